@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QSslCertificate>
+#include <QString>
+
+class QIODevice;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// Fetches one web page with an HTTP or HTTPS GET. The call blocks its caller (a local event
+// loop that lets no user input through) until the whole answer is read or the receive time-out
+// passes. Every failure, an HTTP status of 300 or more included, raises a VxError with a German
+// text; the target stream is written only after a complete, successful answer.
+//
+// TLS certificates are always verified, against the system's CAs or, once one is set, only
+// against the configured CA bundle. There is deliberately no switch that turns the check off.
+//
+// Redirects are not followed: a 3xx answer is an error like any other status from 300 up.
+//
+// Retries: none of our own. A GET that fails has no interactive dialog to ask whether to try
+// again, and repeating a refused connection, a time-out or a TLS failure only multiplies the
+// wait. Qt's HTTP channel itself re-sends a request a bounded number of times when the server
+// closes a connection before any answer arrived (a stale keep-alive connection), which covers
+// the one transient case worth retrying.
+class CHTTPReqResp : public QObject
+{
+    Q_OBJECT
+public:
+    // The numbers the URL schemes have always been stored under.
+    enum SchemeKind { SchemeNone = 0, SchemeHttp = 3, SchemeHttps = 4 };
+
+    static constexpr int DefaultReceiveTimeoutMs = 600000;
+
+    explicit CHTTPReqResp(QObject *owner = nullptr);
+    ~CHTTPReqResp() override;
+
+    // Checks and splits the URL before it is stored; a wrong scheme is refused here, before
+    // any connection. An invalid URL leaves the previous one in place.
+    void SetURL(const QString &url);
+    void ParseURL(const QString &url);
+    QString URL() const { return m_url; }
+
+    quint16 Port() const { return m_port; }
+    QString HostName() const { return m_hostName; }
+    // Path with the query, percent-encoded as it goes on the wire; no fragment.
+    QString Path() const { return m_path; }
+    int Scheme() const { return m_scheme; }
+
+    QString Agent() const { return m_agent; }
+    void SetAgent(const QString &agent) { m_agent = agent; }
+    // "host[:port]", optionally "http://host:port", or a list of "scheme=host:port" entries
+    // separated by blanks or semicolons; empty uses the system's proxy settings.
+    QString Proxy() const { return m_proxy; }
+    void SetProxy(const QString &proxy) { m_proxy = proxy; }
+    // Hosts reached without the proxy, separated by semicolons, commas or blanks; "*" is a
+    // wildcard and "<local>" stands for every host name without a dot.
+    QString ProxyByPass() const { return m_proxyByPass; }
+    void SetProxyByPass(const QString &byPass) { m_proxyByPass = byPass; }
+    // Answer the web server's authentication challenge (never the proxy's).
+    QString UserName() const { return m_userName; }
+    void SetUserName(const QString &userName) { m_userName = userName; }
+    QString Password() const { return m_password; }
+    void SetPassword(const QString &password) { m_password = password; }
+
+    // A private CA bundle replaces the system's CAs for this client; an empty list returns
+    // to the system's CAs.
+    void SetCaCertificates(const QList<QSslCertificate> &certificates);
+    // Loads the bundle from a PEM (or DER) file; raises a VxError when none can be read.
+    void SetCaCertificatesFile(const QString &path);
+    QList<QSslCertificate> CaCertificates() const { return m_caCertificates; }
+
+    // The longest wait for the server's next data (connecting included), in milliseconds.
+    int ReceiveTimeout() const { return m_receiveTimeout; }
+    static int EffectiveReceiveTimeout(int timeoutMs);
+
+    bool Connected() const { return m_manager != nullptr; }
+    void Connect(bool connect);
+
+    // The answer's body goes to the stream (appended at its position) or into the array,
+    // only when the whole answer arrived with a status below 300. A time-out of 0 or less
+    // waits ten minutes.
+    void ExecuteGet(QIODevice *stream, int timeoutMs);
+    void ExecuteGet(QByteArray &body, int timeoutMs);
+
+    // The content type of the last successful answer.
+    QString ContentType() const { return m_contentType; }
+
+private:
+    QByteArray fetch(int timeoutMs);
+    QNetworkReply *SendGetRequest();
+    QString urlForMessages() const;
+
+    QString m_url;
+    quint16 m_port = 0;
+    QString m_hostName;
+    QString m_path;
+    int m_scheme = SchemeNone;
+
+    QString m_agent;
+    QString m_proxy;
+    QString m_proxyByPass;
+    QString m_userName;
+    QString m_password;
+    QList<QSslCertificate> m_caCertificates;
+    int m_receiveTimeout = DefaultReceiveTimeoutMs;
+    QString m_contentType;
+
+    QNetworkAccessManager *m_manager = nullptr;
+    bool m_busy = false;
+};

@@ -1,0 +1,112 @@
+#pragma once
+
+// An HTTP server inside the test process: listens on 127.0.0.1 with an ephemeral port, reads
+// each request head and lets a handler pick a canned answer. With a TLS configuration every
+// connection is encrypted by a QSslSocket before the request is read. It runs on the test's
+// thread, so a client that waits in a local event loop is served from that loop.
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <functional>
+#include <optional>
+
+class MiniHttpServer : public QTcpServer
+{
+public:
+    struct Answer
+    {
+        enum Kind {
+            Send, // write the bytes, then close the connection
+            Hold, // write the bytes and keep the connection open without ever finishing
+            Drop, // close the connection without writing anything
+        };
+        Answer(QByteArray b = {}, Kind k = Send) : bytes(std::move(b)), kind(k) {}
+        Answer(const char *b) : bytes(b) {}
+        QByteArray bytes;
+        Kind kind = Send;
+    };
+    using Handler = std::function<Answer(const QByteArray &requestHead)>;
+
+    explicit MiniHttpServer(Handler handler, std::optional<QSslConfiguration> tls = std::nullopt)
+        : m_handler(std::move(handler)), m_tls(std::move(tls))
+    {
+        listen(QHostAddress::LocalHost, 0);
+    }
+    explicit MiniHttpServer(const QByteArray &answer,
+                            std::optional<QSslConfiguration> tls = std::nullopt)
+        : MiniHttpServer([answer](const QByteArray &) { return Answer(answer); }, std::move(tls))
+    {
+    }
+
+    // A complete answer that closes the connection after its body.
+    static QByteArray response(int code, const QByteArray &reason, const QByteArray &body = {},
+                               const QByteArray &extraHeaders = {})
+    {
+        return "HTTP/1.1 " + QByteArray::number(code) + ' ' + reason + "\r\n" +
+               "Content-Length: " + QByteArray::number(body.size()) + "\r\n" +
+               "Connection: close\r\n" + extraHeaders + "\r\n" + body;
+    }
+
+    QString url(const QString &pathAndQuery = QStringLiteral("/")) const
+    {
+        return QStringLiteral("%1://127.0.0.1:%2%3")
+            .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"))
+            .arg(serverPort())
+            .arg(pathAndQuery);
+    }
+
+    int connectionCount() const { return m_connections; }
+    const QList<QByteArray> &requests() const { return m_requests; }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        ++m_connections;
+        QTcpSocket *socket = nullptr;
+        if (m_tls) {
+            auto *ssl = new QSslSocket(this);
+            ssl->setSocketDescriptor(descriptor);
+            ssl->setSslConfiguration(*m_tls);
+            ssl->startServerEncryption();
+            socket = ssl;
+        } else {
+            socket = new QTcpSocket(this);
+            socket->setSocketDescriptor(descriptor);
+        }
+        auto *head = new QByteArray;
+        QObject::connect(socket, &QObject::destroyed, socket, [head] { delete head; });
+        QObject::connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QIODevice::readyRead, socket, [this, socket, head] {
+            if (head->endsWith("\r\n\r\n")) {
+                socket->readAll(); // an answer is given or pending; ignore what follows
+                return;
+            }
+            head->append(socket->readAll());
+            if (!head->contains("\r\n\r\n"))
+                return;
+            head->truncate(head->indexOf("\r\n\r\n") + 4);
+            m_requests.append(*head);
+            const Answer answer = m_handler(*head);
+            if (answer.kind == Answer::Drop) {
+                socket->abort();
+                socket->deleteLater();
+                return;
+            }
+            socket->write(answer.bytes);
+            if (answer.kind == Answer::Send)
+                socket->disconnectFromHost();
+        });
+    }
+
+private:
+    Handler m_handler;
+    std::optional<QSslConfiguration> m_tls;
+    int m_connections = 0;
+    QList<QByteArray> m_requests;
+};
