@@ -1,0 +1,80 @@
+#include "TextScrambler.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+class TestTextScrambler : public QObject
+{
+    Q_OBJECT
+private slots:
+    void scramble_data();
+    void scramble();
+    void unscramble_data();
+    void unscramble();
+    void roundTripOfRandomTexts();
+};
+
+void TestTextScrambler::scramble_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("withSuffix");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("lower-case sum 294 shifts by 8") << "abc" << true << "ijk?0Ai";
+    QTest::newRow("without suffix") << "abc" << false << "ijk";
+    QTest::newRow("each class its own amount") << "Ab1" << true << "Nv0?9Nu";
+    QTest::newRow("rotation wraps past z") << "z" << true << "r?0As";
+    QTest::newRow("digits wrap past 9") << "99" << true << "33?4Aa";
+    QTest::newRow("no letters or digits unchanged") << "-- !" << true << "-- !?0Aa";
+    QTest::newRow("empty text") << "" << true << "?0Aa";
+    QTest::newRow("umlauts and blanks neither change nor count")
+        << QString::fromUtf8("aÄ bß") << true << QString::fromUtf8("nÄ oß?0An");
+}
+
+void TestTextScrambler::scramble()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, withSuffix);
+    QFETCH(QString, expected);
+    QCOMPARE(ScrambleText(text, withSuffix), expected);
+}
+
+void TestTextScrambler::unscramble_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("stored form") << "ijk?0Ai" << "abc";
+    QTest::newRow("umlauts pass back unchanged")
+        << QString::fromUtf8("nÄ oß?0An") << QString::fromUtf8("aÄ bß");
+    QTest::newRow("characters after the amounts ignored") << "ijk?0Aixyz" << "abc";
+    QTest::newRow("last question mark holds the amounts") << "i?j?0Ai" << "a?b";
+    QTest::newRow("plain text without question mark is empty") << "geheim" << "";
+    QTest::newRow("fewer than three amounts is empty") << "ijk?0A" << "";
+    QTest::newRow("amounts outside their classes are empty") << "Wort?zzz" << "";
+}
+
+void TestTextScrambler::unscramble()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(UnscrambleText(text), expected);
+}
+
+void TestTextScrambler::roundTripOfRandomTexts()
+{
+    const QString alphabet = QString::fromUtf8(
+        "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz?? .-_äöüÄÖÜß€\t");
+    QRandomGenerator rng(20240611);
+    for (int n = 0; n < 5000; ++n) {
+        QString text;
+        const int length = rng.bounded(0, 40);
+        for (int i = 0; i < length; ++i)
+            text += alphabet[rng.bounded(alphabet.size())];
+        const QString scrambled = ScrambleText(text, true);
+        QCOMPARE(scrambled.size(), text.size() + 4);
+        QCOMPARE(ScrambleText(text, false), scrambled.left(text.size()));
+        QCOMPARE(UnscrambleText(scrambled), text);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestTextScrambler)
+#include "tst_textscrambler.moc"
