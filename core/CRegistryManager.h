@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Variant.h"
+
+#include <QString>
+
+#include <memory>
+
+class RegistryStore;
+
+// Read access to the program's machine-wide switches below the maker's key
+// "\Software\Halvenwerk" (trace level, change-log switches). Callers create one, read one or two
+// values and drop it again.
+class CRegistryManager
+{
+public:
+    // Opens "\Software\Halvenwerk" + subKey; an empty sub-key names the maker's key itself.
+    // Failing to open raises nothing: every read then gives an empty text.
+    explicit CRegistryManager(const QString &subKey, bool canCreate = false, bool readOnly = false);
+    ~CRegistryManager();
+    CRegistryManager(const CRegistryManager &) = delete;
+    CRegistryManager &operator=(const CRegistryManager &) = delete;
+
+    // The value's text; an empty text when the value or the key is missing.
+    Variant ReadValue(const QString &name) const;
+    bool IsOpened() const { return m_opened; }
+
+    static QString MakerKey();
+
+private:
+    std::unique_ptr<RegistryStore> m_registry;
+    bool m_opened = false;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+// How a started program shows itself. Hidden is for tools (the XSL-FO processor, SQL scripts):
+// their console output is discarded. The other modes forward the child's output to ours; the
+// window manager decides about a graphical child's first window.
+enum class VxShowMode {
+    Hidden,
+    Normal,
+    Minimized,
+    Maximized,
+};
+
+// Command lines are split into program and arguments like a Windows command line (double
+// quotes group, see QProcess::splitCommand) and never passed to a shell. The child gets the
+// current environment and folder, no standard input, none of our open file descriptors and a
+// session of its own.
+
+// Starts the command line and waits until it ends while the event loop keeps running (without
+// polling). Returns false at once when the program cannot be started. The wait also ends when
+// the application quits or RequestStopWaiting() is called; the child then goes on running.
+// Callers guard against re-entry: timers and clicks are handled during the wait.
+bool RunAndWait(const QString &commandLine, VxShowMode showMode);
+// Ends every RunAndWait wait in progress (the application is closing).
+void RequestStopWaiting();
+
+// Starts the command line and returns at once, leaving the child running on its own.
+// processId receives its id, 0 when it could not be started.
+bool StartProgram(const QString &commandLine, VxShowMode showMode, qint64 *processId = nullptr);
+
+// The first running process (lowest id) whose executable file name equals exeName exactly,
+// letter case included, without folder. processId receives its id, 0 when none matches.
+bool FindProcess(const QString &exeName, qint64 *processId = nullptr);
+bool IsProcessRunning(const QString &exeName);
+
+// The Office automation classes are registered in the settings store's classes root
+// (RegistryStore::Root::ClassesRoot).
+bool IsOutlookInstalled();
+bool IsWordInstalled();
+bool IsExcelInstalled();
+// The number after the last "." of the default value of "Outlook.Application\CurVer"
+// (e.g. "Outlook.Application.16"); 0 when missing or not an integer.
+int GetOutlookVersion();
+
+// Windows version probes: empty and false on this platform.
+QString GetWindowsVersion();
+bool IsWow64();
