@@ -1,0 +1,196 @@
+#pragma once
+
+#include "Variant.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+
+class CDriverInfo;
+
+// A module's database tables, described once and rendered per database by its driver
+// description (CDriverInfo), so that the same description creates a fresh database and
+// upgrades an older one (CSchemaInstaller).
+//
+// Versions: a schema has a current version (1, 2, ...). Every table, column and index carries
+// the version that introduced it ("since"; 0 means "with its table"). A fresh database gets
+// everything at once; a database at version v gets, for each later version k in turn, the
+// tables, columns and indexes of k and then the module's upgrade step for k (data moves).
+// A module may refer to tables of modules registered before it, never after it.
+//
+// NOT NULL is not a detail here: the table objects compare every non-blob, non-memo NOT NULL
+// column in the WHERE of the UPDATE and DELETE they generate, so that a row changed by somebody
+// else in the meantime is not overwritten. Therefore:
+//  - key columns (primary keys, references to parent rows) and flags are NOT NULL;
+//  - optional data (texts, amounts, dates that may be missing) stays nullable;
+//  - a column added in a later version that is NOT NULL needs a default for the existing rows.
+
+enum class CDbColumnKind {
+    Integer, // 32-bit
+    BigInt,  // 64-bit
+    Text,    // up to `size` characters
+    Memo,    // unlimited text
+    Decimal, // fixed point: `size` digits, `scale` of them after the point (money: 19,4)
+    Double,
+    Date,
+    DateTime,
+    Boolean,
+    Blob,
+};
+
+struct CDbType
+{
+    CDbColumnKind kind = CDbColumnKind::Integer;
+    int size = 0;  // length of Text, precision of Decimal
+    int scale = 0; // scale of Decimal
+
+    static CDbType Integer() { return {CDbColumnKind::Integer}; }
+    static CDbType BigInt() { return {CDbColumnKind::BigInt}; }
+    static CDbType Text(int length) { return {CDbColumnKind::Text, length}; }
+    static CDbType Memo() { return {CDbColumnKind::Memo}; }
+    static CDbType Decimal(int precision, int scale)
+    {
+        return {CDbColumnKind::Decimal, precision, scale};
+    }
+    // Holds every value of Money: a signed 64-bit count of 1/10000.
+    static CDbType Money() { return Decimal(19, 4); }
+    static CDbType Double() { return {CDbColumnKind::Double}; }
+    static CDbType Date() { return {CDbColumnKind::Date}; }
+    static CDbType DateTime() { return {CDbColumnKind::DateTime}; }
+    static CDbType Boolean() { return {CDbColumnKind::Boolean}; }
+    static CDbType Blob() { return {CDbColumnKind::Blob}; }
+
+    bool isLob() const { return kind == CDbColumnKind::Memo || kind == CDbColumnKind::Blob; }
+};
+
+struct CDbColumnDef
+{
+    QString name;
+    CDbType type;
+    bool notNull = false;   // see the rule at the top of this file
+    Variant defaultValue{}; // Empty: no default
+    int since = 0;          // 0: with its table
+};
+
+enum class CDbFkRule { NoAction, Cascade, SetNull };
+
+struct CDbForeignKeyDef
+{
+    QString name;
+    QStringList columns;
+    QString refTable;
+    QStringList refColumns;
+    CDbFkRule onUpdate = CDbFkRule::NoAction;
+    CDbFkRule onDelete = CDbFkRule::NoAction;
+};
+
+// Index names must be unique in the whole database (SQLite keeps them per database, not per
+// table): prefix them with the table name.
+struct CDbIndexDef
+{
+    QString name;
+    QStringList columns;
+    bool unique = false;
+    int since = 0; // 0: with its table
+};
+
+class CDbTableDef
+{
+public:
+    CDbTableDef(const QString &name, int since) : m_name(name), m_since(since) {}
+
+    CDbTableDef &Column(const CDbColumnDef &column);
+    CDbTableDef &PrimaryKey(const QStringList &columns);
+    // Foreign keys are created with their table.
+    CDbTableDef &ForeignKey(const CDbForeignKeyDef &foreignKey);
+    CDbTableDef &Index(const QString &name, const QStringList &columns, int since = 0);
+    CDbTableDef &UniqueIndex(const QString &name, const QStringList &columns, int since = 0);
+
+    const QString &Name() const { return m_name; }
+    int Since() const { return m_since; }
+    const QList<CDbColumnDef> &Columns() const { return m_columns; }
+    const QStringList &PrimaryKeyColumns() const { return m_primaryKey; }
+    const QList<CDbForeignKeyDef> &ForeignKeys() const { return m_foreignKeys; }
+    const QList<CDbIndexDef> &Indexes() const { return m_indexes; }
+    const CDbColumnDef *FindColumn(const QString &name) const;
+
+    int SinceOf(const CDbColumnDef &column) const
+    {
+        return column.since > 0 ? column.since : m_since;
+    }
+    int SinceOf(const CDbIndexDef &index) const { return index.since > 0 ? index.since : m_since; }
+    // The columns a table created at `version` starts with.
+    QList<CDbColumnDef> ColumnsUpTo(int version) const;
+
+private:
+    QString m_name;
+    int m_since;
+    QList<CDbColumnDef> m_columns;
+    QStringList m_primaryKey;
+    QList<CDbForeignKeyDef> m_foreignKeys;
+    QList<CDbIndexDef> m_indexes;
+};
+
+// One thing the installer does. Creating a table, adding a column and creating an index are
+// skipped when the object exists already, so that a half-finished upgrade on a server without
+// transactional DDL, or a database created before it had a version row, can be completed.
+struct CDbSchemaAction
+{
+    enum Kind { CreateTable, AddColumn, CreateIndex, UpgradeStep };
+    Kind kind = CreateTable;
+    QString table;
+    QString object; // column or index name
+    QString sql;    // empty for UpgradeStep
+    int version = 0;
+};
+
+class CDbSchema
+{
+public:
+    // Data moves of a version, run after its tables, columns and indexes exist. Raise VxError
+    // to stop the upgrade.
+    using UpgradeStep = std::function<void(QSqlDatabase &db, const CDriverInfo &driver)>;
+
+    CDbSchema(const QString &module, int version) : m_module(module), m_version(version) {}
+
+    // The reference stays valid while the schema lives.
+    CDbTableDef &AddTable(const QString &name, int since = 1);
+    void AddUpgradeStep(int version, UpgradeStep step);
+
+    const QString &Module() const { return m_module; }
+    int Version() const { return m_version; }
+    const std::deque<CDbTableDef> &Tables() const { return m_tables; }
+    const CDbTableDef *FindTable(const QString &name) const;
+    UpgradeStep StepFor(int version) const;
+
+    // Raises VxError naming the first mistake of the description.
+    void Validate() const;
+
+    // Everything a fresh database gets: the tables (referenced ones first), then the indexes.
+    QList<CDbSchemaAction> CreateActions(const CDriverInfo &driver) const;
+    // What brings a database from `version` - 1 to `version`.
+    QList<CDbSchemaAction> UpgradeActions(const CDriverInfo &driver, int version) const;
+    // The statements of the actions above (upgrade steps have none).
+    QStringList CreateStatements(const CDriverInfo &driver) const;
+    QStringList UpgradeStatements(const CDriverInfo &driver, int version) const;
+
+private:
+    // Tables of the schema created at `version` (all tables for 0), referenced tables first.
+    QList<const CDbTableDef *> tablesInCreationOrder(int version) const;
+
+    QString m_module;
+    int m_version;
+    std::deque<CDbTableDef> m_tables;
+    QList<QPair<int, UpgradeStep>> m_steps;
+};
+
+// Module schemas are registered by an explicit call of each module's registration function
+// from one central place at start, in the order in which they may refer to each other (the
+// framework's tables first). Registering a module again replaces its description in place.
+void RegisterDbSchema(const CDbSchema &schema);
+QList<CDbSchema> RegisteredDbSchemas();
+void ClearDbSchemas();

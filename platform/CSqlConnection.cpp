@@ -1,0 +1,263 @@
+#include "CSqlConnection.h"
+
+#include "VxError.h"
+
+#include <QAtomicInteger>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringDecoder>
+
+Q_LOGGING_CATEGORY(lcConnection, "vexaro.sql.connection", QtInfoMsg)
+
+namespace {
+
+QString nextConnectionName()
+{
+    static QAtomicInteger<quint64> counter;
+    return QStringLiteral("vx_connection_%1").arg(++counter);
+}
+
+QString errorText(const QSqlError &error)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("unbekannter Fehler");
+    return text;
+}
+
+[[noreturn]] void raiseConnectError(const QString &reason)
+{
+    throw VxError(QStringLiteral("Die Verbindung zur Datenbank konnte nicht hergestellt werden: %1")
+                      .arg(reason));
+}
+
+int findParam(const QStringList &params, const QString &name)
+{
+    for (int i = 0; i < params.size(); ++i) {
+        const QString &line = params.at(i);
+        const qsizetype eq = line.indexOf(u'=');
+        const QStringView key = eq < 0 ? QStringView(line) : QStringView(line).left(eq);
+        if (key.trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+// Configuration files written on Windows are often ANSI-encoded: take UTF-8 when the bytes are
+// valid UTF-8, otherwise read them as Latin-1 rather than losing characters.
+QString decodeConfigText(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        text = QString::fromLatin1(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+} // namespace
+
+CSqlConnection::CSqlConnection(QObject *parent)
+    : QObject(parent), m_connectionName(nextConnectionName())
+{
+}
+
+CSqlConnection::~CSqlConnection()
+{
+    removeDatabase();
+}
+
+QString CSqlConnection::ParamValue(const QString &name) const
+{
+    const int i = findParam(m_params, name);
+    if (i < 0)
+        return {};
+    const QString &line = m_params.at(i);
+    const qsizetype eq = line.indexOf(u'=');
+    return eq < 0 ? QString() : line.mid(eq + 1);
+}
+
+bool CSqlConnection::HasParam(const QString &name) const
+{
+    return findParam(m_params, name) >= 0;
+}
+
+void CSqlConnection::SetParamValue(const QString &name, const QString &value)
+{
+    const QString line = name + u'=' + value;
+    const int i = findParam(m_params, name);
+    if (i < 0)
+        m_params.append(line);
+    else
+        m_params[i] = line;
+}
+
+void CSqlConnection::LoadParamsFromIniFile(const QString &fileName, const QString &connectionName)
+{
+    m_params.clear();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QString text = decodeConfigText(file.readAll());
+    bool inSection = false;
+    for (const QStringView rawLine : QStringView(text).split(u'\n')) {
+        const QStringView line = rawLine.trimmed();
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            const QStringView section = line.mid(1, line.size() - 2).trimmed();
+            inSection = section.compare(connectionName, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq <= 0)
+            continue;
+        m_params.append(line.left(eq).trimmed().toString() + u'=' +
+                        line.mid(eq + 1).trimmed().toString());
+    }
+}
+
+void CSqlConnection::Open()
+{
+    if (IsConnected())
+        return;
+    if (!m_setup)
+        raiseConnectError(QStringLiteral("Für die Verbindung ist kein Datenbanktreiber "
+                                         "eingerichtet."));
+    const QString qtDriver = m_setup->QtDriverName(*this);
+    if (qtDriver.isEmpty() || !QSqlDatabase::isDriverAvailable(qtDriver))
+        raiseConnectError(
+            QStringLiteral("Der Datenbanktreiber „%1“ ist nicht installiert.").arg(qtDriver));
+    if (m_qtDriver != qtDriver) {
+        removeDatabase();
+        QSqlDatabase::addDatabase(qtDriver, m_connectionName);
+        m_qtDriver = qtDriver;
+    }
+
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    // Nothing of an earlier configuration may leak into this one.
+    db.setHostName(QString());
+    db.setDatabaseName(QString());
+    db.setUserName(QString());
+    db.setPassword(QString());
+    db.setPort(-1);
+    db.setConnectOptions(QString());
+    m_setup->ConfigureDatabase(db, *this);
+
+    if (!db.open()) {
+        const QString reason = errorText(db.lastError());
+        db.close();
+        raiseConnectError(reason);
+    }
+    const QStringList session = m_setup->SessionStatements(*this);
+    for (const QString &sql : session) {
+        QString failure;
+        {
+            QSqlQuery q(db);
+            if (!q.exec(sql))
+                failure = errorText(q.lastError());
+        }
+        if (!failure.isEmpty()) {
+            db.close();
+            raiseConnectError(failure);
+        }
+    }
+    m_inTransaction = false;
+    qCDebug(lcConnection) << "opened" << m_connectionName << "with" << qtDriver;
+}
+
+void CSqlConnection::Close()
+{
+    if (m_qtDriver.isEmpty())
+        return;
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (db.isOpen()) {
+        db.close();
+        qCDebug(lcConnection) << "closed" << m_connectionName;
+    }
+    m_inTransaction = false;
+}
+
+bool CSqlConnection::IsConnected() const
+{
+    if (m_qtDriver.isEmpty())
+        return false;
+    return QSqlDatabase::database(m_connectionName, false).isOpen();
+}
+
+void CSqlConnection::SetConnected(bool connected)
+{
+    if (connected)
+        Open();
+    else
+        Close();
+}
+
+QSqlDatabase CSqlConnection::Database() const
+{
+    if (m_qtDriver.isEmpty())
+        return QSqlDatabase();
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+int CSqlConnection::ExecuteDirect(const QString &sql)
+{
+    if (!IsConnected())
+        throw VxError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
+    QSqlQuery q(Database());
+    if (!q.exec(sql))
+        throw VxError(QStringLiteral("Die SQL-Anweisung konnte nicht ausgeführt werden: %1")
+                          .arg(errorText(q.lastError())));
+    return q.numRowsAffected();
+}
+
+void CSqlConnection::StartTransaction()
+{
+    if (!IsConnected())
+        throw VxError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
+    QSqlDatabase db = Database();
+    if (!db.transaction())
+        throw VxError(QStringLiteral("Die Transaktion konnte nicht begonnen werden: %1")
+                          .arg(errorText(db.lastError())));
+    m_inTransaction = true;
+}
+
+void CSqlConnection::Commit()
+{
+    QSqlDatabase db = Database();
+    const bool ok = db.isOpen() && db.commit();
+    m_inTransaction = false;
+    if (!ok)
+        throw VxError(QStringLiteral("Die Transaktion konnte nicht abgeschlossen werden: %1")
+                          .arg(errorText(db.lastError())));
+}
+
+void CSqlConnection::Rollback()
+{
+    QSqlDatabase db = Database();
+    const bool ok = db.isOpen() && db.rollback();
+    m_inTransaction = false;
+    if (!ok)
+        throw VxError(QStringLiteral("Die Transaktion konnte nicht zurückgesetzt werden: %1")
+                          .arg(errorText(db.lastError())));
+}
+
+void CSqlConnection::removeDatabase()
+{
+    if (m_qtDriver.isEmpty())
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+    m_qtDriver.clear();
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+class CSqlConnection;
+
+// What a connection needs to know about the server it talks to: which Qt SQL driver to load,
+// how its parameter lines map onto QSqlDatabase, and how a new session is prepared. The
+// description of the configured database (CDriverInfo) provides it; the connection itself
+// knows no dialect.
+class CSqlConnectionSetup
+{
+public:
+    virtual ~CSqlConnectionSetup() = default;
+
+    virtual QString QtDriverName(const CSqlConnection &connection) const = 0;
+    // Host, database, credentials and connect options from the connection's parameter lines.
+    // Raises VxError for a parameter value that cannot be passed on safely.
+    virtual void ConfigureDatabase(QSqlDatabase &db, const CSqlConnection &connection) const = 0;
+    // Run right after opening, before anybody else sees the session.
+    virtual QStringList SessionStatements(const CSqlConnection &connection) const = 0;
+};
+
+// The program's database connection: the configuration-facing settings of the connection
+// component the program was designed around (driver name, name=value parameter lines, driver
+// library values, login-prompt and keep-connection flags) on top of one QSqlDatabase.
+//
+// Each object owns a QSqlDatabase under a connection name of its own, so several connections
+// (and the test fixtures' connections) never share state. As with every QSqlDatabase, use it
+// only in the thread that opened it, and let every QSqlQuery on it go before the connection is
+// destroyed.
+class CSqlConnection : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CSqlConnection(QObject *parent = nullptr);
+    ~CSqlConnection() override;
+
+    // The configured driver name ("MSSQL", "MySQL", "SQLite"); informative, the Qt driver comes
+    // from the setup.
+    QString DriverName() const { return m_driverName; }
+    void SetDriverName(const QString &name) { m_driverName = name; }
+
+    // name=value lines; names compare without regard to letter case, like the original
+    // component's parameter list.
+    QStringList Params() const { return m_params; }
+    void SetParams(const QStringList &params) { m_params = params; }
+    QString ParamValue(const QString &name) const;
+    bool HasParam(const QString &name) const;
+    void SetParamValue(const QString &name, const QString &value);
+    // Replaces the parameters with the lines of [connectionName] of an INI file (section name
+    // compared without regard to letter case). A missing file or section gives no parameters.
+    void LoadParamsFromIniFile(const QString &fileName, const QString &connectionName);
+
+    // Values of the driver-information file. LibraryName may name a Qt SQL driver ("QMYSQL",
+    // "QMARIADB", ...) to override the setup's choice; a client library file name of older
+    // configurations is ignored. GetDriverFunc and VendorLib have no counterpart on Qt SQL
+    // and are only kept (the ODBC driver for SQL Server is the OdbcDriver parameter).
+    QString LibraryName() const { return m_libraryName; }
+    void SetLibraryName(const QString &name) { m_libraryName = name; }
+    QString GetDriverFunc() const { return m_getDriverFunc; }
+    void SetGetDriverFunc(const QString &name) { m_getDriverFunc = name; }
+    QString VendorLib() const { return m_vendorLib; }
+    void SetVendorLib(const QString &name) { m_vendorLib = name; }
+
+    // Kept for the configuration's sake: the connection never prompts (the login dialog asks
+    // for credentials before connecting) and always stays open until closed.
+    bool LoginPrompt() const { return m_loginPrompt; }
+    void SetLoginPrompt(bool on) { m_loginPrompt = on; }
+    bool KeepConnection() const { return m_keepConnection; }
+    void SetKeepConnection(bool on) { m_keepConnection = on; }
+    // Every connection object is one session already; there is nothing to clone.
+    bool AutoClone() const { return m_autoClone; }
+    void SetAutoClone(bool on) { m_autoClone = on; }
+
+    // Not owned. Usually the driver description, which registers itself here.
+    const CSqlConnectionSetup *Setup() const { return m_setup; }
+    void SetSetup(const CSqlConnectionSetup *setup) { m_setup = setup; }
+
+    // Opens the database and prepares the session; raises VxError with the server's message
+    // when either fails (the connection is closed again then). Nothing when already open.
+    void Open();
+    void Close();
+    bool IsConnected() const;
+    void SetConnected(bool connected);
+
+    // The Qt connection name, unique per object.
+    QString ConnectionName() const { return m_connectionName; }
+    // The underlying database; invalid before the first Open.
+    QSqlDatabase Database() const;
+
+    // Runs one statement without a result set and returns the number of rows it affected
+    // (-1 when the server does not say). Raises VxError with the server's message.
+    int ExecuteDirect(const QString &sql);
+
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const { return m_inTransaction; }
+
+private:
+    void removeDatabase();
+
+    QString m_connectionName;
+    QString m_qtDriver; // driver the QSqlDatabase was added with; empty before the first Open
+    QString m_driverName;
+    QStringList m_params;
+    QString m_libraryName;
+    QString m_getDriverFunc;
+    QString m_vendorLib;
+    bool m_loginPrompt = false;
+    bool m_keepConnection = true;
+    bool m_autoClone = false;
+    bool m_inTransaction = false;
+    const CSqlConnectionSetup *m_setup = nullptr;
+};
