@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+class CDriverInfo;
+class CSqlConnection;
+
+// Named number counters (table BsNumberInc) that hand out the keys of new rows. A counter is
+// identified by its name and its system flag: 0 for a table's key counter (named after the
+// table and kept in step with it by SyncNumberCounters), 1 for any other counter.
+//
+// Drawing is atomic across programs: the increment, the check that it hit a row and the read
+// of the new value run in one server transaction, so two programs never receive the same
+// number. A counter that does not exist yet is created rather than handing out 0.
+class CNumberCounter
+{
+public:
+    // Statements run on the connection; the driver description supplies the dialect and the
+    // primary keys of tables (on its own connection, normally the same one).
+    CNumberCounter(CSqlConnection &connection, const CDriverInfo &driver);
+
+    // The next number of the counter. A missing counter starts above the largest key of the
+    // table of that name when the table has a single-column primary key, otherwise at 1.
+    // Inside a transaction already open on the connection the draw joins it; otherwise it runs
+    // in a transaction of its own. Raises VxError on a database error.
+    int GetNextNumber(const QString &counterName, bool systemCounter);
+
+    // Raises every table counter (system flag 0) that lies below the largest key of its table
+    // to that key. Higher counters, counters of empty tables and counters whose table has no
+    // primary key the driver can report stay as they are.
+    void SyncNumberCounters();
+
+private:
+    int drawInTransaction(const QString &counterName, int sys);
+    int initialValue(const QString &tableName);
+    void begin();
+    void commit();
+    void rollbackQuietly();
+
+    CSqlConnection &m_connection;
+    const CDriverInfo &m_driver;
+    QString m_table;
+    QString m_nameColumn;
+    QString m_sysColumn;
+    QString m_valueColumn;
+    bool m_beganWithSql = false;
+};
+
+// The same on the application manager's connection; raises VxError when it is not connected.
+int GetNextNumber(const QString &counterName, bool systemCounter = false);
+void SyncNumberCounters();

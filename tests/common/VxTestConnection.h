@@ -1,0 +1,87 @@
+#pragma once
+
+// The program's own connection object with its driver description over a test database, set
+// up the way the application manager sets them up:
+//
+//   VxTestDb db(kind); VxTestConnection c(db); c.installCoreSchema(); ... c.connection() ...
+
+#include "CDriverInfo.h"
+#include "CSchemaInstaller.h"
+#include "CSqlConnection.h"
+#include "CoreSchema.h"
+#include "VxTestDatabases.h"
+
+#include <memory>
+
+class VxTestConnection
+{
+public:
+    explicit VxTestConnection(const VxTestDb &db) : VxTestConnection(db.kind(), db.databaseName())
+    {
+    }
+
+    // kind as VxTestDatabases names it; databaseName: the SQLite file or the MariaDB database.
+    VxTestConnection(const QString &kind, const QString &databaseName)
+        : m_connection(std::make_unique<CSqlConnection>())
+    {
+        if (DriverInfoClassDefs().isEmpty())
+            RegisterDriverInfoClasses();
+        const bool mariaDb = kind == VxTestDatabases::MariaDB;
+        m_driver = CreateDriverInfo(m_connection.get(),
+                                    mariaDb ? QStringLiteral("MySQL") : QStringLiteral("SQLite"));
+        QStringList params{QStringLiteral("Database=") + databaseName};
+        if (mariaDb)
+            params << QStringLiteral("User_Name=") + VxTestDb::mariaDbUser()
+                   << QStringLiteral("Password=") + VxTestDb::mariaDbPassword()
+                   << QStringLiteral("Socket=") + VxTestDb::mariaDbSocket();
+        m_connection->SetParams(params);
+        m_connection->Open();
+    }
+
+    ~VxTestConnection()
+    {
+        m_driver.reset();
+        m_connection.reset();
+    }
+
+    VxTestConnection(const VxTestConnection &) = delete;
+    VxTestConnection &operator=(const VxTestConnection &) = delete;
+
+    CSqlConnection &connection() const { return *m_connection; }
+    CDriverInfo &driver() const { return *m_driver; }
+    QSqlDatabase db() const { return m_connection->Database(); }
+
+    void installCoreSchema() const { CSchemaInstaller(db(), *m_driver).Install(CoreDbSchema()); }
+
+    // Runs the statements; false (with a warning naming the statement) at the first failure.
+    //   QVERIFY(c.exec({...}));
+    bool exec(const QStringList &statements) const
+    {
+        for (const QString &sql : statements) {
+            QSqlQuery q(db());
+            if (!q.exec(sql)) {
+                qWarning().noquote() << sql << "->" << q.lastError().text();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The single value of a query, invalid when there is no row.
+    QVariant value(const QString &sql, const QVariantList &binds = {}) const
+    {
+        QSqlQuery q(db());
+        q.prepare(sql);
+        for (const QVariant &v : binds)
+            q.addBindValue(v);
+        if (!q.exec()) {
+            qWarning() << sql << q.lastError().text();
+            return {};
+        }
+        return q.next() ? q.value(0) : QVariant();
+    }
+
+private:
+    std::unique_ptr<CSqlConnection> m_connection;
+    std::unique_ptr<CDriverInfo> m_driver;
+};

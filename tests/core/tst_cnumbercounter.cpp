@@ -1,0 +1,308 @@
+#include "CNumberCounter.h"
+#include "VxError.h"
+
+#include "VxTestConnection.h"
+#include "VxTestDatabases.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QProcess>
+#include <QSet>
+#include <QTest>
+#include <QTextStream>
+#include <QThread>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString WorkerArgument = QStringLiteral("--draw-worker");
+
+QString insertCounter(const QString &name, int sys, int value)
+{
+    return QStringLiteral("INSERT INTO BsNumberInc (BsNumberIncName, BsNumberIncSys, "
+                          "BsNumberIncValue) VALUES ('%1', %2, %3)")
+        .arg(name)
+        .arg(sys)
+        .arg(value);
+}
+
+// The stored value, -1 when the counter row does not exist.
+int counterValue(const VxTestConnection &c, const QString &name, int sys)
+{
+    const QVariant v = c.value(QStringLiteral("SELECT BsNumberIncValue FROM BsNumberInc "
+                                              "WHERE BsNumberIncName = ? AND BsNumberIncSys = ?"),
+                               {name, sys});
+    return v.isValid() ? v.toInt() : -1;
+}
+
+// Runs as a child process of the concurrency test: waits for the common start time, draws
+// `count` numbers and prints them one per line.
+int runDrawWorker(const QStringList &args)
+{
+    if (args.size() != 5) {
+        QTextStream(stderr) << "usage: " << WorkerArgument
+                            << " kind database counter count startAtMs\n";
+        return 2;
+    }
+    try {
+        VxTestConnection c(args.at(0), args.at(1));
+        CNumberCounter counter(c.connection(), c.driver());
+        const qint64 startAt = args.at(4).toLongLong();
+        while (QDateTime::currentMSecsSinceEpoch() < startAt)
+            QThread::msleep(1);
+        QTextStream out(stdout);
+        const int count = args.at(3).toInt();
+        for (int i = 0; i < count; ++i)
+            out << counter.GetNextNumber(args.at(2), false) << '\n';
+        return 0;
+    } catch (const VxError &error) {
+        QTextStream(stderr) << error.message() << '\n';
+        return 1;
+    }
+}
+
+} // namespace
+
+class TestCNumberCounter : public QObject
+{
+    Q_OBJECT
+private slots:
+    void drawsAndCreates_data();
+    void drawsAndCreates();
+    void countersAreKeyedByNameAndFlag_data() { VxTestDatabases::addRows(); }
+    void countersAreKeyedByNameAndFlag();
+    void joinsOpenTransaction_data() { VxTestDatabases::addRows(); }
+    void joinsOpenTransaction();
+    void errors();
+    void syncNumberCounters_data() { VxTestDatabases::addRows(); }
+    void syncNumberCounters();
+    void concurrentDrawsAreUnique_data();
+    void concurrentDrawsAreUnique();
+};
+
+void TestCNumberCounter::drawsAndCreates_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<QString>("counter");
+    QTest::addColumn<bool>("sys");
+    QTest::addColumn<int>("first");
+
+    const QString akte = QStringLiteral("CREATE TABLE Akte (AkteId INTEGER NOT NULL PRIMARY KEY, "
+                                        "Txt VARCHAR(20))");
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        const auto row = [&kind](const char *name) -> QTestData & {
+            return QTest::newRow(qPrintable(kind + u'/' + QLatin1String(name))) << kind;
+        };
+        row("existing counter counts on")
+            << QStringList{insertCounter(QStringLiteral("Akte"), 0, 5)} << "Akte" << false << 6;
+        row("missing counter without table starts at 1, not 0")
+            << QStringList() << "Akte" << false << 1;
+        row("missing counter starts above the largest key")
+            << QStringList{akte, QStringLiteral("INSERT INTO Akte VALUES (41, 'a')"),
+                           QStringLiteral("INSERT INTO Akte VALUES (17, 'b')")}
+            << "Akte" << false << 42;
+        row("missing counter of an empty table starts at 1")
+            << QStringList{akte} << "Akte" << false << 1;
+        row("missing counter of a two-column key starts at 1")
+            << QStringList{QStringLiteral("CREATE TABLE Paar (A INTEGER NOT NULL, B INTEGER NOT "
+                                          "NULL, PRIMARY KEY (A, B))"),
+                           QStringLiteral("INSERT INTO Paar VALUES (90, 1)")}
+            << "Paar" << false << 1;
+        row("missing system counter is created") << QStringList() << "Belegnummer" << true << 1;
+    }
+}
+
+void TestCNumberCounter::drawsAndCreates()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QStringList, setup);
+    QFETCH(QString, counter);
+    QFETCH(bool, sys);
+    QFETCH(int, first);
+
+    VxTestDb db(dbKind);
+    VxTestConnection c(db);
+    c.installCoreSchema();
+    QVERIFY(c.exec(setup));
+
+    CNumberCounter numbers(c.connection(), c.driver());
+    QCOMPARE(numbers.GetNextNumber(counter, sys), first);
+    QCOMPARE(numbers.GetNextNumber(counter, sys), first + 1);
+    QCOMPARE(counterValue(c, counter, sys ? 1 : 0), first + 1);
+}
+
+void TestCNumberCounter::countersAreKeyedByNameAndFlag()
+{
+    QFETCH(QString, dbKind);
+    VxTestDb db(dbKind);
+    VxTestConnection c(db);
+    c.installCoreSchema();
+    QVERIFY(c.exec({insertCounter(QStringLiteral("Akte"), 0, 5),
+                    insertCounter(QStringLiteral("Akte"), 1, 50),
+                    insertCounter(QStringLiteral("Notiz"), 0, 300)}));
+
+    CNumberCounter numbers(c.connection(), c.driver());
+    QCOMPARE(numbers.GetNextNumber(QStringLiteral("Akte"), false), 6);
+    QCOMPARE(numbers.GetNextNumber(QStringLiteral("Akte"), true), 51);
+    // The same object asked for another name must not stay on the first counter.
+    QCOMPARE(numbers.GetNextNumber(QStringLiteral("Notiz"), false), 301);
+    QCOMPARE(numbers.GetNextNumber(QStringLiteral("Akte"), false), 7);
+    QCOMPARE(counterValue(c, QStringLiteral("Akte"), 1), 51);
+}
+
+void TestCNumberCounter::joinsOpenTransaction()
+{
+    QFETCH(QString, dbKind);
+    VxTestDb db(dbKind);
+    VxTestConnection c(db);
+    c.installCoreSchema();
+    QVERIFY(c.exec({insertCounter(QStringLiteral("Akte"), 0, 5)}));
+
+    CNumberCounter numbers(c.connection(), c.driver());
+    c.connection().StartTransaction();
+    QCOMPARE(numbers.GetNextNumber(QStringLiteral("Akte"), false), 6);
+    QCOMPARE(numbers.GetNextNumber(QStringLiteral("Neu"), false), 1);
+    // A draw that committed or nested on its own would survive this or fail here.
+    c.connection().Rollback();
+    QCOMPARE(counterValue(c, QStringLiteral("Akte"), 0), 5);
+    QCOMPARE(counterValue(c, QStringLiteral("Neu"), 0), -1);
+
+    QCOMPARE(numbers.GetNextNumber(QStringLiteral("Akte"), false), 6);
+    QVERIFY(!c.connection().InTransaction());
+    VxTestConnection other(db);
+    QCOMPARE(counterValue(other, QStringLiteral("Akte"), 0), 6);
+}
+
+void TestCNumberCounter::errors()
+{
+    VxTestDb db(VxTestDatabases::SQLite);
+    VxTestConnection c(db);
+    CNumberCounter numbers(c.connection(), c.driver());
+
+    // No counter table: the message names the counter.
+    try {
+        numbers.GetNextNumber(QStringLiteral("Akte"), false);
+        QFAIL("drawing without counter table succeeded");
+    } catch (const VxError &error) {
+        QVERIFY2(error.message().contains(QStringLiteral("„Akte“")), qPrintable(error.message()));
+    }
+    QVERIFY(!c.connection().InTransaction());
+    QVERIFY_THROWS_EXCEPTION(VxError, numbers.SyncNumberCounters());
+
+    c.installCoreSchema();
+    QVERIFY_THROWS_EXCEPTION(VxError, numbers.GetNextNumber(QStringLiteral(" "), false));
+    QCOMPARE(numbers.GetNextNumber(QStringLiteral("Akte"), false), 1);
+
+    c.connection().Close();
+    QVERIFY_THROWS_EXCEPTION(VxError, numbers.GetNextNumber(QStringLiteral("Akte"), false));
+}
+
+void TestCNumberCounter::syncNumberCounters()
+{
+    QFETCH(QString, dbKind);
+    VxTestDb db(dbKind);
+    VxTestConnection c(db);
+    c.installCoreSchema();
+    QVERIFY(c.exec({
+        QStringLiteral("CREATE TABLE Akte (AkteId INTEGER NOT NULL PRIMARY KEY)"),
+        QStringLiteral("INSERT INTO Akte VALUES (3)"),
+        QStringLiteral("INSERT INTO Akte VALUES (50)"),
+        QStringLiteral("CREATE TABLE Notiz (NotizId INTEGER NOT NULL PRIMARY KEY)"),
+        QStringLiteral("INSERT INTO Notiz VALUES (5)"),
+        QStringLiteral("CREATE TABLE Leer (LeerId INTEGER NOT NULL PRIMARY KEY)"),
+        QStringLiteral("CREATE TABLE Ohne (Wert INTEGER)"),
+        QStringLiteral("INSERT INTO Ohne VALUES (999)"),
+        insertCounter(QStringLiteral("Akte"), 0, 10),
+        insertCounter(QStringLiteral("Notiz"), 0, 90),
+        insertCounter(QStringLiteral("Leer"), 0, 7),
+        insertCounter(QStringLiteral("Ohne"), 0, 4),
+        insertCounter(QStringLiteral("Geist"), 0, 3),
+        insertCounter(QStringLiteral("Akte"), 1, 2),
+    }));
+
+    CNumberCounter numbers(c.connection(), c.driver());
+    numbers.SyncNumberCounters();
+
+    QCOMPARE(counterValue(c, QStringLiteral("Akte"), 0), 50);  // raised to the largest key
+    QCOMPARE(counterValue(c, QStringLiteral("Notiz"), 0), 90); // higher: left alone
+    QCOMPARE(counterValue(c, QStringLiteral("Leer"), 0), 7);   // empty table
+    QCOMPARE(counterValue(c, QStringLiteral("Ohne"), 0), 4);   // no primary key
+    QCOMPARE(counterValue(c, QStringLiteral("Geist"), 0), 3);  // no table
+    QCOMPARE(counterValue(c, QStringLiteral("Akte"), 1), 2);   // system counters are not synced
+    QCOMPARE(numbers.GetNextNumber(QStringLiteral("Akte"), false), 51);
+}
+
+void TestCNumberCounter::concurrentDrawsAreUnique_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<int>("start");
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        // Missing: all processes race to create the counter as well.
+        QTest::newRow(qPrintable(kind + QStringLiteral("/missing counter"))) << kind << 0;
+        QTest::newRow(qPrintable(kind + QStringLiteral("/existing counter"))) << kind << 5000;
+    }
+}
+
+void TestCNumberCounter::concurrentDrawsAreUnique()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(int, start);
+    constexpr int Processes = 4;
+    constexpr int Draws = 200;
+
+    VxTestDb db(dbKind);
+    {
+        VxTestConnection c(db);
+        c.installCoreSchema();
+        if (start > 0)
+            QVERIFY(c.exec({insertCounter(QStringLiteral("Geteilt"), 0, start)}));
+    }
+
+    const qint64 startAt = QDateTime::currentMSecsSinceEpoch() + 1500;
+    std::vector<std::unique_ptr<QProcess>> workers;
+    for (int i = 0; i < Processes; ++i) {
+        auto process = std::make_unique<QProcess>();
+        process->start(QCoreApplication::applicationFilePath(),
+                       {WorkerArgument, dbKind, db.databaseName(), QStringLiteral("Geteilt"),
+                        QString::number(Draws), QString::number(startAt)});
+        workers.push_back(std::move(process));
+    }
+
+    QSet<int> seen;
+    for (auto &process : workers) {
+        QVERIFY(process->waitForFinished(240000));
+        QVERIFY2(process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0,
+                 process->readAllStandardError().constData());
+        const QList<QByteArray> lines = process->readAllStandardOutput().split('\n');
+        int drawn = 0;
+        for (const QByteArray &line : lines) {
+            if (line.trimmed().isEmpty())
+                continue;
+            const int number = line.trimmed().toInt();
+            QVERIFY2(!seen.contains(number), qPrintable(QStringLiteral("%1 twice").arg(number)));
+            seen.insert(number);
+            ++drawn;
+        }
+        QCOMPARE(drawn, Draws);
+    }
+    for (int n = start + 1; n <= start + Processes * Draws; ++n)
+        QVERIFY2(seen.contains(n), qPrintable(QStringLiteral("%1 lost").arg(n)));
+
+    VxTestConnection c(db);
+    QCOMPARE(counterValue(c, QStringLiteral("Geteilt"), 0), start + Processes * Draws);
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() > 1 && args.at(1) == WorkerArgument)
+        return runDrawWorker(args.mid(2));
+    TestCNumberCounter test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_cnumbercounter.moc"
