@@ -18,4 +18,5 @@ else
     cat "$dbdir/error.log" >&2 || true
 fi
 cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" "$@"
+# Screenshot programs only render windows for people to look at; they decide nothing.
+ctest --output-on-failure --parallel "$(nproc)" -LE screenshot "$@"

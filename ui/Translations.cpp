@@ -1,0 +1,36 @@
+#include "Translations.h"
+
+#include "UiLogging.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+namespace {
+
+const char kTranslatorName[] = "vxQtBaseGerman";
+
+} // namespace
+
+bool InstallGermanTranslations(QApplication &app)
+{
+    if (app.findChild<QTranslator *>(QLatin1String(kTranslatorName), Qt::FindDirectChildrenOnly))
+        return true;
+
+    const QStringList folders{
+        QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations")),
+    };
+    auto *translator = new QTranslator(&app);
+    translator->setObjectName(QLatin1String(kTranslatorName));
+    for (const QString &folder : folders) {
+        if (translator->load(QStringLiteral("qtbase_de"), folder)) {
+            QCoreApplication::installTranslator(translator);
+            return true;
+        }
+    }
+    delete translator;
+    qCWarning(lcUi) << "Qt's German translation qtbase_de was not found in" << folders;
+    return false;
+}

@@ -1,0 +1,131 @@
+#include "TFrmAnimateHalvenwerk.h"
+
+#include "CBusyAnimation.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kTextWidth = 157;
+
+QProgressBar *makeBar(QWidget *parent, const char *name)
+{
+    auto *bar = new QProgressBar(parent);
+    bar->setObjectName(QLatin1String(name));
+    bar->setTextVisible(false);
+    bar->setRange(0, 1);
+    bar->setValue(0);
+    return bar;
+}
+
+} // namespace
+
+TFrmAnimateHalvenwerk::TFrmAnimateHalvenwerk(QWidget *owner, int barCount)
+    : QFrame(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("FrmAnimateHalvenwerk"));
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+
+    m_lblCaption = new QLabel(QStringLiteral("Der Vorgang wird ausgeführt ..."), this);
+    m_lblCaption->setWordWrap(true);
+    m_lblCaption->setFixedWidth(kTextWidth);
+    m_lblCaption->setAlignment(Qt::AlignHCenter);
+
+    m_anmHalvenwerk = new CBusyAnimation(this);
+    m_anmHalvenwerk->setObjectName(QStringLiteral("anmHalvenwerk"));
+
+    m_lblPrg = new QLabel(this);
+    m_lblPrg->setObjectName(QStringLiteral("lblPrg"));
+    m_lblPrg->setTextFormat(Qt::PlainText);
+    m_lblPrg->setWordWrap(true);
+    m_lblPrg->setFixedWidth(kTextWidth);
+
+    m_bar1.bar = makeBar(this, "prgAnimate1");
+    m_bar2.bar = makeBar(this, "prgAnimate2");
+    m_bar1.bar->setVisible(barCount != 0);
+    m_bar2.bar->setVisible(barCount > 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->addWidget(m_lblCaption);
+    layout->addWidget(m_anmHalvenwerk, 0, Qt::AlignHCenter);
+    layout->addWidget(m_lblPrg);
+    layout->addWidget(m_bar1.bar);
+    layout->addWidget(m_bar2.bar);
+    // The window grows with a wrapped status text instead of cutting it off.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TFrmAnimateHalvenwerk::StartAnimation()
+{
+    m_anmHalvenwerk->Start();
+}
+
+void TFrmAnimateHalvenwerk::StopAnimation()
+{
+    m_anmHalvenwerk->Stop();
+}
+
+void TFrmAnimateHalvenwerk::SetRange1(int maximum, int step)
+{
+    SetRange(m_bar1, maximum, step);
+}
+
+void TFrmAnimateHalvenwerk::SetRange2(int maximum, int step)
+{
+    SetRange(m_bar2, maximum, step);
+}
+
+void TFrmAnimateHalvenwerk::Step1()
+{
+    Step(m_bar1);
+}
+
+void TFrmAnimateHalvenwerk::Step2()
+{
+    Step(m_bar2);
+}
+
+void TFrmAnimateHalvenwerk::SetRange(Bar &bar, int maximum, int step)
+{
+    bar.maximum = std::max(maximum, 0);
+    bar.step = step;
+    // QProgressBar turns a range of 0 to 0 into an endless "busy" display; an empty range is
+    // shown as an empty bar instead.
+    bar.bar->setRange(0, std::max(bar.maximum, 1));
+    bar.bar->setValue(0);
+    m_anmHalvenwerk->Advance();
+}
+
+void TFrmAnimateHalvenwerk::Step(Bar &bar)
+{
+    const qint64 next = qint64(bar.bar->value()) + bar.step;
+    bar.bar->setValue(int(std::clamp<qint64>(next, 0, bar.maximum)));
+    m_anmHalvenwerk->Advance();
+}
+
+void TFrmAnimateHalvenwerk::SetText(const QString &text)
+{
+    m_lblPrg->setText(text);
+    if (isVisible()) {
+        // Resize and draw now: the caller may not return to the event loop for a while.
+        layout()->activate();
+        repaint();
+    }
+}
+
+void TFrmAnimateHalvenwerk::CenterOver(const QWidget *form)
+{
+    if (!form)
+        return;
+    // A child form (inside the main window's work area) is measured on the screen, so the
+    // window lands over the form and not over the same offset from the screen's corner.
+    const QRect area = form->isWindow() ? form->frameGeometry()
+                                        : QRect(form->mapToGlobal(QPoint(0, 0)), form->size());
+    adjustSize();
+    move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QFrame>
+
+class CBusyAnimation;
+class QLabel;
+class QProgressBar;
+
+// The small borderless busy window that long operations on the window thread show while they
+// run: an animation, a status text and up to two step bars (outer and inner loop). The caller
+// creates it over its form, shows it, starts the animation, steps the bars and sets the text as
+// it goes, and at the end stops the animation and deletes the window (the owner would delete it
+// at the latest).
+//
+// The bars, the text and the animation repaint themselves at once when they change, so the
+// window stays alive during work that does not return to the event loop between steps.
+class TFrmAnimateHalvenwerk : public QFrame
+{
+    Q_OBJECT
+
+public:
+    // Bar 1 is shown when barCount is not 0, bar 2 when it is above 1.
+    TFrmAnimateHalvenwerk(QWidget *owner, int barCount);
+
+    void StartAnimation();
+    void StopAnimation();
+
+    // The bar's range becomes 0 to maximum (a negative maximum counts as 0) and its position 0.
+    void SetRange1(int maximum, int step);
+    void SetRange2(int maximum, int step);
+    // Advance the bar by its step; it stops at the end of its range rather than starting over.
+    void Step1();
+    void Step2();
+
+    // The status text, shown as plain text and wrapped at 157 pixels.
+    void SetText(const QString &text);
+
+    // Places the window in the middle of the form, also when the form is a child window.
+    void CenterOver(const QWidget *form);
+
+private:
+    struct Bar
+    {
+        QProgressBar *bar = nullptr;
+        int maximum = 0;
+        int step = 1;
+    };
+
+    void SetRange(Bar &bar, int maximum, int step);
+    void Step(Bar &bar);
+
+    QLabel *m_lblCaption = nullptr;
+    CBusyAnimation *m_anmHalvenwerk = nullptr;
+    QLabel *m_lblPrg = nullptr;
+    Bar m_bar1;
+    Bar m_bar2;
+};
