@@ -1,0 +1,1828 @@
+#include "CClientDataSet.h"
+
+#include "FormatSettings.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+
+namespace {
+
+constexpr quint8 FlagAlive = 1;
+constexpr quint8 FlagCalcValid = 2;
+
+[[noreturn]] void fail(const QString &message)
+{
+    throw VxError(message);
+}
+
+// Whether a value read from a query can be stored in a field of the type as it is.
+inline bool storableAsIs(const Variant &v, CFieldType type)
+{
+    const int id = v.metaType().id();
+    switch (type) {
+    case CFieldType::Text:
+    case CFieldType::WideText:
+    case CFieldType::FixedText:
+    case CFieldType::Guid:
+    case CFieldType::Memo:
+    case CFieldType::FmtMemo:
+        return id == QMetaType::QString;
+    case CFieldType::Float:
+        return id == QMetaType::Double;
+    case CFieldType::LargeInt:
+        return id == QMetaType::LongLong || id == QMetaType::Int;
+    case CFieldType::Integer:
+    case CFieldType::AutoInc:
+        return id == QMetaType::Int;
+    case CFieldType::Date:
+        return id == QMetaType::QDate;
+    case CFieldType::DateTime:
+    case CFieldType::TimeStamp:
+        return id == QMetaType::QDateTime;
+    case CFieldType::Time:
+        return id == QMetaType::QTime;
+    case CFieldType::Boolean:
+        return id == QMetaType::Bool;
+    case CFieldType::Blob:
+        return id == QMetaType::QByteArray;
+    case CFieldType::Unknown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// Rows live in blocks of contiguous Variants, one block for many rows, so that loading a
+// million rows costs a few thousand allocations. A slot is a row's place in the blocks and
+// its identity: slots are never reused until all rows are dropped.
+struct CClientDataSet::RowStore
+{
+    explicit RowStore(int fieldCount) : fields(std::max(fieldCount, 1))
+    {
+        // Blocks stay below the allocator's mmap threshold (128 KiB by default), so that they
+        // come from the heap and are reused rather than mapped and unmapped per block.
+        constexpr size_t target = 96 * 1024;
+        while (shift > 4 && (size_t(1) << shift) * size_t(fields) * sizeof(Variant) > target)
+            --shift;
+        mask = (1u << shift) - 1;
+    }
+
+    ~RowStore()
+    {
+        Clear();
+        ReleaseUnused();
+    }
+
+    // Drops all rows but keeps the blocks: a reload of about as many rows reuses memory that
+    // is already mapped instead of asking the allocator (and the system) again.
+    void Clear()
+    {
+        for (quint32 s = 0; s < used; ++s) {
+            Variant *v = At(s);
+            for (int i = 0; i < fields; ++i)
+                v[i].~Variant();
+        }
+        used = 0;
+        flags.clear();
+    }
+
+    // Frees the blocks that no row uses.
+    void ReleaseUnused()
+    {
+        const size_t needed = (size_t(used) + mask) >> shift;
+        while (blocks.size() > needed) {
+            ::operator delete(blocks.back(), std::align_val_t(alignof(Variant)));
+            blocks.pop_back();
+        }
+        if (used == 0)
+            flags.shrink_to_fit();
+    }
+
+    RowStore(const RowStore &) = delete;
+    RowStore &operator=(const RowStore &) = delete;
+
+    Variant *At(quint32 slot) const
+    {
+        return blocks[slot >> shift] + size_t(slot & mask) * size_t(fields);
+    }
+
+    // A slot whose values the caller constructs at once, all of them, before anything else
+    // can happen (placement new straight from the source saves a construction and a move per
+    // value when loading).
+    quint32 AllocateRaw()
+    {
+        if ((used >> shift) >= blocks.size()) {
+            const size_t bytes = (size_t(1) << shift) * size_t(fields) * sizeof(Variant);
+            blocks.push_back(
+                static_cast<Variant *>(::operator new(bytes, std::align_val_t(alignof(Variant)))));
+        }
+        flags.push_back(FlagAlive);
+        return used++;
+    }
+
+    quint32 Allocate()
+    {
+        const quint32 slot = AllocateRaw();
+        Variant *v = At(slot);
+        for (int i = 0; i < fields; ++i)
+            new (v + i) Variant();
+        return slot;
+    }
+
+    quint32 shift = 10;
+    quint32 mask = 0;
+    int fields;
+    std::vector<Variant *> blocks;
+    std::vector<quint8> flags;
+    quint32 used = 0;
+};
+
+namespace {
+
+// Switches the data set into the calculated-fields or filter state for one row and back.
+class RowContext
+{
+public:
+    RowContext(CDataSetState &state, const Variant *&values, Variant *&target,
+               CDataSetState newState, Variant *row)
+        : m_state(state), m_values(values), m_target(target), m_oldState(state),
+          m_oldValues(values), m_oldTarget(target)
+    {
+        state = newState;
+        values = row;
+        target = row;
+    }
+    ~RowContext()
+    {
+        m_state = m_oldState;
+        m_values = m_oldValues;
+        m_target = m_oldTarget;
+    }
+
+private:
+    CDataSetState &m_state;
+    const Variant *&m_values;
+    Variant *&m_target;
+    CDataSetState m_oldState;
+    const Variant *m_oldValues;
+    Variant *m_oldTarget;
+};
+
+} // namespace
+
+CClientDataSet::CClientDataSet(QObject *parent)
+    : QObject(parent), m_store(std::make_unique<RowStore>(0))
+{
+}
+
+CClientDataSet::~CClientDataSet() = default;
+
+// --- structure ---
+
+void CClientDataSet::SetFieldDefs(const CFieldDefs &defs)
+{
+    if (Active())
+        fail(QStringLiteral("Die Felddefinitionen können nur bei geschlossener Datenmenge "
+                            "geändert werden."));
+    m_fieldDefs = defs;
+    m_fieldsDirty = true;
+}
+
+void CClientDataSet::CreateFields()
+{
+    if (Active())
+        fail(QStringLiteral("Die Felder können nur bei geschlossener Datenmenge neu angelegt "
+                            "werden."));
+    if (m_fieldDefs.isEmpty())
+        fail(QStringLiteral("Für die Datenmenge sind keine Felder definiert."));
+    for (const CFieldDef &d : m_fieldDefs)
+        if (d.name.trimmed().isEmpty())
+            fail(QStringLiteral("Ein Feld der Datenmenge hat keinen Namen."));
+    m_fields.clear();
+    m_fieldIndex.clear();
+    m_calcCount = 0;
+    m_calcHookFields = 0;
+    for (qsizetype i = 0; i < m_fieldDefs.size(); ++i) {
+        const CFieldDef &d = m_fieldDefs[i];
+        m_fields.push_back(std::unique_ptr<CField>(new CField(this, int(i), d)));
+        const QString key = d.name.toLower();
+        if (!m_fieldIndex.contains(key))
+            m_fieldIndex.insert(key, int(i));
+        if (d.kind != CFieldKind::Data)
+            ++m_calcCount;
+        if (d.kind == CFieldKind::Calculated || d.kind == CFieldKind::InternalCalc)
+            ++m_calcHookFields;
+    }
+    m_fieldsDirty = false;
+    ResetRows();
+    m_filterCompiled = false;
+    if (!m_filterText.trimmed().isEmpty()) {
+        try {
+            m_filterProgram = CompileFilter(m_filterText, m_filterOptions);
+            m_filterCompiled = true;
+        } catch (const VxError &) {
+            // Reported when the filter is used.
+        }
+    } else {
+        m_filterProgram = CDataSetFilter();
+        m_filterCompiled = true;
+    }
+    Notify(CDataEvent::LayoutChange);
+}
+
+void CClientDataSet::CreateDataSet()
+{
+    Close();
+    CreateFields();
+    Open();
+}
+
+CFieldType CClientDataSet::FieldTypeFromPacket(const QString &fieldType, const QString &subType)
+{
+    const QString t = fieldType.toLower();
+    if (t == u"string")
+        return CFieldType::Text;
+    if (t == u"string.uni")
+        return CFieldType::WideText;
+    if (t == u"i2")
+        return CFieldType::SmallInt;
+    if (t == u"ui2")
+        return CFieldType::Word;
+    if (t == u"i4")
+        return CFieldType::Integer;
+    if (t == u"i8")
+        return CFieldType::LargeInt;
+    if (t == u"boolean")
+        return CFieldType::Boolean;
+    if (t == u"r8")
+        return subType.compare(u"Money", Qt::CaseInsensitive) == 0 ? CFieldType::Currency
+                                                                   : CFieldType::Float;
+    if (t == u"float")
+        return CFieldType::Currency;
+    if (t == u"fixed")
+        return CFieldType::Bcd;
+    if (t == u"fixedfmt")
+        return CFieldType::FmtBcd;
+    if (t == u"date")
+        return CFieldType::Date;
+    if (t == u"time")
+        return CFieldType::Time;
+    if (t == u"datetime")
+        return CFieldType::DateTime;
+    if (t == u"sqldatetime")
+        return CFieldType::TimeStamp;
+    if (t == u"bin.hex") {
+        const QString s = subType.toLower();
+        if (s == u"text")
+            return CFieldType::Memo;
+        if (s == u"formatted")
+            return CFieldType::FmtMemo;
+        return CFieldType::Blob;
+    }
+    return CFieldType::Unknown;
+}
+
+void CClientDataSet::CreateDataSetFromPacket(const QString &xml)
+{
+    QXmlStreamReader reader(xml);
+    CFieldDefs defs;
+    bool inFields = false, sawPacket = false;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            const auto name = reader.name();
+            if (name == u"DATAPACKET") {
+                sawPacket = true;
+            } else if (name == u"FIELDS") {
+                inFields = true;
+            } else if (name == u"FIELD" && inFields) {
+                const auto a = reader.attributes();
+                CFieldDef d(a.value(QLatin1String("attrname")).toString(),
+                            FieldTypeFromPacket(a.value(QLatin1String("fieldtype")).toString(),
+                                                a.value(QLatin1String("SUBTYPE")).toString()));
+                d.size = a.value(QLatin1String("WIDTH")).toInt();
+                d.scale = a.value(QLatin1String("DECIMALS")).toInt();
+                if (FieldTypes::isFixedPoint(d.type))
+                    d.precision = d.size;
+                d.required =
+                    a.value(QLatin1String("required")).compare(u"true", Qt::CaseInsensitive) == 0;
+                if (d.name.isEmpty())
+                    fail(QStringLiteral("Das Datenpaket ist ungültig: ein Feld hat keinen "
+                                        "Namen."));
+                const int existing = defs.IndexOf(d.name);
+                if (existing >= 0)
+                    defs[existing] = d; // a repeated name describes the same field again
+                else
+                    defs.append(d);
+            }
+        } else if (reader.isEndElement() && reader.name() == u"FIELDS") {
+            inFields = false;
+        }
+    }
+    if (reader.hasError())
+        fail(QStringLiteral("Das Datenpaket ist ungültig: %1 (Zeile %2).")
+                 .arg(reader.errorString())
+                 .arg(reader.lineNumber()));
+    if (!sawPacket)
+        fail(QStringLiteral("Das Datenpaket ist ungültig: DATAPACKET fehlt."));
+    Close();
+    SetFieldDefs(defs);
+    CreateDataSet();
+}
+
+CField *CClientDataSet::FindField(const QString &name) const
+{
+    const int i = FieldIndex(name);
+    return i < 0 ? nullptr : m_fields[size_t(i)].get();
+}
+
+CField &CClientDataSet::FieldByName(const QString &name) const
+{
+    CField *f = FindField(name);
+    if (!f)
+        fail(QStringLiteral("Feld '%1' nicht gefunden.").arg(name));
+    return *f;
+}
+
+int CClientDataSet::FieldIndex(const QString &name) const
+{
+    return m_fieldIndex.value(name.toLower(), -1);
+}
+
+// --- rows ---
+
+void CClientDataSet::ResetRows()
+{
+    if (m_store && m_store->fields == std::max(FieldCount(), 1))
+        m_store->Clear();
+    else
+        m_store = std::make_unique<RowStore>(FieldCount());
+    m_order.clear();
+    m_visible.clear();
+    ++m_epoch;
+    m_cur = -1;
+    m_bof = m_eof = true;
+    m_readSlot = NoSlot;
+}
+
+quint32 CClientDataSet::NewSlot()
+{
+    return m_store->Allocate();
+}
+
+void CClientDataSet::FreeSlot(quint32 slot)
+{
+    Variant *v = m_store->At(slot);
+    for (int i = 0; i < m_store->fields; ++i)
+        v[i] = Variant();
+    m_store->flags[slot] = 0;
+}
+
+Variant *CClientDataSet::SlotValues(quint32 slot) const
+{
+    return m_store->At(slot);
+}
+
+bool CClientDataSet::SlotAlive(quint32 slot) const
+{
+    return slot < m_store->used && (m_store->flags[slot] & FlagAlive);
+}
+
+quint32 CClientDataSet::SlotOfBookmark(const CBookmark &bookmark) const
+{
+    if (quint32(bookmark.m_value >> 32) != m_epoch)
+        return NoSlot;
+    const quint32 slot = quint32(bookmark.m_value & 0xFFFFFFFFu);
+    return SlotAlive(slot) ? slot : NoSlot;
+}
+
+quint32 CClientDataSet::CurrentSlot() const
+{
+    const auto &vis = Visible();
+    return m_cur >= 0 && size_t(m_cur) < vis.size() ? vis[size_t(m_cur)] : NoSlot;
+}
+
+int CClientDataSet::VisibleIndexOf(quint32 slot) const
+{
+    const auto &vis = Visible();
+    const auto it = std::find(vis.begin(), vis.end(), slot);
+    return it == vis.end() ? -1 : int(it - vis.begin());
+}
+
+qsizetype CClientDataSet::StorageIndexOfSlot(quint32 slot) const
+{
+    const auto it = std::find(m_order.begin(), m_order.end(), slot);
+    return it == m_order.end() ? -1 : qsizetype(it - m_order.begin());
+}
+
+const Variant *CClientDataSet::ActiveValues() const
+{
+    if (m_calcValues)
+        return m_calcValues;
+    if (m_readSlot != NoSlot && SlotAlive(m_readSlot)) {
+        EnsureCalc(m_readSlot);
+        return SlotValues(m_readSlot);
+    }
+    if (IsEditing())
+        return m_buffer.data();
+    if (m_state == CDataSetState::Inactive)
+        return nullptr;
+    const quint32 slot = CurrentSlot();
+    if (slot == NoSlot)
+        return nullptr;
+    EnsureCalc(slot);
+    return SlotValues(slot);
+}
+
+void CClientDataSet::EnsureCalc(quint32 slot) const
+{
+    if (!HasCalcFields() || (m_store->flags[slot] & FlagCalcValid))
+        return;
+    CalculateRow(SlotValues(slot), slot);
+}
+
+void CClientDataSet::CalculateRow(Variant *values, quint32 slot) const
+{
+    if (!HasCalcFields())
+        return;
+    auto *self = const_cast<CClientDataSet *>(this);
+    if (slot != NoSlot)
+        m_store->flags[slot] |= FlagCalcValid; // also guards against recursion
+    try {
+        RowContext ctx(self->m_state, m_calcValues, m_calcTarget, CDataSetState::CalcFields,
+                       values);
+        for (const auto &f : m_fields) {
+            if (f->FieldKind() == CFieldKind::Calculated)
+                values[f->Index()] = Var::null();
+            else if (f->FieldKind() == CFieldKind::Lookup)
+                values[f->Index()] = f->LookupValue(values);
+        }
+        if (m_calcHookFields > 0)
+            self->DoOnCalcFields();
+    } catch (...) {
+        if (slot != NoSlot)
+            m_store->flags[slot] &= quint8(~FlagCalcValid);
+        throw;
+    }
+}
+
+// --- state ---
+
+void CClientDataSet::CheckActive() const
+{
+    if (!Active())
+        fail(QStringLiteral("Die Datenmenge ist geschlossen."));
+}
+
+void CClientDataSet::CheckCanModify() const
+{
+    if (!CanModify())
+        fail(QStringLiteral("Die Datenmenge kann nicht geändert werden."));
+}
+
+void CClientDataSet::SetState(CDataSetState state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    Notify(CDataEvent::UpdateState);
+}
+
+void CClientDataSet::Fire(const CDataSetEvents::Notify &handler)
+{
+    if (handler)
+        handler(*this);
+}
+
+void CClientDataSet::Open()
+{
+    if (Active())
+        return;
+    DoBeforeOpen();
+    OpenCursor();
+    if (m_fields.empty())
+        fail(QStringLiteral("Für die Datenmenge sind keine Felder definiert."));
+    if (m_filtered && !m_filterCompiled) {
+        m_filterProgram = CompileFilter(m_filterText, m_filterOptions);
+        m_filterCompiled = true;
+    }
+    m_filterActive = FilterApplies(m_filtered, m_filterProgram);
+    m_visible = m_filterActive ? ComputeVisible(m_filterProgram) : std::vector<quint32>();
+    m_readSlot = NoSlot;
+    m_modified = false;
+    m_cur = IsEmpty() ? -1 : 0;
+    m_bof = true;
+    m_eof = IsEmpty();
+    m_state = CDataSetState::Browse;
+    AfterCursorMove(false);
+    Notify(CDataEvent::UpdateState);
+    Notify(CDataEvent::DataSetChange);
+    DoAfterOpen();
+    if (!IsEmpty())
+        DoAfterScroll();
+}
+
+void CClientDataSet::OpenCursor()
+{
+    if (m_fieldsDirty || m_fields.empty())
+        CreateFields();
+}
+
+void CClientDataSet::Close()
+{
+    if (!Active())
+        return;
+    DoBeforeClose();
+    m_buffer.clear();
+    m_insertRow = -1;
+    m_insertBefore = NoSlot;
+    m_modified = false;
+    m_state = CDataSetState::Inactive;
+    CloseCursor();
+    m_cur = -1;
+    m_bof = m_eof = true;
+    m_readSlot = NoSlot;
+    Notify(CDataEvent::UpdateState);
+    Notify(CDataEvent::DataSetChange);
+    DoAfterClose();
+}
+
+// --- cursor ---
+
+void CClientDataSet::AfterCursorMove(bool notify)
+{
+    const quint32 slot = CurrentSlot();
+    if (slot != NoSlot && HasCalcFields())
+        CalculateRow(SlotValues(slot), slot); // current row's lookups and calculations afresh
+    if (notify)
+        Notify(CDataEvent::DataSetScroll, m_cur);
+}
+
+void CClientDataSet::First()
+{
+    CheckActive();
+    CheckBrowseMode();
+    DoBeforeScroll();
+    m_cur = IsEmpty() ? -1 : 0;
+    m_bof = true;
+    m_eof = IsEmpty();
+    AfterCursorMove(true);
+    DoAfterScroll();
+}
+
+void CClientDataSet::Last()
+{
+    CheckActive();
+    CheckBrowseMode();
+    DoBeforeScroll();
+    m_cur = VisibleCount() - 1;
+    m_eof = true;
+    m_bof = IsEmpty();
+    AfterCursorMove(true);
+    DoAfterScroll();
+}
+
+int CClientDataSet::MoveBy(int distance)
+{
+    CheckActive();
+    CheckBrowseMode();
+    DoBeforeScroll();
+    int moved = 0;
+    if ((distance > 0 && !m_eof) || (distance < 0 && !m_bof)) {
+        const int n = VisibleCount();
+        m_bof = m_eof = false;
+        if (n == 0) {
+            m_bof = m_eof = true;
+        } else {
+            qint64 target = qint64(m_cur) + distance;
+            if (target >= n) {
+                target = n - 1;
+                m_eof = true;
+            } else if (target < 0) {
+                target = 0;
+                m_bof = true;
+            }
+            moved = int(target) - m_cur;
+            m_cur = int(target);
+        }
+    }
+    AfterCursorMove(moved != 0);
+    DoAfterScroll();
+    return moved;
+}
+
+int CClientDataSet::RecNo() const
+{
+    if (m_state == CDataSetState::Insert)
+        return -1;
+    if (!Active() || m_cur < 0)
+        return 0;
+    return m_cur + 1;
+}
+
+void CClientDataSet::SetRecNo(int recNo)
+{
+    CheckActive();
+    CheckBrowseMode();
+    if (recNo < 1 || recNo > VisibleCount())
+        fail(QStringLiteral("Datensatz %1 ist nicht vorhanden (die Datenmenge hat %2 "
+                            "Datensätze).")
+                 .arg(recNo)
+                 .arg(VisibleCount()));
+    if (recNo == m_cur + 1)
+        return;
+    DoBeforeScroll();
+    m_cur = recNo - 1;
+    m_bof = m_eof = false;
+    AfterCursorMove(true);
+    DoAfterScroll();
+}
+
+CBookmark CClientDataSet::GetBookmark() const
+{
+    if (m_state == CDataSetState::Insert)
+        return CBookmark();
+    const quint32 slot = CurrentSlot();
+    return slot == NoSlot ? CBookmark() : CBookmark((quint64(m_epoch) << 32) | slot);
+}
+
+bool CClientDataSet::BookmarkValid(const CBookmark &bookmark) const
+{
+    const quint32 slot = SlotOfBookmark(bookmark);
+    return slot != NoSlot && (!m_filterActive || VisibleIndexOf(slot) >= 0);
+}
+
+void CClientDataSet::GotoBookmark(const CBookmark &bookmark)
+{
+    CheckActive();
+    CheckBrowseMode();
+    const quint32 slot = SlotOfBookmark(bookmark);
+    if (slot == NoSlot)
+        fail(QStringLiteral("Der Datensatz ist nicht mehr vorhanden."));
+    const int row = VisibleIndexOf(slot);
+    if (row < 0)
+        fail(QStringLiteral("Der Datensatz ist durch den Filter ausgeblendet."));
+    DoBeforeScroll();
+    m_cur = row;
+    m_bof = m_eof = false;
+    AfterCursorMove(true);
+    DoAfterScroll();
+}
+
+std::vector<int> CClientDataSet::ResolveFields(const QString &names) const
+{
+    std::vector<int> out;
+    for (const QString &n : names.split(u';', Qt::SkipEmptyParts)) {
+        const QString name = n.trimmed();
+        const int i = FieldIndex(name);
+        if (i < 0)
+            fail(QStringLiteral("Feld '%1' nicht gefunden.").arg(name));
+        out.push_back(i);
+    }
+    if (out.empty())
+        fail(QStringLiteral("Es wurde kein Suchfeld angegeben."));
+    return out;
+}
+
+QVariantList CClientDataSet::KeyValueList(const std::vector<int> &fields,
+                                          const Variant &values) const
+{
+    QVariantList list;
+    if (fields.size() == 1 && !(Var::isArray(values) && values.toList().size() == 1))
+        list << values;
+    else if (Var::isArray(values))
+        list = values.toList();
+    else
+        list << values;
+    if (size_t(list.size()) != fields.size())
+        fail(QStringLiteral("Die Anzahl der Suchwerte (%1) passt nicht zur Anzahl der "
+                            "Suchfelder (%2).")
+                 .arg(list.size())
+                 .arg(fields.size()));
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const CField &f = *m_fields[size_t(fields[i])];
+        list[qsizetype(i)] =
+            FieldTypes::convert(list[qsizetype(i)], f.DataType(), f.DisplayLabel());
+    }
+    return list;
+}
+
+int CClientDataSet::FindVisibleRow(const std::vector<int> &fields, const QVariantList &values,
+                                   CLocateOptions options) const
+{
+    const Qt::CaseSensitivity cs =
+        options.testFlag(CLocateOption::CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const bool partial = options.testFlag(CLocateOption::PartialKey);
+    const bool needsCalc = std::any_of(fields.begin(), fields.end(), [this](int f) {
+        return m_fields[size_t(f)]->FieldKind() != CFieldKind::Data;
+    });
+    const auto &vis = Visible();
+    for (size_t r = 0; r < vis.size(); ++r) {
+        if (needsCalc)
+            EnsureCalc(vis[r]);
+        const Variant *row = SlotValues(vis[r]);
+        bool match = true;
+        for (size_t k = 0; k < fields.size() && match; ++k) {
+            const Variant &v = row[fields[k]];
+            const Variant &s = values[qsizetype(k)];
+            const bool vn = Var::isNullOrEmpty(v), sn = Var::isNullOrEmpty(s);
+            if (vn || sn) {
+                match = vn && sn;
+            } else if (Var::isText(s) && Var::isText(v)) {
+                const QString a = v.toString(), b = s.toString();
+                match = partial ? a.startsWith(b, cs) : a.compare(b, cs) == 0;
+            } else {
+                match = Var::equals(v, s);
+            }
+        }
+        if (match)
+            return int(r);
+    }
+    return -1;
+}
+
+bool CClientDataSet::Locate(const QString &keyFields, const Variant &keyValues,
+                            CLocateOptions options)
+{
+    CheckActive();
+    CheckBrowseMode();
+    const std::vector<int> fields = ResolveFields(keyFields);
+    const QVariantList values = KeyValueList(fields, keyValues);
+    DoBeforeScroll();
+    const int row = FindVisibleRow(fields, values, options);
+    if (row < 0)
+        return false;
+    m_cur = row;
+    m_bof = m_eof = false;
+    AfterCursorMove(true);
+    DoAfterScroll();
+    return true;
+}
+
+Variant CClientDataSet::Lookup(const QString &keyFields, const Variant &keyValues,
+                               const QString &resultFields) const
+{
+    if (!Active())
+        return Var::null();
+    const std::vector<int> fields = ResolveFields(keyFields);
+    const std::vector<int> results = ResolveFields(resultFields);
+    const int row = FindVisibleRow(fields, KeyValueList(fields, keyValues), {});
+    if (row < 0)
+        return Var::null();
+    if (results.size() == 1)
+        return RecordValue(row, results.front());
+    QVariantList out;
+    for (int f : results)
+        out << RecordValue(row, f);
+    return out;
+}
+
+// --- editing ---
+
+void CClientDataSet::CheckBrowseMode()
+{
+    if (!IsEditing())
+        return;
+    Notify(CDataEvent::CheckBrowseMode);
+    if (m_modified)
+        Post();
+    else
+        Cancel();
+}
+
+void CClientDataSet::Insert()
+{
+    BeginInsertAppend(false);
+}
+
+void CClientDataSet::Append()
+{
+    BeginInsertAppend(true);
+}
+
+void CClientDataSet::BeginInsertAppend(bool append)
+{
+    CheckActive();
+    CheckBrowseMode();
+    CheckCanModify();
+    DoBeforeInsert();
+    DoBeforeScroll();
+
+    const int n = VisibleCount();
+    const int oldCur = m_cur;
+    m_appending = append || m_cur < 0;
+    const int row = m_appending ? n : m_cur;
+    Notify(CDataEvent::RecordInserting, row);
+    if (m_appending) {
+        m_insertBefore = NoSlot;
+        m_cur = n - 1; // an append that is cancelled leaves the cursor on the last row
+    } else {
+        m_insertBefore = CurrentSlot();
+    }
+    m_insertRow = row;
+    m_buffer.assign(size_t(FieldCount()), Var::null());
+    m_modified = false;
+    m_bof = false;
+    m_eof = m_appending;
+    m_state = CDataSetState::Insert;
+    Notify(CDataEvent::RecordInserted, row);
+    Notify(CDataEvent::UpdateState);
+    try {
+        m_inNewRecord = true;
+        DoOnNewRecord();
+        m_inNewRecord = false;
+        CalculateRow(m_buffer.data(), NoSlot);
+    } catch (...) {
+        m_inNewRecord = false;
+        Notify(CDataEvent::RecordRemoving, row);
+        m_buffer.clear();
+        m_insertRow = -1;
+        m_insertBefore = NoSlot;
+        m_cur = oldCur;
+        m_bof = m_eof = IsEmpty();
+        m_state = CDataSetState::Browse;
+        Notify(CDataEvent::RecordRemoved, row);
+        Notify(CDataEvent::UpdateState);
+        throw;
+    }
+    m_modified = false;
+    DoAfterInsert();
+    DoAfterScroll();
+}
+
+void CClientDataSet::Edit()
+{
+    CheckActive();
+    if (IsEditing())
+        return;
+    if (IsEmpty()) {
+        Insert();
+        return;
+    }
+    CheckCanModify();
+    DoBeforeEdit();
+    const Variant *row = SlotValues(CurrentSlot());
+    m_buffer.assign(row, row + FieldCount());
+    m_modified = false;
+    SetState(CDataSetState::Edit);
+    CalculateRow(m_buffer.data(), NoSlot);
+    Notify(CDataEvent::RecordChange, m_cur);
+    DoAfterEdit();
+}
+
+void CClientDataSet::CheckRequiredFields()
+{
+    for (const auto &f : m_fields) {
+        if (f->FieldKind() == CFieldKind::Data && f->Required() &&
+            Var::isNullOrEmpty(m_buffer[size_t(f->Index())]))
+            fail(QStringLiteral("Das Feld '%1' muss einen Wert haben.").arg(f->DisplayLabel()));
+    }
+}
+
+void CClientDataSet::Post()
+{
+    CheckActive();
+    if (!IsEditing())
+        return;
+    Notify(CDataEvent::CheckBrowseMode);
+    DoBeforePost();
+    if (!IsEditing()) // the hook ended the edit itself
+        return;
+    for (;;) {
+        try {
+            CheckRequiredFields();
+            InternalPost();
+            break;
+        } catch (const VxError &error) {
+            CDataAction action = CDataAction::Fail;
+            DoOnPostError(error, action);
+            if (action == CDataAction::Retry)
+                continue;
+            if (action == CDataAction::Abort)
+                throw VxAbort();
+            throw;
+        }
+    }
+    DoAfterPost();
+}
+
+void CClientDataSet::InternalPost()
+{
+    // Everything that can fail runs before the first change, so that a failed post leaves
+    // the record in edit or insert state as it was.
+    const bool visible = !m_filterActive || PassesFilterRow(m_buffer.data(), m_filterProgram);
+
+    if (m_state == CDataSetState::Edit) {
+        const quint32 slot = CurrentSlot();
+        const int row = m_cur;
+        Variant *dst = SlotValues(slot);
+        if (!visible)
+            Notify(CDataEvent::RecordRemoving, row);
+        for (int i = 0; i < FieldCount(); ++i)
+            dst[i] = std::move(m_buffer[size_t(i)]);
+        m_buffer.clear();
+        m_store->flags[slot] |= FlagCalcValid;
+        m_modified = false;
+        m_state = CDataSetState::Browse;
+        if (!visible) {
+            m_visible.erase(m_visible.begin() + row);
+            if (m_cur >= VisibleCount())
+                m_cur = VisibleCount() - 1;
+            m_bof = m_cur <= 0;
+            m_eof = IsEmpty();
+            Notify(CDataEvent::RecordRemoved, row);
+            AfterCursorMove(true);
+        } else {
+            Notify(CDataEvent::RecordChange, row);
+        }
+        Notify(CDataEvent::UpdateState);
+        return;
+    }
+
+    const quint32 slot = NewSlot();
+    Variant *dst = SlotValues(slot);
+    for (int i = 0; i < FieldCount(); ++i)
+        dst[i] = std::move(m_buffer[size_t(i)]);
+    m_store->flags[slot] |= FlagCalcValid;
+    // Where the new row shows: in front of the row that was current at the insert, or last.
+    const int shownAt = m_insertRow;
+    int row = VisibleCount();
+    if (m_insertBefore != NoSlot) {
+        const int before = VisibleIndexOf(m_insertBefore);
+        if (before >= 0)
+            row = before;
+    }
+    const qsizetype beforePos = m_insertBefore == NoSlot ? -1 : StorageIndexOfSlot(m_insertBefore);
+    const auto storeRow = [&] {
+        m_order.insert(beforePos < 0 ? m_order.end() : m_order.begin() + beforePos, slot);
+        if (m_filterActive && visible)
+            m_visible.insert(m_visible.begin() + row, slot);
+    };
+    const auto leaveInsert = [&] {
+        m_buffer.clear();
+        m_insertRow = -1;
+        m_insertBefore = NoSlot;
+        m_modified = false;
+        m_state = CDataSetState::Browse;
+    };
+    if (visible && row == shownAt) {
+        // The record being inserted simply becomes the stored row in its place.
+        storeRow();
+        leaveInsert();
+        m_cur = row;
+        m_bof = m_eof = false;
+        Notify(CDataEvent::RecordChange, row);
+    } else {
+        Notify(CDataEvent::RecordRemoving, shownAt);
+        leaveInsert();
+        Notify(CDataEvent::RecordRemoved, shownAt);
+        if (visible) {
+            Notify(CDataEvent::RecordInserting, row);
+            storeRow();
+            Notify(CDataEvent::RecordInserted, row);
+            m_cur = row;
+        } else {
+            // Stored but hidden: the row that was current before the insert stays current.
+            storeRow();
+            m_cur = m_appending ? VisibleCount() - 1 : std::min(shownAt, VisibleCount() - 1);
+        }
+        m_bof = m_eof = IsEmpty();
+        AfterCursorMove(true);
+    }
+    Notify(CDataEvent::UpdateState);
+}
+
+void CClientDataSet::Cancel()
+{
+    CheckActive();
+    if (!IsEditing())
+        return;
+    DoBeforeCancel();
+    if (!IsEditing())
+        return;
+    const bool wasInsert = m_state == CDataSetState::Insert;
+    const int row = wasInsert ? m_insertRow : m_cur;
+    if (wasInsert)
+        Notify(CDataEvent::RecordRemoving, row);
+    m_buffer.clear();
+    m_modified = false;
+    m_state = CDataSetState::Browse;
+    if (wasInsert) {
+        m_insertRow = -1;
+        m_insertBefore = NoSlot;
+        Notify(CDataEvent::RecordRemoved, row);
+        m_bof = m_eof = IsEmpty();
+        if (m_appending && !IsEmpty())
+            m_eof = true;
+        AfterCursorMove(false);
+    } else {
+        AfterCursorMove(false);
+        Notify(CDataEvent::RecordChange, row);
+    }
+    Notify(CDataEvent::UpdateState);
+    DoAfterCancel();
+}
+
+void CClientDataSet::Delete()
+{
+    CheckActive();
+    if (m_state == CDataSetState::Insert) {
+        Cancel();
+        return;
+    }
+    if (IsEmpty())
+        fail(QStringLiteral("Es gibt keinen Datensatz, der gelöscht werden könnte: die "
+                            "Datenmenge ist leer."));
+    CheckCanModify();
+    Notify(CDataEvent::CheckBrowseMode);
+    DoBeforeDelete();
+    DoBeforeScroll();
+    const quint32 slot = CurrentSlot();
+    const int row = m_cur;
+    const bool wasEditing = IsEditing();
+    Notify(CDataEvent::RecordRemoving, row);
+    m_buffer.clear();
+    m_modified = false;
+    m_state = CDataSetState::Browse;
+    m_order.erase(m_order.begin() + StorageIndexOfSlot(slot));
+    if (m_filterActive)
+        m_visible.erase(m_visible.begin() + row);
+    FreeSlot(slot);
+    if (m_readSlot == slot)
+        m_readSlot = NoSlot;
+    const int n = VisibleCount();
+    m_bof = m_eof = false;
+    if (n == 0) {
+        m_cur = -1;
+        m_bof = m_eof = true;
+    } else if (m_cur >= n) {
+        m_cur = n - 1;
+        m_eof = true;
+    }
+    Notify(CDataEvent::RecordRemoved, row);
+    if (wasEditing)
+        Notify(CDataEvent::UpdateState);
+    AfterCursorMove(true);
+    DoAfterDelete();
+    DoAfterScroll();
+}
+
+void CClientDataSet::Refresh()
+{
+    CheckActive();
+    CheckBrowseMode();
+    DoBeforeRefresh();
+    const quint32 keep = CurrentSlot();
+    InternalRefresh();
+    const int row = keep == NoSlot ? -1 : VisibleIndexOf(keep);
+    m_cur = row >= 0 ? row : (IsEmpty() ? -1 : 0);
+    if (IsEmpty())
+        m_bof = m_eof = true;
+    AfterCursorMove(false);
+    Notify(CDataEvent::DataSetChange);
+    DoAfterRefresh();
+}
+
+void CClientDataSet::InternalRefresh()
+{
+    InvalidateCalcFields();
+    if (m_filterActive)
+        m_visible = ComputeVisible(m_filterProgram);
+}
+
+void CClientDataSet::EmptyDataSet()
+{
+    const bool wasEditing = IsEditing();
+    m_buffer.clear();
+    m_insertRow = -1;
+    m_insertBefore = NoSlot;
+    m_modified = false;
+    if (wasEditing)
+        m_state = CDataSetState::Browse;
+    ResetRows();
+    m_store->ReleaseUnused();
+    if (wasEditing)
+        Notify(CDataEvent::UpdateState);
+    Notify(CDataEvent::DataSetChange);
+}
+
+// --- fields of the active record ---
+
+void CClientDataSet::SetFieldValue(CField &field, const Variant &value)
+{
+    const int idx = field.Index();
+    if (m_state == CDataSetState::CalcFields) {
+        if (field.FieldKind() == CFieldKind::Data)
+            fail(QStringLiteral("Das Feld '%1' ist kein berechnetes Feld und kann beim "
+                                "Berechnen nicht gesetzt werden.")
+                     .arg(field.DisplayLabel()));
+        m_calcTarget[idx] = FieldTypes::convert(value, field.DataType(), field.DisplayLabel());
+        return;
+    }
+    if (!IsEditing())
+        fail(QStringLiteral("Das Feld '%1' kann nur im Bearbeitungs- oder Einfügemodus "
+                            "geändert werden.")
+                 .arg(field.DisplayLabel()));
+    if (field.ReadOnly() || field.IsCalculated())
+        fail(QStringLiteral("Das Feld '%1' kann nicht geändert werden.").arg(field.DisplayLabel()));
+    if (field.IsLookup()) {
+        SetLookupValue(field, value);
+        return;
+    }
+    Variant v = FieldTypes::convert(value, field.DataType(), field.DisplayLabel());
+    field.m_validating = &v;
+    try {
+        DoFieldValidate(field);
+    } catch (...) {
+        field.m_validating = nullptr;
+        throw;
+    }
+    field.m_validating = nullptr;
+    if (!IsEditing()) // a validate handler ended the edit
+        return;
+    m_buffer[size_t(idx)] = std::move(v);
+    if (!m_inNewRecord)
+        m_modified = true;
+    CalculateRow(m_buffer.data(), NoSlot);
+    Notify(CDataEvent::FieldChange, idx);
+    DoFieldChange(field);
+}
+
+// Choosing a shown lookup value sets the key field(s) of the row that shows it.
+void CClientDataSet::SetLookupValue(CField &field, const Variant &value)
+{
+    const CFieldDef &d = field.Def();
+    const QStringList keys = d.keyFields.split(u';', Qt::SkipEmptyParts);
+    if (Var::isNullOrEmpty(value)) {
+        for (const QString &k : keys)
+            FieldByName(k.trimmed()).SetValue(Var::null());
+        return;
+    }
+    CClientDataSet *lookup = d.lookupDataSet.data();
+    Variant found =
+        lookup ? lookup->Lookup(d.lookupResultField, value, d.lookupKeyFields) : Var::null();
+    if (Var::isNullOrEmpty(found))
+        fail(QStringLiteral("'%1' ist kein zulässiger Wert für das Feld '%2'.")
+                 .arg(Var::toDisplayText(value), field.DisplayLabel()));
+    const QVariantList values = keys.size() == 1 ? QVariantList{found} : found.toList();
+    for (qsizetype i = 0; i < keys.size() && i < values.size(); ++i)
+        FieldByName(keys[i].trimmed()).SetValue(values[i]);
+}
+
+namespace {
+
+Variant parseText(const CField &field, const QString &text)
+{
+    const CFieldType t = field.DataType();
+    if (FieldTypes::isText(t))
+        return Variant(text);
+    if (t == CFieldType::Blob)
+        return Variant(text.toLatin1());
+    const QString s = text.trimmed();
+    if (s.isEmpty())
+        return Var::null();
+    const CFormatSettings &fs = CFormatSettings::german();
+    const auto bad = [&](const QString &what) -> Variant {
+        fail(QStringLiteral("'%1' ist kein gültiger %2 für das Feld '%3'.")
+                 .arg(text, what, field.DisplayLabel()));
+    };
+    if (FieldTypes::isInteger(t)) {
+        bool ok = false;
+        const qint64 v = s.toLongLong(&ok);
+        return ok ? FieldTypes::convert(Variant(v), t, field.DisplayLabel())
+                  : bad(QStringLiteral("ganzzahliger Wert"));
+    }
+    if (t == CFieldType::Float) {
+        const auto v = fs.parseFloat(s);
+        return v ? Variant(*v) : bad(QStringLiteral("Zahlenwert"));
+    }
+    if (FieldTypes::isFixedPoint(t)) {
+        if (!fs.parseFloat(s))
+            return bad(QStringLiteral("Betrag"));
+        QString plain = s;
+        plain.remove(fs.thousandSeparator);
+        plain.replace(fs.decimalSeparator, u'.');
+        if (plain.startsWith(u'+'))
+            plain.remove(0, 1);
+        const auto m = Money::fromString(plain);
+        return m ? Var::fromMoney(*m) : bad(QStringLiteral("Betrag"));
+    }
+    switch (t) {
+    case CFieldType::Date: {
+        const auto v = fs.parseDate(s);
+        return v ? Variant(*v) : bad(QStringLiteral("Datumswert"));
+    }
+    case CFieldType::DateTime:
+    case CFieldType::TimeStamp: {
+        const auto v = fs.parseDateTime(s);
+        return v ? Variant(*v) : bad(QStringLiteral("Zeitpunkt"));
+    }
+    case CFieldType::Time: {
+        const auto v = fs.parseTime(s);
+        return v ? Variant(*v) : bad(QStringLiteral("Uhrzeitwert"));
+    }
+    default:
+        return FieldTypes::convert(Variant(s), t, field.DisplayLabel());
+    }
+}
+
+} // namespace
+
+void CClientDataSet::SetFieldText(CField &field, const QString &text)
+{
+    QString t = text;
+    bool handled = false;
+    DoFieldSetText(field, t, handled);
+    if (!handled)
+        field.SetValue(parseText(field, t));
+}
+
+void CClientDataSet::SetFieldValueSilently(int field, const Variant &value)
+{
+    CheckActive();
+    const CField &f = *m_fields[size_t(field)];
+    Variant v = FieldTypes::convert(value, f.DataType(), f.DisplayLabel());
+    if (m_state == CDataSetState::CalcFields && m_calcTarget) {
+        m_calcTarget[field] = std::move(v);
+    } else if (IsEditing()) {
+        m_buffer[size_t(field)] = std::move(v);
+    } else {
+        const quint32 slot = CurrentSlot();
+        if (slot == NoSlot)
+            fail(QStringLiteral("Es gibt keinen aktuellen Datensatz."));
+        SlotValues(slot)[field] = std::move(v);
+        m_store->flags[slot] &= quint8(~FlagCalcValid);
+    }
+}
+
+void CClientDataSet::RecalcCurrent()
+{
+    if (IsEditing()) {
+        CalculateRow(m_buffer.data(), NoSlot);
+        return;
+    }
+    const quint32 slot = CurrentSlot();
+    if (slot != NoSlot)
+        CalculateRow(SlotValues(slot), slot);
+}
+
+void CClientDataSet::InvalidateCalcFields()
+{
+    if (!HasCalcFields())
+        return;
+    for (quint8 &f : m_store->flags)
+        f &= quint8(~FlagCalcValid);
+}
+
+Variant CClientDataSet::BufferValue(int field) const
+{
+    return IsEditing() ? m_buffer[size_t(field)] : Var::null();
+}
+
+void CClientDataSet::DoFieldValidate(CField &field)
+{
+    if (field.OnValidate)
+        field.OnValidate(field);
+}
+
+void CClientDataSet::DoFieldChange(CField &field)
+{
+    if (field.OnChange)
+        field.OnChange(field);
+}
+
+void CClientDataSet::DoFieldSetText(CField &field, QString &text, bool &handled)
+{
+    if (field.OnSetText)
+        field.OnSetText(field, text, handled);
+}
+
+void CClientDataSet::DoOnFilterRecord(bool &accept)
+{
+    if (m_events.OnFilterRecord)
+        m_events.OnFilterRecord(*this, accept);
+}
+
+void CClientDataSet::DoOnPostError(const VxError &error, CDataAction &action)
+{
+    if (m_events.OnPostError)
+        m_events.OnPostError(*this, error, action);
+}
+
+void CClientDataSet::DoOnEditError(const VxError &error, CDataAction &action)
+{
+    if (m_events.OnEditError)
+        m_events.OnEditError(*this, error, action);
+}
+
+void CClientDataSet::DoOnDeleteError(const VxError &error, CDataAction &action)
+{
+    if (m_events.OnDeleteError)
+        m_events.OnDeleteError(*this, error, action);
+}
+
+// --- filter ---
+
+CDataSetFilter CClientDataSet::CompileFilter(const QString &text, CFilterOptions options) const
+{
+    return CDataSetFilter::Compile(
+        text,
+        [this](const QString &name) -> std::optional<CDataSetFilter::FieldRef> {
+            const CField *f = FindField(name);
+            if (!f)
+                return std::nullopt;
+            return CDataSetFilter::FieldRef{f->Index(), f->DataType(),
+                                            f->FieldKind() != CFieldKind::Data, f->FieldName()};
+        },
+        options);
+}
+
+bool CClientDataSet::FilterApplies(bool filtered, const CDataSetFilter &program) const
+{
+    return filtered && (!program.IsEmpty() || UsesFilterRecord());
+}
+
+bool CClientDataSet::PassesFilter(quint32 slot, const CDataSetFilter &program) const
+{
+    if (program.UsesCalculatedFields())
+        EnsureCalc(slot);
+    return PassesFilterRow(SlotValues(slot), program);
+}
+
+bool CClientDataSet::PassesFilterRow(Variant *row, const CDataSetFilter &program) const
+{
+    if (!program.Matches(row))
+        return false;
+    if (!UsesFilterRecord())
+        return true;
+    bool accept = true;
+    auto *self = const_cast<CClientDataSet *>(this);
+    RowContext ctx(self->m_state, m_calcValues, m_calcTarget, CDataSetState::Filter, row);
+    self->DoOnFilterRecord(accept);
+    return accept;
+}
+
+std::vector<quint32> CClientDataSet::ComputeVisible(const CDataSetFilter &program) const
+{
+    std::vector<quint32> out;
+    out.reserve(m_order.size());
+    for (quint32 slot : m_order)
+        if (PassesFilter(slot, program))
+            out.push_back(slot);
+    return out;
+}
+
+void CClientDataSet::ChangeFilter(const QString &text, CFilterOptions options, bool filtered,
+                                  bool reevaluate)
+{
+    if (Active() && (filtered || m_filtered))
+        CheckBrowseMode();
+    const bool canCompile = !m_fields.empty() && !m_fieldsDirty;
+    CDataSetFilter program = m_filterProgram;
+    bool compiled = m_filterCompiled;
+    if (canCompile &&
+        (!compiled || text != m_filterText || options != m_filterOptions || reevaluate)) {
+        program = CompileFilter(text, options); // a malformed text changes nothing
+        compiled = true;
+    } else if (!canCompile) {
+        compiled = false;
+    }
+    if (!Active()) {
+        m_filterText = text;
+        m_filterOptions = options;
+        m_filtered = filtered;
+        m_filterProgram = std::move(program);
+        m_filterCompiled = compiled;
+        return;
+    }
+    const bool active = FilterApplies(filtered, program);
+    const bool changesRows = active || m_filterActive;
+    std::vector<quint32> visible = active ? ComputeVisible(program) : std::vector<quint32>();
+    const quint32 keep = CurrentSlot();
+    const auto &newVis = active ? visible : m_order;
+    const auto it = keep == NoSlot ? newVis.end() : std::find(newVis.begin(), newVis.end(), keep);
+    const int newCur = it != newVis.end() ? int(it - newVis.begin()) : (newVis.empty() ? -1 : 0);
+    const bool moved = newCur < 0 ? keep != NoSlot : newVis[size_t(newCur)] != keep;
+    if (moved && changesRows)
+        DoBeforeScroll();
+
+    m_filterText = text;
+    m_filterOptions = options;
+    m_filtered = filtered;
+    m_filterProgram = std::move(program);
+    m_filterCompiled = compiled;
+    if (!changesRows)
+        return;
+    m_filterActive = active;
+    m_visible = std::move(visible);
+    m_cur = newCur;
+    if (moved) {
+        m_bof = true;
+        m_eof = IsEmpty();
+    } else {
+        m_bof = m_eof = IsEmpty();
+    }
+    AfterCursorMove(false);
+    Notify(CDataEvent::DataSetChange);
+    if (moved)
+        DoAfterScroll();
+}
+
+void CClientDataSet::SetFilter(const QString &expression)
+{
+    ChangeFilter(expression, m_filterOptions, m_filtered, false);
+}
+
+void CClientDataSet::SetFiltered(bool on)
+{
+    if (on == m_filtered)
+        return;
+    ChangeFilter(m_filterText, m_filterOptions, on, false);
+}
+
+void CClientDataSet::SetFilterOptions(CFilterOptions options)
+{
+    ChangeFilter(m_filterText, options, m_filtered, false);
+}
+
+void CClientDataSet::Refilter()
+{
+    ChangeFilter(m_filterText, m_filterOptions, m_filtered, true);
+}
+
+// --- views ---
+
+void CClientDataSet::EnableControls()
+{
+    if (m_disableCount == 0)
+        return;
+    if (--m_disableCount > 0)
+        return;
+    const int pending = m_suppressed;
+    m_suppressed = 0;
+    if (pending >= 2)
+        Notify(CDataEvent::DataSetChange);
+    else if (pending == 1)
+        Notify(CDataEvent::DataSetScroll, m_cur);
+}
+
+void CClientDataSet::DataEvent(CDataEvent event, int info)
+{
+    if (m_disableCount > 0) {
+        // Views catch up once controls are enabled again: a moved cursor alone needs only
+        // the new current row, anything else a full refresh.
+        const int level = event == CDataEvent::DataSetScroll     ? 1
+                          : event == CDataEvent::CheckBrowseMode ? 0
+                                                                 : 2;
+        m_suppressed = std::max(m_suppressed, level);
+        return;
+    }
+    switch (event) {
+    case CDataEvent::FieldChange:
+        emit recordChanged(m_state == CDataSetState::Insert ? m_insertRow : m_cur);
+        break;
+    case CDataEvent::RecordChange:
+        emit recordChanged(info);
+        break;
+    case CDataEvent::RecordInserting:
+        emit recordAboutToBeInserted(info);
+        break;
+    case CDataEvent::RecordInserted:
+        emit recordInserted(info);
+        break;
+    case CDataEvent::RecordRemoving:
+        emit recordAboutToBeRemoved(info);
+        break;
+    case CDataEvent::RecordRemoved:
+        emit recordRemoved(info);
+        break;
+    case CDataEvent::DataSetChange:
+        emit dataSetChanged();
+        break;
+    case CDataEvent::DataSetScroll:
+        emit currentChanged(info);
+        break;
+    case CDataEvent::LayoutChange:
+        emit layoutChanged();
+        break;
+    case CDataEvent::UpdateState:
+        emit stateChanged();
+        break;
+    case CDataEvent::CheckBrowseMode:
+        emit checkBrowseMode();
+        break;
+    }
+}
+
+// --- stored rows ---
+
+Variant CClientDataSet::StoredValue(int storageRow, int field) const
+{
+    if (storageRow < 0 || storageRow >= StoredRowCount() || field < 0 || field >= FieldCount())
+        fail(QStringLiteral("Zeile %1, Feld %2 der Datenmenge ist nicht vorhanden.")
+                 .arg(storageRow)
+                 .arg(field));
+    const quint32 slot = m_order[size_t(storageRow)];
+    if (m_fields[size_t(field)]->FieldKind() != CFieldKind::Data)
+        EnsureCalc(slot);
+    return SlotValues(slot)[field];
+}
+
+void CClientDataSet::SetStoredValue(int storageRow, int field, const Variant &value)
+{
+    if (storageRow < 0 || storageRow >= StoredRowCount() || field < 0 || field >= FieldCount())
+        fail(QStringLiteral("Zeile %1, Feld %2 der Datenmenge ist nicht vorhanden.")
+                 .arg(storageRow)
+                 .arg(field));
+    const CField &f = *m_fields[size_t(field)];
+    const quint32 slot = m_order[size_t(storageRow)];
+    SlotValues(slot)[field] = FieldTypes::convert(value, f.DataType(), f.DisplayLabel());
+    m_store->flags[slot] &= quint8(~FlagCalcValid);
+}
+
+CBookmark CClientDataSet::StoredBookmark(int storageRow) const
+{
+    if (storageRow < 0 || storageRow >= StoredRowCount())
+        return CBookmark();
+    return CBookmark((quint64(m_epoch) << 32) | m_order[size_t(storageRow)]);
+}
+
+CBookmark CClientDataSet::RecordBookmark(int row) const
+{
+    const auto &vis = Visible();
+    if (row < 0 || size_t(row) >= vis.size())
+        return CBookmark();
+    return CBookmark((quint64(m_epoch) << 32) | vis[size_t(row)]);
+}
+
+int CClientDataSet::StorageIndexOf(const CBookmark &bookmark) const
+{
+    const quint32 slot = SlotOfBookmark(bookmark);
+    return slot == NoSlot ? -1 : int(StorageIndexOfSlot(slot));
+}
+
+Variant CClientDataSet::RecordValue(int row, int field) const
+{
+    const auto &vis = Visible();
+    if (row < 0 || size_t(row) >= vis.size() || field < 0 || field >= FieldCount())
+        return Var::null();
+    if (m_fields[size_t(field)]->FieldKind() != CFieldKind::Data)
+        EnsureCalc(vis[size_t(row)]);
+    return SlotValues(vis[size_t(row)])[field];
+}
+
+Variant CClientDataSet::BookmarkValue(const CBookmark &bookmark, int field) const
+{
+    const quint32 slot = SlotOfBookmark(bookmark);
+    if (slot == NoSlot || field < 0 || field >= FieldCount())
+        return Var::null();
+    if (m_fields[size_t(field)]->FieldKind() != CFieldKind::Data)
+        EnsureCalc(slot);
+    return SlotValues(slot)[field];
+}
+
+QVariantList CClientDataSet::ColumnValues(int field, bool includeHidden) const
+{
+    QVariantList out;
+    if (field < 0 || field >= FieldCount())
+        return out;
+    const auto &rows = includeHidden ? m_order : Visible();
+    const bool calc = m_fields[size_t(field)]->FieldKind() != CFieldKind::Data;
+    out.reserve(qsizetype(rows.size()));
+    for (quint32 slot : rows) {
+        if (calc)
+            EnsureCalc(slot);
+        out << SlotValues(slot)[field];
+    }
+    return out;
+}
+
+void CClientDataSet::SetReadRow(const CBookmark &bookmark)
+{
+    const quint32 slot = SlotOfBookmark(bookmark);
+    if (slot == NoSlot)
+        fail(QStringLiteral("Der Datensatz ist nicht mehr vorhanden."));
+    m_readSlot = slot;
+}
+
+// --- raw copy ---
+
+CDataSetRows CClientDataSet::CopyRows() const
+{
+    CDataSetRows out;
+    std::vector<int> data;
+    for (const auto &f : m_fields) {
+        if (f->FieldKind() == CFieldKind::Data) {
+            data.push_back(f->Index());
+            out.fieldNames << f->FieldName();
+        }
+    }
+    out.rows.reserve(m_order.size());
+    for (quint32 slot : m_order) {
+        const Variant *row = SlotValues(slot);
+        QVariantList values;
+        values.reserve(qsizetype(data.size()));
+        for (int i : data)
+            values << row[i];
+        out.rows.push_back(std::move(values));
+    }
+    const quint32 cur = CurrentSlot();
+    out.currentRow = cur == NoSlot ? -1 : StorageIndexOfSlot(cur);
+    out.recNo = std::max(RecNo(), 0);
+    return out;
+}
+
+void CClientDataSet::RestoreRows(const CDataSetRows &rows)
+{
+    if (m_fields.empty() || m_fieldsDirty)
+        CreateFields();
+    std::vector<int> target;
+    for (const QString &name : rows.fieldNames) {
+        const int i = FieldIndex(name);
+        target.push_back(i >= 0 && m_fields[size_t(i)]->FieldKind() == CFieldKind::Data ? i : -1);
+    }
+    const bool wasEditing = IsEditing();
+    m_buffer.clear();
+    m_insertRow = -1;
+    m_insertBefore = NoSlot;
+    m_modified = false;
+    if (wasEditing)
+        m_state = CDataSetState::Browse;
+    ResetRows();
+    m_order.reserve(rows.rows.size());
+    for (const QVariantList &values : rows.rows) {
+        const quint32 slot = NewSlot();
+        Variant *row = SlotValues(slot);
+        for (int i = 0; i < FieldCount(); ++i)
+            if (m_fields[size_t(i)]->FieldKind() == CFieldKind::Data)
+                row[i] = Var::null();
+        for (size_t j = 0; j < target.size() && qsizetype(j) < values.size(); ++j)
+            if (target[j] >= 0)
+                row[target[j]] = values[qsizetype(j)];
+        m_order.push_back(slot);
+    }
+    m_store->ReleaseUnused();
+    if (Active()) {
+        if (m_filterActive)
+            m_visible = ComputeVisible(m_filterProgram);
+        int cur = -1;
+        if (rows.currentRow >= 0 && size_t(rows.currentRow) < m_order.size())
+            cur = VisibleIndexOf(m_order[size_t(rows.currentRow)]);
+        m_cur = cur >= 0 ? cur : (IsEmpty() ? -1 : 0);
+        m_bof = m_eof = IsEmpty();
+        AfterCursorMove(false);
+    }
+    if (wasEditing)
+        Notify(CDataEvent::UpdateState);
+    Notify(CDataEvent::DataSetChange);
+}
+
+void CClientDataSet::AppendRawRow(const QVariantList &values)
+{
+    if (m_fields.empty() || m_fieldsDirty)
+        CreateFields();
+    std::vector<Variant> converted(static_cast<size_t>(FieldCount()));
+    for (int i = 0; i < FieldCount(); ++i) {
+        const CField &f = *m_fields[size_t(i)];
+        if (f.FieldKind() == CFieldKind::Data)
+            converted[size_t(i)] =
+                i < values.size() ? FieldTypes::convert(values[i], f.DataType(), f.DisplayLabel())
+                                  : Var::null();
+    }
+    const quint32 slot = NewSlot();
+    Variant *row = SlotValues(slot);
+    for (int i = 0; i < FieldCount(); ++i)
+        row[i] = std::move(converted[size_t(i)]);
+    if (!Active()) {
+        m_order.push_back(slot);
+        return;
+    }
+    if (m_filterActive && !PassesFilter(slot, m_filterProgram)) {
+        m_order.push_back(slot);
+        return;
+    }
+    // The row being inserted keeps its place in front of the new row.
+    int shownAt = VisibleCount();
+    if (m_state == CDataSetState::Insert && m_insertRow <= shownAt)
+        ++shownAt;
+    Notify(CDataEvent::RecordInserting, shownAt);
+    m_order.push_back(slot);
+    if (m_filterActive)
+        m_visible.push_back(slot);
+    Notify(CDataEvent::RecordInserted, shownAt);
+    if (m_cur < 0 && m_state == CDataSetState::Browse) {
+        m_cur = 0;
+        m_bof = true;
+        m_eof = false;
+        AfterCursorMove(true);
+    }
+}
+
+// --- bulk load ---
+
+qint64 CClientDataSet::LoadFromQuery(QSqlQuery &query)
+{
+    if (m_fields.empty() || m_fieldsDirty) {
+        if (Active())
+            fail(QStringLiteral("Für die Datenmenge sind keine Felder definiert."));
+        CreateFields();
+    }
+    if (!query.isActive() || !query.isSelect())
+        fail(QStringLiteral("Die Abfrage ist nicht ausgeführt oder liefert keine Zeilen."));
+
+    // Per field: the query column it is read from, or -1 (Null for data fields the query
+    // lacks, nothing for calculated ones). Columns go to the first unclaimed field of their
+    // name, so that a name the query repeats fills the fields of that name in order.
+    const int fieldCount = FieldCount();
+    std::vector<int> columnOf(size_t(fieldCount), -1);
+    const QSqlRecord rec = query.record();
+    for (int c = 0; c < rec.count(); ++c) {
+        const QString name = rec.fieldName(c);
+        for (const auto &f : m_fields) {
+            const int i = f->Index();
+            if (columnOf[size_t(i)] < 0 && f->FieldKind() == CFieldKind::Data &&
+                f->FieldName().compare(name, Qt::CaseInsensitive) == 0) {
+                columnOf[size_t(i)] = c;
+                break;
+            }
+        }
+    }
+    std::vector<CFieldType> types;
+    std::vector<bool> isData;
+    for (const auto &f : m_fields) {
+        types.push_back(f->DataType());
+        isData.push_back(f->FieldKind() == CFieldKind::Data);
+    }
+    const Variant null = Var::null();
+
+    const bool wasEditing = IsEditing();
+    m_buffer.clear();
+    m_insertRow = -1;
+    m_insertBefore = NoSlot;
+    m_modified = false;
+    if (wasEditing)
+        m_state = CDataSetState::Browse;
+    ResetRows();
+
+    qint64 count = 0;
+    try {
+        while (query.next()) {
+            const quint32 slot = m_store->AllocateRaw();
+            Variant *row = SlotValues(slot);
+            int constructed = 0; // fields whose Variant exists
+            try {
+                for (int f = 0; f < fieldCount; ++f) {
+                    const int c = columnOf[size_t(f)];
+                    Variant *cell = row + f;
+                    if (c < 0) {
+                        new (cell) Variant(isData[size_t(f)] ? null : Variant());
+                        ++constructed;
+                        continue;
+                    }
+                    new (cell) Variant(query.value(c));
+                    ++constructed;
+                    const CFieldType type = types[size_t(f)];
+                    if (!storableAsIs(*cell, type))
+                        *cell = FieldTypes::convertLoaded(std::move(*cell), type,
+                                                          m_fields[size_t(f)]->FieldName());
+                }
+            } catch (...) {
+                // Every slot below "used" must be fully constructed for the store to clean up.
+                for (int f = constructed; f < fieldCount; ++f)
+                    new (row + f) Variant();
+                throw;
+            }
+            m_order.push_back(slot);
+            ++count;
+        }
+        if (query.lastError().type() != QSqlError::NoError)
+            fail(QStringLiteral("Fehler beim Lesen der Zeilen: %1").arg(query.lastError().text()));
+    } catch (...) {
+        // Part of the rows would pass for all of them.
+        ResetRows();
+        m_store->ReleaseUnused();
+        if (Active())
+            Notify(CDataEvent::DataSetChange);
+        throw;
+    }
+    m_store->ReleaseUnused();
+
+    if (Active()) {
+        if (m_filterActive)
+            m_visible = ComputeVisible(m_filterProgram);
+        m_cur = IsEmpty() ? -1 : 0;
+        m_bof = true;
+        m_eof = IsEmpty();
+        AfterCursorMove(false);
+        if (wasEditing)
+            Notify(CDataEvent::UpdateState);
+        Notify(CDataEvent::DataSetChange);
+    }
+    return count;
+}
