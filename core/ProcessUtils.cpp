@@ -24,13 +24,13 @@ namespace {
 QMutex waitersMutex;
 QList<QEventLoop *> waiters;
 
-bool prepareProcess(QProcess &process, const QString &commandLine, VxShowMode showMode)
+bool prepareProcess(QProcess &process, const QString &program, const QStringList &arguments,
+                    VxShowMode showMode)
 {
-    QStringList parts = QProcess::splitCommand(commandLine);
-    if (parts.isEmpty())
+    if (program.isEmpty())
         return false;
-    process.setProgram(parts.takeFirst());
-    process.setArguments(parts);
+    process.setProgram(program);
+    process.setArguments(arguments);
     // A tool waiting for input would otherwise hang on a pipe nobody writes to.
     process.setStandardInputFile(QProcess::nullDevice());
     if (showMode == VxShowMode::Hidden) {
@@ -52,6 +52,15 @@ bool prepareProcess(QProcess &process, const QString &commandLine, VxShowMode sh
     return true;
 }
 
+bool prepareProcess(QProcess &process, const QString &commandLine, VxShowMode showMode)
+{
+    QStringList parts = QProcess::splitCommand(commandLine);
+    if (parts.isEmpty())
+        return false;
+    const QString program = parts.takeFirst();
+    return prepareProcess(process, program, parts, showMode);
+}
+
 // The program only: arguments may carry passwords (sqlcmd -P).
 void warnNotStarted(const QProcess &process)
 {
@@ -59,16 +68,21 @@ void warnNotStarted(const QProcess &process)
                                 << process.errorString();
 }
 
+bool startPrepared(QProcess &process)
+{
+    process.start();
+    if (!process.waitForStarted(-1)) {
+        warnNotStarted(process);
+        return false;
+    }
+    return true;
+}
+
 std::unique_ptr<QProcess> startChild(const QString &commandLine, VxShowMode showMode)
 {
     auto process = std::make_unique<QProcess>();
-    if (!prepareProcess(*process, commandLine, showMode))
+    if (!prepareProcess(*process, commandLine, showMode) || !startPrepared(*process))
         return nullptr;
-    process->start();
-    if (!process->waitForStarted(-1)) {
-        warnNotStarted(*process);
-        return nullptr;
-    }
     return process;
 }
 
@@ -99,16 +113,13 @@ private:
     QEventLoop *m_loop;
 };
 
-} // namespace
-
-bool RunAndWait(const QString &commandLine, VxShowMode showMode)
+// Waits for a started child as RunAndWait describes; a child still running when the wait ends
+// is left to run on (process is then reset). Returns whether the child has ended.
+bool waitForChild(std::unique_ptr<QProcess> &process)
 {
-    std::unique_ptr<QProcess> process = startChild(commandLine, showMode);
-    if (!process)
-        return false;
     if (!QCoreApplication::instance()) {
         process->waitForFinished(-1);
-        return true;
+        return process->state() == QProcess::NotRunning;
     }
 
     // The wait sleeps in the event dispatcher until the child's exit is reported, so the
@@ -131,8 +142,40 @@ bool RunAndWait(const QString &commandLine, VxShowMode showMode)
     if (p->state() != QProcess::NotRunning) {
         QObject::disconnect(p, nullptr, &loop, nullptr);
         letRunOn(std::move(process));
+        return false;
     }
     return true;
+}
+
+} // namespace
+
+bool RunAndWait(const QString &commandLine, VxShowMode showMode)
+{
+    std::unique_ptr<QProcess> process = startChild(commandLine, showMode);
+    if (!process)
+        return false;
+    waitForChild(process);
+    return true;
+}
+
+VxRunResult RunProgramAndWait(const QString &program, const QStringList &arguments,
+                              VxShowMode showMode, const QString &errorFile)
+{
+    VxRunResult result;
+    auto process = std::make_unique<QProcess>();
+    if (!prepareProcess(*process, program, arguments, showMode))
+        return result;
+    if (!errorFile.isEmpty())
+        process->setStandardErrorFile(errorFile);
+    if (!startPrepared(*process))
+        return result;
+    result.started = true;
+    if (!waitForChild(process))
+        return result;
+    result.finished = true;
+    if (process->exitStatus() == QProcess::NormalExit)
+        result.exitCode = process->exitCode();
+    return result;
 }
 
 void RequestStopWaiting()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // How a started program shows itself. Hidden is for tools (the XSL-FO processor, SQL scripts):
 // their console output is discarded. The other modes forward the child's output to ours; the
@@ -22,6 +23,21 @@ enum class VxShowMode {
 // the application quits or RequestStopWaiting() is called; the child then goes on running.
 // Callers guard against re-entry: timers and clicks are handled during the wait.
 bool RunAndWait(const QString &commandLine, VxShowMode showMode);
+// What a program run by RunProgramAndWait came to. finished is false when the wait ended before
+// the program did (the program then runs on); exitCode is -1 when the program crashed.
+struct VxRunResult
+{
+    bool started = false;
+    bool finished = false;
+    int exitCode = -1;
+};
+
+// RunAndWait for a program and its arguments as they stand: nothing is split or unquoted, so
+// paths with blanks or quotes reach the program unchanged. With a non-empty errorFile the
+// child's error output is written to that file, also when hidden.
+VxRunResult RunProgramAndWait(const QString &program, const QStringList &arguments,
+                              VxShowMode showMode, const QString &errorFile = QString());
+
 // Ends every RunAndWait wait in progress (the application is closing).
 void RequestStopWaiting();
 

@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-translations-l10n
     libqt6sql6-sqlite libqt6sql6-mysql libqt6sql6-odbc tdsodbc
     libsodium-dev
-    fop qpdf poppler-utils xdg-utils
+    fop xsltproc qpdf poppler-utils xdg-utils
 )
 if [[ "${1:-}" == "--tests" ]]; then
     packages+=(mariadb-server mariadb-client)

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+// The two shapes of print documents; each has a generic style sheet that prints and exports
+// forms without a style sheet of their own.
+enum class CPrintShape {
+    Record, // labelled values and table sections of one or more records
+    Grid,   // the rows, groups and footers of a grid
+};
+
+// Turns a form's print document into a PDF (through the XSL-FO processor) or an export file
+// (through an XSLT processor) and opens the result. A form passes in what it knows: its class
+// name, its style-sheet name (GetXslName) and its document (GetPrintXml). Runs on the user
+// interface thread; the waits for the processors keep the event loop running.
+//
+// Style sheets: "xsl/<name>.xsl" (print) and "xsl/html/<name>.xsl" (export) below the print
+// folder; without one the generic sheet of the document's shape is used.
+//
+// Files: the print document, the PDF and the processors' logs are written into a folder of
+// this program run below the temporary folder that only the user can enter, never into the
+// shared temporary folder itself. The PDFs stay there while the program runs.
+class CPrintRunner
+{
+public:
+    // Shows a file to the user (the PDF, the export file); the user interface sets
+    // QDesktopServices::openUrl. Returns whether the file could be shown.
+    using Opener = std::function<bool(const QUrl &url)>;
+    // Replaces special characters of an export text for the spreadsheet program.
+    using HtmlEncoder = std::function<QString(const QString &text)>;
+
+    static void SetOpener(Opener opener);
+    // Until the replacement table is available the export text is written as it is: the
+    // export style sheets declare UTF-8, which the spreadsheet programs read.
+    static void SetHtmlEncoder(HtmlEncoder encoder);
+
+    // The print style sheet (html false) or the export style sheet of the name; empty when the
+    // "xsl" folder, or for export its "html" folder, does not exist. The file may not exist.
+    static QString GetXslFileName(bool html, const QString &xslName);
+    static QString GenericXslFileName(bool html, CPrintShape shape);
+    static CPrintShape DetectShape(const QString &printXml);
+    // The form's own style sheet, else the generic one of the document's shape. Raises VxError
+    // when neither exists.
+    static QString FindStyleSheet(bool html, const QString &xslName, const QString &printXml);
+
+    // "Tools/FOP/fop" below the install folder, else "fop" on the search path; empty when
+    // neither exists.
+    static QString FindXslFoProcessor();
+    // Runs the processor with -xsl, -xml and -pdf and waits for it. Raises VxError when there
+    // is no processor or it fails; a failed run leaves no PDF behind.
+    static void RunXslFo(const QString &xmlFile, const QString &xslFile, const QString &pdfFile);
+    // The document transformed by the style sheet; empty for an empty document. Raises VxError
+    // for a malformed document or a failing transformation.
+    static QString TransformXml(const QString &printXml, const QString &xslFile);
+
+    // The private folder of this program run (created on first use).
+    static QString PrivateTempDir();
+    // Writes the document in UTF-8 and declares it so: the "ISO-8859-1" a new document declares
+    // cannot hold every character ("€").
+    static void WritePrintDocument(const QString &printXml, const QString &fileName);
+
+    // Prints the document into "<className>.pdf" (or "0_", "1_" ... in front when taken) and
+    // opens it. Returns the PDF's path; empty, doing nothing, for an empty document.
+    static QString Print(const QString &className, const QString &xslName, const QString &printXml);
+    // Writes the export file (replacing an existing one only once the export succeeded).
+    // Returns false, doing nothing, for an empty document.
+    static bool Export(const QString &fileName, const QString &xslName, const QString &printXml);
+    // Export, then opens the written file.
+    static void ExportForm(const QString &fileName, const QString &xslName,
+                           const QString &printXml);
+    // A name chosen in the save dialog: ".xls" appended unless it ends with ".xls" in any case.
+    static QString ExportFileName(const QString &chosenName);
+};
