@@ -5,6 +5,7 @@
 #include "CDriverInfoSQLite.h"
 #include "CIniManager.h"
 #include "Logging.h"
+#include "SqlExec.h"
 #include "TextScrambler.h"
 #include "VxError.h"
 
@@ -18,14 +19,6 @@
 #include <QSqlQuery>
 
 namespace {
-
-QString sqlErrorText(const QSqlError &error)
-{
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.text().trimmed();
-    return text;
-}
 
 QString quotedText(const QString &text)
 {
@@ -346,18 +339,9 @@ QList<QSqlRecord> CDriverInfo::Select(const QString &sql, const QVariantList &bi
         return rows;
     QSqlQuery query(m_connection->Database());
     query.setForwardOnly(true);
-    bool ok;
-    if (binds.isEmpty()) {
-        ok = query.exec(sql);
-    } else {
-        ok = query.prepare(sql);
-        for (const QVariant &value : binds)
-            query.addBindValue(value);
-        ok = ok && query.exec();
-    }
-    if (!ok)
+    if (!ExecSql(query, sql, binds))
         throw VxError(QStringLiteral("Die Abfrage des Datenbankkatalogs ist fehlgeschlagen: %1")
-                          .arg(sqlErrorText(query.lastError())));
+                          .arg(SqlServerMessage(query.lastError())));
     while (query.next())
         rows.append(query.record());
     return rows;
@@ -480,4 +464,17 @@ void ClearDriverInfoClasses()
     QMutexLocker lock(&r.mutex);
     r.entries.clear();
     r.factories.clear();
+}
+
+CTableFKInfo CTableFKInfo::FromColumnPair(const QString &name, const QString &fkTable,
+                                          const QString &fkColumn, const QString &pkTable,
+                                          const QString &pkColumn, bool fromReferencedSide)
+{
+    CTableFKInfo key;
+    key.name = name;
+    key.table = fromReferencedSide ? pkTable : fkTable;
+    key.column = fromReferencedSide ? pkColumn : fkColumn;
+    key.relatedTable = fromReferencedSide ? fkTable : pkTable;
+    key.relatedColumn = fromReferencedSide ? fkColumn : pkColumn;
+    return key;
 }

@@ -29,6 +29,12 @@ struct CTableFKInfo
     bool cascadeDelete = false;
 
     bool operator==(const CTableFKInfo &) const = default;
+
+    // One column pair of a key, seen from the referring table (fromReferencedSide false) or
+    // from the referenced one.
+    static CTableFKInfo FromColumnPair(const QString &name, const QString &fkTable,
+                                       const QString &fkColumn, const QString &pkTable,
+                                       const QString &pkColumn, bool fromReferencedSide);
 };
 using CTableFKInfos = QList<CTableFKInfo>;
 

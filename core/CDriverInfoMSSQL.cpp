@@ -185,23 +185,13 @@ CTableFKInfos CDriverInfoMSSQL::readFKeys(const QString &sql, bool fromReference
     CTableFKInfos keys;
     const QList<QSqlRecord> rows = Select(sql);
     for (const QSqlRecord &row : rows) {
-        CTableFKInfo key;
-        key.name = row.value(QStringLiteral("FK_NAME")).toString();
         const QString fkTable = row.value(QStringLiteral("FKTABLE_NAME")).toString();
         const QString fkColumn = row.value(QStringLiteral("FKCOLUMN_NAME")).toString();
         const QString pkTable = row.value(QStringLiteral("PKTABLE_NAME")).toString();
         const QString pkColumn = row.value(QStringLiteral("PKCOLUMN_NAME")).toString();
-        if (fromReferencedSide) {
-            key.table = pkTable;
-            key.column = pkColumn;
-            key.relatedTable = fkTable;
-            key.relatedColumn = fkColumn;
-        } else {
-            key.table = fkTable;
-            key.column = fkColumn;
-            key.relatedTable = pkTable;
-            key.relatedColumn = pkColumn;
-        }
+        CTableFKInfo key = CTableFKInfo::FromColumnPair(
+            row.value(QStringLiteral("FK_NAME")).toString(), fkTable, fkColumn, pkTable, pkColumn,
+            fromReferencedSide);
         key.cascadeUpdate = isCascadeRule(row.value(QStringLiteral("UPDATE_RULE")));
         key.cascadeDelete = isCascadeRule(row.value(QStringLiteral("DELETE_RULE")));
         keys << key;

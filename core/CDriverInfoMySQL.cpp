@@ -101,19 +101,9 @@ CTableFKInfos CDriverInfoMySQL::keysOf(const QString &tableName, bool fromRefere
         if (asked.compare(tableName, Qt::CaseInsensitive) != 0 ||
             (fromReferencedSide && !sameDatabase))
             continue;
-        CTableFKInfo key;
-        key.name = row.value(0).toString();
-        if (fromReferencedSide) {
-            key.table = pkTable;
-            key.column = pkColumn;
-            key.relatedTable = fkTable;
-            key.relatedColumn = fkColumn;
-        } else {
-            key.table = fkTable;
-            key.column = fkColumn;
-            key.relatedTable = pkTable;
-            key.relatedColumn = pkColumn;
-        }
+        CTableFKInfo key = CTableFKInfo::FromColumnPair(
+            row.value(0).toString(), fkTable, fkColumn, pkTable, pkColumn,
+            fromReferencedSide);
         key.cascadeUpdate = isCascadeRule(row.value(6));
         key.cascadeDelete = isCascadeRule(row.value(7));
         keys << key;

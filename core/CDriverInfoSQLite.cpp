@@ -65,19 +65,10 @@ CTableFKInfos CDriverInfoSQLite::readFKeys(const QList<QSqlRecord> &rows,
             const QVariantList parentKey = parentKeys.value(pkTable).toList();
             pkColumn = seq < parentKey.size() ? parentKey.at(seq).toString() : QString();
         }
-        CTableFKInfo key;
-        key.name = QStringLiteral("FK_%1_%2").arg(fkTable).arg(row.value(8).toInt() - id + 1);
-        if (fromReferencedSide) {
-            key.table = pkTable;
-            key.column = pkColumn;
-            key.relatedTable = fkTable;
-            key.relatedColumn = fkColumn;
-        } else {
-            key.table = fkTable;
-            key.column = fkColumn;
-            key.relatedTable = pkTable;
-            key.relatedColumn = pkColumn;
-        }
+        const QString name =
+            QStringLiteral("FK_%1_%2").arg(fkTable).arg(row.value(8).toInt() - id + 1);
+        CTableFKInfo key = CTableFKInfo::FromColumnPair(name, fkTable, fkColumn, pkTable,
+                                                        pkColumn, fromReferencedSide);
         key.cascadeUpdate = isCascadeRule(row.value(6));
         key.cascadeDelete = isCascadeRule(row.value(7));
         keys << key;

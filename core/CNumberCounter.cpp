@@ -5,6 +5,7 @@
 #include "CSqlConnection.h"
 #include "CoreSchema.h"
 #include "Logging.h"
+#include "SqlExec.h"
 #include "VxError.h"
 
 #include <QRandomGenerator>
@@ -60,27 +61,10 @@ FailureKind classify(const QSqlError &error)
     }
 }
 
-QString serverMessage(const QSqlError &error)
-{
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.text().trimmed();
-    return text;
-}
-
 void run(QSqlQuery &query, const QString &sql, const QVariantList &binds)
 {
-    bool ok;
-    if (binds.isEmpty()) {
-        ok = query.exec(sql);
-    } else {
-        ok = query.prepare(sql);
-        for (const QVariant &value : binds)
-            query.addBindValue(value);
-        ok = ok && query.exec();
-    }
-    if (!ok)
-        throw StatementFailure{classify(query.lastError()), serverMessage(query.lastError())};
+    if (!ExecSql(query, sql, binds))
+        throw StatementFailure{classify(query.lastError()), SqlServerMessage(query.lastError())};
 }
 
 [[noreturn]] void raiseCounterError(const QString &counterName, const QString &reason)
@@ -242,7 +226,7 @@ void CNumberCounter::begin()
     }
     QSqlDatabase db = m_connection.Database();
     if (!db.transaction())
-        throw StatementFailure{classify(db.lastError()), serverMessage(db.lastError())};
+        throw StatementFailure{classify(db.lastError()), SqlServerMessage(db.lastError())};
 }
 
 void CNumberCounter::commit()
@@ -254,7 +238,7 @@ void CNumberCounter::commit()
     }
     QSqlDatabase db = m_connection.Database();
     if (!db.commit())
-        throw StatementFailure{classify(db.lastError()), serverMessage(db.lastError())};
+        throw StatementFailure{classify(db.lastError()), SqlServerMessage(db.lastError())};
 }
 
 void CNumberCounter::rollbackQuietly()

@@ -5,6 +5,7 @@
 #include "CXmlMgr.h"
 #include "CoreSchema.h"
 #include "Logging.h"
+#include "SqlExec.h"
 #include "VxError.h"
 
 #include <QDomNode>
@@ -12,14 +13,6 @@
 #include <QSqlQuery>
 
 namespace {
-
-QString sqlErrorText(const QSqlError &error)
-{
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.text().trimmed();
-    return text;
-}
 
 // Relations of the XML text: the element "RELATIONS" wherever it is, each child a relation
 // with DESTOBJ and the column pairs below ITEMS.
@@ -128,7 +121,7 @@ void CObjectInfoMgr::LoadObjectInfos(bool load)
         if (!query.exec(sql))
             throw VxError(QStringLiteral("Die Objektinformationen konnten nicht gelesen "
                                          "werden: %1")
-                              .arg(sqlErrorText(query.lastError())));
+                              .arg(SqlServerMessage(query.lastError())));
         while (query.next()) {
             auto info = std::make_unique<CObjectInfo>();
             info->name = query.value(0).toString();

@@ -2,6 +2,7 @@
 
 #include "CDriverInfo.h"
 #include "Logging.h"
+#include "SqlExec.h"
 #include "VxError.h"
 
 #include <QSqlError>
@@ -9,14 +10,6 @@
 #include <QSqlRecord>
 
 namespace {
-
-QString serverMessage(const QSqlError &error)
-{
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.text().trimmed();
-    return text;
-}
 
 // A server refusal while the schema changes; the module's name is added by the caller.
 class StatementFailed : public VxError
@@ -67,11 +60,11 @@ void CSchemaInstaller::Install(const CDbSchema &schema)
                 QSqlQuery q(m_db);
                 ok = q.exec(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
                 if (!ok)
-                    message = serverMessage(q.lastError());
+                    message = SqlServerMessage(q.lastError());
             } else {
                 ok = commit ? m_db.commit() : m_db.rollback();
                 if (!ok)
-                    message = serverMessage(m_db.lastError());
+                    message = SqlServerMessage(m_db.lastError());
             }
             if (ok || !commit)
                 inTransaction = false;
@@ -88,7 +81,7 @@ void CSchemaInstaller::Install(const CDbSchema &schema)
                 if (!beginSql.isEmpty())
                     exec(beginSql);
                 else if (!m_db.transaction())
-                    throw StatementFailed(serverMessage(m_db.lastError()));
+                    throw StatementFailed(SqlServerMessage(m_db.lastError()));
                 inTransaction = true;
             }
             if (!lockSql.isEmpty()) {
@@ -232,18 +225,9 @@ void CSchemaInstaller::writeVersion(const QString &module, int version, bool fir
 void CSchemaInstaller::exec(const QString &sql, const QVariantList &binds)
 {
     QSqlQuery query(m_db);
-    bool ok;
-    if (binds.isEmpty()) {
-        ok = query.exec(sql);
-    } else {
-        ok = query.prepare(sql);
-        for (const QVariant &value : binds)
-            query.addBindValue(value);
-        ok = ok && query.exec();
-    }
-    if (!ok) {
+    if (!ExecSql(query, sql, binds)) {
         qCWarning(lcSql).noquote() << "schema statement failed:" << sql;
-        throw StatementFailed(serverMessage(query.lastError()));
+        throw StatementFailed(SqlServerMessage(query.lastError()));
     }
 }
 
@@ -251,16 +235,7 @@ QVariant CSchemaInstaller::selectValue(const QString &sql, const QVariantList &b
 {
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    bool ok;
-    if (binds.isEmpty()) {
-        ok = query.exec(sql);
-    } else {
-        ok = query.prepare(sql);
-        for (const QVariant &value : binds)
-            query.addBindValue(value);
-        ok = ok && query.exec();
-    }
-    if (!ok)
-        throw StatementFailed(serverMessage(query.lastError()));
+    if (!ExecSql(query, sql, binds))
+        throw StatementFailed(SqlServerMessage(query.lastError()));
     return query.next() ? query.value(0) : QVariant();
 }
