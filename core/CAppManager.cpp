@@ -1,12 +1,15 @@
 #include "CAppManager.h"
 
 #include "AppFolders.h"
+#include "CDbTableInstanceMgr.h"
 #include "CDriverInfo.h"
 #include "CDriverInfoSQLite.h"
 #include "CIniManager.h"
+#include "CLogin.h"
 #include "CObjectInfoMgr.h"
 #include "CSchemaInstaller.h"
 #include "CSqlConnection.h"
+#include "CUserDirectory.h"
 #include "CVersionInfo.h"
 #include "CoreSchema.h"
 #include "Logging.h"
@@ -44,6 +47,10 @@ CAppManager::CAppManager(const QString &baseDir)
 CAppManager::~CAppManager()
 {
     m_user.reset();
+    m_userDirectory.reset();
+    // After the table objects it holds (they unregister while they go), before the
+    // connection its change logs write on.
+    m_tableInstanceMgr.reset();
     m_objectInfoMgr.reset();
     if (m_connection->IsConnected())
         m_connection->Close();
@@ -264,6 +271,28 @@ bool CAppManager::Login()
     return m_loginHandler(*this);
 }
 
+bool CAppManager::CheckLogin(const QString &login, const QString &password, int dbIndex)
+{
+    return CheckUserLogin(*this, login, password, dbIndex);
+}
+
+void CAppManager::Disconnect()
+{
+    if (m_connection->IsConnected())
+        m_connection->Close();
+    m_connectedDbIndex = 0;
+}
+
+void CAppManager::SetCurrentUser(std::unique_ptr<CAppCurrentUser> user)
+{
+    m_user = std::move(user);
+}
+
+void CAppManager::SetUserDirectory(std::unique_ptr<CUserDirectory> directory)
+{
+    m_userDirectory = std::move(directory);
+}
+
 CAppCurrentUser *CAppManager::GetUser()
 {
     if (!m_user && m_userFactory)
@@ -292,6 +321,16 @@ CObjectInfoMgr *CAppManager::GetObjectInfoMgr()
         m_objectInfoMgr = std::move(mgr);
     }
     return m_objectInfoMgr.get();
+}
+
+CDbTableInstanceMgr *CAppManager::GetTableInstanceMgr()
+{
+    if (!m_tableInstanceMgr) {
+        m_tableInstanceMgr = std::make_unique<CDbTableInstanceMgr>();
+        m_tableInstanceMgr->SetRegistrySubKey(u'\\' + m_versionInfo->GetProductName());
+        m_tableInstanceMgr->SetDriverSource([this] { return m_driverInfo.get(); });
+    }
+    return m_tableInstanceMgr.get();
 }
 
 CDriverInfo &CAppManager::RequireDriverInfo() const

@@ -5,10 +5,12 @@
 #include <functional>
 #include <memory>
 
+class CDbTableInstanceMgr;
 class CDriverInfo;
 class CIniManager;
 class CObjectInfoMgr;
 class CSqlConnection;
+class CUserDirectory;
 class CVersionInfo;
 
 // Start options of the application manager (bits of the first argument of Start).
@@ -84,6 +86,13 @@ public:
     void Connect(bool useDatabase, int dbIndex);
     // Raises VxError when no login handler is installed.
     bool Login();
+    // Connects the database of the index when another one (or none) is connected and checks
+    // the password against that database's active user of the login. On success the user is
+    // the current user; a failed check leaves no current user and no open connection. Raises
+    // VxError when connecting fails or no user directory is installed.
+    bool CheckLogin(const QString &login, const QString &password, int dbIndex);
+    // Closes the connection; the connected index becomes 0.
+    void Disconnect();
     // Replaces every parameter value "{NAME}" by the driver's setting NAME ("HOST", "DBPATH",
     // "USER" or "PASSWORD"; empty for any other name).
     void ApplyConnectionParams(const QString &sectionSuffix);
@@ -95,6 +104,11 @@ public:
 
     void SetLoginHandler(LoginHandler handler) { m_loginHandler = std::move(handler); }
     void SetCurrentUserFactory(CurrentUserFactory factory) { m_userFactory = std::move(factory); }
+    // The logged-in user; none clears it.
+    void SetCurrentUser(std::unique_ptr<CAppCurrentUser> user);
+    // Where the login reads and upgrades users; none until the program installs one.
+    void SetUserDirectory(std::unique_ptr<CUserDirectory> directory);
+    CUserDirectory *UserDirectory() const { return m_userDirectory.get(); }
     // Created on the first call; none until the user module supplies its factory.
     CAppCurrentUser *GetUser();
     int GetUserId() const;
@@ -103,6 +117,8 @@ public:
     // Created on the first call. Without AppOptArchive archived rows are shown; with
     // AppOptUsers and AppOptObjectInfo the object information is loaded.
     CObjectInfoMgr *GetObjectInfoMgr();
+    // The registry of live table objects; created on the first call, freed with the manager.
+    CDbTableInstanceMgr *GetTableInstanceMgr();
 
     CSqlConnection *Connection() const { return m_connection.get(); }
     CIniManager *Configuration() const { return m_config.get(); }
@@ -137,11 +153,13 @@ private:
     std::unique_ptr<CAppCurrentUser> m_user;
     std::unique_ptr<CDriverInfo> m_driverInfo;
     std::unique_ptr<CObjectInfoMgr> m_objectInfoMgr;
+    std::unique_ptr<CDbTableInstanceMgr> m_tableInstanceMgr;
     int m_connectedDbIndex = 0;
     QString m_dbDisplayName;
     int m_options = 0;
     LoginHandler m_loginHandler;
     CurrentUserFactory m_userFactory;
+    std::unique_ptr<CUserDirectory> m_userDirectory;
 };
 
 // The process's application manager, created with the base folder on the first call; later

@@ -3,7 +3,8 @@
 #include "CDbSchema.h"
 
 // The framework's own tables, which every deliverable needs whatever modules it carries:
-// the number counters (BsNumberInc) and the object information (BsObjectInfo).
+// the number counters (BsNumberInc), the object information (BsObjectInfo), the HTML character
+// replacements (BsHtmlChr) and the yes/no texts (BsTrueFalse).
 namespace CoreSchema {
 
 inline const QString Module = QStringLiteral("Core");
@@ -19,6 +20,16 @@ inline const QString ObjectInfoDesc = QStringLiteral("BsObjectInfoObjDesc");
 inline const QString ObjectInfoFlags = QStringLiteral("BsObjectInfoObjFlags");
 inline const QString ObjectInfoRelations = QStringLiteral("BsObjectInfoObjRelations");
 inline const QString ObjectInfoRelationsPK = QStringLiteral("BsObjectInfoObjRelationsPK");
+
+// Since version 2: the character replacements of HTML and spreadsheet export and the display
+// texts of yes/no values.
+inline const QString HtmlChrTable = QStringLiteral("BsHtmlChr");
+inline const QString HtmlChrChr = QStringLiteral("BsHtmlChrChr");
+inline const QString HtmlChrHtml = QStringLiteral("BsHtmlChrHtml");
+
+inline const QString TrueFalseTable = QStringLiteral("BsTrueFalse");
+inline const QString TrueFalseId = QStringLiteral("BsTFId");
+inline const QString TrueFalseDesc = QStringLiteral("BsTFDesc");
 
 } // namespace CoreSchema
 

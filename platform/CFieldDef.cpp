@@ -522,6 +522,18 @@ Variant convertLoaded(Variant &&value, CFieldType type, const QString &fieldName
             const QDateTime dt = isoDateTime(*static_cast<const QString *>(value.constData()));
             if (dt.isValid())
                 return Variant(dt);
+        } else if (isFixedPoint(type)) {
+            // SQLite hands out DECIMAL columns as REAL, or as INTEGER when the value is whole;
+            // MariaDB's driver as double. Values within Money's exact range go straight in.
+            if (id == QMetaType::Double) {
+                const double d = *static_cast<const double *>(value.constData());
+                if (std::isfinite(d) && std::abs(d) < 9.0e14)
+                    return Var::fromMoney(Money::fromDouble(d));
+            } else if (id == QMetaType::LongLong || id == QMetaType::Int) {
+                const qlonglong v = value.toLongLong();
+                if (v > -900000000000000LL && v < 900000000000000LL)
+                    return Var::fromMoney(Money::fromInt(v));
+            }
         }
     }
     return convert(value, type, fieldName);

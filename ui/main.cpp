@@ -1,10 +1,10 @@
-#include <QCoreApplication>
-#include <QTextStream>
+#include "VexaroApp.h"
+
+#include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    QTextStream(stderr) << QStringLiteral(
-        "Quorvel: Die Programmoberfläche ist in dieser Version noch nicht enthalten.\n");
-    return 0;
+    QApplication app(argc, argv);
+    VexaroApp vexaro(app, QCoreApplication::arguments());
+    return vexaro.Run();
 }

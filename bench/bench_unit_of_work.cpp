@@ -1,0 +1,261 @@
+// Saving a unit of work (one main row and twenty detail rows) through table objects against
+// the same INSERT statements run raw, each unit inside one server transaction on both sides.
+// Prints both times per unit and their ratio (goal: at most 1.2). SQLite always; MariaDB too
+// when VX_TEST_MYSQL_SOCKET names a running server (user and password from
+// VX_TEST_MYSQL_USER / VX_TEST_MYSQL_PASSWORD).
+//
+//   bench_unit_of_work [units]     (default 500)
+#include "CAppManager.h"
+#include "CDbSchema.h"
+#include "CDbTable.h"
+#include "CSqlConnection.h"
+#include "TextScrambler.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr int DetailsPerUnit = 20;
+
+QTextStream &out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+void check(bool ok, const QSqlQuery &q)
+{
+    if (!ok) {
+        out() << "SQL error: " << q.lastError().text() << Qt::endl;
+        std::exit(1);
+    }
+}
+
+CDbSchema benchSchema()
+{
+    CDbSchema schema(QStringLiteral("Bench"), 1);
+    schema.AddTable(QStringLiteral("BenchHead"))
+        .Column({QStringLiteral("HdId"), CDbType::Integer(), true})
+        .Column({QStringLiteral("HdName"), CDbType::Text(40), true})
+        .Column({QStringLiteral("HdBetrag"), CDbType::Decimal(18, 2)})
+        .Column({QStringLiteral("HdDatum"), CDbType::Date()})
+        .PrimaryKey({QStringLiteral("HdId")});
+    schema.AddTable(QStringLiteral("BenchPos"))
+        .Column({QStringLiteral("PosId"), CDbType::Integer(), true})
+        .Column({QStringLiteral("PosHdId"), CDbType::Integer(), true})
+        .Column({QStringLiteral("PosNr"), CDbType::Integer(), true})
+        .Column({QStringLiteral("PosText"), CDbType::Text(60)})
+        .Column({QStringLiteral("PosBetrag"), CDbType::Decimal(18, 2)})
+        .Column({QStringLiteral("PosMenge"), CDbType::Decimal(18, 4)})
+        .PrimaryKey({QStringLiteral("PosId")});
+    return schema;
+}
+
+void writeFile(const QString &path, const QStringList &lines)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        out() << "cannot write " << path << Qt::endl;
+        std::exit(1);
+    }
+    f.write(lines.join(u'\n').toUtf8());
+}
+
+void startApp(const QString &baseDir, const QStringList &config, const QStringList &connections)
+{
+    writeFile(baseDir + QStringLiteral("/config/hwConfig.ini"), config);
+    writeFile(baseDir + QStringLiteral("/config/hwConnection.ini"), connections);
+    FreeAppManager();
+    ClearDbSchemas();
+    RegisterDbSchema(benchSchema());
+    if (!GetAppManager(baseDir)->Start(AppOptNoLogin, 0)) {
+        out() << "application manager did not start" << Qt::endl;
+        std::exit(1);
+    }
+}
+
+// The values of one unit, the same on both sides.
+struct Unit
+{
+    int id;
+    QString name;
+    Money amount;
+    QDate date;
+};
+
+Unit unitValues(int id)
+{
+    return {id, QStringLiteral("Vorgang %1").arg(id), Money::fromUnits(id * 12345LL),
+            QDate(2020, 1, 1).addDays(id % 1000)};
+}
+
+void clearTables(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    check(q.exec(QStringLiteral("DELETE FROM BenchPos")), q);
+    check(q.exec(QStringLiteral("DELETE FROM BenchHead")), q);
+}
+
+qint64 runRaw(QSqlDatabase db, int units, int firstId)
+{
+    CSqlConnection &connection = *GetAppManager()->Connection();
+    QSqlQuery head(db), pos(db);
+    check(head.prepare(QStringLiteral("INSERT INTO BenchHead(HdId,HdName,HdBetrag,HdDatum)\r\n"
+                                      "VALUES( ?,?,?,?)")),
+          head);
+    check(pos.prepare(QStringLiteral("INSERT INTO BenchPos(PosId,PosHdId,PosNr,PosText,"
+                                     "PosBetrag,PosMenge)\r\nVALUES( ?,?,?,?,?,?)")),
+          pos);
+    QElapsedTimer t;
+    t.start();
+    for (int u = 0; u < units; ++u) {
+        const Unit v = unitValues(firstId + u);
+        connection.StartTransaction();
+        head.bindValue(0, v.id);
+        head.bindValue(1, v.name);
+        head.bindValue(2, v.amount.toDouble());
+        head.bindValue(3, v.date);
+        check(head.exec(), head);
+        for (int d = 0; d < DetailsPerUnit; ++d) {
+            pos.bindValue(0, v.id * 100 + d);
+            pos.bindValue(1, v.id);
+            pos.bindValue(2, d + 1);
+            pos.bindValue(3, QStringLiteral("Position %1").arg(d + 1));
+            pos.bindValue(4, Money::fromUnits((d + 1) * 2500LL).toDouble());
+            pos.bindValue(5, Money::fromUnits((d + 1) * 5LL).toDouble());
+            check(pos.exec(), pos);
+        }
+        connection.Commit();
+    }
+    return t.nsecsElapsed();
+}
+
+qint64 runTables(int units, int firstId)
+{
+    CSqlConnection &connection = *GetAppManager()->Connection();
+    auto head = CDbTable::CreateForTable(QStringLiteral("BenchHead"));
+    auto pos = CDbTable::CreateForTable(QStringLiteral("BenchPos"));
+    head->LoadFieldDefs();
+    pos->LoadFieldDefs();
+    CField &hdId = head->FieldByName(QStringLiteral("HdId"));
+    CField &hdName = head->FieldByName(QStringLiteral("HdName"));
+    CField &hdBetrag = head->FieldByName(QStringLiteral("HdBetrag"));
+    CField &hdDatum = head->FieldByName(QStringLiteral("HdDatum"));
+    CField &posId = pos->FieldByName(QStringLiteral("PosId"));
+    CField &posHdId = pos->FieldByName(QStringLiteral("PosHdId"));
+    CField &posNr = pos->FieldByName(QStringLiteral("PosNr"));
+    CField &posText = pos->FieldByName(QStringLiteral("PosText"));
+    CField &posBetrag = pos->FieldByName(QStringLiteral("PosBetrag"));
+    CField &posMenge = pos->FieldByName(QStringLiteral("PosMenge"));
+    QElapsedTimer t;
+    t.start();
+    for (int u = 0; u < units; ++u) {
+        const Unit v = unitValues(firstId + u);
+        connection.StartTransaction();
+        head->Append();
+        hdId.SetValue(v.id);
+        hdName.SetValue(v.name);
+        hdBetrag.SetValue(Var::fromMoney(v.amount));
+        hdDatum.SetValue(v.date);
+        head->Post();
+        for (int d = 0; d < DetailsPerUnit; ++d) {
+            pos->Append();
+            posId.SetValue(v.id * 100 + d);
+            posHdId.SetValue(v.id);
+            posNr.SetValue(d + 1);
+            posText.SetValue(QStringLiteral("Position %1").arg(d + 1));
+            posBetrag.SetValue(Var::fromMoney(Money::fromUnits((d + 1) * 2500LL)));
+            posMenge.SetValue(Var::fromMoney(Money::fromUnits((d + 1) * 5LL)));
+            pos->Post();
+        }
+        connection.Commit();
+    }
+    return t.nsecsElapsed();
+}
+
+void run(const QString &label, int units)
+{
+    QSqlDatabase db = GetAppManager()->Connection()->Database();
+    qint64 bestRaw = std::numeric_limits<qint64>::max();
+    qint64 bestTables = std::numeric_limits<qint64>::max();
+    for (int round = 0; round < 5; ++round) {
+        clearTables(db);
+        bestRaw = std::min(bestRaw, runRaw(db, units, 1));
+        clearTables(db);
+        bestTables = std::min(bestTables, runTables(units, 1));
+    }
+    QSqlQuery q(db);
+    check(q.exec(QStringLiteral("SELECT COUNT(*) FROM BenchPos")), q);
+    q.next();
+    if (q.value(0).toInt() != units * DetailsPerUnit)
+        out() << "(detail rows missing)" << Qt::endl;
+    out() << label << ": " << units << " units of 1 + " << DetailsPerUnit << " rows\n"
+          << "  raw statements per unit (best):  " << bestRaw / 1e3 / units << " us\n"
+          << "  table objects per unit (best):   " << bestTables / 1e3 / units << " us\n"
+          << "  ratio table objects / raw:       " << double(bestTables) / double(bestRaw)
+          << Qt::endl;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int units = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 500;
+    QTemporaryDir dir;
+    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("xdg")).toLocal8Bit());
+
+    startApp(dir.path(),
+             {QStringLiteral("[DB]"), QStringLiteral("DRIVER=SQLite"),
+              QStringLiteral("DBPATH=") + dir.filePath(QStringLiteral("bench.sqlite"))},
+             {});
+    run(QStringLiteral("SQLite"), units);
+    FreeAppManager();
+
+    const QString socket = qEnvironmentVariable("VX_TEST_MYSQL_SOCKET");
+    if (socket.isEmpty())
+        return 0;
+    const QString user = qEnvironmentVariable("VX_TEST_MYSQL_USER", QStringLiteral("vxtest"));
+    const QString password =
+        qEnvironmentVariable("VX_TEST_MYSQL_PASSWORD", QStringLiteral("vxtest"));
+    const QString dbName = QStringLiteral("vxbench_%1").arg(QCoreApplication::applicationPid());
+    {
+        auto admin = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("admin"));
+        admin.setConnectOptions(QStringLiteral("UNIX_SOCKET=%1").arg(socket));
+        admin.setUserName(user);
+        admin.setPassword(password);
+        if (!admin.open()) {
+            out() << "MariaDB: " << admin.lastError().text() << Qt::endl;
+            return 1;
+        }
+        QSqlQuery q(admin);
+        check(q.exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(dbName)), q);
+        startApp(dir.path(),
+                 {QStringLiteral("[DB]"), QStringLiteral("DRIVER=MySQL"),
+                  QStringLiteral("CONNECTION=Maria"), QStringLiteral("HOST=localhost"),
+                  QStringLiteral("DBPATH=") + dbName,
+                  QStringLiteral("USER=") + ScrambleText(user, true),
+                  QStringLiteral("PASSWORD=") + ScrambleText(password, true)},
+                 {QStringLiteral("[Maria]"), QStringLiteral("HostName={HOST}"),
+                  QStringLiteral("Database={DBPATH}"), QStringLiteral("User_Name={USER}"),
+                  QStringLiteral("Password={PASSWORD}"), QStringLiteral("Socket=") + socket});
+        run(QStringLiteral("MariaDB"), units);
+        FreeAppManager();
+        q.exec(QStringLiteral("DROP DATABASE %1").arg(dbName));
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("admin"));
+    return 0;
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+// The application manager connected to a fresh test database, the way a program connects at
+// start: configuration files in a temporary base folder, the framework's tables and those of
+// the given module schemas installed. Table objects created meanwhile run on it.
+//
+//   VxTestAppDatabase app(dbKind, {testSchema()});
+//   auto t = CDbTable::CreateForTable("TstKunde"); ...
+//
+// Destroy every table object before the fixture: they hold statements on its connection.
+
+#include "CAppManager.h"
+#include "CDbSchema.h"
+#include "CSqlConnection.h"
+#include "TextScrambler.h"
+#include "VxScopedEnv.h"
+#include "VxTestDatabases.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class VxTestAppDatabase
+{
+public:
+    explicit VxTestAppDatabase(const QString &kind, const QList<CDbSchema> &schemas = {},
+                               int options = AppOptNoLogin)
+        : m_db(kind)
+    {
+        // Program data, trace file and settings never land in the real home folder.
+        m_env.set("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("xdg")));
+        m_env.set("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config-home")));
+        m_env.set("XDG_CONFIG_DIRS", m_dir.filePath(QStringLiteral("config-machine")));
+        m_env.set("TEMP", m_dir.filePath(QStringLiteral("tmp")));
+        QDir().mkpath(m_dir.filePath(QStringLiteral("tmp")));
+
+        ClearDbSchemas();
+        for (const CDbSchema &schema : schemas)
+            RegisterDbSchema(schema);
+
+        QStringList config{QStringLiteral("[DB]"), QStringLiteral("NAME=Test")};
+        if (m_db.isMariaDb()) {
+            config << QStringLiteral("DRIVER=MySQL") << QStringLiteral("CONNECTION=Maria")
+                   << QStringLiteral("HOST=localhost")
+                   << QStringLiteral("DBPATH=") + m_db.databaseName()
+                   << QStringLiteral("USER=") + ScrambleText(VxTestDb::mariaDbUser(), true)
+                   << QStringLiteral("PASSWORD=") + ScrambleText(VxTestDb::mariaDbPassword(), true);
+            write(QStringLiteral("config/hwConnection.ini"),
+                  {QStringLiteral("[Maria]"), QStringLiteral("HostName={HOST}"),
+                   QStringLiteral("Database={DBPATH}"), QStringLiteral("User_Name={USER}"),
+                   QStringLiteral("Password={PASSWORD}"),
+                   QStringLiteral("Socket=") + VxTestDb::mariaDbSocket()});
+        } else {
+            config << QStringLiteral("DRIVER=SQLite")
+                   << QStringLiteral("DBPATH=") + m_db.databaseName();
+        }
+        write(QStringLiteral("config/hwConfig.ini"), config);
+
+        FreeAppManager();
+        CAppManager *app = GetAppManager(m_dir.path());
+        if (!app->Start(options, 0))
+            qFatal("application manager did not start");
+    }
+
+    ~VxTestAppDatabase()
+    {
+        FreeAppManager();
+        ClearDbSchemas();
+    }
+
+    VxTestAppDatabase(const VxTestAppDatabase &) = delete;
+    VxTestAppDatabase &operator=(const VxTestAppDatabase &) = delete;
+
+    const VxTestDb &testDb() const { return m_db; }
+    bool isMariaDb() const { return m_db.isMariaDb(); }
+    CSqlConnection &connection() const { return *GetAppManager()->Connection(); }
+    QSqlDatabase db() const { return connection().Database(); }
+    QString tempDir() const { return m_dir.filePath(QStringLiteral("tmp")); }
+
+    // The machine-wide settings store (INI text, sections like "[Software/Halvenwerk/Quorvel]").
+    void writeMachineSettings(const QByteArray &ini)
+    {
+        const QString path =
+            m_dir.filePath(QStringLiteral("config-machine/Halvenwerk/registry.ini"));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write %s", qPrintable(path));
+        file.write(ini);
+    }
+
+    // Runs the statements on the program's connection; false (with a warning) at the first
+    // failure.
+    bool exec(const QStringList &statements) const
+    {
+        for (const QString &sql : statements) {
+            QSqlQuery q(db());
+            if (!q.exec(sql)) {
+                qWarning().noquote() << sql << "->" << q.lastError().text();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The single value of a query on a connection of its own (what another program sees).
+    QVariant value(const QString &sql, const QVariantList &binds = {}) const
+    {
+        QSqlQuery q(db());
+        q.prepare(sql);
+        for (const QVariant &v : binds)
+            q.addBindValue(v);
+        if (!q.exec()) {
+            qWarning() << sql << q.lastError().text();
+            return {};
+        }
+        return q.next() ? q.value(0) : QVariant();
+    }
+
+private:
+    void write(const QString &relative, const QStringList &lines)
+    {
+        const QString path = m_dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write %s", qPrintable(path));
+        file.write(lines.join(u'\n').toUtf8());
+    }
+
+    QTemporaryDir m_dir;
+    VxScopedEnv m_env;
+    VxTestDb m_db;
+};

@@ -1,0 +1,133 @@
+#include "VexaroApp.h"
+
+#include "CAppManager.h"
+#include "CLogin.h"
+#include "CUserDirectorySql.h"
+#include "CoreSchema.h"
+#include "TFrmFirstAdmin.h"
+#include "TFrmLogin.h"
+#include "TFrmVxSplash.h"
+#include "Translations.h"
+#include "UiLogging.h"
+#include "UserSchema.h"
+#include "VxError.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace {
+
+const QString ProductTitle = QStringLiteral("Quorvel");
+
+} // namespace
+
+VexaroApp::VexaroApp(QApplication &app, const QStringList &arguments, const QString &baseDir)
+    : m_app(app), m_arguments(arguments), m_baseDir(baseDir)
+{
+}
+
+VexaroApp::~VexaroApp()
+{
+    ReleaseWindows();
+}
+
+int VexaroApp::Run()
+{
+    int exitCode = 1;
+    try {
+        PrepareApplication();
+        exitCode = StartAndRun();
+    } catch (const VxAbort &) {
+        // A deliberate abort has been reported where it happened, if at all.
+    } catch (const VxError &error) {
+        ShowStartError(error.message());
+    } catch (const std::exception &error) {
+        ShowStartError(QStringLiteral("Beim Start ist ein unerwarteter Fehler aufgetreten: %1")
+                           .arg(QString::fromUtf8(error.what())));
+    } catch (...) {
+        ShowStartError(QStringLiteral("Beim Start ist ein unerwarteter Fehler aufgetreten."));
+    }
+    ReleaseWindows();
+    // Closes the database connection while Qt SQL still exists.
+    FreeAppManager();
+    return exitCode;
+}
+
+void VexaroApp::PrepareApplication()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Halvenwerk"));
+    QCoreApplication::setApplicationName(ProductTitle);
+    QGuiApplication::setApplicationDisplayName(ProductTitle);
+    QGuiApplication::setDesktopFileName(QStringLiteral("quorvel"));
+    InstallGermanTranslations(m_app);
+    // The login dialog and the splash come and go before the main window exists; only the
+    // main window's closing ends the program.
+    m_app.setQuitOnLastWindowClosed(false);
+
+    RegisterCoreDbSchema();
+    RegisterUserDbSchema();
+}
+
+int VexaroApp::StartAndRun()
+{
+    CAppManager *manager = GetAppManager(m_baseDir, true);
+    manager->SetUserDirectory(std::make_unique<CUserDirectorySql>(*manager));
+    CLogin::Install(
+        *manager, m_arguments, [] { return std::make_unique<TFrmLogin>(); },
+        [] { return std::make_unique<TFrmFirstAdmin>(); });
+
+    if (!manager->Start(StartOptions, 1)) {
+        qCInfo(lcUi) << "login cancelled";
+        return 0;
+    }
+
+    m_splash = new TFrmVxSplash;
+    m_splash->show();
+    m_splash->repaint();
+
+    try {
+        m_mainWindow = CreateMainWindow();
+    } catch (...) {
+        if (m_splash)
+            m_splash->AllowClose(true);
+        throw;
+    }
+    m_splash->AllowClose(true);
+
+    m_mainWindow->show();
+    qCInfo(lcUi) << "main window shown";
+    if (!qEnvironmentVariableIsEmpty(QuitAfterStartVariable))
+        QTimer::singleShot(0, m_mainWindow, &QWidget::close);
+    return m_app.exec();
+}
+
+// A plain window until the framework's main window takes its place.
+QMainWindow *VexaroApp::CreateMainWindow()
+{
+    auto *window = new QMainWindow;
+    window->setObjectName(QStringLiteral("FrmVxMain"));
+    window->setWindowTitle(ProductTitle);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->resize(1024, 700);
+    // Not quit(): that asks every window to close first, and the splash refuses during its
+    // minimum time, which would keep the program running without a main window.
+    QObject::connect(window, &QObject::destroyed, &m_app, [] { QCoreApplication::exit(0); });
+    return window;
+}
+
+void VexaroApp::ReleaseWindows()
+{
+    delete m_mainWindow.data();
+    // Still waiting for its minimum time when the main window closed at once.
+    delete m_splash.data();
+}
+
+void VexaroApp::ShowStartError(const QString &message)
+{
+    qCWarning(lcUi) << "start failed:" << message;
+    QMessageBox box(QMessageBox::Critical, ProductTitle, message, QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("msgStartError"));
+    box.exec();
+}
