@@ -1,0 +1,323 @@
+// The data-aware edits: what they show, when they put the record into edit state and write
+// their text, what happens to text the field refuses; the lookup combo box with its list and
+// its empty-the-field key; which controls may take the focus.
+#include "CDbEdit.h"
+#include "CDbLookupComboBox.h"
+#include "CDbMemo.h"
+#include "CEdit.h"
+#include "CField.h"
+#include "CFieldBinding.h"
+
+#include "VxFormFixture.h"
+
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+// Persons in memory: Name (text 20), Geburt (date), Betrag (money), LandId (integer),
+// Notiz (memo), optionally the lookup field Land over `countries`; one row Meier, Austria.
+CClientDataSet *persons(QObject *parent, CClientDataSet *countries = nullptr)
+{
+    auto *ds = new CClientDataSet(parent);
+    CFieldDefs defs;
+    defs.Add(QStringLiteral("Name"), CFieldType::Text, 20);
+    defs.Add(QStringLiteral("Geburt"), CFieldType::Date);
+    defs.Add(QStringLiteral("Betrag"), CFieldType::Currency);
+    defs.Add(QStringLiteral("LandId"), CFieldType::Integer);
+    defs.Add(QStringLiteral("Notiz"), CFieldType::Memo);
+    if (countries) {
+        CFieldDef &land = defs.Add(QStringLiteral("Land"), CFieldType::Text, 40);
+        land.kind = CFieldKind::Lookup;
+        land.keyFields = QStringLiteral("LandId");
+        land.lookupKeyFields = QStringLiteral("LaId");
+        land.lookupResultField = QStringLiteral("LaName");
+        land.lookupDataSet = countries;
+    }
+    ds->SetFieldDefs(defs);
+    ds->CreateDataSet();
+    ds->Append();
+    ds->FieldByName(QStringLiteral("Name")).SetValue(QStringLiteral("Meier"));
+    ds->FieldByName(QStringLiteral("Geburt")).SetValue(QDate(1970, 5, 17));
+    ds->FieldByName(QStringLiteral("Betrag")).SetText(QStringLiteral("1234,5"));
+    ds->FieldByName(QStringLiteral("LandId")).SetValue(2);
+    ds->Post();
+    return ds;
+}
+
+CClientDataSet *countries(QObject *parent)
+{
+    auto *ds = new CClientDataSet(parent);
+    CFieldDefs defs;
+    defs.Add(QStringLiteral("LaId"), CFieldType::Integer);
+    defs.Add(QStringLiteral("LaName"), CFieldType::Text, 40);
+    ds->SetFieldDefs(defs);
+    ds->CreateDataSet();
+    const QList<QPair<int, QString>> rows{{1, QStringLiteral("Deutschland")},
+                                          {2, QStringLiteral("Österreich")},
+                                          {3, QStringLiteral("Schweiz")}};
+    for (const auto &[id, name] : rows) {
+        ds->Append();
+        ds->FieldByName(QStringLiteral("LaId")).SetValue(id);
+        ds->FieldByName(QStringLiteral("LaName")).SetValue(name);
+        ds->Post();
+    }
+    ds->First();
+    return ds;
+}
+
+} // namespace
+
+class TestDbControls : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void editShowsAndWritesItsField();
+    void refusedTextStaysPendingAndStopsThePost();
+    void editsOfClosedOrReadOnlyFieldsCannotBeTyped();
+    void memoWritesWhenLeft();
+    void lookupComboShowsAndChoosesKeys_data();
+    void lookupComboShowsAndChoosesKeys();
+    void onlyShownAndEnabledControlsTakeTheFocus_data();
+    void onlyShownAndEnabledControlsTakeTheFocus();
+};
+
+void TestDbControls::editShowsAndWritesItsField()
+{
+    QObject owner;
+    CClientDataSet *ds = persons(&owner);
+    CDataSource source(ds, &owner);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *name = new CDbEdit;
+    auto *amount = new CDbEdit;
+    auto *other = new CEdit;
+    layout->addWidget(name);
+    layout->addWidget(amount);
+    layout->addWidget(other);
+    name->SetDataSource(&source);
+    name->SetDataField(QStringLiteral("Name"));
+    amount->SetDataSource(&source);
+    amount->SetDataField(QStringLiteral("Betrag"));
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    QCOMPARE(name->text(), QStringLiteral("Meier"));
+    QCOMPARE(name->maxLength(), 20);
+    QCOMPARE(amount->text(), ds->FieldByName(QStringLiteral("Betrag")).DisplayText());
+
+    name->setFocus();
+    name->end(false);
+    QTest::keyClicks(name, QStringLiteral("hof"));
+    QCOMPARE(ds->State(), CDataSetState::Edit);
+    QCOMPARE(ds->FieldByName(QStringLiteral("Name")).AsString(), QStringLiteral("Meier"));
+    other->setFocus(); // leaving the edit writes its text
+    QCOMPARE(ds->FieldByName(QStringLiteral("Name")).AsString(), QStringLiteral("Meierhof"));
+
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("XYZ"));
+    QTest::keyClick(name, Qt::Key_Escape); // drops the pending text
+    QCOMPARE(name->text(), QStringLiteral("Meierhof"));
+    ds->Post();
+    QCOMPARE(ds->FieldByName(QStringLiteral("Name")).AsString(), QStringLiteral("Meierhof"));
+
+    // Program code that moves or reloads the record refreshes the edit.
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("Name")).SetValue(QStringLiteral("Bauer"));
+    QCOMPARE(name->text(), QStringLiteral("Bauer"));
+    ds->Cancel();
+    QCOMPARE(name->text(), QStringLiteral("Meierhof"));
+}
+
+void TestDbControls::refusedTextStaysPendingAndStopsThePost()
+{
+    QObject owner;
+    CClientDataSet *ds = persons(&owner);
+    CDataSource source(ds, &owner);
+    QWidget window;
+    auto *birth = new CDbEdit(&window);
+    birth->SetDataSource(&source);
+    birth->SetDataField(QStringLiteral("Geburt"));
+    window.show();
+    birth->setFocus();
+    birth->selectAll();
+    QTest::keyClicks(birth, QStringLiteral("31.02.2024"));
+    QVERIFY(birth->Binding()->Modified());
+
+    bool refused = false;
+    try {
+        CFieldBinding::UpdateRecords(ds);
+    } catch (const VxError &) {
+        refused = true;
+    }
+    QVERIFY(refused);
+    QVERIFY(birth->Binding()->Modified());
+    QCOMPARE(birth->text(), QStringLiteral("31.02.2024"));
+    QCOMPARE(ds->FieldByName(QStringLiteral("Geburt")).AsDate(), QDate(1970, 5, 17));
+    QCOMPARE(ds->State(), CDataSetState::Edit);
+
+    // A valid date is taken over in German notation.
+    birth->selectAll();
+    QTest::keyClicks(birth, QStringLiteral("1.2.1980"));
+    CFieldBinding::UpdateRecords(ds);
+    QCOMPARE(ds->FieldByName(QStringLiteral("Geburt")).AsDate(), QDate(1980, 2, 1));
+    ds->Post();
+}
+
+void TestDbControls::editsOfClosedOrReadOnlyFieldsCannotBeTyped()
+{
+    QObject owner;
+    CClientDataSet *ds = persons(&owner);
+    CDataSource source(ds, &owner);
+    CDbEdit name;
+    name.SetDataSource(&source);
+    name.SetDataField(QStringLiteral("Name"));
+    QVERIFY(!name.isReadOnly());
+
+    ds->FieldByName(QStringLiteral("Name")).SetReadOnly(true);
+    name.Binding()->Reset();
+    QVERIFY(name.isReadOnly());
+    QTest::keyClicks(&name, QStringLiteral("X"));
+    QCOMPARE(ds->State(), CDataSetState::Browse);
+    ds->FieldByName(QStringLiteral("Name")).SetReadOnly(false);
+
+    name.Binding()->SetReadOnly(true);
+    QVERIFY(name.isReadOnly());
+    name.Binding()->SetReadOnly(false);
+
+    ds->Close();
+    QVERIFY(name.isReadOnly());
+    QCOMPARE(name.text(), QString());
+    source.SetDataSet(nullptr);
+    QVERIFY(name.isReadOnly());
+}
+
+void TestDbControls::memoWritesWhenLeft()
+{
+    QObject owner;
+    CClientDataSet *ds = persons(&owner);
+    CDataSource source(ds, &owner);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *memo = new CDbMemo;
+    auto *other = new CEdit;
+    layout->addWidget(memo);
+    layout->addWidget(other);
+    memo->SetDataSource(&source);
+    memo->SetDataField(QStringLiteral("Notiz"));
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    memo->setFocus();
+    QTest::keyClicks(memo, QStringLiteral("Zeile 1"));
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, QStringLiteral("Zeile 2"));
+    QCOMPARE(ds->State(), CDataSetState::Edit);
+    other->setFocus();
+    QCOMPARE(ds->FieldByName(QStringLiteral("Notiz")).AsString(),
+             QStringLiteral("Zeile 1\nZeile 2"));
+    ds->Cancel();
+    QCOMPARE(memo->toPlainText(), QString());
+}
+
+void TestDbControls::lookupComboShowsAndChoosesKeys_data()
+{
+    QTest::addColumn<bool>("lookupField"); // bound to the lookup field instead of a list source
+    QTest::newRow("list source, key and list field") << false;
+    QTest::newRow("lookup field of the data set") << true;
+}
+
+void TestDbControls::lookupComboShowsAndChoosesKeys()
+{
+    QFETCH(bool, lookupField);
+    QObject owner;
+    CClientDataSet *list = countries(&owner);
+    CClientDataSet *ds = persons(&owner, lookupField ? list : nullptr);
+    CDataSource source(ds, &owner);
+    CDataSource listSource(list, &owner);
+    CDbLookupComboBox combo;
+    combo.SetNullValueKey(QKeySequence(Qt::CTRL | Qt::Key_Backspace));
+    combo.SetDataSource(&source);
+    if (lookupField) {
+        combo.SetDataField(QStringLiteral("Land"));
+    } else {
+        combo.SetDataField(QStringLiteral("LandId"));
+        combo.SetListSource(&listSource);
+        combo.SetKeyField(QStringLiteral("LaId"));
+        combo.SetListField(QStringLiteral("LaName"));
+    }
+    QCOMPARE(combo.count(), 3);
+    QCOMPARE(combo.currentText(), QStringLiteral("Österreich"));
+
+    combo.setCurrentIndex(2);
+    emit combo.activated(2);
+    QCOMPARE(ds->State(), CDataSetState::Edit);
+    QCOMPARE(ds->FieldByName(QStringLiteral("LandId")).AsInteger(), 3);
+    QCOMPARE(list->RecNo(), 1); // the list's cursor stays where it was
+    ds->Post();
+    QCOMPARE(combo.currentText(), QStringLiteral("Schweiz"));
+
+    QTest::keyClick(&combo, Qt::Key_Backspace, Qt::ControlModifier);
+    QCOMPARE(ds->State(), CDataSetState::Edit);
+    QVERIFY(ds->FieldByName(QStringLiteral("LandId")).IsNull());
+    QCOMPARE(combo.currentIndex(), -1);
+    ds->Cancel();
+    QCOMPARE(combo.currentText(), QStringLiteral("Schweiz"));
+}
+
+void TestDbControls::onlyShownAndEnabledControlsTakeTheFocus_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<bool>("canFocus");
+    QTest::newRow("shown and enabled on a window") << "normal" << true;
+    QTest::newRow("without a window around it") << "alone" << false;
+    QTest::newRow("inside a hidden panel") << "hiddenParent" << false;
+    QTest::newRow("inside a disabled panel") << "disabledParent" << false;
+}
+
+void TestDbControls::onlyShownAndEnabledControlsTakeTheFocus()
+{
+    QFETCH(QString, situation);
+    QFETCH(bool, canFocus);
+    QWidget window;
+    auto *panel = new QWidget(&window);
+    auto *layout = new QVBoxLayout(panel);
+    auto *edit = new CEdit;
+    auto *dbEdit = new CDbEdit;
+    auto *memo = new CDbMemo;
+    layout->addWidget(edit);
+    layout->addWidget(dbEdit);
+    layout->addWidget(memo);
+    window.resize(300, 300);
+    panel->resize(300, 300);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    std::unique_ptr<CEdit> alone;
+    if (situation == QLatin1String("hiddenParent"))
+        panel->hide();
+    else if (situation == QLatin1String("disabledParent"))
+        panel->setEnabled(false);
+    if (situation == QLatin1String("alone")) {
+        alone = std::make_unique<CEdit>();
+        QCOMPARE(alone->CanFocus(), canFocus);
+        return;
+    }
+    QCOMPARE(edit->CanFocus(), canFocus);
+    QCOMPARE(dbEdit->CanFocus(), canFocus);
+    QCOMPARE(memo->CanFocus(), canFocus);
+    if (canFocus) {
+        QTest::mouseClick(dbEdit, Qt::LeftButton);
+        QVERIFY(dbEdit->hasFocus());
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QVERIFY(edit->hasFocus());
+    }
+}
+
+QTEST_MAIN(TestDbControls)
+#include "tst_cdbcontrols.moc"

@@ -1,0 +1,444 @@
+// The data grid: a view of the table object's rows (100,000 of them, without copying and
+// without reloading while scrolling), column widths by field type and grid width, the action
+// menu and Ctrl+Del, which always asks and deletes marked rows as one unit.
+#include "CDbGrid.h"
+#include "CDbTable.h"
+#include "CDbTableLstEvtMaps.h"
+#include "CField.h"
+
+#include "VxFormFixture.h"
+#include "VxTestAppDatabase.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// Counts an event of a table object through its listener list, as a form would see it.
+struct EventCounter
+{
+    int count = 0;
+    void listen(CDbTable &table, const QString &eventName)
+    {
+        table.Listeners().AddListener(
+            eventName,
+            CDataSetEventHandler(this, CDataSetNotifyCode([this](CClientDataSet &) { ++count; })),
+            DataSetEventKind::Notify);
+    }
+};
+
+} // namespace
+
+class TestDbGrid : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void showsManyRowsWithoutCopyingOrReloading();
+    void columnWidthsFollowFieldTypes_data();
+    void columnWidthsFollowFieldTypes();
+    void columnsScaleWithTheGridWidth();
+    void actionMenuOffersTheChosenItems_data();
+    void actionMenuOffersTheChosenItems();
+    void menuFollowsTheDataSetsAnswers();
+    void ctrlDeleteAlwaysAsks_data();
+    void ctrlDeleteAlwaysAsks();
+    void markedRowsAreDeletedTogetherOrNotAtAll();
+    void gridAndDataSetShareTheCurrentRow();
+    void inplaceEditorCanBeMadeWritableForCopying();
+
+private:
+    CDbTable *konto() { return VxFormFixture::openTable(QStringLiteral("TstKonto"), &m_owner); }
+    int storedAccounts() const
+    {
+        return m_app->value(QStringLiteral("SELECT COUNT(*) FROM TstKonto")).toInt();
+    }
+
+    std::unique_ptr<VxTestAppDatabase> m_app;
+    QObject m_owner;
+    std::unique_ptr<QWidget> m_window;
+};
+
+void TestDbGrid::init()
+{
+    m_app = std::make_unique<VxTestAppDatabase>(VxTestDatabases::SQLite,
+                                                QList<CDbSchema>{VxFormFixture::schema()});
+    QVERIFY(VxFormFixture::seed(m_app->db()));
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(640, 400);
+}
+
+void TestDbGrid::cleanup()
+{
+    m_window.reset();
+    qDeleteAll(m_owner.children());
+    m_app.reset();
+}
+
+void TestDbGrid::showsManyRowsWithoutCopyingOrReloading()
+{
+    constexpr int rows = 100000;
+    {
+        QSqlDatabase db = m_app->db();
+        QVERIFY(db.transaction());
+        QSqlQuery insert(db);
+        QVERIFY(insert.prepare(QStringLiteral(
+            "INSERT INTO TstKonto (KtId, KtPsId, KtNr, KtBetrag) VALUES (?, 1, ?, ?)")));
+        for (int id = 4; id <= rows; ++id) {
+            insert.addBindValue(id);
+            insert.addBindValue(QStringLiteral("K-%1").arg(id));
+            insert.addBindValue(id / 100.0);
+            QVERIFY(insert.exec());
+        }
+        QVERIFY(db.commit());
+    }
+    CDbTable *table = konto();
+    QCOMPARE(table->RecordCount(), rows);
+    EventCounter opens;
+    opens.listen(*table, QStringLiteral("BeforeOpen"));
+    CDataSource source(table, &m_owner);
+
+    auto *grid = new CDbGrid(m_window.get());
+    grid->resize(600, 300);
+    grid->SetDataSource(&source);
+    QSignalSpy resets(grid->model(), &QAbstractItemModel::modelReset);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+
+    QCOMPARE(grid->model()->rowCount(), rows);
+    QCOMPARE(grid->DataModel()->DataSet(), table); // the view reads the table object itself
+
+    const int nr = grid->GridModel()->ColumnOfField(QStringLiteral("KtNr"));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(grid->currentIndex().row(), rows - 1);
+    QCOMPARE(table->RecNo(), rows);
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum() / 2);
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(table->RecNo(), 1);
+    QApplication::processEvents();
+
+    QCOMPARE(opens.count, 0);
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(grid->model()->index(rows - 1, nr).data().toString(), QStringLiteral("K-100000"));
+    // No copy: a value changed in the table object is what the grid shows.
+    table->SetStoredValue(rows - 1, table->FieldIndex(QStringLiteral("KtNr")),
+                          QStringLiteral("geändert"));
+    QCOMPARE(grid->model()->index(rows - 1, nr).data().toString(), QStringLiteral("geändert"));
+}
+
+void TestDbGrid::columnWidthsFollowFieldTypes_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("typeWidths");
+    QTest::addColumn<int>("minimum"); // the type's width, or 0: title width + 4
+    QTest::newRow("text with a short title gets 150")
+        << int(CFieldType::Text) << "Nr" << true << 150;
+    QTest::newRow("integer gets 70") << int(CFieldType::Integer) << "Id" << true << 70;
+    QTest::newRow("money gets 80") << int(CFieldType::Currency) << "Betrag" << true << 80;
+    QTest::newRow("date gets 70") << int(CFieldType::Date) << "Am" << true << 70;
+    QTest::newRow("boolean with a long title gets the title width")
+        << int(CFieldType::Boolean) << "Archiviert am Stichtag" << true << 0;
+    QTest::newRow("memo has no type width") << int(CFieldType::Memo) << "Notiz" << true << 0;
+    QTest::newRow("without type widths only the title counts")
+        << int(CFieldType::Text) << "Nr" << false << 0;
+}
+
+void TestDbGrid::columnWidthsFollowFieldTypes()
+{
+    QFETCH(int, type);
+    QFETCH(QString, title);
+    QFETCH(bool, typeWidths);
+    QFETCH(int, minimum);
+    auto *ds = new CClientDataSet(&m_owner);
+    CFieldDefs defs;
+    defs.Add(QStringLiteral("F"), CFieldType(type), 20);
+    ds->SetFieldDefs(defs);
+    ds->CreateDataSet();
+    ds->FieldByName(QStringLiteral("F")).SetDisplayLabel(title);
+    CDataSource source(ds, &m_owner);
+    CDbGrid grid(m_window.get());
+    grid.SetDataSource(&source);
+    grid.AutoSizeColumns(typeWidths);
+    const int titleWidth = QFontMetrics(grid.font()).horizontalAdvance(title) + 4;
+    QCOMPARE(grid.columnWidth(0), titleWidth < minimum ? minimum : titleWidth);
+}
+
+void TestDbGrid::columnsScaleWithTheGridWidth()
+{
+    CDbTable *table = konto();
+    CDataSource source(table, &m_owner);
+    auto *grid = new CDbGrid(m_window.get());
+    grid->SetDataSource(&source);
+    m_window->show();
+    const int frame = 2 * grid->frameWidth();
+    grid->resize(400 + frame, 200);
+    grid->RememberWidth();
+    grid->setColumnWidth(0, 100);
+    grid->resize(600 + frame, 200);
+    QCOMPARE(grid->columnWidth(0), 150);
+    QCOMPARE(grid->RememberedWidth(), 600);
+
+    grid->SetAdjustColumnsOnResize(false);
+    grid->resize(300 + frame, 200);
+    QCOMPARE(grid->columnWidth(0), 150);
+}
+
+void TestDbGrid::actionMenuOffersTheChosenItems_data()
+{
+    QTest::addColumn<bool>("autoPopup");
+    QTest::addColumn<int>("items");
+    QTest::addColumn<QStringList>("captions");
+    QTest::newRow("default items")
+        << true << int(DefaultDbGrdActionItems)
+        << QStringList{"Neu", "Ändern", "Löschen", "Speichern", "Abbruch"};
+    QTest::newRow("all items in their order")
+        << true << 127
+        << QStringList{"Neu",       "Ändern", "Löschen", "Archivieren", "Wiederherstellen",
+                       "Speichern", "Abbruch"};
+    QTest::newRow("no items, no menu") << true << 0 << QStringList{};
+    QTest::newRow("no automatic menu") << false << int(DefaultDbGrdActionItems) << QStringList{};
+}
+
+void TestDbGrid::actionMenuOffersTheChosenItems()
+{
+    QFETCH(bool, autoPopup);
+    QFETCH(int, items);
+    QFETCH(QStringList, captions);
+    CDbGrid grid;
+    grid.SetActionItems(CDbGrdActionItems(items));
+    grid.SetDBActionAutoPopup(autoPopup);
+    QCOMPARE(grid.ActionMenu() != nullptr, !captions.isEmpty());
+    if (captions.isEmpty())
+        return;
+    QStringList shown;
+    QSet<QKeySequence> shortcuts;
+    for (QAction *action : grid.ActionMenu()->actions()) {
+        shown << action->text();
+        QVERIFY2(!action->shortcut().isEmpty(), qPrintable(action->text()));
+        shortcuts.insert(action->shortcut());
+    }
+    QCOMPARE(shown, captions);
+    QCOMPARE(shortcuts.size(), captions.size());
+    QCOMPARE(grid.ActionMenu()->actions().at(2)->shortcut(),
+             QKeySequence(Qt::CTRL | Qt::Key_Delete));
+}
+
+void TestDbGrid::menuFollowsTheDataSetsAnswers()
+{
+    CDbTable *table = konto();
+    auto *responder = new VxDbActionResponder(table);
+    CDataSource source(table, &m_owner);
+    auto *grid = new CDbGrid(m_window.get());
+    grid->SetDataSource(&source);
+    grid->SetDBActionAutoPopup(true);
+    const QList<QAction *> items = grid->ActionMenu()->actions();
+    auto enabled = [&items] {
+        QList<bool> states;
+        for (QAction *a : items)
+            states << a->isEnabled();
+        return states;
+    };
+
+    grid->ActionMenuPopup();
+    QCOMPARE(enabled(), (QList<bool>{true, true, true, false, false}));
+    table->Edit();
+    grid->ActionMenuPopup();
+    QCOMPARE(enabled(), (QList<bool>{false, false, false, true, true}));
+    table->Cancel();
+    grid->SetReadOnly(true);
+    grid->ActionMenuPopup();
+    QCOMPARE(enabled(), (QList<bool>{false, false, false, false, false}));
+    grid->SetReadOnly(false);
+
+    {
+        VxMessageBoxAnswer no(QMessageBox::No);
+        grid->ActionMenuClick(items.at(2));
+        QCOMPARE(no.text(), QStringLiteral("Datensatz löschen?"));
+    }
+    QVERIFY(responder->executed.isEmpty());
+    {
+        VxMessageBoxAnswer yes(QMessageBox::Yes);
+        grid->ActionMenuClick(items.at(2));
+        QVERIFY(yes.shown());
+    }
+    QCOMPARE(responder->executed, QList<int>{4});
+    QCOMPARE(storedAccounts(), 2);
+
+    // The shortcut of an item works while the grid has the focus, before the window's own
+    // shortcut of that key; a key whose action is not possible now is left to the window.
+    int windowEscapes = 0;
+    auto *windowCancel = new QShortcut(QKeySequence::Cancel, m_window.get());
+    connect(windowCancel, &QShortcut::activated, [&windowEscapes] { ++windowEscapes; });
+    m_window->show();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(responder->executed.last(), 3);
+    QCOMPARE(table->State(), CDataSetState::Insert);
+    QTest::keyClick(grid, Qt::Key_Escape);
+    QCOMPARE(responder->executed.last(), 7);
+    QCOMPARE(table->State(), CDataSetState::Browse);
+    QCOMPARE(windowEscapes, 0);
+    QTest::keyClick(grid, Qt::Key_Escape);
+    QCOMPARE(windowEscapes, 1);
+}
+
+void TestDbGrid::ctrlDeleteAlwaysAsks_data()
+{
+    QTest::addColumn<bool>("confirmOption");
+    QTest::addColumn<int>("marked");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<int>("left");
+    QTest::newRow("confirmation switched off still asks, Cancel keeps the row")
+        << false << 0 << "" << int(QMessageBox::Cancel) << "Datensatz löschen?" << 3;
+    QTest::newRow("confirmation switched off still asks, OK deletes")
+        << false << 0 << "" << int(QMessageBox::Ok) << "Datensatz löschen?" << 2;
+    QTest::newRow("the description prefixes the question")
+        << true << 0 << "Konto" << int(QMessageBox::Ok) << "Konto - Datensatz löschen?" << 2;
+    QTest::newRow("one marked row is asked about as one record")
+        << true << 1 << "" << int(QMessageBox::Ok) << "Datensatz löschen?" << 2;
+    QTest::newRow("two marked rows are asked about together")
+        << true << 2 << "Konto" << int(QMessageBox::Ok)
+        << "Konto - Alle markierten Datensätze löschen?" << 1;
+    QTest::newRow("Cancel keeps marked rows") << true << 2 << "" << int(QMessageBox::Cancel)
+                                              << "Alle markierten Datensätze löschen?" << 3;
+}
+
+void TestDbGrid::ctrlDeleteAlwaysAsks()
+{
+    QFETCH(bool, confirmOption);
+    QFETCH(int, marked);
+    QFETCH(QString, description);
+    QFETCH(int, answer);
+    QFETCH(QString, question);
+    QFETCH(int, left);
+    CDbTable *table = konto();
+    new VxDbActionResponder(table, description);
+    CDataSource source(table, &m_owner);
+    auto *grid = new CDbGrid(m_window.get());
+    grid->SetDataSource(&source);
+    grid->SetConfirmDelete(confirmOption);
+    grid->SetMultiSelect(marked > 0);
+    m_window->show();
+    for (int row = 0; row < marked; ++row)
+        grid->selectionModel()->select(grid->model()->index(row, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QCOMPARE(grid->MarkedRows().size(), marked);
+
+    VxMessageBoxAnswer box{QMessageBox::StandardButton(answer)};
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    QVERIFY(box.shown());
+    QCOMPARE(box.text(), question);
+    QCOMPARE(storedAccounts(), left);
+    QCOMPARE(table->RecordCount(), left);
+}
+
+// One row of three cannot be deleted: none is, on the server and in the grid.
+void TestDbGrid::markedRowsAreDeletedTogetherOrNotAtAll()
+{
+    CDbTable *table = konto();
+    table->Listeners().AddListener(
+        QStringLiteral("BeforeDelete"),
+        CDataSetEventHandler(this, CDataSetNotifyCode([](CClientDataSet &ds) {
+                                 if (ds.FieldByName(QStringLiteral("KtNr")).AsString() ==
+                                     QLatin1String("K-300"))
+                                     throw VxError(QStringLiteral("Konto K-300 ist gesperrt."));
+                             })),
+        DataSetEventKind::Notify);
+    CDataSource source(table, &m_owner);
+    auto *grid = new CDbGrid(m_window.get());
+    grid->SetDataSource(&source);
+    grid->SetMultiSelect(true);
+    m_window->show();
+    grid->selectAll();
+    QCOMPARE(grid->MarkedRows().size(), 3);
+
+    bool failed = false;
+    try {
+        grid->DeleteRows(grid->MarkedRows());
+    } catch (const VxError &e) {
+        failed = e.message() == QLatin1String("Konto K-300 ist gesperrt.");
+    }
+    QVERIFY(failed);
+    QCOMPARE(storedAccounts(), 3);
+    QCOMPARE(table->RecordCount(), 3);
+    QCOMPARE(grid->model()->rowCount(), 3);
+
+    // The same through Ctrl+Del: the error is shown, nothing is lost.
+    grid->selectAll();
+    {
+        VxMessageBoxAnswer boxes({QMessageBox::Ok, QMessageBox::Ok});
+        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+        const QStringList expected{"Alle markierten Datensätze löschen?",
+                                   "Konto K-300 ist gesperrt."};
+        QCOMPARE(boxes.texts(), expected);
+    }
+    QCOMPARE(storedAccounts(), 3);
+    QCOMPARE(table->RecordCount(), 3);
+
+    grid->clearSelection();
+    for (int row : {0, 1})
+        grid->selectionModel()->select(grid->model()->index(row, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    grid->DeleteRows(grid->MarkedRows());
+    QCOMPARE(storedAccounts(), 1);
+    QCOMPARE(table->RecordCount(), 1);
+}
+
+void TestDbGrid::gridAndDataSetShareTheCurrentRow()
+{
+    CDbTable *table = konto();
+    CDataSource source(table, &m_owner);
+    auto *grid = new CDbGrid(m_window.get());
+    grid->SetDataSource(&source);
+    m_window->show();
+    grid->setCurrentIndex(grid->model()->index(2, 0));
+    QCOMPARE(table->RecNo(), 3);
+    table->First();
+    QCOMPARE(grid->currentIndex().row(), 0);
+    // Editing a cell edits the record through its field.
+    const int nr = grid->GridModel()->ColumnOfField(QStringLiteral("KtNr"));
+    QVERIFY(grid->model()->setData(grid->model()->index(1, nr), QStringLiteral("K-201")));
+    QCOMPARE(table->RecNo(), 2);
+    QCOMPARE(table->State(), CDataSetState::Edit);
+    table->Post();
+    QCOMPARE(m_app->value(QStringLiteral("SELECT KtNr FROM TstKonto WHERE KtId = 2")).toString(),
+             QStringLiteral("K-201"));
+}
+
+void TestDbGrid::inplaceEditorCanBeMadeWritableForCopying()
+{
+    CDBGridInplaceEdit editor;
+    editor.LoadCell(QStringLiteral("K-100"), true);
+    QTest::keyPress(&editor, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(!editor.isReadOnly());
+    QVERIFY(editor.TemporaryWritable());
+    QTest::keyRelease(&editor, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(editor.isReadOnly());
+    editor.LoadCell(QStringLiteral("K-200"), true);
+    QVERIFY(!editor.TemporaryWritable());
+    QVERIFY(editor.isReadOnly());
+    // A writable cell stays writable.
+    editor.LoadCell(QStringLiteral("K-300"), false);
+    QTest::keyClick(&editor, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(!editor.isReadOnly());
+    QVERIFY(!editor.TemporaryWritable());
+}
+
+QTEST_MAIN(TestDbGrid)
+#include "tst_cdbgrid.moc"

@@ -1,0 +1,759 @@
+#include "CDbGrid.h"
+
+#include "CDbTable.h"
+#include "CDbToolButton.h"
+#include "CField.h"
+#include "CFieldBinding.h"
+#include "CSqlConnection.h"
+#include "UiLogging.h"
+
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+// --- CDbGridModel ---
+
+CDbGridModel::CDbGridModel(CDataSetModel *source, QObject *parent)
+    : QAbstractTableModel(parent), m_source(source)
+{
+    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+    connect(source, &QAbstractItemModel::modelReset, this, [this] {
+        Resolve();
+        endResetModel();
+    });
+    connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex &, int first, int last) {
+                beginInsertRows(QModelIndex(), first, last);
+            });
+    connect(source, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
+    connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex &, int first, int last) {
+                beginRemoveRows(QModelIndex(), first, last);
+            });
+    connect(source, &QAbstractItemModel::rowsRemoved, this, [this] { endRemoveRows(); });
+    connect(source, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                const int columns = columnCount();
+                if (columns > 0 && topLeft.isValid() && bottomRight.isValid())
+                    emit dataChanged(index(topLeft.row(), 0),
+                                     index(bottomRight.row(), columns - 1));
+            });
+    Resolve();
+}
+
+void CDbGridModel::Resolve()
+{
+    if (!m_customised) {
+        m_columns.clear();
+        for (int c = 0; c < m_source->columnCount(); ++c)
+            m_columns.push_back({m_source->FieldOfColumn(c)->FieldName(), QString(), c});
+        return;
+    }
+    for (Column &column : m_columns)
+        column.sourceColumn = m_source->ColumnOfField(column.fieldName);
+}
+
+void CDbGridModel::SetDefaultColumns()
+{
+    beginResetModel();
+    m_customised = false;
+    Resolve();
+    endResetModel();
+}
+
+void CDbGridModel::ClearColumns()
+{
+    beginResetModel();
+    m_customised = true;
+    m_columns.clear();
+    endResetModel();
+}
+
+void CDbGridModel::AddColumn(const QString &fieldName, const QString &title)
+{
+    if (!m_customised)
+        ClearColumns();
+    const int at = int(m_columns.size());
+    beginInsertColumns(QModelIndex(), at, at);
+    m_columns.push_back({fieldName, title, m_source->ColumnOfField(fieldName)});
+    endInsertColumns();
+}
+
+QString CDbGridModel::ColumnFieldName(int column) const
+{
+    return column >= 0 && size_t(column) < m_columns.size() ? m_columns[size_t(column)].fieldName
+                                                            : QString();
+}
+
+CField *CDbGridModel::FieldOfColumn(int column) const
+{
+    if (column < 0 || size_t(column) >= m_columns.size())
+        return nullptr;
+    return m_source->FieldOfColumn(m_columns[size_t(column)].sourceColumn);
+}
+
+int CDbGridModel::ColumnOfField(const QString &fieldName) const
+{
+    for (size_t c = 0; c < m_columns.size(); ++c)
+        if (m_columns[c].fieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return int(c);
+    return -1;
+}
+
+QModelIndex CDbGridModel::SourceIndex(const QModelIndex &index) const
+{
+    if (!index.isValid() || size_t(index.column()) >= m_columns.size())
+        return QModelIndex();
+    const int column = m_columns[size_t(index.column())].sourceColumn;
+    return column < 0 ? QModelIndex() : m_source->index(index.row(), column);
+}
+
+int CDbGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_source->rowCount();
+}
+
+int CDbGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant CDbGridModel::data(const QModelIndex &index, int role) const
+{
+    const QModelIndex source = SourceIndex(index);
+    return source.isValid() ? m_source->data(source, role) : QVariant();
+}
+
+QVariant CDbGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && section >= 0 && size_t(section) < m_columns.size()) {
+        const Column &column = m_columns[size_t(section)];
+        if (role == Qt::DisplayRole && !column.title.isEmpty())
+            return column.title;
+        if (column.sourceColumn >= 0)
+            return m_source->headerData(column.sourceColumn, orientation, role);
+        return role == Qt::DisplayRole ? QVariant(column.fieldName) : QVariant();
+    }
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags CDbGridModel::flags(const QModelIndex &index) const
+{
+    const QModelIndex source = SourceIndex(index);
+    if (!source.isValid())
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    Qt::ItemFlags f = m_source->flags(source);
+    // Read-only cells open a read-only editor too, so their text can be selected and copied.
+    if (m_editable)
+        f |= Qt::ItemIsEditable;
+    else
+        f &= ~Qt::ItemIsEditable;
+    return f;
+}
+
+bool CDbGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    const QModelIndex source = SourceIndex(index);
+    return source.isValid() && m_source->setData(source, value, role);
+}
+
+// --- CDBGridInplaceEdit ---
+
+CDBGridInplaceEdit::CDBGridInplaceEdit(QWidget *parent) : QLineEdit(parent) {}
+
+void CDBGridInplaceEdit::LoadCell(const QString &text, bool readOnly)
+{
+    m_temporaryWritable = false;
+    setReadOnly(readOnly);
+    setText(text);
+}
+
+void CDBGridInplaceEdit::keyPressEvent(QKeyEvent *event)
+{
+    QLineEdit::keyPressEvent(event);
+    if (isReadOnly() && event->key() == Qt::Key_C &&
+        event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        setReadOnly(false);
+        m_temporaryWritable = true;
+    }
+}
+
+void CDBGridInplaceEdit::keyReleaseEvent(QKeyEvent *event)
+{
+    QLineEdit::keyReleaseEvent(event);
+    if (m_temporaryWritable && !event->isAutoRepeat())
+        setReadOnly(!isReadOnly());
+}
+
+// --- CDbGridDelegate ---
+
+CDbGridDelegate::CDbGridDelegate(CDbGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+QWidget *CDbGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                                       const QModelIndex &) const
+{
+    auto *editor = new CDBGridInplaceEdit(parent);
+    editor->setFrame(false);
+    return editor;
+}
+
+void CDbGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    auto *edit = qobject_cast<CDBGridInplaceEdit *>(editor);
+    if (!edit)
+        return;
+    const CField *field = m_grid->GridModel()->FieldOfColumn(index.column());
+    const bool readOnly = m_grid->ReadOnly() || !field || !field->CanModify();
+    edit->LoadCell(index.data(Qt::EditRole).toString(), readOnly);
+}
+
+void CDbGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
+                                   const QModelIndex &index) const
+{
+    auto *edit = qobject_cast<CDBGridInplaceEdit *>(editor);
+    const CField *field = m_grid->GridModel()->FieldOfColumn(index.column());
+    if (!edit || !edit->isModified() || m_grid->ReadOnly() || !field || !field->CanModify())
+        return;
+    model->setData(index, edit->text(), Qt::EditRole);
+}
+
+// --- CDbGrid ---
+
+namespace {
+struct MenuEntry
+{
+    CDbGrdActionItem item;
+    const char *caption;
+    CDbAction action;
+};
+const MenuEntry menuEntries[] = {
+    {CDbGrdActionItemAppend, "Neu", cDbInsert},
+    {CDbGrdActionItemEdit, "Ändern", cDbEdit},
+    {CDbGrdActionItemDelete, "Löschen", cDbDelete},
+    {CDbGrdActionItemArchivate, "Archivieren", cDbArchivate},
+    {CDbGrdActionItemRestore, "Wiederherstellen", cDbRestore},
+    {CDbGrdActionItemConfirm, "Speichern", cDbPost},
+    {CDbGrdActionItemCancel, "Abbruch", cDbCancel},
+};
+const QKeySequence ctrlDelete(Qt::CTRL | Qt::Key_Delete);
+} // namespace
+
+CDbGrid::CDbGrid(QWidget *parent)
+    : QTableView(parent), m_dataModel(new CDataSetModel(nullptr, this)),
+      m_gridModel(new CDbGridModel(m_dataModel, this))
+{
+    setModel(m_gridModel);
+    setItemDelegate(new CDbGridDelegate(this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+    setWordWrap(false);
+    setAlternatingRowColors(true);
+    // One fixed row height: the view then never measures rows it does not show.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->hide();
+    horizontalHeader()->setHighlightSections(false);
+    // Narrow columns (a Boolean is 20 wide) are allowed.
+    horizontalHeader()->setMinimumSectionSize(8);
+
+    connect(m_dataModel, &CDataSetModel::currentRowChanged, this,
+            &CDbGrid::SyncCurrentFromDataSet);
+    connect(m_dataModel, &CDataSetModel::errorOccurred, this, &CDbGrid::ReportError);
+    connect(m_gridModel, &QAbstractItemModel::modelAboutToBeReset, this,
+            &CDbGrid::SaveColumnWidths);
+    connect(m_gridModel, &QAbstractItemModel::modelReset, this, [this] {
+        RestoreColumnWidths();
+        SyncCurrentFromDataSet();
+    });
+    RememberWidth();
+}
+
+CDbGrid::~CDbGrid() = default;
+
+void CDbGrid::SetDataSource(CDataSource *source)
+{
+    if (m_source == source)
+        return;
+    if (m_source)
+        m_source->disconnect(this);
+    m_source = source;
+    if (source)
+        connect(source, &CDataSource::dataSetReplaced, this,
+                [this] { m_dataModel->SetDataSet(m_source ? m_source->DataSet() : nullptr); });
+    m_dataModel->SetDataSet(source ? source->DataSet() : nullptr);
+}
+
+CClientDataSet *CDbGrid::DataSet() const
+{
+    return m_source ? m_source->DataSet() : nullptr;
+}
+
+void CDbGrid::SetDBActionAutoPopup(bool on)
+{
+    m_autoPopup = on;
+    BuildActionMenu();
+}
+
+void CDbGrid::SetActionItems(CDbGrdActionItems items)
+{
+    m_actionItems = items;
+    BuildActionMenu();
+}
+
+void CDbGrid::SetReadOnly(bool on)
+{
+    m_readOnly = on;
+    m_gridModel->SetEditable(!on);
+    setEditTriggers(on ? QAbstractItemView::NoEditTriggers
+                       : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                             QAbstractItemView::AnyKeyPressed);
+}
+
+bool CDbGrid::MultiSelect() const
+{
+    return selectionMode() == QAbstractItemView::ExtendedSelection;
+}
+
+void CDbGrid::SetMultiSelect(bool on)
+{
+    setSelectionMode(on ? QAbstractItemView::ExtendedSelection
+                        : QAbstractItemView::SingleSelection);
+    if (on)
+        SetRowSelect(true);
+}
+
+void CDbGrid::SetRowSelect(bool on)
+{
+    setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+}
+
+// --- columns ---
+
+void CDbGrid::ClearColumns()
+{
+    m_gridModel->ClearColumns();
+}
+
+void CDbGrid::AddColumn(const QString &fieldName, const QString &title)
+{
+    m_gridModel->AddColumn(fieldName, title);
+}
+
+void CDbGrid::SetDefaultColumns()
+{
+    m_gridModel->SetDefaultColumns();
+}
+
+int CDbGrid::DefaultColumnWidth(CFieldType type)
+{
+    switch (type) {
+    case CFieldType::Text:
+    case CFieldType::WideText:
+    case CFieldType::FixedText:
+        return 150;
+    case CFieldType::SmallInt:
+    case CFieldType::Integer:
+        return 70;
+    case CFieldType::Boolean:
+        return 20;
+    case CFieldType::Float:
+    case CFieldType::Currency:
+    case CFieldType::Bcd:
+    case CFieldType::FmtBcd:
+        return 80;
+    case CFieldType::Date:
+    case CFieldType::Time:
+    case CFieldType::DateTime:
+    case CFieldType::TimeStamp:
+        return 70;
+    default:
+        return 0;
+    }
+}
+
+void CDbGrid::AutoSizeColumns(bool useTypeWidths)
+{
+    const QFontMetrics metrics(font());
+    for (int c = 0; c < ColumnCount(); ++c) {
+        const QString title = m_gridModel->headerData(c, Qt::Horizontal).toString();
+        const int titleWidth = metrics.horizontalAdvance(title);
+        const CField *field = m_gridModel->FieldOfColumn(c);
+        const int typeWidth = useTypeWidths && field ? DefaultColumnWidth(field->DataType()) : 0;
+        setColumnWidth(c, titleWidth + 4 < typeWidth ? typeWidth : titleWidth + 4);
+    }
+}
+
+int CDbGrid::ClientWidth() const
+{
+    return width() - 2 * frameWidth();
+}
+
+void CDbGrid::RememberWidth()
+{
+    m_settling = false;
+    if (parentWidget())
+        m_rememberedWidth = ClientWidth();
+}
+
+void CDbGrid::ScaleColumnsToWidth()
+{
+    if (!parentWidget() || !m_adjustColumns)
+        return;
+    const int client = ClientWidth();
+    const double factor = m_rememberedWidth > 0 ? double(client) / m_rememberedWidth : 0.0;
+    if (factor > 0 && client != m_rememberedWidth) {
+        for (int c = 0; c < ColumnCount(); ++c)
+            if (!isColumnHidden(c))
+                setColumnWidth(c, int(std::lround(columnWidth(c) * factor)));
+    }
+    m_rememberedWidth = client;
+}
+
+void CDbGrid::SaveColumnWidths()
+{
+    m_savedFields.clear();
+    for (int c = 0; c < ColumnCount(); ++c) {
+        const QString name = ColumnFieldName(c);
+        m_savedFields << name;
+        m_savedWidths.insert(name.toLower(), columnWidth(c));
+    }
+}
+
+// A reload keeps the widths the columns had; new fields start at the width of their type.
+void CDbGrid::RestoreColumnWidths()
+{
+    const QFontMetrics metrics(font());
+    for (int c = 0; c < ColumnCount(); ++c) {
+        const auto saved = m_savedWidths.constFind(ColumnFieldName(c).toLower());
+        if (saved != m_savedWidths.constEnd()) {
+            setColumnWidth(c, *saved);
+            continue;
+        }
+        const int titleWidth =
+            metrics.horizontalAdvance(m_gridModel->headerData(c, Qt::Horizontal).toString());
+        const CField *field = m_gridModel->FieldOfColumn(c);
+        const int typeWidth = field ? DefaultColumnWidth(field->DataType()) : 0;
+        setColumnWidth(c, std::max(typeWidth, titleWidth + 4));
+    }
+}
+
+// --- cursor ---
+
+void CDbGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    CClientDataSet *ds = DataSet();
+    if (m_syncing || !ds || !ds->Active() || !current.isValid())
+        return;
+    const int insertRow = ds->InsertRow();
+    int row = current.row();
+    if (row == insertRow)
+        return;
+    if (insertRow >= 0 && row > insertRow)
+        --row;
+    if (row >= ds->RecordCount() || (insertRow < 0 && row + 1 == ds->RecNo()))
+        return;
+    m_syncing = true;
+    try {
+        // By identity: posting a pending insert first moves the rows behind it.
+        ds->GotoBookmark(ds->RecordBookmark(row));
+    } catch (const VxAbort &) {
+    } catch (const VxError &e) {
+        ReportError(e.message());
+    }
+    m_syncing = false;
+    SyncCurrentFromDataSet();
+}
+
+void CDbGrid::SyncCurrentFromDataSet()
+{
+    if (m_syncing)
+        return;
+    const int row = m_dataModel->CurrentRow();
+    if (row < 0 || row >= m_gridModel->rowCount() || ColumnCount() == 0)
+        return;
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && current.row() == row)
+        return;
+    m_syncing = true;
+    const QModelIndex target = m_gridModel->index(row, current.isValid() ? current.column() : 0);
+    QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::NoUpdate;
+    if (!MultiSelect())
+        flags = QItemSelectionModel::ClearAndSelect |
+                (RowSelect() ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate);
+    selectionModel()->setCurrentIndex(target, flags);
+    m_syncing = false;
+    if (isVisible())
+        scrollTo(target);
+}
+
+void CDbGrid::ReportError(const QString &message)
+{
+    ShowDeferredError(this, message);
+}
+
+// --- data actions ---
+
+void CDbGrid::BuildActionMenu()
+{
+    if (m_menu) {
+        m_menu->deleteLater();
+        m_menu = nullptr;
+    }
+    if (!m_autoPopup || m_actionItems == 0)
+        return;
+    m_menu = new QMenu(this);
+    for (const MenuEntry &entry : menuEntries) {
+        if (!(m_actionItems & DbGrdActionItemBit(entry.item)))
+            continue;
+        QAction *action = m_menu->addAction(QString::fromUtf8(entry.caption));
+        action->setData(DbActionCode(entry.action));
+        action->setShortcut(DbActionShortcut(entry.action));
+        // The grid handles the keys itself while it has the focus (see event()).
+        action->setShortcutContext(Qt::WidgetShortcut);
+        action->setShortcutVisibleInContextMenu(true);
+        connect(action, &QAction::triggered, this, [this, action] { ActionMenuClick(action); });
+    }
+    connect(m_menu, &QMenu::aboutToShow, this, &CDbGrid::ActionMenuPopup);
+}
+
+void CDbGrid::ActionMenuPopup()
+{
+    if (!m_menu)
+        return;
+    CClientDataSet *ds = DataSet();
+    if (!ds)
+        return;
+    const bool modifiable = !m_readOnly && ds->CanModify();
+    for (QAction *action : m_menu->actions())
+        action->setEnabled(modifiable && DbActionAllowed(ds, action->data().toInt()));
+}
+
+void CDbGrid::ActionMenuClick(QAction *item)
+{
+    CClientDataSet *ds = DataSet();
+    if (!item || !ds)
+        return;
+    const int code = item->data().toInt();
+    try {
+        if (code == DbActionCode(cDbDelete) || code == DbActionCode(cDbArchivate)) {
+            const QString question = DbConfirmationText(
+                ds, code == DbActionCode(cDbDelete) ? DeleteQuestion : ArchiveQuestion);
+            const auto answer = QMessageBox::question(
+                window(), QGuiApplication::applicationDisplayName(), question,
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+            if (answer != QMessageBox::Yes)
+                return;
+        }
+        if (code != 0)
+            DbActionExecute(ds, code);
+    } catch (const VxAbort &) {
+    } catch (const VxError &e) {
+        QMessageBox::critical(window(), QGuiApplication::applicationDisplayName(), e.message());
+    }
+}
+
+QAction *CDbGrid::ActionForKey(const QKeySequence &key) const
+{
+    if (!m_menu)
+        return nullptr;
+    for (QAction *action : m_menu->actions())
+        if (!action->shortcut().isEmpty() && action->shortcut() == key)
+            return action;
+    return nullptr;
+}
+
+QList<CBookmark> CDbGrid::MarkedRows() const
+{
+    QList<CBookmark> marked;
+    CClientDataSet *ds = DataSet();
+    if (!ds || !ds->Active() || !MultiSelect())
+        return marked;
+    QList<int> rows;
+    for (const QModelIndex &index : selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    const int insertRow = ds->InsertRow();
+    for (int row : std::as_const(rows)) {
+        if (row == insertRow)
+            continue;
+        const int record = insertRow >= 0 && row > insertRow ? row - 1 : row;
+        if (record < ds->RecordCount())
+            marked << ds->RecordBookmark(record);
+    }
+    return marked;
+}
+
+void CDbGrid::DeleteRows(const QList<CBookmark> &rows)
+{
+    CClientDataSet *ds = DataSet();
+    if (!ds || !ds->Active() || rows.isEmpty())
+        return;
+    // Pending input in the record's edits first, as before any other data action.
+    CFieldBinding::UpdateRecords(ds);
+    auto *table = qobject_cast<CDbTable *>(ds);
+    // Inside a transaction the form already runs, the deletes simply join it.
+    const bool ownTransaction = table && !table->InTransaction();
+    CSqlConnection *connection = ownTransaction ? table->Connection() : nullptr;
+    // The table's own transaction only caches the statements and runs them one by one at
+    // commit; the server transaction around it makes the commit all or nothing.
+    const bool ownServerTransaction =
+        connection && connection->IsConnected() && !connection->InTransaction();
+    const CDataSetRows before = ds->CopyRows();
+
+    ds->DisableControls();
+    const auto enable = qScopeGuard([ds] { ds->EnableControls(); });
+    try {
+        if (ownServerTransaction)
+            connection->StartTransaction();
+        if (ownTransaction)
+            table->StartTransaction();
+        for (const CBookmark &row : rows) {
+            if (!ds->BookmarkValid(row))
+                continue;
+            ds->GotoBookmark(row);
+            ds->Delete();
+        }
+        if (ownTransaction)
+            table->CommitTransaction();
+        if (ownServerTransaction)
+            connection->Commit();
+    } catch (...) {
+        if (ownServerTransaction && connection->InTransaction()) {
+            try {
+                connection->Rollback();
+            } catch (const VxError &e) {
+                qCWarning(lcUi) << "rollback after failed delete:" << e.message();
+            }
+        }
+        if (ownTransaction && table->InTransaction())
+            table->RollbackTransaction();
+        // A commit that failed half-way leaves the table without its saved rows; the server
+        // has them all again, so the grid shows them all again.
+        if (ownServerTransaction || !table) {
+            if (ds->StoredRowCount() != int(before.rows.size())) {
+                if (table) {
+                    CDbTableInternalUpdate internal(*table);
+                    ds->RestoreRows(before);
+                } else {
+                    ds->RestoreRows(before);
+                }
+            }
+        }
+        throw;
+    }
+}
+
+void CDbGrid::CtrlDelete()
+{
+    CClientDataSet *ds = DataSet();
+    if (!ds || !ds->Active() || m_readOnly || ds->IsEmpty() || !ds->CanModify())
+        return;
+    // A delete the table refuses ends silently, without a question first.
+    if (auto *table = qobject_cast<CDbTable *>(ds);
+        table && !table->IsAllowed(DbTableAction::Delete))
+        return;
+    const QList<CBookmark> marked = MarkedRows();
+    const QString question =
+        DbConfirmationText(ds, marked.size() < 2 ? DeleteQuestion : DeleteMarkedQuestion);
+    // Asked whatever ConfirmDelete says: a stray Ctrl+Del must never delete unasked.
+    if (QMessageBox::question(window(), QGuiApplication::applicationDisplayName(), question,
+                              QMessageBox::Ok | QMessageBox::Cancel,
+                              QMessageBox::Cancel) != QMessageBox::Ok)
+        return;
+    if (marked.isEmpty())
+        ds->Delete();
+    else
+        DeleteRows(marked);
+}
+
+bool CDbGrid::event(QEvent *event)
+{
+    // While the grid has the focus, the keys of its own actions beat the window's shortcuts
+    // (the data tool bar): they act on the grid's data set. A key whose action is not possible
+    // now is left to the window.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QKeySequence sequence(key->keyCombination());
+        CClientDataSet *ds = DataSet();
+        bool mine = sequence == ctrlDelete && ds && ds->Active();
+        if (QAction *action = mine ? nullptr : ActionForKey(sequence)) {
+            ActionMenuPopup();
+            mine = action->isEnabled();
+        }
+        if (mine) {
+            event->accept();
+            return true;
+        }
+    }
+    return QTableView::event(event);
+}
+
+void CDbGrid::keyPressEvent(QKeyEvent *event)
+{
+    const QKeySequence sequence(event->keyCombination());
+    try {
+        if (sequence == ctrlDelete && DataSet()) {
+            event->accept();
+            CtrlDelete();
+            return;
+        }
+        if (QAction *action = ActionForKey(sequence)) {
+            ActionMenuPopup();
+            if (action->isEnabled()) {
+                event->accept();
+                ActionMenuClick(action);
+                // F2 also opens the cell editor, as it does without the menu.
+                if (action->data().toInt() != DbActionCode(cDbEdit))
+                    return;
+            }
+        }
+    } catch (const VxAbort &) {
+        return;
+    } catch (const VxError &e) {
+        QMessageBox::critical(window(), QGuiApplication::applicationDisplayName(), e.message());
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void CDbGrid::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!m_menu) {
+        QTableView::contextMenuEvent(event);
+        return;
+    }
+    m_menu->popup(event->globalPos());
+    event->accept();
+}
+
+void CDbGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    if (m_shownOnce && !m_settling)
+        ScaleColumnsToWidth();
+}
+
+void CDbGrid::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    // Sizes up to the first show, and the layout's first pass right after it, are not chosen
+    // by the user: the columns keep their widths and the settled width is remembered.
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        m_settling = true;
+        QTimer::singleShot(0, this, [this] {
+            if (m_settling)
+                RememberWidth();
+        });
+    }
+}

@@ -1,0 +1,223 @@
+#pragma once
+
+#include "CDataSetModel.h"
+#include "CDataSource.h"
+#include "WindowMessages.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include <vector>
+
+class QMenu;
+
+// The actions a grid's pop-up menu can offer (set bit = ordinal).
+enum CDbGrdActionItem : quint8 {
+    CDbGrdActionItemAppend,
+    CDbGrdActionItemEdit,
+    CDbGrdActionItemDelete,
+    CDbGrdActionItemArchivate,
+    CDbGrdActionItemRestore,
+    CDbGrdActionItemConfirm,
+    CDbGrdActionItemCancel,
+};
+using CDbGrdActionItems = quint8;
+
+constexpr CDbGrdActionItems DbGrdActionItemBit(CDbGrdActionItem item)
+{
+    return CDbGrdActionItems(1u << item);
+}
+
+// Append, Edit, Delete, Confirm and Cancel.
+constexpr CDbGrdActionItems DefaultDbGrdActionItems = 103;
+
+// The grid's columns over the item model of its data set: by default every visible field;
+// after ClearColumns/AddColumn exactly the listed fields with their titles. Maps columns only,
+// so the rows stay those of the data set (no copy).
+class CDbGridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit CDbGridModel(CDataSetModel *source, QObject *parent = nullptr);
+
+    CDataSetModel *Source() const { return m_source; }
+    bool Customised() const { return m_customised; }
+    // Back to one column per visible field.
+    void SetDefaultColumns();
+    void ClearColumns();
+    void AddColumn(const QString &fieldName, const QString &title = QString());
+    QString ColumnFieldName(int column) const;
+    CField *FieldOfColumn(int column) const;
+    int ColumnOfField(const QString &fieldName) const;
+    void SetEditable(bool on) { m_editable = on; }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value,
+                 int role = Qt::EditRole) override;
+
+private:
+    struct Column
+    {
+        QString fieldName;
+        QString title;
+        int sourceColumn = -1;
+    };
+    void Resolve();
+    QModelIndex SourceIndex(const QModelIndex &index) const;
+
+    CDataSetModel *m_source;
+    std::vector<Column> m_columns;
+    bool m_customised = false;
+    bool m_editable = true;
+};
+
+// The grid's cell editor. On a read-only cell Ctrl+Shift+C makes it writable for the moment
+// (to select and copy parts of the text); from then on every key release turns the read-only
+// state over, so the editor falls back to read-only after the shortcut. Text typed meanwhile is
+// never written into a read-only field.
+class CDBGridInplaceEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit CDBGridInplaceEdit(QWidget *parent = nullptr);
+    bool TemporaryWritable() const { return m_temporaryWritable; }
+    // Loading a cell's content ends the temporary state.
+    void LoadCell(const QString &text, bool readOnly);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    bool m_temporaryWritable = false;
+};
+
+// A table view over the data set of a data source: the view's current row is the data set's
+// current record, edits in cells go through the fields, and column widths follow the field
+// types and the grid's width. With DBActionAutoPopup it offers the data actions of ActionItems
+// in its own pop-up menu (and on their shortcuts while it has the focus). Ctrl+Del deletes the
+// current record, or the marked rows together, after a confirmation.
+class CDbGrid : public QTableView
+{
+    Q_OBJECT
+    Q_PROPERTY(CDataSource *dataSource READ DataSource WRITE SetDataSource)
+public:
+    static inline const QString DeleteQuestion = QStringLiteral("Datensatz löschen?");
+    static inline const QString DeleteMarkedQuestion =
+        QStringLiteral("Alle markierten Datensätze löschen?");
+    static inline const QString ArchiveQuestion = QStringLiteral("Datensatz archivieren?");
+
+    explicit CDbGrid(QWidget *parent = nullptr);
+    ~CDbGrid() override;
+
+    CDataSource *DataSource() const { return m_source.data(); }
+    void SetDataSource(CDataSource *source);
+    CClientDataSet *DataSet() const;
+    CDataSetModel *DataModel() const { return m_dataModel; }
+    CDbGridModel *GridModel() const { return m_gridModel; }
+
+    bool DBActionAutoPopup() const { return m_autoPopup; }
+    void SetDBActionAutoPopup(bool on);
+    bool AdjustColumnsOnResize() const { return m_adjustColumns; }
+    void SetAdjustColumnsOnResize(bool on) { m_adjustColumns = on; }
+    CDbGrdActionItems ActionItems() const { return m_actionItems; }
+    void SetActionItems(CDbGrdActionItems items);
+
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool on);
+    // Several rows can be marked (Ctrl and Shift with the mouse or the keys).
+    bool MultiSelect() const;
+    void SetMultiSelect(bool on);
+    // The whole row is selected instead of one cell.
+    bool RowSelect() const { return selectionBehavior() == QAbstractItemView::SelectRows; }
+    void SetRowSelect(bool on);
+    // Kept for designs that switch it off; deleting is confirmed either way.
+    bool ConfirmDelete() const { return m_confirmDelete; }
+    void SetConfirmDelete(bool on) { m_confirmDelete = on; }
+
+    // --- columns ---
+    void ClearColumns();
+    void AddColumn(const QString &fieldName, const QString &title = QString());
+    bool ColumnsCustomised() const { return m_gridModel->Customised(); }
+    void SetDefaultColumns();
+    int ColumnCount() const { return m_gridModel->columnCount(); }
+    QString ColumnFieldName(int column) const { return m_gridModel->ColumnFieldName(column); }
+    static int DefaultColumnWidth(CFieldType type);
+    // Each column as wide as its title plus 4, or the width of its field type when that is
+    // larger and useTypeWidths is set.
+    void AutoSizeColumns(bool useTypeWidths);
+    // Scales the visible columns by the change of the grid's width since it was remembered.
+    void ScaleColumnsToWidth();
+    void RememberWidth();
+    int RememberedWidth() const { return m_rememberedWidth; }
+    // The width inside the frame.
+    int ClientWidth() const;
+
+    // --- data actions ---
+    QMenu *ActionMenu() const { return m_menu; }
+    void BuildActionMenu();
+    // Enables each menu item as the data set answers for its action.
+    void ActionMenuPopup();
+    void ActionMenuClick(QAction *item);
+    // The rows marked in the grid (empty unless several rows can be marked).
+    QList<CBookmark> MarkedRows() const;
+    // Deletes the rows as one unit: all of them or, when one fails, none.
+    void DeleteRows(const QList<CBookmark> &rows);
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+
+private:
+    void CtrlDelete();
+    QAction *ActionForKey(const QKeySequence &key) const;
+    void SyncCurrentFromDataSet();
+    void SaveColumnWidths();
+    void RestoreColumnWidths();
+    void ReportError(const QString &message);
+
+    QPointer<CDataSource> m_source;
+    CDataSetModel *m_dataModel;
+    CDbGridModel *m_gridModel;
+    QMenu *m_menu = nullptr;
+    bool m_autoPopup = false;
+    bool m_adjustColumns = true;
+    CDbGrdActionItems m_actionItems = DefaultDbGrdActionItems;
+    bool m_readOnly = false;
+    bool m_confirmDelete = true;
+    int m_rememberedWidth = 0;
+    bool m_shownOnce = false;
+    bool m_settling = false;
+    bool m_syncing = false;
+    QHash<QString, int> m_savedWidths; // by field name, across reloads
+    QStringList m_savedFields;
+};
+
+// The delegate that gives the grid its CDBGridInplaceEdit editors.
+class CDbGridDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit CDbGridDelegate(CDbGrid *grid);
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override;
+
+private:
+    CDbGrid *m_grid;
+};

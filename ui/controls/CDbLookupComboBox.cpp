@@ -1,0 +1,174 @@
+#include "CDbLookupComboBox.h"
+
+#include "CField.h"
+
+#include <QKeyEvent>
+
+CDbLookupComboBox::CDbLookupComboBox(QWidget *parent)
+    : QComboBox(parent), m_binding(new CFieldBinding(this)),
+      m_listModel(new CDataSetModel(nullptr, this))
+{
+    setEditable(false);
+    setModel(m_listModel);
+    m_binding->ShowValue = [this](CField *) {
+        RebuildList();
+        ShowValue();
+    };
+    connect(m_binding, &CFieldBinding::editableChanged, this,
+            [this] { setEnabled(m_binding->CanModify()); });
+    connect(this, &QComboBox::activated, this, &CDbLookupComboBox::OnActivated);
+    // A reset of the list (reopened, refiltered) loses the shown row.
+    connect(m_listModel, &QAbstractItemModel::modelReset, this, &CDbLookupComboBox::ShowValue);
+}
+
+QColor CDbLookupComboBox::Color() const
+{
+    return palette().color(QPalette::Base);
+}
+
+void CDbLookupComboBox::SetColor(const QColor &color)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Base, color);
+    p.setColor(QPalette::Button, color);
+    setPalette(p);
+}
+
+void CDbLookupComboBox::SetListSource(CDataSource *source)
+{
+    if (m_listSource == source)
+        return;
+    if (m_listSource)
+        m_listSource->disconnect(this);
+    m_listSource = source;
+    if (source)
+        connect(source, &CDataSource::dataSetReplaced, this, [this] {
+            RebuildList();
+            ShowValue();
+        });
+    RebuildList();
+    ShowValue();
+}
+
+void CDbLookupComboBox::SetKeyField(const QString &name)
+{
+    m_keyField = name;
+    ShowValue();
+}
+
+void CDbLookupComboBox::SetListField(const QString &name)
+{
+    m_listField = name;
+    RebuildList();
+    ShowValue();
+}
+
+CDbLookupComboBox::Lookup CDbLookupComboBox::Resolve() const
+{
+    Lookup l;
+    if (m_listSource) {
+        l.list = m_listSource->DataSet();
+        l.listKey = m_keyField;
+        l.listResult = m_listField;
+        l.dataKey = m_binding->DataField();
+        return l;
+    }
+    if (const CField *field = m_binding->Field(); field && field->IsLookup()) {
+        l.list = field->Def().lookupDataSet.data();
+        l.listKey = field->Def().lookupKeyFields;
+        l.listResult = field->Def().lookupResultField;
+        l.dataKey = field->Def().keyFields;
+    }
+    return l;
+}
+
+CField *CDbLookupComboBox::KeyTarget() const
+{
+    const Lookup l = Resolve();
+    CClientDataSet *ds = m_binding->DataSet();
+    if (!ds || !ds->Active() || l.dataKey.isEmpty())
+        return nullptr;
+    return ds->FindField(l.dataKey);
+}
+
+void CDbLookupComboBox::RebuildList()
+{
+    const Lookup l = Resolve();
+    m_loading = true;
+    m_listModel->SetDataSet(l.list);
+    const int column = m_listModel->ColumnOfField(l.listResult);
+    setModelColumn(column >= 0 ? column : 0);
+    m_loading = false;
+}
+
+Variant CDbLookupComboBox::KeyValue() const
+{
+    const Lookup l = Resolve();
+    const int row = currentIndex();
+    if (!l.list || !l.list->Active() || row < 0 || row >= l.list->RecordCount())
+        return Var::null();
+    const int keyIndex = l.list->FieldIndex(l.listKey);
+    return keyIndex < 0 ? Var::null() : l.list->RecordValue(row, keyIndex);
+}
+
+void CDbLookupComboBox::ShowValue()
+{
+    if (m_loading)
+        return;
+    const Lookup l = Resolve();
+    const CField *target = KeyTarget();
+    int found = -1;
+    if (target && l.list && l.list->Active() && !target->IsNull()) {
+        const int keyIndex = l.list->FieldIndex(l.listKey);
+        const Variant key = target->Value();
+        const int rows = l.list->RecordCount();
+        for (int row = 0; keyIndex >= 0 && row < rows; ++row) {
+            if (Var::equals(l.list->RecordValue(row, keyIndex), key)) {
+                found = row;
+                break;
+            }
+        }
+    }
+    m_loading = true;
+    setCurrentIndex(found);
+    m_loading = false;
+}
+
+void CDbLookupComboBox::OnActivated(int row)
+{
+    if (m_loading)
+        return;
+    try {
+        const Variant key = KeyValue();
+        CField *target = KeyTarget();
+        if (!target || !m_binding->Edit()) {
+            ShowValue();
+            return;
+        }
+        target->SetValue(key);
+    } catch (const VxAbort &) {
+        ShowValue();
+    } catch (const VxError &e) {
+        ShowValue();
+        ShowDeferredError(this, e.message());
+    }
+}
+
+void CDbLookupComboBox::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_nullValueKey.isEmpty() && m_binding->CanModify() &&
+        QKeySequence(event->keyCombination()) == m_nullValueKey) {
+        event->accept();
+        try {
+            if (m_binding->Edit())
+                if (CField *target = KeyTarget())
+                    target->Clear();
+        } catch (const VxAbort &) {
+        } catch (const VxError &e) {
+            ShowDeferredError(this, e.message());
+        }
+        ShowValue();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}

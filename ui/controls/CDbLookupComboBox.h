@@ -1,0 +1,76 @@
+#pragma once
+
+#include "CDataSetModel.h"
+#include "CFieldBinding.h"
+
+#include <QColor>
+#include <QComboBox>
+#include <QKeySequence>
+
+// A drop-down list bound to a key field: the list shows ListField of the rows of ListSource,
+// and choosing a row writes that row's KeyField into the bound field. Bound to a lookup field
+// without a list source, it takes list, key and result from the lookup field's definition and
+// writes the key into the lookup field's own key field.
+//
+// NullValueKey (none by default) empties the field: the record goes into edit state and the
+// field becomes Null; the key does nothing else then.
+//
+// The list is a view of the list data set (no copy of its rows); the list data set's cursor
+// does not move.
+class CDbLookupComboBox : public QComboBox
+{
+    Q_OBJECT
+    Q_PROPERTY(CDataSource *dataSource READ DataSource WRITE SetDataSource)
+    Q_PROPERTY(QString dataField READ DataField WRITE SetDataField)
+    Q_PROPERTY(QColor color READ Color WRITE SetColor)
+public:
+    explicit CDbLookupComboBox(QWidget *parent = nullptr);
+
+    CDataSource *DataSource() const { return m_binding->DataSource(); }
+    void SetDataSource(CDataSource *source) { m_binding->SetDataSource(source); }
+    QString DataField() const { return m_binding->DataField(); }
+    void SetDataField(const QString &name) { m_binding->SetDataField(name); }
+    CField *Field() const { return m_binding->Field(); }
+    CFieldBinding *Binding() const { return m_binding; }
+
+    CDataSource *ListSource() const { return m_listSource.data(); }
+    void SetListSource(CDataSource *source);
+    const QString &KeyField() const { return m_keyField; }
+    void SetKeyField(const QString &name);
+    const QString &ListField() const { return m_listField; }
+    void SetListField(const QString &name);
+
+    const QKeySequence &NullValueKey() const { return m_nullValueKey; }
+    void SetNullValueKey(const QKeySequence &key) { m_nullValueKey = key; }
+
+    QColor Color() const;
+    void SetColor(const QColor &color);
+
+    // The key of the row shown; Null when none is.
+    Variant KeyValue() const;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    struct Lookup
+    {
+        CClientDataSet *list = nullptr;
+        QString listKey;    // key field of the list data set
+        QString listResult; // field shown
+        QString dataKey;    // field of the bound data set that receives the key
+    };
+    Lookup Resolve() const;
+    void RebuildList();
+    void ShowValue();
+    void OnActivated(int row);
+    CField *KeyTarget() const;
+
+    CFieldBinding *m_binding;
+    CDataSetModel *m_listModel;
+    QPointer<CDataSource> m_listSource;
+    QString m_keyField;
+    QString m_listField;
+    QKeySequence m_nullValueKey;
+    bool m_loading = false;
+};

@@ -1,0 +1,210 @@
+#include "CDbToolButton.h"
+
+#include "CFieldBinding.h"
+#include "UiLogging.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScopeGuard>
+
+QKeySequence DbActionShortcut(CDbAction action)
+{
+    switch (action) {
+    case cDbPrior:
+        return QKeySequence(QKeySequence::Back);
+    case cDbNext:
+        return QKeySequence(QKeySequence::Forward);
+    case cDbInsert:
+        return QKeySequence(QKeySequence::New);
+    case cDbDelete:
+        return QKeySequence(Qt::CTRL | Qt::Key_Delete);
+    case cDbEdit:
+        return QKeySequence(Qt::Key_F2);
+    case cDbPost:
+        return QKeySequence(QKeySequence::Save);
+    case cDbCancel:
+        return QKeySequence(QKeySequence::Cancel);
+    case cDbFilter:
+        return QKeySequence(QKeySequence::Find);
+    case cDbQuery:
+        return QKeySequence(Qt::Key_F5);
+    case cDbArchivate:
+        return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A);
+    case cDbRestore:
+        return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R);
+    case cDbNone:
+        break;
+    }
+    return QKeySequence();
+}
+
+bool DbActionAllowed(CClientDataSet *dataSet, int code)
+{
+    if (!dataSet)
+        return false;
+    CDbActionEvent ask(DbActionMode::Ask, code);
+    QCoreApplication::sendEvent(dataSet, &ask);
+    return ask.Allowed();
+}
+
+void DbActionExecute(CClientDataSet *dataSet, int code)
+{
+    if (!dataSet)
+        return;
+    // Input still pending in an edit belongs to the record that the action saves or leaves.
+    if (code != DbActionCode(cDbCancel))
+        CFieldBinding::UpdateRecords(dataSet);
+    CDbActionEvent execute(DbActionMode::Execute, code);
+    QCoreApplication::sendEvent(dataSet, &execute);
+}
+
+QString DbRecordDescription(CClientDataSet *dataSet)
+{
+    if (!dataSet)
+        return QString();
+    CDbDescriptionEvent ask;
+    QCoreApplication::sendEvent(dataSet, &ask);
+    return ask.Answered() ? ask.Result() : QString();
+}
+
+QString DbConfirmationText(CClientDataSet *dataSet, const QString &question)
+{
+    // An empty description would leave a bare " - " in front of the question.
+    const QString description = DbRecordDescription(dataSet);
+    return description.isEmpty() ? question : description + QStringLiteral(" - ") + question;
+}
+
+CDbToolButton::CDbToolButton(QWidget *parent) : QToolButton(parent)
+{
+    setEnabled(false);
+    setCheckable(true);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        // A bound menu item routes its own click here; the button's click goes the same way.
+        if (m_menuItem)
+            m_menuItem->trigger();
+        else
+            Execute();
+    });
+}
+
+CDbToolButton::CDbToolButton(CDbAction action, CDataSource *source, QWidget *parent)
+    : CDbToolButton(parent)
+{
+    SetDbAction(action);
+    SetDataSource(source);
+}
+
+void CDbToolButton::SetDataSource(CDataSource *source)
+{
+    if (m_source == source)
+        return;
+    if (m_source)
+        m_source->disconnect(this);
+    m_source = source;
+    if (source) {
+        connect(source, &CDataSource::stateChanged, this, &CDbToolButton::ActiveChanged);
+        connect(source, &CDataSource::dataChanged, this, &CDbToolButton::ActiveChanged);
+        connect(source, &CDataSource::dataSetReplaced, this, &CDbToolButton::ActiveChanged);
+        connect(source, &QObject::destroyed, this, [this] {
+            m_source = nullptr;
+            ActiveChanged();
+        });
+    }
+    ActiveChanged();
+}
+
+void CDbToolButton::SetDbAction(CDbAction action)
+{
+    m_action = action;
+    ApplyShortcut();
+    ActiveChanged();
+}
+
+void CDbToolButton::SetMenuItem(QAction *item)
+{
+    if (m_menuItem == item)
+        return;
+    if (m_menuItem)
+        m_menuItem->disconnect(this);
+    m_menuItem = item;
+    if (item) {
+        item->setEnabled(isEnabled());
+        connect(item, &QAction::triggered, this, &CDbToolButton::Execute);
+    }
+    ApplyShortcut();
+}
+
+// One shortcut per action and window: with a menu item bound, the item carries it.
+void CDbToolButton::ApplyShortcut()
+{
+    const QKeySequence key = DbActionShortcut(m_action);
+    if (m_menuItem) {
+        setShortcut(QKeySequence());
+        m_menuItem->setShortcut(key);
+    } else {
+        setShortcut(key);
+    }
+    if (!key.isEmpty())
+        setToolTip(key.toString(QKeySequence::NativeText));
+}
+
+void CDbToolButton::ActiveChanged()
+{
+    if (m_source && m_source->Active())
+        UpdateState();
+    else
+        setEnabled(false);
+}
+
+void CDbToolButton::UpdateState()
+{
+    setEnabled(m_source && DbActionAllowed(m_source->DataSet(), DbActionCode(m_action)));
+    const bool keepsPressed =
+        m_action == cDbInsert || m_action == cDbEdit || m_action == cDbFilter;
+    if (!(keepsPressed && (m_executing || !Pressed())))
+        SetPressed(false);
+}
+
+void CDbToolButton::changeEvent(QEvent *event)
+{
+    QToolButton::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && m_menuItem)
+        m_menuItem->setEnabled(isEnabled());
+}
+
+void CDbToolButton::Execute()
+{
+    m_executing = true;
+    SetPressed(true);
+    CClientDataSet *dataSet = m_source ? m_source->DataSet() : nullptr;
+    const auto done = qScopeGuard([this, dataSet = QPointer<CClientDataSet>(dataSet)] {
+        m_executing = false;
+        // Insert, edit and query mode show their button pressed until the record is left;
+        // every other action, and one that did not happen, releases it.
+        const bool keepsPressed =
+            m_action == cDbInsert || m_action == cDbEdit || m_action == cDbFilter;
+        if (!keepsPressed || !dataSet || !dataSet->IsEditing())
+            SetPressed(false);
+    });
+    if (!dataSet)
+        return;
+    const int code = DbActionCode(m_action);
+    try {
+        if (m_action == cDbDelete || m_action == cDbArchivate) {
+            const QString question = DbConfirmationText(
+                dataSet, m_action == cDbDelete ? DeleteQuestion : ArchiveQuestion);
+            if (QMessageBox::question(window(), QGuiApplication::applicationDisplayName(),
+                                      question,
+                                      QMessageBox::Yes | QMessageBox::No,
+                                      QMessageBox::No) != QMessageBox::Yes)
+                return;
+        }
+        DbActionExecute(dataSet, code);
+    } catch (const VxAbort &) {
+    } catch (const VxError &e) {
+        qCInfo(lcUi) << "data action" << code << "failed:" << e.message();
+        QMessageBox::critical(window(), QGuiApplication::applicationDisplayName(), e.message());
+    }
+}

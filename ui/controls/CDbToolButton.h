@@ -1,0 +1,73 @@
+#pragma once
+
+#include "CDataSource.h"
+#include "WindowMessages.h"
+
+#include <QKeySequence>
+#include <QPointer>
+#include <QToolButton>
+
+class QAction;
+
+// The keyboard shortcut of a data action, the same on the data tool bar and in the grids'
+// pop-up menus; none for cDbNone.
+QKeySequence DbActionShortcut(CDbAction action);
+
+// Asks the data set with WM_DBACTION whether the action is possible now. False without a data
+// set and when the data set does not answer.
+bool DbActionAllowed(CClientDataSet *dataSet, int code);
+// Lets the data set carry out the action (WM_DBACTION, execute). Errors of the data set pass
+// to the caller.
+void DbActionExecute(CClientDataSet *dataSet, int code);
+// The description of the data set's object (WM_DBDESCRIPTION); empty when it has none.
+QString DbRecordDescription(CClientDataSet *dataSet);
+// The question before deleting or archiving: the description and " - " when there is one,
+// then the text.
+QString DbConfirmationText(CClientDataSet *dataSet, const QString &question);
+
+// A tool button for one data action on the data set of a data source. It never touches the
+// data set itself: it asks the data set whether the action is possible (enabled state) and
+// asks it to carry it out. Delete and archive are confirmed first. A bound menu item mirrors
+// the enabled state and runs the same action.
+class CDbToolButton : public QToolButton
+{
+    Q_OBJECT
+    Q_PROPERTY(CDataSource *dataSource READ DataSource WRITE SetDataSource)
+public:
+    static inline const QString DeleteQuestion = QStringLiteral("Datensatz löschen?");
+    static inline const QString ArchiveQuestion = QStringLiteral("Datensatz archivieren?");
+
+    explicit CDbToolButton(QWidget *parent = nullptr);
+    CDbToolButton(CDbAction action, CDataSource *source, QWidget *parent = nullptr);
+
+    CDataSource *DataSource() const { return m_source.data(); }
+    void SetDataSource(CDataSource *source);
+    CDbAction DbAction() const { return m_action; }
+    void SetDbAction(CDbAction action);
+    QAction *MenuItem() const { return m_menuItem.data(); }
+    void SetMenuItem(QAction *item);
+
+    bool Executing() const { return m_executing; }
+    // Shown pressed: while its action runs, and for insert, edit and query mode until the
+    // record is left. (A pressed look that a disabled button keeps, hence checked, not down.)
+    bool Pressed() const { return isChecked(); }
+
+    // Enabled exactly when the data set answers that the action is possible now.
+    void UpdateState();
+    // Confirms delete and archive, then lets the data set carry out the action. Errors are
+    // shown to the user; a refusal of the data set ends silently.
+    void Execute();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void ActiveChanged();
+    void ApplyShortcut();
+    void SetPressed(bool on) { setChecked(on); }
+
+    QPointer<CDataSource> m_source;
+    CDbAction m_action = cDbNone;
+    QPointer<QAction> m_menuItem;
+    bool m_executing = false;
+};

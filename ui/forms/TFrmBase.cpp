@@ -1,0 +1,1205 @@
+#include "TFrmBase.h"
+
+#include "CDbGrid.h"
+#include "CDbTable.h"
+#include "CEdit.h"
+#include "CFieldBinding.h"
+#include "CFormRegistry.h"
+#include "CFormRights.h"
+#include "ProcessUtils.h"
+#include "TextUtils.h"
+#include "UiLogging.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSet>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+QPointer<QWidget> &mainFormSlot()
+{
+    static QPointer<QWidget> mainForm;
+    return mainForm;
+}
+bool layoutSuspended = false;
+int pixelsPerInchOverride = 0;
+
+QStringList splitTokens(const QString &text)
+{
+    QStringList tokens;
+    qsizetype pos = 1;
+    while (pos <= text.size()) {
+        tokens << NextToken(text, u';', pos);
+        ++pos;
+    }
+    return tokens;
+}
+
+QString messageTitle()
+{
+    return QGuiApplication::applicationDisplayName();
+}
+} // namespace
+
+// --- construction and lifetime ---
+
+TFrmBase::TFrmBase(QWidget *owner)
+    : QWidget(owner, owner ? Qt::Window : Qt::WindowFlags()), m_owner(owner),
+      m_sources(std::make_unique<CFrmSources>(this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(479, 360);
+    m_canExport = IsExcelInstalled();
+    if (owner) {
+        CCenterChildEvent center(this);
+        QCoreApplication::sendEvent(owner, &center);
+    }
+}
+
+TFrmBase::~TFrmBase()
+{
+    if (m_hourGlassDepth > 0)
+        QGuiApplication::restoreOverrideCursor();
+    m_currentSource = nullptr;
+    m_pageControl = nullptr;
+    for (const QPointer<TFrmBase> &child : std::as_const(m_childForms))
+        if (child && child->m_callerForm == this)
+            child->m_callerForm = nullptr;
+    m_childForms.clear();
+    // Every table object forgets this form's listeners, whoever owns the source.
+    for (int i = 0; i < m_sources->Count(); ++i)
+        SendDbFormLink(m_sources->Item(i)->DataSet(), 3, this);
+    m_sources->Clear();
+    SetRightsApplied(false);
+    if (m_callerForm)
+        m_callerForm->ChildDestroying(this);
+}
+
+QString TFrmBase::ClassName() const
+{
+    return m_className.isEmpty() ? QString::fromLatin1(metaObject()->className()) : m_className;
+}
+
+void TFrmBase::SetMainForm(QWidget *mainForm)
+{
+    mainFormSlot() = mainForm;
+}
+
+QWidget *TFrmBase::MainForm()
+{
+    return mainFormSlot().data();
+}
+
+bool TFrmBase::LayoutSuspended()
+{
+    return layoutSuspended;
+}
+
+void TFrmBase::SetLayoutSuspended(bool on)
+{
+    layoutSuspended = on;
+}
+
+int TFrmBase::ScreenPixelsPerInch()
+{
+    if (pixelsPerInchOverride > 0)
+        return pixelsPerInchOverride;
+    // Qt scales widgets itself; what is left is the logical resolution (96 almost always).
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? qRound(screen->logicalDotsPerInchX()) : 96;
+}
+
+void TFrmBase::SetScreenPixelsPerInchOverride(int ppi)
+{
+    pixelsPerInchOverride = ppi;
+}
+
+void TFrmBase::ApplyCreationStyle(CFormStyle style)
+{
+    m_createdWithStyle = true;
+    m_formStyle = style;
+    if (style == CFormStyle::StayOnTop)
+        setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
+QMdiSubWindow *TFrmBase::SubWindow() const
+{
+    return qobject_cast<QMdiSubWindow *>(parentWidget());
+}
+
+void TFrmBase::ShowForm()
+{
+    if (m_formStyle == CFormStyle::MdiChild && !SubWindow()) {
+        QMdiArea *area = qobject_cast<QMdiArea *>(m_owner.data());
+        if (!area && m_owner)
+            area = m_owner->findChild<QMdiArea *>();
+        if (area) {
+            // The sub-window would fit itself to the form's size hint; the form keeps its size.
+            const QSize wanted = size();
+            QMdiSubWindow *sub = area->addSubWindow(this);
+            const QSize hint = sizeHint();
+            const QSize frame = hint.isValid() ? sub->sizeHint() - hint : sub->sizeHint();
+            sub->resize(wanted + frame);
+            sub->show();
+            show();
+            return;
+        }
+    }
+    if (QMdiSubWindow *sub = SubWindow())
+        sub->show();
+    show();
+}
+
+// --- rights ---
+
+void TFrmBase::SetRightsApplied(bool applied)
+{
+    if (m_rightsApplied == applied)
+        return;
+    m_rightsApplied = applied;
+    if (applied && m_currentSource)
+        ActivateSource(m_currentSource);
+    RightsApplied(applied);
+}
+
+// The form's rights hold for every table object it shows, not only for the current one: a
+// detail table in a grid must not let a read-only user change rows through the grid's menu.
+// The current table takes the flags as they are; the others only lose what the flags deny, so
+// a table that restricts itself further stays restricted.
+void TFrmBase::ApplyRightFlags(CDataSource *current)
+{
+    QSet<CDbTable *> tables;
+    auto collect = [&tables](CDataSource *source) {
+        if (!source)
+            return;
+        if (auto *table = qobject_cast<CDbTable *>(source->DataSet()))
+            tables.insert(table);
+    };
+    for (int i = 0; i < m_sources->Count(); ++i)
+        collect(m_sources->Item(i)->Source());
+    collect(m_currentSource);
+    for (CDataSource *source : findChildren<CDataSource *>())
+        collect(source);
+    for (QWidget *control : findChildren<QWidget *>()) {
+        if (control->metaObject()->indexOfProperty("dataSource") < 0)
+            continue;
+        collect(control->property("dataSource").value<CDataSource *>());
+    }
+    CDbTable *currentTable = current ? qobject_cast<CDbTable *>(current->DataSet()) : nullptr;
+    if (currentTable)
+        currentTable->SetAllowedActions(m_rightFlags);
+    for (CDbTable *table : std::as_const(tables))
+        if (table != currentTable)
+            table->SetAllowedActions(table->AllowedActions() & m_rightFlags);
+}
+
+// --- caller and child forms ---
+
+void TFrmBase::SetCallerForm(TFrmBase *form)
+{
+    if (m_callerForm == form)
+        return;
+    m_callerForm = form;
+    SendFormState(m_currentSource);
+}
+
+QList<TFrmBase *> TFrmBase::ChildForms() const
+{
+    QList<TFrmBase *> forms;
+    for (const QPointer<TFrmBase> &child : m_childForms)
+        if (child)
+            forms << child.data();
+    return forms;
+}
+
+void TFrmBase::GetChildForms(const QString &className, QList<TFrmBase *> &list) const
+{
+    for (TFrmBase *child : ChildForms())
+        if (child->ClassName() == className)
+            list << child;
+}
+
+TFrmBase *TFrmBase::OpenForm(const QString &className)
+{
+    return OpenFormByClassName(className, false, CFormStyle::MdiChild);
+}
+
+TFrmBase *TFrmBase::OpenFormByClassName(const QString &className, bool withStyle, CFormStyle style)
+{
+    if (!IsFormClassRegistered(className)) {
+        qCInfo(lcUi) << "form class not available:" << className;
+        QMessageBox::information(this, messageTitle(), FormNotAvailableText);
+        return nullptr;
+    }
+    const CFormRightsKey key = FormRights().GetAuthKey(className);
+    if (!key.CanView()) {
+        QMessageBox::critical(this, messageTitle(), NoRightText, QMessageBox::Ok);
+        throw VxAbort();
+    }
+    m_askOnLeave = false;
+    TFrmBase *form = nullptr;
+    try {
+        form = withStyle ? CreateFormByClassName(className, MainForm(), style)
+                         : CreateFormByClassName(className, MainForm());
+    } catch (...) {
+        m_askOnLeave = true;
+        throw;
+    }
+    if (!form) {
+        m_askOnLeave = true;
+        return nullptr;
+    }
+    quint8 flags = form->RightFlags();
+    if (!key.CanWrite())
+        flags &= quint8(~(DbTableAction::Insert | DbTableAction::Edit));
+    if (!key.CanDelete())
+        flags &= quint8(~DbTableAction::Delete);
+    if (!key.CanArchive())
+        flags &= quint8(~DbTableAction::Archive);
+    form->SetRightFlags(flags);
+    form->SetCallerForm(this);
+    form->SetRightsApplied(true);
+    m_childForms.append(form);
+    form->ShowForm();
+    return form;
+}
+
+void TFrmBase::CloseChildForm(TFrmBase *child, int reason)
+{
+    if (!child || !m_childForms.contains(child))
+        return;
+    m_askOnLeave = true;
+    child->ActivateSource(nullptr);
+    ChildFormClosed(child, reason);
+    m_childForms.removeAll(child);
+    child->m_callerForm = nullptr;
+    if (QMdiSubWindow *sub = child->SubWindow())
+        sub->close();
+    else
+        child->close();
+    QWidget *front = window();
+    if (QMdiSubWindow *sub = SubWindow()) {
+        if (QMdiArea *area = sub->mdiArea())
+            area->setActiveSubWindow(sub);
+    } else if (front) {
+        front->raise();
+        front->activateWindow();
+    }
+}
+
+void TFrmBase::ChildDestroying(TFrmBase *child)
+{
+    for (qsizetype i = 0; i < m_childForms.size(); ++i) {
+        if (m_childForms[i] == child) {
+            m_childForms.removeAt(i);
+            m_askOnLeave = true;
+            ChildFormClosed(child, 0);
+            return;
+        }
+    }
+}
+
+// --- data sources ---
+
+void TFrmBase::SetDataSource(CDataSource *source)
+{
+    ActivateSource(source);
+    if (source == m_currentSource)
+        return;
+    if (!m_designCaption.isEmpty() && windowTitle() != m_designCaption) {
+        m_settingCaption = true;
+        setWindowTitle(m_designCaption);
+        m_settingCaption = false;
+    }
+    UnhookDataSource();
+    m_currentSource = source;
+    HookDataSource(source, true);
+    MarkRequiredFields(this);
+}
+
+void TFrmBase::AttachDataSource(CDataSource *source)
+{
+    HookDataSource(source, false);
+}
+
+void TFrmBase::ActivateSource(CDataSource *source)
+{
+    if (m_askOnLeave && m_currentSource && source != m_currentSource) {
+        CClientDataSet *ds = m_currentSource->DataSet();
+        if (ds && ds->IsEditing()) {
+            auto *table = qobject_cast<CDbTable *>(ds);
+            if (table && table->QueryMode()) {
+                table->Cancel();
+            } else {
+                // Input still pending in an edit is part of what the user is asked about.
+                CFieldBinding::UpdateRecords(ds);
+                const auto answer = QMessageBox::question(
+                    this, messageTitle(), SaveQuestion,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+                if (answer == QMessageBox::Yes)
+                    ds->Post();
+                else if (answer == QMessageBox::No)
+                    ds->Cancel();
+                else
+                    throw VxAbort(); // stay on the record
+            }
+        }
+    }
+    ApplyRightFlags(source);
+    SendFormState(source);
+    if (m_callerForm && m_notifyCaller)
+        NotifyForms(m_callerForm->ClassName(), CallerCommand);
+}
+
+void TFrmBase::RefreshDataSource()
+{
+    UpdateDataSource();
+    ActivateSource(m_currentSource);
+}
+
+void TFrmBase::HookDataSource(CDataSource *source, bool removeOnChange)
+{
+    CClientDataSet *ds = source ? source->DataSet() : nullptr;
+    if (!ds)
+        return;
+    SendDbFormLink(ds, 1, this);
+    m_sources->AddSource(source, removeOnChange);
+    CDataSetEvents &ev = ds->Events();
+    ev.OnFilterRecord = [this](CClientDataSet &d, bool &accept) { FilterRecord(d, accept); };
+    ev.AfterCancel = [this](CClientDataSet &d) { AfterCancel(d); };
+    ev.AfterClose = [this](CClientDataSet &d) { AfterClose(d); };
+    ev.AfterDelete = [this](CClientDataSet &d) { AfterDelete(d); };
+    ev.AfterEdit = [this](CClientDataSet &d) { AfterEdit(d); };
+    ev.AfterInsert = [this](CClientDataSet &d) { AfterInsert(d); };
+    ev.AfterOpen = [this](CClientDataSet &d) { AfterOpen(d); };
+    ev.AfterPost = [this](CClientDataSet &d) { AfterPost(d); };
+    ev.AfterRefresh = [this](CClientDataSet &d) { AfterRefresh(d); };
+    ev.AfterScroll = [this](CClientDataSet &d) { AfterScroll(d); };
+    ev.BeforeCancel = [this](CClientDataSet &d) { BeforeCancel(d); };
+    ev.BeforeClose = [this](CClientDataSet &d) { BeforeClose(d); };
+    ev.BeforeDelete = [this](CClientDataSet &d) { BeforeDelete(d); };
+    ev.BeforeEdit = [this](CClientDataSet &d) { BeforeEdit(d); };
+    ev.BeforeInsert = [this](CClientDataSet &d) { BeforeInsert(d); };
+    ev.BeforeOpen = [this](CClientDataSet &d) { BeforeOpen(d); };
+    ev.BeforePost = [this](CClientDataSet &d) { BeforePost(d); };
+    ev.BeforeScroll = [this](CClientDataSet &d) { BeforeScroll(d); };
+    ev.OnCalcFields = [this](CClientDataSet &d) { CalcFields(d); };
+    ev.OnDeleteError = [this](CClientDataSet &d, const VxError &e, CDataAction &a) {
+        DeleteError(d, e, a);
+    };
+    ev.OnEditError = [this](CClientDataSet &d, const VxError &e, CDataAction &a) {
+        EditError(d, e, a);
+    };
+    ev.OnNewRecord = [this](CClientDataSet &d) { NewRecord(d); };
+    ev.OnPostError = [this](CClientDataSet &d, const VxError &e, CDataAction &a) {
+        PostError(d, e, a);
+    };
+    if (auto *table = qobject_cast<CDbTable *>(ds)) {
+        table->OnInitQuery = [this](CDbTable &t) { InitQuery(t); };
+        table->OnPostQuery = [this](CDbTable &t) { PostQuery(t); };
+        table->OnCancelQuery = [this](CDbTable &t) { CancelQuery(t); };
+        table->OnAfterInitQuery = [this](CDbTable &t) { AfterInitQuery(t); };
+        table->OnAfterPostQuery = [this](CDbTable &t) { AfterPostQuery(t); };
+        table->OnAfterCancelQuery = [this](CDbTable &t) { AfterCancelQuery(t); };
+        table->OnTransactionStarted = [this](CDbTable &t) { TransactionStarted(t); };
+        table->OnTransactionCommited = [this](CDbTable &t) { TransactionCommited(t); };
+        table->OnTransactionCanceled = [this](CDbTable &t) { TransactionCanceled(t); };
+        table->OnBeforeArchivChange = [this](CDbTable &t) { BeforeArchivChange(t); };
+        table->OnAfterArchivChange = [this](CDbTable &t) { AfterArchivChange(t); };
+        table->OnControlsEnabled = [this](CDbTable &t) { ControlsEnabled(t); };
+    }
+    SendDbFormLink(ds, 2, this);
+    // A table bound after the rights were applied is limited at once.
+    if (m_rightsApplied)
+        ApplyRightFlags(m_currentSource);
+}
+
+void TFrmBase::UnhookDataSource()
+{
+    if (!m_currentSource)
+        return;
+    CClientDataSet *ds = m_currentSource->DataSet();
+    if (!ds)
+        return;
+    SendDbFormLink(ds, 3, this);
+    CFrmSourceItem *item = m_sources->FindBySource(m_currentSource);
+    if (item && item->RemoveOnChange())
+        m_sources->Remove(item);
+}
+
+// --- state, caption and commands ---
+
+void TFrmBase::SetPrintEnabled(bool on)
+{
+    m_canPrint = on;
+    SendFormState(m_currentSource);
+}
+
+void TFrmBase::SetExportEnabled(bool on)
+{
+    if (!IsExcelInstalled())
+        return;
+    m_canExport = on;
+    SendFormState(m_currentSource);
+}
+
+void TFrmBase::SendFormState(CDataSource *source)
+{
+    if (!m_owner)
+        return;
+    CFormStateNotify state(this, source, m_canPrint, m_canExport, m_callerForm != nullptr);
+    QCoreApplication::sendEvent(m_owner, &state);
+}
+
+void TFrmBase::SetCaptionField(const QString &fieldName)
+{
+    m_captionField = fieldName;
+    UpdateCaption();
+}
+
+void TFrmBase::UpdateCaption()
+{
+    CClientDataSet *ds = m_currentSource ? m_currentSource->DataSet() : nullptr;
+    if (!ds || m_designCaption.isEmpty())
+        return;
+    QString caption = m_designCaption;
+    if (!ds->ControlsDisabled() && !m_captionField.isEmpty() && ds->Active() && !ds->IsEmpty()) {
+        if (const CField *field = ds->FindField(m_captionField))
+            caption = m_designCaption + QStringLiteral(" - ") + field->AsString();
+    }
+    if (windowTitle() == caption)
+        return;
+    m_settingCaption = true;
+    setWindowTitle(caption);
+    m_settingCaption = false;
+}
+
+void TFrmBase::NotifyForms(const QString &className, const QString &command)
+{
+    if (className.isEmpty() || !m_owner)
+        return;
+    CFormsMapNotify notify(this, className, command);
+    QCoreApplication::sendEvent(m_owner, &notify);
+}
+
+// --- hour-glass ---
+
+void TFrmBase::BeginHourGlass(HourGlass pair)
+{
+    if (m_hourGlassDepth > 0) {
+        ++m_hourGlassDepth;
+        return;
+    }
+    const QCursor *current = QGuiApplication::overrideCursor();
+    const int shape = current ? int(current->shape()) : int(Qt::ArrowCursor);
+    (pair == HourGlass::Open ? m_savedCursorOpen : m_savedCursorArchive) = shape;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    m_hourGlassDepth = 1;
+}
+
+void TFrmBase::EndHourGlass(HourGlass pair)
+{
+    if (m_hourGlassDepth != 1) {
+        --m_hourGlassDepth;
+        return;
+    }
+    // The hour-glass was pushed over the saved cursor; taking it off brings that one back.
+    QGuiApplication::restoreOverrideCursor();
+    m_hourGlassDepth = 0;
+    (pair == HourGlass::Open ? m_savedCursorOpen : m_savedCursorArchive) = -1;
+}
+
+// --- forwarding ---
+
+void TFrmBase::Forward(CClientDataSet &dataSet, const QString &eventName)
+{
+    m_sources->DispatchEvent(&dataSet, eventName, CDataSetEventArgs::Notify(dataSet));
+}
+
+void TFrmBase::ForwardTable(CDbTable &table, const QString &eventName)
+{
+    m_sources->DispatchEvent(&table, eventName, CDataSetEventArgs::Notify(table));
+}
+
+void TFrmBase::AfterCancel(CClientDataSet &dataSet)
+{
+    Forward(dataSet, DataSetEventName::AfterCancel);
+    if (CDbGrid *grid = OverviewGrid())
+        SetOverviewColumns(grid);
+}
+
+void TFrmBase::AfterClose(CClientDataSet &dataSet)
+{
+    Forward(dataSet, DataSetEventName::AfterClose);
+}
+
+void TFrmBase::AfterDelete(CClientDataSet &dataSet)
+{
+    Forward(dataSet, DataSetEventName::AfterDelete);
+}
+
+void TFrmBase::AfterEdit(CClientDataSet &dataSet)
+{
+    Forward(dataSet, DataSetEventName::AfterEdit);
+}
+
+void TFrmBase::AfterInsert(CClientDataSet &dataSet)
+{
+    auto *table = qobject_cast<CDbTable *>(&dataSet);
+    if (table && table->QueryMode())
+        if (CDbGrid *grid = OverviewGrid())
+            SetOverviewColumns(grid);
+    Forward(dataSet, DataSetEventName::AfterInsert);
+}
+
+void TFrmBase::AfterOpen(CClientDataSet &dataSet)
+{
+    Forward(dataSet, DataSetEventName::AfterOpen);
+    if (m_overviewWanted && m_currentSource && m_currentSource->DataSet() == &dataSet &&
+        dataSet.RecordCount() > 1)
+        BuildOverviewPages();
+    MarkRequiredFields(this);
+    if (m_openHourGlasses > 0) {
+        --m_openHourGlasses;
+        EndHourGlass(HourGlass::Open);
+    }
+}
+
+void TFrmBase::AfterPost(CClientDataSet &dataSet)
+{
+    Forward(dataSet, DataSetEventName::AfterPost);
+    UpdateCaption();
+}
+
+void TFrmBase::AfterRefresh(CClientDataSet &dataSet)
+{
+    Forward(dataSet, DataSetEventName::AfterRefresh);
+}
+
+void TFrmBase::AfterScroll(CClientDataSet &dataSet)
+{
+    Forward(dataSet, DataSetEventName::AfterScroll);
+    UpdateCaption();
+}
+
+void TFrmBase::BeforeCancel(CClientDataSet &dataSet)
+{
+    Forward(dataSet, DataSetEventName::BeforeCancel);
+}
+
+void TFrmBase::BeforeClose(CClientDataSet &dataSet)
+{
+    Forward(dataSet, DataSetEventName::BeforeClose);
+}
+
+void TFrmBase::BeforeDelete(CClientDataSet &dataSet)
+{
+    Forward(dataSet, DataSetEventName::BeforeDelete);
+}
+
+void TFrmBase::BeforeEdit(CClientDataSet &dataSet)
+{
+    Forward(dataSet, DataSetEventName::BeforeEdit);
+}
+
+void TFrmBase::BeforeInsert(CClientDataSet &dataSet)
+{
+    Forward(dataSet, DataSetEventName::BeforeInsert);
+}
+
+void TFrmBase::BeforeOpen(CClientDataSet &dataSet)
+{
+    BeginHourGlass(HourGlass::Open);
+    // An open that fails never reaches AfterOpen. Opening runs without returning to the event
+    // loop, so whatever is still begun once the loop runs again belongs to a failed open.
+    if (m_openHourGlasses++ == 0) {
+        QTimer::singleShot(0, this, [this] {
+            while (m_openHourGlasses > 0) {
+                --m_openHourGlasses;
+                EndHourGlass(HourGlass::Open);
+            }
+        });
+    }
+    Forward(dataSet, DataSetEventName::BeforeOpen);
+}
+
+void TFrmBase::BeforePost(CClientDataSet &dataSet)
+{
+    Forward(dataSet, DataSetEventName::BeforePost);
+}
+
+void TFrmBase::BeforeScroll(CClientDataSet &dataSet)
+{
+    Forward(dataSet, DataSetEventName::BeforeScroll);
+}
+
+void TFrmBase::CalcFields(CClientDataSet &dataSet)
+{
+    Forward(dataSet, DataSetEventName::OnCalcFields);
+}
+
+void TFrmBase::DeleteError(CClientDataSet &dataSet, const VxError &error, CDataAction &action)
+{
+    m_sources->DispatchEvent(&dataSet, DataSetEventName::OnDeleteError,
+                             CDataSetEventArgs::Error(dataSet, error, action));
+}
+
+void TFrmBase::EditError(CClientDataSet &dataSet, const VxError &error, CDataAction &action)
+{
+    m_sources->DispatchEvent(&dataSet, DataSetEventName::OnEditError,
+                             CDataSetEventArgs::Error(dataSet, error, action));
+}
+
+void TFrmBase::FilterRecord(CClientDataSet &dataSet, bool &accept)
+{
+    m_sources->DispatchEvent(&dataSet, DataSetEventName::OnFilterRecord,
+                             CDataSetEventArgs::Filter(dataSet, accept));
+}
+
+void TFrmBase::NewRecord(CClientDataSet &dataSet)
+{
+    Forward(dataSet, DataSetEventName::OnNewRecord);
+}
+
+void TFrmBase::PostError(CClientDataSet &dataSet, const VxError &error, CDataAction &action)
+{
+    m_sources->DispatchEvent(&dataSet, DataSetEventName::OnPostError,
+                             CDataSetEventArgs::Error(dataSet, error, action));
+}
+
+void TFrmBase::ChildFormClosed(TFrmBase *, int) {}
+
+void TFrmBase::FormCommand(TFrmBase *, const QString &) {}
+
+// Printing and export render GetPrintXml through the print runner; the base form itself has
+// no print document, so there is nothing to print here.
+void TFrmBase::Print() {}
+
+void TFrmBase::Export(const QString &) {}
+
+void TFrmBase::GetPrintXml(QString &xml)
+{
+    xml.clear();
+}
+
+void TFrmBase::InitQuery(CDbTable &table)
+{
+    ForwardTable(table, DataSetEventName::OnInitQuery);
+}
+
+void TFrmBase::PostQuery(CDbTable &table)
+{
+    ForwardTable(table, DataSetEventName::OnPostQuery);
+}
+
+void TFrmBase::CancelQuery(CDbTable &table)
+{
+    ForwardTable(table, DataSetEventName::OnCancelQuery);
+}
+
+void TFrmBase::AfterInitQuery(CDbTable &table)
+{
+    UpdateCaption();
+    ForwardTable(table, DataSetEventName::OnAfterInitQuery);
+}
+
+void TFrmBase::AfterPostQuery(CDbTable &table)
+{
+    ForwardTable(table, DataSetEventName::OnAfterPostQuery);
+}
+
+void TFrmBase::AfterCancelQuery(CDbTable &table)
+{
+    UpdateCaption();
+    ForwardTable(table, DataSetEventName::OnAfterCancelQuery);
+}
+
+void TFrmBase::TransactionStarted(CDbTable &table)
+{
+    ForwardTable(table, DataSetEventName::OnTransactionStarted);
+}
+
+void TFrmBase::TransactionCommited(CDbTable &table)
+{
+    ForwardTable(table, DataSetEventName::OnTransactionCommited);
+}
+
+void TFrmBase::TransactionCanceled(CDbTable &table)
+{
+    ForwardTable(table, DataSetEventName::OnTransactionCanceled);
+}
+
+void TFrmBase::BeforeArchivChange(CDbTable &table)
+{
+    BeginHourGlass(HourGlass::Archive);
+    ForwardTable(table, DataSetEventName::OnBeforeArchivChange);
+}
+
+void TFrmBase::AfterArchivChange(CDbTable &table)
+{
+    ForwardTable(table, DataSetEventName::OnAfterArchivChange);
+    EndHourGlass(HourGlass::Archive);
+}
+
+void TFrmBase::ControlsEnabled(CDbTable &table)
+{
+    ForwardTable(table, DataSetEventName::OnControlsEnabled);
+    if (m_currentSource && m_currentSource->DataSet() == &table)
+        UpdateCaption();
+}
+
+void TFrmBase::UpdateDataSource() {}
+
+bool TFrmBase::FindHostedForm(const QString &, TFrmBase *&form)
+{
+    form = nullptr;
+    return false;
+}
+
+void TFrmBase::RightsApplied(bool) {}
+
+void TFrmBase::GetXslName(QString &name)
+{
+    name = ClassName();
+}
+
+// --- window events ---
+
+void TFrmBase::ReportError(const QString &message)
+{
+    QMessageBox::critical(this, messageTitle(), message);
+}
+
+void TFrmBase::FormActivate()
+{
+    try {
+        ActivateSource(m_currentSource);
+    } catch (const VxAbort &) {
+    } catch (const VxError &e) {
+        ReportError(e.message());
+    }
+    if (isVisible() && m_pageControl && m_pageControl->currentIndex() == 0)
+        if (CDbGrid *grid = OverviewGrid(); grid && ControlCanFocus(grid))
+            grid->setFocus();
+}
+
+bool TFrmBase::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ParentChange:
+        WatchSubWindow();
+        break;
+    case QEvent::WindowTitleChange:
+        // Whatever a form sets as its caption is the caption the current record extends.
+        if (!m_settingCaption)
+            m_designCaption = windowTitle();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void TFrmBase::WatchSubWindow()
+{
+    QMdiSubWindow *sub = SubWindow();
+    if (m_watchedSubWindow == sub)
+        return;
+    if (m_watchedSubWindow)
+        m_watchedSubWindow->disconnect(this);
+    m_watchedSubWindow = sub;
+    if (!sub)
+        return;
+    connect(sub, &QMdiSubWindow::windowStateChanged, this,
+            [this](Qt::WindowStates oldState, Qt::WindowStates newState) {
+                if ((newState & Qt::WindowMinimized) && !(oldState & Qt::WindowMinimized))
+                    Minimised();
+                else if (!(newState & Qt::WindowMinimized) && (oldState & Qt::WindowMinimized))
+                    Restored();
+                else if ((newState & Qt::WindowMaximized) && !(oldState & Qt::WindowMaximized))
+                    Restored();
+                if ((newState & Qt::WindowActive) && !(oldState & Qt::WindowActive) &&
+                    !(newState & Qt::WindowMinimized))
+                    FormActivate();
+            });
+}
+
+void TFrmBase::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (!isWindow())
+        return; // inside the MDI area the sub-window reports these
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        FormActivate();
+    } else if (event->type() == QEvent::WindowStateChange) {
+        const auto *change = static_cast<QWindowStateChangeEvent *>(event);
+        const bool wasMinimised = change->oldState() & Qt::WindowMinimized;
+        if (isMinimized() && !wasMinimised)
+            Minimised();
+        else if (!isMinimized() && (wasMinimised || isMaximized()))
+            Restored();
+    }
+}
+
+// A minimised form shows nothing for the tool bar to act on; its record stays as it is.
+void TFrmBase::Minimised()
+{
+    const bool askOnLeave = m_askOnLeave;
+    const bool canPrint = m_canPrint;
+    const bool canExport = m_canExport;
+    const QPointer<TFrmBase> caller = m_callerForm;
+    m_askOnLeave = false;
+    m_canPrint = false;
+    m_canExport = false;
+    m_callerForm = nullptr;
+    try {
+        ActivateSource(nullptr);
+    } catch (const VxError &e) {
+        qCWarning(lcUi) << "minimising:" << e.message();
+    } catch (const VxAbort &) {
+    }
+    m_askOnLeave = askOnLeave;
+    m_canPrint = canPrint;
+    m_canExport = canExport;
+    m_callerForm = caller;
+}
+
+void TFrmBase::Restored()
+{
+    try {
+        ActivateSource(m_currentSource);
+    } catch (const VxAbort &) {
+    } catch (const VxError &e) {
+        ReportError(e.message());
+    }
+}
+
+void TFrmBase::closeEvent(QCloseEvent *event)
+{
+    FormClose(event);
+}
+
+void TFrmBase::FormClose(QCloseEvent *event)
+{
+    try {
+        for (TFrmBase *child : ChildForms())
+            CloseChildForm(child, 0);
+        ActivateSource(nullptr);
+    } catch (const VxAbort &) {
+        event->ignore();
+        return;
+    } catch (const VxError &e) {
+        // The record could not be saved: the form stays open with the user's input.
+        ReportError(e.message());
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void TFrmBase::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFrmBase::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    FormResize();
+}
+
+void TFrmBase::FormResize()
+{
+    ResizeGrids(this);
+}
+
+// --- overview pages ---
+
+void TFrmBase::SetOverviewColumns(const QString &fieldNames, const QString &captions)
+{
+    m_overviewFieldNames = fieldNames;
+    m_overviewCaptions = captions;
+}
+
+CDbGrid *TFrmBase::OverviewGrid() const
+{
+    if (!m_pageControl || m_pageControl->count() == 0)
+        return nullptr;
+    return m_pageControl->widget(0)->findChild<CDbGrid *>();
+}
+
+void TFrmBase::SetOverviewColumns(CDbGrid *grid)
+{
+    if (!grid)
+        return;
+    const QStringList fields = splitTokens(m_overviewFieldNames);
+    const QStringList captions = splitTokens(m_overviewCaptions);
+    grid->ClearColumns();
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        if (!fields[i].isEmpty())
+            grid->AddColumn(fields[i], i < captions.size() ? captions[i] : QString());
+    grid->AutoSizeColumns(true);
+}
+
+void TFrmBase::SetActivePage(int index)
+{
+    if (m_pageControl && index >= 0 && index < m_pageControl->count())
+        m_pageControl->setCurrentIndex(index);
+}
+
+void TFrmBase::BuildOverviewPages()
+{
+    if (m_pageControl) {
+        SetActivePage(0);
+        CDbGrid *grid = OverviewGrid();
+        if (grid)
+            SetOverviewColumns(grid);
+        if (grid && isVisible() && ControlCanFocus(grid))
+            grid->setFocus();
+        return;
+    }
+    auto *pages = new QTabWidget(this);
+    pages->hide();
+    pages->setObjectName(QStringLiteral("pgcOverview"));
+    pages->setTabPosition(QTabWidget::South);
+
+    auto *overview = new QWidget;
+    auto *overviewLayout = new QVBoxLayout(overview);
+    overviewLayout->setContentsMargins(5, 5, 5, 5);
+    auto *grid = new CDbGrid(overview);
+    grid->setObjectName(QStringLiteral("grdOverview"));
+    grid->SetDataSource(m_currentSource);
+    grid->SetReadOnly(true);
+    grid->SetRowSelect(true);
+    overviewLayout->addWidget(grid);
+    connect(grid, &QAbstractItemView::doubleClicked, this, [this] { SetActivePage(1); });
+    connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &TFrmBase::OverviewGridTitleClick);
+    grid->installEventFilter(this);
+    SetOverviewColumns(grid);
+
+    // The detail page takes over the form's own controls: those of its layout with the layout,
+    // the freely placed ones scaled to the page.
+    auto *detail = new QWidget;
+    const QSize formClient = contentsRect().size();
+    QList<QWidget *> freeControls;
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child != pages && !child->isWindow() && !child->isHidden() &&
+            !(layout() && layout()->indexOf(child) >= 0))
+            freeControls << child;
+    if (QLayout *formLayout = layout())
+        detail->setLayout(formLayout);
+    pages->addTab(overview, OverviewPageCaption);
+    pages->addTab(detail, DetailPageCaption);
+    const int tabBarHeight = pages->tabBar()->sizeHint().height();
+    const QSize detailClient(formClient.width(), std::max(1, formClient.height() - tabBarHeight));
+    // The page is as wide as the form and lower by the tab bar.
+    const double wRatio = 1.0;
+    const double hRatio =
+        formClient.height() > 0 ? double(detailClient.height()) / formClient.height() : 1.0;
+    for (QWidget *control : std::as_const(freeControls)) {
+        const QRect g = control->geometry();
+        control->setParent(detail);
+        control->setGeometry(qRound(g.x() * wRatio), qRound(g.y() * hRatio),
+                             qRound(g.width() * wRatio), qRound(g.height() * hRatio));
+        control->show();
+    }
+    auto *formLayout = new QVBoxLayout(this);
+    formLayout->setContentsMargins(0, 0, 0, 0);
+    formLayout->addWidget(pages);
+
+    pages->show();
+    m_pageControl = pages;
+    SetActivePage(0);
+    grid->RememberWidth();
+    if (isVisible() && ControlCanFocus(grid))
+        grid->setFocus();
+}
+
+void TFrmBase::OverviewGridTitleClick(int column)
+{
+    CDbGrid *grid = OverviewGrid();
+    auto *table = grid ? qobject_cast<CDbTable *>(grid->DataSet()) : nullptr;
+    if (!table)
+        return;
+    const QString field = grid->ColumnFieldName(column);
+    if (field.isEmpty())
+        return;
+    try {
+        table->SortBy(field, false);
+    } catch (const VxAbort &) {
+    } catch (const VxError &e) {
+        ReportError(e.message());
+    }
+}
+
+bool TFrmBase::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && watched == OverviewGrid()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            SetActivePage(1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- required fields ---
+
+void TFrmBase::MarkRequiredFields(QWidget *control)
+{
+    if (!control)
+        return;
+    for (QWidget *child : control->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (!child->isWindow())
+            MarkRequiredFields(child);
+    if (control->isHidden())
+        return;
+    const QMetaObject *meta = control->metaObject();
+    if (meta->indexOfProperty("dataField") < 0 || meta->indexOfProperty("dataSource") < 0)
+        return;
+    const auto *source = control->property("dataSource").value<CDataSource *>();
+    CClientDataSet *ds = source ? source->DataSet() : nullptr;
+    if (!ds)
+        return;
+    const CField *field = ds->FindField(control->property("dataField").toString());
+    if (field && field->Required() && meta->indexOfProperty("color") >= 0)
+        control->setProperty("color", RequiredFieldColor());
+}
+
+// --- layout fitting ---
+
+void TFrmBase::FormShow()
+{
+    const int ppi = ScreenPixelsPerInch();
+    if (m_firstShowPending && !m_scaled && !layoutSuspended && ppi != 96)
+        resize(width() * ppi / 96, height() * ppi / 96);
+    if (!layoutSuspended)
+        FitControl(this);
+    if (!m_scaled)
+        m_firstShowPending = false;
+}
+
+void TFrmBase::FitControl(QWidget *control)
+{
+    if (!control)
+        return;
+    const int ppi = ScreenPixelsPerInch();
+    for (QWidget *child : control->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow() || qobject_cast<TFrmBase *>(child))
+            continue;
+        QWidget *parent = child->parentWidget();
+        // A layout places its controls itself; only freely placed ones need fitting.
+        if (!parent->layout()) {
+            QRect g = child->geometry();
+            if (!m_scaled && m_firstShowPending) {
+                g.moveLeft(g.left() * ppi / 96);
+                if (!qobject_cast<QLabel *>(child))
+                    g.setWidth(g.width() * ppi / 96);
+            }
+            const QRect client = parent->contentsRect();
+            if (g.left() + g.width() > client.width())
+                g.setWidth(client.width() - g.left() - 5);
+            if (g.top() + g.height() > client.height())
+                g.setHeight(client.height() - g.top() - 5);
+            if (g != child->geometry())
+                child->setGeometry(g);
+        }
+        FitControl(child);
+    }
+}
+
+void TFrmBase::RefitControls()
+{
+    if (layoutSuspended)
+        return;
+    const bool pending = m_firstShowPending;
+    m_firstShowPending = true;
+    FitControl(this);
+    m_firstShowPending = pending;
+}
+
+void TFrmBase::ResizeGrids(QWidget *control)
+{
+    if (!control)
+        return;
+    for (CDbGrid *grid : control->findChildren<CDbGrid *>())
+        grid->ScaleColumnsToWidth();
+}
+
+void TFrmBase::InitGrids(QWidget *control)
+{
+    if (!control)
+        return;
+    for (CDbGrid *grid : control->findChildren<CDbGrid *>())
+        grid->RememberWidth();
+}
+
+// --- free helpers ---
+
+void SendFormCommand(TFrmBase *form, TFrmBase *sender, const QString &command)
+{
+    if (form)
+        form->FormCommand(sender, command);
+}
+
+void PrintForm(TFrmBase *form)
+{
+    if (form)
+        form->Print();
+}
+
+void ExportForm(TFrmBase *form, const QString &fileName)
+{
+    if (form)
+        form->Export(fileName);
+}
+
+bool FormHostsClass(TFrmBase *form, const QString &className, TFrmBase *&hosted)
+{
+    hosted = nullptr;
+    return form && form->FindHostedForm(className, hosted);
+}
+
+bool ContainsFocusedControl(QWidget *control, QWidget *root)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!control || !root || !focus)
+        return false;
+    if (focus == root)
+        return true;
+    return root->isAncestorOf(focus) && focus->isVisible();
+}
+
+bool IsFocusInside(QWidget *control)
+{
+    return ContainsFocusedControl(control, control);
+}
+
+void EmbedForm(TFrmBase *form, QWidget *panel)
+{
+    if (!form || !panel)
+        return;
+    form->setParent(panel, Qt::Widget);
+    if (QLayout *layout = panel->layout())
+        layout->addWidget(form);
+    form->show();
+    if (QWidget *owner = form->Owner()) {
+        CCenterChildEvent center(nullptr);
+        QCoreApplication::sendEvent(owner, &center);
+    }
+}
