@@ -4,6 +4,7 @@
 // (user and password from VX_TEST_MYSQL_USER / VX_TEST_MYSQL_PASSWORD).
 //
 //   bench_dataset_load [rows]     (default 1000000)
+#include "BenchSupport.h"
 #include "CClientDataSet.h"
 
 #include <QCoreApplication>
@@ -18,21 +19,10 @@
 
 namespace {
 
+using Bench::check;
+using Bench::out;
+
 const QString Select = QStringLiteral("SELECT id, name, amount, day, qty FROM bench_rows");
-
-QTextStream &out()
-{
-    static QTextStream s(stdout);
-    return s;
-}
-
-void check(bool ok, const QSqlQuery &q)
-{
-    if (!ok) {
-        out() << "SQL error: " << q.lastError().text() << Qt::endl;
-        std::exit(1);
-    }
-}
 
 void fill(QSqlDatabase db, int rows, bool multiRowInsert)
 {
@@ -40,55 +30,7 @@ void fill(QSqlDatabase db, int rows, bool multiRowInsert)
     check(q.exec(QStringLiteral("CREATE TABLE bench_rows (id INTEGER PRIMARY KEY, "
                                 "name VARCHAR(60), amount DOUBLE, day DATE, qty INTEGER)")),
           q);
-    db.transaction();
-    const QDate base(2000, 1, 1);
-    if (multiRowInsert) {
-        // One statement per thousand rows: a round trip per row would dominate the set-up.
-        for (int start = 0; start < rows; start += 1000) {
-            QStringList values;
-            for (int i = start; i < std::min(rows, start + 1000); ++i)
-                values << QStringLiteral("(%1,'Kunde %2',%3,'%4',%5)")
-                              .arg(i + 1)
-                              .arg(i)
-                              .arg(i * 0.25)
-                              .arg(base.addDays(i % 9000).toString(Qt::ISODate))
-                              .arg(i % 97);
-            check(q.exec(QStringLiteral("INSERT INTO bench_rows VALUES ") + values.join(u',')), q);
-        }
-    } else {
-        check(q.prepare(QStringLiteral("INSERT INTO bench_rows VALUES (?, ?, ?, ?, ?)")), q);
-        for (int i = 0; i < rows; ++i) {
-            q.bindValue(0, i + 1);
-            q.bindValue(1, QStringLiteral("Kunde %1").arg(i));
-            q.bindValue(2, i % 10 == 0 ? QVariant() : QVariant(i * 0.25));
-            q.bindValue(3, base.addDays(i % 9000).toString(Qt::ISODate));
-            q.bindValue(4, i % 97);
-            check(q.exec(), q);
-        }
-    }
-    db.commit();
-}
-
-qint64 plainLoop(QSqlDatabase db, qint64 &count)
-{
-    QElapsedTimer t;
-    t.start();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    check(q.exec(Select), q);
-    count = 0;
-    qint64 nonNull = 0;
-    while (q.next()) {
-        for (int i = 0; i < 5; ++i) {
-            const QVariant v = q.value(i);
-            nonNull += v.isNull() ? 0 : 1;
-        }
-        ++count;
-    }
-    const qint64 ns = t.nsecsElapsed();
-    if (nonNull == 0)
-        out() << "(no values read)" << Qt::endl;
-    return ns;
+    Bench::fillRows(db, rows, multiRowInsert);
 }
 
 void defineFields(CClientDataSet &ds)
@@ -123,7 +65,7 @@ qint64 dataSetLoad(CClientDataSet &ds, QSqlDatabase db, qint64 &count)
 void run(const QString &label, QSqlDatabase db)
 {
     qint64 n1 = 0, n2 = 0;
-    qint64 bestPlain = plainLoop(db, n1);
+    qint64 bestPlain = Bench::plainLoop(db, Select, n1);
     CClientDataSet ds;
     defineFields(ds);
     // The first load takes fresh memory from the system; reloads (a table reopened) reuse the
@@ -131,7 +73,7 @@ void run(const QString &label, QSqlDatabase db)
     const qint64 first = dataSetLoad(ds, db, n2);
     qint64 bestReload = std::numeric_limits<qint64>::max();
     for (int round = 0; round < 3; ++round) {
-        bestPlain = std::min(bestPlain, plainLoop(db, n1));
+        bestPlain = std::min(bestPlain, Bench::plainLoop(db, Select, n1));
         bestReload = std::min(bestReload, dataSetLoad(ds, db, n2));
     }
     out() << label << ": " << n1 << " rows (integer key, text, double, date, integer)\n"

@@ -5,42 +5,18 @@
 // VX_TEST_MYSQL_USER / VX_TEST_MYSQL_PASSWORD).
 //
 //   bench_unit_of_work [units]     (default 500)
-#include "CAppManager.h"
-#include "CDbSchema.h"
+#include "BenchSupport.h"
 #include "CDbTable.h"
 #include "CSqlConnection.h"
-#include "TextScrambler.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QTemporaryDir>
-#include <QTextStream>
-
-#include <algorithm>
 #include <limits>
 
 namespace {
 
+using Bench::check;
+using Bench::out;
+
 constexpr int DetailsPerUnit = 20;
-
-QTextStream &out()
-{
-    static QTextStream s(stdout);
-    return s;
-}
-
-void check(bool ok, const QSqlQuery &q)
-{
-    if (!ok) {
-        out() << "SQL error: " << q.lastError().text() << Qt::endl;
-        std::exit(1);
-    }
-}
 
 CDbSchema benchSchema()
 {
@@ -60,30 +36,6 @@ CDbSchema benchSchema()
         .Column({QStringLiteral("PosMenge"), CDbType::Decimal(18, 4)})
         .PrimaryKey({QStringLiteral("PosId")});
     return schema;
-}
-
-void writeFile(const QString &path, const QStringList &lines)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        out() << "cannot write " << path << Qt::endl;
-        std::exit(1);
-    }
-    f.write(lines.join(u'\n').toUtf8());
-}
-
-void startApp(const QString &baseDir, const QStringList &config, const QStringList &connections)
-{
-    writeFile(baseDir + QStringLiteral("/config/hwConfig.ini"), config);
-    writeFile(baseDir + QStringLiteral("/config/hwConnection.ini"), connections);
-    FreeAppManager();
-    ClearDbSchemas();
-    RegisterDbSchema(benchSchema());
-    if (!GetAppManager(baseDir)->Start(AppOptNoLogin, 0)) {
-        out() << "application manager did not start" << Qt::endl;
-        std::exit(1);
-    }
 }
 
 // The values of one unit, the same on both sides.
@@ -214,48 +166,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int units = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 500;
-    QTemporaryDir dir;
-    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("xdg")).toLocal8Bit());
-
-    startApp(dir.path(),
-             {QStringLiteral("[DB]"), QStringLiteral("DRIVER=SQLite"),
-              QStringLiteral("DBPATH=") + dir.filePath(QStringLiteral("bench.sqlite"))},
-             {});
-    run(QStringLiteral("SQLite"), units);
-    FreeAppManager();
-
-    const QString socket = qEnvironmentVariable("VX_TEST_MYSQL_SOCKET");
-    if (socket.isEmpty())
-        return 0;
-    const QString user = qEnvironmentVariable("VX_TEST_MYSQL_USER", QStringLiteral("vxtest"));
-    const QString password =
-        qEnvironmentVariable("VX_TEST_MYSQL_PASSWORD", QStringLiteral("vxtest"));
-    const QString dbName = QStringLiteral("vxbench_%1").arg(QCoreApplication::applicationPid());
-    {
-        auto admin = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("admin"));
-        admin.setConnectOptions(QStringLiteral("UNIX_SOCKET=%1").arg(socket));
-        admin.setUserName(user);
-        admin.setPassword(password);
-        if (!admin.open()) {
-            out() << "MariaDB: " << admin.lastError().text() << Qt::endl;
-            return 1;
-        }
-        QSqlQuery q(admin);
-        check(q.exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(dbName)), q);
-        startApp(dir.path(),
-                 {QStringLiteral("[DB]"), QStringLiteral("DRIVER=MySQL"),
-                  QStringLiteral("CONNECTION=Maria"), QStringLiteral("HOST=localhost"),
-                  QStringLiteral("DBPATH=") + dbName,
-                  QStringLiteral("USER=") + ScrambleText(user, true),
-                  QStringLiteral("PASSWORD=") + ScrambleText(password, true)},
-                 {QStringLiteral("[Maria]"), QStringLiteral("HostName={HOST}"),
-                  QStringLiteral("Database={DBPATH}"), QStringLiteral("User_Name={USER}"),
-                  QStringLiteral("Password={PASSWORD}"), QStringLiteral("Socket=") + socket});
-        run(QStringLiteral("MariaDB"), units);
-        FreeAppManager();
-        q.exec(QStringLiteral("DROP DATABASE %1").arg(dbName));
-        admin.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("admin"));
-    return 0;
+    return Bench::forEachAppDatabase(benchSchema(), [units](const QString &label, bool) {
+        run(label, units);
+    });
 }

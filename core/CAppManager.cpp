@@ -1,7 +1,10 @@
 #include "CAppManager.h"
 
 #include "AppFolders.h"
+#include "BsUser.h"
+#include "CDbTableArchiveMgr.h"
 #include "CDbTableInstanceMgr.h"
+#include "CDbTableLog.h"
 #include "CDriverInfo.h"
 #include "CDriverInfoSQLite.h"
 #include "CIniManager.h"
@@ -38,6 +41,7 @@ CAppManager::CAppManager(const QString &baseDir)
 {
     if (DriverInfoClassDefs().isEmpty())
         RegisterDriverInfoClasses();
+    RegisterUserTableClasses();
     m_config = std::make_unique<CIniManager>(fileBelowBaseDir(ConfigFileName));
     m_config->Load();
     m_versionInfo = std::make_unique<CVersionInfo>();
@@ -326,6 +330,11 @@ CObjectInfoMgr *CAppManager::GetObjectInfoMgr()
 CDbTableInstanceMgr *CAppManager::GetTableInstanceMgr()
 {
     if (!m_tableInstanceMgr) {
+        // The change log and the archive manager, unless another one was installed before.
+        if (!HasDbTableChangeLoggerFactory())
+            RegisterDbTableLog();
+        if (!HasDbTableArchiverFactory())
+            RegisterDbTableArchiveMgr();
         m_tableInstanceMgr = std::make_unique<CDbTableInstanceMgr>();
         m_tableInstanceMgr->SetRegistrySubKey(u'\\' + m_versionInfo->GetProductName());
         m_tableInstanceMgr->SetDriverSource([this] { return m_driverInfo.get(); });

@@ -4,6 +4,7 @@
 #include "CAppManager.h"
 #include "CDataSetEventMaps.h"
 #include "CDbSchema.h"
+#include "CDbServerTransaction.h"
 #include "CDbTableColumns.h"
 #include "CDbTableFieldValues.h"
 #include "CDbTableInstanceMgr.h"
@@ -24,6 +25,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -404,6 +406,7 @@ CDbTable::CDbTable(QObject *parent)
 CDbTable::~CDbTable()
 {
     // No hook may run on a half-destroyed object.
+    m_destroying = true;
     RemoveEventDispatchers();
     m_internalUpdate = true;
     try {
@@ -494,11 +497,7 @@ void CDbTable::SetTableName(const QString &name)
         m_primaryKeys = variantNames(keys);
     }
 
-    // What the object information says about the table.
-    if (CObjectInfoMgr *info = GetAppManager()->GetObjectInfoMgr()) {
-        m_description = info->GetObjectDescription(name);
-        m_archivable = info->HasObjectFlag(name, 2) && m_primaryKeys.size() == 1;
-    }
+    readObjectInfo();
 
     if (m_tableAlias.isEmpty())
         m_tableAlias = name;
@@ -515,6 +514,7 @@ void CDbTable::SetTableName(const QString &name)
             m_registered = true;
         }
     }
+    decideArchiveActive();
 }
 
 void CDbTable::loadDbColumnDefs()
@@ -815,9 +815,12 @@ std::unique_ptr<CStmt> CDbTable::selectStatement(bool forFieldDefs)
     if (forFieldDefs) {
         copy->ClearConditions(true);
         copy->ClearSort();
+    } else if (m_masterRelation && !m_noMasterConditions) {
+        AddMasterConditions(*copy);
+        SetMasterParams(copy->GetParams());
     }
-    // The archive columns and the master conditions join the copy with their own Parts; the
-    // table only selects what it declared until then.
+    if (archiveStmt)
+        addArchiveColumns(*copy, std::move(archiveStmt));
     return copy;
 }
 
@@ -1058,6 +1061,13 @@ void CDbTable::RefreshRecord(const QString &keyNames, bool notify)
                 ->AddItem(StmtItemKind::Literal, QString(), value);
             select->AddCondition(name, QStringLiteral("="), ValPrefix + name);
         }
+    }
+    {
+        std::unique_ptr<CStmt> archiveStmt;
+        if (CDbTableInstanceMgr *registry = GetAppManager()->GetTableInstanceMgr())
+            registry->GetArchiveFilterStmt(this, archiveStmt);
+        if (archiveStmt)
+            addArchiveColumns(*select, std::move(archiveStmt));
     }
     QSqlQuery query = runSelect(*select, false);
     if (query.next()) {
@@ -1533,6 +1543,19 @@ void CDbTable::WMDbFormLink(int wParam, QObject *lParam)
 
 bool CDbTable::event(QEvent *e)
 {
+    if (e->type() == WindowMessageType(WM_DBACTION)) {
+        auto *action = dynamic_cast<CDbActionEvent *>(e);
+        if (action && (action->Mode() == DbActionMode::Execute ||
+                       action->Mode() == DbActionMode::Ask)) {
+            WMDbAction(*action);
+            return true;
+        }
+    } else if (e->type() == WindowMessageType(WM_DBDESCRIPTION)) {
+        if (auto *description = dynamic_cast<CDbDescriptionEvent *>(e)) {
+            WMDbDescription(*description);
+            return true;
+        }
+    }
     if (e->type() == WindowMessageType(WM_DBFORMLINK)) {
         if (auto *link = dynamic_cast<CDbFormLinkEvent *>(e)) {
             if (link->WParam() >= 1 && link->WParam() <= 3) {
@@ -1549,7 +1572,7 @@ bool CDbTable::event(QEvent *e)
 void CDbTable::DoFieldValidate(CField &field)
 {
     if (!m_internalUpdate) {
-        // The archived-master check of new rows arrives with row archiving.
+        checkArchivedMaster(field);
         FieldValidateHook(field);
     }
     CClientDataSet::DoFieldValidate(field);
@@ -1882,6 +1905,12 @@ void CDbTable::runWrite(int change, const QString &notFoundMessage)
         logRowChange(change, true);
         return;
     }
+    // A logged write saves the row and its log row together or neither: a failing log row
+    // must not leave a row that nobody following the log hears of, nor a row reported as not
+    // saved that is in the table.
+    std::optional<CDbServerTransaction> logScope;
+    if (hasChangeLog())
+        logScope.emplace();
     const QString traceText = m_traceLevel >= 1 ? LastStatementText() : QString();
     const int affected = runStatement(
         m_lastWriteSql,
@@ -1907,6 +1936,8 @@ void CDbTable::runWrite(int change, const QString &notFoundMessage)
                                               .arg(affected));
     }
     logRowChange(change, false);
+    if (logScope)
+        logScope->Commit();
 }
 
 // Whether the row an UPDATE looked for exists (after it reported no affected row): the same
@@ -2077,9 +2108,15 @@ void CDbTable::DeleteSelectedRows()
     CStmtBoundSql bound = stmt->GetBoundSql();
     m_lastWrite.reset();
     m_lastStmt = std::move(stmt);
+    // The log rows and the deletion stand or fall together (see runWrite).
+    std::optional<CDbServerTransaction> logScope;
+    if (hasChangeLog())
+        logScope.emplace();
     if (m_registered && m_registry)
         m_registry->LogDeletedRows(this);
     ExecuteStatement(bound, m_traceLevel >= 1 ? LastStatementText() : QString());
+    if (logScope)
+        logScope->Commit();
 }
 
 bool CDbTable::IsRecordModified() const
@@ -2344,109 +2381,8 @@ int CDbTable::GetSortedPosition(const Variant &keyFields, const Variant &keyValu
     return position;
 }
 
-// --- transactions (client side) -----------------------------------------------------------------
-// Opened, committed and rolled back with the transaction support; until then nothing is cached.
+// Transactions, query-by-example, relations and data actions: CDbTableTransaction.cpp,
+// CDbTableQuery.cpp, CDbTableRelation.cpp and CDbTableActions.cpp.
 
-void CDbTable::StartTransaction() {}
+// Archived rows and the filter parts: CDbTableArchivedRows.cpp.
 
-void CDbTable::AddToTransaction(CDbTable *other)
-{
-    Q_UNUSED(other);
-}
-
-void CDbTable::CommitTransaction() {}
-
-void CDbTable::RollbackTransaction() {}
-
-// --- archived rows and filters ------------------------------------------------------------------
-
-void CDbTable::ShowArchivedRows(bool showArchived, bool refreshLookups)
-{
-    Q_UNUSED(refreshLookups);
-    m_showArchived = showArchived;
-    UpdateFiltered();
-}
-
-void CDbTable::SetUserFilter(const QString &filter)
-{
-    m_userFilter = filter;
-    UpdateFiltered();
-}
-
-void CDbTable::UpdateFiltered()
-{
-    // Until the SELECT carries the archive columns there is nothing to hide by.
-    const bool hideArchived = m_archiveActive && !m_showArchived && FindField(ArchivedColumn);
-    if (!hideArchived && m_userFilter.isEmpty() && !m_filterManaged)
-        return; // a filter the caller set on the data set itself stays as it is
-    QString filter;
-    if (hideArchived)
-        filter = m_archiveRestriction;
-    if (!m_userFilter.isEmpty())
-        filter = filter.isEmpty() ? m_userFilter
-                                  : filter + QStringLiteral(" AND (") + m_userFilter + u')';
-    m_filterManaged = !filter.isEmpty();
-    SetFilter(filter);
-    SetFiltered(!filter.isEmpty());
-}
-
-bool CDbTable::IsFilteredWithoutArchive() const
-{
-    return Filtered() && !m_userFilter.isEmpty();
-}
-
-void CDbTable::ArchiveRow() {}
-
-void CDbTable::RestoreRow() {}
-
-// --- query-by-example ---------------------------------------------------------------------------
-
-void CDbTable::InitQuery() {}
-
-void CDbTable::PostQuery() {}
-
-void CDbTable::CancelQuery() {}
-
-// --- relations ----------------------------------------------------------------------------------
-
-void CDbTable::RefreshDetails() {}
-
-void CDbTable::RefreshDetail(int index)
-{
-    Q_UNUSED(index);
-}
-
-CDbTableRelation *CDbTable::GetRelation(int index) const
-{
-    if (index < 0 || index >= int(m_relations.size()))
-        return nullptr;
-    return m_relations[size_t(index)].get();
-}
-
-CDbTable *CDbTable::AddRelatedTable(const QString &className, const Variant &detailKeys,
-                                    const Variant &masterKeys, const QString &tableName)
-{
-    std::unique_ptr<CDbTable> detail = CreateDbTableByClassName(className);
-    if (!detail)
-        detail = CreateForTable(tableName, true, true);
-    CDbTable *raw = detail.get();
-    m_relatedTables.push_back(std::move(detail));
-    AddRelation(raw, detailKeys, masterKeys, tableName);
-    return raw;
-}
-
-void CDbTable::AddRelation(CDbTable *detail, const Variant &detailKeys, const Variant &masterKeys,
-                           const QString &name)
-{
-    if (!detail || Var::isArray(detailKeys) != Var::isArray(masterKeys))
-        return;
-    const QStringList details = variantNames(detailKeys);
-    const QStringList masters = variantNames(masterKeys);
-    if (details.size() != masters.size())
-        return;
-    auto relation = std::make_unique<CDbTableRelation>(this, detail, name);
-    for (qsizetype i = 0; i < details.size(); ++i)
-        relation->Conditions.push_back({masters[i], details[i]});
-    detail->m_masterRelation = relation.get();
-    m_relations.push_back(std::move(relation));
-}

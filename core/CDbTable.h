@@ -102,6 +102,8 @@ struct CDbTableTransactionCacheBlob
 // A statement (and the blob writes of its row) waiting in a client-side transaction.
 struct CDbTableTransactionCache
 {
+    bool IsDelete() const;
+
     CStmtBoundSql Bound;
     QString Text; // the literal form, for the trace; empty: only blob writes
     std::vector<CDbTableTransactionCacheBlob> Blobs;
@@ -225,9 +227,12 @@ public:
 
     // --- archived rows and filters ---
     void ShowArchivedRows(bool showArchived, bool refreshLookups = true);
+    // The data set's filter is the archive restriction (while archived rows are hidden), " AND "
+    // and the caller's own part; callers set and read only their part.
     void SetUserFilter(const QString &filter);
-    QString GetUserFilter() const { return m_userFilter; }
-    void UpdateFiltered();
+    QString GetUserFilter() const;
+    // force: filtering on; otherwise on exactly while the archive restriction is part of it.
+    void UpdateFiltered(bool force = false);
     bool IsFilteredWithoutArchive() const;
     void ArchiveRow();
     void RestoreRow();
@@ -240,7 +245,14 @@ public:
 
     // --- relations ---
     void RefreshDetails();
+    // The relation at that index, when it needs refreshing.
     void RefreshDetail(int index);
+    // Every relation to that detail that needs refreshing.
+    void RefreshDetail(CDbTable *detail);
+    // On a detail: its master's key conditions and their values, on the copy of the statement
+    // that an open runs. Nothing without a master relation.
+    void AddMasterConditions(CStmt &stmt) const;
+    void SetMasterParams(CStmtParams &params) const;
     int GetRelationCount() const { return int(m_relations.size()); }
     CDbTableRelation *GetRelation(int index) const;
     // A detail of the registered class (or a plain table for the table name), owned and freed
@@ -274,6 +286,10 @@ public:
     void RemoveEventDispatchers();
     bool EventDispatchersInstalled() const { return m_dispatchersInstalled; }
     void WMDbFormLink(int wParam, QObject *lParam);
+    // WM_DBACTION: mode Ask answers whether the action is allowed now, mode Execute carries
+    // it out (a refused action ends silently). WM_DBDESCRIPTION answers the description.
+    void WMDbAction(CDbActionEvent &message);
+    void WMDbDescription(CDbDescriptionEvent &message);
 
     // --- members that other code reads or sets directly ---
     bool InternalUpdate() const { return m_internalUpdate; }
@@ -460,8 +476,26 @@ private:
                      const QString &traceText);
     bool rowStillMatches();
     void logRowChange(int change, bool cached);
+    // Archived rows.
+    bool hasChangeLog() const;
+    void readObjectInfo();
+    void decideArchiveActive();
+    void addArchiveColumns(CStmt &select, std::unique_ptr<CStmt> archiveStmt) const;
+    void checkArchivedMaster(CField &field);
+    void changeArchiveState(bool archive);
     void writeCurrentBlobs();
     void collectBlobKeys(QStringList &names, QVariantList &values) const;
+
+    // Transactions: the commit runs the work of a whole transaction tree in one server
+    // transaction and finishes the tables only after the server committed.
+    void collectTransactionTables(std::vector<CDbTable *> &tables);
+    size_t trailingDeletesStart() const;
+    void runCacheEntries(size_t from, size_t to);
+    void finishCommit();
+    // Relations.
+    bool relationNeedsRefresh(const CDbTableRelation &relation) const;
+    void refreshRelation(CDbTableRelation &relation);
+    void detailDestroyed(QObject *detail);
 
     void fire(const CDbTableNotify &handler)
     {
@@ -491,6 +525,10 @@ private:
     bool m_returning = false;
     bool m_queryMode = false;
     CDbTableDataSafe m_dataSafe;
+    // Query-by-example keeps the rows of before apart from the transaction's copy, so that a
+    // search inside a transaction does not change what a rollback restores.
+    CDbTableDataSafe m_querySafe;
+    bool m_destroying = false;
     quint8 m_allowedActions = DbTableAction::All;
     CFieldDefs m_dbColumnDefs;
     bool m_inTransaction = false;
@@ -511,8 +549,6 @@ private:
     bool m_archiveActive = false;
     QString m_archiveRestriction;
     QString m_userFilter;
-    bool m_showArchived = true;
-    bool m_filterManaged = false; // the data set's filter is the one built from the parts
     QString m_description;
     bool m_archiving = false;
     int m_traceLevel = 0;

@@ -151,39 +151,10 @@ CFieldType CDbTableFieldValue::FieldTypeOfValue(const Variant &value)
 {
     if (Var::isNullOrEmpty(value))
         return CFieldType::Unknown;
+    // A value list keeps no scale, so a fixed-point value counts as currency here.
     if (Var::isMoney(value))
         return CFieldType::Currency;
-    switch (value.metaType().id()) {
-    case QMetaType::QString:
-        return CFieldType::Text;
-    case QMetaType::QByteArray:
-        return CFieldType::Blob;
-    case QMetaType::Short:
-    case QMetaType::SChar:
-        return CFieldType::SmallInt;
-    case QMetaType::UShort:
-    case QMetaType::UChar:
-        return CFieldType::Word;
-    case QMetaType::Int:
-        return CFieldType::Integer;
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-        return CFieldType::LargeInt;
-    case QMetaType::Bool:
-        return CFieldType::Boolean;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return CFieldType::Float;
-    case QMetaType::QDate:
-        return CFieldType::Date;
-    case QMetaType::QTime:
-        return CFieldType::Time;
-    case QMetaType::QDateTime:
-        return CFieldType::DateTime;
-    default:
-        return CFieldType::Unknown;
-    }
+    return FieldTypes::fromMetaType(value.metaType());
 }
 
 void CDbTableFieldValue::SetValue(const Variant &value)

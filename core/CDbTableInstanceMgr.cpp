@@ -60,6 +60,16 @@ void SetDbTableArchiverFactory(CDbTableArchiverFactory factory)
     archiverFactory() = std::move(factory);
 }
 
+bool HasDbTableChangeLoggerFactory()
+{
+    return bool(changeLoggerFactory());
+}
+
+bool HasDbTableArchiverFactory()
+{
+    return bool(archiverFactory());
+}
+
 bool GetChangeLogSettings(const QString &subKey, bool &onlyLocal)
 {
     auto &settings = changeLogSettings();
@@ -190,7 +200,17 @@ void CDbTableInstanceMgr::CommitTable(CDbTable *table)
         entry->archiveMgr->FlushCache();
 }
 
+void CDbTableInstanceMgr::CommittedTable(CDbTable *table)
+{
+    clearCaches(table);
+}
+
 void CDbTableInstanceMgr::RollbackTable(CDbTable *table)
+{
+    clearCaches(table);
+}
+
+void CDbTableInstanceMgr::clearCaches(CDbTable *table)
 {
     CDbTableInstanceItem *entry = find(table);
     if (!entry)

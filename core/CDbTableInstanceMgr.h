@@ -52,6 +52,8 @@ using CDbTableArchiverFactory = std::function<std::unique_ptr<CDbTableArchiver>(
 // an archive manager is only marked for it (CDbTableInstanceItem::changeLogWanted, ...).
 void SetDbTableChangeLoggerFactory(CDbTableChangeLoggerFactory factory);
 void SetDbTableArchiverFactory(CDbTableArchiverFactory factory);
+bool HasDbTableChangeLoggerFactory();
+bool HasDbTableArchiverFactory();
 
 // The machine's change-log switches ChangeLogActive and, when that is set, ChangeLogOnlyLocal
 // below the maker's key + subKey, read on the first call of the process; every later call
@@ -118,7 +120,11 @@ public:
     // Through the table's change log: cached while the table's transaction is open (cached
     // true), written at once otherwise. Nothing without change log.
     void LogRowChange(CDbTable *table, int state, bool cached);
+    // Writes the cached change-log and archive entries inside the commit's server
+    // transaction; they stay cached until CommittedTable (the server committed) or
+    // RollbackTable drops them, so a commit that fails later can be retried whole.
     void CommitTable(CDbTable *table);
+    void CommittedTable(CDbTable *table);
     void RollbackTable(CDbTable *table);
     void LogDeletedRows(CDbTable *table);
     void ArchiveRow(CDbTable *table);
@@ -136,6 +142,7 @@ public:
 
 private:
     CDbTableInstanceItem *find(const QObject *table) const;
+    void clearCaches(CDbTable *table);
     bool wantsChangeLog(CDbTable &table) const;
 
     QString m_registrySubKey;

@@ -3,7 +3,7 @@
 CDbSchema CoreDbSchema()
 {
     using namespace CoreSchema;
-    CDbSchema schema(Module, 2);
+    CDbSchema schema(Module, 3);
 
     // Name and flag together identify a counter: the primary key is what lets two programs
     // that create the same missing counter at once end with one row (the loser retries).
@@ -38,6 +38,26 @@ CDbSchema CoreDbSchema()
         .Column({.name = TrueFalseId, .type = CDbType::Integer(), .notNull = true})
         .Column({.name = TrueFalseDesc, .type = CDbType::Text(50)})
         .PrimaryKey({TrueFalseId});
+
+    // Since version 3: the change log read by outside programs, and the archive records.
+    // The logged key is kept as text so that tables with keys of any type can be logged.
+    schema.AddTable(ChangeLogTable, 3)
+        .Column({.name = ChangeLogId, .type = CDbType::Integer(), .notNull = true})
+        .Column({.name = ChangeLogTableName, .type = CDbType::Text(100), .notNull = true})
+        .Column({.name = ChangeLogState, .type = CDbType::Integer(), .notNull = true})
+        .Column({.name = ChangeLogTableId, .type = CDbType::Text(100), .notNull = true})
+        .PrimaryKey({ChangeLogId});
+
+    // Every SELECT of an archivable table joins a filter over this table by object name and
+    // root; restoring deletes by root.
+    schema.AddTable(ArchiveTable, 3)
+        .Column({.name = ArchiveId, .type = CDbType::Integer(), .notNull = true})
+        .Column({.name = ArchiveRootId, .type = CDbType::Integer()})
+        .Column({.name = ArchiveObjName, .type = CDbType::Text(100), .notNull = true})
+        .Column({.name = ArchiveObjId, .type = CDbType::Integer(), .notNull = true})
+        .PrimaryKey({ArchiveId})
+        .Index(QStringLiteral("IX_BsArchive_Obj"), {ArchiveObjName, ArchiveObjId})
+        .Index(QStringLiteral("IX_BsArchive_Root"), {ArchiveRootId});
 
     return schema;
 }

@@ -4,7 +4,8 @@
 
 // The framework's own tables, which every deliverable needs whatever modules it carries:
 // the number counters (BsNumberInc), the object information (BsObjectInfo), the HTML character
-// replacements (BsHtmlChr) and the yes/no texts (BsTrueFalse).
+// replacements (BsHtmlChr), the yes/no texts (BsTrueFalse), the change log (BsChangeLog) and
+// the archive records (BsArchive).
 namespace CoreSchema {
 
 inline const QString Module = QStringLiteral("Core");
@@ -30,6 +31,19 @@ inline const QString HtmlChrHtml = QStringLiteral("BsHtmlChrHtml");
 inline const QString TrueFalseTable = QStringLiteral("BsTrueFalse");
 inline const QString TrueFalseId = QStringLiteral("BsTFId");
 inline const QString TrueFalseDesc = QStringLiteral("BsTFDesc");
+
+// Since version 3: the change log and the archive records.
+inline const QString ChangeLogTable = QStringLiteral("BsChangeLog");
+inline const QString ChangeLogId = QStringLiteral("BsChangeLogId");
+inline const QString ChangeLogTableName = QStringLiteral("BsChangeLogTable");
+inline const QString ChangeLogState = QStringLiteral("BsChangeLogState");
+inline const QString ChangeLogTableId = QStringLiteral("BsChangeLogTableId");
+
+inline const QString ArchiveTable = QStringLiteral("BsArchive");
+inline const QString ArchiveId = QStringLiteral("BsArchiveId");
+inline const QString ArchiveRootId = QStringLiteral("BsArchiveRootId");
+inline const QString ArchiveObjName = QStringLiteral("BsArchiveObjName");
+inline const QString ArchiveObjId = QStringLiteral("BsArchiveObjId");
 
 } // namespace CoreSchema
 

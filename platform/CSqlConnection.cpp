@@ -218,14 +218,20 @@ int CSqlConnection::ExecuteDirect(const QString &sql)
     return q.numRowsAffected();
 }
 
-void CSqlConnection::StartTransaction()
+void CSqlConnection::StartTransaction(const QString &beginSql)
 {
     if (!IsConnected())
         throw VxError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
     QSqlDatabase db = Database();
-    if (!db.transaction())
+    if (!beginSql.isEmpty()) {
+        QSqlQuery q(db);
+        if (!q.exec(beginSql))
+            throw VxError(QStringLiteral("Die Transaktion konnte nicht begonnen werden: %1")
+                              .arg(errorText(q.lastError())));
+    } else if (!db.transaction()) {
         throw VxError(QStringLiteral("Die Transaktion konnte nicht begonnen werden: %1")
                           .arg(errorText(db.lastError())));
+    }
     m_inTransaction = true;
 }
 

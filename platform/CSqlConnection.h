@@ -96,7 +96,9 @@ public:
     // (-1 when the server does not say). Raises VxError with the server's message.
     int ExecuteDirect(const QString &sql);
 
-    void StartTransaction();
+    // beginSql: the statement that starts a transaction on this server (SQLite's BEGIN
+    // IMMEDIATE); empty for the driver's own begin.
+    void StartTransaction(const QString &beginSql = QString());
     void Commit();
     void Rollback();
     bool InTransaction() const { return m_inTransaction; }

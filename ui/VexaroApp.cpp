@@ -1,8 +1,8 @@
 #include "VexaroApp.h"
 
+#include "BsUserDirectory.h"
 #include "CAppManager.h"
 #include "CLogin.h"
-#include "CUserDirectorySql.h"
 #include "CoreSchema.h"
 #include "TFrmFirstAdmin.h"
 #include "TFrmLogin.h"
@@ -73,7 +73,7 @@ void VexaroApp::PrepareApplication()
 int VexaroApp::StartAndRun()
 {
     CAppManager *manager = GetAppManager(m_baseDir, true);
-    manager->SetUserDirectory(std::make_unique<CUserDirectorySql>(*manager));
+    BsUserDirectory::Install(*manager);
     CLogin::Install(
         *manager, m_arguments, [] { return std::make_unique<TFrmLogin>(); },
         [] { return std::make_unique<TFrmFirstAdmin>(); });

@@ -37,7 +37,7 @@ CDbSchema testSchema()
     schema.AddTable(QStringLiteral("TstArchiv"))
         .Column({QStringLiteral("ArId"), CDbType::Integer(), true})
         .Column({QStringLiteral("ArName"), CDbType::Text(20), true})
-        .Column({QStringLiteral("DbTableRowArchived"), CDbType::Integer()})
+        .Column({QStringLiteral("ArMarkiert"), CDbType::Integer()})
         .PrimaryKey({QStringLiteral("ArId")});
     return schema;
 }
@@ -93,7 +93,7 @@ private:
     QList<int> *m_states;
 };
 
-// Marks the table as archive-aware; the statement's content is the archive module's business.
+// Marks the table as archive-aware; its archive filter lists the rows marked in ArMarkiert.
 class FakeArchiver : public CDbTableArchiver
 {
 public:
@@ -104,7 +104,19 @@ public:
     std::unique_ptr<CStmt> GetArchiveFilterStmt() override
     {
         auto stmt = std::make_unique<CStmt>();
-        stmt->SetTable(QStringLiteral("BsArchive"));
+        stmt->SetTable(QStringLiteral("TstArchiv"), QStringLiteral("m"));
+        stmt->AddAttribute(QStringLiteral("ArId"))
+            ->AddItem(StmtItemKind::Column, QStringLiteral("m"), QStringLiteral("ArId"));
+        for (const QString &flag :
+             {QStringLiteral("DbTableRowArchived"), QStringLiteral("DbTableRowArchivedDirect")})
+            stmt->AddAttribute(flag)->AddItem(StmtItemKind::Column, QStringLiteral("m"),
+                                              QStringLiteral("ArMarkiert"));
+        stmt->AddAttribute(QStringLiteral("ArMarkiert"), true)
+            ->AddItem(StmtItemKind::Column, QStringLiteral("m"), QStringLiteral("ArMarkiert"));
+        stmt->AddAttribute(QStringLiteral("Val_ArMarkiert"), true)
+            ->AddItem(StmtItemKind::Literal, QString(), 1);
+        stmt->AddCondition(QStringLiteral("ArMarkiert"), QStringLiteral("="),
+                           QStringLiteral("Val_ArMarkiert"));
         return stmt;
     }
     bool IsArchived(const QString &, const Variant &) override { return false; }
@@ -571,7 +583,8 @@ void TestCDbTableSql::archivedRowsHiddenAndGuarded()
 
         t->SetUserFilter("ArId > 1");
         QCOMPARE(t->GetFieldValues("ArId").toList(), QVariantList({3LL}));
-        QVERIFY(t->IsFilteredWithoutArchive());
+        QCOMPARE(t->GetUserFilter(), QStringLiteral("ArId > 1"));
+        QVERIFY(!t->IsFilteredWithoutArchive());
         t->SetUserFilter(QString());
 
         t->ShowArchivedRows(true);

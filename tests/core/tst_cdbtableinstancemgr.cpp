@@ -80,7 +80,7 @@ private slots:
     void destroyedTableLeavesRegistry();
     void forwardsToHelpers();
     void unregisteredOrHelperlessTablesChangeNothing();
-    void refreshReachesLiveTablesInOrder();
+    void refreshLeavesTablesWithoutArchive();
     void applicationManagerOwnsRegistry();
 
 private:
@@ -327,8 +327,7 @@ void TestCDbTableInstanceMgr::unregisteredOrHelperlessTablesChangeNothing()
     QVERIFY(m_log.isEmpty());
 }
 
-// Each table reports the data-set change that switching the archive view makes.
-void TestCDbTableInstanceMgr::refreshReachesLiveTablesInOrder()
+void TestCDbTableInstanceMgr::refreshLeavesTablesWithoutArchive()
 {
     CDbTableInstanceMgr registry;
     QStringList reached;
@@ -345,10 +344,14 @@ void TestCDbTableInstanceMgr::refreshReachesLiveTablesInOrder()
     }
     tables.erase(tables.begin() + 1);
 
+    // Tables without archive columns have nothing to switch: their own filter stays as the
+    // caller set it, and the freed table is not touched. (The switch itself on archive-aware
+    // tables: tst_cdbtablearchive.)
     reached.clear();
-    registry.RefreshAllTables(true);
-    reached.removeDuplicates();
-    QCOMPARE(reached, QStringList({QStringLiteral("erste"), QStringLiteral("dritte")}));
+    registry.RefreshAllTables(false);
+    QVERIFY(reached.isEmpty());
+    for (const auto &table : tables)
+        QCOMPARE(table->Filter(), QStringLiteral("Nr > 0"));
 }
 
 void TestCDbTableInstanceMgr::applicationManagerOwnsRegistry()

@@ -1,0 +1,177 @@
+#pragma once
+
+// Shared set-up of the benchmarks: output, the five-column bench rows, the plain query loop the
+// table object is measured against, and the application manager connected to a fresh SQLite
+// database and, when the test run provides a server (VX_TEST_MYSQL_SOCKET, user and password
+// from VX_TEST_MYSQL_USER / VX_TEST_MYSQL_PASSWORD), to a fresh MariaDB database.
+
+#include "CAppManager.h"
+#include "CDbSchema.h"
+#include "TextScrambler.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
+namespace Bench {
+
+inline QTextStream &out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+inline void check(bool ok, const QSqlQuery &q)
+{
+    if (!ok) {
+        out() << "SQL error: " << q.lastError().text() << Qt::endl;
+        std::exit(1);
+    }
+}
+
+// Fills bench_rows (id, name, amount, day, qty); every tenth amount is NULL.
+inline void fillRows(QSqlDatabase db, int rows, bool multiRowInsert)
+{
+    QSqlQuery q(db);
+    db.transaction();
+    const QDate base(2000, 1, 1);
+    if (multiRowInsert) {
+        // One statement per thousand rows: a round trip per row would dominate the set-up.
+        for (int start = 0; start < rows; start += 1000) {
+            QStringList values;
+            for (int i = start; i < std::min(rows, start + 1000); ++i)
+                values << QStringLiteral("(%1,'Kunde %2',%3,'%4',%5)")
+                              .arg(i + 1)
+                              .arg(i)
+                              .arg(i % 10 == 0 ? QStringLiteral("NULL")
+                                               : QString::number(i * 0.25, 'f', 2))
+                              .arg(base.addDays(i % 9000).toString(Qt::ISODate))
+                              .arg(i % 97);
+            check(q.exec(QStringLiteral("INSERT INTO bench_rows VALUES ") + values.join(u',')), q);
+        }
+    } else {
+        check(q.prepare(QStringLiteral("INSERT INTO bench_rows VALUES (?, ?, ?, ?, ?)")), q);
+        for (int i = 0; i < rows; ++i) {
+            q.bindValue(0, i + 1);
+            q.bindValue(1, QStringLiteral("Kunde %1").arg(i));
+            q.bindValue(2, i % 10 == 0 ? QVariant() : QVariant(i * 0.25));
+            q.bindValue(3, base.addDays(i % 9000).toString(Qt::ISODate));
+            q.bindValue(4, i % 97);
+            check(q.exec(), q);
+        }
+    }
+    db.commit();
+}
+
+// The yardstick: a forward-only query reading every value of the five columns by index.
+inline qint64 plainLoop(QSqlDatabase db, const QString &select, qint64 &count)
+{
+    QElapsedTimer t;
+    t.start();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    check(q.exec(select), q);
+    count = 0;
+    qint64 nonNull = 0;
+    while (q.next()) {
+        for (int i = 0; i < 5; ++i) {
+            const QVariant v = q.value(i);
+            nonNull += v.isNull() ? 0 : 1;
+        }
+        ++count;
+    }
+    const qint64 ns = t.nsecsElapsed();
+    if (nonNull == 0)
+        out() << "(no values read)" << Qt::endl;
+    return ns;
+}
+
+inline void writeLines(const QString &path, const QStringList &lines)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        out() << "cannot write " << path << Qt::endl;
+        std::exit(1);
+    }
+    f.write(lines.join(u'\n').toUtf8());
+}
+
+// Connects the application manager the way a program does, with the bench schema installed.
+inline void startApp(const QString &baseDir, const CDbSchema &schema, const QStringList &config,
+                     const QStringList &connections)
+{
+    writeLines(baseDir + QStringLiteral("/config/hwConfig.ini"), config);
+    writeLines(baseDir + QStringLiteral("/config/hwConnection.ini"), connections);
+    FreeAppManager();
+    ClearDbSchemas();
+    RegisterDbSchema(schema);
+    if (!GetAppManager(baseDir)->Start(AppOptNoLogin, 0)) {
+        out() << "application manager did not start" << Qt::endl;
+        std::exit(1);
+    }
+}
+
+// Runs fn once on SQLite and, when a server is given, once on MariaDB, each time with the
+// application manager connected to a fresh database holding the schema. Returns the exit code.
+inline int forEachAppDatabase(const CDbSchema &schema,
+                              const std::function<void(const QString &label, bool mariaDb)> &fn)
+{
+    QTemporaryDir dir;
+    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("xdg")).toLocal8Bit());
+    startApp(dir.path(), schema,
+             {QStringLiteral("[DB]"), QStringLiteral("DRIVER=SQLite"),
+              QStringLiteral("DBPATH=") + dir.filePath(QStringLiteral("bench.sqlite"))},
+             {});
+    fn(QStringLiteral("SQLite"), false);
+    FreeAppManager();
+
+    const QString socket = qEnvironmentVariable("VX_TEST_MYSQL_SOCKET");
+    if (socket.isEmpty())
+        return 0;
+    const QString user = qEnvironmentVariable("VX_TEST_MYSQL_USER", QStringLiteral("vxtest"));
+    const QString password =
+        qEnvironmentVariable("VX_TEST_MYSQL_PASSWORD", QStringLiteral("vxtest"));
+    const QString dbName = QStringLiteral("vxbench_%1").arg(QCoreApplication::applicationPid());
+    {
+        auto admin = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("admin"));
+        admin.setConnectOptions(QStringLiteral("UNIX_SOCKET=%1").arg(socket));
+        admin.setUserName(user);
+        admin.setPassword(password);
+        if (!admin.open()) {
+            out() << "MariaDB: " << admin.lastError().text() << Qt::endl;
+            return 1;
+        }
+        QSqlQuery q(admin);
+        check(q.exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(dbName)), q);
+        startApp(dir.path(), schema,
+                 {QStringLiteral("[DB]"), QStringLiteral("DRIVER=MySQL"),
+                  QStringLiteral("CONNECTION=Maria"), QStringLiteral("HOST=localhost"),
+                  QStringLiteral("DBPATH=") + dbName,
+                  QStringLiteral("USER=") + ScrambleText(user, true),
+                  QStringLiteral("PASSWORD=") + ScrambleText(password, true)},
+                 {QStringLiteral("[Maria]"), QStringLiteral("HostName={HOST}"),
+                  QStringLiteral("Database={DBPATH}"), QStringLiteral("User_Name={USER}"),
+                  QStringLiteral("Password={PASSWORD}"), QStringLiteral("Socket=") + socket});
+        fn(QStringLiteral("MariaDB"), true);
+        FreeAppManager();
+        q.exec(QStringLiteral("DROP DATABASE %1").arg(dbName));
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("admin"));
+    return 0;
+}
+
+} // namespace Bench

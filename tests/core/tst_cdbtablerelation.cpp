@@ -1,0 +1,203 @@
+// Master/detail relations on every database of the run: a detail follows its master's
+// current row (also a master row whose key is Null), and only reloads when the key changes;
+// details being edited, in a transaction, or switched off stay as they are; a freed master
+// or detail leaves no relation behind.
+#include "CDbTable.h"
+#include "VxError.h"
+
+#include "VxTestAppDatabase.h"
+#include "VxTestDatabases.h"
+
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+CDbSchema testSchema()
+{
+    CDbSchema schema(QStringLiteral("RelationTests"), 1);
+    schema.AddTable(QStringLiteral("TstRelAdresse"))
+        .Column({QStringLiteral("AId"), CDbType::Integer(), true})
+        .Column({QStringLiteral("APersId"), CDbType::Integer()})
+        .Column({QStringLiteral("AOrt"), CDbType::Text(40)})
+        .PrimaryKey({QStringLiteral("AId")});
+    return schema;
+}
+
+// A detail that counts how often it was opened.
+class AddressTable : public CDbTable
+{
+public:
+    AddressTable()
+    {
+        InitForTable(QStringLiteral("TstRelAdresse"), false, false);
+        SelectAllColumns(true);
+        Stmt()->AddSort(QStringLiteral("AId"));
+    }
+    int opens = 0;
+
+protected:
+    void AfterOpenHook() override { ++opens; }
+};
+
+// A master in memory: persons 1, 1 (a second row with the same key), 2 and 3.
+std::unique_ptr<CDbTable> masterTable()
+{
+    auto t = std::make_unique<CDbTable>();
+    t->AddColumn(QStringLiteral("PId"), CFieldType::Integer);
+    t->AddColumn(QStringLiteral("PName"), CFieldType::Text, 20);
+    t->CreateDataSetFromColumns();
+    const QList<QPair<int, QString>> rows{
+        {1, "Anna"}, {1, "Anna (Kopie)"}, {2, "Bernd"}, {3, "Clara"}};
+    for (const auto &[id, name] : rows) {
+        t->Append();
+        t->FieldByName("PId").SetValue(id);
+        t->FieldByName("PName").SetValue(name);
+        t->Post();
+    }
+    t->First();
+    return t;
+}
+
+QStringList places(CDbTable &t)
+{
+    QStringList out;
+    for (const QVariant &v : t.GetFieldValues("AOrt").toList())
+        out << v.toString();
+    return out;
+}
+
+} // namespace
+
+class TestCDbTableRelation : public QObject
+{
+    Q_OBJECT
+private slots:
+    void detailFollowsMaster_data() { VxTestDatabases::addRows(); }
+    void detailFollowsMaster();
+    void detailsLeftAlone();
+    void freedTablesLeaveNoRelation();
+};
+
+void TestCDbTableRelation::detailFollowsMaster()
+{
+    QFETCH(QString, dbKind);
+    VxTestAppDatabase app(dbKind, {testSchema()});
+    QVERIFY(app.exec({"INSERT INTO TstRelAdresse VALUES (10, 1, 'Bonn')",
+                      "INSERT INTO TstRelAdresse VALUES (11, 1, 'Köln')",
+                      "INSERT INTO TstRelAdresse VALUES (20, 2, 'Trier')",
+                      "INSERT INTO TstRelAdresse VALUES (90, NULL, 'ohne Person')"}));
+    auto master = masterTable();
+    AddressTable detail;
+    master->AddRelation(&detail, "APersId", "PId", "Adressen");
+    QCOMPARE(detail.MasterRelation(), master->GetRelation(0));
+    QCOMPARE(places(detail), QStringList({"Bonn", "Köln"}));
+    QCOMPARE(detail.opens, 1);
+
+    // The second row has the same key: no reload.
+    master->Next();
+    QCOMPARE(detail.opens, 1);
+    master->Next();
+    QCOMPARE(places(detail), QStringList{"Trier"});
+    QCOMPARE(detail.opens, 2);
+    master->Next();
+    QVERIFY(detail.IsEmpty());
+    QCOMPARE(detail.opens, 3);
+
+    // A new master row has a Null key: an empty detail is not reloaded; a detail showing
+    // another person's rows shows those without a person (IS NULL), never every row.
+    master->Append();
+    QCOMPARE(detail.opens, 3);
+    master->Cancel();
+    master->First();
+    master->Append();
+    QCOMPARE(places(detail), QStringList{"ohne Person"});
+    master->FieldByName("PId").SetValue(2);
+    master->FieldByName("PName").SetValue("Bernd (neu)");
+    master->Post();
+    QCOMPARE(places(detail), QStringList{"Trier"});
+
+    // A key typed as a hostile text reaches the server as a value, not as SQL.
+    auto textMaster = std::make_unique<CDbTable>();
+    textMaster->AddColumn("Schluessel", CFieldType::Text, 40);
+    textMaster->CreateDataSetFromColumns();
+    textMaster->Append();
+    textMaster->FieldByName("Schluessel").SetValue("1 OR 1=1");
+    textMaster->Post();
+    AddressTable hostile;
+    textMaster->AddRelation(&hostile, "AOrt", "Schluessel", "Ort");
+    QVERIFY(hostile.Active());
+    QVERIFY(hostile.IsEmpty());
+}
+
+void TestCDbTableRelation::detailsLeftAlone()
+{
+    VxTestAppDatabase app(VxTestDatabases::SQLite, {testSchema()});
+    QVERIFY(app.exec({"INSERT INTO TstRelAdresse VALUES (10, 1, 'Bonn')",
+                      "INSERT INTO TstRelAdresse VALUES (20, 2, 'Trier')"}));
+    auto master = masterTable();
+    AddressTable detail;
+    master->AddRelation(&detail, "APersId", "PId", "Adressen");
+    QCOMPARE(places(detail), QStringList{"Bonn"});
+
+    master->SetRefreshDetailsEnabled(false);
+    master->Last();
+    QCOMPARE(places(detail), QStringList{"Bonn"});
+    master->SetRefreshDetailsEnabled(true);
+    master->First();
+
+    detail.Edit();
+    detail.FieldByName("AOrt").SetValue("Bonn-Beuel");
+    master->Last();
+    QCOMPARE(detail.State(), CDataSetState::Edit);
+    QCOMPARE(detail.FieldByName("AOrt").AsString(), QStringLiteral("Bonn-Beuel"));
+    detail.Cancel();
+
+    detail.StartTransaction();
+    const int opens = detail.opens;
+    master->First();
+    master->Last();
+    QCOMPARE(detail.opens, opens);
+    detail.RollbackTransaction();
+    master->RefreshDetails();
+    QCOMPARE(places(detail), QStringList());
+    master->SetRecNo(3);
+    QCOMPARE(places(detail), QStringList{"Trier"});
+}
+
+void TestCDbTableRelation::freedTablesLeaveNoRelation()
+{
+    VxTestAppDatabase app(VxTestDatabases::SQLite, {testSchema()});
+    QVERIFY(app.exec({"INSERT INTO TstRelAdresse VALUES (10, 1, 'Bonn')",
+                      "INSERT INTO TstRelAdresse VALUES (20, 2, 'Trier')"}));
+    auto master = masterTable();
+    {
+        auto detail = std::make_unique<AddressTable>();
+        master->AddRelation(detail.get(), "APersId", "PId", "Adressen");
+        QCOMPARE(master->GetRelationCount(), 1);
+    }
+    // The detail went first: its relation went with it, and moving the master is harmless.
+    QCOMPARE(master->GetRelationCount(), 0);
+    master->Last();
+
+    // A related table freed by somebody else is not freed twice by its master.
+    CDbTable *created = master->AddRelatedTable("TstUnbekannt", "APersId", "PId", "TstRelAdresse");
+    QCOMPARE(master->GetRelationCount(), 1);
+    delete created;
+    QCOMPARE(master->GetRelationCount(), 0);
+
+    // The master went first: the detail no longer refers to it and opens on its own.
+    AddressTable survivor;
+    master->SetRecNo(3);
+    master->AddRelation(&survivor, "APersId", "PId", "Adressen");
+    QCOMPARE(places(survivor), QStringList{"Trier"});
+    master.reset();
+    QVERIFY(!survivor.MasterRelation());
+    survivor.Reopen();
+    QCOMPARE(places(survivor), QStringList({"Bonn", "Trier"}));
+}
+
+QTEST_GUILESS_MAIN(TestCDbTableRelation)
+
+#include "tst_cdbtablerelation.moc"
