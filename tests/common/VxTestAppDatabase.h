@@ -14,6 +14,7 @@
 #include "CSqlConnection.h"
 #include "TextScrambler.h"
 #include "VxScopedEnv.h"
+#include "VxSqlTestHelpers.h"
 #include "VxTestDatabases.h"
 
 #include <QDir>
@@ -96,30 +97,12 @@ public:
 
     // Runs the statements on the program's connection; false (with a warning) at the first
     // failure.
-    bool exec(const QStringList &statements) const
-    {
-        for (const QString &sql : statements) {
-            QSqlQuery q(db());
-            if (!q.exec(sql)) {
-                qWarning().noquote() << sql << "->" << q.lastError().text();
-                return false;
-            }
-        }
-        return true;
-    }
+    bool exec(const QStringList &statements) const { return VxExecAll(db(), statements); }
 
     // The single value of a query on a connection of its own (what another program sees).
     QVariant value(const QString &sql, const QVariantList &binds = {}) const
     {
-        QSqlQuery q(db());
-        q.prepare(sql);
-        for (const QVariant &v : binds)
-            q.addBindValue(v);
-        if (!q.exec()) {
-            qWarning() << sql << q.lastError().text();
-            return {};
-        }
-        return q.next() ? q.value(0) : QVariant();
+        return VxQueryValue(db(), sql, binds);
     }
 
 private:

@@ -9,6 +9,7 @@
 #include "CSchemaInstaller.h"
 #include "CSqlConnection.h"
 #include "CoreSchema.h"
+#include "VxSqlTestHelpers.h"
 #include "VxTestDatabases.h"
 
 #include <memory>
@@ -55,30 +56,12 @@ public:
 
     // Runs the statements; false (with a warning naming the statement) at the first failure.
     //   QVERIFY(c.exec({...}));
-    bool exec(const QStringList &statements) const
-    {
-        for (const QString &sql : statements) {
-            QSqlQuery q(db());
-            if (!q.exec(sql)) {
-                qWarning().noquote() << sql << "->" << q.lastError().text();
-                return false;
-            }
-        }
-        return true;
-    }
+    bool exec(const QStringList &statements) const { return VxExecAll(db(), statements); }
 
     // The single value of a query, invalid when there is no row.
     QVariant value(const QString &sql, const QVariantList &binds = {}) const
     {
-        QSqlQuery q(db());
-        q.prepare(sql);
-        for (const QVariant &v : binds)
-            q.addBindValue(v);
-        if (!q.exec()) {
-            qWarning() << sql << q.lastError().text();
-            return {};
-        }
-        return q.next() ? q.value(0) : QVariant();
+        return VxQueryValue(db(), sql, binds);
     }
 
 private:
