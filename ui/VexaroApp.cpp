@@ -1,9 +1,16 @@
 #include "VexaroApp.h"
 
-#include "BsUserDirectory.h"
 #include "CAppManager.h"
 #include "CLogin.h"
+#include "BsUserDirectory.h"
 #include "CoreSchema.h"
+#include "CPrintRunner.h"
+#include "CUserFormRights.h"
+#include "DbTextUtils.h"
+#include "ParamSchema.h"
+#include "TFrmVxMain.h"
+#include "UserMenuSchema.h"
+#include "VxParam.h"
 #include "TFrmFirstAdmin.h"
 #include "TFrmLogin.h"
 #include "TFrmVxSplash.h"
@@ -13,6 +20,7 @@
 #include "VxError.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QTimer>
@@ -68,6 +76,14 @@ void VexaroApp::PrepareApplication()
 
     RegisterCoreDbSchema();
     RegisterUserDbSchema();
+    RegisterUserMenuDbSchema();
+    RegisterParamDbSchema();
+    RegisterParamTableClasses();
+    RegisterMainWindowForms();
+    // The form framework asks the logged-in user's role for every right.
+    SetFormRights(std::make_unique<CUserFormRights>());
+    CPrintRunner::SetOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); });
+    CPrintRunner::SetHtmlEncoder([](const QString &text) { return HtmlEncodeText(text); });
 }
 
 int VexaroApp::StartAndRun()
@@ -103,17 +119,22 @@ int VexaroApp::StartAndRun()
     return m_app.exec();
 }
 
-// A plain window until the framework's main window takes its place.
 QMainWindow *VexaroApp::CreateMainWindow()
 {
-    auto *window = new QMainWindow;
-    window->setObjectName(QStringLiteral("FrmVxMain"));
-    window->setWindowTitle(ProductTitle);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->resize(1024, 700);
+    auto *window = new TFrmVxMain;
+    window->setWindowState(Qt::WindowMaximized);
+    // An unattended start check closes the window by itself; nobody is there to confirm.
+    if (!qEnvironmentVariableIsEmpty(QuitAfterStartVariable))
+        window->SetCloseConfirmation(false);
     // Not quit(): that asks every window to close first, and the splash refuses during its
     // minimum time, which would keep the program running without a main window.
     QObject::connect(window, &QObject::destroyed, &m_app, [] { QCoreApplication::exit(0); });
+    try {
+        window->FormCreate();
+    } catch (...) {
+        delete window;
+        throw;
+    }
     return window;
 }
 

@@ -1,5 +1,6 @@
 #include "CAppManager.h"
 #include "CLogin.h"
+#include "TFrmMain.h"
 #include "TFrmVxSplash.h"
 #include "TextScrambler.h"
 #include "VexaroApp.h"
@@ -67,6 +68,9 @@ private:
             m_seen.splashShown = TFrmVxSplash::Current() && TFrmVxSplash::Current()->isVisible();
             m_seen.userId = GetAppManager()->GetUserId();
             m_seen.database = GetAppManager()->DbDisplayName();
+            // Nobody is there to answer the question before closing.
+            if (auto *main = qobject_cast<TFrmMain *>(window))
+                main->SetCloseConfirmation(false);
             window->close();
         }
     }
@@ -163,7 +167,7 @@ void TestStartup::firstStartAndLoginFromArguments()
     QCOMPARE(vexaro.Run(), 0);
 
     QVERIFY(seen.mainWindowShown);
-    QCOMPARE(seen.title, QStringLiteral("Quorvel"));
+    QCOMPARE(seen.title, QStringLiteral("Quorvel Version 1.0.0.0"));
     QVERIFY2(seen.splashShown, "the splash stays at least its minimum time");
     QVERIFY(seen.userId > 0);
     QCOMPARE(seen.database, QStringLiteral("Standard"));

@@ -6,6 +6,7 @@
 #include "CFieldBinding.h"
 #include "CFormRegistry.h"
 #include "CFormRights.h"
+#include "CPrintRunner.h"
 #include "ProcessUtils.h"
 #include "TextUtils.h"
 #include "UiLogging.h"
@@ -13,6 +14,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -34,6 +38,15 @@ QPointer<QWidget> &mainFormSlot()
 }
 bool layoutSuspended = false;
 int pixelsPerInchOverride = 0;
+
+// The hour-glass while printing or exporting, reset also when that fails.
+struct CHourGlass
+{
+    CHourGlass() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CHourGlass() { QGuiApplication::restoreOverrideCursor(); }
+    CHourGlass(const CHourGlass &) = delete;
+    CHourGlass &operator=(const CHourGlass &) = delete;
+};
 
 QStringList splitTokens(const QString &text)
 {
@@ -682,11 +695,32 @@ void TFrmBase::ChildFormClosed(TFrmBase *, int) {}
 
 void TFrmBase::FormCommand(TFrmBase *, const QString &) {}
 
-// Printing and export render GetPrintXml through the print runner; the base form itself has
-// no print document, so there is nothing to print here.
-void TFrmBase::Print() {}
+// Printing and export render GetPrintXml through the print runner: the form's own style sheet
+// (GetXslName) when there is one, else the generic sheet of the document's shape. A form
+// without a print document prints nothing. Failures reach the caller as VxError.
+void TFrmBase::Print()
+{
+    CHourGlass wait;
+    QString xml;
+    GetPrintXml(xml);
+    if (xml.isEmpty())
+        return;
+    QString xslName;
+    GetXslName(xslName);
+    CPrintRunner::Print(ClassName(), xslName, xml);
+}
 
-void TFrmBase::Export(const QString &) {}
+void TFrmBase::Export(const QString &fileName)
+{
+    CHourGlass wait;
+    QString xml;
+    GetPrintXml(xml);
+    if (xml.isEmpty())
+        return;
+    QString xslName;
+    GetXslName(xslName);
+    CPrintRunner::Export(fileName, xslName, xml);
+}
 
 void TFrmBase::GetPrintXml(QString &xml)
 {
@@ -1163,10 +1197,27 @@ void PrintForm(TFrmBase *form)
         form->Print();
 }
 
+// An existing file of the chosen name is replaced only once the export succeeded (the print
+// runner writes beside it first), so a failed export keeps the old file.
 void ExportForm(TFrmBase *form, const QString &fileName)
 {
-    if (form)
-        form->Export(fileName);
+    if (!form)
+        return;
+    QString target = fileName;
+    if (target.isEmpty()) {
+        QFileDialog dialog(form, QStringLiteral("Export nach Excel"));
+        dialog.setObjectName(QStringLiteral("dlgSaveXls"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilter(QStringLiteral("*.xls"));
+        dialog.setDefaultSuffix(QString());
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return;
+        target = CPrintRunner::ExportFileName(dialog.selectedFiles().constFirst());
+    }
+    QCoreApplication::processEvents();
+    form->Export(target);
+    if (QFileInfo::exists(target))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath()));
 }
 
 bool FormHostsClass(TFrmBase *form, const QString &className, TFrmBase *&hosted)

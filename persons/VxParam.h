@@ -1,0 +1,79 @@
+#pragma once
+
+#include "CDbTable.h"
+#include "Variant.h"
+
+#include <QHash>
+
+#include <memory>
+
+// The program parameters (table VxParam). A name has a global row (no employee) and may have a
+// row per user; GetParamValue prefers the user's own row. Values are kept as text and checked
+// against the row's type when they are entered; a value with a lookup table shows its
+// description in the calculated column VxParamWertBez. Changing the user of a row in an edit
+// saves the values as that user's row instead and leaves the edited row as it was.
+class VxParam : public CDbTable
+{
+public:
+    // Type codes of VxParamTyp.
+    enum Type : int {
+        TypeInteger = 0,
+        TypeBoolean = 1,
+        TypeText = 2,
+        TypeDate = 3,
+        TypeFile = 4,
+        TypeFolder = 5,
+        TypeFloat = 6,
+    };
+    static inline const QString InvalidValueText =
+        QStringLiteral("Der eingegebene Wert ist ungültig!");
+
+    explicit VxParam(QObject *parent = nullptr);
+    ~VxParam() override;
+
+    // The value of the parameter for the user: Null when no row matches, else the value text
+    // (an empty text for a row without value). Null while the table is edited.
+    Variant ReadValue(const QString &name, int userId);
+
+    void CheckValue(const Variant &value) const;
+
+    int GetId() const;
+    int GetType() const;
+    int GetEmployeeId() const;
+    QString GetName() const;
+    QString GetValueText() const;
+    QString GetLookupTable() const;
+    QString GetLookupKeyColumn() const;
+    QString GetLookupResultColumn() const;
+    void SetValueText(const QString &text);
+
+    // Writes the edited values into the row of the same name for the new user (or into the
+    // global row), creating the user's row when there is none.
+    void SaveAsEmployeeRow();
+    // The description of the current value from the lookup table; empty without one.
+    QString GetValueDisplayText();
+
+protected:
+    void FieldValidateHook(CField &field) override;
+    void AfterEditHook() override;
+    void BeforePostHook() override;
+    void OnCalcFieldsHook() override;
+
+private:
+    int intValue(const QString &column) const;
+    QString textValue(const QString &column) const;
+
+    // Lookup tables by parameter name, opened on first use.
+    QHash<QString, CDbTable *> m_lookupTables;
+    int m_editEmployeeId = 0;
+};
+
+// Converts the value to the type of the code; raises VxError "Der eingegebene Wert ist
+// ungültig!" when it cannot be converted. Codes above 6 are not checked.
+void CheckParamValue(const Variant &value, int type);
+
+// The parameter's value for the user (VxParam::ReadValue on a table object of its own).
+Variant GetParamValue(const QString &name, int userId);
+
+// Registers the parameter table class under its class name.
+void RegisterParamTableClasses();

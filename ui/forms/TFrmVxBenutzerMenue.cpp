@@ -1,0 +1,185 @@
+#include "TFrmVxBenutzerMenue.h"
+
+#include "AppFolders.h"
+#include "CDbEdit.h"
+#include "CDbGrid.h"
+#include "CDbTable.h"
+#include "CFormRights.h"
+#include "CNumberCounter.h"
+#include "CStmt.h"
+#include "UserMenuSchema.h"
+#include "VxError.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace UserMenuSchema;
+
+namespace {
+
+const QString FormClass = QStringLiteral("TFrmVxBenutzerMenue");
+
+bool mayDefineForAllComputers()
+{
+    return FormRights().GetAuthKey(FormClass).CanWrite();
+}
+
+// The menu entries: the host follows "Rechnerunabhängig", and an entry for every computer is
+// written only for users with write right on the form.
+class UserMenuTable : public CDbTable
+{
+public:
+    explicit UserMenuTable(QObject *parent) : CDbTable(parent)
+    {
+        InitForTable(MenuTable, true, true);
+        SelectAllColumns(true);
+        Stmt()->AddSort(MenuBez);
+    }
+
+protected:
+    void FieldChangedHook(CField &field) override
+    {
+        CDbTable::FieldChangedHook(field);
+        if (State() != CDataSetState::Edit && State() != CDataSetState::Insert)
+            return;
+        if (field.FieldName().compare(MenuIstAllg, Qt::CaseInsensitive) != 0)
+            return;
+        CField &host = FieldByName(MenuHost);
+        if (!field.IsNull() && field.AsInteger() == 1)
+            host.SetValue(Var::null());
+        else
+            host.SetValue(GetLocalHostName());
+    }
+
+    void BeforePostHook() override
+    {
+        CDbTable::BeforePostHook();
+        const CField &all = FieldByName(MenuIstAllg);
+        const bool forAll =
+            (!all.IsNull() && all.AsInteger() == 1) || FieldByName(MenuHost).IsNull();
+        if (forAll && !mayDefineForAllComputers())
+            throw VxError(TFrmVxBenutzerMenue::AllComputersNeedsWriteRight);
+    }
+};
+
+} // namespace
+
+TFrmVxBenutzerMenue::TFrmVxBenutzerMenue(QWidget *owner) : TFrmBase(owner)
+{
+    setObjectName(QStringLiteral("FrmVxBenutzerMenue"));
+    setWindowTitle(QStringLiteral("Benutzerdefiniertes Menü"));
+    resize(560, 460);
+    SetPrintEnabled(false);
+    SetExportEnabled(false);
+    m_fileChooser = [](QWidget *parent) {
+        return QFileDialog::getOpenFileName(parent, QStringLiteral("Datei auswählen"));
+    };
+
+    m_table = new UserMenuTable(this);
+    m_source = new CDataSource(m_table, this);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *overview = new QGroupBox(QStringLiteral(" Übersicht"), this);
+    overview->setObjectName(QStringLiteral("pnlOverview"));
+    auto *overviewLayout = new QVBoxLayout(overview);
+    grdOverview = new CDbGrid(overview);
+    grdOverview->setObjectName(QStringLiteral("grdOverview"));
+    grdOverview->SetDataSource(m_source);
+    grdOverview->SetReadOnly(true);
+    grdOverview->SetDBActionAutoPopup(false);
+    grdOverview->SetAdjustColumnsOnResize(true);
+    overviewLayout->addWidget(grdOverview);
+    layout->addWidget(overview, 1);
+
+    auto *detail = new QGroupBox(QStringLiteral(" Detailansicht"), this);
+    detail->setObjectName(QStringLiteral("pnlDetail"));
+    auto *form = new QFormLayout(detail);
+    auto edit = [this, detail](const char *name, const QString &field) {
+        auto *control = new CDbEdit(detail);
+        control->setObjectName(QString::fromLatin1(name));
+        control->SetDataSource(m_source);
+        control->SetDataField(field);
+        return control;
+    };
+    edtBez = edit("edtBez", MenuBez);
+    edtHost = edit("edtHost", MenuHost);
+    edtHost->setReadOnly(true);
+    edtHost->setFocusPolicy(Qt::NoFocus);
+    edtPfad = edit("edtPfad", MenuPfad);
+    btnPfad = new QToolButton(detail);
+    btnPfad->setObjectName(QStringLiteral("btnPfad"));
+    btnPfad->setText(QStringLiteral("..."));
+    btnPfad->setToolTip(QStringLiteral("Datei auswählen"));
+    connect(btnPfad, &QToolButton::clicked, this, &TFrmVxBenutzerMenue::btnPfadClick);
+    auto *pathRow = new QHBoxLayout;
+    pathRow->addWidget(edtPfad, 1);
+    pathRow->addWidget(btnPfad);
+    chkIstAllg = new QCheckBox(QStringLiteral("Rechnerunabhängig"), detail);
+    chkIstAllg->setObjectName(QStringLiteral("chkIstAllg"));
+    connect(chkIstAllg, &QCheckBox::clicked, this, &TFrmVxBenutzerMenue::chkIstAllgClick);
+    edtParam = edit("edtParam", MenuParam);
+    form->addRow(QStringLiteral("Bezeichnung:"), edtBez);
+    form->addRow(QStringLiteral("Rechnername:"), edtHost);
+    form->addRow(QStringLiteral("Pfad/URL:"), pathRow);
+    form->addRow(QString(), chkIstAllg);
+    form->addRow(QStringLiteral("Parameter:"), edtParam);
+    layout->addWidget(detail);
+
+    connect(m_source, &CDataSource::recordChanged, this, &TFrmVxBenutzerMenue::ShowIstAllg);
+    connect(m_source, &CDataSource::dataChanged, this, &TFrmVxBenutzerMenue::ShowIstAllg);
+    connect(m_source, &CDataSource::stateChanged, this, &TFrmVxBenutzerMenue::ShowIstAllg);
+
+    m_table->Reopen();
+    SetDataSource(m_source);
+    ShowIstAllg();
+}
+
+bool TFrmVxBenutzerMenue::Editing() const
+{
+    return m_table->State() == CDataSetState::Edit || m_table->State() == CDataSetState::Insert;
+}
+
+void TFrmVxBenutzerMenue::ShowIstAllg()
+{
+    const CField *field = m_table->Active() ? m_table->FindField(MenuIstAllg) : nullptr;
+    const QSignalBlocker block(chkIstAllg);
+    chkIstAllg->setChecked(field && !field->IsNull() && field->AsInteger() == 1);
+}
+
+void TFrmVxBenutzerMenue::RightsApplied(bool applied)
+{
+    TFrmBase::RightsApplied(applied);
+    chkIstAllg->setEnabled(mayDefineForAllComputers());
+}
+
+void TFrmVxBenutzerMenue::AfterInsert(CClientDataSet &dataSet)
+{
+    TFrmBase::AfterInsert(dataSet);
+    if (&dataSet != m_table)
+        return;
+    m_table->FieldByName(MenuId).SetValue(GetNextNumber(MenuTable, false));
+    m_table->FieldByName(MenuIstAllg).SetValue(0);
+}
+
+void TFrmVxBenutzerMenue::chkIstAllgClick()
+{
+    if (!Editing()) {
+        ShowIstAllg();
+        return;
+    }
+    m_table->FieldByName(MenuIstAllg).SetValue(chkIstAllg->isChecked() ? 1 : 0);
+}
+
+void TFrmVxBenutzerMenue::btnPfadClick()
+{
+    if (!Editing() || !m_fileChooser)
+        return;
+    const QString file = m_fileChooser(this);
+    if (!file.isEmpty())
+        m_table->FieldByName(MenuPfad).SetValue(file);
+}

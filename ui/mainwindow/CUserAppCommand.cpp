@@ -1,0 +1,122 @@
+#include "CUserAppCommand.h"
+
+#include "UiLogging.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QUrl>
+
+namespace {
+
+CUserAppCommand::Launcher &launcherSlot()
+{
+    static CUserAppCommand::Launcher launcher;
+    return launcher;
+}
+
+QString quoted(const QString &text)
+{
+    if (!text.isEmpty() && !text.contains(u' ') && !text.contains(u'"'))
+        return text;
+    QString escaped = text;
+    escaped.replace(u'"', QStringLiteral("\"\"\""));
+    return u'"' + escaped + u'"';
+}
+
+const QString ConfirmationGroup = QStringLiteral("BenutzerdefinierteAnwendungen");
+
+} // namespace
+
+CUserAppCommand CUserAppCommand::FromHint(const QString &hint)
+{
+    CUserAppCommand command;
+    bool inQuotes = false;
+    qsizetype pos = 0;
+    for (; pos < hint.size(); ++pos) {
+        const QChar c = hint.at(pos);
+        if (c == u'"') {
+            inQuotes = !inQuotes;
+            continue;
+        }
+        if (c == u'[' && !inQuotes)
+            break;
+        command.path += c;
+    }
+    command.path = command.path.trimmed();
+    if (pos < hint.size()) {
+        const qsizetype end = hint.indexOf(u']', pos + 1);
+        command.parameters = hint.mid(pos + 1, end < 0 ? -1 : end - pos - 1).trimmed();
+    }
+    command.arguments = QProcess::splitCommand(command.parameters);
+    return command;
+}
+
+QString CUserAppCommand::MakeHint(const QString &path, const QString &parameters)
+{
+    return parameters.isEmpty() ? path : path + u'[' + parameters + u']';
+}
+
+QString CUserAppCommand::DisplayText() const
+{
+    QStringList parts{quoted(path)};
+    for (const QString &argument : arguments)
+        parts << quoted(argument);
+    return parts.join(u' ');
+}
+
+CUserAppCommand::Kind CUserAppCommand::GetKind() const
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists() || !info.isFile())
+        return Kind::Address;
+    return info.isExecutable() && !documentOnly ? Kind::Program : Kind::Document;
+}
+
+bool CUserAppCommand::Launch() const
+{
+    if (const Launcher &launcher = launcherSlot())
+        return launcher(*this);
+    switch (GetKind()) {
+    case Kind::Program: {
+        const QFileInfo info(path);
+        return QProcess::startDetached(info.absoluteFilePath(), arguments, info.absolutePath());
+    }
+    case Kind::Document:
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    case Kind::Address:
+        break;
+    }
+    const QUrl url = QUrl::fromUserInput(path);
+    if (!url.isValid() || url.isEmpty())
+        return false;
+    return QDesktopServices::openUrl(url);
+}
+
+CUserAppCommand::Launcher CUserAppCommand::SetLauncher(Launcher launcher)
+{
+    return std::exchange(launcherSlot(), std::move(launcher));
+}
+
+bool UserAppConfirmation::IsConfirmed(const QString &entryKey, const QString &command)
+{
+    QSettings settings;
+    settings.beginGroup(ConfirmationGroup);
+    return settings.contains(entryKey) && settings.value(entryKey).toString() == command;
+}
+
+void UserAppConfirmation::SetConfirmed(const QString &entryKey, const QString &command)
+{
+    QSettings settings;
+    settings.beginGroup(ConfirmationGroup);
+    settings.setValue(entryKey, command);
+}
+
+void UserAppConfirmation::Forget(const QString &entryKey)
+{
+    QSettings settings;
+    settings.beginGroup(ConfirmationGroup);
+    settings.remove(entryKey);
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "TFrmMain.h"
+
+#include <functional>
+
+class CUserAppCommand;
+
+// The program's main window: the menus of all application data with the form class each item
+// opens, the user-defined applications (table VxBenutzerMenue) of this computer, the resource
+// documents of the samples folder, the due follow-ups at start and the administrative tools.
+//
+// Forms of later modules keep their menu items; opening one whose class is not registered
+// says that the function is not available in this version.
+class TFrmVxMain : public TFrmMain
+{
+    Q_OBJECT
+public:
+    static inline const QString ResourcesFolder = QStringLiteral("[BSP]/Ressourcen_VVG");
+    static inline const QString UserAppPrefix = QStringLiteral("mnuBenutzerApp_");
+    static inline const QString ResourcePrefix = QStringLiteral("mnuVVGRes_");
+    static inline const QString FollowUpFormClass = QStringLiteral("TFrmVxBenutzerWVL");
+    static inline const QString UserMenuFormClass = QStringLiteral("TFrmVxBenutzerMenue");
+
+    explicit TFrmVxMain(QWidget *parent = nullptr);
+    ~TFrmVxMain() override;
+
+    // Builds the database and folder menus, then the framework's creation (rights, status).
+    void FormCreate() override;
+    void GetMenuItemForm(QAction *item, CFrmMenuPerm &perm) override;
+
+    void BuildUserAppsMenu();
+    void BuildResourcesMenu();
+    // Runs the entry of a user-application or resource item. A user application's command is
+    // shown before its first start on this computer and only runs when the user agrees.
+    void UserAppClick(QAction *item);
+
+    // Opens the follow-up form when follow-ups are due. The follow-up module restricts the
+    // form to the due rows and answers whether any is due; without that module nothing opens.
+    using DueFollowUpsFilter = std::function<bool(TFrmBase *form, int days)>;
+    static void SetDueFollowUpsFilter(DueFollowUpsFilter filter);
+    void ShowDueFollowUps();
+
+    // The caption of a resource file: the name up to its first "." with ae, oe, ue as umlauts.
+    static QString ResourceCaption(const QString &fileName);
+
+    void mnuBeispielmappeClick();
+    void mnuHandbuchClick();
+    void mnuItmAdjustNumberIncClick();
+    // Moves files referenced by path into the database (read as bytes). Returns the number of
+    // rows moved.
+    int mnuItmTransferFilesToDBClick();
+    void mnuItmWVLAblaufClick();
+
+    // The class each menu item opens, by the item's name.
+    QString FormClassOf(const QString &itemName) const;
+    // Every form class the menus open.
+    QStringList MenuFormClasses() const;
+
+    QMenu *mnuUserApps = nullptr;
+    QMenu *mnuResources = nullptr;
+    QMenu *mnuHelp = nullptr;
+    QAction *mnuItmImportOutlook = nullptr;
+    QAction *mnuItmAdjustNumberInc = nullptr;
+    QAction *mnuItmTransferFilesToDB = nullptr;
+    QAction *mnuItmWVLAblauf = nullptr;
+    QAction *mnuGenWordByDot = nullptr;
+
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void BuildMenus();
+    QAction *AddMapped(QMenu *menu, const QString &name, const QString &caption,
+                       const QString &className);
+    bool ConfirmUserApp(const QString &entryKey, const CUserAppCommand &command);
+    void OpenSampleFile(const QString &fileName);
+    void RunGuarded(const std::function<void()> &work);
+
+    QHash<QAction *, QString> m_itemClasses;
+    bool m_firstShow = true;
+};
+
+// Registers the forms of the main window's own module.
+void RegisterMainWindowForms();
