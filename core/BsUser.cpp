@@ -103,6 +103,8 @@ void BsUser::CurrentRecordChanged()
             if (!Var::isNullOrEmpty(value) && !value.toString().isEmpty()) {
                 m_storedPasswords.insert(Var::toInt64(StoredValue(row, id)), value.toString());
                 SetStoredValue(row, password, Var::null());
+                // Bound edits showed the posted row already: they must drop the hash too.
+                DataEvent(CDataEvent::RecordChange, RecNo() - 1);
             }
         }
     }
