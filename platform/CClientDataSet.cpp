@@ -8,6 +8,11 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <new>
+#include <system_error>
+#include <thread>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -61,6 +66,11 @@ inline bool storableAsIs(const Variant &v, CFieldType type)
 // Rows live in blocks of contiguous Variants, one block for many rows, so that loading a
 // million rows costs a few thousand allocations. A slot is a row's place in the blocks and
 // its identity: slots are never reused until all rows are dropped.
+//
+// The first blocks come from the heap. A store that grows beyond them takes its further blocks
+// from larger mapped regions, and a helper thread touches the pages of the next region while
+// rows are read into the current one: a first load of a large table otherwise spends a good
+// part of its time in page faults on memory that it has never used before.
 struct CClientDataSet::RowStore
 {
     explicit RowStore(int fieldCount) : fields(std::max(fieldCount, 1))
@@ -71,12 +81,17 @@ struct CClientDataSet::RowStore
         while (shift > 4 && (size_t(1) << shift) * size_t(fields) * sizeof(Variant) > target)
             --shift;
         mask = (1u << shift) - 1;
+        blockBytes = (size_t(1) << shift) * size_t(fields) * sizeof(Variant);
+        blocksPerRegion = std::max<size_t>(1, RegionBytes / blockBytes);
     }
 
     ~RowStore()
     {
         Clear();
         ReleaseUnused();
+        FinishPrefault();
+        for (const Region &r : regions)
+            ::munmap(r.base, r.bytes);
     }
 
     // Drops all rows but keeps the blocks: a reload of about as many rows reuses memory that
@@ -97,8 +112,18 @@ struct CClientDataSet::RowStore
     {
         const size_t needed = (size_t(used) + mask) >> shift;
         while (blocks.size() > needed) {
-            ::operator delete(blocks.back(), std::align_val_t(alignof(Variant)));
+            if (blocks.size() <= HeapBlocks)
+                ::operator delete(blocks.back(), std::align_val_t(alignof(Variant)));
             blocks.pop_back();
+        }
+        const size_t regionsNeeded =
+            needed <= HeapBlocks ? 0
+                                 : (needed - HeapBlocks + blocksPerRegion - 1) / blocksPerRegion;
+        if (regions.size() > regionsNeeded)
+            FinishPrefault();
+        while (regions.size() > regionsNeeded) {
+            ::munmap(regions.back().base, regions.back().bytes);
+            regions.pop_back();
         }
         if (used == 0)
             flags.shrink_to_fit();
@@ -117,11 +142,8 @@ struct CClientDataSet::RowStore
     // value when loading).
     quint32 AllocateRaw()
     {
-        if ((used >> shift) >= blocks.size()) {
-            const size_t bytes = (size_t(1) << shift) * size_t(fields) * sizeof(Variant);
-            blocks.push_back(
-                static_cast<Variant *>(::operator new(bytes, std::align_val_t(alignof(Variant)))));
-        }
+        if ((used >> shift) >= blocks.size())
+            AddBlock();
         flags.push_back(FlagAlive);
         return used++;
     }
@@ -135,10 +157,75 @@ struct CClientDataSet::RowStore
         return slot;
     }
 
+    void AddBlock()
+    {
+        const size_t index = blocks.size();
+        if (index < HeapBlocks) {
+            blocks.push_back(static_cast<Variant *>(
+                ::operator new(blockBytes, std::align_val_t(alignof(Variant)))));
+            return;
+        }
+        const size_t region = (index - HeapBlocks) / blocksPerRegion;
+        const size_t offset = (index - HeapBlocks) % blocksPerRegion;
+        if (offset == 0) {
+            // The region may still be being touched; rows go in only once that is done.
+            FinishPrefault();
+            if (region >= regions.size() && !MapRegion())
+                throw std::bad_alloc();
+            if (region + 1 == regions.size() && MapRegion())
+                PrefaultLastRegion();
+        }
+        blocks.push_back(reinterpret_cast<Variant *>(regions[region].base + offset * blockBytes));
+    }
+
+    bool MapRegion()
+    {
+        const size_t bytes = blocksPerRegion * blockBytes;
+        void *p =
+            ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            return false;
+        regions.push_back({static_cast<char *>(p), bytes});
+        return true;
+    }
+
+    // Best effort: without a thread to spare the pages are faulted in as rows arrive.
+    void PrefaultLastRegion()
+    {
+        FinishPrefault();
+        try {
+            prefaulter = std::thread([r = regions.back()] {
+                constexpr size_t page = 4096;
+                for (size_t at = 0; at < r.bytes; at += page)
+                    reinterpret_cast<volatile char *>(r.base)[at] = 0;
+            });
+        } catch (const std::system_error &) {
+        }
+    }
+
+    void FinishPrefault()
+    {
+        if (prefaulter.joinable())
+            prefaulter.join();
+    }
+
+    struct Region
+    {
+        char *base;
+        size_t bytes;
+    };
+
+    static constexpr size_t HeapBlocks = 32;
+    static constexpr size_t RegionBytes = size_t(4) << 20;
+
     quint32 shift = 10;
     quint32 mask = 0;
     int fields;
+    size_t blockBytes = 0;
+    size_t blocksPerRegion = 1;
     std::vector<Variant *> blocks;
+    std::vector<Region> regions;
+    std::thread prefaulter;
     std::vector<quint8> flags;
     quint32 used = 0;
 };
@@ -1769,6 +1856,11 @@ qint64 CClientDataSet::LoadFromQuery(QSqlQuery &query)
     if (wasEditing)
         m_state = CDataSetState::Browse;
     ResetRows();
+    // Drivers that know the row count (MariaDB) spare the growing of the row index.
+    if (const int expected = query.size(); expected > 0) {
+        m_order.reserve(size_t(expected));
+        m_store->flags.reserve(size_t(expected));
+    }
 
     qint64 count = 0;
     try {
