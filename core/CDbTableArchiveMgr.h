@@ -59,6 +59,7 @@ public:
 
 private:
     bool usable() const;
+    void ensureCounter();
     qint64 currentKey() const;
     void cacheOrRun(quint8 kind);
     void archiveObject(const QString &objectName, qint64 objectId, const Variant &rootId,

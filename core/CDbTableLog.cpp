@@ -43,9 +43,8 @@ CDbTableLog::CDbTableLog(CDbTable &table) : m_table(table)
     ensureCounter();
 }
 
-// The counter is created, when missing, in a transaction of its own before any logged write:
-// programs that race to create it inside their write transactions deadlock on MariaDB (the
-// duplicate key takes a shared lock that each then waits to upgrade).
+// The counter is created, when missing, before any logged write draws from it inside its
+// write transaction (see CNumberCounter::EnsureCounter).
 void CDbTableLog::ensureCounter()
 {
     static QSet<QString> known; // connections on which the counter exists
@@ -59,33 +58,7 @@ void CDbTableLog::ensureCounter()
     if (known.contains(where))
         return;
     try {
-        QSqlQuery query(connection->Database());
-        query.setForwardOnly(true);
-        using namespace CoreSchema;
-        if (!ExecSql(query,
-                     QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND %3 = 0")
-                         .arg(driver->QuoteIdentifier(NumberIncTable),
-                              driver->QuoteIdentifier(NumberIncName),
-                              driver->QuoteIdentifier(NumberIncSys)),
-                     {CounterName}))
-            throw VxError(SqlServerMessage(query.lastError()));
-        const bool exists = query.next();
-        query.finish();
-        if (!exists) {
-            // Standing at the largest id logged so far; a program that created it meanwhile
-            // makes this statement fail on the key, which is as good.
-            QSqlQuery create(connection->Database());
-            ExecSql(create,
-                    QStringLiteral("INSERT INTO %1 (%2, %3, %4) SELECT ?, 0, COALESCE(MAX(%5), 0) "
-                                   "FROM %6")
-                        .arg(driver->QuoteIdentifier(NumberIncTable),
-                             driver->QuoteIdentifier(NumberIncName),
-                             driver->QuoteIdentifier(NumberIncSys),
-                             driver->QuoteIdentifier(NumberIncValue),
-                             driver->QuoteIdentifier(ChangeLogId),
-                             driver->QuoteIdentifier(ChangeLogTable)),
-                    {CounterName});
-        }
+        CNumberCounter(*connection, *driver).EnsureCounter(CounterName, false);
         known.insert(where);
     } catch (const VxError &error) {
         // The first logged write draws and creates it then.

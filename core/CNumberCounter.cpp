@@ -136,6 +136,46 @@ int CNumberCounter::GetNextNumber(const QString &counterName, bool systemCounter
     }
 }
 
+void CNumberCounter::EnsureCounter(const QString &counterName, bool systemCounter)
+{
+    if (counterName.trimmed().isEmpty())
+        throw VxError(QStringLiteral("Für den Nummernzähler ist kein Name angegeben."));
+    requireConnected(m_connection);
+    if (m_connection.InTransaction())
+        return;
+    const QVariantList key{counterName, systemCounter ? 1 : 0};
+    try {
+        QSqlQuery select(m_connection.Database());
+        select.setForwardOnly(true);
+        run(select,
+            QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND %3 = ?")
+                .arg(m_table, m_nameColumn, m_sysColumn),
+            key);
+        if (select.next())
+            return;
+    } catch (const StatementFailure &failure) {
+        raiseCounterError(counterName, failure.message);
+    }
+    try {
+        begin();
+        QSqlQuery insert(m_connection.Database());
+        run(insert,
+            QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
+                .arg(m_table, m_nameColumn, m_sysColumn, m_valueColumn),
+            key + QVariantList{initialValue(counterName) - 1});
+        commit();
+        qCInfo(lcSql) << "created number counter" << counterName << key.at(1);
+    } catch (const StatementFailure &failure) {
+        rollbackQuietly();
+        // Another program created it meanwhile: just as good.
+        if (failure.kind != FailureKind::DuplicateKey)
+            raiseCounterError(counterName, failure.message);
+    } catch (...) {
+        rollbackQuietly();
+        throw;
+    }
+}
+
 int CNumberCounter::drawInTransaction(const QString &counterName, int sys)
 {
     QSqlDatabase db = m_connection.Database();

@@ -25,6 +25,13 @@ public:
     // in a transaction of its own. Raises VxError on a database error.
     int GetNextNumber(const QString &counterName, bool systemCounter);
 
+    // Creates a missing counter, standing at the largest key of its table (as GetNextNumber
+    // would start it), in a transaction of its own. Callers that draw inside their write
+    // transactions call it before them: programs racing to create the same counter inside
+    // their own write transactions deadlock on MariaDB (the duplicate key takes a shared lock
+    // that each then waits to upgrade). Nothing while a transaction is open on the connection.
+    void EnsureCounter(const QString &counterName, bool systemCounter);
+
     // Raises every table counter (system flag 0) that lies below the largest key of its table
     // to that key. Higher counters, counters of empty tables and counters whose table has no
     // primary key the driver can report stay as they are.

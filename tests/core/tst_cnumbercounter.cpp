@@ -75,6 +75,8 @@ private slots:
     void countersAreKeyedByNameAndFlag();
     void joinsOpenTransaction_data() { VxTestDatabases::addRows(); }
     void joinsOpenTransaction();
+    void ensureCounterBeforeWriteTransactions_data() { VxTestDatabases::addRows(); }
+    void ensureCounterBeforeWriteTransactions();
     void errors();
     void syncNumberCounters_data() { VxTestDatabases::addRows(); }
     void syncNumberCounters();
@@ -174,6 +176,31 @@ void TestCNumberCounter::joinsOpenTransaction()
     QVERIFY(!c.connection().InTransaction());
     VxTestConnection other(db);
     QCOMPARE(counterValue(other, QStringLiteral("Akte"), 0), 6);
+}
+
+void TestCNumberCounter::ensureCounterBeforeWriteTransactions()
+{
+    QFETCH(QString, dbKind);
+    VxTestDb db(dbKind);
+    VxTestConnection c(db);
+    c.installCoreSchema();
+    QVERIFY(c.exec({QStringLiteral("CREATE TABLE Vorgang (VorgangId INTEGER NOT NULL "
+                                   "PRIMARY KEY)"),
+                    QStringLiteral("INSERT INTO Vorgang VALUES (41), (7)"),
+                    insertCounter(QStringLiteral("Akte"), 0, 5)}));
+    CNumberCounter numbers(c.connection(), c.driver());
+
+    // Created standing at the largest key: the next draw continues above it.
+    numbers.EnsureCounter(QStringLiteral("Vorgang"), false);
+    QCOMPARE(counterValue(c, QStringLiteral("Vorgang"), 0), 41);
+    // An existing counter is left as it is, and so is one asked for inside a transaction.
+    numbers.EnsureCounter(QStringLiteral("Akte"), false);
+    QCOMPARE(counterValue(c, QStringLiteral("Akte"), 0), 5);
+    c.connection().StartTransaction();
+    numbers.EnsureCounter(QStringLiteral("Neu"), false);
+    c.connection().Rollback();
+    QCOMPARE(counterValue(c, QStringLiteral("Neu"), 0), -1);
+    QCOMPARE(numbers.GetNextNumber(QStringLiteral("Vorgang"), false), 42);
 }
 
 void TestCNumberCounter::errors()
