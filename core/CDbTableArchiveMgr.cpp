@@ -9,11 +9,9 @@
 #include "CSqlConnection.h"
 #include "CStmt.h"
 #include "CoreSchema.h"
-#include "Logging.h"
 #include "SqlExec.h"
 #include "VxError.h"
 
-#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -93,30 +91,9 @@ CDbTableArchiveMgr::CDbTableArchiveMgr(CDbTable &table) : m_table(table)
 {
     if (!table.TableName().isEmpty() && !table.PrimaryKeys().isEmpty())
         m_keyField = table.PrimaryKeys().first();
-    ensureCounter();
-}
-
-// Archive records are numbered inside the archive's server transaction: the counter must exist
-// before (see CNumberCounter::EnsureCounter).
-void CDbTableArchiveMgr::ensureCounter()
-{
-    static QSet<QString> known; // connections on which the counter exists
-    CSqlConnection *connection = GetAppManager()->Connection();
-    const CDriverInfo *driver = GetAppManager()->DriverInfo();
-    if (!usable() || !connection || !driver || !connection->IsConnected() ||
-        connection->InTransaction())
-        return;
-    const QString where =
-        connection->ConnectionName() + u'|' + connection->Database().databaseName();
-    if (known.contains(where))
-        return;
-    try {
-        CNumberCounter(*connection, *driver).EnsureCounter(CounterName, false);
-        known.insert(where);
-    } catch (const VxError &error) {
-        // The first archive draws and creates it then.
-        qCWarning(lcSql).noquote() << "archive counter not prepared:" << error.message();
-    }
+    // Archive records are numbered inside the archive's server transaction.
+    if (usable())
+        PrepareCounter(CounterName);
 }
 
 bool CDbTableArchiveMgr::usable() const

@@ -59,7 +59,6 @@ public:
 
 private:
     bool usable() const;
-    void ensureCounter();
     qint64 currentKey() const;
     void cacheOrRun(quint8 kind);
     void archiveObject(const QString &objectName, qint64 objectId, const Variant &rootId,

@@ -7,11 +7,9 @@
 #include "CNumberCounter.h"
 #include "CSqlConnection.h"
 #include "CoreSchema.h"
-#include "Logging.h"
 #include "SqlExec.h"
 #include "VxError.h"
 
-#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -40,30 +38,9 @@ CDbTableLog::CDbTableLog(CDbTable &table) : m_table(table)
 {
     if (!table.TableName().isEmpty() && !table.PrimaryKeys().isEmpty())
         m_keyField = table.PrimaryKeys().first();
-    ensureCounter();
-}
-
-// The counter is created, when missing, before any logged write draws from it inside its
-// write transaction (see CNumberCounter::EnsureCounter).
-void CDbTableLog::ensureCounter()
-{
-    static QSet<QString> known; // connections on which the counter exists
-    CSqlConnection *connection = GetAppManager()->Connection();
-    const CDriverInfo *driver = GetAppManager()->DriverInfo();
-    if (m_keyField.isEmpty() || !connection || !driver || !connection->IsConnected() ||
-        connection->InTransaction())
-        return;
-    const QString where =
-        connection->ConnectionName() + u'|' + connection->Database().databaseName();
-    if (known.contains(where))
-        return;
-    try {
-        CNumberCounter(*connection, *driver).EnsureCounter(CounterName, false);
-        known.insert(where);
-    } catch (const VxError &error) {
-        // The first logged write draws and creates it then.
-        qCWarning(lcSql).noquote() << "change-log counter not prepared:" << error.message();
-    }
+    // Log rows are numbered inside the write transactions of the rows they record.
+    if (!m_keyField.isEmpty())
+        PrepareCounter(CounterName);
 }
 
 bool CDbTableLog::canLog() const

@@ -52,7 +52,6 @@ public:
     int CachedCount() const { return int(m_cache.size()); }
 
 private:
-    void ensureCounter();
     bool canLog() const;
     Variant currentKey() const;
     void writeRows(const std::vector<CDbTableLogCache> &rows);

@@ -9,6 +9,7 @@
 #include "VxError.h"
 
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -368,4 +369,25 @@ void SyncNumberCounters()
 {
     CAppManager *app = GetAppManager();
     CNumberCounter(*app->Connection(), app->RequireDriverInfo()).SyncNumberCounters();
+}
+
+void PrepareCounter(const QString &counterName)
+{
+    static QSet<QString> prepared; // connection, database and counter
+    CAppManager *app = GetAppManager();
+    CSqlConnection *connection = app->Connection();
+    const CDriverInfo *driver = app->DriverInfo();
+    if (!connection || !driver || !connection->IsConnected() || connection->InTransaction())
+        return;
+    const QString key = connection->ConnectionName() + u'|' +
+                        connection->Database().databaseName() + u'|' + counterName;
+    if (prepared.contains(key))
+        return;
+    try {
+        CNumberCounter(*connection, *driver).EnsureCounter(counterName, false);
+        prepared.insert(key);
+    } catch (const VxError &error) {
+        qCWarning(lcSql).noquote() << "counter" << counterName
+                                   << "not prepared:" << error.message();
+    }
 }

@@ -56,3 +56,7 @@ private:
 // The same on the application manager's connection; raises VxError when it is not connected.
 int GetNextNumber(const QString &counterName, bool systemCounter = false);
 void SyncNumberCounters();
+// EnsureCounter of a table counter on the application manager's connection, once per
+// connection and counter; best effort: when it cannot be done now (no connection, a transaction
+// open, a database error) the first draw creates the counter instead.
+void PrepareCounter(const QString &counterName);
