@@ -5,9 +5,9 @@
 // database and, when the test run provides a server (VX_TEST_MYSQL_SOCKET, user and password
 // from VX_TEST_MYSQL_USER / VX_TEST_MYSQL_PASSWORD), to a fresh MariaDB database.
 
-#include "CAppManager.h"
-#include "CDbSchema.h"
-#include "TextScrambler.h"
+#include "app/CAppManager.h"
+#include "sql/CDbSchema.h"
+#include "support/TextScrambler.h"
 
 #include <QCoreApplication>
 #include <QDate>

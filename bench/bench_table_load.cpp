@@ -5,7 +5,7 @@
 //
 //   bench_table_load [rows]     (default 1000000)
 #include "BenchSupport.h"
-#include "CDbTable.h"
+#include "table/CDbTable.h"
 #include "CSqlConnection.h"
 
 #include <limits>

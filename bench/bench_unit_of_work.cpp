@@ -6,7 +6,7 @@
 //
 //   bench_unit_of_work [units]     (default 500)
 #include "BenchSupport.h"
-#include "CDbTable.h"
+#include "table/CDbTable.h"
 #include "CSqlConnection.h"
 
 #include <limits>

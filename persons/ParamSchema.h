@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CDbSchema.h"
+#include "sql/CDbSchema.h"
 
 // The program parameters (VxParam): one row per parameter name, global (no employee) or
 // belonging to one user.

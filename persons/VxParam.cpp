@@ -1,9 +1,9 @@
 #include "VxParam.h"
 
-#include "CNumberCounter.h"
-#include "CStmt.h"
-#include "CStmtAttribute.h"
-#include "CStmtTable.h"
+#include "table/CNumberCounter.h"
+#include "sql/CStmt.h"
+#include "sql/CStmtAttribute.h"
+#include "sql/CStmtTable.h"
 #include "FormatSettings.h"
 #include "ParamSchema.h"
 #include "VxError.h"

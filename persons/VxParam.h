@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CDbTable.h"
+#include "table/CDbTable.h"
 #include "Variant.h"
 
 #include <QHash>

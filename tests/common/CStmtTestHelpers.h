@@ -4,7 +4,7 @@
 // a column attribute is named like its column, a literal "Val_" + column, a parameter
 // "Prm_" + column with a parameter of the same name.
 
-#include "CStmt.h"
+#include "sql/CStmt.h"
 
 #include <functional>
 #include <memory>

@@ -9,9 +9,9 @@
 //  - VxMessageBoxAnswer: answers the next message box with a button and keeps what it showed.
 
 #include "CClientDataSet.h"
-#include "CDbSchema.h"
-#include "CDbTable.h"
-#include "WindowMessages.h"
+#include "sql/CDbSchema.h"
+#include "table/CDbTable.h"
+#include "support/WindowMessages.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -9,10 +9,10 @@
 //
 // Destroy every table object before the fixture: they hold statements on its connection.
 
-#include "CAppManager.h"
-#include "CDbSchema.h"
+#include "app/CAppManager.h"
+#include "sql/CDbSchema.h"
 #include "CSqlConnection.h"
-#include "TextScrambler.h"
+#include "support/TextScrambler.h"
 #include "VxScopedEnv.h"
 #include "VxSqlTestHelpers.h"
 #include "VxTestDatabases.h"

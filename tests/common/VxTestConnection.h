@@ -5,10 +5,10 @@
 //
 //   VxTestDb db(kind); VxTestConnection c(db); c.installCoreSchema(); ... c.connection() ...
 
-#include "CDriverInfo.h"
-#include "CSchemaInstaller.h"
+#include "sql/CDriverInfo.h"
+#include "sql/CSchemaInstaller.h"
 #include "CSqlConnection.h"
-#include "CoreSchema.h"
+#include "sql/CoreSchema.h"
 #include "VxSqlTestHelpers.h"
 #include "VxTestDatabases.h"
 

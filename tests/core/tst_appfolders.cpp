@@ -1,4 +1,4 @@
-#include "AppFolders.h"
+#include "support/AppFolders.h"
 #include "VxError.h"
 
 #include "VxScopedEnv.h"

@@ -1,8 +1,8 @@
 // Rights of users through their role chain, on every database of the run.
-#include "BsAuthKey.h"
-#include "BsAuthRole.h"
-#include "BsUser.h"
-#include "UserSchema.h"
+#include "users/BsAuthKey.h"
+#include "users/BsAuthRole.h"
+#include "users/BsUser.h"
+#include "users/UserSchema.h"
 
 #include "VxTestAppDatabase.h"
 #include "VxTestDatabases.h"

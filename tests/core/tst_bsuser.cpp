@@ -1,11 +1,11 @@
 // The user table: defaults and keys of new users, the unique login, passwords that never
 // reach the rows a form shows, and the login through the user table, on every database.
-#include "BsUser.h"
-#include "BsUserDirectory.h"
-#include "CLogin.h"
-#include "CPasswordHash.h"
-#include "TextScrambler.h"
-#include "UserSchema.h"
+#include "users/BsUser.h"
+#include "users/BsUserDirectory.h"
+#include "users/CLogin.h"
+#include "users/CPasswordHash.h"
+#include "support/TextScrambler.h"
+#include "users/UserSchema.h"
 #include "VxError.h"
 
 #include "VxTestAppDatabase.h"

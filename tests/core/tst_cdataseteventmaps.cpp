@@ -2,8 +2,8 @@
 // empty handlers skipped, the three argument kinds) and the listener list of a table object
 // (one group per owner, groups called in the order they hooked).
 
-#include "CDataSetEventMaps.h"
-#include "CDbTableLstEvtMaps.h"
+#include "table/CDataSetEventMaps.h"
+#include "table/CDbTableLstEvtMaps.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 // Schema descriptions: the DDL per dialect against golden files, the checks of faulty
 // descriptions, and installing and upgrading on SQLite and MariaDB.
-#include "CDbSchema.h"
-#include "CDriverInfo.h"
-#include "CSchemaInstaller.h"
+#include "sql/CDbSchema.h"
+#include "sql/CDriverInfo.h"
+#include "sql/CSchemaInstaller.h"
 #include "VxError.h"
 #include "VxTestDatabases.h"
 

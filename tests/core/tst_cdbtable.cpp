@@ -1,8 +1,8 @@
 // The table object on in-memory tables: event order and guards, form hooking, columns and
 // clones, local sorting and sorted search, field text handling and change detection.
-#include "CDbTable.h"
-#include "CDbTableColumns.h"
-#include "CDbTableFieldValues.h"
+#include "table/CDbTable.h"
+#include "table/CDbTableColumns.h"
+#include "table/CDbTableFieldValues.h"
 #include "VxError.h"
 
 #include <QCoreApplication>
@@ -701,8 +701,10 @@ void TestCDbTable::classRegistry()
     RegisterDbTableClass<OtherTable>(QStringLiteral("TstOtherTable"));
     auto created = CreateDbTableByClassName(QStringLiteral("TstOtherTable"));
     QVERIFY(dynamic_cast<OtherTable *>(created.get()));
-    // Names are exact, and unknown names (forms, other classes) give none.
-    QVERIFY(!CreateDbTableByClassName(QStringLiteral("tstothertable")));
+    // Names compare without regard to case, like every named registry; unknown names (forms,
+    // other classes) give none.
+    QVERIFY(dynamic_cast<OtherTable *>(
+        CreateDbTableByClassName(QStringLiteral("tstothertable")).get()));
     QVERIFY(!CreateDbTableByClassName(QStringLiteral("TFrmVxPerson")));
     UnregisterDbTableClass(QStringLiteral("TstOtherTable"));
     QVERIFY(!CreateDbTableByClassName(QStringLiteral("TstOtherTable")));

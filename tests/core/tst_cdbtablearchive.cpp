@@ -1,13 +1,13 @@
 // Row archiving on real tables, on every database of the run: a person archived with its
 // accounts, hidden and shown again, restored; every row once in each view; no new account
 // under an archived person; the filter parts; a restore that fails half-way.
-#include "CAppManager.h"
-#include "CDbTable.h"
-#include "CDbTableArchiveMgr.h"
-#include "CDbTableInstanceMgr.h"
-#include "CDbTableLog.h"
-#include "CObjectInfoMgr.h"
-#include "CStmt.h"
+#include "app/CAppManager.h"
+#include "table/CDbTable.h"
+#include "table/CDbTableArchiveMgr.h"
+#include "table/CDbTableInstanceMgr.h"
+#include "table/CDbTableLog.h"
+#include "table/CObjectInfoMgr.h"
+#include "sql/CStmt.h"
 #include "VxError.h"
 
 #include "VxTestAppDatabase.h"

@@ -2,7 +2,7 @@
 // words, repeated names, and that a client data set creates the columns from the packet.
 
 #include "CClientDataSet.h"
-#include "CDbTableColumns.h"
+#include "table/CDbTableColumns.h"
 
 #include <QTest>
 

@@ -2,11 +2,11 @@
 // (table flags, the machine's change-log switches, local server), forwarding to them, and
 // leaving the registry when a table object is destroyed.
 
-#include "CAppManager.h"
-#include "CDbTable.h"
-#include "CDbTableInstanceMgr.h"
-#include "CDriverInfo.h"
-#include "CStmt.h"
+#include "app/CAppManager.h"
+#include "table/CDbTable.h"
+#include "table/CDbTableInstanceMgr.h"
+#include "sql/CDriverInfo.h"
+#include "sql/CStmt.h"
 
 #include "VxTestRegistry.h"
 

@@ -2,7 +2,7 @@
 // current row (also a master row whose key is Null), and only reloads when the key changes;
 // details being edited, in a transaction, or switched off stay as they are; a freed master
 // or detail leaves no relation behind.
-#include "CDbTable.h"
+#include "table/CDbTable.h"
 #include "VxError.h"
 
 #include "VxTestAppDatabase.h"

@@ -1,12 +1,12 @@
 // Driver descriptions: the registry, the settings read from the configuration, the SQL Server
 // catalogue statements and script command line (as text: there is no SQL Server here), the
 // answers of MySQL/MariaDB and SQLite from real databases, and the connection they set up.
-#include "AppFolders.h"
-#include "CDriverInfo.h"
-#include "CDriverInfoMSSQL.h"
-#include "CIniManager.h"
+#include "support/AppFolders.h"
+#include "sql/CDriverInfo.h"
+#include "sql/CDriverInfoMSSQL.h"
+#include "support/CIniManager.h"
 #include "CSqlConnection.h"
-#include "TextScrambler.h"
+#include "support/TextScrambler.h"
 #include "VxError.h"
 #include "VxScopedEnv.h"
 #include "VxTestDatabases.h"

@@ -1,6 +1,6 @@
 // The GET client against an in-process server: what reaches the caller's stream, which answers
 // and network failures end in a German error, that TLS is verified and that the wait is bounded.
-#include "CHTTPReqResp.h"
+#include "support/CHTTPReqResp.h"
 #include "MiniHttpServer.h"
 #include "VxError.h"
 

@@ -1,4 +1,4 @@
-#include "CIniManager.h"
+#include "support/CIniManager.h"
 #include "VxError.h"
 
 #include <QDateTime>

@@ -1,10 +1,10 @@
-#include "CAppManager.h"
-#include "CLogin.h"
-#include "CPasswordHash.h"
+#include "app/CAppManager.h"
+#include "users/CLogin.h"
+#include "users/CPasswordHash.h"
 #include "CSqlConnection.h"
-#include "CUserDirectorySql.h"
-#include "TextScrambler.h"
-#include "UserSchema.h"
+#include "users/CUserDirectorySql.h"
+#include "support/TextScrambler.h"
+#include "users/UserSchema.h"
 #include "VxError.h"
 
 #include "VxScopedEnv.h"
@@ -514,7 +514,7 @@ void TestCLogin::checkLogin()
     addUser(1, QStringLiteral("leer"), QString());
 
     auto app = newApp();
-    QCOMPARE(app->CheckLogin(login, password, index), expected);
+    QCOMPARE(CheckUserLogin(*app, login, password, index), expected);
     QCOMPARE(app->GetUserId(), expected ? anna : 0);
     QCOMPARE(app->Connection()->IsConnected(), expected);
     QCOMPARE(app->ConnectedDbIndex(), expected ? 1 : 0);
@@ -532,20 +532,20 @@ void TestCLogin::legacyPasswordUpgradedOnce()
         return scalar(*app, "SELECT BsUserPassword FROM BsUser WHERE BsUserId = ?", {id})
             .toString();
     };
-    QVERIFY(!app->CheckLogin(QStringLiteral("alt"), scrambled, 1));
-    QVERIFY(!app->CheckLogin(QStringLiteral("alt"), QStringLiteral("abd"), 1));
+    QVERIFY(!CheckUserLogin(*app, QStringLiteral("alt"), scrambled, 1));
+    QVERIFY(!CheckUserLogin(*app, QStringLiteral("alt"), QStringLiteral("abd"), 1));
     app->Connect(true, 1);
     QCOMPARE(stored(), scrambled); // failures change nothing
 
-    QVERIFY(app->CheckLogin(QStringLiteral("alt"), QStringLiteral("abc"), 1));
+    QVERIFY(CheckUserLogin(*app, QStringLiteral("alt"), QStringLiteral("abc"), 1));
     const QString upgraded = stored();
     QVERIFY2(upgraded.startsWith(QStringLiteral("$argon2id$")), qPrintable(upgraded));
     QCOMPARE(CPasswordHash::Verify(QStringLiteral("abc"), upgraded), CPasswordHash::Result::Valid);
 
     // From now on the hash decides, and it is not rewritten at every login.
-    QVERIFY(app->CheckLogin(QStringLiteral("alt"), QStringLiteral("abc"), 1));
+    QVERIFY(CheckUserLogin(*app, QStringLiteral("alt"), QStringLiteral("abc"), 1));
     QCOMPARE(stored(), upgraded);
-    QVERIFY(!app->CheckLogin(QStringLiteral("alt"), scrambled, 1));
+    QVERIFY(!CheckUserLogin(*app, QStringLiteral("alt"), scrambled, 1));
 }
 
 void TestCLogin::firstAdministratorFromEnvironment()

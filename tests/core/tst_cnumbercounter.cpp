@@ -1,4 +1,4 @@
-#include "CNumberCounter.h"
+#include "table/CNumberCounter.h"
 #include "VxError.h"
 
 #include "VxTestConnection.h"

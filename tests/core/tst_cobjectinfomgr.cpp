@@ -1,5 +1,5 @@
-#include "CObjectInfoMgr.h"
-#include "CStmt.h"
+#include "table/CObjectInfoMgr.h"
+#include "sql/CStmt.h"
 #include "VxError.h"
 
 #include "VxTestConnection.h"

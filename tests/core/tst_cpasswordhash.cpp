@@ -1,5 +1,5 @@
-#include "CPasswordHash.h"
-#include "TextScrambler.h"
+#include "users/CPasswordHash.h"
+#include "support/TextScrambler.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "CPrintDocument.h"
-#include "CPrintRunner.h"
+#include "print/CPrintDocument.h"
+#include "print/CPrintRunner.h"
 #include "VxError.h"
 
 #include <QAbstractItemModel>

@@ -1,5 +1,5 @@
-#include "AppFolders.h"
-#include "CPrintRunner.h"
+#include "support/AppFolders.h"
+#include "print/CPrintRunner.h"
 #include "VxError.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "CRegistryManager.h"
+#include "support/CRegistryManager.h"
 #include "RegistryStore.h"
 #include "Variant.h"
 

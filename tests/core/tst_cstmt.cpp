@@ -1,6 +1,6 @@
 // The statement model: the exact SQL text in literal and bound form, conditions, parameters,
 // copying and aliases.
-#include "CStmt.h"
+#include "sql/CStmt.h"
 #include "CStmtTestHelpers.h"
 #include "VxError.h"
 

@@ -1,4 +1,4 @@
-#include "CVersionInfo.h"
+#include "support/CVersionInfo.h"
 
 #include <QRegularExpression>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "CXmlMgr.h"
+#include "support/CXmlMgr.h"
 #include "VxError.h"
 
 #include <QDomElement>

@@ -1,9 +1,9 @@
 // Texts from framework tables, on every available database: character replacements of
 // BsHtmlChr and the yes/no texts of BsTrueFalse.
 
-#include "CAppManager.h"
-#include "CoreSchema.h"
-#include "DbTextUtils.h"
+#include "app/CAppManager.h"
+#include "sql/CoreSchema.h"
+#include "table/DbTextUtils.h"
 #include "VxError.h"
 
 #include "VxTestConnection.h"

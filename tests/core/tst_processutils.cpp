@@ -1,4 +1,4 @@
-#include "ProcessUtils.h"
+#include "support/ProcessUtils.h"
 
 #include "VxTestRegistry.h"
 

@@ -1,4 +1,4 @@
-#include "TextScrambler.h"
+#include "support/TextScrambler.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "TextUtils.h"
+#include "support/TextUtils.h"
 
 #include <QList>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "CoreSchema.h"
+#include "sql/CoreSchema.h"
 #include "ParamSchema.h"
 #include "VxParam.h"
 #include "VxTestAppDatabase.h"

@@ -1,14 +1,14 @@
 // The main window for a look by eye: menus, data tool bar and status bar with a person form
 // open, and the person-data menu unfolded. Nothing here decides pass or fail of the product.
-#include "CDbTable.h"
+#include "table/CDbTable.h"
 #include "CFormRegistry.h"
 #include "CFormRights.h"
-#include "CoreSchema.h"
+#include "sql/CoreSchema.h"
 #include "ParamSchema.h"
 #include "TFrmBase.h"
 #include "TFrmVxMain.h"
 #include "Translations.h"
-#include "UserMenuSchema.h"
+#include "users/UserMenuSchema.h"
 
 #include "VxFormFixture.h"
 #include "VxScreenshot.h"

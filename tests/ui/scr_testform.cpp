@@ -5,7 +5,7 @@
 #include "CDbGrid.h"
 #include "CDbLookupComboBox.h"
 #include "CDbMemo.h"
-#include "CDbTable.h"
+#include "table/CDbTable.h"
 #include "CDbToolButton.h"
 #include "CFormRegistry.h"
 #include "TFrmBase.h"

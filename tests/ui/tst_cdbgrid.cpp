@@ -2,8 +2,8 @@
 // without reloading while scrolling), column widths by field type and grid width, the action
 // menu and Ctrl+Del, which always asks and deletes marked rows as one unit.
 #include "CDbGrid.h"
-#include "CDbTable.h"
-#include "CDbTableLstEvtMaps.h"
+#include "table/CDbTable.h"
+#include "table/CDbTableLstEvtMaps.h"
 #include "CField.h"
 
 #include "VxFormFixture.h"

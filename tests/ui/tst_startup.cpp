@@ -1,8 +1,8 @@
-#include "CAppManager.h"
-#include "CLogin.h"
+#include "app/CAppManager.h"
+#include "users/CLogin.h"
 #include "TFrmMain.h"
 #include "TFrmVxSplash.h"
-#include "TextScrambler.h"
+#include "support/TextScrambler.h"
 #include "VexaroApp.h"
 
 #include "VxModalDriver.h"

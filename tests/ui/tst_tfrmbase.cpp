@@ -5,7 +5,7 @@
 #include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "CDbMemo.h"
-#include "CDbTable.h"
+#include "table/CDbTable.h"
 #include "CDbToolButton.h"
 #include "CFormRegistry.h"
 #include "CFormRights.h"

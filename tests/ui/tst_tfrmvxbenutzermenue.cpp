@@ -1,10 +1,10 @@
-#include "AppFolders.h"
+#include "support/AppFolders.h"
 #include "CDbEdit.h"
-#include "CDbTable.h"
+#include "table/CDbTable.h"
 #include "CFormRights.h"
-#include "CoreSchema.h"
+#include "sql/CoreSchema.h"
 #include "TFrmVxBenutzerMenue.h"
-#include "UserMenuSchema.h"
+#include "users/UserMenuSchema.h"
 #include "VxTestAppDatabase.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "CDbGrid.h"
 
-#include "CDbTable.h"
+#include "table/CDbTable.h"
 #include "CDbToolButton.h"
 #include "CField.h"
 #include "CFieldBinding.h"

@@ -2,7 +2,7 @@
 
 #include "CDataSetModel.h"
 #include "CDataSource.h"
-#include "WindowMessages.h"
+#include "support/WindowMessages.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

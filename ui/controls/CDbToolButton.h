@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CDataSource.h"
-#include "WindowMessages.h"
+#include "support/WindowMessages.h"
 
 #include <QKeySequence>
 #include <QPointer>

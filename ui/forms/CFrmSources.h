@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CDataSetEventMaps.h"
+#include "table/CDataSetEventMaps.h"
 #include "CDataSource.h"
-#include "CDbTable.h"
+#include "table/CDbTable.h"
 
 #include <QPointer>
 #include <QString>

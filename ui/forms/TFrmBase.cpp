@@ -1,14 +1,14 @@
 #include "TFrmBase.h"
 
 #include "CDbGrid.h"
-#include "CDbTable.h"
+#include "table/CDbTable.h"
 #include "CEdit.h"
 #include "CFieldBinding.h"
 #include "CFormRegistry.h"
 #include "CFormRights.h"
-#include "CPrintRunner.h"
-#include "ProcessUtils.h"
-#include "TextUtils.h"
+#include "print/CPrintRunner.h"
+#include "support/ProcessUtils.h"
+#include "support/TextUtils.h"
 #include "UiLogging.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "CDataSource.h"
 #include "CFrmSources.h"
-#include "WindowMessages.h"
+#include "support/WindowMessages.h"
 
 #include <QColor>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "TFrmFirstAdmin.h"
 
-#include "UserSchema.h"
+#include "users/UserSchema.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

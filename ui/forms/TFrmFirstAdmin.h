@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CLogin.h"
+#include "users/CLogin.h"
 
 #include <QDialog>
 

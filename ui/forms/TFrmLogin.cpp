@@ -1,6 +1,6 @@
 #include "TFrmLogin.h"
 
-#include "AppFolders.h"
+#include "support/AppFolders.h"
 
 #include <QComboBox>
 #include <QDesktopServices>

@@ -1,13 +1,13 @@
 #include "TFrmVxBenutzerMenue.h"
 
-#include "AppFolders.h"
+#include "support/AppFolders.h"
 #include "CDbEdit.h"
 #include "CDbGrid.h"
-#include "CDbTable.h"
+#include "table/CDbTable.h"
 #include "CFormRights.h"
-#include "CNumberCounter.h"
-#include "CStmt.h"
-#include "UserMenuSchema.h"
+#include "table/CNumberCounter.h"
+#include "sql/CStmt.h"
+#include "users/UserMenuSchema.h"
 #include "VxError.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "TFrmVxSplash.h"
 
-#include "CVersionInfo.h"
+#include "support/CVersionInfo.h"
 
 #include <QCloseEvent>
 #include <QPainter>

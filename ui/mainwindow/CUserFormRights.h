@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BsUser.h"
+#include "users/BsUser.h"
 #include "CFormRights.h"
 
 // The rights of the logged-in user's role, for the form framework. Without a logged-in user

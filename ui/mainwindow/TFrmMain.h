@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WindowMessages.h"
+#include "support/WindowMessages.h"
 
 #include <QHash>
 #include <QList>

@@ -1,0 +1,480 @@
+#include "sql/CDriverInfo.h"
+
+#include "sql/CDriverInfoMSSQL.h"
+#include "sql/CDriverInfoMySQL.h"
+#include "sql/CDriverInfoSQLite.h"
+#include "support/CIniManager.h"
+#include "support/Logging.h"
+#include "sql/SqlExec.h"
+#include "support/TextScrambler.h"
+#include "VxError.h"
+
+#include <QEventLoop>
+#include <QHash>
+#include <QLocale>
+#include <QMutex>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+QString quotedText(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + quoted + u'\'';
+}
+
+// Waits for the program with the event loop running, like every other wait for a child.
+bool runProcessAndWait(const QString &program, const QStringList &arguments,
+                       const QProcessEnvironment &environment)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setProcessEnvironment(environment);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    process.start();
+    if (!process.waitForStarted())
+        return false;
+    if (process.state() != QProcess::NotRunning)
+        loop.exec();
+    const QByteArray output = process.readAll();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        qCWarning(lcSql) << program << "ended with" << process.exitCode()
+                         << QString::fromLocal8Bit(output).trimmed();
+    return true;
+}
+
+struct DriverRegistry
+{
+    QMutex mutex;
+    QList<CDriverInfoClassDef> entries;
+    QHash<QString, CDriverInfoFactory> factories;
+};
+
+DriverRegistry &registry()
+{
+    static DriverRegistry instance;
+    return instance;
+}
+
+} // namespace
+
+CDriverInfo::CDriverInfo() = default;
+
+CDriverInfo::~CDriverInfo()
+{
+    if (m_connection && m_connection->Setup() == this)
+        m_connection->SetSetup(nullptr);
+}
+
+void CDriverInfo::SetConnection(CSqlConnection *connection)
+{
+    if (m_connection && m_connection->Setup() == this)
+        m_connection->SetSetup(nullptr);
+    m_connection = connection;
+    if (m_connection)
+        m_connection->SetSetup(this);
+    ClearCatalogueCache();
+}
+
+void CDriverInfo::ReadSettings(const CIniManager *ini, const QString &section,
+                               bool useMasterDatabase)
+{
+    if (!ini)
+        return;
+    m_host = ReadIniValue(ini, section, QStringLiteral("HOST"), useMasterDatabase);
+    m_databasePath = ReadIniValue(ini, section, QStringLiteral("DBPATH"), useMasterDatabase);
+    m_user = UnscrambleText(ReadIniValue(ini, section, QStringLiteral("USER"), useMasterDatabase));
+    m_password =
+        UnscrambleText(ReadIniValue(ini, section, QStringLiteral("PASSWORD"), useMasterDatabase));
+}
+
+QString CDriverInfo::GetSetting(const QString &name) const
+{
+    if (name == u"HOST")
+        return m_host;
+    if (name == u"DBPATH")
+        return m_databasePath;
+    if (name == u"USER")
+        return m_user;
+    if (name == u"PASSWORD")
+        return m_password;
+    return QString();
+}
+
+void CDriverInfo::SetSetting(const QString &name, const QString &value)
+{
+    if (name == u"HOST")
+        m_host = value;
+    else if (name == u"DBPATH")
+        m_databasePath = value;
+    else if (name == u"USER")
+        m_user = value;
+    else if (name == u"PASSWORD")
+        m_password = value;
+}
+
+QString CDriverInfo::ReadIniValue(const CIniManager *ini, const QString &section,
+                                  const QString &key, bool useMasterDatabase) const
+{
+    if (!ini)
+        return QString();
+    return ini->GetValue(QVariant(QStringList{section, key}));
+}
+
+QString CDriverInfo::QtDriverName(const CSqlConnection &connection) const
+{
+    // Configuration files of the old format name a client library file here ("...dll");
+    // only a Qt driver name overrides the server's own driver.
+    static const QRegularExpression qtDriver(QStringLiteral("^Q[A-Z0-9_]+$"));
+    const QString library = connection.LibraryName().trimmed();
+    if (qtDriver.match(library).hasMatch())
+        return library;
+    return DefaultQtDriverName();
+}
+
+void CDriverInfo::ConfigureDatabase(QSqlDatabase &db, const CSqlConnection &connection) const
+{
+    db.setHostName(connection.ParamValue(QStringLiteral("HostName")).trimmed());
+    db.setDatabaseName(connection.ParamValue(QStringLiteral("Database")));
+    db.setUserName(connection.ParamValue(QStringLiteral("User_Name")));
+    db.setPassword(connection.ParamValue(QStringLiteral("Password")));
+    const int port = PortParam(connection);
+    if (port > 0)
+        db.setPort(port);
+    const QStringList options = ConnectOptions(connection);
+    for (const QString &option : options) {
+        // Qt splits the options at ";": a value containing one would smuggle in another option.
+        if (option.contains(u';'))
+            throw VxError(QStringLiteral("Die Verbindungsoption „%1“ darf kein Semikolon "
+                                         "enthalten.")
+                              .arg(option.section(u'=', 0, 0)));
+    }
+    db.setConnectOptions(options.join(u';'));
+}
+
+QStringList CDriverInfo::SessionStatements(const CSqlConnection &) const
+{
+    return {};
+}
+
+QStringList CDriverInfo::ConnectOptions(const CSqlConnection &) const
+{
+    return {};
+}
+
+QString CDriverInfo::QuoteIdentifier(const QString &name) const
+{
+    QString quoted = name;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+QString CDriverInfo::ColumnTypeSql(const CDbType &type) const
+{
+    switch (type.kind) {
+    case CDbColumnKind::Integer:
+        return QStringLiteral("INTEGER");
+    case CDbColumnKind::BigInt:
+        return QStringLiteral("BIGINT");
+    case CDbColumnKind::Text:
+        return QStringLiteral("VARCHAR(%1)").arg(type.size);
+    case CDbColumnKind::Memo:
+        return QStringLiteral("TEXT");
+    case CDbColumnKind::Decimal:
+        return QStringLiteral("DECIMAL(%1,%2)").arg(type.size).arg(type.scale);
+    case CDbColumnKind::Double:
+        return QStringLiteral("DOUBLE PRECISION");
+    case CDbColumnKind::Date:
+        return QStringLiteral("DATE");
+    case CDbColumnKind::DateTime:
+        return QStringLiteral("TIMESTAMP");
+    case CDbColumnKind::Boolean:
+        return QStringLiteral("BOOLEAN");
+    case CDbColumnKind::Blob:
+        return QStringLiteral("BLOB");
+    }
+    return QString();
+}
+
+QString CDriverInfo::LiteralSql(const Variant &value, const CDbType &type) const
+{
+    if (Var::isNullOrEmpty(value))
+        return QStringLiteral("NULL");
+    switch (type.kind) {
+    case CDbColumnKind::Integer:
+    case CDbColumnKind::BigInt:
+        return QString::number(Var::toInt64(value));
+    case CDbColumnKind::Decimal:
+        return Var::toMoney(value).toString();
+    case CDbColumnKind::Double:
+        return QString::number(Var::toDouble(value), 'g', QLocale::FloatingPointShortest);
+    case CDbColumnKind::Boolean:
+        return BooleanLiteral(value.toBool());
+    case CDbColumnKind::Date:
+        return DateLiteral(value.toDate());
+    case CDbColumnKind::DateTime:
+        return DateTimeLiteral(value.toDateTime());
+    case CDbColumnKind::Text:
+    case CDbColumnKind::Memo:
+        return quotedText(value.toString());
+    case CDbColumnKind::Blob:
+        break;
+    }
+    throw VxError(QStringLiteral("Für Binärdaten gibt es keine SQL-Konstante."));
+}
+
+QString CDriverInfo::DateLiteral(const QDate &date) const
+{
+    return quotedText(date.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+QString CDriverInfo::DateTimeLiteral(const QDateTime &dateTime) const
+{
+    const QString format = dateTime.time().msec() != 0 ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                                       : QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    return quotedText(dateTime.toString(format));
+}
+
+// 1 and 0 rather than TRUE and FALSE: SQL Server has no boolean literals, and 1/0 mean the
+// same in every server's boolean column type.
+QString CDriverInfo::BooleanLiteral(bool value) const
+{
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+QString CDriverInfo::ColumnDefinitionSql(const CDbColumnDef &column) const
+{
+    QString sql = QuoteIdentifier(column.name) + u' ' + ColumnTypeSql(column.type);
+    if (column.notNull)
+        sql += QStringLiteral(" NOT NULL");
+    if (!Var::isEmpty(column.defaultValue))
+        sql += QStringLiteral(" DEFAULT ") + LiteralSql(column.defaultValue, column.type);
+    return sql;
+}
+
+QString CDriverInfo::ForeignKeyRuleSql(CDbFkRule rule) const
+{
+    switch (rule) {
+    case CDbFkRule::Cascade:
+        return QStringLiteral("CASCADE");
+    case CDbFkRule::SetNull:
+        return QStringLiteral("SET NULL");
+    case CDbFkRule::NoAction:
+        break;
+    }
+    return QString();
+}
+
+QString CDriverInfo::CreateTableSql(const CDbTableDef &table,
+                                    const QList<CDbColumnDef> &columns) const
+{
+    const auto quoteAll = [this](const QStringList &names) {
+        QStringList quoted;
+        for (const QString &name : names)
+            quoted << QuoteIdentifier(name);
+        return quoted.join(QStringLiteral(", "));
+    };
+    QStringList lines;
+    for (const CDbColumnDef &column : columns)
+        lines << QStringLiteral("  ") + ColumnDefinitionSql(column);
+    if (!table.PrimaryKeyColumns().isEmpty())
+        lines << QStringLiteral("  CONSTRAINT %1 PRIMARY KEY (%2)")
+                     .arg(QuoteIdentifier(QStringLiteral("PK_") + table.Name()),
+                          quoteAll(table.PrimaryKeyColumns()));
+    for (const CDbForeignKeyDef &fk : table.ForeignKeys()) {
+        QString line = QStringLiteral("  CONSTRAINT %1 FOREIGN KEY (%2) REFERENCES %3 (%4)")
+                           .arg(QuoteIdentifier(fk.name), quoteAll(fk.columns),
+                                QuoteIdentifier(fk.refTable), quoteAll(fk.refColumns));
+        if (fk.onUpdate != CDbFkRule::NoAction)
+            line += QStringLiteral(" ON UPDATE ") + ForeignKeyRuleSql(fk.onUpdate);
+        if (fk.onDelete != CDbFkRule::NoAction)
+            line += QStringLiteral(" ON DELETE ") + ForeignKeyRuleSql(fk.onDelete);
+        lines << line;
+    }
+    return QStringLiteral("CREATE TABLE %1 (\n%2\n)")
+        .arg(QuoteIdentifier(table.Name()), lines.join(QStringLiteral(",\n")));
+}
+
+QString CDriverInfo::AddColumnSql(const QString &table, const CDbColumnDef &column) const
+{
+    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+        .arg(QuoteIdentifier(table), ColumnDefinitionSql(column));
+}
+
+QString CDriverInfo::CreateIndexSql(const CDbTableDef &table, const CDbIndexDef &index) const
+{
+    QStringList columns;
+    for (const QString &name : index.columns)
+        columns << QuoteIdentifier(name);
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+        .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), QuoteIdentifier(index.name),
+             QuoteIdentifier(table.Name()), columns.join(QStringLiteral(", ")));
+}
+
+CSqlText CDriverInfo::IndexExistsQuery(const QString &, const QString &) const
+{
+    return {};
+}
+
+bool CDriverInfo::CanQuery() const
+{
+    return m_executor || (m_connection && m_connection->IsConnected());
+}
+
+QList<QSqlRecord> CDriverInfo::Select(const QString &sql, const QVariantList &binds) const
+{
+    if (m_executor)
+        return m_executor(sql, binds);
+    QList<QSqlRecord> rows;
+    if (!m_connection || !m_connection->IsConnected())
+        return rows;
+    QSqlQuery query(m_connection->Database());
+    query.setForwardOnly(true);
+    if (!ExecSql(query, sql, binds))
+        throw VxError(QStringLiteral("Die Abfrage des Datenbankkatalogs ist fehlgeschlagen: %1")
+                          .arg(SqlServerMessage(query.lastError())));
+    while (query.next())
+        rows.append(query.record());
+    return rows;
+}
+
+bool CDriverInfo::RunProgram(const QString &program, const QStringList &arguments,
+                             const QProcessEnvironment &environment) const
+{
+    if (m_runner)
+        return m_runner(program, arguments, environment);
+    return runProcessAndWait(program, arguments, environment);
+}
+
+int CDriverInfo::PortParam(const CSqlConnection &connection)
+{
+    const QString port = connection.ParamValue(QStringLiteral("Port")).trimmed();
+    if (port.isEmpty())
+        return -1;
+    bool ok = false;
+    const int number = port.toInt(&ok);
+    if (!ok || number < 1 || number > 65535)
+        throw VxError(
+            QStringLiteral("Die Portnummer „%1“ der Datenbankverbindung ist ungültig.").arg(port));
+    return number;
+}
+
+QString CDriverInfo::ConnectionParam(const QString &name) const
+{
+    return m_connection ? m_connection->ParamValue(name) : QString();
+}
+
+// --- Driver registry ---------------------------------------------------------------------------
+
+void RegisterDriverInfoClass(const QString &className, const QString &driverName)
+{
+    DriverRegistry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    for (const CDriverInfoClassDef &entry : std::as_const(r.entries)) {
+        if (entry.className == className && entry.driverName == driverName)
+            return;
+    }
+    r.entries.append({className, driverName});
+}
+
+bool FindDriverInfoClass(const QString &className, const QString &driverName, int *index)
+{
+    DriverRegistry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    for (int i = 0; i < r.entries.size(); ++i) {
+        const CDriverInfoClassDef &entry = r.entries.at(i);
+        bool match;
+        if (!className.isEmpty() && !driverName.isEmpty())
+            match = entry.className == className && entry.driverName == driverName;
+        else if (!className.isEmpty())
+            match = entry.className == className;
+        else if (!driverName.isEmpty())
+            match = entry.driverName == driverName;
+        else
+            match = false;
+        if (match) {
+            if (index)
+                *index = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+QList<CDriverInfoClassDef> DriverInfoClassDefs()
+{
+    DriverRegistry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    return r.entries;
+}
+
+void RegisterDriverInfoFactory(const QString &className, const CDriverInfoFactory &factory)
+{
+    DriverRegistry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    r.factories.insert(className, factory);
+}
+
+std::unique_ptr<CDriverInfo> CreateDriverInfo(CSqlConnection *connection, const QString &driverName)
+{
+    int index = -1;
+    if (driverName.isEmpty() || !FindDriverInfoClass(QString(), driverName, &index))
+        return nullptr;
+    CDriverInfoFactory factory;
+    {
+        DriverRegistry &r = registry();
+        QMutexLocker lock(&r.mutex);
+        factory = r.factories.value(r.entries.at(index).className);
+    }
+    if (!factory)
+        return nullptr;
+    std::unique_ptr<CDriverInfo> info = factory();
+    if (!info)
+        return nullptr;
+    info->SetConnection(connection);
+    info->SetDriverName(driverName);
+    return info;
+}
+
+void RegisterDriverInfoClasses()
+{
+    RegisterDriverInfoFactory(QStringLiteral("CDriverInfoMSSQL"),
+                              [] { return std::make_unique<CDriverInfoMSSQL>(); });
+    RegisterDriverInfoFactory(QStringLiteral("CDriverInfoMySQL"),
+                              [] { return std::make_unique<CDriverInfoMySQL>(); });
+    RegisterDriverInfoFactory(QStringLiteral("CDriverInfoSQLite"),
+                              [] { return std::make_unique<CDriverInfoSQLite>(); });
+    RegisterDriverInfoClass(QStringLiteral("CDriverInfoMSSQL"), QStringLiteral("MSSQL"));
+    RegisterDriverInfoClass(QStringLiteral("CDriverInfoMySQL"), QStringLiteral("MySQL"));
+    RegisterDriverInfoClass(QStringLiteral("CDriverInfoSQLite"), QStringLiteral("SQLite"));
+}
+
+void ClearDriverInfoClasses()
+{
+    DriverRegistry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    r.entries.clear();
+    r.factories.clear();
+}
+
+CTableFKInfo CTableFKInfo::FromColumnPair(const QString &name, const QString &fkTable,
+                                          const QString &fkColumn, const QString &pkTable,
+                                          const QString &pkColumn, bool fromReferencedSide)
+{
+    CTableFKInfo key;
+    key.name = name;
+    key.table = fromReferencedSide ? pkTable : fkTable;
+    key.column = fromReferencedSide ? pkColumn : fkColumn;
+    key.relatedTable = fromReferencedSide ? fkTable : pkTable;
+    key.relatedColumn = fromReferencedSide ? fkColumn : pkColumn;
+    return key;
+}

@@ -1,0 +1,217 @@
+#pragma once
+
+#include "sql/CDbSchema.h"
+#include "CSqlConnection.h"
+#include "Variant.h"
+
+#include <QList>
+#include <QPointer>
+#include <QProcessEnvironment>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+
+class CIniManager;
+
+// One foreign-key column pair, seen from the table that was asked about.
+struct CTableFKInfo
+{
+    QString name;
+    QString table;  // the table asked about
+    QString column; // its column
+    QString relatedTable;
+    QString relatedColumn;
+    bool cascadeUpdate = false;
+    bool cascadeDelete = false;
+
+    bool operator==(const CTableFKInfo &) const = default;
+
+    // One column pair of a key, seen from the referring table (fromReferencedSide false) or
+    // from the referenced one.
+    static CTableFKInfo FromColumnPair(const QString &name, const QString &fkTable,
+                                       const QString &fkColumn, const QString &pkTable,
+                                       const QString &pkColumn, bool fromReferencedSide);
+};
+using CTableFKInfos = QList<CTableFKInfo>;
+
+// A statement with its bind values, for the caller to run on its own connection.
+struct CSqlText
+{
+    QString sql;
+    QVariantList binds;
+};
+
+// Everything that differs between the database servers the program runs on, one subclass per
+// server: the connection settings of the configured database and how they reach Qt SQL, the
+// session set-up, the catalogue questions (primary and foreign keys, server version, whether
+// the server is local), running a script, and the SQL dialect of generated DDL. The base class
+// holds the standard form; a subclass overrides only what its server does differently.
+//
+// The application manager creates one per connect through CreateDriverInfo and reads its
+// settings right after. It becomes the connection's CSqlConnectionSetup; it must not outlive
+// the application manager's connection by design, but either may be destroyed first.
+class CDriverInfo : public CSqlConnectionSetup
+{
+public:
+    // Runs a catalogue statement and returns all its rows; raises VxError on a server error.
+    using QueryExecutor =
+        std::function<QList<QSqlRecord>(const QString &sql, const QVariantList &binds)>;
+    // Runs a program (no shell) with the given environment and waits for it to end; false
+    // when it could not be started.
+    using ProcessRunner = std::function<bool(const QString &program, const QStringList &arguments,
+                                             const QProcessEnvironment &environment)>;
+
+    CDriverInfo();
+    ~CDriverInfo() override;
+    CDriverInfo(const CDriverInfo &) = delete;
+    CDriverInfo &operator=(const CDriverInfo &) = delete;
+
+    virtual QString ClassName() const = 0;
+
+    CSqlConnection *Connection() const { return m_connection; }
+    // Also makes this description the connection's setup.
+    void SetConnection(CSqlConnection *connection);
+    QString DriverName() const { return m_driverName; }
+    void SetDriverName(const QString &name) { m_driverName = name; }
+
+    // --- Settings of the configured database -------------------------------------------------
+
+    // Reads HOST, DBPATH, USER and PASSWORD of [section] through ReadIniValue; USER and
+    // PASSWORD are stored scrambled and unscrambled here. Nothing without an INI manager.
+    // useMasterDatabase: connect to the server's administrative database instead of DBPATH
+    // (used without user management).
+    void ReadSettings(const CIniManager *ini, const QString &section, bool useMasterDatabase);
+    // "HOST", "DBPATH", "USER" or "PASSWORD" (exact names); empty for any other name.
+    QString GetSetting(const QString &name) const;
+    void SetSetting(const QString &name, const QString &value);
+    // [section] key, empty when missing.
+    virtual QString ReadIniValue(const CIniManager *ini, const QString &section, const QString &key,
+                                 bool useMasterDatabase) const;
+
+    // --- Catalogue questions --------------------------------------------------------------
+    // Each answers empty (Null, no keys, empty text) on a closed connection or for an empty
+    // table name; a server error raises VxError.
+
+    virtual QString GetServerInfo() const = 0;
+    // Runs an SQL script file against the configured server and waits for it.
+    virtual void RunScript(const QString &fileName) = 0;
+    // Null when no key is known, otherwise a list of the key column names in key order (also
+    // for a single column).
+    virtual Variant GetPrimaryKeys(const QString &tableName) const = 0;
+    // Keys of the table itself (it holds the referring columns).
+    virtual CTableFKInfos GetForeignKeys(const QString &tableName) const = 0;
+    // Keys of other tables that refer to this one.
+    virtual CTableFKInfos GetReferencingKeys(const QString &tableName) const = 0;
+    virtual bool IsLocalServer() const = 0;
+
+    // Forgets what the description keeps of the catalogue; call it after changing tables.
+    virtual void ClearCatalogueCache() const {}
+
+    // For tests and tools: catalogue statements go to the executor instead of the
+    // connection (the executor stands for a connected server); programs to the runner.
+    void SetQueryExecutor(QueryExecutor executor)
+    {
+        m_executor = std::move(executor);
+        ClearCatalogueCache();
+    }
+    void SetProcessRunner(ProcessRunner runner) { m_runner = std::move(runner); }
+
+    // --- Qt SQL binding (CSqlConnectionSetup) -----------------------------------------------
+
+    // LibraryName of the driver-information file when it names a Qt SQL driver ("QMYSQL"),
+    // otherwise DefaultQtDriverName().
+    QString QtDriverName(const CSqlConnection &connection) const override;
+    virtual QString DefaultQtDriverName() const = 0;
+    // HostName, Database, User_Name, Password and Port of the parameter lines, plus the
+    // ConnectOptions.
+    void ConfigureDatabase(QSqlDatabase &db, const CSqlConnection &connection) const override;
+    QStringList SessionStatements(const CSqlConnection &connection) const override;
+
+    // --- SQL dialect ------------------------------------------------------------------------
+
+    virtual QString QuoteIdentifier(const QString &name) const;
+    virtual QString ColumnTypeSql(const CDbType &type) const;
+    // A constant as SQL text: NULL, numbers with "." as decimal mark, texts quoted with inner
+    // quotes doubled, dates and booleans in the server's notation.
+    virtual QString LiteralSql(const Variant &value, const CDbType &type) const;
+    virtual QString DateLiteral(const QDate &date) const;
+    virtual QString DateTimeLiteral(const QDateTime &dateTime) const;
+    virtual QString BooleanLiteral(bool value) const;
+    virtual QString ColumnDefinitionSql(const CDbColumnDef &column) const;
+    // The table with the given columns, its primary key and foreign keys.
+    virtual QString CreateTableSql(const CDbTableDef &table,
+                                   const QList<CDbColumnDef> &columns) const;
+    virtual QString AddColumnSql(const QString &table, const CDbColumnDef &column) const;
+    virtual QString CreateIndexSql(const CDbTableDef &table, const CDbIndexDef &index) const;
+    // A query giving one row when the index exists; empty sql when the server cannot tell.
+    virtual CSqlText IndexExistsQuery(const QString &table, const QString &index) const;
+
+    // Whether CREATE and ALTER TABLE take part in transactions (and roll back with them).
+    virtual bool SupportsTransactionalDdl() const { return true; }
+    // How a schema change transaction starts; empty: QSqlDatabase::transaction().
+    virtual QString BeginTransactionSql() const { return QString(); }
+    // Serialises schema changes of several programs: a query whose single value is 1 when the
+    // lock was obtained (run after the transaction began, if there is one), and the statement
+    // giving it back; empty when the transaction itself is the lock.
+    virtual QString AcquireSchemaLockSql() const { return QString(); }
+    virtual QString ReleaseSchemaLockSql() const { return QString(); }
+
+protected:
+    // Connect options ("NAME=value") for QSqlDatabase::setConnectOptions.
+    virtual QStringList ConnectOptions(const CSqlConnection &connection) const;
+    // Whether catalogue questions can be asked: an executor is set or the connection is open.
+    bool CanQuery() const;
+    QList<QSqlRecord> Select(const QString &sql, const QVariantList &binds = {}) const;
+    bool RunProgram(const QString &program, const QStringList &arguments,
+                    const QProcessEnvironment &environment) const;
+    QString ForeignKeyRuleSql(CDbFkRule rule) const;
+    // The connection's parameter value; empty without a connection.
+    QString ConnectionParam(const QString &name) const;
+    // The connection's Port parameter; -1 when not set. Raises VxError for anything but a
+    // port number.
+    static int PortParam(const CSqlConnection &connection);
+
+    QString m_host;
+    QString m_databasePath;
+    QString m_user;
+    QString m_password;
+
+private:
+    QPointer<CSqlConnection> m_connection;
+    QString m_driverName;
+    QueryExecutor m_executor;
+    ProcessRunner m_runner;
+};
+
+// --- Driver registry ---------------------------------------------------------------------------
+
+struct CDriverInfoClassDef
+{
+    QString className;
+    QString driverName;
+};
+
+using CDriverInfoFactory = std::function<std::unique_ptr<CDriverInfo>()>;
+
+// Appends an entry unless one with both names exists already.
+void RegisterDriverInfoClass(const QString &className, const QString &driverName);
+// The first entry matching both names when both are given, otherwise the one given; names
+// compare exactly. False for an empty registry or when nothing matches.
+bool FindDriverInfoClass(const QString &className, const QString &driverName, int *index);
+QList<CDriverInfoClassDef> DriverInfoClassDefs();
+// Makes a class creatable by its name.
+void RegisterDriverInfoFactory(const QString &className, const CDriverInfoFactory &factory);
+// The description registered for the driver name, with the connection and driver name set;
+// nullptr when the name is not registered or its class is unknown. The caller owns it.
+std::unique_ptr<CDriverInfo> CreateDriverInfo(CSqlConnection *connection,
+                                              const QString &driverName);
+
+// Registers the classes of this module: "CDriverInfoMSSQL" as "MSSQL", "CDriverInfoMySQL" as
+// "MySQL" and "CDriverInfoSQLite" as "SQLite", in this order. Called once at start.
+void RegisterDriverInfoClasses();
+// Empties both registries (at exit, and in tests).
+void ClearDriverInfoClasses();

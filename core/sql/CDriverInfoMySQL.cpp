@@ -1,0 +1,245 @@
+#include "sql/CDriverInfoMySQL.h"
+
+#include "support/AppFolders.h"
+#include "VxError.h"
+
+#include <QHostAddress>
+#include <QNetworkInterface>
+
+namespace {
+
+// information_schema reports the referential actions by name.
+bool isCascadeRule(const QVariant &rule)
+{
+    return rule.toString().trimmed().compare(QStringLiteral("CASCADE"), Qt::CaseInsensitive) == 0;
+}
+
+// The host part of "host", "host:port", "[v6]:port" or a bare IPv6 address.
+QString hostWithoutPort(const QString &host)
+{
+    if (host.startsWith(u'[')) {
+        const qsizetype end = host.indexOf(u']');
+        return end > 0 ? host.mid(1, end - 1) : host;
+    }
+    if (host.count(u':') == 1)
+        return host.section(u':', 0, 0);
+    return host;
+}
+
+bool isOwnAddress(const QString &host)
+{
+    QHostAddress address;
+    if (!address.setAddress(host))
+        return false;
+    if (address.isLoopback())
+        return true;
+    const QList<QHostAddress> own = QNetworkInterface::allAddresses();
+    for (const QHostAddress &candidate : own) {
+        if (candidate.isEqual(address, QHostAddress::TolerantConversion))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString CDriverInfoMySQL::GetServerInfo() const
+{
+    if (!CanQuery())
+        return QString();
+    const QList<QSqlRecord> rows = Select(QStringLiteral("SELECT VERSION()"));
+    return rows.isEmpty() ? QString() : rows.first().value(0).toString();
+}
+
+void CDriverInfoMySQL::RunScript(const QString &) {}
+
+Variant CDriverInfoMySQL::GetPrimaryKeys(const QString &tableName) const
+{
+    if (tableName.isEmpty() || !CanQuery())
+        return Var::null();
+    const QList<QSqlRecord> rows =
+        Select(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.KEY_COLUMN_USAGE "
+                              "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? "
+                              "AND CONSTRAINT_NAME = 'PRIMARY' ORDER BY ORDINAL_POSITION"),
+               {tableName});
+    if (rows.isEmpty())
+        return Var::null();
+    QVariantList keys;
+    for (const QSqlRecord &row : rows)
+        keys << row.value(0).toString();
+    return keys;
+}
+
+CTableFKInfos CDriverInfoMySQL::keysOf(const QString &tableName, bool fromReferencedSide) const
+{
+    CTableFKInfos keys;
+    if (tableName.isEmpty() || !CanQuery())
+        return keys;
+    if (!m_foreignKeyRows)
+        m_foreignKeyRows =
+            Select(QStringLiteral("SELECT k.CONSTRAINT_NAME, k.TABLE_NAME, k.COLUMN_NAME, "
+                                  "k.REFERENCED_TABLE_SCHEMA = DATABASE(), "
+                                  "k.REFERENCED_TABLE_NAME, k.REFERENCED_COLUMN_NAME, "
+                                  "r.UPDATE_RULE, r.DELETE_RULE "
+                                  "FROM information_schema.KEY_COLUMN_USAGE k "
+                                  "JOIN information_schema.REFERENTIAL_CONSTRAINTS r "
+                                  "ON r.CONSTRAINT_SCHEMA = k.CONSTRAINT_SCHEMA "
+                                  "AND r.TABLE_NAME = k.TABLE_NAME "
+                                  "AND r.CONSTRAINT_NAME = k.CONSTRAINT_NAME "
+                                  "WHERE k.TABLE_SCHEMA = DATABASE() "
+                                  "AND r.CONSTRAINT_SCHEMA = DATABASE() "
+                                  "AND k.REFERENCED_TABLE_NAME IS NOT NULL "
+                                  "ORDER BY k.TABLE_NAME, k.CONSTRAINT_NAME, k.ORDINAL_POSITION"));
+    for (const QSqlRecord &row : std::as_const(*m_foreignKeyRows)) {
+        const QString fkTable = row.value(1).toString();
+        const QString fkColumn = row.value(2).toString();
+        const bool sameDatabase = row.value(3).toInt() == 1;
+        const QString pkTable = row.value(4).toString();
+        const QString pkColumn = row.value(5).toString();
+        // Table names compare like the catalogue's own collation does: without letter case.
+        const QString &asked = fromReferencedSide ? pkTable : fkTable;
+        if (asked.compare(tableName, Qt::CaseInsensitive) != 0 ||
+            (fromReferencedSide && !sameDatabase))
+            continue;
+        CTableFKInfo key = CTableFKInfo::FromColumnPair(
+            row.value(0).toString(), fkTable, fkColumn, pkTable, pkColumn,
+            fromReferencedSide);
+        key.cascadeUpdate = isCascadeRule(row.value(6));
+        key.cascadeDelete = isCascadeRule(row.value(7));
+        keys << key;
+    }
+    return keys;
+}
+
+CTableFKInfos CDriverInfoMySQL::GetForeignKeys(const QString &tableName) const
+{
+    return keysOf(tableName, false);
+}
+
+CTableFKInfos CDriverInfoMySQL::GetReferencingKeys(const QString &tableName) const
+{
+    return keysOf(tableName, true);
+}
+
+bool CDriverInfoMySQL::IsLocalServer() const
+{
+    if (!ConnectionParam(QStringLiteral("Socket")).trimmed().isEmpty() ||
+        !ConnectionParam(QStringLiteral("UnixSocket")).trimmed().isEmpty())
+        return true;
+    // The connection's own host parameter is what it connects to; the HOST setting only
+    // counts when the parameters do not name one.
+    const CSqlConnection *connection = Connection();
+    QString host = connection && connection->HasParam(QStringLiteral("HostName"))
+                       ? connection->ParamValue(QStringLiteral("HostName"))
+                       : m_host;
+    host = hostWithoutPort(host.trimmed());
+    // Without a host the client library connects through the local socket.
+    if (host.isEmpty() || host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QString localName = GetLocalHostName();
+    if (!localName.isEmpty() &&
+        (host.compare(localName, Qt::CaseInsensitive) == 0 ||
+         host.section(u'.', 0, 0).compare(localName, Qt::CaseInsensitive) == 0))
+        return true;
+    return isOwnAddress(host);
+}
+
+QStringList CDriverInfoMySQL::ConnectOptions(const CSqlConnection &connection) const
+{
+    QStringList options;
+    QString socket = connection.ParamValue(QStringLiteral("Socket")).trimmed();
+    if (socket.isEmpty())
+        socket = connection.ParamValue(QStringLiteral("UnixSocket")).trimmed();
+    if (!socket.isEmpty())
+        options << QStringLiteral("UNIX_SOCKET=") + socket;
+    const QString timeout = connection.ParamValue(QStringLiteral("ConnectTimeout")).trimmed();
+    if (!timeout.isEmpty()) {
+        bool ok = false;
+        const int seconds = timeout.toInt(&ok);
+        if (!ok || seconds < 1)
+            throw VxError(QStringLiteral("Die Wartezeit „%1“ der Datenbankverbindung ist "
+                                         "ungültig.")
+                              .arg(timeout));
+        options << QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(seconds);
+    }
+    return options;
+}
+
+// Generated statements carry their values as literals: with backslash escapes switched off
+// a literal means exactly the text between its quotes, and strict mode refuses values that
+// would be cut or bent instead of storing them silently. The server's other modes stay.
+QStringList CDriverInfoMySQL::SessionStatements(const CSqlConnection &) const
+{
+    return {QStringLiteral("SET NAMES utf8mb4"),
+            QStringLiteral("SET SESSION sql_mode = TRIM(BOTH ',' FROM CONCAT("
+                           "@@SESSION.sql_mode, ',STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES'))")};
+}
+
+QString CDriverInfoMySQL::QuoteIdentifier(const QString &name) const
+{
+    QString quoted = name;
+    quoted.replace(u'`', QStringLiteral("``"));
+    return u'`' + quoted + u'`';
+}
+
+QString CDriverInfoMySQL::ColumnTypeSql(const CDbType &type) const
+{
+    switch (type.kind) {
+    case CDbColumnKind::Integer:
+        return QStringLiteral("INT");
+    case CDbColumnKind::Memo:
+        // TEXT and BLOB end at 64 KB.
+        return QStringLiteral("LONGTEXT");
+    case CDbColumnKind::Double:
+        return QStringLiteral("DOUBLE");
+    case CDbColumnKind::DateTime:
+        // TIMESTAMP would be converted by the session's time zone and ends in 2038.
+        return QStringLiteral("DATETIME");
+    case CDbColumnKind::Boolean:
+        return QStringLiteral("TINYINT(1)");
+    case CDbColumnKind::Blob:
+        return QStringLiteral("LONGBLOB");
+    default:
+        return CDriverInfo::ColumnTypeSql(type);
+    }
+}
+
+// A backslash means something different with and without NO_BACKSLASH_ESCAPES; a text holding
+// one is written as hexadecimal, which reads the same in every session.
+QString CDriverInfoMySQL::LiteralSql(const Variant &value, const CDbType &type) const
+{
+    if ((type.kind == CDbColumnKind::Text || type.kind == CDbColumnKind::Memo) &&
+        !Var::isNullOrEmpty(value) && value.toString().contains(u'\\'))
+        return QStringLiteral("_utf8mb4 X'%1'")
+            .arg(QString::fromLatin1(value.toString().toUtf8().toHex().toUpper()));
+    return CDriverInfo::LiteralSql(value, type);
+}
+
+QString CDriverInfoMySQL::CreateTableSql(const CDbTableDef &table,
+                                         const QList<CDbColumnDef> &columns) const
+{
+    // Spelled out so that a server or database with other defaults still gets transactions,
+    // foreign keys and the full Unicode range.
+    return CDriverInfo::CreateTableSql(table, columns) +
+           QStringLiteral(" ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci");
+}
+
+CSqlText CDriverInfoMySQL::IndexExistsQuery(const QString &table, const QString &index) const
+{
+    return {QStringLiteral("SELECT 1 FROM information_schema.STATISTICS "
+                           "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? "
+                           "AND INDEX_NAME = ?"),
+            {table, index}};
+}
+
+// DDL commits implicitly in MySQL, so a named lock, not a transaction, keeps two programs
+// from upgrading the same database at once. It is per database and waits up to a minute.
+QString CDriverInfoMySQL::AcquireSchemaLockSql() const
+{
+    return QStringLiteral("SELECT GET_LOCK(CONCAT('VexaroSchema.', DATABASE()), 60)");
+}
+
+QString CDriverInfoMySQL::ReleaseSchemaLockSql() const
+{
+    return QStringLiteral("SELECT RELEASE_LOCK(CONCAT('VexaroSchema.', DATABASE()))");
+}

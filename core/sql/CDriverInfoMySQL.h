@@ -1,0 +1,46 @@
+#pragma once
+
+#include "sql/CDriverInfo.h"
+
+#include <optional>
+
+// MySQL and MariaDB through QMYSQL; catalogue questions from information_schema.
+class CDriverInfoMySQL : public CDriverInfo
+{
+public:
+    QString ClassName() const override { return QStringLiteral("CDriverInfoMySQL"); }
+
+    QString GetServerInfo() const override;
+    // Scripts are not run for MySQL.
+    void RunScript(const QString &fileName) override;
+    Variant GetPrimaryKeys(const QString &tableName) const override;
+    CTableFKInfos GetForeignKeys(const QString &tableName) const override;
+    CTableFKInfos GetReferencingKeys(const QString &tableName) const override;
+    // The foreign keys of the whole database are read once, at the first question about them:
+    // information_schema has to look at every table to find the keys that refer to one, and
+    // the object information asks that for every table at start.
+    void ClearCatalogueCache() const override { m_foreignKeyRows.reset(); }
+    // A socket connection, localhost, a loopback address or this computer's name.
+    bool IsLocalServer() const override;
+
+    QString DefaultQtDriverName() const override { return QStringLiteral("QMYSQL"); }
+    QStringList SessionStatements(const CSqlConnection &connection) const override;
+
+    QString QuoteIdentifier(const QString &name) const override;
+    QString ColumnTypeSql(const CDbType &type) const override;
+    QString LiteralSql(const Variant &value, const CDbType &type) const override;
+    QString CreateTableSql(const CDbTableDef &table,
+                           const QList<CDbColumnDef> &columns) const override;
+    CSqlText IndexExistsQuery(const QString &table, const QString &index) const override;
+    bool SupportsTransactionalDdl() const override { return false; }
+    QString AcquireSchemaLockSql() const override;
+    QString ReleaseSchemaLockSql() const override;
+
+protected:
+    QStringList ConnectOptions(const CSqlConnection &connection) const override;
+
+private:
+    CTableFKInfos keysOf(const QString &tableName, bool fromReferencedSide) const;
+
+    mutable std::optional<QList<QSqlRecord>> m_foreignKeyRows;
+};

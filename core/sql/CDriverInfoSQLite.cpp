@@ -1,0 +1,144 @@
+#include "sql/CDriverInfoSQLite.h"
+
+#include "support/AppFolders.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+namespace {
+
+bool isCascadeRule(const QVariant &rule)
+{
+    return rule.toString().trimmed().compare(QStringLiteral("CASCADE"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString CDriverInfoSQLite::GetServerInfo() const
+{
+    if (!CanQuery())
+        return QString();
+    const QList<QSqlRecord> rows = Select(QStringLiteral("SELECT sqlite_version()"));
+    return rows.isEmpty() ? QString() : rows.first().value(0).toString();
+}
+
+void CDriverInfoSQLite::RunScript(const QString &) {}
+
+Variant CDriverInfoSQLite::GetPrimaryKeys(const QString &tableName) const
+{
+    if (tableName.isEmpty() || !CanQuery())
+        return Var::null();
+    // pk is the column's position in the key (0 for columns outside it).
+    const QList<QSqlRecord> rows =
+        Select(QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"),
+               {tableName});
+    if (rows.isEmpty())
+        return Var::null();
+    QVariantList keys;
+    for (const QSqlRecord &row : rows)
+        keys << row.value(0).toString();
+    return keys;
+}
+
+// SQLite keeps no names for foreign keys it can report, and numbers them from the last
+// declared (id 0) to the first. The names given here count in declaration order from 1:
+// "FK_" + referring table + "_" + number; stable as long as the table is not re-created.
+//
+// Rows: referring table, id, seq, referenced table, from, to, on_update, on_delete, max id.
+CTableFKInfos CDriverInfoSQLite::readFKeys(const QList<QSqlRecord> &rows,
+                                           bool fromReferencedSide) const
+{
+    CTableFKInfos keys;
+    QHash<QString, QVariant> parentKeys;
+    for (const QSqlRecord &row : rows) {
+        const QString fkTable = row.value(0).toString();
+        const int id = row.value(1).toInt();
+        const int seq = row.value(2).toInt();
+        const QString pkTable = row.value(3).toString();
+        const QString fkColumn = row.value(4).toString();
+        QString pkColumn = row.value(5).toString();
+        if (Var::isNullOrEmpty(row.value(5)) || pkColumn.isEmpty()) {
+            // "REFERENCES parent" without columns refers to the parent's primary key.
+            if (!parentKeys.contains(pkTable))
+                parentKeys.insert(pkTable, GetPrimaryKeys(pkTable));
+            const QVariantList parentKey = parentKeys.value(pkTable).toList();
+            pkColumn = seq < parentKey.size() ? parentKey.at(seq).toString() : QString();
+        }
+        const QString name =
+            QStringLiteral("FK_%1_%2").arg(fkTable).arg(row.value(8).toInt() - id + 1);
+        CTableFKInfo key = CTableFKInfo::FromColumnPair(name, fkTable, fkColumn, pkTable,
+                                                        pkColumn, fromReferencedSide);
+        key.cascadeUpdate = isCascadeRule(row.value(6));
+        key.cascadeDelete = isCascadeRule(row.value(7));
+        keys << key;
+    }
+    return keys;
+}
+
+CTableFKInfos CDriverInfoSQLite::GetForeignKeys(const QString &tableName) const
+{
+    if (tableName.isEmpty() || !CanQuery())
+        return {};
+    // The table's own name as the catalogue spells it, for the key names.
+    return readFKeys(
+        Select(QStringLiteral("SELECT m.name, f.id, f.seq, f.\"table\", f.\"from\", f.\"to\", "
+                              "f.on_update, f.on_delete, "
+                              "(SELECT MAX(g.id) FROM pragma_foreign_key_list(m.name) g) "
+                              "FROM sqlite_master m JOIN pragma_foreign_key_list(m.name) f "
+                              "WHERE m.type = 'table' AND m.name = ? COLLATE NOCASE "
+                              "ORDER BY f.id DESC, f.seq"),
+               {tableName}),
+        false);
+}
+
+CTableFKInfos CDriverInfoSQLite::GetReferencingKeys(const QString &tableName) const
+{
+    if (tableName.isEmpty() || !CanQuery())
+        return {};
+    return readFKeys(
+        Select(QStringLiteral("SELECT m.name, f.id, f.seq, f.\"table\", f.\"from\", f.\"to\", "
+                              "f.on_update, f.on_delete, "
+                              "(SELECT MAX(g.id) FROM pragma_foreign_key_list(m.name) g) "
+                              "FROM sqlite_master m JOIN pragma_foreign_key_list(m.name) f "
+                              "WHERE m.type = 'table' AND f.\"table\" = ? COLLATE NOCASE "
+                              "ORDER BY m.name, f.id DESC, f.seq"),
+               {tableName}),
+        true);
+}
+
+void CDriverInfoSQLite::ConfigureDatabase(QSqlDatabase &db, const CSqlConnection &connection) const
+{
+    CDriverInfo::ConfigureDatabase(db, connection);
+    const QString file = ResolvePathPlaceholders(db.databaseName().trimmed());
+    db.setDatabaseName(file);
+    if (file.isEmpty() || file == u":memory:" || file.startsWith(QStringLiteral("file:")))
+        return;
+    const QDir folder = QFileInfo(file).absoluteDir();
+    if (!folder.exists())
+        QDir().mkpath(folder.path()); // a failure shows when the file cannot be opened
+}
+
+// Foreign keys are off by default in every SQLite connection. Several programs (the main
+// program, procwatch, the sweeper) share the file: a writer makes the others wait instead of
+// failing at once, and the write-ahead log lets them read while one writes.
+QStringList CDriverInfoSQLite::SessionStatements(const CSqlConnection &) const
+{
+    return {QStringLiteral("PRAGMA foreign_keys = ON"),
+            QStringLiteral("PRAGMA busy_timeout = 5000"),
+            QStringLiteral("PRAGMA journal_mode = WAL")};
+}
+
+CSqlText CDriverInfoSQLite::IndexExistsQuery(const QString &, const QString &index) const
+{
+    return {QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' "
+                           "AND name = ? COLLATE NOCASE"),
+            {index}};
+}
+
+// A deferred transaction would take the write lock only at its first change; two programs
+// upgrading at once would then both hold read locks and one would fail instead of waiting.
+QString CDriverInfoSQLite::BeginTransactionSql() const
+{
+    return QStringLiteral("BEGIN IMMEDIATE");
+}

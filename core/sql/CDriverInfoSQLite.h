@@ -1,0 +1,31 @@
+#pragma once
+
+#include "sql/CDriverInfo.h"
+
+// The embedded single-user database: one SQLite file through QSQLITE.
+class CDriverInfoSQLite : public CDriverInfo
+{
+public:
+    QString ClassName() const override { return QStringLiteral("CDriverInfoSQLite"); }
+
+    QString GetServerInfo() const override;
+    // Scripts are not run for SQLite.
+    void RunScript(const QString &fileName) override;
+    Variant GetPrimaryKeys(const QString &tableName) const override;
+    CTableFKInfos GetForeignKeys(const QString &tableName) const override;
+    CTableFKInfos GetReferencingKeys(const QString &tableName) const override;
+    // The database is a file opened by this program.
+    bool IsLocalServer() const override { return true; }
+
+    QString DefaultQtDriverName() const override { return QStringLiteral("QSQLITE"); }
+    // The Database parameter is the file; a leading path placeholder ("[APPDATA]") is expanded
+    // and a missing folder created, so that the embedded database can start out empty.
+    void ConfigureDatabase(QSqlDatabase &db, const CSqlConnection &connection) const override;
+    QStringList SessionStatements(const CSqlConnection &connection) const override;
+
+    CSqlText IndexExistsQuery(const QString &table, const QString &index) const override;
+    QString BeginTransactionSql() const override;
+
+private:
+    CTableFKInfos readFKeys(const QList<QSqlRecord> &rows, bool fromReferencedSide) const;
+};

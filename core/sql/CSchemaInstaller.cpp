@@ -1,0 +1,241 @@
+#include "sql/CSchemaInstaller.h"
+
+#include "sql/CDriverInfo.h"
+#include "support/Logging.h"
+#include "sql/SqlExec.h"
+#include "VxError.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+// A server refusal while the schema changes; the module's name is added by the caller.
+class StatementFailed : public VxError
+{
+public:
+    using VxError::VxError;
+};
+
+} // namespace
+
+CSchemaInstaller::CSchemaInstaller(const QSqlDatabase &db, const CDriverInfo &driver)
+    : m_db(db), m_driver(driver)
+{
+}
+
+void CSchemaInstaller::Install(const QList<CDbSchema> &schemas)
+{
+    for (const CDbSchema &schema : schemas)
+        Install(schema);
+}
+
+void CSchemaInstaller::InstallRegistered()
+{
+    Install(RegisteredDbSchemas());
+}
+
+void CSchemaInstaller::Install(const CDbSchema &schema)
+{
+    m_executed.clear();
+    schema.Validate();
+    try {
+        ensureVersionTable();
+
+        const bool transactional = m_driver.SupportsTransactionalDdl();
+        const QString lockSql = m_driver.AcquireSchemaLockSql();
+        const QString unlockSql = m_driver.ReleaseSchemaLockSql();
+        const QString beginSql = m_driver.BeginTransactionSql();
+
+        bool inTransaction = false;
+        bool locked = false;
+        // A failed commit leaves the transaction open: it is rolled back on the way out.
+        const auto endTransaction = [&](bool commit) {
+            if (!inTransaction)
+                return;
+            bool ok;
+            QString message;
+            if (!beginSql.isEmpty()) {
+                QSqlQuery q(m_db);
+                ok = q.exec(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+                if (!ok)
+                    message = SqlServerMessage(q.lastError());
+            } else {
+                ok = commit ? m_db.commit() : m_db.rollback();
+                if (!ok)
+                    message = SqlServerMessage(m_db.lastError());
+            }
+            if (ok || !commit)
+                inTransaction = false;
+            if (!ok && commit)
+                throw StatementFailed(message);
+        };
+        const auto releaseLock = [&] {
+            if (locked && !unlockSql.isEmpty())
+                QSqlQuery(m_db).exec(unlockSql);
+            locked = false;
+        };
+        try {
+            if (transactional) {
+                if (!beginSql.isEmpty())
+                    exec(beginSql);
+                else if (!m_db.transaction())
+                    throw StatementFailed(SqlServerMessage(m_db.lastError()));
+                inTransaction = true;
+            }
+            if (!lockSql.isEmpty()) {
+                locked = true;
+                if (selectValue(lockSql).toInt() != 1)
+                    throw VxError(QStringLiteral("Die Datenbanktabellen werden gerade von einem "
+                                                 "anderen Programm eingerichtet. Bitte "
+                                                 "versuchen Sie es gleich noch einmal."));
+            }
+            installLocked(schema);
+            endTransaction(true);
+            releaseLock();
+        } catch (...) {
+            endTransaction(false);
+            releaseLock();
+            throw;
+        }
+    } catch (const StatementFailed &error) {
+        throw VxError(QStringLiteral("Die Datenbanktabellen des Moduls „%1“ konnten nicht "
+                                     "eingerichtet werden: %2")
+                          .arg(schema.Module(), error.message()));
+    }
+}
+
+void CSchemaInstaller::installLocked(const CDbSchema &schema)
+{
+    // Read under the lock: another program may have finished the same upgrade meanwhile.
+    const int installed = InstalledVersion(schema.Module());
+    if (installed == schema.Version())
+        return;
+    if (installed > schema.Version())
+        throw VxError(QStringLiteral("Die Datenbank ist neuer als dieses Programm: das Modul "
+                                     "„%1“ hat dort Version %2, das Programm kennt nur Version "
+                                     "%3. Bitte installieren Sie die neue Programmversion.")
+                          .arg(schema.Module())
+                          .arg(installed)
+                          .arg(schema.Version()));
+    if (installed == 0) {
+        qCInfo(lcSql) << "creating tables of" << schema.Module() << "version" << schema.Version();
+        runActions(schema, schema.CreateActions(m_driver));
+        writeVersion(schema.Module(), schema.Version(), true);
+        return;
+    }
+    for (int version = installed + 1; version <= schema.Version(); ++version) {
+        qCInfo(lcSql) << "upgrading" << schema.Module() << "to version" << version;
+        runActions(schema, schema.UpgradeActions(m_driver, version));
+        writeVersion(schema.Module(), version, false);
+    }
+}
+
+void CSchemaInstaller::runActions(const CDbSchema &schema, const QList<CDbSchemaAction> &actions)
+{
+    for (const CDbSchemaAction &action : actions) {
+        if (action.kind == CDbSchemaAction::UpgradeStep) {
+            if (const CDbSchema::UpgradeStep step = schema.StepFor(action.version))
+                step(m_db, m_driver);
+            m_driver.ClearCatalogueCache();
+            continue;
+        }
+        if (alreadyThere(action)) {
+            qCInfo(lcSql) << "already present:" << action.table << action.object;
+            continue;
+        }
+        exec(action.sql);
+        m_executed << action.sql;
+        m_driver.ClearCatalogueCache();
+    }
+}
+
+bool CSchemaInstaller::alreadyThere(const CDbSchemaAction &action)
+{
+    switch (action.kind) {
+    case CDbSchemaAction::CreateTable:
+        return tableExists(action.table);
+    case CDbSchemaAction::AddColumn:
+        return m_db.record(action.table).contains(action.object);
+    case CDbSchemaAction::CreateIndex: {
+        const CSqlText query = m_driver.IndexExistsQuery(action.table, action.object);
+        return !query.sql.isEmpty() && selectValue(query.sql, query.binds).isValid();
+    }
+    case CDbSchemaAction::UpgradeStep:
+        break;
+    }
+    return false;
+}
+
+bool CSchemaInstaller::tableExists(const QString &table)
+{
+    const QStringList tables = m_db.tables(QSql::Tables);
+    for (const QString &name : tables) {
+        if (name.compare(table, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+void CSchemaInstaller::ensureVersionTable()
+{
+    if (tableExists(VersionTable))
+        return;
+    CDbTableDef table(VersionTable, 1);
+    table.Column({.name = ModuleColumn, .type = CDbType::Text(100), .notNull = true})
+        .Column({.name = NumberColumn, .type = CDbType::Integer(), .notNull = true})
+        .PrimaryKey({ModuleColumn});
+    try {
+        exec(m_driver.CreateTableSql(table, table.Columns()));
+    } catch (const StatementFailed &) {
+        // Another program may have created it in the meantime.
+        if (!tableExists(VersionTable))
+            throw;
+    }
+}
+
+int CSchemaInstaller::InstalledVersion(const QString &module)
+{
+    if (!tableExists(VersionTable))
+        return 0;
+    const QVariant value = selectValue(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                           .arg(m_driver.QuoteIdentifier(NumberColumn),
+                                                m_driver.QuoteIdentifier(VersionTable),
+                                                m_driver.QuoteIdentifier(ModuleColumn)),
+                                       {module});
+    return value.isValid() ? value.toInt() : 0;
+}
+
+void CSchemaInstaller::writeVersion(const QString &module, int version, bool firstRow)
+{
+    const QString table = m_driver.QuoteIdentifier(VersionTable);
+    const QString moduleColumn = m_driver.QuoteIdentifier(ModuleColumn);
+    const QString numberColumn = m_driver.QuoteIdentifier(NumberColumn);
+    if (firstRow)
+        exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
+                 .arg(table, moduleColumn, numberColumn),
+             {module, version});
+    else
+        exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                 .arg(table, numberColumn, moduleColumn),
+             {version, module});
+}
+
+void CSchemaInstaller::exec(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery query(m_db);
+    if (!ExecSql(query, sql, binds)) {
+        qCWarning(lcSql).noquote() << "schema statement failed:" << sql;
+        throw StatementFailed(SqlServerMessage(query.lastError()));
+    }
+}
+
+QVariant CSchemaInstaller::selectValue(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!ExecSql(query, sql, binds))
+        throw StatementFailed(SqlServerMessage(query.lastError()));
+    return query.next() ? query.value(0) : QVariant();
+}

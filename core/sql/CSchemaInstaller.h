@@ -1,0 +1,56 @@
+#pragma once
+
+#include "sql/CDbSchema.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+class CDriverInfo;
+
+// Creates a module's tables in an empty database and upgrades an older one, version by
+// version, keeping one row per module in the table "BsSchemaVersion". Running it again on a
+// database that is up to date changes nothing.
+//
+// Each module is upgraded in one transaction where the server can roll DDL back (SQLite,
+// SQL Server); on MySQL every statement commits by itself, so the version row is written
+// after each version's statements and objects found already present are skipped when the
+// upgrade is run again. Several programs starting at once wait for each other (a transaction
+// taken for writing, an application lock or a named lock, depending on the server).
+class CSchemaInstaller
+{
+public:
+    static inline const QString VersionTable = QStringLiteral("BsSchemaVersion");
+    static inline const QString ModuleColumn = QStringLiteral("BsSchemaVersionModule");
+    static inline const QString NumberColumn = QStringLiteral("BsSchemaVersionNumber");
+
+    // The driver gives the dialect; statements run on db.
+    CSchemaInstaller(const QSqlDatabase &db, const CDriverInfo &driver);
+
+    // Raises VxError when the description is faulty, the database is newer than the
+    // description, or the server refuses a statement (the module then stays at the last
+    // version it reached completely).
+    void Install(const CDbSchema &schema);
+    void Install(const QList<CDbSchema> &schemas);
+    // The schemas of RegisterDbSchema, in registration order.
+    void InstallRegistered();
+
+    // 0 when the module has never been installed.
+    int InstalledVersion(const QString &module);
+    // The schema statements of the last Install call, in the order they ran.
+    const QStringList &ExecutedStatements() const { return m_executed; }
+
+private:
+    void installLocked(const CDbSchema &schema);
+    void runActions(const CDbSchema &schema, const QList<CDbSchemaAction> &actions);
+    bool alreadyThere(const CDbSchemaAction &action);
+    bool tableExists(const QString &table);
+    void ensureVersionTable();
+    void writeVersion(const QString &module, int version, bool firstRow);
+    void exec(const QString &sql, const QVariantList &binds = {});
+    QVariant selectValue(const QString &sql, const QVariantList &binds = {});
+
+    QSqlDatabase m_db;
+    const CDriverInfo &m_driver;
+    QStringList m_executed;
+};

@@ -1,0 +1,60 @@
+#include "sql/CStmtParams.h"
+
+#include "VxError.h"
+
+CStmtParam &CStmtParams::Add(const QString &name, const Variant &value)
+{
+    m_items.append(CStmtParam{name, value});
+    return m_items.last();
+}
+
+CStmtParam *CStmtParams::FindParam(const QString &name)
+{
+    for (CStmtParam &p : m_items) {
+        if (p.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return &p;
+    }
+    return nullptr;
+}
+
+const CStmtParam *CStmtParams::FindParam(const QString &name) const
+{
+    return const_cast<CStmtParams *>(this)->FindParam(name);
+}
+
+const CStmtParam *CStmtParams::FindParamExact(const QString &name) const
+{
+    for (const CStmtParam &p : m_items) {
+        if (p.Name == name)
+            return &p;
+    }
+    return nullptr;
+}
+
+CStmtParam &CStmtParams::ParamByName(const QString &name)
+{
+    if (CStmtParam *p = FindParam(name))
+        return *p;
+    throw VxError(
+        QStringLiteral("Der Parameter „%1“ ist in der Anweisung nicht vorhanden.").arg(name));
+}
+
+bool CStmtParams::SetValue(const QString &name, const Variant &value)
+{
+    bool found = false;
+    for (CStmtParam &p : m_items) {
+        if (p.Name.compare(name, Qt::CaseInsensitive) == 0) {
+            p.Value = value;
+            found = true;
+        }
+    }
+    return found;
+}
+
+void CStmtParams::AssignValues(const CStmtParams &source)
+{
+    for (CStmtParam &p : m_items) {
+        if (const CStmtParam *s = source.FindParam(p.Name))
+            p.Value = s->Value;
+    }
+}

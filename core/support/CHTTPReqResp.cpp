@@ -1,0 +1,455 @@
+#include "support/CHTTPReqResp.h"
+
+#include "support/Logging.h"
+#include "VxError.h"
+
+#include <QAuthenticator>
+#include <QEventLoop>
+#include <QFile>
+#include <QIODevice>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QSslConfiguration>
+#include <QSslError>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+// Without a proxy of our own the platform's settings apply (environment, desktop settings),
+// but only for our manager: the process-wide proxy factory stays untouched.
+class SystemProxyFactory : public QNetworkProxyFactory
+{
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
+    {
+        return systemProxyForQuery(query);
+    }
+};
+
+template <typename F> class ScopeExit
+{
+public:
+    explicit ScopeExit(F f) : m_f(std::move(f)) {}
+    ~ScopeExit() { m_f(); }
+    ScopeExit(const ScopeExit &) = delete;
+    ScopeExit &operator=(const ScopeExit &) = delete;
+
+private:
+    F m_f;
+};
+
+QString schemeRefusedText(const QString &url)
+{
+    return QStringLiteral("Ungültige URL '%1' - unterstützt nur Schemata 'http' und 'https'")
+        .arg(url);
+}
+
+QUrl toQUrl(const QString &url)
+{
+    return QUrl(url.trimmed(), QUrl::TolerantMode);
+}
+
+// '*' matches any run of characters; everything else compares case-insensitively.
+bool wildcardMatch(QStringView pattern, QStringView text)
+{
+    const QList<QStringView> parts = pattern.split(u'*');
+    if (parts.size() == 1)
+        return pattern.compare(text, Qt::CaseInsensitive) == 0;
+    if (!text.startsWith(parts.first(), Qt::CaseInsensitive))
+        return false;
+    qsizetype pos = parts.first().size();
+    for (qsizetype i = 1; i < parts.size() - 1; ++i) {
+        const qsizetype found = text.indexOf(parts.at(i), pos, Qt::CaseInsensitive);
+        if (found < 0)
+            return false;
+        pos = found + parts.at(i).size();
+    }
+    const QStringView last = parts.last();
+    return text.size() - pos >= last.size() && text.endsWith(last, Qt::CaseInsensitive);
+}
+
+bool bypassesProxy(const QString &byPassList, const QString &host, quint16 port)
+{
+    static const QRegularExpression separators(QStringLiteral("[;,\\s]+"));
+    const QString hostAndPort = host + u':' + QString::number(port);
+    const QStringList entries = byPassList.split(separators, Qt::SkipEmptyParts);
+    for (QString entry : entries) {
+        if (entry.compare(QLatin1String("<local>"), Qt::CaseInsensitive) == 0) {
+            if (!host.contains(u'.') && !host.contains(u':'))
+                return true;
+            continue;
+        }
+        const qsizetype schemeEnd = entry.indexOf(QLatin1String("://"));
+        if (schemeEnd >= 0)
+            entry.remove(0, schemeEnd + 3);
+        if (wildcardMatch(entry, host) || wildcardMatch(entry, hostAndPort))
+            return true;
+    }
+    return false;
+}
+
+// The proxy text allows one proxy for all schemes or "scheme=host:port" entries per scheme.
+QNetworkProxy proxyFor(const QString &proxyText, const QString &scheme)
+{
+    static const QRegularExpression separators(QStringLiteral("[;\\s]+"));
+    const QStringList entries = proxyText.split(separators, Qt::SkipEmptyParts);
+    QString chosen;
+    for (const QString &entry : entries) {
+        const qsizetype eq = entry.indexOf(u'=');
+        if (eq < 0) {
+            if (chosen.isEmpty())
+                chosen = entry;
+        } else if (entry.left(eq).compare(scheme, Qt::CaseInsensitive) == 0) {
+            chosen = entry.mid(eq + 1);
+            break;
+        }
+    }
+    if (chosen.isEmpty())
+        return QNetworkProxy(QNetworkProxy::NoProxy);
+
+    const QUrl proxyUrl(chosen.contains(QLatin1String("://")) ? chosen
+                                                              : QStringLiteral("http://") + chosen,
+                        QUrl::StrictMode);
+    if (!proxyUrl.isValid() || proxyUrl.host().isEmpty() || proxyUrl.port(80) <= 0)
+        throw VxError(QStringLiteral("Ungültige Proxy-Angabe '%1'").arg(proxyText));
+    return QNetworkProxy(QNetworkProxy::HttpProxy, proxyUrl.host(), quint16(proxyUrl.port(80)),
+                         proxyUrl.userName(), proxyUrl.password());
+}
+
+QString sslReasonText(const QSslError &error, const QString &host)
+{
+    switch (error.error()) {
+    case QSslError::UnableToGetIssuerCertificate:
+    case QSslError::UnableToGetLocalIssuerCertificate:
+    case QSslError::UnableToVerifyFirstCertificate:
+    case QSslError::SelfSignedCertificate:
+    case QSslError::SelfSignedCertificateInChain:
+    case QSslError::CertificateUntrusted:
+        return QStringLiteral("das Zertifikat stammt von einer unbekannten Zertifizierungsstelle");
+    case QSslError::CertificateExpired:
+        return QStringLiteral("das Zertifikat ist abgelaufen");
+    case QSslError::CertificateNotYetValid:
+        return QStringLiteral("das Zertifikat ist noch nicht gültig");
+    case QSslError::HostNameMismatch:
+        return QStringLiteral("das Zertifikat gilt nicht für den Server '%1'").arg(host);
+    case QSslError::CertificateRevoked:
+        return QStringLiteral("das Zertifikat wurde widerrufen");
+    default:
+        return error.errorString();
+    }
+}
+
+QString networkErrorText(const QNetworkReply &reply, const QString &url, const QString &host,
+                         const QList<QSslError> &sslErrors)
+{
+    switch (reply.error()) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("Der Server hat die Verbindung zu '%1' abgelehnt").arg(url);
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("Der Server hat die Verbindung zu '%1' vorzeitig geschlossen")
+            .arg(url);
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("Der Server '%1' wurde nicht gefunden ('%2')").arg(host, url);
+    case QNetworkReply::OperationCanceledError:
+        return QStringLiteral("Der Abruf von '%1' wurde abgebrochen").arg(url);
+    case QNetworkReply::SslHandshakeFailedError: {
+        QStringList reasons;
+        for (const QSslError &e : sslErrors) {
+            const QString reason = sslReasonText(e, host);
+            if (!reasons.contains(reason))
+                reasons.append(reason);
+        }
+        const QString why = reasons.isEmpty() ? reply.errorString() : reasons.join(u"; ");
+        return QStringLiteral("Die sichere Verbindung zu '%1' ist fehlgeschlagen: %2")
+            .arg(url, why);
+    }
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return QStringLiteral("Das Netzwerk ist für den Abruf von '%1' nicht verfügbar: %2")
+            .arg(url, reply.errorString());
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return QStringLiteral("Der Abruf von '%1' über den Proxy ist fehlgeschlagen: %2")
+            .arg(url, reply.errorString());
+    default:
+        return QStringLiteral("Der Abruf von '%1' ist fehlgeschlagen: %2")
+            .arg(url, reply.errorString());
+    }
+}
+
+QString timeoutText(const QString &url, int timeoutMs)
+{
+    return QStringLiteral("Zeitüberschreitung beim Abruf von '%1': keine Antwort innerhalb von "
+                          "%2 ms")
+        .arg(url, QString::number(timeoutMs));
+}
+
+} // namespace
+
+CHTTPReqResp::CHTTPReqResp(QObject *owner) : QObject(owner) {}
+
+CHTTPReqResp::~CHTTPReqResp()
+{
+    Connect(false);
+}
+
+void CHTTPReqResp::SetURL(const QString &url)
+{
+    ParseURL(url);
+}
+
+void CHTTPReqResp::ParseURL(const QString &url)
+{
+    if (url.isEmpty()) {
+        Connect(false);
+        m_url.clear();
+        m_port = 0;
+        m_hostName.clear();
+        m_path.clear();
+        m_scheme = SchemeNone;
+        return;
+    }
+
+    const QUrl parsed = toQUrl(url);
+    const QString scheme = parsed.scheme();
+    int kind = SchemeNone;
+    if (scheme == QLatin1String("http"))
+        kind = SchemeHttp;
+    else if (scheme == QLatin1String("https"))
+        kind = SchemeHttps;
+    else
+        throw VxError(schemeRefusedText(url));
+    if (!parsed.isValid() || parsed.host().isEmpty()) {
+        throw VxError(
+            QStringLiteral("Ungültige URL '%1' - der Servername fehlt oder ist fehlerhaft")
+                .arg(url));
+    }
+
+    QString path = parsed.path(QUrl::FullyEncoded);
+    if (parsed.hasQuery())
+        path += u'?' + parsed.query(QUrl::FullyEncoded);
+
+    // The proxy choice depends on the host: a manager set up for another URL must not serve.
+    Connect(false);
+    m_url = url;
+    m_scheme = kind;
+    m_port = quint16(parsed.port(kind == SchemeHttps ? 443 : 80));
+    m_hostName = parsed.host();
+    m_path = path;
+}
+
+void CHTTPReqResp::SetCaCertificates(const QList<QSslCertificate> &certificates)
+{
+    m_caCertificates = certificates;
+}
+
+void CHTTPReqResp::SetCaCertificatesFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw VxError(QStringLiteral("Die Zertifikatsdatei '%1' kann nicht gelesen werden: %2")
+                          .arg(path, file.errorString()));
+    }
+    const QByteArray data = file.readAll();
+    QList<QSslCertificate> certificates = QSslCertificate::fromData(data, QSsl::Pem);
+    if (certificates.isEmpty())
+        certificates = QSslCertificate::fromData(data, QSsl::Der);
+    certificates.removeIf([](const QSslCertificate &c) { return c.isNull(); });
+    if (certificates.isEmpty()) {
+        throw VxError(QStringLiteral("Die Datei '%1' enthält kein lesbares Zertifikat").arg(path));
+    }
+    m_caCertificates = certificates;
+}
+
+int CHTTPReqResp::EffectiveReceiveTimeout(int timeoutMs)
+{
+    return timeoutMs > 0 ? timeoutMs : DefaultReceiveTimeoutMs;
+}
+
+void CHTTPReqResp::Connect(bool connect)
+{
+    if (!connect) {
+        delete m_manager;
+        m_manager = nullptr;
+        return;
+    }
+    if (m_manager)
+        return;
+
+    QNetworkProxy proxy(QNetworkProxy::NoProxy);
+    const bool ownProxy = !m_proxy.trimmed().isEmpty();
+    if (ownProxy && !bypassesProxy(m_proxyByPass, m_hostName, m_port)) {
+        proxy = proxyFor(m_proxy, m_scheme == SchemeHttps ? QStringLiteral("https")
+                                                          : QStringLiteral("http"));
+    }
+
+    auto manager = std::make_unique<QNetworkAccessManager>();
+    if (ownProxy)
+        manager->setProxy(proxy);
+    else
+        manager->setProxyFactory(new SystemProxyFactory);
+    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+
+    // Offer the credentials once per request: a server that rejects them asks again, and
+    // answering again with the same would loop instead of ending with its 401.
+    QObject::connect(manager.get(), &QNetworkAccessManager::authenticationRequired, this,
+                     [this](QNetworkReply *reply, QAuthenticator *authenticator) {
+                         if (m_userName.isEmpty() || reply->property("vxAuthOffered").toBool())
+                             return;
+                         reply->setProperty("vxAuthOffered", true);
+                         authenticator->setUser(m_userName);
+                         authenticator->setPassword(m_password);
+                     });
+
+    m_manager = manager.release();
+    m_manager->setParent(this);
+}
+
+QNetworkReply *CHTTPReqResp::SendGetRequest()
+{
+    Connect(true);
+
+    QUrl url = toQUrl(m_url);
+    url.setFragment(QString());
+    QNetworkRequest request(url);
+    request.setRawHeader("Accept", "*/*");
+    if (!m_agent.isEmpty()) {
+        // Qt writes the header value as it stands: a line break in the agent text would
+        // start a header of its own.
+        QString agent = m_agent;
+        for (QChar &c : agent) {
+            if (c.category() == QChar::Other_Control)
+                c = u' ';
+        }
+        request.setHeader(QNetworkRequest::UserAgentHeader, agent);
+    }
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    if (m_scheme == SchemeHttps) {
+        // A certificate that does not verify always fails the request; setting the CAs
+        // explicitly also keeps the system's CAs from being loaded on demand beside them.
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        if (!m_caCertificates.isEmpty())
+            ssl.setCaCertificates(m_caCertificates);
+        request.setSslConfiguration(ssl);
+    }
+    return m_manager->get(request);
+}
+
+QString CHTTPReqResp::urlForMessages() const
+{
+    // Messages reach the screen and the trace file: a password inside the URL stays out.
+    const QUrl url = toQUrl(m_url);
+    if (url.password().isEmpty())
+        return m_url;
+    return url.toString(QUrl::RemovePassword);
+}
+
+QByteArray CHTTPReqResp::fetch(int timeoutMs)
+{
+    if (m_url.isEmpty())
+        throw VxError(QStringLiteral("Für 'GET' wurde keine URL angegeben"));
+    const QString shownUrl = urlForMessages();
+    if (m_busy) {
+        throw VxError(QStringLiteral("Es läuft bereits ein Abruf, '%1' kann nicht gestartet werden")
+                          .arg(shownUrl));
+    }
+    m_busy = true;
+    m_contentType.clear();
+    m_receiveTimeout = EffectiveReceiveTimeout(timeoutMs);
+
+    QNetworkReply *reply = nullptr;
+    ScopeExit cleanup([this, &reply] {
+        delete reply;
+        Connect(false);
+        m_busy = false;
+    });
+
+    qCDebug(lcHttp) << "GET" << shownUrl << "time-out" << m_receiveTimeout;
+    reply = SendGetRequest();
+
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setInterval(m_receiveTimeout);
+    bool timedOut = false;
+    QList<QSslError> sslErrors;
+
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(reply, &QNetworkReply::sslErrors, &loop,
+                     [&sslErrors](const QList<QSslError> &errors) { sslErrors = errors; });
+    // The time-out bounds the wait for the next data, not the whole transfer: a large page
+    // that keeps arriving is not cut off.
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &timer,
+                     [&timer](qint64, qint64) { timer.start(); });
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&timedOut, reply] {
+        timedOut = true;
+        reply->abort();
+    });
+
+    if (!reply->isFinished()) {
+        timer.start();
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    timer.stop();
+
+    if (timedOut || reply->error() == QNetworkReply::TimeoutError) {
+        qCWarning(lcHttp) << "GET" << shownUrl << "timed out";
+        throw VxError(timeoutText(shownUrl, m_receiveTimeout));
+    }
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && status.toInt() >= 300) {
+        QString statusText = QString::fromLatin1(
+            reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+        if (statusText.isEmpty()) // HTTP/2 answers carry no reason phrase
+            statusText = QStringLiteral("HTTP-Fehler");
+        qCWarning(lcHttp) << "GET" << shownUrl << "status" << status.toInt();
+        throw VxError(QStringLiteral("%1 (%2) - '%3'")
+                          .arg(statusText, QString::number(status.toInt()), shownUrl));
+    }
+
+    if (reply->error() != QNetworkReply::NoError) {
+        qCWarning(lcHttp) << "GET" << shownUrl << "failed:" << reply->error()
+                          << reply->errorString();
+        throw VxError(networkErrorText(*reply, shownUrl, m_hostName, sslErrors));
+    }
+
+    m_contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    QByteArray body = reply->readAll();
+    qCDebug(lcHttp) << "GET" << shownUrl << "status" << status.toInt() << body.size() << "bytes";
+    return body;
+}
+
+void CHTTPReqResp::ExecuteGet(QByteArray &body, int timeoutMs)
+{
+    body = fetch(timeoutMs);
+}
+
+void CHTTPReqResp::ExecuteGet(QIODevice *stream, int timeoutMs)
+{
+    if (!stream && !m_url.isEmpty()) {
+        throw VxError(QStringLiteral("Für die Antwort von '%1' wurde kein Ziel angegeben")
+                          .arg(urlForMessages()));
+    }
+    const QByteArray body = fetch(timeoutMs);
+    if (stream->write(body) != body.size()) {
+        throw VxError(QStringLiteral("Die Antwort von '%1' konnte nicht gespeichert werden: %2")
+                          .arg(urlForMessages(), stream->errorString()));
+    }
+}

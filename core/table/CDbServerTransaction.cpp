@@ -1,0 +1,65 @@
+#include "table/CDbServerTransaction.h"
+
+#include "table/CDbSession.h"
+#include "sql/CDriverInfo.h"
+#include "CSqlConnection.h"
+#include "support/Logging.h"
+#include "VxError.h"
+
+CDbServerTransaction::CDbServerTransaction(CSqlConnection &connection, const CDriverInfo *driver)
+    : m_connection(&connection)
+{
+    begin(driver);
+}
+
+CDbServerTransaction::CDbServerTransaction()
+{
+    CDbSession *manager = CDbSession::Current();
+    m_connection = manager ? manager->Connection() : nullptr;
+    if (!m_connection)
+        throw VxError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
+    begin(manager->DriverInfo());
+}
+
+CDbServerTransaction::~CDbServerTransaction()
+{
+    Rollback();
+}
+
+void CDbServerTransaction::begin(const CDriverInfo *driver)
+{
+    if (m_connection->InTransaction())
+        return;
+    m_connection->StartTransaction(driver ? driver->BeginTransactionSql() : QString());
+    m_owns = true;
+}
+
+void CDbServerTransaction::Commit()
+{
+    if (!m_owns || m_done)
+        return;
+    m_done = true;
+    try {
+        m_connection->Commit();
+    } catch (const VxError &) {
+        // A refused COMMIT (SQLite: a deferred constraint, a busy file) leaves the transaction
+        // open on the server; it must not stay open under the next statement of the program.
+        QSqlDatabase db = m_connection->Database();
+        if (db.isOpen())
+            db.rollback();
+        throw;
+    }
+}
+
+void CDbServerTransaction::Rollback()
+{
+    if (!m_owns || m_done)
+        return;
+    m_done = true;
+    try {
+        m_connection->Rollback();
+    } catch (const VxError &error) {
+        // After a lost connection or a deadlock the server has rolled back already.
+        qCWarning(lcSql) << "rollback refused:" << error.message();
+    }
+}

@@ -1,0 +1,603 @@
+#pragma once
+
+#include "CClientDataSet.h"
+#include "sql/CStmt.h"
+#include "Variant.h"
+#include "support/WindowMessages.h"
+
+#include <QEvent>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CDbTable;
+class CDbTableColumn;
+class CDbTableColumnLookup;
+class CDbTableColumns;
+class CDbTableFieldValue;
+class CDbTableInstanceMgr;
+class CDbTableFieldValues;
+class CDbTableLstEvtMaps;
+class CDriverInfo;
+class CObjectInfoRel;
+class CSqlConnection;
+class QSqlQuery;
+class QSqlRecord;
+
+// The allowed-action bits of a table object (and the right flags a form copies into them).
+namespace DbTableAction {
+enum : quint8 {
+    Insert = 1,
+    Edit = 2,
+    Delete = 4,
+    Query = 8,     // query-by-example
+    Navigate = 16, // scrolling and showing archived rows
+    Archive = 32,  // archive and restore
+    All = 63,
+};
+}
+
+// What happened to a written row, as the change log records it.
+namespace DbRowChange {
+enum : int { Inserted = 0, Updated = 1, Deleted = 2 };
+}
+
+// WM_DBFORMLINK, sent to a table object with QCoreApplication::sendEvent. WParam 1 takes the
+// table's own dispatchers off its events, 2 puts them back and turns the handlers assigned
+// meanwhile into listeners of the object in LParam (the form), 3 removes the listeners of the
+// object in LParam. Any other WParam is left to the default handling.
+class CDbFormLinkEvent : public QEvent
+{
+public:
+    CDbFormLinkEvent(int wParam, QObject *lParam)
+        : QEvent(WindowMessageType(WM_DBFORMLINK)), m_wParam(wParam), m_lParam(lParam)
+    {
+    }
+    int WParam() const { return m_wParam; }
+    QObject *LParam() const { return m_lParam; }
+
+private:
+    int m_wParam;
+    QObject *m_lParam;
+};
+
+// One key pair of a master/detail relation.
+struct CDbTableRelCondition
+{
+    QString MasterColumn;
+    QString DetailColumn;
+};
+
+// A detail table related to its master by pairs of key columns. The master holds it; creating
+// it makes it the detail's master relation.
+class CDbTableRelation
+{
+public:
+    CDbTableRelation(CDbTable *master, CDbTable *detail, const QString &name)
+        : Master(master), Detail(detail), Name(name)
+    {
+    }
+
+    CDbTable *Master;          // not owned
+    QPointer<CDbTable> Detail; // not owned
+    QString Name;
+    std::vector<CDbTableRelCondition> Conditions;
+};
+
+// A blob or memo value waiting in a client-side transaction for the row it belongs to.
+struct CDbTableTransactionCacheBlob
+{
+    QString FieldName;
+    Variant Value;     // bytes of a blob, text of a memo
+    QString KeyNames;  // ";"-separated
+    Variant KeyValues; // array
+};
+
+// A statement (and the blob writes of its row) waiting in a client-side transaction.
+struct CDbTableTransactionCache
+{
+    bool IsDelete() const;
+
+    CStmtBoundSql Bound;
+    QString Text; // the literal form, for the trace; empty: only blob writes
+    std::vector<CDbTableTransactionCacheBlob> Blobs;
+};
+
+// A saved copy of all rows of a table with the field flags at saving.
+struct CDbTableDataSafe
+{
+    bool Saved = false;
+    CDataSetRows Rows;
+    int RecNo = 0;
+    bool Filtered = false;
+    QString RequiredFields; // ";"-separated
+    QString ReadOnlyFields; // ";"-separated
+
+    void Clear() { *this = CDbTableDataSafe(); }
+};
+
+// A method event of a table object: a single handler called with the table as sender.
+using CDbTableNotify = std::function<void(CDbTable &)>;
+
+// The table object: a client data set bound to one database table or view, or to no table
+// (an in-memory table from declared columns). It generates the SELECT that fills it and the
+// INSERT, UPDATE and DELETE that write each changed row from its statement (Stmt()), runs
+// its own checks and virtual hooks for every data-set event and then the handlers that forms
+// bound by event name.
+//
+// A table class declares itself in its constructor: SetTableName, SelectAllColumns or
+// attributes on Stmt(), calculated and lookup columns, relations; it overrides the hooks it
+// needs (new keys in AfterInsertHook, checks in BeforePostHook, ...). Register it with
+// RegisterDbTableClass so that CreateDbTableByClassName can create it.
+//
+// Values always reach the server as bound values; the statement's literal text is what the
+// trace shows. Prepared statements are kept per table object and reused.
+class CDbTable : public CClientDataSet
+{
+    Q_OBJECT
+public:
+    explicit CDbTable(QObject *parent = nullptr);
+    ~CDbTable() override;
+
+    // A plain table object for a table: change-log flag as given, archive flag only when the
+    // application archives and archive is true, then SetTableName (when a name is given).
+    static std::unique_ptr<CDbTable> CreateForTable(const QString &tableName, bool changeLog = true,
+                                                    bool archive = true);
+    // The same steps on an object created already (of any table class).
+    void InitForTable(const QString &tableName, bool changeLog, bool archive);
+
+    // --- declaration ---
+    void SetTableName(const QString &name);
+    const QString &TableName() const { return m_tableName; }
+    const QString &TableAlias() const { return m_tableAlias; }
+    // Only before SetTableName; afterwards the statement keeps the alias it was built with.
+    void SetTableAlias(const QString &alias) { m_tableAlias = alias; }
+    CStmt *Stmt() const { return m_stmt.get(); }
+
+    void SelectAllColumns(bool withBlobs = true);
+    void LoadFieldDefs();
+
+    // Columns (in-memory tables and declared calculated and lookup columns).
+    void AddColumn(const QString &name, CFieldType type, int size = 0, int decimals = 0);
+    void AddCalcColumn(const QString &name, CFieldType type, int size = 0, int decimals = 0);
+    void AddLookupColumn(const QString &name, const QString &keyFields,
+                         const QString &lookupKeyFields, const QString &resultField,
+                         CFieldType type, CClientDataSet *lookupDataSet, int size = 0,
+                         int decimals = 0, bool cache = false);
+    void RemoveLookupColumn(const QString &name);
+    void ClearCalcColumns();
+    void SetColumnVisible(const QString &name, bool visible);
+    void AddColumnLike(const CField &field, const QString &name = QString());
+    void AddColumnFromDef(const CFieldDef &def, const QString &name = QString());
+    void CreateDataSetFromColumns();
+    CDbTableColumns &DataColumns() const { return *m_dataColumns; }
+    CDbTableColumns &CalcColumns() const { return *m_calcColumns; }
+    CDbTableColumns &LookupColumns() const { return *m_lookupColumns; }
+
+    // A plain in-memory copy with the source's columns; rows and field flags on request.
+    static std::unique_ptr<CDbTable> CloneTable(CDbTable &source, bool copyRows,
+                                                bool copyFieldProperties);
+    static void CopyColumns(const CDbTable &source, CDbTable &target);
+    static void CopyRows(CDbTable &source, CDbTable &target);
+    using CClientDataSet::CopyRows;
+    // The display format of a fixed-point field with that many decimals: grouped thousands,
+    // at least one integer digit ("##,###,...,##0.00" for two).
+    static QString BcdDisplayFormat(int scale);
+
+    // --- opening and reading ---
+    void Reopen();
+    void ResetStatement();
+    void ClearConditions();
+    void ResetAndReopen();
+    // Re-reads the current row by the ";"-separated key fields.
+    void RefreshRecord(const QString &keyNames, bool notify = true);
+    void EmptyTable();
+    // The field's value in every stored row (storage order) as an array; Null when the table
+    // is empty or has no such field. The cursor does not move.
+    Variant GetFieldValues(const QString &fieldName, bool ignoreFilter = false) const;
+    void RecalcFields();
+
+    // --- writing ---
+    // Edit state: UPDATE; insert state: INSERT; otherwise: prepares the SELECT.
+    void WriteRecord();
+    // Writes the blob and memo columns of the stored row that the key columns (names
+    // ";"-separated, values as an array) identify: one field with the value, or every blob
+    // field of the current row when fieldName is empty.
+    void WriteBlobs(const QString &keyNames, const QString &fieldName, const Variant &value,
+                    const Variant &keyValues);
+    void DeleteSelectedRows();
+    bool IsRecordModified() const;
+    Variant GetOldFieldValue(const QString &fieldName) const;
+    // Edit or insert state only: fields of the same name are copied silently.
+    void AssignFieldValues(const CClientDataSet &source);
+    // Writes a value into the current record without field events (an internal update).
+    void SetFieldValueQuiet(CField &field, const Variant &value);
+
+    // --- transactions (client side) ---
+    virtual void StartTransaction();
+    void AddToTransaction(CDbTable *other);
+    virtual void CommitTransaction();
+    virtual void RollbackTransaction();
+
+    // --- archived rows and filters ---
+    void ShowArchivedRows(bool showArchived, bool refreshLookups = true);
+    // The data set's filter is the archive restriction (while archived rows are hidden), " AND "
+    // and the caller's own part; callers set and read only their part.
+    void SetUserFilter(const QString &filter);
+    QString GetUserFilter() const;
+    // force: filtering on; otherwise on exactly while the archive restriction is part of it.
+    void UpdateFiltered(bool force = false);
+    bool IsFilteredWithoutArchive() const;
+    void ArchiveRow();
+    void RestoreRow();
+    const QString &ArchiveRestriction() const { return m_archiveRestriction; }
+
+    // --- query-by-example ---
+    void InitQuery();
+    void PostQuery();
+    void CancelQuery();
+
+    // --- relations ---
+    void RefreshDetails();
+    // The relation at that index, when it needs refreshing.
+    void RefreshDetail(int index);
+    // Every relation to that detail that needs refreshing.
+    void RefreshDetail(CDbTable *detail);
+    // On a detail: its master's key conditions and their values, on the copy of the statement
+    // that an open runs. Nothing without a master relation.
+    void AddMasterConditions(CStmt &stmt) const;
+    void SetMasterParams(CStmtParams &params) const;
+    int GetRelationCount() const { return int(m_relations.size()); }
+    CDbTableRelation *GetRelation(int index) const;
+    // A detail of the registered class (or a plain table for the table name), owned and freed
+    // by this table. Key columns: a name or an array of names, paired by position.
+    CDbTable *AddRelatedTable(const QString &className, const Variant &detailKeys,
+                              const Variant &masterKeys, const QString &tableName);
+    // Relates a table object that stays owned by its creator.
+    void AddRelation(CDbTable *detail, const Variant &detailKeys, const Variant &masterKeys,
+                     const QString &name);
+
+    // --- value lists, sorting and sorted search ---
+    void TakeSnapshot(CDbTableFieldValues &list) const;
+    // Appends the named field(s) (a name or an array of names) with their values in the given
+    // stored row, or in the current row without one. Neither moves the cursor nor fires events.
+    void ReadRowValues(const Variant &fieldNames, CDbTableFieldValues &list,
+                       const CBookmark *storedRow = nullptr) const;
+    void ReadRowValues(const Variant &fieldNames, CDbTableFieldValues &list, int storageRow) const;
+    static void MakeFieldValues(const Variant &names, const Variant &values,
+                                CDbTableFieldValues &list);
+    void SortBy(const Variant &fields, bool descending = false);
+    void SortLocally(const Variant &fields, bool descending = false);
+    bool FindSortedPosition(const Variant &keyFields, const Variant &keyValues, int &position);
+    int GetSortedPosition(const Variant &keyFields, const Variant &keyValues);
+
+    // --- event hooking ---
+    CDbTableLstEvtMaps &Listeners() const { return *m_listeners; }
+    // Handlers assigned to Events() meanwhile become listeners of the owner's group (the
+    // group of no object for a null owner); the table's own dispatch is active again.
+    void InstallEventDispatchers(QObject *owner = nullptr);
+    // Leaves the events to what is assigned in Events() (nothing by then).
+    void RemoveEventDispatchers();
+    bool EventDispatchersInstalled() const { return m_dispatchersInstalled; }
+    void WMDbFormLink(int wParam, QObject *lParam);
+    // WM_DBACTION: mode Ask answers whether the action is allowed now, mode Execute carries
+    // it out (a refused action ends silently). WM_DBDESCRIPTION answers the description.
+    void WMDbAction(CDbActionEvent &message);
+    void WMDbDescription(CDbDescriptionEvent &message);
+
+    // --- members that other code reads or sets directly ---
+    bool InternalUpdate() const { return m_internalUpdate; }
+    void SetInternalUpdate(bool on) { m_internalUpdate = on; }
+    bool QueryMode() const { return m_queryMode; }
+    void SetQueryMode(bool on) { m_queryMode = on; }
+    quint8 AllowedActions() const { return m_allowedActions; }
+    void SetAllowedActions(quint8 actions) { m_allowedActions = actions; }
+    bool IsAllowed(quint8 action) const { return (m_allowedActions & action) != 0; }
+    const QStringList &PrimaryKeys() const { return m_primaryKeys; }
+    void SetPrimaryKeys(const QStringList &keys) { m_primaryKeys = keys; }
+    CDbTableRelation *MasterRelation() const { return m_masterRelation; }
+    void SetMasterRelation(CDbTableRelation *relation) { m_masterRelation = relation; }
+    bool RefreshDetailsEnabled() const { return m_refreshDetailsEnabled; }
+    void SetRefreshDetailsEnabled(bool on) { m_refreshDetailsEnabled = on; }
+    bool WritesEnabled() const { return m_writesEnabled; }
+    void SetWritesEnabled(bool on) { m_writesEnabled = on; }
+    bool NoMasterConditions() const { return m_noMasterConditions; }
+    void SetNoMasterConditions(bool on) { m_noMasterConditions = on; }
+    bool ImplicitKey() const { return m_implicitKey; }
+    void SetImplicitKey(bool on) { m_implicitKey = on; }
+    bool Sorted() const { return m_sorted; }
+    const Variant &SortFields() const { return m_sortFields; }
+    bool InTransaction() const { return m_inTransaction; }
+    bool ChangeLogEnabled() const { return m_changeLogEnabled; }
+    void SetChangeLogEnabled(bool on) { m_changeLogEnabled = on; }
+    bool ArchiveEnabled() const { return m_archiveEnabled; }
+    void SetArchiveEnabled(bool on) { m_archiveEnabled = on; }
+    bool Archivable() const { return m_archivable; }
+    void SetArchivable(bool on) { m_archivable = on; }
+    bool ArchiveActive() const { return m_archiveActive; }
+    const QString &Description() const { return m_description; }
+    void SetDescription(const QString &text) { m_description = text; }
+    int TraceLevel() const { return m_traceLevel; }
+    void SetTraceLevel(int level) { m_traceLevel = level; }
+    bool IsWriting() const { return m_writing; }
+    bool Archiving() const { return m_archiving; }
+    // Column names that refer to another object, with the relation that says so.
+    const QList<QPair<QString, const CObjectInfoRel *>> &ReferenceColumns() const
+    {
+        return m_referenceColumns;
+    }
+
+    // Stored columns: what the table's own SELECT returns (name, type, required).
+    const CFieldDefs &DbColumnDefs() const { return m_dbColumnDefs; }
+    bool IsStoredColumn(const QString &name) const;
+    // Neither stored nor a lookup column: calculated, joined or an expression. Never written.
+    // In an in-memory table only the calculated columns are extra.
+    bool IsExtraColumn(const CField &field) const;
+
+    // The connection statements run on (the application manager's).
+    CSqlConnection *Connection() const;
+    CDriverInfo *Driver() const;
+
+    // The twelve method events.
+    CDbTableNotify OnInitQuery, OnPostQuery, OnCancelQuery;
+    CDbTableNotify OnAfterInitQuery, OnAfterPostQuery, OnAfterCancelQuery;
+    CDbTableNotify OnTransactionStarted, OnTransactionCommited, OnTransactionCanceled;
+    CDbTableNotify OnBeforeArchivChange, OnAfterArchivChange, OnControlsEnabled;
+
+    // Posting forgets the sort order; cancelling drops the values at edit start.
+    void Post() override;
+    void Cancel() override;
+
+    // Runs a statement without result: bound values, the literal text for the trace. Returns
+    // the number of rows affected (-1 when the server does not say). Raises VxError with the
+    // server's message after tracing it.
+    int ExecuteStatement(const CStmtBoundSql &bound, const QString &traceText);
+    // The elapsed time as the trace writes it: "Time=" m ":" ss ":" zzz " min.".
+    static QString FormatTraceTime(qint64 elapsedMs);
+
+    // The literal text of the last INSERT, UPDATE or DELETE generated (as the trace shows it).
+    QString LastStatementText() const;
+
+protected:
+    bool event(QEvent *e) override;
+
+    // --- virtual hooks (empty here; table classes override them) ---
+    virtual void AfterCancelHook() {}
+    virtual void AfterCloseHook() {}
+    virtual void AfterDeleteHook() {}
+    virtual void AfterEditHook() {}
+    virtual void AfterInsertHook() {}
+    virtual void AfterOpenHook() {}
+    virtual void AfterPostHook() {}
+    virtual void AfterRefreshHook() {}
+    virtual void AfterScrollHook() {}
+    virtual void BeforeCancelHook() {}
+    virtual void BeforeCloseHook() {}
+    virtual void BeforeDeleteHook() {}
+    virtual void BeforeEditHook() {}
+    virtual void BeforeInsertHook() {}
+    virtual void BeforeOpenHook() {}
+    virtual void BeforePostHook() {}
+    virtual void BeforeScrollHook() {}
+    virtual void OnCalcFieldsHook() {}
+    virtual void OnDeleteErrorHook(const VxError &error, CDataAction &action) {}
+    virtual void OnEditErrorHook(const VxError &error, CDataAction &action) {}
+    virtual void OnFilterRecordHook(bool &accept) {}
+    virtual void OnNewRecordHook() {}
+    virtual void OnPostErrorHook(const VxError &error, CDataAction &action) {}
+    virtual void FieldValidateHook(CField &field) {}
+    virtual void FieldChangedHook(CField &field) {}
+    virtual void FieldSetTextHook(CField &field, QString &text) {}
+    // Refreshes the detail tables whose keys changed, then takes the current-row snapshot.
+    virtual void CurrentRecordChanged();
+
+    virtual void DoInitQuery() { fire(OnInitQuery); }
+    virtual void DoPostQuery() { fire(OnPostQuery); }
+    virtual void DoCancelQuery() { fire(OnCancelQuery); }
+    virtual void DoAfterInitQuery() { fire(OnAfterInitQuery); }
+    virtual void DoAfterPostQuery() { fire(OnAfterPostQuery); }
+    virtual void DoAfterCancelQuery() { fire(OnAfterCancelQuery); }
+    virtual void DoTransactionStarted() { fire(OnTransactionStarted); }
+    virtual void DoTransactionCommited() { fire(OnTransactionCommited); }
+    virtual void DoTransactionCanceled() { fire(OnTransactionCanceled); }
+    virtual void DoBeforeArchivChange() { fire(OnBeforeArchivChange); }
+    virtual void DoAfterArchivChange() { fire(OnAfterArchivChange); }
+    virtual void DoControlsEnabled() { fire(OnControlsEnabled); }
+
+    // --- the platform's data set ---
+    void OpenCursor() override;
+    void DoBeforeOpen() override;
+    void DoAfterOpen() override;
+    void DoBeforeClose() override;
+    void DoAfterClose() override;
+    void DoBeforeInsert() override;
+    void DoAfterInsert() override;
+    void DoBeforeEdit() override;
+    void DoAfterEdit() override;
+    void DoBeforePost() override;
+    void DoAfterPost() override;
+    void DoBeforeCancel() override;
+    void DoAfterCancel() override;
+    void DoBeforeDelete() override;
+    void DoAfterDelete() override;
+    void DoBeforeScroll() override;
+    void DoAfterScroll() override;
+    void DoAfterRefresh() override;
+    void DoOnNewRecord() override;
+    void DoOnCalcFields() override;
+    void DoOnFilterRecord(bool &accept) override;
+    bool UsesFilterRecord() const override;
+    void DoOnPostError(const VxError &error, CDataAction &action) override;
+    void DoOnEditError(const VxError &error, CDataAction &action) override;
+    void DoOnDeleteError(const VxError &error, CDataAction &action) override;
+    void DoFieldValidate(CField &field) override;
+    void DoFieldChange(CField &field) override;
+    void DoFieldSetText(CField &field, QString &text, bool &handled) override;
+    void DataEvent(CDataEvent event, int info) override;
+
+private:
+    struct PreparedCache;
+    struct WriteRecipe;
+    friend class CDbTableInternalUpdate;
+    enum : quint8 { FlagWritable = 1, FlagBlob = 2 };
+
+    void loadDbColumnDefs();
+    CFieldDef fieldDefOfColumn(const CDbTableColumn &column) const;
+    CFieldDefs fieldDefsFromColumns() const;
+    void saveRows(CDbTableDataSafe &safe) const;
+    void restoreRows(CDbTableDataSafe &safe);
+    std::unique_ptr<CStmt> selectStatement(bool forFieldDefs);
+    QSqlQuery runSelect(CStmt &select, bool noRows);
+    void rebuildColumns(const QSqlRecord &record);
+    void numberImplicitKey();
+    void applyReadOnlyFlags();
+    void callListeners(const QString &eventName);
+    void takeCurrentRowSnapshot();
+    bool currentRowArchived() const;
+    bool isWriteKey(const CField &field) const;
+    bool hasBlobFields() const;
+    const std::vector<quint8> &fieldFlags() const;
+    const CDbTableFieldValue *editStartEntry(const CField &field) const;
+    void collectWriteKeys(WriteRecipe &recipe, bool useEditStart) const;
+    void addKeyConditions(CStmt &stmt, const WriteRecipe &recipe) const;
+    std::unique_ptr<CStmt> buildWriteStmt(const WriteRecipe &recipe) const;
+    void writeUpdate();
+    void writeInsert();
+    void writeDelete();
+    WriteRecipe &newRecipe(quint8 kind);
+    void runWrite(int change, const QString &notFoundMessage);
+    int runStatement(const QString &sql, const std::function<void(QSqlQuery &)> &bind,
+                     const QString &traceText);
+    bool rowStillMatches();
+    void logRowChange(int change, bool cached);
+    // Archived rows.
+    bool hasChangeLog() const;
+    void readObjectInfo();
+    void decideArchiveActive();
+    void addArchiveColumns(CStmt &select, std::unique_ptr<CStmt> archiveStmt) const;
+    void checkArchivedMaster(CField &field);
+    void changeArchiveState(bool archive);
+    void writeCurrentBlobs();
+    void collectBlobKeys(QStringList &names, QVariantList &values) const;
+
+    // Transactions: the commit runs the work of a whole transaction tree in one server
+    // transaction and finishes the tables only after the server committed.
+    void collectTransactionTables(std::vector<CDbTable *> &tables);
+    size_t trailingDeletesStart() const;
+    void runCacheEntries(size_t from, size_t to);
+    void finishCommit();
+    // Relations.
+    bool relationNeedsRefresh(const CDbTableRelation &relation) const;
+    void refreshRelation(CDbTableRelation &relation);
+    void detailDestroyed(QObject *detail);
+
+    void fire(const CDbTableNotify &handler)
+    {
+        if (handler)
+            handler(*this);
+    }
+
+    QString m_tableName;
+    QString m_tableAlias;
+    std::unique_ptr<CStmt> m_stmt;
+    std::unique_ptr<CDbTableFieldValues> m_editStartValues; // none outside an edit
+    std::vector<Variant> m_currentRow;                      // the current-row snapshot
+    std::unique_ptr<CDbTableColumns> m_dataColumns;
+    std::unique_ptr<PreparedCache> m_prepared; // the internal query: prepared per text
+    bool m_writing = false;
+    bool m_sorted = false;
+    Variant m_sortFields;
+    bool m_internalUpdate = false;
+    CDbTableRelation *m_masterRelation = nullptr;
+    std::vector<std::unique_ptr<CDbTableRelation>> m_relations;
+    std::vector<std::unique_ptr<CDbTable>> m_relatedTables;
+    bool m_refreshDetailsEnabled = true;
+    std::unique_ptr<CDbTableColumns> m_calcColumns;
+    std::unique_ptr<CDbTableColumns> m_lookupColumns;
+    std::unique_ptr<CDbTableLstEvtMaps> m_listeners;
+    CBookmark m_positionBeforeInsert;
+    bool m_returning = false;
+    bool m_queryMode = false;
+    CDbTableDataSafe m_dataSafe;
+    // Query-by-example keeps the rows of before apart from the transaction's copy, so that a
+    // search inside a transaction does not change what a rollback restores.
+    CDbTableDataSafe m_querySafe;
+    bool m_destroying = false;
+    quint8 m_allowedActions = DbTableAction::All;
+    CFieldDefs m_dbColumnDefs;
+    bool m_inTransaction = false;
+    bool m_transactionOwner = false;
+    std::vector<std::unique_ptr<CDbTableTransactionCache>> m_transactionCache;
+    QList<QPointer<CDbTable>> m_joinedTables;
+    bool m_statementCached = false;
+    bool m_writesEnabled = false;
+    bool m_scrollAllowed = false;
+    QStringList m_primaryKeys;
+    QList<QPair<QString, const CObjectInfoRel *>> m_referenceColumns;
+    bool m_noMasterConditions = false;
+    bool m_implicitKey = false;
+    bool m_silentSet = false;
+    bool m_changeLogEnabled = true;
+    bool m_archiveEnabled = false;
+    bool m_archivable = false;
+    bool m_archiveActive = false;
+    QString m_archiveRestriction;
+    QString m_userFilter;
+    QString m_description;
+    bool m_archiving = false;
+    int m_traceLevel = 0;
+    qint64 m_openTime = 0;
+    bool m_dispatchersInstalled = true;
+    bool m_registered = false;
+    std::unique_ptr<CStmt> m_lastStmt;           // of DeleteSelectedRows
+    std::unique_ptr<WriteRecipe> m_lastWrite;    // of the last row written
+    std::unique_ptr<WriteRecipe> m_scratchWrite; // being built
+    QHash<QByteArray, QString> m_shapeSql;       // bound text per shape of a row write
+    QString m_lastWriteSql;                      // bound text of m_lastWrite
+    QPointer<CDbTableInstanceMgr> m_registry;
+    mutable std::vector<const CField *> m_flagFields;
+    mutable std::vector<QString> m_flagNames;
+    mutable std::vector<quint8> m_fieldFlags;
+};
+
+// Sets the internal-update flag of a table for the lifetime of the guard and restores the
+// previous value after it (also when an exception leaves the scope).
+class CDbTableInternalUpdate
+{
+public:
+    explicit CDbTableInternalUpdate(CDbTable &table)
+        : m_table(table), m_previous(table.m_internalUpdate)
+    {
+        table.m_internalUpdate = true;
+    }
+    ~CDbTableInternalUpdate() { m_table.m_internalUpdate = m_previous; }
+    CDbTableInternalUpdate(const CDbTableInternalUpdate &) = delete;
+    CDbTableInternalUpdate &operator=(const CDbTableInternalUpdate &) = delete;
+
+private:
+    CDbTable &m_table;
+    bool m_previous;
+};
+
+// Empties, closes and frees the table and clears the holder.
+void FreeDbTable(std::unique_ptr<CDbTable> &table);
+
+// --- class registry of table classes ---
+using CDbTableFactory = std::function<std::unique_ptr<CDbTable>()>;
+// Each module registers its table classes once at start (explicit calls, so that the linker
+// cannot drop a registration). A second registration of a name replaces the first.
+void RegisterDbTableClass(const QString &className, CDbTableFactory factory);
+template <class T> void RegisterDbTableClass(const QString &className)
+{
+    RegisterDbTableClass(className, [] { return std::unique_ptr<CDbTable>(new T()); });
+}
+void UnregisterDbTableClass(const QString &className);
+bool IsDbTableClassRegistered(const QString &className);
+// A new object of the registered table class; none for an unknown name.
+std::unique_ptr<CDbTable> CreateDbTableByClassName(const QString &className);

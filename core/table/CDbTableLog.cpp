@@ -1,0 +1,150 @@
+#include "table/CDbTableLog.h"
+
+#include "table/CDbSession.h"
+#include "table/CDbServerTransaction.h"
+#include "table/CDbTable.h"
+#include "sql/CDriverInfo.h"
+#include "table/CNumberCounter.h"
+#include "CSqlConnection.h"
+#include "sql/CoreSchema.h"
+#include "sql/SqlExec.h"
+#include "VxError.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+CSqlConnection &requireConnection()
+{
+    CSqlConnection *connection = CDbSession::Current()->Connection();
+    if (!connection || !connection->IsConnected())
+        throw VxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
+    return *connection;
+}
+
+// The key as the log keeps it: text, integers without a decimal part.
+QString keyText(const Variant &key)
+{
+    if (Var::isInteger(key))
+        return QString::number(Var::toInt64(key));
+    return key.toString();
+}
+
+} // namespace
+
+CDbTableLog::CDbTableLog(CDbTable &table) : m_table(table)
+{
+    if (!table.TableName().isEmpty() && !table.PrimaryKeys().isEmpty())
+        m_keyField = table.PrimaryKeys().first();
+    // Log rows are numbered inside the write transactions of the rows they record.
+    if (!m_keyField.isEmpty())
+        PrepareCounter(CounterName);
+}
+
+bool CDbTableLog::canLog() const
+{
+    return !m_table.TableName().isEmpty() && !m_keyField.isEmpty() && m_table.FindField(m_keyField);
+}
+
+Variant CDbTableLog::currentKey() const
+{
+    return m_table.FieldByName(m_keyField).Value();
+}
+
+void CDbTableLog::WriteChange(int state)
+{
+    if (!canLog())
+        return;
+    writeRows({{currentKey(), quint8(state)}});
+}
+
+void CDbTableLog::CacheChange(int state)
+{
+    if (!canLog())
+        return;
+    m_cache.push_back({currentKey(), quint8(state)});
+}
+
+void CDbTableLog::FlushCache()
+{
+    // The entries stay cached until the server has committed (ClearCache): when a later step
+    // of the same commit fails, the server drops these rows and a retried commit must write
+    // them again.
+    if (!m_cache.empty())
+        writeRows(m_cache);
+}
+
+void CDbTableLog::ClearCache()
+{
+    m_cache.clear();
+}
+
+void CDbTableLog::LogDeletedRows()
+{
+    if (m_table.TableName().isEmpty() || m_keyField.isEmpty() || !m_table.Stmt() ||
+        !m_table.Stmt()->Table())
+        return;
+    std::unique_ptr<CStmt> select = m_table.Stmt()->Copy();
+    select->GetParams().AssignValues(m_table.Stmt()->GetParams());
+    const CStmtBoundSql bound = select->GetBoundSql();
+
+    // Read completely before writing: the log rows go through the same connection.
+    std::vector<CDbTableLogCache> rows;
+    {
+        QSqlQuery query(requireConnection().Database());
+        query.setForwardOnly(true);
+        CStmt::ExecBound(query, bound);
+        const int column = query.record().indexOf(m_keyField);
+        if (column < 0)
+            return;
+        while (query.next())
+            rows.push_back({query.value(column), quint8(DbRowChange::Deleted)});
+    }
+    writeRows(rows);
+}
+
+int CDbTableLog::NextChangeLogId()
+{
+    CDbSession *app = CDbSession::Current();
+    return CNumberCounter(requireConnection(), app->RequireDriverInfo())
+        .GetNextNumber(CounterName, false);
+}
+
+void CDbTableLog::writeRows(const std::vector<CDbTableLogCache> &rows)
+{
+    if (rows.empty())
+        return;
+    CSqlConnection &connection = requireConnection();
+    const CDriverInfo &driver = CDbSession::Current()->RequireDriverInfo();
+    if (m_insertSql.isEmpty()) {
+        using namespace CoreSchema;
+        m_insertSql =
+            QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) VALUES (?, ?, ?, ?)")
+                .arg(driver.QuoteIdentifier(ChangeLogTable), driver.QuoteIdentifier(ChangeLogId),
+                     driver.QuoteIdentifier(ChangeLogTableName),
+                     driver.QuoteIdentifier(ChangeLogState),
+                     driver.QuoteIdentifier(ChangeLogTableId));
+    }
+    CDbServerTransaction transaction(connection, &driver);
+    CNumberCounter counter(connection, driver);
+    QSqlQuery insert(connection.Database());
+    for (const CDbTableLogCache &row : rows) {
+        if (Var::isNullOrEmpty(row.KeyValue))
+            continue; // a row without key cannot be followed by anybody
+        const int id = counter.GetNextNumber(CounterName, false);
+        if (!ExecSql(insert, m_insertSql,
+                     {id, m_table.TableName(), int(row.State), keyText(row.KeyValue)}))
+            throw VxError(QStringLiteral("Das Änderungsprotokoll der Tabelle „%1“ konnte nicht "
+                                         "geschrieben werden: %2")
+                              .arg(m_table.TableName(), SqlServerMessage(insert.lastError())));
+    }
+    transaction.Commit();
+}
+
+void RegisterDbTableLog()
+{
+    SetDbTableChangeLoggerFactory(
+        [](CDbTable &table) { return std::make_unique<CDbTableLog>(table); });
+}

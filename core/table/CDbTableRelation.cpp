@@ -1,0 +1,196 @@
+// Master/detail relations of table objects: details follow their master's current row.
+#include "table/CDbTable.h"
+
+#include "sql/CStmt.h"
+
+namespace {
+
+const QString ParamPrefix = QStringLiteral("Prm_");
+const QString ArchivedColumnName = QStringLiteral("DbTableRowArchived");
+
+QStringList keyNames(const Variant &keys)
+{
+    QStringList names;
+    if (Var::isArray(keys)) {
+        for (const QVariant &v : keys.toList())
+            names << v.toString();
+    } else if (!Var::isNullOrEmpty(keys)) {
+        names << keys.toString();
+    }
+    return names;
+}
+
+// The value a table shows in the column: Null without the column or without a current row.
+Variant currentValue(const CDbTable &table, const QString &column)
+{
+    const CField *f = table.FindField(column);
+    if (!f || !table.Active() || (!table.IsEditing() && table.IsEmpty()))
+        return Var::null();
+    return f->Value();
+}
+
+bool valuesDiffer(const Variant &a, const Variant &b)
+{
+    const bool aNull = Var::isNullOrEmpty(a);
+    const bool bNull = Var::isNullOrEmpty(b);
+    if (aNull || bNull)
+        return aNull != bNull;
+    if (a.metaType() == b.metaType())
+        return !(a == b);
+    return !Var::equals(a, b);
+}
+
+} // namespace
+
+CDbTableRelation *CDbTable::GetRelation(int index) const
+{
+    if (index < 0 || index >= int(m_relations.size()))
+        return nullptr;
+    return m_relations[size_t(index)].get();
+}
+
+CDbTable *CDbTable::AddRelatedTable(const QString &className, const Variant &detailKeys,
+                                    const Variant &masterKeys, const QString &tableName)
+{
+    std::unique_ptr<CDbTable> detail = CreateDbTableByClassName(className);
+    if (!detail)
+        detail = CreateForTable(tableName, true, true);
+    CDbTable *raw = detail.get();
+    m_relatedTables.push_back(std::move(detail));
+    AddRelation(raw, detailKeys, masterKeys, tableName);
+    return raw;
+}
+
+void CDbTable::AddRelation(CDbTable *detail, const Variant &detailKeys, const Variant &masterKeys,
+                           const QString &name)
+{
+    if (!detail || Var::isArray(detailKeys) != Var::isArray(masterKeys))
+        return;
+    const QStringList details = keyNames(detailKeys);
+    const QStringList masters = keyNames(masterKeys);
+    if (details.size() != masters.size())
+        return;
+    // A detail freed by its creator takes its relations with it; nothing may point at it.
+    connect(detail, &QObject::destroyed, this, &CDbTable::detailDestroyed, Qt::UniqueConnection);
+    auto relation = std::make_unique<CDbTableRelation>(this, detail, name);
+    for (qsizetype i = 0; i < details.size(); ++i)
+        relation->Conditions.push_back({masters[i], details[i]});
+    detail->m_masterRelation = relation.get();
+    m_relations.push_back(std::move(relation));
+    if (Active())
+        refreshRelation(*m_relations.back());
+}
+
+void CDbTable::detailDestroyed(QObject *detail)
+{
+    if (m_destroying)
+        return;
+    // The detail's QPointer is cleared by now: every relation without a detail goes.
+    std::erase_if(m_relations, [](const std::unique_ptr<CDbTableRelation> &relation) {
+        return relation->Detail.isNull();
+    });
+    for (auto it = m_relatedTables.begin(); it != m_relatedTables.end(); ++it) {
+        if (static_cast<QObject *>(it->get()) == detail) {
+            (void)it->release(); // freed by whoever destroyed it
+            m_relatedTables.erase(it);
+            break;
+        }
+    }
+}
+
+void CDbTable::AddMasterConditions(CStmt &stmt) const
+{
+    const CDbTableRelation *relation = m_masterRelation;
+    if (!relation || !relation->Master)
+        return;
+    const CDbTable &master = *relation->Master;
+    const QString alias = stmt.Table() ? stmt.Table()->Alias() : m_tableAlias;
+    for (const CDbTableRelCondition &pair : relation->Conditions) {
+        const bool isNull = Var::isNullOrEmpty(currentValue(master, pair.MasterColumn));
+        const QString param = ParamPrefix + pair.DetailColumn;
+        if (!stmt.FindAttribute(pair.DetailColumn))
+            stmt.AddAttribute(pair.DetailColumn, true)
+                ->AddItem(StmtItemKind::Column, alias, pair.DetailColumn);
+        if (!isNull && !stmt.FindAttribute(param))
+            stmt.AddAttribute(param, true)->AddItem(StmtItemKind::Param, QString(), param);
+        if (stmt.HasConditions())
+            stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::And);
+        if (isNull)
+            stmt.AddCondition(pair.DetailColumn, QString(), QString(), StmtCondKind::IsNull);
+        else
+            stmt.AddCondition(pair.DetailColumn, QStringLiteral("="), param);
+    }
+}
+
+void CDbTable::SetMasterParams(CStmtParams &params) const
+{
+    const CDbTableRelation *relation = m_masterRelation;
+    if (!relation || !relation->Master)
+        return;
+    for (const CDbTableRelCondition &pair : relation->Conditions) {
+        if (CStmtParam *param = params.FindParam(ParamPrefix + pair.DetailColumn))
+            param->Value = currentValue(*relation->Master, pair.MasterColumn);
+    }
+}
+
+bool CDbTable::relationNeedsRefresh(const CDbTableRelation &relation) const
+{
+    const CDbTable *detail = relation.Detail.data();
+    if (!detail)
+        return false;
+    if (m_archiving && detail->FindField(ArchivedColumnName))
+        return true;
+    if (!m_refreshDetailsEnabled || m_returning)
+        return false;
+    if (relation.Conditions.empty())
+        return false;
+    if (!detail->Active())
+        return true;
+    for (const CDbTableRelCondition &pair : relation.Conditions) {
+        if (!FindField(pair.MasterColumn) || !detail->FindField(pair.DetailColumn))
+            continue;
+        if (valuesDiffer(currentValue(*this, pair.MasterColumn),
+                         currentValue(*detail, pair.DetailColumn)))
+            return true;
+    }
+    return false;
+}
+
+void CDbTable::refreshRelation(CDbTableRelation &relation)
+{
+    CDbTable *detail = relation.Detail.data();
+    // Rows being edited and rows of an open transaction are the user's work: not reloaded.
+    if (!detail || detail->IsEditing() || detail->m_inTransaction)
+        return;
+    detail->Reopen();
+}
+
+void CDbTable::RefreshDetails()
+{
+    if (!Active())
+        return;
+    // A detail's reopen may relate or free tables; the index is checked on every round.
+    for (size_t i = 0; i < m_relations.size(); ++i) {
+        CDbTableRelation &relation = *m_relations[i];
+        if (relationNeedsRefresh(relation))
+            refreshRelation(relation);
+    }
+}
+
+void CDbTable::RefreshDetail(int index)
+{
+    CDbTableRelation *relation = GetRelation(index);
+    if (relation && Active() && relationNeedsRefresh(*relation))
+        refreshRelation(*relation);
+}
+
+void CDbTable::RefreshDetail(CDbTable *detail)
+{
+    if (!detail || !Active())
+        return;
+    for (size_t i = 0; i < m_relations.size(); ++i) {
+        CDbTableRelation &relation = *m_relations[i];
+        if (relation.Detail == detail && relationNeedsRefresh(relation))
+            refreshRelation(relation);
+    }
+}

@@ -1,0 +1,219 @@
+// The client-side transaction of a table object: the cache of generated statements and blob
+// writes, the data safe, and the commit that runs the cached work of a whole transaction in
+// one server transaction.
+#include "table/CDbTable.h"
+
+#include "table/CDbServerTransaction.h"
+#include "table/CDbTableInstanceMgr.h"
+#include "CSqlConnection.h"
+#include "VxError.h"
+
+#include <QScopeGuard>
+
+#include <algorithm>
+
+namespace {
+
+// The tables whose cached work a running commit has carried out, and those that joined the
+// commit and wait for the server's commit before they give up their cache and data safe.
+struct CommitRun
+{
+    std::vector<CDbTable *> tables;
+    std::vector<QPointer<CDbTable>> finished;
+
+    bool covers(const CDbTable *table) const
+    {
+        return std::find(tables.begin(), tables.end(), table) != tables.end();
+    }
+};
+
+// The commit running on this thread; joined tables committed by their owner's commit find
+// their work done already.
+thread_local CommitRun *t_commitRun = nullptr;
+
+} // namespace
+
+bool CDbTableTransactionCache::IsDelete() const
+{
+    return Bound.sql.trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive);
+}
+
+void CDbTable::StartTransaction()
+{
+    // No nesting: a second form action must not reset the copy taken at the start.
+    if (m_inTransaction)
+        return;
+    m_joinedTables.clear();
+    m_transactionCache.clear();
+    m_statementCached = false;
+    m_inTransaction = true;
+    m_transactionOwner = true;
+    DoTransactionStarted();
+    saveRows(m_dataSafe);
+}
+
+void CDbTable::AddToTransaction(CDbTable *other)
+{
+    if (!m_inTransaction || !other || other == this)
+        return;
+    other->StartTransaction();
+    other->m_transactionOwner = false;
+    if (!m_joinedTables.contains(other))
+        m_joinedTables.append(other);
+}
+
+// This table and every table joined to it, directly or through another joined table, that
+// still has its transaction open: owners before the tables joined to them.
+void CDbTable::collectTransactionTables(std::vector<CDbTable *> &tables)
+{
+    if (!m_inTransaction || std::find(tables.begin(), tables.end(), this) != tables.end())
+        return;
+    tables.push_back(this);
+    for (const QPointer<CDbTable> &joined : std::as_const(m_joinedTables))
+        if (joined)
+            joined->collectTransactionTables(tables);
+}
+
+// Where the run of DELETE statements at the end of the cache begins.
+size_t CDbTable::trailingDeletesStart() const
+{
+    size_t start = m_transactionCache.size();
+    while (start > 0 && m_transactionCache[start - 1]->IsDelete() &&
+           m_transactionCache[start - 1]->Blobs.empty())
+        --start;
+    return start;
+}
+
+void CDbTable::runCacheEntries(size_t from, size_t to)
+{
+    for (size_t i = from; i < to; ++i) {
+        const CDbTableTransactionCache &entry = *m_transactionCache[i];
+        if (!entry.Bound.sql.isEmpty())
+            ExecuteStatement(entry.Bound, m_traceLevel >= 1 ? entry.Text : QString());
+        for (const CDbTableTransactionCacheBlob &blob : entry.Blobs)
+            WriteBlobs(blob.KeyNames, blob.FieldName, blob.Value, blob.KeyValues);
+    }
+}
+
+void CDbTable::CommitTransaction()
+{
+    if (!m_inTransaction)
+        return;
+
+    // Called by the commit of the table this one joined: its statements ran already; it
+    // gives up its transaction once the server has committed.
+    if (t_commitRun && t_commitRun->covers(this)) {
+        for (const QPointer<CDbTable> &joined : std::as_const(m_joinedTables))
+            if (joined)
+                joined->CommitTransaction();
+        t_commitRun->finished.push_back(this);
+        return;
+    }
+
+    CommitRun run;
+    collectTransactionTables(run.tables);
+    CommitRun *const outer = t_commitRun;
+    t_commitRun = &run;
+    auto restoreRun = qScopeGuard([outer] { t_commitRun = outer; });
+
+    CSqlConnection *connection = Connection();
+    if (!connection)
+        throw VxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
+    try {
+        // Everything or nothing: a failing statement rolls the server back, and every table
+        // keeps its cache and its data safe, so the user can save again or discard.
+        CDbServerTransaction server(*connection, Driver());
+        // Inserts and updates run owners first; the DELETEs at the end of each cache run
+        // dependants first, so neither order breaks a foreign key. Each table's own
+        // statements keep their order.
+        for (CDbTable *table : run.tables)
+            table->runCacheEntries(0, table->trailingDeletesStart());
+        for (auto it = run.tables.rbegin(); it != run.tables.rend(); ++it) {
+            CDbTable *table = *it;
+            const size_t deletes = table->trailingDeletesStart();
+            table->runCacheEntries(deletes, table->m_transactionCache.size());
+        }
+        for (CDbTable *table : run.tables)
+            if (table->m_registered && table->m_registry)
+                table->m_registry->CommitTable(table);
+        for (const QPointer<CDbTable> &joined : std::as_const(m_joinedTables))
+            if (joined)
+                joined->CommitTransaction();
+        server.Commit();
+    } catch (const VxError &error) {
+        if (outer)
+            throw;
+        throw VxError(QStringLiteral("Die Änderungen konnten nicht gespeichert werden: %1\n"
+                                     "Es wurde nichts gespeichert, Ihre Eingaben sind erhalten. "
+                                     "Sie können erneut speichern oder die Änderungen "
+                                     "verwerfen.")
+                          .arg(error.message()));
+    }
+    restoreRun.dismiss();
+    t_commitRun = outer;
+    for (CDbTable *table : run.tables)
+        if (table->m_registered && table->m_registry)
+            table->m_registry->CommittedTable(table);
+
+    for (const QPointer<CDbTable> &table : run.finished)
+        if (table)
+            table->finishCommit();
+    const bool owner = m_transactionOwner;
+    const QList<QPointer<CDbTable>> joined = m_joinedTables;
+    m_dataSafe.Clear();
+    m_inTransaction = false;
+    if (owner) {
+        for (const QPointer<CDbTable> &table : joined)
+            if (table)
+                table->DoTransactionCommited();
+        DoTransactionCommited();
+    }
+    m_transactionOwner = false;
+    m_transactionCache.clear();
+    m_joinedTables.clear();
+    m_statementCached = false;
+    RecalcFields();
+}
+
+// A joined table after the server committed its owner's transaction. Joined tables fire no
+// event of their own; their owner tells the forms.
+void CDbTable::finishCommit()
+{
+    m_dataSafe.Clear();
+    m_inTransaction = false;
+    m_transactionOwner = false;
+    m_transactionCache.clear();
+    m_joinedTables.clear();
+    m_statementCached = false;
+    RecalcFields();
+}
+
+void CDbTable::RollbackTransaction()
+{
+    if (!m_inTransaction)
+        return;
+    // A search started inside the transaction ends with it: the rows of the transaction's
+    // start come back, not those of the search's start.
+    if (m_queryMode) {
+        m_queryMode = false;
+        m_querySafe.Clear();
+    }
+    restoreRows(m_dataSafe);
+    if (m_registered && m_registry)
+        m_registry->RollbackTable(this);
+    const QList<QPointer<CDbTable>> joined = m_joinedTables;
+    for (const QPointer<CDbTable> &table : joined)
+        if (table)
+            table->RollbackTransaction();
+    m_inTransaction = false;
+    if (m_transactionOwner) {
+        for (const QPointer<CDbTable> &table : joined)
+            if (table)
+                table->DoTransactionCanceled();
+        DoTransactionCanceled();
+    }
+    m_transactionOwner = false;
+    m_transactionCache.clear();
+    m_joinedTables.clear();
+    m_statementCached = false;
+}

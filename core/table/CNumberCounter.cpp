@@ -1,0 +1,393 @@
+#include "table/CNumberCounter.h"
+
+#include "table/CDbSession.h"
+#include "sql/CDriverInfo.h"
+#include "CSqlConnection.h"
+#include "sql/CoreSchema.h"
+#include "support/Logging.h"
+#include "sql/SqlExec.h"
+#include "VxError.h"
+
+#include <QRandomGenerator>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <limits>
+
+namespace {
+
+// How often a draw that lost a race for a lock (a deadlock victim, a busy SQLite file) starts
+// over before the error reaches the caller.
+constexpr int MaxAttempts = 20;
+
+enum class FailureKind { DuplicateKey, Transient, Other };
+
+// A refused statement, classified so that the draw can tell a lost race from a real error.
+struct StatementFailure
+{
+    FailureKind kind;
+    QString message;
+};
+
+FailureKind classify(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().trimmed().toInt(&ok);
+    if (!ok)
+        return FailureKind::Other;
+    switch (code) {
+    // MySQL/MariaDB ER_DUP_ENTRY; SQLite SQLITE_CONSTRAINT with its PRIMARYKEY and UNIQUE
+    // extended codes; SQL Server's duplicate key in a primary key (2627) or unique index (2601).
+    case 1062:
+    case 19:
+    case 1555:
+    case 2067:
+    case 2627:
+    case 2601:
+        return FailureKind::DuplicateKey;
+    // MySQL/MariaDB ER_LOCK_DEADLOCK and ER_LOCK_WAIT_TIMEOUT (SQL Server's deadlock victim is
+    // 1205 as well); SQLite SQLITE_BUSY and SQLITE_LOCKED with their extended codes.
+    case 1213:
+    case 1205:
+    case 5:
+    case 6:
+    case 261:
+    case 262:
+    case 517:
+        return FailureKind::Transient;
+    default:
+        return FailureKind::Other;
+    }
+}
+
+void run(QSqlQuery &query, const QString &sql, const QVariantList &binds)
+{
+    if (!ExecSql(query, sql, binds))
+        throw StatementFailure{classify(query.lastError()), SqlServerMessage(query.lastError())};
+}
+
+[[noreturn]] void raiseCounterError(const QString &counterName, const QString &reason)
+{
+    throw VxError(QStringLiteral("Die nächste Nummer des Zählers „%1“ konnte nicht vergeben "
+                                 "werden: %2")
+                      .arg(counterName, reason));
+}
+
+void requireConnected(const CSqlConnection &connection)
+{
+    if (!connection.IsConnected())
+        throw VxError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
+}
+
+// The single key column of a table, empty when the driver reports none or several.
+QString singleKeyColumn(const CDriverInfo &driver, const QString &tableName)
+{
+    const Variant keys = driver.GetPrimaryKeys(tableName);
+    if (Var::isNullOrEmpty(keys))
+        return QString();
+    const QVariantList list = keys.toList();
+    return list.size() == 1 ? list.first().toString() : QString();
+}
+
+} // namespace
+
+CNumberCounter::CNumberCounter(CSqlConnection &connection, const CDriverInfo &driver)
+    : m_connection(connection), m_driver(driver),
+      m_table(driver.QuoteIdentifier(CoreSchema::NumberIncTable)),
+      m_nameColumn(driver.QuoteIdentifier(CoreSchema::NumberIncName)),
+      m_sysColumn(driver.QuoteIdentifier(CoreSchema::NumberIncSys)),
+      m_valueColumn(driver.QuoteIdentifier(CoreSchema::NumberIncValue))
+{
+}
+
+int CNumberCounter::GetNextNumber(const QString &counterName, bool systemCounter)
+{
+    if (counterName.trimmed().isEmpty())
+        throw VxError(QStringLiteral("Für den Nummernzähler ist kein Name angegeben."));
+    requireConnected(m_connection);
+    const int sys = systemCounter ? 1 : 0;
+
+    // A surrounding transaction owns commit and rollback; the draw cannot start it over.
+    if (m_connection.InTransaction()) {
+        try {
+            return drawInTransaction(counterName, sys);
+        } catch (const StatementFailure &failure) {
+            raiseCounterError(counterName, failure.message);
+        }
+    }
+
+    for (int attempt = 1;; ++attempt) {
+        try {
+            begin();
+            const int value = drawInTransaction(counterName, sys);
+            commit();
+            return value;
+        } catch (const StatementFailure &failure) {
+            rollbackQuietly();
+            if (failure.kind != FailureKind::Transient || attempt >= MaxAttempts)
+                raiseCounterError(counterName, failure.message);
+            qCDebug(lcSql) << "counter" << counterName << "lost a lock race, attempt" << attempt;
+            QThread::msleep(QRandomGenerator::global()->bounded(1, 5 + 5 * attempt));
+        } catch (...) {
+            rollbackQuietly();
+            throw;
+        }
+    }
+}
+
+void CNumberCounter::EnsureCounter(const QString &counterName, bool systemCounter)
+{
+    if (counterName.trimmed().isEmpty())
+        throw VxError(QStringLiteral("Für den Nummernzähler ist kein Name angegeben."));
+    requireConnected(m_connection);
+    if (m_connection.InTransaction())
+        return;
+    const QVariantList key{counterName, systemCounter ? 1 : 0};
+    try {
+        QSqlQuery select(m_connection.Database());
+        select.setForwardOnly(true);
+        run(select,
+            QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND %3 = ?")
+                .arg(m_table, m_nameColumn, m_sysColumn),
+            key);
+        if (select.next())
+            return;
+    } catch (const StatementFailure &failure) {
+        raiseCounterError(counterName, failure.message);
+    }
+    try {
+        begin();
+        QSqlQuery insert(m_connection.Database());
+        run(insert,
+            QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
+                .arg(m_table, m_nameColumn, m_sysColumn, m_valueColumn),
+            key + QVariantList{initialValue(counterName) - 1});
+        commit();
+        qCInfo(lcSql) << "created number counter" << counterName << key.at(1);
+    } catch (const StatementFailure &failure) {
+        rollbackQuietly();
+        // Another program created it meanwhile: just as good.
+        if (failure.kind != FailureKind::DuplicateKey)
+            raiseCounterError(counterName, failure.message);
+    } catch (...) {
+        rollbackQuietly();
+        throw;
+    }
+}
+
+int CNumberCounter::drawInTransaction(const QString &counterName, int sys)
+{
+    QSqlDatabase db = m_connection.Database();
+    const QVariantList key{counterName, sys};
+    // Each round: raise the counter; when there is none, create it. A creation that collides
+    // with another program's creation of the same counter is followed by another round, whose
+    // increment then finds that program's row.
+    for (int round = 0; round < 3; ++round) {
+        {
+            QSqlQuery update(db);
+            run(update,
+                QStringLiteral("UPDATE %1 SET %2 = %2 + 1 WHERE %3 = ? AND %4 = ?")
+                    .arg(m_table, m_valueColumn, m_nameColumn, m_sysColumn),
+                key);
+            if (update.numRowsAffected() > 0) {
+                QSqlQuery select(db);
+                select.setForwardOnly(true);
+                run(select,
+                    QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ?")
+                        .arg(m_valueColumn, m_table, m_nameColumn, m_sysColumn),
+                    key);
+                if (!select.next())
+                    throw StatementFailure{FailureKind::Other,
+                                           QStringLiteral("Der Zähler ist verschwunden.")};
+                bool ok = false;
+                const qint64 value = select.value(0).toLongLong(&ok);
+                if (!ok || value <= 0 || value > std::numeric_limits<int>::max())
+                    throw StatementFailure{FailureKind::Other,
+                                           QStringLiteral("Der Zählerstand „%1“ ist ungültig.")
+                                               .arg(select.value(0).toString())};
+                return int(value);
+            }
+        }
+
+        const int start = initialValue(counterName);
+        try {
+            QSqlQuery insert(db);
+            run(insert,
+                QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
+                    .arg(m_table, m_nameColumn, m_sysColumn, m_valueColumn),
+                {counterName, sys, start});
+            qCInfo(lcSql) << "created number counter" << counterName << sys << "at" << start;
+            return start;
+        } catch (const StatementFailure &failure) {
+            if (failure.kind != FailureKind::DuplicateKey)
+                throw;
+        }
+    }
+    throw StatementFailure{FailureKind::Transient,
+                           QStringLiteral("Der Zähler konnte nicht angelegt werden.")};
+}
+
+int CNumberCounter::initialValue(const QString &tableName)
+{
+    const QString column = singleKeyColumn(m_driver, tableName);
+    if (column.isEmpty())
+        return 1;
+    QSqlQuery query(m_connection.Database());
+    query.setForwardOnly(true);
+    run(query,
+        QStringLiteral("SELECT MAX(%1) FROM %2")
+            .arg(m_driver.QuoteIdentifier(column), m_driver.QuoteIdentifier(tableName)),
+        {});
+    if (!query.next())
+        return 1;
+    bool ok = false;
+    const qint64 largest = query.value(0).toLongLong(&ok);
+    // A text key or an empty table gives nothing to start above.
+    if (!ok || largest < 1)
+        return 1;
+    if (largest >= std::numeric_limits<int>::max())
+        throw StatementFailure{FailureKind::Other,
+                               QStringLiteral("Die Tabelle hat bereits den größten möglichen "
+                                              "Schlüssel.")};
+    return int(largest + 1);
+}
+
+void CNumberCounter::begin()
+{
+    // SQLite: BEGIN IMMEDIATE takes the write lock first, so two programs do not both read
+    // under a shared lock and then fail to upgrade it.
+    const QString beginSql = m_driver.BeginTransactionSql();
+    m_beganWithSql = !beginSql.isEmpty();
+    if (m_beganWithSql) {
+        QSqlQuery query(m_connection.Database());
+        run(query, beginSql, {});
+        return;
+    }
+    QSqlDatabase db = m_connection.Database();
+    if (!db.transaction())
+        throw StatementFailure{classify(db.lastError()), SqlServerMessage(db.lastError())};
+}
+
+void CNumberCounter::commit()
+{
+    if (m_beganWithSql) {
+        QSqlQuery query(m_connection.Database());
+        run(query, QStringLiteral("COMMIT"), {});
+        return;
+    }
+    QSqlDatabase db = m_connection.Database();
+    if (!db.commit())
+        throw StatementFailure{classify(db.lastError()), SqlServerMessage(db.lastError())};
+}
+
+void CNumberCounter::rollbackQuietly()
+{
+    // After a deadlock the server has rolled back already; nothing to report then.
+    QSqlDatabase db = m_connection.Database();
+    if (!db.isOpen())
+        return;
+    if (m_beganWithSql)
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    else
+        db.rollback();
+}
+
+void CNumberCounter::SyncNumberCounters()
+{
+    requireConnected(m_connection);
+    QSqlDatabase db = m_connection.Database();
+
+    struct Counter
+    {
+        QString name;
+        qint64 value;
+    };
+    QList<Counter> counters;
+    try {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        run(query,
+            QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ?")
+                .arg(m_nameColumn, m_valueColumn, m_table, m_sysColumn),
+            {0});
+        while (query.next())
+            counters.append({query.value(0).toString(), query.value(1).toLongLong()});
+    } catch (const StatementFailure &failure) {
+        throw VxError(QStringLiteral("Die Nummernzähler konnten nicht gelesen werden: %1")
+                          .arg(failure.message));
+    }
+
+    for (const Counter &counter : std::as_const(counters)) {
+        const Variant keys = m_driver.GetPrimaryKeys(counter.name);
+        if (Var::isNullOrEmpty(keys) || keys.toList().isEmpty())
+            continue;
+        const QString column = keys.toList().first().toString();
+        try {
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            run(query,
+                QStringLiteral("SELECT MAX(t.%1) AS MaxId FROM %2 t")
+                    .arg(m_driver.QuoteIdentifier(column), m_driver.QuoteIdentifier(counter.name)),
+                {});
+            if (!query.next())
+                continue;
+            bool ok = false;
+            const qint64 maxId = query.value(0).toLongLong(&ok);
+            if (!ok || counter.value >= maxId)
+                continue;
+            if (maxId > std::numeric_limits<int>::max()) {
+                qCWarning(lcSql) << "largest key of" << counter.name
+                                 << "does not fit its counter:" << maxId;
+                continue;
+            }
+            query.finish();
+            // Compared again in the statement: a counter that another program raised past the
+            // largest key meanwhile is not lowered.
+            QSqlQuery update(db);
+            run(update,
+                QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %4 = ? AND %2 < ?")
+                    .arg(m_table, m_valueColumn, m_nameColumn, m_sysColumn),
+                {maxId, counter.name, 0, maxId});
+        } catch (const StatementFailure &failure) {
+            throw VxError(QStringLiteral("Der Nummernzähler „%1“ konnte nicht abgeglichen "
+                                         "werden: %2")
+                              .arg(counter.name, failure.message));
+        }
+    }
+}
+
+int GetNextNumber(const QString &counterName, bool systemCounter)
+{
+    CDbSession *app = CDbSession::Current();
+    return CNumberCounter(*app->Connection(), app->RequireDriverInfo())
+        .GetNextNumber(counterName, systemCounter);
+}
+
+void SyncNumberCounters()
+{
+    CDbSession *app = CDbSession::Current();
+    CNumberCounter(*app->Connection(), app->RequireDriverInfo()).SyncNumberCounters();
+}
+
+void PrepareCounter(const QString &counterName)
+{
+    static QSet<QString> prepared; // connection, database and counter
+    CDbSession *app = CDbSession::Current();
+    CSqlConnection *connection = app->Connection();
+    const CDriverInfo *driver = app->DriverInfo();
+    if (!connection || !driver || !connection->IsConnected() || connection->InTransaction())
+        return;
+    const QString key = connection->ConnectionName() + u'|' +
+                        connection->Database().databaseName() + u'|' + counterName;
+    if (prepared.contains(key))
+        return;
+    try {
+        CNumberCounter(*connection, *driver).EnsureCounter(counterName, false);
+        prepared.insert(key);
+    } catch (const VxError &error) {
+        qCWarning(lcSql).noquote() << "counter" << counterName
+                                   << "not prepared:" << error.message();
+    }
+}

@@ -1,0 +1,40 @@
+#include "users/BsUserDirectory.h"
+
+#include "users/BsUser.h"
+#include "CSqlConnection.h"
+
+std::optional<CUserAccount> BsUserDirectory::FindUser(const QString &login)
+{
+    BsUser user;
+    user.OpenByLogin(login, false);
+    if (user.IsEmpty())
+        return std::nullopt;
+    CUserAccount account;
+    account.id = user.GetId();
+    account.login = user.GetLogin();
+    account.name = user.GetName();
+    account.firstname = user.GetFirstname();
+    account.storedPassword = user.GetPassword();
+    account.active = user.GetActive() == 1;
+    account.employee = user.GetEmployee();
+    account.roleId = int(user.FieldByName(QStringLiteral("BsUserRoleId")).AsInteger());
+    return account;
+}
+
+std::unique_ptr<CAppCurrentUser> BsUserDirectory::CreateCurrentUser(const CUserAccount &account)
+{
+    auto user = std::make_unique<BsUser>();
+    user->OpenById(account.id);
+    return user;
+}
+
+void BsUserDirectory::Install(CAppManager &app)
+{
+    app.SetUserDirectory(std::make_unique<BsUserDirectory>(app));
+    // A table object needs the connection; before it there is no user to hold.
+    app.SetCurrentUserFactory([](CAppManager &manager) -> std::unique_ptr<CAppCurrentUser> {
+        if (!manager.Connection() || !manager.Connection()->IsConnected())
+            return nullptr;
+        return std::make_unique<BsUser>();
+    });
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "users/CUserDirectorySql.h"
+
+// The user directory on the user table class: logins are read through BsUser and the logged-in
+// user is a BsUser positioned on its row, whose role answers the rights questions. Counting
+// users, replacing a stored password by its hash and creating the first administrator stay on
+// the plain statements.
+class BsUserDirectory : public CUserDirectorySql
+{
+public:
+    explicit BsUserDirectory(CAppManager &app) : CUserDirectorySql(app) {}
+
+    std::optional<CUserAccount> FindUser(const QString &login) override;
+    std::unique_ptr<CAppCurrentUser> CreateCurrentUser(const CUserAccount &account) override;
+
+    // Installs the directory on the manager, and a BsUser as the (empty) current-user table of
+    // programs that open users themselves.
+    static void Install(CAppManager &app);
+};

@@ -1,0 +1,170 @@
+#include "users/CUserDirectorySql.h"
+
+#include "app/CAppManager.h"
+#include "table/CNumberCounter.h"
+#include "CSqlConnection.h"
+#include "users/UserSchema.h"
+#include "VxError.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+using namespace UserSchema;
+
+QString serverMessage(const QSqlError &error)
+{
+    const QString text = error.databaseText().trimmed();
+    return text.isEmpty() ? error.text().trimmed() : text;
+}
+
+QSqlDatabase connectedDatabase(CAppManager &app)
+{
+    app.RequireDriverInfo(); // raises when not connected
+    return app.Connection()->Database();
+}
+
+// Every value goes in as a bind value: logins and password texts never become SQL text.
+QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {})
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    bool ok = query.prepare(sql);
+    for (const QVariant &value : binds)
+        query.addBindValue(value);
+    ok = ok && query.exec();
+    if (!ok)
+        throw VxError(QStringLiteral("Die Benutzerdaten konnten nicht gelesen oder geschrieben "
+                                     "werden: %1")
+                          .arg(serverMessage(query.lastError())));
+    return query;
+}
+
+int countUsers(const QSqlDatabase &db)
+{
+    QSqlQuery query = run(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(UserTable));
+    return query.next() ? query.value(0).toInt() : 0;
+}
+
+// Rolls back unless committed.
+class TransactionScope
+{
+public:
+    explicit TransactionScope(CSqlConnection &connection) : m_connection(connection)
+    {
+        m_connection.StartTransaction();
+    }
+    ~TransactionScope()
+    {
+        if (m_open) {
+            try {
+                m_connection.Rollback();
+            } catch (const VxError &) {
+                // The error that brought us here is the one to report.
+            }
+        }
+    }
+    TransactionScope(const TransactionScope &) = delete;
+    TransactionScope &operator=(const TransactionScope &) = delete;
+
+    void Commit()
+    {
+        m_open = false;
+        m_connection.Commit();
+    }
+
+private:
+    CSqlConnection &m_connection;
+    bool m_open = true;
+};
+
+} // namespace
+
+std::optional<CUserAccount> CUserDirectorySql::FindUser(const QString &login)
+{
+    QSqlQuery query = run(connectedDatabase(m_app),
+                          QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7, %8 FROM %9 "
+                                         "WHERE %2 = ?")
+                              .arg(UserId, UserLogin, UserName, UserFirstname, UserPassword,
+                                   UserActive, UserEmployee, UserRoleId, UserTable),
+                          {login});
+    if (!query.next())
+        return std::nullopt;
+    CUserAccount account;
+    account.id = query.value(0).toInt();
+    account.login = query.value(1).toString();
+    account.name = query.value(2).toString();
+    account.firstname = query.value(3).toString();
+    account.storedPassword = query.value(4).toString();
+    account.active = query.value(5).toInt() == 1;
+    account.employee = query.value(6).toInt();
+    account.roleId = query.value(7).toInt();
+    return account;
+}
+
+void CUserDirectorySql::ReplaceStoredPassword(int userId, const QString &storedPassword)
+{
+    run(connectedDatabase(m_app),
+        QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(UserTable, UserPassword, UserId),
+        {storedPassword, userId});
+}
+
+int CUserDirectorySql::CountUsers()
+{
+    return countUsers(connectedDatabase(m_app));
+}
+
+int CUserDirectorySql::CreateFirstAdministrator(const QString &login, const QString &storedPassword,
+                                                const QStringList &components)
+{
+    const QSqlDatabase db = connectedDatabase(m_app);
+    CSqlConnection &connection = *m_app.Connection();
+    CNumberCounter counter(connection, m_app.RequireDriverInfo());
+
+    TransactionScope transaction(connection);
+    if (countUsers(db) > 0)
+        return 0;
+
+    QHash<QString, int> componentIds;
+    {
+        QSqlQuery query = run(db, QStringLiteral("SELECT %1, %2 FROM %3")
+                                      .arg(ComponentId, ComponentName, ComponentTable));
+        while (query.next())
+            componentIds.insert(query.value(1).toString(), query.value(0).toInt());
+    }
+    for (const QString &name : components) {
+        if (name.isEmpty() || componentIds.contains(name))
+            continue;
+        const int id = counter.GetNextNumber(ComponentTable, false);
+        run(db,
+            QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
+                .arg(ComponentTable, ComponentId, ComponentName),
+            {id, name});
+        componentIds.insert(name, id);
+    }
+
+    const int roleId = counter.GetNextNumber(RoleTable, false);
+    run(db,
+        QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
+            .arg(RoleTable, RoleId, RoleName, RoleExtends),
+        {roleId, QStringLiteral("Administrator"), QVariant(QMetaType::fromType<int>())});
+    for (const int componentId : std::as_const(componentIds)) {
+        run(db,
+            QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
+                .arg(KeyTable, KeyRoleId, KeyCompId, KeyValue),
+            {roleId, componentId, int(RightAll)});
+    }
+
+    const int userId = counter.GetNextNumber(UserTable, false);
+    run(db,
+        QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7, %8, %9) "
+                       "VALUES (?, ?, ?, ?, ?, 1, 0, ?)")
+            .arg(UserTable, UserId, UserLogin, UserName, UserFirstname, UserPassword, UserActive,
+                 UserEmployee, UserRoleId),
+        {userId, login, QStringLiteral("Administrator"), QVariant(QMetaType::fromType<QString>()),
+         storedPassword, roleId});
+    transaction.Commit();
+    return userId;
+}
