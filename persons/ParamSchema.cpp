@@ -1,4 +1,4 @@
-#include "ParamSchema.h"
+#include "persons/ParamSchema.h"
 
 CDbSchema ParamDbSchema()
 {

@@ -1,11 +1,11 @@
-#include "VxParam.h"
+#include "persons/VxParam.h"
 
 #include "table/CNumberCounter.h"
 #include "sql/CStmt.h"
 #include "sql/CStmtAttribute.h"
 #include "sql/CStmtTable.h"
 #include "FormatSettings.h"
-#include "ParamSchema.h"
+#include "persons/ParamSchema.h"
 #include "VxError.h"
 
 using namespace ParamSchema;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CAppManager.h"
+#include "support/CNamedRegistry.h"
 
 #include <QString>
 #include <QStringList>
@@ -73,15 +74,21 @@ public:
 };
 
 // Protected components (form class names) that the program knows about. Modules register their
-// forms here when they start, so that the first administrator's role grants them.
-inline QStringList &AuthComponentRegistry()
+// forms here when they start, so that the first administrator's role grants them and every
+// start adds the ones missing from the database.
+inline CNamedRegistry<bool> &AuthComponentRegistry()
 {
-    static QStringList components;
+    static CNamedRegistry<bool> components;
     return components;
 }
 
 inline void RegisterAuthComponent(const QString &name)
 {
-    if (!name.isEmpty() && !AuthComponentRegistry().contains(name))
-        AuthComponentRegistry().append(name);
+    AuthComponentRegistry().Register(name, true);
+}
+
+// The registered components in registration order.
+inline QStringList RegisteredAuthComponents()
+{
+    return AuthComponentRegistry().Names();
 }

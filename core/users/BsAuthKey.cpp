@@ -11,26 +11,6 @@ const QString ValRoleId = QStringLiteral("Val_BsAuthRoleId");
 const QString ComponentAlias = QStringLiteral("BsAuthComponent");
 } // namespace
 
-bool CAuthRight::CanView() const
-{
-    return exists && (value & (RightRead | RightWrite)) != 0;
-}
-
-bool CAuthRight::CanWrite() const
-{
-    return exists && (value & RightWrite) != 0;
-}
-
-bool CAuthRight::CanDelete() const
-{
-    return exists && (value & RightDelete) != 0;
-}
-
-bool CAuthRight::CanArchive() const
-{
-    return exists && (value & RightArchive) != 0;
-}
-
 BsAuthKey::BsAuthKey(QObject *parent) : CDbTable(parent)
 {
     SetTableName(KeyTable);

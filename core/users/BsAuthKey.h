@@ -1,21 +1,9 @@
 #pragma once
 
+#include "app/CAuthRights.h"
 #include "table/CDbTable.h"
 
 #include <optional>
-
-// The right bits of a role for one component as a plain value, for callers that keep no table
-// object (the form framework's rights seam). exists false: no right at all.
-struct CAuthRight
-{
-    bool exists = false;
-    int value = 0;
-
-    bool CanView() const;
-    bool CanWrite() const;
-    bool CanDelete() const;
-    bool CanArchive() const;
-};
 
 // The rights of roles per component (table BsAuthKey). Bits of BsAuthValue: 2 read, 4 write
 // (which includes viewing), 8 delete, 16 archive and restore. No row means no right.

@@ -5,7 +5,9 @@
 #include "users/BsAuthRole.h"
 #include "table/CNumberCounter.h"
 #include "users/CPasswordHash.h"
+#include "users/UserMenuSchema.h"
 #include "users/UserSchema.h"
+#include "users/VxBenutzerMenue.h"
 #include "VxError.h"
 
 using namespace UserSchema;
@@ -285,6 +287,7 @@ void RegisterUserTableClasses()
     RegisterDbTableClass<BsAuthRole>(RoleTable);
     RegisterDbTableClass<BsAuthKey>(KeyTable);
     RegisterDbTableClass<BsAuthComponent>(ComponentTable);
+    RegisterDbTableClass<VxBenutzerMenue>(UserMenuSchema::MenuTable);
 }
 
 CAuthRight GetCurrentUserAuthRight(const QString &componentName)

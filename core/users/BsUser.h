@@ -82,7 +82,8 @@ private:
     std::unique_ptr<BsUser> m_loginCheck;
 };
 
-// Registers the table classes of users, roles and rights under their class names.
+// Registers the table classes of users, roles, rights and the user-defined menu under their
+// class names.
 void RegisterUserTableClasses();
 
 // The right of the logged-in user (CAppManager::GetUser) for a component; no right without a

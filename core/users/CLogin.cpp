@@ -218,7 +218,7 @@ CLogin::Setup CLogin::ensureAdministrator(int dbIndex, const QString &databaseNa
     }
 
     const int userId = directory.CreateFirstAdministrator(login, CPasswordHash::Hash(password),
-                                                          AuthComponentRegistry());
+                                                          RegisteredAuthComponents());
     // Once is enough: a second empty database of this run asks again.
     m_adminLogin.clear();
     m_adminPassword.clear();

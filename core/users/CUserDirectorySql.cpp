@@ -1,6 +1,7 @@
 #include "users/CUserDirectorySql.h"
 
 #include "app/CAppManager.h"
+#include "app/CAuthRights.h"
 #include "table/CNumberCounter.h"
 #include "CSqlConnection.h"
 #include "users/UserSchema.h"
@@ -154,7 +155,7 @@ int CUserDirectorySql::CreateFirstAdministrator(const QString &login, const QStr
         run(db,
             QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
                 .arg(KeyTable, KeyRoleId, KeyCompId, KeyValue),
-            {roleId, componentId, int(RightAll)});
+            {roleId, componentId, int(AuthRight::All)});
     }
 
     const int userId = counter.GetNextNumber(UserTable, false);

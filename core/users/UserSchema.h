@@ -36,15 +36,6 @@ inline const QString ComponentName = QStringLiteral("BsAuthCompName");
 // Longest login the table takes.
 constexpr int LoginLength = 50;
 
-// Right bits of BsAuthValue.
-enum : int {
-    RightRead = 2,
-    RightWrite = 4,
-    RightDelete = 8,
-    RightArchive = 16,
-    RightAll = RightRead | RightWrite | RightDelete | RightArchive,
-};
-
 } // namespace UserSchema
 
 CDbSchema UserDbSchema();

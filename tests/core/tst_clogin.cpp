@@ -187,7 +187,7 @@ void TestCLogin::init()
          {CLogin::LoginPasswordVariable, CLogin::AdminLoginVariable, CLogin::AdminPasswordVariable})
         m_env->unset(name);
     m_script = Script();
-    AuthComponentRegistry().clear();
+    AuthComponentRegistry().Clear();
 }
 
 void TestCLogin::cleanup()

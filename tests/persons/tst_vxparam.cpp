@@ -1,6 +1,6 @@
 #include "sql/CoreSchema.h"
-#include "ParamSchema.h"
-#include "VxParam.h"
+#include "persons/ParamSchema.h"
+#include "persons/VxParam.h"
 #include "VxTestAppDatabase.h"
 
 #include <QSqlQuery>

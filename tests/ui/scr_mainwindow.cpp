@@ -2,9 +2,9 @@
 // open, and the person-data menu unfolded. Nothing here decides pass or fail of the product.
 #include "table/CDbTable.h"
 #include "CFormRegistry.h"
-#include "CFormRights.h"
+#include "app/CAuthRights.h"
 #include "sql/CoreSchema.h"
-#include "ParamSchema.h"
+#include "persons/ParamSchema.h"
 #include "TFrmBase.h"
 #include "TFrmVxMain.h"
 #include "Translations.h"
@@ -58,7 +58,7 @@ void ScreenshotMainWindow::mainWindow()
     QVERIFY(VxFormFixture::seed(app.db()));
     InstallGermanTranslations(*qApp);
     RegisterFormClass<TFrmShotPerson>(QStringLiteral("TFrmVxPerson"));
-    SetFormRights(nullptr);
+    SetRightsProvider(nullptr);
 
     TFrmVxMain main;
     main.SetCloseConfirmation(false);

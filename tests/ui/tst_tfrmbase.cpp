@@ -8,7 +8,7 @@
 #include "table/CDbTable.h"
 #include "CDbToolButton.h"
 #include "CFormRegistry.h"
-#include "CFormRights.h"
+#include "app/CAuthRights.h"
 #include "TFrmBase.h"
 #include "Translations.h"
 
@@ -30,14 +30,14 @@ namespace {
 
 const QString PersonFormClass = QStringLiteral("TFrmTestPerson");
 
-class FakeRights : public CFormRights
+class FakeRights : public CRightsProvider
 {
 public:
     QHash<QString, int> values; // a class without entry has no right at all
-    CFormRightsKey GetAuthKey(const QString &name) const override
+    CAuthRight GetAuthRight(const QString &name) const override
     {
         const auto it = values.constFind(name);
-        return it == values.constEnd() ? CFormRightsKey{} : CFormRightsKey{true, *it};
+        return it == values.constEnd() ? CAuthRight{} : CAuthRight{true, *it};
     }
 };
 
@@ -182,7 +182,7 @@ void TestFrmBase::init()
     RegisterFormClass<TFrmTestPerson>(PersonFormClass);
     auto rights = std::make_unique<FakeRights>();
     m_rights = rights.get();
-    SetFormRights(std::move(rights));
+    SetRightsProvider(std::move(rights));
 }
 
 void TestFrmBase::cleanup()
@@ -195,7 +195,7 @@ void TestFrmBase::cleanup()
     TFrmBase::SetMainForm(nullptr);
     TFrmBase::SetScreenPixelsPerInchOverride(0);
     UnregisterFormClass(PersonFormClass);
-    SetFormRights(nullptr);
+    SetRightsProvider(nullptr);
     m_rights = nullptr;
     m_app.reset();
 }
@@ -215,16 +215,16 @@ void TestFrmBase::rightsBecomeFlagsOnEveryTable_data()
 {
     QTest::addColumn<int>("rights");
     QTest::addColumn<int>("flags");
-    QTest::newRow("read only: query and navigation") << int(FormRight::Read) << 24;
-    QTest::newRow("write alone grants viewing, insert and edit") << int(FormRight::Write) << 27;
-    QTest::newRow("read and write") << int(FormRight::Read | FormRight::Write) << 27;
+    QTest::newRow("read only: query and navigation") << int(AuthRight::Read) << 24;
+    QTest::newRow("write alone grants viewing, insert and edit") << int(AuthRight::Write) << 27;
+    QTest::newRow("read and write") << int(AuthRight::Read | AuthRight::Write) << 27;
     QTest::newRow("read, write, archive without delete")
-        << int(FormRight::Read | FormRight::Write | FormRight::Archive) << 59;
+        << int(AuthRight::Read | AuthRight::Write | AuthRight::Archive) << 59;
     QTest::newRow("read, write, delete")
-        << int(FormRight::Read | FormRight::Write | FormRight::Delete) << 31;
+        << int(AuthRight::Read | AuthRight::Write | AuthRight::Delete) << 31;
     QTest::newRow("read and delete without write")
-        << int(FormRight::Read | FormRight::Delete) << 28;
-    QTest::newRow("all rights") << int(FormRight::All) << 63;
+        << int(AuthRight::Read | AuthRight::Delete) << 28;
+    QTest::newRow("all rights") << int(AuthRight::All) << 63;
 }
 
 // The flags reach the current table and the account table that only a grid shows; the tool
@@ -270,10 +270,10 @@ void TestFrmBase::openingNeedsViewRightAndARegisteredClass_data()
     QTest::newRow("no entry for the class")
         << PersonFormClass << -1 << TFrmBase::NoRightText << true;
     QTest::newRow("delete and archive without read or write")
-        << PersonFormClass << int(FormRight::Delete | FormRight::Archive) << TFrmBase::NoRightText
+        << PersonFormClass << int(AuthRight::Delete | AuthRight::Archive) << TFrmBase::NoRightText
         << true;
     QTest::newRow("class not in this version")
-        << QStringLiteral("TFrmVxGibtEsNicht") << int(FormRight::All) << FormNotAvailableText
+        << QStringLiteral("TFrmVxGibtEsNicht") << int(AuthRight::All) << FormNotAvailableText
         << false;
 }
 
@@ -308,7 +308,7 @@ void TestFrmBase::openingNeedsViewRightAndARegisteredClass()
 // into an edit changes nothing and leaves the record unedited.
 void TestFrmBase::refusedActionsEndSilently()
 {
-    TFrmTestPerson *form = openPersonForm(FormRight::Read);
+    TFrmTestPerson *form = openPersonForm(AuthRight::Read);
     QVERIFY(form);
     QVERIFY(QTest::qWaitForWindowExposed(form));
     const int accounts = form->konto->RecordCount();
@@ -401,7 +401,7 @@ void TestFrmBase::stateAndCommandsGoToTheOwner()
     QCOMPARE(main->reportedSources.last(), caller->srcPerson);
     QCOMPARE(main->canAccept.last(), false);
 
-    m_rights->values.insert(PersonFormClass, FormRight::All);
+    m_rights->values.insert(PersonFormClass, AuthRight::All);
     auto *form = qobject_cast<TFrmTestPerson *>(caller->OpenFormByClassName(PersonFormClass));
     QVERIFY(form);
     track(form);
@@ -451,7 +451,7 @@ void TestFrmBase::minimisingKeepsTheRecordAndReportsNoSource()
 
 void TestFrmBase::childFormsAreTrackedUntilClosed()
 {
-    m_rights->values.insert(PersonFormClass, FormRight::All);
+    m_rights->values.insert(PersonFormClass, AuthRight::All);
     auto *opener = track(new TFrmTestPerson);
     auto *first = track(opener->OpenForm(PersonFormClass));
     auto *second = track(opener->OpenForm(PersonFormClass));

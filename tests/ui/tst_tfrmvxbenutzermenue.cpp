@@ -1,7 +1,7 @@
 #include "support/AppFolders.h"
 #include "CDbEdit.h"
 #include "table/CDbTable.h"
-#include "CFormRights.h"
+#include "app/CAuthRights.h"
 #include "sql/CoreSchema.h"
 #include "TFrmVxBenutzerMenue.h"
 #include "users/UserMenuSchema.h"
@@ -15,11 +15,11 @@ using namespace UserMenuSchema;
 
 namespace {
 
-class WriteRights : public CFormRights
+class WriteRights : public CRightsProvider
 {
 public:
     explicit WriteRights(int value) : m_value(value) {}
-    CFormRightsKey GetAuthKey(const QString &) const override { return {true, m_value}; }
+    CAuthRight GetAuthRight(const QString &) const override { return {true, m_value}; }
 
 private:
     int m_value;
@@ -52,7 +52,7 @@ TFrmVxBenutzerMenue *TestFrmVxBenutzerMenue::createForm(const QString &dbKind, i
         QVERIFY(m_app->exec({"INSERT INTO VxBenutzerMenue VALUES (1, 'Rechner', '/usr/bin/bc', "
                              "NULL, NULL, 1)"}));
     }();
-    SetFormRights(std::make_unique<WriteRights>(rights));
+    SetRightsProvider(std::make_unique<WriteRights>(rights));
     m_form = new TFrmVxBenutzerMenue;
     m_form->SetRightsApplied(true);
     m_form->show();
@@ -62,14 +62,14 @@ TFrmVxBenutzerMenue *TestFrmVxBenutzerMenue::createForm(const QString &dbKind, i
 void TestFrmVxBenutzerMenue::cleanup()
 {
     delete m_form.data();
-    SetFormRights(nullptr);
+    SetRightsProvider(nullptr);
     m_app.reset();
 }
 
 void TestFrmVxBenutzerMenue::newEntryBelongsToThisComputer()
 {
     QFETCH(QString, dbKind);
-    TFrmVxBenutzerMenue *form = createForm(dbKind, FormRight::All);
+    TFrmVxBenutzerMenue *form = createForm(dbKind, AuthRight::All);
     CDbTable *table = form->Table();
     QVERIFY(form->chkIstAllg->isChecked());
     QVERIFY(!form->CanPrint());
@@ -108,7 +108,7 @@ void TestFrmVxBenutzerMenue::newEntryBelongsToThisComputer()
 
 void TestFrmVxBenutzerMenue::controlsChangeNothingOutsideEditing()
 {
-    TFrmVxBenutzerMenue *form = createForm(VxTestDatabases::SQLite, FormRight::All);
+    TFrmVxBenutzerMenue *form = createForm(VxTestDatabases::SQLite, AuthRight::All);
     CDbTable *table = form->Table();
     bool asked = false;
     form->SetFileChooser([&asked](QWidget *) {
@@ -128,10 +128,10 @@ void TestFrmVxBenutzerMenue::controlsChangeNothingOutsideEditing()
 // on the form may make one, whatever way the row is posted.
 void TestFrmVxBenutzerMenue::allComputersNeedWriteRight()
 {
-    TFrmVxBenutzerMenue *form = createForm(VxTestDatabases::SQLite, FormRight::Read);
+    TFrmVxBenutzerMenue *form = createForm(VxTestDatabases::SQLite, AuthRight::Read);
     QVERIFY(!form->chkIstAllg->isEnabled());
     CDbTable *table = form->Table();
-    SetFormRights(std::make_unique<WriteRights>(FormRight::Read));
+    SetRightsProvider(std::make_unique<WriteRights>(AuthRight::Read));
     table->SetAllowedActions(DbTableAction::All);
     table->Edit();
     table->FieldByName(MenuBez).SetValue(QStringLiteral("Geändert"));

@@ -2,11 +2,11 @@
 #include "table/CDbTable.h"
 #include "CDbToolButton.h"
 #include "CFormRegistry.h"
-#include "CFormRights.h"
+#include "app/CAuthRights.h"
 #include "table/CObjectInfoMgr.h"
 #include "CUserAppCommand.h"
 #include "sql/CoreSchema.h"
-#include "ParamSchema.h"
+#include "persons/ParamSchema.h"
 #include "TFrmBase.h"
 #include "TFrmVxMain.h"
 #include "users/UserMenuSchema.h"
@@ -27,11 +27,11 @@
 namespace {
 
 // Rights by component name; a component that is not listed has no right at all.
-class FakeRights : public CFormRights
+class FakeRights : public CRightsProvider
 {
 public:
     explicit FakeRights(QHash<QString, int> values) : m_values(std::move(values)) {}
-    CFormRightsKey GetAuthKey(const QString &component) const override
+    CAuthRight GetAuthRight(const QString &component) const override
     {
         if (m_values.contains(QStringLiteral("*")))
             return {true, m_values.value(QStringLiteral("*"))};
@@ -45,8 +45,8 @@ private:
 };
 
 using Rights = QHash<QString, int>;
-constexpr int ReadOnly = FormRight::Read;
-constexpr int AllRights = FormRight::All;
+constexpr int ReadOnly = AuthRight::Read;
+constexpr int AllRights = AuthRight::All;
 
 // A person form over the fixture's table, registered under the person form's class name.
 class TFrmTstPerson : public TFrmBase
@@ -134,14 +134,14 @@ void TestFrmVxMain::cleanup()
 {
     delete m_main.data();
     UnregisterFormClass(QStringLiteral("TFrmVxPerson"));
-    SetFormRights(nullptr);
+    SetRightsProvider(nullptr);
     CUserAppCommand::SetLauncher({});
     m_app.reset();
 }
 
 TFrmVxMain *TestFrmVxMain::createMain(const Rights &rights)
 {
-    SetFormRights(std::make_unique<FakeRights>(rights));
+    SetRightsProvider(std::make_unique<FakeRights>(rights));
     m_main = new TFrmVxMain;
     m_main->SetCloseConfirmation(false);
     m_main->FormCreate();
@@ -169,10 +169,10 @@ void TestFrmVxMain::menuVisibilityPerRole_data()
         << Rights{{"TFrmBsUser", ReadOnly}} << QStringList{"mnuUserManagement"}
         << QStringList{"mnuPerson", "mnuStammdaten", "mnuAbfragen"};
     QTest::newRow("write right alone shows the item")
-        << Rights{{"TFrmVxPerson", FormRight::Write}} << QStringList{"mnuPerson"}
+        << Rights{{"TFrmVxPerson", AuthRight::Write}} << QStringList{"mnuPerson"}
         << QStringList{"mnuUserManagement", "mnuPersKredit"};
     QTest::newRow("delete right alone does not show it")
-        << Rights{{"TFrmVxPerson", FormRight::Delete | FormRight::Archive}} << QStringList()
+        << Rights{{"TFrmVxPerson", AuthRight::Delete | AuthRight::Archive}} << QStringList()
         << QStringList{"mnuPerson"};
 }
 
@@ -220,7 +220,7 @@ void TestFrmVxMain::unmappedItemIsHidden()
         }
         QAction *item;
     };
-    SetFormRights(std::make_unique<FakeRights>(Rights{{"*", AllRights}}));
+    SetRightsProvider(std::make_unique<FakeRights>(Rights{{"*", AllRights}}));
     Unmapped main;
     main.SetCloseConfirmation(false);
     main.FormCreate();
@@ -246,7 +246,7 @@ void TestFrmVxMain::openingChecksRightsFirst_data()
         << "mnuPerson" << Rights{{"TFrmVxPerson", ReadOnly}} << QString()
         << (63 & ~(1 | 2 | 4 | 32));
     QTest::newRow("write without delete and archive")
-        << "mnuPerson" << Rights{{"TFrmVxPerson", FormRight::Write}} << QString()
+        << "mnuPerson" << Rights{{"TFrmVxPerson", AuthRight::Write}} << QString()
         << (63 & ~(4 | 32));
     QTest::newRow("all rights keep every flag")
         << "mnuPerson" << Rights{{"TFrmVxPerson", AllRights}} << QString() << 63;

@@ -5,7 +5,7 @@
 #include "CEdit.h"
 #include "CFieldBinding.h"
 #include "CFormRegistry.h"
-#include "CFormRights.h"
+#include "app/CAuthRights.h"
 #include "print/CPrintRunner.h"
 #include "support/ProcessUtils.h"
 #include "support/TextUtils.h"
@@ -255,7 +255,7 @@ TFrmBase *TFrmBase::OpenFormByClassName(const QString &className, bool withStyle
         QMessageBox::information(this, messageTitle(), FormNotAvailableText);
         return nullptr;
     }
-    const CFormRightsKey key = FormRights().GetAuthKey(className);
+    const CAuthRight key = CurrentRights().GetAuthRight(className);
     if (!key.CanView()) {
         QMessageBox::critical(this, messageTitle(), NoRightText, QMessageBox::Ok);
         throw VxAbort();

@@ -12,7 +12,7 @@
 #include "sql/CStmtTable.h"
 #include "sql/CoreSchema.h"
 #include "users/UserSchema.h"
-#include "VxParam.h"
+#include "persons/VxParam.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -4,10 +4,11 @@
 #include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "table/CDbTable.h"
-#include "CFormRights.h"
+#include "app/CAuthRights.h"
 #include "table/CNumberCounter.h"
 #include "sql/CStmt.h"
 #include "users/UserMenuSchema.h"
+#include "users/VxBenutzerMenue.h"
 #include "VxError.h"
 
 #include <QCheckBox>
@@ -20,55 +21,6 @@
 
 using namespace UserMenuSchema;
 
-namespace {
-
-const QString FormClass = QStringLiteral("TFrmVxBenutzerMenue");
-
-bool mayDefineForAllComputers()
-{
-    return FormRights().GetAuthKey(FormClass).CanWrite();
-}
-
-// The menu entries: the host follows "Rechnerunabhängig", and an entry for every computer is
-// written only for users with write right on the form.
-class UserMenuTable : public CDbTable
-{
-public:
-    explicit UserMenuTable(QObject *parent) : CDbTable(parent)
-    {
-        InitForTable(MenuTable, true, true);
-        SelectAllColumns(true);
-        Stmt()->AddSort(MenuBez);
-    }
-
-protected:
-    void FieldChangedHook(CField &field) override
-    {
-        CDbTable::FieldChangedHook(field);
-        if (State() != CDataSetState::Edit && State() != CDataSetState::Insert)
-            return;
-        if (field.FieldName().compare(MenuIstAllg, Qt::CaseInsensitive) != 0)
-            return;
-        CField &host = FieldByName(MenuHost);
-        if (!field.IsNull() && field.AsInteger() == 1)
-            host.SetValue(Var::null());
-        else
-            host.SetValue(GetLocalHostName());
-    }
-
-    void BeforePostHook() override
-    {
-        CDbTable::BeforePostHook();
-        const CField &all = FieldByName(MenuIstAllg);
-        const bool forAll =
-            (!all.IsNull() && all.AsInteger() == 1) || FieldByName(MenuHost).IsNull();
-        if (forAll && !mayDefineForAllComputers())
-            throw VxError(TFrmVxBenutzerMenue::AllComputersNeedsWriteRight);
-    }
-};
-
-} // namespace
-
 TFrmVxBenutzerMenue::TFrmVxBenutzerMenue(QWidget *owner) : TFrmBase(owner)
 {
     setObjectName(QStringLiteral("FrmVxBenutzerMenue"));
@@ -80,7 +32,7 @@ TFrmVxBenutzerMenue::TFrmVxBenutzerMenue(QWidget *owner) : TFrmBase(owner)
         return QFileDialog::getOpenFileName(parent, QStringLiteral("Datei auswählen"));
     };
 
-    m_table = new UserMenuTable(this);
+    m_table = new VxBenutzerMenue(this);
     m_source = new CDataSource(m_table, this);
 
     auto *layout = new QVBoxLayout(this);
@@ -154,7 +106,7 @@ void TFrmVxBenutzerMenue::ShowIstAllg()
 void TFrmVxBenutzerMenue::RightsApplied(bool applied)
 {
     TFrmBase::RightsApplied(applied);
-    chkIstAllg->setEnabled(mayDefineForAllComputers());
+    chkIstAllg->setEnabled(VxBenutzerMenue::MayDefineForAllComputers());
 }
 
 void TFrmVxBenutzerMenue::AfterInsert(CClientDataSet &dataSet)

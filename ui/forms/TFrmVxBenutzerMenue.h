@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TFrmBase.h"
+#include "users/VxBenutzerMenue.h"
 
 #include <functional>
 
@@ -18,9 +19,8 @@ class TFrmVxBenutzerMenue : public TFrmBase
 {
     Q_OBJECT
 public:
-    static inline const QString AllComputersNeedsWriteRight =
-        QStringLiteral("Einträge für alle Rechner dürfen nur Benutzer mit Schreibrecht auf das "
-                       "benutzerdefinierte Menü anlegen.");
+    static inline const QString &AllComputersNeedsWriteRight =
+        VxBenutzerMenue::AllComputersNeedsWriteRight;
 
     explicit TFrmVxBenutzerMenue(QWidget *owner = nullptr);
 

@@ -6,7 +6,7 @@
 #include "table/CDbTableInstanceMgr.h"
 #include "CDbToolButton.h"
 #include "CFormRegistry.h"
-#include "CFormRights.h"
+#include "app/CAuthRights.h"
 #include "table/CObjectInfoMgr.h"
 #include "support/CVersionInfo.h"
 #include "TFrmBase.h"
@@ -323,9 +323,9 @@ void TFrmMain::ApplyMenuRights(QMenu *menu)
         } else {
             // An item that nobody mapped has no key and therefore no right, whatever provider
             // is installed.
-            const CFormRightsKey key = perm->rightsKey.isEmpty()
-                                           ? CFormRightsKey()
-                                           : FormRights().GetAuthKey(perm->rightsKey);
+            const CAuthRight key = perm->rightsKey.isEmpty()
+                                           ? CAuthRight()
+                                           : CurrentRights().GetAuthRight(perm->rightsKey);
             perm->view = perm->askView && key.CanView();
             perm->write = perm->askWrite && key.CanWrite();
             perm->del = perm->askDelete && key.CanDelete();

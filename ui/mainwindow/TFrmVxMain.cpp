@@ -4,7 +4,8 @@
 #include "app/CAppManager.h"
 #include "table/CDbTable.h"
 #include "CFormRegistry.h"
-#include "CFormRights.h"
+#include "CMainMenuTable.h"
+#include "app/CAuthRights.h"
 #include "table/CNumberCounter.h"
 #include "CSqlConnection.h"
 #include "sql/CStmt.h"
@@ -18,7 +19,7 @@
 #include "UiLogging.h"
 #include "users/UserMenuSchema.h"
 #include "VxError.h"
-#include "VxParam.h"
+#include "persons/VxParam.h"
 
 #include <QApplication>
 #include <QDir>
@@ -100,110 +101,33 @@ QAction *TFrmVxMain::AddMapped(QMenu *menu, const QString &name, const QString &
 
 void TFrmVxMain::BuildMenus()
 {
-    auto sub = [](QMenu *parent, const QString &name, const QString &caption) {
-        QMenu *menu = parent->addMenu(caption);
-        menu->setObjectName(name);
-        return menu;
-    };
-    auto add = [this](QMenu *menu, const char *name, const QString &caption,
-                      const char *className) {
-        return AddMapped(menu, QString::fromLatin1(name), caption, QString::fromLatin1(className));
-    };
+    QHash<QString, QMenu *> menus{{mnuAppData->objectName(), mnuAppData},
+                                  {mnuExtras->objectName(), mnuExtras}};
+    QHash<QString, QAction *> items;
+    const QList<CMainMenuRow> rows = MainMenuRows();
+    for (const CMainMenuRow &row : rows) {
+        QMenu *parent = menus.value(row.menu);
+        if (!parent) {
+            qCWarning(lcUi) << "menu row" << row.name << "names no menu:" << row.menu;
+            continue;
+        }
+        if (row.formClass.isEmpty()) {
+            QMenu *menu = parent->addMenu(row.caption);
+            menu->setObjectName(row.name);
+            menus.insert(row.name, menu);
+            continue;
+        }
+        QAction *item = AddMapped(parent, row.name, row.caption, row.formClass);
+        if (!row.toolTip.isEmpty()) {
+            item->setToolTip(row.toolTip);
+            item->setStatusTip(row.toolTip);
+        }
+        items.insert(row.name, item);
+    }
+    mnuUserApps = menus.value(QStringLiteral("mnuBenutzerApps"));
+    mnuItmImportOutlook = items.value(QStringLiteral("mnuItmImportOutlook"));
 
-    QMenu *admin = sub(mnuAppData, QStringLiteral("mnuAdmin"), QStringLiteral("Verwaltung"));
-    QAction *masterData =
-        add(admin, "mnuStammdaten", QStringLiteral("Stammdaten"), "TFrmVxStammdatenConfig");
-    add(admin, "mnuParameter", QStringLiteral("Parameter"), "TFrmVxParameter");
-    add(admin, "mnuWaehrungen", QStringLiteral("Währungen"), "TFrmVxWhrg");
-    add(admin, "mnuVorlagen", QStringLiteral("Vorlagen definieren"), "TFrmVxMsWordConfig");
-    add(admin, "mnuBenutzerMenue", QStringLiteral("Benutzerdef. Menü"), "TFrmVxBenutzerMenue");
-    add(admin, "mnuVersGes", QStringLiteral("Versicherungsgesellschaften"), "TFrmVxVersGes");
-    add(admin, "mnuVersRisiko", QStringLiteral("Versicherungsrisiken"), "TFrmVxVersRisiko");
-    add(admin, "mnuVersArt", QStringLiteral("Versicherungsarten"), "TFrmVxVersArt");
-    add(admin, "mnuAfaSzen", QStringLiteral("Abschreibungsszenarien"), "TFrmVxImmoAfaSzen");
-    add(admin, "mnuGFondsInitiator", QStringLiteral("Emittenten Geschlossene Fonds"),
-        "TFrmVxGFondsInitiator");
-    add(admin, "mnuDefEALfd", QStringLiteral("Einnahme-/Ausgabegruppen"), "TFrmVxDefEALfd");
-    add(admin, "mnuAuswMappeDef", QStringLiteral("Auswertungsmappen definieren"),
-        "TFrmVxAuswMappeDef");
-    add(admin, "mnuKUQuelle", QStringLiteral("Kursupdate - Kursquellen definieren"),
-        "TFrmVxKUQuelle");
-
-    QMenu *products =
-        sub(mnuAppData, QStringLiteral("mnuProdukte"), QStringLiteral("Produktdaten"));
-    add(products, "mnuWertpapiere", QStringLiteral("Wertpapiere"), "TFrmVxWertpapier");
-    add(products, "mnuGFonds", QStringLiteral("Geschlossene Fonds"), "TFrmVxGFonds");
-
-    QMenu *persons =
-        sub(mnuAppData, QStringLiteral("mnuPersonendaten"), QStringLiteral("Personendaten"));
-    QAction *person = add(persons, "mnuPerson", QStringLiteral("Person"), "TFrmVxPerson");
-    add(persons, "mnuNotizen", QStringLiteral("Notizen / Kontakte"), "TFrmVxPersNotizen");
-    add(persons, "mnuDokumente", QStringLiteral("Dokumente"), "TFrmVxPersBeteiligungDok");
-    QMenu *assets = sub(persons, QStringLiteral("mnuFinanzanlagen"),
-                        QStringLiteral("Finanzanlagen, Einnahmen / Ausgaben"));
-    QAction *assetsAll = add(assets, "mnuFinanzanlagenGesamt", QStringLiteral("Gesamtbetrachtung"),
-                             "TFrmVxPersFinanzanlagen");
-    QMenu *assetsSingle =
-        sub(assets, QStringLiteral("mnuFinanzanlagenEinzeln"), QStringLiteral("Einzelbetrachtung"));
-    add(assetsSingle, "mnuPersWertpapier", QStringLiteral("Depots / Wertpapiere"),
-        "TFrmVxPersWertpapier");
-    add(assetsSingle, "mnuPersKredit", QStringLiteral("Kredite"), "TFrmVxPersKredit");
-    add(assetsSingle, "mnuPersBankanlage", QStringLiteral("Bankanlagen"), "TFrmVxPersBankanlage");
-    add(assetsSingle, "mnuPersBSV", QStringLiteral("Bausparverträge"), "TFrmVxPersBSV");
-    add(assetsSingle, "mnuPersVersicherung", QStringLiteral("Versicherungen"),
-        "TFrmVxPersVersicherung");
-    add(assetsSingle, "mnuPersGFonds", QStringLiteral("Geschlossene Fonds"), "TFrmVxPersGFonds");
-    add(assetsSingle, "mnuPersImmobilie", QStringLiteral("Immobilien"), "TFrmVxPersImmobilie");
-    add(assetsSingle, "mnuPersFreistellung", QStringLiteral("Freistellungsaufträge"),
-        "TFrmVxPersFreistellung");
-    add(assetsSingle, "mnuPersSonstAnlage", QStringLiteral("Sonstige Anlagen"),
-        "TFrmVxPersSonstAnlage");
-    add(assetsSingle, "mnuPersEASonstige", QStringLiteral("Sonstige Einnahmen / Ausgaben"),
-        "TFrmVxPersEASonstige");
-    add(assetsSingle, "mnuPersEstVeranlagung", QStringLiteral("Einkommensteuerveranlagung"),
-        "TFrmVxPersEstVeranlagung");
-    QMenu *evaluations =
-        sub(persons, QStringLiteral("mnuAuswertungen"), QStringLiteral("Auswertungen"));
-    QAction *evaluationsAll = add(evaluations, "mnuAuswertungenGesamt",
-                                  QStringLiteral("Gesamtbetrachtung"), "TFrmVxPersAuswertungen");
-    QMenu *evalSingle = sub(evaluations, QStringLiteral("mnuAuswertungenEinzeln"),
-                            QStringLiteral("Einzelbetrachtung"));
-    add(evalSingle, "mnuPersSA", QStringLiteral("Selbstauskunft"), "TFrmVxPersSA");
-    add(evalSingle, "mnuPersAnlagen", QStringLiteral("Anlage-/Vertragsübersicht"),
-        "TFrmVxPersAnlagen");
-    add(evalSingle, "mnuPersRentenluecke", QStringLiteral("Rentenlücke ermitteln"),
-        "TFrmVxPersRentenluecke");
-    add(evalSingle, "mnuPersLiquiditaet", QStringLiteral("Liquidität"), "TFrmVxPersLiquiditaet");
-    add(evalSingle, "mnuPersLQVorschau", QStringLiteral("Liquiditätsvorschau"),
-        "TFrmVxPersLQVorschau");
-    add(evalSingle, "mnuPersAbsicherung", QStringLiteral("Absicherung"), "TFrmVxPersAbsicherung");
-    add(evalSingle, "mnuPersVermoegen", QStringLiteral("Vermögenszusammensetzung"),
-        "TFrmVxPersVermoegen");
-    add(evalSingle, "mnuPersVermPrognose", QStringLiteral("Vermögensvorschau"),
-        "TFrmVxPersVermPrognose");
-    add(evalSingle, "mnuPersAuswMappeGen", QStringLiteral("Mappe generieren"),
-        "TFrmVxPersAuswMappeGen");
-
-    QMenu *userData =
-        sub(mnuAppData, QStringLiteral("mnuBenutzerdaten"), QStringLiteral("Benutzerdaten"));
-    QAction *followUps =
-        add(userData, "mnuWiedervorlagen", QStringLiteral("Wiedervorlagen"), "TFrmVxBenutzerWVL");
-    mnuUserApps = sub(mnuAppData, QStringLiteral("mnuBenutzerApps"),
-                      QStringLiteral("Benutzerdef. Anwendungen"));
-    QAction *queries = add(mnuAppData, "mnuAbfragen", QStringLiteral("Abfragen"), "TFrmVxAbfragen");
-
-    QMenu *imports = sub(mnuExtras, QStringLiteral("mnuSchnittstellen"),
-                         QStringLiteral("Schnittstellen (Import)"));
-    add(imports, "mnuNetfonds", QStringLiteral("NETFONDS"), "TFrmVxNFDatenimport");
-    QAction *priceUpdate =
-        add(imports, "mnuKursupdate", QStringLiteral("Kursupdate"), "TFrmVxDatenimportBenutzer");
-    priceUpdate->setToolTip(QStringLiteral("Aktualisierung von Wertpapier- und Währungskursen"));
-    priceUpdate->setStatusTip(priceUpdate->toolTip());
-    mnuItmImportOutlook =
-        add(imports, "mnuItmImportOutlook", QStringLiteral("Import von Kontakten aus Outlook"),
-            "TFrmVxImportKontaktOutlook");
-    QMenu *tools = sub(mnuExtras, QStringLiteral("mnuTools"), QStringLiteral("Tools"));
-    add(tools, "mnuFAUmhaengen", QStringLiteral("Finanzdaten umhängen"), "TFrmVxPersFAUmhaengen");
+    QMenu *tools = menus.value(QStringLiteral("mnuTools"));
     mnuItmAdjustNumberInc = tools->addAction(QStringLiteral("Nummernkreise überprüfen/anpassen"));
     mnuItmAdjustNumberInc->setObjectName(QStringLiteral("mnuItmAdjustNumberInc"));
     connect(mnuItmAdjustNumberInc, &QAction::triggered, this,
@@ -217,7 +141,7 @@ void TFrmVxMain::BuildMenus()
     mnuItmWVLAblauf->setObjectName(QStringLiteral("mnuItmWVLAblauf"));
     connect(mnuItmWVLAblauf, &QAction::triggered, this,
             [this] { RunGuarded([this] { mnuItmWVLAblaufClick(); }); });
-    QMenu *samples = sub(mnuExtras, QStringLiteral("mnuBeispiele"), QStringLiteral("Beispiele"));
+    QMenu *samples = menus.value(QStringLiteral("mnuBeispiele"));
     QAction *sampleFolder = samples->addAction(QStringLiteral("Beispielmappe"));
     sampleFolder->setObjectName(QStringLiteral("mnuBeispielmappe"));
     connect(sampleFolder, &QAction::triggered, this, &TFrmVxMain::mnuBeispielmappeClick);
@@ -235,20 +159,25 @@ void TFrmVxMain::BuildMenus()
     QAction *manual = mnuHelp->addAction(QStringLiteral("Handbuch"));
     manual->setObjectName(QStringLiteral("mnuHandbuch"));
     connect(manual, &QAction::triggered, this, &TFrmVxMain::mnuHandbuchClick);
-    mnuResources = sub(mnuHelp, QStringLiteral("mnuVVGRes"),
-                       QStringLiteral("Vermittlerrichtlinie Ressourcen (m. Hinweisen)"));
+    mnuResources = mnuHelp->addMenu(QStringLiteral("Vermittlerrichtlinie Ressourcen (m. Hinweisen)"));
+    mnuResources->setObjectName(QStringLiteral("mnuVVGRes"));
 
+    // Tool buttons for the main items; an item a module has not brought gives no button.
+    const auto button = [this, &items](const char *item, const char *name, const QString &text,
+                                       const QString &hint = QString()) {
+        if (QAction *action = items.value(QString::fromLatin1(item)))
+            AddItemToolButton(action, QString::fromLatin1(name), text, hint);
+    };
     FormToolBar()->addSeparator();
-    AddItemToolButton(masterData, QStringLiteral("tbtnStammdaten"), QStringLiteral("Stammdaten"));
-    AddItemToolButton(person, QStringLiteral("tbtnPerson"), QStringLiteral("Person"));
-    AddItemToolButton(followUps, QStringLiteral("tbtnWiedervorlagen"),
-                      QStringLiteral("Wiedervorlagen"));
-    AddItemToolButton(assetsAll, QStringLiteral("tbtnFinanzanlagen"),
-                      QStringLiteral("Gesamtbetrachtung"), QStringLiteral("Finanzanlagen"));
-    AddItemToolButton(evaluationsAll, QStringLiteral("tbtnAuswertungen"),
-                      QStringLiteral("Gesamtbetrachtung"), QStringLiteral("Auswertungen"));
+    button("mnuStammdaten", "tbtnStammdaten", QStringLiteral("Stammdaten"));
+    button("mnuPerson", "tbtnPerson", QStringLiteral("Person"));
+    button("mnuWiedervorlagen", "tbtnWiedervorlagen", QStringLiteral("Wiedervorlagen"));
+    button("mnuFinanzanlagenGesamt", "tbtnFinanzanlagen", QStringLiteral("Gesamtbetrachtung"),
+           QStringLiteral("Finanzanlagen"));
+    button("mnuAuswertungenGesamt", "tbtnAuswertungen", QStringLiteral("Gesamtbetrachtung"),
+           QStringLiteral("Auswertungen"));
     FormToolBar()->addSeparator();
-    AddItemToolButton(queries, QStringLiteral("tbtnAbfragen"), QStringLiteral("Abfragen"));
+    button("mnuAbfragen", "tbtnAbfragen", QStringLiteral("Abfragen"));
 }
 
 void TFrmVxMain::GetMenuItemForm(QAction *item, CFrmMenuPerm &perm)
@@ -281,7 +210,7 @@ void TFrmVxMain::FormCreate()
     BuildResourcesMenu();
     TFrmMain::FormCreate();
 
-    if (mnuItmImportOutlook->isVisible() && !IsOutlookInstalled())
+    if (mnuItmImportOutlook && mnuItmImportOutlook->isVisible() && !IsOutlookInstalled())
         mnuItmImportOutlook->setVisible(false);
     const bool employee = GetAppManager()->IsUserEmployee() != 0;
     mnuItmAdjustNumberInc->setVisible(!employee);
@@ -393,7 +322,7 @@ void TFrmVxMain::SetDueFollowUpsFilter(DueFollowUpsFilter filter)
 
 void TFrmVxMain::ShowDueFollowUps()
 {
-    const CFormRightsKey key = FormRights().GetAuthKey(FollowUpFormClass);
+    const CAuthRight key = CurrentRights().GetAuthRight(FollowUpFormClass);
     if (!key.CanView())
         return;
     TFrmBase *form = CreateChildByClassName(FollowUpFormClass);
@@ -536,14 +465,14 @@ void TFrmVxMain::RunGuarded(const std::function<void()> &work)
     }
 }
 
-void RegisterMainWindowForms()
+void RegisterFrameworkForms()
 {
     RegisterFormClass<TFrmBsUser>(QStringLiteral("TFrmBsUser"));
     RegisterFormClass<TFrmVxBenutzerMenue>(TFrmVxMain::UserMenuFormClass);
     // Every form the menus open is a protected component, so that the first administrator's
     // role grants it, also for the forms of modules still to come.
-    TFrmVxMain probe;
-    for (const QString &className : probe.MenuFormClasses())
+    RegisterAuthComponent(QStringLiteral("TFrmBsUser"));
+    for (const QString &className : MainMenuFormClasses())
         RegisterAuthComponent(className);
 }
 

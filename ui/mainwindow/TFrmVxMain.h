@@ -82,5 +82,6 @@ private:
     bool m_firstShow = true;
 };
 
-// Registers the forms of the main window's own module.
-void RegisterMainWindowForms();
+// Registers the framework's forms (user administration, user-defined menu) and the rights
+// components of every form the main menu opens.
+void RegisterFrameworkForms();

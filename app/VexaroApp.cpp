@@ -1,22 +1,18 @@
 #include "VexaroApp.h"
+#include "VxModules.h"
 
 #include "app/CAppManager.h"
 #include "users/CLogin.h"
 #include "users/BsUserDirectory.h"
-#include "sql/CoreSchema.h"
 #include "print/CPrintRunner.h"
-#include "CUserFormRights.h"
+#include "users/CUserRights.h"
 #include "table/DbTextUtils.h"
-#include "ParamSchema.h"
 #include "TFrmVxMain.h"
-#include "users/UserMenuSchema.h"
-#include "VxParam.h"
 #include "TFrmFirstAdmin.h"
 #include "TFrmLogin.h"
 #include "TFrmVxSplash.h"
 #include "Translations.h"
 #include "UiLogging.h"
-#include "users/UserSchema.h"
 #include "VxError.h"
 
 #include <QApplication>
@@ -74,14 +70,9 @@ void VexaroApp::PrepareApplication()
     // main window's closing ends the program.
     m_app.setQuitOnLastWindowClosed(false);
 
-    RegisterCoreDbSchema();
-    RegisterUserDbSchema();
-    RegisterUserMenuDbSchema();
-    RegisterParamDbSchema();
-    RegisterParamTableClasses();
-    RegisterMainWindowForms();
+    RegisterVxModules();
     // The form framework asks the logged-in user's role for every right.
-    SetFormRights(std::make_unique<CUserFormRights>());
+    SetRightsProvider(std::make_unique<CUserRights>());
     CPrintRunner::SetOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); });
     CPrintRunner::SetHtmlEncoder([](const QString &text) { return HtmlEncodeText(text); });
 }

@@ -1,0 +1,37 @@
+#include "VxModules.h"
+
+#include "TFrmVxMain.h"
+#include "persons/PersonsModule.h"
+#include "users/FrameworkModule.h"
+
+namespace {
+
+// One module of the program: the registration of its data (schema with seed rows, table
+// classes) and of its forms (form classes, menu rows, rights components). The order is the
+// order of installation: a module's tables may refer to the tables of the modules before it.
+struct VxModule
+{
+    const char *name;
+    void (*registerData)();
+    void (*registerForms)();
+};
+
+// A new module adds its line here and nothing else outside its folders.
+constexpr VxModule Modules[] = {
+    {"Framework", RegisterFrameworkData, RegisterFrameworkForms},
+    {"Personen", RegisterPersonsData, nullptr},
+};
+
+} // namespace
+
+void RegisterVxModules()
+{
+    for (const VxModule &module : Modules) {
+        if (module.registerData)
+            module.registerData();
+    }
+    for (const VxModule &module : Modules) {
+        if (module.registerForms)
+            module.registerForms();
+    }
+}
