@@ -4,6 +4,8 @@
 #include "app/CAppManager.h"
 #include "users/CLogin.h"
 #include "users/BsUserDirectory.h"
+#include "persons/VxParam.h"
+#include "print/CPrintDocument.h"
 #include "print/CPrintRunner.h"
 #include "users/CUserRights.h"
 #include "table/DbTextUtils.h"
@@ -75,6 +77,7 @@ void VexaroApp::PrepareApplication()
     SetRightsProvider(std::make_unique<CUserRights>());
     CPrintRunner::SetOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); });
     CPrintRunner::SetHtmlEncoder([](const QString &text) { return HtmlEncodeText(text); });
+    CPrintDocument::SetLogoProvider(GetPrintLogo);
 }
 
 int VexaroApp::StartAndRun()

@@ -1,5 +1,7 @@
 #include "persons/VxParam.h"
 
+#include "app/CAppManager.h"
+
 #include "table/CNumberCounter.h"
 #include "sql/CStmt.h"
 #include "sql/CStmtAttribute.h"
@@ -301,6 +303,16 @@ Variant GetParamValue(const QString &name, int userId)
 {
     VxParam param;
     return param.ReadValue(name, userId);
+}
+
+Variant GetPrintLogo()
+{
+    try {
+        return GetParamValue(QStringLiteral("PrmPrtLogo"), GetAppManager()->GetUserId());
+    } catch (const VxError &) {
+        // A database without the parameter table prints without logo.
+        return Var::null();
+    }
 }
 
 void RegisterParamTableClasses()

@@ -74,6 +74,9 @@ void CheckParamValue(const Variant &value, int type);
 
 // The parameter's value for the user (VxParam::ReadValue on a table object of its own).
 Variant GetParamValue(const QString &name, int userId);
+// The print logo of the logged-in user (parameter PrmPrtLogo); Null without the parameter or
+// its table. The program installs it as the print documents' logo provider.
+Variant GetPrintLogo();
 
 // Registers the parameter table class under its class name.
 void RegisterParamTableClasses();

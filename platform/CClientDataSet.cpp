@@ -1,5 +1,6 @@
 #include "CClientDataSet.h"
 
+#include "CClientDataSetRowStore.h"
 #include "FormatSettings.h"
 
 #include <QSqlError>
@@ -8,16 +9,8 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
-#include <new>
-#include <system_error>
-#include <thread>
-
-#include <sys/mman.h>
 
 namespace {
-
-constexpr quint8 FlagAlive = 1;
-constexpr quint8 FlagCalcValid = 2;
 
 [[noreturn]] void fail(const QString &message)
 {
@@ -62,173 +55,6 @@ inline bool storableAsIs(const Variant &v, CFieldType type)
 }
 
 } // namespace
-
-// Rows live in blocks of contiguous Variants, one block for many rows, so that loading a
-// million rows costs a few thousand allocations. A slot is a row's place in the blocks and
-// its identity: slots are never reused until all rows are dropped.
-//
-// The first blocks come from the heap. A store that grows beyond them takes its further blocks
-// from larger mapped regions, and a helper thread touches the pages of the next region while
-// rows are read into the current one: a first load of a large table otherwise spends a good
-// part of its time in page faults on memory that it has never used before.
-struct CClientDataSet::RowStore
-{
-    explicit RowStore(int fieldCount) : fields(std::max(fieldCount, 1))
-    {
-        // Blocks stay below the allocator's mmap threshold (128 KiB by default), so that they
-        // come from the heap and are reused rather than mapped and unmapped per block.
-        constexpr size_t target = 96 * 1024;
-        while (shift > 4 && (size_t(1) << shift) * size_t(fields) * sizeof(Variant) > target)
-            --shift;
-        mask = (1u << shift) - 1;
-        blockBytes = (size_t(1) << shift) * size_t(fields) * sizeof(Variant);
-        blocksPerRegion = std::max<size_t>(1, RegionBytes / blockBytes);
-    }
-
-    ~RowStore()
-    {
-        Clear();
-        ReleaseUnused();
-        FinishPrefault();
-        for (const Region &r : regions)
-            ::munmap(r.base, r.bytes);
-    }
-
-    // Drops all rows but keeps the blocks: a reload of about as many rows reuses memory that
-    // is already mapped instead of asking the allocator (and the system) again.
-    void Clear()
-    {
-        for (quint32 s = 0; s < used; ++s) {
-            Variant *v = At(s);
-            for (int i = 0; i < fields; ++i)
-                v[i].~Variant();
-        }
-        used = 0;
-        flags.clear();
-    }
-
-    // Frees the blocks that no row uses.
-    void ReleaseUnused()
-    {
-        const size_t needed = (size_t(used) + mask) >> shift;
-        while (blocks.size() > needed) {
-            if (blocks.size() <= HeapBlocks)
-                ::operator delete(blocks.back(), std::align_val_t(alignof(Variant)));
-            blocks.pop_back();
-        }
-        const size_t regionsNeeded =
-            needed <= HeapBlocks ? 0
-                                 : (needed - HeapBlocks + blocksPerRegion - 1) / blocksPerRegion;
-        if (regions.size() > regionsNeeded)
-            FinishPrefault();
-        while (regions.size() > regionsNeeded) {
-            ::munmap(regions.back().base, regions.back().bytes);
-            regions.pop_back();
-        }
-        if (used == 0)
-            flags.shrink_to_fit();
-    }
-
-    RowStore(const RowStore &) = delete;
-    RowStore &operator=(const RowStore &) = delete;
-
-    Variant *At(quint32 slot) const
-    {
-        return blocks[slot >> shift] + size_t(slot & mask) * size_t(fields);
-    }
-
-    // A slot whose values the caller constructs at once, all of them, before anything else
-    // can happen (placement new straight from the source saves a construction and a move per
-    // value when loading).
-    quint32 AllocateRaw()
-    {
-        if ((used >> shift) >= blocks.size())
-            AddBlock();
-        flags.push_back(FlagAlive);
-        return used++;
-    }
-
-    quint32 Allocate()
-    {
-        const quint32 slot = AllocateRaw();
-        Variant *v = At(slot);
-        for (int i = 0; i < fields; ++i)
-            new (v + i) Variant();
-        return slot;
-    }
-
-    void AddBlock()
-    {
-        const size_t index = blocks.size();
-        if (index < HeapBlocks) {
-            blocks.push_back(static_cast<Variant *>(
-                ::operator new(blockBytes, std::align_val_t(alignof(Variant)))));
-            return;
-        }
-        const size_t region = (index - HeapBlocks) / blocksPerRegion;
-        const size_t offset = (index - HeapBlocks) % blocksPerRegion;
-        if (offset == 0) {
-            // The region may still be being touched; rows go in only once that is done.
-            FinishPrefault();
-            if (region >= regions.size() && !MapRegion())
-                throw std::bad_alloc();
-            if (region + 1 == regions.size() && MapRegion())
-                PrefaultLastRegion();
-        }
-        blocks.push_back(reinterpret_cast<Variant *>(regions[region].base + offset * blockBytes));
-    }
-
-    bool MapRegion()
-    {
-        const size_t bytes = blocksPerRegion * blockBytes;
-        void *p =
-            ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED)
-            return false;
-        regions.push_back({static_cast<char *>(p), bytes});
-        return true;
-    }
-
-    // Best effort: without a thread to spare the pages are faulted in as rows arrive.
-    void PrefaultLastRegion()
-    {
-        FinishPrefault();
-        try {
-            prefaulter = std::thread([r = regions.back()] {
-                constexpr size_t page = 4096;
-                for (size_t at = 0; at < r.bytes; at += page)
-                    reinterpret_cast<volatile char *>(r.base)[at] = 0;
-            });
-        } catch (const std::system_error &) {
-        }
-    }
-
-    void FinishPrefault()
-    {
-        if (prefaulter.joinable())
-            prefaulter.join();
-    }
-
-    struct Region
-    {
-        char *base;
-        size_t bytes;
-    };
-
-    static constexpr size_t HeapBlocks = 32;
-    static constexpr size_t RegionBytes = size_t(4) << 20;
-
-    quint32 shift = 10;
-    quint32 mask = 0;
-    int fields;
-    size_t blockBytes = 0;
-    size_t blocksPerRegion = 1;
-    std::vector<Variant *> blocks;
-    std::vector<Region> regions;
-    std::thread prefaulter;
-    std::vector<quint8> flags;
-    quint32 used = 0;
-};
 
 namespace {
 

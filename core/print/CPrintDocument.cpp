@@ -260,6 +260,30 @@ void CPrintDocument::AddLogo(const Variant &logoParameter)
     AddPrintLogo(m_root, logoParameter);
 }
 
+namespace {
+CPrintDocument::LogoProvider &logoProvider()
+{
+    static CPrintDocument::LogoProvider provider;
+    return provider;
+}
+} // namespace
+
+void CPrintDocument::AddLogo()
+{
+    AddPrintLogo(m_root, CurrentLogo());
+}
+
+void CPrintDocument::SetLogoProvider(LogoProvider provider)
+{
+    logoProvider() = std::move(provider);
+}
+
+Variant CPrintDocument::CurrentLogo()
+{
+    const LogoProvider &provider = logoProvider();
+    return provider ? provider() : Var::null();
+}
+
 QDomElement CPrintDocument::AddCaption(const QString &caption)
 {
     return AddTextElement(m_root, QStringLiteral("CAPTION"), caption);

@@ -81,7 +81,7 @@ struct CPrintGrid
 //
 // Record prints (detail forms):
 //     CPrintDocument doc;
-//     doc.AddLogo(logoParameter);
+//     doc.AddLogo();
 //     doc.AddCaption(QStringLiteral("Notiz"));
 //     QDomElement entry = CPrintDocument::AddEntry(doc.AddBody());
 //     CPrintDocument::AddAttribute(entry, QStringLiteral("Betreff:"), subject);
@@ -102,6 +102,14 @@ public:
 
     // AddPrintLogo on the root.
     void AddLogo(const Variant &logoParameter);
+    // AddPrintLogo with what the installed logo provider answers.
+    void AddLogo();
+
+    // Where every print document gets its logo: the program installs a provider at start that
+    // reads the print-logo parameter of the logged-in user; none prints without logo.
+    using LogoProvider = std::function<Variant()>;
+    static void SetLogoProvider(LogoProvider provider);
+    static Variant CurrentLogo();
     QDomElement AddCaption(const QString &caption);
     // "BODY", or "DATEN" for the prints that hold their entries there.
     QDomElement AddBody(const QString &name = QStringLiteral("BODY"));

@@ -8,6 +8,8 @@
 #include "sql/CoreSchema.h"
 #include "persons/ParamSchema.h"
 #include "TFrmBsUser.h"
+#include "persons/VxParam.h"
+#include "print/CPrintDocument.h"
 #include "users/UserSchema.h"
 #include "VxFormFixture.h"
 #include "VxTestAppDatabase.h"
@@ -70,6 +72,7 @@ private:
 void TestFrmBsUser::initTestCase()
 {
     RegisterUserTableClasses();
+    CPrintDocument::SetLogoProvider(GetPrintLogo);
     // The style sheets are copied into the build folder's print folder.
     SetInstallRootOverride(QDir(QCoreApplication::applicationDirPath()).filePath("../.."));
     CPrintRunner::SetOpener([this](const QUrl &url) {

@@ -203,6 +203,12 @@ public:
     void BuildOverviewPages();
     void SetOverviewColumns(CDbGrid *grid);
     void SetActivePage(int index);
+    // Whether the overview page is the one shown.
+    bool OverviewPageActive() const;
+    // The print document of the overview grid as it is shown (visible columns in their order
+    // and widths), with the logo and the caption; empty without grid or rows. A form's
+    // GetPrintXml may use it for its overview page.
+    QString OverviewPrintXml(const QString &caption) const;
     void MarkRequiredFields(QWidget *control);
     void FitControl(QWidget *control);
     void RefitControls();

@@ -28,16 +28,6 @@ const QString ActiveDesc = QStringLiteral("ActiveDesc");
 const QString ValEmployee = QStringLiteral("Val_BsUserEmployee");
 const QString FormCaption = QStringLiteral("Benutzerverwaltung");
 
-Variant logoParameter()
-{
-    try {
-        return GetParamValue(QStringLiteral("PrmPrtLogo"), GetAppManager()->GetUserId());
-    } catch (const VxError &) {
-        // A database without the parameter table prints without logo.
-        return Var::null();
-    }
-}
-
 } // namespace
 
 TFrmBsUser::TFrmBsUser(QWidget *owner) : TFrmBase(owner)
@@ -139,8 +129,7 @@ void TFrmBsUser::chkActiveClick()
 
 void TFrmBsUser::GetPrintXml(QString &xml)
 {
-    const bool overview = OverviewPageControl() && OverviewPageControl()->currentIndex() == 0;
-    xml = overview ? OverviewPrintXml() : RecordPrintXml();
+    xml = OverviewPageActive() ? GridPrintXml() : RecordPrintXml();
 }
 
 QString TFrmBsUser::RecordPrintXml()
@@ -148,7 +137,7 @@ QString TFrmBsUser::RecordPrintXml()
     if (!m_user->Active() || m_user->IsEmpty())
         return QString();
     CPrintDocument doc;
-    doc.AddLogo(logoParameter());
+    doc.AddLogo();
     doc.AddCaption(FormCaption);
     const QDomElement entry = CPrintDocument::AddEntry(doc.AddBody());
     auto text = [this](const QString &field) { return m_user->FieldByName(field).AsString(); };
@@ -164,29 +153,9 @@ QString TFrmBsUser::RecordPrintXml()
     return doc.GetXml();
 }
 
-QString TFrmBsUser::OverviewPrintXml()
+QString TFrmBsUser::GridPrintXml()
 {
-    CDbGrid *grid = OverviewGrid();
-    if (!grid || !grid->model() || !m_user->Active() || m_user->IsEmpty())
+    if (!m_user->Active() || m_user->IsEmpty())
         return QString();
-    CPrintDocument doc;
-    doc.AddLogo(logoParameter());
-    doc.AddCaption(FormCaption);
-    CPrintGridLevel level;
-    const QHeaderView *header = grid->horizontalHeader();
-    for (int visual = 0; visual < header->count(); ++visual) {
-        const int logical = header->logicalIndex(visual);
-        if (header->isSectionHidden(logical))
-            continue;
-        CPrintGridColumn column;
-        column.column = logical;
-        column.caption = grid->model()->headerData(logical, Qt::Horizontal).toString();
-        column.width = std::max(1, header->sectionSize(logical));
-        level.columns << column;
-    }
-    CPrintGrid print;
-    print.model = grid->model();
-    print.levels << level;
-    CPrintDocument::AddGrid(doc.AddBody(), print);
-    return doc.GetXml();
+    return OverviewPrintXml(FormCaption);
 }

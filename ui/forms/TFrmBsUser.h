@@ -28,7 +28,7 @@ public:
 
     void GetPrintXml(QString &xml) override;
     QString RecordPrintXml();
-    QString OverviewPrintXml();
+    QString GridPrintXml();
 
     CDbEdit *edtLogin = nullptr;
     CDbEdit *edtName = nullptr;

@@ -1,0 +1,452 @@
+#include "table/CDbTable.h"
+
+#include "table/CDbTablePrivate.h"
+
+using namespace DbTableDetail;
+
+// --- events -------------------------------------------------------------------------------------
+//
+// Every own handler: guard; steps before the hook; the virtual hook; the handlers bound by the
+// event's name, group by group; steps after. While the dispatchers are taken off (WM_DBFORMLINK
+// 1) or a handler was assigned to the event directly, the platform's plain handling runs
+// instead: the assigned handler replaces the table's own.
+
+void CDbTable::callListeners(const QString &eventName)
+{
+    m_listeners->CallEvent(eventName, CDataSetEventArgs::Notify(*this));
+}
+
+void CDbTable::DoBeforeOpen()
+{
+    if (!m_dispatchersInstalled || Events().BeforeOpen)
+        return CClientDataSet::DoBeforeOpen();
+    if (m_queryMode || m_internalUpdate)
+        return;
+    BeforeOpenHook();
+    callListeners(EvBeforeOpen);
+}
+
+void CDbTable::DoAfterOpen()
+{
+    if (!m_dispatchersInstalled || Events().AfterOpen)
+        return CClientDataSet::DoAfterOpen();
+    if (m_queryMode || m_internalUpdate)
+        return;
+    {
+        CDbTableInternalUpdate internal(*this);
+        First();
+        const CObjectInfoMgr *info = CDbSession::Current()->GetObjectInfoMgr();
+        ShowArchivedRows(info && info->HasOption(CObjectInfoMgr::OptShowArchived), false);
+    }
+    CurrentRecordChanged();
+    AfterOpenHook();
+    callListeners(EvAfterOpen);
+}
+
+void CDbTable::DoBeforeClose()
+{
+    if (!m_dispatchersInstalled || Events().BeforeClose)
+        return CClientDataSet::DoBeforeClose();
+    BeforeCloseHook();
+    callListeners(EvBeforeClose);
+}
+
+void CDbTable::DoAfterClose()
+{
+    if (!m_dispatchersInstalled || Events().AfterClose)
+        return CClientDataSet::DoAfterClose();
+    if (m_internalUpdate)
+        return;
+    AfterCloseHook();
+    callListeners(EvAfterClose);
+}
+
+void CDbTable::DoBeforeInsert()
+{
+    if (!m_dispatchersInstalled || Events().BeforeInsert)
+        return CClientDataSet::DoBeforeInsert();
+    if (!m_internalUpdate && !IsAllowed(DbTableAction::Insert))
+        throw VxAbort();
+    if (m_queryMode || m_internalUpdate)
+        return;
+    m_positionBeforeInsert = RecordCount() > 0 ? GetBookmark() : CBookmark();
+    m_editStartValues.reset(); // an insert has no values at edit start
+    BeforeInsertHook();
+    callListeners(EvBeforeInsert);
+    m_scrollAllowed = true;
+}
+
+void CDbTable::DoAfterInsert()
+{
+    if (!m_dispatchersInstalled || Events().AfterInsert)
+        return CClientDataSet::DoAfterInsert();
+    if (m_queryMode || m_internalUpdate)
+        return;
+    CurrentRecordChanged();
+    AfterInsertHook();
+    callListeners(EvAfterInsert);
+    m_scrollAllowed = false;
+}
+
+void CDbTable::DoBeforeEdit()
+{
+    if (!m_dispatchersInstalled || Events().BeforeEdit)
+        return CClientDataSet::DoBeforeEdit();
+    if (m_internalUpdate)
+        return;
+    if (!IsAllowed(DbTableAction::Edit) || currentRowArchived())
+        throw VxAbort();
+    auto values = std::make_unique<CDbTableFieldValues>();
+    TakeSnapshot(*values);
+    m_editStartValues = std::move(values);
+    BeforeEditHook();
+    callListeners(EvBeforeEdit);
+}
+
+void CDbTable::DoAfterEdit()
+{
+    if (!m_dispatchersInstalled || Events().AfterEdit)
+        return CClientDataSet::DoAfterEdit();
+    if (m_internalUpdate)
+        return;
+    AfterEditHook();
+    callListeners(EvAfterEdit);
+}
+
+void CDbTable::DoBeforePost()
+{
+    if (!m_dispatchersInstalled || Events().BeforePost)
+        return CClientDataSet::DoBeforePost();
+    if (m_internalUpdate)
+        return;
+    m_positionBeforeInsert = CBookmark();
+    BeforePostHook();
+    callListeners(EvBeforePost);
+    if (!m_writing && IsEditing()) {
+        m_statementCached = false;
+        // The server must not see a row the data set would refuse afterwards.
+        CheckRequiredFields();
+        WriteRecord();
+    }
+}
+
+void CDbTable::DoAfterPost()
+{
+    if (!m_dispatchersInstalled || Events().AfterPost)
+        return CClientDataSet::DoAfterPost();
+    if (m_internalUpdate)
+        return;
+    if (RecNo() > 0)
+        CurrentRecordChanged();
+    AfterPostHook();
+    callListeners(EvAfterPost);
+}
+
+void CDbTable::DoBeforeCancel()
+{
+    if (!m_dispatchersInstalled || Events().BeforeCancel)
+        return CClientDataSet::DoBeforeCancel();
+    if (m_queryMode || m_internalUpdate)
+        return;
+    BeforeCancelHook();
+    callListeners(EvBeforeCancel);
+    m_scrollAllowed = true;
+    m_returning = m_positionBeforeInsert.IsValid();
+}
+
+void CDbTable::DoAfterCancel()
+{
+    if (!m_dispatchersInstalled || Events().AfterCancel)
+        return CClientDataSet::DoAfterCancel();
+    if (m_queryMode || m_internalUpdate)
+        return;
+    if (m_positionBeforeInsert.IsValid() && !IsEditing()) {
+        const CBookmark position = m_positionBeforeInsert;
+        m_positionBeforeInsert = CBookmark();
+        if (BookmarkValid(position) && GetBookmark() != position)
+            GotoBookmark(position);
+        m_returning = false;
+    }
+    CurrentRecordChanged();
+    AfterCancelHook();
+    callListeners(EvAfterCancel);
+    m_scrollAllowed = false;
+}
+
+void CDbTable::DoBeforeDelete()
+{
+    if (!m_dispatchersInstalled || Events().BeforeDelete)
+        return CClientDataSet::DoBeforeDelete();
+    if (!m_internalUpdate) {
+        if (!IsAllowed(DbTableAction::Delete) || currentRowArchived())
+            throw VxAbort();
+        BeforeDeleteHook();
+        callListeners(EvBeforeDelete);
+    }
+    m_scrollAllowed = true;
+    try {
+        writeDelete();
+    } catch (...) {
+        m_scrollAllowed = false;
+        throw;
+    }
+}
+
+void CDbTable::DoAfterDelete()
+{
+    if (!m_dispatchersInstalled || Events().AfterDelete)
+        return CClientDataSet::DoAfterDelete();
+    if (m_internalUpdate)
+        return;
+    CurrentRecordChanged();
+    AfterDeleteHook();
+    callListeners(EvAfterDelete);
+    m_scrollAllowed = false;
+}
+
+void CDbTable::DoBeforeScroll()
+{
+    if (!m_dispatchersInstalled || Events().BeforeScroll)
+        return CClientDataSet::DoBeforeScroll();
+    const bool navigate = IsAllowed(DbTableAction::Navigate);
+    if (!m_scrollAllowed && !m_internalUpdate && !navigate && !m_queryMode)
+        throw VxAbort();
+    if (m_internalUpdate || !navigate)
+        return;
+    BeforeScrollHook();
+    callListeners(EvBeforeScroll);
+}
+
+void CDbTable::DoAfterScroll()
+{
+    if (!m_dispatchersInstalled || Events().AfterScroll)
+        return CClientDataSet::DoAfterScroll();
+    if (m_internalUpdate)
+        return;
+    if (State() == CDataSetState::Browse)
+        CurrentRecordChanged();
+    AfterScrollHook();
+    callListeners(EvAfterScroll);
+}
+
+void CDbTable::DoAfterRefresh()
+{
+    if (!m_dispatchersInstalled || Events().AfterRefresh)
+        return CClientDataSet::DoAfterRefresh();
+    AfterRefreshHook();
+    callListeners(EvAfterRefresh);
+}
+
+void CDbTable::DoOnNewRecord()
+{
+    if (!m_dispatchersInstalled || Events().OnNewRecord)
+        return CClientDataSet::DoOnNewRecord();
+    OnNewRecordHook();
+    callListeners(EvOnNewRecord);
+}
+
+void CDbTable::DoOnCalcFields()
+{
+    if (!m_dispatchersInstalled || Events().OnCalcFields)
+        return CClientDataSet::DoOnCalcFields();
+    if (m_calcColumns->IsEmpty())
+        return;
+    OnCalcFieldsHook();
+    callListeners(EvOnCalcFields);
+}
+
+bool CDbTable::UsesFilterRecord() const
+{
+    if (!m_dispatchersInstalled || const_cast<CDbTable *>(this)->Events().OnFilterRecord)
+        return CClientDataSet::UsesFilterRecord();
+    return true;
+}
+
+void CDbTable::DoOnFilterRecord(bool &accept)
+{
+    if (!m_dispatchersInstalled || Events().OnFilterRecord)
+        return CClientDataSet::DoOnFilterRecord(accept);
+    OnFilterRecordHook(accept);
+    m_listeners->CallEvent(EvOnFilterRecord, CDataSetEventArgs::Filter(*this, accept));
+}
+
+void CDbTable::DoOnPostError(const VxError &error, CDataAction &action)
+{
+    if (!m_dispatchersInstalled || Events().OnPostError)
+        return CClientDataSet::DoOnPostError(error, action);
+    // The statement of a post that failed afterwards must not run at commit.
+    if (m_statementCached && m_inTransaction && !m_transactionCache.empty()) {
+        m_transactionCache.pop_back();
+        m_statementCached = false;
+    }
+    OnPostErrorHook(error, action);
+    m_listeners->CallEvent(EvOnPostError, CDataSetEventArgs::Error(*this, error, action));
+}
+
+void CDbTable::DoOnEditError(const VxError &error, CDataAction &action)
+{
+    if (!m_dispatchersInstalled || Events().OnEditError)
+        return CClientDataSet::DoOnEditError(error, action);
+    OnEditErrorHook(error, action);
+    m_listeners->CallEvent(EvOnEditError, CDataSetEventArgs::Error(*this, error, action));
+}
+
+void CDbTable::DoOnDeleteError(const VxError &error, CDataAction &action)
+{
+    if (!m_dispatchersInstalled || Events().OnDeleteError)
+        return CClientDataSet::DoOnDeleteError(error, action);
+    OnDeleteErrorHook(error, action);
+    m_listeners->CallEvent(EvOnDeleteError, CDataSetEventArgs::Error(*this, error, action));
+}
+
+void CDbTable::DataEvent(CDataEvent event, int info)
+{
+    CClientDataSet::DataEvent(event, info);
+    if ((event == CDataEvent::DataSetChange || event == CDataEvent::LayoutChange) &&
+        !ControlsDisabled())
+        DoControlsEnabled();
+}
+
+void CDbTable::InstallEventDispatchers(QObject *owner)
+{
+    CDataSetEvents &ev = Events();
+    auto take = [this, owner](const QString &name, auto &handler, quint8 kind) {
+        if (handler) {
+            m_listeners->AddListener(name, CDataSetEventHandler(owner, std::move(handler)), kind);
+            handler = nullptr;
+        }
+    };
+    using K = decltype(DataSetEventKind::Notify);
+    take(EvOnFilterRecord, ev.OnFilterRecord, K(DataSetEventKind::Filter));
+    take(EvAfterCancel, ev.AfterCancel, K(DataSetEventKind::Notify));
+    take(EvAfterClose, ev.AfterClose, K(DataSetEventKind::Notify));
+    take(EvAfterDelete, ev.AfterDelete, K(DataSetEventKind::Notify));
+    take(EvAfterEdit, ev.AfterEdit, K(DataSetEventKind::Notify));
+    take(EvAfterInsert, ev.AfterInsert, K(DataSetEventKind::Notify));
+    take(EvAfterOpen, ev.AfterOpen, K(DataSetEventKind::Notify));
+    take(EvAfterPost, ev.AfterPost, K(DataSetEventKind::Notify));
+    take(EvAfterRefresh, ev.AfterRefresh, K(DataSetEventKind::Notify));
+    take(EvAfterScroll, ev.AfterScroll, K(DataSetEventKind::Notify));
+    take(EvBeforeCancel, ev.BeforeCancel, K(DataSetEventKind::Notify));
+    take(EvBeforeClose, ev.BeforeClose, K(DataSetEventKind::Notify));
+    take(EvBeforeDelete, ev.BeforeDelete, K(DataSetEventKind::Notify));
+    take(EvBeforeEdit, ev.BeforeEdit, K(DataSetEventKind::Notify));
+    take(EvBeforeInsert, ev.BeforeInsert, K(DataSetEventKind::Notify));
+    take(EvBeforeOpen, ev.BeforeOpen, K(DataSetEventKind::Notify));
+    take(EvBeforePost, ev.BeforePost, K(DataSetEventKind::Notify));
+    take(EvBeforeScroll, ev.BeforeScroll, K(DataSetEventKind::Notify));
+    take(EvOnCalcFields, ev.OnCalcFields, K(DataSetEventKind::Notify));
+    take(EvOnDeleteError, ev.OnDeleteError, K(DataSetEventKind::Error));
+    take(EvOnEditError, ev.OnEditError, K(DataSetEventKind::Error));
+    take(EvOnNewRecord, ev.OnNewRecord, K(DataSetEventKind::Notify));
+    take(EvOnPostError, ev.OnPostError, K(DataSetEventKind::Error));
+    m_dispatchersInstalled = true;
+}
+
+void CDbTable::RemoveEventDispatchers()
+{
+    m_dispatchersInstalled = false;
+}
+
+void CDbTable::WMDbFormLink(int wParam, QObject *lParam)
+{
+    switch (wParam) {
+    case 1:
+        RemoveEventDispatchers();
+        break;
+    case 2:
+        InstallEventDispatchers(lParam);
+        break;
+    case 3:
+        m_listeners->RemoveListener(lParam);
+        break;
+    default:
+        break;
+    }
+}
+
+bool CDbTable::event(QEvent *e)
+{
+    if (e->type() == WindowMessageType(WM_DBACTION)) {
+        auto *action = dynamic_cast<CDbActionEvent *>(e);
+        if (action && (action->Mode() == DbActionMode::Execute ||
+                       action->Mode() == DbActionMode::Ask)) {
+            WMDbAction(*action);
+            return true;
+        }
+    } else if (e->type() == WindowMessageType(WM_DBDESCRIPTION)) {
+        if (auto *description = dynamic_cast<CDbDescriptionEvent *>(e)) {
+            WMDbDescription(*description);
+            return true;
+        }
+    }
+    if (e->type() == WindowMessageType(WM_DBFORMLINK)) {
+        if (auto *link = dynamic_cast<CDbFormLinkEvent *>(e)) {
+            if (link->WParam() >= 1 && link->WParam() <= 3) {
+                WMDbFormLink(link->WParam(), link->LParam());
+                return true;
+            }
+        }
+    }
+    return CClientDataSet::event(e);
+}
+
+// --- fields -------------------------------------------------------------------------------------
+
+void CDbTable::DoFieldValidate(CField &field)
+{
+    if (!m_internalUpdate) {
+        checkArchivedMaster(field);
+        FieldValidateHook(field);
+    }
+    CClientDataSet::DoFieldValidate(field);
+}
+
+void CDbTable::DoFieldChange(CField &field)
+{
+    if (!m_internalUpdate && !m_queryMode) {
+        const size_t index = size_t(field.Index());
+        Variant value = field.Value();
+        // Fields created after the snapshot was taken have no earlier value: Null.
+        const Variant null = Var::null();
+        const Variant &old = index < m_currentRow.size() ? m_currentRow[index] : null;
+        if (rowValueDiffers(old, value)) {
+            FieldChangedHook(field);
+            if (index < m_currentRow.size())
+                m_currentRow[index] = std::move(value);
+        }
+    }
+    CClientDataSet::DoFieldChange(field);
+}
+
+void CDbTable::DoFieldSetText(CField &field, QString &text, bool &handled)
+{
+    if (!m_internalUpdate) {
+        switch (field.DataType()) {
+        case CFieldType::Date:
+            text = NormalizeDateText(text);
+            break;
+        case CFieldType::DateTime:
+        case CFieldType::TimeStamp:
+            text = NormalizeDateTimeText(text);
+            break;
+        case CFieldType::Time:
+            text = NormalizeTimeText(text);
+            break;
+        case CFieldType::Bcd:
+        case CFieldType::FmtBcd:
+            text.remove(CFormatSettings::german().thousandSeparator);
+            break;
+        default:
+            break;
+        }
+        FieldSetTextHook(field, text);
+    }
+    CClientDataSet::DoFieldSetText(field, text, handled);
+    if (!handled && field.Required() && text.isEmpty()) {
+        // An emptied required field is Null, so that the required check catches it, not an
+        // empty text that the server would take.
+        field.SetValue(Var::null());
+        handled = true;
+    }
+}

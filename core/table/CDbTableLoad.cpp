@@ -1,0 +1,384 @@
+#include "table/CDbTable.h"
+
+#include "table/CDbTablePrivate.h"
+
+using namespace DbTableDetail;
+
+// --- opening and reading ------------------------------------------------------------------------
+
+std::unique_ptr<CStmt> CDbTable::selectStatement(bool forFieldDefs)
+{
+    std::unique_ptr<CStmt> archiveStmt;
+    if (CDbTableInstanceMgr *registry = CDbSession::Current()->GetTableInstanceMgr())
+        registry->GetArchiveFilterStmt(this, archiveStmt);
+    m_archiveActive = archiveStmt != nullptr;
+
+    std::unique_ptr<CStmt> copy = m_stmt->Copy();
+    copy->GetParams().AssignValues(m_stmt->GetParams());
+    if (forFieldDefs) {
+        copy->ClearConditions(true);
+        copy->ClearSort();
+    } else if (m_masterRelation && !m_noMasterConditions) {
+        AddMasterConditions(*copy);
+        SetMasterParams(copy->GetParams());
+    }
+    if (archiveStmt)
+        addArchiveColumns(*copy, std::move(archiveStmt));
+    return copy;
+}
+
+QSqlQuery CDbTable::runSelect(CStmt &select, bool noRows)
+{
+    CStmtBoundSql bound = select.GetBoundSql();
+    if (noRows) {
+        // Only the result's structure is wanted; the server answers this without reading a
+        // row on every database the program supports.
+        bound.sql = QStringLiteral("SELECT * FROM (") + bound.sql +
+                    QStringLiteral(") vx_fielddefs WHERE 1 = 0");
+    }
+    CSqlConnection *connection = Connection();
+    if (!connection || !connection->IsConnected())
+        throw VxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
+
+    QElapsedTimer timer;
+    if (m_traceLevel >= 1) {
+        traceQuietly(traceTextOfBound(bound));
+        timer.start();
+    }
+    QSqlQuery query(connection->Database());
+    query.setForwardOnly(true);
+    bool ok;
+    if (bound.values.isEmpty()) {
+        ok = query.exec(bound.sql);
+    } else {
+        ok = query.prepare(bound.sql);
+        if (ok) {
+            for (qsizetype i = 0; i < bound.values.size(); ++i)
+                query.bindValue(int(i), bound.values[i]);
+            ok = query.exec();
+        }
+    }
+    if (!ok) {
+        const QString message = query.lastError().text();
+        traceQuietly(message + QStringLiteral("\r\n") +
+                     (m_traceLevel >= 1 ? traceTextOfBound(bound) : bound.sql));
+        throw VxError(message);
+    }
+    m_openTime = QDateTime::currentMSecsSinceEpoch();
+    if (m_traceLevel >= 1)
+        traceQuietly(FormatTraceTime(timer.elapsed()));
+    return query;
+}
+
+void CDbTable::rebuildColumns(const QSqlRecord &record)
+{
+    m_dataColumns->Clear();
+    if (m_implicitKey) {
+        CDbTableColumn *key = m_dataColumns->Add(ImplicitKeyName, CFieldType::Integer);
+        key->Visible = false;
+    }
+    for (int i = 0; i < record.count(); ++i) {
+        const QSqlField field = record.field(i);
+        const QString name = field.name();
+        CFieldDef def;
+        if (const CFieldDef *stored = m_dbColumnDefs.Find(name)) {
+            def = *stored;
+        } else {
+            def = CFieldDef::fromSqlField(field);
+            def.required = false; // extra columns are never written
+            // A column of a joined table: its declared type where a schema declares it.
+            if (const CStmtAttribute *a = m_stmt->FindAttribute(name)) {
+                if (a->IsSingle(StmtItemKind::Column)) {
+                    const CStmtAttributeItem *item = a->Item(0);
+                    if (const CStmtTable *t = m_stmt->FindTable(item->TableAlias(), true)) {
+                        CFieldDef declared;
+                        if (schemaColumnDef(t->TableName(), item->Value().toString(), declared)) {
+                            declared.name = name;
+                            declared.required = false;
+                            def = declared;
+                        }
+                    }
+                }
+            }
+        }
+        int size = def.size;
+        int decimals = 0;
+        if (def.type == CFieldType::Bcd || def.type == CFieldType::FmtBcd) {
+            size = def.precision > 0 ? def.precision : def.size;
+            decimals = def.scale;
+        }
+        CDbTableColumn *column = m_dataColumns->Add(name, def.type, size, decimals);
+        column->Required = def.required;
+    }
+    for (const auto &c : *m_calcColumns)
+        m_dataColumns->Add(c->Name, c->FieldType, c->Size, c->Decimals);
+    for (const auto &c : *m_lookupColumns)
+        m_dataColumns->Add(c->Name, c->FieldType, c->Size, c->Decimals);
+}
+
+void CDbTable::OpenCursor()
+{
+    if (m_tableName.isEmpty() || m_queryMode || m_internalUpdate || m_writing) {
+        if ((FieldDefs().isEmpty() || FieldCount() == 0) && !m_dataColumns->IsEmpty())
+            SetFieldDefs(fieldDefsFromColumns());
+        CClientDataSet::OpenCursor();
+        return;
+    }
+
+    std::unique_ptr<CStmt> select = selectStatement(false);
+    QSqlQuery query = runSelect(*select, false);
+    rebuildColumns(query.record());
+    SetFieldDefs(fieldDefsFromColumns());
+    CClientDataSet::OpenCursor();
+    applyReadOnlyFlags();
+    LoadFromQuery(query);
+    query.finish();
+    numberImplicitKey();
+}
+
+void CDbTable::numberImplicitKey()
+{
+    if (!m_implicitKey)
+        return;
+    const int field = FieldIndex(ImplicitKeyName);
+    if (field < 0)
+        return;
+    for (int row = 0; row < StoredRowCount(); ++row)
+        SetStoredValue(row, field, qint64(row + 1));
+}
+
+void CDbTable::applyReadOnlyFlags()
+{
+    const CStmtTable *main = m_stmt ? m_stmt->Table() : nullptr;
+    if (!main)
+        return;
+    const QString mainAlias = main->Alias();
+    for (int i = 0; i < FieldCount(); ++i) {
+        CField *f = Field(i);
+        bool readOnly;
+        if (const CStmtAttribute *a = m_stmt->FindAttribute(f->FieldName())) {
+            readOnly = a->ItemCount() != 1 || a->Item(0)->ItemKind() != StmtItemKind::Column ||
+                       a->Item(0)->TableAlias().compare(mainAlias, Qt::CaseInsensitive) != 0;
+        } else {
+            readOnly = f->IsCalculated() || IsExtraColumn(*f);
+        }
+        if (f->FieldName() == ImplicitKeyName)
+            readOnly = false;
+        f->SetReadOnly(readOnly);
+        // A required column that the statement fills from elsewhere cannot be entered.
+        if (readOnly && f->Required())
+            f->SetRequired(false);
+    }
+}
+
+void CDbTable::Reopen()
+{
+    if (Active() && !m_internalUpdate)
+        Close();
+    Open();
+}
+
+void CDbTable::ClearConditions()
+{
+    m_stmt->ClearConditions(false);
+}
+
+void CDbTable::ResetStatement()
+{
+    m_stmt->Clear();
+    if (!m_tableName.isEmpty())
+        m_stmt->SetTable(m_tableName, m_tableAlias);
+}
+
+void CDbTable::ResetAndReopen()
+{
+    EmptyTable();
+    ResetStatement();
+    m_sorted = false;
+    m_sortFields = Var::null();
+    Reopen();
+}
+
+void CDbTable::SelectAllColumns(bool withBlobs)
+{
+    if (FieldCount() == 0)
+        LoadFieldDefs();
+    const QString alias = m_stmt->Table() ? m_stmt->Table()->Alias() : m_tableAlias;
+    for (int i = 0; i < FieldCount(); ++i) {
+        const CField *f = Field(i);
+        if (f->IsBlob() && !withBlobs)
+            continue;
+        if (f->IsLookup() || IsExtraColumn(*f))
+            continue;
+        if (m_stmt->FindAttribute(f->FieldName()))
+            continue;
+        m_stmt->AddAttribute(f->FieldName())->AddItem(StmtItemKind::Column, alias, f->FieldName());
+    }
+}
+
+void CDbTable::LoadFieldDefs()
+{
+    if (!m_stmt || !m_stmt->Table() || m_tableName.isEmpty())
+        return;
+    std::unique_ptr<CStmt> select = selectStatement(true);
+    QSqlQuery query = runSelect(*select, true);
+    const QSqlRecord record = query.record();
+    query.finish();
+    CDbTableInternalUpdate internal(*this);
+    Close();
+    rebuildColumns(record);
+    SetFieldDefs(fieldDefsFromColumns());
+    CreateDataSet();
+    applyReadOnlyFlags();
+}
+
+void CDbTable::RefreshRecord(const QString &keyNames, bool notify)
+{
+    if (!m_stmt || !m_stmt->Table() || !Active() || IsEditing() || m_tableName.isEmpty() ||
+        IsEmpty())
+        return;
+    std::unique_ptr<CStmt> select = m_stmt->Copy();
+    select->GetParams().AssignValues(m_stmt->GetParams());
+    select->ClearConditions(true);
+    const bool hasAttributes = !select->Attributes().empty();
+    bool first = true;
+    for (const QString &raw : keyNames.split(u';', Qt::SkipEmptyParts)) {
+        const QString name = raw.trimmed();
+        const CField *f = FindField(name);
+        if (!f || IsExtraColumn(*f) || f->IsBlob())
+            continue;
+        if (!select->FindAttribute(name)) {
+            QString alias = m_stmt->GetAttributeTableAlias(name);
+            if (alias.isEmpty())
+                alias = m_stmt->Table()->Alias();
+            select->AddAttribute(name, !hasAttributes)->AddItem(StmtItemKind::Column, alias, name);
+        }
+        if (!first)
+            select->AddCondition(QString(), QString(), QString(), StmtCondKind::And);
+        first = false;
+        const Variant value = f->Value();
+        if (Var::isNullOrEmpty(value)) {
+            select->AddCondition(name, QString(), QString(), StmtCondKind::IsNull);
+        } else {
+            select->AddAttribute(ValPrefix + name, true)
+                ->AddItem(StmtItemKind::Literal, QString(), value);
+            select->AddCondition(name, QStringLiteral("="), ValPrefix + name);
+        }
+    }
+    {
+        std::unique_ptr<CStmt> archiveStmt;
+        if (CDbTableInstanceMgr *registry = CDbSession::Current()->GetTableInstanceMgr())
+            registry->GetArchiveFilterStmt(this, archiveStmt);
+        if (archiveStmt)
+            addArchiveColumns(*select, std::move(archiveStmt));
+    }
+    QSqlQuery query = runSelect(*select, false);
+    if (query.next()) {
+        const QSqlRecord record = query.record();
+        CDbTableInternalUpdate internal(*this);
+        Edit();
+        for (int c = 0; c < record.count(); ++c) {
+            const int field = FieldIndex(record.fieldName(c));
+            if (field >= 0 && Field(field)->FieldKind() == CFieldKind::Data)
+                SetFieldValueSilently(field, query.value(c));
+        }
+        CClientDataSet::Post(); // re-reading a row keeps the sort order
+    }
+    query.finish();
+    if (notify)
+        CurrentRecordChanged();
+}
+
+void CDbTable::EmptyTable()
+{
+    if (IsEditing()) {
+        CDbTableInternalUpdate internal(*this);
+        Cancel();
+    }
+    EmptyDataSet();
+    if (m_tableName.isEmpty() && Active()) {
+        Close();
+        Open();
+    }
+}
+
+Variant CDbTable::GetFieldValues(const QString &fieldName, bool ignoreFilter) const
+{
+    const int field = FieldIndex(fieldName);
+    if (field < 0 || StoredRowCount() == 0)
+        return Var::null();
+    const QVariantList values = ColumnValues(field, ignoreFilter);
+    if (values.isEmpty())
+        return Var::null();
+    return values;
+}
+
+void CDbTable::RecalcFields()
+{
+    if (!m_calcColumns->IsEmpty() && Active())
+        RecalcCurrent();
+}
+
+QString CDbTable::FormatTraceTime(qint64 elapsedMs)
+{
+    const qint64 seconds = elapsedMs / 1000;
+    return QStringLiteral("Time=%1:%2:%3 min.")
+        .arg(seconds / 60)
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'))
+        .arg(elapsedMs % 1000, 3, 10, QLatin1Char('0'));
+}
+
+int CDbTable::ExecuteStatement(const CStmtBoundSql &bound, const QString &traceText)
+{
+    return runStatement(
+        bound.sql,
+        [&bound](QSqlQuery &query) {
+            for (qsizetype i = 0; i < bound.values.size(); ++i)
+                query.bindValue(int(i), bound.values[i]);
+        },
+        traceText);
+}
+
+int CDbTable::runStatement(const QString &sql, const std::function<void(QSqlQuery &)> &bind,
+                           const QString &traceText)
+{
+    if (sql.isEmpty())
+        return 0;
+    CSqlConnection *connection = Connection();
+    if (!connection)
+        throw VxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
+    QElapsedTimer timer;
+    if (m_traceLevel >= 1) {
+        traceQuietly(traceText);
+        timer.start();
+    }
+    int affected = -1;
+    try {
+        for (int attempt = 0;; ++attempt) {
+            bool fresh = false;
+            QSqlQuery &query = m_prepared->Query(*connection, sql, fresh);
+            bind(query);
+            if (query.exec()) {
+                affected = query.numRowsAffected();
+                break;
+            }
+            const QString message = query.lastError().text();
+            // A statement prepared before the connection was closed and opened again is no
+            // longer valid on the server: prepared afresh, it runs once more. A statement
+            // that failed has changed nothing.
+            m_prepared->Forget(sql);
+            if (fresh || attempt > 0)
+                throw VxError(message);
+        }
+    } catch (const VxError &error) {
+        // Always traced, whatever the level; the values only when tracing is on, since they
+        // may be personal data.
+        traceQuietly(error.message() + QStringLiteral("\r\n") +
+                     (m_traceLevel >= 1 ? traceText : sql));
+        qCWarning(lcSql).noquote() << "statement failed:" << error.message();
+        throw;
+    }
+    if (m_traceLevel >= 1)
+        traceQuietly(FormatTraceTime(timer.elapsed()));
+    return affected;
+}

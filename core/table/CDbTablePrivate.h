@@ -1,0 +1,382 @@
+#pragma once
+
+// Shared by the source files of the table object (loading, events, writing, sorting); not
+// part of its interface.
+
+
+#include "support/AppFolders.h"
+#include "table/CDbSession.h"
+#include "table/CDataSetEventMaps.h"
+#include "sql/CDbSchema.h"
+#include "table/CDbServerTransaction.h"
+#include "table/CDbTableColumns.h"
+#include "table/CDbTableFieldValues.h"
+#include "table/CDbTableInstanceMgr.h"
+#include "table/CDbTableLstEvtMaps.h"
+#include "sql/CDriverInfo.h"
+#include "table/CObjectInfoMgr.h"
+#include "CSqlConnection.h"
+#include "sql/CoreSchema.h"
+#include "FormatSettings.h"
+#include "support/Logging.h"
+#include "support/TextUtils.h"
+
+#include <QElapsedTimer>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+#include <optional>
+
+
+namespace DbTableDetail {
+
+
+// Event names as forms bind them; also the order in which the table takes the events over.
+inline const QString EvOnFilterRecord = QStringLiteral("OnFilterRecord");
+inline const QString EvAfterCancel = QStringLiteral("AfterCancel");
+inline const QString EvAfterClose = QStringLiteral("AfterClose");
+inline const QString EvAfterDelete = QStringLiteral("AfterDelete");
+inline const QString EvAfterEdit = QStringLiteral("AfterEdit");
+inline const QString EvAfterInsert = QStringLiteral("AfterInsert");
+inline const QString EvAfterOpen = QStringLiteral("AfterOpen");
+inline const QString EvAfterPost = QStringLiteral("AfterPost");
+inline const QString EvAfterRefresh = QStringLiteral("AfterRefresh");
+inline const QString EvAfterScroll = QStringLiteral("AfterScroll");
+inline const QString EvBeforeCancel = QStringLiteral("BeforeCancel");
+inline const QString EvBeforeClose = QStringLiteral("BeforeClose");
+inline const QString EvBeforeDelete = QStringLiteral("BeforeDelete");
+inline const QString EvBeforeEdit = QStringLiteral("BeforeEdit");
+inline const QString EvBeforeInsert = QStringLiteral("BeforeInsert");
+inline const QString EvBeforeOpen = QStringLiteral("BeforeOpen");
+inline const QString EvBeforePost = QStringLiteral("BeforePost");
+inline const QString EvBeforeScroll = QStringLiteral("BeforeScroll");
+inline const QString EvOnCalcFields = QStringLiteral("OnCalcFields");
+inline const QString EvOnDeleteError = QStringLiteral("OnDeleteError");
+inline const QString EvOnEditError = QStringLiteral("OnEditError");
+inline const QString EvOnNewRecord = QStringLiteral("OnNewRecord");
+inline const QString EvOnPostError = QStringLiteral("OnPostError");
+
+inline const QString ImplicitKeyName = QStringLiteral("Fld_ImplPrimary");
+inline const QString ArchivedColumn = QStringLiteral("DbTableRowArchived");
+inline const QString ValPrefix = QStringLiteral("Val_");
+inline const QString PrmOldPrefix = QStringLiteral("PrmOld_");
+
+// Fixed-point fields are held in 34 bytes; the display format counts its digits from there.
+inline constexpr int BcdStorageSize = 34;
+
+inline const QString RowChangedMessage =
+    QStringLiteral("Der Datensatz wurde inzwischen von einem anderen Benutzer geändert oder "
+                   "gelöscht. Ihre Änderungen sind nicht gespeichert und bleiben erhalten; "
+                   "bitte laden Sie den Datensatz neu.");
+inline const QString RowDeletedMessage =
+    QStringLiteral("Der Datensatz wurde inzwischen von einem anderen Benutzer geändert oder "
+                   "gelöscht und wurde daher nicht gelöscht. Bitte laden Sie die Daten neu.");
+
+inline void traceQuietly(const QString &message)
+{
+    // The trace is a diagnosis aid: a trace file that cannot be written must not turn a
+    // successful statement into a failure, nor hide the error being reported.
+    try {
+        WriteTrace(message);
+    } catch (const VxError &error) {
+        qCWarning(lcSql).noquote() << "trace not written:" << error.message();
+    }
+}
+
+inline QStringList variantNames(const Variant &names)
+{
+    QStringList out;
+    if (Var::isArray(names)) {
+        for (const QVariant &v : names.toList())
+            out << v.toString();
+    } else if (!Var::isNullOrEmpty(names)) {
+        out << names.toString();
+    }
+    return out;
+}
+
+// The field type of a column as the module schemas declare it.
+inline CFieldDef fieldDefOfSchemaColumn(const CDbColumnDef &column)
+{
+    CFieldDef d(column.name, CFieldType::Text);
+    switch (column.type.kind) {
+    case CDbColumnKind::Integer:
+        d.type = CFieldType::Integer;
+        break;
+    case CDbColumnKind::BigInt:
+        d.type = CFieldType::LargeInt;
+        break;
+    case CDbColumnKind::Text:
+        d.type = CFieldType::Text;
+        d.size = column.type.size;
+        break;
+    case CDbColumnKind::Memo:
+        d.type = CFieldType::Memo;
+        break;
+    case CDbColumnKind::Decimal:
+        d.type = CFieldType::Bcd;
+        d.size = column.type.size;
+        d.precision = column.type.size;
+        d.scale = column.type.scale;
+        break;
+    case CDbColumnKind::Double:
+        d.type = CFieldType::Float;
+        break;
+    case CDbColumnKind::Date:
+        d.type = CFieldType::Date;
+        break;
+    case CDbColumnKind::DateTime:
+        d.type = CFieldType::DateTime;
+        break;
+    case CDbColumnKind::Boolean:
+        d.type = CFieldType::Boolean;
+        break;
+    case CDbColumnKind::Blob:
+        d.type = CFieldType::Blob;
+        break;
+    }
+    d.required = column.notNull;
+    return d;
+}
+
+// The schemas whose tables the application manager installs: the framework's always, the
+// registered modules' besides.
+inline QList<CDbSchema> knownSchemas()
+{
+    QList<CDbSchema> schemas = RegisteredDbSchemas();
+    const bool coreRegistered = std::any_of(schemas.cbegin(), schemas.cend(), [](const auto &s) {
+        return s.Module() == CoreSchema::Module;
+    });
+    if (!coreRegistered) {
+        static const CDbSchema core = CoreDbSchema();
+        schemas.prepend(core);
+    }
+    return schemas;
+}
+
+// The declared column of a table in the registered module schemas. Qt's SQLite driver
+// reports DECIMAL, DATE and TIMESTAMP columns as text and MariaDB's TINYINT(1) as a small
+// number; the schema says what the column holds.
+inline bool schemaColumnDef(const QString &table, const QString &column, CFieldDef &def)
+{
+    if (table.isEmpty())
+        return false;
+    const QList<CDbSchema> schemas = knownSchemas();
+    for (const CDbSchema &schema : schemas) {
+        for (const CDbTableDef &t : schema.Tables()) {
+            if (t.Name().compare(table, Qt::CaseInsensitive) != 0)
+                continue;
+            for (const CDbColumnDef &c : t.Columns()) {
+                if (c.name.compare(column, Qt::CaseInsensitive) == 0) {
+                    def = fieldDefOfSchemaColumn(c);
+                    def.name = column;
+                    return true;
+                }
+            }
+            return false;
+        }
+    }
+    return false;
+}
+
+inline const CDbTableDef *findSchemaTable(const QList<CDbSchema> &schemas, const QString &table)
+{
+    for (const CDbSchema &schema : schemas)
+        for (const CDbTableDef &t : schema.Tables())
+            if (t.Name().compare(table, Qt::CaseInsensitive) == 0)
+                return &t;
+    return nullptr;
+}
+
+// "Differs" as change detection means it: a value that was Null and one that is Null are
+// alike; a Null entry stores the empty value of its type, so 0 after Null counts as a change
+// by the null flag.
+inline bool valueDiffers(const CDbTableFieldValue *stored, const Variant &current)
+{
+    if (!stored || stored->IsNull())
+        return !Var::isNullOrEmpty(current);
+    const Variant &old = stored->Value();
+    // Values of one type (the usual case: the entry holds what the field holds) compare
+    // directly; field values are never typed nulls, so a Null current value has another type.
+    if (old.metaType() == current.metaType())
+        return !(old == current);
+    if (Var::isNullOrEmpty(current))
+        return true;
+    if (old.metaType().id() == QMetaType::QByteArray ||
+        current.metaType().id() == QMetaType::QByteArray)
+        return old.toByteArray() != current.toByteArray();
+    // Integers, doubles and Money of different types compare by value.
+    return !Var::equals(old, current);
+}
+
+// The same rule for two values as fields hold them: the null state decides first, then the
+// value.
+inline bool rowValueDiffers(const Variant &old, const Variant &current)
+{
+    if (old.metaType() == current.metaType())
+        return !(old == current);
+    const bool oldNull = Var::isNullOrEmpty(old);
+    const bool currentNull = Var::isNullOrEmpty(current);
+    if (oldNull || currentNull)
+        return oldNull != currentNull;
+    if (old.metaType().id() == QMetaType::QByteArray ||
+        current.metaType().id() == QMetaType::QByteArray)
+        return old.toByteArray() != current.toByteArray();
+    return !Var::equals(old, current);
+}
+
+// A value as a bound statement carries it; blob bytes and memo texts pass unchanged.
+inline QVariant blobBindValue(const CField &field, const Variant &value)
+{
+    if (Var::isNullOrEmpty(value))
+        return QVariant(field.DataType() == CFieldType::Blob ? QMetaType::fromType<QByteArray>()
+                                                             : QMetaType::fromType<QString>());
+    if (field.DataType() == CFieldType::Blob)
+        return value.toByteArray();
+    return value.toString();
+}
+
+// The bound text with the values written in, for the trace: blob contents only by size.
+inline QString traceTextOfBound(const CStmtBoundSql &bound)
+{
+    QString out;
+    qsizetype next = 0;
+    for (const QChar c : bound.sql) {
+        if (c != u'?' || next >= bound.values.size()) {
+            out += c;
+            continue;
+        }
+        const QVariant &v = bound.values[next++];
+        if (v.metaType().id() == QMetaType::QByteArray && !v.isNull())
+            out += QStringLiteral("<%1 Bytes>").arg(v.toByteArray().size());
+        else
+            out += CStmt::FormatValue(v);
+    }
+    return out;
+}
+
+
+} // namespace DbTableDetail
+
+// --- the internal query ---------------------------------------------------------------------
+
+// Statements prepared once per table object and text, so that posting many rows prepares each
+// generated text once. Dropped when the connection changes or was closed.
+struct CDbTable::PreparedCache
+{
+    static constexpr int MaxEntries = 48;
+
+    const CSqlConnection *owner = nullptr;
+    QSqlDatabase db;
+    QHash<QString, QSqlQuery> queries;
+
+    QSqlDatabase &Database(const CSqlConnection &connection)
+    {
+        if (owner != &connection || !db.isOpen()) {
+            queries.clear();
+            lastQuery = nullptr;
+            lastSql.clear();
+            owner = &connection;
+            db = connection.Database();
+            if (!db.isOpen())
+                throw VxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
+        }
+        return db;
+    }
+    // The query prepared for the text; `fresh` tells whether it was prepared just now.
+    QSqlQuery &Query(const CSqlConnection &connection, const QString &sql, bool &fresh)
+    {
+        QSqlDatabase &database = Database(connection);
+        fresh = false;
+        // Rows written one after the other mostly share their text.
+        if (lastQuery && (lastSql.constData() == sql.constData() || lastSql == sql))
+            return *lastQuery;
+        auto it = queries.find(sql);
+        if (it == queries.end()) {
+            if (queries.size() >= MaxEntries) {
+                queries.clear();
+                lastQuery = nullptr;
+            }
+            QSqlQuery q(database);
+            if (!q.prepare(sql))
+                throw VxError(q.lastError().text());
+            it = queries.insert(sql, q);
+            fresh = true;
+        }
+        lastSql = sql;
+        lastQuery = &*it;
+        return *it;
+    }
+    void Forget(const QString &sql)
+    {
+        queries.remove(sql);
+        lastQuery = nullptr;
+        lastSql.clear();
+    }
+    void Clear()
+    {
+        queries.clear();
+        lastQuery = nullptr;
+        lastSql.clear();
+        db = QSqlDatabase();
+        owner = nullptr;
+    }
+
+    QString lastSql;
+    QSqlQuery *lastQuery = nullptr; // into queries; reset whenever queries changes
+};
+
+// What one generated INSERT, UPDATE or DELETE writes: the columns with their new values and the
+// key columns with the values the row is found by (Null: IS NULL). The statement text depends
+// only on which columns take part, so it is rendered once per shape and reused with the next
+// row's values.
+struct CDbTable::WriteRecipe
+{
+    quint8 kind = StmtKind::Insert;
+    std::vector<int> columns;
+    QVariantList columnValues;
+    std::vector<int> keys;
+    QVariantList keyValues;
+
+    QByteArray Shape() const
+    {
+        QByteArray shape;
+        shape.reserve(int(3 + 2 * columns.size() + 3 * keys.size()));
+        shape.append(char(kind));
+        for (int c : columns)
+            shape.append(char(c & 0xFF)).append(char(c >> 8));
+        shape.append('\xFF');
+        for (size_t i = 0; i < keys.size(); ++i)
+            shape.append(char(keys[i] & 0xFF))
+                .append(char(keys[i] >> 8))
+                .append(Var::isNullOrEmpty(keyValues[qsizetype(i)]) ? 'n' : 'v');
+        return shape;
+    }
+
+    bool SameShape(const WriteRecipe &other) const
+    {
+        if (kind != other.kind || columns != other.columns || keys != other.keys)
+            return false;
+        for (qsizetype i = 0; i < keyValues.size(); ++i)
+            if (Var::isNullOrEmpty(keyValues[i]) != Var::isNullOrEmpty(other.keyValues[i]))
+                return false;
+        return true;
+    }
+
+    // The values in the order the rendered statement binds them.
+    QVariantList BindValues() const
+    {
+        QVariantList out;
+        out.reserve(columnValues.size() + keyValues.size());
+        for (const Variant &v : columnValues)
+            out.append(CStmt::BindValue(v));
+        for (const Variant &v : keyValues)
+            if (!Var::isNullOrEmpty(v))
+                out.append(CStmt::BindValue(v));
+        return out;
+    }
+};

@@ -1,0 +1,183 @@
+#include "table/CDbTable.h"
+
+#include "table/CDbTablePrivate.h"
+
+using namespace DbTableDetail;
+
+// --- value lists, sorting and sorted search -----------------------------------------------------
+
+void CDbTable::TakeSnapshot(CDbTableFieldValues &list) const
+{
+    const bool hasRow = Active() && (IsEditing() || !IsEmpty());
+    // The snapshot of the current row is taken at every move: entries made for the same
+    // fields are refilled rather than made anew.
+    bool reuse = list.Count() == FieldCount();
+    for (int i = 0; reuse && i < FieldCount(); ++i) {
+        const CDbTableFieldValue *e = list.At(i);
+        const CField *f = Field(i);
+        reuse = e->FieldType() == f->DataType() && e->Name() == f->FieldName();
+    }
+    if (!reuse)
+        list.Clear();
+    for (int i = 0; i < FieldCount(); ++i) {
+        const CField *f = Field(i);
+        CDbTableFieldValue *entry =
+            reuse ? list.At(i) : list.Add(f->FieldName(), f->DataType(), f->Required());
+        entry->SetRequired(f->Required());
+        const Variant value = hasRow ? f->Value() : Var::null();
+        // The change handler keeps the entries in step while a row is edited: most are
+        // current already.
+        if (!reuse || valueDiffers(entry, value))
+            entry->SetValue(value);
+    }
+}
+
+void CDbTable::ReadRowValues(const Variant &fieldNames, CDbTableFieldValues &list,
+                             const CBookmark *storedRow) const
+{
+    for (const QString &name : variantNames(fieldNames)) {
+        const CField &f = FieldByName(name);
+        CDbTableFieldValue *entry = list.Add(f.FieldName(), f.DataType(), false);
+        entry->SetValue(storedRow ? BookmarkValue(*storedRow, f.Index()) : f.Value());
+    }
+}
+
+void CDbTable::ReadRowValues(const Variant &fieldNames, CDbTableFieldValues &list,
+                             int storageRow) const
+{
+    const CBookmark row = StoredBookmark(storageRow);
+    ReadRowValues(fieldNames, list, &row);
+}
+
+void CDbTable::MakeFieldValues(const Variant &names, const Variant &values,
+                               CDbTableFieldValues &list)
+{
+    if (Var::isArray(names) != Var::isArray(values))
+        return;
+    if (!Var::isArray(names)) {
+        list.AddValue(names.toString(), values);
+        return;
+    }
+    const QVariantList n = names.toList();
+    const QVariantList v = values.toList();
+    if (n.size() != v.size())
+        return;
+    for (qsizetype i = 0; i < n.size(); ++i)
+        list.AddValue(n[i].toString(), v[i]);
+}
+
+void CDbTable::SortBy(const Variant &fields, bool descending)
+{
+    const QStringList names = variantNames(fields);
+    if (IsEditing() || names.isEmpty())
+        return;
+    if (!m_inTransaction && !m_tableName.isEmpty() && m_stmt && m_stmt->Table()) {
+        m_stmt->ClearSort();
+        bool all = true;
+        for (const QString &name : names)
+            all = m_stmt->AddSort(name, descending) && all;
+        if (all)
+            Reopen();
+        else
+            SortLocally(fields, descending);
+    } else {
+        SortLocally(fields, descending);
+    }
+    m_sorted = true;
+    m_sortFields = fields;
+}
+
+void CDbTable::SortLocally(const Variant &fields, bool descending)
+{
+    if (IsEditing() || variantNames(fields).isEmpty() || !Active())
+        return;
+    DisableControls();
+    try {
+        CDbTableSortBuffers buffers;
+        buffers.Sort(*this, fields, descending);
+    } catch (...) {
+        EnableControls();
+        throw;
+    }
+    EnableControls();
+    if (!IsEmpty())
+        CurrentRecordChanged();
+    m_sorted = true;
+    m_sortFields = fields;
+}
+
+bool CDbTable::FindSortedPosition(const Variant &keyFields, const Variant &keyValues, int &position)
+{
+    position = 0;
+    const int n = RecordCount();
+    if (!Active() || n == 0)
+        return false;
+    CDbTableFieldValues sought;
+    MakeFieldValues(keyFields, keyValues, sought);
+    // Rows are read where they are stored, without moving the cursor per step; it is left on
+    // the last row read at the end.
+    int lastRead = 0;
+    auto compareRow = [&](int recNo) {
+        lastRead = recNo;
+        const CBookmark row = RecordBookmark(recNo - 1);
+        CDbTableFieldValues values;
+        ReadRowValues(keyFields, values, &row);
+        return sought.Compare(values);
+    };
+    bool found = false;
+    int c = compareRow(1);
+    if (c == CDbTableFieldValues::Less) {
+        position = 1;
+    } else if (c == CDbTableFieldValues::NoDifference) {
+        position = 1;
+        found = true;
+    } else if ((c = compareRow(n)) == CDbTableFieldValues::Greater) {
+        position = n + 1;
+    } else if (c == CDbTableFieldValues::NoDifference) {
+        position = n;
+        found = true;
+    } else {
+        int low = 1, high = n;
+        position = n;
+        while (low < high - 1) {
+            const int middle = (low + high) / 2;
+            c = compareRow(middle);
+            if (c == CDbTableFieldValues::NoDifference) {
+                position = middle;
+                found = true;
+                break;
+            }
+            if (c == CDbTableFieldValues::Greater) {
+                position = middle + 1;
+                low = middle;
+            } else {
+                position = middle;
+                high = middle;
+            }
+        }
+    }
+    if (!IsEditing() && lastRead > 0 && RecNo() != lastRead) {
+        const bool wasAllowed = m_scrollAllowed;
+        m_scrollAllowed = true;
+        try {
+            SetRecNo(lastRead);
+        } catch (...) {
+            m_scrollAllowed = wasAllowed;
+            throw;
+        }
+        m_scrollAllowed = wasAllowed;
+    }
+    return found;
+}
+
+int CDbTable::GetSortedPosition(const Variant &keyFields, const Variant &keyValues)
+{
+    int position = 0;
+    FindSortedPosition(keyFields, keyValues, position);
+    return position;
+}
+
+// Transactions, query-by-example, relations and data actions: CDbTableTransaction.cpp,
+// CDbTableQuery.cpp, CDbTableRelation.cpp and CDbTableActions.cpp.
+
+// Archived rows and the filter parts: CDbTableArchivedRows.cpp.

@@ -1,0 +1,566 @@
+#include "table/CDbTable.h"
+
+#include "table/CDbTablePrivate.h"
+
+using namespace DbTableDetail;
+
+// --- writing ------------------------------------------------------------------------------------
+
+bool CDbTable::currentRowArchived() const
+{
+    if (!m_archiveActive)
+        return false;
+    const CField *f = FindField(ArchivedColumn);
+    if (!f)
+        return false;
+    const Variant v = f->Value();
+    return !Var::isNullOrEmpty(v) && Var::toInt64(v) != 0;
+}
+
+// What a field is for writing, kept per field list: the columns only change when the fields
+// are created anew, while read-only and required flags may change at any time and are read
+// directly.
+const std::vector<quint8> &CDbTable::fieldFlags() const
+{
+    const int n = FieldCount();
+    bool valid = int(m_flagFields.size()) == n;
+    for (int i = 0; valid && i < n; ++i)
+        valid =
+            m_flagFields[size_t(i)] == Field(i) && m_flagNames[size_t(i)] == Field(i)->FieldName();
+    if (!valid) {
+        m_flagFields.clear();
+        m_flagNames.clear();
+        m_fieldFlags.clear();
+        for (int i = 0; i < n; ++i) {
+            const CField *f = Field(i);
+            quint8 flags = 0;
+            if (!f->IsLookup() && !IsExtraColumn(*f)) {
+                flags |= f->IsBlob() ? FlagBlob : FlagWritable;
+            }
+            m_flagFields.push_back(f);
+            m_flagNames.push_back(f->FieldName());
+            m_fieldFlags.push_back(flags);
+        }
+    }
+    return m_fieldFlags;
+}
+
+bool CDbTable::isWriteKey(const CField &field) const
+{
+    return (fieldFlags()[size_t(field.Index())] & FlagWritable) && field.CanModify() &&
+           field.Required();
+}
+
+bool CDbTable::hasBlobFields() const
+{
+    const std::vector<quint8> &flags = fieldFlags();
+    for (int i = 0; i < FieldCount(); ++i)
+        if ((flags[size_t(i)] & FlagBlob) && Field(i)->CanModify())
+            return true;
+    return false;
+}
+
+QString CDbTable::LastStatementText() const
+{
+    std::unique_ptr<CStmt> built;
+    CStmt *stmt = m_lastStmt.get();
+    if (!stmt && m_lastWrite) {
+        built = buildWriteStmt(*m_lastWrite);
+        stmt = built.get();
+    }
+    if (!stmt)
+        return QString();
+    QString text = stmt->GetSQL();
+    CStmt::ReplaceParams(stmt->GetParams(), text);
+    return text;
+}
+
+void CDbTable::WriteRecord()
+{
+    if (m_tableName.isEmpty())
+        return;
+    const bool wasWriting = m_writing;
+    m_writing = true;
+    try {
+        switch (State()) {
+        case CDataSetState::Edit:
+            writeUpdate();
+            break;
+        case CDataSetState::Insert:
+            writeInsert();
+            break;
+        default: {
+            std::unique_ptr<CStmt> select = selectStatement(false);
+            runSelect(*select, true).finish();
+            break;
+        }
+        }
+    } catch (...) {
+        m_writing = wasWriting;
+        throw;
+    }
+    m_writing = wasWriting;
+}
+
+// The key columns of an UPDATE or DELETE: every column that identifies the row as the table's
+// optimistic check sees it (all non-blob NOT NULL columns), with its value at edit start
+// (UPDATE) or its current value (DELETE).
+void CDbTable::collectWriteKeys(WriteRecipe &recipe, bool useEditStart) const
+{
+    for (int i = 0; i < FieldCount(); ++i) {
+        const CField *f = Field(i);
+        if (!isWriteKey(*f))
+            continue;
+        Variant old = f->Value();
+        if (useEditStart) {
+            const CDbTableFieldValue *entry = editStartEntry(*f);
+            // The row is compared with the value it had; a column that was Null there can only
+            // be found with IS NULL.
+            old = !entry || entry->IsNull() ? Var::null() : entry->Value();
+        }
+        recipe.keys.push_back(i);
+        recipe.keyValues.append(Var::isNullOrEmpty(old) ? Var::null() : old);
+    }
+    if (recipe.keys.empty())
+        throw VxError(QStringLiteral("Der Datensatz der Tabelle „%1“ kann nicht eindeutig "
+                                     "bestimmt werden: die Tabelle hat keine Pflichtspalten, "
+                                     "über die er gefunden werden könnte.")
+                          .arg(m_tableName));
+}
+
+void CDbTable::addKeyConditions(CStmt &stmt, const WriteRecipe &recipe) const
+{
+    for (size_t i = 0; i < recipe.keys.size(); ++i) {
+        const QString &name = Field(recipe.keys[i])->FieldName();
+        const Variant &old = recipe.keyValues[qsizetype(i)];
+        if (!stmt.FindAttribute(name))
+            stmt.AddAttribute(name)->AddItem(StmtItemKind::Column, QString(), name);
+        if (i > 0)
+            stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::And);
+        if (Var::isNullOrEmpty(old)) {
+            stmt.AddCondition(name, QString(), QString(), StmtCondKind::IsNull);
+        } else {
+            stmt.AddAttribute(PrmOldPrefix + name, true)
+                ->AddItem(StmtItemKind::Param, QString(), PrmOldPrefix + name);
+            stmt.AddCondition(name, QStringLiteral("="), PrmOldPrefix + name);
+            stmt.GetParams().SetValue(PrmOldPrefix + name, old);
+        }
+    }
+}
+
+std::unique_ptr<CStmt> CDbTable::buildWriteStmt(const WriteRecipe &recipe) const
+{
+    auto stmt = std::make_unique<CStmt>(recipe.kind);
+    stmt->SetTable(m_tableName);
+    for (size_t i = 0; i < recipe.columns.size(); ++i) {
+        const QString &name = Field(recipe.columns[i])->FieldName();
+        const Variant &value = recipe.columnValues[qsizetype(i)];
+        stmt->AddAttribute(name)->AddItem(StmtItemKind::Column, QString(), name);
+        if (recipe.kind == StmtKind::Insert) {
+            stmt->AddValue(ValPrefix + name)->AddItem(StmtItemKind::Literal, QString(), value);
+        } else {
+            stmt->AddAttribute(ValPrefix + name, true)
+                ->AddItem(StmtItemKind::Literal, QString(), value);
+            stmt->AddSetPair(name, ValPrefix + name);
+        }
+    }
+    addKeyConditions(*stmt, recipe);
+    return stmt;
+}
+
+const CDbTableFieldValue *CDbTable::editStartEntry(const CField &field) const
+{
+    if (!m_editStartValues)
+        return nullptr;
+    const int index = field.Index();
+    if (index < m_editStartValues->Count() &&
+        m_editStartValues->At(index)->Name() == field.FieldName())
+        return m_editStartValues->At(index);
+    return m_editStartValues->FindByName(field.FieldName());
+}
+
+CDbTable::WriteRecipe &CDbTable::newRecipe(quint8 kind)
+{
+    // The recipe of the previous row is reused, so that writing many rows allocates nothing
+    // for it.
+    if (!m_scratchWrite)
+        m_scratchWrite = std::make_unique<WriteRecipe>();
+    WriteRecipe &recipe = *m_scratchWrite;
+    recipe.kind = kind;
+    recipe.columns.clear();
+    recipe.columnValues.clear();
+    recipe.keys.clear();
+    recipe.keyValues.clear();
+    return recipe;
+}
+
+void CDbTable::writeUpdate()
+{
+    if (!m_writesEnabled)
+        return;
+    const std::vector<quint8> &flags = fieldFlags();
+    WriteRecipe &recipe = newRecipe(StmtKind::Update);
+    for (int i = 0; i < FieldCount(); ++i) {
+        const CField *f = Field(i);
+        if (!(flags[size_t(i)] & FlagWritable) || !f->CanModify())
+            continue;
+        const Variant value = f->Value();
+        if (!valueDiffers(editStartEntry(*f), value))
+            continue;
+        recipe.columns.push_back(i);
+        recipe.columnValues.append(Var::isNullOrEmpty(value) ? Var::null() : value);
+    }
+    if (!recipe.columns.empty()) {
+        collectWriteKeys(recipe, true);
+        runWrite(DbRowChange::Updated, RowChangedMessage);
+    }
+    if (hasBlobFields())
+        writeCurrentBlobs();
+}
+
+void CDbTable::writeInsert()
+{
+    if (!m_writesEnabled)
+        return;
+    const std::vector<quint8> &flags = fieldFlags();
+    WriteRecipe &recipe = newRecipe(StmtKind::Insert);
+    for (int i = 0; i < FieldCount(); ++i) {
+        const CField *f = Field(i);
+        if (!(flags[size_t(i)] & FlagWritable) || !f->CanModify())
+            continue;
+        Variant value = f->Value();
+        if (Var::isNullOrEmpty(value))
+            continue; // the server's default applies
+        recipe.columns.push_back(i);
+        recipe.columnValues.append(std::move(value));
+    }
+    if (recipe.columns.empty())
+        throw VxError(QStringLiteral("Der neue Datensatz der Tabelle „%1“ enthält keine Werte.")
+                          .arg(m_tableName));
+    runWrite(DbRowChange::Inserted, QString());
+    if (hasBlobFields())
+        writeCurrentBlobs();
+}
+
+void CDbTable::writeDelete()
+{
+    if (!m_writesEnabled || m_tableName.isEmpty() || !Active() || IsEmpty())
+        return;
+    WriteRecipe &recipe = newRecipe(StmtKind::Delete);
+    collectWriteKeys(recipe, false);
+    runWrite(DbRowChange::Deleted, RowDeletedMessage);
+}
+
+// Runs the recipe just built (m_scratchWrite), which becomes the last write.
+void CDbTable::runWrite(int change, const QString &notFoundMessage)
+{
+    const WriteRecipe &recipe = *m_scratchWrite;
+    if (!m_lastWrite || !m_lastWrite->SameShape(recipe)) {
+        const QByteArray shape = recipe.Shape();
+        const auto known = m_shapeSql.constFind(shape);
+        if (known != m_shapeSql.constEnd()) {
+            m_lastWriteSql = *known;
+        } else {
+            const CStmtBoundSql bound = buildWriteStmt(recipe)->GetBoundSql();
+            Q_ASSERT(bound.values.size() == recipe.BindValues().size());
+            if (m_shapeSql.size() >= 256)
+                m_shapeSql.clear();
+            m_shapeSql.insert(shape, bound.sql);
+            m_lastWriteSql = bound.sql;
+        }
+    }
+    m_lastStmt.reset();
+    std::swap(m_lastWrite, m_scratchWrite);
+    const WriteRecipe &written = *m_lastWrite;
+    if (m_inTransaction) {
+        CDbTableTransactionCache entry;
+        entry.Bound.sql = m_lastWriteSql;
+        entry.Bound.values = written.BindValues();
+        entry.Text = LastStatementText();
+        m_transactionCache.push_back(std::make_unique<CDbTableTransactionCache>(std::move(entry)));
+        m_statementCached = true;
+        logRowChange(change, true);
+        return;
+    }
+    // A logged write saves the row and its log row together or neither: a failing log row
+    // must not leave a row that nobody following the log hears of, nor a row reported as not
+    // saved that is in the table.
+    std::optional<CDbServerTransaction> logScope;
+    if (hasChangeLog())
+        logScope.emplace();
+    const QString traceText = m_traceLevel >= 1 ? LastStatementText() : QString();
+    const int affected = runStatement(
+        m_lastWriteSql,
+        [&written](QSqlQuery &query) {
+            int i = 0;
+            for (const Variant &v : written.columnValues)
+                query.bindValue(i++, CStmt::BindValue(v));
+            for (const Variant &v : written.keyValues)
+                if (!Var::isNullOrEmpty(v))
+                    query.bindValue(i++, CStmt::BindValue(v));
+        },
+        traceText);
+    // A row changed or deleted meanwhile by somebody else no longer matches the old values:
+    // the write touched nothing, and the post must not be reported as done.
+    if (!notFoundMessage.isEmpty() && affected != 1) {
+        if (affected == 0 && change == DbRowChange::Updated && rowStillMatches())
+            ; // MariaDB counts only rows whose values changed; the row is there as written
+        else if (affected >= 0)
+            throw VxError(affected == 0 ? notFoundMessage
+                                        : QStringLiteral("Der Datensatz der Tabelle „%1“ ist nicht "
+                                                         "eindeutig: %2 Zeilen wurden geändert.")
+                                              .arg(m_tableName)
+                                              .arg(affected));
+    }
+    logRowChange(change, false);
+    if (logScope)
+        logScope->Commit();
+}
+
+// Whether the row an UPDATE looked for exists (after it reported no affected row): the same
+// key conditions in a SELECT.
+bool CDbTable::rowStillMatches()
+{
+    if (!m_lastWrite)
+        return false;
+    CStmt select(StmtKind::Select);
+    select.SetTable(m_tableName, m_tableName);
+    addKeyConditions(select, *m_lastWrite);
+    CStmtBoundSql bound = select.GetBoundSql();
+    QSqlQuery q(Connection()->Database());
+    q.setForwardOnly(true);
+    CStmt::ExecBound(q, bound);
+    return q.next();
+}
+
+void CDbTable::logRowChange(int change, bool cached)
+{
+    if (m_registered && m_registry)
+        m_registry->LogRowChange(this, change, cached);
+}
+
+void CDbTable::writeCurrentBlobs()
+{
+    QStringList keyNames;
+    QVariantList keyValues;
+    collectBlobKeys(keyNames, keyValues);
+    if (m_inTransaction) {
+        // Attached to the statement of this row, or to an entry of its own.
+        if (!m_statementCached || m_transactionCache.empty()) {
+            m_transactionCache.push_back(std::make_unique<CDbTableTransactionCache>());
+            m_statementCached = true;
+        }
+        CDbTableTransactionCache &entry = *m_transactionCache.back();
+        for (int i = 0; i < FieldCount(); ++i) {
+            const CField *f = Field(i);
+            if (f->IsBlob() && f->CanModify() && !IsExtraColumn(*f))
+                entry.Blobs.push_back(
+                    {f->FieldName(), f->Value(), keyNames.join(u';'), QVariant(keyValues)});
+        }
+        return;
+    }
+    WriteBlobs(keyNames.join(u';'), QString(), Variant(), QVariant(keyValues));
+}
+
+// The columns a blob write finds its row by: the primary key, or, for a table whose driver
+// reports none, the key columns of the optimistic check.
+void CDbTable::collectBlobKeys(QStringList &names, QVariantList &values) const
+{
+    names.clear();
+    values.clear();
+    bool allKeys = !m_primaryKeys.isEmpty();
+    for (const QString &key : m_primaryKeys)
+        if (FieldIndex(key) < 0)
+            allKeys = false;
+    if (allKeys) {
+        for (const QString &key : m_primaryKeys) {
+            const CField &f = FieldByName(key);
+            names << f.FieldName();
+            values << f.Value();
+        }
+        return;
+    }
+    for (int i = 0; i < FieldCount(); ++i) {
+        const CField *f = Field(i);
+        if (isWriteKey(*f)) {
+            names << f->FieldName();
+            values << f->Value();
+        }
+    }
+}
+
+void CDbTable::WriteBlobs(const QString &keyNames, const QString &fieldName, const Variant &value,
+                          const Variant &keyValues)
+{
+    if (keyNames.isEmpty() || Var::isNullOrEmpty(keyValues) || !Var::isArray(keyValues))
+        return;
+    const QStringList names = keyNames.split(u';', Qt::SkipEmptyParts);
+    const QVariantList values = keyValues.toList();
+    if (values.size() < names.size())
+        throw VxError(
+            QStringLiteral("CDbTable.writeBlobs - Anzahl der Argumente stimmt nicht überein"));
+
+    CStmtBoundSql update;
+    QStringList sets;
+    QVariantList setValues;
+    auto addBlob = [&](const CField &f, const Variant &v) {
+        sets << f.FieldName() + QStringLiteral(" = ?");
+        setValues << blobBindValue(f, v);
+    };
+    if (!fieldName.isEmpty()) {
+        const CField *f = FindField(fieldName);
+        if (f && f->CanModify() && f->IsBlob())
+            addBlob(*f, value);
+    } else {
+        for (int i = 0; i < FieldCount(); ++i) {
+            const CField *f = Field(i);
+            if (f->IsBlob() && f->CanModify() && !IsExtraColumn(*f))
+                addBlob(*f, f->Value());
+        }
+    }
+    if (sets.isEmpty())
+        return;
+
+    QStringList conditions;
+    QVariantList keyBinds;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString name = names[i].trimmed();
+        if (FieldIndex(name) < 0 && !IsStoredColumn(name))
+            throw VxError(QStringLiteral("Die Schlüsselspalte „%1“ gehört nicht zur Tabelle "
+                                         "„%2“.")
+                              .arg(name, m_tableName));
+        if (Var::isNullOrEmpty(values[i])) {
+            conditions << name + QStringLiteral(" IS NULL");
+        } else {
+            conditions << name + QStringLiteral(" = ?");
+            keyBinds << CStmt::BindValue(values[i]);
+        }
+    }
+    // Column names come from the table's own fields; every value is bound.
+    update.sql = QStringLiteral("UPDATE ") + m_tableName + QStringLiteral("\r\nSET ") +
+                 sets.join(QStringLiteral(", ")) + QStringLiteral("\r\nWHERE ") +
+                 conditions.join(QStringLiteral(" AND "));
+    update.values = setValues + keyBinds;
+
+    const QString traceText = m_traceLevel >= 1 ? traceTextOfBound(update) : QString();
+    const int affected = ExecuteStatement(update, traceText);
+    if (affected == 1)
+        return;
+    if (affected == 0) {
+        // MariaDB reports 0 when the stored contents equal the new ones.
+        CStmtBoundSql exists;
+        exists.sql = QStringLiteral("SELECT 1 FROM ") + m_tableName + QStringLiteral(" WHERE ") +
+                     conditions.join(QStringLiteral(" AND "));
+        exists.values = keyBinds;
+        QSqlQuery q(Connection()->Database());
+        q.setForwardOnly(true);
+        CStmt::ExecBound(q, exists);
+        if (q.next())
+            return;
+        throw VxError(QStringLiteral("Die Binärdaten (Anlagen) konnten nicht gespeichert werden: "
+                                     "der Datensatz der Tabelle „%1“ wurde nicht gefunden. "
+                                     "Er wurde vermutlich von einem anderen Benutzer geändert "
+                                     "oder gelöscht.")
+                          .arg(m_tableName));
+    }
+    if (affected > 1)
+        throw VxError(QStringLiteral("Die Binärdaten (Anlagen) wurden in %1 Zeilen der Tabelle "
+                                     "„%2“ geschrieben, weil der Datensatz nicht eindeutig "
+                                     "bestimmt ist.")
+                          .arg(affected)
+                          .arg(m_tableName));
+}
+
+void CDbTable::DeleteSelectedRows()
+{
+    if (!m_writesEnabled || m_inTransaction || !m_stmt || !m_stmt->Table() || m_tableName.isEmpty())
+        return;
+    auto stmt = std::make_unique<CStmt>(StmtKind::Delete);
+    CStmt::CopyDefinition(stmt.get(), m_stmt.get(), stmt.get(), false);
+    stmt->SetTable(m_tableName);
+    // A DELETE names the table itself: columns qualified by another alias would be unknown.
+    if (m_tableAlias != m_tableName)
+        stmt->RenameTableAlias(m_tableAlias, m_tableName);
+    stmt->GetParams().AssignValues(m_stmt->GetParams());
+    CStmtBoundSql bound = stmt->GetBoundSql();
+    m_lastWrite.reset();
+    m_lastStmt = std::move(stmt);
+    // The log rows and the deletion stand or fall together (see runWrite).
+    std::optional<CDbServerTransaction> logScope;
+    if (hasChangeLog())
+        logScope.emplace();
+    if (m_registered && m_registry)
+        m_registry->LogDeletedRows(this);
+    ExecuteStatement(bound, m_traceLevel >= 1 ? LastStatementText() : QString());
+    if (logScope)
+        logScope->Commit();
+}
+
+bool CDbTable::IsRecordModified() const
+{
+    if (!IsEditing() || m_queryMode)
+        return false;
+    for (int i = 0; i < FieldCount(); ++i) {
+        const CField *f = Field(i);
+        if (!f->CanModify() || IsExtraColumn(*f))
+            continue;
+        const Variant value = f->Value();
+        if (State() == CDataSetState::Insert) {
+            if (!Var::isNullOrEmpty(value))
+                return true;
+        } else if (m_editStartValues &&
+                   valueDiffers(m_editStartValues->FindByName(f->FieldName()), value)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Variant CDbTable::GetOldFieldValue(const QString &fieldName) const
+{
+    if (!m_editStartValues)
+        return Var::null();
+    const CDbTableFieldValue *entry = m_editStartValues->FindByName(fieldName);
+    if (!entry || entry->IsNull())
+        return Var::null();
+    return entry->Value();
+}
+
+void CDbTable::AssignFieldValues(const CClientDataSet &source)
+{
+    if (!IsEditing())
+        return;
+    CDbTableInternalUpdate internal(*this);
+    for (int i = 0; i < source.FieldCount(); ++i) {
+        const CField *from = source.Field(i);
+        if (CField *to = FindField(from->FieldName()))
+            SetFieldValueQuiet(*to, from->Value());
+    }
+}
+
+void CDbTable::SetFieldValueQuiet(CField &field, const Variant &value)
+{
+    CDbTableInternalUpdate internal(*this);
+    const bool wasSilent = m_silentSet;
+    m_silentSet = true;
+    try {
+        SetFieldValueSilently(field.Index(), value);
+    } catch (...) {
+        m_silentSet = wasSilent;
+        throw;
+    }
+    m_silentSet = wasSilent;
+}
+
+void CDbTable::Post()
+{
+    m_sorted = false;
+    m_sortFields = Var::null();
+    CClientDataSet::Post();
+}
+
+void CDbTable::Cancel()
+{
+    CClientDataSet::Cancel();
+    m_editStartValues.reset();
+}
