@@ -89,6 +89,7 @@ private:
                                const QString &what) const;
     void checkForeignKey(const CDbTableDef &table, const CDbForeignKeyDef &fk) const;
     void checkCycles() const;
+    void checkSeedRows() const;
 
     const CDbSchema &m_schema;
 };
@@ -109,6 +110,34 @@ void SchemaChecker::check() const
         checkTable(table, objectNames);
     }
     checkCycles();
+    checkSeedRows();
+}
+
+void SchemaChecker::checkSeedRows() const
+{
+    for (const CDbSeedRow &row : m_schema.SeedRows()) {
+        checkName(row.table, QStringLiteral("Die Tabelle einer Vorgabezeile"));
+        if (row.columns.isEmpty() || row.columns.size() != row.values.size())
+            fail(QStringLiteral("Eine Vorgabezeile der Tabelle „%1“ hat keine Werte.")
+                     .arg(row.table));
+        for (const QString &name : row.columns)
+            checkName(name, QStringLiteral("Die Spalte einer Vorgabezeile"));
+        const CDbTableDef *table = m_schema.FindTable(row.table);
+        if (!table)
+            continue; // a table of a module registered before; checked when it is installed
+        const QString what = QStringLiteral("Eine Vorgabezeile der Tabelle „%1“").arg(row.table);
+        for (const QString &name : row.columns)
+            column(*table, name, what);
+        const QStringList key = row.key.isEmpty() ? table->PrimaryKeyColumns() : row.key;
+        if (key.isEmpty())
+            fail(QStringLiteral("%1 hat keinen Schlüssel, an dem sie wiedererkannt wird.")
+                     .arg(what));
+        for (const QString &name : key) {
+            if (!row.columns.contains(name, Qt::CaseInsensitive))
+                fail(QStringLiteral("%1 gibt keinen Wert für die Schlüsselspalte „%2“ an.")
+                         .arg(what, name));
+        }
+    }
 }
 
 void SchemaChecker::checkTable(const CDbTableDef &table, QSet<QString> &objectNames) const
@@ -337,6 +366,20 @@ void CDbSchema::AddUpgradeStep(int version, UpgradeStep step)
                           .arg(m_module)
                           .arg(m_version));
     m_steps.append({version, std::move(step)});
+}
+
+void CDbSchema::AddSeedRow(const QString &table, const QList<QPair<QString, Variant>> &values,
+                           const QStringList &key, bool binaryKey)
+{
+    CDbSeedRow row;
+    row.table = table;
+    for (const auto &value : values) {
+        row.columns << value.first;
+        row.values << value.second;
+    }
+    row.key = key;
+    row.binaryKey = binaryKey;
+    m_seedRows.append(row);
 }
 
 const CDbTableDef *CDbSchema::FindTable(const QString &name) const

@@ -148,6 +148,22 @@ struct CDbSchemaAction
     int version = 0;
 };
 
+// A row a module's tables need from the start: lookup texts, parameter defaults, object
+// information. The installer inserts it when no row with the same key exists, on creating the
+// module and after each upgrade, and never changes a row that exists, so that what users
+// changed stays. The same rows for every database.
+struct CDbSeedRow
+{
+    QString table;
+    QStringList columns;
+    QList<Variant> values;
+    // The columns the row is found by; empty: the primary key of the table.
+    QStringList key;
+    // Text keys compare byte for byte (characters that a server's collation would take for
+    // one another, "ä" and "a", are different keys).
+    bool binaryKey = false;
+};
+
 class CDbSchema
 {
 public:
@@ -160,6 +176,10 @@ public:
     // The reference stays valid while the schema lives.
     CDbTableDef &AddTable(const QString &name, int since = 1);
     void AddUpgradeStep(int version, UpgradeStep step);
+    // `values` are column and value pairs. The table may belong to a module registered before.
+    void AddSeedRow(const QString &table, const QList<QPair<QString, Variant>> &values,
+                    const QStringList &key = {}, bool binaryKey = false);
+    const QList<CDbSeedRow> &SeedRows() const { return m_seedRows; }
 
     const QString &Module() const { return m_module; }
     int Version() const { return m_version; }
@@ -186,6 +206,7 @@ private:
     int m_version;
     std::deque<CDbTableDef> m_tables;
     QList<QPair<int, UpgradeStep>> m_steps;
+    QList<CDbSeedRow> m_seedRows;
 };
 
 // Module schemas are registered by an explicit call of each module's registration function

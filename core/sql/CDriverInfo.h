@@ -154,6 +154,13 @@ public:
     virtual bool SupportsTransactionalDdl() const { return true; }
     // How a schema change transaction starts; empty: QSqlDatabase::transaction().
     virtual QString BeginTransactionSql() const { return QString(); }
+    // The condition "column equals the bound value" by which a seed row is looked for; binary:
+    // byte for byte, whatever the column's collation says. SQLite compares text bytes anyway.
+    virtual QString SeedKeyCondition(const QString &quotedColumn, bool binary) const
+    {
+        Q_UNUSED(binary)
+        return quotedColumn + QStringLiteral(" = ?");
+    }
     // Serialises schema changes of several programs: a query whose single value is 1 when the
     // lock was obtained (run after the transaction began, if there is one), and the statement
     // giving it back; empty when the transaction itself is the lock.

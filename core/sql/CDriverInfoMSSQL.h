@@ -7,6 +7,12 @@
 class CDriverInfoMSSQL : public CDriverInfo
 {
 public:
+    QString SeedKeyCondition(const QString &quotedColumn, bool binary) const override
+    {
+        if (!binary)
+            return CDriverInfo::SeedKeyCondition(quotedColumn, binary);
+        return quotedColumn + QStringLiteral(" = ? COLLATE Latin1_General_BIN2");
+    }
     // Named instance the program's SQL Servers are installed as, unless STDINST=1.
     static inline const QString InstanceName = QStringLiteral("Halv");
 

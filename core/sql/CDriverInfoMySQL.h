@@ -8,6 +8,12 @@
 class CDriverInfoMySQL : public CDriverInfo
 {
 public:
+    QString SeedKeyCondition(const QString &quotedColumn, bool binary) const override
+    {
+        if (!binary)
+            return CDriverInfo::SeedKeyCondition(quotedColumn, binary);
+        return QStringLiteral("CAST(%1 AS BINARY) = CAST(? AS BINARY)").arg(quotedColumn);
+    }
     QString ClassName() const override { return QStringLiteral("CDriverInfoMySQL"); }
 
     QString GetServerInfo() const override;

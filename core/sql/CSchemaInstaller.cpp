@@ -1,6 +1,7 @@
 #include "sql/CSchemaInstaller.h"
 
 #include "sql/CDriverInfo.h"
+#include "sql/CStmt.h"
 #include "support/Logging.h"
 #include "sql/SqlExec.h"
 #include "VxError.h"
@@ -122,13 +123,82 @@ void CSchemaInstaller::installLocked(const CDbSchema &schema)
     if (installed == 0) {
         qCInfo(lcSql) << "creating tables of" << schema.Module() << "version" << schema.Version();
         runActions(schema, schema.CreateActions(m_driver));
+        insertSeedRows(schema);
         writeVersion(schema.Module(), schema.Version(), true);
         return;
     }
     for (int version = installed + 1; version <= schema.Version(); ++version) {
         qCInfo(lcSql) << "upgrading" << schema.Module() << "to version" << version;
         runActions(schema, schema.UpgradeActions(m_driver, version));
+        // Before the last version row: a server without transactional DDL that stops here
+        // seeds again on the next start.
+        if (version == schema.Version())
+            insertSeedRows(schema);
         writeVersion(schema.Module(), version, false);
+    }
+}
+
+QStringList CSchemaInstaller::seedKey(const CDbSchema &schema, const CDbSeedRow &row)
+{
+    if (!row.key.isEmpty())
+        return row.key;
+    if (const CDbTableDef *table = schema.FindTable(row.table))
+        return table->PrimaryKeyColumns();
+    const QList<CDbSchema> registered = RegisteredDbSchemas();
+    for (const CDbSchema &other : registered) {
+        if (const CDbTableDef *table = other.FindTable(row.table))
+            return table->PrimaryKeyColumns();
+    }
+    const Variant keys = m_driver.GetPrimaryKeys(row.table);
+    QStringList names;
+    if (Var::isArray(keys)) {
+        for (const QVariant &name : keys.toList())
+            names << name.toString();
+    } else if (!Var::isNullOrEmpty(keys)) {
+        names << keys.toString();
+    }
+    return names;
+}
+
+// One lookup and at most one insert per row; seed tables are small.
+void CSchemaInstaller::insertSeedRows(const CDbSchema &schema)
+{
+    for (const CDbSeedRow &row : schema.SeedRows()) {
+        const QStringList key = seedKey(schema, row);
+        if (key.isEmpty())
+            throw VxError(QStringLiteral("Die Vorgabezeile der Tabelle „%1“ des Moduls „%2“ hat "
+                                         "keinen Schlüssel.")
+                              .arg(row.table, schema.Module()));
+        QStringList conditions;
+        QVariantList keyValues;
+        for (const QString &name : key) {
+            const qsizetype at = row.columns.indexOf(name, 0);
+            const Variant value = at >= 0 ? row.values.at(at) : Variant();
+            if (Var::isNullOrEmpty(value)) {
+                conditions << m_driver.QuoteIdentifier(name) + QStringLiteral(" IS NULL");
+                continue;
+            }
+            conditions << m_driver.SeedKeyCondition(m_driver.QuoteIdentifier(name),
+                                                    row.binaryKey);
+            keyValues << CStmt::BindValue(value);
+        }
+        const QString table = m_driver.QuoteIdentifier(row.table);
+        if (selectValue(QStringLiteral("SELECT 1 FROM %1 WHERE %2")
+                            .arg(table, conditions.join(QStringLiteral(" AND "))),
+                        keyValues)
+                .isValid())
+            continue;
+        QStringList columns;
+        QStringList marks;
+        QVariantList values;
+        for (qsizetype i = 0; i < row.columns.size(); ++i) {
+            columns << m_driver.QuoteIdentifier(row.columns.at(i));
+            marks << QStringLiteral("?");
+            values << CStmt::BindValue(row.values.at(i));
+        }
+        exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                 .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+             values);
     }
 }
 

@@ -43,6 +43,8 @@ public:
 private:
     void installLocked(const CDbSchema &schema);
     void runActions(const CDbSchema &schema, const QList<CDbSchemaAction> &actions);
+    void insertSeedRows(const CDbSchema &schema);
+    QStringList seedKey(const CDbSchema &schema, const CDbSeedRow &row);
     bool alreadyThere(const CDbSchemaAction &action);
     bool tableExists(const QString &table);
     void ensureVersionTable();

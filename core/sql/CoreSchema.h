@@ -50,6 +50,10 @@ inline const QString ArchiveObjId = QStringLiteral("BsArchiveObjId");
 // The description of the framework tables.
 CDbSchema CoreDbSchema();
 
+// Seed rows of BsObjectInfo: the record description of each table (table, description), with
+// no flags. A module adds them for its own tables.
+void AddObjectInfoSeedRows(CDbSchema &schema, const QList<QPair<QString, QString>> &descriptions);
+
 // Registers the framework tables with the schema registry. Call it before any module's own
 // registration: other modules refer to these tables.
 void RegisterCoreDbSchema();

@@ -1,9 +1,12 @@
 #include "users/UserMenuSchema.h"
 
+#include "sql/CoreSchema.h"
+
 CDbSchema UserMenuDbSchema()
 {
     using namespace UserMenuSchema;
-    CDbSchema schema(Module, 1);
+    // Version 2: the record description of the menu entries (seed row).
+    CDbSchema schema(Module, 2);
     schema.AddTable(MenuTable)
         .Column({.name = MenuId, .type = CDbType::Integer(), .notNull = true})
         .Column({.name = MenuBez, .type = CDbType::Text(100)})
@@ -13,6 +16,8 @@ CDbSchema UserMenuDbSchema()
         .Column(
             {.name = MenuIstAllg, .type = CDbType::Integer(), .notNull = true, .defaultValue = 0})
         .PrimaryKey({MenuId});
+    AddObjectInfoSeedRows(schema,
+                          {{MenuTable, QStringLiteral("Benutzerdefinierter Menüeintrag")}});
     return schema;
 }
 

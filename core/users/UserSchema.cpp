@@ -1,9 +1,12 @@
 #include "users/UserSchema.h"
 
+#include "sql/CoreSchema.h"
+
 CDbSchema UserDbSchema()
 {
     using namespace UserSchema;
-    CDbSchema schema(Module, 1);
+    // Version 2: the record descriptions of the user tables (seed rows).
+    CDbSchema schema(Module, 2);
 
     // A login names one user, active or locked: the unique index keeps two programs that
     // insert or rename users at the same moment from both succeeding.
@@ -42,6 +45,10 @@ CDbSchema UserDbSchema()
         .PrimaryKey({ComponentId})
         .UniqueIndex(QStringLiteral("BsAuthComponent_BsAuthCompName"), {ComponentName});
 
+    AddObjectInfoSeedRows(schema, {{UserTable, QStringLiteral("Benutzer")},
+                                   {RoleTable, QStringLiteral("Berechtigungsrolle")},
+                                   {KeyTable, QStringLiteral("Berechtigung")},
+                                   {ComponentTable, QStringLiteral("Programmkomponente")}});
     return schema;
 }
 

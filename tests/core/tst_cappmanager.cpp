@@ -337,6 +337,8 @@ void TestCAppManager::objectInfoMgrFollowsOptions()
         CAppManager setup(base());
         QVERIFY(setup.Start(AppOptNoLogin | AppOptUsers, 1));
         QSqlQuery q(setup.Connection()->Database());
+        // Only the row of this test, not the framework's seed rows.
+        QVERIFY(q.exec("DELETE FROM BsObjectInfo"));
         QVERIFY(q.exec("INSERT INTO BsObjectInfo (BsObjectInfoObjName, BsObjectInfoObjFlags) "
                        "VALUES ('VxPerson', 4)"));
     }

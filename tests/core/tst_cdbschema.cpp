@@ -1,6 +1,7 @@
 // Schema descriptions: the DDL per dialect against golden files, the checks of faulty
 // descriptions, and installing and upgrading on SQLite and MariaDB.
 #include "sql/CDbSchema.h"
+#include "sql/CoreSchema.h"
 #include "sql/CDriverInfo.h"
 #include "sql/CSchemaInstaller.h"
 #include "VxError.h"
@@ -145,6 +146,10 @@ private slots:
     void newerDatabaseIsRefused_data() { VxTestDatabases::addRows(); }
     void newerDatabaseIsRefused();
     void registeredModulesInOrder();
+    void seedRowsOnCreateAndUpgrade_data() { VxTestDatabases::addRows(); }
+    void seedRowsOnCreateAndUpgrade();
+    void frameworkSeedRows_data() { VxTestDatabases::addRows(); }
+    void frameworkSeedRows();
 };
 
 void TestCDbSchema::golden_data()
@@ -424,6 +429,105 @@ void TestCDbSchema::registeredModulesInOrder()
     }
     ClearDbSchemas();
     QVERIFY(RegisteredDbSchemas().isEmpty());
+}
+
+namespace {
+
+// A lookup table with a text key: version 1 seeds two rows, version 2 a third.
+CDbSchema seededSchema(int version)
+{
+    CDbSchema schema(QStringLiteral("Seeded"), version);
+    schema.AddTable(QStringLiteral("VxSeedArt"))
+        .Column({.name = "VxSeedArtId", .type = CDbType::Integer(), .notNull = true})
+        .Column({.name = "VxSeedArtBez", .type = CDbType::Text(50)})
+        .PrimaryKey({"VxSeedArtId"});
+    schema.AddTable(QStringLiteral("VxSeedZeichen"))
+        .Column({.name = "VxSeedZeichenChr", .type = CDbType::Text(1), .notNull = true})
+        .Column({.name = "VxSeedZeichenText", .type = CDbType::Text(20)});
+    schema.AddSeedRow("VxSeedArt", {{"VxSeedArtId", 1}, {"VxSeedArtBez", "privat"}});
+    schema.AddSeedRow("VxSeedArt", {{"VxSeedArtId", 2}, {"VxSeedArtBez", "geschäftlich"}});
+    // Characters a case- and accent-blind collation takes for one another stay apart.
+    for (const char *c : {"a", "A", "ä", "Ä", "Å", "\u212B"})
+        schema.AddSeedRow("VxSeedZeichen",
+                          {{"VxSeedZeichenChr", QString::fromUtf8(c)},
+                           {"VxSeedZeichenText", QString::fromUtf8(c)}},
+                          {"VxSeedZeichenChr"}, true);
+    if (version >= 2)
+        schema.AddSeedRow("VxSeedArt", {{"VxSeedArtId", 3}, {"VxSeedArtBez", "sonstig"}});
+    return schema;
+}
+
+QStringList seedTexts(const QSqlDatabase &db)
+{
+    QStringList texts;
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SELECT VxSeedArtId, VxSeedArtBez FROM VxSeedArt ORDER BY VxSeedArtId"));
+    while (q.next())
+        texts << q.value(0).toString() + u'=' + q.value(1).toString();
+    return texts;
+}
+
+} // namespace
+
+void TestCDbSchema::seedRowsOnCreateAndUpgrade()
+{
+    QFETCH(QString, dbKind);
+    VxTestDb db(dbKind);
+    auto dialect = dialectOf(db);
+    CSchemaInstaller(db.db(), *dialect).Install(seededSchema(1));
+    QCOMPARE(seedTexts(db.db()), QStringList({"1=privat", "2=geschäftlich"}));
+    QCOMPARE(scalar(db.db(), "SELECT COUNT(*) FROM VxSeedZeichen").toInt(), 6);
+    QSqlQuery q(db.db());
+    QVERIFY(q.exec("SELECT VxSeedZeichenChr FROM VxSeedZeichen"));
+    QSet<QString> characters;
+    while (q.next())
+        characters.insert(q.value(0).toString());
+    QCOMPARE(characters.size(), 6);
+
+    // The user renames one row and deletes another; the upgrade keeps the name, brings the
+    // missing key back and adds the new row.
+    QVERIFY(q.exec("UPDATE VxSeedArt SET VxSeedArtBez = 'Privatadresse' WHERE VxSeedArtId = 1"));
+    QVERIFY(q.exec("DELETE FROM VxSeedArt WHERE VxSeedArtId = 2"));
+    q.finish();
+    CSchemaInstaller(db.db(), *dialect).Install(seededSchema(2));
+    QCOMPARE(seedTexts(db.db()),
+             QStringList({"1=Privatadresse", "2=geschäftlich", "3=sonstig"}));
+    QCOMPARE(scalar(db.db(), "SELECT COUNT(*) FROM VxSeedZeichen").toInt(), 6);
+
+    // Without a new version nothing is touched.
+    QVERIFY(QSqlQuery(db.db()).exec("DELETE FROM VxSeedArt WHERE VxSeedArtId = 3"));
+    CSchemaInstaller(db.db(), *dialect).Install(seededSchema(2));
+    QCOMPARE(seedTexts(db.db()).size(), 2);
+}
+
+// A fresh database has the framework's lookup rows: the yes/no texts the user list shows and
+// the character replacements, each character exactly once.
+void TestCDbSchema::frameworkSeedRows()
+{
+    QFETCH(QString, dbKind);
+    VxTestDb db(dbKind);
+    auto dialect = dialectOf(db);
+    CSchemaInstaller(db.db(), *dialect).Install(CoreDbSchema());
+    QCOMPARE(scalar(db.db(), "SELECT BsTFDesc FROM BsTrueFalse WHERE BsTFId = 0").toString(),
+             QStringLiteral("Nein"));
+    QCOMPARE(scalar(db.db(), "SELECT BsTFDesc FROM BsTrueFalse WHERE BsTFId = 1").toString(),
+             QStringLiteral("Ja"));
+    QSqlQuery q(db.db());
+    QVERIFY(q.exec("SELECT BsHtmlChrChr, BsHtmlChrHtml FROM BsHtmlChr"));
+    QHash<QString, QString> replacements;
+    while (q.next()) {
+        QVERIFY(!replacements.contains(q.value(0).toString()));
+        replacements.insert(q.value(0).toString(), q.value(1).toString());
+    }
+    QCOMPARE(replacements.value(QStringLiteral("ä")), QStringLiteral("&auml;"));
+    QCOMPARE(replacements.value(QStringLiteral("Ä")), QStringLiteral("&Auml;"));
+    QCOMPARE(replacements.value(QStringLiteral("€")), QStringLiteral("&euro;"));
+    // The markup of an export stays as it is.
+    for (const QString &ascii : {"&", "<", ">", "\"", "a"})
+        QVERIFY2(!replacements.contains(ascii), qPrintable(ascii));
+    QVERIFY(scalar(db.db(), "SELECT COUNT(*) FROM BsObjectInfo "
+                            "WHERE BsObjectInfoObjName = 'BsChangeLog'")
+                .toInt() == 1);
 }
 
 QTEST_GUILESS_MAIN(TestCDbSchema)

@@ -52,7 +52,9 @@ bool createFixture(const VxTestConnection &c)
 {
     const QVariant none = QVariant(QMetaType::fromType<QString>());
     // Constraint names sort like their declaration, so every server reports them in order.
+    // The framework's own seed rows give way to the fixture's.
     return c.exec({
+               QStringLiteral("DELETE FROM BsObjectInfo"),
                QStringLiteral("CREATE TABLE Parent (ParentId INTEGER NOT NULL PRIMARY KEY)"),
                QStringLiteral("CREATE TABLE Other (OtherId INTEGER NOT NULL PRIMARY KEY)"),
                QStringLiteral("CREATE TABLE Child (ChildId INTEGER NOT NULL PRIMARY KEY, "

@@ -29,9 +29,13 @@ bool insertRows(const VxTestConnection &c, const QString &sql, const QList<QVari
     return true;
 }
 
+// The test's own replacements instead of the framework's seed rows.
 bool fillHtmlChr(const VxTestConnection &c)
 {
     const QVariant null = QVariant(QMetaType::fromType<QString>());
+    QSqlQuery clear(c.db());
+    if (!clear.exec(QStringLiteral("DELETE FROM BsHtmlChr")))
+        return false;
     return insertRows(c,
                       QStringLiteral("INSERT INTO BsHtmlChr (BsHtmlChrChr, BsHtmlChrHtml) "
                                      "VALUES (?, ?)"),
@@ -107,6 +111,7 @@ void TestDbTextUtils::htmlTableIsReadOnEachCall()
     VxTestDb db(dbKind);
     VxTestConnection c(db);
     c.installCoreSchema();
+    QSqlQuery(c.db()).exec(QStringLiteral("DELETE FROM BsHtmlChr"));
     const QString text = QStringLiteral("a & b");
     QCOMPARE(HtmlEncodeText(text, c.connection()), text);
     QVERIFY(fillHtmlChr(c));
@@ -142,9 +147,10 @@ void TestDbTextUtils::yesNoText()
     VxTestDb db(dbKind);
     VxTestConnection c(db);
     c.installCoreSchema();
+    // "Nein" and "Ja" are the framework's seed rows.
     QVERIFY(insertRows(c,
                        QStringLiteral("INSERT INTO BsTrueFalse (BsTFId, BsTFDesc) VALUES (?, ?)"),
-                       {{0, "Nein"}, {1, "Ja"}, {-1, "Unbekannt"}}));
+                       {{-1, "Unbekannt"}}));
     QCOMPARE(GetYesNoText(id, c.connection()), expected);
 }
 

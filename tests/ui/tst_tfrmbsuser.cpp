@@ -95,8 +95,6 @@ TFrmBsUser *TestFrmBsUser::createForm(const QString &dbKind)
     // The first administrator is no employee; two employees with one role each.
     [&] {
         QVERIFY(m_app->exec({
-            "INSERT INTO BsTrueFalse (BsTFId, BsTFDesc) VALUES (0, 'Nein')",
-            "INSERT INTO BsTrueFalse (BsTFId, BsTFDesc) VALUES (1, 'Ja')",
             "INSERT INTO BsAuthRole (BsAuthRoleId, BsAuthRoleName) VALUES (1, 'Administrator')",
             "INSERT INTO BsAuthRole (BsAuthRoleId, BsAuthRoleName) VALUES (2, 'Sachbearbeitung')",
             "INSERT INTO BsUser (BsUserId, BsUserLogin, BsUserName, BsUserActive, "
