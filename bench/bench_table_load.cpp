@@ -5,8 +5,8 @@
 //
 //   bench_table_load [rows]     (default 1000000)
 #include "BenchSupport.h"
-#include "table/CDbTable.h"
 #include "CSqlConnection.h"
+#include "table/CDbTable.h"
 
 #include <limits>
 

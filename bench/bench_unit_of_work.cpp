@@ -6,8 +6,8 @@
 //
 //   bench_unit_of_work [units]     (default 500)
 #include "BenchSupport.h"
-#include "table/CDbTable.h"
 #include "CSqlConnection.h"
+#include "table/CDbTable.h"
 
 #include <limits>
 
@@ -166,7 +166,6 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int units = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 500;
-    return Bench::forEachAppDatabase(benchSchema(), [units](const QString &label, bool) {
-        run(label, units);
-    });
+    return Bench::forEachAppDatabase(benchSchema(),
+                                     [units](const QString &label, bool) { run(label, units); });
 }

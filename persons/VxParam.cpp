@@ -2,13 +2,13 @@
 
 #include "app/CAppManager.h"
 
-#include "table/CNumberCounter.h"
+#include "FormatSettings.h"
+#include "VxError.h"
+#include "persons/ParamSchema.h"
 #include "sql/CStmt.h"
 #include "sql/CStmtAttribute.h"
 #include "sql/CStmtTable.h"
-#include "FormatSettings.h"
-#include "persons/ParamSchema.h"
-#include "VxError.h"
+#include "table/CNumberCounter.h"
 
 using namespace ParamSchema;
 

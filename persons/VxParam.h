@@ -1,7 +1,7 @@
 #pragma once
 
-#include "table/CDbTable.h"
 #include "Variant.h"
+#include "table/CDbTable.h"
 
 #include <QHash>
 

@@ -19,7 +19,12 @@ public:
     enum class Rounding { HalfEven, HalfAwayFromZero, TowardZero };
 
     constexpr Money() = default;
-    static constexpr Money fromUnits(std::int64_t units) { Money m; m.m_units = units; return m; }
+    static constexpr Money fromUnits(std::int64_t units)
+    {
+        Money m;
+        m.m_units = units;
+        return m;
+    }
     static constexpr Money fromInt(std::int64_t value) { return fromUnits(value * Scale); }
     // Nearest representable value; ties away from zero (what a typed-in literal means).
     static Money fromDouble(double value);
@@ -41,8 +46,16 @@ public:
     // Products and quotients are exact before they are rounded half to even to four places.
     Money operator*(Money o) const;
     Money operator/(Money o) const;
-    Money &operator+=(Money o) { m_units += o.m_units; return *this; }
-    Money &operator-=(Money o) { m_units -= o.m_units; return *this; }
+    Money &operator+=(Money o)
+    {
+        m_units += o.m_units;
+        return *this;
+    }
+    Money &operator-=(Money o)
+    {
+        m_units -= o.m_units;
+        return *this;
+    }
 
     constexpr bool isZero() const { return m_units == 0; }
     constexpr auto operator<=>(const Money &) const = default;

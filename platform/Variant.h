@@ -25,24 +25,48 @@ Q_DECLARE_METATYPE(VxNull)
 
 namespace Var {
 
-inline Variant null() { return QVariant::fromValue(VxNull{}); }
-inline Variant empty() { return QVariant(); }
+inline Variant null()
+{
+    return QVariant::fromValue(VxNull{});
+}
+inline Variant empty()
+{
+    return QVariant();
+}
 
-inline bool isEmpty(const Variant &v) { return !v.isValid(); }
+inline bool isEmpty(const Variant &v)
+{
+    return !v.isValid();
+}
 inline bool isNull(const Variant &v)
 {
     return v.isValid() && (v.metaType() == QMetaType::fromType<VxNull>() || v.isNull());
 }
 // Empty or Null: the value carries nothing.
-inline bool isNullOrEmpty(const Variant &v) { return !v.isValid() || isNull(v); }
-inline bool isArray(const Variant &v) { return v.metaType() == QMetaType::fromType<QVariantList>(); }
-inline bool isMoney(const Variant &v) { return v.metaType() == QMetaType::fromType<Money>(); }
-inline bool isText(const Variant &v) { return v.metaType() == QMetaType::fromType<QString>(); }
+inline bool isNullOrEmpty(const Variant &v)
+{
+    return !v.isValid() || isNull(v);
+}
+inline bool isArray(const Variant &v)
+{
+    return v.metaType() == QMetaType::fromType<QVariantList>();
+}
+inline bool isMoney(const Variant &v)
+{
+    return v.metaType() == QMetaType::fromType<Money>();
+}
+inline bool isText(const Variant &v)
+{
+    return v.metaType() == QMetaType::fromType<QString>();
+}
 bool isInteger(const Variant &v);
 bool isNumeric(const Variant &v);
 bool isDateTime(const Variant &v);
 
-inline Variant fromMoney(Money m) { return QVariant::fromValue(m); }
+inline Variant fromMoney(Money m)
+{
+    return QVariant::fromValue(m);
+}
 // Money value of a numeric Variant (integers exactly, doubles rounded to four places).
 Money toMoney(const Variant &v);
 double toDouble(const Variant &v);

@@ -10,9 +10,7 @@
 class VxError : public std::exception
 {
 public:
-    explicit VxError(QString message)
-        : m_message(std::move(message)), m_utf8(m_message.toUtf8())
-    {}
+    explicit VxError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
 
     const QString &message() const noexcept { return m_message; }
     const char *what() const noexcept override { return m_utf8.constData(); }

@@ -1,18 +1,18 @@
 #include "app/CAppManager.h"
 
-#include "support/AppFolders.h"
-#include "table/CDbSession.h"
+#include "CSqlConnection.h"
+#include "VxError.h"
+#include "app/CUserDirectory.h"
 #include "sql/CDriverInfo.h"
 #include "sql/CDriverInfoSQLite.h"
-#include "support/CIniManager.h"
-#include "table/CObjectInfoMgr.h"
 #include "sql/CSchemaInstaller.h"
-#include "CSqlConnection.h"
-#include "app/CUserDirectory.h"
-#include "support/CVersionInfo.h"
 #include "sql/CoreSchema.h"
+#include "support/AppFolders.h"
+#include "support/CIniManager.h"
+#include "support/CVersionInfo.h"
 #include "support/Logging.h"
-#include "VxError.h"
+#include "table/CDbSession.h"
+#include "table/CObjectInfoMgr.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 
 #include "CField.h"
 #include "FormatSettings.h"
-#include "support/TextUtils.h"
 #include "VxError.h"
+#include "support/TextUtils.h"
 
 #include <QDomDocument>
 

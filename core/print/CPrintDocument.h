@@ -1,7 +1,7 @@
 #pragma once
 
-#include "support/CXmlMgr.h"
 #include "Variant.h"
+#include "support/CXmlMgr.h"
 
 #include <QAbstractItemModel>
 #include <QDomElement>

@@ -1,10 +1,10 @@
 #include "print/CPrintRunner.h"
 
+#include "VxError.h"
 #include "support/AppFolders.h"
 #include "support/CXmlMgr.h"
 #include "support/Logging.h"
 #include "support/ProcessUtils.h"
-#include "VxError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "sql/CDbSchema.h"
 
-#include "sql/CDriverInfo.h"
 #include "VxError.h"
+#include "sql/CDriverInfo.h"
 
 #include <QMutex>
 #include <QRegularExpression>

@@ -1,13 +1,13 @@
 #include "sql/CDriverInfo.h"
 
+#include "VxError.h"
 #include "sql/CDriverInfoMSSQL.h"
 #include "sql/CDriverInfoMySQL.h"
 #include "sql/CDriverInfoSQLite.h"
+#include "sql/SqlExec.h"
 #include "support/CIniManager.h"
 #include "support/Logging.h"
-#include "sql/SqlExec.h"
 #include "support/TextScrambler.h"
-#include "VxError.h"
 
 #include <QEventLoop>
 #include <QHash>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "sql/CDbSchema.h"
 #include "CSqlConnection.h"
 #include "Variant.h"
+#include "sql/CDbSchema.h"
 
 #include <QList>
 #include <QPointer>

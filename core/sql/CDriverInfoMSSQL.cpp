@@ -1,9 +1,9 @@
 #include "sql/CDriverInfoMSSQL.h"
 
-#include "support/AppFolders.h"
-#include "support/Logging.h"
 #include "RegistryStore.h"
 #include "VxError.h"
+#include "support/AppFolders.h"
+#include "support/Logging.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -189,9 +189,9 @@ CTableFKInfos CDriverInfoMSSQL::readFKeys(const QString &sql, bool fromReference
         const QString fkColumn = row.value(QStringLiteral("FKCOLUMN_NAME")).toString();
         const QString pkTable = row.value(QStringLiteral("PKTABLE_NAME")).toString();
         const QString pkColumn = row.value(QStringLiteral("PKCOLUMN_NAME")).toString();
-        CTableFKInfo key = CTableFKInfo::FromColumnPair(
-            row.value(QStringLiteral("FK_NAME")).toString(), fkTable, fkColumn, pkTable, pkColumn,
-            fromReferencedSide);
+        CTableFKInfo key =
+            CTableFKInfo::FromColumnPair(row.value(QStringLiteral("FK_NAME")).toString(), fkTable,
+                                         fkColumn, pkTable, pkColumn, fromReferencedSide);
         key.cascadeUpdate = isCascadeRule(row.value(QStringLiteral("UPDATE_RULE")));
         key.cascadeDelete = isCascadeRule(row.value(QStringLiteral("DELETE_RULE")));
         keys << key;

@@ -1,7 +1,7 @@
 #include "sql/CDriverInfoMySQL.h"
 
-#include "support/AppFolders.h"
 #include "VxError.h"
+#include "support/AppFolders.h"
 
 #include <QHostAddress>
 #include <QNetworkInterface>
@@ -101,9 +101,8 @@ CTableFKInfos CDriverInfoMySQL::keysOf(const QString &tableName, bool fromRefere
         if (asked.compare(tableName, Qt::CaseInsensitive) != 0 ||
             (fromReferencedSide && !sameDatabase))
             continue;
-        CTableFKInfo key = CTableFKInfo::FromColumnPair(
-            row.value(0).toString(), fkTable, fkColumn, pkTable, pkColumn,
-            fromReferencedSide);
+        CTableFKInfo key = CTableFKInfo::FromColumnPair(row.value(0).toString(), fkTable, fkColumn,
+                                                        pkTable, pkColumn, fromReferencedSide);
         key.cascadeUpdate = isCascadeRule(row.value(6));
         key.cascadeDelete = isCascadeRule(row.value(7));
         keys << key;

@@ -67,8 +67,8 @@ CTableFKInfos CDriverInfoSQLite::readFKeys(const QList<QSqlRecord> &rows,
         }
         const QString name =
             QStringLiteral("FK_%1_%2").arg(fkTable).arg(row.value(8).toInt() - id + 1);
-        CTableFKInfo key = CTableFKInfo::FromColumnPair(name, fkTable, fkColumn, pkTable,
-                                                        pkColumn, fromReferencedSide);
+        CTableFKInfo key = CTableFKInfo::FromColumnPair(name, fkTable, fkColumn, pkTable, pkColumn,
+                                                        fromReferencedSide);
         key.cascadeUpdate = isCascadeRule(row.value(6));
         key.cascadeDelete = isCascadeRule(row.value(7));
         keys << key;

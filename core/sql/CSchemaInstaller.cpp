@@ -1,10 +1,10 @@
 #include "sql/CSchemaInstaller.h"
 
+#include "VxError.h"
 #include "sql/CDriverInfo.h"
 #include "sql/CStmt.h"
-#include "support/Logging.h"
 #include "sql/SqlExec.h"
-#include "VxError.h"
+#include "support/Logging.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -178,8 +178,7 @@ void CSchemaInstaller::insertSeedRows(const CDbSchema &schema)
                 conditions << m_driver.QuoteIdentifier(name) + QStringLiteral(" IS NULL");
                 continue;
             }
-            conditions << m_driver.SeedKeyCondition(m_driver.QuoteIdentifier(name),
-                                                    row.binaryKey);
+            conditions << m_driver.SeedKeyCondition(m_driver.QuoteIdentifier(name), row.binaryKey);
             keyValues << CStmt::BindValue(value);
         }
         const QString table = m_driver.QuoteIdentifier(row.table);

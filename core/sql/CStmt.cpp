@@ -322,9 +322,9 @@ CStmtTable *CStmt::AddJoin(const QString &tableName, int joinType, const QString
                    parentKeys, childKeys);
 }
 
-CStmtTable *CStmt::AddJoin(std::unique_ptr<CStmt> subStmt, int joinType,
-                           const QString &parentAlias, const QString &newAlias,
-                           const Variant &parentKeys, const Variant &childKeys)
+CStmtTable *CStmt::AddJoin(std::unique_ptr<CStmt> subStmt, int joinType, const QString &parentAlias,
+                           const QString &newAlias, const Variant &parentKeys,
+                           const Variant &childKeys)
 {
     return addJoin(std::make_unique<CStmtTable>(std::move(subStmt)), joinType, parentAlias,
                    newAlias, parentKeys, childKeys);
@@ -1005,8 +1005,7 @@ std::unique_ptr<CStmtTable> CStmt::copyTable(CStmt *outer, const CStmtTable &sou
     return std::make_unique<CStmtTable>(std::move(sub));
 }
 
-void CStmt::copyJoins(CStmt *outer, const CStmtTable &source, CStmtTable &target,
-                      CStmt *targetStmt)
+void CStmt::copyJoins(CStmt *outer, const CStmtTable &source, CStmtTable &target, CStmt *targetStmt)
 {
     for (const auto &join : source.Joins()) {
         const CStmtTable *child = join->ChildTable();

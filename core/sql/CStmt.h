@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Variant.h"
 #include "sql/CStmtAttribute.h"
 #include "sql/CStmtCondition.h"
 #include "sql/CStmtParams.h"
 #include "sql/CStmtTable.h"
-#include "Variant.h"
 
 #include <QString>
 #include <QStringList>
@@ -153,9 +153,9 @@ private:
     void markParamsDirty();
     void itemAdded(int kind);
     CStmtTable *adoptTable(std::unique_ptr<CStmtTable> table, const QString &alias);
-    CStmtTable *addJoin(std::unique_ptr<CStmtTable> child, int joinType,
-                        const QString &parentAlias, const QString &newAlias,
-                        const Variant &parentKeys, const Variant &childKeys);
+    CStmtTable *addJoin(std::unique_ptr<CStmtTable> child, int joinType, const QString &parentAlias,
+                        const QString &newAlias, const Variant &parentKeys,
+                        const Variant &childKeys);
     void detachAttributeReferences(const CStmtAttribute *attribute);
     static void copyJoins(CStmt *outer, const CStmtTable &source, CStmtTable &target,
                           CStmt *targetStmt);

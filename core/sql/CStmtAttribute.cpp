@@ -1,7 +1,7 @@
 #include "sql/CStmtAttribute.h"
 
-#include "sql/CStmt.h"
 #include "VxError.h"
+#include "sql/CStmt.h"
 
 QString StmtItemKind::FixedText(int kind)
 {
@@ -81,8 +81,7 @@ CStmtAttributeItem *CStmtAttribute::AddItem(int kind, const QString &tableAlias,
 }
 
 CStmtAttributeItem *CStmtAttribute::appendItem(int kind, const QString &tableAlias,
-                                               const Variant &value,
-                                               std::unique_ptr<CStmt> subStmt)
+                                               const Variant &value, std::unique_ptr<CStmt> subStmt)
 {
     if (subStmt)
         subStmt->m_owner = m_stmt;

@@ -37,8 +37,7 @@ class CStmtCondition
 {
 public:
     CStmtCondition(CStmtAttribute *left, int op, CStmtAttribute *right, int kind, bool fixed)
-        : m_left(left), m_right(right), m_operator(quint8(op)), m_kind(quint8(kind)),
-          m_fixed(fixed)
+        : m_left(left), m_right(right), m_operator(quint8(op)), m_kind(quint8(kind)), m_fixed(fixed)
     {
     }
 

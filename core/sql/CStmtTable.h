@@ -51,8 +51,7 @@ public:
     // Key lists are two single non-empty texts or two arrays of the same length; each name is
     // "name" or "kind|name". Anything else gives no pair; array elements that are not both
     // texts are skipped.
-    static QList<RRelAttributes> ParseKeyPairs(const Variant &parentKeys,
-                                               const Variant &childKeys);
+    static QList<RRelAttributes> ParseKeyPairs(const Variant &parentKeys, const Variant &childKeys);
 
 private:
     friend class CStmtTable;

@@ -71,9 +71,9 @@ void AddObjectInfoSeedRows(CDbSchema &schema, const QList<QPair<QString, QString
 {
     using namespace CoreSchema;
     for (const auto &[table, description] : descriptions)
-        schema.AddSeedRow(ObjectInfoTable,
-                          {{ObjectInfoName, table}, {ObjectInfoDesc, description},
-                           {ObjectInfoFlags, 0}});
+        schema.AddSeedRow(
+            ObjectInfoTable,
+            {{ObjectInfoName, table}, {ObjectInfoDesc, description}, {ObjectInfoFlags, 0}});
 }
 
 CDbSchema CoreDbSchema()

@@ -1,7 +1,7 @@
 #include "support/AppFolders.h"
 
-#include "support/CRegistryManager.h"
 #include "VxError.h"
+#include "support/CRegistryManager.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "support/CHTTPReqResp.h"
 
-#include "support/Logging.h"
 #include "VxError.h"
+#include "support/Logging.h"
 
 #include <QAuthenticator>
 #include <QEventLoop>

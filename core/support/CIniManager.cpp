@@ -1,7 +1,7 @@
 #include "support/CIniManager.h"
 
-#include "support/Logging.h"
 #include "VxError.h"
+#include "support/Logging.h"
 
 #include <QFile>
 #include <QFileInfo>

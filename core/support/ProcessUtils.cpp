@@ -1,7 +1,7 @@
 #include "support/ProcessUtils.h"
 
-#include "support/Logging.h"
 #include "RegistryStore.h"
+#include "support/Logging.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

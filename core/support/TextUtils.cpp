@@ -213,8 +213,8 @@ QString NormalizeDateTimeText(const QString &text, const CFormatSettings &fs)
     const qsizetype blank = text.indexOf(u' ');
     if (blank < 0)
         return NormalizeDateText(text, fs);
-    return NormalizeDateText(text.left(blank), fs) + u' '
-           + NormalizeTimeText(text.mid(blank + 1), fs);
+    return NormalizeDateText(text.left(blank), fs) + u' ' +
+           NormalizeTimeText(text.mid(blank + 1), fs);
 }
 
 QString SwapDecimalSeparators(const QString &text)
@@ -242,8 +242,8 @@ bool TryParseFloatAnyFormat(const QString &text, double &value)
     if (lastComma >= 0 && lastDot >= 0) {
         // Both marks: whichever comes last separates the decimals. Taking "." always as the
         // German thousands separator read "1,234.56" as 1.23456.
-        parsed = lastDot > lastComma ? parseNumber(text, u',', u'.')
-                                     : parseNumber(text, u'.', u',');
+        parsed =
+            lastDot > lastComma ? parseNumber(text, u',', u'.') : parseNumber(text, u'.', u',');
     } else if (lastComma >= 0) {
         parsed = parseNumber(text, QChar(), u',');
     } else {
@@ -299,8 +299,8 @@ int MonthsBetween(const QDate &laterDate, const QDate &earlierDate)
         return 0;
     // The month steps grow strictly, so the count is the calendar difference of the months,
     // less one when the last step would pass the later date.
-    int months = (laterDate.year() - earlierDate.year()) * 12 + laterDate.month()
-                 - earlierDate.month();
+    int months =
+        (laterDate.year() - earlierDate.year()) * 12 + laterDate.month() - earlierDate.month();
     if (months > 0 && IncMonthToDay(months, earlierDate.day(), earlierDate) > laterDate)
         --months;
     return months;

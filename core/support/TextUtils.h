@@ -38,8 +38,7 @@ qsizetype FindLastPos(const QString &text, const QString &subText);
 
 // Deletes every object the container owns. The container keeps its size, but its entries are
 // reset to nullptr so that a second call, or a later owner, cannot delete them twice.
-template<typename Container>
-void FreeListItems(Container &list)
+template <typename Container> void FreeListItems(Container &list)
 {
     for (auto &item : list) {
         delete item;

@@ -1,10 +1,10 @@
 #include "table/CDbServerTransaction.h"
 
-#include "table/CDbSession.h"
-#include "sql/CDriverInfo.h"
 #include "CSqlConnection.h"
-#include "support/Logging.h"
 #include "VxError.h"
+#include "sql/CDriverInfo.h"
+#include "support/Logging.h"
+#include "table/CDbSession.h"
 
 CDbServerTransaction::CDbServerTransaction(CSqlConnection &connection, const CDriverInfo *driver)
     : m_connection(&connection)

@@ -2,11 +2,11 @@
 
 #include "CSqlConnection.h"
 #include "VxError.h"
+#include "support/CVersionInfo.h"
 #include "table/CDbTableArchiveMgr.h"
 #include "table/CDbTableInstanceMgr.h"
 #include "table/CDbTableLog.h"
 #include "table/CObjectInfoMgr.h"
-#include "support/CVersionInfo.h"
 
 #include <QThread>
 #include <QThreadStorage>
@@ -36,8 +36,7 @@ CDbTableClassRegistry &ProcessDbTableClasses()
 
 CDbSession::CDbSession()
     : m_tableClasses(&ProcessDbTableClasses()),
-      m_registrySubKey(u'\\' + CVersionInfo().GetProductName()),
-      m_thread(QThread::currentThread())
+      m_registrySubKey(u'\\' + CVersionInfo().GetProductName()), m_thread(QThread::currentThread())
 {
 }
 

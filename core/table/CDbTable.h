@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CClientDataSet.h"
-#include "sql/CStmt.h"
 #include "Variant.h"
+#include "sql/CStmt.h"
 #include "support/WindowMessages.h"
 
 #include <QEvent>

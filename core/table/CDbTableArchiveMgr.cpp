@@ -1,16 +1,16 @@
 #include "table/CDbTableArchiveMgr.h"
 
-#include "table/CDbSession.h"
-#include "table/CDbServerTransaction.h"
-#include "table/CDbTable.h"
-#include "sql/CDriverInfo.h"
-#include "table/CNumberCounter.h"
-#include "table/CObjectInfoMgr.h"
 #include "CSqlConnection.h"
+#include "VxError.h"
+#include "sql/CDriverInfo.h"
 #include "sql/CStmt.h"
 #include "sql/CoreSchema.h"
 #include "sql/SqlExec.h"
-#include "VxError.h"
+#include "table/CDbServerTransaction.h"
+#include "table/CDbSession.h"
+#include "table/CDbTable.h"
+#include "table/CNumberCounter.h"
+#include "table/CObjectInfoMgr.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

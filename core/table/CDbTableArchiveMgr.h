@@ -1,7 +1,7 @@
 #pragma once
 
-#include "table/CDbTableInstanceMgr.h"
 #include "Variant.h"
+#include "table/CDbTableInstanceMgr.h"
 
 #include <QSet>
 #include <QString>

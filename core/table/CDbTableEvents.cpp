@@ -369,8 +369,8 @@ bool CDbTable::event(QEvent *e)
 {
     if (e->type() == WindowMessageType(WM_DBACTION)) {
         auto *action = dynamic_cast<CDbActionEvent *>(e);
-        if (action && (action->Mode() == DbActionMode::Execute ||
-                       action->Mode() == DbActionMode::Ask)) {
+        if (action &&
+            (action->Mode() == DbActionMode::Execute || action->Mode() == DbActionMode::Ask)) {
             WMDbAction(*action);
             return true;
         }

@@ -1,11 +1,11 @@
 #include "table/CDbTableInstanceMgr.h"
 
-#include "table/CDbTable.h"
-#include "sql/CDriverInfo.h"
-#include "support/CRegistryManager.h"
-#include "sql/CStmt.h"
-#include "support/CVersionInfo.h"
 #include "VxError.h"
+#include "sql/CDriverInfo.h"
+#include "sql/CStmt.h"
+#include "support/CRegistryManager.h"
+#include "support/CVersionInfo.h"
+#include "table/CDbTable.h"
 
 #include <optional>
 

@@ -1,14 +1,14 @@
 #include "table/CDbTableLog.h"
 
-#include "table/CDbSession.h"
-#include "table/CDbServerTransaction.h"
-#include "table/CDbTable.h"
-#include "sql/CDriverInfo.h"
-#include "table/CNumberCounter.h"
 #include "CSqlConnection.h"
+#include "VxError.h"
+#include "sql/CDriverInfo.h"
 #include "sql/CoreSchema.h"
 #include "sql/SqlExec.h"
-#include "VxError.h"
+#include "table/CDbServerTransaction.h"
+#include "table/CDbSession.h"
+#include "table/CDbTable.h"
+#include "table/CNumberCounter.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -3,23 +3,22 @@
 // Shared by the source files of the table object (loading, events, writing, sorting); not
 // part of its interface.
 
-
-#include "support/AppFolders.h"
-#include "table/CDbSession.h"
-#include "table/CDataSetEventMaps.h"
+#include "CSqlConnection.h"
+#include "FormatSettings.h"
 #include "sql/CDbSchema.h"
+#include "sql/CDriverInfo.h"
+#include "sql/CoreSchema.h"
+#include "support/AppFolders.h"
+#include "support/Logging.h"
+#include "support/TextUtils.h"
+#include "table/CDataSetEventMaps.h"
 #include "table/CDbServerTransaction.h"
+#include "table/CDbSession.h"
 #include "table/CDbTableColumns.h"
 #include "table/CDbTableFieldValues.h"
 #include "table/CDbTableInstanceMgr.h"
 #include "table/CDbTableLstEvtMaps.h"
-#include "sql/CDriverInfo.h"
 #include "table/CObjectInfoMgr.h"
-#include "CSqlConnection.h"
-#include "sql/CoreSchema.h"
-#include "FormatSettings.h"
-#include "support/Logging.h"
-#include "support/TextUtils.h"
 
 #include <QElapsedTimer>
 #include <QSqlDriver>
@@ -31,9 +30,7 @@
 #include <algorithm>
 #include <optional>
 
-
 namespace DbTableDetail {
-
 
 // Event names as forms bind them; also the order in which the table takes the events over.
 inline const QString EvOnFilterRecord = QStringLiteral("OnFilterRecord");
@@ -258,7 +255,6 @@ inline QString traceTextOfBound(const CStmtBoundSql &bound)
     }
     return out;
 }
-
 
 } // namespace DbTableDetail
 

@@ -3,10 +3,10 @@
 // one server transaction.
 #include "table/CDbTable.h"
 
-#include "table/CDbServerTransaction.h"
-#include "table/CDbTableInstanceMgr.h"
 #include "CSqlConnection.h"
 #include "VxError.h"
+#include "table/CDbServerTransaction.h"
+#include "table/CDbTableInstanceMgr.h"
 
 #include <QScopeGuard>
 

@@ -1,12 +1,12 @@
 #include "table/CNumberCounter.h"
 
-#include "table/CDbSession.h"
-#include "sql/CDriverInfo.h"
 #include "CSqlConnection.h"
-#include "sql/CoreSchema.h"
-#include "support/Logging.h"
-#include "sql/SqlExec.h"
 #include "VxError.h"
+#include "sql/CDriverInfo.h"
+#include "sql/CoreSchema.h"
+#include "sql/SqlExec.h"
+#include "support/Logging.h"
+#include "table/CDbSession.h"
 
 #include <QRandomGenerator>
 #include <QSet>
@@ -387,7 +387,7 @@ void PrepareCounter(const QString &counterName)
         CNumberCounter(*connection, *driver).EnsureCounter(counterName, false);
         prepared.insert(key);
     } catch (const VxError &error) {
-        qCWarning(lcSql).noquote() << "counter" << counterName
-                                   << "not prepared:" << error.message();
+        qCWarning(lcSql).noquote()
+            << "counter" << counterName << "not prepared:" << error.message();
     }
 }

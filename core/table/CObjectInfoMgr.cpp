@@ -1,12 +1,12 @@
 #include "table/CObjectInfoMgr.h"
 
+#include "VxError.h"
 #include "sql/CDriverInfo.h"
 #include "sql/CStmt.h"
-#include "support/CXmlMgr.h"
 #include "sql/CoreSchema.h"
-#include "support/Logging.h"
 #include "sql/SqlExec.h"
-#include "VxError.h"
+#include "support/CXmlMgr.h"
+#include "support/Logging.h"
 
 #include <QDomNode>
 #include <QSqlError>

@@ -1,9 +1,9 @@
 #include "table/DbTextUtils.h"
 
-#include "table/CDbSession.h"
 #include "CSqlConnection.h"
 #include "sql/CStmt.h"
 #include "sql/CoreSchema.h"
+#include "table/CDbSession.h"
 
 #include <QSqlQuery>
 

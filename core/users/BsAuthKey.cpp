@@ -31,8 +31,8 @@ void BsAuthKey::OpenForComponent(const QString &componentName)
         ->AddItem(StmtItemKind::Param, QString(), PrmComponentName);
     sub->AddCondition(ComponentName, QStringLiteral("="), PrmComponentName);
     sub->LinkTable(&stmt, ComponentAlias, TableAlias(), ComponentId, KeyCompId);
-    stmt.AddAttribute(StmtComponent, true)->AddItem(StmtItemKind::SubStmt, QString(),
-                                                     std::move(sub));
+    stmt.AddAttribute(StmtComponent, true)
+        ->AddItem(StmtItemKind::SubStmt, QString(), std::move(sub));
 
     if (m_roleId) {
         stmt.AddAttribute(ValRoleId, true)->AddItem(StmtItemKind::Literal, QString(), *m_roleId);

@@ -1,7 +1,7 @@
 #include "users/BsAuthRole.h"
 
-#include "users/BsAuthKey.h"
 #include "support/Logging.h"
+#include "users/BsAuthKey.h"
 #include "users/UserSchema.h"
 
 using namespace UserSchema;

@@ -1,14 +1,14 @@
 #include "users/BsUser.h"
 
+#include "VxError.h"
+#include "table/CNumberCounter.h"
 #include "users/BsAuthComponent.h"
 #include "users/BsAuthKey.h"
 #include "users/BsAuthRole.h"
-#include "table/CNumberCounter.h"
 #include "users/CPasswordHash.h"
 #include "users/UserMenuSchema.h"
 #include "users/UserSchema.h"
 #include "users/VxBenutzerMenue.h"
-#include "VxError.h"
 
 using namespace UserSchema;
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "users/BsAuthKey.h"
 #include "app/CAppManager.h"
 #include "table/CDbTable.h"
+#include "users/BsAuthKey.h"
 
 #include <QHash>
 

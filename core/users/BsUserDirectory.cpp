@@ -1,7 +1,7 @@
 #include "users/BsUserDirectory.h"
 
-#include "users/BsUser.h"
 #include "CSqlConnection.h"
+#include "users/BsUser.h"
 
 std::optional<CUserAccount> BsUserDirectory::FindUser(const QString &login)
 {

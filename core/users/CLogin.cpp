@@ -1,15 +1,15 @@
 #include "users/CLogin.h"
 
-#include "app/CAppManager.h"
-#include "support/CIniManager.h"
-#include "users/CPasswordHash.h"
 #include "CSqlConnection.h"
+#include "VxError.h"
+#include "app/CAppManager.h"
 #include "app/CUserDirectory.h"
+#include "support/CIniManager.h"
 #include "support/CVersionInfo.h"
 #include "support/Logging.h"
 #include "support/TextUtils.h"
+#include "users/CPasswordHash.h"
 #include "users/UserSchema.h"
-#include "VxError.h"
 
 #include <QVariant>
 

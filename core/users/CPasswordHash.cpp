@@ -1,7 +1,7 @@
 #include "users/CPasswordHash.h"
 
-#include "support/TextScrambler.h"
 #include "VxError.h"
+#include "support/TextScrambler.h"
 
 #include <QByteArray>
 

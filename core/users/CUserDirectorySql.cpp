@@ -1,11 +1,11 @@
 #include "users/CUserDirectorySql.h"
 
+#include "CSqlConnection.h"
+#include "VxError.h"
 #include "app/CAppManager.h"
 #include "app/CAuthRights.h"
 #include "table/CNumberCounter.h"
-#include "CSqlConnection.h"
 #include "users/UserSchema.h"
-#include "VxError.h"
 
 #include <QHash>
 #include <QSqlError>

@@ -16,8 +16,7 @@ CDbSchema UserMenuDbSchema()
         .Column(
             {.name = MenuIstAllg, .type = CDbType::Integer(), .notNull = true, .defaultValue = 0})
         .PrimaryKey({MenuId});
-    AddObjectInfoSeedRows(schema,
-                          {{MenuTable, QStringLiteral("Benutzerdefinierter Menüeintrag")}});
+    AddObjectInfoSeedRows(schema, {{MenuTable, QStringLiteral("Benutzerdefinierter Menüeintrag")}});
     return schema;
 }
 

@@ -1,10 +1,10 @@
 // The program started as a whole (in this process, offscreen): the main window and its menus as
 // an administrator and as a user whose role may only read persons.
+#include "TFrmVxMain.h"
+#include "VexaroApp.h"
 #include "app/CAppManager.h"
 #include "users/CLogin.h"
 #include "users/CPasswordHash.h"
-#include "TFrmVxMain.h"
-#include "VexaroApp.h"
 
 #include "VxScopedEnv.h"
 

@@ -1,9 +1,9 @@
-#include "app/CAppManager.h"
-#include "users/CLogin.h"
 #include "TFrmMain.h"
 #include "TFrmVxSplash.h"
-#include "support/TextScrambler.h"
 #include "VexaroApp.h"
+#include "app/CAppManager.h"
+#include "support/TextScrambler.h"
+#include "users/CLogin.h"
 
 #include "VxModalDriver.h"
 #include "VxScopedEnv.h"

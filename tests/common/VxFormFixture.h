@@ -10,8 +10,8 @@
 
 #include "CClientDataSet.h"
 #include "sql/CDbSchema.h"
-#include "table/CDbTable.h"
 #include "support/WindowMessages.h"
+#include "table/CDbTable.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -9,13 +9,13 @@
 //
 // Destroy every table object before the fixture: they hold statements on its connection.
 
-#include "app/CAppManager.h"
-#include "sql/CDbSchema.h"
 #include "CSqlConnection.h"
-#include "support/TextScrambler.h"
 #include "VxScopedEnv.h"
 #include "VxSqlTestHelpers.h"
 #include "VxTestDatabases.h"
+#include "app/CAppManager.h"
+#include "sql/CDbSchema.h"
+#include "support/TextScrambler.h"
 
 #include <QDir>
 #include <QFile>

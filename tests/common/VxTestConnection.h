@@ -5,12 +5,12 @@
 //
 //   VxTestDb db(kind); VxTestConnection c(db); c.installCoreSchema(); ... c.connection() ...
 
-#include "sql/CDriverInfo.h"
-#include "sql/CSchemaInstaller.h"
 #include "CSqlConnection.h"
-#include "sql/CoreSchema.h"
 #include "VxSqlTestHelpers.h"
 #include "VxTestDatabases.h"
+#include "sql/CDriverInfo.h"
+#include "sql/CSchemaInstaller.h"
+#include "sql/CoreSchema.h"
 
 #include <memory>
 

@@ -89,8 +89,8 @@ public:
         if (m_kind == VxTestDatabases::MariaDB) {
             {
                 auto admin = openMariaDb(m_connection + QStringLiteral("_drop"), QString());
-                QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS %1")
-                                          .arg(m_databaseName));
+                QSqlQuery(admin).exec(
+                    QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_databaseName));
                 admin.close();
             }
             QSqlDatabase::removeDatabase(m_connection + QStringLiteral("_drop"));

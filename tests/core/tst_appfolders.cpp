@@ -1,5 +1,5 @@
-#include "support/AppFolders.h"
 #include "VxError.h"
+#include "support/AppFolders.h"
 
 #include "VxScopedEnv.h"
 #include "VxTestRegistry.h"
@@ -80,45 +80,56 @@ void TestAppFolders::placeholders_data()
     QTest::addColumn<QString>("expected");
 
     const QByteArray unset;
-    const QString dataHome = QStandardPaths::writableLocation(
-        QStandardPaths::GenericDataLocation);
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     QTest::newRow("TMP from TEMP")
-        << QByteArray("TEMP") << QByteArray("/var/tmp/t") << "[TMP]/a.txt" << "/var/tmp/t/a.txt";
+        << QByteArray("TEMP") << QByteArray("/var/tmp/t") << "[TMP]/a.txt"
+        << "/var/tmp/t/a.txt";
     QTest::newRow("TMP without TEMP is the system temp folder")
         << QByteArray("TEMP") << unset << "[TMP]/a.txt" << QDir::tempPath() + "/a.txt";
     QTest::newRow("TMP with empty TEMP is not the file system root")
         << QByteArray("TEMP") << QByteArray("") << "[TMP]/a.txt" << QDir::tempPath() + "/a.txt";
     QTest::newRow("lower-case placeholder unchanged")
-        << QByteArray("TEMP") << QByteArray("/t") << "[tmp]/a.txt" << "[tmp]/a.txt";
+        << QByteArray("TEMP") << QByteArray("/t") << "[tmp]/a.txt"
+        << "[tmp]/a.txt";
     QTest::newRow("placeholder inside the path unchanged")
-        << QByteArray("TEMP") << QByteArray("/t") << "x[TMP]" << "x[TMP]";
+        << QByteArray("TEMP") << QByteArray("/t") << "x[TMP]"
+        << "x[TMP]";
     QTest::newRow("only the first placeholder replaced")
-        << QByteArray("TEMP") << QByteArray("/t") << "[TMP][TMP]/a" << "/t[TMP]/a";
+        << QByteArray("TEMP") << QByteArray("/t") << "[TMP][TMP]/a"
+        << "/t[TMP]/a";
     QTest::newRow("USER from USERPROFILE")
-        << QByteArray("USERPROFILE") << QByteArray("/u/p") << "[USER]/d" << "/u/p/d";
+        << QByteArray("USERPROFILE") << QByteArray("/u/p") << "[USER]/d"
+        << "/u/p/d";
     QTest::newRow("USER without USERPROFILE is home")
         << QByteArray("USERPROFILE") << unset << "[USER]/d" << QDir::homePath() + "/d";
     QTest::newRow("PROGRAMS from PROGRAMFILES")
         << QByteArray("PROGRAMFILES") << QByteArray("/progs") << "[PROGRAMS]/fop"
         << "/progs/fop";
     QTest::newRow("PROGRAMS without PROGRAMFILES is /opt")
-        << QByteArray("PROGRAMFILES") << unset << "[PROGRAMS]/fop" << "/opt/fop";
+        << QByteArray("PROGRAMFILES") << unset << "[PROGRAMS]/fop"
+        << "/opt/fop";
     QTest::newRow("APPDATA from APPDATA")
-        << QByteArray("APPDATA") << QByteArray("/ad") << "[APPDATA]/q" << "/ad/q";
+        << QByteArray("APPDATA") << QByteArray("/ad") << "[APPDATA]/q"
+        << "/ad/q";
     QTest::newRow("APPDATA without APPDATA is the XDG data home")
         << QByteArray("APPDATA") << unset << "[APPDATA]/q" << dataHome + "/q";
-    QTest::newRow("ROOT keeps its separator")
-        << QByteArray() << unset << "[ROOT]print" << "/opt/Z/print";
-    QTest::newRow("PRINT names the same folder as ROOT print")
-        << QByteArray() << unset << "[PRINT]" << "/opt/Z/print";
-    QTest::newRow("TOOLS") << QByteArray() << unset << "[TOOLS]/fop.sh" << "/opt/Z/Tools/fop.sh";
-    QTest::newRow("BSP") << QByteArray() << unset << "[BSP]/a.xml" << "/opt/Z/Beispiele/a.xml";
+    QTest::newRow("ROOT keeps its separator") << QByteArray() << unset << "[ROOT]print"
+                                              << "/opt/Z/print";
+    QTest::newRow("PRINT names the same folder as ROOT print") << QByteArray() << unset << "[PRINT]"
+                                                               << "/opt/Z/print";
+    QTest::newRow("TOOLS") << QByteArray() << unset << "[TOOLS]/fop.sh"
+                           << "/opt/Z/Tools/fop.sh";
+    QTest::newRow("BSP") << QByteArray() << unset << "[BSP]/a.xml"
+                         << "/opt/Z/Beispiele/a.xml";
     QTest::newRow("APPTMP is not taken for APPDATA")
-        << QByteArray("APPDATA") << QByteArray("/ad") << "[APPTMP]/x" << "/opt/Z/Temp/x";
-    QTest::newRow("unknown placeholder unchanged")
-        << QByteArray() << unset << "[HOME]/x" << "[HOME]/x";
-    QTest::newRow("plain path unchanged") << QByteArray() << unset << "/etc/x" << "/etc/x";
-    QTest::newRow("empty path") << QByteArray() << unset << "" << "";
+        << QByteArray("APPDATA") << QByteArray("/ad") << "[APPTMP]/x"
+        << "/opt/Z/Temp/x";
+    QTest::newRow("unknown placeholder unchanged") << QByteArray() << unset << "[HOME]/x"
+                                                   << "[HOME]/x";
+    QTest::newRow("plain path unchanged") << QByteArray() << unset << "/etc/x"
+                                          << "/etc/x";
+    QTest::newRow("empty path") << QByteArray() << unset << ""
+                                << "";
 }
 
 void TestAppFolders::placeholders()
@@ -139,14 +150,17 @@ void TestAppFolders::maskSecrets_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("login arguments") << "usr=admin pwd=geheim db=2" << "usr=admin pwd=*** db=2";
-    QTest::newRow("argument name in capitals") << "PWD=geheim" << "PWD=***";
-    QTest::newRow("connection string")
-        << "Server=db;User ID=sa;Password=ge#heim;Database=q"
-        << "Server=db;User ID=sa;Password=***;Database=q";
+    QTest::newRow("login arguments") << "usr=admin pwd=geheim db=2"
+                                     << "usr=admin pwd=*** db=2";
+    QTest::newRow("argument name in capitals") << "PWD=geheim"
+                                               << "PWD=***";
+    QTest::newRow("connection string") << "Server=db;User ID=sa;Password=ge#heim;Database=q"
+                                       << "Server=db;User ID=sa;Password=***;Database=q";
     QTest::newRow("whole argument quoted with blank in the password")
-        << "\"usr=a\" \"pwd=ge heim\" \"db=1\"" << "\"usr=a\" \"pwd=***\" \"db=1\"";
-    QTest::newRow("quoted value with blank") << "pwd=\"ge heim\" db=1" << "pwd=\"***\" db=1";
+        << "\"usr=a\" \"pwd=ge heim\" \"db=1\""
+        << "\"usr=a\" \"pwd=***\" \"db=1\"";
+    QTest::newRow("quoted value with blank") << "pwd=\"ge heim\" db=1"
+                                             << "pwd=\"***\" db=1";
     QTest::newRow("URL query") << "GetData - URL=http://h/x?user=a&pwd=geheim&id=1 User=a"
                                << "GetData - URL=http://h/x?user=a&pwd=***&id=1 User=a";
     QTest::newRow("SQL assignment with doubled quote and comma")
@@ -155,11 +169,12 @@ void TestAppFolders::maskSecrets_data()
     QTest::newRow("SQL comparison with qualified bracketed column")
         << "SELECT * FROM BsUser u WHERE u.[BsUserPwd] <> 'abc' AND u.BsUserId = 2"
         << "SELECT * FROM BsUser u WHERE u.[BsUserPwd] <> '***' AND u.BsUserId = 2";
-    QTest::newRow("SQL LIKE and backquoted column")
-        << "WHERE `BsUserPassword` LIKE 'ab%'" << "WHERE `BsUserPassword` LIKE '***'";
-    QTest::newRow("SQL unicode literal") << "WHERE BsUserPwd=N'abc'" << "WHERE BsUserPwd=***";
-    QTest::newRow("unterminated literal masked to the end")
-        << "BsUserPasswort = 'abc def" << "BsUserPasswort = '***";
+    QTest::newRow("SQL LIKE and backquoted column") << "WHERE `BsUserPassword` LIKE 'ab%'"
+                                                    << "WHERE `BsUserPassword` LIKE '***'";
+    QTest::newRow("SQL unicode literal") << "WHERE BsUserPwd=N'abc'"
+                                         << "WHERE BsUserPwd=***";
+    QTest::newRow("unterminated literal masked to the end") << "BsUserPasswort = 'abc def"
+                                                            << "BsUserPasswort = '***";
     QTest::newRow("INSERT value by column position")
         << "INSERT INTO BsUser (BsUserId, BsUserName, BsUserPasswort) "
            "VALUES (7, 'Meier, Hans', 'geh(eim')"
@@ -174,8 +189,10 @@ void TestAppFolders::maskSecrets_data()
     QTest::newRow("selected password column is no value")
         << "SELECT BsUserPasswort FROM BsUser WHERE BsUserId = 3"
         << "SELECT BsUserPasswort FROM BsUser WHERE BsUserId = 3";
-    QTest::newRow("statement timing unchanged") << "Dauer: 12 ms" << "Dauer: 12 ms";
-    QTest::newRow("empty password stays empty") << "usr=a pwd= db=1" << "usr=a pwd= db=1";
+    QTest::newRow("statement timing unchanged") << "Dauer: 12 ms"
+                                                << "Dauer: 12 ms";
+    QTest::newRow("empty password stays empty") << "usr=a pwd= db=1"
+                                                << "usr=a pwd= db=1";
 }
 
 void TestAppFolders::maskSecrets()
@@ -258,8 +275,8 @@ void TestAppFolders::traceFileIsPrivate()
     env.set("TEMP", temp.path());
     WriteTrace(QStringLiteral("x"));
     QCOMPARE(QFile::permissions(GetTraceFileName()),
-             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                 | QFileDevice::WriteUser);
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                 QFileDevice::WriteUser);
     QVERIFY(QFile::remove(GetTraceFileName()));
 
     const QString victim = temp.filePath(QStringLiteral("opfer.txt"));
@@ -330,7 +347,8 @@ void TestAppFolders::textFiles()
     // Files written by the program's Windows predecessor are Windows-1252.
     QFile legacy(temp.filePath(QStringLiteral("alt.txt")));
     QVERIFY(legacy.open(QIODevice::WriteOnly));
-    legacy.write("Gr\xfc\xdf" "e \x80 5 \x84x\x93");
+    legacy.write("Gr\xfc\xdf"
+                 "e \x80 5 \x84x\x93");
     legacy.close();
     QCOMPARE(ReadTextFile(legacy.fileName()), QStringLiteral("Grüße € 5 „x“"));
 }
@@ -352,8 +370,8 @@ void TestAppFolders::uniqueFileName_data()
     QTest::newRow("taken name gets 0") << QStringList{"a.doc"} << true << "0_a.doc";
     QTest::newRow("0 taken gives 1") << QStringList{"a.doc", "0_a.doc"} << true << "1_a.doc";
     QTest::newRow("smallest free number") << QStringList{"a.doc", "1_a.doc"} << true << "0_a.doc";
-    QTest::newRow("folder of that name counts as taken") << QStringList{"a.doc/"} << true
-                                                         << "0_a.doc";
+    QTest::newRow("folder of that name counts as taken")
+        << QStringList{"a.doc/"} << true << "0_a.doc";
 }
 
 void TestAppFolders::uniqueFileName()

@@ -38,8 +38,8 @@ void addUsers(VxTestAppDatabase &app)
         rows << QStringLiteral("(%1, 'u%1', %1)").arg(role);
     rows << QStringLiteral("(99, 'u99', NULL)");
     QVERIFY(app.exec(fixture));
-    QVERIFY(app.exec({"INSERT INTO BsUser (BsUserId, BsUserLogin, BsUserRoleId) VALUES " +
-                      rows.join(", ")}));
+    QVERIFY(app.exec(
+        {"INSERT INTO BsUser (BsUserId, BsUserLogin, BsUserRoleId) VALUES " + rows.join(", ")}));
 }
 
 } // namespace

@@ -1,12 +1,12 @@
 // The user table: defaults and keys of new users, the unique login, passwords that never
 // reach the rows a form shows, and the login through the user table, on every database.
+#include "VxError.h"
+#include "support/TextScrambler.h"
 #include "users/BsUser.h"
 #include "users/BsUserDirectory.h"
 #include "users/CLogin.h"
 #include "users/CPasswordHash.h"
-#include "support/TextScrambler.h"
 #include "users/UserSchema.h"
-#include "VxError.h"
 
 #include "VxTestAppDatabase.h"
 #include "VxTestDatabases.h"
@@ -94,10 +94,18 @@ void TestBsUser::concatedName_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("firstname");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("both") << "Meier" << "Anna" << "Meier, Anna";
-    QTest::newRow("name only, no dangling comma") << "Meier" << "" << "Meier";
-    QTest::newRow("first name only, no leading comma") << "" << "Anna" << "Anna";
-    QTest::newRow("neither") << "" << "" << "";
+    QTest::newRow("both") << "Meier"
+                          << "Anna"
+                          << "Meier, Anna";
+    QTest::newRow("name only, no dangling comma") << "Meier"
+                                                  << ""
+                                                  << "Meier";
+    QTest::newRow("first name only, no leading comma") << ""
+                                                       << "Anna"
+                                                       << "Anna";
+    QTest::newRow("neither") << ""
+                             << ""
+                             << "";
 }
 
 void TestBsUser::concatedName()
@@ -107,7 +115,8 @@ void TestBsUser::concatedName()
     QFETCH(QString, expected);
     VxTestAppDatabase app(VxTestDatabases::SQLite, {UserDbSchema()});
     QVERIFY(app.exec({"INSERT INTO BsUser (BsUserId, BsUserLogin, BsUserName, BsUserFirstname) "
-                      "VALUES (1, 'x', '" + name + "', '" + firstname + "')"}));
+                      "VALUES (1, 'x', '" +
+                      name + "', '" + firstname + "')"}));
     BsUser users;
     users.Reopen();
     QCOMPARE(users.FieldByName("BsUserConcatedName").AsString(), expected);

@@ -1,10 +1,10 @@
+#include "CSqlConnection.h"
+#include "VxError.h"
 #include "app/CAppManager.h"
 #include "sql/CDriverInfo.h"
+#include "support/TextScrambler.h"
 #include "table/CNumberCounter.h"
 #include "table/CObjectInfoMgr.h"
-#include "CSqlConnection.h"
-#include "support/TextScrambler.h"
-#include "VxError.h"
 
 #include "VxScopedEnv.h"
 #include "VxTestDatabases.h"
@@ -205,8 +205,8 @@ void TestCAppManager::placeholders()
     QFETCH(QString, expected);
 
     writeConfig({"[DB]", "DRIVER=SQLite", "HOST=srv1", "DBPATH=daten.sqlite",
-                 "USER=" + ScrambleText(QStringLiteral("anna"), true),
-                 "PASSWORD=" + storedPassword, "CONNECTION=Lokal"});
+                 "USER=" + ScrambleText(QStringLiteral("anna"), true), "PASSWORD=" + storedPassword,
+                 "CONNECTION=Lokal"});
     writeConnections(
         {"[Andere]", "Probe=falsch", "[Lokal]", "Database={DBPATH}", "Probe=" + value});
 

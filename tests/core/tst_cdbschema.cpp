@@ -1,11 +1,11 @@
 // Schema descriptions: the DDL per dialect against golden files, the checks of faulty
 // descriptions, and installing and upgrading on SQLite and MariaDB.
-#include "sql/CDbSchema.h"
-#include "sql/CoreSchema.h"
-#include "sql/CDriverInfo.h"
-#include "sql/CSchemaInstaller.h"
 #include "VxError.h"
 #include "VxTestDatabases.h"
+#include "sql/CDbSchema.h"
+#include "sql/CDriverInfo.h"
+#include "sql/CSchemaInstaller.h"
+#include "sql/CoreSchema.h"
 
 #include <QDir>
 #include <QFile>
@@ -490,8 +490,7 @@ void TestCDbSchema::seedRowsOnCreateAndUpgrade()
     QVERIFY(q.exec("DELETE FROM VxSeedArt WHERE VxSeedArtId = 2"));
     q.finish();
     CSchemaInstaller(db.db(), *dialect).Install(seededSchema(2));
-    QCOMPARE(seedTexts(db.db()),
-             QStringList({"1=Privatadresse", "2=geschäftlich", "3=sonstig"}));
+    QCOMPARE(seedTexts(db.db()), QStringList({"1=Privatadresse", "2=geschäftlich", "3=sonstig"}));
     QCOMPARE(scalar(db.db(), "SELECT COUNT(*) FROM VxSeedZeichen").toInt(), 6);
 
     // Without a new version nothing is touched.

@@ -1,9 +1,9 @@
 // The table object on in-memory tables: event order and guards, form hooking, columns and
 // clones, local sorting and sorted search, field text handling and change detection.
+#include "VxError.h"
 #include "table/CDbTable.h"
 #include "table/CDbTableColumns.h"
 #include "table/CDbTableFieldValues.h"
-#include "VxError.h"
 
 #include <QCoreApplication>
 #include <QPointer>

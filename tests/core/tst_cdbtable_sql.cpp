@@ -1,12 +1,12 @@
 // The table object on real tables, on every database of the run: field definitions, the
 // generated INSERT, UPDATE and DELETE with the database state afterwards, rows changed by
 // somebody else meanwhile, blobs, the statement trace and the table-instance registry.
+#include "VxError.h"
+#include "sql/CStmt.h"
 #include "support/AppFolders.h"
 #include "table/CDbTable.h"
 #include "table/CDbTableInstanceMgr.h"
 #include "table/CObjectInfoMgr.h"
-#include "sql/CStmt.h"
-#include "VxError.h"
 
 #include "VxTestAppDatabase.h"
 #include "VxTestDatabases.h"

@@ -1,8 +1,8 @@
 // The data-action message of table objects: the answer of the ask mode for every action code
 // in every state of the table, carrying actions out, the modes left to the default handling,
 // and the record description.
-#include "table/CDbTable.h"
 #include "VxError.h"
+#include "table/CDbTable.h"
 
 #include <QCoreApplication>
 #include <QTest>

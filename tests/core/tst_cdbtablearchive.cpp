@@ -1,14 +1,14 @@
 // Row archiving on real tables, on every database of the run: a person archived with its
 // accounts, hidden and shown again, restored; every row once in each view; no new account
 // under an archived person; the filter parts; a restore that fails half-way.
+#include "VxError.h"
 #include "app/CAppManager.h"
+#include "sql/CStmt.h"
 #include "table/CDbTable.h"
 #include "table/CDbTableArchiveMgr.h"
 #include "table/CDbTableInstanceMgr.h"
 #include "table/CDbTableLog.h"
 #include "table/CObjectInfoMgr.h"
-#include "sql/CStmt.h"
-#include "VxError.h"
 
 #include "VxTestAppDatabase.h"
 #include "VxTestDatabases.h"

@@ -2,10 +2,10 @@
 // and the comparison that change detection, local sorting and sorted search rely on (Null
 // like the empty value of its type, German collation of texts).
 
+#include "VxError.h"
 #include "app/CAppManager.h"
 #include "table/CDbTable.h"
 #include "table/CDbTableFieldValues.h"
-#include "VxError.h"
 
 #include <QRandomGenerator>
 #include <QTest>

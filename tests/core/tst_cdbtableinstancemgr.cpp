@@ -3,10 +3,10 @@
 // leaving the registry when a table object is destroyed.
 
 #include "app/CAppManager.h"
-#include "table/CDbTable.h"
-#include "table/CDbTableInstanceMgr.h"
 #include "sql/CDriverInfo.h"
 #include "sql/CStmt.h"
+#include "table/CDbTable.h"
+#include "table/CDbTableInstanceMgr.h"
 
 #include "VxTestRegistry.h"
 

@@ -1,13 +1,13 @@
 // The change log on real tables, on every database of the run: rows for insert, update and
 // delete inside and outside a transaction, none after a rollback, a data row and its log row
 // saved together or not at all, and unique ids under several programs writing at once.
+#include "VxError.h"
 #include "app/CAppManager.h"
+#include "support/TextScrambler.h"
 #include "table/CDbTable.h"
 #include "table/CDbTableArchiveMgr.h"
 #include "table/CDbTableInstanceMgr.h"
 #include "table/CDbTableLog.h"
-#include "support/TextScrambler.h"
-#include "VxError.h"
 
 #include "VxTestAppDatabase.h"
 #include "VxTestDatabases.h"

@@ -1,8 +1,8 @@
 // Query-by-example on every database of the run: exact and pattern searches, numbers and
 // dates, texts that look like SQL (they only change the result), the search kept on later
 // reopens, and cancelling back to the rows, position and field flags of before.
-#include "table/CDbTable.h"
 #include "VxError.h"
+#include "table/CDbTable.h"
 
 #include "VxTestAppDatabase.h"
 #include "VxTestDatabases.h"

@@ -2,8 +2,8 @@
 // current row (also a master row whose key is Null), and only reloads when the key changes;
 // details being edited, in a transaction, or switched off stay as they are; a freed master
 // or detail leaves no relation behind.
-#include "table/CDbTable.h"
 #include "VxError.h"
+#include "table/CDbTable.h"
 
 #include "VxTestAppDatabase.h"
 #include "VxTestDatabases.h"

@@ -3,8 +3,8 @@
 // the user's edits in place, and a retry saves everything once), dependants' rows are deleted
 // before their master's, a rollback restores rows, position and field flags, and a search by
 // example inside a transaction does not change what the rollback restores.
-#include "table/CDbTable.h"
 #include "VxError.h"
+#include "table/CDbTable.h"
 
 #include "VxTestAppDatabase.h"
 #include "VxTestDatabases.h"

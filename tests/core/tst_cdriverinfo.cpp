@@ -1,16 +1,16 @@
 // Driver descriptions: the registry, the settings read from the configuration, the SQL Server
 // catalogue statements and script command line (as text: there is no SQL Server here), the
 // answers of MySQL/MariaDB and SQLite from real databases, and the connection they set up.
-#include "support/AppFolders.h"
-#include "sql/CDriverInfo.h"
-#include "sql/CDriverInfoMSSQL.h"
-#include "support/CIniManager.h"
 #include "CSqlConnection.h"
-#include "support/TextScrambler.h"
 #include "VxError.h"
 #include "VxScopedEnv.h"
 #include "VxTestDatabases.h"
 #include "VxTestRegistry.h"
+#include "sql/CDriverInfo.h"
+#include "sql/CDriverInfoMSSQL.h"
+#include "support/AppFolders.h"
+#include "support/CIniManager.h"
+#include "support/TextScrambler.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The GET client against an in-process server: what reaches the caller's stream, which answers
 // and network failures end in a German error, that TLS is verified and that the wait is bounded.
-#include "support/CHTTPReqResp.h"
 #include "MiniHttpServer.h"
 #include "VxError.h"
+#include "support/CHTTPReqResp.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -56,8 +56,8 @@ private slots:
     void initTestCase()
     {
         // Local test servers must be reached directly whatever proxy the machine has set.
-        for (const char *name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY",
-                                 "all_proxy", "ALL_PROXY"}) {
+        for (const char *name :
+             {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
             qunsetenv(name);
         }
         const QString dir = QFINDTESTDATA("data/http");
@@ -84,19 +84,23 @@ private slots:
         QTest::addColumn<int>("scheme");
 
         QTest::newRow("http default port")
-            << "http://kurse.example.de/fonds" << 80 << "kurse.example.de" << "/fonds" << 3;
+            << "http://kurse.example.de/fonds" << 80 << "kurse.example.de"
+            << "/fonds" << 3;
         QTest::newRow("https default port")
-            << "https://kurse.example.de/a/b" << 443 << "kurse.example.de" << "/a/b" << 4;
-        QTest::newRow("explicit port") << "HTTP://127.0.0.1:8081/x" << 8081 << "127.0.0.1" << "/x"
-                                       << 3;
+            << "https://kurse.example.de/a/b" << 443 << "kurse.example.de"
+            << "/a/b" << 4;
+        QTest::newRow("explicit port") << "HTTP://127.0.0.1:8081/x" << 8081 << "127.0.0.1"
+                                       << "/x" << 3;
         QTest::newRow("query stays with the path")
             << "https://h.de/kurs?isin=DE0001&b=%C3%A4" << 443 << "h.de"
             << "/kurs?isin=DE0001&b=%C3%A4" << 4;
         QTest::newRow("fragment is not part of the path")
-            << "http://h.de/seite?a=1#oben" << 80 << "h.de" << "/seite?a=1" << 3;
-        QTest::newRow("space in path goes out encoded")
-            << "http://h.de/ein kurs" << 80 << "h.de" << "/ein%20kurs" << 3;
-        QTest::newRow("empty url clears everything") << "" << 0 << "" << "" << 0;
+            << "http://h.de/seite?a=1#oben" << 80 << "h.de"
+            << "/seite?a=1" << 3;
+        QTest::newRow("space in path goes out encoded") << "http://h.de/ein kurs" << 80 << "h.de"
+                                                        << "/ein%20kurs" << 3;
+        QTest::newRow("empty url clears everything") << "" << 0 << ""
+                                                     << "" << 0;
     }
     void parseUrl()
     {
@@ -118,8 +122,8 @@ private slots:
         QTest::addColumn<QString>("error");
         const QString onlyHttp =
             QStringLiteral("Ungültige URL '%1' - unterstützt nur Schemata 'http' und 'https'");
-        for (const char *url : {"ftp://127.0.0.1/kurse.csv", "www.example.de/kurse",
-                                "file:///tmp/kurse.html"}) {
+        for (const char *url :
+             {"ftp://127.0.0.1/kurse.csv", "www.example.de/kurse", "file:///tmp/kurse.html"}) {
             QTest::newRow(url) << url << onlyHttp.arg(QLatin1String(url));
         }
         QTest::newRow("no host") << "http:///kurse"
@@ -298,8 +302,7 @@ private slots:
             << MiniHttpServer::Answer({}, MiniHttpServer::Answer::Drop) << false
             << QStringLiteral("Der Server hat die Verbindung zu '%1' vorzeitig geschlossen");
         QTest::newRow("body cut short")
-            << MiniHttpServer::Answer("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nhalb")
-            << false
+            << MiniHttpServer::Answer("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nhalb") << false
             << QStringLiteral("Der Server hat die Verbindung zu '%1' vorzeitig geschlossen");
         QTest::newRow("nobody listens on the port")
             << MiniHttpServer::Answer() << true
@@ -369,8 +372,7 @@ private slots:
         QFETCH(int, caSource);
         QFETCH(QString, error);
         MiniHttpServer server(MiniHttpServer::response(200, "OK", "sicher"), m_serverTls);
-        const QString url =
-            QStringLiteral("https://%1:%2/kurs").arg(host).arg(server.serverPort());
+        const QString url = QStringLiteral("https://%1:%2/kurs").arg(host).arg(server.serverPort());
         CHTTPReqResp client;
         if (caSource == 1)
             client.SetCaCertificates(QSslCertificate::fromPath(m_caFile));
@@ -422,9 +424,12 @@ private slots:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("right credentials") << "berater" << "geheim" << true;
-        QTest::newRow("wrong password ends with 401") << "berater" << "falsch" << false;
-        QTest::newRow("no credentials ends with 401") << "" << "" << false;
+        QTest::newRow("right credentials") << "berater"
+                                           << "geheim" << true;
+        QTest::newRow("wrong password ends with 401") << "berater"
+                                                      << "falsch" << false;
+        QTest::newRow("no credentials ends with 401") << ""
+                                                      << "" << false;
     }
     void credentials()
     {
@@ -432,8 +437,8 @@ private slots:
         QFETCH(QString, password);
         QFETCH(bool, accepted);
         MiniHttpServer server([](const QByteArray &head) -> MiniHttpServer::Answer {
-            if (headerValue(head, "Authorization") == "Basic " + QByteArray("berater:geheim")
-                                                                      .toBase64())
+            if (headerValue(head, "Authorization") ==
+                "Basic " + QByteArray("berater:geheim").toBase64())
                 return MiniHttpServer::response(200, "OK", "willkommen");
             return MiniHttpServer::response(401, "Unauthorized", {},
                                             "WWW-Authenticate: Basic realm=\"kurse\"\r\n");
@@ -457,8 +462,8 @@ private slots:
     {
         MiniHttpServer server(MiniHttpServer::response(404, "Not Found"));
         CHTTPReqResp client;
-        client.SetURL(QStringLiteral("http://berater:geheim@127.0.0.1:%1/x")
-                          .arg(server.serverPort()));
+        client.SetURL(
+            QStringLiteral("http://berater:geheim@127.0.0.1:%1/x").arg(server.serverPort()));
         QByteArray body;
         const QString error = errorOf([&] { client.ExecuteGet(body, 5000); });
         QVERIFY2(error.startsWith(QStringLiteral("Not Found (404) - 'http://berater@127.0.0.1:")),
@@ -475,17 +480,23 @@ private slots:
 
         // PROXY and DEAD are replaced by the test server's and a refusing port's address.
         QTest::newRow("all schemes through the proxy")
-            << "http://kurse.invalid/f?id=1" << "PROXY" << ""
-            << QByteArray("GET http://kurse.invalid/f?id=1 HTTP/1.1");
+            << "http://kurse.invalid/f?id=1"
+            << "PROXY"
+            << "" << QByteArray("GET http://kurse.invalid/f?id=1 HTTP/1.1");
         QTest::newRow("proxy per scheme with url prefix")
-            << "http://kurse.invalid/f" << "ftp=DEAD http=http://PROXY" << ""
-            << QByteArray("GET http://kurse.invalid/f HTTP/1.1");
+            << "http://kurse.invalid/f"
+            << "ftp=DEAD http=http://PROXY"
+            << "" << QByteArray("GET http://kurse.invalid/f HTTP/1.1");
         QTest::newRow("bypass by wildcard")
-            << "SERVER/f" << "DEAD" << "*.invalid;127.0.0.*" << QByteArray("GET /f HTTP/1.1");
-        QTest::newRow("bypass local names")
-            << "LOCALSERVER/f" << "DEAD" << "<local>" << QByteArray("GET /f HTTP/1.1");
-        QTest::newRow("no entry for the scheme goes direct")
-            << "SERVER/f" << "ftp=DEAD" << "" << QByteArray("GET /f HTTP/1.1");
+            << "SERVER/f"
+            << "DEAD"
+            << "*.invalid;127.0.0.*" << QByteArray("GET /f HTTP/1.1");
+        QTest::newRow("bypass local names") << "LOCALSERVER/f"
+                                            << "DEAD"
+                                            << "<local>" << QByteArray("GET /f HTTP/1.1");
+        QTest::newRow("no entry for the scheme goes direct") << "SERVER/f"
+                                                             << "ftp=DEAD"
+                                                             << "" << QByteArray("GET /f HTTP/1.1");
     }
     void proxy()
     {

@@ -1,5 +1,5 @@
-#include "support/CIniManager.h"
 #include "VxError.h"
+#include "support/CIniManager.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "table/CNumberCounter.h"
 #include "VxError.h"
+#include "table/CNumberCounter.h"
 
 #include "VxTestConnection.h"
 #include "VxTestDatabases.h"

@@ -1,6 +1,6 @@
-#include "table/CObjectInfoMgr.h"
-#include "sql/CStmt.h"
 #include "VxError.h"
+#include "sql/CStmt.h"
+#include "table/CObjectInfoMgr.h"
 
 #include "VxTestConnection.h"
 #include "VxTestDatabases.h"

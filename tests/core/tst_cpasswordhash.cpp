@@ -1,5 +1,5 @@
-#include "users/CPasswordHash.h"
 #include "support/TextScrambler.h"
+#include "users/CPasswordHash.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
+#include "VxError.h"
 #include "print/CPrintDocument.h"
 #include "print/CPrintRunner.h"
-#include "VxError.h"
 
 #include <QAbstractItemModel>
 #include <QDir>

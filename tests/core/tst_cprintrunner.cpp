@@ -1,6 +1,6 @@
-#include "support/AppFolders.h"
-#include "print/CPrintRunner.h"
 #include "VxError.h"
+#include "print/CPrintRunner.h"
+#include "support/AppFolders.h"
 
 #include <QDir>
 #include <QFile>

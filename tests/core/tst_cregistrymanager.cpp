@@ -1,6 +1,6 @@
-#include "support/CRegistryManager.h"
 #include "RegistryStore.h"
 #include "Variant.h"
+#include "support/CRegistryManager.h"
 
 #include "VxTestRegistry.h"
 
@@ -55,8 +55,8 @@ void TestCRegistryManager::readValue_data()
         << QByteArray("[software/HALVENWERK/quorvel]\ntracelevel=4\n") << none << none << product
         << level << true << "4";
     QTest::newRow("section written with backslashes")
-        << QByteArray("[Software\\Halvenwerk\\Quorvel]\nTraceLevel=5\n") << none << none
-        << product << level << true << "5";
+        << QByteArray("[Software\\Halvenwerk\\Quorvel]\nTraceLevel=5\n") << none << none << product
+        << level << true << "5";
     QTest::newRow("empty sub-key opens the maker's key")
         << QByteArray("[Software/Halvenwerk]\nSchalter=ja\n") << none << none << QString()
         << QStringLiteral("Schalter") << true << "ja";
@@ -124,8 +124,7 @@ void TestCRegistryManager::openFlags()
     QFETCH(bool, opened);
     VxTestRegistry registry;
     registry.writeUser("[Software/Halvenwerk/Quorvel]\nTraceLevel=1\n");
-    const CRegistryManager manager(existing ? QStringLiteral("\\Quorvel")
-                                            : QStringLiteral("\\Neu"),
+    const CRegistryManager manager(existing ? QStringLiteral("\\Quorvel") : QStringLiteral("\\Neu"),
                                    canCreate, readOnly);
     QCOMPARE(manager.IsOpened(), opened);
     QCOMPARE(manager.ReadValue(QStringLiteral("TraceLevel")).toString(),

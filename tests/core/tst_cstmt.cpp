@@ -1,8 +1,8 @@
 // The statement model: the exact SQL text in literal and bound form, conditions, parameters,
 // copying and aliases.
-#include "sql/CStmt.h"
 #include "CStmtTestHelpers.h"
 #include "VxError.h"
+#include "sql/CStmt.h"
 
 #include <QTest>
 
@@ -58,8 +58,7 @@ std::unique_ptr<CStmt> personWithAccountExists()
     column(*sub, "Typ", "t1a", true);
     literal(*sub, "Val_Typ", 2);
     sub->AddCondition("Typ", "=", "Val_Typ");
-    sub->LinkTable(outer.get(), "t1a", "t1", QStringLiteral("KtoPersId"),
-                   QStringLiteral("PersId"));
+    sub->LinkTable(outer.get(), "t1a", "t1", QStringLiteral("KtoPersId"), QStringLiteral("PersId"));
     subStatement(*outer, "Stmt_Konto", std::move(sub));
     outer->AddCondition("", "EXISTS", "Stmt_Konto", StmtCondKind::Compare, true);
     return outer;
@@ -602,8 +601,7 @@ void TestCStmt::missingOrJoinedTableIsRefused()
     CStmt s(kind);
     if (withJoin) {
         s.SetTable("T", "t1");
-        s.AddJoin("U", StmtJoinType::Inner, "t1", "t2", QStringLiteral("Id"),
-                  QStringLiteral("Id"));
+        s.AddJoin("U", StmtJoinType::Inner, "t1", "t2", QStringLiteral("Id"), QStringLiteral("Id"));
     }
     try {
         s.GetSQL();
@@ -788,8 +786,7 @@ void TestCStmt::formatValue_data()
 
     QTest::newRow("null") << Var::null() << "NULL";
     QTest::newRow("empty") << QVariant() << "NULL";
-    QTest::newRow("float with decimal point, not the German comma")
-        << QVariant(1234.5) << "1234.5";
+    QTest::newRow("float with decimal point, not the German comma") << QVariant(1234.5) << "1234.5";
     QTest::newRow("float binary noise beyond 15 digits hidden") << QVariant(0.1 + 0.2) << "0.3";
     QTest::newRow("float negative") << QVariant(-2.5) << "-2.5";
     QTest::newRow("float 15 integral digits fixed")
@@ -815,8 +812,7 @@ void TestCStmt::formatValue_data()
     QTest::newRow("text empty") << QVariant("") << "''";
     QTest::newRow("text umlauts and euro")
         << QVariant(QString::fromUtf8("Größe €")) << QString::fromUtf8("'Größe €'");
-    QTest::newRow("date in German short format")
-        << QVariant(QDate(2005, 12, 31)) << "'31.12.2005'";
+    QTest::newRow("date in German short format") << QVariant(QDate(2005, 12, 31)) << "'31.12.2005'";
     QTest::newRow("date/time at midnight is the date")
         << QVariant(QDateTime(QDate(2005, 12, 31), QTime(0, 0))) << "'31.12.2005'";
     QTest::newRow("date/time with long time")
@@ -1039,8 +1035,7 @@ void TestCStmt::copyDropsLinkToMissingOuterAlias()
 {
     auto outer = select("Person", "t1");
     auto sub = select("Konto", "t1a");
-    sub->LinkTable(outer.get(), "t1a", "t1", QStringLiteral("KtoPersId"),
-                   QStringLiteral("PersId"));
+    sub->LinkTable(outer.get(), "t1a", "t1", QStringLiteral("KtoPersId"), QStringLiteral("PersId"));
     QVERIFY(sub->GetSQL().contains("t1a.KtoPersId=t1.PersId"));
 
     auto otherOuter = select("Firma", "f1");

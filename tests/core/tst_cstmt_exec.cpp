@@ -1,10 +1,10 @@
 // Generated statements run in their bound form on SQLite and MariaDB: hostile values are stored
 // and found byte for byte, value types keep their meaning, and each statement shape is accepted
 // by both servers.
-#include "sql/CStmt.h"
 #include "CStmtTestHelpers.h"
 #include "VxError.h"
 #include "VxTestDatabases.h"
+#include "sql/CStmt.h"
 
 #include <QSqlRecord>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "support/CXmlMgr.h"
 #include "VxError.h"
+#include "support/CXmlMgr.h"
 
 #include <QDomElement>
 #include <QTest>

@@ -1,10 +1,10 @@
 // Texts from framework tables, on every available database: character replacements of
 // BsHtmlChr and the yes/no texts of BsTrueFalse.
 
+#include "VxError.h"
 #include "app/CAppManager.h"
 #include "sql/CoreSchema.h"
 #include "table/DbTextUtils.h"
-#include "VxError.h"
 
 #include "VxTestConnection.h"
 #include "VxTestDatabases.h"

@@ -131,11 +131,16 @@ void TestProcessUtils::argumentsReachProgramWithoutShell_data()
 {
     QTest::addColumn<QString>("argument"); // as written inside double quotes
     QTest::addColumn<QString>("fileName");
-    QTest::newRow("blank inside quotes") << "a b" << "a b";
-    QTest::newRow("semicolon is no command separator") << "x;touch y" << "x;touch y";
-    QTest::newRow("dollar is not expanded") << "$HOME" << "$HOME";
-    QTest::newRow("star is not expanded") << "*" << "*";
-    QTest::newRow("doubled quote inside quotes") << "q\"\"\"q" << "q\"q";
+    QTest::newRow("blank inside quotes") << "a b"
+                                         << "a b";
+    QTest::newRow("semicolon is no command separator") << "x;touch y"
+                                                       << "x;touch y";
+    QTest::newRow("dollar is not expanded") << "$HOME"
+                                            << "$HOME";
+    QTest::newRow("star is not expanded") << "*"
+                                          << "*";
+    QTest::newRow("doubled quote inside quotes") << "q\"\"\"q"
+                                                 << "q\"q";
 }
 
 void TestProcessUtils::argumentsReachProgramWithoutShell()
@@ -225,8 +230,8 @@ void TestProcessUtils::officeProbes_data()
         << QByteArray("[Classes/Outlook.Application/CLSID]\n@={0006F03A}\n") << true << false
         << false << 0;
     QTest::newRow("version that is no number")
-        << QByteArray("[Classes/Outlook.Application/CurVer]\n@=Outlook.Application.neu\n")
-        << true << false << false << 0;
+        << QByteArray("[Classes/Outlook.Application/CurVer]\n@=Outlook.Application.neu\n") << true
+        << false << false << 0;
     QTest::newRow("name ending in a point")
         << QByteArray("[Classes/Outlook.Application/CurVer]\n@=Outlook.Application.\n") << true
         << false << false << 0;

@@ -42,14 +42,20 @@ void TestTextScrambler::unscramble_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("stored form") << "ijk?0Ai" << "abc";
+    QTest::newRow("stored form") << "ijk?0Ai"
+                                 << "abc";
     QTest::newRow("umlauts pass back unchanged")
         << QString::fromUtf8("nÄ oß?0An") << QString::fromUtf8("aÄ bß");
-    QTest::newRow("characters after the amounts ignored") << "ijk?0Aixyz" << "abc";
-    QTest::newRow("last question mark holds the amounts") << "i?j?0Ai" << "a?b";
-    QTest::newRow("plain text without question mark is empty") << "geheim" << "";
-    QTest::newRow("fewer than three amounts is empty") << "ijk?0A" << "";
-    QTest::newRow("amounts outside their classes are empty") << "Wort?zzz" << "";
+    QTest::newRow("characters after the amounts ignored") << "ijk?0Aixyz"
+                                                          << "abc";
+    QTest::newRow("last question mark holds the amounts") << "i?j?0Ai"
+                                                          << "a?b";
+    QTest::newRow("plain text without question mark is empty") << "geheim"
+                                                               << "";
+    QTest::newRow("fewer than three amounts is empty") << "ijk?0A"
+                                                       << "";
+    QTest::newRow("amounts outside their classes are empty") << "Wort?zzz"
+                                                             << "";
 }
 
 void TestTextScrambler::unscramble()

@@ -84,14 +84,12 @@ void TestTextUtils::nextToken_data()
         << R"(a,"b,c",d)" << Tokens{{"a", 2}, {"b,c", 8}, {"d", 10}};
     QTest::newRow("empty fields between delimiters")
         << "a,,b" << Tokens{{"a", 2}, {"", 3}, {"b", 5}};
-    QTest::newRow("leading delimiter gives empty first token")
-        << ",x" << Tokens{{"", 1}, {"x", 3}};
+    QTest::newRow("leading delimiter gives empty first token") << ",x" << Tokens{{"", 1}, {"x", 3}};
     QTest::newRow("quotes inside a token only toggle")
         << R"(a"b"c,d)" << Tokens{{"abc", 6}, {"d", 8}};
     QTest::newRow("unterminated quote runs to the end")
         << R"(a,"b,c)" << Tokens{{"a", 2}, {"b,c", 7}};
-    QTest::newRow("doubled quote copies nothing")
-        << R"("",x)" << Tokens{{"", 3}, {"x", 5}};
+    QTest::newRow("doubled quote copies nothing") << R"("",x)" << Tokens{{"", 3}, {"x", 5}};
 }
 
 void TestTextUtils::nextToken()
@@ -128,10 +126,14 @@ void TestTextUtils::splitKeyValue_data()
     QTest::addColumn<bool>("found");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
-    QTest::newRow("splits at the first equals sign") << "a=b=c" << true << "a" << "b=c";
-    QTest::newRow("empty key") << "=x" << true << "" << "x";
-    QTest::newRow("empty value") << "x=" << true << "x" << "";
-    QTest::newRow("no equals sign clears both") << "abc" << false << "" << "";
+    QTest::newRow("splits at the first equals sign") << "a=b=c" << true << "a"
+                                                     << "b=c";
+    QTest::newRow("empty key") << "=x" << true << ""
+                               << "x";
+    QTest::newRow("empty value") << "x=" << true << "x"
+                                 << "";
+    QTest::newRow("no equals sign clears both") << "abc" << false << ""
+                                                << "";
 }
 
 void TestTextUtils::splitKeyValue()
@@ -152,12 +154,16 @@ void TestTextUtils::occurrences_data()
     QTest::addColumn<QString>("sub");
     QTest::addColumn<qsizetype>("count");
     QTest::addColumn<qsizetype>("lastPos");
-    QTest::newRow("overlapping hits count") << "aaa" << "aa" << qsizetype(2) << qsizetype(2);
-    QTest::newRow("last position counts from one") << "abcabc" << "bc" << qsizetype(2)
-                                                    << qsizetype(5);
-    QTest::newRow("no hit") << "abc" << "x" << qsizetype(0) << qsizetype(0);
-    QTest::newRow("empty sub-text never loops") << "abc" << "" << qsizetype(0) << qsizetype(0);
-    QTest::newRow("sub-text longer than text") << "a" << "ab" << qsizetype(0) << qsizetype(0);
+    QTest::newRow("overlapping hits count") << "aaa"
+                                            << "aa" << qsizetype(2) << qsizetype(2);
+    QTest::newRow("last position counts from one") << "abcabc"
+                                                   << "bc" << qsizetype(2) << qsizetype(5);
+    QTest::newRow("no hit") << "abc"
+                            << "x" << qsizetype(0) << qsizetype(0);
+    QTest::newRow("empty sub-text never loops") << "abc"
+                                                << "" << qsizetype(0) << qsizetype(0);
+    QTest::newRow("sub-text longer than text") << "a"
+                                               << "ab" << qsizetype(0) << qsizetype(0);
 }
 
 void TestTextUtils::occurrences()
@@ -197,22 +203,45 @@ void TestTextUtils::normalizeDateTime_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("date digits only get separators") << "date" << "31122005" << "31.12.2005";
-    QTest::newRow("complete date unchanged") << "date" << "31.12.2005" << "31.12.2005";
-    QTest::newRow("short date with all separators unchanged") << "date" << "1.1.05" << "1.1.05";
-    QTest::newRow("one separator typed") << "date" << "31.122005" << "31.12.2005";
-    QTest::newRow("empty date stays empty") << "date" << "" << "";
-    QTest::newRow("partial date gets no trailing separator") << "date" << "3112" << "31.12";
-    QTest::newRow("surplus digits cut at the format length")
-        << "date" << "311220051" << "31.12.2005";
-    QTest::newRow("time digits only") << "time" << "100000" << "10:00:00";
-    QTest::newRow("time without seconds stays readable") << "time" << "1000" << "10:00";
-    QTest::newRow("complete time unchanged") << "time" << "10:00:00" << "10:00:00";
-    QTest::newRow("date and time unchanged")
-        << "datetime" << "31.12.2005 10:00:00" << "31.12.2005 10:00:00";
-    QTest::newRow("date and time both completed")
-        << "datetime" << "31122005 1030" << "31.12.2005 10:30";
-    QTest::newRow("date time without blank is a date") << "datetime" << "31122005" << "31.12.2005";
+    QTest::newRow("date digits only get separators") << "date"
+                                                     << "31122005"
+                                                     << "31.12.2005";
+    QTest::newRow("complete date unchanged") << "date"
+                                             << "31.12.2005"
+                                             << "31.12.2005";
+    QTest::newRow("short date with all separators unchanged") << "date"
+                                                              << "1.1.05"
+                                                              << "1.1.05";
+    QTest::newRow("one separator typed") << "date"
+                                         << "31.122005"
+                                         << "31.12.2005";
+    QTest::newRow("empty date stays empty") << "date"
+                                            << ""
+                                            << "";
+    QTest::newRow("partial date gets no trailing separator") << "date"
+                                                             << "3112"
+                                                             << "31.12";
+    QTest::newRow("surplus digits cut at the format length") << "date"
+                                                             << "311220051"
+                                                             << "31.12.2005";
+    QTest::newRow("time digits only") << "time"
+                                      << "100000"
+                                      << "10:00:00";
+    QTest::newRow("time without seconds stays readable") << "time"
+                                                         << "1000"
+                                                         << "10:00";
+    QTest::newRow("complete time unchanged") << "time"
+                                             << "10:00:00"
+                                             << "10:00:00";
+    QTest::newRow("date and time unchanged") << "datetime"
+                                             << "31.12.2005 10:00:00"
+                                             << "31.12.2005 10:00:00";
+    QTest::newRow("date and time both completed") << "datetime"
+                                                  << "31122005 1030"
+                                                  << "31.12.2005 10:30";
+    QTest::newRow("date time without blank is a date") << "datetime"
+                                                       << "31122005"
+                                                       << "31.12.2005";
 }
 
 void TestTextUtils::normalizeDateTime()
@@ -232,10 +261,14 @@ void TestTextUtils::swapDecimalSeparators_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("english thousands and decimals") << "1,234.56" << "1.234,56";
-    QTest::newRow("several thousands groups") << "1,234,567.8" << "1.234.567,8";
-    QTest::newRow("no point leaves text alone") << "1234,5" << "1234,5";
-    QTest::newRow("plain decimal point") << "0.5" << "0,5";
+    QTest::newRow("english thousands and decimals") << "1,234.56"
+                                                    << "1.234,56";
+    QTest::newRow("several thousands groups") << "1,234,567.8"
+                                              << "1.234.567,8";
+    QTest::newRow("no point leaves text alone") << "1234,5"
+                                                << "1234,5";
+    QTest::newRow("plain decimal point") << "0.5"
+                                         << "0,5";
 }
 
 void TestTextUtils::swapDecimalSeparators()
@@ -320,8 +353,8 @@ void TestTextUtils::incMonthToDay_data()
         << 1 << 31 << QDate(2005, 2, 28) << QDate(2005, 3, 31);
     QTest::newRow("no override keeps clamped day")
         << 1 << 0 << QDate(2005, 1, 31) << QDate(2005, 2, 28);
-    QTest::newRow("backwards over year end") << -2 << 0 << QDate(2005, 1, 15)
-                                             << QDate(2004, 11, 15);
+    QTest::newRow("backwards over year end")
+        << -2 << 0 << QDate(2005, 1, 15) << QDate(2004, 11, 15);
 }
 
 void TestTextUtils::incMonthToDay()
@@ -345,12 +378,10 @@ void TestTextUtils::wholeYearsBetween_data()
     QTest::addColumn<QDate>("later");
     QTest::addColumn<QDate>("earlier");
     QTest::addColumn<int>("years");
-    QTest::newRow("day before anniversary")
-        << QDate(2010, 5, 14) << QDate(2000, 5, 15) << 9;
+    QTest::newRow("day before anniversary") << QDate(2010, 5, 14) << QDate(2000, 5, 15) << 9;
     QTest::newRow("on the anniversary, ten years with two leap days short of 365.25")
         << QDate(2010, 5, 15) << QDate(2000, 5, 15) << 10;
-    QTest::newRow("one year over a leap day")
-        << QDate(2005, 3, 1) << QDate(2004, 3, 1) << 1;
+    QTest::newRow("one year over a leap day") << QDate(2005, 3, 1) << QDate(2004, 3, 1) << 1;
     QTest::newRow("29 february anniversary on 28 february")
         << QDate(2005, 2, 28) << QDate(2004, 2, 29) << 1;
     QTest::newRow("29 february anniversary not yet reached")
@@ -406,11 +437,11 @@ void TestTextUtils::monthsBetweenAgreesWithStepping()
                  d = IncMonthToDay(1, earlier.day(), d))
                 ++stepped;
             if (MonthsBetween(later, earlier) != stepped) {
-                QFAIL(qPrintable(QStringLiteral("%1 .. %2: %3 instead of %4")
-                                     .arg(earlier.toString(Qt::ISODate),
-                                          later.toString(Qt::ISODate))
-                                     .arg(MonthsBetween(later, earlier))
-                                     .arg(stepped)));
+                QFAIL(
+                    qPrintable(QStringLiteral("%1 .. %2: %3 instead of %4")
+                                   .arg(earlier.toString(Qt::ISODate), later.toString(Qt::ISODate))
+                                   .arg(MonthsBetween(later, earlier))
+                                   .arg(stepped)));
             }
         }
     }
@@ -423,20 +454,20 @@ void TestTextUtils::varArrayInsertValue_data()
     QTest::addColumn<qsizetype>("index");
     QTest::addColumn<QVariant>("expected");
     const QVariant arr = list({1, 2, 3});
-    QTest::newRow("insert in the middle") << QVariant(9) << arr << qsizetype(1)
-                                          << QVariant(list({1, 9, 2, 3}));
-    QTest::newRow("insert at the front") << QVariant(9) << arr << qsizetype(0)
-                                         << QVariant(list({9, 1, 2, 3}));
-    QTest::newRow("index at the end appends") << QVariant(9) << arr << qsizetype(3)
-                                              << QVariant(list({1, 2, 3, 9}));
-    QTest::newRow("negative index appends") << QVariant(9) << arr << qsizetype(-1)
-                                            << QVariant(list({1, 2, 3, 9}));
-    QTest::newRow("index beyond the end appends") << QVariant(9) << arr << qsizetype(7)
-                                                  << QVariant(list({1, 2, 3, 9}));
-    QTest::newRow("single value becomes array") << QVariant(9) << QVariant(5) << qsizetype(0)
-                                                << QVariant(list({9, 5}));
-    QTest::newRow("null input gives one element") << QVariant(9) << Var::null() << qsizetype(0)
-                                                  << QVariant(list({9}));
+    QTest::newRow("insert in the middle")
+        << QVariant(9) << arr << qsizetype(1) << QVariant(list({1, 9, 2, 3}));
+    QTest::newRow("insert at the front")
+        << QVariant(9) << arr << qsizetype(0) << QVariant(list({9, 1, 2, 3}));
+    QTest::newRow("index at the end appends")
+        << QVariant(9) << arr << qsizetype(3) << QVariant(list({1, 2, 3, 9}));
+    QTest::newRow("negative index appends")
+        << QVariant(9) << arr << qsizetype(-1) << QVariant(list({1, 2, 3, 9}));
+    QTest::newRow("index beyond the end appends")
+        << QVariant(9) << arr << qsizetype(7) << QVariant(list({1, 2, 3, 9}));
+    QTest::newRow("single value becomes array")
+        << QVariant(9) << QVariant(5) << qsizetype(0) << QVariant(list({9, 5}));
+    QTest::newRow("null input gives one element")
+        << QVariant(9) << Var::null() << qsizetype(0) << QVariant(list({9}));
     QTest::newRow("null value leaves array alone") << Var::null() << arr << qsizetype(0) << arr;
     QTest::newRow("empty value leaves single value alone")
         << Var::empty() << QVariant(5) << qsizetype(0) << QVariant(5);
@@ -464,13 +495,13 @@ void TestTextUtils::varMatchesAndIndexOf_data()
     QTest::newRow("number matches across integer kinds")
         << QVariant(qint64(2)) << arr << true << qsizetype(1);
     QTest::newRow("text in array") << QVariant(QStringLiteral("c")) << arr << true << qsizetype(2);
-    QTest::newRow("text never equals number") << QVariant(QStringLiteral("2")) << arr << false
-                                              << qsizetype(-1);
-    QTest::newRow("null value never matches") << Var::null() << QVariant(list({Var::null()}))
-                                              << false << qsizetype(-1);
+    QTest::newRow("text never equals number")
+        << QVariant(QStringLiteral("2")) << arr << false << qsizetype(-1);
+    QTest::newRow("null value never matches")
+        << Var::null() << QVariant(list({Var::null()})) << false << qsizetype(-1);
     QTest::newRow("single values equal") << QVariant(5) << QVariant(5.0) << true << qsizetype(-1);
-    QTest::newRow("null second value never matches") << QVariant(5) << Var::null() << false
-                                                     << qsizetype(-1);
+    QTest::newRow("null second value never matches")
+        << QVariant(5) << Var::null() << false << qsizetype(-1);
 }
 
 void TestTextUtils::varMatchesAndIndexOf()
@@ -492,8 +523,8 @@ void TestTextUtils::varArraysSameElements_data()
         << QVariant(list({1, 2, 2, 3})) << QVariant(list({3, 1, 2})) << true;
     QTest::newRow("extra element on one side")
         << QVariant(list({1, 2})) << QVariant(list({1, 2, 4})) << false;
-    QTest::newRow("two empty arrays") << QVariant(QVariantList()) << QVariant(QVariantList())
-                                      << true;
+    QTest::newRow("two empty arrays")
+        << QVariant(QVariantList()) << QVariant(QVariantList()) << true;
     QTest::newRow("texts") << QVariant(list({QStringLiteral("x"), QStringLiteral("y")}))
                            << QVariant(list({QStringLiteral("y"), QStringLiteral("x")})) << true;
     QTest::newRow("text and number differ")

@@ -1,7 +1,7 @@
-#include "sql/CoreSchema.h"
+#include "VxTestAppDatabase.h"
 #include "persons/ParamSchema.h"
 #include "persons/VxParam.h"
-#include "VxTestAppDatabase.h"
+#include "sql/CoreSchema.h"
 
 #include <QSqlQuery>
 #include <QTest>

@@ -25,8 +25,7 @@ qint64 load(CClientDataSet &ds, const QSqlDatabase &db, int rows)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT id, name, qty FROM t WHERE id <= %1 ORDER BY id")
-                    .arg(rows)))
+    if (!q.exec(QStringLiteral("SELECT id, name, qty FROM t WHERE id <= %1 ORDER BY id").arg(rows)))
         return -1;
     return ds.LoadFromQuery(q);
 }

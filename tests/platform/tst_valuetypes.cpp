@@ -74,16 +74,14 @@ void TestValueTypes::moneyRounding()
     QFETCH(int, places);
     QFETCH(int, mode);
     QFETCH(QString, expected);
-    QCOMPARE(Money::fromString(value)->rounded(places, Money::Rounding(mode)).toString(),
-             expected);
+    QCOMPARE(Money::fromString(value)->rounded(places, Money::Rounding(mode)).toString(), expected);
 }
 
 void TestValueTypes::moneyArithmetic()
 {
     // 0.1 + 0.2 is exact in fixed point.
     QCOMPARE((*Money::fromString("0.1") + *Money::fromString("0.2")).toString(), QString("0.3"));
-    QCOMPARE((*Money::fromString("100") * *Money::fromString("0.035")).toString(),
-             QString("3.5"));
+    QCOMPARE((*Money::fromString("100") * *Money::fromString("0.035")).toString(), QString("3.5"));
     QCOMPARE((*Money::fromString("10") / *Money::fromString("3")).toString(), QString("3.3333"));
     QVERIFY_THROWS_EXCEPTION(VxError, Money::fromInt(1) / Money());
     QCOMPARE(Money::fromDouble(1.005).toString(), QString("1.005"));
@@ -118,8 +116,8 @@ void TestValueTypes::variantEquality_data()
     QTest::newRow("text vs number") << QVariant("5") << QVariant(5) << false;
     QTest::newRow("arrays") << QVariant(QVariantList{1, "a"}) << QVariant(QVariantList{1, "a"})
                             << true;
-    QTest::newRow("arrays differ") << QVariant(QVariantList{1}) << QVariant(QVariantList{2})
-                                   << false;
+    QTest::newRow("arrays differ")
+        << QVariant(QVariantList{1}) << QVariant(QVariantList{2}) << false;
 }
 
 void TestValueTypes::variantEquality()

@@ -1,13 +1,13 @@
 // The main window for a look by eye: menus, data tool bar and status bar with a person form
 // open, and the person-data menu unfolded. Nothing here decides pass or fail of the product.
-#include "table/CDbTable.h"
 #include "CFormRegistry.h"
-#include "app/CAuthRights.h"
-#include "sql/CoreSchema.h"
-#include "persons/ParamSchema.h"
 #include "TFrmBase.h"
 #include "TFrmVxMain.h"
 #include "Translations.h"
+#include "app/CAuthRights.h"
+#include "persons/ParamSchema.h"
+#include "sql/CoreSchema.h"
+#include "table/CDbTable.h"
 #include "users/UserMenuSchema.h"
 
 #include "VxFormFixture.h"

@@ -5,11 +5,11 @@
 #include "CDbGrid.h"
 #include "CDbLookupComboBox.h"
 #include "CDbMemo.h"
-#include "table/CDbTable.h"
 #include "CDbToolButton.h"
 #include "CFormRegistry.h"
 #include "TFrmBase.h"
 #include "Translations.h"
+#include "table/CDbTable.h"
 
 #include "VxFormFixture.h"
 #include "VxScreenshot.h"

@@ -2,9 +2,9 @@
 // without reloading while scrolling), column widths by field type and grid width, the action
 // menu and Ctrl+Del, which always asks and deletes marked rows as one unit.
 #include "CDbGrid.h"
+#include "CField.h"
 #include "table/CDbTable.h"
 #include "table/CDbTableLstEvtMaps.h"
-#include "CField.h"
 
 #include "VxFormFixture.h"
 #include "VxTestAppDatabase.h"

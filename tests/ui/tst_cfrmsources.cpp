@@ -1,9 +1,9 @@
 // Routing a data set's events through a form: the data set's own handlers are kept, called
 // from the form with the same (in/out) arguments and given back when the form lets go; table
 // objects call the forms hooked to them in hooking order.
-#include "table/CDbTable.h"
 #include "CFrmSources.h"
 #include "TFrmBase.h"
+#include "table/CDbTable.h"
 
 #include "VxFormFixture.h"
 #include "VxTestAppDatabase.h"

@@ -128,8 +128,7 @@ void TestFrmAnimateHalvenwerk::centredOverTopLevelAndChildForms()
 
     TFrmAnimateHalvenwerk busy(&form, 2);
     busy.CenterOver(&form);
-    QVERIFY((busy.frameGeometry().center() - form.frameGeometry().center()).manhattanLength()
-            <= 2);
+    QVERIFY((busy.frameGeometry().center() - form.frameGeometry().center()).manhattanLength() <= 2);
 
     busy.CenterOver(child);
     const QRect childOnScreen(child->mapToGlobal(QPoint(0, 0)), child->size());

@@ -74,12 +74,29 @@ void TestFrmDirectoryChooser::chooseReturnsFolderOrNothing_data()
     QTest::addColumn<QString>("click");
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("expected"); // empty: nothing returned
-    QTest::newRow("ok keeps the start folder") << "A/a1" << "" << "ok" << "A/a1";
-    QTest::newRow("ok returns the folder clicked in the list") << "A" << "A/a2" << "ok" << "A/a2";
-    QTest::newRow("ok on a folder deeper down") << "A" << "A/a1/a11" << "ok" << "A/a1/a11";
-    QTest::newRow("cancel returns nothing after a click") << "A" << "A/a2" << "cancel" << "";
-    QTest::newRow("escape returns nothing") << "A/a1" << "" << "escape" << "";
-    QTest::newRow("missing start folder starts on its parent") << "A/gone/deeper" << "" << "ok"
+    QTest::newRow("ok keeps the start folder") << "A/a1"
+                                               << ""
+                                               << "ok"
+                                               << "A/a1";
+    QTest::newRow("ok returns the folder clicked in the list") << "A"
+                                                               << "A/a2"
+                                                               << "ok"
+                                                               << "A/a2";
+    QTest::newRow("ok on a folder deeper down") << "A"
+                                                << "A/a1/a11"
+                                                << "ok"
+                                                << "A/a1/a11";
+    QTest::newRow("cancel returns nothing after a click") << "A"
+                                                          << "A/a2"
+                                                          << "cancel"
+                                                          << "";
+    QTest::newRow("escape returns nothing") << "A/a1"
+                                            << ""
+                                            << "escape"
+                                            << "";
+    QTest::newRow("missing start folder starts on its parent") << "A/gone/deeper"
+                                                               << ""
+                                                               << "ok"
                                                                << "A";
 }
 

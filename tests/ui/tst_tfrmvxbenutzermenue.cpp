@@ -1,11 +1,11 @@
-#include "support/AppFolders.h"
 #include "CDbEdit.h"
-#include "table/CDbTable.h"
+#include "TFrmVxBenutzerMenue.h"
+#include "VxTestAppDatabase.h"
 #include "app/CAuthRights.h"
 #include "sql/CoreSchema.h"
-#include "TFrmVxBenutzerMenue.h"
+#include "support/AppFolders.h"
+#include "table/CDbTable.h"
 #include "users/UserMenuSchema.h"
-#include "VxTestAppDatabase.h"
 
 #include <QCheckBox>
 #include <QTest>

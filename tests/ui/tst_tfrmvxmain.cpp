@@ -1,17 +1,17 @@
-#include "support/AppFolders.h"
-#include "table/CDbTable.h"
 #include "CDbToolButton.h"
 #include "CFormRegistry.h"
-#include "app/CAuthRights.h"
-#include "table/CObjectInfoMgr.h"
 #include "CUserAppCommand.h"
-#include "sql/CoreSchema.h"
-#include "persons/ParamSchema.h"
 #include "TFrmBase.h"
 #include "TFrmVxMain.h"
-#include "users/UserMenuSchema.h"
 #include "VxFormFixture.h"
 #include "VxTestAppDatabase.h"
+#include "app/CAuthRights.h"
+#include "persons/ParamSchema.h"
+#include "sql/CoreSchema.h"
+#include "support/AppFolders.h"
+#include "table/CDbTable.h"
+#include "table/CObjectInfoMgr.h"
+#include "users/UserMenuSchema.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -570,8 +570,7 @@ void TestFrmVxMain::resourcesOpenedAsDocuments()
     QCOMPARE(opened.size(), 1);
     QCOMPARE(opened.first().GetKind(), CUserAppCommand::Kind::Document);
     // The same file named by a user entry is a program.
-    QCOMPARE(CUserAppCommand::FromHint(file.fileName()).GetKind(),
-             CUserAppCommand::Kind::Program);
+    QCOMPARE(CUserAppCommand::FromHint(file.fileName()).GetKind(), CUserAppCommand::Kind::Program);
 }
 
 QTEST_MAIN(TestFrmVxMain)

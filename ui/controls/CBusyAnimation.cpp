@@ -5,8 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-CBusyAnimation::CBusyAnimation(QWidget *parent)
-    : QWidget(parent)
+CBusyAnimation::CBusyAnimation(QWidget *parent) : QWidget(parent)
 {
     m_timer.setInterval(FrameIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, [this] {

@@ -1,11 +1,11 @@
 #include "CDbGrid.h"
 
-#include "table/CDbTable.h"
 #include "CDbToolButton.h"
 #include "CField.h"
 #include "CFieldBinding.h"
 #include "CSqlConnection.h"
 #include "UiLogging.h"
+#include "table/CDbTable.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -265,8 +265,7 @@ CDbGrid::CDbGrid(QWidget *parent)
     // Narrow columns (a Boolean is 20 wide) are allowed.
     horizontalHeader()->setMinimumSectionSize(8);
 
-    connect(m_dataModel, &CDataSetModel::currentRowChanged, this,
-            &CDbGrid::SyncCurrentFromDataSet);
+    connect(m_dataModel, &CDataSetModel::currentRowChanged, this, &CDbGrid::SyncCurrentFromDataSet);
     connect(m_dataModel, &CDataSetModel::errorOccurred, this, &CDbGrid::ReportError);
     connect(m_gridModel, &QAbstractItemModel::modelAboutToBeReset, this,
             &CDbGrid::SaveColumnWidths);
@@ -548,9 +547,9 @@ void CDbGrid::ActionMenuClick(QAction *item)
         if (code == DbActionCode(cDbDelete) || code == DbActionCode(cDbArchivate)) {
             const QString question = DbConfirmationText(
                 ds, code == DbActionCode(cDbDelete) ? DeleteQuestion : ArchiveQuestion);
-            const auto answer = QMessageBox::question(
-                window(), QGuiApplication::applicationDisplayName(), question,
-                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+            const auto answer =
+                QMessageBox::question(window(), QGuiApplication::applicationDisplayName(), question,
+                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
             if (answer != QMessageBox::Yes)
                 return;
         }

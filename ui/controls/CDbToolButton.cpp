@@ -161,8 +161,7 @@ void CDbToolButton::ActiveChanged()
 void CDbToolButton::UpdateState()
 {
     setEnabled(m_source && DbActionAllowed(m_source->DataSet(), DbActionCode(m_action)));
-    const bool keepsPressed =
-        m_action == cDbInsert || m_action == cDbEdit || m_action == cDbFilter;
+    const bool keepsPressed = m_action == cDbInsert || m_action == cDbEdit || m_action == cDbFilter;
     if (!(keepsPressed && (m_executing || !Pressed())))
         SetPressed(false);
 }
@@ -195,8 +194,7 @@ void CDbToolButton::Execute()
         if (m_action == cDbDelete || m_action == cDbArchivate) {
             const QString question = DbConfirmationText(
                 dataSet, m_action == cDbDelete ? DeleteQuestion : ArchiveQuestion);
-            if (QMessageBox::question(window(), QGuiApplication::applicationDisplayName(),
-                                      question,
+            if (QMessageBox::question(window(), QGuiApplication::applicationDisplayName(), question,
                                       QMessageBox::Yes | QMessageBox::No,
                                       QMessageBox::No) != QMessageBox::Yes)
                 return;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "table/CDataSetEventMaps.h"
 #include "CDataSource.h"
+#include "table/CDataSetEventMaps.h"
 #include "table/CDbTable.h"
 
 #include <QPointer>

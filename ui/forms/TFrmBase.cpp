@@ -1,15 +1,15 @@
 #include "TFrmBase.h"
 
 #include "CDbGrid.h"
-#include "table/CDbTable.h"
 #include "CEdit.h"
 #include "CFieldBinding.h"
 #include "CFormRegistry.h"
+#include "UiLogging.h"
 #include "app/CAuthRights.h"
 #include "print/CPrintRunner.h"
 #include "support/ProcessUtils.h"
 #include "support/TextUtils.h"
-#include "UiLogging.h"
+#include "table/CDbTable.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 #include "TFrmBase.h"
 
 #include "CDataSource.h"
-#include "CEdit.h"
 #include "CDbGrid.h"
+#include "CEdit.h"
 #include "print/CPrintDocument.h"
 #include "support/TextUtils.h"
 #include "table/CDbTable.h"

@@ -1,18 +1,18 @@
 #include "TFrmBsUser.h"
 
-#include "users/BsAuthRole.h"
-#include "users/BsUser.h"
-#include "app/CAppManager.h"
 #include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "CDbLookupComboBox.h"
+#include "app/CAppManager.h"
+#include "persons/VxParam.h"
 #include "print/CPrintDocument.h"
 #include "sql/CStmt.h"
 #include "sql/CStmtAttribute.h"
 #include "sql/CStmtTable.h"
 #include "sql/CoreSchema.h"
+#include "users/BsAuthRole.h"
+#include "users/BsUser.h"
 #include "users/UserSchema.h"
-#include "persons/VxParam.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -85,8 +85,8 @@ private:
 };
 
 TFrmDirectoryChooser::TFrmDirectoryChooser(QWidget *parent, const QString &startFolder)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("FrmDirectoryChooser"));
     setWindowTitle(QStringLiteral("Verzeichnis auswählen"));
@@ -187,8 +187,8 @@ void TFrmDirectoryChooser::SetDrives(const QStringList &roots)
             // A volume's label helps tell removable media apart.
             const QStorageInfo volume(drive);
             QString text = QDir::toNativeSeparators(drive);
-            if (volume.rootPath() == drive && !volume.displayName().isEmpty()
-                && volume.displayName() != drive)
+            if (volume.rootPath() == drive && !volume.displayName().isEmpty() &&
+                volume.displayName() != drive)
                 text += QStringLiteral("  [%1]").arg(volume.displayName());
             m_cboDrive->addItem(text, drive);
         }
@@ -284,9 +284,9 @@ void TFrmDirectoryChooser::UpdatePathLabel()
     const QString path = QDir::toNativeSeparators(m_folder);
     m_lblPath->setToolTip(path);
     // Before the dialog is laid out the label's width means nothing; showing it resizes it.
-    m_lblPath->setText(isVisible() ? m_lblPath->fontMetrics().elidedText(path, Qt::ElideMiddle,
-                                                                           m_lblPath->width())
-                                   : path);
+    m_lblPath->setText(
+        isVisible() ? m_lblPath->fontMetrics().elidedText(path, Qt::ElideMiddle, m_lblPath->width())
+                    : path);
 }
 
 void TFrmDirectoryChooser::resizeEvent(QResizeEvent *event)

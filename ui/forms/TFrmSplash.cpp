@@ -33,10 +33,9 @@ protected:
     {
         QPainter painter(this);
         const QSize size = m_pixmap.deviceIndependentSize().toSize();
-        painter.drawPixmap(QRect(QPoint((width() - size.width()) / 2,
-                                        (height() - size.height()) / 2),
-                                 size),
-                           m_pixmap);
+        painter.drawPixmap(
+            QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size),
+            m_pixmap);
     }
 
 private:

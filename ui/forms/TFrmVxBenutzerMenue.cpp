@@ -1,15 +1,15 @@
 #include "TFrmVxBenutzerMenue.h"
 
-#include "support/AppFolders.h"
 #include "CDbEdit.h"
 #include "CDbGrid.h"
-#include "table/CDbTable.h"
+#include "VxError.h"
 #include "app/CAuthRights.h"
-#include "table/CNumberCounter.h"
 #include "sql/CStmt.h"
+#include "support/AppFolders.h"
+#include "table/CDbTable.h"
+#include "table/CNumberCounter.h"
 #include "users/UserMenuSchema.h"
 #include "users/VxBenutzerMenue.h"
-#include "VxError.h"
 
 #include <QCheckBox>
 #include <QFileDialog>

@@ -23,8 +23,7 @@ QPixmap TFrmVxSplash::ProductPicture()
     title.setBold(true);
     painter.setFont(title);
     painter.setPen(QColor(0x1f, 0x5f, 0x9f));
-    painter.drawText(QRect(0, 20, picture.width(), 80), Qt::AlignCenter,
-                     version.GetProductName());
+    painter.drawText(QRect(0, 20, picture.width(), 80), Qt::AlignCenter, version.GetProductName());
 
     QFont small = painter.font();
     small.setPixelSize(13);
@@ -36,8 +35,7 @@ QPixmap TFrmVxSplash::ProductPicture()
     return picture;
 }
 
-TFrmVxSplash::TFrmVxSplash(QWidget *parent)
-    : TFrmSplash(parent)
+TFrmVxSplash::TFrmVxSplash(QWidget *parent) : TFrmSplash(parent)
 {
     setObjectName(QStringLiteral("FrmVxSplash"));
     SetPicture(ProductPicture());

@@ -63,8 +63,7 @@ const QList<CMainMenuRow> &ownRows()
         item(single, "mnuPersImmobilie", "Immobilien", "TFrmVxPersImmobilie");
         item(single, "mnuPersFreistellung", "Freistellungsaufträge", "TFrmVxPersFreistellung");
         item(single, "mnuPersSonstAnlage", "Sonstige Anlagen", "TFrmVxPersSonstAnlage");
-        item(single, "mnuPersEASonstige", "Sonstige Einnahmen / Ausgaben",
-             "TFrmVxPersEASonstige");
+        item(single, "mnuPersEASonstige", "Sonstige Einnahmen / Ausgaben", "TFrmVxPersEASonstige");
         item(single, "mnuPersEstVeranlagung", "Einkommensteuerveranlagung",
              "TFrmVxPersEstVeranlagung");
         menu("mnuPersonendaten", "mnuAuswertungen", "Auswertungen");

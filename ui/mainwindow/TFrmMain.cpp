@@ -1,17 +1,17 @@
 #include "TFrmMain.h"
 
-#include "users/BsAuthRole.h"
-#include "users/BsUser.h"
-#include "app/CAppManager.h"
-#include "table/CDbTableInstanceMgr.h"
 #include "CDbToolButton.h"
 #include "CFormRegistry.h"
-#include "app/CAuthRights.h"
-#include "table/CObjectInfoMgr.h"
-#include "support/CVersionInfo.h"
 #include "TFrmBase.h"
 #include "UiLogging.h"
 #include "VxError.h"
+#include "app/CAppManager.h"
+#include "app/CAuthRights.h"
+#include "support/CVersionInfo.h"
+#include "table/CDbTableInstanceMgr.h"
+#include "table/CObjectInfoMgr.h"
+#include "users/BsAuthRole.h"
+#include "users/BsUser.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -324,8 +324,8 @@ void TFrmMain::ApplyMenuRights(QMenu *menu)
             // An item that nobody mapped has no key and therefore no right, whatever provider
             // is installed.
             const CAuthRight key = perm->rightsKey.isEmpty()
-                                           ? CAuthRight()
-                                           : CurrentRights().GetAuthRight(perm->rightsKey);
+                                       ? CAuthRight()
+                                       : CurrentRights().GetAuthRight(perm->rightsKey);
             perm->view = perm->askView && key.CanView();
             perm->write = perm->askWrite && key.CanWrite();
             perm->del = perm->askDelete && key.CanDelete();

@@ -1,25 +1,25 @@
 #include "TFrmVxMain.h"
 
-#include "support/AppFolders.h"
-#include "app/CAppManager.h"
-#include "table/CDbTable.h"
 #include "CFormRegistry.h"
 #include "CMainMenuTable.h"
-#include "app/CAuthRights.h"
-#include "table/CNumberCounter.h"
 #include "CSqlConnection.h"
-#include "sql/CStmt.h"
-#include "sql/CStmtAttribute.h"
 #include "CUserAppCommand.h"
-#include "app/CUserDirectory.h"
-#include "support/ProcessUtils.h"
 #include "TFrmBase.h"
 #include "TFrmBsUser.h"
 #include "TFrmVxBenutzerMenue.h"
 #include "UiLogging.h"
-#include "users/UserMenuSchema.h"
 #include "VxError.h"
+#include "app/CAppManager.h"
+#include "app/CAuthRights.h"
+#include "app/CUserDirectory.h"
 #include "persons/VxParam.h"
+#include "sql/CStmt.h"
+#include "sql/CStmtAttribute.h"
+#include "support/AppFolders.h"
+#include "support/ProcessUtils.h"
+#include "table/CDbTable.h"
+#include "table/CNumberCounter.h"
+#include "users/UserMenuSchema.h"
 
 #include <QApplication>
 #include <QDir>
@@ -159,7 +159,8 @@ void TFrmVxMain::BuildMenus()
     QAction *manual = mnuHelp->addAction(QStringLiteral("Handbuch"));
     manual->setObjectName(QStringLiteral("mnuHandbuch"));
     connect(manual, &QAction::triggered, this, &TFrmVxMain::mnuHandbuchClick);
-    mnuResources = mnuHelp->addMenu(QStringLiteral("Vermittlerrichtlinie Ressourcen (m. Hinweisen)"));
+    mnuResources =
+        mnuHelp->addMenu(QStringLiteral("Vermittlerrichtlinie Ressourcen (m. Hinweisen)"));
     mnuResources->setObjectName(QStringLiteral("mnuVVGRes"));
 
     // Tool buttons for the main items; an item a module has not brought gives no button.
