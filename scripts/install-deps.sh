@@ -10,7 +10,8 @@ packages=(
     fop xsltproc qpdf poppler-utils xdg-utils
 )
 if [[ "${1:-}" == "--tests" ]]; then
-    packages+=(mariadb-server mariadb-client)
+    # The formatting check is pinned to this clang-format version.
+    packages+=(mariadb-server mariadb-client clang-format-14)
 fi
 
 missing=()
