@@ -53,8 +53,7 @@ TFrmBsUser::TFrmBsUser(QWidget *owner) : TFrmBase(owner)
                             CoreSchema::TrueFalseDesc, CFieldType::Text, m_trueFalse, 50);
     // Only employee users; fixed, so that a query on the form cannot lift it.
     CStmt &stmt = *m_user->Stmt();
-    stmt.RemoveAttribute(ValEmployee);
-    stmt.AddAttribute(ValEmployee, true)->AddItem(StmtItemKind::Literal, QString(), 1);
+    stmt.SetLiteral(ValEmployee, 1);
     stmt.AddCondition(UserEmployee, QStringLiteral("="), ValEmployee, StmtCondKind::Compare, true);
 
     m_roles = new BsAuthRole(this);

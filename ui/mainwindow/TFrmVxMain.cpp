@@ -39,12 +39,6 @@ TFrmVxMain::DueFollowUpsFilter &dueFilterSlot()
     return filter;
 }
 
-void addLiteral(CStmt &stmt, const QString &name, const Variant &value)
-{
-    stmt.RemoveAttribute(name);
-    stmt.AddAttribute(name, true)->AddItem(StmtItemKind::Literal, QString(), value);
-}
-
 // The tables whose rows may reference files by path, in the order they are moved.
 struct FileTransfer
 {
@@ -229,7 +223,7 @@ void TFrmVxMain::BuildUserAppsMenu()
     auto table = CDbTable::CreateForTable(MenuTable, false, false);
     table->SelectAllColumns(true);
     CStmt &stmt = *table->Stmt();
-    addLiteral(stmt, ValHost, GetLocalHostName());
+    stmt.SetLiteral(ValHost, GetLocalHostName());
     stmt.AddCondition(MenuHost, QStringLiteral("="), ValHost);
     stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::Or);
     stmt.AddCondition(MenuHost, QString(), QString(), StmtCondKind::IsNull);
@@ -406,7 +400,7 @@ int TFrmVxMain::mnuItmTransferFilesToDBClick()
         auto table = CDbTable::CreateForTable(transfer.table, true, true);
         table->SelectAllColumns(true);
         const QString valName = QStringLiteral("Val_") + transfer.flagColumn;
-        addLiteral(*table->Stmt(), valName, transfer.referencedValue);
+        table->Stmt()->SetLiteral(valName, transfer.referencedValue);
         table->Stmt()->AddCondition(transfer.flagColumn, QStringLiteral("="), valName);
         table->Reopen();
         for (table->First(); !table->Eof(); table->Next()) {
