@@ -4,6 +4,7 @@
 #include "CField.h"
 #include "CFieldBinding.h"
 #include "CSqlConnection.h"
+#include "ErrorBoundary.h"
 #include "UiLogging.h"
 #include "table/CDbTable.h"
 
@@ -462,13 +463,9 @@ void CDbGrid::currentChanged(const QModelIndex &current, const QModelIndex &prev
     if (row >= ds->RecordCount() || (insertRow < 0 && row + 1 == ds->RecNo()))
         return;
     m_syncing = true;
-    try {
-        // By identity: posting a pending insert first moves the rows behind it.
-        ds->GotoBookmark(ds->RecordBookmark(row));
-    } catch (const VxAbort &) {
-    } catch (const VxError &e) {
-        ReportError(e.message());
-    }
+    // By identity: posting a pending insert first moves the rows behind it.
+    RunGuarded(
+        this, [ds, row] { ds->GotoBookmark(ds->RecordBookmark(row)); }, ErrorDisplay::Deferred);
     m_syncing = false;
     SyncCurrentFromDataSet();
 }
@@ -497,7 +494,7 @@ void CDbGrid::SyncCurrentFromDataSet()
 
 void CDbGrid::ReportError(const QString &message)
 {
-    ShowDeferredError(this, message);
+    ShowErrorMessage(this, message, ErrorDisplay::Deferred);
 }
 
 // --- data actions ---
@@ -543,7 +540,7 @@ void CDbGrid::ActionMenuClick(QAction *item)
     if (!item || !ds)
         return;
     const int code = item->data().toInt();
-    try {
+    RunGuarded(window(), [this, ds, code] {
         if (code == DbActionCode(cDbDelete) || code == DbActionCode(cDbArchivate)) {
             const QString question = DbConfirmationText(
                 ds, code == DbActionCode(cDbDelete) ? DeleteQuestion : ArchiveQuestion);
@@ -555,10 +552,7 @@ void CDbGrid::ActionMenuClick(QAction *item)
         }
         if (code != 0)
             DbActionExecute(ds, code);
-    } catch (const VxAbort &) {
-    } catch (const VxError &e) {
-        QMessageBox::critical(window(), QGuiApplication::applicationDisplayName(), e.message());
-    }
+    });
 }
 
 QAction *CDbGrid::ActionForKey(const QKeySequence &key) const
@@ -700,10 +694,12 @@ bool CDbGrid::event(QEvent *event)
 void CDbGrid::keyPressEvent(QKeyEvent *event)
 {
     const QKeySequence sequence(event->keyCombination());
-    try {
+    bool handled = false;
+    const bool ok = RunGuarded(window(), [this, event, &sequence, &handled] {
         if (sequence == ctrlDelete && DataSet()) {
             event->accept();
             CtrlDelete();
+            handled = true;
             return;
         }
         if (QAction *action = ActionForKey(sequence)) {
@@ -712,17 +708,12 @@ void CDbGrid::keyPressEvent(QKeyEvent *event)
                 event->accept();
                 ActionMenuClick(action);
                 // F2 also opens the cell editor, as it does without the menu.
-                if (action->data().toInt() != DbActionCode(cDbEdit))
-                    return;
+                handled = action->data().toInt() != DbActionCode(cDbEdit);
             }
         }
-    } catch (const VxAbort &) {
-        return;
-    } catch (const VxError &e) {
-        QMessageBox::critical(window(), QGuiApplication::applicationDisplayName(), e.message());
-        return;
-    }
-    QTableView::keyPressEvent(event);
+    });
+    if (ok && !handled)
+        QTableView::keyPressEvent(event);
 }
 
 void CDbGrid::contextMenuEvent(QContextMenuEvent *event)

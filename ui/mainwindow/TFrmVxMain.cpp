@@ -1,5 +1,7 @@
 #include "TFrmVxMain.h"
 
+#include "ErrorBoundary.h"
+
 #include "CFormRegistry.h"
 #include "CMainMenuTable.h"
 #include "CSqlConnection.h"
@@ -125,16 +127,16 @@ void TFrmVxMain::BuildMenus()
     mnuItmAdjustNumberInc = tools->addAction(QStringLiteral("Nummernkreise überprüfen/anpassen"));
     mnuItmAdjustNumberInc->setObjectName(QStringLiteral("mnuItmAdjustNumberInc"));
     connect(mnuItmAdjustNumberInc, &QAction::triggered, this,
-            [this] { RunGuarded([this] { mnuItmAdjustNumberIncClick(); }); });
+            [this] { RunGuarded(this, [this] { mnuItmAdjustNumberIncClick(); }); });
     mnuItmTransferFilesToDB =
         tools->addAction(QStringLiteral("Dateien mit Referenzen in DB speichern"));
     mnuItmTransferFilesToDB->setObjectName(QStringLiteral("mnuItmTransferFilesToDB"));
     connect(mnuItmTransferFilesToDB, &QAction::triggered, this,
-            [this] { RunGuarded([this] { mnuItmTransferFilesToDBClick(); }); });
+            [this] { RunGuarded(this, [this] { mnuItmTransferFilesToDBClick(); }); });
     mnuItmWVLAblauf = tools->addAction(QStringLiteral("Wiedervorlagen für Vertragsabläufe"));
     mnuItmWVLAblauf->setObjectName(QStringLiteral("mnuItmWVLAblauf"));
     connect(mnuItmWVLAblauf, &QAction::triggered, this,
-            [this] { RunGuarded([this] { mnuItmWVLAblaufClick(); }); });
+            [this] { RunGuarded(this, [this] { mnuItmWVLAblaufClick(); }); });
     QMenu *samples = menus.value(QStringLiteral("mnuBeispiele"));
     QAction *sampleFolder = samples->addAction(QStringLiteral("Beispielmappe"));
     sampleFolder->setObjectName(QStringLiteral("mnuBeispielmappe"));
@@ -346,7 +348,7 @@ void TFrmVxMain::showEvent(QShowEvent *event)
     if (!m_firstShow)
         return;
     m_firstShow = false;
-    RunGuarded([this] { ShowDueFollowUps(); });
+    RunGuarded(this, [this] { ShowDueFollowUps(); });
 }
 
 bool TFrmVxMain::event(QEvent *event)
@@ -446,17 +448,6 @@ void TFrmVxMain::mnuItmWVLAblaufClick()
             table->Edit();
             table->Post();
         }
-    }
-}
-
-void TFrmVxMain::RunGuarded(const std::function<void()> &work)
-{
-    try {
-        work();
-    } catch (const VxAbort &) {
-    } catch (const VxError &error) {
-        qCWarning(lcUi) << "main window:" << error.message();
-        QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), error.message());
     }
 }
 
