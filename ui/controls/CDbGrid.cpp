@@ -5,7 +5,7 @@
 #include "CFieldBinding.h"
 #include "CSqlConnection.h"
 #include "ErrorBoundary.h"
-#include "UiLogging.h"
+#include "table/CDbServerTransaction.h"
 #include "table/CDbTable.h"
 
 #include <QContextMenuEvent>
@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 // --- CDbGridModel ---
 
@@ -598,16 +599,20 @@ void CDbGrid::DeleteRows(const QList<CBookmark> &rows)
     const bool ownTransaction = table && !table->InTransaction();
     CSqlConnection *connection = ownTransaction ? table->Connection() : nullptr;
     // The table's own transaction only caches the statements and runs them one by one at
-    // commit; the server transaction around it makes the commit all or nothing.
+    // commit; the server transaction around it makes the commit all or nothing. It is the
+    // same scope a save uses, so it begins the way the driver says (SQLite: BEGIN IMMEDIATE,
+    // which takes the write lock at once instead of failing half-way when another program
+    // wrote meanwhile).
     const bool ownServerTransaction =
         connection && connection->IsConnected() && !connection->InTransaction();
     const CDataSetRows before = ds->CopyRows();
 
     ds->DisableControls();
     const auto enable = qScopeGuard([ds] { ds->EnableControls(); });
+    std::optional<CDbServerTransaction> server;
     try {
         if (ownServerTransaction)
-            connection->StartTransaction();
+            server.emplace(*connection, table->Driver());
         if (ownTransaction)
             table->StartTransaction();
         for (const CBookmark &row : rows) {
@@ -618,16 +623,11 @@ void CDbGrid::DeleteRows(const QList<CBookmark> &rows)
         }
         if (ownTransaction)
             table->CommitTransaction();
-        if (ownServerTransaction)
-            connection->Commit();
+        if (server)
+            server->Commit();
     } catch (...) {
-        if (ownServerTransaction && connection->InTransaction()) {
-            try {
-                connection->Rollback();
-            } catch (const VxError &e) {
-                qCWarning(lcUi) << "rollback after failed delete:" << e.message();
-            }
-        }
+        if (server)
+            server->Rollback();
         if (ownTransaction && table->InTransaction())
             table->RollbackTransaction();
         // A commit that failed half-way leaves the table without its saved rows; the server
