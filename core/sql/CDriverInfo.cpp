@@ -9,6 +9,7 @@
 #include "support/CNamedRegistry.h"
 #include "support/Logging.h"
 #include "support/TextScrambler.h"
+#include "support/WaitLoop.h"
 
 #include <QEventLoop>
 #include <QLocale>
@@ -27,7 +28,8 @@ QString quotedText(const QString &text)
     return u'\'' + quoted + u'\'';
 }
 
-// Waits for the program with the event loop running, like every other wait for a child.
+// Waits for the program with the event loop running and user input held back, like every
+// other wait for a child.
 bool runProcessAndWait(const QString &program, const QStringList &arguments,
                        const QProcessEnvironment &environment)
 {
@@ -44,7 +46,7 @@ bool runProcessAndWait(const QString &program, const QStringList &arguments,
     if (!process.waitForStarted())
         return false;
     if (process.state() != QProcess::NotRunning)
-        loop.exec();
+        ExecWaitLoop(loop);
     const QByteArray output = process.readAll();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         qCWarning(lcSql) << program << "ended with" << process.exitCode()

@@ -10,6 +10,7 @@
 #include "print/CPrintRunner.h"
 #include "support/ProcessUtils.h"
 #include "support/TextUtils.h"
+#include "support/WaitLoop.h"
 #include "table/CDbTable.h"
 
 #include <QApplication>
@@ -1050,7 +1051,9 @@ void ExportForm(TFrmBase *form, const QString &fileName)
             return;
         target = CPrintRunner::ExportFileName(dialog.selectedFiles().constFirst());
     }
-    QCoreApplication::processEvents();
+    // The closed dialog disappears before the export runs; nothing the user clicks
+    // meanwhile starts before the export is done.
+    ProcessEventsWithoutInput();
     form->Export(target);
     if (QFileInfo::exists(target))
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath()));
