@@ -62,6 +62,16 @@ private slots:
 
 private:
     CDbTable *konto() { return VxFormFixture::openTable(QStringLiteral("TstKonto"), &m_owner); }
+    // A shown grid with multiple selection over the table, every row marked.
+    CDbGrid *allMarked(CDbTable *table)
+    {
+        auto *grid = new CDbGrid(m_window.get());
+        grid->SetDataSource(new CDataSource(table, &m_owner));
+        grid->SetMultiSelect(true);
+        m_window->show();
+        grid->selectAll();
+        return grid;
+    }
     int storedAccounts() const
     {
         return m_app->value(QStringLiteral("SELECT COUNT(*) FROM TstKonto")).toInt();
@@ -363,12 +373,7 @@ void TestDbGrid::markedRowsAreDeletedTogetherOrNotAtAll()
                                      throw VxError(QStringLiteral("Konto K-300 ist gesperrt."));
                              })),
         DataSetEventKind::Notify);
-    CDataSource source(table, &m_owner);
-    auto *grid = new CDbGrid(m_window.get());
-    grid->SetDataSource(&source);
-    grid->SetMultiSelect(true);
-    m_window->show();
-    grid->selectAll();
+    CDbGrid *grid = allMarked(table);
     QCOMPARE(grid->MarkedRows().size(), 3);
 
     bool failed = false;
@@ -451,12 +456,7 @@ void TestDbGrid::markedRowsDeleteInTheServerTransactionOfASave()
                     seenByOther = q.value(0).toInt();
             })),
         DataSetEventKind::Notify);
-    CDataSource source(table, &m_owner);
-    auto *grid = new CDbGrid(m_window.get());
-    grid->SetDataSource(&source);
-    grid->SetMultiSelect(true);
-    m_window->show();
-    grid->selectAll();
+    CDbGrid *grid = allMarked(table);
     grid->DeleteRows(grid->MarkedRows());
 
     QVERIFY(checked);

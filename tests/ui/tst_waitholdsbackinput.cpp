@@ -50,8 +50,8 @@ void TestWaitHoldsBackInput::inputWaitsUntilTheWaitIsOver_data()
     QTest::newRow("child process by command line")
         << Wait([] { QVERIFY(RunAndWait(QStringLiteral("sleep 0.1"), VxShowMode::Hidden)); });
     QTest::newRow("child process with arguments (print runner)") << Wait([] {
-        const VxRunResult result = RunProgramAndWait(
-            QStringLiteral("sleep"), {QStringLiteral("0.1")}, VxShowMode::Hidden);
+        const VxRunResult result =
+            RunProgramAndWait(QStringLiteral("sleep"), {QStringLiteral("0.1")}, VxShowMode::Hidden);
         QVERIFY(result.finished);
     });
     QTest::newRow("database tool") << Wait([] {
