@@ -18,12 +18,6 @@ const QString ValName = QStringLiteral("Val_VxParamName");
 const QString ValUserId = QStringLiteral("Val_VxParamMitarbId");
 const QString ValId = QStringLiteral("Val_VxParamId");
 
-void addLiteral(CStmt &stmt, const QString &name, const Variant &value)
-{
-    stmt.RemoveAttribute(name);
-    stmt.AddAttribute(name, true)->AddItem(StmtItemKind::Literal, QString(), value);
-}
-
 [[noreturn]] void invalidValue()
 {
     throw VxError(VxParam::InvalidValueText);
@@ -149,8 +143,8 @@ Variant VxParam::ReadValue(const QString &name, int userId)
     for (const QString &column : {ParamName, ParamMitarbId, ParamWert})
         if (!stmt.FindAttribute(column))
             stmt.AddAttribute(column)->AddItem(StmtItemKind::Column, alias, column);
-    addLiteral(stmt, ValName, name);
-    addLiteral(stmt, ValUserId, userId);
+    stmt.SetLiteral(ValName, name);
+    stmt.SetLiteral(ValUserId, userId);
     stmt.AddCondition(ParamName, QStringLiteral("="), ValName);
     stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::And);
     stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::Open);
@@ -213,8 +207,8 @@ void VxParam::SaveAsEmployeeRow()
     VxParam target;
     target.SelectAllColumns();
     CStmt &stmt = *target.Stmt();
-    addLiteral(stmt, ValName, GetName());
-    addLiteral(stmt, ValId, GetId());
+    stmt.SetLiteral(ValName, GetName());
+    stmt.SetLiteral(ValId, GetId());
     stmt.AddCondition(ParamName, QStringLiteral("="), ValName);
     stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::And);
     stmt.AddCondition(ParamId, QStringLiteral("<>"), ValId);
@@ -222,7 +216,7 @@ void VxParam::SaveAsEmployeeRow()
     if (global) {
         stmt.AddCondition(ParamMitarbId, QString(), QString(), StmtCondKind::IsNull);
     } else {
-        addLiteral(stmt, ValUserId, employee.AsInteger());
+        stmt.SetLiteral(ValUserId, employee.AsInteger());
         stmt.AddCondition(ParamMitarbId, QStringLiteral("="), ValUserId);
     }
     target.Reopen();

@@ -2,8 +2,8 @@
 
 #include "VxError.h"
 #include "sql/CDriverInfo.h"
+#include "support/CNamedRegistry.h"
 
-#include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -288,16 +288,10 @@ void SchemaChecker::checkCycles() const
         visit(table);
 }
 
-struct SchemaRegistry
+CNamedRegistry<CDbSchema> &schemaRegistry()
 {
-    QMutex mutex;
-    QList<CDbSchema> schemas;
-};
-
-SchemaRegistry &schemaRegistry()
-{
-    static SchemaRegistry instance;
-    return instance;
+    static CNamedRegistry<CDbSchema> schemas;
+    return schemas;
 }
 
 } // namespace
@@ -492,27 +486,18 @@ QStringList CDbSchema::UpgradeStatements(const CDriverInfo &driver, int version)
 
 void RegisterDbSchema(const CDbSchema &schema)
 {
-    SchemaRegistry &r = schemaRegistry();
-    QMutexLocker lock(&r.mutex);
-    for (CDbSchema &registered : r.schemas) {
-        if (registered.Module() == schema.Module()) {
-            registered = schema;
-            return;
-        }
-    }
-    r.schemas.append(schema);
+    // A schema without a module name cannot be registered; the check says why, as it would
+    // at installation.
+    if (!schemaRegistry().Register(schema.Module(), schema))
+        schema.Validate();
 }
 
 QList<CDbSchema> RegisteredDbSchemas()
 {
-    SchemaRegistry &r = schemaRegistry();
-    QMutexLocker lock(&r.mutex);
-    return r.schemas;
+    return schemaRegistry().Values();
 }
 
 void ClearDbSchemas()
 {
-    SchemaRegistry &r = schemaRegistry();
-    QMutexLocker lock(&r.mutex);
-    r.schemas.clear();
+    schemaRegistry().Clear();
 }

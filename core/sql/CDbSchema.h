@@ -211,7 +211,9 @@ private:
 
 // Module schemas are registered by an explicit call of each module's registration function
 // from one central place at start, in the order in which they may refer to each other (the
-// framework's tables first). Registering a module again replaces its description in place.
+// framework's tables first). A CNamedRegistry by module name: registering a module again
+// (letter case does not matter) replaces its description in place. A schema without a module
+// name is refused with the schema check's VxError.
 void RegisterDbSchema(const CDbSchema &schema);
 QList<CDbSchema> RegisteredDbSchemas();
 void ClearDbSchemas();

@@ -6,11 +6,12 @@
 #include "sql/CDriverInfoSQLite.h"
 #include "sql/SqlExec.h"
 #include "support/CIniManager.h"
+#include "support/CNamedRegistry.h"
 #include "support/Logging.h"
 #include "support/TextScrambler.h"
+#include "support/WaitLoop.h"
 
 #include <QEventLoop>
-#include <QHash>
 #include <QLocale>
 #include <QMutex>
 #include <QProcess>
@@ -27,7 +28,8 @@ QString quotedText(const QString &text)
     return u'\'' + quoted + u'\'';
 }
 
-// Waits for the program with the event loop running, like every other wait for a child.
+// Waits for the program with the event loop running and user input held back, like every
+// other wait for a child.
 bool runProcessAndWait(const QString &program, const QStringList &arguments,
                        const QProcessEnvironment &environment)
 {
@@ -44,7 +46,7 @@ bool runProcessAndWait(const QString &program, const QStringList &arguments,
     if (!process.waitForStarted())
         return false;
     if (process.state() != QProcess::NotRunning)
-        loop.exec();
+        ExecWaitLoop(loop);
     const QByteArray output = process.readAll();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         qCWarning(lcSql) << program << "ended with" << process.exitCode()
@@ -52,11 +54,13 @@ bool runProcessAndWait(const QString &program, const QStringList &arguments,
     return true;
 }
 
+// The (class, driver) pairs keep their own list: one class serves several driver names, and
+// FindDriverInfoClass matches pairs. The factories are a named registry like every other.
 struct DriverRegistry
 {
     QMutex mutex;
     QList<CDriverInfoClassDef> entries;
-    QHash<QString, CDriverInfoFactory> factories;
+    CNamedRegistry<CDriverInfoFactory> factories;
 };
 
 DriverRegistry &registry()
@@ -419,9 +423,7 @@ QList<CDriverInfoClassDef> DriverInfoClassDefs()
 
 void RegisterDriverInfoFactory(const QString &className, const CDriverInfoFactory &factory)
 {
-    DriverRegistry &r = registry();
-    QMutexLocker lock(&r.mutex);
-    r.factories.insert(className, factory);
+    registry().factories.Register(className, factory);
 }
 
 std::unique_ptr<CDriverInfo> CreateDriverInfo(CSqlConnection *connection, const QString &driverName)
@@ -429,15 +431,16 @@ std::unique_ptr<CDriverInfo> CreateDriverInfo(CSqlConnection *connection, const 
     int index = -1;
     if (driverName.isEmpty() || !FindDriverInfoClass(QString(), driverName, &index))
         return nullptr;
-    CDriverInfoFactory factory;
+    QString className;
     {
         DriverRegistry &r = registry();
         QMutexLocker lock(&r.mutex);
-        factory = r.factories.value(r.entries.at(index).className);
+        className = r.entries.at(index).className;
     }
-    if (!factory)
+    const std::optional<CDriverInfoFactory> factory = registry().factories.Find(className);
+    if (!factory || !*factory)
         return nullptr;
-    std::unique_ptr<CDriverInfo> info = factory();
+    std::unique_ptr<CDriverInfo> info = (*factory)();
     if (!info)
         return nullptr;
     info->SetConnection(connection);
@@ -463,7 +466,7 @@ void ClearDriverInfoClasses()
     DriverRegistry &r = registry();
     QMutexLocker lock(&r.mutex);
     r.entries.clear();
-    r.factories.clear();
+    r.factories.Clear();
 }
 
 CTableFKInfo CTableFKInfo::FromColumnPair(const QString &name, const QString &fkTable,

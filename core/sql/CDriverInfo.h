@@ -210,7 +210,8 @@ void RegisterDriverInfoClass(const QString &className, const QString &driverName
 // compare exactly. False for an empty registry or when nothing matches.
 bool FindDriverInfoClass(const QString &className, const QString &driverName, int *index);
 QList<CDriverInfoClassDef> DriverInfoClassDefs();
-// Makes a class creatable by its name.
+// Makes a class creatable by its name. The factories are a CNamedRegistry: the class name is
+// looked up without regard to letter case, and registering a name again replaces its factory.
 void RegisterDriverInfoFactory(const QString &className, const CDriverInfoFactory &factory);
 // The description registered for the driver name, with the connection and driver name set;
 // nullptr when the name is not registered or its class is unknown. The caller owns it.

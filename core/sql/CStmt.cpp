@@ -237,6 +237,14 @@ bool CStmt::RemoveAttribute(const QString &name)
     return true;
 }
 
+CStmtAttribute *CStmt::SetLiteral(const QString &name, const Variant &value)
+{
+    RemoveAttribute(name);
+    CStmtAttribute *attribute = AddAttribute(name, true);
+    attribute->AddItem(StmtItemKind::Literal, QString(), value);
+    return attribute;
+}
+
 CStmtCondition *CStmt::AddCondition(const QString &leftName, const QString &op,
                                     const QString &rightName, int kind, bool fixed)
 {

@@ -56,6 +56,12 @@ public:
     // Removes the attribute; sort and group entries on it go with it, conditions that used it
     // lose that operand. False when there is no such attribute.
     bool RemoveAttribute(const QString &name);
+    // The one way to put a constant into a condition: a condition-only attribute of that name
+    // holding just the value as a literal item (bound when the statement runs, written as an
+    // SQL literal in the text). An attribute of that name is removed first (as RemoveAttribute
+    // does), so a second call replaces the value instead of adding a second item. Conditions
+    // are added by the caller, e.g. AddCondition(column, "=", name).
+    CStmtAttribute *SetLiteral(const QString &name, const Variant &value);
 
     // Left and right are attribute names; a comparison naming an unknown attribute or operator
     // is not added (no error). Returns the entry added, or none.

@@ -2,6 +2,7 @@
 
 #include "VxError.h"
 #include "support/Logging.h"
+#include "support/WaitLoop.h"
 
 #include <QAuthenticator>
 #include <QEventLoop>
@@ -404,7 +405,7 @@ QByteArray CHTTPReqResp::fetch(int timeoutMs)
 
     if (!reply->isFinished()) {
         timer.start();
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        ExecWaitLoop(loop);
     }
     timer.stop();
 

@@ -2,6 +2,7 @@
 
 #include "RegistryStore.h"
 #include "support/Logging.h"
+#include "support/WaitLoop.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -123,7 +124,7 @@ bool waitForChild(std::unique_ptr<QProcess> &process)
     }
 
     // The wait sleeps in the event dispatcher until the child's exit is reported, so the
-    // window stays responsive without costing CPU time.
+    // window keeps painting without costing CPU time; user input waits until it has ended.
     QEventLoop loop;
     QProcess *p = process.get();
     QObject::connect(p, &QProcess::finished, &loop, &QEventLoop::quit);
@@ -136,7 +137,7 @@ bool waitForChild(std::unique_ptr<QProcess> &process)
     {
         const WaiterRegistration registration(&loop);
         if (p->state() != QProcess::NotRunning)
-            loop.exec(); // returns at once when the application is already quitting
+            ExecWaitLoop(loop); // returns at once when the application is already quitting
     }
 
     if (p->state() != QProcess::NotRunning) {

@@ -21,7 +21,8 @@ enum class VxShowMode {
 // Starts the command line and waits until it ends while the event loop keeps running (without
 // polling). Returns false at once when the program cannot be started. The wait also ends when
 // the application quits or RequestStopWaiting() is called; the child then goes on running.
-// Callers guard against re-entry: timers and clicks are handled during the wait.
+// User input is held back during the wait (support/WaitLoop.h); timers still run, so code
+// started by a timer must still guard against re-entry.
 bool RunAndWait(const QString &commandLine, VxShowMode showMode);
 // What a program run by RunProgramAndWait came to. finished is false when the wait ended before
 // the program did (the program then runs on); exitCode is -1 when the program crashed.

@@ -304,8 +304,7 @@ std::unique_ptr<CStmt> CDbTableArchiveMgr::BuildArchiveFilterStmt(const QString 
             ->AddItem(StmtItemKind::Column, QString(), QString::number(number));
         stmt->AddAttribute(ArchiveObjName, true)
             ->AddItem(StmtItemKind::Column, alias, ArchiveObjName);
-        stmt->AddAttribute(QStringLiteral("Val_ObjName"), true)
-            ->AddItem(StmtItemKind::Literal, QString(), objectName);
+        stmt->SetLiteral(QStringLiteral("Val_ObjName"), objectName);
         stmt->AddCondition(ArchiveObjName, QStringLiteral("="), QStringLiteral("Val_ObjName"));
         stmt->AddCondition(QString(), QString(), QString(), StmtCondKind::And);
         stmt->AddAttribute(ArchiveRootId, true)

@@ -260,8 +260,7 @@ void CDbTable::RefreshRecord(const QString &keyNames, bool notify)
         if (Var::isNullOrEmpty(value)) {
             select->AddCondition(name, QString(), QString(), StmtCondKind::IsNull);
         } else {
-            select->AddAttribute(ValPrefix + name, true)
-                ->AddItem(StmtItemKind::Literal, QString(), value);
+            select->SetLiteral(ValPrefix + name, value);
             select->AddCondition(name, QStringLiteral("="), ValPrefix + name);
         }
     }

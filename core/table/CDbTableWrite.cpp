@@ -159,8 +159,7 @@ std::unique_ptr<CStmt> CDbTable::buildWriteStmt(const WriteRecipe &recipe) const
         if (recipe.kind == StmtKind::Insert) {
             stmt->AddValue(ValPrefix + name)->AddItem(StmtItemKind::Literal, QString(), value);
         } else {
-            stmt->AddAttribute(ValPrefix + name, true)
-                ->AddItem(StmtItemKind::Literal, QString(), value);
+            stmt->SetLiteral(ValPrefix + name, value);
             stmt->AddSetPair(name, ValPrefix + name);
         }
     }

@@ -17,8 +17,7 @@ BsAuthComponent::BsAuthComponent(QObject *parent) : CDbTable(parent)
 void BsAuthComponent::OpenByName(const QString &name)
 {
     ClearConditions();
-    Stmt()->RemoveAttribute(ValComponentName);
-    Stmt()->AddAttribute(ValComponentName, true)->AddItem(StmtItemKind::Literal, QString(), name);
+    Stmt()->SetLiteral(ValComponentName, name);
     Stmt()->AddCondition(ComponentName, QStringLiteral("="), ValComponentName);
     Reopen();
 }

@@ -35,7 +35,7 @@ void BsAuthKey::OpenForComponent(const QString &componentName)
         ->AddItem(StmtItemKind::SubStmt, QString(), std::move(sub));
 
     if (m_roleId) {
-        stmt.AddAttribute(ValRoleId, true)->AddItem(StmtItemKind::Literal, QString(), *m_roleId);
+        stmt.SetLiteral(ValRoleId, *m_roleId);
         stmt.AddCondition(KeyRoleId, QStringLiteral("="), ValRoleId);
         stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::And);
     }

@@ -30,7 +30,7 @@ void BsAuthRole::OpenById(std::optional<int> roleId)
     ClearConditions();
     Stmt()->RemoveAttribute(ValRoleId);
     if (roleId) {
-        Stmt()->AddAttribute(ValRoleId, true)->AddItem(StmtItemKind::Literal, QString(), *roleId);
+        Stmt()->SetLiteral(ValRoleId, *roleId);
         Stmt()->AddCondition(RoleId, QStringLiteral("="), ValRoleId);
     } else {
         // The key column is NOT NULL: this matches nothing.

@@ -17,12 +17,6 @@ const QString ConcatedName = QStringLiteral("BsUserConcatedName");
 const QString ValLogin = QStringLiteral("Val_BsUserLogin");
 const QString ValActive = QStringLiteral("Val_BsUserActive");
 const QString ValUserId = QStringLiteral("Val_BsUserId");
-
-void addLiteral(CStmt &stmt, const QString &name, const Variant &value)
-{
-    stmt.RemoveAttribute(name);
-    stmt.AddAttribute(name, true)->AddItem(StmtItemKind::Literal, QString(), value);
-}
 } // namespace
 
 BsUser::BsUser(QObject *parent) : CDbTable(parent)
@@ -43,10 +37,10 @@ void BsUser::OpenByLogin(const QString &login, bool activeOnly)
 {
     CStmt &stmt = *Stmt();
     ClearConditions();
-    addLiteral(stmt, ValLogin, login);
+    stmt.SetLiteral(ValLogin, login);
     stmt.AddCondition(UserLogin, QStringLiteral("="), ValLogin);
     if (activeOnly) {
-        addLiteral(stmt, ValActive, 1);
+        stmt.SetLiteral(ValActive, 1);
         stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::And);
         stmt.AddCondition(UserActive, QStringLiteral("="), ValActive);
     }
@@ -56,7 +50,7 @@ void BsUser::OpenByLogin(const QString &login, bool activeOnly)
 void BsUser::OpenById(int userId)
 {
     ClearConditions();
-    addLiteral(*Stmt(), ValUserId, userId);
+    Stmt()->SetLiteral(ValUserId, userId);
     Stmt()->AddCondition(UserSchema::UserId, QStringLiteral("="), ValUserId);
     Reopen();
 }

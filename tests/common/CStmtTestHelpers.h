@@ -21,9 +21,7 @@ inline CStmtAttribute *column(CStmt &s, const QString &name, const QString &alia
 
 inline CStmtAttribute *literal(CStmt &s, const QString &name, const Variant &value)
 {
-    CStmtAttribute *a = s.AddAttribute(name, true);
-    a->AddItem(StmtItemKind::Literal, QString(), value);
-    return a;
+    return s.SetLiteral(name, value);
 }
 
 inline CStmtAttribute *param(CStmt &s, const QString &name)

@@ -427,6 +427,15 @@ void TestCDbSchema::registeredModulesInOrder()
         QCOMPARE(installer.InstalledVersion(QStringLiteral("Demo")), 2);
         QCOMPARE(installer.InstalledVersion(QStringLiteral("DemoExtra")), 1);
     }
+
+    // Module names are registry names: another letter case is the same module.
+    RegisterDbSchema(CDbSchema(QStringLiteral("dEMO"), 5));
+    QCOMPARE(RegisteredDbSchemas().size(), 2);
+    QCOMPARE(RegisteredDbSchemas().at(0).Version(), 5);
+    // A schema without a module name is refused, not left out silently.
+    QVERIFY_THROWS_EXCEPTION(VxError, RegisterDbSchema(CDbSchema(QString(), 1)));
+    QCOMPARE(RegisteredDbSchemas().size(), 2);
+
     ClearDbSchemas();
     QVERIFY(RegisteredDbSchemas().isEmpty());
 }

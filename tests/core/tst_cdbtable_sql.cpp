@@ -113,8 +113,7 @@ public:
                                               QStringLiteral("ArMarkiert"));
         stmt->AddAttribute(QStringLiteral("ArMarkiert"), true)
             ->AddItem(StmtItemKind::Column, QStringLiteral("m"), QStringLiteral("ArMarkiert"));
-        stmt->AddAttribute(QStringLiteral("Val_ArMarkiert"), true)
-            ->AddItem(StmtItemKind::Literal, QString(), 1);
+        stmt->SetLiteral(QStringLiteral("Val_ArMarkiert"), 1);
         stmt->AddCondition(QStringLiteral("ArMarkiert"), QStringLiteral("="),
                            QStringLiteral("Val_ArMarkiert"));
         return stmt;
@@ -479,7 +478,7 @@ void TestCDbTableSql::readingOperations()
     QCOMPARE(t->RecNo(), 3);
 
     // Narrowing with a condition and reopening.
-    t->Stmt()->AddAttribute("Val_KdId", true)->AddItem(StmtItemKind::Literal, QString(), 2);
+    t->Stmt()->SetLiteral("Val_KdId", 2);
     t->Stmt()->AddCondition("KdId", ">=", "Val_KdId");
     t->Reopen();
     QCOMPARE(t->RecordCount(), 2);
@@ -545,7 +544,7 @@ void TestCDbTableSql::changeLogStates()
         states.clear();
         appendKunde(*t, 2, "Zwei");
         appendKunde(*t, 3, "Drei");
-        t->Stmt()->AddAttribute("Val_KdId", true)->AddItem(StmtItemKind::Literal, QString(), 3);
+        t->Stmt()->SetLiteral("Val_KdId", 3);
         t->Stmt()->AddCondition("KdId", "=", "Val_KdId");
         t->DeleteSelectedRows();
         QCOMPARE(t->LastStatementText(),

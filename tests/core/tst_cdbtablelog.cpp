@@ -257,7 +257,7 @@ void TestCDbTableLog::deletedSelectionIsLogged()
     auto t = CDbTable::CreateForTable(QStringLiteral("TstKunde"));
     CStmt *s = t->Stmt();
     s->AddAttribute("KdId")->AddItem(StmtItemKind::Column, "TstKunde", "KdId");
-    s->AddAttribute("Val_KdId", true)->AddItem(StmtItemKind::Literal, QString(), 1);
+    s->SetLiteral("Val_KdId", 1);
     s->AddCondition("KdId", ">", "Val_KdId");
     t->DeleteSelectedRows();
     QStringList rows = logRows(app);

@@ -202,6 +202,12 @@ void TestCDriverInfo::createDriverInfo()
     QCOMPARE(maria->ClassName(), QStringLiteral("CDriverInfoMySQL"));
     QCOMPARE(maria->DriverName(), QStringLiteral("MariaDB"));
     QCOMPARE(connection.Setup(), maria.get());
+
+    // Class names find their factory as registry names do, without regard to letter case.
+    RegisterDriverInfoClass(QStringLiteral("cdriverinfosqlite"), QStringLiteral("SQLite3"));
+    auto sqlite = CreateDriverInfo(&connection, QStringLiteral("SQLite3"));
+    QVERIFY(sqlite);
+    QCOMPARE(sqlite->ClassName(), QStringLiteral("CDriverInfoSQLite"));
 }
 
 void TestCDriverInfo::descriptionAndConnectionMayDieInEitherOrder()

@@ -96,6 +96,19 @@ void addStatementRows()
                           "WHERE t1.VxPersKtoPersId = ?\r\nORDER BY t1.VxPersKtoId")
         << QVariantList{12};
 
+    QTest::newRow("a literal set again replaces its value instead of adding a second one")
+        << StmtFactory([] {
+               auto s = select("T", "t1");
+               column(*s, "A", "t1");
+               literal(*s, "Val_A", 1);
+               literal(*s, "val_a", QStringLiteral("zwei"));
+               s->AddCondition("A", "=", "Val_A");
+               return s;
+           })
+        << QStringLiteral("SELECT t1.A as A \r\nFROM T t1\r\nWHERE t1.A = 'zwei'\r\n")
+        << QStringLiteral("SELECT t1.A as A \r\nFROM T t1\r\nWHERE t1.A = ?\r\n")
+        << QVariantList{QStringLiteral("zwei")};
+
     QTest::newRow("no attributes select all columns")
         << StmtFactory([] { return select("T", "t1"); })
         << QStringLiteral("SELECT * \r\nFROM T t1\r\n") << QString() << QVariantList();

@@ -11,6 +11,7 @@
 
 #include <QHeaderView>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSignalSpy>
@@ -54,11 +55,23 @@ private slots:
     void ctrlDeleteAlwaysAsks_data();
     void ctrlDeleteAlwaysAsks();
     void markedRowsAreDeletedTogetherOrNotAtAll();
+    void markedRowsDeleteInTheServerTransactionOfASave_data();
+    void markedRowsDeleteInTheServerTransactionOfASave();
     void gridAndDataSetShareTheCurrentRow();
     void inplaceEditorCanBeMadeWritableForCopying();
 
 private:
     CDbTable *konto() { return VxFormFixture::openTable(QStringLiteral("TstKonto"), &m_owner); }
+    // A shown grid with multiple selection over the table, every row marked.
+    CDbGrid *allMarked(CDbTable *table)
+    {
+        auto *grid = new CDbGrid(m_window.get());
+        grid->SetDataSource(new CDataSource(table, &m_owner));
+        grid->SetMultiSelect(true);
+        m_window->show();
+        grid->selectAll();
+        return grid;
+    }
     int storedAccounts() const
     {
         return m_app->value(QStringLiteral("SELECT COUNT(*) FROM TstKonto")).toInt();
@@ -360,12 +373,7 @@ void TestDbGrid::markedRowsAreDeletedTogetherOrNotAtAll()
                                      throw VxError(QStringLiteral("Konto K-300 ist gesperrt."));
                              })),
         DataSetEventKind::Notify);
-    CDataSource source(table, &m_owner);
-    auto *grid = new CDbGrid(m_window.get());
-    grid->SetDataSource(&source);
-    grid->SetMultiSelect(true);
-    m_window->show();
-    grid->selectAll();
+    CDbGrid *grid = allMarked(table);
     QCOMPARE(grid->MarkedRows().size(), 3);
 
     bool failed = false;
@@ -398,6 +406,68 @@ void TestDbGrid::markedRowsAreDeletedTogetherOrNotAtAll()
     grid->DeleteRows(grid->MarkedRows());
     QCOMPARE(storedAccounts(), 1);
     QCOMPARE(table->RecordCount(), 1);
+}
+
+void TestDbGrid::markedRowsDeleteInTheServerTransactionOfASave_data()
+{
+    VxTestDatabases::addRows();
+}
+
+// The deletes begin their server transaction as a save does, through the driver: on SQLite
+// with BEGIN IMMEDIATE, so the write lock is held from the first row on and another program
+// cannot slip in a write between the reads and the first DELETE.
+void TestDbGrid::markedRowsDeleteInTheServerTransactionOfASave()
+{
+    QFETCH(QString, dbKind);
+    m_app.reset(); // the fixture's SQLite database gives way to the one of this row
+    m_app = std::make_unique<VxTestAppDatabase>(dbKind, QList<CDbSchema>{VxFormFixture::schema()});
+    QVERIFY(VxFormFixture::seed(m_app->db()));
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+    QVERIFY(other.isOpen());
+    const auto closeOther = qScopeGuard([&other] {
+        const QString name = other.connectionName();
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    });
+    QSqlQuery otherQuery(other);
+    if (!m_app->isMariaDb())
+        QVERIFY(otherQuery.exec(QStringLiteral("PRAGMA busy_timeout = 0")));
+
+    CDbTable *table = konto();
+    bool checked = false;
+    bool inTransaction = false;
+    bool otherCouldLock = false;
+    int seenByOther = -1;
+    table->Listeners().AddListener(
+        QStringLiteral("BeforeDelete"),
+        CDataSetEventHandler(
+            this, CDataSetNotifyCode([&](CClientDataSet &) {
+                if (checked)
+                    return;
+                checked = true;
+                inTransaction = m_app->connection().InTransaction();
+                QSqlQuery q(other);
+                if (!m_app->isMariaDb() && q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+                    otherCouldLock = true;
+                    q.exec(QStringLiteral("ROLLBACK"));
+                }
+                if (q.exec(QStringLiteral("SELECT COUNT(*) FROM TstKonto")) && q.next())
+                    seenByOther = q.value(0).toInt();
+            })),
+        DataSetEventKind::Notify);
+    CDbGrid *grid = allMarked(table);
+    grid->DeleteRows(grid->MarkedRows());
+
+    QVERIFY(checked);
+    QVERIFY(inTransaction);
+    QVERIFY2(!otherCouldLock, "another connection took the write lock during the delete");
+    QCOMPARE(seenByOther, 3);
+    QVERIFY(!m_app->connection().InTransaction());
+    QVERIFY(otherQuery.exec(QStringLiteral("SELECT COUNT(*) FROM TstKonto")));
+    QVERIFY(otherQuery.next());
+    QCOMPARE(otherQuery.value(0).toInt(), 0);
+    QCOMPARE(table->RecordCount(), 0);
 }
 
 void TestDbGrid::gridAndDataSetShareTheCurrentRow()

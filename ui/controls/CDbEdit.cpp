@@ -2,6 +2,7 @@
 
 #include "CEdit.h"
 #include "CField.h"
+#include "ErrorBoundary.h"
 
 #include <QKeyEvent>
 
@@ -61,12 +62,8 @@ void CDbEdit::OnTextEdited()
 
 void CDbEdit::Commit()
 {
-    try {
-        m_binding->UpdateRecord();
-    } catch (const VxAbort &) {
-    } catch (const VxError &e) {
-        ShowDeferredError(this, e.message());
-    }
+    RunGuarded(
+        this, [this] { m_binding->UpdateRecord(); }, ErrorDisplay::Deferred);
 }
 
 void CDbEdit::mousePressEvent(QMouseEvent *event)

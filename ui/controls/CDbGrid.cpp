@@ -4,7 +4,8 @@
 #include "CField.h"
 #include "CFieldBinding.h"
 #include "CSqlConnection.h"
-#include "UiLogging.h"
+#include "ErrorBoundary.h"
+#include "table/CDbServerTransaction.h"
 #include "table/CDbTable.h"
 
 #include <QContextMenuEvent>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 // --- CDbGridModel ---
 
@@ -462,13 +464,9 @@ void CDbGrid::currentChanged(const QModelIndex &current, const QModelIndex &prev
     if (row >= ds->RecordCount() || (insertRow < 0 && row + 1 == ds->RecNo()))
         return;
     m_syncing = true;
-    try {
-        // By identity: posting a pending insert first moves the rows behind it.
-        ds->GotoBookmark(ds->RecordBookmark(row));
-    } catch (const VxAbort &) {
-    } catch (const VxError &e) {
-        ReportError(e.message());
-    }
+    // By identity: posting a pending insert first moves the rows behind it.
+    RunGuarded(
+        this, [ds, row] { ds->GotoBookmark(ds->RecordBookmark(row)); }, ErrorDisplay::Deferred);
     m_syncing = false;
     SyncCurrentFromDataSet();
 }
@@ -497,7 +495,7 @@ void CDbGrid::SyncCurrentFromDataSet()
 
 void CDbGrid::ReportError(const QString &message)
 {
-    ShowDeferredError(this, message);
+    ShowErrorMessage(this, message, ErrorDisplay::Deferred);
 }
 
 // --- data actions ---
@@ -543,7 +541,7 @@ void CDbGrid::ActionMenuClick(QAction *item)
     if (!item || !ds)
         return;
     const int code = item->data().toInt();
-    try {
+    RunGuarded(window(), [this, ds, code] {
         if (code == DbActionCode(cDbDelete) || code == DbActionCode(cDbArchivate)) {
             const QString question = DbConfirmationText(
                 ds, code == DbActionCode(cDbDelete) ? DeleteQuestion : ArchiveQuestion);
@@ -555,10 +553,7 @@ void CDbGrid::ActionMenuClick(QAction *item)
         }
         if (code != 0)
             DbActionExecute(ds, code);
-    } catch (const VxAbort &) {
-    } catch (const VxError &e) {
-        QMessageBox::critical(window(), QGuiApplication::applicationDisplayName(), e.message());
-    }
+    });
 }
 
 QAction *CDbGrid::ActionForKey(const QKeySequence &key) const
@@ -604,16 +599,20 @@ void CDbGrid::DeleteRows(const QList<CBookmark> &rows)
     const bool ownTransaction = table && !table->InTransaction();
     CSqlConnection *connection = ownTransaction ? table->Connection() : nullptr;
     // The table's own transaction only caches the statements and runs them one by one at
-    // commit; the server transaction around it makes the commit all or nothing.
+    // commit; the server transaction around it makes the commit all or nothing. It is the
+    // same scope a save uses, so it begins the way the driver says (SQLite: BEGIN IMMEDIATE,
+    // which takes the write lock at once instead of failing half-way when another program
+    // wrote meanwhile).
     const bool ownServerTransaction =
         connection && connection->IsConnected() && !connection->InTransaction();
     const CDataSetRows before = ds->CopyRows();
 
     ds->DisableControls();
     const auto enable = qScopeGuard([ds] { ds->EnableControls(); });
+    std::optional<CDbServerTransaction> server;
     try {
         if (ownServerTransaction)
-            connection->StartTransaction();
+            server.emplace(*connection, table->Driver());
         if (ownTransaction)
             table->StartTransaction();
         for (const CBookmark &row : rows) {
@@ -624,16 +623,11 @@ void CDbGrid::DeleteRows(const QList<CBookmark> &rows)
         }
         if (ownTransaction)
             table->CommitTransaction();
-        if (ownServerTransaction)
-            connection->Commit();
+        if (server)
+            server->Commit();
     } catch (...) {
-        if (ownServerTransaction && connection->InTransaction()) {
-            try {
-                connection->Rollback();
-            } catch (const VxError &e) {
-                qCWarning(lcUi) << "rollback after failed delete:" << e.message();
-            }
-        }
+        if (server)
+            server->Rollback();
         if (ownTransaction && table->InTransaction())
             table->RollbackTransaction();
         // A commit that failed half-way leaves the table without its saved rows; the server
@@ -700,10 +694,12 @@ bool CDbGrid::event(QEvent *event)
 void CDbGrid::keyPressEvent(QKeyEvent *event)
 {
     const QKeySequence sequence(event->keyCombination());
-    try {
+    bool handled = false;
+    const bool ok = RunGuarded(window(), [this, event, &sequence, &handled] {
         if (sequence == ctrlDelete && DataSet()) {
             event->accept();
             CtrlDelete();
+            handled = true;
             return;
         }
         if (QAction *action = ActionForKey(sequence)) {
@@ -712,17 +708,12 @@ void CDbGrid::keyPressEvent(QKeyEvent *event)
                 event->accept();
                 ActionMenuClick(action);
                 // F2 also opens the cell editor, as it does without the menu.
-                if (action->data().toInt() != DbActionCode(cDbEdit))
-                    return;
+                handled = action->data().toInt() != DbActionCode(cDbEdit);
             }
         }
-    } catch (const VxAbort &) {
-        return;
-    } catch (const VxError &e) {
-        QMessageBox::critical(window(), QGuiApplication::applicationDisplayName(), e.message());
-        return;
-    }
-    QTableView::keyPressEvent(event);
+    });
+    if (ok && !handled)
+        QTableView::keyPressEvent(event);
 }
 
 void CDbGrid::contextMenuEvent(QContextMenuEvent *event)

@@ -1,6 +1,7 @@
 #include "CDbLookupComboBox.h"
 
 #include "CField.h"
+#include "ErrorBoundary.h"
 
 #include <QKeyEvent>
 
@@ -138,20 +139,20 @@ void CDbLookupComboBox::OnActivated(int row)
 {
     if (m_loading)
         return;
-    try {
-        const Variant key = KeyValue();
-        CField *target = KeyTarget();
-        if (!target || !m_binding->Edit()) {
-            ShowValue();
-            return;
-        }
-        target->SetValue(key);
-    } catch (const VxAbort &) {
+    const bool ok = RunGuarded(
+        this,
+        [this] {
+            const Variant key = KeyValue();
+            CField *target = KeyTarget();
+            if (!target || !m_binding->Edit()) {
+                ShowValue();
+                return;
+            }
+            target->SetValue(key);
+        },
+        ErrorDisplay::Deferred);
+    if (!ok)
         ShowValue();
-    } catch (const VxError &e) {
-        ShowValue();
-        ShowDeferredError(this, e.message());
-    }
 }
 
 void CDbLookupComboBox::keyPressEvent(QKeyEvent *event)
@@ -159,14 +160,14 @@ void CDbLookupComboBox::keyPressEvent(QKeyEvent *event)
     if (!m_nullValueKey.isEmpty() && m_binding->CanModify() &&
         QKeySequence(event->keyCombination()) == m_nullValueKey) {
         event->accept();
-        try {
-            if (m_binding->Edit())
-                if (CField *target = KeyTarget())
-                    target->Clear();
-        } catch (const VxAbort &) {
-        } catch (const VxError &e) {
-            ShowDeferredError(this, e.message());
-        }
+        RunGuarded(
+            this,
+            [this] {
+                if (m_binding->Edit())
+                    if (CField *target = KeyTarget())
+                        target->Clear();
+            },
+            ErrorDisplay::Deferred);
         ShowValue();
         return;
     }

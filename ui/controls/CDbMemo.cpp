@@ -2,6 +2,7 @@
 
 #include "CEdit.h"
 #include "CField.h"
+#include "ErrorBoundary.h"
 
 #include <QKeyEvent>
 
@@ -72,10 +73,6 @@ void CDbMemo::focusOutEvent(QFocusEvent *event)
     QPlainTextEdit::focusOutEvent(event);
     if (!m_binding->Modified())
         return;
-    try {
-        m_binding->UpdateRecord();
-    } catch (const VxAbort &) {
-    } catch (const VxError &e) {
-        ShowDeferredError(this, e.message());
-    }
+    RunGuarded(
+        this, [this] { m_binding->UpdateRecord(); }, ErrorDisplay::Deferred);
 }

@@ -1,7 +1,7 @@
 #include "CDbToolButton.h"
 
 #include "CFieldBinding.h"
-#include "UiLogging.h"
+#include "ErrorBoundary.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -190,7 +190,7 @@ void CDbToolButton::Execute()
     if (!dataSet)
         return;
     const int code = DbActionCode(m_action);
-    try {
+    RunGuarded(window(), [this, dataSet, code] {
         if (m_action == cDbDelete || m_action == cDbArchivate) {
             const QString question = DbConfirmationText(
                 dataSet, m_action == cDbDelete ? DeleteQuestion : ArchiveQuestion);
@@ -200,9 +200,5 @@ void CDbToolButton::Execute()
                 return;
         }
         DbActionExecute(dataSet, code);
-    } catch (const VxAbort &) {
-    } catch (const VxError &e) {
-        qCInfo(lcUi) << "data action" << code << "failed:" << e.message();
-        QMessageBox::critical(window(), QGuiApplication::applicationDisplayName(), e.message());
-    }
+    });
 }

@@ -1,10 +1,7 @@
 #include "CFieldBinding.h"
 
-#include "UiLogging.h"
+#include "ErrorBoundary.h"
 
-#include <QGuiApplication>
-#include <QMessageBox>
-#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -95,11 +92,8 @@ bool CFieldBinding::Edit()
         return true;
     m_editing = true;
     bool ok = false;
-    try {
-        ok = m_source->Edit();
-    } catch (const VxError &e) {
-        ShowDeferredError(m_control, e.message());
-    }
+    RunGuarded(
+        m_control, [this, &ok] { ok = m_source->Edit(); }, ErrorDisplay::Deferred);
     m_editing = false;
     return ok;
 }
@@ -165,20 +159,6 @@ void CFieldBinding::UpdateRecords(CClientDataSet *dataSet)
 // error is shown afterwards.
 void CFieldBinding::OnCheckBrowseMode()
 {
-    try {
-        UpdateRecord();
-    } catch (const VxAbort &) {
-    } catch (const VxError &e) {
-        qCWarning(lcUi) << "pending input not taken over:" << e.message();
-        ShowDeferredError(m_control, e.message());
-    }
-}
-
-void ShowDeferredError(QWidget *parent, const QString &message)
-{
-    QPointer<QWidget> guard(parent);
-    QTimer::singleShot(0, qApp, [guard, message] {
-        QMessageBox::critical(guard ? guard->window() : nullptr,
-                              QGuiApplication::applicationDisplayName(), message);
-    });
+    RunGuarded(
+        m_control, [this] { UpdateRecord(); }, ErrorDisplay::Deferred);
 }

@@ -76,7 +76,3 @@ private:
     bool m_writing = false; // our own write must not reload the control
     bool m_editing = false; // the change that starts the edit must not be reloaded away
 };
-
-// Shows a German error text in a message box once the current event has been handled (from
-// focus changes and data-set notifications a modal box must not run in the middle).
-void ShowDeferredError(QWidget *parent, const QString &message);

@@ -2,56 +2,47 @@
 
 #include "TFrmBase.h"
 
-#include <QHash>
+#include "support/CNamedRegistry.h"
 
 namespace {
-struct Entry
+CNamedRegistry<CFormFactory> &registry()
 {
-    QString name;
-    CFormFactory factory;
-};
-
-QHash<QString, Entry> &registry()
-{
-    static QHash<QString, Entry> classes;
+    static CNamedRegistry<CFormFactory> classes;
     return classes;
 }
 } // namespace
 
 void RegisterFormClass(const QString &className, CFormFactory factory)
 {
-    if (className.isEmpty() || !factory)
-        return;
-    registry().insert(className.toLower(), {className, std::move(factory)});
+    if (factory)
+        registry().Register(className, std::move(factory));
 }
 
 void UnregisterFormClass(const QString &className)
 {
-    registry().remove(className.toLower());
+    registry().Remove(className);
 }
 
 bool IsFormClassRegistered(const QString &className)
 {
-    return !className.isEmpty() && registry().contains(className.toLower());
+    return registry().Contains(className);
 }
 
 QStringList RegisteredFormClasses()
 {
-    QStringList names;
-    for (const Entry &e : std::as_const(registry()))
-        names << e.name;
+    QStringList names = registry().Names();
     names.sort(Qt::CaseInsensitive);
     return names;
 }
 
 TFrmBase *CreateFormByClassName(const QString &className, QWidget *owner)
 {
-    const auto it = registry().constFind(className.toLower());
-    if (it == registry().constEnd())
+    const std::optional<CFormFactory> factory = registry().Find(className);
+    if (!factory)
         return nullptr;
-    TFrmBase *form = it->factory(owner);
+    TFrmBase *form = (*factory)(owner);
     if (form)
-        form->SetClassName(it->name);
+        form->SetClassName(registry().Spelling(className));
     return form;
 }
 

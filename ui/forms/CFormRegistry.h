@@ -15,8 +15,9 @@ using CFormFactory = std::function<TFrmBase *(QWidget *owner)>;
 
 // The form classes the program can open by name (menu items, side-bar entries and links
 // carry class names). Each module registers its forms once at start with explicit calls, so
-// that the linker cannot drop a registration; a second registration of a name replaces the
-// first. Names compare without regard to letter case.
+// that the linker cannot drop a registration. A CNamedRegistry: names compare without regard
+// to letter case, a second registration of a name replaces the factory, and the spelling of
+// the first registration is the form's class name.
 void RegisterFormClass(const QString &className, CFormFactory factory);
 template <class T> void RegisterFormClass(const QString &className)
 {

@@ -4,11 +4,13 @@
 #include "CEdit.h"
 #include "CFieldBinding.h"
 #include "CFormRegistry.h"
+#include "ErrorBoundary.h"
 #include "UiLogging.h"
 #include "app/CAuthRights.h"
 #include "print/CPrintRunner.h"
 #include "support/ProcessUtils.h"
 #include "support/TextUtils.h"
+#include "support/WaitLoop.h"
 #include "table/CDbTable.h"
 
 #include <QApplication>
@@ -799,19 +801,9 @@ void TFrmBase::GetXslName(QString &name)
 
 // --- window events ---
 
-void TFrmBase::ReportError(const QString &message)
-{
-    QMessageBox::critical(this, messageTitle(), message);
-}
-
 void TFrmBase::FormActivate()
 {
-    try {
-        ActivateSource(m_currentSource);
-    } catch (const VxAbort &) {
-    } catch (const VxError &e) {
-        ReportError(e.message());
-    }
+    RunGuarded(this, [this] { ActivateSource(m_currentSource); });
     if (isVisible() && m_pageControl && m_pageControl->currentIndex() == 0)
         if (CDbGrid *grid = OverviewGrid(); grid && ControlCanFocus(grid))
             grid->setFocus();
@@ -900,12 +892,7 @@ void TFrmBase::Minimised()
 
 void TFrmBase::Restored()
 {
-    try {
-        ActivateSource(m_currentSource);
-    } catch (const VxAbort &) {
-    } catch (const VxError &e) {
-        ReportError(e.message());
-    }
+    RunGuarded(this, [this] { ActivateSource(m_currentSource); });
 }
 
 void TFrmBase::closeEvent(QCloseEvent *event)
@@ -915,20 +902,13 @@ void TFrmBase::closeEvent(QCloseEvent *event)
 
 void TFrmBase::FormClose(QCloseEvent *event)
 {
-    try {
+    // A record that could not be saved keeps the form open with the user's input.
+    const bool left = RunGuarded(this, [this] {
         for (TFrmBase *child : ChildForms())
             CloseChildForm(child, 0);
         ActivateSource(nullptr);
-    } catch (const VxAbort &) {
-        event->ignore();
-        return;
-    } catch (const VxError &e) {
-        // The record could not be saved: the form stays open with the user's input.
-        ReportError(e.message());
-        event->ignore();
-        return;
-    }
-    event->accept();
+    });
+    event->setAccepted(left);
 }
 
 void TFrmBase::showEvent(QShowEvent *event)
@@ -1071,7 +1051,9 @@ void ExportForm(TFrmBase *form, const QString &fileName)
             return;
         target = CPrintRunner::ExportFileName(dialog.selectedFiles().constFirst());
     }
-    QCoreApplication::processEvents();
+    // The closed dialog disappears before the export runs; nothing the user clicks
+    // meanwhile starts before the export is done.
+    ProcessEventsWithoutInput();
     form->Export(target);
     if (QFileInfo::exists(target))
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath()));

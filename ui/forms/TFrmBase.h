@@ -297,7 +297,6 @@ private:
     void Minimised();
     void Restored();
     void OverviewGridTitleClick(int column);
-    void ReportError(const QString &message);
 
     QPointer<QWidget> m_owner;
     QString m_className;

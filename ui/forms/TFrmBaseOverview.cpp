@@ -3,6 +3,7 @@
 #include "CDataSource.h"
 #include "CDbGrid.h"
 #include "CEdit.h"
+#include "ErrorBoundary.h"
 #include "print/CPrintDocument.h"
 #include "support/TextUtils.h"
 #include "table/CDbTable.h"
@@ -143,12 +144,7 @@ void TFrmBase::OverviewGridTitleClick(int column)
     const QString field = grid->ColumnFieldName(column);
     if (field.isEmpty())
         return;
-    try {
-        table->SortBy(field, false);
-    } catch (const VxAbort &) {
-    } catch (const VxError &e) {
-        ReportError(e.message());
-    }
+    RunGuarded(this, [table, &field] { table->SortBy(field, false); });
 }
 
 bool TFrmBase::eventFilter(QObject *watched, QEvent *event)

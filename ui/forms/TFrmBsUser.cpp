@@ -3,6 +3,7 @@
 #include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "CDbLookupComboBox.h"
+#include "ErrorBoundary.h"
 #include "app/CAppManager.h"
 #include "persons/VxParam.h"
 #include "print/CPrintDocument.h"
@@ -53,8 +54,7 @@ TFrmBsUser::TFrmBsUser(QWidget *owner) : TFrmBase(owner)
                             CoreSchema::TrueFalseDesc, CFieldType::Text, m_trueFalse, 50);
     // Only employee users; fixed, so that a query on the form cannot lift it.
     CStmt &stmt = *m_user->Stmt();
-    stmt.RemoveAttribute(ValEmployee);
-    stmt.AddAttribute(ValEmployee, true)->AddItem(StmtItemKind::Literal, QString(), 1);
+    stmt.SetLiteral(ValEmployee, 1);
     stmt.AddCondition(UserEmployee, QStringLiteral("="), ValEmployee, StmtCondKind::Compare, true);
 
     m_roles = new BsAuthRole(this);
@@ -120,11 +120,13 @@ void TFrmBsUser::ShowActive()
 void TFrmBsUser::chkActiveClick()
 {
     const bool checked = chkActive->isChecked();
-    if (!m_srcUser->Edit()) {
+    const bool written = RunGuarded(this, [this, checked] {
+        if (m_srcUser->Edit())
+            m_user->FieldByName(UserActive).SetValue(checked ? 1 : 0);
+    });
+    // A refused edit leaves the box showing the stored value.
+    if (!written || !m_user->IsEditing())
         ShowActive();
-        return;
-    }
-    m_user->FieldByName(UserActive).SetValue(checked ? 1 : 0);
 }
 
 void TFrmBsUser::GetPrintXml(QString &xml)

@@ -2,6 +2,7 @@
 
 #include "CDbEdit.h"
 #include "CDbGrid.h"
+#include "ErrorBoundary.h"
 #include "VxError.h"
 #include "app/CAuthRights.h"
 #include "sql/CStmt.h"
@@ -124,7 +125,10 @@ void TFrmVxBenutzerMenue::chkIstAllgClick()
         ShowIstAllg();
         return;
     }
-    m_table->FieldByName(MenuIstAllg).SetValue(chkIstAllg->isChecked() ? 1 : 0);
+    const bool checked = chkIstAllg->isChecked();
+    if (!RunGuarded(
+            this, [this, checked] { m_table->FieldByName(MenuIstAllg).SetValue(checked ? 1 : 0); }))
+        ShowIstAllg();
 }
 
 void TFrmVxBenutzerMenue::btnPfadClick()
@@ -133,5 +137,5 @@ void TFrmVxBenutzerMenue::btnPfadClick()
         return;
     const QString file = m_fileChooser(this);
     if (!file.isEmpty())
-        m_table->FieldByName(MenuPfad).SetValue(file);
+        RunGuarded(this, [this, &file] { m_table->FieldByName(MenuPfad).SetValue(file); });
 }

@@ -2,6 +2,7 @@
 
 #include "CDbToolButton.h"
 #include "CFormRegistry.h"
+#include "ErrorBoundary.h"
 #include "TFrmBase.h"
 #include "UiLogging.h"
 #include "VxError.h"
@@ -401,7 +402,7 @@ void TFrmMain::actMenuItemsExecute(QAction *item)
                                  FormNotAvailableText);
         return;
     }
-    try {
+    RunGuarded(this, [this, perm] {
         TFrmBase *form = CreateChildByClassName(perm->formClassName);
         if (!form)
             return;
@@ -420,10 +421,7 @@ void TFrmMain::actMenuItemsExecute(QAction *item)
             m_mdiArea->setActiveSubWindow(sub);
         form->FormActivate();
         RebuildWindowMenu();
-    } catch (const VxAbort &) {
-    } catch (const VxError &error) {
-        ReportError(error.message());
-    }
+    });
 }
 
 // --- children ---
@@ -655,36 +653,19 @@ void TFrmMain::tbtnAcceptClick()
     TFrmBase *child = ActiveChild();
     if (!child || !child->CallerForm())
         return;
-    try {
-        child->CallerForm()->CloseChildForm(child, 1);
-    } catch (const VxAbort &) {
-    } catch (const VxError &error) {
-        ReportError(error.message());
-    }
+    RunGuarded(this, [child] { child->CallerForm()->CloseChildForm(child, 1); });
 }
 
 void TFrmMain::tbtnPrintClick()
 {
-    if (TFrmBase *child = ActiveChild()) {
-        try {
-            PrintForm(child);
-        } catch (const VxAbort &) {
-        } catch (const VxError &error) {
-            ReportError(error.message());
-        }
-    }
+    if (TFrmBase *child = ActiveChild())
+        RunGuarded(this, [child] { PrintForm(child); });
 }
 
 void TFrmMain::tbtnXlsClick()
 {
-    if (TFrmBase *child = ActiveChild()) {
-        try {
-            ExportForm(child, QString());
-        } catch (const VxAbort &) {
-        } catch (const VxError &error) {
-            ReportError(error.message());
-        }
-    }
+    if (TFrmBase *child = ActiveChild())
+        RunGuarded(this, [child] { ExportForm(child, QString()); });
 }
 
 bool TFrmMain::ShowingArchived() const
@@ -714,18 +695,10 @@ void TFrmMain::tbtnArchiveOffClick()
 void TFrmMain::RefreshArchiveView()
 {
     const bool shown = ShowingArchived();
-    try {
+    RunGuarded(this, [shown] {
         if (CDbTableInstanceMgr *tables = GetAppManager()->GetTableInstanceMgr())
             tables->RefreshAllTables(shown);
-    } catch (const VxError &error) {
-        ReportError(error.message());
-    }
+    });
     tbtnArchiveOff->setEnabled(!shown);
     tbtnArchiveOn->setEnabled(shown);
-}
-
-void TFrmMain::ReportError(const QString &message)
-{
-    qCWarning(lcUi) << "main window:" << message;
-    QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), message);
 }

@@ -160,7 +160,6 @@ private:
     void ChildDestroyed();
     void DisableFormButtons();
     bool ShowingArchived() const;
-    void ReportError(const QString &message);
 
     QMdiArea *m_mdiArea = nullptr;
     QList<QLabel *> m_statusPanels;

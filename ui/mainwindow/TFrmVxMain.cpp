@@ -1,5 +1,7 @@
 #include "TFrmVxMain.h"
 
+#include "ErrorBoundary.h"
+
 #include "CFormRegistry.h"
 #include "CMainMenuTable.h"
 #include "CSqlConnection.h"
@@ -37,12 +39,6 @@ TFrmVxMain::DueFollowUpsFilter &dueFilterSlot()
 {
     static TFrmVxMain::DueFollowUpsFilter filter;
     return filter;
-}
-
-void addLiteral(CStmt &stmt, const QString &name, const Variant &value)
-{
-    stmt.RemoveAttribute(name);
-    stmt.AddAttribute(name, true)->AddItem(StmtItemKind::Literal, QString(), value);
 }
 
 // The tables whose rows may reference files by path, in the order they are moved.
@@ -131,16 +127,16 @@ void TFrmVxMain::BuildMenus()
     mnuItmAdjustNumberInc = tools->addAction(QStringLiteral("Nummernkreise überprüfen/anpassen"));
     mnuItmAdjustNumberInc->setObjectName(QStringLiteral("mnuItmAdjustNumberInc"));
     connect(mnuItmAdjustNumberInc, &QAction::triggered, this,
-            [this] { RunGuarded([this] { mnuItmAdjustNumberIncClick(); }); });
+            [this] { RunGuarded(this, [this] { mnuItmAdjustNumberIncClick(); }); });
     mnuItmTransferFilesToDB =
         tools->addAction(QStringLiteral("Dateien mit Referenzen in DB speichern"));
     mnuItmTransferFilesToDB->setObjectName(QStringLiteral("mnuItmTransferFilesToDB"));
     connect(mnuItmTransferFilesToDB, &QAction::triggered, this,
-            [this] { RunGuarded([this] { mnuItmTransferFilesToDBClick(); }); });
+            [this] { RunGuarded(this, [this] { mnuItmTransferFilesToDBClick(); }); });
     mnuItmWVLAblauf = tools->addAction(QStringLiteral("Wiedervorlagen für Vertragsabläufe"));
     mnuItmWVLAblauf->setObjectName(QStringLiteral("mnuItmWVLAblauf"));
     connect(mnuItmWVLAblauf, &QAction::triggered, this,
-            [this] { RunGuarded([this] { mnuItmWVLAblaufClick(); }); });
+            [this] { RunGuarded(this, [this] { mnuItmWVLAblaufClick(); }); });
     QMenu *samples = menus.value(QStringLiteral("mnuBeispiele"));
     QAction *sampleFolder = samples->addAction(QStringLiteral("Beispielmappe"));
     sampleFolder->setObjectName(QStringLiteral("mnuBeispielmappe"));
@@ -229,7 +225,7 @@ void TFrmVxMain::BuildUserAppsMenu()
     auto table = CDbTable::CreateForTable(MenuTable, false, false);
     table->SelectAllColumns(true);
     CStmt &stmt = *table->Stmt();
-    addLiteral(stmt, ValHost, GetLocalHostName());
+    stmt.SetLiteral(ValHost, GetLocalHostName());
     stmt.AddCondition(MenuHost, QStringLiteral("="), ValHost);
     stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::Or);
     stmt.AddCondition(MenuHost, QString(), QString(), StmtCondKind::IsNull);
@@ -352,7 +348,7 @@ void TFrmVxMain::showEvent(QShowEvent *event)
     if (!m_firstShow)
         return;
     m_firstShow = false;
-    RunGuarded([this] { ShowDueFollowUps(); });
+    RunGuarded(this, [this] { ShowDueFollowUps(); });
 }
 
 bool TFrmVxMain::event(QEvent *event)
@@ -406,7 +402,7 @@ int TFrmVxMain::mnuItmTransferFilesToDBClick()
         auto table = CDbTable::CreateForTable(transfer.table, true, true);
         table->SelectAllColumns(true);
         const QString valName = QStringLiteral("Val_") + transfer.flagColumn;
-        addLiteral(*table->Stmt(), valName, transfer.referencedValue);
+        table->Stmt()->SetLiteral(valName, transfer.referencedValue);
         table->Stmt()->AddCondition(transfer.flagColumn, QStringLiteral("="), valName);
         table->Reopen();
         for (table->First(); !table->Eof(); table->Next()) {
@@ -452,17 +448,6 @@ void TFrmVxMain::mnuItmWVLAblaufClick()
             table->Edit();
             table->Post();
         }
-    }
-}
-
-void TFrmVxMain::RunGuarded(const std::function<void()> &work)
-{
-    try {
-        work();
-    } catch (const VxAbort &) {
-    } catch (const VxError &error) {
-        qCWarning(lcUi) << "main window:" << error.message();
-        QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), error.message());
     }
 }
 

@@ -76,7 +76,6 @@ private:
                        const QString &className);
     bool ConfirmUserApp(const QString &entryKey, const CUserAppCommand &command);
     void OpenSampleFile(const QString &fileName);
-    void RunGuarded(const std::function<void()> &work);
 
     QHash<QAction *, QString> m_itemClasses;
     bool m_firstShow = true;

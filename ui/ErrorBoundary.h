@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// The error boundary of the user interface. Core and domain code raise VxError with a German
+// message for the user, or VxAbort to end an action silently (the user cancelled or has been
+// told already). Every slot, event handler or action that calls such code runs it through
+// RunGuarded, so that no exception reaches Qt's event loop:
+// - VxError: the message is logged and shown in a message box over the parent;
+// - VxAbort: nothing is shown;
+// - any other exception: a German message that something unexpected happened.
+//
+// Deferred display is for code that runs inside a data set's notification, a focus change or a
+// control's key handling: a modal box opened there would run an event loop in the middle of
+// the event being handled, so the box opens from the event loop right after.
+enum class ErrorDisplay : quint8 { Now, Deferred };
+
+// Runs the work; true when it ran to its end, false when it raised (shown or silent).
+bool RunGuarded(QWidget *parent, const std::function<void()> &work,
+                ErrorDisplay display = ErrorDisplay::Now);
+
+// Shows a message the way RunGuarded shows a VxError (for errors reported by signal).
+void ShowErrorMessage(QWidget *parent, const QString &message,
+                      ErrorDisplay display = ErrorDisplay::Now);
