@@ -10,7 +10,8 @@ CDbSchema CurrencyDbSchema()
     // Codes compare without regard to letter case, as the index-currency parameter names one.
     schema.AddTable(WhrgTable)
         .Column({.name = WhrgId, .type = CDbType::Integer(), .notNull = true})
-        .Column({.name = WhrgKuerzel, .type = CDbType::Text(10), .notNull = true, .ignoreCase = true})
+        .Column(
+            {.name = WhrgKuerzel, .type = CDbType::Text(10), .notNull = true, .ignoreCase = true})
         .Column({.name = WhrgZeichen, .type = CDbType::Text(10)})
         .Column({.name = WhrgBez, .type = CDbType::Text(50)})
         // Units of the currency a rate refers to; 0, less or none count as 1.

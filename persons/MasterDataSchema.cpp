@@ -25,8 +25,11 @@ void addIntervals(CDbSchema &schema)
 {
     // Once and yearly are fixed ids the code names; the others lie between by length.
     const QList<std::tuple<int, const char *, int>> rows{
-        {IntervallEinmalig, "einmalig", 0}, {2, "monatlich", 1},         {3, "vierteljährlich", 3},
-        {4, "halbjährlich", 6},             {IntervallJaehrlich, "jährlich", 12},
+        {IntervallEinmalig, "einmalig", 0},
+        {2, "monatlich", 1},
+        {3, "vierteljährlich", 3},
+        {4, "halbjährlich", 6},
+        {IntervallJaehrlich, "jährlich", 12},
     };
     for (const auto &[id, name, months] : rows)
         schema.AddSeedRow(IntervallTable, {{IntervallId, id},
@@ -41,7 +44,8 @@ void addContractKinds(CDbSchema &schema)
     const QList<std::pair<int, const char *>> groups{
         {1, "Vermögen"}, {2, "Verbindlichkeiten"}, {3, "Sonstige Verträge"}};
     for (const auto &[id, name] : groups)
-        schema.AddSeedRow(BetArtGrpTable, {{BetTypGrpId, id}, {BetTypGrpBez, QString::fromUtf8(name)}});
+        schema.AddSeedRow(BetArtGrpTable,
+                          {{BetTypGrpId, id}, {BetTypGrpBez, QString::fromUtf8(name)}});
 
     struct Kind
     {
@@ -169,7 +173,10 @@ CDbSchema MasterDataDbSchema()
         .Column(text(RisikoBez, 50))
         .PrimaryKey({RisikoId});
 
-    schema.AddTable(EAArtTable).Column(key(EAArtId)).Column(text(EAArtBez, 50)).PrimaryKey({EAArtId});
+    schema.AddTable(EAArtTable)
+        .Column(key(EAArtId))
+        .Column(text(EAArtBez, 50))
+        .PrimaryKey({EAArtId});
     // Users add groups of their own; VxEASonstGrpBenutzer tells them from the system's.
     schema.AddTable(EAGrpTable)
         .Column(key(EAGrpId))
@@ -186,7 +193,8 @@ CDbSchema MasterDataDbSchema()
 
     schema.AddTable(KUWertTable)
         .Column(key(KUWertId))
-        .Column({.name = KUWertKurzbez, .type = CDbType::Text(10), .notNull = true, .ignoreCase = true})
+        .Column(
+            {.name = KUWertKurzbez, .type = CDbType::Text(10), .notNull = true, .ignoreCase = true})
         .Column(text(KUWertBez, 50))
         .PrimaryKey({KUWertId});
 
@@ -199,7 +207,8 @@ CDbSchema MasterDataDbSchema()
         .Column({.name = FsTabelleId, .type = CDbType::Integer(), .notNull = true})
         .Column({.name = FsFremdId, .type = CDbType::Text(100), .notNull = true})
         .PrimaryKey({FsId})
-        .UniqueIndex(QStringLiteral("VxFremdschluessel_Lokal"), {FsTabelleName, FsHKId, FsTabelleId})
+        .UniqueIndex(QStringLiteral("VxFremdschluessel_Lokal"),
+                     {FsTabelleName, FsHKId, FsTabelleId})
         .Index(QStringLiteral("VxFremdschluessel_Fremd"), {FsTabelleName, FsHKId, FsFremdId});
 
     addIntervals(schema);

@@ -267,8 +267,9 @@ void clearReservedIds(QSqlDatabase &db, const CDriverInfo &driver)
         singleValue(db, QStringLiteral("SELECT MAX(%1) FROM %2").arg(id, table)).toLongLong();
     if (highest <= 0)
         return;
+    // Above every key and above the reserved range, so that no moved key meets another.
     exec(db, QStringLiteral("UPDATE %1 SET %2 = %2 + ? WHERE %2 <= ?").arg(table, id),
-         {highest, ReservedIds});
+         {std::max<qint64>(highest, ReservedIds), ReservedIds});
     const qint64 top = std::max<qint64>(
         ReservedIds,
         singleValue(db, QStringLiteral("SELECT MAX(%1) FROM %2").arg(id, table)).toLongLong());

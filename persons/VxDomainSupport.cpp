@@ -60,8 +60,8 @@ std::unique_ptr<CStmt> keyMapStatement(const QString &resultColumn, const QStrin
         if (!stmt->FindAttribute(column))
             stmt->AddAttribute(column, true)->AddItem(StmtItemKind::Column, FsTable, column);
         const QString val = QStringLiteral("Val_") + column;
-        stmt->AddAttribute(val, true)
-            ->AddItem(StmtItemKind::Literal, QString(), VxPreparedRead::Arg(argument));
+        stmt->AddAttribute(val, true)->AddItem(StmtItemKind::Literal, QString(),
+                                               VxPreparedRead::Arg(argument));
         stmt->AddCondition(column, QStringLiteral("="), val);
     }
     stmt->AddSort(FsId);
@@ -102,8 +102,8 @@ QString RequireWorkingDir()
                                      "Bitte korrigieren Sie den Parameter „%2“.")
                           .arg(folder, WorkingDirParam));
     if (!QDir().mkpath(folder))
-        throw VxError(QStringLiteral("Das Arbeitsverzeichnis „%1“ kann nicht angelegt werden.")
-                          .arg(folder));
+        throw VxError(
+            QStringLiteral("Das Arbeitsverzeichnis „%1“ kann nicht angelegt werden.").arg(folder));
     return QDir::cleanPath(folder);
 }
 
@@ -137,11 +137,11 @@ double GetForecastRateParam(int assetKindId)
 QString GetPriceSourceParamName(int securityTypeId)
 {
     static const QHash<int, QString> names{
-        {1, QStringLiteral("PrmKUQAF")},     {2, QStringLiteral("PrmKUQDF")},
-        {4, QStringLiteral("PrmKUQRF")},     {5, QStringLiteral("PrmKUQGMF")},
-        {6, QStringLiteral("PrmKUQMF")},     {7, QStringLiteral("PrmKUQIF")},
-        {8, QStringLiteral("PrmKUQFF")},     {9, QStringLiteral("PrmKUQHF")},
-        {10, QStringLiteral("PrmKUQFVW")},   {11, QStringLiteral("PrmKUQAktien")},
+        {1, QStringLiteral("PrmKUQAF")},           {2, QStringLiteral("PrmKUQDF")},
+        {4, QStringLiteral("PrmKUQRF")},           {5, QStringLiteral("PrmKUQGMF")},
+        {6, QStringLiteral("PrmKUQMF")},           {7, QStringLiteral("PrmKUQIF")},
+        {8, QStringLiteral("PrmKUQFF")},           {9, QStringLiteral("PrmKUQHF")},
+        {10, QStringLiteral("PrmKUQFVW")},         {11, QStringLiteral("PrmKUQAktien")},
         {12, QStringLiteral("PrmKUQZertifikate")},
     };
     return names.value(securityTypeId);
@@ -151,17 +151,17 @@ QString GetPriceSourceParamName(int securityTypeId)
 
 int FindLocalIdByForeignId(int originId, const QString &tableName, const QString &foreignId)
 {
-    const Variant id = firstValue(
-        QStringLiteral("VxFremdschluessel.Lokal"),
-        [] { return keyMapStatement(FsTabelleId, FsFremdId); }, {tableName, originId, foreignId});
+    const Variant id = firstValue(QStringLiteral("VxFremdschluessel.Lokal"),
+                                  [] { return keyMapStatement(FsTabelleId, FsFremdId); },
+                                  {tableName, originId, foreignId});
     return Var::isNull(id) ? 0 : int(Var::toInt64(id));
 }
 
 QString FindForeignIdByLocalId(int originId, int localId, const QString &tableName)
 {
-    const Variant id = firstValue(
-        QStringLiteral("VxFremdschluessel.Fremd"),
-        [] { return keyMapStatement(FsFremdId, FsTabelleId); }, {tableName, originId, localId});
+    const Variant id = firstValue(QStringLiteral("VxFremdschluessel.Fremd"),
+                                  [] { return keyMapStatement(FsFremdId, FsTabelleId); },
+                                  {tableName, originId, localId});
     return Var::isNull(id) ? QString() : id.toString();
 }
 
@@ -191,7 +191,8 @@ void AddForeignKeyMapping(int originId, int localId, const QString &tableName,
     map->Post();
 }
 
-// --- mails ----------------------------------------------------------------------------------------
+// --- mails
+// ----------------------------------------------------------------------------------------
 
 QString GetMailNoteText(const VxMailRecord &mail)
 {
@@ -221,14 +222,15 @@ QString SaveToWorkingDir(const QString &fileName, const QByteArray &data)
     MakeUniqueFileName(folder, name);
     const QString path = QDir(folder).filePath(name);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(data) != data.size() || !file.flush())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size() ||
+        !file.flush())
         throw VxError(QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2")
                           .arg(path, file.errorString()));
     return path;
 }
 
-// --- Office documents of persons ------------------------------------------------------------------
+// --- Office documents of persons
+// ------------------------------------------------------------------
 
 bool FindOleServerEntry(const QList<VxPersOleServerRef> &entries, int highestIndex,
                         const QObject *server, VxPersOleServerRef *entry)

@@ -47,7 +47,8 @@ QString FindForeignIdByLocalId(int originId, int localId, const QString &tableNa
 void AddForeignKeyMapping(int originId, int localId, const QString &tableName,
                           const QString &foreignId);
 
-// --- mails ----------------------------------------------------------------------------------------
+// --- mails
+// ----------------------------------------------------------------------------------------
 
 struct VxMailAttachment
 {
@@ -73,7 +74,8 @@ QByteArray ReadMailAttachment(const VxMailAttachment &attachment);
 // lands in the working folder. Raises VxError as RequireWorkingDir and when writing fails.
 QString SaveToWorkingDir(const QString &fileName, const QByteArray &data);
 
-// --- Office documents of persons ------------------------------------------------------------------
+// --- Office documents of persons
+// ------------------------------------------------------------------
 
 // A document or mail opened in an Office program for a person.
 struct VxPersOleServerRef

@@ -53,8 +53,8 @@ Variant lookup(const QString &table, const QString &keyColumn, const Variant &ke
             stmt->AddAttribute(resultColumn)->AddItem(StmtItemKind::Column, table, resultColumn);
             stmt->AddAttribute(keyColumn, true)->AddItem(StmtItemKind::Column, table, keyColumn);
             const QString val = QStringLiteral("Val_") + keyColumn;
-            stmt->AddAttribute(val, true)
-                ->AddItem(StmtItemKind::Literal, QString(), VxPreparedRead::Arg(0));
+            stmt->AddAttribute(val, true)->AddItem(StmtItemKind::Literal, QString(),
+                                                   VxPreparedRead::Arg(0));
             stmt->AddCondition(keyColumn, QStringLiteral("="), val);
             return stmt;
         },
@@ -125,8 +125,7 @@ double GrowthRateByYears(int fromYear, int toYear, double startValue, double end
     return GrowthRateForYears(double(toYear) - double(fromYear), startValue, endValue);
 }
 
-double GrowthRateBetween(const QDate &date1, const QDate &date2, double startValue,
-                         double endValue)
+double GrowthRateBetween(const QDate &date1, const QDate &date2, double startValue, double endValue)
 {
     return GrowthRateForYears(YearSpan(date1, date2), startValue, endValue);
 }

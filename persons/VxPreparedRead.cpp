@@ -20,7 +20,7 @@ const QString MarkerPrefix = QStringLiteral("\x01VxPreparedRead.Arg.");
 struct Statement
 {
     QString sql;
-    QVariantList values; // bound values in placeholder order; markers where an argument goes
+    QVariantList values;   // bound values in placeholder order; markers where an argument goes
     QList<int> argumentAt; // per placeholder: the argument number, -1 for a fixed value
     std::unique_ptr<QSqlQuery> query;
     bool prepared = false;
@@ -82,8 +82,8 @@ Statement build(const VxPreparedRead::Builder &builder)
     s.sql = bound.sql;
     s.values = bound.values;
     for (const QVariant &value : bound.values) {
-        const QString text = value.metaType() == QMetaType::fromType<QString>() ? value.toString()
-                                                                               : QString();
+        const QString text =
+            value.metaType() == QMetaType::fromType<QString>() ? value.toString() : QString();
         s.argumentAt << (text.startsWith(MarkerPrefix) ? text.mid(MarkerPrefix.size()).toInt()
                                                        : -1);
     }

@@ -191,8 +191,8 @@ Money VxWhrg::convert(const QDate &date, Money amount, bool intoIndex)
     if (!(rate > 0.0))
         throw VxError(MissingRateText.arg(GetCode(), CFormatSettings::german().formatDate(date)));
     const double units = GetUnits();
-    const double value = intoIndex ? amount.toDouble() * rate / units
-                                   : amount.toDouble() / rate * units;
+    const double value =
+        intoIndex ? amount.toDouble() * rate / units : amount.toDouble() / rate * units;
     return RoundToMoney(value, Money::Places);
 }
 
@@ -209,8 +209,8 @@ Money VxWhrg::FromIndexCurrency(const QDate &date, Money amount)
 VxWhrgKurs *VxWhrg::GetRates()
 {
     if (!m_rates)
-        m_rates = static_cast<VxWhrgKurs *>(AddRelatedTable(KursTable, KursWhrgId, WhrgId,
-                                                           KursTable));
+        m_rates =
+            static_cast<VxWhrgKurs *>(AddRelatedTable(KursTable, KursWhrgId, WhrgId, KursTable));
     return m_rates;
 }
 

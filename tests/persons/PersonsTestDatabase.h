@@ -55,8 +55,8 @@ public:
     {
         QString literal = QStringLiteral("NULL");
         if (!value.isNull())
-            literal = u'\'' + QString(value).replace(QStringLiteral("'"), QStringLiteral("''")) +
-                      u'\'';
+            literal =
+                u'\'' + QString(value).replace(QStringLiteral("'"), QStringLiteral("''")) + u'\'';
         return exec({QStringLiteral("UPDATE VxParam SET VxParamWert = %1 WHERE VxParamName = "
                                     "'%2' AND VxParamMitarbId IS NULL")
                          .arg(literal, name)});

@@ -40,27 +40,26 @@ void TestParamReads::conversions_data()
     const QVariant unset;
     QTest::newRow("Null") << Var::null() << unset << unset << unset << unset;
     QTest::newRow("empty text") << Variant(QString("")) << unset << unset << unset << unset;
-    QTest::newRow("one") << Variant("1") << QVariant(true) << QVariant(1) << QVariant(1.0)
-                         << unset;
+    QTest::newRow("one") << Variant("1") << QVariant(true) << QVariant(1) << QVariant(1.0) << unset;
     QTest::newRow("zero") << Variant("0") << QVariant(false) << QVariant(0) << QVariant(0.0)
                           << unset;
     QTest::newRow("True") << Variant("True") << QVariant(true) << unset << unset << unset;
-    QTest::newRow("TRUE in capitals") << Variant("TRUE") << QVariant(true) << unset << unset
-                                      << unset;
+    QTest::newRow("TRUE in capitals")
+        << Variant("TRUE") << QVariant(true) << unset << unset << unset;
     QTest::newRow("Wahr") << Variant("Wahr") << QVariant(true) << unset << unset << unset;
     QTest::newRow("falsch") << Variant("falsch") << QVariant(false) << unset << unset << unset;
-    QTest::newRow("unconvertible text") << Variant("vielleicht") << unset << unset << unset
-                                        << unset;
-    QTest::newRow("German decimal") << Variant("1,5") << QVariant(true) << unset
-                                    << QVariant(1.5) << unset;
-    QTest::newRow("German thousands") << Variant("1.234,5") << QVariant(true) << unset
-                                      << QVariant(1234.5) << unset;
+    QTest::newRow("unconvertible text")
+        << Variant("vielleicht") << unset << unset << unset << unset;
+    QTest::newRow("German decimal")
+        << Variant("1,5") << QVariant(true) << unset << QVariant(1.5) << unset;
+    QTest::newRow("German thousands")
+        << Variant("1.234,5") << QVariant(true) << unset << QVariant(1234.5) << unset;
     QTest::newRow("decimal point is no German decimal")
         << Variant("3.5") << unset << unset << unset << unset;
-    QTest::newRow("blanks around a number") << Variant(" 14 ") << QVariant(true) << QVariant(14)
-                                            << QVariant(14.0) << unset;
-    QTest::newRow("negative") << Variant("-1") << QVariant(true) << QVariant(-1)
-                              << QVariant(-1.0) << unset;
+    QTest::newRow("blanks around a number")
+        << Variant(" 14 ") << QVariant(true) << QVariant(14) << QVariant(14.0) << unset;
+    QTest::newRow("negative") << Variant("-1") << QVariant(true) << QVariant(-1) << QVariant(-1.0)
+                              << unset;
     QTest::newRow("beyond int") << Variant("99999999999") << QVariant(true) << unset
                                 << QVariant(99999999999.0) << unset;
     QTest::newRow("German date") << Variant("29.02.2024") << unset << unset << unset

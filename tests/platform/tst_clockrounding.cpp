@@ -34,8 +34,8 @@ void TestClockRounding::roundsOnTheDecimalValue_data()
     QTest::newRow("negative half") << -2.675 << 2 << "-2.68";
     QTest::newRow("just above the half: straight, not through four places")
         << 0.12501 << 2 << "0.13";
-    QTest::newRow("growth result with binary noise") << 100 * 1.1 * 1.1 * 1.1 * 1.1 << 2
-                                                     << "146.41";
+    QTest::newRow("growth result with binary noise")
+        << 100 * 1.1 * 1.1 * 1.1 * 1.1 << 2 << "146.41";
     QTest::newRow("four places, half to even 0") << 0.00005 << 4 << "0";
     QTest::newRow("four places, half to even 2") << 0.00015 << 4 << "0.0002";
     QTest::newRow("unit count") << 12.345678 << 4 << "12.3457";
