@@ -58,6 +58,33 @@ int currentUserId()
     return GetAppManager()->GetUserId();
 }
 
+// A number in German notation. The plain forms ("14", "-2,75") are read directly, as
+// parameters are read in loops and the general parser builds its pattern on every call; any
+// other text (thousands separators, or none at all) goes through the general parser.
+std::optional<double> germanNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    qsizetype digits = 0;
+    qsizetype commas = 0;
+    bool plain = !t.isEmpty();
+    for (qsizetype i = 0; plain && i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c >= u'0' && c <= u'9')
+            ++digits;
+        else if (c == u',' && digits > 0)
+            ++commas;
+        else if (!(i == 0 && (c == u'-' || c == u'+')))
+            plain = false;
+    }
+    if (plain && digits > 0 && commas <= 1) {
+        bool ok = false;
+        const double value = QString(t).replace(u',', u'.').toDouble(&ok);
+        if (ok)
+            return value;
+    }
+    return CFormatSettings::german().parseFloat(t);
+}
+
 } // namespace
 
 void CheckParamValue(const Variant &value, int type)
@@ -364,7 +391,7 @@ std::optional<bool> ParamValueToBool(const Variant &value)
     for (const char *word : {"false", "falsch"})
         if (text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
             return false;
-    if (const std::optional<double> number = ParamValueToFloat(text))
+    if (const std::optional<double> number = germanNumber(text))
         return *number != 0.0;
     return std::nullopt;
 }
@@ -390,7 +417,7 @@ std::optional<double> ParamValueToFloat(const Variant &value)
         return std::nullopt;
     if (Var::isNumeric(value))
         return Var::toDouble(value);
-    return CFormatSettings::german().parseFloat(value.toString().trimmed());
+    return germanNumber(value.toString());
 }
 
 std::optional<QDate> ParamValueToDate(const Variant &value)
