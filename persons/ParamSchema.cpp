@@ -1,6 +1,7 @@
 #include "persons/ParamSchema.h"
 
 #include "VxError.h"
+#include "persons/VxParam.h"
 #include "sql/CDriverInfo.h"
 #include "sql/CoreSchema.h"
 
@@ -11,8 +12,12 @@ using namespace ParamSchema;
 
 namespace {
 
-// VxParam::Type, without the table class.
-enum : int { Integer = 0, Boolean = 1, Text = 2, File = 4, Folder = 5, Float = 6 };
+constexpr int Integer = VxParam::TypeInteger;
+constexpr int Boolean = VxParam::TypeBoolean;
+constexpr int Text = VxParam::TypeText;
+constexpr int File = VxParam::TypeFile;
+constexpr int Folder = VxParam::TypeFolder;
+constexpr int Float = VxParam::TypeFloat;
 
 ParamSeed plain(int id, const char *name, const char *description, int type, int group,
                 const QString &value = QString())

@@ -37,7 +37,8 @@ void TestPersonsSeeds::golden_data()
     QTest::addColumn<QString>("driver");
     QTest::addColumn<QString>("file");
     for (const char *driver : {"SQLite", "MySQL", "MSSQL"})
-        QTest::addRow("%s", driver) << driver << QString::fromLatin1(driver).toLower() + "-create.sql";
+        QTest::addRow("%s", driver)
+            << driver << QString::fromLatin1(driver).toLower() + "-create.sql";
 }
 
 void TestPersonsSeeds::golden()
@@ -172,11 +173,11 @@ void TestPersonsSeeds::freshDatabaseHoldsTheRows()
              0);
     QCOMPARE(count("SELECT COUNT(*) FROM VxBeteiligungsArt"), 12);
     QCOMPARE(count("SELECT COUNT(*) FROM VxBeteiligungsArtGrp"), 3);
-    QCOMPARE(db->value("SELECT VxBetTypClsName FROM VxBeteiligungsArt WHERE VxBetTypId = 10")
-                 .toString(),
-             QStringLiteral("VxPersEASonst"));
-    QVERIFY(db->value("SELECT VxBetTypClsName FROM VxBeteiligungsArt WHERE VxBetTypId = 6")
-                .isNull());
+    QCOMPARE(
+        db->value("SELECT VxBetTypClsName FROM VxBeteiligungsArt WHERE VxBetTypId = 10").toString(),
+        QStringLiteral("VxPersEASonst"));
+    QVERIFY(
+        db->value("SELECT VxBetTypClsName FROM VxBeteiligungsArt WHERE VxBetTypId = 6").isNull());
     QCOMPARE(db->value("SELECT VxBetTypGrpId FROM VxBeteiligungsArt WHERE VxBetTypId = 2").toInt(),
              2);
     QCOMPARE(count("SELECT COUNT(*) FROM VxRisikoklasse"), 5);

@@ -130,7 +130,8 @@ void TestVxDomainSupport::procWatchArguments()
         return;
     }
     QCOMPARE(m_started.size(), 1);
-    QCOMPARE(QDir::cleanPath(m_started[0].program), QDir::cleanPath(m_root->filePath("bin/procwatch")));
+    QCOMPARE(QDir::cleanPath(m_started[0].program),
+             QDir::cleanPath(m_root->filePath("bin/procwatch")));
     QCOMPARE(QDir::cleanPath(m_started[0].workingDir), QDir::cleanPath(m_root->filePath("bin")));
     QCOMPARE(m_started[0].arguments, arguments);
 }
@@ -268,9 +269,9 @@ void TestVxDomainSupport::parametersAndFolders()
     QCOMPARE(GetForecastRateParam(11), 0.0);
     QCOMPARE(GetForecastRateParam(12), 0.0);
 
-    const QStringList priceSources{"PrmKUQAF", "PrmKUQDF", "", "PrmKUQRF", "PrmKUQGMF",
-                                   "PrmKUQMF", "PrmKUQIF", "PrmKUQFF", "PrmKUQHF", "PrmKUQFVW",
-                                   "PrmKUQAktien", "PrmKUQZertifikate"};
+    const QStringList priceSources{
+        "PrmKUQAF", "PrmKUQDF", "",         "PrmKUQRF",  "PrmKUQGMF",    "PrmKUQMF",
+        "PrmKUQIF", "PrmKUQFF", "PrmKUQHF", "PrmKUQFVW", "PrmKUQAktien", "PrmKUQZertifikate"};
     for (int type = 1; type <= 12; ++type)
         QCOMPARE(GetPriceSourceParamName(type), priceSources.at(type - 1));
     QCOMPARE(GetPriceSourceParamName(13), QString());

@@ -37,12 +37,11 @@ void TestVxFinancial::days30360_data()
     QTest::addColumn<int>("days");
     QTest::newRow("whole year") << false << QDate(2008, 1, 1) << QDate(2008, 12, 31) << 360;
     QTest::newRow("same day") << false << QDate(2024, 5, 5) << QDate(2024, 5, 5) << 1;
-    QTest::newRow("end a day before start") << false << QDate(2024, 5, 5) << QDate(2024, 5, 4)
-                                            << 0;
+    QTest::newRow("end a day before start") << false << QDate(2024, 5, 5) << QDate(2024, 5, 4) << 0;
     QTest::newRow("end years before start") << true << QDate(2024, 5, 5) << QDate(2020, 6, 6) << 0;
     QTest::newRow("31st counts as 30th") << false << QDate(2024, 1, 31) << QDate(2024, 2, 1) << 2;
-    QTest::newRow("month end to month end") << false << QDate(2024, 1, 31) << QDate(2024, 3, 31)
-                                            << 61;
+    QTest::newRow("month end to month end")
+        << false << QDate(2024, 1, 31) << QDate(2024, 3, 31) << 61;
     QTest::newRow("28 Feb with flag") << true << QDate(2007, 2, 28) << QDate(2007, 3, 1) << 2;
     QTest::newRow("28 Feb without flag") << false << QDate(2007, 2, 28) << QDate(2007, 3, 1) << 4;
     QTest::newRow("28 Feb of a leap year is no month end")
@@ -50,8 +49,8 @@ void TestVxFinancial::days30360_data()
     QTest::newRow("29 Feb with flag") << true << QDate(2008, 2, 29) << QDate(2008, 3, 1) << 2;
     QTest::newRow("29 Feb without flag") << false << QDate(2008, 2, 29) << QDate(2008, 3, 1) << 3;
     QTest::newRow("to 29 Feb with flag") << true << QDate(2024, 2, 1) << QDate(2024, 2, 29) << 30;
-    QTest::newRow("to 29 Feb without flag") << false << QDate(2024, 2, 1) << QDate(2024, 2, 29)
-                                            << 29;
+    QTest::newRow("to 29 Feb without flag")
+        << false << QDate(2024, 2, 1) << QDate(2024, 2, 29) << 29;
 }
 
 void TestVxFinancial::days30360()
@@ -79,28 +78,28 @@ void TestVxFinancial::growth_data()
     QTest::addColumn<double>("rate");
     QTest::addColumn<QString>("expected"); // rounded to cents
     const QDate start(2010, 1, 1);
-    QTest::newRow("four years of 1461 days") << 0 << start << start.addDays(1461) << 100.0 << 10.0
-                                             << "146.41";
-    QTest::newRow("dates swapped") << 0 << start.addDays(1461) << start << 100.0 << 10.0
-                                   << "146.41";
+    QTest::newRow("four years of 1461 days")
+        << 0 << start << start.addDays(1461) << 100.0 << 10.0 << "146.41";
+    QTest::newRow("dates swapped")
+        << 0 << start.addDays(1461) << start << 100.0 << 10.0 << "146.41";
     QTest::newRow("same day") << 0 << start << start << 100.0 << 10.0 << "100";
     QTest::newRow("rate 0") << 0 << start << start.addDays(400) << 100.0 << 0.0 << "100";
-    QTest::newRow("rate of -100 % leaves nothing") << 0 << start << start.addDays(400) << 100.0
-                                                    << -100.0 << "0";
+    QTest::newRow("rate of -100 % leaves nothing")
+        << 0 << start << start.addDays(400) << 100.0 << -100.0 << "0";
     // (1 - 1.5) ^ 1.095... is no number: the amount stays.
-    QTest::newRow("rate below -100 %") << 0 << start << start.addDays(400) << 100.0 << -150.0
-                                       << "100";
+    QTest::newRow("rate below -100 %")
+        << 0 << start << start.addDays(400) << 100.0 << -150.0 << "100";
     QTest::newRow("whole years") << 1 << QDate(2010, 1, 1) << QDate(2012, 1, 1) << 100.0 << 10.0
                                  << "121";
-    QTest::newRow("to year before from year") << 1 << QDate(2012, 1, 1) << QDate(2010, 1, 1)
-                                              << 100.0 << 10.0 << "100";
+    QTest::newRow("to year before from year")
+        << 1 << QDate(2012, 1, 1) << QDate(2010, 1, 1) << 100.0 << 10.0 << "100";
     QTest::newRow("same year") << 1 << QDate(2012, 1, 1) << QDate(2012, 6, 1) << 100.0 << 10.0
                                << "100";
-    QTest::newRow("whole years at -100 %") << 1 << QDate(2010, 1, 1) << QDate(2013, 1, 1) << 100.0
-                                           << -100.0 << "0";
+    QTest::newRow("whole years at -100 %")
+        << 1 << QDate(2010, 1, 1) << QDate(2013, 1, 1) << 100.0 << -100.0 << "0";
     // (-0.5) ^ 3 would turn the amount negative, ^ 4 positive again.
-    QTest::newRow("whole years below -100 %") << 1 << QDate(2010, 1, 1) << QDate(2013, 1, 1)
-                                              << 100.0 << -150.0 << "100";
+    QTest::newRow("whole years below -100 %")
+        << 1 << QDate(2010, 1, 1) << QDate(2013, 1, 1) << 100.0 << -150.0 << "100";
     QTest::newRow("shrinking") << 1 << QDate(2010, 1, 1) << QDate(2012, 1, 1) << 100.0 << -10.0
                                << "81";
 }
@@ -210,8 +209,8 @@ void TestVxFinancial::codeLists_data()
     QTest::newRow("one value") << Variant(3) << Variant(source) << Variant(QVariantList{1, 2, 4});
     QTest::newRow("a list") << Variant(QVariantList{2, 4}) << Variant(source)
                             << Variant(QVariantList{1, 3, 3});
-    QTest::newRow("numbers of other types") << Variant(3.0) << Variant(source)
-                                            << Variant(QVariantList{1, 2, 4});
+    QTest::newRow("numbers of other types")
+        << Variant(3.0) << Variant(source) << Variant(QVariantList{1, 2, 4});
     QTest::newRow("nothing excluded") << Variant(9) << Variant(source) << Variant(source);
     QTest::newRow("source no array") << Variant(3) << Variant(3) << Variant(3);
     QTest::newRow("transaction kinds without 4 and 7")

@@ -81,8 +81,7 @@ void TestVxWaehrungen::rateOfTheLatestDayAndHighestKey()
     QVERIFY_THROWS_EXCEPTION(VxError, usd->FromIndexCurrency(QDate(2024, 2, 28), Money()));
     // A rate of 0 is no rate.
     QVERIFY(m_db->exec({"INSERT INTO VxWhrgKurs VALUES (11, 2, '2024-05-01', 0)"}));
-    QVERIFY_THROWS_EXCEPTION(VxError,
-                             usd->ToIndexCurrency(QDate(2024, 5, 2), Money::fromInt(1)));
+    QVERIFY_THROWS_EXCEPTION(VxError, usd->ToIndexCurrency(QDate(2024, 5, 2), Money::fromInt(1)));
 }
 
 // The rate used to be found by comparing the dates as German text ("10.01.2024"), which
