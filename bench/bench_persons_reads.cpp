@@ -165,8 +165,9 @@ void run(const QString &label, int calls)
 
     QSqlQuery plan(db);
     QString planText;
-    const QString explain = label == QStringLiteral("SQLite") ? QStringLiteral("EXPLAIN QUERY PLAN ")
-                                                              : QStringLiteral("EXPLAIN ");
+    const QString explain = label == QStringLiteral("SQLite")
+                                ? QStringLiteral("EXPLAIN QUERY PLAN ")
+                                : QStringLiteral("EXPLAIN ");
     check(plan.prepare(explain + rateSql), plan);
     plan.bindValue(0, 2);
     plan.bindValue(1, 2);
@@ -186,9 +187,9 @@ void run(const QString &label, int calls)
           << "  typed parameter reads:               " << typedNs / 1e6 << " ms\n"
           << "  the same SELECT prepared once, raw:  " << rawParamNs / 1e6 << " ms\n"
           << "  ratio typed reads / raw:             " << paramRatio << "\n"
-          << "  a table object per read (" << tableCalls
-          << " reads):   " << tableNs / 1e6 << " ms, ratio per read "
-          << (double(tableNs) / tableCalls) / (double(rawParamNs) / calls) << "\n"
+          << "  a table object per read (" << tableCalls << " reads):   " << tableNs / 1e6
+          << " ms, ratio per read " << (double(tableNs) / tableCalls) / (double(rawParamNs) / calls)
+          << "\n"
           << "  ToIndexCurrency:                     " << convertNs / 1e6 << " ms\n"
           << "  the rate SELECT prepared once, raw:  " << rawConvertNs / 1e6 << " ms\n"
           << "  ratio conversions / raw:             " << rateRatio << "\n"
