@@ -1,10 +1,16 @@
 #include "persons/PersonsModule.h"
 
+#include "persons/CurrencySchema.h"
+#include "persons/MasterDataSchema.h"
 #include "persons/ParamSchema.h"
 #include "persons/VxParam.h"
+#include "persons/VxWaehrungen.h"
 
 void RegisterPersonsData()
 {
     RegisterParamDbSchema();
+    RegisterCurrencyDbSchema();
+    RegisterMasterDataDbSchema();
     RegisterParamTableClasses();
+    RegisterCurrencyTableClasses();
 }

@@ -5,6 +5,7 @@
 #include "FormatSettings.h"
 #include "VxError.h"
 #include "persons/ParamSchema.h"
+#include "persons/VxPreparedRead.h"
 #include "sql/CStmt.h"
 #include "sql/CStmtAttribute.h"
 #include "sql/CStmtTable.h"
@@ -26,6 +27,56 @@ const QString ValId = QStringLiteral("Val_VxParamId");
 bool isEditing(const CClientDataSet &ds)
 {
     return ds.State() == CDataSetState::Edit || ds.State() == CDataSetState::Insert;
+}
+
+// The lookup of ReadValue: the name, and the user's own row or the global row.
+void addReadStatement(CStmt &stmt, const Variant &name, const Variant &userId)
+{
+    const QString alias = stmt.Table()->Alias();
+    for (const QString &column : {ParamName, ParamMitarbId, ParamWert})
+        if (!stmt.FindAttribute(column))
+            stmt.AddAttribute(column)->AddItem(StmtItemKind::Column, alias, column);
+    stmt.SetLiteral(ValName, name);
+    stmt.SetLiteral(ValUserId, userId);
+    stmt.AddCondition(ParamName, QStringLiteral("="), ValName);
+    stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::And);
+    stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::Open);
+    stmt.AddCondition(ParamMitarbId, QStringLiteral("="), ValUserId);
+    stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::Or);
+    stmt.AddCondition(ParamMitarbId, QString(), QString(), StmtCondKind::IsNull);
+    stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::Close);
+}
+
+int currentUserId()
+{
+    return GetAppManager()->GetUserId();
+}
+
+// A number in German notation. The plain forms ("14", "-2,75") are read directly, as
+// parameters are read in loops and the general parser builds its pattern on every call; any
+// other text (thousands separators, or none at all) goes through the general parser.
+std::optional<double> germanNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    qsizetype digits = 0;
+    qsizetype commas = 0;
+    bool plain = !t.isEmpty();
+    for (qsizetype i = 0; plain && i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c >= u'0' && c <= u'9')
+            ++digits;
+        else if (c == u',' && digits > 0)
+            ++commas;
+        else if (!(i == 0 && (c == u'-' || c == u'+')))
+            plain = false;
+    }
+    if (plain && digits > 0 && commas <= 1) {
+        bool ok = false;
+        const double value = QString(t).replace(u',', u'.').toDouble(&ok);
+        if (ok)
+            return value;
+    }
+    return CFormatSettings::german().parseFloat(t);
 }
 
 } // namespace
@@ -138,20 +189,7 @@ Variant VxParam::ReadValue(const QString &name, int userId)
     if (isEditing(*this))
         return Var::null();
     ClearConditions();
-    CStmt &stmt = *Stmt();
-    const QString alias = stmt.Table()->Alias();
-    for (const QString &column : {ParamName, ParamMitarbId, ParamWert})
-        if (!stmt.FindAttribute(column))
-            stmt.AddAttribute(column)->AddItem(StmtItemKind::Column, alias, column);
-    stmt.SetLiteral(ValName, name);
-    stmt.SetLiteral(ValUserId, userId);
-    stmt.AddCondition(ParamName, QStringLiteral("="), ValName);
-    stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::And);
-    stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::Open);
-    stmt.AddCondition(ParamMitarbId, QStringLiteral("="), ValUserId);
-    stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::Or);
-    stmt.AddCondition(ParamMitarbId, QString(), QString(), StmtCondKind::IsNull);
-    stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::Close);
+    addReadStatement(*Stmt(), name, userId);
     Reopen();
     if (IsEmpty())
         return Var::null();
@@ -192,7 +230,10 @@ void VxParam::BeforePostHook()
         return;
     if (GetEmployeeId() == m_editEmployeeId)
         return;
-    SaveAsEmployeeRow();
+    // Nothing written means nothing saved: the edit stays open with its values, and the user
+    // learns why, instead of finding the row unchanged after a silent abort.
+    if (!SaveAsEmployeeRow())
+        throw VxError(NoGlobalRowText.arg(GetName()));
     const int id = GetId();
     Cancel();
     Reopen();
@@ -200,7 +241,7 @@ void VxParam::BeforePostHook()
     throw VxAbort();
 }
 
-void VxParam::SaveAsEmployeeRow()
+bool VxParam::SaveAsEmployeeRow()
 {
     const CField &employee = FieldByName(ParamMitarbId);
     const bool global = employee.IsNull();
@@ -222,18 +263,19 @@ void VxParam::SaveAsEmployeeRow()
     target.Reopen();
     if (target.IsEmpty()) {
         if (global)
-            return;
+            return false;
         target.Append();
         target.AssignFieldValues(*this);
         target.FieldByName(ParamId).SetValue(GetNextNumber(ParamTable, false));
         target.Post();
-        return;
+        return true;
     }
     const Variant keptId = target.FieldByName(ParamId).Value();
     target.Edit();
     target.AssignFieldValues(*this);
     target.FieldByName(ParamId).SetValue(keptId);
     target.Post();
+    return true;
 }
 
 QString VxParam::GetValueDisplayText()
@@ -295,14 +337,129 @@ void VxParam::OnCalcFieldsHook()
 
 Variant GetParamValue(const QString &name, int userId)
 {
-    VxParam param;
-    return param.ReadValue(name, userId);
+    // The statement ReadValue builds on a table object, prepared once per connection: a
+    // parameter is read wherever a rule depends on one, often inside loops.
+    Variant result = Var::null();
+    bool own = false;
+    VxPreparedRead::Run(
+        QStringLiteral("VxParam.ReadValue"),
+        [] {
+            auto stmt = std::make_unique<CStmt>(StmtKind::Select);
+            stmt->SetTable(ParamTable, ParamTable);
+            addReadStatement(*stmt, VxPreparedRead::Arg(0), VxPreparedRead::Arg(1));
+            return stmt;
+        },
+        {name, userId},
+        [&](const QSqlQuery &row) {
+            // Columns: name, user, value. The user's own row wins; else the first global row.
+            if (own)
+                return;
+            const QVariant user = row.value(1);
+            const bool isOwn = !user.isNull() && user.toLongLong() == userId;
+            if (isOwn || Var::isNull(result)) {
+                const QVariant value = row.value(2);
+                result = value.isNull() ? Variant(QString()) : Variant(value.toString());
+                own = isOwn;
+            }
+        });
+    return result;
+}
+
+bool ParamValueIsSet(const Variant &value)
+{
+    return !Var::isNullOrEmpty(value) && !(Var::isText(value) && value.toString().isEmpty());
+}
+
+std::optional<bool> ParamValueToBool(const Variant &value)
+{
+    if (!ParamValueIsSet(value))
+        return std::nullopt;
+    if (value.metaType() == QMetaType::fromType<bool>())
+        return value.toBool();
+    if (Var::isNumeric(value))
+        return Var::toDouble(value) != 0.0;
+    const QString text = value.toString().trimmed();
+    for (const char *word : {"true", "wahr"})
+        if (text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+            return true;
+    for (const char *word : {"false", "falsch"})
+        if (text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+            return false;
+    if (const std::optional<double> number = germanNumber(text))
+        return *number != 0.0;
+    return std::nullopt;
+}
+
+std::optional<int> ParamValueToInt(const Variant &value)
+{
+    if (!ParamValueIsSet(value))
+        return std::nullopt;
+    if (Var::isInteger(value)) {
+        const qint64 number = Var::toInt64(value);
+        if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+            return std::nullopt;
+        return int(number);
+    }
+    bool ok = false;
+    const int number = value.toString().trimmed().toInt(&ok, 10);
+    return ok ? std::optional<int>(number) : std::nullopt;
+}
+
+std::optional<double> ParamValueToFloat(const Variant &value)
+{
+    if (!ParamValueIsSet(value))
+        return std::nullopt;
+    if (Var::isNumeric(value))
+        return Var::toDouble(value);
+    return germanNumber(value.toString());
+}
+
+std::optional<QDate> ParamValueToDate(const Variant &value)
+{
+    if (!ParamValueIsSet(value))
+        return std::nullopt;
+    if (Var::isDateTime(value)) {
+        const QDate date = value.toDate();
+        return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+    }
+    return CFormatSettings::german().parseDate(value.toString().trimmed());
+}
+
+bool IsParamSet(const QString &name)
+{
+    return ParamValueIsSet(GetParamValue(name, currentUserId()));
+}
+
+bool GetParamBool(const QString &name, bool fallback)
+{
+    return ParamValueToBool(GetParamValue(name, currentUserId())).value_or(fallback);
+}
+
+int GetParamInt(const QString &name, int fallback)
+{
+    return ParamValueToInt(GetParamValue(name, currentUserId())).value_or(fallback);
+}
+
+double GetParamFloat(const QString &name, double fallback)
+{
+    return ParamValueToFloat(GetParamValue(name, currentUserId())).value_or(fallback);
+}
+
+QDate GetParamDate(const QString &name)
+{
+    return ParamValueToDate(GetParamValue(name, currentUserId())).value_or(QDate());
+}
+
+QString GetParamText(const QString &name)
+{
+    const Variant value = GetParamValue(name, currentUserId());
+    return ParamValueIsSet(value) ? value.toString() : QString();
 }
 
 Variant GetPrintLogo()
 {
     try {
-        return GetParamValue(QStringLiteral("PrmPrtLogo"), GetAppManager()->GetUserId());
+        return GetParamValue(QStringLiteral("PrmPrtLogo"), currentUserId());
     } catch (const VxError &) {
         // A database without the parameter table prints without logo.
         return Var::null();

@@ -3,9 +3,11 @@
 #include "Variant.h"
 #include "table/CDbTable.h"
 
+#include <QDate>
 #include <QHash>
 
 #include <memory>
+#include <optional>
 
 // The program parameters (table VxParam). A name has a global row (no employee) and may have a
 // row per user; GetParamValue prefers the user's own row. Values are kept as text and checked
@@ -27,6 +29,11 @@ public:
     };
     static inline const QString InvalidValueText =
         QStringLiteral("Der eingegebene Wert ist ungültig!");
+    // Clearing "Gültig für" on a user's own row while the parameter has no global row.
+    static inline const QString NoGlobalRowText =
+        QStringLiteral("Für den Parameter „%1“ gibt es keinen allgemeinen Wert, in den die "
+                       "Einstellung übernommen werden kann. Bitte wählen Sie unter „Gültig für“ "
+                       "wieder einen Benutzer aus.");
 
     explicit VxParam(QObject *parent = nullptr);
     ~VxParam() override;
@@ -48,8 +55,9 @@ public:
     void SetValueText(const QString &text);
 
     // Writes the edited values into the row of the same name for the new user (or into the
-    // global row), creating the user's row when there is none.
-    void SaveAsEmployeeRow();
+    // global row), creating the user's row when there is none. False when nothing was written:
+    // the row was to become global and the parameter has no global row.
+    bool SaveAsEmployeeRow();
     // The description of the current value from the lookup table; empty without one.
     QString GetValueDisplayText();
 
@@ -72,8 +80,32 @@ private:
 // ungültig!" when it cannot be converted. Codes above 6 are not checked.
 void CheckParamValue(const Variant &value, int type);
 
-// The parameter's value for the user (VxParam::ReadValue on a table object of its own).
+// The parameter's value for the user, as VxParam::ReadValue answers it: Null when no row
+// matches, else the value text ("" for a row without value). Read fresh on every call, through
+// a statement prepared once per connection.
 Variant GetParamValue(const QString &name, int userId);
+
+// Typed reads of a parameter for the logged-in user. A parameter counts as set when its value is
+// neither Null nor empty text and, as this program decides, converts to the type asked for: a
+// Boolean parameter holding "vielleicht" counts as not set, like a missing row. Not set gives
+// the fallback. Booleans read "1"/"0", "True"/"False" and "Wahr"/"Falsch" in any letter case
+// and numbers (not 0 is true); integers plain decimal digits; floating-point numbers and dates
+// German notation ("1.234,5", "31.12.2024").
+std::optional<bool> ParamValueToBool(const Variant &value);
+std::optional<int> ParamValueToInt(const Variant &value);
+std::optional<double> ParamValueToFloat(const Variant &value);
+std::optional<QDate> ParamValueToDate(const Variant &value);
+// Not Null and not empty text.
+bool ParamValueIsSet(const Variant &value);
+
+bool IsParamSet(const QString &name);
+bool GetParamBool(const QString &name, bool fallback = false);
+int GetParamInt(const QString &name, int fallback = 0);
+double GetParamFloat(const QString &name, double fallback = 0.0);
+// Invalid when not set.
+QDate GetParamDate(const QString &name);
+// Empty when not set.
+QString GetParamText(const QString &name);
 // The print logo of the logged-in user (parameter PrmPrtLogo); Null without the parameter or
 // its table. The program installs it as the print documents' logo provider.
 Variant GetPrintLogo();

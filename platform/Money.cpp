@@ -2,6 +2,8 @@
 
 #include "VxError.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -24,7 +26,72 @@ std::int64_t divRound(__int128 num, __int128 div, Money::Rounding mode)
     return std::int64_t(q);
 }
 
+__int128 powerOfTen(int exponent)
+{
+    __int128 result = 1;
+    for (int k = 0; k < exponent; ++k)
+        result *= 10;
+    return result;
+}
+
+[[noreturn]] void outOfRange()
+{
+    throw VxError(QStringLiteral("Der berechnete Betrag ist zu groß."));
+}
+
 } // namespace
+
+Money RoundToMoney(double value, int places)
+{
+    places = std::clamp(places, 0, Money::Places);
+    if (!std::isfinite(value))
+        throw VxError(QStringLiteral("Das Ergebnis der Berechnung ist keine gültige Zahl."));
+    // The shortest text that reads back as the same double: at most 17 significant digits.
+    char text[64];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+    const char *p = text;
+    const char *const end = written.ptr;
+    bool negative = false;
+    if (p < end && *p == '-') {
+        negative = true;
+        ++p;
+    }
+    __int128 mantissa = 0;
+    int exponent = 0; // value = mantissa * 10^exponent
+    bool afterPoint = false;
+    for (; p < end && *p != 'e'; ++p) {
+        if (*p == '.') {
+            afterPoint = true;
+            continue;
+        }
+        mantissa = mantissa * 10 + (*p - '0');
+        if (afterPoint)
+            --exponent;
+    }
+    if (p < end && *p == 'e') {
+        int e = 0;
+        std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, e);
+        exponent += e;
+    }
+    // Count of 1/10^places, rounded half to even on the decimal digits.
+    const int shift = exponent + places;
+    __int128 scaled = 0;
+    if (shift >= 0) {
+        if (shift > 20)
+            outOfRange();
+        scaled = mantissa * powerOfTen(shift);
+    } else if (shift > -19) { // below that the mantissa (< 10^17) rounds to 0
+        const __int128 divisor = powerOfTen(-shift);
+        scaled = mantissa / divisor;
+        const __int128 twiceRest = (mantissa % divisor) * 2;
+        if (twiceRest > divisor || (twiceRest == divisor && scaled % 2 != 0))
+            ++scaled;
+    }
+    const __int128 units = scaled * powerOfTen(Money::Places - places);
+    if (units > INT64_MAX)
+        outOfRange();
+    return Money::fromUnits(negative ? -std::int64_t(units) : std::int64_t(units));
+}
 
 Money Money::fromDouble(double value)
 {

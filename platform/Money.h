@@ -65,3 +65,13 @@ private:
 };
 
 Q_DECLARE_METATYPE(Money)
+
+// The result of a floating-point formula (growth, interest, a conversion at a rate) as an
+// amount: rounded straight to `places` decimals (0 to 4; money takes 2, unit counts and rates
+// take 4) to the nearest, a half going to the even neighbour. The half is judged on the value's
+// decimal notation, the shortest decimal text that reads back as the same double, not on its
+// binary value: 2.675 (a double just below 2.675) gives 2.68 and 0.125 gives 0.12, as the same
+// sum worked by hand does. Rounding once, straight from the double, never through four places
+// first (0.12501 gives 0.13, not 0.12). Raises VxError for a value that is no number or lies
+// beyond Money's range.
+Money RoundToMoney(double value, int places);

@@ -216,6 +216,9 @@ void SchemaChecker::checkColumn(const CDbTableDef &table, const CDbColumnDef &c)
     checkSince(c.since, table.Since(), what);
     if (c.type.kind == CDbColumnKind::Text && c.type.size < 1)
         fail(what + QStringLiteral(" braucht eine Länge."));
+    if (c.ignoreCase && c.type.kind != CDbColumnKind::Text)
+        fail(what + QStringLiteral(" ist kein Text und kann daher nicht ohne Rücksicht auf "
+                                   "Groß- und Kleinschreibung verglichen werden."));
     if (c.type.kind == CDbColumnKind::Decimal &&
         (c.type.size < 1 || c.type.size > 38 || c.type.scale < 0 || c.type.scale > c.type.size))
         fail(what + QStringLiteral(" hat eine ungültige Genauigkeit."));

@@ -74,6 +74,9 @@ struct CDbColumnDef
     bool notNull = false;   // see the rule at the top of this file
     Variant defaultValue{}; // Empty: no default
     int since = 0;          // 0: with its table
+    // Text only: compared without regard to letter case on every database, in every statement
+    // on the column ("=" included), as names are that code and users spell differently.
+    bool ignoreCase = false;
 };
 
 enum class CDbFkRule { NoAction, Cascade, SetNull };

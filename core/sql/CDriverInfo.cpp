@@ -258,6 +258,8 @@ QString CDriverInfo::BooleanLiteral(bool value) const
 QString CDriverInfo::ColumnDefinitionSql(const CDbColumnDef &column) const
 {
     QString sql = QuoteIdentifier(column.name) + u' ' + ColumnTypeSql(column.type);
+    if (column.ignoreCase && !IgnoreCaseCollationSql().isEmpty())
+        sql += u' ' + IgnoreCaseCollationSql();
     if (column.notNull)
         sql += QStringLiteral(" NOT NULL");
     if (!Var::isEmpty(column.defaultValue))

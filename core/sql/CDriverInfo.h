@@ -142,6 +142,9 @@ public:
     virtual QString DateTimeLiteral(const QDateTime &dateTime) const;
     virtual QString BooleanLiteral(bool value) const;
     virtual QString ColumnDefinitionSql(const CDbColumnDef &column) const;
+    // The collation clause of a text column compared without regard to letter case; empty
+    // where the server's collation does that anyway (MariaDB's utf8mb4_unicode_ci tables).
+    virtual QString IgnoreCaseCollationSql() const { return QString(); }
     // The table with the given columns, its primary key and foreign keys.
     virtual QString CreateTableSql(const CDbTableDef &table,
                                    const QList<CDbColumnDef> &columns) const;

@@ -41,6 +41,11 @@ public:
 
     QString QuoteIdentifier(const QString &name) const override;
     QString ColumnTypeSql(const CDbType &type) const override;
+    // Explicit, as a server may have been installed with a case-sensitive default collation.
+    QString IgnoreCaseCollationSql() const override
+    {
+        return QStringLiteral("COLLATE Latin1_General_CI_AS");
+    }
     QString DateLiteral(const QDate &date) const override;
     QString DateTimeLiteral(const QDateTime &dateTime) const override;
     QString LiteralSql(const Variant &value, const CDbType &type) const override;

@@ -25,6 +25,9 @@ public:
 
     CSqlText IndexExistsQuery(const QString &table, const QString &index) const override;
     QString BeginTransactionSql() const override;
+    // SQLite compares text byte for byte unless the column says otherwise; NOCASE folds ASCII
+    // letters, which is what names of the program consist of.
+    QString IgnoreCaseCollationSql() const override { return QStringLiteral("COLLATE NOCASE"); }
 
 private:
     CTableFKInfos readFKeys(const QList<QSqlRecord> &rows, bool fromReferencedSide) const;

@@ -195,6 +195,10 @@ void TestCDbSchema::faultyDescriptions_data()
     const auto id = [](const char *name) {
         return CDbColumnDef{.name = name, .type = CDbType::Integer(), .notNull = true};
     };
+    QTest::newRow("letter case rule on a number") << Build([](CDbSchema &s) {
+        s.AddTable("T").Column(
+            {.name = "N", .type = CDbType::Integer(), .notNull = true, .ignoreCase = true});
+    }) << "„T.N“ ist kein Text";
     QTest::newRow("nullable key column") << Build([](CDbSchema &s) {
         s.AddTable("T").Column({.name = "Id", .type = CDbType::Integer()}).PrimaryKey({"Id"});
     }) << "„T.Id“ muss NOT NULL sein";

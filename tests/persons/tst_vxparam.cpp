@@ -29,6 +29,8 @@ private slots:
     void changingUserWritesUserRow();
     void valueDescriptionFromLookup_data() { VxTestDatabases::addRows(); }
     void valueDescriptionFromLookup();
+    void ownRowWithoutGlobalRowStaysInEdit_data() { VxTestDatabases::addRows(); }
+    void ownRowWithoutGlobalRowStaysInEdit();
 
 private:
     void setUp(const QString &dbKind);
@@ -45,8 +47,10 @@ void TestVxParam::setUp(const QString &dbKind)
         .PrimaryKey({QStringLiteral("WhrgId")});
     m_app = std::make_unique<VxTestAppDatabase>(
         dbKind, QList<CDbSchema>{CoreDbSchema(), ParamDbSchema(), lookup});
-    // Global rows, one per type; "PrmWVLDays" also has an own row of user 7.
+    // Global rows, one per type; "PrmWVLDays" also has an own row of user 7. The rows the
+    // installation brings make way for them.
     QVERIFY(m_app->exec({
+        "DELETE FROM VxParam",
         "INSERT INTO VxParam (VxParamId, VxParamName, VxParamTyp, VxParamWert, VxParamMitarbId) "
         "VALUES (1, 'PrmWVLDays', 0, '14', NULL)",
         "INSERT INTO VxParam (VxParamId, VxParamName, VxParamTyp, VxParamWert, VxParamMitarbId) "
@@ -214,6 +218,41 @@ void TestVxParam::valueDescriptionFromLookup()
     param.Cancel();
     QVERIFY(param.Locate(ParamId, 1));
     QCOMPARE(param.GetValueDisplayText(), QString());
+}
+
+// Clearing "Gültig für" on an own row when the parameter has no global row used to abort the
+// post silently: nothing written, the edit gone, the user none the wiser.
+void TestVxParam::ownRowWithoutGlobalRowStaysInEdit()
+{
+    QFETCH(QString, dbKind);
+    setUp(dbKind);
+    QVERIFY(m_app->exec({"INSERT INTO VxParam (VxParamId, VxParamName, VxParamTyp, VxParamWert, "
+                         "VxParamMitarbId) VALUES (6, 'PrmNurEigen', 0, '5', 7)"}));
+    VxParam param;
+    param.SelectAllColumns();
+    param.Reopen();
+    QVERIFY(param.Locate(ParamId, 6));
+    param.Edit();
+    param.FieldByName(ParamWert).SetValue(QStringLiteral("8"));
+    param.FieldByName(ParamMitarbId).SetValue(Var::null());
+    try {
+        param.Post();
+        QFAIL("the post went through");
+    } catch (const VxError &error) {
+        QCOMPARE(error.message(),
+                 QStringLiteral("Für den Parameter „PrmNurEigen“ gibt es keinen allgemeinen Wert, "
+                                "in den die Einstellung übernommen werden kann. Bitte wählen Sie "
+                                "unter „Gültig für“ wieder einen Benutzer aus."));
+    }
+    QCOMPARE(param.State(), CDataSetState::Edit);
+    QCOMPARE(param.GetValueText(), QStringLiteral("8"));
+    QCOMPARE(stored("SELECT COUNT(*) FROM VxParam WHERE VxParamName = 'PrmNurEigen'").toInt(), 1);
+    QCOMPARE(stored("SELECT VxParamWert FROM VxParam WHERE VxParamId = 6").toString(),
+             QStringLiteral("5"));
+    // Choosing the user again saves the edit as it stands.
+    param.FieldByName(ParamMitarbId).SetValue(7);
+    param.Post();
+    QCOMPARE(GetParamValue("PrmNurEigen", 7), Variant(QStringLiteral("8")));
 }
 
 QTEST_MAIN(TestVxParam)

@@ -105,8 +105,8 @@ TFrmBsUser *TestFrmBsUser::createForm(const QString &dbKind)
             "INSERT INTO BsUser (BsUserId, BsUserLogin, BsUserName, BsUserFirstname, "
             "BsUserActive, BsUserEmployee, BsUserRoleId) "
             "VALUES (3, 'kschulz', 'Schulz', 'Karl', 0, 1, NULL)",
-            "INSERT INTO VxParam (VxParamId, VxParamName, VxParamTyp, VxParamWert) "
-            "VALUES (1, 'PrmPrtLogo', 4, '/srv/kanzlei/logo.png')",
+            "UPDATE VxParam SET VxParamWert = '/srv/kanzlei/logo.png' "
+            "WHERE VxParamName = 'PrmPrtLogo' AND VxParamMitarbId IS NULL",
         }));
     }();
     m_form = new TFrmBsUser;

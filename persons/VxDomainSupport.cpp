@@ -1,0 +1,272 @@
+#include "persons/VxDomainSupport.h"
+
+#include "VxError.h"
+#include "app/CAppManager.h"
+#include "persons/MasterDataSchema.h"
+#include "persons/VxParam.h"
+#include "persons/VxPreparedRead.h"
+#include "sql/CStmt.h"
+#include "sql/CStmtAttribute.h"
+#include "support/AppFolders.h"
+#include "table/CDbTable.h"
+#include "table/CNumberCounter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QProcess>
+
+using namespace MasterDataSchema;
+
+namespace {
+
+// Starts the program detached, its output discarded (the hidden window of the desktop it was
+// designed for).
+class DetachedLauncher : public VxProgramLauncher
+{
+public:
+    bool Start(const QString &program, const QStringList &arguments,
+               const QString &workingDir) override
+    {
+        QProcess process;
+        process.setProgram(program);
+        process.setArguments(arguments);
+        process.setWorkingDirectory(workingDir);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        return process.startDetached();
+    }
+};
+
+std::unique_ptr<VxProgramLauncher> &procWatchLauncher()
+{
+    static std::unique_ptr<VxProgramLauncher> launcher = std::make_unique<DetachedLauncher>();
+    return launcher;
+}
+
+const QString WorkingDirParam = QStringLiteral("PrmArbeitsVerz");
+
+// The key map statements: the conditions on table name and origin, plus one on the key
+// column given (argument 2).
+std::unique_ptr<CStmt> keyMapStatement(const QString &resultColumn, const QString &keyColumn)
+{
+    auto stmt = std::make_unique<CStmt>(StmtKind::Select);
+    stmt->SetTable(FsTable, FsTable);
+    stmt->AddAttribute(resultColumn)->AddItem(StmtItemKind::Column, FsTable, resultColumn);
+    const QList<QPair<QString, int>> conditions{{FsTabelleName, 0}, {FsHKId, 1}, {keyColumn, 2}};
+    for (const auto &[column, argument] : conditions) {
+        if (!stmt->FindAttribute(column))
+            stmt->AddAttribute(column, true)->AddItem(StmtItemKind::Column, FsTable, column);
+        const QString val = QStringLiteral("Val_") + column;
+        stmt->SetLiteral(val, VxPreparedRead::Arg(argument));
+        stmt->AddCondition(column, QStringLiteral("="), val);
+    }
+    stmt->AddSort(FsId);
+    return stmt;
+}
+
+Variant firstValue(const QString &key, const VxPreparedRead::Builder &build,
+                   const QVariantList &values)
+{
+    Variant result = Var::null();
+    VxPreparedRead::Run(key, build, values, [&](const QSqlQuery &row) {
+        if (Var::isNull(result) && !row.value(0).isNull())
+            result = row.value(0);
+    });
+    return result;
+}
+
+} // namespace
+
+// --- folders and switches -----------------------------------------------------------------------
+
+QString GetWorkingDir()
+{
+    const QString folder = GetParamText(WorkingDirParam);
+    return folder.isEmpty() ? QString() : ResolvePathPlaceholders(folder);
+}
+
+QString RequireWorkingDir()
+{
+    const QString folder = GetWorkingDir();
+    if (folder.isEmpty())
+        throw VxError(QStringLiteral("Es ist kein Arbeitsverzeichnis eingestellt. Bitte legen "
+                                     "Sie es in der Parameterverwaltung fest (Parameter "
+                                     "„%1“).")
+                          .arg(WorkingDirParam));
+    if (QDir::isRelativePath(folder))
+        throw VxError(QStringLiteral("Das Arbeitsverzeichnis „%1“ ist kein vollständiger Pfad. "
+                                     "Bitte korrigieren Sie den Parameter „%2“.")
+                          .arg(folder, WorkingDirParam));
+    if (!QDir().mkpath(folder))
+        throw VxError(
+            QStringLiteral("Das Arbeitsverzeichnis „%1“ kann nicht angelegt werden.").arg(folder));
+    return QDir::cleanPath(folder);
+}
+
+QString GetChartDir()
+{
+    return GetRootDir() + QStringLiteral("src/Diagramme");
+}
+
+bool IsGermanXlsFormat()
+{
+    return GetParamBool(QStringLiteral("PrmXlsFormatDeutsch"));
+}
+
+int GetProgramTraceLevel()
+{
+    return GetTraceLevel(QStringLiteral("\\Quorvel"));
+}
+
+double GetForecastRateParam(int assetKindId)
+{
+    static const QHash<int, QString> names{
+        {2, QStringLiteral("PrmProgRateKredit")}, {3, QStringLiteral("PrmProgRateWP")},
+        {4, QStringLiteral("PrmProgRateBA")},     {5, QStringLiteral("PrmProgRateSonst")},
+        {7, QStringLiteral("PrmProgRateBSV")},    {8, QStringLiteral("PrmProgRateVers")},
+        {9, QStringLiteral("PrmProgRateImmo")},   {11, QStringLiteral("PrmProgRateGF")},
+    };
+    const auto it = names.constFind(assetKindId);
+    return it == names.constEnd() ? 0.0 : GetParamFloat(*it);
+}
+
+QString GetPriceSourceParamName(int securityTypeId)
+{
+    static const QHash<int, QString> names{
+        {1, QStringLiteral("PrmKUQAF")},           {2, QStringLiteral("PrmKUQDF")},
+        {4, QStringLiteral("PrmKUQRF")},           {5, QStringLiteral("PrmKUQGMF")},
+        {6, QStringLiteral("PrmKUQMF")},           {7, QStringLiteral("PrmKUQIF")},
+        {8, QStringLiteral("PrmKUQFF")},           {9, QStringLiteral("PrmKUQHF")},
+        {10, QStringLiteral("PrmKUQFVW")},         {11, QStringLiteral("PrmKUQAktien")},
+        {12, QStringLiteral("PrmKUQZertifikate")},
+    };
+    return names.value(securityTypeId);
+}
+
+// --- keys of outside sources --------------------------------------------------------------------
+
+int FindLocalIdByForeignId(int originId, const QString &tableName, const QString &foreignId)
+{
+    const Variant id = firstValue(QStringLiteral("VxFremdschluessel.Lokal"),
+                                  [] { return keyMapStatement(FsTabelleId, FsFremdId); },
+                                  {tableName, originId, foreignId});
+    return Var::isNull(id) ? 0 : int(Var::toInt64(id));
+}
+
+QString FindForeignIdByLocalId(int originId, int localId, const QString &tableName)
+{
+    const Variant id = firstValue(QStringLiteral("VxFremdschluessel.Fremd"),
+                                  [] { return keyMapStatement(FsFremdId, FsTabelleId); },
+                                  {tableName, originId, localId});
+    return Var::isNull(id) ? QString() : id.toString();
+}
+
+void AddForeignKeyMapping(int originId, int localId, const QString &tableName,
+                          const QString &foreignId)
+{
+    // A plain table object, change log on, restricted to the mapping of the local key.
+    const std::unique_ptr<CDbTable> map = CDbTable::CreateForTable(FsTable, true, false);
+    map->SelectAllColumns();
+    CStmt &stmt = *map->Stmt();
+    const QList<QPair<QString, Variant>> conditions{
+        {FsTabelleName, tableName}, {FsHKId, originId}, {FsTabelleId, localId}};
+    for (const auto &[column, value] : conditions) {
+        const QString val = QStringLiteral("Val_") + column;
+        stmt.SetLiteral(val, value);
+        stmt.AddCondition(column, QStringLiteral("="), val);
+    }
+    map->Reopen();
+    if (!map->IsEmpty())
+        return;
+    map->Append();
+    map->FieldByName(FsId).SetValue(GetNextNumber(FsTable, false));
+    map->FieldByName(FsHKId).SetValue(originId);
+    map->FieldByName(FsTabelleName).SetValue(tableName);
+    map->FieldByName(FsTabelleId).SetValue(localId);
+    map->FieldByName(FsFremdId).SetValue(foreignId);
+    map->Post();
+}
+
+// --- mails
+// ----------------------------------------------------------------------------------------
+
+QString GetMailNoteText(const VxMailRecord &mail)
+{
+    QString text = QStringLiteral("An: ");
+    for (const QString &recipient : mail.recipients)
+        text += recipient + u';';
+    text += QStringLiteral("\r\n") + mail.body + QStringLiteral("\r\nAnhang: ");
+    for (const VxMailAttachment &attachment : mail.attachments)
+        text += attachment.fileName + u';';
+    return text;
+}
+
+QByteArray ReadMailAttachment(const VxMailAttachment &attachment)
+{
+    // The content travels with the mail; its file name is a name, never a path to read.
+    return attachment.data;
+}
+
+QString SaveToWorkingDir(const QString &fileName, const QByteArray &data)
+{
+    const QString folder = RequireWorkingDir();
+    // The last part of the name only, whichever separator the sender's system used.
+    QString name = QString(fileName).replace(u'\\', u'/').section(u'/', -1);
+    name.remove(QChar(0));
+    if (name.trimmed().isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
+        name = QStringLiteral("Anhang");
+    MakeUniqueFileName(folder, name);
+    const QString path = QDir(folder).filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size() ||
+        !file.flush())
+        throw VxError(QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2")
+                          .arg(path, file.errorString()));
+    return path;
+}
+
+// --- Office documents of persons
+// ------------------------------------------------------------------
+
+bool FindOleServerEntry(const QList<VxPersOleServerRef> &entries, int highestIndex,
+                        const QObject *server, VxPersOleServerRef *entry)
+{
+    const int last = std::min(highestIndex, int(entries.size()) - 1);
+    for (int i = 0; i <= last; ++i) {
+        if (entries.at(i).server == server) {
+            if (entry)
+                *entry = entries.at(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- procwatch --------------------------------------------------------------------------------
+
+void SetProcWatchLauncher(std::unique_ptr<VxProgramLauncher> launcher)
+{
+    procWatchLauncher() = launcher ? std::move(launcher) : std::make_unique<DetachedLauncher>();
+}
+
+bool StartProcWatch(int typeId, qint64 processId, int personId)
+{
+    if (typeId <= 0 || processId <= 0)
+        return false;
+    const QString binDir = GetRootDir() + QStringLiteral("bin");
+    const QString program = QDir(binDir).filePath(QStringLiteral("procwatch"));
+    if (!QFileInfo(program).isFile())
+        return false;
+    // Each name=value one argument: nothing is quoted, split or read by a shell.
+    QStringList arguments{QStringLiteral("typid=%1").arg(typeId),
+                          QStringLiteral("procid=%1").arg(processId)};
+    if (personId > 0)
+        arguments << QStringLiteral("vxid=%1").arg(personId);
+    const CAppManager *app = GetAppManager();
+    arguments << QStringLiteral("userid=%1").arg(app->GetUserId())
+              << QStringLiteral("dbid=%1").arg(app->ConnectedDbIndex());
+    return procWatchLauncher()->Start(program, arguments, binDir);
+}

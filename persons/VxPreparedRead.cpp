@@ -1,0 +1,176 @@
+#include "persons/VxPreparedRead.h"
+
+#include "CSqlConnection.h"
+#include "VxError.h"
+#include "support/AppFolders.h"
+#include "support/Logging.h"
+#include "table/CDbSession.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QSqlDriver>
+#include <QSqlError>
+
+#include <unordered_map>
+
+namespace {
+
+const QString MarkerPrefix = QStringLiteral("\x01VxPreparedRead.Arg.");
+
+struct Statement
+{
+    QString sql;
+    QVariantList values;   // bound values in placeholder order; markers where an argument goes
+    QList<int> argumentAt; // per placeholder: the argument number, -1 for a fixed value
+    std::unique_ptr<QSqlQuery> query;
+    bool prepared = false;
+    int traceLevel = 0;
+};
+
+struct ConnectionStatements
+{
+    QPointer<CSqlConnection> connection;
+    std::unordered_map<QString, Statement> statements;
+};
+
+// Per thread, as connections and sessions are; keyed by the connection object.
+thread_local std::unordered_map<const CSqlConnection *, ConnectionStatements> t_cache;
+
+ConnectionStatements &statementsOf(CSqlConnection &connection)
+{
+    auto it = t_cache.find(&connection);
+    if (it != t_cache.end() && it->second.connection)
+        return it->second;
+    if (it != t_cache.end())
+        t_cache.erase(it); // a new connection object at an address used before
+    ConnectionStatements &entry = t_cache[&connection];
+    entry.connection = &connection;
+    // The queries go with the connection object. Qt keeps a query whose database went out of
+    // use harmless; it only has to be gone before anything runs on it.
+    QObject::connect(&connection, &QObject::destroyed, [key = &connection] { t_cache.erase(key); });
+    return entry;
+}
+
+void traceQuietly(const QString &message)
+{
+    // A trace file that cannot be written must not turn a read into a failure.
+    try {
+        WriteTrace(message);
+    } catch (const VxError &error) {
+        qCWarning(lcSql).noquote() << "trace not written:" << error.message();
+    }
+}
+
+QString literalText(const QString &sql, const QVariantList &values)
+{
+    QString out;
+    qsizetype next = 0;
+    for (const QChar c : sql) {
+        if (c == u'?' && next < values.size())
+            out += CStmt::FormatValue(values.at(next++));
+        else
+            out += c;
+    }
+    return out;
+}
+
+Statement build(const VxPreparedRead::Builder &builder)
+{
+    const std::unique_ptr<CStmt> stmt = builder();
+    const CStmtBoundSql bound = stmt->GetBoundSql();
+    Statement s;
+    s.sql = bound.sql;
+    s.values = bound.values;
+    for (const QVariant &value : bound.values) {
+        const QString text =
+            value.metaType() == QMetaType::fromType<QString>() ? value.toString() : QString();
+        s.argumentAt << (text.startsWith(MarkerPrefix) ? text.mid(MarkerPrefix.size()).toInt()
+                                                       : -1);
+    }
+    try {
+        s.traceLevel = GetAppTraceLevel();
+    } catch (const VxError &error) {
+        qCWarning(lcSql).noquote() << "trace level not readable:" << error.message();
+    }
+    return s;
+}
+
+bool prepareAndRun(Statement &s, QSqlDatabase db, const QVariantList &bindValues)
+{
+    if (!s.prepared || !s.query || s.query->driver() != db.driver()) {
+        s.query = std::make_unique<QSqlQuery>(db);
+        s.query->setForwardOnly(true);
+        s.prepared = s.query->prepare(s.sql);
+        if (!s.prepared)
+            return false;
+    }
+    for (qsizetype i = 0; i < bindValues.size(); ++i)
+        s.query->bindValue(int(i), bindValues.at(i));
+    return s.query->exec();
+}
+
+} // namespace
+
+Variant VxPreparedRead::Arg(int index)
+{
+    return MarkerPrefix + QString::number(index);
+}
+
+void VxPreparedRead::Run(const QString &key, const Builder &builder, const QVariantList &values,
+                         const std::function<void(const QSqlQuery &)> &row)
+{
+    CSqlConnection *connection = CDbSession::Current()->Connection();
+    if (!connection || !connection->IsConnected())
+        throw VxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
+    ConnectionStatements &statements = statementsOf(*connection);
+    auto it = statements.statements.find(key);
+    if (it == statements.statements.end())
+        it = statements.statements.emplace(key, build(builder)).first;
+    Statement &s = it->second;
+
+    QVariantList bindValues = s.values;
+    for (qsizetype i = 0; i < bindValues.size(); ++i) {
+        const int argument = s.argumentAt.at(i);
+        if (argument >= 0)
+            bindValues[i] = CStmt::BindValue(values.value(argument));
+    }
+    if (s.traceLevel >= 1)
+        traceQuietly(literalText(s.sql, bindValues));
+
+    const QSqlDatabase db = connection->Database();
+    bool ok = prepareAndRun(s, db, bindValues);
+    if (!ok && s.prepared) {
+        // A statement prepared on a session that was closed meanwhile is gone on the server;
+        // prepared anew once, it runs, unless the fault lies in the statement itself.
+        s.prepared = false;
+        ok = prepareAndRun(s, db, bindValues);
+    }
+    if (!ok) {
+        const QString message = s.query ? s.query->lastError().text() : QString();
+        s.prepared = false;
+        traceQuietly(message + QStringLiteral("\r\n") + literalText(s.sql, bindValues));
+        throw VxError(message);
+    }
+    // Read to the end and release the result: an SQLite statement left open holds its read
+    // transaction and keeps other programs from writing.
+    try {
+        while (s.query->next())
+            row(*s.query);
+    } catch (...) {
+        s.query->finish();
+        throw;
+    }
+    s.query->finish();
+}
+
+QString VxPreparedRead::PreparedSql(const QString &key)
+{
+    CSqlConnection *connection = CDbSession::Current()->Connection();
+    if (!connection)
+        return QString();
+    const auto entry = t_cache.find(connection);
+    if (entry == t_cache.end())
+        return QString();
+    const auto it = entry->second.statements.find(key);
+    return it == entry->second.statements.end() ? QString() : it->second.sql;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Variant.h"
+#include "sql/CStmt.h"
+
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+
+class CSqlConnection;
+
+// A SELECT that the domain runs very often with other values (a parameter by name, the rate of
+// a currency at a date): its text is built once per connection from a CStmt, as a table object
+// would build it, prepared once, and run with fresh values on every call. Only the statement is
+// kept; no value is ever answered from memory.
+//
+// The statement's literals that stand for the call's values hold the markers Arg(0), Arg(1),
+// ...; every other literal keeps its value. Statements are kept per connection of the calling
+// thread's session and key; a connection that was closed and opened again, or replaced, gets
+// them prepared anew. As table objects do, the statement shows in the trace from level 1, and
+// a failing one with its message at every level.
+class VxPreparedRead
+{
+public:
+    using Builder = std::function<std::unique_ptr<CStmt>()>;
+
+    // The marker of the call's value number `index` in a built statement.
+    static Variant Arg(int index);
+
+    // Runs the statement kept under the key (built by `build` on first use on this connection)
+    // with the values in the order of their markers, and hands each row to `row` (the query
+    // stands on it; values in the statement's column order); `row` must not run the statement
+    // of the same key again. Raises VxError with the server's message; without a connection
+    // "Es besteht keine Verbindung zur Datenbank.".
+    static void Run(const QString &key, const Builder &build, const QVariantList &values,
+                    const std::function<void(const QSqlQuery &)> &row);
+
+    // The statement kept under the key for the current connection, with its markers; empty
+    // before its first run. For tests and benchmarks that compare against it.
+    static QString PreparedSql(const QString &key);
+};

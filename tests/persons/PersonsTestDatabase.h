@@ -1,0 +1,64 @@
+#pragma once
+
+// A fresh database with the framework's and the persons module's tables and seed rows, the
+// application manager connected to it, and a logged-in user whose id the test chooses.
+//
+//   PersonsTestDatabase db(dbKind);   // user 7 logged in
+//   db.setUser(9);
+
+#include "VxTestAppDatabase.h"
+#include "app/CAppManager.h"
+#include "persons/CurrencySchema.h"
+#include "persons/MasterDataSchema.h"
+#include "persons/ParamSchema.h"
+#include "persons/VxParam.h"
+#include "persons/VxWaehrungen.h"
+#include "sql/CoreSchema.h"
+
+#include <memory>
+
+class PersonsTestUser : public CAppCurrentUser
+{
+public:
+    explicit PersonsTestUser(int id) : m_id(id) {}
+    int UserId() const override { return m_id; }
+    int UserEmployee() const override { return 1; }
+    void PrepareFieldDefs() override {}
+
+private:
+    int m_id;
+};
+
+inline QList<CDbSchema> personsSchemas()
+{
+    return {CoreDbSchema(), ParamDbSchema(), CurrencyDbSchema(), MasterDataDbSchema()};
+}
+
+class PersonsTestDatabase : public VxTestAppDatabase
+{
+public:
+    explicit PersonsTestDatabase(const QString &kind, int userId = 7)
+        : VxTestAppDatabase(kind, personsSchemas())
+    {
+        RegisterParamTableClasses();
+        RegisterCurrencyTableClasses();
+        setUser(userId);
+    }
+
+    void setUser(int userId)
+    {
+        GetAppManager()->SetCurrentUser(std::make_unique<PersonsTestUser>(userId));
+    }
+
+    // Sets the global value of a parameter (NULL for a null text).
+    bool setGlobal(const QString &name, const QString &value)
+    {
+        QString literal = QStringLiteral("NULL");
+        if (!value.isNull())
+            literal =
+                u'\'' + QString(value).replace(QStringLiteral("'"), QStringLiteral("''")) + u'\'';
+        return exec({QStringLiteral("UPDATE VxParam SET VxParamWert = %1 WHERE VxParamName = "
+                                    "'%2' AND VxParamMitarbId IS NULL")
+                         .arg(literal, name)});
+    }
+};
