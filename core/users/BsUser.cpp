@@ -18,10 +18,10 @@ const QString ValLogin = QStringLiteral("Val_BsUserLogin");
 const QString ValActive = QStringLiteral("Val_BsUserActive");
 const QString ValUserId = QStringLiteral("Val_BsUserId");
 
-void addLiteral(CStmt &stmt, const QString &name, const Variant &value)
+CStmtAttributeItem *addLiteral(CStmt &stmt, const QString &name, const Variant &value)
 {
     stmt.RemoveAttribute(name);
-    stmt.AddAttribute(name, true)->AddItem(StmtItemKind::Literal, QString(), value);
+    return stmt.AddAttribute(name, true)->AddItem(StmtItemKind::Literal, QString(), value);
 }
 } // namespace
 
@@ -43,7 +43,9 @@ void BsUser::OpenByLogin(const QString &login, bool activeOnly)
 {
     CStmt &stmt = *Stmt();
     ClearConditions();
-    addLiteral(stmt, ValLogin, login);
+    // The login is what somebody typed into the login dialog, possibly a password typed into
+    // the wrong field: it stays out of the trace, whatever the trace level.
+    addLiteral(stmt, ValLogin, login)->SetMasked(true);
     stmt.AddCondition(UserLogin, QStringLiteral("="), ValLogin);
     if (activeOnly) {
         addLiteral(stmt, ValActive, 1);

@@ -1,6 +1,7 @@
 // The user table: defaults and keys of new users, the unique login, passwords that never
 // reach the rows a form shows, and the login through the user table, on every database.
 #include "VxError.h"
+#include "support/AppFolders.h"
 #include "support/TextScrambler.h"
 #include "users/BsUser.h"
 #include "users/BsUserDirectory.h"
@@ -11,6 +12,7 @@
 #include "VxTestAppDatabase.h"
 #include "VxTestDatabases.h"
 
+#include <QFile>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -56,6 +58,8 @@ private slots:
     void passwordHashedAndNeverInTheRow();
     void loginThroughUserTable_data() { VxTestDatabases::addRows(); }
     void loginThroughUserTable();
+    void refusedLoginStaysOutOfTheTrace_data() { VxTestDatabases::addRows(); }
+    void refusedLoginStaysOutOfTheTrace();
 };
 
 void TestBsUser::newUserDefaultsAndKey()
@@ -258,6 +262,32 @@ void TestBsUser::loginThroughUserTable()
     QVERIFY(!GetCurrentUserAuthRight("TFrmUnbekannt").exists);
     QVERIFY(CheckUserLogin(manager, "alt", "Alt-Pass-1", 1));
     manager.SetCurrentUser(nullptr);
+}
+
+// A password typed into the login field must not reach the trace file, however verbose the
+// trace is: the login's select shows a mask where the typed login stood.
+void TestBsUser::refusedLoginStaysOutOfTheTrace()
+{
+    QFETCH(QString, dbKind);
+    VxTestAppDatabase app(dbKind, {UserDbSchema()});
+    app.writeMachineSettings("[Software/Halvenwerk/Quorvel]\nTraceLevel=1\n");
+    CAppManager &manager = *GetAppManager();
+    BsUserDirectory::Install(manager);
+    QVERIFY(manager.UserDirectory()->CreateFirstAdministrator(
+                "admin", CPasswordHash::Hash("Admin-Pass-1"), {"TFrmBsUser"}) > 0);
+    QFile::remove(GetTraceFileName());
+
+    const QString typed = QStringLiteral("Geheim-Im-Loginfeld-7");
+    QVERIFY(!CheckUserLogin(manager, typed, "egal", 1));
+    QVERIFY(CheckUserLogin(manager, "admin", "Admin-Pass-1", 1));
+    manager.SetCurrentUser(nullptr);
+
+    QFile file(GetTraceFileName());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString trace = QString::fromUtf8(file.readAll());
+    QVERIFY2(!trace.contains(typed), qPrintable(trace));
+    QVERIFY2(!trace.contains(QStringLiteral("'admin'")), qPrintable(trace));
+    QVERIFY2(trace.contains(QStringLiteral("BsUserLogin = '***'")), qPrintable(trace));
 }
 
 QTEST_GUILESS_MAIN(TestBsUser)
