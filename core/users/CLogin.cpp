@@ -233,6 +233,37 @@ CLogin::Setup CLogin::ensureAdministrator(int dbIndex, const QString &databaseNa
 
 bool CLogin::Login()
 {
+    if (!loginToSomeDatabase())
+        return false;
+    addMissingAuthComponents();
+    return true;
+}
+
+void CLogin::addMissingAuthComponents()
+{
+    const QStringList components = RegisteredAuthComponents();
+    if (components.isEmpty())
+        return;
+    CUserDirectory &directory = requireDirectory(m_app);
+    // Two programs of a new version starting at the same moment may both add a component; the
+    // unique name lets one of them fail, and its second try finds the components there.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            if (const int added = directory.AddMissingAuthComponents(components))
+                qCInfo(lcCore) << "added" << added << "rights components to the database";
+            return;
+        } catch (const VxError &error) {
+            if (attempt < 2)
+                continue;
+            // The program is usable without them; the next start tries again.
+            qCWarning(lcCore) << "rights components not added:" << error.message();
+            return;
+        }
+    }
+}
+
+bool CLogin::loginToSomeDatabase()
+{
     const QString dbCount = configValue(QStringLiteral("INFO"), QStringLiteral("DBCOUNT"));
     const bool oneDatabase = dbCount.isEmpty() || dbCount == u"0";
 

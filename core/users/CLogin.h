@@ -93,7 +93,8 @@ public:
 
     // True when a user is logged in; CAppManager::DbDisplayName then names the database.
     // Connection failures and a DBCOUNT or "db" value that is not a whole number raise
-    // VxError.
+    // VxError. After a login the registered rights components missing from that database
+    // are added (CUserDirectory::AddMissingAuthComponents).
     bool Login();
 
     // Makes a login of these arguments and windows the manager's login handler.
@@ -112,6 +113,8 @@ public:
 private:
     enum class Setup { UsersExist, FromEnvironment, LoggedIn, Cancelled };
 
+    bool loginToSomeDatabase();
+    void addMissingAuthComponents();
     Setup ensureAdministrator(int dbIndex, const QString &databaseName);
     bool loginFromDialog(const QStringList &databases);
     QString configValue(const QString &section, const QString &key) const;

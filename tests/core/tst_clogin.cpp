@@ -147,6 +147,8 @@ private slots:
     void checkAdministrator();
     void loginIsUniqueAndKeysComeFromTheCounter_data() { VxTestDatabases::addRows(); }
     void loginIsUniqueAndKeysComeFromTheCounter();
+    void laterComponentsGrantedToUserManagers_data() { VxTestDatabases::addRows(); }
+    void laterComponentsGrantedToUserManagers();
 
 private:
     QString base() const { return m_base->path(); }
@@ -749,6 +751,66 @@ void TestCLogin::loginIsUniqueAndKeysComeFromTheCounter()
     QCOMPARE(locked->id, 43);
     QVERIFY(!locked->active);
     QVERIFY(!directory.FindUser(QStringLiteral("chef3")));
+}
+
+// A database set up by an earlier version lacks the components of forms added later; no form
+// manages rights, so without the start adding them nobody could ever open such a form.
+void TestCLogin::laterComponentsGrantedToUserManagers()
+{
+    QFETCH(QString, dbKind);
+    configureSingle(dbKind);
+    RegisterAuthComponent(QStringLiteral("TFrmBsUser"));
+    RegisterAuthComponent(QStringLiteral("TFrmVxPerson"));
+    m_env->set(CLogin::AdminLoginVariable, QStringLiteral("chefin"));
+    m_env->set(CLogin::AdminPasswordVariable, Password);
+    const QStringList arguments{"usr=chefin", "db=1", "pwd=" + Password};
+    {
+        auto app = newApp();
+        QVERIFY(newLogin(*app, arguments)->Login());
+        // Roles of the older version: one that manages users, one that may only read them,
+        // one without a row of its own for the user administration.
+        QSqlQuery q(app->Connection()->Database());
+        QVERIFY(q.exec("INSERT INTO BsAuthRole (BsAuthRoleId, BsAuthRoleName) VALUES "
+                       "(50, 'Leitung'), (51, 'Lesen'), (52, 'Ohne')"));
+        for (const char *grant : {"50, BsAuthCompId, 6 FROM BsAuthComponent "
+                                  "WHERE BsAuthCompName = 'TFrmBsUser'",
+                                  "51, BsAuthCompId, 2 FROM BsAuthComponent "
+                                  "WHERE BsAuthCompName = 'TFrmBsUser'",
+                                  "52, BsAuthCompId, 30 FROM BsAuthComponent "
+                                  "WHERE BsAuthCompName = 'TFrmVxPerson'"}) {
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO BsAuthKey (BsAuthRoleId, BsAuthCompId, "
+                                          "BsAuthValue) SELECT ") +
+                           QLatin1String(grant)));
+        }
+    }
+
+    // The new version brings two forms; a third name differs from a stored one only in case.
+    RegisterAuthComponent(QStringLiteral("TFrmVxPersKredit"));
+    RegisterAuthComponent(QStringLiteral("TFrmVxWertpapier"));
+    RegisterAuthComponent(QStringLiteral("TFRMVXPERSON"));
+    const auto keys = [](CAppManager &app) {
+        QSqlQuery q(app.Connection()->Database());
+        q.exec("SELECT r.BsAuthRoleName, c.BsAuthCompName, k.BsAuthValue FROM BsAuthKey k "
+               "JOIN BsAuthRole r ON r.BsAuthRoleId = k.BsAuthRoleId "
+               "JOIN BsAuthComponent c ON c.BsAuthCompId = k.BsAuthCompId "
+               "WHERE c.BsAuthCompName IN ('TFrmVxPersKredit', 'TFrmVxWertpapier') "
+               "ORDER BY r.BsAuthRoleName, c.BsAuthCompName");
+        QStringList rows;
+        while (q.next())
+            rows << q.value(0).toString() + u'/' + q.value(1).toString() + u'=' +
+                        q.value(2).toString();
+        return rows;
+    };
+    const QStringList granted{"Administrator/TFrmVxPersKredit=30",
+                              "Administrator/TFrmVxWertpapier=30", "Leitung/TFrmVxPersKredit=30",
+                              "Leitung/TFrmVxWertpapier=30"};
+    // The second start finds everything in place and adds nothing.
+    for (int start = 0; start < 2; ++start) {
+        auto app = newApp();
+        QVERIFY(newLogin(*app, arguments)->Login());
+        QCOMPARE(keys(*app), granted);
+        QCOMPARE(scalar(*app, "SELECT COUNT(*) FROM BsAuthComponent").toInt(), 4);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCLogin)
