@@ -3,6 +3,7 @@
 
 #include "TFrmFirstAdmin.h"
 #include "TFrmLogin.h"
+#include "TFrmNewPassword.h"
 #include "TFrmVxMain.h"
 #include "TFrmVxSplash.h"
 #include "Translations.h"
@@ -86,7 +87,8 @@ int VexaroApp::StartAndRun()
     BsUserDirectory::Install(*manager);
     CLogin::Install(
         *manager, m_arguments, [] { return std::make_unique<TFrmLogin>(); },
-        [] { return std::make_unique<TFrmFirstAdmin>(); });
+        [] { return std::make_unique<TFrmFirstAdmin>(); },
+        [] { return std::make_unique<TFrmNewPassword>(); });
 
     if (!manager->Start(StartOptions, 1)) {
         qCInfo(lcUi) << "login cancelled";

@@ -255,6 +255,11 @@ void BsUser::BeforePostHook()
 
     CField &password = FieldByName(UserPassword);
     const QString typed = password.AsString();
+    // An account with an empty password is open to whoever knows its login. A field left
+    // empty keeps the stored password, which must then be a real one.
+    if (typed.isEmpty() && (inserting || CPasswordHash::IsEmptyPassword(m_storedPasswords.value(
+                                             Var::toInt64(GetOldFieldValue(UserSchema::UserId))))))
+        throw VxError(CPasswordHash::EmptyPasswordText);
     if (!typed.isEmpty() && (inserting || m_passwordChanged) && typed != m_lastHash) {
         m_lastHash = CPasswordHash::Hash(typed);
         password.SetValue(m_lastHash);
