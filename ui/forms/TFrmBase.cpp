@@ -335,29 +335,35 @@ void TFrmBase::AttachDataSource(CDataSource *source)
     HookDataSource(source, false);
 }
 
+void TFrmBase::AskToSaveEdit()
+{
+    if (!m_askOnLeave || !m_currentSource)
+        return;
+    CClientDataSet *ds = m_currentSource->DataSet();
+    if (!ds || !ds->IsEditing())
+        return;
+    auto *table = qobject_cast<CDbTable *>(ds);
+    if (table && table->QueryMode()) {
+        table->Cancel();
+        return;
+    }
+    // Input still pending in an edit is part of what the user is asked about.
+    CFieldBinding::UpdateRecords(ds);
+    const auto answer = QMessageBox::question(
+        this, messageTitle(), SaveQuestion,
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::Yes)
+        ds->Post();
+    else if (answer == QMessageBox::No)
+        ds->Cancel();
+    else
+        throw VxAbort(); // stay on the record
+}
+
 void TFrmBase::ActivateSource(CDataSource *source)
 {
-    if (m_askOnLeave && m_currentSource && source != m_currentSource) {
-        CClientDataSet *ds = m_currentSource->DataSet();
-        if (ds && ds->IsEditing()) {
-            auto *table = qobject_cast<CDbTable *>(ds);
-            if (table && table->QueryMode()) {
-                table->Cancel();
-            } else {
-                // Input still pending in an edit is part of what the user is asked about.
-                CFieldBinding::UpdateRecords(ds);
-                const auto answer = QMessageBox::question(
-                    this, messageTitle(), SaveQuestion,
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
-                if (answer == QMessageBox::Yes)
-                    ds->Post();
-                else if (answer == QMessageBox::No)
-                    ds->Cancel();
-                else
-                    throw VxAbort(); // stay on the record
-            }
-        }
-    }
+    if (source != m_currentSource)
+        AskToSaveEdit();
     ApplyRightFlags(source);
     SendFormState(source);
     if (m_callerForm && m_notifyCaller)

@@ -637,7 +637,53 @@ void TFrmMain::closeEvent(QCloseEvent *event)
         return;
     }
     m_closeConfirmed = false;
+    // The forms go with the main window: without this, a changed record would be lost
+    // without the question the form asks when it is closed on its own.
+    if (!CloseChildForms()) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
+}
+
+QList<TFrmBase *> TFrmMain::OwnedForms() const
+{
+    QList<TFrmBase *> forms = MdiChildren();
+    for (TFrmBase *form : findChildren<TFrmBase *>(Qt::FindDirectChildrenOnly))
+        if (form->isWindow() && !forms.contains(form))
+            forms << form;
+    return forms;
+}
+
+bool TFrmMain::CloseChildForms()
+{
+    QList<QPointer<TFrmBase>> forms;
+    for (TFrmBase *form : OwnedForms())
+        forms << form;
+    // All questions first: Abbrechen on the third form keeps the first two open as well.
+    for (const QPointer<TFrmBase> &form : std::as_const(forms)) {
+        if (!form)
+            continue;
+        // The user sees which form asks.
+        if (QMdiSubWindow *sub = form->SubWindow())
+            m_mdiArea->setActiveSubWindow(sub);
+        try {
+            form->AskToSaveEdit();
+        } catch (const VxAbort &) {
+            return false;
+        } catch (const VxError &error) {
+            ReportError(error.message());
+            return false;
+        }
+    }
+    for (const QPointer<TFrmBase> &form : std::as_const(forms)) {
+        if (!form)
+            continue;
+        QWidget *window = form->SubWindow();
+        if (!(window ? window : form.data())->close())
+            return false;
+    }
+    return true;
 }
 
 void TFrmMain::mnuCloseClick()
