@@ -89,6 +89,7 @@ private slots:
     void toolBarActsOnActiveChild();
     void stateOfInactiveChildIsIgnored();
     void lastChildClosedResetsCaption();
+    void windowMenuListsEveryOpenForm();
     void largeChildPlacedTopLeft();
     void closeAsksFirst();
     void closeAsksToSaveEditedForms_data();
@@ -329,6 +330,41 @@ void TestFrmVxMain::lastChildClosedResetsCaption()
     QVERIFY(!main->tbtnAccept->isEnabled());
     QVERIFY(!main->tbtnNew->isEnabled());
     QVERIFY(main->mnuWindow->actions().isEmpty());
+}
+
+// "Fenster" names every open form, the active one first, however it was opened: from the menu,
+// from another form, or by the program (the due follow-ups at start).
+void TestFrmVxMain::windowMenuListsEveryOpenForm()
+{
+    TFrmVxMain *main = createMain(Rights{{"*", AllRights}});
+    const auto names = [main] {
+        QStringList list;
+        for (QAction *item : main->mnuWindow->actions())
+            list << item->objectName() + u'=' + item->text();
+        return list;
+    };
+    TFrmBase *fromMenu = openPerson(main);
+    QVERIFY(fromMenu);
+    fromMenu->setWindowTitle(QStringLiteral("Erste"));
+    TFrmBase *linked = fromMenu->OpenFormByClassName(QStringLiteral("TFrmVxPerson"));
+    QVERIFY(linked);
+    linked->setWindowTitle(QStringLiteral("Zweite"));
+    QTRY_COMPARE(main->ActiveChild(), linked);
+    QTRY_COMPARE(names(), QStringList({"mnuWindow_0=Zweite", "mnuWindow_1=Erste"}));
+
+    TFrmBase *byProgram = main->CreateChildByClassName(QStringLiteral("TFrmVxPerson"));
+    byProgram->setWindowTitle(QStringLiteral("Dritte"));
+    byProgram->ShowForm();
+    QTRY_COMPARE(main->MdiChildren().size(), 3);
+    QTRY_COMPARE(names().size(), 3);
+    // Opening the menu shows the forms as they are now, captions included.
+    main->MdiArea()->setActiveSubWindow(fromMenu->SubWindow());
+    fromMenu->setWindowTitle(QStringLiteral("Erste - Meier"));
+    emit main->mnuWindow->aboutToShow();
+    QCOMPARE(names().first(), QStringLiteral("mnuWindow_0=Erste - Meier"));
+    QCOMPARE(names().size(), 3);
+    main->WindowMenuItemClick(main->mnuWindow->actions().at(2));
+    QTRY_VERIFY(main->ActiveChild() != fromMenu);
 }
 
 void TestFrmVxMain::largeChildPlacedTopLeft()

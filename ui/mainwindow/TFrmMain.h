@@ -82,7 +82,6 @@ public:
 
     void RebuildWindowMenu();
     void WindowMenuItemClick(QAction *item);
-    void UpdateWindowMenuCaptions();
 
     bool ConfirmClose();
     // Before the program ends: every form with an edited record asks whether to save it, then
