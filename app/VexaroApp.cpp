@@ -13,13 +13,13 @@
 #include "persons/VxParam.h"
 #include "print/CPrintDocument.h"
 #include "print/CPrintRunner.h"
+#include "support/ProcessUtils.h"
 #include "table/DbTextUtils.h"
 #include "users/BsUserDirectory.h"
 #include "users/CLogin.h"
 #include "users/CUserRights.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QTimer>
@@ -76,7 +76,9 @@ void VexaroApp::PrepareApplication()
     RegisterVxModules();
     // The form framework asks the logged-in user's role for every right.
     SetRightsProvider(std::make_unique<CUserRights>());
-    CPrintRunner::SetOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); });
+    // xdg-open's exit code tells whether anything can show the file; the desktop services
+    // report success as soon as they have handed it on.
+    CPrintRunner::SetOpener([](const QUrl &url) { return OpenDocument(url.toLocalFile()); });
     CPrintRunner::SetHtmlEncoder([](const QString &text) { return HtmlEncodeText(text); });
     CPrintDocument::SetLogoProvider(GetPrintLogo);
 }

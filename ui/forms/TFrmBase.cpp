@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -1079,8 +1078,9 @@ void ExportForm(TFrmBase *form, const QString &fileName)
     }
     QCoreApplication::processEvents();
     form->Export(target);
+    // Through the print runner's opener: a file nothing can show is reported, not ignored.
     if (QFileInfo::exists(target))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath()));
+        CPrintRunner::ShowExportFile(target);
 }
 
 bool FormHostsClass(TFrmBase *form, const QString &className, TFrmBase *&hosted)
