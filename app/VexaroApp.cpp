@@ -20,6 +20,7 @@
 #include "users/CUserRights.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QTimer>
@@ -65,9 +66,12 @@ int VexaroApp::Run()
 void VexaroApp::PrepareApplication()
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Halvenwerk"));
+    // Also the display name (message box titles): set as such, Qt would append it to every
+    // window title on X11, and the title bar would read "Quorvel Version … — Quorvel".
     QCoreApplication::setApplicationName(ProductTitle);
-    QGuiApplication::setApplicationDisplayName(ProductTitle);
     QGuiApplication::setDesktopFileName(QStringLiteral("quorvel"));
+    // Every window without an icon of its own, MDI children included, shows this one.
+    QGuiApplication::setWindowIcon(QIcon(QString::fromLatin1(ProgramIconResource)));
     InstallGermanTranslations(m_app);
     // The login dialog and the splash come and go before the main window exists; only the
     // main window's closing ends the program.
