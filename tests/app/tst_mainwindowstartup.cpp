@@ -155,6 +155,25 @@ void TestMainWindowStartup::administratorAndRestrictedRole()
     for (const QString &name : Buttons)
         QVERIFY2(admin.buttons.value(name), qPrintable(name));
 
+    // A database of an older version that did not have the user-defined menu yet: its form
+    // is added at the next start, and the administrator may open it.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "older");
+        db.setDatabaseName(m_base.filePath(QStringLiteral("xdg/Quorvel/quorvel.sqlite")));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("DELETE FROM BsAuthKey WHERE BsAuthCompId IN (SELECT BsAuthCompId FROM "
+                       "BsAuthComponent WHERE BsAuthCompName = 'TFrmVxBenutzerMenue')"));
+        QVERIFY(q.exec("DELETE FROM BsAuthComponent WHERE BsAuthCompName = 'TFrmVxBenutzerMenue'"));
+        QCOMPARE(q.numRowsAffected(), 1);
+        q = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("older"));
+    const Seen upgraded = run({"vexaro", "usr=chef", "pwd=" + Password, "db=1"});
+    QVERIFY(upgraded.shown);
+    QVERIFY(upgraded.items.value("mnuBenutzerMenue"));
+
     // A clerk whose role reads persons and nothing else.
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "setup");
