@@ -207,11 +207,29 @@ QString CLogin::CheckAdministrator(const QString &login, const QString &password
     return CPasswordHash::NewPasswordProblem(password, repetition);
 }
 
-CLoginCheck CLogin::checkUser(const QString &login, const QString &password, int dbIndex)
+CLogin::Attempt CLogin::attempt(int dbIndex, const QString &databaseName, const QString &login,
+                                const QString &password)
 {
+    switch (ensureAdministrator(dbIndex, databaseName)) {
+    case Setup::Cancelled:
+        return Attempt::AdminCancelled;
+    case Setup::LoggedIn:
+        return Attempt::LoggedIn;
+    case Setup::UsersExist:
+    case Setup::FromEnvironment:
+        break;
+    }
     std::unique_ptr<CNewPasswordPrompt> prompt =
         m_newPasswordPromptFactory ? m_newPasswordPromptFactory() : nullptr;
-    return CheckUserLogin(m_app, login, password, dbIndex, prompt.get());
+    switch (CheckUserLogin(m_app, login, password, dbIndex, prompt.get())) {
+    case CLoginCheck::LoggedIn:
+        return Attempt::LoggedIn;
+    case CLoginCheck::Cancelled:
+        return Attempt::Cancelled;
+    case CLoginCheck::Refused:
+        break;
+    }
+    return Attempt::Refused;
 }
 
 QString CLogin::configValue(const QString &section, const QString &key) const
@@ -315,31 +333,17 @@ bool CLogin::loginToSomeDatabase()
                                      ? SingleDatabaseName
                                      : configValue(QStringLiteral("DB") + QString::number(dbIndex),
                                                    QStringLiteral("NAME"));
-            bool loggedIn = false;
             if (dbIndex > 0) {
-                switch (ensureAdministrator(dbIndex, name)) {
-                case Setup::Cancelled:
+                switch (attempt(dbIndex, name, arguments.login, arguments.password)) {
+                case Attempt::AdminCancelled:
+                case Attempt::Cancelled:
                     return false;
-                case Setup::LoggedIn:
-                    loggedIn = true;
-                    break;
-                case Setup::UsersExist:
-                case Setup::FromEnvironment:
-                    switch (checkUser(arguments.login, arguments.password, dbIndex)) {
-                    case CLoginCheck::Cancelled:
-                        return false;
-                    case CLoginCheck::LoggedIn:
-                        loggedIn = true;
-                        break;
-                    case CLoginCheck::Refused:
-                        break;
-                    }
+                case Attempt::LoggedIn:
+                    m_app.SetDbDisplayName(name);
+                    return true;
+                case Attempt::Refused:
                     break;
                 }
-            }
-            if (loggedIn) {
-                m_app.SetDbDisplayName(name);
-                return true;
             }
         }
     }
@@ -384,30 +388,14 @@ bool CLogin::loginFromDialog(const QStringList &databases)
         if (!dialog->Ask(RetryDelayMs(failures), login, password, position))
             break;
 
-        bool loggedIn = false;
-        if (position >= 0 && position < databases.size()) {
-            const int dbIndex = position + 1;
-            switch (ensureAdministrator(dbIndex, databases.at(position))) {
-            case Setup::Cancelled:
-                continue; // back to the dialog, no failed try
-            case Setup::LoggedIn:
-                loggedIn = true;
-                break;
-            case Setup::UsersExist:
-            case Setup::FromEnvironment:
-                switch (checkUser(login, password, dbIndex)) {
-                case CLoginCheck::Cancelled:
-                    // No new password for an account without one: the program does not start.
-                    return false;
-                case CLoginCheck::LoggedIn:
-                    loggedIn = true;
-                    break;
-                case CLoginCheck::Refused:
-                    break;
-                }
-                break;
-            }
-        }
+        Attempt result = Attempt::Refused;
+        if (position >= 0 && position < databases.size())
+            result = attempt(position + 1, databases.at(position), login, password);
+        if (result == Attempt::AdminCancelled)
+            continue; // back to the dialog, no failed try
+        if (result == Attempt::Cancelled)
+            return false; // no new password for an account without one: the program ends
+        const bool loggedIn = result == Attempt::LoggedIn;
         dialog->SetErrorVisible(!loggedIn);
         if (loggedIn) {
             m_app.SetDbDisplayName(databases.at(position));

@@ -147,8 +147,12 @@ public:
 private:
     enum class Setup { UsersExist, FromEnvironment, LoggedIn, Cancelled };
 
-    // CheckUserLogin with the new-password prompt; a cancelled prompt ends the whole login.
-    CLoginCheck checkUser(const QString &login, const QString &password, int dbIndex);
+    enum class Attempt { LoggedIn, Refused, AdminCancelled, Cancelled };
+
+    // One try on a database: its first administrator when it has no user, then the check of
+    // the user with the new-password prompt (Cancelled: that prompt was cancelled).
+    Attempt attempt(int dbIndex, const QString &databaseName, const QString &login,
+                    const QString &password);
 
     bool loginToSomeDatabase();
     void addMissingAuthComponents();

@@ -1,17 +1,12 @@
 #pragma once
 
+#include "CPasswordDialog.h"
 #include "users/CLogin.h"
 
-#include <QDialog>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
 // The dialog "Neues Passwort festlegen", shown at the login of an account whose password is
-// empty: the new password typed twice, under the rules of the user form. OK is taken only for
-// a usable answer; the problem is shown in red otherwise. Cancel ends the program's start.
-class TFrmNewPassword : public QDialog, public CNewPasswordPrompt
+// empty: the new password typed twice, under the rules of the user form. Cancel ends the
+// program's start.
+class TFrmNewPassword : public CPasswordDialog, public CNewPasswordPrompt
 {
     Q_OBJECT
 
@@ -20,13 +15,6 @@ public:
 
     bool Ask(const QString &login, QString &password) override;
 
-private:
-    void cmdOkClick();
-
-    QLabel *m_lblInfo = nullptr;
-    QLabel *m_lblError = nullptr;
-    QLineEdit *m_txtPassword = nullptr;
-    QLineEdit *m_txtRepetition = nullptr;
-    QPushButton *m_cmdOk = nullptr;
-    QPushButton *m_cmdCancel = nullptr;
+protected:
+    QString Problem() const override;
 };
