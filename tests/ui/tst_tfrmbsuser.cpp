@@ -191,10 +191,13 @@ void TestFrmBsUser::onlyEmployeesListed()
     users->ClearConditions();
     users->Reopen();
     QCOMPARE(users->RecordCount(), 2);
-    // The overview shows the yes/no text of the active flag.
+    // The overview shows the yes/no text of the active flag, from the seed rows a fresh
+    // database gets (the test inserts none).
     QVERIFY(form->OverviewPageControl());
     QVERIFY(users->Locate(UserLogin, QStringLiteral("kschulz")));
     QCOMPARE(users->FieldByName(QStringLiteral("ActiveDesc")).AsString(), QStringLiteral("Nein"));
+    QVERIFY(users->Locate(UserLogin, QStringLiteral("mmueller")));
+    QCOMPARE(users->FieldByName(QStringLiteral("ActiveDesc")).AsString(), QStringLiteral("Ja"));
 }
 
 // A login another user has, or no password: the post is refused with the German message and

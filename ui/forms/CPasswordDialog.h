@@ -13,7 +13,8 @@ QLabel *MakeErrorLabel(const QString &text, QWidget *parent);
 // The frame of the dialogs that set a password: an explanation, the rows of the subclass,
 // the password typed twice, the red problem text, "OK" and "Abbruch". OK is taken only when
 // Problem() has nothing to say; otherwise the problem is shown and the password rows are
-// typed again (AfterProblem). Nothing is suggested or filled in, and no password stays in the window.
+// typed again (AfterProblem). Nothing is suggested or filled in, and no password stays in the
+// window.
 class CPasswordDialog : public QDialog
 {
     Q_OBJECT
