@@ -3,6 +3,7 @@
 
 #include "TFrmFirstAdmin.h"
 #include "TFrmLogin.h"
+#include "TFrmNewPassword.h"
 #include "TFrmVxMain.h"
 #include "TFrmVxSplash.h"
 #include "Translations.h"
@@ -12,13 +13,14 @@
 #include "persons/VxParam.h"
 #include "print/CPrintDocument.h"
 #include "print/CPrintRunner.h"
+#include "support/ProcessUtils.h"
 #include "table/DbTextUtils.h"
 #include "users/BsUserDirectory.h"
 #include "users/CLogin.h"
 #include "users/CUserRights.h"
 
 #include <QApplication>
-#include <QDesktopServices>
+#include <QIcon>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QTimer>
@@ -64,9 +66,12 @@ int VexaroApp::Run()
 void VexaroApp::PrepareApplication()
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Halvenwerk"));
+    // Also the display name (message box titles): set as such, Qt would append it to every
+    // window title on X11, and the title bar would read "Quorvel Version … — Quorvel".
     QCoreApplication::setApplicationName(ProductTitle);
-    QGuiApplication::setApplicationDisplayName(ProductTitle);
     QGuiApplication::setDesktopFileName(QStringLiteral("quorvel"));
+    // Every window without an icon of its own, MDI children included, shows this one.
+    QGuiApplication::setWindowIcon(QIcon(QString::fromLatin1(ProgramIconResource)));
     InstallGermanTranslations(m_app);
     // The login dialog and the splash come and go before the main window exists; only the
     // main window's closing ends the program.
@@ -75,7 +80,9 @@ void VexaroApp::PrepareApplication()
     RegisterVxModules();
     // The form framework asks the logged-in user's role for every right.
     SetRightsProvider(std::make_unique<CUserRights>());
-    CPrintRunner::SetOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); });
+    // xdg-open's exit code tells whether anything can show the file; the desktop services
+    // report success as soon as they have handed it on.
+    CPrintRunner::SetOpener([](const QUrl &url) { return OpenDocument(url.toLocalFile()); });
     CPrintRunner::SetHtmlEncoder([](const QString &text) { return HtmlEncodeText(text); });
     CPrintDocument::SetLogoProvider(GetPrintLogo);
 }
@@ -86,7 +93,8 @@ int VexaroApp::StartAndRun()
     BsUserDirectory::Install(*manager);
     CLogin::Install(
         *manager, m_arguments, [] { return std::make_unique<TFrmLogin>(); },
-        [] { return std::make_unique<TFrmFirstAdmin>(); });
+        [] { return std::make_unique<TFrmFirstAdmin>(); },
+        [] { return std::make_unique<TFrmNewPassword>(); });
 
     if (!manager->Start(StartOptions, 1)) {
         qCInfo(lcUi) << "login cancelled";

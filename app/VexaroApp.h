@@ -21,6 +21,8 @@ public:
     // For unattended checks of an installation: the program closes its main window by itself
     // once it has been shown, and ends.
     static constexpr char QuitAfterStartVariable[] = "VX_QUIT_AFTER_START";
+    // The program's icon (app/quorvel.svg) among the program's resources.
+    static constexpr char ProgramIconResource[] = ":/quorvel.svg";
 
     // `arguments` are the program's arguments (the login's "usr", "pwd" and "db" among them);
     // an empty base folder means the program's own folder, with "config/" below it.

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-translations-l10n
+    qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-translations-l10n libqt6svg6
     # Qt's platform interface, for the test that queues input like the window system does.
     qt6-base-private-dev
     libqt6sql6-sqlite libqt6sql6-mysql libqt6sql6-odbc tdsodbc

@@ -65,6 +65,13 @@ public:
     virtual int CreateFirstAdministrator(const QString &login, const QString &storedPassword,
                                          const QStringList &components) = 0;
 
+    // In one transaction: creates the components missing from the component table (names
+    // compared without regard to case) and gives every role whose own right on the user
+    // administration (UserAdministrationComponent) includes writing all rights on each of
+    // them; other roles get none. A form of a later version would otherwise be open to nobody,
+    // since no form manages rights. Returns the number of components created.
+    virtual int AddMissingAuthComponents(const QStringList &components) = 0;
+
     // The object the application manager holds as its current user once the account has
     // logged in.
     virtual std::unique_ptr<CAppCurrentUser> CreateCurrentUser(const CUserAccount &account)
@@ -72,6 +79,10 @@ public:
         return std::make_unique<CAccountUser>(account);
     }
 };
+
+// The rights component of the user administration: who may write users may manage the program,
+// and gets the rights on components added by later versions.
+inline const QString UserAdministrationComponent = QStringLiteral("TFrmBsUser");
 
 // Protected components (form class names) that the program knows about. Modules register their
 // forms here when they start, so that the first administrator's role grants them and every

@@ -398,6 +398,11 @@ void CPrintRunner::ExportForm(const QString &fileName, const QString &xslName,
 {
     if (!Export(fileName, xslName, printXml))
         return;
+    ShowExportFile(fileName);
+}
+
+void CPrintRunner::ShowExportFile(const QString &fileName)
+{
     if (::opener() && !::opener()(QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath()))) {
         throw VxError(QStringLiteral("Die Datei \"%1\" wurde geschrieben, kann aber nicht "
                                      "geöffnet werden.")

@@ -26,8 +26,8 @@ enum class CPrintShape {
 class CPrintRunner
 {
 public:
-    // Shows a file to the user (the PDF, the export file); the user interface sets
-    // QDesktopServices::openUrl. Returns whether the file could be shown.
+    // Shows a file to the user (the PDF, the export file); the program sets OpenDocument
+    // (support/ProcessUtils.h). Returns whether the file could be shown.
     using Opener = std::function<bool(const QUrl &url)>;
     // Replaces special characters of an export text for the spreadsheet program.
     using HtmlEncoder = std::function<QString(const QString &text)>;
@@ -71,6 +71,8 @@ public:
     // Export, then opens the written file.
     static void ExportForm(const QString &fileName, const QString &xslName,
                            const QString &printXml);
+    // Opens a written export file through the opener; raises VxError when it cannot be shown.
+    static void ShowExportFile(const QString &fileName);
     // A name chosen in the save dialog: ".xls" appended unless it ends with ".xls" in any case.
     static QString ExportFileName(const QString &chosenName);
 };

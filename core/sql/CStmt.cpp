@@ -132,6 +132,7 @@ struct CStmt::Writer
     QString sql;
     // Set for the bound form: values are collected here and written as "?".
     QVariantList *values = nullptr;
+    QList<qsizetype> *maskedValues = nullptr;
     const CStmtParams *params = nullptr;
 
     bool bound() const { return values != nullptr; }
@@ -594,10 +595,10 @@ void CStmt::ExecBound(QSqlQuery &query, const CStmtBoundSql &bound)
 
 // --- Text ----------------------------------------------------------------------------------
 
-void CStmt::writeValue(Writer &w, const Variant &value)
+void CStmt::writeValue(Writer &w, const Variant &value, bool masked)
 {
     if (!w.bound()) {
-        w << FormatValue(value);
+        w << (masked ? MaskedValueText() : FormatValue(value));
         return;
     }
     if (Var::isArray(value)) {
@@ -605,12 +606,14 @@ void CStmt::writeValue(Writer &w, const Variant &value)
         for (const Variant &element : value.toList()) {
             if (!first)
                 w << u", ";
-            writeValue(w, element);
+            writeValue(w, element, masked);
             first = false;
         }
         return;
     }
     w << u"?";
+    if (masked && w.maskedValues)
+        w.maskedValues->append(w.values->size());
     w.values->append(BindValue(value));
 }
 
@@ -635,7 +638,7 @@ void CStmt::writeItem(Writer &w, const CStmtAttributeItem &item, bool allowBrack
         }
         break;
     case StmtItemKind::Literal:
-        writeValue(w, item.Value());
+        writeValue(w, item.Value(), item.Masked());
         break;
     case StmtItemKind::Param: {
         const QString name = item.Value().toString();
@@ -985,6 +988,7 @@ CStmtBoundSql CStmt::GetBoundSql(const CStmtParams &params) const
     CStmtBoundSql result;
     Writer w;
     w.values = &result.values;
+    w.maskedValues = &result.maskedValues;
     w.params = &params;
     writeStatement(w);
     result.sql = std::move(w.sql);
@@ -1069,6 +1073,7 @@ void CStmt::copyItems(CStmt *outer, const CStmtAttribute &source, CStmtAttribute
             added = target.AddItem(item->ItemKind(), item->TableAlias(), item->Value());
         }
         added->SetBracketed(item->Bracketed());
+        added->SetMasked(item->Masked());
     }
 }
 

@@ -20,10 +20,15 @@ enum : quint8 { Select = 0, Update = 1, Insert = 2, Delete = 3 };
 }
 
 // A statement with every value as a "?" placeholder and the values to bind in their order.
+// Values of masked literals (CStmtAttributeItem::Masked) are listed by their position in
+// `values`; the trace writes "'***'" for them.
 struct CStmtBoundSql
 {
     QString sql;
     QVariantList values;
+    QList<qsizetype> maskedValues;
+
+    bool IsMasked(qsizetype index) const { return maskedValues.contains(index); }
 };
 
 // One SELECT, UPDATE, INSERT or DELETE statement as an object model: a main table with joins,
@@ -112,6 +117,8 @@ public:
     static void ReplaceParams(const CStmtParams &params, QString &text);
     // A value as an SQL literal, the same for every database.
     static QString FormatValue(const Variant &value);
+    // What the trace shows in place of a masked value.
+    static QString MaskedValueText() { return QStringLiteral("'***'"); }
     // A value as it is handed to the database driver for a placeholder.
     static QVariant BindValue(const Variant &value);
     // A leading and then a trailing "*" become "%".
@@ -183,7 +190,7 @@ private:
     static void writeComparison(Writer &w, const CStmtCondition &c);
     static void writeConditions(Writer &w,
                                 const std::vector<std::unique_ptr<CStmtCondition>> &list);
-    static void writeValue(Writer &w, const Variant &value);
+    static void writeValue(Writer &w, const Variant &value, bool masked = false);
     static QString literalText(const CStmtAttributeItem &item);
     static QString literalText(const CStmtAttribute &attribute, bool withSelectName);
     std::vector<CStmtAttribute *>

@@ -57,6 +57,11 @@ public:
     // A sub-statement item writes brackets around its text while this is set.
     bool Bracketed() const { return m_bracketed; }
     void SetBracketed(bool bracketed) { m_bracketed = bracketed; }
+    // A literal whose value never reaches the trace (a login that may be refused): the literal
+    // text shows "'***'" in its place, and the bound form lists it in its masked values. The
+    // value is still bound and run as it is.
+    bool Masked() const { return m_masked; }
+    void SetMasked(bool masked) { m_masked = masked; }
     CStmtAttribute *Attribute() const { return m_attribute; }
 
     // The item's SQL text with values written as literals.
@@ -73,6 +78,7 @@ private:
     Variant m_value;
     std::unique_ptr<CStmt> m_subStmt;
     bool m_bracketed = true;
+    bool m_masked = false;
 };
 
 // A named expression of a statement: a select item, a condition operand, an UPDATE operand or

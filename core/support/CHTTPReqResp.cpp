@@ -7,6 +7,7 @@
 #include <QAuthenticator>
 #include <QEventLoop>
 #include <QFile>
+#include <QHostAddress>
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -196,6 +197,54 @@ QString timeoutText(const QString &url, int timeoutMs)
         .arg(url, QString::number(timeoutMs));
 }
 
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// The name a host is registered under: its last two labels ("kurse.example.de" ->
+// "example.de"), three below the generic second levels of country domains ("co.uk").
+QString registeredName(const QString &host)
+{
+    static const QStringList genericSecondLevels{
+        QStringLiteral("co"),  QStringLiteral("com"), QStringLiteral("net"),
+        QStringLiteral("org"), QStringLiteral("gov"), QStringLiteral("ac"),
+        QStringLiteral("edu"), QStringLiteral("or"),  QStringLiteral("ne")};
+    const QStringList labels = host.toLower().split(u'.', Qt::SkipEmptyParts);
+    qsizetype keep = 2;
+    if (labels.size() >= 3 && labels.at(labels.size() - 1).size() == 2 &&
+        genericSecondLevels.contains(labels.at(labels.size() - 2)))
+        keep = 3;
+    return labels.mid(std::max<qsizetype>(0, labels.size() - keep)).join(u'.');
+}
+
+// Hosts of one family: the same address, or names registered under the same name.
+bool sameHostFamily(const QString &a, const QString &b)
+{
+    if (a.compare(b, Qt::CaseInsensitive) == 0)
+        return true;
+    QHostAddress address;
+    if (address.setAddress(a) || address.setAddress(b))
+        return false;
+    return registeredName(a) == registeredName(b);
+}
+
+// Why a redirect is not followed; empty when it is.
+QString redirectRefusal(const QUrl &from, const QUrl &to, int redirectsSoFar, int maximum)
+{
+    if (from.scheme() != QLatin1String("https"))
+        return QStringLiteral("Weiterleitungen werden nur bei 'https' befolgt");
+    if (to.scheme() != QLatin1String("https"))
+        return QStringLiteral("die Weiterleitung nach '%1' verlässt 'https'")
+            .arg(to.toString(QUrl::RemoveUserInfo));
+    if (!sameHostFamily(from.host(), to.host()))
+        return QStringLiteral("die Weiterleitung nach '%1' führt zu einem anderen Server")
+            .arg(to.toString(QUrl::RemoveUserInfo));
+    if (redirectsSoFar >= maximum)
+        return QStringLiteral("mehr als %1 Weiterleitungen").arg(maximum);
+    return QString();
+}
+
 } // namespace
 
 CHTTPReqResp::CHTTPReqResp(QObject *owner) : QObject(owner) {}
@@ -308,6 +357,10 @@ void CHTTPReqResp::Connect(bool connect)
                      [this](QNetworkReply *reply, QAuthenticator *authenticator) {
                          if (m_userName.isEmpty() || reply->property("vxAuthOffered").toBool())
                              return;
+                         // Never to a server a redirect led to.
+                         if (reply->url().host().compare(m_hostName, Qt::CaseInsensitive) != 0 ||
+                             reply->url().port(m_port) != m_port)
+                             return;
                          reply->setProperty("vxAuthOffered", true);
                          authenticator->setUser(m_userName);
                          authenticator->setPassword(m_password);
@@ -317,11 +370,10 @@ void CHTTPReqResp::Connect(bool connect)
     m_manager->setParent(this);
 }
 
-QNetworkReply *CHTTPReqResp::SendGetRequest()
+QNetworkReply *CHTTPReqResp::SendGetRequest(QUrl url)
 {
     Connect(true);
 
-    QUrl url = toQUrl(m_url);
     url.setFragment(QString());
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "*/*");
@@ -340,7 +392,7 @@ QNetworkReply *CHTTPReqResp::SendGetRequest()
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
-    if (m_scheme == SchemeHttps) {
+    if (url.scheme() == QLatin1String("https")) {
         // A certificate that does not verify always fails the request; setting the CAs
         // explicitly also keeps the system's CAs from being loaded on demand beside them.
         QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
@@ -354,10 +406,14 @@ QNetworkReply *CHTTPReqResp::SendGetRequest()
 
 QString CHTTPReqResp::urlForMessages() const
 {
+    return urlForMessages(toQUrl(m_url), m_url);
+}
+
+QString CHTTPReqResp::urlForMessages(const QUrl &url, const QString &asGiven)
+{
     // Messages reach the screen and the trace file: a password inside the URL stays out.
-    const QUrl url = toQUrl(m_url);
     if (url.password().isEmpty())
-        return m_url;
+        return asGiven.isEmpty() ? url.toString() : asGiven;
     return url.toString(QUrl::RemovePassword);
 }
 
@@ -382,8 +438,56 @@ QByteArray CHTTPReqResp::fetch(int timeoutMs)
     });
 
     qCDebug(lcHttp) << "GET" << shownUrl << "time-out" << m_receiveTimeout;
-    reply = SendGetRequest();
+    QUrl current = toQUrl(m_url);
+    QString currentShown = shownUrl;
+    for (int redirects = 0;; ++redirects) {
+        delete reply;
+        reply = SendGetRequest(current);
+        const QList<QSslError> sslErrors = waitForReply(reply, currentShown);
 
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const int code = status.isValid() ? status.toInt() : 0;
+        if (code >= 300) {
+            QString statusText = QString::fromLatin1(
+                reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+            if (statusText.isEmpty()) // HTTP/2 answers carry no reason phrase
+                statusText = QStringLiteral("HTTP-Fehler");
+            QString message = QStringLiteral("%1 (%2) - '%3'")
+                                  .arg(statusText, QString::number(code), currentShown);
+            const QByteArray location = reply->rawHeader("Location");
+            if (isRedirect(code) && !location.isEmpty()) {
+                const QUrl target =
+                    current.resolved(QUrl::fromEncoded(location.trimmed(), QUrl::TolerantMode));
+                const QString refusal = redirectRefusal(current, target, redirects, MaxRedirects);
+                if (refusal.isEmpty() && target.isValid()) {
+                    qCDebug(lcHttp) << "GET" << currentShown << "redirected" << code;
+                    current = target;
+                    currentShown = urlForMessages(target, QString());
+                    continue;
+                }
+                // Plain http never follows: the answer is an error as it always was.
+                if (current.scheme() == QLatin1String("https"))
+                    message += QStringLiteral(": ") + refusal;
+            }
+            qCWarning(lcHttp) << "GET" << currentShown << "status" << code;
+            throw VxError(message);
+        }
+
+        if (reply->error() != QNetworkReply::NoError) {
+            qCWarning(lcHttp) << "GET" << currentShown << "failed:" << reply->error()
+                              << reply->errorString();
+            throw VxError(networkErrorText(*reply, currentShown, current.host(), sslErrors));
+        }
+
+        m_contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+        QByteArray body = reply->readAll();
+        qCDebug(lcHttp) << "GET" << currentShown << "status" << code << body.size() << "bytes";
+        return body;
+    }
+}
+
+QList<QSslError> CHTTPReqResp::waitForReply(QNetworkReply *reply, const QString &shownUrl)
+{
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
@@ -413,28 +517,7 @@ QByteArray CHTTPReqResp::fetch(int timeoutMs)
         qCWarning(lcHttp) << "GET" << shownUrl << "timed out";
         throw VxError(timeoutText(shownUrl, m_receiveTimeout));
     }
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && status.toInt() >= 300) {
-        QString statusText = QString::fromLatin1(
-            reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
-        if (statusText.isEmpty()) // HTTP/2 answers carry no reason phrase
-            statusText = QStringLiteral("HTTP-Fehler");
-        qCWarning(lcHttp) << "GET" << shownUrl << "status" << status.toInt();
-        throw VxError(QStringLiteral("%1 (%2) - '%3'")
-                          .arg(statusText, QString::number(status.toInt()), shownUrl));
-    }
-
-    if (reply->error() != QNetworkReply::NoError) {
-        qCWarning(lcHttp) << "GET" << shownUrl << "failed:" << reply->error()
-                          << reply->errorString();
-        throw VxError(networkErrorText(*reply, shownUrl, m_hostName, sslErrors));
-    }
-
-    m_contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
-    QByteArray body = reply->readAll();
-    qCDebug(lcHttp) << "GET" << shownUrl << "status" << status.toInt() << body.size() << "bytes";
-    return body;
+    return sslErrors;
 }
 
 void CHTTPReqResp::ExecuteGet(QByteArray &body, int timeoutMs)

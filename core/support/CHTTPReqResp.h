@@ -4,11 +4,13 @@
 #include <QList>
 #include <QObject>
 #include <QSslCertificate>
+#include <QSslError>
 #include <QString>
 
 class QIODevice;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QUrl;
 
 // Fetches one web page with an HTTP or HTTPS GET. The call blocks its caller (a local event
 // loop that lets no user input through) until the whole answer is read or the receive time-out
@@ -18,7 +20,11 @@ class QNetworkReply;
 // TLS certificates are always verified, against the system's CAs or, once one is set, only
 // against the configured CA bundle. There is deliberately no switch that turns the check off.
 //
-// Redirects are not followed: a 3xx answer is an error like any other status from 300 up.
+// Redirects: an https answer that redirects (301, 302, 303, 307, 308) to another https address
+// of the same host family (the same address, or names registered under the same name, such
+// as "www.example.de" and "kurse.example.de") is followed, up to MaxRedirects times. Every
+// other redirect (from or to plain http, to another server, one too many) is an error like any
+// other status from 300 up. Credentials go to the configured server only.
 //
 // Retries: none of our own. A GET that fails has no interactive dialog to ask whether to try
 // again, and repeating a refused connection, a time-out or a TLS failure only multiplies the
@@ -33,6 +39,7 @@ public:
     enum SchemeKind { SchemeNone = 0, SchemeHttp = 3, SchemeHttps = 4 };
 
     static constexpr int DefaultReceiveTimeoutMs = 600000;
+    static constexpr int MaxRedirects = 5;
 
     explicit CHTTPReqResp(QObject *owner = nullptr);
     ~CHTTPReqResp() override;
@@ -90,8 +97,12 @@ public:
 
 private:
     QByteArray fetch(int timeoutMs);
-    QNetworkReply *SendGetRequest();
+    QNetworkReply *SendGetRequest(QUrl url);
+    // Waits for the whole answer within the receive time-out (raised as VxError); returns
+    // the TLS errors the answer met.
+    QList<QSslError> waitForReply(QNetworkReply *reply, const QString &shownUrl);
     QString urlForMessages() const;
+    static QString urlForMessages(const QUrl &url, const QString &asGiven);
 
     QString m_url;
     quint16 m_port = 0;

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMutex>
 #include <QProcess>
+#include <QTimer>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -114,13 +115,17 @@ private:
     QEventLoop *m_loop;
 };
 
-// Waits for a started child as RunAndWait describes; a child still running when the wait ends
-// is left to run on (process is then reset). Returns whether the child has ended.
-bool waitForChild(std::unique_ptr<QProcess> &process)
+// Waits for a started child as RunAndWait describes, at most timeoutMs when that is not
+// negative; a child still running when the wait ends is left to run on (process is then
+// reset). Returns whether the child has ended.
+bool waitForChild(std::unique_ptr<QProcess> &process, int timeoutMs = -1)
 {
     if (!QCoreApplication::instance()) {
-        process->waitForFinished(-1);
-        return process->state() == QProcess::NotRunning;
+        process->waitForFinished(timeoutMs);
+        if (process->state() == QProcess::NotRunning)
+            return true;
+        letRunOn(std::move(process));
+        return false;
     }
 
     // The wait sleeps in the event dispatcher until the child's exit is reported, so the
@@ -134,6 +139,12 @@ bool waitForChild(std::unique_ptr<QProcess> &process)
     });
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &loop,
                      &QEventLoop::quit);
+    QTimer limit;
+    if (timeoutMs >= 0) {
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        limit.start(timeoutMs);
+    }
     {
         const WaiterRegistration registration(&loop);
         if (p->state() != QProcess::NotRunning)
@@ -177,6 +188,23 @@ VxRunResult RunProgramAndWait(const QString &program, const QStringList &argumen
     if (process->exitStatus() == QProcess::NormalExit)
         result.exitCode = process->exitCode();
     return result;
+}
+
+bool OpenDocument(const QString &path, int settleMs)
+{
+    if (path.isEmpty())
+        return false;
+    auto process = std::make_unique<QProcess>();
+    if (!prepareProcess(*process, QStringLiteral("xdg-open"), {path}, VxShowMode::Hidden) ||
+        !startPrepared(*process))
+        return false;
+    if (!waitForChild(process, settleMs))
+        return true; // still showing the document: the viewer runs in the opener's place
+    const bool shown = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    if (!shown)
+        qCWarning(lcCore).noquote()
+            << "xdg-open ended with" << process->exitCode() << "for" << path;
+    return shown;
 }
 
 void RequestStopWaiting()

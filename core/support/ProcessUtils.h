@@ -39,6 +39,13 @@ struct VxRunResult
 VxRunResult RunProgramAndWait(const QString &program, const QStringList &arguments,
                               VxShowMode showMode, const QString &errorFile = QString());
 
+// Shows a file with the desktop's program for its type, through xdg-open as a child process
+// (the desktop services' opener reports success as soon as it has handed the file on, even
+// when nothing can show it). True when xdg-open ended with exit code 0, or still runs after
+// settleMs: without a desktop environment it runs the viewer itself and ends with it. False
+// when xdg-open cannot be started or ends otherwise (no program for the file's type).
+bool OpenDocument(const QString &path, int settleMs = 3000);
+
 // Ends every RunAndWait wait in progress (the application is closing).
 void RequestStopWaiting();
 

@@ -247,8 +247,11 @@ inline QString traceTextOfBound(const CStmtBoundSql &bound)
             out += c;
             continue;
         }
-        const QVariant &v = bound.values[next++];
-        if (v.metaType().id() == QMetaType::QByteArray && !v.isNull())
+        const qsizetype index = next++;
+        const QVariant &v = bound.values[index];
+        if (bound.IsMasked(index))
+            out += CStmt::MaskedValueText();
+        else if (v.metaType().id() == QMetaType::QByteArray && !v.isNull())
             out += QStringLiteral("<%1 Bytes>").arg(v.toByteArray().size());
         else
             out += CStmt::FormatValue(v);

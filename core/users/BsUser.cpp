@@ -37,7 +37,9 @@ void BsUser::OpenByLogin(const QString &login, bool activeOnly)
 {
     CStmt &stmt = *Stmt();
     ClearConditions();
-    stmt.SetLiteral(ValLogin, login);
+    // The login is what somebody typed into the login dialog, possibly a password typed into
+    // the wrong field: it stays out of the trace, whatever the trace level.
+    stmt.SetLiteral(ValLogin, login)->Item(0)->SetMasked(true);
     stmt.AddCondition(UserLogin, QStringLiteral("="), ValLogin);
     if (activeOnly) {
         stmt.SetLiteral(ValActive, 1);
@@ -247,6 +249,11 @@ void BsUser::BeforePostHook()
 
     CField &password = FieldByName(UserPassword);
     const QString typed = password.AsString();
+    // An account with an empty password is open to whoever knows its login. A field left
+    // empty keeps the stored password, which must then be a real one.
+    if (typed.isEmpty() && (inserting || CPasswordHash::IsEmptyPassword(m_storedPasswords.value(
+                                             Var::toInt64(GetOldFieldValue(UserSchema::UserId))))))
+        throw VxError(CPasswordHash::EmptyPasswordText);
     if (!typed.isEmpty() && (inserting || m_passwordChanged) && typed != m_lastHash) {
         m_lastHash = CPasswordHash::Hash(typed);
         password.SetValue(m_lastHash);

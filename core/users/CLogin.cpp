@@ -87,50 +87,81 @@ CLoginArguments ParseLoginArguments(const QStringList &arguments)
     return result;
 }
 
-bool CheckUserLogin(CAppManager &app, const QString &login, const QString &password, int dbIndex)
+namespace {
+
+// The login of `account` with an empty password: the account gets a new password first, so it
+// is no longer open to whoever knows the login.
+CLoginCheck replaceEmptyPassword(CUserDirectory &directory, CUserAccount &account,
+                                 CNewPasswordPrompt *prompt)
+{
+    QString chosen;
+    if (!prompt) {
+        qCInfo(lcCore) << "login of" << account.login << "refused: no password set";
+        return CLoginCheck::Refused;
+    }
+    if (!prompt->Ask(account.login, chosen))
+        return CLoginCheck::Cancelled;
+    const QString problem = CPasswordHash::NewPasswordProblem(chosen, chosen);
+    if (!problem.isEmpty())
+        throw VxError(problem);
+    account.storedPassword = CPasswordHash::Hash(chosen);
+    // Unlike the upgrade of a scrambled password, a failure here ends the login: the account
+    // must not open with its empty password.
+    directory.ReplaceStoredPassword(account.id, account.storedPassword);
+    qCInfo(lcCore) << "stored a new password for" << account.login;
+    return CLoginCheck::LoggedIn;
+}
+
+} // namespace
+
+CLoginCheck CheckUserLogin(CAppManager &app, const QString &login, const QString &password,
+                           int dbIndex, CNewPasswordPrompt *newPassword)
 {
     if (dbIndex <= 0)
-        return false;
+        return CLoginCheck::Refused;
     CUserDirectory &directory = requireDirectory(app);
     connectIfNeeded(app, dbIndex);
 
     std::optional<CUserAccount> account = directory.FindUser(login);
-    bool valid = false;
+    CLoginCheck result = CLoginCheck::Refused;
     if (!account || !account->active) {
         // Unknown and locked logins take as long as a wrong password.
         CPasswordHash::VerifyNothing(password);
     } else {
-        switch (CPasswordHash::Verify(password, account->storedPassword)) {
-        case CPasswordHash::Result::Wrong:
-            break;
-        case CPasswordHash::Result::Valid:
-            valid = true;
-            break;
-        case CPasswordHash::Result::NeedsUpgrade:
-            valid = true;
-            try {
-                account->storedPassword = CPasswordHash::Hash(password);
-                directory.ReplaceStoredPassword(account->id, account->storedPassword);
-                qCInfo(lcCore) << "stored the password of" << account->login << "as a hash";
-            } catch (const VxError &error) {
-                // The user knows the password; the upgrade is tried again at the next login.
-                qCWarning(lcCore) << "password of" << account->login
-                                  << "not upgraded:" << error.message();
+        const CPasswordHash::Result verified =
+            CPasswordHash::Verify(password, account->storedPassword);
+        if (verified == CPasswordHash::Result::Wrong) {
+            result = CLoginCheck::Refused;
+        } else if (password.isEmpty()) {
+            // The old scrambled form of an empty password, or a hash of the empty text.
+            result = replaceEmptyPassword(directory, *account, newPassword);
+        } else {
+            result = CLoginCheck::LoggedIn;
+            if (verified == CPasswordHash::Result::NeedsUpgrade) {
+                try {
+                    account->storedPassword = CPasswordHash::Hash(password);
+                    directory.ReplaceStoredPassword(account->id, account->storedPassword);
+                    qCInfo(lcCore) << "stored the password of" << account->login << "as a hash";
+                } catch (const VxError &error) {
+                    // The user knows the password; the upgrade is tried again at the next login.
+                    qCWarning(lcCore)
+                        << "password of" << account->login << "not upgraded:" << error.message();
+                }
             }
-            break;
         }
     }
 
-    if (!valid) {
+    if (result != CLoginCheck::LoggedIn) {
         // Not the login: a password typed into the wrong field would end up in the trace.
-        qCInfo(lcCore) << "login to database" << dbIndex << "refused";
+        qCInfo(lcCore) << "login to database" << dbIndex
+                       << (result == CLoginCheck::Cancelled ? "cancelled" : "refused");
         app.SetCurrentUser(nullptr);
         app.Disconnect();
-        return false;
+        return result;
     }
     app.SetCurrentUser(directory.CreateCurrentUser(*account));
     qCInfo(lcCore) << "user" << account->login << "logged in to database" << dbIndex;
-    return true;
+    return CLoginCheck::LoggedIn;
 }
 
 CLogin::CLogin(CAppManager &app, const QStringList &arguments)
@@ -142,11 +173,12 @@ CLogin::CLogin(CAppManager &app, const QStringList &arguments)
 }
 
 void CLogin::Install(CAppManager &app, const QStringList &arguments, DialogFactory dialogs,
-                     AdminPromptFactory adminPrompts)
+                     AdminPromptFactory adminPrompts, NewPasswordPromptFactory newPasswordPrompts)
 {
     auto login = std::make_shared<CLogin>(app, arguments);
     login->SetDialogFactory(std::move(dialogs));
     login->SetAdminPromptFactory(std::move(adminPrompts));
+    login->SetNewPasswordPromptFactory(std::move(newPasswordPrompts));
     app.SetLoginHandler([login](CAppManager &) { return login->Login(); });
 }
 
@@ -172,9 +204,32 @@ QString CLogin::CheckAdministrator(const QString &login, const QString &password
     if (password.size() < MinimumAdminPasswordLength)
         return QStringLiteral("Das Passwort muss mindestens %1 Zeichen lang sein.")
             .arg(MinimumAdminPasswordLength);
-    if (password != repetition)
-        return QStringLiteral("Die beiden Passwörter stimmen nicht überein.");
-    return QString();
+    return CPasswordHash::NewPasswordProblem(password, repetition);
+}
+
+CLogin::Attempt CLogin::attempt(int dbIndex, const QString &databaseName, const QString &login,
+                                const QString &password)
+{
+    switch (ensureAdministrator(dbIndex, databaseName)) {
+    case Setup::Cancelled:
+        return Attempt::AdminCancelled;
+    case Setup::LoggedIn:
+        return Attempt::LoggedIn;
+    case Setup::UsersExist:
+    case Setup::FromEnvironment:
+        break;
+    }
+    std::unique_ptr<CNewPasswordPrompt> prompt =
+        m_newPasswordPromptFactory ? m_newPasswordPromptFactory() : nullptr;
+    switch (CheckUserLogin(m_app, login, password, dbIndex, prompt.get())) {
+    case CLoginCheck::LoggedIn:
+        return Attempt::LoggedIn;
+    case CLoginCheck::Cancelled:
+        return Attempt::Cancelled;
+    case CLoginCheck::Refused:
+        break;
+    }
+    return Attempt::Refused;
 }
 
 QString CLogin::configValue(const QString &section, const QString &key) const
@@ -233,6 +288,37 @@ CLogin::Setup CLogin::ensureAdministrator(int dbIndex, const QString &databaseNa
 
 bool CLogin::Login()
 {
+    if (!loginToSomeDatabase())
+        return false;
+    addMissingAuthComponents();
+    return true;
+}
+
+void CLogin::addMissingAuthComponents()
+{
+    const QStringList components = RegisteredAuthComponents();
+    if (components.isEmpty())
+        return;
+    CUserDirectory &directory = requireDirectory(m_app);
+    // Two programs of a new version starting at the same moment may both add a component; the
+    // unique name lets one of them fail, and its second try finds the components there.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            if (const int added = directory.AddMissingAuthComponents(components))
+                qCInfo(lcCore) << "added" << added << "rights components to the database";
+            return;
+        } catch (const VxError &error) {
+            if (attempt < 2)
+                continue;
+            // The program is usable without them; the next start tries again.
+            qCWarning(lcCore) << "rights components not added:" << error.message();
+            return;
+        }
+    }
+}
+
+bool CLogin::loginToSomeDatabase()
+{
     const QString dbCount = configValue(QStringLiteral("INFO"), QStringLiteral("DBCOUNT"));
     const bool oneDatabase = dbCount.isEmpty() || dbCount == u"0";
 
@@ -247,23 +333,17 @@ bool CLogin::Login()
                                      ? SingleDatabaseName
                                      : configValue(QStringLiteral("DB") + QString::number(dbIndex),
                                                    QStringLiteral("NAME"));
-            bool loggedIn = false;
             if (dbIndex > 0) {
-                switch (ensureAdministrator(dbIndex, name)) {
-                case Setup::Cancelled:
+                switch (attempt(dbIndex, name, arguments.login, arguments.password)) {
+                case Attempt::AdminCancelled:
+                case Attempt::Cancelled:
                     return false;
-                case Setup::LoggedIn:
-                    loggedIn = true;
-                    break;
-                case Setup::UsersExist:
-                case Setup::FromEnvironment:
-                    loggedIn = CheckUserLogin(m_app, arguments.login, arguments.password, dbIndex);
+                case Attempt::LoggedIn:
+                    m_app.SetDbDisplayName(name);
+                    return true;
+                case Attempt::Refused:
                     break;
                 }
-            }
-            if (loggedIn) {
-                m_app.SetDbDisplayName(name);
-                return true;
             }
         }
     }
@@ -308,21 +388,14 @@ bool CLogin::loginFromDialog(const QStringList &databases)
         if (!dialog->Ask(RetryDelayMs(failures), login, password, position))
             break;
 
-        bool loggedIn = false;
-        if (position >= 0 && position < databases.size()) {
-            const int dbIndex = position + 1;
-            switch (ensureAdministrator(dbIndex, databases.at(position))) {
-            case Setup::Cancelled:
-                continue; // back to the dialog, no failed try
-            case Setup::LoggedIn:
-                loggedIn = true;
-                break;
-            case Setup::UsersExist:
-            case Setup::FromEnvironment:
-                loggedIn = CheckUserLogin(m_app, login, password, dbIndex);
-                break;
-            }
-        }
+        Attempt result = Attempt::Refused;
+        if (position >= 0 && position < databases.size())
+            result = attempt(position + 1, databases.at(position), login, password);
+        if (result == Attempt::AdminCancelled)
+            continue; // back to the dialog, no failed try
+        if (result == Attempt::Cancelled)
+            return false; // no new password for an account without one: the program ends
+        const bool loggedIn = result == Attempt::LoggedIn;
         dialog->SetErrorVisible(!loggedIn);
         if (loggedIn) {
             m_app.SetDbDisplayName(databases.at(position));

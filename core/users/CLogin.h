@@ -56,11 +56,39 @@ public:
     virtual bool Ask(const QString &databaseName, QString &login, QString &password) = 0;
 };
 
+// Asks a user whose password is empty for a new one before the program starts.
+class CNewPasswordPrompt
+{
+public:
+    virtual ~CNewPasswordPrompt() = default;
+
+    // False on cancel. A confirmed answer was typed twice and has passed
+    // CPasswordHash::NewPasswordProblem.
+    virtual bool Ask(const QString &login, QString &password) = 0;
+};
+
+// What a login check came to.
+enum class CLoginCheck {
+    Refused,   // wrong login or password, locked user, no database
+    LoggedIn,  // the user is the current user
+    Cancelled, // the user cancelled the new password: the program is not to start
+};
+
 // Connects the database of the index unless it is the connected one and checks the password
 // against the active user of that login (CAppManager::CheckLogin). A password stored in the
 // old scrambled form is replaced by a hash on success. A failed check closes the connection
 // and leaves no current user. An index of 0 or less fails at once.
-bool CheckUserLogin(CAppManager &app, const QString &login, const QString &password, int dbIndex);
+//
+// An account whose password is empty (CPasswordHash::IsEmptyPassword) never logs in as it is:
+// with a prompt, the user chooses a new password, which is stored as a hash before the login
+// succeeds; without one, or when the user cancels, the login fails.
+CLoginCheck CheckUserLogin(CAppManager &app, const QString &login, const QString &password,
+                           int dbIndex, CNewPasswordPrompt *newPassword);
+inline bool CheckUserLogin(CAppManager &app, const QString &login, const QString &password,
+                           int dbIndex)
+{
+    return CheckUserLogin(app, login, password, dbIndex, nullptr) == CLoginCheck::LoggedIn;
+}
 
 // The login of the main program (CAppManager::Login): from the command line when it names
 // user, password and database, otherwise through the login dialog, which is shown again after
@@ -77,6 +105,7 @@ class CLogin
 public:
     using DialogFactory = std::function<std::unique_ptr<CLoginDialog>()>;
     using AdminPromptFactory = std::function<std::unique_ptr<CAdminPrompt>()>;
+    using NewPasswordPromptFactory = std::function<std::unique_ptr<CNewPasswordPrompt>()>;
 
     static constexpr char LoginPasswordVariable[] = "VX_LOGIN_PASSWORD";
     static constexpr char AdminLoginVariable[] = "VX_ADMIN_LOGIN";
@@ -90,15 +119,21 @@ public:
     {
         m_adminPromptFactory = std::move(factory);
     }
+    void SetNewPasswordPromptFactory(NewPasswordPromptFactory factory)
+    {
+        m_newPasswordPromptFactory = std::move(factory);
+    }
 
     // True when a user is logged in; CAppManager::DbDisplayName then names the database.
     // Connection failures and a DBCOUNT or "db" value that is not a whole number raise
-    // VxError.
+    // VxError. After a login the registered rights components missing from that database
+    // are added (CUserDirectory::AddMissingAuthComponents).
     bool Login();
 
     // Makes a login of these arguments and windows the manager's login handler.
     static void Install(CAppManager &app, const QStringList &arguments, DialogFactory dialogs,
-                        AdminPromptFactory adminPrompts);
+                        AdminPromptFactory adminPrompts,
+                        NewPasswordPromptFactory newPasswordPrompts = {});
 
     // How long the dialog refuses a confirmation after that many failed tries: nothing for
     // the first three, then 1 s, doubling up to 30 s.
@@ -112,6 +147,15 @@ public:
 private:
     enum class Setup { UsersExist, FromEnvironment, LoggedIn, Cancelled };
 
+    enum class Attempt { LoggedIn, Refused, AdminCancelled, Cancelled };
+
+    // One try on a database: its first administrator when it has no user, then the check of
+    // the user with the new-password prompt (Cancelled: that prompt was cancelled).
+    Attempt attempt(int dbIndex, const QString &databaseName, const QString &login,
+                    const QString &password);
+
+    bool loginToSomeDatabase();
+    void addMissingAuthComponents();
     Setup ensureAdministrator(int dbIndex, const QString &databaseName);
     bool loginFromDialog(const QStringList &databases);
     QString configValue(const QString &section, const QString &key) const;
@@ -123,4 +167,5 @@ private:
     QString m_adminPassword;
     DialogFactory m_dialogFactory;
     AdminPromptFactory m_adminPromptFactory;
+    NewPasswordPromptFactory m_newPasswordPromptFactory;
 };

@@ -94,6 +94,20 @@ CPasswordHash::Result CPasswordHash::Verify(const QString &password, const QStri
     return same ? Result::NeedsUpgrade : Result::Wrong;
 }
 
+bool CPasswordHash::IsEmptyPassword(const QString &stored)
+{
+    return stored.isEmpty() || Verify(QString(), stored) != Result::Wrong;
+}
+
+QString CPasswordHash::NewPasswordProblem(const QString &password, const QString &repetition)
+{
+    if (password.isEmpty())
+        return EmptyPasswordText;
+    if (password != repetition)
+        return RepetitionText;
+    return QString();
+}
+
 void CPasswordHash::VerifyNothing(const QString &password)
 {
     static const QString dummy = Hash(QStringLiteral("keine Anmeldung mit diesem Wert"));

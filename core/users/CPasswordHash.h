@@ -30,6 +30,19 @@ public:
     // Whether the stored value is in hash form (as opposed to the scrambled form).
     static bool IsHash(const QString &stored);
 
+    // Whether the stored value lets in whoever types an empty password: an empty value, the
+    // scrambled form of an empty password or a hash of the empty text. Such an account is
+    // open to anybody who knows its login.
+    static bool IsEmptyPassword(const QString &stored);
+
+    // The rules for a new password, the same in the user form and at the login: it must not be
+    // empty, and the repetition must match. The German problem text, empty when it will do.
+    static QString NewPasswordProblem(const QString &password, const QString &repetition);
+    static inline const QString EmptyPasswordText =
+        QStringLiteral("Ein leeres Passwort ist nicht zulässig. Bitte geben Sie ein Passwort ein.");
+    static inline const QString RepetitionText =
+        QStringLiteral("Die beiden Passwörter stimmen nicht überein.");
+
     // Costs as much time as verifying a real hash and always fails. Used for logins that do
     // not exist, so that the answer time does not tell which logins do.
     static void VerifyNothing(const QString &password);

@@ -11,6 +11,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
 
 using namespace UserSchema;
@@ -81,6 +83,53 @@ private:
     bool m_open = true;
 };
 
+// The components of the table by name; names compare without regard to case, as the
+// registries compare them and as MariaDB's unique index does.
+QHash<QString, int> readComponents(const QSqlDatabase &db)
+{
+    QHash<QString, int> ids;
+    QSqlQuery query = run(
+        db,
+        QStringLiteral("SELECT %1, %2 FROM %3").arg(ComponentId, ComponentName, ComponentTable));
+    while (query.next())
+        ids.insert(query.value(1).toString().toLower(), query.value(0).toInt());
+    return ids;
+}
+
+// Creates the named components that `known` lacks and adds them to it; returns their keys.
+QList<int> insertMissingComponents(const QSqlDatabase &db, CNumberCounter &counter,
+                                   const QStringList &components, QHash<QString, int> &known)
+{
+    QList<int> added;
+    for (const QString &name : components) {
+        if (name.isEmpty() || known.contains(name.toLower()))
+            continue;
+        const int id = counter.GetNextNumber(ComponentTable, false);
+        run(db,
+            QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
+                .arg(ComponentTable, ComponentId, ComponentName),
+            {id, name});
+        known.insert(name.toLower(), id);
+        added << id;
+    }
+    return added;
+}
+
+void grant(const QSqlDatabase &db, int roleId, int componentId, int value)
+{
+    run(db,
+        QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
+            .arg(KeyTable, KeyRoleId, KeyCompId, KeyValue),
+        {roleId, componentId, value});
+}
+
+bool allKnown(const QStringList &components, const QHash<QString, int> &known)
+{
+    return std::all_of(components.begin(), components.end(), [&known](const QString &name) {
+        return name.isEmpty() || known.contains(name.toLower());
+    });
+}
+
 } // namespace
 
 std::optional<CUserAccount> CUserDirectorySql::FindUser(const QString &login)
@@ -128,35 +177,16 @@ int CUserDirectorySql::CreateFirstAdministrator(const QString &login, const QStr
     if (countUsers(db) > 0)
         return 0;
 
-    QHash<QString, int> componentIds;
-    {
-        QSqlQuery query = run(db, QStringLiteral("SELECT %1, %2 FROM %3")
-                                      .arg(ComponentId, ComponentName, ComponentTable));
-        while (query.next())
-            componentIds.insert(query.value(1).toString(), query.value(0).toInt());
-    }
-    for (const QString &name : components) {
-        if (name.isEmpty() || componentIds.contains(name))
-            continue;
-        const int id = counter.GetNextNumber(ComponentTable, false);
-        run(db,
-            QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
-                .arg(ComponentTable, ComponentId, ComponentName),
-            {id, name});
-        componentIds.insert(name, id);
-    }
+    QHash<QString, int> componentIds = readComponents(db);
+    insertMissingComponents(db, counter, components, componentIds);
 
     const int roleId = counter.GetNextNumber(RoleTable, false);
     run(db,
         QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
             .arg(RoleTable, RoleId, RoleName, RoleExtends),
         {roleId, QStringLiteral("Administrator"), QVariant(QMetaType::fromType<int>())});
-    for (const int componentId : std::as_const(componentIds)) {
-        run(db,
-            QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
-                .arg(KeyTable, KeyRoleId, KeyCompId, KeyValue),
-            {roleId, componentId, int(AuthRight::All)});
-    }
+    for (const int componentId : std::as_const(componentIds))
+        grant(db, roleId, componentId, int(AuthRight::All));
 
     const int userId = counter.GetNextNumber(UserTable, false);
     run(db,
@@ -168,4 +198,39 @@ int CUserDirectorySql::CreateFirstAdministrator(const QString &login, const QStr
          storedPassword, roleId});
     transaction.Commit();
     return userId;
+}
+
+int CUserDirectorySql::AddMissingAuthComponents(const QStringList &components)
+{
+    const QSqlDatabase db = connectedDatabase(m_app);
+    // Most starts find every component: no transaction and no lock for them.
+    if (allKnown(components, readComponents(db)))
+        return 0;
+
+    CSqlConnection &connection = *m_app.Connection();
+    CNumberCounter counter(connection, m_app.RequireDriverInfo());
+    TransactionScope transaction(connection);
+    // Read again inside the transaction: another program may have added them meanwhile.
+    QHash<QString, int> known = readComponents(db);
+    const QList<int> added = insertMissingComponents(db, counter, components, known);
+    if (!added.isEmpty()) {
+        // A role's own row decides, as in the rights look-up; a parent's right is not
+        // inherited here (the child role inherits the new rights from the parent anyway).
+        QList<int> managers;
+        QSqlQuery query = run(db,
+                              QStringLiteral("SELECT k.%1, k.%2 FROM %3 k JOIN %4 c ON "
+                                             "c.%5 = k.%6 WHERE c.%7 = ?")
+                                  .arg(KeyRoleId, KeyValue, KeyTable, ComponentTable, ComponentId,
+                                       KeyCompId, ComponentName),
+                              {UserAdministrationComponent});
+        while (query.next()) {
+            if (query.value(1).toInt() & AuthRight::Write)
+                managers << query.value(0).toInt();
+        }
+        for (const int roleId : std::as_const(managers))
+            for (const int componentId : added)
+                grant(db, roleId, componentId, int(AuthRight::All));
+    }
+    transaction.Commit();
+    return int(added.size());
 }

@@ -15,6 +15,7 @@ public:
     int CountUsers() override;
     int CreateFirstAdministrator(const QString &login, const QString &storedPassword,
                                  const QStringList &components) override;
+    int AddMissingAuthComponents(const QStringList &components) override;
 
 private:
     CAppManager &m_app;

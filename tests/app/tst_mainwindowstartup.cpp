@@ -1,5 +1,6 @@
 // The program started as a whole (in this process, offscreen): the main window and its menus as
 // an administrator and as a user whose role may only read persons.
+#include "TFrmBase.h"
 #include "TFrmVxMain.h"
 #include "VexaroApp.h"
 #include "app/CAppManager.h"
@@ -9,7 +10,10 @@
 #include "VxScopedEnv.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -31,7 +35,17 @@ struct Seen
     QHash<QString, bool> buttons; // tool button name -> shown
     QStringList status;
     QString title;
+    // The icons as drawn at 32 pixels: main window, and a form opened from the menu.
+    QImage mainIcon;
+    QImage childIcon;
+    // The window title X11 would show: Qt appends an explicitly set display name.
+    bool displayNameAppended = true;
 };
+
+QImage drawn(const QIcon &icon)
+{
+    return icon.pixmap(32, 32).toImage();
+}
 
 class Watcher : public QObject
 {
@@ -61,6 +75,19 @@ private:
                     m_seen.buttons.insert(name, main->ToolButtonShown(button));
             for (int i = 0; i < 3; ++i)
                 m_seen.status << main->StatusPanel(i)->text();
+            m_seen.mainIcon = drawn(main->windowIcon());
+            if (auto *item = main->findChild<QAction *>(QStringLiteral("mnuUserManagement"));
+                item && item->isVisible()) {
+                item->trigger();
+                if (TFrmBase *child = main->ActiveChild())
+                    m_seen.childIcon = drawn(child->SubWindow()->windowIcon());
+            }
+            // A display name that merely follows the application name was never set.
+            const QString name = QCoreApplication::applicationName();
+            QCoreApplication::setApplicationName(QStringLiteral("Probe"));
+            m_seen.displayNameAppended =
+                QGuiApplication::applicationDisplayName() != QStringLiteral("Probe");
+            QCoreApplication::setApplicationName(name);
             main->SetCloseConfirmation(false);
             main->close();
         }
@@ -114,12 +141,38 @@ void TestMainWindowStartup::administratorAndRestrictedRole()
     const Seen admin = run({"vexaro", "usr=chef", "pwd=" + Password, "db=1"});
     QVERIFY(admin.shown);
     QCOMPARE(admin.title, QStringLiteral("Quorvel Version 1.0.0.0"));
+    QVERIFY(!admin.displayNameAppended);
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Quorvel"));
+    // The program's own icon, on the main window and on its forms.
+    const QImage programIcon = drawn(QIcon(QString::fromLatin1(VexaroApp::ProgramIconResource)));
+    QVERIFY2(!programIcon.isNull(), "the icon cannot be drawn (SVG icon engine missing?)");
+    QCOMPARE(admin.mainIcon, programIcon);
+    QCOMPARE(admin.childIcon, programIcon);
     QCOMPARE(admin.status.value(1), QStringLiteral("chef"));
     QCOMPARE(admin.status.value(2), QStringLiteral("Administrator"));
     for (const QString &name : Items)
         QVERIFY2(admin.items.value(name), qPrintable(name));
     for (const QString &name : Buttons)
         QVERIFY2(admin.buttons.value(name), qPrintable(name));
+
+    // A database of an older version that did not have the user-defined menu yet: its form
+    // is added at the next start, and the administrator may open it.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "older");
+        db.setDatabaseName(m_base.filePath(QStringLiteral("xdg/Quorvel/quorvel.sqlite")));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("DELETE FROM BsAuthKey WHERE BsAuthCompId IN (SELECT BsAuthCompId FROM "
+                       "BsAuthComponent WHERE BsAuthCompName = 'TFrmVxBenutzerMenue')"));
+        QVERIFY(q.exec("DELETE FROM BsAuthComponent WHERE BsAuthCompName = 'TFrmVxBenutzerMenue'"));
+        QCOMPARE(q.numRowsAffected(), 1);
+        q = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("older"));
+    const Seen upgraded = run({"vexaro", "usr=chef", "pwd=" + Password, "db=1"});
+    QVERIFY(upgraded.shown);
+    QVERIFY(upgraded.items.value("mnuBenutzerMenue"));
 
     // A clerk whose role reads persons and nothing else.
     {

@@ -1,6 +1,7 @@
 // The user table: defaults and keys of new users, the unique login, passwords that never
 // reach the rows a form shows, and the login through the user table, on every database.
 #include "VxError.h"
+#include "support/AppFolders.h"
 #include "support/TextScrambler.h"
 #include "users/BsUser.h"
 #include "users/BsUserDirectory.h"
@@ -11,6 +12,7 @@
 #include "VxTestAppDatabase.h"
 #include "VxTestDatabases.h"
 
+#include <QFile>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -26,8 +28,14 @@ QString storedPassword(VxTestAppDatabase &app, int id)
 void seedUsers(VxTestAppDatabase &app)
 {
     // Keys with a gap: the next one follows the highest, not the count.
-    QVERIFY(app.exec({"INSERT INTO BsUser (BsUserId, BsUserLogin, BsUserName, BsUserActive) "
-                      "VALUES (3, 'anna', 'Meier', 1), (7, 'bernd', 'Kurz', 0)"}));
+    QSqlQuery insert(app.db());
+    QVERIFY(insert.prepare("INSERT INTO BsUser (BsUserId, BsUserLogin, BsUserName, BsUserActive, "
+                           "BsUserPassword) VALUES (3, 'anna', 'Meier', 1, ?), "
+                           "(7, 'bernd', 'Kurz', 0, ?)"));
+    const QString stored = CPasswordHash::Hash(QStringLiteral("Start-1"));
+    insert.addBindValue(stored);
+    insert.addBindValue(stored);
+    QVERIFY(insert.exec());
 }
 
 QString errorOf(const std::function<void()> &action)
@@ -56,6 +64,10 @@ private slots:
     void passwordHashedAndNeverInTheRow();
     void loginThroughUserTable_data() { VxTestDatabases::addRows(); }
     void loginThroughUserTable();
+    void emptyPasswordNeverSaved_data();
+    void emptyPasswordNeverSaved();
+    void refusedLoginStaysOutOfTheTrace_data() { VxTestDatabases::addRows(); }
+    void refusedLoginStaysOutOfTheTrace();
 };
 
 void TestBsUser::newUserDefaultsAndKey()
@@ -71,10 +83,12 @@ void TestBsUser::newUserDefaultsAndKey()
     QCOMPARE(users.GetActive(), 1);
     QCOMPARE(users.GetEmployee(), 1);
     users.FieldByName("BsUserLogin").SetValue("carla");
+    users.SetPassword("Carla-1");
     users.Post();
     QCOMPARE(users.GetId(), 8);
     users.Append();
     users.FieldByName("BsUserLogin").SetValue("dora");
+    users.SetPassword("Dora-1");
     users.Post();
     QCOMPARE(users.GetId(), 9);
     QCOMPARE(app.value("SELECT BsUserActive + BsUserEmployee FROM BsUser WHERE BsUserLogin = ?",
@@ -154,10 +168,12 @@ void TestBsUser::duplicateLoginRefused()
     users.OpenByLogin("anna", false);
     QCOMPARE(users.RecordCount(), 1);
 
-    if (insert)
+    if (insert) {
         users.Append();
-    else
+        users.SetPassword("Neu-1");
+    } else {
         users.Edit();
+    }
     users.FieldByName("BsUserLogin").SetValue(login);
     users.FieldByName("BsUserName").SetValue("Neu");
     const QString error = errorOf([&] { users.Post(); });
@@ -258,6 +274,95 @@ void TestBsUser::loginThroughUserTable()
     QVERIFY(!GetCurrentUserAuthRight("TFrmUnbekannt").exists);
     QVERIFY(CheckUserLogin(manager, "alt", "Alt-Pass-1", 1));
     manager.SetCurrentUser(nullptr);
+}
+
+void TestBsUser::emptyPasswordNeverSaved_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QVariant>("stored"); // invalid: a new user
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("saved");
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        const auto row = [&kind](const char *name) -> QTestData & {
+            return QTest::addRow("%s: %s", qPrintable(kind), name) << kind;
+        };
+        row("new user without password") << QVariant() << "" << false;
+        row("new user with password") << QVariant() << "Neu-1" << true;
+        row("stored Null, left empty") << QVariant(QMetaType::fromType<QString>()) << "" << false;
+        row("scrambled empty password, left empty")
+            << QVariant(ScrambleText(QString(), true)) << "" << false;
+        row("hash of the empty text, left empty")
+            << QVariant(CPasswordHash::Hash(QString())) << "" << false;
+        row("hash of the empty text, new one typed")
+            << QVariant(CPasswordHash::Hash(QString())) << "Neu-1" << true;
+        row("real password, left empty") << QVariant(CPasswordHash::Hash("Alt-1")) << "" << true;
+    }
+}
+
+// No account can be saved that anybody who knows its login could open.
+void TestBsUser::emptyPasswordNeverSaved()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QVariant, stored);
+    QFETCH(QString, typed);
+    QFETCH(bool, saved);
+    VxTestAppDatabase app(dbKind, {UserDbSchema()});
+    BsUser users;
+    if (stored.isValid()) {
+        QSqlQuery insert(app.db());
+        QVERIFY(insert.prepare("INSERT INTO BsUser (BsUserId, BsUserLogin, BsUserPassword) "
+                               "VALUES (5, 'erik', ?)"));
+        insert.addBindValue(stored);
+        QVERIFY(insert.exec());
+        users.Reopen();
+        users.Edit();
+    } else {
+        users.Reopen();
+        users.Append();
+        users.FieldByName("BsUserLogin").SetValue("erik");
+    }
+    users.FieldByName("BsUserName").SetValue("Geändert");
+    if (!typed.isEmpty())
+        users.FieldByName("BsUserPassword").SetValue(typed);
+
+    const QString error = errorOf([&] { users.Post(); });
+    if (!saved) {
+        QCOMPARE(error, CPasswordHash::EmptyPasswordText);
+        QVERIFY(users.IsEditing());
+        QVERIFY(app.value("SELECT COUNT(*) FROM BsUser WHERE BsUserName = 'Geändert'").toInt() ==
+                0);
+        return;
+    }
+    QCOMPARE(error, QStringLiteral("(no error)"));
+    const QString now =
+        app.value("SELECT BsUserPassword FROM BsUser WHERE BsUserLogin = 'erik'").toString();
+    QVERIFY(!CPasswordHash::IsEmptyPassword(now));
+}
+
+// A password typed into the login field must not reach the trace file, however verbose the
+// trace is: the login's select shows a mask where the typed login stood.
+void TestBsUser::refusedLoginStaysOutOfTheTrace()
+{
+    QFETCH(QString, dbKind);
+    VxTestAppDatabase app(dbKind, {UserDbSchema()});
+    app.writeMachineSettings("[Software/Halvenwerk/Quorvel]\nTraceLevel=1\n");
+    CAppManager &manager = *GetAppManager();
+    BsUserDirectory::Install(manager);
+    QVERIFY(manager.UserDirectory()->CreateFirstAdministrator(
+                "admin", CPasswordHash::Hash("Admin-Pass-1"), {"TFrmBsUser"}) > 0);
+    QFile::remove(GetTraceFileName());
+
+    const QString typed = QStringLiteral("Geheim-Im-Loginfeld-7");
+    QVERIFY(!CheckUserLogin(manager, typed, "egal", 1));
+    QVERIFY(CheckUserLogin(manager, "admin", "Admin-Pass-1", 1));
+    manager.SetCurrentUser(nullptr);
+
+    QFile file(GetTraceFileName());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString trace = QString::fromUtf8(file.readAll());
+    QVERIFY2(!trace.contains(typed), qPrintable(trace));
+    QVERIFY2(!trace.contains(QStringLiteral("'admin'")), qPrintable(trace));
+    QVERIFY2(trace.contains(QStringLiteral("BsUserLogin = '***'")), qPrintable(trace));
 }
 
 QTEST_GUILESS_MAIN(TestBsUser)

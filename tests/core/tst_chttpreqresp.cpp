@@ -393,6 +393,67 @@ private slots:
         }
     }
 
+    // https to https within the host family is followed up to five times; everything else a
+    // redirect asks for stays an error, and the stream keeps what it had.
+    void redirects_data()
+    {
+        QTest::addColumn<QString>("target"); // Location of the first answer; see below
+        QTest::addColumn<int>("hops");       // redirects of the chain before the page
+        QTest::addColumn<QString>("error");  // empty: followed; %1 the URL, %2 the target
+        QTest::newRow("relative, same server") << "/ziel" << 1 << "";
+        QTest::newRow("same host, another port") << "other" << 1 << "";
+        QTest::newRow("five redirects") << "/ziel" << 5 << "";
+        QTest::newRow("six redirects are too many")
+            << "/ziel" << 6 << "Found (302) - '%1': mehr als 5 Weiterleitungen";
+        QTest::newRow("https to http never")
+            << "plain" << 1 << "Found (302) - '%1': die Weiterleitung nach '%2' verlässt 'https'";
+        QTest::newRow("another server")
+            << "localhost" << 1
+            << "Found (302) - '%1': die Weiterleitung nach '%2' führt zu einem anderen Server";
+    }
+    void redirects()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, hops);
+        QFETCH(QString, error);
+        MiniHttpServer page(MiniHttpServer::response(200, "OK", "angekommen"), m_serverTls);
+        MiniHttpServer plain(MiniHttpServer::response(200, "OK", "unverschlüsselt"));
+        QString location = target;
+        if (target == u"other")
+            location = page.url(QStringLiteral("/ziel"));
+        else if (target == u"plain")
+            location = plain.url(QStringLiteral("/ziel"));
+        else if (target == u"localhost")
+            location = QStringLiteral("https://localhost:%1/ziel").arg(page.serverPort());
+        int served = 0;
+        MiniHttpServer server(
+            [&](const QByteArray &head) -> MiniHttpServer::Answer {
+                ++served;
+                if (head.startsWith("GET /ziel ") && served > hops)
+                    return MiniHttpServer::response(200, "OK", "angekommen");
+                return MiniHttpServer::response(302, "Found", {},
+                                                "Location: " + location.toUtf8() + "\r\n");
+            },
+            m_serverTls);
+        const QString url = server.url(QStringLiteral("/kurs"));
+        CHTTPReqResp client;
+        client.SetCaCertificates(QSslCertificate::fromPath(m_caFile));
+        client.SetURL(url);
+
+        QByteArray body = "alt";
+        const QString actual = errorOf([&] { client.ExecuteGet(body, 5000); });
+        if (error.isEmpty()) {
+            QCOMPARE(actual, QStringLiteral("<no error>"));
+            QCOMPARE(body, QByteArray("angekommen"));
+        } else {
+            const QString from = hops > 1 ? server.url(QStringLiteral("/ziel")) : url;
+            QCOMPARE(actual, error.arg(from, location));
+            QCOMPARE(body, QByteArray("alt"));
+        }
+        QVERIFY(plain.requests().isEmpty());
+        QVERIFY(!client.Connected());
+    }
+
     void caFileErrors_data()
     {
         QTest::addColumn<QByteArray>("content");

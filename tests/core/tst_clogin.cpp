@@ -64,6 +64,10 @@ struct Script
     // Administrator prompt: nothing means cancel.
     std::optional<std::pair<QString, QString>> admin;
     QStringList adminAskedFor;
+
+    // New-password prompt: nothing means cancel.
+    std::optional<QString> newPassword;
+    QStringList newPasswordAskedFor;
 };
 
 class FakeDialog : public CLoginDialog
@@ -112,6 +116,23 @@ private:
     Script &m_script;
 };
 
+class FakeNewPasswordPrompt : public CNewPasswordPrompt
+{
+public:
+    explicit FakeNewPasswordPrompt(Script &script) : m_script(script) {}
+    bool Ask(const QString &login, QString &password) override
+    {
+        m_script.newPasswordAskedFor << login;
+        if (!m_script.newPassword)
+            return false;
+        password = *m_script.newPassword;
+        return true;
+    }
+
+private:
+    Script &m_script;
+};
+
 } // namespace
 
 class TestCLogin : public QObject
@@ -147,6 +168,10 @@ private slots:
     void checkAdministrator();
     void loginIsUniqueAndKeysComeFromTheCounter_data() { VxTestDatabases::addRows(); }
     void loginIsUniqueAndKeysComeFromTheCounter();
+    void emptyPasswordReplacedBeforeStart_data();
+    void emptyPasswordReplacedBeforeStart();
+    void laterComponentsGrantedToUserManagers_data() { VxTestDatabases::addRows(); }
+    void laterComponentsGrantedToUserManagers();
 
 private:
     QString base() const { return m_base->path(); }
@@ -262,6 +287,8 @@ std::unique_ptr<CLogin> TestCLogin::newLogin(CAppManager &app, const QStringList
     auto login = std::make_unique<CLogin>(app, arguments);
     login->SetDialogFactory([this] { return std::make_unique<FakeDialog>(m_script); });
     login->SetAdminPromptFactory([this] { return std::make_unique<FakeAdminPrompt>(m_script); });
+    login->SetNewPasswordPromptFactory(
+        [this] { return std::make_unique<FakeNewPasswordPrompt>(m_script); });
     return login;
 }
 
@@ -749,6 +776,125 @@ void TestCLogin::loginIsUniqueAndKeysComeFromTheCounter()
     QCOMPARE(locked->id, 43);
     QVERIFY(!locked->active);
     QVERIFY(!directory.FindUser(QStringLiteral("chef3")));
+}
+
+void TestCLogin::emptyPasswordReplacedBeforeStart_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("answered");
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        const QString scrambled = ScrambleText(QString(), true);
+        const QString hashed = CPasswordHash::Hash(QString());
+        QTest::addRow("%s: scrambled empty password, new one chosen", qPrintable(kind))
+            << kind << scrambled << true;
+        QTest::addRow("%s: scrambled empty password, cancelled", qPrintable(kind))
+            << kind << scrambled << false;
+        QTest::addRow("%s: hash of the empty text, new one chosen", qPrintable(kind))
+            << kind << hashed << true;
+        QTest::addRow("%s: hash of the empty text, cancelled", qPrintable(kind))
+            << kind << hashed << false;
+    }
+}
+
+// An account of an older version whose password is empty is open to anybody who knows the
+// login: it never opens the program until it has a password of its own.
+void TestCLogin::emptyPasswordReplacedBeforeStart()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QString, stored);
+    QFETCH(bool, answered);
+    configureSingle(dbKind);
+    addUser(1, QStringLiteral("chefin"), CPasswordHash::Hash(Password));
+    const int id = addUser(1, QStringLiteral("alt"), stored);
+    const QString chosen = QStringLiteral("Neu-Gewählt 1");
+    if (answered)
+        m_script.newPassword = chosen;
+    m_script.answers = {{"alt", "", 0}};
+
+    auto app = newApp();
+    QCOMPARE(newLogin(*app, {})->Login(), answered);
+    QCOMPARE(m_script.newPasswordAskedFor, QStringList{"alt"});
+    QCOMPARE(app->GetUserId(), answered ? id : 0);
+    // Cancelled: the program does not start, and no second try is offered.
+    QCOMPARE(m_script.dialogsCreated, 1);
+    QCOMPARE(app->Connection()->IsConnected(), answered);
+
+    app->Connect(true, 1);
+    const QString now =
+        scalar(*app, "SELECT BsUserPassword FROM BsUser WHERE BsUserId = ?", {id}).toString();
+    if (!answered) {
+        QCOMPARE(now, stored);
+    } else {
+        QVERIFY2(now.startsWith(QStringLiteral("$argon2id$")), qPrintable(now));
+        QCOMPARE(CPasswordHash::Verify(chosen, now), CPasswordHash::Result::Valid);
+    }
+
+    // Without a prompt (or after the new password) the empty password is refused.
+    m_script = Script();
+    QVERIFY(!CheckUserLogin(*app, QStringLiteral("alt"), QString(), 1));
+    QCOMPARE(CheckUserLogin(*app, QStringLiteral("alt"), chosen, 1), answered);
+    QVERIFY(m_script.newPasswordAskedFor.isEmpty());
+}
+
+// A database set up by an earlier version lacks the components of forms added later; no form
+// manages rights, so without the start adding them nobody could ever open such a form.
+void TestCLogin::laterComponentsGrantedToUserManagers()
+{
+    QFETCH(QString, dbKind);
+    configureSingle(dbKind);
+    RegisterAuthComponent(QStringLiteral("TFrmBsUser"));
+    RegisterAuthComponent(QStringLiteral("TFrmVxPerson"));
+    m_env->set(CLogin::AdminLoginVariable, QStringLiteral("chefin"));
+    m_env->set(CLogin::AdminPasswordVariable, Password);
+    const QStringList arguments{"usr=chefin", "db=1", "pwd=" + Password};
+    {
+        auto app = newApp();
+        QVERIFY(newLogin(*app, arguments)->Login());
+        // Roles of the older version: one that manages users, one that may only read them,
+        // one without a row of its own for the user administration.
+        QSqlQuery q(app->Connection()->Database());
+        QVERIFY(q.exec("INSERT INTO BsAuthRole (BsAuthRoleId, BsAuthRoleName) VALUES "
+                       "(50, 'Leitung'), (51, 'Lesen'), (52, 'Ohne')"));
+        for (const char *grant : {"50, BsAuthCompId, 6 FROM BsAuthComponent "
+                                  "WHERE BsAuthCompName = 'TFrmBsUser'",
+                                  "51, BsAuthCompId, 2 FROM BsAuthComponent "
+                                  "WHERE BsAuthCompName = 'TFrmBsUser'",
+                                  "52, BsAuthCompId, 30 FROM BsAuthComponent "
+                                  "WHERE BsAuthCompName = 'TFrmVxPerson'"}) {
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO BsAuthKey (BsAuthRoleId, BsAuthCompId, "
+                                          "BsAuthValue) SELECT ") +
+                           QLatin1String(grant)));
+        }
+    }
+
+    // The new version brings two forms; a third name differs from a stored one only in case.
+    RegisterAuthComponent(QStringLiteral("TFrmVxPersKredit"));
+    RegisterAuthComponent(QStringLiteral("TFrmVxWertpapier"));
+    RegisterAuthComponent(QStringLiteral("TFRMVXPERSON"));
+    const auto keys = [](CAppManager &app) {
+        QSqlQuery q(app.Connection()->Database());
+        q.exec("SELECT r.BsAuthRoleName, c.BsAuthCompName, k.BsAuthValue FROM BsAuthKey k "
+               "JOIN BsAuthRole r ON r.BsAuthRoleId = k.BsAuthRoleId "
+               "JOIN BsAuthComponent c ON c.BsAuthCompId = k.BsAuthCompId "
+               "WHERE c.BsAuthCompName IN ('TFrmVxPersKredit', 'TFrmVxWertpapier') "
+               "ORDER BY r.BsAuthRoleName, c.BsAuthCompName");
+        QStringList rows;
+        while (q.next())
+            rows << q.value(0).toString() + u'/' + q.value(1).toString() + u'=' +
+                        q.value(2).toString();
+        return rows;
+    };
+    const QStringList granted{"Administrator/TFrmVxPersKredit=30",
+                              "Administrator/TFrmVxWertpapier=30", "Leitung/TFrmVxPersKredit=30",
+                              "Leitung/TFrmVxWertpapier=30"};
+    // The second start finds everything in place and adds nothing.
+    for (int start = 0; start < 2; ++start) {
+        auto app = newApp();
+        QVERIFY(newLogin(*app, arguments)->Login());
+        QCOMPARE(keys(*app), granted);
+        QCOMPARE(scalar(*app, "SELECT COUNT(*) FROM BsAuthComponent").toInt(), 4);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCLogin)

@@ -1,6 +1,9 @@
 #include "VxError.h"
 #include "print/CPrintRunner.h"
 #include "support/AppFolders.h"
+#include "support/ProcessUtils.h"
+
+#include "VxScopedEnv.h"
 
 #include <QDir>
 #include <QFile>
@@ -148,6 +151,7 @@ private slots:
     void printNamesPdfsUniquelyInPrivateFolder();
     void printDocumentIsWrittenInUtf8();
     void failingProcessorLeavesNoPdf();
+    void printWithoutViewerSaysSo();
     void exportFileNameRule_data();
     void exportFileNameRule();
     void exportWritesHtmlAndOpensIt();
@@ -379,6 +383,44 @@ void TestCPrintRunner::failingProcessorLeavesNoPdf()
     QVERIFY(QDir(CPrintRunner::PrivateTempDir())
                 .entryList({className + QStringLiteral("*")})
                 .isEmpty());
+}
+
+// No program to show PDFs: xdg-open ends with an error, and the print says so instead of
+// nothing. The PDF is kept.
+void TestCPrintRunner::printWithoutViewerSaysSo()
+{
+    InstallRoot root;
+    QVERIFY(root.setProcessor(kWorkingProcessor));
+    QTemporaryDir bin;
+    QVERIFY(writeFile(bin.filePath(QStringLiteral("xdg-open")),
+                      "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\n"
+                      "exit 3\n"));
+    QVERIFY(QFile::setPermissions(bin.filePath(QStringLiteral("xdg-open")),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    VxScopedEnv env;
+    env.set("PATH", bin.path() + QStringLiteral(":/usr/bin:/bin"));
+    CPrintRunner::SetOpener([](const QUrl &url) { return OpenDocument(url.toLocalFile()); });
+    const auto restore = qScopeGuard([this] {
+        CPrintRunner::SetOpener([this](const QUrl &url) {
+            m_opened.append(url);
+            return true;
+        });
+    });
+
+    QString message;
+    try {
+        CPrintRunner::Print(QStringLiteral("TFrmVxOhneAnzeige"), QStringLiteral("x"),
+                            text(kRecordXml));
+    } catch (const VxError &error) {
+        message = error.message();
+    }
+    QVERIFY2(message.contains(QStringLiteral("kann aber nicht angezeigt werden. Ist ein Programm "
+                                             "zum Anzeigen von PDF-Dateien installiert?")),
+             qPrintable(message));
+    const QString pdf =
+        QDir(CPrintRunner::PrivateTempDir()).filePath(QStringLiteral("TFrmVxOhneAnzeige.pdf"));
+    QVERIFY2(message.contains(pdf), qPrintable(message));
+    QVERIFY(QFileInfo::exists(pdf));
 }
 
 void TestCPrintRunner::exportFileNameRule_data()

@@ -1,5 +1,6 @@
 #include "support/ProcessUtils.h"
 
+#include "VxScopedEnv.h"
 #include "VxTestRegistry.h"
 
 #include <QDir>
@@ -78,6 +79,8 @@ private slots:
     void startProgramAndFindIt();
     void officeProbes_data();
     void officeProbes();
+    void openDocumentFollowsTheOpener_data();
+    void openDocumentFollowsTheOpener();
     void applicationQuitEndsWait(); // last: leaves the application quitting
 };
 
@@ -258,6 +261,52 @@ void TestProcessUtils::officeProbes()
     QCOMPARE(IsWordInstalled(), word);
     QCOMPARE(IsExcelInstalled(), excel);
     QCOMPARE(GetOutlookVersion(), outlookVersion);
+}
+
+void TestProcessUtils::openDocumentFollowsTheOpener_data()
+{
+    QTest::addColumn<QByteArray>("opener"); // script body of xdg-open; empty: none on the path
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("handed to the desktop") << QByteArray("exit 0") << true;
+    QTest::newRow("no program for the file type") << QByteArray("exit 3") << false;
+    QTest::newRow("viewer runs in the opener's place")
+        << QByteArray("echo $$ > \"$(dirname \"$0\")/pid\"\nexec sleep 30") << true;
+    QTest::newRow("no xdg-open installed") << QByteArray() << false;
+}
+
+// A PDF nobody can show must not count as shown: the opener's exit code decides.
+void TestProcessUtils::openDocumentFollowsTheOpener()
+{
+    QFETCH(QByteArray, opener);
+    QFETCH(bool, shown);
+    QTemporaryDir bin;
+    const QString received = bin.filePath(QStringLiteral("received"));
+    if (!opener.isEmpty()) {
+        QFile script(bin.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/received\"\n" + opener +
+                     "\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    VxScopedEnv env;
+    env.set("PATH", bin.path() + QStringLiteral(":/usr/bin:/bin"));
+    if (opener.isEmpty())
+        env.set("PATH", bin.path());
+
+    const QString pdf = QStringLiteral("/tmp/Quorvel Druck/TFrmBsUser.pdf");
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(OpenDocument(pdf, 300), shown);
+    QVERIFY(clock.elapsed() < 5000);
+    if (!opener.isEmpty()) {
+        QFile file(received);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()), pdf);
+    }
+    QFile pidFile(bin.filePath(QStringLiteral("pid")));
+    if (pidFile.open(QIODevice::ReadOnly))
+        ::kill(pid_t(pidFile.readAll().trimmed().toLongLong()), SIGKILL);
 }
 
 void TestProcessUtils::applicationQuitEndsWait()

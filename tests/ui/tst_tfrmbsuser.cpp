@@ -54,7 +54,7 @@ private slots:
     void createEditLockThroughForm_data() { VxTestDatabases::addRows(); }
     void createEditLockThroughForm();
     void onlyEmployeesListed();
-    void duplicateLoginKeepsInsertState();
+    void refusedUserKeepsInsertState();
     void printDocument_data();
     void printDocument();
     void printedThroughFop_data();
@@ -191,26 +191,39 @@ void TestFrmBsUser::onlyEmployeesListed()
     users->ClearConditions();
     users->Reopen();
     QCOMPARE(users->RecordCount(), 2);
-    // The overview shows the yes/no text of the active flag.
+    // The overview shows the yes/no text of the active flag, from the seed rows a fresh
+    // database gets (the test inserts none).
     QVERIFY(form->OverviewPageControl());
     QVERIFY(users->Locate(UserLogin, QStringLiteral("kschulz")));
     QCOMPARE(users->FieldByName(QStringLiteral("ActiveDesc")).AsString(), QStringLiteral("Nein"));
+    QVERIFY(users->Locate(UserLogin, QStringLiteral("mmueller")));
+    QCOMPARE(users->FieldByName(QStringLiteral("ActiveDesc")).AsString(), QStringLiteral("Ja"));
 }
 
-void TestFrmBsUser::duplicateLoginKeepsInsertState()
+// A login another user has, or no password: the post is refused with the German message and
+// the typed user stays in the form.
+void TestFrmBsUser::refusedUserKeepsInsertState()
 {
     TFrmBsUser *form = createForm(VxTestDatabases::SQLite);
     BsUser *users = form->UserTable();
     users->Append();
     QTest::keyClicks(form->edtLogin, QStringLiteral("mmueller"));
-    try {
-        users->Post();
-        QFAIL("a second user with the same login was posted");
-    } catch (const VxError &error) {
-        QCOMPARE(error.message(), QStringLiteral("Ein Benutzer mit dem Login mmueller existiert "
-                                                 "bereits"));
-    }
+    const auto refusal = [users]() -> QString {
+        try {
+            users->Post();
+        } catch (const VxError &error) {
+            return error.message();
+        }
+        return QStringLiteral("(posted)");
+    };
+    QCOMPARE(refusal(), QStringLiteral("Ein Benutzer mit dem Login mmueller existiert bereits"));
     QCOMPARE(users->State(), CDataSetState::Insert);
+    form->edtLogin->selectAll();
+    QTest::keyClicks(form->edtLogin, QStringLiteral("lneu"));
+    QCOMPARE(refusal(), QStringLiteral("Ein leeres Passwort ist nicht zulässig. Bitte geben Sie "
+                                       "ein Passwort ein."));
+    QCOMPARE(users->State(), CDataSetState::Insert);
+    QCOMPARE(form->edtLogin->text(), QStringLiteral("lneu"));
     users->Cancel();
     QCOMPARE(m_app->value("SELECT COUNT(*) FROM BsUser").toInt(), 3);
 }

@@ -1,6 +1,7 @@
 #include "CSqlConnection.h"
 #include "TFrmFirstAdmin.h"
 #include "TFrmLogin.h"
+#include "TFrmNewPassword.h"
 #include "app/CAppManager.h"
 #include "support/AppFolders.h"
 #include "users/CLogin.h"
@@ -107,6 +108,8 @@ private slots:
     void readMeLink();
     void retryLoopWithTheDatabase();
     void firstAdministratorDialog();
+    void emptyPasswordAsksForANewOne_data();
+    void emptyPasswordAsksForANewOne();
 
 private:
     std::unique_ptr<QTemporaryDir> m_base;
@@ -382,6 +385,72 @@ void TestTFrmLogin::firstAdministratorDialog()
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toInt(), app.GetUserId());
     QCOMPARE(q.value(1).toString(), QStringLiteral("chefin"));
+}
+
+void TestTFrmLogin::emptyPasswordAsksForANewOne_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("new password chosen") << false;
+    QTest::newRow("cancelled") << true;
+}
+
+// An account whose password is empty: after the login dialog the new password is asked twice;
+// cancelling ends the start without a user.
+void TestTFrmLogin::emptyPasswordAsksForANewOne()
+{
+    QFETCH(bool, cancel);
+    writeLines(m_base->filePath(QStringLiteral("config/hwConfig.ini")),
+               {"[DB]", "DRIVER=SQLite", "DBPATH=alt.sqlite"});
+    {
+        CAppManager setup(m_base->path());
+        setup.Connect(true, 1);
+        CUserDirectorySql(setup).CreateFirstAdministrator(QStringLiteral("anna"),
+                                                          CPasswordHash::Hash(QString()), {});
+    }
+    CAppManager app(m_base->path());
+    app.SetUserDirectory(std::make_unique<CUserDirectorySql>(app));
+    CLogin login(app, {});
+    login.SetDialogFactory([] { return std::make_unique<TFrmLogin>(); });
+    login.SetNewPasswordPromptFactory([] { return std::make_unique<TFrmNewPassword>(); });
+
+    const auto fill = [](QWidget *w, const QString &password, const QString &repetition) {
+        typeText(child<QLineEdit>(w, "txtPassword"), password);
+        typeText(child<QLineEdit>(w, "txtRepetition"), repetition);
+        QTest::mouseClick(child<QPushButton>(w, "cmdOk"), Qt::LeftButton);
+    };
+    VxModalDriver driver;
+    driver.add("TFrmLogin", [&](QWidget *w) {
+        typeText(child<QLineEdit>(w, "txtUsername"), QStringLiteral("anna"));
+        QTest::mouseClick(child<QPushButton>(w, "cmdOk"), Qt::LeftButton);
+    });
+    driver.add("TFrmNewPassword", [&](QWidget *w) {
+        QCOMPARE(w->windowTitle(), QStringLiteral("Neues Passwort festlegen"));
+        QVERIFY(child<QLabel>(w, "lblInfo")->text().contains(QStringLiteral("„anna“")));
+        QCOMPARE(child<QLineEdit>(w, "txtPassword")->echoMode(), QLineEdit::Password);
+        QCOMPARE(child<QLineEdit>(w, "txtRepetition")->echoMode(), QLineEdit::Password);
+        fill(w, QString(), QString());
+        QVERIFY(w->isVisible());
+        QCOMPARE(child<QLabel>(w, "lblError")->text(), CPasswordHash::EmptyPasswordText);
+        fill(w, Password, Password + u'x');
+        QVERIFY(w->isVisible());
+        QCOMPARE(child<QLabel>(w, "lblError")->text(),
+                 QStringLiteral("Die beiden Passwörter stimmen nicht überein."));
+        QVERIFY(child<QLineEdit>(w, "txtPassword")->text().isEmpty());
+        if (cancel)
+            QTest::mouseClick(child<QPushButton>(w, "cmdCancel"), Qt::LeftButton);
+        else
+            fill(w, Password, Password);
+    });
+    QCOMPARE(login.Login(), !cancel);
+    QVERIFY(driver.done());
+    QCOMPARE(app.GetUserId() > 0, !cancel);
+    QCOMPARE(app.Connection()->IsConnected(), !cancel);
+    if (cancel)
+        return;
+    QSqlQuery q(app.Connection()->Database());
+    QVERIFY(q.exec("SELECT BsUserPassword FROM BsUser"));
+    QVERIFY(q.next());
+    QCOMPARE(CPasswordHash::Verify(Password, q.value(0).toString()), CPasswordHash::Result::Valid);
 }
 
 QTEST_MAIN(TestTFrmLogin)

@@ -89,8 +89,11 @@ private slots:
     void toolBarActsOnActiveChild();
     void stateOfInactiveChildIsIgnored();
     void lastChildClosedResetsCaption();
+    void windowMenuListsEveryOpenForm();
     void largeChildPlacedTopLeft();
     void closeAsksFirst();
+    void closeAsksToSaveEditedForms_data();
+    void closeAsksToSaveEditedForms();
     void archiveToggleChangesOnce();
     void formsNotifyReachesClass();
     void userAppHint_data();
@@ -329,6 +332,41 @@ void TestFrmVxMain::lastChildClosedResetsCaption()
     QVERIFY(main->mnuWindow->actions().isEmpty());
 }
 
+// "Fenster" names every open form, the active one first, however it was opened: from the menu,
+// from another form, or by the program (the due follow-ups at start).
+void TestFrmVxMain::windowMenuListsEveryOpenForm()
+{
+    TFrmVxMain *main = createMain(Rights{{"*", AllRights}});
+    const auto names = [main] {
+        QStringList list;
+        for (QAction *item : main->mnuWindow->actions())
+            list << item->objectName() + u'=' + item->text();
+        return list;
+    };
+    TFrmBase *fromMenu = openPerson(main);
+    QVERIFY(fromMenu);
+    fromMenu->setWindowTitle(QStringLiteral("Erste"));
+    TFrmBase *linked = fromMenu->OpenFormByClassName(QStringLiteral("TFrmVxPerson"));
+    QVERIFY(linked);
+    linked->setWindowTitle(QStringLiteral("Zweite"));
+    QTRY_COMPARE(main->ActiveChild(), linked);
+    QTRY_COMPARE(names(), QStringList({"mnuWindow_0=Zweite", "mnuWindow_1=Erste"}));
+
+    TFrmBase *byProgram = main->CreateChildByClassName(QStringLiteral("TFrmVxPerson"));
+    byProgram->setWindowTitle(QStringLiteral("Dritte"));
+    byProgram->ShowForm();
+    QTRY_COMPARE(main->MdiChildren().size(), 3);
+    QTRY_COMPARE(names().size(), 3);
+    // Opening the menu shows the forms as they are now, captions included.
+    main->MdiArea()->setActiveSubWindow(fromMenu->SubWindow());
+    fromMenu->setWindowTitle(QStringLiteral("Erste - Meier"));
+    emit main->mnuWindow->aboutToShow();
+    QCOMPARE(names().first(), QStringLiteral("mnuWindow_0=Erste - Meier"));
+    QCOMPARE(names().size(), 3);
+    main->WindowMenuItemClick(main->mnuWindow->actions().at(2));
+    QTRY_VERIFY(main->ActiveChild() != fromMenu);
+}
+
 void TestFrmVxMain::largeChildPlacedTopLeft()
 {
     TFrmVxMain *main = createMain(Rights{{"*", AllRights}});
@@ -364,6 +402,69 @@ void TestFrmVxMain::closeAsksFirst()
         QCOMPARE(answer.texts().size(), 1);
     }
     QTRY_VERIFY(!m_main);
+}
+
+void TestFrmVxMain::closeAsksToSaveEditedForms_data()
+{
+    using Buttons = QList<QMessageBox::StandardButton>;
+    QTest::addColumn<bool>("throughMenu");
+    QTest::addColumn<Buttons>("answers");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QString>("stored"); // the name in the database afterwards
+    for (const bool menu : {false, true}) {
+        const char *way = menu ? "Beenden" : "window closed";
+        QTest::addRow("%s, Ja: saved", way)
+            << menu << Buttons{QMessageBox::Yes, QMessageBox::Yes} << true << "Geändert";
+        QTest::addRow("%s, Nein: dropped", way)
+            << menu << Buttons{QMessageBox::Yes, QMessageBox::No} << true << "Meier";
+        QTest::addRow("%s, Abbrechen: the program stays", way)
+            << menu << Buttons{QMessageBox::Yes, QMessageBox::Cancel} << false << "Meier";
+        QTest::addRow("%s, not closing at all asks nothing more", way)
+            << menu << Buttons{QMessageBox::No} << false << "Meier";
+    }
+}
+
+// A changed record in an open form gets the form's save question before the program ends.
+void TestFrmVxMain::closeAsksToSaveEditedForms()
+{
+    QFETCH(bool, throughMenu);
+    QFETCH(QList<QMessageBox::StandardButton>, answers);
+    QFETCH(bool, closed);
+    QFETCH(QString, stored);
+    TFrmVxMain *main = createMain(Rights{{"*", AllRights}});
+    main->SetCloseConfirmation(true);
+    auto *edited = qobject_cast<TFrmTstPerson *>(openPerson(main));
+    QPointer<TFrmBase> other = openPerson(main);
+    QVERIFY(edited && other);
+    QVERIFY(edited->person->Locate(QStringLiteral("PsId"), 1));
+    edited->person->Edit();
+    edited->person->FieldByName(QStringLiteral("PsName")).SetValue(QStringLiteral("Geändert"));
+
+    {
+        VxMessageBoxAnswer answer(answers);
+        if (throughMenu)
+            main->mnuClose->trigger();
+        else
+            main->close();
+        QTRY_COMPARE(answer.count(), int(answers.size()));
+        QCOMPARE(answer.texts().first(), TFrmMain::CloseQuestion(QStringLiteral("Quorvel")));
+        if (answers.size() > 1)
+            QCOMPARE(answer.texts().at(1), TFrmBase::SaveQuestion);
+    }
+    const QString name =
+        m_app->value(QStringLiteral("SELECT PsName FROM TstPerson WHERE PsId = 1")).toString();
+    QCOMPARE(name, stored);
+    if (closed) {
+        QTRY_VERIFY(!m_main);
+        return;
+    }
+    QVERIFY(main->isVisible());
+    QVERIFY(other);
+    QCOMPARE(main->MdiChildren().size(), 2);
+    QVERIFY(edited->person->IsEditing());
+    QCOMPARE(edited->person->FieldByName(QStringLiteral("PsName")).AsString(),
+             QStringLiteral("Geändert"));
+    edited->person->Cancel();
 }
 
 void TestFrmVxMain::archiveToggleChangesOnce()

@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -337,29 +336,35 @@ void TFrmBase::AttachDataSource(CDataSource *source)
     HookDataSource(source, false);
 }
 
+void TFrmBase::AskToSaveEdit()
+{
+    if (!m_askOnLeave || !m_currentSource)
+        return;
+    CClientDataSet *ds = m_currentSource->DataSet();
+    if (!ds || !ds->IsEditing())
+        return;
+    auto *table = qobject_cast<CDbTable *>(ds);
+    if (table && table->QueryMode()) {
+        table->Cancel();
+        return;
+    }
+    // Input still pending in an edit is part of what the user is asked about.
+    CFieldBinding::UpdateRecords(ds);
+    const auto answer = QMessageBox::question(
+        this, messageTitle(), SaveQuestion,
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::Yes)
+        ds->Post();
+    else if (answer == QMessageBox::No)
+        ds->Cancel();
+    else
+        throw VxAbort(); // stay on the record
+}
+
 void TFrmBase::ActivateSource(CDataSource *source)
 {
-    if (m_askOnLeave && m_currentSource && source != m_currentSource) {
-        CClientDataSet *ds = m_currentSource->DataSet();
-        if (ds && ds->IsEditing()) {
-            auto *table = qobject_cast<CDbTable *>(ds);
-            if (table && table->QueryMode()) {
-                table->Cancel();
-            } else {
-                // Input still pending in an edit is part of what the user is asked about.
-                CFieldBinding::UpdateRecords(ds);
-                const auto answer = QMessageBox::question(
-                    this, messageTitle(), SaveQuestion,
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
-                if (answer == QMessageBox::Yes)
-                    ds->Post();
-                else if (answer == QMessageBox::No)
-                    ds->Cancel();
-                else
-                    throw VxAbort(); // stay on the record
-            }
-        }
-    }
+    if (source != m_currentSource)
+        AskToSaveEdit();
     ApplyRightFlags(source);
     SendFormState(source);
     if (m_callerForm && m_notifyCaller)
@@ -1055,8 +1060,9 @@ void ExportForm(TFrmBase *form, const QString &fileName)
     // meanwhile starts before the export is done.
     ProcessEventsWithoutInput();
     form->Export(target);
+    // Through the print runner's opener: a file nothing can show is reported, not ignored.
     if (QFileInfo::exists(target))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath()));
+        CPrintRunner::ShowExportFile(target);
 }
 
 bool FormHostsClass(TFrmBase *form, const QString &className, TFrmBase *&hosted)

@@ -175,6 +175,10 @@ public:
     // Leaves the current source (asking to save an edited record), applies the right flags and
     // reports the new source. Raises what posting raises, and VxAbort when the user cancels.
     void ActivateSource(CDataSource *source);
+    // The question leaving an edited record asks (SaveQuestion, Ja/Nein/Abbrechen) for the
+    // record of the current source: Ja posts, Nein cancels, Abbrechen raises VxAbort. Nothing
+    // when nothing is edited or the form does not ask on leaving. Raises what posting raises.
+    void AskToSaveEdit();
     void RefreshDataSource();
     void HookDataSource(CDataSource *source, bool removeOnChange);
     void UnhookDataSource();

@@ -1,5 +1,6 @@
 #include "TFrmLogin.h"
 
+#include "CPasswordDialog.h"
 #include "support/AppFolders.h"
 
 #include <QComboBox>
@@ -73,14 +74,8 @@ TFrmLogin::TFrmLogin(QWidget *parent)
     m_lblReadMe->installEventFilter(this);
     m_lblReadMe->hide();
 
-    m_lblError = new QLabel(
+    m_lblError = MakeErrorLabel(
         QStringLiteral("Username/Passwort falsch bzw. keine Datenbank ausgewählt!"), this);
-    m_lblError->setObjectName(QStringLiteral("lblError"));
-    m_lblError->setWordWrap(true);
-    QPalette errorPalette = m_lblError->palette();
-    errorPalette.setColor(QPalette::WindowText, Qt::red);
-    m_lblError->setPalette(errorPalette);
-    m_lblError->hide();
 
     m_txtUsername = new QLineEdit(this);
     m_txtUsername->setObjectName(QStringLiteral("txtUsername"));

@@ -137,7 +137,9 @@ void TFrmMain::BuildMenus()
 
     mnuWindow = bar->addMenu(QStringLiteral("&Fenster"));
     mnuWindow->setObjectName(QStringLiteral("mnuWindow"));
-    connect(mnuWindow, &QMenu::aboutToShow, this, &TFrmMain::UpdateWindowMenuCaptions);
+    // Rebuilt, not only renamed, on opening: the list then always holds the forms open now, in
+    // the order the items' numbers stand for.
+    connect(mnuWindow, &QMenu::aboutToShow, this, &TFrmMain::RebuildWindowMenu);
 }
 
 CDbToolButton *TFrmMain::AddDataButton(CDbAction action, const QString &name, const QString &text,
@@ -508,14 +510,15 @@ void TFrmMain::WMFormsNotify(const CFormsMapNotify &notify)
 
 void TFrmMain::WMCenterChild(TFrmBase *form)
 {
-    if (ActiveChild())
-        RebuildWindowMenu();
-    // A new form is not in its sub-window yet; it is placed once it is shown.
-    if (form)
-        QTimer::singleShot(0, this, [this, guard = QPointer<TFrmBase>(form)] {
-            if (guard)
-                CenterChild(guard);
-        });
+    // A new form sends this from its constructor, before it has its sub-window: rebuilt at
+    // once, the window list would lack the very form that asked (it did for every form not
+    // opened through the menu). List and placing wait until the form is shown.
+    QTimer::singleShot(0, this, [this, guard = QPointer<TFrmBase>(form)] {
+        if (ActiveChild())
+            RebuildWindowMenu();
+        if (guard)
+            CenterChild(guard);
+    });
 }
 
 void TFrmMain::CenterChild(TFrmBase *form)
@@ -606,18 +609,6 @@ void TFrmMain::WindowMenuItemClick(QAction *item)
     QTimer::singleShot(0, this, &TFrmMain::RebuildWindowMenu);
 }
 
-void TFrmMain::UpdateWindowMenuCaptions()
-{
-    const QList<TFrmBase *> children = MdiChildren();
-    for (QAction *item : mnuWindow->actions()) {
-        if (!item->objectName().startsWith(WindowItemPrefix))
-            continue;
-        const int n = item->objectName().mid(WindowItemPrefix.size()).toInt();
-        if (n >= 0 && n < children.size())
-            item->setText(children.at(n)->windowTitle());
-    }
-}
-
 // --- closing ---
 
 bool TFrmMain::ConfirmClose()
@@ -635,7 +626,47 @@ void TFrmMain::closeEvent(QCloseEvent *event)
         return;
     }
     m_closeConfirmed = false;
+    // The forms go with the main window: without this, a changed record would be lost
+    // without the question the form asks when it is closed on its own.
+    if (!CloseChildForms()) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
+}
+
+QList<TFrmBase *> TFrmMain::OwnedForms() const
+{
+    QList<TFrmBase *> forms = MdiChildren();
+    for (TFrmBase *form : findChildren<TFrmBase *>(Qt::FindDirectChildrenOnly))
+        if (form->isWindow() && !forms.contains(form))
+            forms << form;
+    return forms;
+}
+
+bool TFrmMain::CloseChildForms()
+{
+    QList<QPointer<TFrmBase>> forms;
+    for (TFrmBase *form : OwnedForms())
+        forms << form;
+    // All questions first: Abbrechen on the third form keeps the first two open as well.
+    for (const QPointer<TFrmBase> &form : std::as_const(forms)) {
+        if (!form)
+            continue;
+        // The user sees which form asks.
+        if (QMdiSubWindow *sub = form->SubWindow())
+            m_mdiArea->setActiveSubWindow(sub);
+        if (!RunGuarded(this, [&form] { form->AskToSaveEdit(); }))
+            return false;
+    }
+    for (const QPointer<TFrmBase> &form : std::as_const(forms)) {
+        if (!form)
+            continue;
+        QWidget *window = form->SubWindow();
+        if (!(window ? window : form.data())->close())
+            return false;
+    }
+    return true;
 }
 
 void TFrmMain::mnuCloseClick()

@@ -82,9 +82,12 @@ public:
 
     void RebuildWindowMenu();
     void WindowMenuItemClick(QAction *item);
-    void UpdateWindowMenuCaptions();
 
     bool ConfirmClose();
+    // Before the program ends: every form with an edited record asks whether to save it, then
+    // every form is closed. False, with every form that is left still open, when the user
+    // answers Abbrechen or a record cannot be saved.
+    bool CloseChildForms();
     void RefreshArchiveView();
     // For unattended runs (tests, the start check): close without asking.
     void SetCloseConfirmation(bool on) { m_confirmClose = on; }
@@ -103,6 +106,8 @@ public:
     QLabel *StatusPanel(int index) const { return m_statusPanels.value(index); }
     // The live children, the active one first.
     QList<TFrmBase *> MdiChildren() const;
+    // The MDI children and the forms this window owns as windows of their own.
+    QList<TFrmBase *> OwnedForms() const;
     TFrmBase *ActiveChild() const;
     const std::vector<std::unique_ptr<CFrmMenuPerm>> &MenuPerms() const { return m_menuPerms; }
 
