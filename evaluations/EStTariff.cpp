@@ -299,7 +299,8 @@ FlatTaxResult FlatCapitalTax(int year, double capitalIncome)
         return result;
     result.tax = capitalIncome * FlatTaxRate;
     // No exemption limit: the flat tax's surcharge is always the plain rate.
-    result.surcharge = surchargeFromCents(surchargeRow(year), result.tax * surchargeRow(year).rate);
+    const EStYearTables::SurchargeRow &row = surchargeRow(year);
+    result.surcharge = surchargeFromCents(row, result.tax * row.rate);
     return result;
 }
 

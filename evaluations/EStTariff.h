@@ -21,7 +21,7 @@ struct Household
     // More than one person: splitting.
     bool joint = false;
     // The sum of the persons' profit income (positions 1 to 3). Only the top zone of 2007
-    // uses it.
+    // uses it, as its share in the taxable income passed to the tariff.
     double profitIncome = 0;
 };
 

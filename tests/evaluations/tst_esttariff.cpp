@@ -19,8 +19,6 @@ private slots:
     void tariffTax();
     void tableYears_data();
     void tableYears();
-    void wholeTaxesSurviveBinaryFractions_data();
-    void wholeTaxesSurviveBinaryFractions();
     void everyWholeEuroOfTableYearsIsExact();
     void tableRowsAreContinuous();
     void zoneLimits_data();
@@ -103,6 +101,19 @@ void TestEStTariff::tariffTax_data()
     add("2026 joint top", 2026, true, 600001, 231058, 12708.19);
     add("2040 computed as 2026", 2040, false, 40000, 7209, 0);
     add("2040 joint computed as 2026", 2040, true, 80000, 14418, 0);
+
+    // Whole taxes, some of which lie just below the whole euro in double.
+    // 0.42 x 60000 - 8172 = 25200 - 8172 = 17028 exactly.
+    add("2011 42 % zone", 2011, false, 60000, 17028, 936.54);
+    // 0.45 x 300000 - 15694 = 119306 exactly.
+    add("2011 top zone", 2011, false, 300000, 119306, 6561.83);
+    // 0.42 x 54082 = 22714.44; - 8475.44 = 14239 exactly; in double 14238.999999999998.
+    add("2017 42 % zone", 2017, false, 54082, 14239, 783.14);
+    add("2019 42 % zone", 2019, false, 55995, 14737, 810.53);
+    // 0.42 x 57097 = 23980.74; - 8963.74 = 15017 exactly.
+    add("2020 42 % zone", 2020, false, 57097, 15017, 825.93);
+    add("2023 42 % zone", 2023, false, 78069, 22816, 627.48);
+    add("2023 42 % zone joint", 2023, true, 156138, 45632, 1254.97);
 }
 
 void TestEStTariff::tariffTax()
@@ -167,34 +178,6 @@ void TestEStTariff::tableYears()
     QCOMPARE(TariffTax(single, true, 100000).tax, taxAt100000);
     QCOMPARE(TariffTax(single, true, 300000).tax, taxAt300000);
     QCOMPARE(TariffTax(joint, true, 200000).tax, 2 * taxAt100000);
-}
-
-void TestEStTariff::wholeTaxesSurviveBinaryFractions_data()
-{
-    addTariffColumns();
-    // 0.42 x 60000 - 8172 = 25200 - 8172 = 17028 exactly.
-    add("2011 42 % zone", 2011, false, 60000, 17028, 936.54);
-    // 0.45 x 300000 - 15694 = 119306 exactly.
-    add("2011 top zone", 2011, false, 300000, 119306, 6561.83);
-    // 0.42 x 54082 = 22714.44; - 8475.44 = 14239 exactly; in double 14238.999999999998.
-    add("2017 42 % zone", 2017, false, 54082, 14239, 783.14);
-    add("2019 42 % zone", 2019, false, 55995, 14737, 810.53);
-    // 0.42 x 57097 = 23980.74; - 8963.74 = 15017 exactly.
-    add("2020 42 % zone", 2020, false, 57097, 15017, 825.93);
-    add("2023 42 % zone", 2023, false, 78069, 22816, 627.48);
-    add("2023 42 % zone joint", 2023, true, 156138, 45632, 1254.97);
-}
-
-void TestEStTariff::wholeTaxesSurviveBinaryFractions()
-{
-    QFETCH(int, year);
-    QFETCH(bool, joint);
-    QFETCH(double, income);
-    QFETCH(double, tax);
-    QFETCH(double, surcharge);
-    const TariffResult result = TariffTax({year, joint, 0}, true, income);
-    QCOMPARE(result.tax, tax);
-    QCOMPARE(result.surcharge, surcharge);
 }
 
 // The rounded tariff of every whole euro of every table year against exact integer arithmetic
