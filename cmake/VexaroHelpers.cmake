@@ -3,7 +3,10 @@
 # programs of a test folder or of bench/ share one precompiled header between them
 # (vx_shared_pch). The lists hold only Qt and standard headers: a project header in them would
 # rebuild a whole library whenever it changes. A header missing here costs time, never
-# correctness; a file still includes what it uses.
+# correctness; a file still includes what it uses. Compiling one takes about as long as two or
+# three files gain from it, so a target or folder with fewer files than VX_PCH_MIN_FILES goes
+# without (it gets one when it grows).
+set(VX_PCH_MIN_FILES 3)
 set(VX_PCH_QT_CORE
     <QByteArray> <QCoreApplication> <QDate> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash>
     <QList> <QMap> <QObject> <QPointer> <QRegularExpression> <QSet> <QSqlDatabase> <QSqlError>
@@ -42,6 +45,16 @@ endfunction()
 # widget ones too when it links QtWidgets), plus the headers given. Call it after
 # target_link_libraries.
 function(vx_precompile_qt target)
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    list(LENGTH sources count)
+    if(count LESS VX_PCH_MIN_FILES)
+        return()
+    endif()
+    vx_precompile_qt_headers(${target} ${ARGN})
+endfunction()
+
+function(vx_precompile_qt_headers target)
     set(headers ${VX_PCH_QT_CORE})
     vx_links_widgets(${target} widgets)
     if(widgets)
@@ -50,13 +63,16 @@ function(vx_precompile_qt target)
     target_precompile_headers(${target} PRIVATE ${headers} ${ARGN})
 endfunction()
 
-# vx_shared_pch(<holder> LIBS <targets...> [HEADERS <headers...>]): a small object library that
-# only compiles the precompiled header for programs linking LIBS; vx_reuse_pch(<program> <holder>)
-# lets a program use it. GCC takes a precompiled header only if every macro on the command line
+# vx_shared_pch(<holder> COUNT <programs> LIBS <targets...> [HEADERS <headers...>]): a small
+# object library that only compiles the precompiled header for the COUNT programs linking LIBS;
+# vx_reuse_pch(<program> <holder>) lets a program use it (nothing when COUNT is too small). GCC takes a precompiled header only if every macro on the command line
 # is the same as when it was built, so the programs sharing one are those of one folder with the
 # same LIBS; a program may add definitions of its own (they are not in the holder's).
 function(vx_shared_pch holder)
-    cmake_parse_arguments(ARG "" "" "LIBS;HEADERS" ${ARGN})
+    cmake_parse_arguments(ARG "" "COUNT" "LIBS;HEADERS" ${ARGN})
+    if(ARG_COUNT LESS VX_PCH_MIN_FILES)
+        return()
+    endif()
     set(src ${CMAKE_CURRENT_BINARY_DIR}/${holder}.cpp)
     if(NOT EXISTS ${src})
         file(WRITE ${src} "// Compiles the precompiled header the programs of this folder share.\n")
@@ -64,11 +80,13 @@ function(vx_shared_pch holder)
     add_library(${holder} OBJECT ${src})
     set_target_properties(${holder} PROPERTIES AUTOMOC OFF)
     target_link_libraries(${holder} PRIVATE ${ARG_LIBS})
-    vx_precompile_qt(${holder} ${ARG_HEADERS})
+    vx_precompile_qt_headers(${holder} ${ARG_HEADERS})
 endfunction()
 
 function(vx_reuse_pch program holder)
-    target_precompile_headers(${program} REUSE_FROM ${holder})
+    if(TARGET ${holder})
+        target_precompile_headers(${program} REUSE_FROM ${holder})
+    endif()
 endfunction()
 
 # The test programs' own code is glue around the code under test: it is compiled for a quick
@@ -116,8 +134,13 @@ function(vx_add_qtests_in_folder)
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     string(MAKE_C_IDENTIFIER "${folder}" folder)
     set(holder vx_pch_${folder})
-    vx_shared_pch(${holder} LIBS ${ARG_LIBS} HEADERS ${VX_PCH_QT_TEST})
-    vx_test_settings(${holder})
+    list(LENGTH tests count)
+    list(LENGTH shots shot_count)
+    math(EXPR count "${count} + ${shot_count}")
+    vx_shared_pch(${holder} COUNT ${count} LIBS ${ARG_LIBS} HEADERS ${VX_PCH_QT_TEST})
+    if(TARGET ${holder})
+        vx_test_settings(${holder})
+    endif()
     foreach(src IN LISTS tests)
         get_filename_component(name ${src} NAME_WE)
         vx_add_qtest(${name} SOURCES ${src} LIBS ${ARG_LIBS})
