@@ -22,20 +22,8 @@ else
     done
 fi
 
-dbdir=$(mktemp -d /tmp/vx-mariadb.XXXXXX)
-log=$(mktemp /tmp/vx-bench.XXXXXX)
-cleanup() {
-    "$root/scripts/mariadb-test-server.sh" stop "$dbdir"
-    rm -rf "$dbdir" "$log"
-}
-trap cleanup EXIT
-if ! "$root/scripts/mariadb-test-server.sh" start "$dbdir"; then
-    echo "MariaDB konnte nicht gestartet werden." >&2
-    cat "$dbdir/error.log" >&2 || true
-    exit 1
-fi
-export VX_TEST_MYSQL_SOCKET="$dbdir/mysqld.sock"
-export VX_TEST_MYSQL_USER=vxtest VX_TEST_MYSQL_PASSWORD=vxtest
+. "$root/scripts/test-server.sh"
+log=$run/bench.log
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
 
 failed=()
