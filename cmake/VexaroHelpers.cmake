@@ -65,9 +65,10 @@ endfunction()
 
 # vx_shared_pch(<holder> COUNT <programs> LIBS <targets...> [HEADERS <headers...>]): a small
 # object library that only compiles the precompiled header for the COUNT programs linking LIBS;
-# vx_reuse_pch(<program> <holder>) lets a program use it (nothing when COUNT is too small). GCC takes a precompiled header only if every macro on the command line
-# is the same as when it was built, so the programs sharing one are those of one folder with the
-# same LIBS; a program may add definitions of its own (they are not in the holder's).
+# vx_reuse_pch(<program> <holder>) lets a program use it (nothing when COUNT is too small). GCC
+# takes a precompiled header only if every macro defined on the command line when it was built is
+# defined alike, so the programs sharing one are those of one folder with the same LIBS; a program
+# may add definitions of its own.
 function(vx_shared_pch holder)
     cmake_parse_arguments(ARG "" "COUNT" "LIBS;HEADERS" ${ARGN})
     if(ARG_COUNT LESS VX_PCH_MIN_FILES)
