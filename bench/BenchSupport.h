@@ -1,9 +1,14 @@
 #pragma once
 
-// Shared set-up of the benchmarks: output, the five-column bench rows, the plain query loop the
-// table object is measured against, and the application manager connected to a fresh SQLite
-// database and, when the test run provides a server (VX_TEST_MYSQL_SOCKET, user and password
-// from VX_TEST_MYSQL_USER / VX_TEST_MYSQL_PASSWORD), to a fresh MariaDB database.
+// Shared set-up of the benchmarks: output, goal lines, the five-column bench rows, the plain query
+// loop the table object is measured against, and the application manager connected to a fresh
+// SQLite database and, when the test run provides a server (VX_TEST_MYSQL_SOCKET, user and
+// password from VX_TEST_MYSQL_USER / VX_TEST_MYSQL_PASSWORD), to a fresh MariaDB database.
+//
+// Every goal a benchmark has is stated through Bench::goal() as one line
+//   goal <benchmark>/<name>: <measured> <unit> (limit <limit>) ok      (or MISSED)
+// which scripts/bench.sh counts. A missed goal is reported, never an error: the exit code only
+// says whether the benchmark ran.
 
 #include "app/CAppManager.h"
 #include "sql/CDbSchema.h"
@@ -31,6 +36,34 @@ inline QTextStream &out()
 {
     static QTextStream s(stdout);
     return s;
+}
+
+// The benchmark's name in goal lines: the program's name without "bench_".
+inline QString name()
+{
+    QString n = QFileInfo(QCoreApplication::applicationFilePath()).baseName();
+    if (n.startsWith(QLatin1String("bench_")))
+        n.remove(0, 6);
+    return n;
+}
+
+enum class Limit { AtMost, AtLeast };
+
+// States one goal: the measured figure against its limit, as one line. Returns whether it is met.
+inline bool goal(const QString &goalName, double measured, const QString &unit, double limit,
+                 Limit kind = Limit::AtMost)
+{
+    const bool met = kind == Limit::AtMost ? measured <= limit : measured >= limit;
+    out() << "goal " << name() << '/' << goalName << ": " << QString::number(measured, 'g', 4)
+          << ' ' << unit << " (limit " << (kind == Limit::AtMost ? "" : ">= ") << limit << ") "
+          << (met ? "ok" : "MISSED") << Qt::endl;
+    return met;
+}
+
+// A ratio of two times, the usual goal against a raw query loop: at most limit times.
+inline bool ratioGoal(const QString &goalName, qint64 ns, qint64 baselineNs, double limit)
+{
+    return goal(goalName, double(ns) / double(baselineNs), QStringLiteral("times"), limit);
 }
 
 inline void check(bool ok, const QSqlQuery &q)

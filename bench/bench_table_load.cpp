@@ -1,7 +1,8 @@
 // Opening a table object on a five-column table against a plain forward-only query loop that
-// reads every value by index over the same SELECT. Prints both times and their ratio (goal:
-// at most 1.3). SQLite always; MariaDB too when VX_TEST_MYSQL_SOCKET names a running server
-// (user and password from VX_TEST_MYSQL_USER / VX_TEST_MYSQL_PASSWORD).
+// reads every value by index over the same SELECT. Prints the times and their ratios; goal: the
+// first open and a reopen each at most 1.3 times the query loop. SQLite always; MariaDB too when
+// VX_TEST_MYSQL_SOCKET names a running server (user and password from VX_TEST_MYSQL_USER /
+// VX_TEST_MYSQL_PASSWORD).
 //
 //   bench_table_load [rows]     (default 1000000)
 #include "BenchSupport.h"
@@ -70,6 +71,9 @@ void run(const QString &label)
           << "\n"
           << "  ratio first open / query loop:         " << double(first) / double(bestPlain)
           << Qt::endl;
+    const QString suffix = label.toLower();
+    Bench::ratioGoal(QStringLiteral("first-open-") + suffix, first, bestPlain, 1.3);
+    Bench::ratioGoal(QStringLiteral("reopen-") + suffix, bestReload, bestPlain, 1.3);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Saving a unit of work (one main row and twenty detail rows) through table objects against
 // the same INSERT statements run raw, each unit inside one server transaction on both sides.
-// Prints both times per unit and their ratio (goal: at most 1.2). SQLite always; MariaDB too
+// Prints both times per unit and their ratio; goal: at most 1.2. SQLite always; MariaDB too
 // when VX_TEST_MYSQL_SOCKET names a running server (user and password from
 // VX_TEST_MYSQL_USER / VX_TEST_MYSQL_PASSWORD).
 //
@@ -158,6 +158,7 @@ void run(const QString &label, int units)
           << "  table objects per unit (best):   " << bestTables / 1e3 / units << " us\n"
           << "  ratio table objects / raw:       " << double(bestTables) / double(bestRaw)
           << Qt::endl;
+    Bench::ratioGoal(QStringLiteral("tables-vs-raw-") + label.toLower(), bestTables, bestRaw, 1.2);
 }
 
 } // namespace

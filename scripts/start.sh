@@ -4,4 +4,4 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
-exec "${VX_BUILD_DIR:-$root/build}/ui/vexaro" "$@"
+exec "${VX_BUILD_DIR:-$root/build}/app/vexaro" "$@"

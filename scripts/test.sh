@@ -14,16 +14,7 @@ start=$(date +%s)
 VX_BUILD_DIR=$build "$root/scripts/build.sh"
 built=$(date +%s)
 
-dbdir=$(mktemp -d /tmp/vx-mariadb.XXXXXX)
-cleanup() { "$root/scripts/mariadb-test-server.sh" stop "$dbdir"; rm -rf "$dbdir"; }
-trap cleanup EXIT
-if ! "$root/scripts/mariadb-test-server.sh" start "$dbdir"; then
-    echo "MariaDB konnte nicht gestartet werden; ohne MariaDB-Server laufen die Tests nicht." >&2
-    cat "$dbdir/error.log" >&2 || true
-    exit 1
-fi
-export VX_TEST_MYSQL_SOCKET="$dbdir/mysqld.sock"
-export VX_TEST_MYSQL_USER=vxtest VX_TEST_MYSQL_PASSWORD=vxtest
+. "$root/scripts/test-server.sh"
 cd "$build"
 # Screenshot programs only render windows for people to look at; they decide nothing.
 status=0
