@@ -1093,6 +1093,12 @@ namespace {
 Variant parseText(const CField &field, const QString &text)
 {
     const CFieldType t = field.DataType();
+    // No text typed, whether the editor hands over a null or an empty string: Null for a
+    // required field (so that the required check catches it), the empty text otherwise.
+    if (text.isEmpty() && (FieldTypes::isText(t) || t == CFieldType::Blob))
+        return field.Required() ? Var::null()
+                                : (t == CFieldType::Blob ? Variant(QByteArray(""))
+                                                         : Variant(QStringLiteral("")));
     if (FieldTypes::isText(t))
         return Variant(text);
     if (t == CFieldType::Blob)

@@ -171,6 +171,11 @@ void CDbTableFieldValue::SetValue(const Variant &value)
     // Integers are kept as qint64 whatever width the driver delivered, so that equal keys
     // are equal variants.
     Variant converted = FieldTypes::convert(value, m_fieldType, m_name);
+    if (Var::isNullOrEmpty(converted)) { // a null text or null bytes
+        m_null = true;
+        m_value = EmptyValue(m_fieldType);
+        return;
+    }
     if (FieldTypes::isInteger(m_fieldType) && converted.metaType().id() != QMetaType::LongLong)
         converted = Variant(converted.toLongLong());
     m_value = std::move(converted);
