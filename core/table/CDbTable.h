@@ -489,6 +489,7 @@ private:
     // Transactions: the commit runs the work of a whole transaction tree in one server
     // transaction and finishes the tables only after the server committed.
     void collectTransactionTables(std::vector<CDbTable *> &tables);
+    void applyProgramOrder();
     size_t trailingDeletesStart() const;
     void runCacheEntries(size_t from, size_t to);
     void finishCommit();
@@ -513,6 +514,9 @@ private:
     bool m_writing = false;
     bool m_sorted = false;
     Variant m_sortFields;
+    // The order SortBy had the server sort by, applied again to the rows of every open.
+    Variant m_orderFields;
+    bool m_orderDescending = false;
     bool m_internalUpdate = false;
     CDbTableRelation *m_masterRelation = nullptr;
     std::vector<std::unique_ptr<CDbTableRelation>> m_relations;

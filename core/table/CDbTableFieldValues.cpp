@@ -498,7 +498,8 @@ void CDbTableSortBuffers::writeBack(CDbTable &table, bool descending)
     }
     // The rows are replaced in one step: the filter applies to them again on the way in.
     table.RestoreRows(rows);
-    table.First();
+    if (table.Active()) // rows being loaded are sorted before the table opens
+        table.First();
 
     const QStringList required = m_requiredFields.split(u';', Qt::SkipEmptyParts);
     const QStringList readOnly = m_readOnlyFields.split(u';', Qt::SkipEmptyParts);

@@ -134,6 +134,7 @@ void CDbTable::OpenCursor()
     LoadFromQuery(query);
     query.finish();
     numberImplicitKey();
+    applyProgramOrder();
 }
 
 void CDbTable::numberImplicitKey()
