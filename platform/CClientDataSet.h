@@ -194,6 +194,13 @@ public:
     virtual void Post();
     virtual void Cancel();
     void Delete();
+    // Deletes the given rows in one pass (rows that are gone or hidden by the filter are
+    // skipped): each becomes the current row for its BeforeDelete, then all are removed at
+    // once and AfterDelete and AfterScroll run once; the row after the last one deleted becomes
+    // current. The work grows with the number of rows, not with rows times deleted rows. An
+    // exception from a BeforeDelete ends the pass: the rows before it are deleted, the others
+    // stay. A pending edit is posted or cancelled first (CheckBrowseMode).
+    void DeleteRows(const QList<CBookmark> &rows);
     // While editing or inserting: posts a modified record, cancels an untouched one.
     void CheckBrowseMode();
     void Refresh();
