@@ -45,6 +45,15 @@ struct CSqlText
     QVariantList binds;
 };
 
+// A statement that raises an integer column by one in the rows its condition finds and hands
+// back the new value in the same statement: as its result row, or (MariaDB) as the last insert
+// id. Empty sql where the server has no such statement.
+struct CIncrementSql
+{
+    QString sql;
+    bool valueAsInsertId = false;
+};
+
 // Everything that differs between the database servers the program runs on, one subclass per
 // server: the connection settings of the configured database and how they reach Qt SQL, the
 // session set-up, the catalogue questions (primary and foreign keys, server version, whether
@@ -149,6 +158,17 @@ public:
     virtual QString CreateIndexSql(const CDbTableDef &table, const CDbIndexDef &index) const;
     // A query giving one row when the index exists; empty sql when the server cannot tell.
     virtual CSqlText IndexExistsQuery(const QString &table, const QString &index) const;
+
+    // UPDATE table SET column = column + 1 WHERE condition, returning the new value (the
+    // names quoted by the caller, the condition with "?" placeholders). The base has none.
+    virtual CIncrementSql IncrementReturningSql(const QString &table, const QString &column,
+                                                const QString &condition) const
+    {
+        Q_UNUSED(table)
+        Q_UNUSED(column)
+        Q_UNUSED(condition)
+        return {};
+    }
 
     // Whether CREATE and ALTER TABLE take part in transactions (and roll back with them).
     virtual bool SupportsTransactionalDdl() const { return true; }

@@ -142,3 +142,11 @@ QString CDriverInfoSQLite::BeginTransactionSql() const
 {
     return QStringLiteral("BEGIN IMMEDIATE");
 }
+
+// RETURNING: SQLite 3.35 and later.
+CIncrementSql CDriverInfoSQLite::IncrementReturningSql(const QString &table, const QString &column,
+                                                       const QString &condition) const
+{
+    return {QStringLiteral("UPDATE %1 SET %2 = %2 + 1 WHERE %3 RETURNING %2")
+                .arg(table, column, condition)};
+}

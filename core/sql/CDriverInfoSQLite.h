@@ -25,6 +25,9 @@ public:
 
     CSqlText IndexExistsQuery(const QString &table, const QString &index) const override;
     QString BeginTransactionSql() const override;
+    // With RETURNING.
+    CIncrementSql IncrementReturningSql(const QString &table, const QString &column,
+                                        const QString &condition) const override;
 
 private:
     CTableFKInfos readFKeys(const QList<QSqlRecord> &rows, bool fromReferencedSide) const;
