@@ -331,6 +331,9 @@ protected:
     // Every notification passes here, also while controls are disabled; the base sends it to
     // the views unless they are disabled.
     virtual void DataEvent(CDataEvent event, int info);
+    // The values of the active record (what CField::Value reads), one per field; nullptr
+    // without one. For a subclass that reads all fields at once.
+    const Variant *ActiveRecordValues() const { return ActiveValues(); }
 
 private:
     friend class CField;

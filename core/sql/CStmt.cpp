@@ -536,6 +536,8 @@ QVariant CStmt::BindValue(const Variant &value)
     switch (value.metaType().id()) {
     case QMetaType::QString:
     case QMetaType::QByteArray:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
         return value;
     case QMetaType::QTime:
         return value.toTime().isValid() ? value : QVariant();

@@ -189,6 +189,32 @@ inline const CDbTableDef *findSchemaTable(const QList<CDbSchema> &schemas, const
     return nullptr;
 }
 
+// a == b for two values of one type, the types fields hold compared directly: QVariant's own
+// comparison goes through the type system for every field of every post.
+inline bool sameValueOfOneType(const Variant &a, const Variant &b)
+{
+    const void *x = a.constData();
+    const void *y = b.constData();
+    switch (a.metaType().id()) {
+    case QMetaType::LongLong:
+        return *static_cast<const qlonglong *>(x) == *static_cast<const qlonglong *>(y);
+    case QMetaType::Int:
+        return *static_cast<const int *>(x) == *static_cast<const int *>(y);
+    case QMetaType::Double:
+        return *static_cast<const double *>(x) == *static_cast<const double *>(y);
+    case QMetaType::Bool:
+        return *static_cast<const bool *>(x) == *static_cast<const bool *>(y);
+    case QMetaType::QString:
+        return *static_cast<const QString *>(x) == *static_cast<const QString *>(y);
+    case QMetaType::QDate:
+        return *static_cast<const QDate *>(x) == *static_cast<const QDate *>(y);
+    default:
+        if (Var::isMoney(a))
+            return *static_cast<const Money *>(x) == *static_cast<const Money *>(y);
+        return a == b;
+    }
+}
+
 // "Differs" as change detection means it: a value that was Null and one that is Null are
 // alike; a Null entry stores the empty value of its type, so 0 after Null counts as a change
 // by the null flag.
@@ -200,7 +226,7 @@ inline bool valueDiffers(const CDbTableFieldValue *stored, const Variant &curren
     // Values of one type (the usual case: the entry holds what the field holds) compare
     // directly; field values are never typed nulls, so a Null current value has another type.
     if (old.metaType() == current.metaType())
-        return !(old == current);
+        return !sameValueOfOneType(old, current);
     if (Var::isNullOrEmpty(current))
         return true;
     if (old.metaType().id() == QMetaType::QByteArray ||
@@ -215,7 +241,7 @@ inline bool valueDiffers(const CDbTableFieldValue *stored, const Variant &curren
 inline bool rowValueDiffers(const Variant &old, const Variant &current)
 {
     if (old.metaType() == current.metaType())
-        return !(old == current);
+        return !sameValueOfOneType(old, current);
     const bool oldNull = Var::isNullOrEmpty(old);
     const bool currentNull = Var::isNullOrEmpty(current);
     if (oldNull || currentNull)
