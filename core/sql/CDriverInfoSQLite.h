@@ -25,6 +25,10 @@ public:
 
     CSqlText IndexExistsQuery(const QString &table, const QString &index) const override;
     QString BeginTransactionSql() const override;
+    // Date-times as the schema installer writes them, not in Qt's ISO form.
+    QVariant BindValue(const QVariant &value) const override;
+    // SQLite compares date-times as texts; strftime gives both sides one form.
+    CSqlOperandWrap DateComparisonOperand() const override;
     // With RETURNING.
     CIncrementSql IncrementReturningSql(const QString &table, const QString &column,
                                         const QString &condition) const override;
