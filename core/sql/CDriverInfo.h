@@ -180,6 +180,9 @@ public:
     // equal points in time compare equal however the column's text is written; empty where
     // the server compares such values by value itself.
     virtual CSqlOperandWrap DateComparisonOperand() const { return {}; }
+
+    // The longest LIKE pattern the server takes, in bytes of UTF-8; 0: no limit of its own.
+    virtual int MaxLikePatternBytes() const { return 0; }
     // UPDATE table SET column = column + 1 WHERE condition, returning the new value (the
     // names quoted by the caller, the condition with "?" placeholders). The base has none.
     virtual CIncrementSql IncrementReturningSql(const QString &table, const QString &column,

@@ -29,6 +29,8 @@ public:
     QVariant BindValue(const QVariant &value) const override;
     // SQLite compares date-times as texts; strftime gives both sides one form.
     CSqlOperandWrap DateComparisonOperand() const override;
+    // SQLITE_MAX_LIKE_PATTERN_LENGTH: longer patterns are refused as "too complex".
+    int MaxLikePatternBytes() const override { return 50000; }
     // With RETURNING.
     CIncrementSql IncrementReturningSql(const QString &table, const QString &column,
                                         const QString &condition) const override;
