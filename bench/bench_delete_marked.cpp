@@ -34,9 +34,9 @@ CDbSchema benchSchema()
 
 void goal(const QString &name, double measured, const QString &unit, double limit)
 {
-    out() << "goal bench_delete_marked/" << name << ": " << QString::number(measured, 'f', 2)
-          << ' ' << unit << " (limit " << limit << ") "
-          << (measured <= limit ? "ok" : "MISSED") << Qt::endl;
+    out() << "goal bench_delete_marked/" << name << ": " << QString::number(measured, 'f', 2) << ' '
+          << unit << " (limit " << limit << ") " << (measured <= limit ? "ok" : "MISSED")
+          << Qt::endl;
 }
 
 void fill(QSqlDatabase db, int rows)
@@ -122,7 +122,6 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int smallest = argc > 1 ? std::max(100, QString::fromLocal8Bit(argv[1]).toInt()) : 25000;
-    return Bench::forEachAppDatabase(benchSchema(), [smallest](const QString &label, bool) {
-        run(label, smallest);
-    });
+    return Bench::forEachAppDatabase(
+        benchSchema(), [smallest](const QString &label, bool) { run(label, smallest); });
 }

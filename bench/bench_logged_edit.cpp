@@ -37,9 +37,9 @@ CDbSchema benchSchema()
 
 void goal(const QString &name, double measured, const QString &unit, double limit)
 {
-    out() << "goal bench_logged_edit/" << name << ": " << QString::number(measured, 'f', 2)
-          << ' ' << unit << " (limit " << limit << ") "
-          << (measured <= limit ? "ok" : "MISSED") << Qt::endl;
+    out() << "goal bench_logged_edit/" << name << ": " << QString::number(measured, 'f', 2) << ' '
+          << unit << " (limit " << limit << ") " << (measured <= limit ? "ok" : "MISSED")
+          << Qt::endl;
 }
 
 void fill(QSqlDatabase db)
@@ -71,8 +71,9 @@ qint64 runRaw(QSqlDatabase db, bool mariaDb, int edits, int round)
                                         "WHERE LgId = ? AND LgName = ?")),
           update);
     const QString draw =
-        mariaDb ? QStringLiteral("UPDATE %1 SET %2 = LAST_INSERT_ID(%2 + 1) WHERE %3 = ? AND %4 = ?")
-                : QStringLiteral("UPDATE %1 SET %2 = %2 + 1 WHERE %3 = ? AND %4 = ? RETURNING %2");
+        mariaDb
+            ? QStringLiteral("UPDATE %1 SET %2 = LAST_INSERT_ID(%2 + 1) WHERE %3 = ? AND %4 = ?")
+            : QStringLiteral("UPDATE %1 SET %2 = %2 + 1 WHERE %3 = ? AND %4 = ? RETURNING %2");
     check(counter.prepare(draw.arg(NumberIncTable, NumberIncValue, NumberIncName, NumberIncSys)),
           counter);
     check(log.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) VALUES (?, ?, ?, ?)")
@@ -90,7 +91,8 @@ qint64 runRaw(QSqlDatabase db, bool mariaDb, int edits, int round)
         check(begin.exec(), begin);
         update.bindValue(0, nameOf(round, e));
         update.bindValue(1, id);
-        update.bindValue(2, e < Rows ? QStringLiteral("Kunde %1").arg(id) : nameOf(round, e - Rows));
+        update.bindValue(2,
+                         e < Rows ? QStringLiteral("Kunde %1").arg(id) : nameOf(round, e - Rows));
         check(update.exec(), update);
         if (update.numRowsAffected() != 1)
             out() << "(raw update missed its row)" << Qt::endl;
@@ -178,12 +180,11 @@ int main(int argc, char **argv)
     const int edits = argc > 1 ? std::max(Rows, QString::fromLocal8Bit(argv[1]).toInt()) : 2000;
     // The change log is switched on machine-wide; the benchmark brings its own machine folder.
     QTemporaryDir machine;
-    Bench::writeLines(machine.filePath(QStringLiteral("Halvenwerk/registry.ini")),
-                      {QStringLiteral("[Software/Halvenwerk/Quorvel]"),
-                       QStringLiteral("ChangeLogActive=1")});
+    Bench::writeLines(
+        machine.filePath(QStringLiteral("Halvenwerk/registry.ini")),
+        {QStringLiteral("[Software/Halvenwerk/Quorvel]"), QStringLiteral("ChangeLogActive=1")});
     qputenv("XDG_CONFIG_DIRS", machine.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", machine.filePath(QStringLiteral("user")).toLocal8Bit());
-    return Bench::forEachAppDatabase(benchSchema(), [edits](const QString &label, bool mariaDb) {
-        run(label, mariaDb, edits);
-    });
+    return Bench::forEachAppDatabase(
+        benchSchema(), [edits](const QString &label, bool mariaDb) { run(label, mariaDb, edits); });
 }

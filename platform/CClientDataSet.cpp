@@ -969,15 +969,7 @@ void CClientDataSet::Delete()
     FreeSlot(slot);
     if (m_readSlot == slot)
         m_readSlot = NoSlot;
-    const int n = VisibleCount();
-    m_bof = m_eof = false;
-    if (n == 0) {
-        m_cur = -1;
-        m_bof = m_eof = true;
-    } else if (m_cur >= n) {
-        m_cur = n - 1;
-        m_eof = true;
-    }
+    ClampCursorAfterRemoval();
     Notify(CDataEvent::RecordRemoved, row);
     if (wasEditing)
         Notify(CDataEvent::UpdateState);
@@ -1029,16 +1021,8 @@ void CClientDataSet::DeleteRows(const QList<CBookmark> &rows)
             if (m_readSlot == slot)
                 m_readSlot = NoSlot;
         }
-        const int n = VisibleCount();
-        m_bof = m_eof = false;
         m_cur = lastRow + 1 - removed;
-        if (n == 0) {
-            m_cur = -1;
-            m_bof = m_eof = true;
-        } else if (m_cur >= n) {
-            m_cur = n - 1;
-            m_eof = true;
-        }
+        ClampCursorAfterRemoval();
         AfterCursorMove(false);
         Notify(CDataEvent::DataSetChange);
     };
@@ -1069,6 +1053,19 @@ void CClientDataSet::DeleteRows(const QList<CBookmark> &rows)
     removeDeleted();
     DoAfterDelete();
     DoAfterScroll();
+}
+
+void CClientDataSet::ClampCursorAfterRemoval()
+{
+    const int n = VisibleCount();
+    m_bof = m_eof = false;
+    if (n == 0) {
+        m_cur = -1;
+        m_bof = m_eof = true;
+    } else if (m_cur >= n) {
+        m_cur = n - 1;
+        m_eof = true;
+    }
 }
 
 void CClientDataSet::Refresh()

@@ -373,6 +373,9 @@ private:
     void BeginInsertAppend(bool append);
     void InternalPost();
     void AfterCursorMove(bool notify);
+    // After rows were removed: the cursor stays at its position, or goes to the last row when
+    // that lies behind the end.
+    void ClampCursorAfterRemoval();
     void Notify(CDataEvent event, int info = 0) { DataEvent(event, info); }
     void SetFieldValue(CField &field, const Variant &value);
     void SetFieldText(CField &field, const QString &text);

@@ -7,6 +7,7 @@
 #include "table/CDbSession.h"
 #include "table/CDbTable.h"
 
+#include "VxErrorText.h"
 #include "VxTestAppDatabase.h"
 #include "VxTestConnection.h"
 #include "VxTestDatabases.h"
@@ -81,16 +82,6 @@ std::unique_ptr<CDbTable> openVertrag()
     t->SelectAllColumns(true);
     t->Reopen();
     return t;
-}
-
-QString errorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const VxError &error) {
-        return error.message();
-    }
-    return QString();
 }
 
 // "VName|VBetrag|VBeginn|VNotiz" of the row, as the server has it.
@@ -186,10 +177,10 @@ void TestCDbTableTwoUsers::concurrentEdits_data()
     for (const QString &kind : VxTestDatabases::availableKinds())
         for (bool transactions : {false, true})
             for (const Case &c : cases)
-                QTest::newRow(qPrintable(kind +
-                                         (transactions ? QStringLiteral(", in transactions: ")
-                                                       : QStringLiteral(": ")) +
-                                         QLatin1String(c.name)))
+                QTest::newRow(qPrintable(
+                    kind +
+                    (transactions ? QStringLiteral(", in transactions: ") : QStringLiteral(": ")) +
+                    QLatin1String(c.name)))
                     << kind << transactions << QString::fromLatin1(c.otherColumn)
                     << (c.otherValue ? QString::fromUtf8(c.otherValue) : QString())
                     << QString::fromLatin1(c.ownColumn) << QString::fromUtf8(c.ownValue)
@@ -227,7 +218,7 @@ void TestCDbTableTwoUsers::concurrentEdits()
             theirs.CommitTransaction();
     });
 
-    const QString message = errorOf([&] {
+    const QString message = VxErrorText([&] {
         mine->Post();
         if (transactions)
             mine->CommitTransaction();
@@ -280,7 +271,7 @@ void TestCDbTableTwoUsers::unitFailsAsAWhole()
         theirs.Post();
     });
 
-    QCOMPARE(errorOf([&] { mine->CommitTransaction(); }), ChangedByOthers);
+    QCOMPARE(VxErrorText([&] { mine->CommitTransaction(); }), ChangedByOthers);
     QCOMPARE(app.value("SELECT COUNT(*) FROM TstVertrag").toInt(), 2);
     QCOMPARE(storedRow(app, 1), QStringLiteral("Alt|200.00|2024-01-01|Notiz"));
     QVERIFY(mine->InTransaction());
@@ -301,7 +292,7 @@ void TestCDbTableTwoUsers::unitFailsAsAWhole()
         QVERIFY(theirs.Locate("VId", 2));
         theirs.Delete();
     });
-    QCOMPARE(errorOf([&] { mine->CommitTransaction(); }), ChangedByOthers);
+    QCOMPARE(VxErrorText([&] { mine->CommitTransaction(); }), ChangedByOthers);
     mine->RollbackTransaction();
 
     // A MariaDB server counts no changed row when the other user stored the very values (its
@@ -319,7 +310,7 @@ void TestCDbTableTwoUsers::unitFailsAsAWhole()
         theirs.FieldByName("VNotiz").SetValue("NOTIZ");
         theirs.Post();
     });
-    QCOMPARE(errorOf([&] { mine->CommitTransaction(); }),
+    QCOMPARE(VxErrorText([&] { mine->CommitTransaction(); }),
              app.isMariaDb() ? QString() : ChangedByOthers);
 }
 

@@ -7,6 +7,7 @@
 #include "table/CDbTable.h"
 #include "table/CDbTableFieldValues.h"
 
+#include "VxErrorText.h"
 #include "VxTestAppDatabase.h"
 #include "VxTestDatabases.h"
 
@@ -38,16 +39,6 @@ std::unique_ptr<CDbTable> openTermine()
     t->SelectAllColumns(true);
     t->Reopen();
     return t;
-}
-
-QString errorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const VxError &error) {
-        return error.message();
-    }
-    return QString();
 }
 
 const QDateTime Beginn(QDate(2024, 2, 29), QTime(13, 45, 10));
@@ -102,18 +93,18 @@ void TestCDbTableValues::dateTimesFoundInEveryStoredForm()
 
     t->Edit();
     t->FieldByName("TeText").SetValue("neu");
-    QCOMPARE(errorOf([&] { t->Post(); }), QString());
+    QCOMPARE(VxErrorText([&] { t->Post(); }), QString());
     QCOMPARE(app.value("SELECT TeText FROM TstTermin WHERE TeId = 1").toString(), "neu");
     // The date-time itself changed: found by its old value, written in the installer's form.
     t->Edit();
     t->FieldByName("TeBeginn").SetValue(Beginn.addSecs(3600));
-    QCOMPARE(errorOf([&] { t->Post(); }), QString());
+    QCOMPARE(VxErrorText([&] { t->Post(); }), QString());
     if (!app.isMariaDb())
         QCOMPARE(app.value("SELECT TeBeginn FROM TstTermin WHERE TeId = 1").toString(),
                  QStringLiteral("2024-02-29 14:45:10"));
-    QCOMPARE(errorOf([&] { t->Delete(); }), QString());
+    QCOMPARE(VxErrorText([&] { t->Delete(); }), QString());
     QVERIFY(t->Locate("TeId", 2));
-    QCOMPARE(errorOf([&] { t->Delete(); }), QString());
+    QCOMPARE(VxErrorText([&] { t->Delete(); }), QString());
     QCOMPARE(app.value("SELECT COUNT(*) FROM TstTermin").toInt(), 0);
 
     // A row the table inserts is stored in the same form as the installer's.
@@ -145,7 +136,7 @@ void TestCDbTableValues::valuesRoundedToTheirColumn()
     t->Post();
     t->Edit();
     t->FieldByName("TeText").SetValue("zweites Speichern");
-    QCOMPARE(errorOf([&] { t->Post(); }), QString());
+    QCOMPARE(VxErrorText([&] { t->Post(); }), QString());
     QCOMPARE(t->FieldByName("TeBetrag").AsMoney(), *Money::fromString("10.01"));
     QCOMPARE(t->FieldByName("TeBeginn").AsDateTime(), Beginn);
     QCOMPARE(app.value("SELECT TeBetrag * 100 FROM TstTermin WHERE TeId = 1").toInt(), 1001);
@@ -163,7 +154,7 @@ void TestCDbTableValues::valuesRoundedToTheirColumn()
     QCOMPARE(t->FieldByName("TeBetrag").AsMoney(), *Money::fromString("-2.35"));
     t->Edit();
     t->FieldByName("TeText").SetValue("drittes Speichern");
-    QCOMPARE(errorOf([&] { t->Post(); }), QString());
+    QCOMPARE(VxErrorText([&] { t->Post(); }), QString());
     QCOMPARE(app.value("SELECT TeText FROM TstTermin WHERE TeId = 1").toString(),
              "drittes Speichern");
 }
@@ -214,7 +205,7 @@ void TestCDbTableValues::emptyTextIsNullOnlyWhenRequired()
     // The next write's condition compares the column as memory and server both have it.
     t->Edit();
     t->FieldByName("TeText").SetValue("wieder Text");
-    QCOMPARE(errorOf([&] { t->Post(); }), QString());
+    QCOMPARE(VxErrorText([&] { t->Post(); }), QString());
 }
 
 // The server's order (SQLite by bytes, MariaDB without regard to case and accents) is not the
@@ -223,7 +214,7 @@ void TestCDbTableValues::sortedSearchFindsRowsWhereTheSortPutThem()
 {
     QFETCH(QString, dbKind);
     VxTestAppDatabase app(dbKind, {testSchema()});
-    const QStringList names{"Birne",   "apfel", "banane", "Äpfel", "Apfel",
+    const QStringList names{"Birne",   "apfel",   "banane",  "Äpfel",  "Apfel",
                             "zitrone", "Zitrone", "Mueller", "Müller", "äpfel"};
     QStringList inserts;
     for (int i = 0; i < names.size(); ++i)
