@@ -37,13 +37,6 @@ public:
     void PrepareFieldDefs() override {}
 };
 
-void goal(const QString &name, double measured)
-{
-    out() << "goal bench_persons_reads/" << name << ": " << QString::number(measured, 'f', 2)
-          << " x (limit " << GoalRatio << ") " << (measured <= GoalRatio ? "ok" : "MISSED")
-          << Qt::endl;
-}
-
 // One rate a day from 1970 on for the US dollar (key 2), the index currency the euro.
 void fillRates(QSqlDatabase db)
 {
@@ -196,8 +189,10 @@ void run(const QString &label, int calls)
           << "  rate query: " << rateSql.simplified() << "\n"
           << "  plan:\n"
           << planText << Qt::flush;
-    goal(label + QStringLiteral("_param_reads"), paramRatio);
-    goal(label + QStringLiteral("_to_index_currency"), rateRatio);
+    Bench::goal(label + QStringLiteral("_param_reads"), paramRatio, QStringLiteral("times"),
+                GoalRatio);
+    Bench::goal(label + QStringLiteral("_to_index_currency"), rateRatio, QStringLiteral("times"),
+                GoalRatio);
 }
 
 } // namespace

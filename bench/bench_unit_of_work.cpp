@@ -1,8 +1,8 @@
 // Saving a unit of work (one main row and twenty detail rows) through table objects against
 // the same INSERT statements run raw, each unit inside one server transaction on both sides.
-// Prints both times per unit and their ratio; goal: at most 1.2. SQLite always; MariaDB too
-// when VX_TEST_MYSQL_SOCKET names a running server (user and password from
-// VX_TEST_MYSQL_USER / VX_TEST_MYSQL_PASSWORD).
+// Prints both times per unit and their ratio (goal: at most 1.2), on SQLite also with the
+// disk flush at commit switched off. SQLite always; MariaDB too when VX_TEST_MYSQL_SOCKET
+// names a running server (user and password from VX_TEST_MYSQL_USER / VX_TEST_MYSQL_PASSWORD).
 //
 //   bench_unit_of_work [units]     (default 500)
 #include "BenchSupport.h"
@@ -137,7 +137,7 @@ qint64 runTables(int units, int firstId)
     return t.nsecsElapsed();
 }
 
-void run(const QString &label, int units)
+void measure(const QString &label, int units)
 {
     QSqlDatabase db = GetAppManager()->Connection()->Database();
     qint64 bestRaw = std::numeric_limits<qint64>::max();
@@ -153,12 +153,27 @@ void run(const QString &label, int units)
     q.next();
     if (q.value(0).toInt() != units * DetailsPerUnit)
         out() << "(detail rows missing)" << Qt::endl;
+    const double ratio = double(bestTables) / double(bestRaw);
     out() << label << ": " << units << " units of 1 + " << DetailsPerUnit << " rows\n"
           << "  raw statements per unit (best):  " << bestRaw / 1e3 / units << " us\n"
           << "  table objects per unit (best):   " << bestTables / 1e3 / units << " us\n"
-          << "  ratio table objects / raw:       " << double(bestTables) / double(bestRaw)
-          << Qt::endl;
-    Bench::ratioGoal(QStringLiteral("tables-vs-raw-") + label.toLower(), bestTables, bestRaw, 1.2);
+          << "  ratio table objects / raw:       " << ratio << Qt::endl;
+    QString name = label.toLower();
+    name.replace(u' ', u'-');
+    Bench::ratioGoal(QStringLiteral("tables-vs-raw-") + name, bestTables, bestRaw, 1.2);
+}
+
+void run(const QString &label, bool mariaDb, int units)
+{
+    measure(label, units);
+    if (mariaDb)
+        return;
+    // The full disk flush at each commit dominates both sides on SQLite; without it the
+    // table objects' own work shows. The program itself keeps the safe setting.
+    QSqlQuery q(GetAppManager()->Connection()->Database());
+    check(q.exec(QStringLiteral("PRAGMA synchronous = OFF")), q);
+    measure(label + QStringLiteral(" flush off"), units);
+    check(q.exec(QStringLiteral("PRAGMA synchronous = FULL")), q);
 }
 
 } // namespace
@@ -167,6 +182,6 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int units = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 500;
-    return Bench::forEachAppDatabase(benchSchema(),
-                                     [units](const QString &label, bool) { run(label, units); });
+    return Bench::forEachAppDatabase(
+        benchSchema(), [units](const QString &label, bool mariaDb) { run(label, mariaDb, units); });
 }

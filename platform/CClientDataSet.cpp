@@ -969,6 +969,94 @@ void CClientDataSet::Delete()
     FreeSlot(slot);
     if (m_readSlot == slot)
         m_readSlot = NoSlot;
+    ClampCursorAfterRemoval();
+    Notify(CDataEvent::RecordRemoved, row);
+    if (wasEditing)
+        Notify(CDataEvent::UpdateState);
+    AfterCursorMove(true);
+    DoAfterDelete();
+    DoAfterScroll();
+}
+
+void CClientDataSet::DeleteRows(const QList<CBookmark> &rows)
+{
+    CheckActive();
+    CheckBrowseMode();
+    if (rows.isEmpty() || IsEmpty())
+        return;
+    CheckCanModify();
+    Notify(CDataEvent::CheckBrowseMode);
+
+    // Marked by slot, visited in the order the rows are shown; nothing moves until all are
+    // through their BeforeDelete, so every visible index stays what it was meanwhile.
+    std::vector<char> marked(m_store->used, 0);
+    bool any = false;
+    for (const CBookmark &bookmark : rows) {
+        const quint32 slot = SlotOfBookmark(bookmark);
+        if (slot != NoSlot) {
+            marked[slot] = 1;
+            any = true;
+        }
+    }
+    if (!any)
+        return;
+    const std::vector<quint32> shown = Visible();
+    const int startRow = m_cur;
+    std::vector<char> deleted(m_store->used, 0);
+    int removed = 0;
+    int lastRow = -1;
+
+    const auto removeDeleted = [&] {
+        if (removed == 0)
+            return;
+        const auto gone = [&deleted](quint32 slot) { return deleted[slot] != 0; };
+        m_order.erase(std::remove_if(m_order.begin(), m_order.end(), gone), m_order.end());
+        if (m_filterActive)
+            m_visible.erase(std::remove_if(m_visible.begin(), m_visible.end(), gone),
+                            m_visible.end());
+        for (quint32 slot = 0; slot < quint32(deleted.size()); ++slot) {
+            if (!deleted[slot])
+                continue;
+            FreeSlot(slot);
+            if (m_readSlot == slot)
+                m_readSlot = NoSlot;
+        }
+        m_cur = lastRow + 1 - removed;
+        ClampCursorAfterRemoval();
+        AfterCursorMove(false);
+        Notify(CDataEvent::DataSetChange);
+    };
+
+    try {
+        for (int row = 0; row < int(shown.size()); ++row) {
+            const quint32 slot = shown[size_t(row)];
+            if (!marked[slot])
+                continue;
+            m_cur = row;
+            m_bof = m_eof = false;
+            AfterCursorMove(false);
+            DoBeforeDelete();
+            deleted[slot] = 1;
+            ++removed;
+            lastRow = row;
+        }
+        DoBeforeScroll();
+    } catch (...) {
+        removeDeleted();
+        if (removed == 0) {
+            // Nothing deleted: the cursor goes back to the row it was on.
+            m_cur = startRow;
+            AfterCursorMove(false);
+        }
+        throw;
+    }
+    removeDeleted();
+    DoAfterDelete();
+    DoAfterScroll();
+}
+
+void CClientDataSet::ClampCursorAfterRemoval()
+{
     const int n = VisibleCount();
     m_bof = m_eof = false;
     if (n == 0) {
@@ -978,12 +1066,6 @@ void CClientDataSet::Delete()
         m_cur = n - 1;
         m_eof = true;
     }
-    Notify(CDataEvent::RecordRemoved, row);
-    if (wasEditing)
-        Notify(CDataEvent::UpdateState);
-    AfterCursorMove(true);
-    DoAfterDelete();
-    DoAfterScroll();
 }
 
 void CClientDataSet::Refresh()
@@ -1093,6 +1175,12 @@ namespace {
 Variant parseText(const CField &field, const QString &text)
 {
     const CFieldType t = field.DataType();
+    // No text typed, whether the editor hands over a null or an empty string: Null for a
+    // required field (so that the required check catches it), the empty text otherwise.
+    if (text.isEmpty() && (FieldTypes::isText(t) || t == CFieldType::Blob))
+        return field.Required() ? Var::null()
+                                : (t == CFieldType::Blob ? Variant(QByteArray(""))
+                                                         : Variant(QStringLiteral("")));
     if (FieldTypes::isText(t))
         return Variant(text);
     if (t == CFieldType::Blob)

@@ -194,6 +194,13 @@ public:
     virtual void Post();
     virtual void Cancel();
     void Delete();
+    // Deletes the given rows in one pass (rows that are gone or hidden by the filter are
+    // skipped): each becomes the current row for its BeforeDelete, then all are removed at
+    // once and AfterDelete and AfterScroll run once; the row after the last one deleted becomes
+    // current. The work grows with the number of rows, not with rows times deleted rows. An
+    // exception from a BeforeDelete ends the pass: the rows before it are deleted, the others
+    // stay. A pending edit is posted or cancelled first (CheckBrowseMode).
+    void DeleteRows(const QList<CBookmark> &rows);
     // While editing or inserting: posts a modified record, cancels an untouched one.
     void CheckBrowseMode();
     void Refresh();
@@ -324,6 +331,9 @@ protected:
     // Every notification passes here, also while controls are disabled; the base sends it to
     // the views unless they are disabled.
     virtual void DataEvent(CDataEvent event, int info);
+    // The values of the active record (what CField::Value reads), one per field; nullptr
+    // without one. For a subclass that reads all fields at once.
+    const Variant *ActiveRecordValues() const { return ActiveValues(); }
 
 private:
     friend class CField;
@@ -363,6 +373,9 @@ private:
     void BeginInsertAppend(bool append);
     void InternalPost();
     void AfterCursorMove(bool notify);
+    // After rows were removed: the cursor stays at its position, or goes to the last row when
+    // that lies behind the end.
+    void ClampCursorAfterRemoval();
     void Notify(CDataEvent event, int info = 0) { DataEvent(event, info); }
     void SetFieldValue(CField &field, const Variant &value);
     void SetFieldText(CField &field, const QString &text);

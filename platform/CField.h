@@ -68,7 +68,8 @@ public:
     // The value as text for showing: the display format when set, else German notation.
     QString DisplayText() const { return DisplayTextOf(Value()); }
     // Text typed by the user: passes the data set's set-text handling, is read in German
-    // notation and set. An empty text sets Null (an empty text for text fields).
+    // notation and set. An empty text (null or not) sets Null; text fields that are not
+    // required get the empty text instead.
     void SetText(const QString &text);
 
     QString TextOf(const Variant &value) const;

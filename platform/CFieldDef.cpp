@@ -471,11 +471,17 @@ Variant convert(const Variant &value, CFieldType type, const QString &fieldName)
         return toTime(value, fieldName);
     case CFieldType::Boolean:
         return toBoolean(value, fieldName);
+    // A null QString or QByteArray inside a valid variant is not Null to the program, but the
+    // SQL drivers bind it as NULL: memory and server would differ. It is Null here as well.
     case CFieldType::Blob:
         if (value.metaType().id() == QMetaType::QByteArray)
-            return value;
-        if (Var::isText(value))
-            return Variant(value.toString().toUtf8());
+            return value.toByteArray().isNull() ? Var::null() : value;
+        if (Var::isText(value)) {
+            const QString text = value.toString();
+            if (text.isNull())
+                return Var::null();
+            return text.isEmpty() ? Variant(QByteArray("")) : Variant(text.toUtf8());
+        }
         badValue(value, fieldName, QStringLiteral("Binärwert"));
     case CFieldType::Text:
     case CFieldType::WideText:
@@ -484,7 +490,9 @@ Variant convert(const Variant &value, CFieldType type, const QString &fieldName)
     case CFieldType::Memo:
     case CFieldType::FmtMemo:
         if (Var::isText(value))
-            return value;
+            return value.toString().isNull() ? Var::null() : value;
+        if (value.metaType().id() == QMetaType::QByteArray && value.toByteArray().isNull())
+            return Var::null();
         if (value.metaType().id() == QMetaType::QByteArray)
             return Variant(QString::fromUtf8(value.toByteArray()));
         if (Var::isArray(value))

@@ -128,6 +128,7 @@ void CSqlConnection::Open()
 {
     if (IsConnected())
         return;
+    m_prepared.clear(); // prepared on a session that is gone
     if (!m_setup)
         raiseConnectError(QStringLiteral("Für die Verbindung ist kein Datenbanktreiber "
                                          "eingerichtet."));
@@ -139,9 +140,12 @@ void CSqlConnection::Open()
         removeDatabase();
         QSqlDatabase::addDatabase(qtDriver, m_connectionName);
         m_qtDriver = qtDriver;
+        // Kept rather than looked up by name at every statement (a lookup locks Qt's list of
+        // connections).
+        m_db = QSqlDatabase::database(m_connectionName, false);
     }
 
-    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    QSqlDatabase db = m_db;
     // Nothing of an earlier configuration may leak into this one.
     db.setHostName(QString());
     db.setDatabaseName(QString());
@@ -175,11 +179,11 @@ void CSqlConnection::Open()
 
 void CSqlConnection::Close()
 {
+    m_prepared.clear();
     if (m_qtDriver.isEmpty())
         return;
-    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    if (db.isOpen()) {
-        db.close();
+    if (m_db.isOpen()) {
+        m_db.close();
         qCDebug(lcConnection) << "closed" << m_connectionName;
     }
     m_inTransaction = false;
@@ -187,9 +191,7 @@ void CSqlConnection::Close()
 
 bool CSqlConnection::IsConnected() const
 {
-    if (m_qtDriver.isEmpty())
-        return false;
-    return QSqlDatabase::database(m_connectionName, false).isOpen();
+    return !m_qtDriver.isEmpty() && m_db.isOpen();
 }
 
 void CSqlConnection::SetConnected(bool connected)
@@ -202,9 +204,7 @@ void CSqlConnection::SetConnected(bool connected)
 
 QSqlDatabase CSqlConnection::Database() const
 {
-    if (m_qtDriver.isEmpty())
-        return QSqlDatabase();
-    return QSqlDatabase::database(m_connectionName, false);
+    return m_db;
 }
 
 int CSqlConnection::ExecuteDirect(const QString &sql)
@@ -218,14 +218,33 @@ int CSqlConnection::ExecuteDirect(const QString &sql)
     return q.numRowsAffected();
 }
 
+QSqlQuery &CSqlConnection::PreparedQuery(const QString &sql)
+{
+    auto it = m_prepared.find(sql);
+    if (it != m_prepared.end())
+        return *it;
+    if (!IsConnected())
+        throw VxError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
+    QSqlQuery query(Database());
+    if (!query.prepare(sql))
+        throw VxError(QStringLiteral("Die SQL-Anweisung konnte nicht vorbereitet werden: %1")
+                          .arg(errorText(query.lastError())));
+    // A handful of texts per program; the bound keeps a mistake from growing without end.
+    if (m_prepared.size() >= 64)
+        m_prepared.clear();
+    return *m_prepared.insert(sql, query);
+}
+
 void CSqlConnection::StartTransaction(const QString &beginSql)
 {
     if (!IsConnected())
         throw VxError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
     QSqlDatabase db = Database();
     if (!beginSql.isEmpty()) {
-        QSqlQuery q(db);
-        if (!q.exec(beginSql))
+        // Prepared once: every write of a table object that runs several statements begins
+        // a transaction.
+        QSqlQuery &q = PreparedQuery(beginSql);
+        if (!q.exec())
             throw VxError(QStringLiteral("Die Transaktion konnte nicht begonnen werden: %1")
                               .arg(errorText(q.lastError())));
     } else if (!db.transaction()) {
@@ -257,13 +276,12 @@ void CSqlConnection::Rollback()
 
 void CSqlConnection::removeDatabase()
 {
+    m_prepared.clear();
     if (m_qtDriver.isEmpty())
         return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-        if (db.isOpen())
-            db.close();
-    }
+    if (m_db.isOpen())
+        m_db.close();
+    m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
     m_qtDriver.clear();
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -96,6 +98,13 @@ public:
     // (-1 when the server does not say). Raises VxError with the server's message.
     int ExecuteDirect(const QString &sql);
 
+    // The query prepared for the text on this connection, prepared on first use and kept
+    // until the connection closes: for the statements that run again and again (counters,
+    // change-log rows). The caller binds, runs and, for a result, reads it to the end or
+    // finishes it; it must not keep the reference past the next call. Raises VxError with the
+    // server's message when the text cannot be prepared.
+    QSqlQuery &PreparedQuery(const QString &sql);
+
     // beginSql: the statement that starts a transaction on this server (SQLite's BEGIN
     // IMMEDIATE); empty for the driver's own begin.
     void StartTransaction(const QString &beginSql = QString());
@@ -118,4 +127,6 @@ private:
     bool m_autoClone = false;
     bool m_inTransaction = false;
     const CSqlConnectionSetup *m_setup = nullptr;
+    QSqlDatabase m_db; // the connection m_connectionName, once added
+    QHash<QString, QSqlQuery> m_prepared;
 };

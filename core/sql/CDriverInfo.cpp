@@ -243,9 +243,23 @@ QString CDriverInfo::DateLiteral(const QDate &date) const
 
 QString CDriverInfo::DateTimeLiteral(const QDateTime &dateTime) const
 {
+    return quotedText(DateTimeText(dateTime));
+}
+
+QString CDriverInfo::DateTimeText(const QDateTime &dateTime)
+{
     const QString format = dateTime.time().msec() != 0 ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
                                                        : QStringLiteral("yyyy-MM-dd HH:mm:ss");
-    return quotedText(dateTime.toString(format));
+    return dateTime.toString(format);
+}
+
+QVariantList CDriverInfo::BindValues(const QVariantList &values) const
+{
+    QVariantList out;
+    out.reserve(values.size());
+    for (const QVariant &v : values)
+        out.append(BindValue(v));
+    return out;
 }
 
 // 1 and 0 rather than TRUE and FALSE: SQL Server has no boolean literals, and 1/0 mean the

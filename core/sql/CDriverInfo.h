@@ -45,6 +45,26 @@ struct CSqlText
     QVariantList binds;
 };
 
+// A statement that raises an integer column by one in the rows its condition finds and hands
+// back the new value in the same statement: as its result row, or (MariaDB) as the last insert
+// id. Empty sql where the server has no such statement.
+struct CIncrementSql
+{
+    QString sql;
+    bool valueAsInsertId = false;
+};
+
+// The text written before and after an operand of a comparison (a column or a bound value):
+// both empty when the operand stands as it is.
+struct CSqlOperandWrap
+{
+    QString before;
+    QString after;
+
+    bool IsEmpty() const { return before.isEmpty() && after.isEmpty(); }
+    QString Around(const QString &operand) const { return before + operand + after; }
+};
+
 // Everything that differs between the database servers the program runs on, one subclass per
 // server: the connection settings of the configured database and how they reach Qt SQL, the
 // session set-up, the catalogue questions (primary and foreign keys, server version, whether
@@ -140,6 +160,8 @@ public:
     virtual QString LiteralSql(const Variant &value, const CDbType &type) const;
     virtual QString DateLiteral(const QDate &date) const;
     virtual QString DateTimeLiteral(const QDateTime &dateTime) const;
+    // 'yyyy-MM-dd HH:mm:ss', with '.zzz' only when there are milliseconds (without quotes).
+    static QString DateTimeText(const QDateTime &dateTime);
     virtual QString BooleanLiteral(bool value) const;
     virtual QString ColumnDefinitionSql(const CDbColumnDef &column) const;
     // The collation clause of a text column compared without regard to letter case; empty
@@ -152,6 +174,28 @@ public:
     virtual QString CreateIndexSql(const CDbTableDef &table, const CDbIndexDef &index) const;
     // A query giving one row when the index exists; empty sql when the server cannot tell.
     virtual CSqlText IndexExistsQuery(const QString &table, const QString &index) const;
+
+    // A value bound to a statement, as this server is to receive it (the statement model
+    // binds the same values for every server). The base hands it on unchanged.
+    virtual QVariant BindValue(const QVariant &value) const { return value; }
+    QVariantList BindValues(const QVariantList &values) const;
+    // How a date or time column and the value it is compared with are written in "=" so that
+    // equal points in time compare equal however the column's text is written; empty where
+    // the server compares such values by value itself.
+    virtual CSqlOperandWrap DateComparisonOperand() const { return {}; }
+
+    // The longest LIKE pattern the server takes, in bytes of UTF-8; 0: no limit of its own.
+    virtual int MaxLikePatternBytes() const { return 0; }
+    // UPDATE table SET column = column + 1 WHERE condition, returning the new value (the
+    // names quoted by the caller, the condition with "?" placeholders). The base has none.
+    virtual CIncrementSql IncrementReturningSql(const QString &table, const QString &column,
+                                                const QString &condition) const
+    {
+        Q_UNUSED(table)
+        Q_UNUSED(column)
+        Q_UNUSED(condition)
+        return {};
+    }
 
     // Whether CREATE and ALTER TABLE take part in transactions (and roll back with them).
     virtual bool SupportsTransactionalDdl() const { return true; }

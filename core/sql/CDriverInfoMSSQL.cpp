@@ -356,3 +356,10 @@ QString CDriverInfoMSSQL::AcquireSchemaLockSql() const
                           "@LockTimeout = 60000; "
                           "SELECT CASE WHEN @result >= 0 THEN 1 ELSE 0 END");
 }
+
+CIncrementSql CDriverInfoMSSQL::IncrementReturningSql(const QString &table, const QString &column,
+                                                      const QString &condition) const
+{
+    return {QStringLiteral("UPDATE %1 SET %2 = %2 + 1 OUTPUT inserted.%2 WHERE %3")
+                .arg(table, column, condition)};
+}

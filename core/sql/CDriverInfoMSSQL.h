@@ -58,6 +58,9 @@ public:
     static QStringList ScriptToolFolderVersions(const QString &serverVersion);
     // The script tool for the server version; empty when none is installed.
     QString FindScriptTool(const QString &serverVersion) const;
+    // With OUTPUT.
+    CIncrementSql IncrementReturningSql(const QString &table, const QString &column,
+                                        const QString &condition) const override;
 
 private:
     CTableFKInfos readFKeys(const QString &sql, bool fromReferencedSide) const;

@@ -242,3 +242,13 @@ QString CDriverInfoMySQL::ReleaseSchemaLockSql() const
 {
     return QStringLiteral("SELECT RELEASE_LOCK(CONCAT('VexaroSchema.', DATABASE()))");
 }
+
+// LAST_INSERT_ID(expr) sets the value the client library reports as the insert id of the
+// statement, so no second statement has to read it.
+CIncrementSql CDriverInfoMySQL::IncrementReturningSql(const QString &table, const QString &column,
+                                                      const QString &condition) const
+{
+    return {QStringLiteral("UPDATE %1 SET %2 = LAST_INSERT_ID(%2 + 1) WHERE %3")
+                .arg(table, column, condition),
+            true};
+}

@@ -41,6 +41,9 @@ public:
     bool SupportsTransactionalDdl() const override { return false; }
     QString AcquireSchemaLockSql() const override;
     QString ReleaseSchemaLockSql() const override;
+    // With LAST_INSERT_ID(expr).
+    CIncrementSql IncrementReturningSql(const QString &table, const QString &column,
+                                        const QString &condition) const override;
 
 protected:
     QStringList ConnectOptions(const CSqlConnection &connection) const override;

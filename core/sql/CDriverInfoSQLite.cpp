@@ -142,3 +142,32 @@ QString CDriverInfoSQLite::BeginTransactionSql() const
 {
     return QStringLiteral("BEGIN IMMEDIATE");
 }
+
+// Qt's SQLite driver writes a QDateTime as ISO text with "T" and milliseconds. The schema
+// installer (the default of an added column), plain SQL and other programs write
+// 'yyyy-MM-dd HH:mm:ss'; SQLite keeps either text as it comes, and compares texts.
+QVariant CDriverInfoSQLite::BindValue(const QVariant &value) const
+{
+    if (value.metaType().id() == QMetaType::QDateTime && !value.isNull()) {
+        const QDateTime dateTime = value.toDateTime();
+        if (dateTime.isValid())
+            return DateTimeText(dateTime);
+    }
+    return value;
+}
+
+// A stored '2024-01-02T10:11:12.000' and a bound '2024-01-02 10:11:12' are the same point in
+// time but different texts; both become '2024-01-02 10:11:12.000'. A date alone gets the time
+// 00:00:00.000 on both sides.
+CSqlOperandWrap CDriverInfoSQLite::DateComparisonOperand() const
+{
+    return {QStringLiteral("strftime('%Y-%m-%d %H:%M:%f', "), QStringLiteral(")")};
+}
+
+// RETURNING: SQLite 3.35 and later.
+CIncrementSql CDriverInfoSQLite::IncrementReturningSql(const QString &table, const QString &column,
+                                                       const QString &condition) const
+{
+    return {QStringLiteral("UPDATE %1 SET %2 = %2 + 1 WHERE %3 RETURNING %2")
+                .arg(table, column, condition)};
+}

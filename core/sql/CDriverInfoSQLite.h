@@ -28,6 +28,15 @@ public:
     // SQLite compares text byte for byte unless the column says otherwise; NOCASE folds ASCII
     // letters, which is what names of the program consist of.
     QString IgnoreCaseCollationSql() const override { return QStringLiteral("COLLATE NOCASE"); }
+    // Date-times as the schema installer writes them, not in Qt's ISO form.
+    QVariant BindValue(const QVariant &value) const override;
+    // SQLite compares date-times as texts; strftime gives both sides one form.
+    CSqlOperandWrap DateComparisonOperand() const override;
+    // SQLITE_MAX_LIKE_PATTERN_LENGTH: longer patterns are refused as "too complex".
+    int MaxLikePatternBytes() const override { return 50000; }
+    // With RETURNING.
+    CIncrementSql IncrementReturningSql(const QString &table, const QString &column,
+                                        const QString &condition) const override;
 
 private:
     CTableFKInfos readFKeys(const QList<QSqlRecord> &rows, bool fromReferencedSide) const;

@@ -134,6 +134,8 @@ struct CStmt::Writer
     QVariantList *values = nullptr;
     QList<qsizetype> *maskedValues = nullptr;
     const CStmtParams *params = nullptr;
+    // Set while the right side of a typed pattern is written: texts become LikePattern.
+    bool likePattern = false;
 
     bool bound() const { return values != nullptr; }
     Writer &operator<<(const QString &text)
@@ -545,6 +547,8 @@ QVariant CStmt::BindValue(const Variant &value)
     switch (value.metaType().id()) {
     case QMetaType::QString:
     case QMetaType::QByteArray:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
         return value;
     case QMetaType::QTime:
         return value.toTime().isValid() ? value : QVariant();
@@ -583,6 +587,38 @@ void CStmt::ConvertWildcards(QString &text)
         text[text.size() - 1] = u'%';
 }
 
+QString CStmt::LikePattern(const QString &typedText)
+{
+    const qsizetype n = typedText.size();
+    const bool leading = n > 0 && typedText.front() == u'*';
+    const bool trailing = n > (leading ? 1 : 0) && typedText.back() == u'*';
+    QString pattern;
+    pattern.reserve(n + 8);
+    if (leading)
+        pattern += u'%';
+    for (qsizetype i = leading ? 1 : 0; i < n - (trailing ? 1 : 0); ++i) {
+        const QChar c = typedText[i];
+        if (c == u'%' || c == u'_' || c == u'[' || c == QChar(LikeEscape))
+            pattern += QChar(LikeEscape);
+        pattern += c;
+    }
+    if (trailing)
+        pattern += u'%';
+    return pattern;
+}
+
+CStmtCondition *CStmt::AddPatternCondition(const QString &leftName, const QString &op,
+                                           const QString &rightName, bool fixed)
+{
+    const quint8 code = ParseOperator(op);
+    if (code != StmtOperator::Like && code != StmtOperator::NotLike)
+        return nullptr;
+    CStmtCondition *condition = AddCondition(leftName, op, rightName, StmtCondKind::Compare, fixed);
+    if (condition)
+        condition->SetTypedPattern(true);
+    return condition;
+}
+
 void CStmt::ExecBound(QSqlQuery &query, const CStmtBoundSql &bound)
 {
     if (!query.prepare(bound.sql))
@@ -597,6 +633,13 @@ void CStmt::ExecBound(QSqlQuery &query, const CStmtBoundSql &bound)
 
 void CStmt::writeValue(Writer &w, const Variant &value, bool masked)
 {
+    if (w.likePattern && Var::isText(value)) {
+        const QString pattern = LikePattern(value.toString());
+        w.likePattern = false;
+        writeValue(w, pattern);
+        w.likePattern = true;
+        return;
+    }
     if (!w.bound()) {
         w << (masked ? MaskedValueText() : FormatValue(value));
         return;
@@ -761,8 +804,16 @@ void CStmt::writeComparison(Writer &w, const CStmtCondition &c)
     if (c.LeftAttribute() && !exists)
         writeAttribute(w, *c.LeftAttribute(), false);
     w << u" " << StmtOperator::Text(c.Operator()) << u" ";
-    if (c.RightAttribute())
+    const bool pattern = c.TypedPattern() && (c.Operator() == StmtOperator::Like ||
+                                              c.Operator() == StmtOperator::NotLike);
+    if (c.RightAttribute()) {
+        w.likePattern = pattern;
         writeAttribute(w, *c.RightAttribute(), false);
+        w.likePattern = false;
+    }
+    // Explicit, so that no server's own escape character (MariaDB's backslash) applies.
+    if (pattern)
+        w << u" ESCAPE '" << QString(QChar(LikeEscape)) << u"'";
 }
 
 void CStmt::writeConditions(Writer &w, const std::vector<std::unique_ptr<CStmtCondition>> &list)
@@ -1091,8 +1142,11 @@ void CStmt::CopyDefinition(CStmt *outer, const CStmt *source, CStmt *target, boo
         copyItems(outer, *v, *target->AddValue(v->Name()));
     auto nameOf = [](const CStmtAttribute *a) { return a ? a->Name() : QString(); };
     for (const auto &c : source->m_conditions) {
-        target->AddCondition(nameOf(c->m_left), StmtOperator::Text(c->m_operator),
-                             nameOf(c->m_right), c->m_kind, c->m_fixed);
+        CStmtCondition *copy =
+            target->AddCondition(nameOf(c->m_left), StmtOperator::Text(c->m_operator),
+                                 nameOf(c->m_right), c->m_kind, c->m_fixed);
+        if (copy)
+            copy->SetTypedPattern(c->m_typedPattern);
     }
     for (const auto &p : source->m_setPairs)
         target->AddSetPair(nameOf(p->m_left), nameOf(p->m_right));

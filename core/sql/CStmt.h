@@ -123,6 +123,19 @@ public:
     static QVariant BindValue(const Variant &value);
     // A leading and then a trailing "*" become "%".
     static void ConvertWildcards(QString &text);
+    // The escape character of the LIKE patterns the program builds from typed text; every
+    // such condition carries "ESCAPE '!'", a character with no meaning in any server's string
+    // literals.
+    static constexpr char16_t LikeEscape = u'!';
+    // Typed text as a LIKE pattern: a leading and a trailing "*" are the wildcard "%", every
+    // other character stands for itself: "%", "_", "[" (SQL Server's character class) and the
+    // escape character are preceded by the escape character.
+    static QString LikePattern(const QString &typedText);
+    // A LIKE ("~") or NOT LIKE ("!~") condition on text typed by a user; written with
+    // LikePattern of the right side's value and an ESCAPE clause. None when an attribute is
+    // unknown.
+    CStmtCondition *AddPatternCondition(const QString &leftName, const QString &op,
+                                        const QString &rightName, bool fixed = false);
     static quint8 ParseOperator(const QString &text) { return StmtOperator::Parse(text); }
 
     // Prepares the bound statement on the query, binds its values and runs it; a failure is

@@ -29,6 +29,8 @@ enum : quint8 {
     Count = 13,
     Avg = 14,
     Distinct = 15,
+    // Any text written as it stands (a function call around a column, a keyword).
+    Text = 16,
     AllColumns = 17,
 };
 // The text of a kind that always writes the same text, or an empty text.

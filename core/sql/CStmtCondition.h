@@ -47,6 +47,10 @@ public:
     quint8 ConditionKind() const { return m_kind; }
     // Fixed entries survive CStmt::ClearConditions(false).
     bool Fixed() const { return m_fixed; }
+    // A LIKE or NOT LIKE whose right side is text a user typed: a "*" at its start or end is
+    // the wildcard, everything else stands for itself (CStmt::LikePattern).
+    bool TypedPattern() const { return m_typedPattern; }
+    void SetTypedPattern(bool on) { m_typedPattern = on; }
 
 private:
     friend class CStmt;
@@ -56,6 +60,7 @@ private:
     quint8 m_operator;
     quint8 m_kind;
     bool m_fixed;
+    bool m_typedPattern = false;
 };
 
 // An ORDER BY entry.

@@ -438,7 +438,12 @@ void CDbTable::takeCurrentRowSnapshot()
 {
     const int n = FieldCount();
     const bool hasRow = Active() && (IsEditing() || !IsEmpty());
-    m_currentRow.resize(size_t(n));
-    for (int i = 0; i < n; ++i)
-        m_currentRow[size_t(i)] = hasRow ? Field(i)->Value() : Var::null();
+    // Taken after every post and move: the row's values are copied at once rather than read
+    // field by field.
+    const Variant *row = hasRow ? ActiveRecordValues() : nullptr;
+    if (row) {
+        m_currentRow.assign(row, row + n);
+        return;
+    }
+    m_currentRow.assign(size_t(n), Var::null());
 }

@@ -105,8 +105,13 @@ struct CDbTableTransactionCache
     bool IsDelete() const;
 
     CStmtBoundSql Bound;
-    QString Text; // the literal form, for the trace; empty: only blob writes
+    QString Text; // the literal form, for the trace (kept only while tracing)
     std::vector<CDbTableTransactionCacheBlob> Blobs;
+    // What the statement does to its row (DbRowChange; -1: only blob writes). An UPDATE and a
+    // DELETE must find their row at commit, as a single post must.
+    int Change = -1;
+    // For an UPDATE: whether its row is there when the server counted no changed row.
+    CStmtBoundSql Exists;
 };
 
 // A saved copy of all rows of a table with the field flags at saving.
@@ -333,6 +338,11 @@ public:
         return m_referenceColumns;
     }
 
+    // A column whose stored value the rows do not hold (the table class keeps it elsewhere,
+    // as the user table keeps password hashes): a changed value of it is written, but never
+    // compared with its value at edit start.
+    void SetColumnCompared(const QString &name, bool compared);
+
     // Stored columns: what the table's own SELECT returns (name, type, required).
     const CFieldDefs &DbColumnDefs() const { return m_dbColumnDefs; }
     bool IsStoredColumn(const QString &name) const;
@@ -470,11 +480,18 @@ private:
     void writeUpdate();
     void writeInsert();
     void writeDelete();
+    bool postRunsSeveralStatements(bool rowStatement, bool blobs) const;
     WriteRecipe &newRecipe(quint8 kind);
-    void runWrite(int change, const QString &notFoundMessage);
+    void runWrite(int change);
     int runStatement(const QString &sql, const std::function<void(QSqlQuery &)> &bind,
                      const QString &traceText);
     bool rowStillMatches();
+    CStmtBoundSql existsQuery(const WriteRecipe &recipe);
+    bool rowExists(const CStmtBoundSql &exists);
+    // The message of a write that did not find its row exactly once (no changed row with the
+    // row still there, as the exists query finds it, is success for an UPDATE); empty when it
+    // did.
+    QString rowCountProblem(int change, int affected, const CStmtBoundSql &exists);
     void logRowChange(int change, bool cached);
     // Archived rows.
     bool hasChangeLog() const;
@@ -489,6 +506,7 @@ private:
     // Transactions: the commit runs the work of a whole transaction tree in one server
     // transaction and finishes the tables only after the server committed.
     void collectTransactionTables(std::vector<CDbTable *> &tables);
+    void applyProgramOrder();
     size_t trailingDeletesStart() const;
     void runCacheEntries(size_t from, size_t to);
     void finishCommit();
@@ -513,6 +531,9 @@ private:
     bool m_writing = false;
     bool m_sorted = false;
     Variant m_sortFields;
+    // The order SortBy had the server sort by, applied again to the rows of every open.
+    Variant m_orderFields;
+    bool m_orderDescending = false;
     bool m_internalUpdate = false;
     CDbTableRelation *m_masterRelation = nullptr;
     std::vector<std::unique_ptr<CDbTableRelation>> m_relations;
@@ -550,6 +571,7 @@ private:
     QString m_archiveRestriction;
     QString m_userFilter;
     QString m_description;
+    QStringList m_uncomparedColumns;
     bool m_archiving = false;
     int m_traceLevel = 0;
     qint64 m_openTime = 0;

@@ -171,6 +171,11 @@ void CDbTableFieldValue::SetValue(const Variant &value)
     // Integers are kept as qint64 whatever width the driver delivered, so that equal keys
     // are equal variants.
     Variant converted = FieldTypes::convert(value, m_fieldType, m_name);
+    if (Var::isNullOrEmpty(converted)) { // a null text or null bytes
+        m_null = true;
+        m_value = EmptyValue(m_fieldType);
+        return;
+    }
     if (FieldTypes::isInteger(m_fieldType) && converted.metaType().id() != QMetaType::LongLong)
         converted = Variant(converted.toLongLong());
     m_value = std::move(converted);
@@ -493,7 +498,8 @@ void CDbTableSortBuffers::writeBack(CDbTable &table, bool descending)
     }
     // The rows are replaced in one step: the filter applies to them again on the way in.
     table.RestoreRows(rows);
-    table.First();
+    if (table.Active()) // rows being loaded are sorted before the table opens
+        table.First();
 
     const QStringList required = m_requiredFields.split(u';', Qt::SkipEmptyParts);
     const QStringList readOnly = m_readOnlyFields.split(u';', Qt::SkipEmptyParts);

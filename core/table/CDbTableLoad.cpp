@@ -53,8 +53,10 @@ QSqlQuery CDbTable::runSelect(CStmt &select, bool noRows)
     } else {
         ok = query.prepare(bound.sql);
         if (ok) {
+            const CDriverInfo *driver = Driver();
             for (qsizetype i = 0; i < bound.values.size(); ++i)
-                query.bindValue(int(i), bound.values[i]);
+                query.bindValue(int(i),
+                                driver ? driver->BindValue(bound.values[i]) : bound.values[i]);
             ok = query.exec();
         }
     }
@@ -134,6 +136,7 @@ void CDbTable::OpenCursor()
     LoadFromQuery(query);
     query.finish();
     numberImplicitKey();
+    applyProgramOrder();
 }
 
 void CDbTable::numberImplicitKey()
@@ -241,6 +244,7 @@ void CDbTable::RefreshRecord(const QString &keyNames, bool notify)
     select->GetParams().AssignValues(m_stmt->GetParams());
     select->ClearConditions(true);
     const bool hasAttributes = !select->Attributes().empty();
+    const CSqlOperandWrap dateWrap = dateWrapOf(Driver());
     bool first = true;
     for (const QString &raw : keyNames.split(u';', Qt::SkipEmptyParts)) {
         const QString name = raw.trimmed();
@@ -260,8 +264,8 @@ void CDbTable::RefreshRecord(const QString &keyNames, bool notify)
         if (Var::isNullOrEmpty(value)) {
             select->AddCondition(name, QString(), QString(), StmtCondKind::IsNull);
         } else {
-            select->SetLiteral(ValPrefix + name, value);
-            select->AddCondition(name, QStringLiteral("="), ValPrefix + name);
+            addEqualsCondition(*select, name, f->DataType(), ValPrefix + name,
+                               StmtItemKind::Literal, value, dateWrap);
         }
     }
     {
@@ -329,11 +333,13 @@ QString CDbTable::FormatTraceTime(qint64 elapsedMs)
 
 int CDbTable::ExecuteStatement(const CStmtBoundSql &bound, const QString &traceText)
 {
+    const CDriverInfo *driver = Driver();
     return runStatement(
         bound.sql,
-        [&bound](QSqlQuery &query) {
+        [&bound, driver](QSqlQuery &query) {
             for (qsizetype i = 0; i < bound.values.size(); ++i)
-                query.bindValue(int(i), bound.values[i]);
+                query.bindValue(int(i),
+                                driver ? driver->BindValue(bound.values[i]) : bound.values[i]);
         },
         traceText);
 }

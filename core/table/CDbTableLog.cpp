@@ -128,14 +128,22 @@ void CDbTableLog::writeRows(const std::vector<CDbTableLogCache> &rows)
                      driver.QuoteIdentifier(ChangeLogTableId));
     }
     CDbServerTransaction transaction(connection, &driver);
-    CNumberCounter counter(connection, driver);
-    QSqlQuery insert(connection.Database());
+    if (!m_counter || m_counterConnection.data() != &connection || m_counterDriver != &driver) {
+        m_counter = std::make_unique<CNumberCounter>(connection, driver);
+        m_counterConnection = &connection;
+        m_counterDriver = &driver;
+    }
     for (const CDbTableLogCache &row : rows) {
         if (Var::isNullOrEmpty(row.KeyValue))
             continue; // a row without key cannot be followed by anybody
-        const int id = counter.GetNextNumber(CounterName, false);
-        if (!ExecSql(insert, m_insertSql,
-                     {id, m_table.TableName(), int(row.State), keyText(row.KeyValue)}))
+        const int id = m_counter->GetNextNumber(CounterName, false);
+        // Prepared once per connection: every logged write runs it.
+        QSqlQuery &insert = connection.PreparedQuery(m_insertSql);
+        insert.bindValue(0, id);
+        insert.bindValue(1, m_table.TableName());
+        insert.bindValue(2, int(row.State));
+        insert.bindValue(3, keyText(row.KeyValue));
+        if (!insert.exec() || insert.numRowsAffected() == 0)
             throw VxError(QStringLiteral("Das Änderungsprotokoll der Tabelle „%1“ konnte nicht "
                                          "geschrieben werden: %2")
                               .arg(m_table.TableName(), SqlServerMessage(insert.lastError())));

@@ -2,12 +2,16 @@
 
 #include "Variant.h"
 #include "table/CDbTableInstanceMgr.h"
+#include "table/CNumberCounter.h"
 
+#include <QPointer>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class CDbTable;
+class CSqlConnection;
 
 // A change waiting in the table's client-side transaction for the commit.
 struct CDbTableLogCache
@@ -60,6 +64,10 @@ private:
     QString m_keyField;
     std::vector<CDbTableLogCache> m_cache;
     QString m_insertSql; // rendered once per connection's dialect
+    // The counter of the log's ids, kept for the connection and driver it was made for.
+    std::unique_ptr<CNumberCounter> m_counter;
+    QPointer<CSqlConnection> m_counterConnection;
+    const CDriverInfo *m_counterDriver = nullptr;
 };
 
 // Installs the change log as the registry's change logger (once at start).

@@ -61,6 +61,8 @@ inline const QString ImplicitKeyName = QStringLiteral("Fld_ImplPrimary");
 inline const QString ArchivedColumn = QStringLiteral("DbTableRowArchived");
 inline const QString ValPrefix = QStringLiteral("Val_");
 inline const QString PrmOldPrefix = QStringLiteral("PrmOld_");
+// A date or time column wrapped for a comparison by value (DateComparisonOperand).
+inline const QString ByValuePrefix = QStringLiteral("ByValue_");
 
 // Fixed-point fields are held in 34 bytes; the display format counts its digits from there.
 inline constexpr int BcdStorageSize = 34;
@@ -189,6 +191,32 @@ inline const CDbTableDef *findSchemaTable(const QList<CDbSchema> &schemas, const
     return nullptr;
 }
 
+// a == b for two values of one type, the types fields hold compared directly: QVariant's own
+// comparison goes through the type system for every field of every post.
+inline bool sameValueOfOneType(const Variant &a, const Variant &b)
+{
+    const void *x = a.constData();
+    const void *y = b.constData();
+    switch (a.metaType().id()) {
+    case QMetaType::LongLong:
+        return *static_cast<const qlonglong *>(x) == *static_cast<const qlonglong *>(y);
+    case QMetaType::Int:
+        return *static_cast<const int *>(x) == *static_cast<const int *>(y);
+    case QMetaType::Double:
+        return *static_cast<const double *>(x) == *static_cast<const double *>(y);
+    case QMetaType::Bool:
+        return *static_cast<const bool *>(x) == *static_cast<const bool *>(y);
+    case QMetaType::QString:
+        return *static_cast<const QString *>(x) == *static_cast<const QString *>(y);
+    case QMetaType::QDate:
+        return *static_cast<const QDate *>(x) == *static_cast<const QDate *>(y);
+    default:
+        if (Var::isMoney(a))
+            return *static_cast<const Money *>(x) == *static_cast<const Money *>(y);
+        return a == b;
+    }
+}
+
 // "Differs" as change detection means it: a value that was Null and one that is Null are
 // alike; a Null entry stores the empty value of its type, so 0 after Null counts as a change
 // by the null flag.
@@ -200,7 +228,7 @@ inline bool valueDiffers(const CDbTableFieldValue *stored, const Variant &curren
     // Values of one type (the usual case: the entry holds what the field holds) compare
     // directly; field values are never typed nulls, so a Null current value has another type.
     if (old.metaType() == current.metaType())
-        return !(old == current);
+        return !sameValueOfOneType(old, current);
     if (Var::isNullOrEmpty(current))
         return true;
     if (old.metaType().id() == QMetaType::QByteArray ||
@@ -215,7 +243,7 @@ inline bool valueDiffers(const CDbTableFieldValue *stored, const Variant &curren
 inline bool rowValueDiffers(const Variant &old, const Variant &current)
 {
     if (old.metaType() == current.metaType())
-        return !(old == current);
+        return !sameValueOfOneType(old, current);
     const bool oldNull = Var::isNullOrEmpty(old);
     const bool currentNull = Var::isNullOrEmpty(current);
     if (oldNull || currentNull)
@@ -224,6 +252,101 @@ inline bool rowValueDiffers(const Variant &old, const Variant &current)
         current.metaType().id() == QMetaType::QByteArray)
         return old.toByteArray() != current.toByteArray();
     return !Var::equals(old, current);
+}
+
+// Adds the comparison "column = value" to a statement, column being an attribute of the
+// statement, the value one item of the given kind (a literal or a parameter) in an attribute of
+// its own. Date and time columns are compared by value where the driver says that their texts
+// may differ.
+inline void addEqualsCondition(CStmt &stmt, const QString &column, CFieldType type,
+                               const QString &valueName, quint8 valueKind, const Variant &value,
+                               const CSqlOperandWrap &dateWrap)
+{
+    // A value of that name from an earlier call goes: its items would be bound as well.
+    stmt.RemoveAttribute(valueName);
+    CStmtAttribute *right = stmt.AddAttribute(valueName, true);
+    const CStmtAttribute *columnAttribute = stmt.FindAttribute(column);
+    const bool byValue = !dateWrap.IsEmpty() && FieldTypes::isDateTime(type) && columnAttribute &&
+                         columnAttribute->IsSingle(StmtItemKind::Column);
+    if (!byValue) {
+        right->AddItem(valueKind, QString(), value);
+        stmt.AddCondition(column, QStringLiteral("="), valueName);
+        return;
+    }
+    const QString left = ByValuePrefix + column;
+    if (!stmt.FindAttribute(left)) {
+        const CStmtAttributeItem *item = columnAttribute->Item(0);
+        const QString alias = item->TableAlias();
+        const Variant name = item->Value();
+        CStmtAttribute *wrapped = stmt.AddAttribute(left, true);
+        wrapped->AddItem(StmtItemKind::Text, QString(), dateWrap.before);
+        wrapped->AddItem(StmtItemKind::Column, alias, name);
+        wrapped->AddItem(StmtItemKind::Text, QString(), dateWrap.after);
+    }
+    right->AddItem(StmtItemKind::Text, QString(), dateWrap.before);
+    right->AddItem(valueKind, QString(), value);
+    right->AddItem(StmtItemKind::Text, QString(), dateWrap.after);
+    stmt.AddCondition(left, QStringLiteral("="), valueName);
+}
+
+// Brings a value to what the column stores: fixed-point amounts to the column's decimals
+// (halves away from zero, as MariaDB rounds DECIMAL), date-times and times to whole seconds
+// (DATETIME and TIME keep no fraction; MariaDB drops it). The row a table keeps after a write
+// must be what the server holds, or the next write's condition would not find it. True when
+// the value changed.
+inline bool roundToColumn(const CField &field, Variant &value)
+{
+    if (Var::isNullOrEmpty(value))
+        return false;
+    switch (field.DataType()) {
+    case CFieldType::Bcd:
+    case CFieldType::FmtBcd: {
+        const int scale = field.Scale();
+        if (!Var::isMoney(value) || scale < 0 || scale >= Money::Places)
+            return false;
+        static constexpr std::int64_t unitsPerPlace[Money::Places] = {10000, 1000, 100, 10};
+        const Money money = *static_cast<const Money *>(value.constData());
+        if (money.units() % unitsPerPlace[scale] == 0) // the usual case: nothing to round
+            return false;
+        value = Var::fromMoney(money.rounded(scale, Money::Rounding::HalfAwayFromZero));
+        return true;
+    }
+    case CFieldType::DateTime:
+    case CFieldType::TimeStamp: {
+        if (value.metaType().id() != QMetaType::QDateTime)
+            return false;
+        QDateTime dateTime = value.toDateTime();
+        const QTime time = dateTime.time();
+        if (!dateTime.isValid() || time.msec() == 0)
+            return false;
+        dateTime.setTime(QTime(time.hour(), time.minute(), time.second()));
+        value = dateTime;
+        return true;
+    }
+    case CFieldType::Time: {
+        if (value.metaType().id() != QMetaType::QTime)
+            return false;
+        const QTime time = value.toTime();
+        if (!time.isValid() || time.msec() == 0)
+            return false;
+        value = QTime(time.hour(), time.minute(), time.second());
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// A value as the connected server is to receive it for a placeholder.
+inline QVariant serverValue(const CDriverInfo *driver, const Variant &value)
+{
+    QVariant bound = CStmt::BindValue(value);
+    return driver ? driver->BindValue(bound) : bound;
+}
+
+inline CSqlOperandWrap dateWrapOf(const CDriverInfo *driver)
+{
+    return driver ? driver->DateComparisonOperand() : CSqlOperandWrap();
 }
 
 // A value as a bound statement carries it; blob bytes and memo texts pass unchanged.

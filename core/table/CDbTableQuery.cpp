@@ -2,6 +2,8 @@
 // conditions of the next SELECT.
 #include "table/CDbTable.h"
 
+#include "VxError.h"
+#include "sql/CDriverInfo.h"
 #include "sql/CStmt.h"
 
 namespace {
@@ -17,6 +19,18 @@ bool isTextType(CFieldType type)
 bool isMemoOrBlob(CFieldType type)
 {
     return type == CFieldType::Blob || type == CFieldType::Memo || type == CFieldType::FmtMemo;
+}
+
+// Whether the typed value of the field is searched with LIKE: memo and blob fields always,
+// texts with a "*" at their start or end.
+bool searchedAsPattern(const CField &field)
+{
+    if (isMemoOrBlob(field.DataType()))
+        return true;
+    if (!isTextType(field.DataType()))
+        return false;
+    const QString text = field.AsString();
+    return text.startsWith(u'*') || text.endsWith(u'*');
 }
 
 } // namespace
@@ -48,6 +62,21 @@ void CDbTable::PostQuery()
 {
     if (!m_queryMode || !m_stmt)
         return;
+    // Refused before anything changes, so the user can shorten the text: the server's own
+    // message ("LIKE or GLOB pattern too complex") would not say which field it meant.
+    if (const CDriverInfo *driver = Driver(); driver && driver->MaxLikePatternBytes() > 0) {
+        for (int i = 0; i < FieldCount(); ++i) {
+            const CField *f = Field(i);
+            if (f->IsCalculated() || f->IsLookup() || f->IsNull() || !searchedAsPattern(*f))
+                continue;
+            if (CStmt::LikePattern(f->AsString()).toUtf8().size() > driver->MaxLikePatternBytes())
+                throw VxError(QStringLiteral("Der Suchtext im Feld „%1“ ist zu lang: die "
+                                             "Datenbank sucht nach höchstens %2 Zeichen. Bitte "
+                                             "kürzen Sie den Suchtext.")
+                                  .arg(f->DisplayLabel())
+                                  .arg(driver->MaxLikePatternBytes()));
+        }
+    }
     DoPostQuery();
     ClearConditions();
     for (int i = 0; i < FieldCount(); ++i) {
@@ -64,18 +93,13 @@ void CDbTable::PostQuery()
             m_stmt->AddAttribute(param, true)->AddItem(StmtItemKind::Param, QString(), param);
         if (m_stmt->HasConditions())
             m_stmt->AddCondition(QString(), QString(), QString(), StmtCondKind::And);
-        bool like = isMemoOrBlob(f->DataType());
-        if (!like && isTextType(f->DataType())) {
-            const QString text = f->AsString();
-            like = text.startsWith(u'*') || text.endsWith(u'*');
-        }
-        if (like) {
-            QString text = f->AsString();
-            CStmt::ConvertWildcards(text);
-            SetFieldValueQuiet(*f, text);
-        }
-        // The typed value reaches the server only as a bound value, never as SQL text.
-        m_stmt->AddCondition(name, like ? QStringLiteral("~") : QStringLiteral("="), param);
+        // The typed value reaches the server only as a bound value, never as SQL text. A
+        // pattern keeps the typed text: the statement turns it into a LIKE pattern in which
+        // only the "*" at either end is a wildcard.
+        if (searchedAsPattern(*f))
+            m_stmt->AddPatternCondition(name, QStringLiteral("~"), param);
+        else
+            m_stmt->AddCondition(name, QStringLiteral("="), param);
     }
     for (CStmtParam &param : m_stmt->GetParams()) {
         if (!param.Name.startsWith(ParamPrefix, Qt::CaseInsensitive))

@@ -76,15 +76,47 @@ void CDbTable::SortBy(const Variant &fields, bool descending)
         bool all = true;
         for (const QString &name : names)
             all = m_stmt->AddSort(name, descending) && all;
-        if (all)
+        if (all) {
+            // The server orders the rows, the table puts them into its own order as they
+            // arrive (applyProgramOrder).
+            m_orderFields = fields;
+            m_orderDescending = descending;
             Reopen();
-        else
+        } else {
             SortLocally(fields, descending);
+        }
     } else {
         SortLocally(fields, descending);
     }
     m_sorted = true;
     m_sortFields = fields;
+}
+
+// Rows the server sorted for SortBy are put into the order of the table's own comparison as
+// they are loaded: servers collate texts their own way (SQLite by bytes, so "Birne" before
+// "apfel"; MariaDB without regard to case or accents), and FindSortedPosition, the forms and
+// the grid rely on rows standing where that comparison puts them. Kept for every later open
+// while the statement sorts by the same fields.
+void CDbTable::applyProgramOrder()
+{
+    if (Var::isNullOrEmpty(m_orderFields))
+        return;
+    const QStringList names = variantNames(m_orderFields);
+    const std::vector<CStmtSort> &sorts = m_stmt->Sorts();
+    bool same = sorts.size() == size_t(names.size());
+    for (size_t i = 0; same && i < sorts.size(); ++i)
+        same = sorts[i].Attribute &&
+               sorts[i].Attribute->Name().compare(names[qsizetype(i)], Qt::CaseInsensitive) == 0 &&
+               sorts[i].Descending == m_orderDescending;
+    if (!same) {
+        m_orderFields = Var::null();
+        return;
+    }
+    for (const QString &name : names)
+        if (!FindField(name))
+            return;
+    CDbTableSortBuffers buffers;
+    buffers.Sort(*this, m_orderFields, m_orderDescending);
 }
 
 void CDbTable::SortLocally(const Variant &fields, bool descending)
@@ -112,8 +144,20 @@ bool CDbTable::FindSortedPosition(const Variant &keyFields, const Variant &keyVa
     const int n = RecordCount();
     if (!Active() || n == 0)
         return false;
+    // The sought values take the types of the key fields, as the rows' values do: a Null
+    // then compares like the empty value of its field, which is where sorting put the Nulls.
     CDbTableFieldValues sought;
-    MakeFieldValues(keyFields, keyValues, sought);
+    {
+        const QStringList names = variantNames(keyFields);
+        const QVariantList values =
+            Var::isArray(keyValues) ? keyValues.toList() : QVariantList{keyValues};
+        if (Var::isArray(keyFields) != Var::isArray(keyValues) || names.size() != values.size())
+            return false;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const CField &f = FieldByName(names[i]);
+            sought.Add(f.FieldName(), f.DataType())->SetValue(values[i]);
+        }
+    }
     // Rows are read where they are stored, without moving the cursor per step; it is left on
     // the last row read at the end.
     int lastRead = 0;

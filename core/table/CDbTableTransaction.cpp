@@ -7,12 +7,22 @@
 #include "VxError.h"
 #include "table/CDbServerTransaction.h"
 #include "table/CDbTableInstanceMgr.h"
+#include "table/CDbTablePrivate.h"
 
 #include <QScopeGuard>
 
 #include <algorithm>
 
+using namespace DbTableDetail;
+
 namespace {
+
+// A cached UPDATE or DELETE that did not find its row at commit: the user gets the message
+// a single post gives, not the general one of a failed commit.
+struct RowConflict
+{
+    QString message;
+};
 
 // The tables whose cached work a running commit has carried out, and those that joined the
 // commit and wait for the server's commit before they give up their cache and data safe.
@@ -35,6 +45,8 @@ thread_local CommitRun *t_commitRun = nullptr;
 
 bool CDbTableTransactionCache::IsDelete() const
 {
+    if (Change >= 0)
+        return Change == DbRowChange::Deleted;
     return Bound.sql.trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive);
 }
 
@@ -88,8 +100,17 @@ void CDbTable::runCacheEntries(size_t from, size_t to)
 {
     for (size_t i = from; i < to; ++i) {
         const CDbTableTransactionCache &entry = *m_transactionCache[i];
-        if (!entry.Bound.sql.isEmpty())
-            ExecuteStatement(entry.Bound, m_traceLevel >= 1 ? entry.Text : QString());
+        if (!entry.Bound.sql.isEmpty()) {
+            const int affected =
+                ExecuteStatement(entry.Bound, m_traceLevel < 1       ? QString()
+                                              : entry.Text.isEmpty() ? traceTextOfBound(entry.Bound)
+                                                                     : entry.Text);
+            // Counted as a single post counts it: another user's change meanwhile must not
+            // let the commit report success while the edit is lost.
+            const QString problem = rowCountProblem(entry.Change, affected, entry.Exists);
+            if (!problem.isEmpty())
+                throw RowConflict{problem};
+        }
         for (const CDbTableTransactionCacheBlob &blob : entry.Blobs)
             WriteBlobs(blob.KeyNames, blob.FieldName, blob.Value, blob.KeyValues);
     }
@@ -140,6 +161,10 @@ void CDbTable::CommitTransaction()
             if (joined)
                 joined->CommitTransaction();
         server.Commit();
+    } catch (const RowConflict &conflict) {
+        if (outer)
+            throw;
+        throw VxError(conflict.message);
     } catch (const VxError &error) {
         if (outer)
             throw;

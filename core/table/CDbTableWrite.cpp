@@ -104,13 +104,23 @@ void CDbTable::WriteRecord()
 
 // The key columns of an UPDATE or DELETE: every column that identifies the row as the table's
 // optimistic check sees it (all non-blob NOT NULL columns), with its value at edit start
-// (UPDATE) or its current value (DELETE).
+// (UPDATE) or its current value (DELETE). An UPDATE also compares every column it changes
+// with its value at edit start: two users changing the same nullable column must not
+// overwrite each other unnoticed. Unchanged nullable columns stay out, so that edits of
+// different columns both succeed.
 void CDbTable::collectWriteKeys(WriteRecipe &recipe, bool useEditStart) const
 {
+    const std::vector<int> &changed = recipe.columns; // in field order
+    bool identified = false;
     for (int i = 0; i < FieldCount(); ++i) {
         const CField *f = Field(i);
-        if (!isWriteKey(*f))
+        const bool key = isWriteKey(*f);
+        const bool isChanged = recipe.kind == StmtKind::Update &&
+                               std::binary_search(changed.begin(), changed.end(), i) &&
+                               !m_uncomparedColumns.contains(f->FieldName(), Qt::CaseInsensitive);
+        if (!isChanged && !key)
             continue;
+        identified = identified || key;
         Variant old = f->Value();
         if (useEditStart) {
             const CDbTableFieldValue *entry = editStartEntry(*f);
@@ -121,7 +131,7 @@ void CDbTable::collectWriteKeys(WriteRecipe &recipe, bool useEditStart) const
         recipe.keys.push_back(i);
         recipe.keyValues.append(Var::isNullOrEmpty(old) ? Var::null() : old);
     }
-    if (recipe.keys.empty())
+    if (!identified)
         throw VxError(QStringLiteral("Der Datensatz der Tabelle „%1“ kann nicht eindeutig "
                                      "bestimmt werden: die Tabelle hat keine Pflichtspalten, "
                                      "über die er gefunden werden könnte.")
@@ -130,8 +140,10 @@ void CDbTable::collectWriteKeys(WriteRecipe &recipe, bool useEditStart) const
 
 void CDbTable::addKeyConditions(CStmt &stmt, const WriteRecipe &recipe) const
 {
+    const CSqlOperandWrap dateWrap = dateWrapOf(Driver());
     for (size_t i = 0; i < recipe.keys.size(); ++i) {
-        const QString &name = Field(recipe.keys[i])->FieldName();
+        const CField *f = Field(recipe.keys[i]);
+        const QString &name = f->FieldName();
         const Variant &old = recipe.keyValues[qsizetype(i)];
         if (!stmt.FindAttribute(name))
             stmt.AddAttribute(name)->AddItem(StmtItemKind::Column, QString(), name);
@@ -140,10 +152,10 @@ void CDbTable::addKeyConditions(CStmt &stmt, const WriteRecipe &recipe) const
         if (Var::isNullOrEmpty(old)) {
             stmt.AddCondition(name, QString(), QString(), StmtCondKind::IsNull);
         } else {
-            stmt.AddAttribute(PrmOldPrefix + name, true)
-                ->AddItem(StmtItemKind::Param, QString(), PrmOldPrefix + name);
-            stmt.AddCondition(name, QStringLiteral("="), PrmOldPrefix + name);
-            stmt.GetParams().SetValue(PrmOldPrefix + name, old);
+            const QString param = PrmOldPrefix + name;
+            addEqualsCondition(stmt, name, f->DataType(), param, StmtItemKind::Param, param,
+                               dateWrap);
+            stmt.GetParams().SetValue(param, old);
         }
     }
 }
@@ -193,28 +205,59 @@ CDbTable::WriteRecipe &CDbTable::newRecipe(quint8 kind)
     return recipe;
 }
 
+void CDbTable::SetColumnCompared(const QString &name, bool compared)
+{
+    m_uncomparedColumns.removeAll(name);
+    if (!compared)
+        m_uncomparedColumns.append(name);
+}
+
 void CDbTable::writeUpdate()
 {
     if (!m_writesEnabled)
         return;
     const std::vector<quint8> &flags = fieldFlags();
     WriteRecipe &recipe = newRecipe(StmtKind::Update);
+    const Variant *row = ActiveRecordValues();
     for (int i = 0; i < FieldCount(); ++i) {
         const CField *f = Field(i);
         if (!(flags[size_t(i)] & FlagWritable) || !f->CanModify())
             continue;
-        const Variant value = f->Value();
+        Variant value = row[i];
+        if (roundToColumn(*f, value))
+            SetFieldValueSilently(i, value);
         if (!valueDiffers(editStartEntry(*f), value))
             continue;
         recipe.columns.push_back(i);
         recipe.columnValues.append(Var::isNullOrEmpty(value) ? Var::null() : value);
     }
+    const bool blobs = hasBlobFields();
+    if (recipe.columns.empty() && !blobs)
+        return;
+    std::optional<CDbServerTransaction> post;
+    if (postRunsSeveralStatements(!recipe.columns.empty(), blobs))
+        post.emplace();
     if (!recipe.columns.empty()) {
         collectWriteKeys(recipe, true);
-        runWrite(DbRowChange::Updated, RowChangedMessage);
+        runWrite(DbRowChange::Updated);
     }
-    if (hasBlobFields())
+    if (blobs)
         writeCurrentBlobs();
+    if (post)
+        post->Commit();
+}
+
+// One post is one server transaction: the row, its blob and memo columns and its change-log
+// rows are stored together or not at all; a program ended between them must not leave a row
+// without its memo. Inside a client transaction the commit holds the server transaction; a
+// single statement is one by itself.
+bool CDbTable::postRunsSeveralStatements(bool rowStatement, bool blobs) const
+{
+    if (m_inTransaction)
+        return false;
+    const int statements =
+        (rowStatement ? 1 : 0) + (blobs ? 1 : 0) + (rowStatement && hasChangeLog() ? 1 : 0);
+    return statements > 1;
 }
 
 void CDbTable::writeInsert()
@@ -223,22 +266,31 @@ void CDbTable::writeInsert()
         return;
     const std::vector<quint8> &flags = fieldFlags();
     WriteRecipe &recipe = newRecipe(StmtKind::Insert);
+    const Variant *row = ActiveRecordValues();
     for (int i = 0; i < FieldCount(); ++i) {
         const CField *f = Field(i);
         if (!(flags[size_t(i)] & FlagWritable) || !f->CanModify())
             continue;
-        Variant value = f->Value();
+        Variant value = row[i];
         if (Var::isNullOrEmpty(value))
             continue; // the server's default applies
+        if (roundToColumn(*f, value))
+            SetFieldValueSilently(i, value);
         recipe.columns.push_back(i);
         recipe.columnValues.append(std::move(value));
     }
     if (recipe.columns.empty())
         throw VxError(QStringLiteral("Der neue Datensatz der Tabelle „%1“ enthält keine Werte.")
                           .arg(m_tableName));
-    runWrite(DbRowChange::Inserted, QString());
-    if (hasBlobFields())
+    const bool blobs = hasBlobFields();
+    std::optional<CDbServerTransaction> post;
+    if (postRunsSeveralStatements(true, blobs))
+        post.emplace();
+    runWrite(DbRowChange::Inserted);
+    if (blobs)
         writeCurrentBlobs();
+    if (post)
+        post->Commit();
 }
 
 void CDbTable::writeDelete()
@@ -247,11 +299,16 @@ void CDbTable::writeDelete()
         return;
     WriteRecipe &recipe = newRecipe(StmtKind::Delete);
     collectWriteKeys(recipe, false);
-    runWrite(DbRowChange::Deleted, RowDeletedMessage);
+    std::optional<CDbServerTransaction> post;
+    if (postRunsSeveralStatements(true, false))
+        post.emplace();
+    runWrite(DbRowChange::Deleted);
+    if (post)
+        post->Commit();
 }
 
 // Runs the recipe just built (m_scratchWrite), which becomes the last write.
-void CDbTable::runWrite(int change, const QString &notFoundMessage)
+void CDbTable::runWrite(int change)
 {
     const WriteRecipe &recipe = *m_scratchWrite;
     if (!m_lastWrite || !m_lastWrite->SameShape(recipe)) {
@@ -275,57 +332,100 @@ void CDbTable::runWrite(int change, const QString &notFoundMessage)
         CDbTableTransactionCache entry;
         entry.Bound.sql = m_lastWriteSql;
         entry.Bound.values = written.BindValues();
-        entry.Text = LastStatementText();
+        entry.Change = change;
+        if (change == DbRowChange::Updated)
+            entry.Exists = existsQuery(written);
+        // The literal text only serves the trace; rendering it for every cached row would
+        // cost more than caching the row.
+        if (m_traceLevel >= 1)
+            entry.Text = LastStatementText();
         m_transactionCache.push_back(std::make_unique<CDbTableTransactionCache>(std::move(entry)));
         m_statementCached = true;
         logRowChange(change, true);
         return;
     }
-    // A logged write saves the row and its log row together or neither: a failing log row
-    // must not leave a row that nobody following the log hears of, nor a row reported as not
-    // saved that is in the table.
-    std::optional<CDbServerTransaction> logScope;
-    if (hasChangeLog())
-        logScope.emplace();
+    // The caller holds the server transaction of a post that runs several statements (a
+    // logged write, blobs): a failing log row must not leave a row that nobody following the
+    // log hears of, nor a row reported as not saved that is in the table.
     const QString traceText = m_traceLevel >= 1 ? LastStatementText() : QString();
+    const CDriverInfo *driver = Driver();
     const int affected = runStatement(
         m_lastWriteSql,
-        [&written](QSqlQuery &query) {
+        [&written, driver](QSqlQuery &query) {
             int i = 0;
             for (const Variant &v : written.columnValues)
-                query.bindValue(i++, CStmt::BindValue(v));
+                query.bindValue(i++, serverValue(driver, v));
             for (const Variant &v : written.keyValues)
                 if (!Var::isNullOrEmpty(v))
-                    query.bindValue(i++, CStmt::BindValue(v));
+                    query.bindValue(i++, serverValue(driver, v));
         },
         traceText);
-    // A row changed or deleted meanwhile by somebody else no longer matches the old values:
-    // the write touched nothing, and the post must not be reported as done.
-    if (!notFoundMessage.isEmpty() && affected != 1) {
-        if (affected == 0 && change == DbRowChange::Updated && rowStillMatches())
-            ; // MariaDB counts only rows whose values changed; the row is there as written
-        else if (affected >= 0)
-            throw VxError(affected == 0 ? notFoundMessage
-                                        : QStringLiteral("Der Datensatz der Tabelle „%1“ ist nicht "
-                                                         "eindeutig: %2 Zeilen wurden geändert.")
-                                              .arg(m_tableName)
-                                              .arg(affected));
-    }
+    // MariaDB counts only rows whose values changed: an UPDATE of no row is checked against
+    // the row being there as written.
+    const QString problem = affected == 0 && change == DbRowChange::Updated && rowStillMatches()
+                                ? QString()
+                                : rowCountProblem(change, affected, CStmtBoundSql());
+    if (!problem.isEmpty())
+        throw VxError(problem);
     logRowChange(change, false);
-    if (logScope)
-        logScope->Commit();
+}
+
+// A row changed or deleted meanwhile by somebody else no longer matches the old values: the
+// write touched nothing, and the post (or the commit) must not be reported as done.
+QString CDbTable::rowCountProblem(int change, int affected, const CStmtBoundSql &exists)
+{
+    if (change < 0 || affected == 1 || affected < 0) // -1: the server does not say
+        return QString();
+    if (change == DbRowChange::Inserted)
+        return affected == 0 ? QStringLiteral("Der Datensatz der Tabelle „%1“ wurde nicht "
+                                              "gespeichert: der Server hat keine Zeile angelegt.")
+                                   .arg(m_tableName)
+                             : QString();
+    if (affected == 0 && change == DbRowChange::Updated && !exists.sql.isEmpty() &&
+        rowExists(exists))
+        return QString();
+    if (affected == 0)
+        return change == DbRowChange::Updated ? RowChangedMessage : RowDeletedMessage;
+    return QStringLiteral("Der Datensatz der Tabelle „%1“ ist nicht eindeutig: %2 Zeilen wurden "
+                          "geändert.")
+        .arg(m_tableName)
+        .arg(affected);
 }
 
 // Whether the row an UPDATE looked for exists (after it reported no affected row): the same
 // key conditions in a SELECT.
 bool CDbTable::rowStillMatches()
 {
-    if (!m_lastWrite)
-        return false;
-    CStmt select(StmtKind::Select);
-    select.SetTable(m_tableName, m_tableName);
-    addKeyConditions(select, *m_lastWrite);
-    CStmtBoundSql bound = select.GetBoundSql();
+    return m_lastWrite && rowExists(existsQuery(*m_lastWrite));
+}
+
+CStmtBoundSql CDbTable::existsQuery(const WriteRecipe &recipe)
+{
+    CStmtBoundSql bound;
+    const QByteArray shape = recipe.Shape() + QByteArrayLiteral("exists");
+    const auto known = m_shapeSql.constFind(shape);
+    if (known != m_shapeSql.constEnd()) {
+        bound.sql = *known;
+    } else {
+        CStmt select(StmtKind::Select);
+        select.SetTable(m_tableName, m_tableName);
+        addKeyConditions(select, recipe);
+        bound.sql = select.GetBoundSql().sql;
+        if (m_shapeSql.size() >= 256)
+            m_shapeSql.clear();
+        m_shapeSql.insert(shape, bound.sql);
+    }
+    for (const Variant &v : recipe.keyValues)
+        if (!Var::isNullOrEmpty(v))
+            bound.values.append(CStmt::BindValue(v));
+    return bound;
+}
+
+bool CDbTable::rowExists(const CStmtBoundSql &exists)
+{
+    CStmtBoundSql bound = exists;
+    if (const CDriverInfo *driver = Driver())
+        bound.values = driver->BindValues(bound.values);
     QSqlQuery q(Connection()->Database());
     q.setForwardOnly(true);
     CStmt::ExecBound(q, bound);
@@ -422,17 +522,24 @@ void CDbTable::WriteBlobs(const QString &keyNames, const QString &fieldName, con
 
     QStringList conditions;
     QVariantList keyBinds;
+    const CDriverInfo *driver = Driver();
+    const CSqlOperandWrap dateWrap = dateWrapOf(driver);
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QString name = names[i].trimmed();
-        if (FieldIndex(name) < 0 && !IsStoredColumn(name))
+        const CField *keyField = FindField(name);
+        if (!keyField && !IsStoredColumn(name))
             throw VxError(QStringLiteral("Die Schlüsselspalte „%1“ gehört nicht zur Tabelle "
                                          "„%2“.")
                               .arg(name, m_tableName));
         if (Var::isNullOrEmpty(values[i])) {
             conditions << name + QStringLiteral(" IS NULL");
         } else {
-            conditions << name + QStringLiteral(" = ?");
-            keyBinds << CStmt::BindValue(values[i]);
+            if (keyField && FieldTypes::isDateTime(keyField->DataType()))
+                conditions << dateWrap.Around(name) + QStringLiteral(" = ") +
+                                  dateWrap.Around(QStringLiteral("?"));
+            else
+                conditions << name + QStringLiteral(" = ?");
+            keyBinds << serverValue(driver, values[i]);
         }
     }
     // Column names come from the table's own fields; every value is bound.

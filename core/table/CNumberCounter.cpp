@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -66,6 +67,33 @@ void run(QSqlQuery &query, const QString &sql, const QVariantList &binds)
 {
     if (!ExecSql(query, sql, binds))
         throw StatementFailure{classify(query.lastError()), SqlServerMessage(query.lastError())};
+}
+
+// The statement prepared once per connection, run with the values.
+QSqlQuery &runPrepared(CSqlConnection &connection, const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery *query = nullptr;
+    try {
+        query = &connection.PreparedQuery(sql);
+    } catch (const VxError &error) {
+        throw StatementFailure{FailureKind::Other, error.message()};
+    }
+    for (qsizetype i = 0; i < binds.size(); ++i)
+        query->bindValue(int(i), binds[i]);
+    if (!query->exec())
+        throw StatementFailure{classify(query->lastError()), SqlServerMessage(query->lastError())};
+    return *query;
+}
+
+int checkedValue(const QVariant &value)
+{
+    bool ok = false;
+    const qint64 number = value.toLongLong(&ok);
+    if (!ok || number <= 0 || number > std::numeric_limits<int>::max())
+        throw StatementFailure{
+            FailureKind::Other,
+            QStringLiteral("Der Zählerstand „%1“ ist ungültig.").arg(value.toString())};
+    return int(number);
 }
 
 [[noreturn]] void raiseCounterError(const QString &counterName, const QString &reason)
@@ -177,6 +205,49 @@ void CNumberCounter::EnsureCounter(const QString &counterName, bool systemCounte
     }
 }
 
+// The increment and the read of the new value are one statement where the server allows it
+// (and the statement is prepared once per connection): drawing is what every insert of a
+// logged table does besides its own row.
+std::optional<int> CNumberCounter::increment(const QVariantList &key)
+{
+    if (!m_incrementKnown) {
+        m_condition = QStringLiteral("%1 = ? AND %2 = ?").arg(m_nameColumn, m_sysColumn);
+        m_increment = m_driver.IncrementReturningSql(m_table, m_valueColumn, m_condition);
+        m_incrementKnown = true;
+    }
+    const QString &condition = m_condition;
+    const CIncrementSql &returning = m_increment;
+    if (!returning.sql.isEmpty()) {
+        QSqlQuery &query = runPrepared(m_connection, returning.sql, key);
+        if (returning.valueAsInsertId) {
+            if (query.numRowsAffected() <= 0)
+                return std::nullopt;
+            return checkedValue(query.lastInsertId());
+        }
+        const bool found = query.next();
+        const QVariant value = found ? query.value(0) : QVariant();
+        query.finish();
+        if (!found)
+            return std::nullopt;
+        return checkedValue(value);
+    }
+    QSqlQuery &update = runPrepared(
+        m_connection,
+        QStringLiteral("UPDATE %1 SET %2 = %2 + 1 WHERE %3").arg(m_table, m_valueColumn, condition),
+        key);
+    if (update.numRowsAffected() <= 0)
+        return std::nullopt;
+    QSqlQuery &select = runPrepared(
+        m_connection,
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(m_valueColumn, m_table, condition), key);
+    const bool found = select.next();
+    const QVariant value = found ? select.value(0) : QVariant();
+    select.finish();
+    if (!found)
+        throw StatementFailure{FailureKind::Other, QStringLiteral("Der Zähler ist verschwunden.")};
+    return checkedValue(value);
+}
+
 int CNumberCounter::drawInTransaction(const QString &counterName, int sys)
 {
     QSqlDatabase db = m_connection.Database();
@@ -185,31 +256,8 @@ int CNumberCounter::drawInTransaction(const QString &counterName, int sys)
     // with another program's creation of the same counter is followed by another round, whose
     // increment then finds that program's row.
     for (int round = 0; round < 3; ++round) {
-        {
-            QSqlQuery update(db);
-            run(update,
-                QStringLiteral("UPDATE %1 SET %2 = %2 + 1 WHERE %3 = ? AND %4 = ?")
-                    .arg(m_table, m_valueColumn, m_nameColumn, m_sysColumn),
-                key);
-            if (update.numRowsAffected() > 0) {
-                QSqlQuery select(db);
-                select.setForwardOnly(true);
-                run(select,
-                    QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ?")
-                        .arg(m_valueColumn, m_table, m_nameColumn, m_sysColumn),
-                    key);
-                if (!select.next())
-                    throw StatementFailure{FailureKind::Other,
-                                           QStringLiteral("Der Zähler ist verschwunden.")};
-                bool ok = false;
-                const qint64 value = select.value(0).toLongLong(&ok);
-                if (!ok || value <= 0 || value > std::numeric_limits<int>::max())
-                    throw StatementFailure{FailureKind::Other,
-                                           QStringLiteral("Der Zählerstand „%1“ ist ungültig.")
-                                               .arg(select.value(0).toString())};
-                return int(value);
-            }
-        }
+        if (const std::optional<int> value = increment(key))
+            return *value;
 
         const int start = initialValue(counterName);
         try {

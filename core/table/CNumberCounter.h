@@ -1,8 +1,12 @@
 #pragma once
 
-#include <QString>
+#include "sql/CDriverInfo.h"
 
-class CDriverInfo;
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+
 class CSqlConnection;
 
 // Named number counters (table BsNumberInc) that hand out the keys of new rows. A counter is
@@ -39,6 +43,8 @@ public:
 
 private:
     int drawInTransaction(const QString &counterName, int sys);
+    // The counter raised by one and its new value; none when there is no such counter.
+    std::optional<int> increment(const QVariantList &key);
     int initialValue(const QString &tableName);
     void begin();
     void commit();
@@ -51,6 +57,9 @@ private:
     QString m_sysColumn;
     QString m_valueColumn;
     bool m_beganWithSql = false;
+    QString m_condition;
+    CIncrementSql m_increment; // built on the first draw
+    bool m_incrementKnown = false;
 };
 
 // The same on the application manager's connection; raises VxError when it is not connected.

@@ -29,6 +29,8 @@ BsUser::BsUser(QObject *parent) : CDbTable(parent)
     SetColumnVisible(UserPassword, false);
     if (CField *field = FindField(UserPassword))
         field->SetVisible(false);
+    // Its value at edit start is empty whatever is stored.
+    SetColumnCompared(UserPassword, false);
 }
 
 BsUser::~BsUser() = default;

@@ -232,13 +232,25 @@ void TestCDbTableSql::insertEditDelete()
     QCOMPARE(fresh->FieldByName("KdBetrag").AsMoney(), Money::fromUnits(12345000));
     QVERIFY(fresh->FieldByName("KdAktiv").AsBoolean());
 
+    // A changed nullable column is compared with its value at edit start as well.
     t->Edit();
     t->FieldByName("KdName").SetValue("Meier");
     t->FieldByName("KdBetrag").Clear();
     t->Post();
     QCOMPARE(t->LastStatementText(),
              QStringLiteral("UPDATE TstKunde\r\nSET KdName = 'Meier', KdBetrag = NULL\r\n"
-                            "WHERE KdId = 1 AND KdName = 'O''Neil' AND KdAktiv = 1"));
+                            "WHERE KdId = 1 AND KdName = 'O''Neil' AND KdBetrag = 1234.5 AND "
+                            "KdAktiv = 1"));
+    // Changing only required columns keeps the plain text.
+    t->Edit();
+    t->FieldByName("KdName").SetValue("Meyer");
+    t->Post();
+    QCOMPARE(t->LastStatementText(),
+             QStringLiteral("UPDATE TstKunde\r\nSET KdName = 'Meyer'\r\n"
+                            "WHERE KdId = 1 AND KdName = 'Meier' AND KdAktiv = 1"));
+    t->Edit();
+    t->FieldByName("KdName").SetValue("Meier");
+    t->Post();
     QCOMPARE(app.value("SELECT KdName FROM TstKunde WHERE KdId = 1").toString(), "Meier");
     QVERIFY(app.value("SELECT KdBetrag FROM TstKunde WHERE KdId = 1").isNull());
 

@@ -26,15 +26,34 @@ CDbSchema testSchema()
     return schema;
 }
 
+bool insertNote(VxTestAppDatabase &app, int id, const QString &note)
+{
+    QSqlQuery q(app.db());
+    q.prepare(QStringLiteral("INSERT INTO TstQKunde (KId, KNotiz) VALUES (?, ?)"));
+    q.addBindValue(id);
+    q.addBindValue(note);
+    return q.exec();
+}
+
 bool seed(VxTestAppDatabase &app)
 {
     return app.exec(
-        {"INSERT INTO TstQKunde VALUES (1, 'Müller', 10.50, '1970-03-01', 'ruft zurück')",
-         "INSERT INTO TstQKunde VALUES (2, 'Mueller', 20.00, '1980-12-24', NULL)",
-         "INSERT INTO TstQKunde VALUES (3, 'Meier', 10.50, '1970-03-01', 'Vorsicht')",
-         "INSERT INTO TstQKunde VALUES (4, 'O''Brien', NULL, NULL, NULL)",
-         "INSERT INTO TstQKunde VALUES (5, '50% Rabatt', NULL, NULL, NULL)",
-         "INSERT INTO TstQKunde VALUES (6, 'a*b', NULL, NULL, NULL)"});
+               {"INSERT INTO TstQKunde VALUES (1, 'Müller', 10.50, '1970-03-01', 'ruft zurück')",
+                "INSERT INTO TstQKunde VALUES (2, 'Mueller', 20.00, '1980-12-24', NULL)",
+                "INSERT INTO TstQKunde VALUES (3, 'Meier', 10.50, '1970-03-01', 'Vorsicht')",
+                "INSERT INTO TstQKunde VALUES (4, 'O''Brien', NULL, NULL, NULL)",
+                "INSERT INTO TstQKunde VALUES (5, '50% Rabatt', NULL, NULL, NULL)",
+                "INSERT INTO TstQKunde VALUES (6, 'a*b', NULL, NULL, NULL)",
+                // Notes and a name holding what LIKE and the servers' string literals treat
+                // specially.
+                "INSERT INTO TstQKunde VALUES (7, NULL, NULL, NULL, '100%')",
+                "INSERT INTO TstQKunde VALUES (8, NULL, NULL, NULL, '%')",
+                "INSERT INTO TstQKunde VALUES (9, NULL, NULL, NULL, '_')",
+                "INSERT INTO TstQKunde VALUES (12, 'M_ier', NULL, NULL, 'M_ier')",
+                "INSERT INTO TstQKunde VALUES (13, NULL, NULL, NULL, 'Maier')",
+                "INSERT INTO TstQKunde VALUES (14, NULL, NULL, NULL, '[x]')"}) &&
+           // Backslashes bound: MariaDB's string literals would read them as escapes.
+           insertNote(app, 10, QStringLiteral("\\")) && insertNote(app, 11, QStringLiteral("\\'"));
 }
 
 std::unique_ptr<CDbTable> openKunden()
@@ -63,6 +82,8 @@ class TestCDbTableQuery : public QObject
 private slots:
     void searchByExample_data();
     void searchByExample();
+    void longPatternRefusedNamingTheField_data() { VxTestDatabases::addRows(); }
+    void longPatternRefusedNamingTheField();
     void cancelRestoresRowsAndFlags();
     void refusedWithoutQueryBit();
 };
@@ -73,7 +94,7 @@ void TestCDbTableQuery::searchByExample_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QVariant>("example");
     QTest::addColumn<QVariantList>("expected");
-    const QVariantList all{1, 2, 3, 4, 5, 6};
+    const QVariantList all{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
     struct Case
     {
         const char *name;
@@ -84,7 +105,7 @@ void TestCDbTableQuery::searchByExample_data()
     const QList<Case> cases{
         {"nothing filled finds every row", "KName", QVariant(), all},
         {"exact text", "KName", "Meier", {3}},
-        {"star at the end is a pattern", "KName", "M*", {1, 2, 3}},
+        {"star at the end is a pattern", "KName", "M*", {1, 2, 3, 12}},
         {"star in front is a pattern", "KName", "*ller", {1, 2}},
         {"star inside is compared as it is", "KName", "a*b", {6}},
         {"quote in the text", "KName", "O'Brien", {4}},
@@ -95,6 +116,18 @@ void TestCDbTableQuery::searchByExample_data()
         {"number compares with equals", "KBetrag", 10.5, {1, 3}},
         {"date compares with equals", "KGeburt", QDate(1970, 3, 1), {1, 3}},
         {"memo always as a pattern", "KNotiz", "*zur*", {1}},
+        // Only a "*" at either end is a wildcard; "%", "_", "[" and the backslash typed by the
+        // user stand for themselves on every server.
+        {"percent sign alone", "KNotiz", "%", {8}},
+        {"underscore alone", "KNotiz", "_", {9}},
+        {"backslash", "KNotiz", "\\", {10}},
+        {"backslash and quote", "KNotiz", "\\'", {11}},
+        {"percent sign inside stars", "KNotiz", "*%*", {7, 8}},
+        {"underscore in a pattern", "KName", "M_ier*", {12}},
+        {"percent sign at the end of a note", "KNotiz", "100%", {7}},
+        {"quote inside stars", "KNotiz", "*'*", {11}},
+        {"brackets", "KNotiz", "[x]", {14}},
+        {"underscore in a note pattern", "KNotiz", "*_*", {9, 12}},
     };
     for (const QString &kind : VxTestDatabases::availableKinds())
         for (const Case &c : cases)
@@ -131,7 +164,43 @@ void TestCDbTableQuery::searchByExample()
     t->Reopen();
     QCOMPARE(ids(*t), expected);
     // Hostile texts changed nothing in the database.
-    QCOMPARE(app.value("SELECT COUNT(*) FROM TstQKunde").toInt(), 6);
+    QCOMPARE(app.value("SELECT COUNT(*) FROM TstQKunde").toInt(), 14);
+}
+
+// SQLite refuses LIKE patterns above 50,000 bytes with a message of its own that names no
+// field; MariaDB searches them.
+void TestCDbTableQuery::longPatternRefusedNamingTheField()
+{
+    QFETCH(QString, dbKind);
+    VxTestAppDatabase app(dbKind, {testSchema()});
+    QVERIFY(seed(app));
+    QVERIFY(insertNote(app, 20, QString(60000, u'x')));
+    auto t = openKunden();
+    t->InitQuery();
+    t->FieldByName("KNotiz").SetValue(QString(60000, u'y'));
+    QString message;
+    try {
+        t->PostQuery();
+    } catch (const VxError &error) {
+        message = error.message();
+    }
+    if (app.isMariaDb()) {
+        QCOMPARE(message, QString());
+        QCOMPARE(ids(*t), QVariantList());
+        t->InitQuery();
+        t->FieldByName("KNotiz").SetValue(QString(60000, u'x'));
+        t->PostQuery();
+        QCOMPARE(ids(*t), QVariantList{20});
+        return;
+    }
+    QCOMPARE(message, QStringLiteral("Der Suchtext im Feld „KNotiz“ ist zu lang: die Datenbank "
+                                     "sucht nach höchstens 50000 Zeichen. Bitte kürzen Sie den "
+                                     "Suchtext."));
+    // Nothing changed: the example row can be shortened and the search run.
+    QVERIFY(t->QueryMode());
+    t->FieldByName("KNotiz").SetValue("*zur*");
+    t->PostQuery();
+    QCOMPARE(ids(*t), QVariantList{1});
 }
 
 void TestCDbTableQuery::cancelRestoresRowsAndFlags()
@@ -149,7 +218,7 @@ void TestCDbTableQuery::cancelRestoresRowsAndFlags()
     t->CancelQuery();
 
     QVERIFY(!t->QueryMode());
-    QCOMPARE(ids(*t), QVariantList({1, 2, 3, 4, 5, 6}));
+    QCOMPARE(ids(*t), QVariantList({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
     QCOMPARE(t->RecNo(), 4);
     QVERIFY(t->FieldByName("KName").Required());
     QVERIFY(t->FieldByName("KBetrag").ReadOnly());
@@ -164,10 +233,10 @@ void TestCDbTableQuery::refusedWithoutQueryBit()
     t->SetAllowedActions(DbTableAction::All & ~DbTableAction::Query);
     t->InitQuery();
     QVERIFY(!t->QueryMode());
-    QCOMPARE(t->RecordCount(), 6);
+    QCOMPARE(t->RecordCount(), 14);
     t->PostQuery(); // not in query mode: nothing
     t->CancelQuery();
-    QCOMPARE(t->RecordCount(), 6);
+    QCOMPARE(t->RecordCount(), 14);
 }
 
 QTEST_GUILESS_MAIN(TestCDbTableQuery)

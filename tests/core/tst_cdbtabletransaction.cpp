@@ -5,6 +5,7 @@
 // example inside a transaction does not change what the rollback restores.
 #include "VxError.h"
 #include "table/CDbTable.h"
+#include "table/CDbTableInstanceMgr.h"
 
 #include "VxTestAppDatabase.h"
 #include "VxTestDatabases.h"
@@ -110,6 +111,8 @@ class TestCDbTableTransaction : public QObject
 private slots:
     void commitIsAllOrNothing_data();
     void commitIsAllOrNothing();
+    void postIsAllOrNothing_data();
+    void postIsAllOrNothing();
     void dependantsDeletedBeforeTheirMaster_data() { VxTestDatabases::addRows(); }
     void dependantsDeletedBeforeTheirMaster();
     void eventsOfOwnerAndJoinedTables();
@@ -213,6 +216,71 @@ void TestCDbTableTransaction::commitIsAllOrNothing()
         person->CommitTransaction();
         QCOMPARE(app.value("SELECT COUNT(*) FROM TstTxAdresse").toInt(), 4);
     }
+}
+
+void TestCDbTableTransaction::postIsAllOrNothing_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<bool>("insert");
+    QTest::addColumn<bool>("logFails"); // else the memo write fails
+    for (const QString &kind : VxTestDatabases::availableKinds())
+        for (bool insert : {true, false})
+            for (bool logFails : {false, true})
+                QTest::newRow(qPrintable(
+                    kind + (insert ? QStringLiteral(": new row, ") : QStringLiteral(": edit, ")) +
+                    (logFails ? QStringLiteral("change-log row refused")
+                              : QStringLiteral("memo write refused"))))
+                    << kind << insert << logFails;
+}
+
+// A post outside a client transaction writes the row, its memo and its change-log row: all
+// of them or nothing, whichever of them the server refuses.
+void TestCDbTableTransaction::postIsAllOrNothing()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(bool, insert);
+    QFETCH(bool, logFails);
+    ResetChangeLogSettings();
+    VxTestAppDatabase app(dbKind, {testSchema()});
+    app.writeMachineSettings("[Software/Halvenwerk/Quorvel]\nChangeLogActive=1\n");
+    QVERIFY(seed(app));
+    QVERIFY(app.exec({"UPDATE TstTxPerson SET PNotiz = 'alte Notiz' WHERE PId = 1"}));
+    const QStringList before = dbState(app);
+    {
+        auto person = openTable(Person);
+        QVERIFY(app.exec({logFails ? faultTrigger(app.isMariaDb(), "INSERT", "BsChangeLog", "1 = 1")
+                                   : faultTrigger(app.isMariaDb(), "UPDATE", Person,
+                                                  "NEW.PNotiz = 'neue Notiz'")}));
+        if (insert) {
+            person->Append();
+            person->FieldByName("PId").SetValue(2);
+        } else {
+            QVERIFY(person->Locate("PId", 1));
+            person->Edit();
+        }
+        person->FieldByName("PName").SetValue("Neu");
+        person->FieldByName("PNotiz").SetValue("neue Notiz");
+        QString message;
+        try {
+            person->Post();
+        } catch (const VxError &error) {
+            message = error.message();
+        }
+        QVERIFY2(message.contains("eingebauter Fehler"), qPrintable(message));
+        QCOMPARE(dbState(app), before);
+        QCOMPARE(app.value("SELECT COUNT(*) FROM BsChangeLog").toInt(), 0);
+        QCOMPARE(person->State(), insert ? CDataSetState::Insert : CDataSetState::Edit);
+        QCOMPARE(person->FieldByName("PNotiz").AsString(), QStringLiteral("neue Notiz"));
+
+        QVERIFY(app.exec({QStringLiteral("DROP TRIGGER tst_fault")}));
+        person->Post();
+        QCOMPARE(app.value(QStringLiteral("SELECT PNotiz FROM TstTxPerson WHERE PId = %1")
+                               .arg(insert ? 2 : 1))
+                     .toString(),
+                 QStringLiteral("neue Notiz"));
+        QCOMPARE(app.value("SELECT COUNT(*) FROM BsChangeLog").toInt(), 1);
+    }
+    ResetChangeLogSettings();
 }
 
 void TestCDbTableTransaction::dependantsDeletedBeforeTheirMaster()

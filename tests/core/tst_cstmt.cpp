@@ -109,6 +109,19 @@ void addStatementRows()
         << QStringLiteral("SELECT t1.A as A \r\nFROM T t1\r\nWHERE t1.A = ?\r\n")
         << QVariantList{QStringLiteral("zwei")};
 
+    QTest::newRow("pattern typed by a user: literal parts escaped, explicit escape character")
+        << StmtFactory([] {
+               auto s = select("T", "t1");
+               column(*s, "Name", "t1", true);
+               literal(*s, "Val_Name", QStringLiteral("*50%_[x]!\\'*"));
+               s->AddPatternCondition("Name", "~", "Val_Name");
+               return s;
+           })
+        << QStringLiteral("SELECT * \r\nFROM T t1\r\n"
+                          "WHERE t1.Name LIKE '%50!%!_![x]!!\\''%' ESCAPE '!'\r\n")
+        << QStringLiteral("SELECT * \r\nFROM T t1\r\nWHERE t1.Name LIKE ? ESCAPE '!'\r\n")
+        << QVariantList{QStringLiteral("%50!%!_![x]!!\\'%")};
+
     QTest::newRow("no attributes select all columns")
         << StmtFactory([] { return select("T", "t1"); })
         << QStringLiteral("SELECT * \r\nFROM T t1\r\n") << QString() << QVariantList();
@@ -544,6 +557,8 @@ private slots:
     void replaceParams();
     void convertWildcards_data();
     void convertWildcards();
+    void likePatternOfTypedText_data();
+    void likePatternOfTypedText();
     void parametersCollected();
     void parameterValuesSurviveRebuild();
     void uncollectedParameterIsReported();
@@ -933,6 +948,31 @@ void TestCStmt::convertWildcards()
     QFETCH(QString, expected);
     CStmt::ConvertWildcards(text);
     QCOMPARE(text, expected);
+}
+
+void TestCStmt::likePatternOfTypedText_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("pattern");
+    const QList<std::pair<QString, QString>> cases{
+        {"%", "!%"},        {"_", "!_"},
+        {"\\", "\\"},       {"\\'", "\\'"},
+        {"*%*", "%!%%"},    {"M_ier*", "M!_ier%"},
+        {"100%", "100!%"},  {"[abc]", "![abc]"},
+        {"!", "!!"},        {"*", "%"},
+        {"**", "%%"},       {"a*b", "a*b"},
+        {"*Mei*", "%Mei%"}, {"", ""},
+    };
+    for (const auto &[typed, pattern] : cases)
+        QTest::newRow(qPrintable(typed.isEmpty() ? QStringLiteral("(empty)") : typed))
+            << typed << pattern;
+}
+
+void TestCStmt::likePatternOfTypedText()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, pattern);
+    QCOMPARE(CStmt::LikePattern(typed), pattern);
 }
 
 void TestCStmt::parametersCollected()

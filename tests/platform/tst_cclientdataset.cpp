@@ -8,20 +8,21 @@
 namespace {
 
 // Records every hook in the order the data set runs them; throws from the hook named in
-// failIn (VxAbort when failSilently).
+// failIn (VxAbort when failSilently), after letting it pass failAfter times.
 class RecordingDataSet : public CClientDataSet
 {
 public:
     QStringList log;
     QString failIn;
     bool failSilently = false;
+    int failAfter = 0;
 
 protected:
     void Hook(const char *name)
     {
         const QString n = QString::fromLatin1(name);
         log << n;
-        if (n == failIn) {
+        if (n == failIn && failAfter-- <= 0) {
             if (failSilently)
                 throw VxAbort();
             throw VxError(QStringLiteral("%1 abgelehnt").arg(n));
@@ -188,6 +189,8 @@ private slots:
     void insertPositionAndCancelRestoresCursor();
     void recordNumbersBofEof();
     void bookmarksStableAcrossInsertsAndDeletes();
+    void deleteRowsInOnePass_data();
+    void deleteRowsInOnePass();
     void filterHidesRowsAndFollowsEdits();
     void fieldConversionAndGermanText_data();
     void fieldConversionAndGermanText();
@@ -607,6 +610,82 @@ void TestCClientDataSet::recordNumbersBofEof()
     ds.Delete();
     QVERIFY(ds.IsEmpty() && ds.Bof() && ds.Eof());
     QCOMPARE(ds.RecNo(), 0);
+}
+
+void TestCClientDataSet::deleteRowsInOnePass_data()
+{
+    QTest::addColumn<QStringList>("marked");
+    QTest::addColumn<QString>("hidden");    // by the filter
+    QTest::addColumn<int>("failingDelete"); // 0: none; n: the n-th BeforeDelete refuses
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<int>("beforeDeletes");
+    QTest::newRow("rows in the middle: the row after the last one is current")
+        << QStringList{"D", "B", "E"} << QString() << 0 << QStringList{"A", "C", "F"} << "F" << 3;
+    QTest::newRow("the last rows: the new last row is current")
+        << QStringList{"F", "E"} << QString() << 0 << QStringList{"A", "B", "C", "D"} << "D" << 2;
+    QTest::newRow("every row") << QStringList{"A", "B", "C", "D", "E", "F"} << QString() << 0
+                               << QStringList{} << QString() << 6;
+    QTest::newRow("a row hidden by the filter is skipped")
+        << QStringList{"B", "C"} << "C" << 0 << QStringList{"A", "C", "D", "E", "F"} << "D" << 1;
+    QTest::newRow("a refused row ends the pass, the rows before it are gone")
+        << QStringList{"B", "D", "E"} << QString() << 2 << QStringList{"A", "C", "D", "E", "F"}
+        << "C" << 2;
+    QTest::newRow("refused at once: nothing is gone, the cursor stays")
+        << QStringList{"B", "D"} << QString() << 1 << QStringList{"A", "B", "C", "D", "E", "F"}
+        << "A" << 1;
+}
+
+void TestCClientDataSet::deleteRowsInOnePass()
+{
+    QFETCH(QStringList, marked);
+    QFETCH(QString, hidden);
+    QFETCH(int, failingDelete);
+    QFETCH(QStringList, left);
+    QFETCH(QString, current);
+    QFETCH(int, beforeDeletes);
+    RecordingDataSet ds;
+    const QStringList all{"A", "B", "C", "D", "E", "F"};
+    openWithRows(ds, all);
+    QList<CBookmark> rows;
+    for (const QString &n : marked)
+        rows << ds.StoredBookmark(int(all.indexOf(n)));
+    const CBookmark c = ds.StoredBookmark(2);
+    if (!hidden.isEmpty()) {
+        ds.SetFilter(QStringLiteral("Name <> '%1'").arg(hidden));
+        ds.SetFiltered(true);
+    }
+    ds.First();
+    ds.log.clear();
+    ds.failIn = failingDelete > 0 ? QStringLiteral("BeforeDelete") : QString();
+    ds.failAfter = failingDelete - 1;
+    QSignalSpy removed(&ds, &CClientDataSet::recordRemoved);
+
+    QString message;
+    try {
+        ds.DeleteRows(rows);
+    } catch (const VxError &e) {
+        message = e.message();
+    }
+    QCOMPARE(message.isEmpty(), failingDelete == 0);
+    QCOMPARE(int(ds.log.count(QStringLiteral("BeforeDelete"))), beforeDeletes);
+    if (failingDelete == 0)
+        QCOMPARE(ds.log.mid(beforeDeletes),
+                 QStringList({"BeforeScroll", "AfterDelete", "AfterScroll"}));
+    QCOMPARE(removed.count(), 0); // views are told once that the rows changed
+    ds.SetFiltered(false);
+    QCOMPARE(storedNames(ds), left);
+    if (!hidden.isEmpty())
+        ds.SetFiltered(true);
+    QCOMPARE(name(ds), current);
+    if (left.isEmpty())
+        QVERIFY(ds.IsEmpty() && ds.Bof() && ds.Eof());
+    // Bookmarks of the rows that stayed still lead to them.
+    if (left.contains(QStringLiteral("C"))) {
+        ds.SetFiltered(false);
+        ds.GotoBookmark(c);
+        QCOMPARE(name(ds), QStringLiteral("C"));
+    }
 }
 
 void TestCClientDataSet::bookmarksStableAcrossInsertsAndDeletes()

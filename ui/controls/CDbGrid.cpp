@@ -615,12 +615,9 @@ void CDbGrid::DeleteRows(const QList<CBookmark> &rows)
             server.emplace(*connection, table->Driver());
         if (ownTransaction)
             table->StartTransaction();
-        for (const CBookmark &row : rows) {
-            if (!ds->BookmarkValid(row))
-                continue;
-            ds->GotoBookmark(row);
-            ds->Delete();
-        }
+        // In one pass: row by row, each delete would search and shift all rows of the data
+        // set, which grows with the marked rows times all rows.
+        ds->DeleteRows(rows);
         if (ownTransaction)
             table->CommitTransaction();
         if (server)
