@@ -17,6 +17,28 @@ bool isPlainIdentifier(const QString &name)
     return pattern.match(name).hasMatch();
 }
 
+const CDbColumnDef *findColumn(const QList<CDbColumnDef> &columns, const QString &name)
+{
+    for (const CDbColumnDef &column : columns) {
+        if (column.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &column;
+    }
+    return nullptr;
+}
+
+QString dialectName(CDbDialect dialect)
+{
+    switch (dialect) {
+    case CDbDialect::SQLite:
+        return QStringLiteral("SQLite");
+    case CDbDialect::MySQL:
+        return QStringLiteral("MySQL/MariaDB");
+    case CDbDialect::MSSQL:
+        return QStringLiteral("SQL Server");
+    }
+    return QString();
+}
+
 bool defaultFitsType(const Variant &value, const CDbType &type)
 {
     if (Var::isNullOrEmpty(value))
@@ -55,6 +77,50 @@ bool defaultFitsType(const Variant &value, const CDbType &type)
     return false;
 }
 
+// The tables of the schema that a table's foreign keys refer to (itself left out).
+QList<const CDbTableDef *> referencedTables(const CDbSchema &schema, const CDbTableDef &table)
+{
+    QList<const CDbTableDef *> referenced;
+    for (const CDbForeignKeyDef &fk : table.ForeignKeys()) {
+        const CDbTableDef *target = schema.FindTable(fk.refTable);
+        if (target && target != &table)
+            referenced << target;
+    }
+    return referenced;
+}
+
+// The views of the schema that a view reads.
+QList<const CDbViewDef *> viewsRead(const CDbSchema &schema, const CDbViewDef &view)
+{
+    QList<const CDbViewDef *> read;
+    for (const QString &name : view.Dependencies()) {
+        if (const CDbViewDef *other = schema.FindView(name))
+            read << other;
+    }
+    return read;
+}
+
+// The objects that `take` chooses, each after those it needs (`needs`) created before it.
+// Depth first keeps the declared order wherever it already works.
+template <typename Def, typename Needs, typename Take>
+QList<const Def *> inCreationOrder(const std::deque<Def> &objects, Needs needs, Take take)
+{
+    QList<const Def *> ordered;
+    QSet<const Def *> placed;
+    std::function<void(const Def &)> place = [&](const Def &object) {
+        if (placed.contains(&object))
+            return;
+        placed.insert(&object);
+        for (const Def *needed : needs(object))
+            place(*needed);
+        if (take(object))
+            ordered.append(&object);
+    };
+    for (const Def &object : objects)
+        place(object);
+    return ordered;
+}
+
 class SchemaChecker
 {
 public:
@@ -88,8 +154,30 @@ private:
     const CDbColumnDef *column(const CDbTableDef &table, const QString &name,
                                const QString &what) const;
     void checkForeignKey(const CDbTableDef &table, const CDbForeignKeyDef &fk) const;
+    // Fails with `message` (%1: an object on the circle) when following `next` (the objects
+    // one object needs created before it) leads back to where it started.
+    template <typename Def, typename Next>
+    void checkNoCircle(const std::deque<Def> &objects, Next next, const QString &message) const
+    {
+        QHash<QString, int> state; // 1 visiting, 2 done
+        std::function<void(const Def &)> visit = [&](const Def &object) {
+            const QString key = object.Name().toLower();
+            if (state.value(key) == 2)
+                return;
+            if (state.value(key) == 1)
+                fail(message.arg(object.Name()));
+            state.insert(key, 1);
+            for (const Def *target : next(object))
+                visit(*target);
+            state.insert(key, 2);
+        };
+        for (const Def &object : objects)
+            visit(object);
+    }
     void checkCycles() const;
     void checkSeedRows() const;
+    void checkView(const CDbViewDef &view) const;
+    void checkViewCycles() const;
 
     const CDbSchema &m_schema;
 };
@@ -110,7 +198,99 @@ void SchemaChecker::check() const
         checkTable(table, objectNames);
     }
     checkCycles();
+    for (const CDbViewDef &view : m_schema.Views()) {
+        checkName(view.Name(), QStringLiteral("Die Sicht"));
+        // One name space with the tables on every server; with the constraints on SQL Server.
+        if (tableNames.contains(view.Name().toLower()) ||
+            objectNames.contains(view.Name().toLower()))
+            fail(QStringLiteral("Der Name „%1“ ist doppelt vergeben.").arg(view.Name()));
+        tableNames.insert(view.Name().toLower());
+        checkView(view);
+    }
+    checkViewCycles();
     checkSeedRows();
+}
+
+void SchemaChecker::checkView(const CDbViewDef &view) const
+{
+    const QString what = QStringLiteral("Die Sicht „%1“").arg(view.Name());
+    if (view.Since() < 1 || view.Since() > m_schema.Version())
+        fail(QStringLiteral("%1 gehört zu Version %2, erlaubt sind 1 bis %3.")
+                 .arg(what)
+                 .arg(view.Since())
+                 .arg(m_schema.Version()));
+    if (view.Changed() < view.Since() || view.Changed() > m_schema.Version())
+        fail(QStringLiteral("%1 wurde laut Beschreibung in Version %2 geändert, erlaubt sind "
+                            "%3 bis %4.")
+                 .arg(what)
+                 .arg(view.Changed())
+                 .arg(view.Since())
+                 .arg(m_schema.Version()));
+    if (view.Columns().isEmpty())
+        fail(what + QStringLiteral(" hat keine Spalten."));
+    QSet<QString> columnNames;
+    for (const CDbColumnDef &c : view.Columns()) {
+        checkName(c.name, QStringLiteral("Die Spalte"));
+        if (columnNames.contains(c.name.toLower()))
+            fail(QStringLiteral("Die Spalte „%1.%2“ ist doppelt beschrieben.")
+                     .arg(view.Name(), c.name));
+        columnNames.insert(c.name.toLower());
+        if (c.type.kind == CDbColumnKind::Text && c.type.size < 1)
+            fail(QStringLiteral("Die Spalte „%1.%2“ braucht eine Länge.").arg(view.Name(), c.name));
+    }
+    for (const CDbDialect dialect : {CDbDialect::SQLite, CDbDialect::MySQL, CDbDialect::MSSQL}) {
+        if (view.SelectFor(dialect).trimmed().isEmpty())
+            fail(what +
+                 QStringLiteral(" hat keinen SELECT-Text für %1.").arg(dialectName(dialect)));
+    }
+
+    // The current text is created in the version of the last change: what it reads must exist
+    // by then.
+    for (const QString &name : view.Dependencies()) {
+        checkName(name, what + QStringLiteral(" hängt ab von"));
+        if (name.compare(view.Name(), Qt::CaseInsensitive) == 0)
+            fail(what + QStringLiteral(" hängt von sich selbst ab."));
+        int since = 0;
+        if (const CDbTableDef *table = m_schema.FindTable(name))
+            since = table->Since();
+        else if (const CDbViewDef *other = m_schema.FindView(name))
+            since = other->Since();
+        if (since > view.Changed())
+            fail(what + QStringLiteral(" (Stand Version %1) liest „%2“, das erst mit Version %3 "
+                                       "entsteht.")
+                            .arg(view.Changed())
+                            .arg(name)
+                            .arg(since));
+    }
+    // A table or view of this module that the text reads without naming it as a dependency
+    // would not be ordered before the view, nor checked against its version.
+    const auto checkMentioned = [&](const QString &name) {
+        if (name.compare(view.Name(), Qt::CaseInsensitive) == 0 ||
+            view.Dependencies().contains(name, Qt::CaseInsensitive))
+            return;
+        const QRegularExpression word(
+            QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(name)),
+            QRegularExpression::CaseInsensitiveOption);
+        for (const CDbDialect dialect :
+             {CDbDialect::SQLite, CDbDialect::MySQL, CDbDialect::MSSQL}) {
+            if (word.match(view.SelectFor(dialect)).hasMatch())
+                fail(what + QStringLiteral(" liest „%1“, nennt es aber nicht unter ihren "
+                                           "Abhängigkeiten.")
+                                .arg(name));
+        }
+    };
+    for (const CDbTableDef &table : m_schema.Tables())
+        checkMentioned(table.Name());
+    for (const CDbViewDef &other : m_schema.Views())
+        checkMentioned(other.Name());
+}
+
+// A view is created after the views of its module that it reads.
+void SchemaChecker::checkViewCycles() const
+{
+    checkNoCircle(
+        m_schema.Views(), [this](const CDbViewDef &view) { return viewsRead(m_schema, view); },
+        QStringLiteral("Die Abhängigkeiten der Sicht „%1“ bilden einen Kreis."));
 }
 
 void SchemaChecker::checkSeedRows() const
@@ -271,24 +451,10 @@ void SchemaChecker::checkForeignKey(const CDbTableDef &table, const CDbForeignKe
 // cannot be created before the ones it refers to.
 void SchemaChecker::checkCycles() const
 {
-    QHash<QString, int> state; // 1 visiting, 2 done
-    std::function<void(const CDbTableDef &)> visit = [&](const CDbTableDef &table) {
-        const QString key = table.Name().toLower();
-        if (state.value(key) == 2)
-            return;
-        if (state.value(key) == 1)
-            fail(QStringLiteral("Die Fremdschlüssel der Tabelle „%1“ bilden einen Kreis.")
-                     .arg(table.Name()));
-        state.insert(key, 1);
-        for (const CDbForeignKeyDef &fk : table.ForeignKeys()) {
-            const CDbTableDef *target = m_schema.FindTable(fk.refTable);
-            if (target && target != &table)
-                visit(*target);
-        }
-        state.insert(key, 2);
-    };
-    for (const CDbTableDef &table : m_schema.Tables())
-        visit(table);
+    checkNoCircle(
+        m_schema.Tables(),
+        [this](const CDbTableDef &table) { return referencedTables(m_schema, table); },
+        QStringLiteral("Die Fremdschlüssel der Tabelle „%1“ bilden einen Kreis."));
 }
 
 CNamedRegistry<CDbSchema> &schemaRegistry()
@@ -331,11 +497,7 @@ CDbTableDef &CDbTableDef::UniqueIndex(const QString &name, const QStringList &co
 
 const CDbColumnDef *CDbTableDef::FindColumn(const QString &name) const
 {
-    for (const CDbColumnDef &column : m_columns) {
-        if (column.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &column;
-    }
-    return nullptr;
+    return findColumn(m_columns, name);
 }
 
 QList<CDbColumnDef> CDbTableDef::ColumnsUpTo(int version) const
@@ -348,10 +510,66 @@ QList<CDbColumnDef> CDbTableDef::ColumnsUpTo(int version) const
     return columns;
 }
 
+CDbViewDef &CDbViewDef::Column(const QString &name, const CDbType &type)
+{
+    m_columns.append({.name = name, .type = type});
+    return *this;
+}
+
+CDbViewDef &CDbViewDef::DependsOn(const QStringList &names)
+{
+    m_dependencies << names;
+    return *this;
+}
+
+CDbViewDef &CDbViewDef::Select(const QString &sql)
+{
+    m_sharedSelect = sql;
+    return *this;
+}
+
+CDbViewDef &CDbViewDef::Select(CDbDialect dialect, const QString &sql)
+{
+    for (auto &entry : m_dialectSelects) {
+        if (entry.first == dialect) {
+            entry.second = sql;
+            return *this;
+        }
+    }
+    m_dialectSelects.append({dialect, sql});
+    return *this;
+}
+
+CDbViewDef &CDbViewDef::ChangedIn(int version)
+{
+    m_changed = version;
+    return *this;
+}
+
+const CDbColumnDef *CDbViewDef::FindColumn(const QString &name) const
+{
+    return findColumn(m_columns, name);
+}
+
+QString CDbViewDef::SelectFor(CDbDialect dialect) const
+{
+    for (const auto &entry : m_dialectSelects) {
+        if (entry.first == dialect)
+            return entry.second;
+    }
+    return m_sharedSelect;
+}
+
 CDbTableDef &CDbSchema::AddTable(const QString &name, int since)
 {
     m_tables.emplace_back(name, since);
     return m_tables.back();
+}
+
+CDbViewDef &CDbSchema::AddView(const QString &name, int since)
+{
+    m_views.emplace_back(name, since);
+    return m_views.back();
 }
 
 void CDbSchema::AddUpgradeStep(int version, UpgradeStep step)
@@ -388,6 +606,38 @@ const CDbTableDef *CDbSchema::FindTable(const QString &name) const
     return nullptr;
 }
 
+const CDbViewDef *CDbSchema::FindView(const QString &name) const
+{
+    for (const CDbViewDef &view : m_views) {
+        if (view.Name().compare(name, Qt::CaseInsensitive) == 0)
+            return &view;
+    }
+    return nullptr;
+}
+
+const CDbColumnDef *CDbSchema::FindColumn(const QString &tableOrView, const QString &column) const
+{
+    if (const CDbTableDef *table = FindTable(tableOrView))
+        return table->FindColumn(column);
+    if (const CDbViewDef *view = FindView(tableOrView))
+        return view->FindColumn(column);
+    return nullptr;
+}
+
+int CDbSchema::ViewReplacedIn(const CDbViewDef &view) const
+{
+    // The checker refuses circles; the depth bound keeps a faulty description from looping.
+    std::function<int(const CDbViewDef &, int)> replacedIn = [&](const CDbViewDef &v, int depth) {
+        int version = v.Changed();
+        if (depth > int(m_views.size()))
+            return version;
+        for (const CDbViewDef *other : viewsRead(*this, v))
+            version = std::max(version, replacedIn(*other, depth + 1));
+        return version;
+    };
+    return replacedIn(view, 0);
+}
+
 CDbSchema::UpgradeStep CDbSchema::StepFor(int version) const
 {
     for (const auto &step : m_steps) {
@@ -404,24 +654,31 @@ void CDbSchema::Validate() const
 
 QList<const CDbTableDef *> CDbSchema::tablesInCreationOrder(int version) const
 {
-    QList<const CDbTableDef *> ordered;
-    QSet<const CDbTableDef *> placed;
-    // Depth first over the references keeps the declared order wherever it already works.
-    std::function<void(const CDbTableDef &)> place = [&](const CDbTableDef &table) {
-        if (placed.contains(&table))
-            return;
-        placed.insert(&table);
-        for (const CDbForeignKeyDef &fk : table.ForeignKeys()) {
-            const CDbTableDef *target = FindTable(fk.refTable);
-            if (target && target != &table)
-                place(*target);
-        }
-        if (version == 0 || table.Since() == version)
-            ordered.append(&table);
-    };
-    for (const CDbTableDef &table : m_tables)
-        place(table);
-    return ordered;
+    return inCreationOrder(
+        m_tables, [this](const CDbTableDef &table) { return referencedTables(*this, table); },
+        [version](const CDbTableDef &table) { return version == 0 || table.Since() == version; });
+}
+
+QList<const CDbViewDef *> CDbSchema::viewsInCreationOrder(int version) const
+{
+    return inCreationOrder(
+        m_views, [this](const CDbViewDef &view) { return viewsRead(*this, view); },
+        [&](const CDbViewDef &view) { return version == 0 || ViewReplacedIn(view) == version; });
+}
+
+void CDbSchema::appendViewActions(QList<CDbSchemaAction> &actions, const CDriverInfo &driver,
+                                  int version) const
+{
+    const QList<const CDbViewDef *> views = viewsInCreationOrder(version);
+    for (const CDbViewDef *view : views) {
+        // A fresh database has no views to drop; the installer still drops one it finds.
+        const QString drop = version == 0 ? QString() : driver.DropViewSql(view->Name());
+        if (!drop.isEmpty())
+            actions.append({CDbSchemaAction::DropView, view->Name(), QString(), drop,
+                            version == 0 ? m_version : version});
+        actions.append({CDbSchemaAction::CreateView, view->Name(), QString(),
+                        driver.CreateViewSql(*view), version == 0 ? m_version : version});
+    }
 }
 
 QList<CDbSchemaAction> CDbSchema::CreateActions(const CDriverInfo &driver) const
@@ -437,6 +694,7 @@ QList<CDbSchemaAction> CDbSchema::CreateActions(const CDriverInfo &driver) const
             actions.append({CDbSchemaAction::CreateIndex, table->Name(), index.name,
                             driver.CreateIndexSql(*table, index), m_version});
     }
+    appendViewActions(actions, driver, 0);
     return actions;
 }
 
@@ -464,6 +722,8 @@ QList<CDbSchemaAction> CDbSchema::UpgradeActions(const CDriverInfo &driver, int 
                                 driver.CreateIndexSql(table, index), version});
         }
     }
+    // Before the data moves, which may read the views.
+    appendViewActions(actions, driver, version);
     if (StepFor(version))
         actions.append({CDbSchemaAction::UpgradeStep, QString(), QString(), QString(), version});
     return actions;

@@ -12,7 +12,7 @@
 
 class CDriverInfo;
 
-// A module's database tables, described once and rendered per database by its driver
+// A module's database tables and views, described once and rendered per database by its driver
 // description (CDriverInfo), so that the same description creates a fresh database and
 // upgrades an older one (CSchemaInstaller).
 //
@@ -138,14 +138,64 @@ private:
     QList<CDbIndexDef> m_indexes;
 };
 
+// The SQL dialects a view's SELECT is written for, one per driver description.
+enum class CDbDialect { SQLite, MySQL, MSSQL };
+
+// A view: its columns (names and types, in the order its SELECT gives them), the tables and
+// views its SELECT reads, and the SELECT text, one shared by every dialect and overrides where
+// a dialect needs its own (string concatenation, date functions). The column list goes into
+// the DDL, so that every server names the columns alike and a SELECT giving another number of
+// columns is refused when the view is created; table objects reading the view take the field
+// types from the declared columns (Qt's SQLite driver reports DECIMAL and DATE as text).
+//
+// Versions: "since" introduced the view, "changed" (since by default) is the last version
+// that changed its SELECT or columns. Only the current text is kept: an upgrade creates or
+// replaces the view in the version of its last change, or later where a view of the same
+// module that it reads was changed later (it is replaced right after that one).
+class CDbViewDef
+{
+public:
+    CDbViewDef(const QString &name, int since) : m_name(name), m_since(since), m_changed(since) {}
+
+    CDbViewDef &Column(const QString &name, const CDbType &type);
+    // Tables and views of this module or of modules registered before it.
+    CDbViewDef &DependsOn(const QStringList &names);
+    // The text for every dialect without an override of its own.
+    CDbViewDef &Select(const QString &sql);
+    CDbViewDef &Select(CDbDialect dialect, const QString &sql);
+    CDbViewDef &ChangedIn(int version);
+
+    const QString &Name() const { return m_name; }
+    int Since() const { return m_since; }
+    int Changed() const { return m_changed; }
+    // Declared like table columns (name and type only) so that readers treat both alike.
+    const QList<CDbColumnDef> &Columns() const { return m_columns; }
+    const CDbColumnDef *FindColumn(const QString &name) const;
+    const QStringList &Dependencies() const { return m_dependencies; }
+    // The dialect's override, else the shared text; empty when there is neither.
+    QString SelectFor(CDbDialect dialect) const;
+
+private:
+    QString m_name;
+    int m_since;
+    int m_changed;
+    QList<CDbColumnDef> m_columns;
+    QStringList m_dependencies;
+    QString m_sharedSelect;
+    QList<QPair<CDbDialect, QString>> m_dialectSelects;
+};
+
 // One thing the installer does. Creating a table, adding a column and creating an index are
 // skipped when the object exists already, so that a half-finished upgrade on a server without
 // transactional DDL, or a database created before it had a version row, can be completed.
+// A view is always created anew: DropView (where the server cannot replace a view in one
+// statement) removes it if it exists, and CreateView drops a view of that name first when
+// one is found, so that a rerun leaves the current definition whatever was there.
 struct CDbSchemaAction
 {
-    enum Kind { CreateTable, AddColumn, CreateIndex, UpgradeStep };
+    enum Kind { CreateTable, AddColumn, CreateIndex, DropView, CreateView, UpgradeStep };
     Kind kind = CreateTable;
-    QString table;
+    QString table;  // the table, or the view of DropView and CreateView
     QString object; // column or index name
     QString sql;    // empty for UpgradeStep
     int version = 0;
@@ -178,6 +228,8 @@ public:
 
     // The reference stays valid while the schema lives.
     CDbTableDef &AddTable(const QString &name, int since = 1);
+    // Views and tables share one name space.
+    CDbViewDef &AddView(const QString &name, int since = 1);
     void AddUpgradeStep(int version, UpgradeStep step);
     // `values` are column and value pairs. The table may belong to a module registered before.
     void AddSeedRow(const QString &table, const QList<QPair<QString, Variant>> &values,
@@ -188,12 +240,20 @@ public:
     int Version() const { return m_version; }
     const std::deque<CDbTableDef> &Tables() const { return m_tables; }
     const CDbTableDef *FindTable(const QString &name) const;
+    const std::deque<CDbViewDef> &Views() const { return m_views; }
+    const CDbViewDef *FindView(const QString &name) const;
+    // The declared column of a table or view of this schema; nullptr when there is none.
+    const CDbColumnDef *FindColumn(const QString &tableOrView, const QString &column) const;
+    // The version in whose upgrade the view is created or replaced: its last change, or the
+    // later change of a view of this schema that it reads.
+    int ViewReplacedIn(const CDbViewDef &view) const;
     UpgradeStep StepFor(int version) const;
 
     // Raises VxError naming the first mistake of the description.
     void Validate() const;
 
-    // Everything a fresh database gets: the tables (referenced ones first), then the indexes.
+    // Everything a fresh database gets: the tables (referenced ones first), the indexes, then
+    // the views (the ones read by others first).
     QList<CDbSchemaAction> CreateActions(const CDriverInfo &driver) const;
     // What brings a database from `version` - 1 to `version`.
     QList<CDbSchemaAction> UpgradeActions(const CDriverInfo &driver, int version) const;
@@ -204,10 +264,15 @@ public:
 private:
     // Tables of the schema created at `version` (all tables for 0), referenced tables first.
     QList<const CDbTableDef *> tablesInCreationOrder(int version) const;
+    // Views replaced in the upgrade to `version` (all views for 0), the ones read first.
+    QList<const CDbViewDef *> viewsInCreationOrder(int version) const;
+    void appendViewActions(QList<CDbSchemaAction> &actions, const CDriverInfo &driver,
+                           int version) const;
 
     QString m_module;
     int m_version;
     std::deque<CDbTableDef> m_tables;
+    std::deque<CDbViewDef> m_views;
     QList<QPair<int, UpgradeStep>> m_steps;
     QList<CDbSeedRow> m_seedRows;
 };

@@ -340,6 +340,26 @@ QString CDriverInfo::CreateIndexSql(const CDbTableDef &table, const CDbIndexDef 
              QuoteIdentifier(table.Name()), columns.join(QStringLiteral(", ")));
 }
 
+QString CDriverInfo::CreateViewSql(const CDbViewDef &view) const
+{
+    return QStringLiteral("CREATE VIEW ") + ViewDefinitionSql(view);
+}
+
+QString CDriverInfo::ViewDefinitionSql(const CDbViewDef &view) const
+{
+    QStringList columns;
+    for (const CDbColumnDef &column : view.Columns())
+        columns << QuoteIdentifier(column.name);
+    return QStringLiteral("%1 (%2) AS\n%3")
+        .arg(QuoteIdentifier(view.Name()), columns.join(QStringLiteral(", ")),
+             view.SelectFor(Dialect()).trimmed());
+}
+
+QString CDriverInfo::DropViewSql(const QString &view) const
+{
+    return QStringLiteral("DROP VIEW IF EXISTS %1").arg(QuoteIdentifier(view));
+}
+
 CSqlText CDriverInfo::IndexExistsQuery(const QString &, const QString &) const
 {
     return {};

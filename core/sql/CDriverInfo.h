@@ -91,6 +91,8 @@ public:
     CDriverInfo &operator=(const CDriverInfo &) = delete;
 
     virtual QString ClassName() const = 0;
+    // Which of a view's SELECT texts this server reads.
+    virtual CDbDialect Dialect() const = 0;
 
     CSqlConnection *Connection() const { return m_connection; }
     // Also makes this description the connection's setup.
@@ -172,6 +174,10 @@ public:
                                    const QList<CDbColumnDef> &columns) const;
     virtual QString AddColumnSql(const QString &table, const CDbColumnDef &column) const;
     virtual QString CreateIndexSql(const CDbTableDef &table, const CDbIndexDef &index) const;
+    // The view with its declared column list and the dialect's SELECT text.
+    virtual QString CreateViewSql(const CDbViewDef &view) const;
+    // Removes the view if it exists; empty where CreateViewSql replaces an existing view.
+    virtual QString DropViewSql(const QString &view) const;
     // A query giving one row when the index exists; empty sql when the server cannot tell.
     virtual CSqlText IndexExistsQuery(const QString &table, const QString &index) const;
 
@@ -223,6 +229,8 @@ protected:
     bool RunProgram(const QString &program, const QStringList &arguments,
                     const QProcessEnvironment &environment) const;
     QString ForeignKeyRuleSql(CDbFkRule rule) const;
+    // What follows the CREATE ... VIEW keywords: name, column list, AS and the SELECT.
+    QString ViewDefinitionSql(const CDbViewDef &view) const;
     // The connection's parameter value; empty without a connection.
     QString ConnectionParam(const QString &name) const;
     // The connection's Port parameter; -1 when not set. Raises VxError for anything but a

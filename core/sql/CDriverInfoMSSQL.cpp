@@ -340,6 +340,14 @@ QString CDriverInfoMSSQL::CreateIndexSql(const CDbTableDef &table, const CDbInde
     return sql;
 }
 
+// DROP VIEW IF EXISTS arrived only with SQL Server 2016. The drop is a statement of its own:
+// CREATE VIEW must be the first statement of its batch.
+QString CDriverInfoMSSQL::DropViewSql(const QString &view) const
+{
+    return QStringLiteral("IF OBJECT_ID(%1, N'V') IS NOT NULL DROP VIEW %2")
+        .arg(LiteralSql(QuoteIdentifier(view), CDbType::Memo()), QuoteIdentifier(view));
+}
+
 CSqlText CDriverInfoMSSQL::IndexExistsQuery(const QString &table, const QString &index) const
 {
     return {QStringLiteral("SELECT 1 FROM sys.indexes WHERE object_id = OBJECT_ID(?) "

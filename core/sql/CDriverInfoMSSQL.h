@@ -17,6 +17,7 @@ public:
     static inline const QString InstanceName = QStringLiteral("Halv");
 
     QString ClassName() const override { return QStringLiteral("CDriverInfoMSSQL"); }
+    CDbDialect Dialect() const override { return CDbDialect::MSSQL; }
 
     // DBPATH is "master" with useMasterDatabase; HOST gets the instance appended, or is this
     // computer's name (with the instance) when empty.
@@ -51,6 +52,7 @@ public:
     QString LiteralSql(const Variant &value, const CDbType &type) const override;
     QString AddColumnSql(const QString &table, const CDbColumnDef &column) const override;
     QString CreateIndexSql(const CDbTableDef &table, const CDbIndexDef &index) const override;
+    QString DropViewSql(const QString &view) const override;
     CSqlText IndexExistsQuery(const QString &table, const QString &index) const override;
     QString AcquireSchemaLockSql() const override;
 

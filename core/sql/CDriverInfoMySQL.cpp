@@ -223,6 +223,15 @@ QString CDriverInfoMySQL::CreateTableSql(const CDbTableDef &table,
            QStringLiteral(" ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci");
 }
 
+// One statement replaces the view, so a rerun after an interrupted upgrade (DDL commits at
+// once here) never finds it half gone. SQL SECURITY INVOKER: the default DEFINER would run
+// every read with the rights of the account that installed the schema and break all reads
+// once that account is removed; a view reads with the reader's rights, like a table.
+QString CDriverInfoMySQL::CreateViewSql(const CDbViewDef &view) const
+{
+    return QStringLiteral("CREATE OR REPLACE SQL SECURITY INVOKER VIEW ") + ViewDefinitionSql(view);
+}
+
 CSqlText CDriverInfoMySQL::IndexExistsQuery(const QString &table, const QString &index) const
 {
     return {QStringLiteral("SELECT 1 FROM information_schema.STATISTICS "

@@ -15,6 +15,7 @@ public:
         return QStringLiteral("CAST(%1 AS BINARY) = CAST(? AS BINARY)").arg(quotedColumn);
     }
     QString ClassName() const override { return QStringLiteral("CDriverInfoMySQL"); }
+    CDbDialect Dialect() const override { return CDbDialect::MySQL; }
 
     QString GetServerInfo() const override;
     // Scripts are not run for MySQL.
@@ -37,6 +38,9 @@ public:
     QString LiteralSql(const Variant &value, const CDbType &type) const override;
     QString CreateTableSql(const CDbTableDef &table,
                            const QList<CDbColumnDef> &columns) const override;
+    QString CreateViewSql(const CDbViewDef &view) const override;
+    // CREATE OR REPLACE needs no drop before it.
+    QString DropViewSql(const QString &) const override { return QString(); }
     CSqlText IndexExistsQuery(const QString &table, const QString &index) const override;
     bool SupportsTransactionalDdl() const override { return false; }
     QString AcquireSchemaLockSql() const override;

@@ -7,6 +7,7 @@ class CDriverInfoSQLite : public CDriverInfo
 {
 public:
     QString ClassName() const override { return QStringLiteral("CDriverInfoSQLite"); }
+    CDbDialect Dialect() const override { return CDbDialect::SQLite; }
 
     QString GetServerInfo() const override;
     // Scripts are not run for SQLite.

@@ -214,6 +214,16 @@ void CSchemaInstaller::runActions(const CDbSchema &schema, const QList<CDbSchema
             qCInfo(lcSql) << "already present:" << action.table << action.object;
             continue;
         }
+        if (action.kind == CDbSchemaAction::CreateView) {
+            checkViewReads(schema, action.table);
+            // Left by an interrupted installation, or made before the module kept a version:
+            // the description's text replaces it.
+            const QString drop = m_driver.DropViewSql(action.table);
+            if (!drop.isEmpty() && tableExists(action.table, QSql::Views)) {
+                exec(drop);
+                m_executed << drop;
+            }
+        }
         exec(action.sql);
         m_executed << action.sql;
         m_driver.ClearCatalogueCache();
@@ -231,16 +241,35 @@ bool CSchemaInstaller::alreadyThere(const CDbSchemaAction &action)
         const CSqlText query = m_driver.IndexExistsQuery(action.table, action.object);
         return !query.sql.isEmpty() && selectValue(query.sql, query.binds).isValid();
     }
+    case CDbSchemaAction::DropView:
+    case CDbSchemaAction::CreateView:
+        // Always (re)created: an existing view may hold an older text.
     case CDbSchemaAction::UpgradeStep:
         break;
     }
     return false;
 }
 
-bool CSchemaInstaller::tableExists(const QString &table)
+// What a view reads outside its module comes from modules installed before it; the server's
+// own refusal would not say which module is missing.
+void CSchemaInstaller::checkViewReads(const CDbSchema &schema, const QString &viewName)
 {
-    const QStringList tables = m_db.tables(QSql::Tables);
-    for (const QString &name : tables) {
+    const CDbViewDef *view = schema.FindView(viewName);
+    if (!view)
+        return;
+    for (const QString &name : view->Dependencies()) {
+        if (!schema.FindTable(name) && !schema.FindView(name) &&
+            !tableExists(name, QSql::AllTables))
+            throw VxError(QStringLiteral("Die Sicht „%1“ des Moduls „%2“ liest „%3“, das weder "
+                                         "zum Modul gehört noch in der Datenbank vorhanden ist.")
+                              .arg(view->Name(), schema.Module(), name));
+    }
+}
+
+bool CSchemaInstaller::tableExists(const QString &table, QSql::TableType type)
+{
+    const QStringList names = m_db.tables(type);
+    for (const QString &name : names) {
         if (name.compare(table, Qt::CaseInsensitive) == 0)
             return true;
     }

@@ -8,14 +8,15 @@
 
 class CDriverInfo;
 
-// Creates a module's tables in an empty database and upgrades an older one, version by
-// version, keeping one row per module in the table "BsSchemaVersion". Running it again on a
+// Creates a module's tables and views in an empty database and upgrades an older one, version
+// by version, keeping one row per module in the table "BsSchemaVersion". Running it again on a
 // database that is up to date changes nothing.
 //
 // Each module is upgraded in one transaction where the server can roll DDL back (SQLite,
 // SQL Server); on MySQL every statement commits by itself, so the version row is written
 // after each version's statements and objects found already present are skipped when the
-// upgrade is run again. Several programs starting at once wait for each other (a transaction
+// upgrade is run again; views are never skipped but created anew, so that a rerun leaves the
+// current text. Several programs starting at once wait for each other (a transaction
 // taken for writing, an application lock or a named lock, depending on the server).
 class CSchemaInstaller
 {
@@ -46,7 +47,9 @@ private:
     void insertSeedRows(const CDbSchema &schema);
     QStringList seedKey(const CDbSchema &schema, const CDbSeedRow &row);
     bool alreadyThere(const CDbSchemaAction &action);
-    bool tableExists(const QString &table);
+    void checkViewReads(const CDbSchema &schema, const QString &viewName);
+    // QSql::Views: whether a view of that name exists; QSql::AllTables: a table or a view.
+    bool tableExists(const QString &table, QSql::TableType type = QSql::Tables);
     void ensureVersionTable();
     void writeVersion(const QString &module, int version, bool firstRow);
     void exec(const QString &sql, const QVariantList &binds = {});

@@ -147,15 +147,12 @@ void CDbTable::loadDbColumnDefs()
         return;
     const QSqlRecord record = connection->Database().record(m_tableName);
     const QList<CDbSchema> schemas = knownSchemas();
-    const CDbTableDef *declared = findSchemaTable(schemas, m_tableName);
     for (int i = 0; i < record.count(); ++i) {
         const QSqlField field = record.field(i);
         CFieldDef def = CFieldDef::fromSqlField(field);
-        if (declared) {
-            if (const CDbColumnDef *c = declared->FindColumn(field.name())) {
-                def = fieldDefOfSchemaColumn(*c);
-                def.name = field.name();
-            }
+        if (const CDbColumnDef *c = findSchemaColumn(schemas, m_tableName, field.name())) {
+            def = fieldDefOfSchemaColumn(*c);
+            def.name = field.name();
         }
         // A primary key identifies the row even where the catalogue does not call it NOT NULL
         // (SQLite allows that for keys that are not INTEGER PRIMARY KEY).

@@ -157,38 +157,32 @@ inline QList<CDbSchema> knownSchemas()
     return schemas;
 }
 
-// The declared column of a table in the registered module schemas. Qt's SQLite driver
-// reports DECIMAL, DATE and TIMESTAMP columns as text and MariaDB's TINYINT(1) as a small
-// number; the schema says what the column holds.
+// The declared column of a table or view in the schemas; nullptr when the first schema that
+// declares the name has no such column, or none declares it.
+inline const CDbColumnDef *findSchemaColumn(const QList<CDbSchema> &schemas,
+                                            const QString &tableOrView, const QString &column)
+{
+    for (const CDbSchema &schema : schemas) {
+        if (schema.FindTable(tableOrView) || schema.FindView(tableOrView))
+            return schema.FindColumn(tableOrView, column);
+    }
+    return nullptr;
+}
+
+// The declared column of a table or view in the registered module schemas. Qt's SQLite driver
+// reports DECIMAL, DATE and TIMESTAMP columns as text (a view's computed columns without any
+// type) and MariaDB's TINYINT(1) as a small number; the schema says what the column holds.
 inline bool schemaColumnDef(const QString &table, const QString &column, CFieldDef &def)
 {
     if (table.isEmpty())
         return false;
     const QList<CDbSchema> schemas = knownSchemas();
-    for (const CDbSchema &schema : schemas) {
-        for (const CDbTableDef &t : schema.Tables()) {
-            if (t.Name().compare(table, Qt::CaseInsensitive) != 0)
-                continue;
-            for (const CDbColumnDef &c : t.Columns()) {
-                if (c.name.compare(column, Qt::CaseInsensitive) == 0) {
-                    def = fieldDefOfSchemaColumn(c);
-                    def.name = column;
-                    return true;
-                }
-            }
-            return false;
-        }
-    }
-    return false;
-}
-
-inline const CDbTableDef *findSchemaTable(const QList<CDbSchema> &schemas, const QString &table)
-{
-    for (const CDbSchema &schema : schemas)
-        for (const CDbTableDef &t : schema.Tables())
-            if (t.Name().compare(table, Qt::CaseInsensitive) == 0)
-                return &t;
-    return nullptr;
+    const CDbColumnDef *c = findSchemaColumn(schemas, table, column);
+    if (!c)
+        return false;
+    def = fieldDefOfSchemaColumn(*c);
+    def.name = column;
+    return true;
 }
 
 // a == b for two values of one type, the types fields hold compared directly: QVariant's own

@@ -1,14 +1,17 @@
 // Schema descriptions: the DDL per dialect against golden files, the checks of faulty
 // descriptions, and installing and upgrading on SQLite and MariaDB.
 #include "VxError.h"
+#include "VxTestAppDatabase.h"
 #include "VxTestDatabases.h"
 #include "sql/CDbSchema.h"
 #include "sql/CDriverInfo.h"
 #include "sql/CSchemaInstaller.h"
 #include "sql/CoreSchema.h"
+#include "table/CDbTable.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlRecord>
 #include <QTest>
 
@@ -17,7 +20,8 @@
 namespace {
 
 // A customer with accounts and (from version 2) bookings: every column kind, a two-column
-// key, foreign keys declared before the table they refer to, and what version 2 adds.
+// key, foreign keys declared before the table they refer to, views reading tables and another
+// view, and what version 2 adds and changes.
 CDbSchema demoSchema(int version, const CDbSchema::UpgradeStep &step = {})
 {
     CDbSchema schema(QStringLiteral("Demo"), version);
@@ -82,6 +86,60 @@ CDbSchema demoSchema(int version, const CDbSchema::UpgradeStep &step = {})
         if (step)
             schema.AddUpgradeStep(2, step);
     }
+
+    // The larger customers, declared before the view they read, with a label that every
+    // dialect concatenates in its own way (shared text and overrides).
+    schema.AddView(QStringLiteral("VxVwDemoGrossKunde"))
+        .Column("KundeId", CDbType::Integer())
+        .Column("Bezeichnung", CDbType::Text(100))
+        .Column("Betrag", CDbType::Money())
+        .DependsOn({"VxVwDemoSaldo"})
+        .Select("SELECT KundeId, Name || ' (' || KundeId || ')', Betrag FROM VxVwDemoSaldo "
+                "WHERE Betrag >= 1000")
+        .Select(CDbDialect::MySQL, "SELECT KundeId, CONCAT(Name, ' (', KundeId, ')'), Betrag "
+                                   "FROM VxVwDemoSaldo WHERE Betrag >= 1000")
+        .Select(CDbDialect::MSSQL,
+                "SELECT KundeId, Name + N' (' + CAST(KundeId AS NVARCHAR(11)) + N')', Betrag "
+                "FROM VxVwDemoSaldo WHERE Betrag >= 1000");
+    // The balance of each customer over the accounts; version 2 adds the status.
+    CDbViewDef &saldo = schema.AddView(QStringLiteral("VxVwDemoSaldo"))
+                            .Column("KundeId", CDbType::Integer())
+                            .Column("Name", CDbType::Text(80))
+                            .Column("Betrag", CDbType::Money())
+                            .DependsOn({"VxDemoKunde", "VxDemoKonto"});
+    if (version == 1) {
+        saldo.Select("SELECT k.VxDemoKundeId, k.VxDemoKundeName, "
+                     "COALESCE(SUM(o.VxDemoKontoSaldo), 0)\n"
+                     "FROM VxDemoKunde k\n"
+                     "LEFT JOIN VxDemoKonto o ON o.VxDemoKontoKundeId = k.VxDemoKundeId\n"
+                     "GROUP BY k.VxDemoKundeId, k.VxDemoKundeName");
+    } else {
+        saldo.Column("Status", CDbType::Integer())
+            .ChangedIn(2)
+            .Select("SELECT k.VxDemoKundeId, k.VxDemoKundeName, "
+                    "COALESCE(SUM(o.VxDemoKontoSaldo), 0), k.VxDemoKundeStatus\n"
+                    "FROM VxDemoKunde k\n"
+                    "LEFT JOIN VxDemoKonto o ON o.VxDemoKontoKundeId = k.VxDemoKundeId\n"
+                    "GROUP BY k.VxDemoKundeId, k.VxDemoKundeName, k.VxDemoKundeStatus");
+        // Bookings per customer and month: every dialect formats the month differently.
+        schema.AddView(QStringLiteral("VxVwDemoBuchungMonat"), 2)
+            .Column("KundeId", CDbType::Integer())
+            .Column("Monat", CDbType::Text(7))
+            .Column("Summe", CDbType::Money())
+            .DependsOn({"VxDemoBuchung"})
+            .Select(CDbDialect::SQLite,
+                    "SELECT VxDemoBuchungKundeId, strftime('%Y-%m', VxDemoBuchungDatum), "
+                    "SUM(VxDemoBuchungBetrag) FROM VxDemoBuchung "
+                    "GROUP BY VxDemoBuchungKundeId, strftime('%Y-%m', VxDemoBuchungDatum)")
+            .Select(CDbDialect::MySQL,
+                    "SELECT VxDemoBuchungKundeId, DATE_FORMAT(VxDemoBuchungDatum, '%Y-%m'), "
+                    "SUM(VxDemoBuchungBetrag) FROM VxDemoBuchung "
+                    "GROUP BY VxDemoBuchungKundeId, DATE_FORMAT(VxDemoBuchungDatum, '%Y-%m')")
+            .Select(CDbDialect::MSSQL,
+                    "SELECT VxDemoBuchungKundeId, CONVERT(CHAR(7), VxDemoBuchungDatum, 126), "
+                    "SUM(VxDemoBuchungBetrag) FROM VxDemoBuchung "
+                    "GROUP BY VxDemoBuchungKundeId, CONVERT(CHAR(7), VxDemoBuchungDatum, 126)");
+    }
     return schema;
 }
 
@@ -113,15 +171,38 @@ std::unique_ptr<CDriverInfo> dialectOf(const VxTestDb &db)
                             db.isMariaDb() ? QStringLiteral("MySQL") : QStringLiteral("SQLite"));
 }
 
-// Tables with their columns, to see that a repeated installation leaves the database alone.
+// Tables and views with their columns, to see that a repeated installation leaves the
+// database alone.
 QStringList catalogue(const QSqlDatabase &db)
 {
-    QStringList tables = db.tables(QSql::Tables);
-    tables.sort(Qt::CaseInsensitive);
     QStringList lines;
-    for (const QString &table : tables)
-        lines << table + u':' + columnsOf(db, table).join(u',');
+    for (const QSql::TableType type : {QSql::Tables, QSql::Views}) {
+        QStringList names = db.tables(type);
+        names.sort(Qt::CaseInsensitive);
+        for (const QString &name : names)
+            lines << (type == QSql::Views ? QStringLiteral("view ") : QString()) + name + u':' +
+                         columnsOf(db, name).join(u',');
+    }
     return lines;
+}
+
+QStringList viewRows(const QSqlDatabase &db, const QString &sql)
+{
+    QStringList rows;
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        return {q.lastError().text()};
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < q.record().count(); ++i) {
+            // Amounts as numbers: SQLite gives 1200.75, MariaDB 1200.7500.
+            bool number = false;
+            const double value = q.value(i).toString().toDouble(&number);
+            values << (number ? QString::number(value) : q.value(i).toString());
+        }
+        rows << values.join(u'|');
+    }
+    return rows;
 }
 
 } // namespace
@@ -150,6 +231,12 @@ private slots:
     void seedRowsOnCreateAndUpgrade();
     void frameworkSeedRows_data() { VxTestDatabases::addRows(); }
     void frameworkSeedRows();
+    void viewsFollowTheUpgrade_data() { VxTestDatabases::addRows(); }
+    void viewsFollowTheUpgrade();
+    void existingViewIsReplaced_data() { VxTestDatabases::addRows(); }
+    void existingViewIsReplaced();
+    void tableObjectReadsView_data() { VxTestDatabases::addRows(); }
+    void tableObjectReadsView();
 };
 
 void TestCDbSchema::golden_data()
@@ -261,6 +348,35 @@ void TestCDbSchema::faultyDescriptions_data()
         s.AddTable("T").Column(id("Id")).Column(
             {.name = "X", .type = CDbType::Integer(), .since = 3});
     }) << "Version 3, erlaubt sind 1 bis 2";
+
+    QTest::newRow("view named like a table") << Build([id](CDbSchema &s) {
+        s.AddTable("Tab").Column(id("Id"));
+        s.AddView("TAB").Column("Id", CDbType::Integer()).Select("SELECT 1");
+    }) << "„TAB“ ist doppelt vergeben";
+    QTest::newRow("view without a text for one dialect") << Build([](CDbSchema &s) {
+        s.AddView("V")
+            .Column("X", CDbType::Integer())
+            .Select(CDbDialect::SQLite, "SELECT 1")
+            .Select(CDbDialect::MySQL, "SELECT 1");
+    }) << "„V“ hat keinen SELECT-Text für SQL Server";
+    QTest::newRow("view without columns")
+        << Build([](CDbSchema &s) { s.AddView("V").Select("SELECT 1"); })
+        << "Die Sicht „V“ hat keine Spalten";
+    QTest::newRow("view changed before it came") << Build([](CDbSchema &s) {
+        s.AddView("V", 2).Column("X", CDbType::Integer()).Select("SELECT 1").ChangedIn(1);
+    }) << "in Version 1 geändert, erlaubt sind 2 bis 2";
+    QTest::newRow("view reading a table of a later version") << Build([id](CDbSchema &s) {
+        s.AddTable("T", 2).Column(id("Id"));
+        s.AddView("V").Column("Id", CDbType::Integer()).DependsOn({"T"}).Select("SELECT Id FROM T");
+    }) << "liest „T“, das erst mit Version 2 entsteht";
+    QTest::newRow("view reading a table it does not name") << Build([id](CDbSchema &s) {
+        s.AddTable("Konto").Column(id("Id"));
+        s.AddView("V").Column("Id", CDbType::Integer()).Select("SELECT Id FROM konto");
+    }) << "liest „Konto“, nennt es aber nicht unter ihren Abhängigkeiten";
+    QTest::newRow("views reading each other") << Build([](CDbSchema &s) {
+        s.AddView("A").Column("X", CDbType::Integer()).DependsOn({"B"}).Select("SELECT X FROM B");
+        s.AddView("B").Column("X", CDbType::Integer()).DependsOn({"A"}).Select("SELECT X FROM A");
+    }) << "bilden einen Kreis";
 }
 
 void TestCDbSchema::faultyDescriptions()
@@ -290,7 +406,8 @@ void TestCDbSchema::installFresh()
 
     installer.Install(demoSchema(2));
     QCOMPARE(installer.InstalledVersion(QStringLiteral("Demo")), 2);
-    QCOMPARE(installer.ExecutedStatements().size(), 6); // three tables, three indexes
+    // three tables, three indexes, three views
+    QCOMPARE(installer.ExecutedStatements().size(), 9);
     QCOMPARE(columnsOf(db.db(), QStringLiteral("VxDemoBuchung")).size(), 5);
     QVERIFY(columnsOf(db.db(), QStringLiteral("VxDemoKunde")).contains("VxDemoKundeStatus"));
 
@@ -373,8 +490,10 @@ void TestCDbSchema::failedUpgradeCanBeFinished()
     };
     QVERIFY_THROWS_EXCEPTION(VxError, installer.Install(demoSchema(2, failing)));
     QCOMPARE(installer.InstalledVersion(QStringLiteral("Demo")), 1);
-    if (dialect->SupportsTransactionalDdl()) // rolled back as a whole
+    if (dialect->SupportsTransactionalDdl()) { // rolled back as a whole, views included
         QVERIFY(!columnsOf(db.db(), QStringLiteral("VxDemoKunde")).contains("VxDemoKundeEmail"));
+        QCOMPARE(columnsOf(db.db(), "VxVwDemoSaldo").size(), 3);
+    }
 
     // Run again: what the failed attempt left behind on MySQL is taken as it is.
     installer.Install(demoSchema(2));
@@ -540,6 +659,152 @@ void TestCDbSchema::frameworkSeedRows()
     QVERIFY(scalar(db.db(), "SELECT COUNT(*) FROM BsObjectInfo "
                             "WHERE BsObjectInfoObjName = 'BsChangeLog'")
                 .toInt() == 1);
+}
+
+namespace {
+
+void execAll(const QSqlDatabase &db, const QStringList &statements)
+{
+    for (const QString &sql : statements) {
+        QSqlQuery q(db);
+        if (!q.exec(sql))
+            QFAIL(qPrintable(q.lastError().text() + u' ' + sql));
+    }
+}
+
+// Two customers, one of them with 1200.75 on two accounts, the other just below 1000.
+void insertDemoRows(const QSqlDatabase &db)
+{
+    execAll(db, {"INSERT INTO VxDemoKunde (VxDemoKundeId, VxDemoKundeName) VALUES (1, 'Abel')",
+                 "INSERT INTO VxDemoKunde (VxDemoKundeId, VxDemoKundeName) VALUES (2, 'Berg')",
+                 "INSERT INTO VxDemoKonto (VxDemoKontoKundeId, VxDemoKontoNr, VxDemoKontoSaldo) "
+                 "VALUES (1, 'A1', 800.25)",
+                 "INSERT INTO VxDemoKonto (VxDemoKontoKundeId, VxDemoKontoNr, VxDemoKontoSaldo) "
+                 "VALUES (1, 'A2', 400.5)",
+                 "INSERT INTO VxDemoKonto (VxDemoKontoKundeId, VxDemoKontoNr, VxDemoKontoSaldo) "
+                 "VALUES (2, 'B1', 999.99)"});
+}
+
+void insertBookings(const QSqlDatabase &db)
+{
+    execAll(db, {"INSERT INTO VxDemoBuchung VALUES (1, 1, 'A1', 10.5, '2024-03-01')",
+                 "INSERT INTO VxDemoBuchung VALUES (2, 1, 'A2', 4.5, '2024-03-31')",
+                 "INSERT INTO VxDemoBuchung VALUES (3, 1, 'A1', 7, '2024-04-01')"});
+}
+
+} // namespace
+
+// The views are created with the tables, follow a changed definition on upgrade (the view
+// reading the changed one is created again after it), and read the current rows.
+void TestCDbSchema::viewsFollowTheUpgrade()
+{
+    QFETCH(QString, dbKind);
+    VxTestDb db(dbKind);
+    auto dialect = dialectOf(db);
+    CSchemaInstaller installer(db.db(), *dialect);
+    installer.Install(demoSchema(1));
+    insertDemoRows(db.db());
+    QCOMPARE(columnsOf(db.db(), "VxVwDemoSaldo"), QStringList({"KundeId", "Name", "Betrag"}));
+    QCOMPARE(viewRows(db.db(), "SELECT Bezeichnung, Betrag FROM VxVwDemoGrossKunde"),
+             QStringList({"Abel (1)|1200.75"}));
+
+    installer.Install(demoSchema(2));
+    QCOMPARE(installer.InstalledVersion(QStringLiteral("Demo")), 2);
+    QCOMPARE(columnsOf(db.db(), "VxVwDemoSaldo"),
+             QStringList({"KundeId", "Name", "Betrag", "Status"}));
+    QCOMPARE(viewRows(db.db(), "SELECT KundeId, Status FROM VxVwDemoSaldo ORDER BY KundeId"),
+             QStringList({"1|1", "2|1"}));
+    QCOMPARE(viewRows(db.db(), "SELECT Bezeichnung FROM VxVwDemoGrossKunde"),
+             QStringList({"Abel (1)"}));
+    // The changed view and the one reading it, in this order; then the new one.
+    static const QRegularExpression createView(QStringLiteral("^CREATE .*?VIEW\\W+(\\w+)"));
+    QStringList order;
+    for (const QString &sql : installer.ExecutedStatements()) {
+        const QRegularExpressionMatch match = createView.match(sql);
+        if (match.hasMatch())
+            order << match.captured(1);
+    }
+    QCOMPARE(order, QStringList({"VxVwDemoSaldo", "VxVwDemoGrossKunde", "VxVwDemoBuchungMonat"}));
+    insertBookings(db.db());
+    QCOMPARE(viewRows(db.db(), "SELECT Monat, Summe FROM VxVwDemoBuchungMonat ORDER BY Monat"),
+             QStringList({"2024-03|15", "2024-04|7"}));
+
+    // Installing again runs nothing; the upgraded database has what a fresh one has.
+    installer.Install(demoSchema(2));
+    QVERIFY(installer.ExecutedStatements().isEmpty());
+    VxTestDb fresh(dbKind);
+    CSchemaInstaller(fresh.db(), *dialect).Install(demoSchema(2));
+    QCOMPARE(catalogue(db.db()), catalogue(fresh.db()));
+
+    // A later module reads the first one's view.
+    CDbSchema extra(QStringLiteral("DemoExtra"), 1);
+    extra.AddView(QStringLiteral("VxVwDemoAktiv"))
+        .Column("KundeId", CDbType::Integer())
+        .DependsOn({"VxVwDemoSaldo"})
+        .Select("SELECT KundeId FROM VxVwDemoSaldo WHERE Status = 1");
+    installer.Install(extra);
+    QCOMPARE(viewRows(db.db(), "SELECT KundeId FROM VxVwDemoAktiv ORDER BY KundeId"),
+             QStringList({"1", "2"}));
+    // One reading what no module installed before has is refused before anything is made.
+    CDbSchema early(QStringLiteral("DemoZuFrueh"), 1);
+    early.AddView(QStringLiteral("VxVwDemoZuFrueh"))
+        .Column("KundeId", CDbType::Integer())
+        .DependsOn({"VxVwDemoSpaeter"})
+        .Select("SELECT KundeId FROM VxVwDemoSpaeter");
+    try {
+        installer.Install(early);
+        QFAIL("no error raised");
+    } catch (const VxError &e) {
+        QVERIFY2(e.message().contains("liest „VxVwDemoSpaeter“, das weder zum Modul gehört"),
+                 qPrintable(e.message()));
+    }
+    QCOMPARE(installer.InstalledVersion(QStringLiteral("DemoZuFrueh")), 0);
+}
+
+// A view of the name that the installation finds (left by an interrupted installation, or
+// made before the module kept a version) gets the description's definition.
+void TestCDbSchema::existingViewIsReplaced()
+{
+    QFETCH(QString, dbKind);
+    VxTestDb db(dbKind);
+    auto dialect = dialectOf(db);
+    QVERIFY(QSqlQuery(db.db()).exec("CREATE VIEW VxVwDemoSaldo AS SELECT 1 AS Alt"));
+    CSchemaInstaller installer(db.db(), *dialect);
+    installer.Install(demoSchema(2));
+    QCOMPARE(columnsOf(db.db(), "VxVwDemoSaldo"),
+             QStringList({"KundeId", "Name", "Betrag", "Status"}));
+    VxTestDb fresh(dbKind);
+    CSchemaInstaller(fresh.db(), *dialect).Install(demoSchema(2));
+    QCOMPARE(catalogue(db.db()), catalogue(fresh.db()));
+}
+
+// A table object opens a view like a table: no key, the declared column types (SQLite
+// reports the computed amount without a type, MariaDB as a wider decimal), the rows.
+void TestCDbSchema::tableObjectReadsView()
+{
+    QFETCH(QString, dbKind);
+    VxTestAppDatabase app(dbKind, {demoSchema(2)});
+    insertDemoRows(app.db());
+    insertBookings(app.db());
+    auto view = CDbTable::CreateForTable(QStringLiteral("VxVwDemoSaldo"));
+    QVERIFY(view->PrimaryKeys().isEmpty());
+    view->SelectAllColumns();
+    QVERIFY(view->Stmt()->AddSort(QStringLiteral("KundeId")));
+    view->Reopen();
+    QCOMPARE(view->RecordCount(), 2);
+    QCOMPARE(view->FieldByName("KundeId").DataType(), CFieldType::Integer);
+    QCOMPARE(view->FieldByName("Name").DataType(), CFieldType::Text);
+    QCOMPARE(view->FieldByName("Betrag").DataType(), CFieldType::Bcd);
+    QCOMPARE(view->FieldByName("Status").DataType(), CFieldType::Integer);
+    QCOMPARE(Var::toMoney(view->FieldByName("Betrag").Value()), Money::fromUnits(12007500));
+    view->Next();
+    QCOMPARE(view->FieldByName("Name").Value().toString(), QStringLiteral("Berg"));
+    QCOMPARE(Var::toMoney(view->FieldByName("Betrag").Value()), Money::fromUnits(9999900));
+
+    auto months = CDbTable::CreateForTable(QStringLiteral("VxVwDemoBuchungMonat"));
+    months->Reopen();
+    QCOMPARE(months->RecordCount(), 2);
+    QCOMPARE(months->FieldByName("Summe").DataType(), CFieldType::Bcd);
 }
 
 QTEST_GUILESS_MAIN(TestCDbSchema)

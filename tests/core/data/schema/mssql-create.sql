@@ -39,3 +39,15 @@ CREATE INDEX [IX_VxDemoKunde_Name] ON [VxDemoKunde] ([VxDemoKundeName], [VxDemoK
 CREATE UNIQUE INDEX [UX_VxDemoKunde_Email] ON [VxDemoKunde] ([VxDemoKundeEmail]) WHERE [VxDemoKundeEmail] IS NOT NULL;
 
 CREATE INDEX [IX_VxDemoBuchung_Datum] ON [VxDemoBuchung] ([VxDemoBuchungDatum]);
+
+CREATE VIEW [VxVwDemoSaldo] ([KundeId], [Name], [Betrag], [Status]) AS
+SELECT k.VxDemoKundeId, k.VxDemoKundeName, COALESCE(SUM(o.VxDemoKontoSaldo), 0), k.VxDemoKundeStatus
+FROM VxDemoKunde k
+LEFT JOIN VxDemoKonto o ON o.VxDemoKontoKundeId = k.VxDemoKundeId
+GROUP BY k.VxDemoKundeId, k.VxDemoKundeName, k.VxDemoKundeStatus;
+
+CREATE VIEW [VxVwDemoGrossKunde] ([KundeId], [Bezeichnung], [Betrag]) AS
+SELECT KundeId, Name + N' (' + CAST(KundeId AS NVARCHAR(11)) + N')', Betrag FROM VxVwDemoSaldo WHERE Betrag >= 1000;
+
+CREATE VIEW [VxVwDemoBuchungMonat] ([KundeId], [Monat], [Summe]) AS
+SELECT VxDemoBuchungKundeId, CONVERT(CHAR(7), VxDemoBuchungDatum, 126), SUM(VxDemoBuchungBetrag) FROM VxDemoBuchung GROUP BY VxDemoBuchungKundeId, CONVERT(CHAR(7), VxDemoBuchungDatum, 126);

@@ -39,3 +39,15 @@ CREATE INDEX `IX_VxDemoKunde_Name` ON `VxDemoKunde` (`VxDemoKundeName`, `VxDemoK
 CREATE UNIQUE INDEX `UX_VxDemoKunde_Email` ON `VxDemoKunde` (`VxDemoKundeEmail`);
 
 CREATE INDEX `IX_VxDemoBuchung_Datum` ON `VxDemoBuchung` (`VxDemoBuchungDatum`);
+
+CREATE OR REPLACE SQL SECURITY INVOKER VIEW `VxVwDemoSaldo` (`KundeId`, `Name`, `Betrag`, `Status`) AS
+SELECT k.VxDemoKundeId, k.VxDemoKundeName, COALESCE(SUM(o.VxDemoKontoSaldo), 0), k.VxDemoKundeStatus
+FROM VxDemoKunde k
+LEFT JOIN VxDemoKonto o ON o.VxDemoKontoKundeId = k.VxDemoKundeId
+GROUP BY k.VxDemoKundeId, k.VxDemoKundeName, k.VxDemoKundeStatus;
+
+CREATE OR REPLACE SQL SECURITY INVOKER VIEW `VxVwDemoGrossKunde` (`KundeId`, `Bezeichnung`, `Betrag`) AS
+SELECT KundeId, CONCAT(Name, ' (', KundeId, ')'), Betrag FROM VxVwDemoSaldo WHERE Betrag >= 1000;
+
+CREATE OR REPLACE SQL SECURITY INVOKER VIEW `VxVwDemoBuchungMonat` (`KundeId`, `Monat`, `Summe`) AS
+SELECT VxDemoBuchungKundeId, DATE_FORMAT(VxDemoBuchungDatum, '%Y-%m'), SUM(VxDemoBuchungBetrag) FROM VxDemoBuchung GROUP BY VxDemoBuchungKundeId, DATE_FORMAT(VxDemoBuchungDatum, '%Y-%m');

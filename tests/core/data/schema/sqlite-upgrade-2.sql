@@ -15,3 +15,21 @@ ALTER TABLE "VxDemoKunde" ADD COLUMN "VxDemoKundeStatus" INTEGER NOT NULL DEFAUL
 CREATE UNIQUE INDEX "UX_VxDemoKunde_Email" ON "VxDemoKunde" ("VxDemoKundeEmail");
 
 CREATE INDEX "IX_VxDemoBuchung_Datum" ON "VxDemoBuchung" ("VxDemoBuchungDatum");
+
+DROP VIEW IF EXISTS "VxVwDemoSaldo";
+
+CREATE VIEW "VxVwDemoSaldo" ("KundeId", "Name", "Betrag", "Status") AS
+SELECT k.VxDemoKundeId, k.VxDemoKundeName, COALESCE(SUM(o.VxDemoKontoSaldo), 0), k.VxDemoKundeStatus
+FROM VxDemoKunde k
+LEFT JOIN VxDemoKonto o ON o.VxDemoKontoKundeId = k.VxDemoKundeId
+GROUP BY k.VxDemoKundeId, k.VxDemoKundeName, k.VxDemoKundeStatus;
+
+DROP VIEW IF EXISTS "VxVwDemoGrossKunde";
+
+CREATE VIEW "VxVwDemoGrossKunde" ("KundeId", "Bezeichnung", "Betrag") AS
+SELECT KundeId, Name || ' (' || KundeId || ')', Betrag FROM VxVwDemoSaldo WHERE Betrag >= 1000;
+
+DROP VIEW IF EXISTS "VxVwDemoBuchungMonat";
+
+CREATE VIEW "VxVwDemoBuchungMonat" ("KundeId", "Monat", "Summe") AS
+SELECT VxDemoBuchungKundeId, strftime('%Y-%m', VxDemoBuchungDatum), SUM(VxDemoBuchungBetrag) FROM VxDemoBuchung GROUP BY VxDemoBuchungKundeId, strftime('%Y-%m', VxDemoBuchungDatum);
