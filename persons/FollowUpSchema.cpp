@@ -47,10 +47,10 @@ CDbSchema FollowUpDbSchema()
                      .onDelete = CDbFkRule::Cascade})
         .Index(QStringLiteral("VxBenutzerWVLErl_WVLId"), {ErlWVLId, ErlDatum});
 
-    for (const auto &[id, name] : QList<std::pair<int, const char *>>{
-             {WVLArtGebTag, "Geburtstag"},
-             {WVLArtAblauf, "Ablauf Vertrag / Ausweis"},
-             {WVLArtKursgrenzen, "Kursgrenze erreicht"}})
+    for (const auto &[id, name] :
+         QList<std::pair<int, const char *>>{{WVLArtGebTag, "Geburtstag"},
+                                             {WVLArtAblauf, "Ablauf Vertrag / Ausweis"},
+                                             {WVLArtKursgrenzen, "Kursgrenze erreicht"}})
         schema.AddSeedRow(WVLArtTable, {{WVLArtId, id}, {WVLArtBez, QString::fromUtf8(name)}});
     AddObjectInfoSeedRows(schema, {{WVLArtTable, QStringLiteral("Wiedervorlageart")},
                                    {WVLTable, QStringLiteral("Wiedervorlage")},

@@ -259,18 +259,19 @@ CDbSchema PersonsDbSchema()
                  {{PrioHoch, "hoch"}, {PrioNormal, "normal"}, {PrioNiedrig, "niedrig"}});
     addNamedRows(schema, LandTable, LandId, LandBez, countries());
 
-    AddObjectInfoSeedRows(schema, {{AdrTypTable, QStringLiteral("Adressart")},
-                                   {KommTypTable, QStringLiteral("Kommunikationsart")},
-                                   {LandTable, QStringLiteral("Land")},
-                                   {PrioTable, QStringLiteral("Priorität")},
-                                   {BankTable, QStringLiteral("Bank")},
-                                   {OrdMerkmaleTable, QStringLiteral("Ordnungsmerkmal")},
-                                   {SonstTypTable, QStringLiteral("Art sonstiger Daten")},
-                                   {PersAdrTable, QStringLiteral("Adresse")},
-                                   {PersKommTable, QStringLiteral("Kommunikation")},
-                                   {PersOrdMrkmlTable, QStringLiteral("Ordnungsmerkmal der Person")},
-                                   {PersKtoTable, QStringLiteral("Konto")},
-                                   {PersSonstTable, QStringLiteral("Sonstige Daten der Person")}});
+    AddObjectInfoSeedRows(schema,
+                          {{AdrTypTable, QStringLiteral("Adressart")},
+                           {KommTypTable, QStringLiteral("Kommunikationsart")},
+                           {LandTable, QStringLiteral("Land")},
+                           {PrioTable, QStringLiteral("Priorität")},
+                           {BankTable, QStringLiteral("Bank")},
+                           {OrdMerkmaleTable, QStringLiteral("Ordnungsmerkmal")},
+                           {SonstTypTable, QStringLiteral("Art sonstiger Daten")},
+                           {PersAdrTable, QStringLiteral("Adresse")},
+                           {PersKommTable, QStringLiteral("Kommunikation")},
+                           {PersOrdMrkmlTable, QStringLiteral("Ordnungsmerkmal der Person")},
+                           {PersKtoTable, QStringLiteral("Konto")},
+                           {PersSonstTable, QStringLiteral("Sonstige Daten der Person")}});
     return schema;
 }
 

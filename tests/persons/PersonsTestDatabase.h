@@ -9,9 +9,15 @@
 #include "VxTestAppDatabase.h"
 #include "app/CAppManager.h"
 #include "persons/CurrencySchema.h"
+#include "persons/FollowUpSchema.h"
 #include "persons/MasterDataSchema.h"
 #include "persons/ParamSchema.h"
+#include "persons/PersonsSchema.h"
+#include "persons/VxBenutzerWVL.h"
 #include "persons/VxParam.h"
+#include "persons/VxPersAdr.h"
+#include "persons/VxPersKto.h"
+#include "persons/VxPersSonst.h"
 #include "persons/VxWaehrungen.h"
 #include "sql/CoreSchema.h"
 
@@ -31,7 +37,8 @@ private:
 
 inline QList<CDbSchema> personsSchemas()
 {
-    return {CoreDbSchema(), ParamDbSchema(), CurrencyDbSchema(), MasterDataDbSchema()};
+    return {CoreDbSchema(),       ParamDbSchema(),   CurrencyDbSchema(),
+            MasterDataDbSchema(), PersonsDbSchema(), FollowUpDbSchema()};
 }
 
 class PersonsTestDatabase : public VxTestAppDatabase
@@ -42,6 +49,10 @@ public:
     {
         RegisterParamTableClasses();
         RegisterCurrencyTableClasses();
+        RegisterPersAdrTableClasses();
+        RegisterPersKtoTableClasses();
+        RegisterPersSonstTableClasses();
+        RegisterFollowUpTableClasses();
         setUser(userId);
     }
 
