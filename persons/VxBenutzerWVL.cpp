@@ -8,8 +8,8 @@
 #include "table/CNumberCounter.h"
 
 #include <QHash>
-#include <QSet>
 #include <QScopeGuard>
+#include <QSet>
 
 #include <algorithm>
 
@@ -118,12 +118,12 @@ QList<QDate> VxBenutzerWVL::OccurrencesOf(const VxWVLSchedule &schedule, const Q
     const QDate lower = from.isValid() ? from : start;
     QDate upper = to;
     if (!upper.isValid()) {
-        upper = schedule.end.isValid()
-                    ? schedule.end
-                    : std::max(Clock::Today().addYears(1), lower.addYears(1));
+        upper = schedule.end.isValid() ? schedule.end
+                                       : std::max(Clock::Today().addYears(1), lower.addYears(1));
     }
     // An interval of no months (or fewer) would never reach the next date: it happens once.
-    const bool once = schedule.intervalId == IntervalOnce || (schedule.months && *schedule.months < 1);
+    const bool once =
+        schedule.intervalId == IntervalOnce || (schedule.months && *schedule.months < 1);
     if (once) {
         if (lower <= start && start < upper)
             dates << start;
@@ -299,7 +299,8 @@ void VxBenutzerWVL::BuildOccurrenceLists(const QDate &from, const QDate &to)
         CStmtParams followUpParams = followUps->GetParams();
         stmt.AddAttribute(QStringLiteral("Stmt_VxBenutzerWVL"), true)
             ->AddItem(StmtItemKind::SubStmt, QString(), std::move(followUps));
-        stmt.AddCondition(QString(), QStringLiteral("EXISTS"), QStringLiteral("Stmt_VxBenutzerWVL"));
+        stmt.AddCondition(QString(), QStringLiteral("EXISTS"),
+                          QStringLiteral("Stmt_VxBenutzerWVL"));
         // Occurrences outside the window are not listed: their done dates are not needed.
         if (from.isValid()) {
             stmt.SetLiteral(ValDatumVon, from);
@@ -339,13 +340,12 @@ void VxBenutzerWVL::BuildOccurrenceLists(const QDate &from, const QDate &to)
         if (dates.isEmpty())
             continue;
         const qint64 id = Var::toInt64(RecordValue(row, idField));
-        const QVariantList followUp{
-            id,
-            QVariant(),
-            RecordValue(row, subjectField).toString().left(ListSubjectSize),
-            RecordValue(row, personField),
-            RecordValue(row, userField),
-            RecordValue(row, prioField)};
+        const QVariantList followUp{id,
+                                    QVariant(),
+                                    RecordValue(row, subjectField).toString().left(ListSubjectSize),
+                                    RecordValue(row, personField),
+                                    RecordValue(row, userField),
+                                    RecordValue(row, prioField)};
         for (const QDate &date : dates)
             appendOccurrence(done.contains(doneKey(id, date)) ? *doneList : *openList, followUp,
                              date);
@@ -513,8 +513,8 @@ bool VxBenutzerWVL::IsScheduleChanged() const
 
 bool VxBenutzerWVL::IsListDataChanged() const
 {
-    return changedSinceEdit({WVLDatumVon, WVLDatumBis, WVLIntervallId, WVLPersId, WVLUserId,
-                             WVLPrioId, WVLBetreff});
+    return changedSinceEdit(
+        {WVLDatumVon, WVLDatumBis, WVLIntervallId, WVLPersId, WVLUserId, WVLPrioId, WVLBetreff});
 }
 
 void VxBenutzerWVL::AfterInsertHook()

@@ -23,8 +23,8 @@ std::optional<int> defaultKind(const QString &parameter)
 // loaded in the table and carries the flag loses it. Rows of other persons in the same table
 // keep theirs: a table loaded for several persons (a list, an import) must not take the
 // standard row of one person away because another person got a new one.
-void clearOtherStandardRows(CDbTable &table, const QString &keyColumn,
-                            const QString &personColumn, const QString &standardColumn)
+void clearOtherStandardRows(CDbTable &table, const QString &keyColumn, const QString &personColumn,
+                            const QString &standardColumn)
 {
     if (FieldInt(table, standardColumn) == 0)
         return;
@@ -329,11 +329,10 @@ void VxPersOrdMrkml::RefreshAvailable()
             AddMasterConditions(*copy);
             SetMasterParams(copy->GetParams());
         }
-        copy->LinkTable(&stmt, TableAlias(), catalogue.TableAlias(), PersOrdMrkmlOMId,
-                        OrdMrkmlId);
+        copy->LinkTable(&stmt, TableAlias(), catalogue.TableAlias(), PersOrdMrkmlOMId, OrdMrkmlId);
         const CStmtParams values = copy->GetParams();
-        stmt.AddAttribute(assigned, true)->AddItem(StmtItemKind::SubStmt, QString(),
-                                                   std::move(copy));
+        stmt.AddAttribute(assigned, true)
+            ->AddItem(StmtItemKind::SubStmt, QString(), std::move(copy));
         stmt.AddCondition(QString(), QStringLiteral("NOT EXISTS"), assigned);
         stmt.GetParams().AssignValues(values);
     } else {

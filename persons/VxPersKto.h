@@ -7,11 +7,11 @@
 // The account types of VxPersKtoTypId.
 namespace VxPersKtoTyp {
 enum : int {
-    Konto = 1,       // ordinary bank account of the person (person form)
-    Depot = 2,       // securities depot
-    Bankanlage = 3,  // bank deposit account
-    Kredit = 4,      // loan account
-    Bausparen = 5,   // building-society account
+    Konto = 1,      // ordinary bank account of the person (person form)
+    Depot = 2,      // securities depot
+    Bankanlage = 3, // bank deposit account
+    Kredit = 4,     // loan account
+    Bausparen = 5,  // building-society account
 };
 }
 

@@ -117,8 +117,7 @@ void VxPersSonst::LoadValues()
     for (int i = 0; i < values.FieldCount(); ++i) {
         CField *field = values.Field(i);
         QString text;
-        document.GetNodeText(QDomNode(), FieldElement, text,
-                             {{IdAttribute, field->FieldName()}});
+        document.GetNodeText(QDomNode(), FieldElement, text, {{IdAttribute, field->FieldName()}});
         field->SetValue(text);
     }
     values.Post();
@@ -136,8 +135,7 @@ QString VxPersSonst::GetValuesXml()
         if (field->FieldKind() != CFieldKind::Data)
             continue;
         QDomNode node;
-        document.AddNode(QDomNode(), path, node, {{IdAttribute, field->FieldName()}},
-                         FieldElement);
+        document.AddNode(QDomNode(), path, node, {{IdAttribute, field->FieldName()}}, FieldElement);
         const QString text = field->AsString();
         if (!text.isEmpty())
             node.appendChild(document.Document().createTextNode(text));

@@ -44,8 +44,10 @@ inline QList<CDbSchema> personsSchemas()
 class PersonsTestDatabase : public VxTestAppDatabase
 {
 public:
-    explicit PersonsTestDatabase(const QString &kind, int userId = 7)
-        : VxTestAppDatabase(kind, personsSchemas())
+    // Schemas of the test's own tables come after the module's.
+    explicit PersonsTestDatabase(const QString &kind, int userId = 7,
+                                 const QList<CDbSchema> &testSchemas = {})
+        : VxTestAppDatabase(kind, personsSchemas() + testSchemas)
     {
         RegisterParamTableClasses();
         RegisterCurrencyTableClasses();
