@@ -1,15 +1,19 @@
 #include "persons/VxBenutzerWVL.h"
 
+#include "CSqlConnection.h"
 #include "Clock.h"
 #include "FormatSettings.h"
+#include "VxError.h"
 #include "persons/MasterDataSchema.h"
 #include "sql/CStmt.h"
+#include "support/AppFolders.h"
 #include "support/TextUtils.h"
 #include "table/CNumberCounter.h"
 
 #include <QHash>
 #include <QScopeGuard>
 #include <QSet>
+#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -70,13 +74,19 @@ private:
     QList<CClientDataSet *> m_dataSets;
 };
 
-// The row of an occurrence list: key, date, subject (cut to the list's width), person, user
-// and priority of the follow-up.
-void appendOccurrence(CDbTable &list, const QVariantList &followUp, const QDate &date)
+// The row of an occurrence list, without its date: key, subject (cut to the list's width),
+// person, user and priority of the follow-up, as the list's fields hold them.
+QVariantList occurrenceRow(qint64 id, const Variant &subject, const Variant &person,
+                           const Variant &user, const Variant &prio)
 {
-    QVariantList row = followUp;
-    row[1] = date;
-    list.AppendRawRow(row);
+    return {id,
+            QVariant(),
+            Var::isNullOrEmpty(subject)
+                ? Var::null()
+                : Variant(subject.toString().left(VxBenutzerWVL::ListSubjectSize)),
+            person,
+            user,
+            prio};
 }
 
 } // namespace
@@ -242,16 +252,15 @@ void VxBenutzerWVL::AddOccurrences(const QDate &from, const QDate &to)
         }
     }
 
-    const QVariantList followUp{id,
-                                QVariant(),
-                                FieldByName(WVLBetreff).AsString().left(ListSubjectSize),
-                                FieldByName(WVLPersId).Value(),
-                                FieldByName(WVLUserId).Value(),
-                                FieldByName(WVLPrioId).Value()};
+    QVariantList row =
+        occurrenceRow(id, FieldByName(WVLBetreff).Value(), FieldByName(WVLPersId).Value(),
+                      FieldByName(WVLUserId).Value(), FieldByName(WVLPrioId).Value());
     CDbTable *openList = GetOpenList();
     CDbTable *doneList = GetDoneList();
-    for (const QDate &date : dates)
-        appendOccurrence(done.contains(doneKey(id, date)) ? *doneList : *openList, followUp, date);
+    for (const QDate &date : dates) {
+        row[1] = date;
+        (done.contains(doneKey(id, date)) ? doneList : openList)->AppendRawRow(row);
+    }
 }
 
 void VxBenutzerWVL::BuildOccurrenceLists(const QDate &from, const QDate &to)
@@ -279,46 +288,7 @@ void VxBenutzerWVL::BuildOccurrenceLists(const QDate &from, const QDate &to)
                           int(Var::toInt64(intervals->RecordValue(row, monthsField))));
     }
 
-    // The done dates of the loaded follow-ups in the window, read once: the follow-ups are
-    // those of this table's statement, as it was opened.
-    QSet<qint64> done;
-    {
-        auto doneDates = CDbTable::CreateForTable(ErlTable, false, false);
-        CStmt &stmt = *doneDates->Stmt();
-        const QString alias = doneDates->TableAlias();
-        for (const QString &column : {ErlWVLId, ErlDatum})
-            stmt.AddAttribute(column)->AddItem(StmtItemKind::Column, alias, column);
-        std::unique_ptr<CStmt> followUps = Stmt()->Copy();
-        followUps->ClearSort();
-        followUps->GetParams().AssignValues(Stmt()->GetParams());
-        if (MasterRelation() && !NoMasterConditions()) {
-            AddMasterConditions(*followUps);
-            SetMasterParams(followUps->GetParams());
-        }
-        followUps->LinkTable(&stmt, TableAlias(), alias, WVLId, ErlWVLId);
-        CStmtParams followUpParams = followUps->GetParams();
-        stmt.AddAttribute(QStringLiteral("Stmt_VxBenutzerWVL"), true)
-            ->AddItem(StmtItemKind::SubStmt, QString(), std::move(followUps));
-        stmt.AddCondition(QString(), QStringLiteral("EXISTS"),
-                          QStringLiteral("Stmt_VxBenutzerWVL"));
-        // Occurrences outside the window are not listed: their done dates are not needed.
-        if (from.isValid()) {
-            stmt.SetLiteral(ValDatumVon, from);
-            stmt.AddCondition(ErlDatum, QStringLiteral(">="), ValDatumVon);
-        }
-        if (to.isValid()) {
-            stmt.SetLiteral(ValDatumBis, to);
-            stmt.AddCondition(ErlDatum, QStringLiteral("<"), ValDatumBis);
-        }
-        stmt.GetParams().AssignValues(followUpParams);
-        doneDates->Reopen();
-        const int wvlField = doneDates->FieldIndex(ErlWVLId);
-        const int datumField = doneDates->FieldIndex(ErlDatum);
-        done.reserve(doneDates->RecordCount());
-        for (int row = 0; row < doneDates->RecordCount(); ++row)
-            done.insert(doneKey(Var::toInt64(doneDates->RecordValue(row, wvlField)),
-                                dateOf(doneDates->RecordValue(row, datumField))));
-    }
+    const QSet<qint64> done = loadedDoneDates(from, to);
 
     const int idField = FieldIndex(WVLId);
     const int startField = FieldIndex(WVLDatumVon);
@@ -328,6 +298,12 @@ void VxBenutzerWVL::BuildOccurrenceLists(const QDate &from, const QDate &to)
     const int personField = FieldIndex(WVLPersId);
     const int userField = FieldIndex(WVLUserId);
     const int prioField = FieldIndex(WVLPrioId);
+    // Filled at once rather than row by row: the lists of a whole office run to hundreds of
+    // thousands of rows. Values as the lists' fields hold them (qint64, QDate, QString, Null).
+    CDataSetRows openRows;
+    CDataSetRows doneRows;
+    openRows.fieldNames = doneRows.fieldNames = {ListWVLId,    ListDatum,  ListBetreff,
+                                                 ListPersonId, ListUserId, ListPrioId};
     for (int row = 0; row < RecordCount(); ++row) {
         VxWVLSchedule schedule;
         schedule.start = dateOf(RecordValue(row, startField));
@@ -340,18 +316,72 @@ void VxBenutzerWVL::BuildOccurrenceLists(const QDate &from, const QDate &to)
         if (dates.isEmpty())
             continue;
         const qint64 id = Var::toInt64(RecordValue(row, idField));
-        const QVariantList followUp{id,
-                                    QVariant(),
-                                    RecordValue(row, subjectField).toString().left(ListSubjectSize),
-                                    RecordValue(row, personField),
-                                    RecordValue(row, userField),
-                                    RecordValue(row, prioField)};
-        for (const QDate &date : dates)
-            appendOccurrence(done.contains(doneKey(id, date)) ? *doneList : *openList, followUp,
-                             date);
+        QVariantList values =
+            occurrenceRow(id, RecordValue(row, subjectField), RecordValue(row, personField),
+                          RecordValue(row, userField), RecordValue(row, prioField));
+        for (const QDate &date : dates) {
+            values[1] = date;
+            (done.contains(doneKey(id, date)) ? doneRows : openRows).rows.push_back(values);
+        }
     }
+    openList->RestoreRows(openRows);
+    doneList->RestoreRows(doneRows);
     openList->First();
     doneList->First();
+}
+
+QSet<qint64> VxBenutzerWVL::loadedDoneDates(const QDate &from, const QDate &to)
+{
+    // The done dates of the follow-ups this table's statement selects, as it was opened: one
+    // SELECT with EXISTS over a copy of it, read straight from the query.
+    CStmt stmt(StmtKind::Select);
+    const QString alias = ErlTable;
+    stmt.SetTable(ErlTable, alias);
+    for (const QString &column : {ErlWVLId, ErlDatum})
+        stmt.AddAttribute(column)->AddItem(StmtItemKind::Column, alias, column);
+    std::unique_ptr<CStmt> followUps = Stmt()->Copy();
+    followUps->ClearSort();
+    followUps->GetParams().AssignValues(Stmt()->GetParams());
+    if (MasterRelation() && !NoMasterConditions()) {
+        AddMasterConditions(*followUps);
+        SetMasterParams(followUps->GetParams());
+    }
+    followUps->LinkTable(&stmt, TableAlias(), alias, WVLId, ErlWVLId);
+    const CStmtParams followUpParams = followUps->GetParams();
+    stmt.AddAttribute(QStringLiteral("Stmt_VxBenutzerWVL"), true)
+        ->AddItem(StmtItemKind::SubStmt, QString(), std::move(followUps));
+    stmt.AddCondition(QString(), QStringLiteral("EXISTS"), QStringLiteral("Stmt_VxBenutzerWVL"));
+    // Occurrences outside the window are not listed: their done dates are not needed.
+    if (from.isValid()) {
+        stmt.SetLiteral(ValDatumVon, from);
+        stmt.AddCondition(ErlDatum, QStringLiteral(">="), ValDatumVon);
+    }
+    if (to.isValid()) {
+        stmt.SetLiteral(ValDatumBis, to);
+        stmt.AddCondition(ErlDatum, QStringLiteral("<"), ValDatumBis);
+    }
+    stmt.GetParams().AssignValues(followUpParams);
+
+    CSqlConnection *connection = Connection();
+    if (!connection || !connection->IsConnected())
+        throw VxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
+    if (TraceLevel() >= 1)
+        WriteTrace(stmt.GetSelectSQL());
+    QSqlQuery query(connection->Database());
+    query.setForwardOnly(true);
+    try {
+        CStmt::ExecBound(query, stmt.GetBoundSql());
+    } catch (const VxError &error) {
+        WriteTrace(error.message() + QStringLiteral("\r\n") + stmt.GetSelectSQL());
+        throw;
+    }
+    QSet<qint64> done;
+    while (query.next()) {
+        const QVariant date = FieldTypes::convert(query.value(1), CFieldType::Date, ErlDatum);
+        done.insert(doneKey(query.value(0).toLongLong(), dateOf(date)));
+    }
+    query.finish();
+    return done;
 }
 
 void VxBenutzerWVL::RemoveOccurrences()

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
 #include <memory>
@@ -101,6 +102,7 @@ private:
     class BuildingScope;
 
     QDate doneDateBound(bool last);
+    QSet<qint64> loadedDoneDates(const QDate &from, const QDate &to);
     void followCurrentRow(CDbTable *detail);
     bool changedSinceEdit(const QStringList &columns) const;
 
