@@ -62,8 +62,7 @@ void fill(QSqlDatabase db, int followUps)
                         .arg(birthday.addYears(1).toString(Qt::ISODate));
         }
         check(q.exec(QStringLiteral("INSERT INTO VxBenutzerWVL VALUES ") + rows.join(u',')), q);
-        check(q.exec(QStringLiteral("INSERT INTO VxBenutzerWVLErl VALUES ") + done.join(u',')),
-              q);
+        check(q.exec(QStringLiteral("INSERT INTO VxBenutzerWVLErl VALUES ") + done.join(u',')), q);
     }
     db.commit();
 }

@@ -495,10 +495,15 @@ void VxBenutzerWVL::PurgeDoneDates()
     const QList<QDate> occurrences = OccurrenceDates(first, last.addDays(1));
 
     CDbTable *doneDates = GetDoneDates();
-    // Done dates written in this follow-up's transaction are removed in it as well.
+    // The first and last done date come from the database: so do the rows walked, unless the
+    // done dates hold work of a transaction that the database does not know yet.
+    if (!doneDates->InTransaction() && !doneDates->IsEditing())
+        doneDates->Reopen();
+    else
+        followCurrentRow(doneDates);
+    // Done dates of a follow-up posted in a transaction are removed in it as well.
     if (InTransaction())
         AddToTransaction(doneDates);
-    followCurrentRow(doneDates);
     if (!doneDates->Active())
         return;
     const qint64 id = FieldByName(WVLId).AsInteger();

@@ -419,6 +419,17 @@ void TestVxBenutzerWVL::doneDatesAfterEdits()
     QCOMPARE(doneDateCount(id), 1);
     QCOMPARE(m_table->GetLastDoneDate(), d("2024-01-20"));
 
+    // Inside a transaction the done dates go with the follow-up's commit.
+    addDoneDate(id, d("2024-03-20"));
+    m_table->StartTransaction();
+    m_table->Edit();
+    m_table->FieldByName(WVLIntervallId).SetValue(2);
+    m_table->FieldByName(WVLDatumVon).SetValue(d("2024-01-21"));
+    m_table->Post();
+    QCOMPARE(doneDateCount(id), 2);
+    m_table->CommitTransaction();
+    QCOMPARE(doneDateCount(id), 0);
+
     // A change between Null and a value counts; two Nulls are equal.
     m_table->Edit();
     QVERIFY(!m_table->IsScheduleChanged());

@@ -62,8 +62,8 @@ void TestVxPersAdr::addTableRows()
 {
     QTest::addColumn<QString>("dbKind");
     QTest::addColumn<StandardTable>("columns");
-    const StandardTable addresses{PersAdrTable,  PersAdrTable, PersAdrId,           PersAdrPersId,
-                                  PersAdrTypId,  PersAdrStd,   "PrmStdAdrTyp"};
+    const StandardTable addresses{PersAdrTable, PersAdrTable, PersAdrId,     PersAdrPersId,
+                                  PersAdrTypId, PersAdrStd,   "PrmStdAdrTyp"};
     const StandardTable communication{PersKommTable, PersKommTable, PersKommId,     PersKommPersId,
                                       PersKommTypId, PersKommStd,   "PrmStdKommTyp"};
     for (const QString &kind : VxTestDatabases::availableKinds()) {
@@ -129,8 +129,7 @@ void TestVxPersAdr::standardRows()
     QCOMPARE(standardOf(second), 0);
     QCOMPARE(standardOf(otherPerson), 1);
     QVERIFY(!table->IsAllowed(DbTableAction::Navigate));
-    QCOMPARE(m_db
-                 ->value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = 1")
+    QCOMPARE(m_db->value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = 1")
                              .arg(columns.table, columns.standard))
                  .toInt(),
              2);
@@ -207,9 +206,9 @@ void TestVxPersAdr::availableCharacteristics()
     assigned->SetPersonId(1);
     assigned->SetCharacteristicId(3);
     assigned->Post();
-    QCOMPARE(m_db->value("SELECT COUNT(*) FROM VxPersOrdMrkml WHERE VxPersOrdMrkmlPersId = 1")
-                 .toInt(),
-             1);
+    QCOMPARE(
+        m_db->value("SELECT COUNT(*) FROM VxPersOrdMrkml WHERE VxPersOrdMrkmlPersId = 1").toInt(),
+        1);
     QCOMPARE(availableIds(), QList<int>({1}));
     assigned->CommitTransaction();
     assigned->Reopen();

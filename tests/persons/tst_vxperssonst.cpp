@@ -59,7 +59,8 @@ void TestVxPersSonst::appendEntry(int typeId)
 
 QString TestVxPersSonst::storedXml(int entryId) const
 {
-    return m_db->value("SELECT VxPersSonstDaten FROM VxPersSonst WHERE VxPersSonstId = ?", {entryId})
+    return m_db
+        ->value("SELECT VxPersSonstDaten FROM VxPersSonst WHERE VxPersSonstId = ?", {entryId})
         .toString();
 }
 
@@ -72,8 +73,8 @@ void TestVxPersSonst::columnNames_data()
     QTest::newRow("only semicolons") << ";;" << QStringList();
     QTest::newRow("trailing semicolon") << "A;B;" << QStringList({"A", "B"});
     QTest::newRow("leading semicolon") << ";A" << QStringList({"A"});
-    QTest::newRow("quoted semicolon") << "\"Baujahr; Monat\";Farbe"
-                                      << QStringList({"Baujahr; Monat", "Farbe"});
+    QTest::newRow("quoted semicolon")
+        << "\"Baujahr; Monat\";Farbe" << QStringList({"Baujahr; Monat", "Farbe"});
     QTest::newRow("quotes inside a name") << "Wert \"A;B\" neu" << QStringList({"Wert A;B neu"});
     QTest::newRow("empty quotes") << "\"\";X" << QStringList({"X"});
     QTest::newRow("blanks are a name") << " ;X" << QStringList({" ", "X"});
@@ -166,7 +167,8 @@ void TestVxPersSonst::storedDocuments()
     const QString xml = storedXml(1);
     QVERIFY(!xml.contains(QStringLiteral("Alt")));
     QVERIFY(xml.contains(QStringLiteral("<FIELD ID=\"Marke\">Erste</FIELD>")));
-    QVERIFY(xml.indexOf(QStringLiteral("\"Marke\"")) < xml.indexOf(QStringLiteral("\"Kennzeichen\"")));
+    QVERIFY(xml.indexOf(QStringLiteral("\"Marke\"")) <
+            xml.indexOf(QStringLiteral("\"Kennzeichen\"")));
     QVERIFY(xml.contains(QStringLiteral("<FIELD ID=\"Baujahr; Monat\"/>")));
 
     // Text that is no XML shows no values and stays as it was when the entry is posted.
