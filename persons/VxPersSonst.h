@@ -35,7 +35,8 @@ private:
 //
 // For editing, the current entry's values stand in the value table: an in-memory table with
 // one text column of 64 characters per column of the type and at most one row. Posting an
-// entry writes the value table's row back as XML.
+// entry writes the value table's row back as XML; a stored text that is no XML shows no values
+// and is kept as it is.
 class VxPersSonst : public CDbTable
 {
 public:

@@ -100,7 +100,7 @@ void TestVxPersSonst::roundTrip()
     QCOMPARE(values->Field(2)->FieldName(), QStringLiteral("Baujahr; Monat"));
     QCOMPARE(values->Field(0)->Size(), VxPersSonst::ValueSize);
     QVERIFY(values->IsEmpty());
-    const QString brand = QStringLiteral("<Łada> & \"Söhne\" 'GmbH' €");
+    const QString brand = QStringLiteral("<Łada> & \"Söhne\" 'GmbH' € ł");
     values->Append();
     values->FieldByName(QStringLiteral("Marke")).SetValue(brand);
     values->FieldByName(QStringLiteral("Kennzeichen")).SetValue(QStringLiteral("M-XY 123"));
