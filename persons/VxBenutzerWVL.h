@@ -1,6 +1,7 @@
 #pragma once
 
 #include "persons/FollowUpSchema.h"
+#include "persons/MasterDataSchema.h"
 #include "table/CDbTable.h"
 
 #include <QDate>
@@ -32,7 +33,7 @@ class VxBenutzerWVL : public CDbTable
 {
 public:
     // The interval of a follow-up that happens once.
-    static constexpr int IntervalOnce = 1;
+    static constexpr int IntervalOnce = MasterDataSchema::IntervallEinmalig;
     // Width of the subject in the occurrence lists.
     static constexpr int ListSubjectSize = 100;
 
