@@ -1,9 +1,15 @@
 #include "persons/PersonsModule.h"
 
 #include "persons/CurrencySchema.h"
+#include "persons/FollowUpSchema.h"
 #include "persons/MasterDataSchema.h"
 #include "persons/ParamSchema.h"
+#include "persons/PersonsSchema.h"
+#include "persons/VxBenutzerWVL.h"
 #include "persons/VxParam.h"
+#include "persons/VxPersAdr.h"
+#include "persons/VxPersKto.h"
+#include "persons/VxPersSonst.h"
 #include "persons/VxWaehrungen.h"
 
 void RegisterPersonsData()
@@ -11,6 +17,12 @@ void RegisterPersonsData()
     RegisterParamDbSchema();
     RegisterCurrencyDbSchema();
     RegisterMasterDataDbSchema();
+    RegisterPersonsDbSchema();
+    RegisterFollowUpDbSchema();
     RegisterParamTableClasses();
     RegisterCurrencyTableClasses();
+    RegisterPersAdrTableClasses();
+    RegisterPersKtoTableClasses();
+    RegisterPersSonstTableClasses();
+    RegisterFollowUpTableClasses();
 }

@@ -4,6 +4,7 @@
 #include "VxError.h"
 #include "app/CAppManager.h"
 #include "persons/CurrencySchema.h"
+#include "persons/VxFieldAccess.h"
 #include "persons/VxParam.h"
 #include "persons/VxPreparedRead.h"
 #include "sql/CStmt.h"
@@ -99,12 +100,6 @@ Variant currencyIdByCode(const QString &code)
     return id;
 }
 
-int intOf(const CDbTable &table, const QString &column)
-{
-    const CField *field = table.FindField(column);
-    return field && !field->IsNull() ? int(field->AsInteger()) : 0;
-}
-
 // A plain currency table standing on the euro row, or empty when there is none.
 std::unique_ptr<VxWhrg> openEuro()
 {
@@ -132,19 +127,18 @@ VxWhrg::VxWhrg(QObject *parent) : CDbTable(parent)
 
 int VxWhrg::GetId() const
 {
-    return intOf(*this, WhrgId);
+    return FieldInt(*this, WhrgId);
 }
 
 int VxWhrg::GetUnits() const
 {
-    const int units = intOf(*this, WhrgAnzEinheiten);
+    const int units = FieldInt(*this, WhrgAnzEinheiten);
     return units > 0 ? units : 1;
 }
 
 QString VxWhrg::GetCode() const
 {
-    const CField *field = FindField(WhrgKuerzel);
-    return field ? field->AsString() : QString();
+    return FieldText(*this, WhrgKuerzel);
 }
 
 void VxWhrg::SetId(int id)

@@ -9,9 +9,15 @@
 #include "VxTestAppDatabase.h"
 #include "app/CAppManager.h"
 #include "persons/CurrencySchema.h"
+#include "persons/FollowUpSchema.h"
 #include "persons/MasterDataSchema.h"
 #include "persons/ParamSchema.h"
+#include "persons/PersonsSchema.h"
+#include "persons/VxBenutzerWVL.h"
 #include "persons/VxParam.h"
+#include "persons/VxPersAdr.h"
+#include "persons/VxPersKto.h"
+#include "persons/VxPersSonst.h"
 #include "persons/VxWaehrungen.h"
 #include "sql/CoreSchema.h"
 
@@ -31,17 +37,24 @@ private:
 
 inline QList<CDbSchema> personsSchemas()
 {
-    return {CoreDbSchema(), ParamDbSchema(), CurrencyDbSchema(), MasterDataDbSchema()};
+    return {CoreDbSchema(),       ParamDbSchema(),   CurrencyDbSchema(),
+            MasterDataDbSchema(), PersonsDbSchema(), FollowUpDbSchema()};
 }
 
 class PersonsTestDatabase : public VxTestAppDatabase
 {
 public:
-    explicit PersonsTestDatabase(const QString &kind, int userId = 7)
-        : VxTestAppDatabase(kind, personsSchemas())
+    // Schemas of the test's own tables come after the module's.
+    explicit PersonsTestDatabase(const QString &kind, int userId = 7,
+                                 const QList<CDbSchema> &testSchemas = {})
+        : VxTestAppDatabase(kind, personsSchemas() + testSchemas)
     {
         RegisterParamTableClasses();
         RegisterCurrencyTableClasses();
+        RegisterPersAdrTableClasses();
+        RegisterPersKtoTableClasses();
+        RegisterPersSonstTableClasses();
+        RegisterFollowUpTableClasses();
         setUser(userId);
     }
 

@@ -47,7 +47,8 @@ void TestPersonsSeeds::golden()
     QFETCH(QString, file);
     auto dialect = CreateDriverInfo(nullptr, driver);
     QStringList statements;
-    for (const CDbSchema &schema : {ParamDbSchema(), CurrencyDbSchema(), MasterDataDbSchema()})
+    for (const CDbSchema &schema : {ParamDbSchema(), CurrencyDbSchema(), MasterDataDbSchema(),
+                                    PersonsDbSchema(), FollowUpDbSchema()})
         statements << schema.CreateStatements(*dialect);
     const QString actual = statements.join(QStringLiteral(";\n\n")) + QStringLiteral(";\n");
     const QString path = QFINDTESTDATA(QStringLiteral("data/schema/") + file);
@@ -188,6 +189,36 @@ void TestPersonsSeeds::freshDatabaseHoldsTheRows()
              3);
     QCOMPARE(count("SELECT COUNT(*) FROM BsObjectInfo WHERE BsObjectInfoObjName IN "
                    "('VxParam', 'VxWhrg', 'VxWhrgKurs', 'VxFremdschluessel')"),
+             4);
+
+    // The kinds the parameters name by id, and the rows later modules expect by name.
+    const auto text = [&](const QString &sql) { return db->value(sql).toString(); };
+    QCOMPARE(text(QStringLiteral("SELECT VxAdrTypBez FROM VxAdrTyp WHERE VxAdrTypId = %1")
+                      .arg(AdrTypPrivat)),
+             QStringLiteral("privat"));
+    QCOMPARE(text("SELECT VxAdrTypBez FROM VxAdrTyp WHERE VxAdrTypId = 2"),
+             QStringLiteral("geschäftlich"));
+    QCOMPARE(text(QStringLiteral("SELECT VxKommTypBez FROM VxKommTyp WHERE VxKommTypId = %1")
+                      .arg(KommTypPrivat)),
+             QStringLiteral("privat"));
+    QCOMPARE(text("SELECT VxKommTypBez FROM VxKommTyp WHERE VxKommTypId = 2"),
+             QStringLiteral("geschäftlich"));
+    QCOMPARE(GetParamValue("PrmStdAdrTyp", 7), Variant(QString::number(AdrTypPrivat)));
+    QCOMPARE(GetParamValue("PrmStdKommTyp", 7), Variant(QString::number(KommTypPrivat)));
+    QCOMPARE(count("SELECT COUNT(*) FROM VxWVLArt WHERE VxWVLArtId IN (1, 5, 7)"), 3);
+    QCOMPARE(text("SELECT VxWVLArtBez FROM VxWVLArt WHERE VxWVLArtId = 1"),
+             QStringLiteral("Geburtstag"));
+    QCOMPARE(count("SELECT COUNT(*) FROM VxPersPrio"), 3);
+    QCOMPARE(text("SELECT VxLandBez FROM VxLand WHERE VxLandId = 1"),
+             QStringLiteral("Deutschland"));
+    QCOMPARE(count("SELECT COUNT(*) FROM VxLand WHERE VxLandBez IN ('Österreich', 'Schweiz', "
+                   "'Frankreich', 'Vereinigte Staaten', 'Türkei', 'Polen')"),
+             6);
+    QCOMPARE(count("SELECT COUNT(*) FROM (SELECT VxLandBez FROM VxLand GROUP BY VxLandBez "
+                   "HAVING COUNT(*) > 1) d"),
+             0);
+    QCOMPARE(count("SELECT COUNT(*) FROM BsObjectInfo WHERE BsObjectInfoObjName IN "
+                   "('VxPersAdr', 'VxPersKto', 'VxBenutzerWVL', 'VxBenutzerWVLErl')"),
              4);
 }
 

@@ -1,0 +1,605 @@
+#include "persons/VxBenutzerWVL.h"
+
+#include "CSqlConnection.h"
+#include "Clock.h"
+#include "FormatSettings.h"
+#include "VxError.h"
+#include "persons/MasterDataSchema.h"
+#include "sql/CStmt.h"
+#include "support/AppFolders.h"
+#include "support/TextUtils.h"
+#include "table/CNumberCounter.h"
+
+#include <QHash>
+#include <QScopeGuard>
+#include <QSet>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+using namespace FollowUpSchema;
+
+namespace {
+
+const QString ListWVLId = QStringLiteral("WVLId");
+const QString ListDatum = QStringLiteral("Datum");
+const QString ListBetreff = QStringLiteral("Betreff");
+const QString ListPersonId = QStringLiteral("PersonId");
+const QString ListUserId = QStringLiteral("UserId");
+const QString ListPrioId = QStringLiteral("PrioId");
+
+const QString ValDatumVon = QStringLiteral("Val_DatumVon");
+const QString ValDatumBis = QStringLiteral("Val_DatumBis");
+const QString ValIntervallEinmalig = QStringLiteral("Val_IntervallEinmalig");
+
+// A done date of a follow-up as one number: the follow-up's key and the day.
+qint64 doneKey(qint64 followUpId, const QDate &date)
+{
+    return (followUpId << 32) | (date.toJulianDay() & 0xFFFFFFFF);
+}
+
+bool valueChanged(const Variant &before, const Variant &now)
+{
+    const bool beforeNull = Var::isNullOrEmpty(before);
+    const bool nowNull = Var::isNullOrEmpty(now);
+    if (beforeNull || nowNull)
+        return beforeNull != nowNull;
+    return !Var::equals(before, now);
+}
+
+QDate dateOf(const Variant &value)
+{
+    return Var::isNullOrEmpty(value) ? QDate() : value.toDate();
+}
+
+// Controls of the tables stay disabled while the guard lives.
+class ControlsSuspended
+{
+public:
+    explicit ControlsSuspended(std::initializer_list<CClientDataSet *> dataSets)
+        : m_dataSets(dataSets)
+    {
+        for (CClientDataSet *dataSet : m_dataSets)
+            dataSet->DisableControls();
+    }
+    ~ControlsSuspended()
+    {
+        for (CClientDataSet *dataSet : m_dataSets)
+            dataSet->EnableControls();
+    }
+    ControlsSuspended(const ControlsSuspended &) = delete;
+    ControlsSuspended &operator=(const ControlsSuspended &) = delete;
+
+private:
+    QList<CClientDataSet *> m_dataSets;
+};
+
+// The row of an occurrence list, without its date: key, subject (cut to the list's width),
+// person, user and priority of the follow-up, as the list's fields hold them.
+QVariantList occurrenceRow(qint64 id, const Variant &subject, const Variant &person,
+                           const Variant &user, const Variant &prio)
+{
+    return {id,
+            QVariant(),
+            Var::isNullOrEmpty(subject)
+                ? Var::null()
+                : Variant(subject.toString().left(VxBenutzerWVL::ListSubjectSize)),
+            person,
+            user,
+            prio};
+}
+
+} // namespace
+
+// Sets the building flag for its lifetime, also when an exception leaves the scope.
+class VxBenutzerWVL::BuildingScope
+{
+public:
+    explicit BuildingScope(VxBenutzerWVL &table) : m_table(table), m_previous(table.m_building)
+    {
+        table.m_building = true;
+    }
+    ~BuildingScope() { m_table.m_building = m_previous; }
+    BuildingScope(const BuildingScope &) = delete;
+    BuildingScope &operator=(const BuildingScope &) = delete;
+
+private:
+    VxBenutzerWVL &m_table;
+    bool m_previous;
+};
+
+// --- VxBenutzerWVL ------------------------------------------------------------------------------
+
+VxBenutzerWVL::VxBenutzerWVL(QObject *parent) : CDbTable(parent)
+{
+    SetTableName(WVLTable);
+    SelectAllColumns();
+}
+
+VxBenutzerWVL::~VxBenutzerWVL() = default;
+
+QList<QDate> VxBenutzerWVL::OccurrencesOf(const VxWVLSchedule &schedule, const QDate &from,
+                                          const QDate &to)
+{
+    QList<QDate> dates;
+    const QDate start = schedule.start;
+    if (!start.isValid())
+        return dates;
+    const QDate lower = from.isValid() ? from : start;
+    QDate upper = to;
+    if (!upper.isValid()) {
+        upper = schedule.end.isValid() ? schedule.end
+                                       : std::max(Clock::Today().addYears(1), lower.addYears(1));
+    }
+    // An interval of no months (or fewer) would never reach the next date: it happens once.
+    const bool once =
+        schedule.intervalId == IntervalOnce || (schedule.months && *schedule.months < 1);
+    if (once) {
+        if (lower <= start && start < upper)
+            dates << start;
+        return dates;
+    }
+    const QDate limit = schedule.end.isValid() && schedule.end < upper ? schedule.end : upper;
+    const int anchorDay = start.day();
+    QDate date = start;
+    do {
+        if (lower <= date && date < upper)
+            dates << date;
+        if (!schedule.months)
+            break; // without its interval row a follow-up shows only its first date
+        date = IncMonthToDay(*schedule.months, anchorDay, date);
+    } while (date <= limit);
+    return dates;
+}
+
+VxWVLSchedule VxBenutzerWVL::CurrentSchedule()
+{
+    VxWVLSchedule schedule;
+    schedule.start = dateOf(FieldByName(WVLDatumVon).Value());
+    schedule.end = dateOf(FieldByName(WVLDatumBis).Value());
+    schedule.intervalId = int(FieldByName(WVLIntervallId).AsInteger());
+    if (schedule.intervalId == IntervalOnce)
+        return schedule;
+
+    using namespace MasterDataSchema;
+    CDbTable *interval = GetInterval();
+    followCurrentRow(interval);
+    if (interval->Active() && !interval->IsEmpty() &&
+        interval->FieldByName(IntervallId).AsInteger() == schedule.intervalId)
+        schedule.months = int(interval->FieldByName(IntervallAnzMon).AsInteger());
+    return schedule;
+}
+
+QList<QDate> VxBenutzerWVL::OccurrenceDates(const QDate &from, const QDate &to)
+{
+    if (!Active() || (!IsEditing() && IsEmpty()))
+        return {};
+    return OccurrencesOf(CurrentSchedule(), from, to);
+}
+
+QStringList VxBenutzerWVL::GetOccurrenceDates(const QDate &from, const QDate &to)
+{
+    QStringList texts;
+    for (const QDate &date : OccurrenceDates(from, to))
+        texts << CFormatSettings::german().formatDate(date);
+    return texts;
+}
+
+void VxBenutzerWVL::DefineOccurrenceColumns(CDbTable &list)
+{
+    list.AddColumn(ListWVLId, CFieldType::Integer);
+    list.AddColumn(ListDatum, CFieldType::Date);
+    list.AddColumn(ListBetreff, CFieldType::Text, ListSubjectSize);
+    list.AddColumn(ListPersonId, CFieldType::Integer);
+    list.AddColumn(ListUserId, CFieldType::Integer);
+    list.AddColumn(ListPrioId, CFieldType::Integer);
+    list.CreateDataSetFromColumns();
+}
+
+CDbTable *VxBenutzerWVL::GetOpenList()
+{
+    if (!m_openList) {
+        m_openList = std::make_unique<CDbTable>();
+        DefineOccurrenceColumns(*m_openList);
+    }
+    return m_openList.get();
+}
+
+CDbTable *VxBenutzerWVL::GetDoneList()
+{
+    if (!m_doneList) {
+        m_doneList = std::make_unique<CDbTable>();
+        DefineOccurrenceColumns(*m_doneList);
+    }
+    return m_doneList.get();
+}
+
+CDbTable *VxBenutzerWVL::GetDoneDates()
+{
+    if (!m_doneDates)
+        m_doneDates = AddRelatedTable(ErlTable, ErlWVLId, WVLId, ErlTable);
+    return m_doneDates;
+}
+
+CDbTable *VxBenutzerWVL::GetInterval()
+{
+    using namespace MasterDataSchema;
+    if (!m_interval)
+        m_interval = AddRelatedTable(IntervallTable, IntervallId, WVLIntervallId, IntervallTable);
+    return m_interval;
+}
+
+void VxBenutzerWVL::AddOccurrences(const QDate &from, const QDate &to)
+{
+    if (!Active() || (!IsEditing() && IsEmpty()))
+        return;
+    BuildingScope building(*this);
+    const QList<QDate> dates = OccurrenceDates(from, to);
+    if (dates.isEmpty())
+        return;
+
+    const qint64 id = FieldByName(WVLId).AsInteger();
+    CDbTable *doneDates = GetDoneDates();
+    followCurrentRow(doneDates);
+    QSet<qint64> done;
+    const int doneWVL = doneDates->FieldIndex(ErlWVLId);
+    const int doneDatum = doneDates->FieldIndex(ErlDatum);
+    if (doneDates->Active() && doneWVL >= 0 && doneDatum >= 0) {
+        for (int row = 0; row < doneDates->RecordCount(); ++row) {
+            const Variant wvl = doneDates->RecordValue(row, doneWVL);
+            if (!Var::isNullOrEmpty(wvl) && Var::toInt64(wvl) == id)
+                done.insert(doneKey(id, dateOf(doneDates->RecordValue(row, doneDatum))));
+        }
+    }
+
+    QVariantList row =
+        occurrenceRow(id, FieldByName(WVLBetreff).Value(), FieldByName(WVLPersId).Value(),
+                      FieldByName(WVLUserId).Value(), FieldByName(WVLPrioId).Value());
+    CDbTable *openList = GetOpenList();
+    CDbTable *doneList = GetDoneList();
+    for (const QDate &date : dates) {
+        row[1] = date;
+        (done.contains(doneKey(id, date)) ? doneList : openList)->AppendRawRow(row);
+    }
+}
+
+void VxBenutzerWVL::BuildOccurrenceLists(const QDate &from, const QDate &to)
+{
+    BuildingScope building(*this);
+    CDbTable *openList = GetOpenList();
+    CDbTable *doneList = GetDoneList();
+    ControlsSuspended controls{this, openList, doneList};
+    openList->EmptyTable();
+    doneList->EmptyTable();
+    if (!Active() || IsEmpty())
+        return;
+
+    // The months of every interval, read once.
+    QHash<qint64, int> months;
+    {
+        using namespace MasterDataSchema;
+        auto intervals = CDbTable::CreateForTable(IntervallTable, false, false);
+        intervals->SelectAllColumns(false);
+        intervals->Reopen();
+        const int idField = intervals->FieldIndex(IntervallId);
+        const int monthsField = intervals->FieldIndex(IntervallAnzMon);
+        for (int row = 0; row < intervals->RecordCount(); ++row)
+            months.insert(Var::toInt64(intervals->RecordValue(row, idField)),
+                          int(Var::toInt64(intervals->RecordValue(row, monthsField))));
+    }
+
+    const QSet<qint64> done = loadedDoneDates(from, to);
+
+    const int idField = FieldIndex(WVLId);
+    const int startField = FieldIndex(WVLDatumVon);
+    const int endField = FieldIndex(WVLDatumBis);
+    const int intervalField = FieldIndex(WVLIntervallId);
+    const int subjectField = FieldIndex(WVLBetreff);
+    const int personField = FieldIndex(WVLPersId);
+    const int userField = FieldIndex(WVLUserId);
+    const int prioField = FieldIndex(WVLPrioId);
+    // Filled at once rather than row by row: the lists of a whole office run to hundreds of
+    // thousands of rows. Values as the lists' fields hold them (qint64, QDate, QString, Null).
+    CDataSetRows openRows;
+    CDataSetRows doneRows;
+    openRows.fieldNames = doneRows.fieldNames = {ListWVLId,    ListDatum,  ListBetreff,
+                                                 ListPersonId, ListUserId, ListPrioId};
+    for (int row = 0; row < RecordCount(); ++row) {
+        VxWVLSchedule schedule;
+        schedule.start = dateOf(RecordValue(row, startField));
+        schedule.end = dateOf(RecordValue(row, endField));
+        schedule.intervalId = int(Var::toInt64(RecordValue(row, intervalField)));
+        const auto interval = months.constFind(schedule.intervalId);
+        if (interval != months.constEnd())
+            schedule.months = *interval;
+        const QList<QDate> dates = OccurrencesOf(schedule, from, to);
+        if (dates.isEmpty())
+            continue;
+        const qint64 id = Var::toInt64(RecordValue(row, idField));
+        QVariantList values =
+            occurrenceRow(id, RecordValue(row, subjectField), RecordValue(row, personField),
+                          RecordValue(row, userField), RecordValue(row, prioField));
+        for (const QDate &date : dates) {
+            values[1] = date;
+            (done.contains(doneKey(id, date)) ? doneRows : openRows).rows.push_back(values);
+        }
+    }
+    openList->RestoreRows(openRows);
+    doneList->RestoreRows(doneRows);
+    openList->First();
+    doneList->First();
+}
+
+QSet<qint64> VxBenutzerWVL::loadedDoneDates(const QDate &from, const QDate &to)
+{
+    // The done dates of the follow-ups this table's statement selects, as it was opened: one
+    // SELECT with EXISTS over a copy of it, read straight from the query.
+    CStmt stmt(StmtKind::Select);
+    const QString alias = ErlTable;
+    stmt.SetTable(ErlTable, alias);
+    for (const QString &column : {ErlWVLId, ErlDatum})
+        stmt.AddAttribute(column)->AddItem(StmtItemKind::Column, alias, column);
+    std::unique_ptr<CStmt> followUps = Stmt()->Copy();
+    followUps->ClearSort();
+    followUps->GetParams().AssignValues(Stmt()->GetParams());
+    if (MasterRelation() && !NoMasterConditions()) {
+        AddMasterConditions(*followUps);
+        SetMasterParams(followUps->GetParams());
+    }
+    followUps->LinkTable(&stmt, TableAlias(), alias, WVLId, ErlWVLId);
+    const CStmtParams followUpParams = followUps->GetParams();
+    stmt.AddAttribute(QStringLiteral("Stmt_VxBenutzerWVL"), true)
+        ->AddItem(StmtItemKind::SubStmt, QString(), std::move(followUps));
+    stmt.AddCondition(QString(), QStringLiteral("EXISTS"), QStringLiteral("Stmt_VxBenutzerWVL"));
+    // Occurrences outside the window are not listed: their done dates are not needed.
+    if (from.isValid()) {
+        stmt.SetLiteral(ValDatumVon, from);
+        stmt.AddCondition(ErlDatum, QStringLiteral(">="), ValDatumVon);
+    }
+    if (to.isValid()) {
+        stmt.SetLiteral(ValDatumBis, to);
+        stmt.AddCondition(ErlDatum, QStringLiteral("<"), ValDatumBis);
+    }
+    stmt.GetParams().AssignValues(followUpParams);
+
+    CSqlConnection *connection = Connection();
+    if (!connection || !connection->IsConnected())
+        throw VxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
+    if (TraceLevel() >= 1)
+        WriteTrace(stmt.GetSelectSQL());
+    QSqlQuery query(connection->Database());
+    query.setForwardOnly(true);
+    try {
+        CStmt::ExecBound(query, stmt.GetBoundSql());
+    } catch (const VxError &error) {
+        WriteTrace(error.message() + QStringLiteral("\r\n") + stmt.GetSelectSQL());
+        throw;
+    }
+    QSet<qint64> done;
+    while (query.next()) {
+        const QVariant date = FieldTypes::convert(query.value(1), CFieldType::Date, ErlDatum);
+        done.insert(doneKey(query.value(0).toLongLong(), dateOf(date)));
+    }
+    query.finish();
+    return done;
+}
+
+void VxBenutzerWVL::RemoveOccurrences()
+{
+    if (!Active() || (!IsEditing() && IsEmpty()))
+        return;
+    BuildingScope building(*this);
+    const qint64 id = FieldByName(WVLId).AsInteger();
+    for (CDbTable *list : {GetOpenList(), GetDoneList()}) {
+        CField &wvl = list->FieldByName(ListWVLId);
+        list->First();
+        while (!list->Eof()) {
+            if (!wvl.IsNull() && wvl.AsInteger() == id)
+                list->Delete();
+            else
+                list->Next();
+        }
+    }
+    GetOpenList()->First();
+    GetDoneList()->First();
+}
+
+void VxBenutzerWVL::AddDateWindow(const QDate &from, const QDate &to)
+{
+    CStmt &stmt = *Stmt();
+    const QString alias = TableAlias();
+    for (const QString &column : {WVLDatumVon, WVLDatumBis, WVLIntervallId})
+        if (!stmt.FindAttribute(column))
+            stmt.AddAttribute(column, true)->AddItem(StmtItemKind::Column, alias, column);
+    if (!from.isValid() && !to.isValid())
+        return;
+    // Bound as dates: compared as German text ("01.02.2024" < "15.01.2024") the window missed
+    // follow-ups across month and year boundaries.
+    if (from.isValid())
+        stmt.SetLiteral(ValDatumVon, from);
+    if (to.isValid())
+        stmt.SetLiteral(ValDatumBis, to);
+
+    const auto connector = [&](int kind) {
+        stmt.AddCondition(QString(), QString(), QString(), kind);
+    };
+    // A follow-up with an occurrence on or after `from`: it starts then, or it repeats and has
+    // not ended before.
+    const auto fromPart = [&] {
+        connector(StmtCondKind::Open);
+        stmt.AddCondition(WVLDatumVon, QStringLiteral(">="), ValDatumVon);
+        connector(StmtCondKind::Or);
+        stmt.SetLiteral(ValIntervallEinmalig, IntervalOnce);
+        stmt.AddCondition(WVLIntervallId, QStringLiteral("<>"), ValIntervallEinmalig);
+        connector(StmtCondKind::Open);
+        stmt.AddCondition(WVLDatumBis, QStringLiteral(">="), ValDatumVon);
+        connector(StmtCondKind::Or);
+        stmt.AddCondition(WVLDatumBis, QString(), QString(), StmtCondKind::IsNull);
+        connector(StmtCondKind::Close);
+        connector(StmtCondKind::Close);
+    };
+    if (from.isValid() && to.isValid()) {
+        stmt.AddCondition(WVLDatumVon, QStringLiteral("<"), ValDatumBis);
+        fromPart();
+    } else if (from.isValid()) {
+        fromPart();
+    } else {
+        stmt.AddCondition(WVLDatumVon, QStringLiteral("<="), ValDatumBis);
+    }
+}
+
+QDate VxBenutzerWVL::doneDateBound(bool last)
+{
+    if (!Active() || (!IsEditing() && IsEmpty()))
+        return {};
+    auto table = CDbTable::CreateForTable(ErlTable, false, false);
+    CStmt &stmt = *table->Stmt();
+    const QString alias = table->TableAlias();
+    const QString name = last ? QStringLiteral("MaxDate") : QStringLiteral("MinDate");
+    CStmtAttribute *bound = stmt.AddAttribute(name);
+    bound->AddItem(last ? StmtItemKind::Max : StmtItemKind::Min, QString());
+    bound->AddItem(StmtItemKind::OpenBracket, QString());
+    bound->AddItem(StmtItemKind::Column, alias, ErlDatum);
+    bound->AddItem(StmtItemKind::CloseBracket, QString());
+    stmt.AddAttribute(ErlWVLId, true)->AddItem(StmtItemKind::Column, alias, ErlWVLId);
+    const QString valWVL = QStringLiteral("Val_VxBenutzerWVLErlWVLId");
+    stmt.SetLiteral(valWVL, FieldByName(WVLId).AsInteger());
+    stmt.AddCondition(ErlWVLId, QStringLiteral("="), valWVL);
+    table->Reopen();
+    if (table->IsEmpty())
+        return {};
+    // An aggregate comes back untyped on SQLite: the text of the date.
+    const Variant value = table->Field(0)->Value();
+    if (Var::isNullOrEmpty(value))
+        return {};
+    const Variant date = FieldTypes::convert(value, CFieldType::Date, name);
+    return dateOf(date);
+}
+
+QDate VxBenutzerWVL::GetFirstDoneDate()
+{
+    return doneDateBound(false);
+}
+
+QDate VxBenutzerWVL::GetLastDoneDate()
+{
+    return doneDateBound(true);
+}
+
+void VxBenutzerWVL::PurgeDoneDates()
+{
+    const QDate first = GetFirstDoneDate();
+    const QDate last = GetLastDoneDate();
+    if (!first.isValid() || !last.isValid())
+        return;
+    const QList<QDate> occurrences = OccurrenceDates(first, last.addDays(1));
+
+    CDbTable *doneDates = GetDoneDates();
+    // The first and last done date come from the database: so do the rows walked, unless the
+    // done dates hold work of a transaction that the database does not know yet.
+    if (!doneDates->InTransaction() && !doneDates->IsEditing())
+        doneDates->Reopen();
+    else
+        followCurrentRow(doneDates);
+    // Done dates of a follow-up posted in a transaction are removed in it as well.
+    if (InTransaction())
+        AddToTransaction(doneDates);
+    if (!doneDates->Active())
+        return;
+    const qint64 id = FieldByName(WVLId).AsInteger();
+    const quint8 actions = doneDates->AllowedActions();
+    doneDates->SetAllowedActions(actions | DbTableAction::Navigate | DbTableAction::Delete);
+    auto restore = qScopeGuard([&] { doneDates->SetAllowedActions(actions); });
+    CField &wvl = doneDates->FieldByName(ErlWVLId);
+    CField &datum = doneDates->FieldByName(ErlDatum);
+    doneDates->First();
+    while (!doneDates->Eof() && !doneDates->IsEmpty()) {
+        if (wvl.AsInteger() != id || occurrences.contains(dateOf(datum.Value())))
+            doneDates->Next();
+        else
+            doneDates->Delete();
+    }
+}
+
+void VxBenutzerWVL::followCurrentRow(CDbTable *detail)
+{
+    // Also where detail refreshing is switched off for the time being: the work here must see
+    // the rows of the current follow-up, not those of the row it stood on before.
+    const bool enabled = RefreshDetailsEnabled();
+    SetRefreshDetailsEnabled(true);
+    auto restore = qScopeGuard([&] { SetRefreshDetailsEnabled(enabled); });
+    RefreshDetail(detail);
+}
+
+bool VxBenutzerWVL::changedSinceEdit(const QStringList &columns) const
+{
+    for (const QString &column : columns) {
+        const CField *field = FindField(column);
+        if (field && valueChanged(GetOldFieldValue(column), field->Value()))
+            return true;
+    }
+    return false;
+}
+
+bool VxBenutzerWVL::IsScheduleChanged() const
+{
+    return changedSinceEdit({WVLDatumVon, WVLDatumBis, WVLIntervallId});
+}
+
+bool VxBenutzerWVL::IsListDataChanged() const
+{
+    return changedSinceEdit(
+        {WVLDatumVon, WVLDatumBis, WVLIntervallId, WVLPersId, WVLUserId, WVLPrioId, WVLBetreff});
+}
+
+void VxBenutzerWVL::AfterInsertHook()
+{
+    CDbTable::AfterInsertHook();
+    FieldByName(WVLId).SetValue(GetNextNumber(WVLTable, false));
+}
+
+void VxBenutzerWVL::BeforePostHook()
+{
+    CDbTable::BeforePostHook();
+    CField &end = FieldByName(WVLDatumBis);
+    if (FieldByName(WVLIntervallId).AsInteger() == IntervalOnce && !end.IsNull())
+        end.Clear();
+    m_postedEdit = State() == CDataSetState::Edit;
+}
+
+void VxBenutzerWVL::AfterPostHook()
+{
+    CDbTable::AfterPostHook();
+    if (m_postedEdit && IsScheduleChanged())
+        PurgeDoneDates();
+}
+
+// --- VxBenutzerWVLErl ---------------------------------------------------------------------------
+
+VxBenutzerWVLErl::VxBenutzerWVLErl(QObject *parent) : CDbTable(parent)
+{
+    SetTableName(ErlTable);
+    SelectAllColumns();
+}
+
+void VxBenutzerWVLErl::SetFollowUpId(int id)
+{
+    FieldByName(ErlWVLId).SetValue(id);
+}
+
+void VxBenutzerWVLErl::SetDate(const QDate &date)
+{
+    FieldByName(ErlDatum).SetValue(date);
+}
+
+void VxBenutzerWVLErl::AfterInsertHook()
+{
+    CDbTable::AfterInsertHook();
+    FieldByName(ErlId).SetValue(GetNextNumber(ErlTable, false));
+}
+
+void RegisterFollowUpTableClasses()
+{
+    RegisterDbTableClass<VxBenutzerWVL>(WVLTable);
+    RegisterDbTableClass<VxBenutzerWVLErl>(ErlTable);
+}
