@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 
 namespace Bench {
 
@@ -64,6 +65,19 @@ inline bool goal(const QString &goalName, double measured, const QString &unit, 
 inline bool ratioGoal(const QString &goalName, qint64 ns, qint64 baselineNs, double limit)
 {
     return goal(goalName, double(ns) / double(baselineNs), QStringLiteral("times"), limit);
+}
+
+// The best (shortest) of several runs, in nanoseconds.
+template <class F> qint64 best(int rounds, F run)
+{
+    qint64 result = std::numeric_limits<qint64>::max();
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer t;
+        t.start();
+        run();
+        result = std::min(result, t.nsecsElapsed());
+    }
+    return result;
 }
 
 inline void check(bool ok, const QSqlQuery &q)

@@ -30,13 +30,6 @@ constexpr int WindowDays = 14;
 const QDate Today(2025, 6, 1);
 const QDate FirstStart(2023, 6, 1);
 
-void goal(const QString &name, double measured)
-{
-    out() << "goal bench_followups/" << name << ": " << QString::number(measured, 'f', 2)
-          << " x (limit " << GoalRatio << ") " << (measured <= GoalRatio ? "ok" : "MISSED")
-          << Qt::endl;
-}
-
 // Birthday follow-ups as the person record writes them: yearly from a birthday of the past
 // two years, the two birthdays since marked done.
 void fill(QSqlDatabase db, int followUps)
@@ -65,18 +58,6 @@ void fill(QSqlDatabase db, int followUps)
         check(q.exec(QStringLiteral("INSERT INTO VxBenutzerWVLErl VALUES ") + done.join(u',')), q);
     }
     db.commit();
-}
-
-template <class F> qint64 best(int rounds, F run)
-{
-    qint64 result = std::numeric_limits<qint64>::max();
-    for (int round = 0; round < rounds; ++round) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        result = std::min(result, t.nsecsElapsed());
-    }
-    return result;
 }
 
 // Reads every value of the query's rows; returns the number of rows.
@@ -144,12 +125,12 @@ void run(const QString &label, int followUps)
     };
 
     build(); // the first run creates counters and caches of the connection
-    const qint64 buildNs = best(3, build);
+    const qint64 buildNs = Bench::best(3, build);
     VxBenutzerWVL opened;
     opened.AddDateWindow(QDate(), to);
-    const qint64 openNs = best(3, [&] { opened.Reopen(); });
-    const qint64 listsNs = best(3, [&] { opened.BuildOccurrenceLists(QDate(), to); });
-    const qint64 rawNs = best(3, raw);
+    const qint64 openNs = Bench::best(3, [&] { opened.Reopen(); });
+    const qint64 listsNs = Bench::best(3, [&] { opened.BuildOccurrenceLists(QDate(), to); });
+    const qint64 rawNs = Bench::best(3, raw);
     const double ratio = double(buildNs) / double(rawNs);
     out() << label << ": " << followUps << " yearly follow-ups, " << 2 * followUps
           << " done dates, window up to " << to.toString(Qt::ISODate) << "\n"
@@ -161,7 +142,8 @@ void run(const QString &label, int followUps)
           << "  two raw SELECTs (" << rawFollowUps << " + " << rawDone
           << " rows):     " << rawNs / 1e6 << " ms\n"
           << "  ratio build / raw:                      " << ratio << Qt::endl;
-    goal(label + QStringLiteral("_due_followups"), ratio);
+    Bench::goal(label + QStringLiteral("_due_followups"), ratio, QStringLiteral("times"),
+                GoalRatio);
 }
 
 } // namespace

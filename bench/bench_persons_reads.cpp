@@ -61,18 +61,6 @@ void fillRates(QSqlDatabase db)
           q);
 }
 
-template <class F> qint64 best(int rounds, F run)
-{
-    qint64 result = std::numeric_limits<qint64>::max();
-    for (int round = 0; round < rounds; ++round) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        result = std::min(result, t.nsecsElapsed());
-    }
-    return result;
-}
-
 void run(const QString &label, int calls)
 {
     QSqlDatabase db = GetAppManager()->Connection()->Database();
@@ -117,10 +105,10 @@ void run(const QString &label, int calls)
         }
     };
     typed(); // first use prepares
-    const qint64 typedNs = best(3, typed);
-    const qint64 rawParamNs = best(3, rawParams);
+    const qint64 typedNs = Bench::best(3, typed);
+    const qint64 rawParamNs = Bench::best(3, rawParams);
     const int tableCalls = std::max(1, calls / 10);
-    const qint64 tableNs = best(1, [&] {
+    const qint64 tableNs = Bench::best(1, [&] {
         for (int i = 0; i < tableCalls; ++i) {
             VxParam param;
             checksum += param.ReadValue(sequence.at(i), 7).toString().size();
@@ -153,8 +141,8 @@ void run(const QString &label, int calls)
             rawRate.finish();
         }
     };
-    const qint64 convertNs = best(3, convert);
-    const qint64 rawConvertNs = best(3, rawConvert);
+    const qint64 convertNs = Bench::best(3, convert);
+    const qint64 rawConvertNs = Bench::best(3, rawConvert);
 
     QSqlQuery plan(db);
     QString planText;
