@@ -1,6 +1,7 @@
 #include "persons/PersonsModule.h"
 
 #include "persons/CurrencySchema.h"
+#include "persons/MasterDataEditorSchema.h"
 #include "persons/MasterDataSchema.h"
 #include "persons/ParamSchema.h"
 #include "persons/VxParam.h"
@@ -11,6 +12,7 @@ void RegisterPersonsData()
     RegisterParamDbSchema();
     RegisterCurrencyDbSchema();
     RegisterMasterDataDbSchema();
+    RegisterMasterDataEditorDbSchema();
     RegisterParamTableClasses();
     RegisterCurrencyTableClasses();
 }

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 
 #include <memory>
 #include <optional>
@@ -58,7 +59,9 @@ public:
     // global row), creating the user's row when there is none. False when nothing was written:
     // the row was to become global and the parameter has no global row.
     bool SaveAsEmployeeRow();
-    // The description of the current value from the lookup table; empty without one.
+    // The description of the current value from the lookup table; empty without one. The
+    // lookup table and its columns must pass CheckDataTableName and CheckDataColumnName (else
+    // VxError; a lookup refused once stays empty for this object).
     QString GetValueDisplayText();
 
 protected:
@@ -73,6 +76,7 @@ private:
 
     // Lookup tables by parameter name, opened on first use.
     QHash<QString, CDbTable *> m_lookupTables;
+    QSet<QString> m_failedLookups;
     int m_editEmployeeId = 0;
 };
 
