@@ -292,8 +292,8 @@ QString VxParam::GetValueDisplayText()
     CDbTable *table = m_lookupTables.value(name);
     if (!table) {
         // A lookup that failed is not asked again for every row this object calculates.
-        if (m_failedLookups.contains(name))
-            return QString();
+        if (const auto failed = m_failedLookups.constFind(name); failed != m_failedLookups.cend())
+            throw VxError(*failed);
         // The names come from the row: only tables and columns the catalogue lists, and no
         // table of users and rights, get into the statement.
         QString checkedTable;
@@ -303,8 +303,8 @@ QString VxParam::GetValueDisplayText()
             checkedTable = CheckDataTableName(lookup, DataTableUse::Lookup);
             checkedKey = CheckDataColumnName(checkedTable, keyColumn);
             checkedResult = CheckDataColumnName(checkedTable, resultColumn);
-        } catch (const VxError &) {
-            m_failedLookups.insert(name);
+        } catch (const VxError &error) {
+            m_failedLookups.insert(name, error.message());
             throw;
         }
         auto created = CDbTable::CreateForTable(checkedTable, false, false);

@@ -5,7 +5,6 @@
 
 #include <QDate>
 #include <QHash>
-#include <QSet>
 
 #include <memory>
 #include <optional>
@@ -60,8 +59,8 @@ public:
     // the row was to become global and the parameter has no global row.
     bool SaveAsEmployeeRow();
     // The description of the current value from the lookup table; empty without one. The
-    // lookup table and its columns must pass CheckDataTableName and CheckDataColumnName (else
-    // VxError; a lookup refused once stays empty for this object).
+    // lookup table and its columns must pass CheckDataTableName and CheckDataColumnName, else
+    // VxError.
     QString GetValueDisplayText();
 
 protected:
@@ -76,7 +75,8 @@ private:
 
     // Lookup tables by parameter name, opened on first use.
     QHash<QString, CDbTable *> m_lookupTables;
-    QSet<QString> m_failedLookups;
+    // The refusal of a lookup by parameter name: the catalogue is asked once per object.
+    QHash<QString, QString> m_failedLookups;
     int m_editEmployeeId = 0;
 };
 

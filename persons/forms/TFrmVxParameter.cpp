@@ -214,8 +214,6 @@ void TFrmVxParameter::grdUebersichtEditButtonClick()
     RunGuarded(this, [this] {
         if (!OffersPicker())
             return;
-        if (!m_param->IsEditing())
-            m_param->Edit();
         const int type = m_param->GetType();
         if (type == VxParam::TypeFile || type == VxParam::TypeFolder)
             ChoosePath();
@@ -224,8 +222,15 @@ void TFrmVxParameter::grdUebersichtEditButtonClick()
     });
 }
 
+void TFrmVxParameter::EditCurrentRow()
+{
+    if (!m_param->IsEditing())
+        m_param->Edit();
+}
+
 void TFrmVxParameter::ChoosePath()
 {
+    EditCurrentRow();
     const QString value = m_param->GetValueText();
     const QString current = value.isEmpty() ? QString() : ResolvePathPlaceholders(value);
     if (m_param->GetType() == VxParam::TypeFolder) {
@@ -247,6 +252,7 @@ void TFrmVxParameter::ChooseLookupValue()
     // The names come from the parameter's row: checked before a statement is built over them.
     const QString table = CheckDataTableName(m_param->GetLookupTable(), DataTableUse::Lookup);
     const QString keyColumn = CheckDataColumnName(table, m_param->GetLookupKeyColumn());
+    EditCurrentRow();
     std::unique_ptr<CDbTable> values = CDbTable::CreateForTable(table, false, false);
     values->SelectAllColumns();
     values->Reopen();

@@ -55,6 +55,7 @@ protected:
 private:
     void PrepareStatement();
     bool OffersPicker() const;
+    void EditCurrentRow();
     void ChoosePath();
     void ChooseLookupValue();
     void UpdateRowRights();

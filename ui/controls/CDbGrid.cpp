@@ -562,7 +562,7 @@ void CDbGrid::SetEditButtonRule(EditButtonRule rule)
 
 bool CDbGrid::EditButtonShown() const
 {
-    return !m_editButton->isHidden();
+    return m_editButton && !m_editButton->isHidden();
 }
 
 QRect CDbGrid::EditButtonCellRect() const
@@ -575,6 +575,8 @@ QRect CDbGrid::EditButtonCellRect() const
 
 void CDbGrid::UpdateEditButton()
 {
+    if (!m_editButton)
+        return; // called while the view is being set up
     const QModelIndex current = currentIndex();
     bool shown = false;
     if (m_editButtonRule && current.isValid() && DataSet() && DataSet()->Active()) {
@@ -845,6 +847,10 @@ bool CDbGrid::event(QEvent *event)
         const QKeySequence sequence(key->keyCombination());
         CClientDataSet *ds = DataSet();
         bool mine = sequence == ctrlDelete && ds && ds->Active();
+        // Ctrl+Return opens the cell's picker before any window shortcut on those keys.
+        if (EditButtonShown() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers() == Qt::ControlModifier)
+            mine = true;
         if (QAction *action = mine ? nullptr : ActionForKey(sequence)) {
             ActionMenuPopup();
             mine = action->isEnabled();
