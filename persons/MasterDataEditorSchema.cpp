@@ -8,8 +8,8 @@ namespace {
 
 using Column = std::pair<const char *, const char *>; // column, caption
 
-MasterDataDefinitionSeed plain(int id, const char *caption, const char *table,
-                               const char *primary, const QList<Column> &columns)
+MasterDataDefinitionSeed plain(int id, const char *caption, const char *table, const char *primary,
+                               const QList<Column> &columns)
 {
     MasterDataDefinitionSeed seed{id, QString::fromUtf8(caption), {}};
     seed.definition.tableName = QString::fromLatin1(table);
@@ -57,8 +57,9 @@ QList<MasterDataDefinitionSeed> buildSeeds()
                {"VxBankOrt", "Ort"},
                {"VxBankTel", "Telefon"},
                {"VxBankFax", "Fax"}}),
-        plain(12, "Sonstige Daten - Typen", "VxSonstTyp", "VxSonstTypId",
-              {{"VxSonstTypBez", "Bezeichnung"}, {"VxSonstTypSpalten", "Spalten (mit ; getrennt)"}}),
+        plain(
+            12, "Sonstige Daten - Typen", "VxSonstTyp", "VxSonstTypId",
+            {{"VxSonstTypBez", "Bezeichnung"}, {"VxSonstTypSpalten", "Spalten (mit ; getrennt)"}}),
         plain(13, "Kreditarten", "VxKreditTyp", "VxKreditTypId", {{"VxKreditTypBez", "Kreditart"}}),
         plain(14, "Wertpapierarten", "VxWPArt", "VxWPArtId", {{"VxWPArtBez", "Wertpapierart"}}),
         plain(15, "Anlageregionen", "VxWPAnlageRegion", "VxWPAnlageRegionId",

@@ -123,8 +123,7 @@ QString VxMasterDataDefinition::ToXml() const
         if (field.lookup) {
             QDomElement lookup = doc.createElement(LookupTag);
             lookup.appendChild(textElement(doc, TableNameTag, field.lookup->tableName));
-            lookup.appendChild(
-                textElement(doc, RelationFieldsTag, field.lookup->relationFields));
+            lookup.appendChild(textElement(doc, RelationFieldsTag, field.lookup->relationFields));
             lookup.appendChild(textElement(doc, DisplayFieldTag, field.lookup->displayField));
             lookup.appendChild(
                 textElement(doc, DataTypeTag, QString::number(int(field.lookup->dataType))));

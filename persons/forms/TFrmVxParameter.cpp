@@ -72,8 +72,7 @@ TFrmVxParameter::TFrmVxParameter(QWidget *owner) : TFrmBase(owner)
     if (!GetAppManager()->IsUserEmployee())
         sbrPrmGruppen->AddItem(group, QStringLiteral("Systemparameter"), GroupSystem);
     sbrPrmGruppen->setFixedWidth(160);
-    connect(sbrPrmGruppen, &CSideBar::itemClicked, this,
-            &TFrmVxParameter::sbrPrmGruppenItemClick);
+    connect(sbrPrmGruppen, &CSideBar::itemClicked, this, &TFrmVxParameter::sbrPrmGruppenItemClick);
 
     pnlPrmCaption = new QLabel(QStringLiteral(" Gruppe"), this);
     pnlPrmCaption->setObjectName(QStringLiteral("pnlPrmCaption"));
@@ -91,6 +90,10 @@ TFrmVxParameter::TFrmVxParameter(QWidget *owner) : TFrmBase(owner)
     grdUebersicht->AddColumn(ParamWert, QStringLiteral("Parameterwert"));
     grdUebersicht->AddColumn(ParamWertBez, QStringLiteral("Parameterwert - Bezeichnung"), true);
     grdUebersicht->AddColumn(MitarbName, QStringLiteral("Gültig für"));
+    // The widths the columns share the grid in (FormResize keeps their proportions).
+    for (const auto &[column, width] :
+         {std::pair{ColBez, 320}, {ColWert, 180}, {ColWertBez, 200}, {ColGueltigFuer, 140}})
+        grdUebersicht->setColumnWidth(column, width);
     grdUebersicht->SetEditButtonRule(
         [this](int column) { return column == ColWert && OffersPicker(); });
     connect(grdUebersicht, &CDbGrid::editButtonClick, this,

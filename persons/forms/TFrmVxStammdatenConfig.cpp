@@ -88,7 +88,7 @@ TFrmVxStammdatenConfig::~TFrmVxStammdatenConfig()
 CDbTable *TFrmVxStammdatenConfig::LookupTable(int index) const
 {
     return index >= 0 && size_t(index) < m_lookups.size() ? m_lookups[size_t(index)].get()
-                                                           : nullptr;
+                                                          : nullptr;
 }
 
 void TFrmVxStammdatenConfig::sbrSdConfigItemClick(const CSideBarItem &item)
@@ -204,6 +204,8 @@ void TFrmVxStammdatenConfig::AfterOpen(CClientDataSet &dataSet)
         if (CField *field = m_data->FindField(name))
             field->SetDisplayLabel(entry.mid(split + 1));
     }
+    // Each column as wide as its type or its caption needs.
+    grdUebersicht->AutoSizeColumns(true);
 }
 
 void TFrmVxStammdatenConfig::BeforePost(CClientDataSet &dataSet)

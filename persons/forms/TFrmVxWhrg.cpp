@@ -77,6 +77,7 @@ TFrmVxWhrg::TFrmVxWhrg(QWidget *owner) : TFrmBase(owner)
     SetDataSource(srcWhrg);
     AttachDataSource(srcWhrgKurs);
     m_whrg->Reopen();
+    grdVxWhrgKurs->AutoSizeColumns(true);
     srcWhrgStateChange();
 }
 

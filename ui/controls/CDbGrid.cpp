@@ -270,7 +270,8 @@ void CDbGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
         if (list->currentIndex() == list->property("vxLoadedIndex").toInt())
             return;
         // The empty entry clears the key; any other sets the key of the row showing the text.
-        model->setData(index, list->currentIndex() <= 0 ? QVariant() : QVariant(list->currentText()),
+        model->setData(index,
+                       list->currentIndex() <= 0 ? QVariant() : QVariant(list->currentText()),
                        Qt::EditRole);
         return;
     }

@@ -24,6 +24,7 @@ CSideBar::CSideBar(QWidget *parent) : QWidget(parent), m_list(new QListWidget(th
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setUniformItemSizes(false);
+    m_list->setIconSize(QSize(16, 16));
     m_list->installEventFilter(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -142,8 +143,8 @@ void CSideBar::Rebuild()
             caption->setFont(captionFont);
             caption->setBackground(palette().button());
             caption->setForeground(palette().buttonText());
-            // Shown, but never current: the keys and the mouse step over it.
-            caption->setFlags(Qt::ItemIsEnabled);
+            // Shown in its own colours, but never current: keys and mouse step over it.
+            caption->setFlags(Qt::NoItemFlags);
         }
         for (int i = 0; i < m_groups[g].items.size(); ++i) {
             const Entry &entry = m_groups[g].items[i];
@@ -205,8 +206,8 @@ bool CSideBar::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     const int current = m_list->currentRow();
     const int count = m_list->count();
-    const int page = std::max(1, m_list->viewport()->height() /
-                                     std::max(1, m_list->sizeHintForRow(0)));
+    const int page =
+        std::max(1, m_list->viewport()->height() / std::max(1, m_list->sizeHintForRow(0)));
     int target = -2;
     switch (key->key()) {
     case Qt::Key_Down:

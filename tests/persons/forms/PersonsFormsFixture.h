@@ -50,9 +50,8 @@ private:
 
 inline QList<CDbSchema> personsFormsSchemas()
 {
-    return {CoreDbSchema(),     UserDbSchema(),       UserMenuDbSchema(),
-            ParamDbSchema(),    CurrencyDbSchema(),   MasterDataDbSchema(),
-            MasterDataEditorDbSchema()};
+    return {CoreDbSchema(),     UserDbSchema(),       UserMenuDbSchema(),        ParamDbSchema(),
+            CurrencyDbSchema(), MasterDataDbSchema(), MasterDataEditorDbSchema()};
 }
 
 class PersonsFormsFixture : public VxTestAppDatabase
@@ -61,8 +60,7 @@ public:
     static constexpr int UserId = 7;
 
     explicit PersonsFormsFixture(const QString &kind, bool employee = true,
-                                 int rights = AuthRight::All,
-                                 const QList<CDbSchema> &extra = {})
+                                 int rights = AuthRight::All, const QList<CDbSchema> &extra = {})
         : VxTestAppDatabase(kind, personsFormsSchemas() + extra)
     {
         RegisterUserTableClasses();

@@ -96,8 +96,7 @@ private slots:
     void validForMovesBetweenOwnAndGlobalRow();
 
 private:
-    TFrmVxParameter *open(const QString &dbKind, bool employee = true,
-                          int rights = AuthRight::All);
+    TFrmVxParameter *open(const QString &dbKind, bool employee = true, int rights = AuthRight::All);
     // Makes the parameter row and the grid's column current.
     void goTo(int id, int column);
 
@@ -379,8 +378,9 @@ void TestFrmVxParameter::validForMovesBetweenOwnAndGlobalRow()
     chooseValidFor(5, 1);
     table->FieldByName(ParamWert).SetValue(QStringLiteral("USD"));
     QVERIFY(postElsewhere());
-    QCOMPARE(m_app->value("SELECT VxParamWert FROM VxParam WHERE VxParamName = 'PrmWhrg' "
-                          "AND VxParamMitarbId = 7")
+    QCOMPARE(m_app
+                 ->value("SELECT VxParamWert FROM VxParam WHERE VxParamName = 'PrmWhrg' "
+                         "AND VxParamMitarbId = 7")
                  .toString(),
              QStringLiteral("USD"));
     QCOMPARE(m_app->value("SELECT VxParamWert FROM VxParam WHERE VxParamId = 5").toString(),
