@@ -1,5 +1,6 @@
 #include "persons/forms/TFrmVxParameter.h"
 
+#include "CCaptionPanel.h"
 #include "CDbGrid.h"
 #include "CSideBar.h"
 #include "ErrorBoundary.h"
@@ -20,7 +21,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QVBoxLayout>
 
 using namespace ParamSchema;
@@ -74,12 +74,8 @@ TFrmVxParameter::TFrmVxParameter(QWidget *owner) : TFrmBase(owner)
     sbrPrmGruppen->setFixedWidth(160);
     connect(sbrPrmGruppen, &CSideBar::itemClicked, this, &TFrmVxParameter::sbrPrmGruppenItemClick);
 
-    pnlPrmCaption = new QLabel(QStringLiteral(" Gruppe"), this);
+    pnlPrmCaption = new CCaptionPanel(QStringLiteral(" Gruppe"), this);
     pnlPrmCaption->setObjectName(QStringLiteral("pnlPrmCaption"));
-    pnlPrmCaption->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    QFont captionFont = pnlPrmCaption->font();
-    captionFont.setBold(true);
-    pnlPrmCaption->setFont(captionFont);
 
     grdUebersicht = new CDbGrid(this);
     grdUebersicht->setObjectName(QStringLiteral("grdUebersicht"));

@@ -5,10 +5,10 @@
 #include <QRect>
 
 class BsUser;
+class CCaptionPanel;
 class CDbGrid;
 class CSideBar;
 class QFileDialog;
-class QLabel;
 class VxParam;
 struct CSideBarItem;
 
@@ -35,7 +35,7 @@ public:
     BsUser *UserTable() const { return m_user; }
 
     CSideBar *sbrPrmGruppen = nullptr;
-    QLabel *pnlPrmCaption = nullptr;
+    CCaptionPanel *pnlPrmCaption = nullptr;
     CDbGrid *grdUebersicht = nullptr;
     QFileDialog *dlgSearchFile = nullptr;
 

@@ -1,5 +1,6 @@
 #include "persons/forms/TFrmVxStammdatenConfig.h"
 
+#include "CCaptionPanel.h"
 #include "CDbGrid.h"
 #include "CSideBar.h"
 #include "VxError.h"
@@ -13,7 +14,6 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -50,12 +50,8 @@ TFrmVxStammdatenConfig::TFrmVxStammdatenConfig(QWidget *owner) : TFrmBase(owner)
     connect(sbrSdConfig, &CSideBar::itemClicked, this,
             &TFrmVxStammdatenConfig::sbrSdConfigItemClick);
 
-    pnlTabelle = new QLabel(QStringLiteral(" Tabellenname"), this);
+    pnlTabelle = new CCaptionPanel(QStringLiteral(" Tabellenname"), this);
     pnlTabelle->setObjectName(QStringLiteral("pnlTabelle"));
-    pnlTabelle->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    QFont captionFont = pnlTabelle->font();
-    captionFont.setBold(true);
-    pnlTabelle->setFont(captionFont);
 
     grdUebersicht = new CDbGrid(this);
     grdUebersicht->setObjectName(QStringLiteral("grdUebersicht"));

@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
+class CCaptionPanel;
 class CDbGrid;
 class CDbTable;
 class CSideBar;
-class QLabel;
 struct CSideBarItem;
 
 // "Stammdaten": the one editor of the lookup tables. Every row of VxStammdatenConfig is an item
@@ -42,7 +42,7 @@ public:
     const QString &KeyColumn() const { return m_keyColumn; }
 
     CSideBar *sbrSdConfig = nullptr;
-    QLabel *pnlTabelle = nullptr;
+    CCaptionPanel *pnlTabelle = nullptr;
     CDbGrid *grdUebersicht = nullptr;
 
     // Frees the table shown and builds the one the definition describes. Raises VxError (the

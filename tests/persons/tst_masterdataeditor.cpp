@@ -1,4 +1,5 @@
 #include "PersonsTestDatabase.h"
+#include "VxGoldenFile.h"
 #include "persons/MasterDataEditorSchema.h"
 #include "persons/VxDataIdentifiers.h"
 #include "persons/VxMasterDataDefinition.h"
@@ -58,23 +59,17 @@ void TestMasterDataEditor::golden()
         MasterDataEditorDbSchema().CreateStatements(*dialect).join(QStringLiteral(";\n\n")) +
         QStringLiteral(";\n");
     const QString file = QStringLiteral("masterdataeditor-") + driver.toLower() + ".sql";
-    const QString path = QFINDTESTDATA(QStringLiteral("data/schema/") + file);
-    QFile golden(path);
-    QVERIFY2(golden.open(QIODevice::ReadOnly), qPrintable(file));
-    if (actual != QString::fromUtf8(golden.readAll())) {
-        QFile out(QDir::temp().filePath(file + QStringLiteral(".actual")));
-        if (out.open(QIODevice::WriteOnly))
-            out.write(actual.toUtf8());
-        QFAIL(qPrintable(QStringLiteral("differs from %1, see %2").arg(path, out.fileName())));
-    }
+    const QString difference =
+        VxGoldenDifference(actual, QFINDTESTDATA(QStringLiteral("data/schema/") + file));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void TestMasterDataEditor::seedDefinitionsAreSound()
 {
     const QStringList expected{
-        "VxAnrede",     "VxTitel",         "VxLand",           "VxPersPrio",      "VxAdrTyp",
-        "VxKommTyp",    "VxAusweisArt",    "VxBezTyp",         "VxNotizart",      "VxOrdMerkmale",
-        "VxBank",       "VxSonstTyp",      "VxKreditTyp",      "VxWPArt",         "VxWPAnlageRegion",
+        "VxAnrede",        "VxTitel",       "VxLand",      "VxPersPrio", "VxAdrTyp",
+        "VxKommTyp",       "VxAusweisArt",  "VxBezTyp",    "VxNotizart", "VxOrdMerkmale",
+        "VxBank",          "VxSonstTyp",    "VxKreditTyp", "VxWPArt",    "VxWPAnlageRegion",
         "VxWPSchwerpunkt", "VxRisikoklasse"};
     QStringList tables;
     QSet<int> ids;
@@ -85,8 +80,7 @@ void TestMasterDataEditor::seedDefinitionsAreSound()
         QVERIFY(!ids.contains(seed.id) && !captions.contains(seed.caption));
         ids.insert(seed.id);
         captions.insert(seed.caption);
-        QVERIFY2(definition.primary.endsWith(QStringLiteral("Id")),
-                 qPrintable(definition.primary));
+        QVERIFY2(definition.primary.endsWith(QStringLiteral("Id")), qPrintable(definition.primary));
         QVERIFY(!definition.fields.isEmpty());
         // Written and read back alike, with every column captioned.
         const VxMasterDataDefinition read = VxMasterDataDefinition::Parse(definition.ToXml());
@@ -151,31 +145,31 @@ void TestMasterDataEditor::namesFromData_data()
             return QTest::addRow("%s: %s", qPrintable(kind), name) << kind;
         };
         row("edited table in another case") << "vxwhrg" << 0 << "vxwhrgbez"
-                                             << "VxWhrg.VxWhrgBez" << QString();
+                                            << "VxWhrg.VxWhrgBez" << QString();
         row("yes/no texts as lookup") << "BsTrueFalse" << 1 << "BsTFDesc"
-                                       << "BsTrueFalse.BsTFDesc" << QString();
+                                      << "BsTrueFalse.BsTFDesc" << QString();
         row("definitions as lookup") << "VxStammdatenConfig" << 1 << "VxSdConfigBez"
-                                      << "VxStammdatenConfig.VxSdConfigBez" << QString();
+                                     << "VxStammdatenConfig.VxSdConfigBez" << QString();
         row("yes/no texts edited") << "BsTrueFalse" << 0 << QString() << QString()
-                                    << ProtectedTableText.arg("BsTrueFalse");
+                                   << ProtectedTableText.arg("BsTrueFalse");
         row("definitions edited") << "VxStammdatenConfig" << 0 << QString() << QString()
-                                   << ProtectedTableText.arg("VxStammdatenConfig");
+                                  << ProtectedTableText.arg("VxStammdatenConfig");
         row("users as lookup") << "BsUser" << 1 << QString() << QString()
-                                << ProtectedLookupText.arg("BsUser");
+                               << ProtectedLookupText.arg("BsUser");
         row("counters edited") << "bsnumberinc" << 0 << QString() << QString()
-                                << ProtectedTableText.arg("bsnumberinc");
+                               << ProtectedTableText.arg("bsnumberinc");
         row("unknown table") << "VxGibtsNicht" << 0 << QString() << QString()
-                              << UnknownTableText.arg("VxGibtsNicht");
+                             << UnknownTableText.arg("VxGibtsNicht");
         row("unknown column") << "VxWhrg" << 0 << "VxWhrgPasswort" << QString()
-                               << UnknownColumnText.arg("VxWhrgPasswort", "VxWhrg");
+                              << UnknownColumnText.arg("VxWhrgPasswort", "VxWhrg");
         row("qualified column") << "VxWhrg" << 0 << "VxWhrg.VxWhrgBez" << QString()
-                                 << InvalidNameText.arg("VxWhrg.VxWhrgBez");
-        row("comment in the table") << "VxWhrg--" << 0 << QString() << QString()
-                                     << InvalidNameText.arg("VxWhrg--");
+                                << InvalidNameText.arg("VxWhrg.VxWhrgBez");
+        row("comment in the table")
+            << "VxWhrg--" << 0 << QString() << QString() << InvalidNameText.arg("VxWhrg--");
         row("space in the table") << "VxWhrg x" << 1 << QString() << QString()
-                                   << InvalidNameText.arg("VxWhrg x");
-        row("letter outside ASCII") << "VxWährung" << 0 << QString() << QString()
-                                     << InvalidNameText.arg("VxWährung");
+                                  << InvalidNameText.arg("VxWhrg x");
+        row("letter outside ASCII")
+            << "VxWährung" << 0 << QString() << QString() << InvalidNameText.arg("VxWährung");
         row("no name") << QString() << 1 << QString() << QString() << InvalidNameText.arg("");
     }
 }

@@ -58,9 +58,15 @@ void TestPersonsFormsMenu::formOpensFromItsMenuItem_data()
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("formClass");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("master data") << "mnuStammdaten" << "TFrmVxStammdatenConfig" << "Stammdaten";
-    QTest::newRow("parameters") << "mnuParameter" << "TFrmVxParameter" << "Parameterverwaltung";
-    QTest::newRow("currencies") << "mnuWaehrungen" << "TFrmVxWhrg" << "Währungen - Euro";
+    QTest::newRow("master data") << "mnuStammdaten"
+                                 << "TFrmVxStammdatenConfig"
+                                 << "Stammdaten";
+    QTest::newRow("parameters") << "mnuParameter"
+                                << "TFrmVxParameter"
+                                << "Parameterverwaltung";
+    QTest::newRow("currencies") << "mnuWaehrungen"
+                                << "TFrmVxWhrg"
+                                << "Währungen - Euro";
 }
 
 void TestPersonsFormsMenu::formOpensFromItsMenuItem()
@@ -69,7 +75,8 @@ void TestPersonsFormsMenu::formOpensFromItsMenuItem()
     QFETCH(QString, formClass);
     QFETCH(QString, caption);
     m_app = std::make_unique<PersonsFormsFixture>(VxTestDatabases::SQLite);
-    SetRightsProvider(std::make_unique<OneFormRights>(formClass, AuthRight::Read | AuthRight::Write));
+    SetRightsProvider(
+        std::make_unique<OneFormRights>(formClass, AuthRight::Read | AuthRight::Write));
     // The master-data editor shows its first definition, whose table is not in this database.
     VxMessageBoxAnswer ok(QMessageBox::Ok);
     m_main = new TFrmVxMain;
@@ -90,7 +97,8 @@ void TestPersonsFormsMenu::formOpensFromItsMenuItem()
         QVERIFY(!table->IsAllowed(DbTableAction::Delete));
     // Without a right on the form the item is hidden.
     delete m_main.data();
-    SetRightsProvider(std::make_unique<OneFormRights>(QStringLiteral("TFrmBsUser"), AuthRight::All));
+    SetRightsProvider(
+        std::make_unique<OneFormRights>(QStringLiteral("TFrmBsUser"), AuthRight::All));
     m_main = new TFrmVxMain;
     m_main->SetCloseConfirmation(false);
     m_main->FormCreate();

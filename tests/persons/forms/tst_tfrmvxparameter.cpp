@@ -1,3 +1,4 @@
+#include "CCaptionPanel.h"
 #include "CDbGrid.h"
 #include "CSideBar.h"
 #include "PersonsFormsFixture.h"

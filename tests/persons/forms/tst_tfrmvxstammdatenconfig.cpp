@@ -1,3 +1,4 @@
+#include "CCaptionPanel.h"
 #include "CDbGrid.h"
 #include "CSideBar.h"
 #include "PersonsFormsFixture.h"
@@ -198,9 +199,9 @@ void TestFrmVxStammdatenConfig::insertDrawsTheKey()
     QCOMPARE(customers->FieldByName(QStringLiteral("KdId")).AsInteger(), 5);
     QCOMPARE(m_app->value("SELECT KdName FROM TstKunde WHERE KdId = 5").toString(),
              QStringLiteral("Neumann"));
-    QCOMPARE(m_app->value("SELECT COUNT(*) FROM BsNumberInc WHERE BsNumberIncName = 'TstKunde'")
-                 .toInt(),
-             1);
+    QCOMPARE(
+        m_app->value("SELECT COUNT(*) FROM BsNumberInc WHERE BsNumberIncName = 'TstKunde'").toInt(),
+        1);
 }
 
 void TestFrmVxStammdatenConfig::anotherItemFreesTheTables()
@@ -234,9 +235,8 @@ void TestFrmVxStammdatenConfig::refusedDefinitions_data()
     };
     QTest::newRow("users' table edited")
         << customers("<Field ID=\"BsUserLogin\"/>", "BsUser") << ProtectedTableText.arg("BsUser");
-    QTest::newRow("yes/no texts edited")
-        << customers("<Field ID=\"BsTFDesc\"/>", "BsTrueFalse")
-        << ProtectedTableText.arg("BsTrueFalse");
+    QTest::newRow("yes/no texts edited") << customers("<Field ID=\"BsTFDesc\"/>", "BsTrueFalse")
+                                         << ProtectedTableText.arg("BsTrueFalse");
     QTest::newRow("definitions edited")
         << customers("<Field ID=\"VxSdConfigDaten\"/>", "VxStammdatenConfig")
         << ProtectedTableText.arg("VxStammdatenConfig");
@@ -246,16 +246,15 @@ void TestFrmVxStammdatenConfig::refusedDefinitions_data()
     QTest::newRow("rights as lookup in lower case")
         << customers(lookup("bsauthkey", "BsAuthRoleId", "BsAuthValue"))
         << ProtectedLookupText.arg("bsauthkey");
-    QTest::newRow("unknown table") << customers("<Field ID=\"KdName\"/>", "TstNichtDa")
-                                   << UnknownTableText.arg("TstNichtDa");
-    QTest::newRow("unknown column")
-        << customers("<Field ID=\"KdGibtsNicht\"/>") << UnknownColumnText.arg("KdGibtsNicht", "TstKunde");
+    QTest::newRow("unknown table")
+        << customers("<Field ID=\"KdName\"/>", "TstNichtDa") << UnknownTableText.arg("TstNichtDa");
+    QTest::newRow("unknown column") << customers("<Field ID=\"KdGibtsNicht\"/>")
+                                    << UnknownColumnText.arg("KdGibtsNicht", "TstKunde");
     QTest::newRow("unknown key")
         << customers("<Field ID=\"KdName\"/>").replace("<Primary>KdId", "<Primary>KdNr")
         << UnknownColumnText.arg("KdNr", "TstKunde");
-    QTest::newRow("unknown lookup column")
-        << customers(lookup("TstLand", "LandId", "LandNichtDa"))
-        << UnknownColumnText.arg("LandNichtDa", "TstLand");
+    QTest::newRow("unknown lookup column") << customers(lookup("TstLand", "LandId", "LandNichtDa"))
+                                           << UnknownColumnText.arg("LandNichtDa", "TstLand");
     QTest::newRow("statement in the table name")
         << customers("<Field ID=\"KdName\"/>", "TstKunde; DROP TABLE TstLand")
         << InvalidNameText.arg("TstKunde; DROP TABLE TstLand");
@@ -263,8 +262,7 @@ void TestFrmVxStammdatenConfig::refusedDefinitions_data()
         << customers("<Field ID=\"(SELECT BsUserPassword FROM BsUser)\"/>")
         << InvalidNameText.arg("(SELECT BsUserPassword FROM BsUser)");
     QTest::newRow("quote in the lookup key")
-        << customers(lookup("TstLand", "LandId`", "LandBez"))
-        << InvalidNameText.arg("LandId`");
+        << customers(lookup("TstLand", "LandId`", "LandBez")) << InvalidNameText.arg("LandId`");
     QTest::newRow("no XML") << "<Definition><TableName>TstKunde</Definition>" << QString();
     QTest::newRow("lookup without type")
         << customers(lookup("TstLand", "LandId", "LandBez", QString()))

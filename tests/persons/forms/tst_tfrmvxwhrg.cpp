@@ -142,8 +142,10 @@ void TestFrmVxWhrg::rateTitleNamesTheIndexCurrency_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("title");
-    QTest::newRow("index currency set") << "'EUR'" << "Betrag in Indexwährung (EUR)";
-    QTest::newRow("not set") << "NULL" << "Betrag in Indexwährung";
+    QTest::newRow("index currency set") << "'EUR'"
+                                        << "Betrag in Indexwährung (EUR)";
+    QTest::newRow("not set") << "NULL"
+                             << "Betrag in Indexwährung";
 }
 
 void TestFrmVxWhrg::rateTitleNamesTheIndexCurrency()
