@@ -59,8 +59,9 @@ private:
     void ReleaseData();
 
     std::unique_ptr<CDbTable> m_definitions;
-    std::unique_ptr<CDbTable> m_data;
+    // Declared before the data table, so that the data table, which refers to them, goes first.
     std::vector<std::unique_ptr<CDbTable>> m_lookups;
+    std::unique_ptr<CDbTable> m_data;
     CDataSource *m_srcData = nullptr;
     QString m_keyColumn;
     QVariant m_shownItem; // data of the side-bar item whose table is shown
