@@ -2,6 +2,7 @@
 
 #include "TFrmVxMain.h"
 #include "persons/PersonsModule.h"
+#include "persons/forms/PersonsForms.h"
 #include "users/FrameworkModule.h"
 
 namespace {
@@ -19,7 +20,7 @@ struct VxModule
 // A new module adds its line here and nothing else outside its folders.
 constexpr VxModule Modules[] = {
     {"Framework", RegisterFrameworkData, RegisterFrameworkForms},
-    {"Personen", RegisterPersonsData, nullptr},
+    {"Personen", RegisterPersonsData, RegisterPersonsForms},
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "persons/CurrencySchema.h"
 #include "persons/FollowUpSchema.h"
+#include "persons/MasterDataEditorSchema.h"
 #include "persons/MasterDataSchema.h"
 #include "persons/ParamSchema.h"
 #include "persons/PersonsSchema.h"
@@ -19,6 +20,7 @@ void RegisterPersonsData()
     RegisterMasterDataDbSchema();
     RegisterPersonsDbSchema();
     RegisterFollowUpDbSchema();
+    RegisterMasterDataEditorDbSchema();
     RegisterParamTableClasses();
     RegisterCurrencyTableClasses();
     RegisterPersAdrTableClasses();

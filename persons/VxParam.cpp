@@ -5,6 +5,7 @@
 #include "FormatSettings.h"
 #include "VxError.h"
 #include "persons/ParamSchema.h"
+#include "persons/VxDataIdentifiers.h"
 #include "persons/VxPreparedRead.h"
 #include "sql/CStmt.h"
 #include "sql/CStmtAttribute.h"
@@ -290,11 +291,27 @@ QString VxParam::GetValueDisplayText()
         return QString();
     CDbTable *table = m_lookupTables.value(name);
     if (!table) {
-        auto created = CDbTable::CreateForTable(lookup, false, false);
+        // A lookup that failed is not asked again for every row this object calculates.
+        if (const auto failed = m_failedLookups.constFind(name); failed != m_failedLookups.cend())
+            throw VxError(*failed);
+        // The names come from the row: only tables and columns the catalogue lists, and no
+        // table of users and rights, get into the statement.
+        QString checkedTable;
+        QString checkedKey;
+        QString checkedResult;
+        try {
+            checkedTable = CheckDataTableName(lookup, DataTableUse::Lookup);
+            checkedKey = CheckDataColumnName(checkedTable, keyColumn);
+            checkedResult = CheckDataColumnName(checkedTable, resultColumn);
+        } catch (const VxError &error) {
+            m_failedLookups.insert(name, error.message());
+            throw;
+        }
+        auto created = CDbTable::CreateForTable(checkedTable, false, false);
         const QString alias = created->Stmt()->Table()->Alias();
-        for (const QString &column : {keyColumn, resultColumn})
+        for (const QString &column : {checkedKey, checkedResult})
             created->Stmt()->AddAttribute(column)->AddItem(StmtItemKind::Column, alias, column);
-        created->Stmt()->AddSort(keyColumn);
+        created->Stmt()->AddSort(checkedKey);
         created->LoadFieldDefs();
         created->Reopen();
         created->SortLocally(keyColumn);

@@ -58,7 +58,9 @@ public:
     // global row), creating the user's row when there is none. False when nothing was written:
     // the row was to become global and the parameter has no global row.
     bool SaveAsEmployeeRow();
-    // The description of the current value from the lookup table; empty without one.
+    // The description of the current value from the lookup table; empty without one. The
+    // lookup table and its columns must pass CheckDataTableName and CheckDataColumnName, else
+    // VxError.
     QString GetValueDisplayText();
 
 protected:
@@ -73,6 +75,8 @@ private:
 
     // Lookup tables by parameter name, opened on first use.
     QHash<QString, CDbTable *> m_lookupTables;
+    // The refusal of a lookup by parameter name: the catalogue is asked once per object.
+    QHash<QString, QString> m_failedLookups;
     int m_editEmployeeId = 0;
 };
 

@@ -1,6 +1,7 @@
 // Schema descriptions: the DDL per dialect against golden files, the checks of faulty
 // descriptions, and installing and upgrading on SQLite and MariaDB.
 #include "VxError.h"
+#include "VxGoldenFile.h"
 #include "VxTestAppDatabase.h"
 #include "VxTestDatabases.h"
 #include "sql/CDbSchema.h"
@@ -261,16 +262,9 @@ void TestCDbSchema::golden()
     const QString actual =
         sqlScript(upgradeTo == 0 ? schema.CreateStatements(*dialect)
                                  : schema.UpgradeStatements(*dialect, upgradeTo));
-    const QString path = QFINDTESTDATA(QStringLiteral("data/schema/") + file);
-    QFile golden(path);
-    QVERIFY2(golden.open(QIODevice::ReadOnly), qPrintable(file));
-    const QString expected = QString::fromUtf8(golden.readAll());
-    if (actual != expected) {
-        QFile out(QDir::temp().filePath(file + QStringLiteral(".actual")));
-        if (out.open(QIODevice::WriteOnly))
-            out.write(actual.toUtf8());
-        QFAIL(qPrintable(QStringLiteral("differs from %1, see %2").arg(path, out.fileName())));
-    }
+    const QString difference =
+        VxGoldenDifference(actual, QFINDTESTDATA(QStringLiteral("data/schema/") + file));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void TestCDbSchema::faultyDescriptions_data()

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -59,6 +60,8 @@ private slots:
     void markedRowsDeleteInTheServerTransactionOfASave();
     void gridAndDataSetShareTheCurrentRow();
     void inplaceEditorCanBeMadeWritableForCopying();
+    void editButtonFollowsItsRule();
+    void readOnlyColumnKeepsItsValue();
 
 private:
     CDbTable *konto() { return VxFormFixture::openTable(QStringLiteral("TstKonto"), &m_owner); }
@@ -508,6 +511,66 @@ void TestDbGrid::inplaceEditorCanBeMadeWritableForCopying()
     QTest::keyClick(&editor, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(!editor.isReadOnly());
     QVERIFY(!editor.TemporaryWritable());
+}
+
+// The picker button sits on the current cell where the rule says so, moves with the current
+// row and opens with Ctrl+Return as with a click.
+void TestDbGrid::editButtonFollowsItsRule()
+{
+    CDbTable *table = konto();
+    auto *grid = new CDbGrid(m_window.get());
+    grid->resize(600, 300);
+    grid->SetDataSource(new CDataSource(table, &m_owner));
+    grid->ClearColumns();
+    grid->AddColumn(QStringLiteral("KtNr"));
+    grid->AddColumn(QStringLiteral("KtBetrag"));
+    // Only the number of account 2 has a picker.
+    grid->SetEditButtonRule([table](int column) {
+        return column == 0 && table->FieldByName(QStringLiteral("KtId")).AsInteger() == 2;
+    });
+    m_window->show();
+    QSignalSpy clicks(grid, &CDbGrid::editButtonClick);
+    QVERIFY(table->Locate(QStringLiteral("KtId"), 2));
+    grid->setCurrentIndex(grid->model()->index(table->RecNo() - 1, 0));
+    QVERIFY(grid->EditButtonShown());
+    const QRect cell = grid->visualRect(grid->currentIndex());
+    QCOMPARE(grid->EditButton()->geometry().right(), cell.right());
+    QCOMPARE(grid->EditButtonCellRect().topLeft(), grid->viewport()->mapToGlobal(cell.topLeft()));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Return, Qt::ControlModifier);
+    grid->EditButton()->click();
+    QCOMPARE(clicks.count(), 2);
+    QCOMPARE(clicks.at(0).at(0).toInt(), 0);
+
+    grid->setCurrentIndex(grid->model()->index(table->RecNo() - 1, 1));
+    QVERIFY(!grid->EditButtonShown());
+    QVERIFY(table->Locate(QStringLiteral("KtId"), 1));
+    grid->setCurrentIndex(grid->model()->index(table->RecNo() - 1, 0));
+    QVERIFY(!grid->EditButtonShown());
+    QVERIFY(!grid->ClickEditButton());
+    QCOMPARE(clicks.count(), 2);
+}
+
+void TestDbGrid::readOnlyColumnKeepsItsValue()
+{
+    CDbTable *table = konto();
+    auto *grid = new CDbGrid(m_window.get());
+    grid->SetDataSource(new CDataSource(table, &m_owner));
+    grid->AddColumn(QStringLiteral("KtNr"), QStringLiteral("Konto"), true);
+    grid->AddColumn(QStringLiteral("KtBetrag"));
+    m_window->show();
+    QVERIFY(grid->ColumnReadOnly(0));
+    QVERIFY(!grid->CellWritable(0));
+    QVERIFY(grid->CellWritable(1));
+    const QString before = table->FieldByName(QStringLiteral("KtNr")).AsString();
+    grid->setCurrentIndex(grid->model()->index(table->RecNo() - 1, 0));
+    grid->edit(grid->currentIndex());
+    auto *editor = grid->findChild<CDBGridInplaceEdit *>();
+    QVERIFY(editor);
+    QVERIFY(editor->isReadOnly());
+    grid->itemDelegate()->setModelData(editor, grid->model(), grid->currentIndex());
+    QCOMPARE(table->State(), CDataSetState::Browse);
+    QCOMPARE(table->FieldByName(QStringLiteral("KtNr")).AsString(), before);
 }
 
 QTEST_MAIN(TestDbGrid)

@@ -8,6 +8,7 @@
 #include "table/CDbServerTransaction.h"
 #include "table/CDbTable.h"
 
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -16,6 +17,7 @@
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
@@ -79,14 +81,25 @@ void CDbGridModel::ClearColumns()
     endResetModel();
 }
 
-void CDbGridModel::AddColumn(const QString &fieldName, const QString &title)
+void CDbGridModel::AddColumn(const QString &fieldName, const QString &title, bool readOnly)
 {
     if (!m_customised)
         ClearColumns();
     const int at = int(m_columns.size());
     beginInsertColumns(QModelIndex(), at, at);
-    m_columns.push_back({fieldName, title, m_source->ColumnOfField(fieldName)});
+    m_columns.push_back({fieldName, title, m_source->ColumnOfField(fieldName), readOnly});
     endInsertColumns();
+}
+
+bool CDbGridModel::ColumnReadOnly(int column) const
+{
+    return column >= 0 && size_t(column) < m_columns.size() && m_columns[size_t(column)].readOnly;
+}
+
+void CDbGridModel::SetColumnReadOnly(int column, bool on)
+{
+    if (column >= 0 && size_t(column) < m_columns.size())
+        m_columns[size_t(column)].readOnly = on;
 }
 
 QString CDbGridModel::ColumnFieldName(int column) const
@@ -199,9 +212,36 @@ void CDBGridInplaceEdit::keyReleaseEvent(QKeyEvent *event)
 
 CDbGridDelegate::CDbGridDelegate(CDbGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
-QWidget *CDbGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
-                                       const QModelIndex &) const
+namespace {
+
+// The list of a lookup field's shown values: the lookup data set's result field, row by row.
+QStringList lookupTexts(const CField &field)
 {
+    QStringList texts;
+    CClientDataSet *list = field.Def().lookupDataSet.data();
+    if (!list || !list->Active())
+        return texts;
+    const CField *result = list->FindField(field.Def().lookupResultField);
+    if (!result)
+        return texts;
+    for (int row = 0; row < list->RecordCount(); ++row)
+        texts << result->DisplayTextOf(list->RecordValue(row, result->Index()));
+    return texts;
+}
+
+} // namespace
+
+QWidget *CDbGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                                       const QModelIndex &index) const
+{
+    const CField *field = m_grid->GridModel()->FieldOfColumn(index.column());
+    if (field && field->IsLookup() && m_grid->CellWritable(index.column())) {
+        auto *list = new QComboBox(parent);
+        list->setFrame(false);
+        list->addItem(QString());
+        list->addItems(lookupTexts(*field));
+        return list;
+    }
     auto *editor = new CDBGridInplaceEdit(parent);
     editor->setFrame(false);
     return editor;
@@ -209,22 +249,67 @@ QWidget *CDbGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewIt
 
 void CDbGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
+    if (auto *list = qobject_cast<QComboBox *>(editor)) {
+        const int found = list->findText(index.data(Qt::DisplayRole).toString());
+        list->setCurrentIndex(std::max(found, 0));
+        list->setProperty("vxLoadedIndex", list->currentIndex());
+        return;
+    }
     auto *edit = qobject_cast<CDBGridInplaceEdit *>(editor);
     if (!edit)
         return;
-    const CField *field = m_grid->GridModel()->FieldOfColumn(index.column());
-    const bool readOnly = m_grid->ReadOnly() || !field || !field->CanModify();
-    edit->LoadCell(index.data(Qt::EditRole).toString(), readOnly);
+    edit->LoadCell(index.data(Qt::EditRole).toString(), !m_grid->CellWritable(index.column()));
 }
 
 void CDbGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
                                    const QModelIndex &index) const
 {
+    if (!m_grid->CellWritable(index.column()))
+        return;
+    if (auto *list = qobject_cast<QComboBox *>(editor)) {
+        if (list->currentIndex() == list->property("vxLoadedIndex").toInt())
+            return;
+        // The empty entry clears the key; any other sets the key of the row showing the text.
+        model->setData(index,
+                       list->currentIndex() <= 0 ? QVariant() : QVariant(list->currentText()),
+                       Qt::EditRole);
+        return;
+    }
     auto *edit = qobject_cast<CDBGridInplaceEdit *>(editor);
-    const CField *field = m_grid->GridModel()->FieldOfColumn(index.column());
-    if (!edit || !edit->isModified() || m_grid->ReadOnly() || !field || !field->CanModify())
+    if (!edit || !edit->isModified())
         return;
     model->setData(index, edit->text(), Qt::EditRole);
+}
+
+void CDbGridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                           const QModelIndex &index) const
+{
+    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+    if (m_grid->EditButtonShown() && index == m_grid->currentIndex()) {
+        QRect area = editor->geometry();
+        area.setRight(area.right() - m_grid->EditButton()->width());
+        editor->setGeometry(area);
+    }
+}
+
+bool CDbGridDelegate::eventFilter(QObject *editor, QEvent *event)
+{
+    // Ctrl+Return opens the cell's picker from inside the editor too, after taking the text.
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers() == Qt::ControlModifier && m_grid->EditButtonShown()) {
+            auto *widget = qobject_cast<QWidget *>(editor);
+            emit commitData(widget);
+            emit closeEditor(widget);
+            QTimer::singleShot(0, m_grid, [grid = QPointer<CDbGrid>(m_grid)] {
+                if (grid)
+                    grid->ClickEditButton();
+            });
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(editor, event);
 }
 
 // --- CDbGrid ---
@@ -274,7 +359,22 @@ CDbGrid::CDbGrid(QWidget *parent)
     connect(m_gridModel, &QAbstractItemModel::modelReset, this, [this] {
         RestoreColumnWidths();
         SyncCurrentFromDataSet();
+        UpdateEditButton();
     });
+    // The button follows the row's values (a picker for one kind of row only) and the layout.
+    connect(m_gridModel, &QAbstractItemModel::dataChanged, this, &CDbGrid::UpdateEditButton);
+    connect(m_gridModel, &QAbstractItemModel::rowsInserted, this, &CDbGrid::UpdateEditButton);
+    connect(m_gridModel, &QAbstractItemModel::rowsRemoved, this, &CDbGrid::UpdateEditButton);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, &CDbGrid::UpdateEditButton);
+
+    m_editButton = new QToolButton(viewport());
+    m_editButton->setObjectName(QStringLiteral("btnEditButton"));
+    m_editButton->setText(QStringLiteral("..."));
+    m_editButton->setToolTip(QStringLiteral("Auswählen (Strg+Eingabe)"));
+    // The keyboard reaches the picker through Ctrl+Return; the button never takes the focus.
+    m_editButton->setFocusPolicy(Qt::NoFocus);
+    m_editButton->hide();
+    connect(m_editButton, &QToolButton::clicked, this, [this] { ClickEditButton(); });
     RememberWidth();
 }
 
@@ -344,9 +444,15 @@ void CDbGrid::ClearColumns()
     m_gridModel->ClearColumns();
 }
 
-void CDbGrid::AddColumn(const QString &fieldName, const QString &title)
+void CDbGrid::AddColumn(const QString &fieldName, const QString &title, bool readOnly)
 {
-    m_gridModel->AddColumn(fieldName, title);
+    m_gridModel->AddColumn(fieldName, title, readOnly);
+}
+
+bool CDbGrid::CellWritable(int column) const
+{
+    const CField *field = m_gridModel->FieldOfColumn(column);
+    return !m_readOnly && !ColumnReadOnly(column) && field && field->CanModify();
 }
 
 void CDbGrid::SetDefaultColumns()
@@ -447,11 +553,74 @@ void CDbGrid::RestoreColumnWidths()
     }
 }
 
+// --- the edit button ---
+
+void CDbGrid::SetEditButtonRule(EditButtonRule rule)
+{
+    m_editButtonRule = std::move(rule);
+    UpdateEditButton();
+}
+
+bool CDbGrid::EditButtonShown() const
+{
+    return m_editButton && !m_editButton->isHidden();
+}
+
+QRect CDbGrid::EditButtonCellRect() const
+{
+    if (!EditButtonShown())
+        return QRect();
+    const QRect cell = visualRect(currentIndex());
+    return QRect(viewport()->mapToGlobal(cell.topLeft()), cell.size());
+}
+
+void CDbGrid::UpdateEditButton()
+{
+    if (!m_editButton)
+        return; // called while the view is being set up
+    const QModelIndex current = currentIndex();
+    bool shown = false;
+    if (m_editButtonRule && current.isValid() && DataSet() && DataSet()->Active()) {
+        try {
+            shown = m_editButtonRule(current.column());
+        } catch (const VxError &) {
+            shown = false; // a row that cannot be read offers no picker
+        } catch (const VxAbort &) {
+            shown = false;
+        }
+    }
+    const QRect cell = shown ? visualRect(current) : QRect();
+    if (!shown || !cell.isValid() || !viewport()->rect().intersects(cell)) {
+        m_editButton->hide();
+        return;
+    }
+    const int side = cell.height();
+    m_editButton->setGeometry(cell.right() - side + 1, cell.top(), side, side);
+    m_editButton->show();
+    m_editButton->raise();
+}
+
+bool CDbGrid::ClickEditButton()
+{
+    UpdateEditButton();
+    if (!EditButtonShown())
+        return false;
+    emit editButtonClick(currentIndex().column());
+    return true;
+}
+
+void CDbGrid::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    UpdateEditButton();
+}
+
 // --- cursor ---
 
 void CDbGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
+    UpdateEditButton();
     CClientDataSet *ds = DataSet();
     if (m_syncing || !ds || !ds->Active() || !current.isValid())
         return;
@@ -676,6 +845,10 @@ bool CDbGrid::event(QEvent *event)
         const QKeySequence sequence(key->keyCombination());
         CClientDataSet *ds = DataSet();
         bool mine = sequence == ctrlDelete && ds && ds->Active();
+        // Ctrl+Return opens the cell's picker before any window shortcut on those keys.
+        if (EditButtonShown() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers() == Qt::ControlModifier)
+            mine = true;
         if (QAction *action = mine ? nullptr : ActionForKey(sequence)) {
             ActionMenuPopup();
             mine = action->isEnabled();
@@ -691,6 +864,11 @@ bool CDbGrid::event(QEvent *event)
 void CDbGrid::keyPressEvent(QKeyEvent *event)
 {
     const QKeySequence sequence(event->keyCombination());
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::ControlModifier && ClickEditButton()) {
+        event->accept();
+        return;
+    }
     bool handled = false;
     const bool ok = RunGuarded(window(), [this, event, &sequence, &handled] {
         if (sequence == ctrlDelete && DataSet()) {
@@ -728,6 +906,7 @@ void CDbGrid::resizeEvent(QResizeEvent *event)
     QTableView::resizeEvent(event);
     if (m_shownOnce && !m_settling)
         ScaleColumnsToWidth();
+    UpdateEditButton();
 }
 
 void CDbGrid::showEvent(QShowEvent *event)

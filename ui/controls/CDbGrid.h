@@ -11,9 +11,11 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include <functional>
 #include <vector>
 
 class QMenu;
+class QToolButton;
 
 // The actions a grid's pop-up menu can offer (set bit = ordinal).
 enum CDbGrdActionItem : quint8 {
@@ -49,9 +51,13 @@ public:
     // Back to one column per visible field.
     void SetDefaultColumns();
     void ClearColumns();
-    void AddColumn(const QString &fieldName, const QString &title = QString());
+    void AddColumn(const QString &fieldName, const QString &title = QString(),
+                   bool readOnly = false);
     QString ColumnFieldName(int column) const;
     CField *FieldOfColumn(int column) const;
+    // A read-only column shows its field but never writes it, whatever the field allows.
+    bool ColumnReadOnly(int column) const;
+    void SetColumnReadOnly(int column, bool on);
     int ColumnOfField(const QString &fieldName) const;
     void SetEditable(bool on) { m_editable = on; }
 
@@ -69,6 +75,7 @@ private:
         QString fieldName;
         QString title;
         int sourceColumn = -1;
+        bool readOnly = false;
     };
     void Resolve();
     QModelIndex SourceIndex(const QModelIndex &index) const;
@@ -145,7 +152,12 @@ public:
 
     // --- columns ---
     void ClearColumns();
-    void AddColumn(const QString &fieldName, const QString &title = QString());
+    void AddColumn(const QString &fieldName, const QString &title = QString(),
+                   bool readOnly = false);
+    bool ColumnReadOnly(int column) const { return m_gridModel->ColumnReadOnly(column); }
+    void SetColumnReadOnly(int column, bool on) { m_gridModel->SetColumnReadOnly(column, on); }
+    // Whether the cell takes input now: grid, column and field are writable.
+    bool CellWritable(int column) const;
     bool ColumnsCustomised() const { return m_gridModel->Customised(); }
     void SetDefaultColumns();
     int ColumnCount() const { return m_gridModel->columnCount(); }
@@ -172,6 +184,25 @@ public:
     // Deletes the rows as one unit: all of them or, when one fails, none.
     void DeleteRows(const QList<CBookmark> &rows);
 
+    // --- the edit button ("...") of the current cell ---
+    // Asked for the current cell's column whenever the current cell, its row or the layout
+    // changes: true shows an edit button at the cell's right edge (a picker for the value).
+    using EditButtonRule = std::function<bool(int column)>;
+    void SetEditButtonRule(EditButtonRule rule);
+    QToolButton *EditButton() const { return m_editButton; }
+    bool EditButtonShown() const;
+    // The rectangle of the cell the button belongs to, in global coordinates (a picker opens
+    // there); empty while no button is shown.
+    QRect EditButtonCellRect() const;
+    // Places or hides the button as the rule says for the current cell.
+    void UpdateEditButton();
+    // Clicks the button of the current cell when it is shown (also Ctrl+Return); whether it was.
+    bool ClickEditButton();
+
+signals:
+    // The edit button of the current cell was clicked.
+    void editButtonClick(int column);
+
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -179,6 +210,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     void CtrlDelete();
@@ -203,9 +235,12 @@ private:
     bool m_syncing = false;
     QHash<QString, int> m_savedWidths; // by field name, across reloads
     QStringList m_savedFields;
+    EditButtonRule m_editButtonRule;
+    QToolButton *m_editButton = nullptr;
 };
 
-// The delegate that gives the grid its CDBGridInplaceEdit editors.
+// The delegate that gives the grid its editors: a CDBGridInplaceEdit, or for a writable lookup
+// field a drop-down list of the lookup's shown values (an empty entry first, which clears it).
 class CDbGridDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -216,6 +251,12 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model,
                       const QModelIndex &index) const override;
+    // The editor leaves room for the cell's edit button.
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override;
+
+protected:
+    bool eventFilter(QObject *editor, QEvent *event) override;
 
 private:
     CDbGrid *m_grid;

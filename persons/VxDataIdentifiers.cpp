@@ -1,0 +1,87 @@
+#include "persons/VxDataIdentifiers.h"
+
+#include "CSqlConnection.h"
+#include "VxError.h"
+#include "persons/MasterDataEditorSchema.h"
+#include "sql/CoreSchema.h"
+#include "table/CDbSession.h"
+
+#include <QSqlDatabase>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QStringList>
+
+using namespace DataIdentifiers;
+
+namespace {
+
+QSqlDatabase database()
+{
+    CSqlConnection *connection = CDbSession::Current()->Connection();
+    if (!connection || !connection->IsConnected())
+        throw VxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
+    return connection->Database();
+}
+
+bool isFrameworkTable(const QString &name)
+{
+    return name.startsWith(QStringLiteral("Bs"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+bool IsPlainIdentifier(const QString &name)
+{
+    if (name.isEmpty() || name.size() > 64)
+        return false;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        const bool plain = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') ||
+                           (u >= u'0' && u <= u'9') || u == u'_';
+        if (!plain)
+            return false;
+    }
+    return true;
+}
+
+QString CheckDataTableName(const QString &name, DataTableUse use)
+{
+    if (!IsPlainIdentifier(name))
+        throw VxError(InvalidNameText.arg(name));
+    // The catalogue's own spelling: MariaDB tells table names apart by letter case on Linux,
+    // SQLite does not, and a definition written by hand may differ in case from either.
+    QString found;
+    const QSqlDatabase db = database();
+    QStringList tables = db.tables(QSql::Tables);
+    tables << db.tables(QSql::Views);
+    for (const QString &table : tables) {
+        if (table == name) {
+            found = table;
+            break;
+        }
+        if (found.isEmpty() && table.compare(name, Qt::CaseInsensitive) == 0)
+            found = table;
+    }
+    if (found.isEmpty())
+        throw VxError(UnknownTableText.arg(name));
+    if (use == DataTableUse::Edited) {
+        if (isFrameworkTable(found) ||
+            found.compare(MasterDataEditorSchema::ConfigTable, Qt::CaseInsensitive) == 0)
+            throw VxError(ProtectedTableText.arg(name));
+    } else if (isFrameworkTable(found) &&
+               found.compare(CoreSchema::TrueFalseTable, Qt::CaseInsensitive) != 0) {
+        throw VxError(ProtectedLookupText.arg(name));
+    }
+    return found;
+}
+
+QString CheckDataColumnName(const QString &table, const QString &column)
+{
+    if (!IsPlainIdentifier(column))
+        throw VxError(InvalidNameText.arg(column));
+    const QSqlRecord record = database().record(table);
+    for (int i = 0; i < record.count(); ++i)
+        if (record.fieldName(i).compare(column, Qt::CaseInsensitive) == 0)
+            return record.fieldName(i);
+    throw VxError(UnknownColumnText.arg(column, table));
+}

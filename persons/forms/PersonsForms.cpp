@@ -1,0 +1,13 @@
+#include "persons/forms/PersonsForms.h"
+
+#include "CFormRegistry.h"
+#include "persons/forms/TFrmVxParameter.h"
+#include "persons/forms/TFrmVxStammdatenConfig.h"
+#include "persons/forms/TFrmVxWhrg.h"
+
+void RegisterPersonsForms()
+{
+    RegisterFormClass<TFrmVxStammdatenConfig>(QStringLiteral("TFrmVxStammdatenConfig"));
+    RegisterFormClass<TFrmVxParameter>(QStringLiteral("TFrmVxParameter"));
+    RegisterFormClass<TFrmVxWhrg>(QStringLiteral("TFrmVxWhrg"));
+}

@@ -1,0 +1,96 @@
+#include "persons/forms/TFrmVxParamAuswahl.h"
+
+#include "CDbGrid.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QVBoxLayout>
+
+TFrmVxParamAuswahl::TFrmVxParamAuswahl(QWidget *parent) : TFrmBase(nullptr)
+{
+    // A dialog of its own over the caller, not a child of the main window's work area.
+    setParent(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    SetFormStyle(CFormStyle::Normal);
+    setObjectName(QStringLiteral("FrmVxParamAuswahl"));
+    setWindowTitle(QStringLiteral("Wert auswählen"));
+    SetPrintEnabled(false);
+    SetExportEnabled(false);
+    SetAskOnLeave(false);
+
+    srcPrmAuswahl = new CDataSource(this);
+    srcPrmAuswahl->setObjectName(QStringLiteral("srcPrmAuswahl"));
+    srcPrmAuswahl->SetAutoEdit(false);
+    grdPrmAuswahl = new CDbGrid(this);
+    grdPrmAuswahl->setObjectName(QStringLiteral("grdPrmAuswahl"));
+    grdPrmAuswahl->SetDataSource(srcPrmAuswahl);
+    grdPrmAuswahl->SetReadOnly(true);
+    grdPrmAuswahl->SetRowSelect(true);
+    grdPrmAuswahl->SetActionItems(0);
+    grdPrmAuswahl->installEventFilter(this);
+    connect(grdPrmAuswahl, &QAbstractItemView::doubleClicked, this,
+            [this] { SetModalResult(Accepted); });
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(grdPrmAuswahl);
+    setFixedSize(270, 123);
+}
+
+void TFrmVxParamAuswahl::SetModalResult(int result)
+{
+    if (m_modalResult == result)
+        return;
+    m_modalResult = result;
+    emit modalResultChanged(result);
+}
+
+int TFrmVxParamAuswahl::Execute()
+{
+    SetModalResult(None);
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    activateWindow();
+    grdPrmAuswahl->setFocus();
+    QPointer<TFrmVxParamAuswahl> self(this);
+    QEventLoop loop;
+    connect(this, &TFrmVxParamAuswahl::modalResultChanged, &loop, [&loop](int result) {
+        if (result == Accepted || result == Cancelled)
+            loop.quit();
+    });
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (!self)
+        return Cancelled;
+    hide();
+    return m_modalResult == Accepted ? Accepted : Cancelled;
+}
+
+void TFrmVxParamAuswahl::FormClose(QCloseEvent *event)
+{
+    // The close box gives the answer "cancelled"; the caller's wait ends on it and closes.
+    if (m_modalResult != Accepted && m_modalResult != Cancelled) {
+        SetModalResult(Cancelled);
+        event->ignore();
+        return;
+    }
+    TFrmBase::FormClose(event);
+}
+
+bool TFrmVxParamAuswahl::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == grdPrmAuswahl && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            SetModalResult(Accepted);
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            SetModalResult(Cancelled);
+            return true;
+        }
+    }
+    return TFrmBase::eventFilter(watched, event);
+}

@@ -1,0 +1,293 @@
+#include "persons/forms/TFrmVxParameter.h"
+
+#include "CCaptionPanel.h"
+#include "CDbGrid.h"
+#include "CSideBar.h"
+#include "ErrorBoundary.h"
+#include "TFrmDirectoryChooser.h"
+#include "VxError.h"
+#include "app/CAppManager.h"
+#include "app/CAuthRights.h"
+#include "persons/ParamSchema.h"
+#include "persons/VxDataIdentifiers.h"
+#include "persons/VxParam.h"
+#include "persons/forms/TFrmVxParamAuswahl.h"
+#include "sql/CStmt.h"
+#include "support/AppFolders.h"
+#include "users/BsUser.h"
+#include "users/UserSchema.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QVBoxLayout>
+
+using namespace ParamSchema;
+
+namespace {
+
+const QString PrmGruppe = QStringLiteral("Prm_VxParamGruppe");
+const QString PrmCanModify = QStringLiteral("Prm_VxParamCanModify");
+const QString ValMitarbId = QStringLiteral("Val_VxParamMitarbId");
+const QString MitarbName = QStringLiteral("VxParamMitarbName");
+const QString UserConcatedName = QStringLiteral("BsUserConcatedName");
+
+int currentUserId()
+{
+    return GetAppManager()->GetUserId();
+}
+
+} // namespace
+
+TFrmVxParameter::TFrmVxParameter(QWidget *owner) : TFrmBase(owner)
+{
+    setObjectName(QStringLiteral("FrmVxParameter"));
+    setWindowTitle(QStringLiteral("Parameterverwaltung"));
+    resize(910, 429);
+    SetScaled(true);
+    SetRightFlags(BaseRightFlags);
+    SetPrintEnabled(false);
+    SetExportEnabled(false);
+
+    // "Gültig für" offers the logged-in user or nobody (the global row).
+    m_user = new BsUser(this);
+    m_user->OpenById(currentUserId());
+    m_param = new VxParam(this);
+    m_param->AddLookupColumn(MitarbName, ParamMitarbId, UserSchema::UserId, UserConcatedName,
+                             CFieldType::Text, m_user, 105);
+    PrepareStatement();
+    m_srcParam = new CDataSource(m_param, this);
+    m_srcParam->setObjectName(QStringLiteral("srcParam"));
+
+    sbrPrmGruppen = new CSideBar(this);
+    sbrPrmGruppen->setObjectName(QStringLiteral("sbrPrmGruppen"));
+    const int group = sbrPrmGruppen->AddGroup(QStringLiteral("Kategorien"));
+    sbrPrmGruppen->AddItem(group, QStringLiteral("Person"), GroupPerson);
+    sbrPrmGruppen->AddItem(group, QStringLiteral("Assets"), GroupAssets);
+    sbrPrmGruppen->AddItem(group, QStringLiteral("Auswertungen"), GroupEvaluations);
+    sbrPrmGruppen->AddItem(group, QStringLiteral("Schnittstellen"), GroupInterfaces);
+    sbrPrmGruppen->AddItem(group, QStringLiteral("Sonstiges"), GroupOther);
+    // The system parameters are for the administration, not for the employees.
+    if (!GetAppManager()->IsUserEmployee())
+        sbrPrmGruppen->AddItem(group, QStringLiteral("Systemparameter"), GroupSystem);
+    sbrPrmGruppen->setFixedWidth(160);
+    connect(sbrPrmGruppen, &CSideBar::itemClicked, this, &TFrmVxParameter::sbrPrmGruppenItemClick);
+
+    pnlPrmCaption = new CCaptionPanel(QStringLiteral(" Gruppe"), this);
+    pnlPrmCaption->setObjectName(QStringLiteral("pnlPrmCaption"));
+
+    grdUebersicht = new CDbGrid(this);
+    grdUebersicht->setObjectName(QStringLiteral("grdUebersicht"));
+    grdUebersicht->SetDataSource(m_srcParam);
+    grdUebersicht->SetDBActionAutoPopup(true);
+    grdUebersicht->SetAdjustColumnsOnResize(false);
+    grdUebersicht->AddColumn(ParamBez, QStringLiteral("Parameterbezeichnung"), true);
+    grdUebersicht->AddColumn(ParamWert, QStringLiteral("Parameterwert"));
+    grdUebersicht->AddColumn(ParamWertBez, QStringLiteral("Parameterwert - Bezeichnung"), true);
+    grdUebersicht->AddColumn(MitarbName, QStringLiteral("Gültig für"));
+    // The widths the columns share the grid in (FormResize keeps their proportions).
+    for (const auto &[column, width] :
+         {std::pair{ColBez, 320}, {ColWert, 180}, {ColWertBez, 200}, {ColGueltigFuer, 140}})
+        grdUebersicht->setColumnWidth(column, width);
+    grdUebersicht->SetEditButtonRule(
+        [this](int column) { return column == ColWert && OffersPicker(); });
+    connect(grdUebersicht, &CDbGrid::editButtonClick, this,
+            &TFrmVxParameter::grdUebersichtEditButtonClick);
+
+    dlgSearchFile = new QFileDialog(this, QStringLiteral("Datei auswählen"));
+    dlgSearchFile->setObjectName(QStringLiteral("dlgSearchFile"));
+    dlgSearchFile->setFileMode(QFileDialog::ExistingFile);
+    dlgSearchFile->setAcceptMode(QFileDialog::AcceptOpen);
+
+    auto *right = new QVBoxLayout;
+    right->addWidget(pnlPrmCaption);
+    right->addWidget(grdUebersicht, 1);
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(sbrPrmGruppen);
+    layout->addLayout(right, 1);
+
+    SetDataSource(m_srcParam);
+    if (sbrPrmGruppen->ItemCount(group) > 0)
+        sbrPrmGruppen->ClickItem(group, 0);
+}
+
+TFrmVxParameter::~TFrmVxParameter() = default;
+
+// All columns, the group and the modifiable flag as statement parameters, and the user's own
+// rows beside the global ones, each own row after the global row of the same description.
+void TFrmVxParameter::PrepareStatement()
+{
+    m_param->ClearConditions();
+    CStmt &stmt = *m_param->Stmt();
+    stmt.AddAttribute(PrmCanModify, true)->AddItem(StmtItemKind::Param, QString(), PrmCanModify);
+    stmt.AddAttribute(PrmGruppe, true)->AddItem(StmtItemKind::Param, QString(), PrmGruppe);
+    stmt.SetLiteral(ValMitarbId, currentUserId());
+    stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::Open);
+    stmt.AddCondition(ParamCanModify, QStringLiteral("="), PrmCanModify);
+    stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::Or);
+    stmt.AddCondition(ParamCanModify, QString(), QString(), StmtCondKind::IsNull);
+    stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::Close);
+    stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::And);
+    stmt.AddCondition(ParamGruppe, QStringLiteral("="), PrmGruppe);
+    stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::And);
+    stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::Open);
+    stmt.AddCondition(ParamMitarbId, QStringLiteral("="), ValMitarbId);
+    stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::Or);
+    stmt.AddCondition(ParamMitarbId, QString(), QString(), StmtCondKind::IsNull);
+    stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::Close);
+    stmt.AddSort(ParamBez);
+    stmt.AddSort(ParamMitarbId);
+}
+
+void TFrmVxParameter::sbrPrmGruppenItemClick(const CSideBarItem &item)
+{
+    const int group = item.data.toInt();
+    if (group <= 0)
+        return;
+    const bool done = RunGuarded(this, [this, &item, group] {
+        // A value still being edited is saved or discarded first, as the user says.
+        AskToSaveEdit();
+        CStmtParams &params = m_param->Stmt()->GetParams();
+        params.SetValue(PrmGruppe, group);
+        params.SetValue(PrmCanModify, group == GroupSystem ? 0 : 1);
+        m_group = group;
+        m_user->Reopen();
+        m_param->Reopen();
+        if (CField *field = m_param->FindField(MitarbName))
+            field->RefreshLookupList();
+        pnlPrmCaption->setText(CaptionPrefix + item.caption);
+    });
+    // A group change the user cancelled keeps the group shown.
+    if (!done) {
+        const CSideBarItem shown = sbrPrmGruppen->FindItem(m_group);
+        if (shown.IsValid())
+            sbrPrmGruppen->SetCurrentItem(shown.group, shown.index);
+    }
+}
+
+void TFrmVxParameter::AfterOpen(CClientDataSet &dataSet)
+{
+    TFrmBase::AfterOpen(dataSet);
+    if (&dataSet == m_param && m_param->IsEmpty())
+        UpdateRowRights();
+}
+
+void TFrmVxParameter::AfterScroll(CClientDataSet &dataSet)
+{
+    TFrmBase::AfterScroll(dataSet);
+    if (&dataSet == m_param)
+        UpdateRowRights();
+}
+
+// Editing and moving on every row, deleting on the user's own rows - as far as the user's
+// rights on the form reach: a user who may only read the parameters gets no edit back here.
+void TFrmVxParameter::UpdateRowRights()
+{
+    if (m_param->State() != CDataSetState::Browse)
+        return;
+    quint8 flags = BaseRightFlags;
+    const CField *employee = m_param->IsEmpty() ? nullptr : m_param->FindField(ParamMitarbId);
+    if (employee && !employee->IsNull() && employee->AsInteger() == currentUserId())
+        flags |= DbTableAction::Delete;
+    const CAuthRight right = CurrentRights().GetAuthRight(ClassName());
+    if (!right.CanWrite())
+        flags &= quint8(~(DbTableAction::Insert | DbTableAction::Edit));
+    if (!right.CanDelete())
+        flags &= quint8(~DbTableAction::Delete);
+    SetRightFlags(flags);
+    RefreshDataSource();
+}
+
+bool TFrmVxParameter::OffersPicker() const
+{
+    if (!m_param->Active() || m_param->IsEmpty())
+        return false;
+    const int type = m_param->GetType();
+    return type == VxParam::TypeFile || type == VxParam::TypeFolder ||
+           !m_param->GetLookupTable().isEmpty();
+}
+
+void TFrmVxParameter::grdUebersichtEditButtonClick()
+{
+    RunGuarded(this, [this] {
+        if (!OffersPicker())
+            return;
+        const int type = m_param->GetType();
+        if (type == VxParam::TypeFile || type == VxParam::TypeFolder)
+            ChoosePath();
+        else
+            ChooseLookupValue();
+    });
+}
+
+void TFrmVxParameter::EditCurrentRow()
+{
+    if (!m_param->IsEditing())
+        m_param->Edit();
+}
+
+void TFrmVxParameter::ChoosePath()
+{
+    EditCurrentRow();
+    const QString value = m_param->GetValueText();
+    const QString current = value.isEmpty() ? QString() : ResolvePathPlaceholders(value);
+    if (m_param->GetType() == VxParam::TypeFolder) {
+        if (const std::optional<QString> folder = TFrmDirectoryChooser::Choose(this, current))
+            m_param->SetValueText(*folder);
+        return;
+    }
+    if (!current.isEmpty())
+        dlgSearchFile->setDirectory(QFileInfo(current).absolutePath());
+    if (dlgSearchFile->exec() != QDialog::Accepted)
+        return;
+    const QStringList files = dlgSearchFile->selectedFiles();
+    if (!files.isEmpty() && !files.first().isEmpty())
+        m_param->SetValueText(files.first());
+}
+
+void TFrmVxParameter::ChooseLookupValue()
+{
+    // The names come from the parameter's row: checked before a statement is built over them.
+    const QString table = CheckDataTableName(m_param->GetLookupTable(), DataTableUse::Lookup);
+    const QString keyColumn = CheckDataColumnName(table, m_param->GetLookupKeyColumn());
+    EditCurrentRow();
+    std::unique_ptr<CDbTable> values = CDbTable::CreateForTable(table, false, false);
+    values->SelectAllColumns();
+    values->Reopen();
+
+    QWidget *over = MainForm() ? MainForm() : window();
+    auto *picker = new TFrmVxParamAuswahl(over);
+    // The picker goes before the table it shows, whatever happens meanwhile.
+    const std::unique_ptr<TFrmVxParamAuswahl, void (*)(TFrmVxParamAuswahl *)> owned(
+        picker, [](TFrmVxParamAuswahl *form) {
+            form->srcPrmAuswahl->SetDataSet(nullptr);
+            form->hide();
+            form->deleteLater();
+        });
+    picker->srcPrmAuswahl->SetDataSet(values.get());
+    const QRect cell = grdUebersicht->EditButtonCellRect();
+    if (cell.isValid())
+        picker->move(cell.topLeft());
+    if (picker->Execute() == TFrmVxParamAuswahl::Accepted && !values->IsEmpty())
+        m_param->SetValueText(values->FieldByName(keyColumn).AsString());
+    if (QWidget *main = MainForm()) {
+        main->raise();
+        main->activateWindow();
+    }
+}
+
+void TFrmVxParameter::FormResize()
+{
+    TFrmBase::FormResize();
+    if (!grdUebersicht)
+        return;
+    int total = 0;
+    for (int c = 0; c < grdUebersicht->ColumnCount(); ++c)
+        total += grdUebersicht->columnWidth(c);
+    const int available = grdUebersicht->width() - 50;
+    if (total <= 0 || available <= 0)
+        return;
+    for (int c = 0; c < grdUebersicht->ColumnCount(); ++c)
+        grdUebersicht->setColumnWidth(c, grdUebersicht->columnWidth(c) * available / total);
+}
