@@ -83,8 +83,17 @@ public:
 
     const MailInfo &Info() const override
     {
-        if (!m_info)
-            m_info = std::make_unique<MailInfo>(ParseMailInfo(readMailFile(m_path), deliveryTime()));
+        if (!m_info) {
+            const QFileInfo file(m_path);
+            auto info = std::make_unique<MailInfo>(ParseMailInfo(readMailFile(m_path),
+                                                                 deliveryTime(file)));
+            // A file without a "Received" or "Date" header: the time it was written.
+            if (!info->receivedTime.isValid())
+                info->receivedTime = file.lastModified();
+            if (!info->sentOn.isValid())
+                info->sentOn = info->receivedTime;
+            m_info = std::move(info);
+        }
         return *m_info;
     }
 
@@ -95,17 +104,17 @@ protected:
     }
 
 private:
-    // A Maildir file name starts with the second of delivery; other files have their time.
-    QDateTime deliveryTime() const
+    // A Maildir file name starts with the second of delivery; an .eml file falls back on its
+    // "Date" header.
+    static QDateTime deliveryTime(const QFileInfo &file)
     {
-        const QFileInfo info(m_path);
-        const QString seconds = info.fileName().section(u'.', 0, 0);
+        const QString dir = file.dir().dirName();
+        if (dir != QLatin1String("cur") && dir != QLatin1String("new"))
+            return QDateTime();
         bool ok = false;
-        const qint64 value = seconds.toLongLong(&ok);
-        const QString dir = info.dir().dirName();
-        if (ok && value > 0 && (dir == QLatin1String("cur") || dir == QLatin1String("new")))
-            return QDateTime::fromSecsSinceEpoch(value).toLocalTime();
-        return info.lastModified();
+        const qint64 seconds = file.fileName().section(u'.', 0, 0).toLongLong(&ok);
+        return ok && seconds > 0 ? QDateTime::fromSecsSinceEpoch(seconds).toLocalTime()
+                                 : QDateTime();
     }
 
     QString m_path;
