@@ -158,7 +158,7 @@ QString paramValue(const QString &v)
 }
 
 // A content line folded after at most 75 octets, never inside a UTF-8 sequence.
-QByteArray foldLine(const QString &line)
+QByteArray foldLine(const QString &line, const QByteArray &lineEnd)
 {
     const QByteArray utf8 = line.toUtf8();
     QByteArray out;
@@ -168,15 +168,15 @@ QByteArray foldLine(const QString &line)
         qsizetype end = start + limit;
         while (end > start && (uchar(utf8.at(end)) & 0xC0) == 0x80)
             --end;
-        out += utf8.mid(start, end - start) + "\r\n ";
+        out += utf8.mid(start, end - start) + lineEnd + ' ';
         start = end;
         limit = 74; // the leading blank counts
     }
-    out += utf8.mid(start) + "\r\n";
+    out += utf8.mid(start) + lineEnd;
     return out;
 }
 
-QByteArray serialize(const VCardDocument::Property &p)
+QByteArray serialize(const VCardDocument::Property &p, const QByteArray &lineEnd)
 {
     if (!p.raw.isEmpty())
         return p.raw;
@@ -187,7 +187,7 @@ QByteArray serialize(const VCardDocument::Property &p)
             quoted.append(paramValue(v));
         line += QLatin1Char(';') + key + QLatin1Char('=') + quoted.join(u',');
     }
-    return foldLine(line + QLatin1Char(':') + p.value);
+    return foldLine(line + QLatin1Char(':') + p.value, lineEnd);
 }
 
 QDate parseDate(QString text)
@@ -333,8 +333,11 @@ std::optional<VCardDocument> VCardDocument::Parse(const QByteArray &data, QStrin
         if (!parseLine(text, p))
             return fail(QStringLiteral("Die Zeile „%1“ ist keine vCard-Eigenschaft.").arg(text));
         p.raw = raw;
+        // Changed and new lines end like the file's first line.
+        if (doc.m_properties.isEmpty() && !raw.endsWith("\r\n") && raw.endsWith('\n'))
+            doc.m_lineEnd = "\n";
         if (!raw.endsWith('\n'))
-            p.raw += "\r\n";
+            p.raw += doc.m_lineEnd;
         const QString v = p.value.trimmed().toUpper();
         if (p.name == QLatin1String("BEGIN") && v == QLatin1String("VCARD"))
             ++depth;
@@ -365,7 +368,7 @@ QByteArray VCardDocument::Serialize() const
 {
     QByteArray out;
     for (const Property &p : m_properties)
-        out += serialize(p);
+        out += serialize(p, m_lineEnd);
     return out;
 }
 
@@ -447,12 +450,18 @@ ContactValues VCardDocument::Read() const
 
 int VCardDocument::append(Property property)
 {
-    // New properties go before END:VCARD.
-    int end = int(m_properties.size()) - 1;
-    while (end > 0 && m_properties.at(end).name != QLatin1String("END"))
-        --end;
-    m_properties.insert(end, std::move(property));
-    return end;
+    // A new property goes after the last one of its name, else before END:VCARD.
+    int at = int(m_properties.size()) - 1;
+    while (at > 0 && m_properties.at(at).name != QLatin1String("END"))
+        --at;
+    for (int i = at - 1; i > 0; --i) {
+        if (m_properties.at(i).name == property.name) {
+            at = i + 1;
+            break;
+        }
+    }
+    m_properties.insert(at, std::move(property));
+    return at;
 }
 
 void VCardDocument::remove(int index)
@@ -524,21 +533,24 @@ void VCardDocument::applyEmails(const ContactValues &values)
         append(p);
         emails = findAll(QStringLiteral("EMAIL"));
     }
-    if (emails.size() > 1) {
-        if (e2.isEmpty()) {
-            remove(emails.at(1));
-        } else {
-            m_properties[emails.at(1)].value = escapeText(e2);
-            m_properties[emails.at(1)].raw.clear();
+    auto set = [this](int index, const QString &value) {
+        Property &p = m_properties[index];
+        if (unescapeText(p.value).trimmed() != value) {
+            p.value = escapeText(value);
+            p.raw.clear();
         }
+    };
+    if (emails.size() > 1) {
+        if (e2.isEmpty())
+            remove(emails.at(1));
+        else
+            set(emails.at(1), e2);
     }
     if (!emails.isEmpty()) {
-        if (e1.isEmpty() && needed < 2) {
+        if (e1.isEmpty() && needed < 2)
             remove(emails.at(0));
-        } else {
-            m_properties[emails.at(0)].value = escapeText(e1);
-            m_properties[emails.at(0)].raw.clear();
-        }
+        else
+            set(emails.at(0), e1);
     }
 }
 

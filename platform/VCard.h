@@ -67,6 +67,7 @@ private:
     void remove(int index);
 
     QString m_version;
+    QByteArray m_lineEnd = "\r\n";
     QList<Property> m_properties; // BEGIN, VERSION ... END, in file order
 };
 
