@@ -85,8 +85,8 @@ public:
     {
         if (!m_info) {
             const QFileInfo file(m_path);
-            auto info = std::make_unique<MailInfo>(ParseMailInfo(readMailFile(m_path),
-                                                                 deliveryTime(file)));
+            auto info =
+                std::make_unique<MailInfo>(ParseMailInfo(readMailFile(m_path), deliveryTime(file)));
             // A file without a "Received" or "Date" header: the time it was written.
             if (!info->receivedTime.isValid())
                 info->receivedTime = file.lastModified();
@@ -151,8 +151,9 @@ public:
         QList<std::pair<QString, OfficeFolderPtr>> folders;
         QHash<QString, int> plusNames;
         const bool maildir = isMaildir(m_place.dir);
-        for (const QFileInfo &sub : QDir(m_place.dir).entryInfoList(
-                 QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
+        for (const QFileInfo &sub :
+             QDir(m_place.dir)
+                 .entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
             const QString name = sub.fileName();
             if (sub.isSymLink())
                 continue; // read-only walk: no loops, nothing outside the tree
@@ -172,8 +173,9 @@ public:
         }
         if (!m_place.plusName.isEmpty()) {
             const QString prefix = m_place.plusName + u'.';
-            for (const QFileInfo &sub : QDir(m_place.plusRoot).entryInfoList(
-                     QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
+            for (const QFileInfo &sub :
+                 QDir(m_place.plusRoot)
+                     .entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
                 if (!sub.isSymLink() && sub.fileName().startsWith(prefix) &&
                     isMaildir(sub.filePath())) {
                     addPlusChild(folders, plusNames, m_place.plusRoot,
@@ -212,8 +214,9 @@ public:
                 add(file);
         }
         for (const QFileInfo &file :
-             QDir(m_place.dir).entryInfoList({QStringLiteral("*.eml"), QStringLiteral("*.EML")},
-                                             QDir::Files, QDir::Name))
+             QDir(m_place.dir)
+                 .entryInfoList({QStringLiteral("*.eml"), QStringLiteral("*.EML")}, QDir::Files,
+                                QDir::Name))
             add(file);
         return items;
     }
@@ -272,9 +275,10 @@ LocalOfficeStore::LocalOfficeStore(const OfficeSettings &settings)
     for (const QString &folder : settings.mailFolders) {
         const QFileInfo info(folder);
         if (!info.isDir()) {
-            throw VxError(QStringLiteral("Der E-Mail-Ordner „%1“ ist nicht vorhanden (Einstellungen "
-                                         "unter „%2“).")
-                              .arg(folder, OfficeSettings::Key()));
+            throw VxError(
+                QStringLiteral("Der E-Mail-Ordner „%1“ ist nicht vorhanden (Einstellungen "
+                               "unter „%2“).")
+                    .arg(folder, OfficeSettings::Key()));
         }
         MaildirFolder::Place place;
         place.storeRoot = info.canonicalFilePath();

@@ -80,12 +80,13 @@ void SendmailSender::Send(const OutgoingMail &mail)
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         const QString reason = errorOutput(process);
-        QString text = process.exitStatus() != QProcess::NormalExit
-                           ? QStringLiteral("Das E-Mail-Programm „%1“ ist abgestürzt.").arg(m_program)
-                           : QStringLiteral("Das E-Mail-Programm „%1“ meldet einen Fehler "
-                                            "(Rückgabewert %2).")
-                                 .arg(m_program)
-                                 .arg(process.exitCode());
+        QString text =
+            process.exitStatus() != QProcess::NormalExit
+                ? QStringLiteral("Das E-Mail-Programm „%1“ ist abgestürzt.").arg(m_program)
+                : QStringLiteral("Das E-Mail-Programm „%1“ meldet einen Fehler "
+                                 "(Rückgabewert %2).")
+                      .arg(m_program)
+                      .arg(process.exitCode());
         if (!reason.isEmpty())
             text += QLatin1Char('\n') + reason;
         throw VxError(text + QStringLiteral("\nDie E-Mail wurde nicht versendet."));

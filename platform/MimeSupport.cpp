@@ -23,8 +23,7 @@ void initGMime()
 }
 
 // Owns one reference of a GObject.
-template<typename T>
-class GRef
+template <typename T> class GRef
 {
 public:
     explicit GRef(T *object = nullptr) : m_object(object) {}
@@ -84,8 +83,8 @@ QByteArray streamBytes(GMimeStream *stream)
 GMimeMessage *parseMessage(const QByteArray &message)
 {
     initGMime();
-    GRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(message.constData(),
-                                                                size_t(message.size())));
+    GRef<GMimeStream> stream(
+        g_mime_stream_mem_new_with_buffer(message.constData(), size_t(message.size())));
     GRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     GMimeMessage *parsed = g_mime_parser_construct_message(parser.get(), nullptr);
     if (!parsed)
@@ -111,8 +110,7 @@ bool isInlineText(GMimeObject *object)
     const bool plainOrHtml = g_mime_content_type_is_type(type, "text", "plain") ||
                              g_mime_content_type_is_type(type, "text", "html");
     const char *disposition = g_mime_object_get_disposition(object);
-    const bool markedAttachment =
-        disposition && g_ascii_strcasecmp(disposition, "attachment") == 0;
+    const bool markedAttachment = disposition && g_ascii_strcasecmp(disposition, "attachment") == 0;
     return plainOrHtml && !markedAttachment && !g_mime_part_get_filename(GMIME_PART(object));
 }
 
@@ -144,9 +142,8 @@ QString attachmentName(GMimeObject *object)
 {
     if (GMIME_IS_PART(object))
         return AttachmentBaseName(fromUtf8(g_mime_part_get_filename(GMIME_PART(object))));
-    const QString name =
-        AttachmentBaseName(fromUtf8(g_mime_object_get_content_disposition_parameter(object,
-                                                                                    "filename")));
+    const QString name = AttachmentBaseName(
+        fromUtf8(g_mime_object_get_content_disposition_parameter(object, "filename")));
     if (!name.isEmpty() || !GMIME_IS_MESSAGE_PART(object))
         return name;
     // An attached mail without a file name is named after its subject.
@@ -307,17 +304,17 @@ InternetAddressList *parseSingleAddress(const QString &text, const QString &what
     static const QRegularExpression control(QStringLiteral("[\\x00-\\x1f\\x7f]"));
     const QString trimmed = text.trimmed();
     auto refuse = [&] {
-        return VxError(QStringLiteral("„%1“ ist keine gültige E-Mail-Adresse (%2).")
-                           .arg(trimmed, what));
+        return VxError(
+            QStringLiteral("„%1“ ist keine gültige E-Mail-Adresse (%2).").arg(trimmed, what));
     };
     if (trimmed.isEmpty() || trimmed.contains(control))
         throw refuse();
     InternetAddressList *list = internet_address_list_parse(nullptr, trimmed.toUtf8().constData());
     if (!list)
         throw refuse();
-    InternetAddress *ia =
-        internet_address_list_length(list) == 1 ? internet_address_list_get_address(list, 0)
-                                                : nullptr;
+    InternetAddress *ia = internet_address_list_length(list) == 1
+                              ? internet_address_list_get_address(list, 0)
+                              : nullptr;
     const char *addr = ia && INTERNET_ADDRESS_IS_MAILBOX(ia)
                            ? internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(ia))
                            : nullptr;
@@ -337,13 +334,13 @@ GMimeObject *attachmentPart(const MailAttachment &attachment)
         QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension).name();
     const QByteArray type = mimeType.section(u'/', 0, 0).toUtf8();
     const QByteArray subtype = mimeType.section(u'/', 1).toUtf8();
-    GMimePart *part = g_mime_part_new_with_type(type.isEmpty() ? "application" : type.constData(),
-                                                subtype.isEmpty() ? "octet-stream"
-                                                                  : subtype.constData());
+    GMimePart *part =
+        g_mime_part_new_with_type(type.isEmpty() ? "application" : type.constData(),
+                                  subtype.isEmpty() ? "octet-stream" : subtype.constData());
     g_mime_object_set_disposition(GMIME_OBJECT(part), "attachment");
     g_mime_part_set_filename(part, name.toUtf8().constData());
     GRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(attachment.data.constData(),
-                                                                size_t(attachment.data.size())));
+                                                               size_t(attachment.data.size())));
     GRef<GMimeDataWrapper> content(
         g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
     g_mime_part_set_content(part, content.get());
@@ -387,10 +384,9 @@ QByteArray BuildMailMessage(const OutgoingMail &mail, const QString &from)
 
     GRef<GMimeTextPart> text(g_mime_text_part_new_with_subtype("plain"));
     g_mime_text_part_set_text(text.get(), mail.body.toUtf8().constData());
-    g_mime_part_set_content_encoding(
-        GMIME_PART(text.get()),
-        g_mime_part_get_best_content_encoding(GMIME_PART(text.get()),
-                                              GMIME_ENCODING_CONSTRAINT_7BIT));
+    g_mime_part_set_content_encoding(GMIME_PART(text.get()),
+                                     g_mime_part_get_best_content_encoding(
+                                         GMIME_PART(text.get()), GMIME_ENCODING_CONSTRAINT_7BIT));
     if (mail.attachments.isEmpty()) {
         g_mime_message_set_mime_part(msg, GMIME_OBJECT(text.get()));
     } else {

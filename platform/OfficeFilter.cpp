@@ -23,10 +23,10 @@ bool isDateProperty(const QString &name)
 QString knownProperty(const QString &name)
 {
     static const QStringList names = [] {
-        QStringList list{QStringLiteral("ReceivedTime"),       QStringLiteral("SentOn"),
-                         QStringLiteral("SenderName"),         QStringLiteral("SenderEmailAddress"),
-                         QStringLiteral("To"),                 QStringLiteral("Subject"),
-                         QStringLiteral("Body"),               QStringLiteral("Birthday")};
+        QStringList list{QStringLiteral("ReceivedTime"), QStringLiteral("SentOn"),
+                         QStringLiteral("SenderName"),   QStringLiteral("SenderEmailAddress"),
+                         QStringLiteral("To"),           QStringLiteral("Subject"),
+                         QStringLiteral("Body"),         QStringLiteral("Birthday")};
         for (ContactField field : AllContactFields()) {
             if (!list.contains(ContactFieldName(field)))
                 list.append(ContactFieldName(field));
@@ -144,8 +144,7 @@ private:
         return parseList(Kind::And, QStringLiteral("AND"), [this] { return parsePrimary(); });
     }
 
-    template<typename Next>
-    NodePtr parseList(Kind kind, const QString &keyword, Next next)
+    template <typename Next> NodePtr parseList(Kind kind, const QString &keyword, Next next)
     {
         NodePtr first = next();
         if (!atKeyword(keyword))

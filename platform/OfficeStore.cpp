@@ -229,7 +229,8 @@ OfficeSettings OfficeSettings::Read()
         settings.mailFolders.append(single);
     // Numbered from 1; the first number missing ends the list.
     for (int n = 1; registry.valueExists(QStringLiteral("MailFolder%1").arg(n)); ++n) {
-        const QString folder = expandHome(registry.readString(QStringLiteral("MailFolder%1").arg(n)));
+        const QString folder =
+            expandHome(registry.readString(QStringLiteral("MailFolder%1").arg(n)));
         if (!folder.isEmpty())
             settings.mailFolders.append(folder);
     }

@@ -239,11 +239,11 @@ public:
 // The settings store's values (RegistryStore) below the key OfficeSettings::Key().
 struct OfficeSettings
 {
-    QStringList mailFolders;    // "MailFolder", then "MailFolder1", "MailFolder2", ...
-    QString contactFolder;      // "ContactFolder": root of the vCard folders
-    QString contactNewFolder;   // "ContactNewFolder": where new contacts go, below the root
-    QString sendmailProgram;    // "SendmailProgram": sendmail-compatible program
-    QString senderAddress;      // "MailFrom": the "From" of sent mails; empty: the program's
+    QStringList mailFolders;  // "MailFolder", then "MailFolder1", "MailFolder2", ...
+    QString contactFolder;    // "ContactFolder": root of the vCard folders
+    QString contactNewFolder; // "ContactNewFolder": where new contacts go, below the root
+    QString sendmailProgram;  // "SendmailProgram": sendmail-compatible program
+    QString senderAddress;    // "MailFrom": the "From" of sent mails; empty: the program's
 
     // "Software/<maker>/<product>/Office"
     static QString Key();

@@ -492,8 +492,7 @@ void VCardDocument::setSingle(int index, const QString &name, const QStringList 
 }
 
 void VCardDocument::setComponent(const QString &name, int index, int componentIndex,
-                                 const QString &value, int componentCount,
-                                 const QStringList &types)
+                                 const QString &value, int componentCount, const QStringList &types)
 {
     if (index < 0) {
         if (value.isEmpty())
@@ -518,9 +517,8 @@ void VCardDocument::applyEmails(const ContactValues &values)
 {
     const QString e1 = values.value(ContactField::Email1Address).trimmed();
     const QString e2 = values.value(ContactField::Email2Address).trimmed();
-    const QStringList types = m_version == QLatin1String("3.0")
-                                  ? QStringList{QStringLiteral("INTERNET")}
-                                  : QStringList();
+    const QStringList types =
+        m_version == QLatin1String("3.0") ? QStringList{QStringLiteral("INTERNET")} : QStringList();
     QList<int> emails = findAll(QStringLiteral("EMAIL"));
     // The second address is the second EMAIL line: with a second but no first address, the
     // first line stays, empty, so that the second keeps its place.
@@ -563,16 +561,15 @@ void VCardDocument::applyBirthday(const QDate &date)
             remove(index);
         return;
     }
-    const QString text = date.toString(m_version == QLatin1String("3.0")
-                                           ? QStringLiteral("yyyy-MM-dd")
-                                           : QStringLiteral("yyyyMMdd"));
+    const QString text =
+        date.toString(m_version == QLatin1String("3.0") ? QStringLiteral("yyyy-MM-dd")
+                                                        : QStringLiteral("yyyyMMdd"));
     if (index >= 0) {
         Property &p = m_properties[index];
-        p.params.erase(std::remove_if(p.params.begin(), p.params.end(),
-                                      [](const auto &param) {
-                                          return param.first == QLatin1String("VALUE");
-                                      }),
-                       p.params.end());
+        p.params.erase(
+            std::remove_if(p.params.begin(), p.params.end(),
+                           [](const auto &param) { return param.first == QLatin1String("VALUE"); }),
+            p.params.end());
     }
     setSingle(index, QStringLiteral("BDAY"), {}, text, false);
 }
@@ -631,10 +628,8 @@ void VCardDocument::Apply(const ContactValues &values, const QList<ContactField>
         }
         case ContactField::CompanyName: {
             const int index = find(QStringLiteral("ORG"));
-            if (value.isEmpty() && index >= 0 && splitComponents(m_properties.at(index).value)
-                                                         .mid(1)
-                                                         .join(QString())
-                                                         .isEmpty()) {
+            if (value.isEmpty() && index >= 0 &&
+                splitComponents(m_properties.at(index).value).mid(1).join(QString()).isEmpty()) {
                 remove(index);
             } else {
                 setComponent(QStringLiteral("ORG"), index, 0, value, 1, {});
@@ -655,8 +650,8 @@ void VCardDocument::Apply(const ContactValues &values, const QList<ContactField>
         case ContactField::WebPage:
         case ContactField::BusinessHomePage: {
             const char *type = field == ContactField::WebPage ? "home" : "work";
-            setSingle(findTyped(QStringLiteral("URL"), QLatin1String(type)),
-                      QStringLiteral("URL"), {typeName(type)}, value, false);
+            setSingle(findTyped(QStringLiteral("URL"), QLatin1String(type)), QStringLiteral("URL"),
+                      {typeName(type)}, value, false);
             break;
         }
         default:
@@ -675,8 +670,7 @@ void VCardDocument::Apply(const ContactValues &values, const QList<ContactField>
             if (part < 0)
                 continue;
             const int index = findTyped(QStringLiteral("ADR"), QLatin1String(a.type));
-            setComponent(QStringLiteral("ADR"), index, part, value, AdrCount,
-                         {typeName(a.type)});
+            setComponent(QStringLiteral("ADR"), index, part, value, AdrCount, {typeName(a.type)});
             const int now = findTyped(QStringLiteral("ADR"), QLatin1String(a.type));
             if (now < 0)
                 continue;
@@ -707,17 +701,17 @@ void VCardDocument::Apply(const ContactValues &values, const QList<ContactField>
                 append(p);
             } else if (index >= 0 && !value.isEmpty()) {
                 Property &p = m_properties[index];
-                const bool uri = p.value.trimmed().startsWith(QLatin1String("tel:"),
-                                                              Qt::CaseInsensitive);
+                const bool uri =
+                    p.value.trimmed().startsWith(QLatin1String("tel:"), Qt::CaseInsensitive);
                 if (uri) {
                     for (auto &param : p.params) {
                         if (param.first == QLatin1String("VALUE"))
                             param.second = {QStringLiteral("text")};
                     }
-                    if (!v3 && std::none_of(p.params.cbegin(), p.params.cend(),
-                                            [](const auto &param) {
-                                                return param.first == QLatin1String("VALUE");
-                                            }))
+                    if (!v3 &&
+                        std::none_of(p.params.cbegin(), p.params.cend(), [](const auto &param) {
+                            return param.first == QLatin1String("VALUE");
+                        }))
                         p.params.prepend({QStringLiteral("VALUE"), {QStringLiteral("text")}});
                 }
                 p.value = escapeText(value);
@@ -910,8 +904,9 @@ std::shared_ptr<ContactItem> VCardContactRoot::Create() const
 {
     QString path;
     do {
-        path = QDir(m_newFolder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) +
-                                          QStringLiteral(".vcf"));
+        path = QDir(m_newFolder)
+                   .filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) +
+                             QStringLiteral(".vcf"));
     } while (QFileInfo::exists(path));
     return std::make_shared<VCardContact>(path, VCardDocument::Create(), true);
 }

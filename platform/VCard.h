@@ -27,7 +27,7 @@ public:
     struct Property
     {
         QString group;
-        QString name; // upper case
+        QString name;                              // upper case
         QList<QPair<QString, QStringList>> params; // name upper case, values as written
         QString value;                             // as written, escapes kept
         QByteArray raw; // the original folded lines; empty once the property changed

@@ -290,8 +290,8 @@ inline std::shared_ptr<FakeMailItem> FakeOfficeFolder::addMail(const FakeMail &m
         info.attachmentNames.append(a.fileName);
         data.append(a.data);
     }
-    const QString id = mail.entryId.isEmpty() ? m_store->nextId(QStringLiteral("mail-"))
-                                              : mail.entryId;
+    const QString id =
+        mail.entryId.isEmpty() ? m_store->nextId(QStringLiteral("mail-")) : mail.entryId;
     auto item = std::make_shared<FakeMailItem>(id, info, data);
     m_entries.append({item, nullptr, QString()});
     return item;

@@ -140,8 +140,8 @@ void TestLocalMailStore::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_registry = std::make_unique<VxTestRegistry>();
     // A Maildir++ tree ...
-    for (const char *dir : {"a/Mail", "a/Mail/.Gesendet", "a/Mail/.Archiv.2009",
-                            "a/Mail/.Gel&APY-schte Objekte"}) {
+    for (const char *dir :
+         {"a/Mail", "a/Mail/.Gesendet", "a/Mail/.Archiv.2009", "a/Mail/.Gel&APY-schte Objekte"}) {
         for (const char *sub : {"cur", "new", "tmp"})
             QVERIFY(QDir().mkpath(path(QLatin1String(dir) + u'/' + QLatin1String(sub))));
     }
@@ -167,9 +167,9 @@ void TestLocalMailStore::cleanup()
 void TestLocalMailStore::configure(const QByteArray &extra)
 {
     m_registry->writeUser("[Software/Halvenwerk/Quorvel/Office]\nMailFolder1=" +
-                          path(QStringLiteral("a/Mail")).toUtf8() + "\nMailFolder2=" +
-                          path(QStringLiteral("b/Mail")).toUtf8() + "\nContactFolder=" +
-                          path(QStringLiteral("k")).toUtf8() + "\n" + extra);
+                          path(QStringLiteral("a/Mail")).toUtf8() +
+                          "\nMailFolder2=" + path(QStringLiteral("b/Mail")).toUtf8() +
+                          "\nContactFolder=" + path(QStringLiteral("k")).toUtf8() + "\n" + extra);
 }
 
 OfficeFolderPtr TestLocalMailStore::child(const OfficeFolderPtr &folder, const QString &name)
@@ -244,8 +244,7 @@ void TestLocalMailStore::mailProperties()
     QCOMPARE(first->Subject(), QStringLiteral("Angebot für Sie"));
     QCOMPARE(first->Body(), QStringLiteral("Grüße aus Köln\nzweite Zeile"));
     // The topmost "Received" header is the time of receipt, the "Date" header the sending.
-    QCOMPARE(first->ReceivedTime().toUTC(),
-             QDateTime(QDate(2009, 5, 10), QTime(20, 30), Qt::UTC));
+    QCOMPARE(first->ReceivedTime().toUTC(), QDateTime(QDate(2009, 5, 10), QTime(20, 30), Qt::UTC));
     QCOMPARE(first->SentOn().toUTC(), QDateTime(QDate(2009, 5, 10), QTime(20, 29), Qt::UTC));
     QCOMPARE(first->ReceivedTime().timeSpec(), Qt::LocalTime);
     QCOMPARE(first->AttachmentCount(), 3);
@@ -305,8 +304,8 @@ void TestLocalMailStore::idsAreShortAndStable()
     QCOMPARE(OpenOfficeStore()->GetItemFromID(secondId) != nullptr, true);
     // ... also once the mail was read: moved from new/ to cur/ with flags after ":2,".
     QVERIFY(QFile::rename(path(QStringLiteral("a/Mail/new/")) + QString::fromLatin1(SecondMailName),
-                          path(QStringLiteral("a/Mail/cur/")) + QString::fromLatin1(SecondMailName) +
-                              QStringLiteral(":2,RS")));
+                          path(QStringLiteral("a/Mail/cur/")) +
+                              QString::fromLatin1(SecondMailName) + QStringLiteral(":2,RS")));
     QCOMPARE(AsMail(folderByPath(OpenOfficeStore(), {"Mail"})->Items().at(1))->EntryID(), secondId);
     // The store that listed it before finds it at its new place, and a fresh one by searching.
     for (const auto &s : {store, OpenOfficeStore()}) {
@@ -329,8 +328,9 @@ void TestLocalMailStore::restrictWithTheImportFilter()
     QCOMPARE(AsMail(day.at(0))->Subject(), QStringLiteral("y"));
     const auto projects = folderByPath(store, {"Mail", "Projekte"});
     QCOMPARE(projects->Restrict(QStringLiteral("[SenderName]='Sean O''Neill'")).size(), 1);
-    QVERIFY(!VxErrorText([&] { projects->Restrict(QStringLiteral("[SenderName]='Sean O'Neill'")); })
-                 .isEmpty());
+    QVERIFY(!VxErrorText([&] {
+                 projects->Restrict(QStringLiteral("[SenderName]='Sean O'Neill'"));
+             }).isEmpty());
 }
 
 void TestLocalMailStore::storeIsOnlyRead()
@@ -374,7 +374,8 @@ void TestLocalMailStore::availabilityFollowsTheSettings()
     QVERIFY(IsMailImportAvailable());
     QVERIFY(AreContactsAvailable());
     QVERIFY(!IsMailSendingAvailable());
-    m_registry->writeUser("[Software/Halvenwerk/Quorvel/Office]\nSendmailProgram=/usr/sbin/sendmail\n");
+    m_registry->writeUser(
+        "[Software/Halvenwerk/Quorvel/Office]\nSendmailProgram=/usr/sbin/sendmail\n");
     QVERIFY(!IsMailImportAvailable());
     QVERIFY(!AreContactsAvailable());
     QVERIFY(IsMailSendingAvailable());

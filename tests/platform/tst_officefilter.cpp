@@ -19,6 +19,7 @@ private slots:
     void rejectedFilters();
     void quoting();
     void itemsWithoutThePropertyNeverMatch();
+    void fakeStoreReopensAndSavesLikeTheRealOne();
 
 private:
     static QStringList subjects(const OfficeItemList &items);
@@ -93,21 +94,19 @@ void TestOfficeFilter::mailFilters_data()
     QTest::addColumn<QStringList>("expected");
     // The day window of the mail import: the day before and after, both exclusive at 00:00;
     // the dialog then keeps the filter day itself.
-    QTest::newRow("day 10.05.2009")
-        << "[ReceivedTime]>'09.05.2009' AND [ReceivedTime]<'11.05.2009'"
-        << QStringList{"morning 9th", "noon 10th", "y"};
-    QTest::newRow("sender and subject")
-        << "[SenderName]='x' AND [Subject]='y'" << QStringList{"y"};
+    QTest::newRow("day 10.05.2009") << "[ReceivedTime]>'09.05.2009' AND [ReceivedTime]<'11.05.2009'"
+                                    << QStringList{"morning 9th", "noon 10th", "y"};
+    QTest::newRow("sender and subject") << "[SenderName]='x' AND [Subject]='y'" << QStringList{"y"};
     QTest::newRow("text compares without case")
         << "[SenderName]='ANNA MÜLLER'" << QStringList{"late on the 8th", "midnight 9th"};
     QTest::newRow("recipient display list") << "[To]='Carla Weiß'" << QStringList{"y"};
-    QTest::newRow("apostrophe doubled") << "[SenderName]='Sean O''Neill'"
-                                        << QStringList{"midnight 11th"};
+    QTest::newRow("apostrophe doubled")
+        << "[SenderName]='Sean O''Neill'" << QStringList{"midnight 11th"};
     QTest::newRow("keywords in any case, blanks around")
         << "  [subject] = 'y'  and  [senderName]='x' " << QStringList{"y"};
     QTest::newRow("empty filter: every item, other kinds too")
         << "" << QStringList{"late on the 8th", "midnight 9th", "morning 9th", "noon 10th", "y",
-                             "midnight 11th", "(other)"};
+                             "midnight 11th",   "(other)"};
     QTest::newRow("date with time")
         << "[ReceivedTime]>'10.05.2009 12:00'" << QStringList{"y", "midnight 11th"};
 }
@@ -133,8 +132,7 @@ void TestOfficeFilter::contactFilters_data()
     QTest::newRow("no birthday is 01.01.4501")
         << "[Birthday]='01.01.4501'" << QStringList{"B/C/01.01.4501", "O'Neill/Sean/01.01.4501"};
     QTest::newRow("O'Neill with the apostrophe doubled")
-        << "[LastName]='O''Neill' AND [FirstName]='Sean'"
-        << QStringList{"O'Neill/Sean/01.01.4501"};
+        << "[LastName]='O''Neill' AND [FirstName]='Sean'" << QStringList{"O'Neill/Sean/01.01.4501"};
 }
 
 void TestOfficeFilter::contactFilters()
@@ -148,14 +146,22 @@ void TestOfficeFilter::rejectedFilters_data()
 {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("message");
-    QTest::newRow("apostrophe not doubled") << "[LastName]='O'Neill'" << "ist ungültig";
-    QTest::newRow("unknown property") << "[Colour]='red'" << "unbekannte Eigenschaft „Colour“";
-    QTest::newRow("unclosed value") << "[Subject]='abc" << "schließende Hochkomma";
-    QTest::newRow("not a date") << "[Birthday]='morgen'" << "kein Datum";
-    QTest::newRow("open parenthesis") << "([LastName]='A'" << "„)“";
-    QTest::newRow("dangling AND") << "[LastName]='A' AND" << "ist ungültig";
-    QTest::newRow("unsupported operator") << "[LastName]<>'A'" << "ist ungültig";
-    QTest::newRow("value without quotes") << "[LastName]=A" << "ist ungültig";
+    QTest::newRow("apostrophe not doubled") << "[LastName]='O'Neill'"
+                                            << "ist ungültig";
+    QTest::newRow("unknown property") << "[Colour]='red'"
+                                      << "unbekannte Eigenschaft „Colour“";
+    QTest::newRow("unclosed value") << "[Subject]='abc"
+                                    << "schließende Hochkomma";
+    QTest::newRow("not a date") << "[Birthday]='morgen'"
+                                << "kein Datum";
+    QTest::newRow("open parenthesis") << "([LastName]='A'"
+                                      << "„)“";
+    QTest::newRow("dangling AND") << "[LastName]='A' AND"
+                                  << "ist ungültig";
+    QTest::newRow("unsupported operator") << "[LastName]<>'A'"
+                                          << "ist ungültig";
+    QTest::newRow("value without quotes") << "[LastName]=A"
+                                          << "ist ungültig";
 }
 
 void TestOfficeFilter::rejectedFilters()
@@ -172,7 +178,8 @@ void TestOfficeFilter::rejectedFilters()
 void TestOfficeFilter::quoting()
 {
     QCOMPARE(OfficeFilterQuote(QStringLiteral("O'Neill")), QStringLiteral("'O''Neill'"));
-    const QString filter = QStringLiteral("[LastName]=") + OfficeFilterQuote(QStringLiteral("O'Neill"));
+    const QString filter =
+        QStringLiteral("[LastName]=") + OfficeFilterQuote(QStringLiteral("O'Neill"));
     QCOMPARE(m_contacts->Restrict(filter).size(), 1);
 }
 
@@ -181,6 +188,38 @@ void TestOfficeFilter::itemsWithoutThePropertyNeverMatch()
     // Mails have no LastName, contacts no Subject: neither "=" nor "<" or ">" matches.
     QVERIFY(m_mails->Restrict(QStringLiteral("[LastName]>''")).isEmpty());
     QVERIFY(m_contacts->Restrict(QStringLiteral("[Subject]<'zzz'")).isEmpty());
+}
+
+// Later form tests rely on the fake behaving like the local store.
+void TestOfficeFilter::fakeStoreReopensAndSavesLikeTheRealOne()
+{
+    const auto record = m_contacts->contacts().first();
+    // A contact needs its folder's store id; a mail only its entry id.
+    QCOMPARE(m_store->GetItemFromID(record->entryId, QString()), nullptr);
+    const auto contact = AsContact(m_store->GetItemFromID(record->entryId, m_contacts->StoreID()));
+    QVERIFY(contact);
+    const QString mailId = m_mails->Items().first()->EntryID();
+    QVERIFY(AsMail(m_store->GetItemFromID(mailId, QStringLiteral("egal"))));
+
+    contact->SetText(ContactField::Profession, QStringLiteral("Notar"));
+    m_store->failContactSaves = true;
+    QVERIFY(!VxErrorText([&] { contact->Save(); }).isEmpty());
+    QCOMPARE(record->values.value(ContactField::Profession), QString());
+    m_store->failContactSaves = false;
+    contact->Save();
+    QCOMPARE(record->values.value(ContactField::Profession), QStringLiteral("Notar"));
+    QCOMPARE(record->saves, 1);
+
+    QVERIFY(!VxErrorText([&] { m_store->CreateContact(); }).isEmpty());
+    m_store->setDefaultContactFolder(m_contacts);
+    const auto created = m_store->CreateContact();
+    created->SetText(ContactField::LastName, QStringLiteral("Neu"));
+    QCOMPARE(m_contacts->contacts().size(), 6);
+    created->Save();
+    QCOMPARE(m_contacts->contacts().size(), 7);
+    QCOMPARE(AsContact(m_store->GetItemFromID(created->EntryID(), m_contacts->StoreID()))
+                 ->Text(ContactField::LastName),
+             QStringLiteral("Neu"));
 }
 
 QTEST_GUILESS_MAIN(TestOfficeFilter)

@@ -42,8 +42,9 @@ private:
 namespace {
 
 // The folded PHOTO, the grouped and the unknown properties must come back byte for byte.
-const QByteArray Photo = "PHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAgGBgcGBQgHBwcJ\r\n"
-                         " CQgKDBQNDAsLDBkSEw8UHRofHh0aHBwgJC4nICIsIxwcKDcpLDAxNDQ0Hyc5PTgyPC4zNDL\r\n";
+const QByteArray Photo =
+    "PHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAgGBgcGBQgHBwcJ\r\n"
+    " CQgKDBQNDAsLDBkSEw8UHRofHh0aHBwgJC4nICIsIxwcKDcpLDAxNDQ0Hyc5PTgyPC4zNDL\r\n";
 const QByteArray Custom = "X-CUSTOM;X-PARAM=1:Unbekannt\\, bleibt\r\n";
 
 QByteArray card30()
@@ -220,7 +221,8 @@ void TestVCardStore::mapping_data()
     for (const auto &[field, value] : rows4)
         QTest::addRow("4.0 %s", field) << v4 << field << QString::fromUtf8(value);
     // A birthday without a year cannot be held: no birthday.
-    QTest::addRow("4.0 yearless birthday") << none << "Birthday" << "01.01.4501";
+    QTest::addRow("4.0 yearless birthday") << none << "Birthday"
+                                           << "01.01.4501";
 }
 
 void TestVCardStore::mapping()
@@ -251,7 +253,8 @@ void TestVCardStore::updateKeepsWhatIsNotMapped()
     contact->Save();
 
     const QByteArray text = read(QStringLiteral("k/mueller.vcf"));
-    QVERIFY(text.startsWith("BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//Beispiel//DE\r\nUID:abc-1\r\n"));
+    QVERIFY(
+        text.startsWith("BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//Beispiel//DE\r\nUID:abc-1\r\n"));
     QVERIFY(text.endsWith(Custom + Photo + "END:VCARD\r\n"));
     QVERIFY(text.contains("N:Meier\\; Schmidt;Hans;Peter;Dr.;\r\n"));
     QVERIFY(text.contains("FN:Hans Meier\\; Schmidt\r\n"));
@@ -261,7 +264,8 @@ void TestVCardStore::updateKeepsWhatIsNotMapped()
     QVERIFY(!text.contains("BDAY"));
     QVERIFY(text.contains("NOTE:eins\\nzwei\r\n"));
     // The second address keeps its place: the first EMAIL line stays, empty.
-    QVERIFY(text.contains("EMAIL;TYPE=INTERNET:\r\nEMAIL;TYPE=INTERNET,WORK:h.mueller@firma.example"));
+    QVERIFY(
+        text.contains("EMAIL;TYPE=INTERNET:\r\nEMAIL;TYPE=INTERNET,WORK:h.mueller@firma.example"));
     QVERIFY(!QDir(path(QStringLiteral("k"))).entryList(QDir::Files).join(u' ').contains(u'~'));
     QCOMPARE(QDir(path(QStringLiteral("k"))).entryList(QDir::Files).size(), 6);
 
@@ -389,17 +393,28 @@ void TestVCardStore::hostileIdsOpenNothing_data()
     // "@" stands for the test's folder, which the rows do not know yet.
     QTest::addColumn<QString>("entryId");
     QTest::addColumn<QString>("storeId");
-    QTest::newRow("parent in the entry id") << "../draussen/geheim.vcf" << "@/k";
-    QTest::newRow("entry id with a folder") << "Familie/oneill.VCF" << "@/k";
-    QTest::newRow("entry id ../x") << "../x" << "@/k";
-    QTest::newRow("absolute entry id") << "@/draussen/geheim.vcf" << "@/k";
-    QTest::newRow("store id outside") << "geheim.vcf" << "@/draussen";
-    QTest::newRow("store id leaving the root") << "geheim.vcf" << "@/k/../draussen";
-    QTest::newRow("store id through a link out") << "geheim.vcf" << "@/k/Verweis";
-    QTest::newRow("link to a file outside") << "link.vcf" << "@/k";
-    QTest::newRow("not a vCard name") << "notiz.txt" << "@/k";
-    QTest::newRow("no store id") << "mueller.vcf" << "";
-    QTest::newRow("no entry id") << "" << "@/k";
+    QTest::newRow("parent in the entry id") << "../draussen/geheim.vcf"
+                                            << "@/k";
+    QTest::newRow("entry id with a folder") << "Familie/oneill.VCF"
+                                            << "@/k";
+    QTest::newRow("entry id ../x") << "../x"
+                                   << "@/k";
+    QTest::newRow("absolute entry id") << "@/draussen/geheim.vcf"
+                                       << "@/k";
+    QTest::newRow("store id outside") << "geheim.vcf"
+                                      << "@/draussen";
+    QTest::newRow("store id leaving the root") << "geheim.vcf"
+                                               << "@/k/../draussen";
+    QTest::newRow("store id through a link out") << "geheim.vcf"
+                                                 << "@/k/Verweis";
+    QTest::newRow("link to a file outside") << "link.vcf"
+                                            << "@/k";
+    QTest::newRow("not a vCard name") << "notiz.txt"
+                                      << "@/k";
+    QTest::newRow("no store id") << "mueller.vcf"
+                                 << "";
+    QTest::newRow("no entry id") << ""
+                                 << "@/k";
 }
 
 void TestVCardStore::hostileIdsOpenNothing()
