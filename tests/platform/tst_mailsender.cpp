@@ -121,8 +121,8 @@ void TestMailSender::sentMailReachesTheProgram()
     QVERIFY(message.contains("Content-Type: application/pdf"));
 
     // Without "MailFrom" the program sets the sender.
-    m_registry->writeUser("[Software/Halvenwerk/Quorvel/Office]\nSendmailProgram=" +
-                          script(0).toUtf8() + "\n");
+    m_registry->writeUser(
+        "[Software/Halvenwerk/Quorvel/Office]\nSendmailProgram=" + script(0).toUtf8() + "\n");
     OpenMailSender()->Send(sampleMail());
     QVERIFY(!recorded(QStringLiteral("stdin")).contains("\nFrom:"));
     QVERIFY(!recorded(QStringLiteral("stdin")).startsWith("From:"));
@@ -169,12 +169,16 @@ void TestMailSender::unsafeAddressesAreRefused_data()
 {
     QTest::addColumn<QString>("to");
     QTest::addColumn<QString>("from");
-    QTest::newRow("header in the recipient")
-        << "hans@example.org\r\nBcc: fremder@example.org" << "";
-    QTest::newRow("two recipients in one") << "hans@example.org, fremder@example.org" << "";
-    QTest::newRow("no address") << "Hans Müller" << "";
-    QTest::newRow("empty recipient") << "" << "";
-    QTest::newRow("header in the sender") << "hans@example.org" << "a@example.org\nBcc: x@y.de";
+    QTest::newRow("header in the recipient") << "hans@example.org\r\nBcc: fremder@example.org"
+                                             << "";
+    QTest::newRow("two recipients in one") << "hans@example.org, fremder@example.org"
+                                           << "";
+    QTest::newRow("no address") << "Hans Müller"
+                                << "";
+    QTest::newRow("empty recipient") << ""
+                                     << "";
+    QTest::newRow("header in the sender") << "hans@example.org"
+                                          << "a@example.org\nBcc: x@y.de";
 }
 
 void TestMailSender::unsafeAddressesAreRefused()
