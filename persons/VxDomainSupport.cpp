@@ -1,5 +1,6 @@
 #include "persons/VxDomainSupport.h"
 
+#include "OfficeStore.h"
 #include "VxError.h"
 #include "app/CAppManager.h"
 #include "persons/MasterDataSchema.h"
@@ -214,9 +215,8 @@ QString SaveToWorkingDir(const QString &fileName, const QByteArray &data)
 {
     const QString folder = RequireWorkingDir();
     // The last part of the name only, whichever separator the sender's system used.
-    QString name = QString(fileName).replace(u'\\', u'/').section(u'/', -1);
-    name.remove(QChar(0));
-    if (name.trimmed().isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
+    QString name = AttachmentBaseName(fileName);
+    if (name.isEmpty())
         name = QStringLiteral("Anhang");
     MakeUniqueFileName(folder, name);
     const QString path = QDir(folder).filePath(name);

@@ -9,6 +9,8 @@ packages=(
     qt6-base-private-dev
     libqt6sql6-sqlite libqt6sql6-mysql libqt6sql6-odbc tdsodbc
     libsodium-dev
+    # Mail files (Maildir, .eml) are read and mails to send are built with gmime.
+    libgmime-3.0-dev
     fop xsltproc qpdf poppler-utils xdg-utils
 )
 if [[ "${1:-}" == "--tests" ]]; then
