@@ -12,6 +12,7 @@
 #include "persons/VxPersAdr.h"
 #include "persons/VxPersKto.h"
 #include "persons/VxPersSonst.h"
+#include "persons/VxPerson.h"
 #include "persons/VxWaehrungen.h"
 
 void RegisterPersonsData()
@@ -25,8 +26,7 @@ void RegisterPersonsData()
     RegisterAssessmentDbSchema();
     RegisterParamTableClasses();
     RegisterCurrencyTableClasses();
+    RegisterPersonTableClasses();
     RegisterPersAdrTableClasses();
-    RegisterPersKtoTableClasses();
-    RegisterPersSonstTableClasses();
     RegisterFollowUpTableClasses();
 }

@@ -19,6 +19,7 @@
 #include "persons/VxPersAdr.h"
 #include "persons/VxPersKto.h"
 #include "persons/VxPersSonst.h"
+#include "persons/VxPerson.h"
 #include "persons/VxWaehrungen.h"
 #include "sql/CoreSchema.h"
 
@@ -52,9 +53,7 @@ public:
     {
         RegisterParamTableClasses();
         RegisterCurrencyTableClasses();
-        RegisterPersAdrTableClasses();
-        RegisterPersKtoTableClasses();
-        RegisterPersSonstTableClasses();
+        RegisterPersonTableClasses();
         RegisterFollowUpTableClasses();
         setUser(userId);
     }
