@@ -1,5 +1,6 @@
 #include "persons/VxPersIdent.h"
 
+#include "Clock.h"
 #include "app/CAppManager.h"
 #include "persons/FollowUpSchema.h"
 #include "persons/PersonsSchema.h"
@@ -7,7 +8,6 @@
 #include "persons/VxFieldAccess.h"
 #include "persons/VxParam.h"
 #include "persons/VxPerson.h"
-#include "Clock.h"
 #include "sql/CStmt.h"
 #include "table/CNumberCounter.h"
 
@@ -168,16 +168,46 @@ void VxPersIdent::deleteFollowUp(int personId, const QDate &validUntil, int advi
         followUps->Delete();
 }
 
-int VxPersIdent::GetId() const { return FieldInt(*this, PersIdentId); }
-QString VxPersIdent::GetNumber() const { return FieldText(*this, PersIdentNr); }
-QString VxPersIdent::GetAuthority() const { return FieldText(*this, PersIdentAmt); }
-QDate VxPersIdent::GetIssueDate() const { return FieldDate(*this, PersIdentDatum); }
-QString VxPersIdent::GetIssuePlace() const { return FieldText(*this, PersIdentOrt); }
-QDate VxPersIdent::GetValidUntil() const { return FieldDate(*this, PersIdentGueltig); }
-int VxPersIdent::GetPersonId() const { return FieldInt(*this, PersIdentPersId); }
-void VxPersIdent::SetId(int id) { SetFieldByName(*this, PersIdentId, id); }
-void VxPersIdent::SetKind(int kind) { SetFieldByName(*this, PersIdentArt, kind); }
-void VxPersIdent::SetPersonId(int personId) { SetFieldByName(*this, PersIdentPersId, personId); }
+int VxPersIdent::GetId() const
+{
+    return FieldInt(*this, PersIdentId);
+}
+QString VxPersIdent::GetNumber() const
+{
+    return FieldText(*this, PersIdentNr);
+}
+QString VxPersIdent::GetAuthority() const
+{
+    return FieldText(*this, PersIdentAmt);
+}
+QDate VxPersIdent::GetIssueDate() const
+{
+    return FieldDate(*this, PersIdentDatum);
+}
+QString VxPersIdent::GetIssuePlace() const
+{
+    return FieldText(*this, PersIdentOrt);
+}
+QDate VxPersIdent::GetValidUntil() const
+{
+    return FieldDate(*this, PersIdentGueltig);
+}
+int VxPersIdent::GetPersonId() const
+{
+    return FieldInt(*this, PersIdentPersId);
+}
+void VxPersIdent::SetId(int id)
+{
+    SetFieldByName(*this, PersIdentId, id);
+}
+void VxPersIdent::SetKind(int kind)
+{
+    SetFieldByName(*this, PersIdentArt, kind);
+}
+void VxPersIdent::SetPersonId(int personId)
+{
+    SetFieldByName(*this, PersIdentPersId, personId);
+}
 
 void VxPersIdent::AfterInsertHook()
 {

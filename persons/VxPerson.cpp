@@ -1,5 +1,6 @@
 #include "persons/VxPerson.h"
 
+#include "Clock.h"
 #include "app/CAppManager.h"
 #include "persons/AssessmentSchema.h"
 #include "persons/MasterDataSchema.h"
@@ -12,7 +13,6 @@
 #include "persons/VxPersKto.h"
 #include "persons/VxPersSonst.h"
 #include "persons/VxPersonAssets.h"
-#include "Clock.h"
 #include "sql/CStmt.h"
 #include "table/CNumberCounter.h"
 
@@ -81,17 +81,16 @@ void BuildPersonRelationUnion(CStmt &stmt)
 {
     stmt.Clear();
     const QStringList columns{PersBezId, PersBezPersId1, PersBezPersId2, PersBezTyp1, PersBezTyp2};
-    const QStringList mirrored{PersBezId, PersBezPersId2, PersBezPersId1, PersBezTyp2,
-                               PersBezTyp1};
+    const QStringList mirrored{PersBezId, PersBezPersId2, PersBezPersId1, PersBezTyp2, PersBezTyp1};
     auto stored = std::make_unique<CStmt>(StmtKind::Select);
     stored->SetTable(PersBezTable, QStringLiteral("t1a"));
     auto mirror = std::make_unique<CStmt>(StmtKind::Select);
     mirror->SetTable(PersBezTable, QStringLiteral("t1b"));
     for (qsizetype i = 0; i < columns.size(); ++i) {
-        stored->AddAttribute(columns[i])->AddItem(StmtItemKind::Column, QStringLiteral("t1a"),
-                                                  columns[i]);
-        mirror->AddAttribute(columns[i])->AddItem(StmtItemKind::Column, QStringLiteral("t1b"),
-                                                  mirrored[i]);
+        stored->AddAttribute(columns[i])
+            ->AddItem(StmtItemKind::Column, QStringLiteral("t1a"), columns[i]);
+        mirror->AddAttribute(columns[i])
+            ->AddItem(StmtItemKind::Column, QStringLiteral("t1b"), mirrored[i]);
     }
     stored->AddUnion(std::move(mirror));
     stmt.SetTable(std::move(stored), QStringLiteral("t1"));
@@ -102,10 +101,10 @@ const QStringList &VxPerson::RecurringAssetClasses()
     // Created by name: the asset kinds live in later modules. A class not registered is
     // skipped, so the sums are 0 while no asset kind is registered.
     static const QStringList classes{
-        QStringLiteral("VxPersWertpapier"),   QStringLiteral("VxPersBankanlage"),
-        QStringLiteral("VxPersBSV"),          QStringLiteral("VxPersVersicherung"),
-        QStringLiteral("VxPersGFonds"),       QStringLiteral("VxPersImmobilie"),
-        QStringLiteral("VxPersEASonst"),      QStringLiteral("VxPersKredit")};
+        QStringLiteral("VxPersWertpapier"), QStringLiteral("VxPersBankanlage"),
+        QStringLiteral("VxPersBSV"),        QStringLiteral("VxPersVersicherung"),
+        QStringLiteral("VxPersGFonds"),     QStringLiteral("VxPersImmobilie"),
+        QStringLiteral("VxPersEASonst"),    QStringLiteral("VxPersKredit")};
     return classes;
 }
 
@@ -140,8 +139,8 @@ VxPerson::VxPerson(QObject *parent) : CDbTable(parent)
 
 VxPerson::~VxPerson() = default;
 
-CDbTable *VxPerson::subTable(CDbTable *&slot, const QString &className,
-                             const QString &personColumn, const QString &tableName)
+CDbTable *VxPerson::subTable(CDbTable *&slot, const QString &className, const QString &personColumn,
+                             const QString &tableName)
 {
     if (!slot)
         slot = AddRelatedTable(className, personColumn, PersonId, tableName);
@@ -424,50 +423,143 @@ Money VxPerson::GetRecurringExpenses(int year)
 
 // --- field accessors ---
 
-int VxPerson::GetId() const { return FieldInt(*this, PersonId); }
-int VxPerson::GetSalutationId() const { return FieldInt(*this, PersonAnredeId); }
-int VxPerson::GetTitleId() const { return FieldInt(*this, PersonTitelId); }
-int VxPerson::GetTypeId() const { return FieldInt(*this, PersonTypId); }
-int VxPerson::GetPriorityId() const { return FieldInt(*this, PersonPrioId); }
-int VxPerson::GetAdviserId() const { return FieldInt(*this, PersonMitarbId); }
-int VxPerson::GetFamilyStatusId() const { return FieldInt(*this, PersonFamStandId); }
-int VxPerson::GetPropertyRegimeId() const { return FieldInt(*this, PersonGueterstandId); }
-int VxPerson::GetCountryId() const { return FieldInt(*this, PersonLandId); }
-QString VxPerson::GetName() const { return FieldText(*this, PersonName); }
-QString VxPerson::GetFirstName() const { return FieldText(*this, PersonVorname); }
-QDate VxPerson::GetBirthDate() const { return FieldDate(*this, PersonGebTag); }
-QString VxPerson::GetProfession() const { return FieldText(*this, PersonBeruf); }
-QString VxPerson::GetBirthPlace() const { return FieldText(*this, PersonGebOrt); }
-QString VxPerson::GetBirthName() const { return FieldText(*this, PersonGebName); }
-QString VxPerson::GetHobbies() const { return FieldText(*this, PersonHobbies); }
-QString VxPerson::GetNotes() const { return FieldText(*this, PersonNotizen); }
-QDate VxPerson::GetFirstContact() const { return FieldDate(*this, PersonErsterKontakt); }
-QDate VxPerson::GetLastContact() const { return FieldDate(*this, PersonLetzterKontakt); }
-QString VxPerson::GetCorrespondenceFolder() const { return FieldText(*this, PersonKorrespondenz); }
-int VxPerson::GetWordConfigId() const { return FieldInt(*this, PersonMsWordConfigId); }
-int VxPerson::GetAnsprache() const { return FieldInt(*this, PersonAnsprache); }
-QString VxPerson::GetCustomerNumber() const { return FieldText(*this, PersonKdNummer); }
+int VxPerson::GetId() const
+{
+    return FieldInt(*this, PersonId);
+}
+int VxPerson::GetSalutationId() const
+{
+    return FieldInt(*this, PersonAnredeId);
+}
+int VxPerson::GetTitleId() const
+{
+    return FieldInt(*this, PersonTitelId);
+}
+int VxPerson::GetTypeId() const
+{
+    return FieldInt(*this, PersonTypId);
+}
+int VxPerson::GetPriorityId() const
+{
+    return FieldInt(*this, PersonPrioId);
+}
+int VxPerson::GetAdviserId() const
+{
+    return FieldInt(*this, PersonMitarbId);
+}
+int VxPerson::GetFamilyStatusId() const
+{
+    return FieldInt(*this, PersonFamStandId);
+}
+int VxPerson::GetPropertyRegimeId() const
+{
+    return FieldInt(*this, PersonGueterstandId);
+}
+int VxPerson::GetCountryId() const
+{
+    return FieldInt(*this, PersonLandId);
+}
+QString VxPerson::GetName() const
+{
+    return FieldText(*this, PersonName);
+}
+QString VxPerson::GetFirstName() const
+{
+    return FieldText(*this, PersonVorname);
+}
+QDate VxPerson::GetBirthDate() const
+{
+    return FieldDate(*this, PersonGebTag);
+}
+QString VxPerson::GetProfession() const
+{
+    return FieldText(*this, PersonBeruf);
+}
+QString VxPerson::GetBirthPlace() const
+{
+    return FieldText(*this, PersonGebOrt);
+}
+QString VxPerson::GetBirthName() const
+{
+    return FieldText(*this, PersonGebName);
+}
+QString VxPerson::GetHobbies() const
+{
+    return FieldText(*this, PersonHobbies);
+}
+QString VxPerson::GetNotes() const
+{
+    return FieldText(*this, PersonNotizen);
+}
+QDate VxPerson::GetFirstContact() const
+{
+    return FieldDate(*this, PersonErsterKontakt);
+}
+QDate VxPerson::GetLastContact() const
+{
+    return FieldDate(*this, PersonLetzterKontakt);
+}
+QString VxPerson::GetCorrespondenceFolder() const
+{
+    return FieldText(*this, PersonKorrespondenz);
+}
+int VxPerson::GetWordConfigId() const
+{
+    return FieldInt(*this, PersonMsWordConfigId);
+}
+int VxPerson::GetAnsprache() const
+{
+    return FieldInt(*this, PersonAnsprache);
+}
+QString VxPerson::GetCustomerNumber() const
+{
+    return FieldText(*this, PersonKdNummer);
+}
 
-void VxPerson::SetId(int id) { SetFieldByName(*this, PersonId, id); }
-void VxPerson::SetSalutationId(int id) { SetFieldByName(*this, PersonAnredeId, id); }
-void VxPerson::SetTypeId(int id) { SetFieldByName(*this, PersonTypId, id); }
+void VxPerson::SetId(int id)
+{
+    SetFieldByName(*this, PersonId, id);
+}
+void VxPerson::SetSalutationId(int id)
+{
+    SetFieldByName(*this, PersonAnredeId, id);
+}
+void VxPerson::SetTypeId(int id)
+{
+    SetFieldByName(*this, PersonTypId, id);
+}
 void VxPerson::SetAdviserId(int id)
 {
     SetFieldByName(*this, PersonMitarbId, id > 0 ? Variant(id) : Var::null());
 }
-void VxPerson::SetName(const QString &name) { SetFieldByName(*this, PersonName, name); }
-void VxPerson::SetFirstName(const QString &name) { SetFieldByName(*this, PersonVorname, name); }
+void VxPerson::SetName(const QString &name)
+{
+    SetFieldByName(*this, PersonName, name);
+}
+void VxPerson::SetFirstName(const QString &name)
+{
+    SetFieldByName(*this, PersonVorname, name);
+}
 void VxPerson::SetBirthDate(const QDate &date)
 {
     SetFieldByName(*this, PersonGebTag, date.isValid() ? Variant(date) : Var::null());
 }
-void VxPerson::SetProfession(const QString &text) { SetFieldByName(*this, PersonBeruf, text); }
-void VxPerson::SetNotes(const QString &text) { SetFieldByName(*this, PersonNotizen, text); }
+void VxPerson::SetProfession(const QString &text)
+{
+    SetFieldByName(*this, PersonBeruf, text);
+}
+void VxPerson::SetNotes(const QString &text)
+{
+    SetFieldByName(*this, PersonNotizen, text);
+}
 void VxPerson::SetCorrespondenceFolder(const QString &folder)
 {
     SetFieldByName(*this, PersonKorrespondenz, folder);
 }
-void VxPerson::SetAnsprache(int value) { SetFieldByName(*this, PersonAnsprache, value); }
+void VxPerson::SetAnsprache(int value)
+{
+    SetFieldByName(*this, PersonAnsprache, value);
+}
 
 // --- hooks ---
 
@@ -533,9 +625,9 @@ void VxPerson::writeBirthdayFollowUp()
     SetFieldByName(*followUps, WVLIntervallId, MasterDataSchema::IntervallJaehrlich);
     SetFieldByName(*followUps, WVLUserId, adviser);
     SetFieldByName(*followUps, WVLBetreff, QStringLiteral("Geburtstag"));
-    SetFieldByName(*followUps, WVLText,
-                   QStringLiteral("Geburtstag (%1) von %2")
-                       .arg(formatShortDate(birth), names().concated));
+    SetFieldByName(
+        *followUps, WVLText,
+        QStringLiteral("Geburtstag (%1) von %2").arg(formatShortDate(birth), names().concated));
     followUps->Post();
 
     // A birthday that has passed is done; one that is today stays open.
@@ -686,9 +778,8 @@ void VxPerson::OnCalcFieldsHook()
     SetFieldValueQuiet(FieldByName(ConcatedName), texts.concated);
     SetFieldValueQuiet(FieldByName(ConcatedNameReverse), texts.reverse);
     SetFieldValueQuiet(FieldByName(AnredeTitel), texts.salutationTitle);
-    SetFieldValueQuiet(FieldByName(NameFirma), company && FindField(PersonName)
-                                                   ? FieldText(*this, PersonName)
-                                                   : QString());
+    SetFieldValueQuiet(FieldByName(NameFirma),
+                       company && FindField(PersonName) ? FieldText(*this, PersonName) : QString());
     SetFieldValueQuiet(FieldByName(IstPerson), company ? 0 : 1);
 }
 

@@ -27,8 +27,7 @@ class VxPerson : public CDbTable
 public:
     // Calculated columns.
     static inline const QString ConcatedName = QStringLiteral("VxPersonConcatedName");
-    static inline const QString ConcatedNameReverse =
-        QStringLiteral("VxPersonConcatedNameReverse");
+    static inline const QString ConcatedNameReverse = QStringLiteral("VxPersonConcatedNameReverse");
     static inline const QString AnredeTitel = QStringLiteral("VxPersonAnredeTitel");
     static inline const QString NameFirma = QStringLiteral("VxPersonNameFirma");
     static inline const QString IstPerson = QStringLiteral("VxPersonIstPerson");

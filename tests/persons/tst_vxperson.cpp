@@ -56,10 +56,7 @@ private slots:
     void sumsWithoutAssetKinds();
 
 private:
-    void open(const QString &dbKind)
-    {
-        m_db = std::make_unique<PersonsTestDatabase>(dbKind);
-    }
+    void open(const QString &dbKind) { m_db = std::make_unique<PersonsTestDatabase>(dbKind); }
     int count(const QString &sql) const { return m_db->value(sql).toInt(); }
 
     std::unique_ptr<PersonsTestDatabase> m_db;
@@ -116,23 +113,22 @@ void TestVxPerson::newRowAndCalculatedNames()
         {"without first name", 1, 1, 1, "Muster", "", "Dr. Muster", "Dr. Muster", "Herr Dr.", "",
          1},
         {"without title", 1, 1, 0, "Muster", "Max", "Muster, Max", "Max Muster", "Herr", "", 1},
-        {"title only", 1, 0, 1, "Muster", "Max", "Dr. Muster, Max", "Dr. Max Muster", "Dr.", "",
-         1},
+        {"title only", 1, 0, 1, "Muster", "Max", "Dr. Muster, Max", "Dr. Max Muster", "Dr.", "", 1},
         {"unknown title", 1, 0, 99, "Muster", "Max", "Muster, Max", "Max Muster", "", "", 1},
-        {"company", PersonTypFirma, 5, 0, "Muster GmbH", "", "Muster GmbH", "Muster GmbH",
-         "Firma", "Muster GmbH", 0},
+        {"company", PersonTypFirma, 5, 0, "Muster GmbH", "", "Muster GmbH", "Muster GmbH", "Firma",
+         "Muster GmbH", 0},
     };
     int id = 100;
     for (const Case &c : cases) {
-        QVERIFY(m_db->exec({QStringLiteral("INSERT INTO VxPerson (VxPersonId, VxPersonTypId, "
-                                           "VxPersonAnredeId, VxPersonTitelId, VxPersonName, "
-                                           "VxPersonVorname) VALUES (%1, %2, %3, %4, '%5', '%6')")
-                                .arg(++id)
-                                .arg(c.type)
-                                .arg(c.salutation ? QString::number(c.salutation)
-                                                  : QStringLiteral("NULL"))
-                                .arg(c.title ? QString::number(c.title) : QStringLiteral("NULL"))
-                                .arg(QString::fromUtf8(c.name), QString::fromUtf8(c.first))}));
+        QVERIFY(m_db->exec(
+            {QStringLiteral("INSERT INTO VxPerson (VxPersonId, VxPersonTypId, "
+                            "VxPersonAnredeId, VxPersonTitelId, VxPersonName, "
+                            "VxPersonVorname) VALUES (%1, %2, %3, %4, '%5', '%6')")
+                 .arg(++id)
+                 .arg(c.type)
+                 .arg(c.salutation ? QString::number(c.salutation) : QStringLiteral("NULL"))
+                 .arg(c.title ? QString::number(c.title) : QStringLiteral("NULL"))
+                 .arg(QString::fromUtf8(c.name), QString::fromUtf8(c.first))}));
     }
     persons.Reopen();
     id = 100;
@@ -144,8 +140,7 @@ void TestVxPerson::newRowAndCalculatedNames()
                  QString::fromUtf8(c.reverse));
         QCOMPARE(persons.FieldByName(VxPerson::AnredeTitel).AsString(),
                  QString::fromUtf8(c.salutationTitle));
-        QCOMPARE(persons.FieldByName(VxPerson::NameFirma).AsString(),
-                 QString::fromUtf8(c.company));
+        QCOMPARE(persons.FieldByName(VxPerson::NameFirma).AsString(), QString::fromUtf8(c.company));
         QCOMPARE(int(persons.FieldByName(VxPerson::IstPerson).AsInteger()), c.isPerson);
     }
     QCOMPARE(VxPerson::GetNameById(101), QStringLiteral("Dr. Muster, Anna"));
@@ -201,9 +196,9 @@ void TestVxPerson::birthdayFollowUp()
                                       "VxBenutzerWVLPersId = %1")
                            .arg(id)),
                  1);
-        QCOMPARE(m_db->value(QStringLiteral("SELECT VxBenutzerWVLDatumVon FROM VxBenutzerWVL"))
-                     .toDate(),
-                 due);
+        QCOMPARE(
+            m_db->value(QStringLiteral("SELECT VxBenutzerWVLDatumVon FROM VxBenutzerWVL")).toDate(),
+            due);
         QCOMPARE(count("SELECT COUNT(*) FROM VxBenutzerWVL WHERE VxBenutzerWVLArtId = 1 AND "
                        "VxBenutzerWVLIntervallId = 5 AND VxBenutzerWVLUserId = 7 AND "
                        "VxBenutzerWVLBetreff = 'Geburtstag'"),
@@ -306,15 +301,15 @@ void TestVxPerson::spousesAndChildrenFromEitherSide()
     QFETCH(QString, dbKind);
     open(dbKind);
     QVERIFY(m_db->addPersons({1, 2, 3, 4}));
-    QVERIFY(m_db->exec({QStringLiteral("INSERT INTO VxPersBez VALUES (1, 1, 2, %1, %1)")
-                            .arg(BezTypEhepartner),
-                        // stored from the child's side: 3 is child of 1
-                        QStringLiteral("INSERT INTO VxPersBez VALUES (2, 3, 1, %1, %2)")
-                            .arg(BezTypKind)
-                            .arg(BezTypElternteil),
-                        QStringLiteral("INSERT INTO VxPersBez VALUES (3, 2, 3, %1, %2)")
-                            .arg(BezTypElternteil)
-                            .arg(BezTypKind)}));
+    QVERIFY(m_db->exec(
+        {QStringLiteral("INSERT INTO VxPersBez VALUES (1, 1, 2, %1, %1)").arg(BezTypEhepartner),
+         // stored from the child's side: 3 is child of 1
+         QStringLiteral("INSERT INTO VxPersBez VALUES (2, 3, 1, %1, %2)")
+             .arg(BezTypKind)
+             .arg(BezTypElternteil),
+         QStringLiteral("INSERT INTO VxPersBez VALUES (3, 2, 3, %1, %2)")
+             .arg(BezTypElternteil)
+             .arg(BezTypKind)}));
     VxPerson persons;
     persons.Reopen();
     const auto ids = [](CDbTable *table) {
@@ -345,21 +340,22 @@ void TestVxPerson::deleteCascadesOrIsRefused()
 {
     QFETCH(QString, dbKind);
     open(dbKind);
-    QVERIFY(m_db->exec({"INSERT INTO VxPerson (VxPersonId, VxPersonName) VALUES (1, 'Muster')",
-                        "INSERT INTO VxPerson (VxPersonId, VxPersonName) VALUES (2, 'Partner')",
-                        "INSERT INTO VxPersAdr (VxPersAdrId, VxPersAdrPersId, VxPersAdrStd) "
-                        "VALUES (1, 1, 1)",
-                        "INSERT INTO VxPersKomm (VxPersKommId, VxPersKommPersId, VxPersKommStd) "
-                        "VALUES (1, 1, 1)",
-                        "INSERT INTO VxPersIdent (VxPersIdentId, VxPersIdentPersId) VALUES (1, 1)",
-                        "INSERT INTO VxPersBez VALUES (1, 2, 1, 1, 1)",
-                        "INSERT INTO VxPersSonst (VxPersSonstId, VxPersSonstPersId) VALUES (1, 1)",
-                        "INSERT INTO VxBenutzerWVL (VxBenutzerWVLId, VxBenutzerWVLDatumVon, "
-                        "VxBenutzerWVLPersId) VALUES (1, '2024-01-01', 1)",
-                        "INSERT INTO VxBenutzerWVLErl VALUES (1, 1, '2024-01-01')",
-                        "INSERT INTO VxPersKto (VxPersKtoId, VxPersKtoPersId, VxPersKtoFremd) "
-                        "VALUES (1, 1, 0)",
-                        "INSERT INTO VxPersNotiz (VxPersNotizId, VxPersNotizPersId) VALUES (1, 1)"}));
+    QVERIFY(
+        m_db->exec({"INSERT INTO VxPerson (VxPersonId, VxPersonName) VALUES (1, 'Muster')",
+                    "INSERT INTO VxPerson (VxPersonId, VxPersonName) VALUES (2, 'Partner')",
+                    "INSERT INTO VxPersAdr (VxPersAdrId, VxPersAdrPersId, VxPersAdrStd) "
+                    "VALUES (1, 1, 1)",
+                    "INSERT INTO VxPersKomm (VxPersKommId, VxPersKommPersId, VxPersKommStd) "
+                    "VALUES (1, 1, 1)",
+                    "INSERT INTO VxPersIdent (VxPersIdentId, VxPersIdentPersId) VALUES (1, 1)",
+                    "INSERT INTO VxPersBez VALUES (1, 2, 1, 1, 1)",
+                    "INSERT INTO VxPersSonst (VxPersSonstId, VxPersSonstPersId) VALUES (1, 1)",
+                    "INSERT INTO VxBenutzerWVL (VxBenutzerWVLId, VxBenutzerWVLDatumVon, "
+                    "VxBenutzerWVLPersId) VALUES (1, '2024-01-01', 1)",
+                    "INSERT INTO VxBenutzerWVLErl VALUES (1, 1, '2024-01-01')",
+                    "INSERT INTO VxPersKto (VxPersKtoId, VxPersKtoPersId, VxPersKtoFremd) "
+                    "VALUES (1, 1, 0)",
+                    "INSERT INTO VxPersNotiz (VxPersNotizId, VxPersNotizPersId) VALUES (1, 1)"}));
     VxPerson persons;
     persons.Reopen();
     QVERIFY(persons.Locate(PersonId, 1));
@@ -404,8 +400,7 @@ void TestVxPerson::deleteAndArchiveKeepAssessmentsConsistent()
     // Archiving marks the person's assessments.
     QVERIFY(persons.Locate(PersonId, 1));
     persons.ArchiveRow();
-    QCOMPARE(count("SELECT COUNT(*) FROM VxEStVeranlagung WHERE VxEStVeranlagungGeaendert = 1"),
-             2);
+    QCOMPARE(count("SELECT COUNT(*) FROM VxEStVeranlagung WHERE VxEStVeranlagungGeaendert = 1"), 2);
     QCOMPARE(count("SELECT VxEStVeranlagungGeaendert FROM VxEStVeranlagung WHERE "
                    "VxEStVeranlagungId = 12"),
              0);
