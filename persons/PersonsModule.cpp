@@ -1,5 +1,6 @@
 #include "persons/PersonsModule.h"
 
+#include "persons/AssessmentSchema.h"
 #include "persons/CurrencySchema.h"
 #include "persons/FollowUpSchema.h"
 #include "persons/MasterDataEditorSchema.h"
@@ -11,6 +12,7 @@
 #include "persons/VxPersAdr.h"
 #include "persons/VxPersKto.h"
 #include "persons/VxPersSonst.h"
+#include "persons/VxPerson.h"
 #include "persons/VxWaehrungen.h"
 
 void RegisterPersonsData()
@@ -21,10 +23,10 @@ void RegisterPersonsData()
     RegisterPersonsDbSchema();
     RegisterFollowUpDbSchema();
     RegisterMasterDataEditorDbSchema();
+    RegisterAssessmentDbSchema();
     RegisterParamTableClasses();
     RegisterCurrencyTableClasses();
+    RegisterPersonTableClasses();
     RegisterPersAdrTableClasses();
-    RegisterPersKtoTableClasses();
-    RegisterPersSonstTableClasses();
     RegisterFollowUpTableClasses();
 }

@@ -1,0 +1,795 @@
+#include "persons/VxPerson.h"
+
+#include "Clock.h"
+#include "app/CAppManager.h"
+#include "persons/AssessmentSchema.h"
+#include "persons/MasterDataSchema.h"
+#include "persons/PersonsSchema.h"
+#include "persons/VxBenutzerWVL.h"
+#include "persons/VxFieldAccess.h"
+#include "persons/VxParam.h"
+#include "persons/VxPersAdr.h"
+#include "persons/VxPersIdent.h"
+#include "persons/VxPersKto.h"
+#include "persons/VxPersSonst.h"
+#include "persons/VxPersonAssets.h"
+#include "sql/CStmt.h"
+#include "table/CNumberCounter.h"
+
+#include <QScopeGuard>
+
+using namespace PersonsSchema;
+using namespace FollowUpSchema;
+
+namespace {
+
+const QString RelationClass = QStringLiteral("VxPersBez");
+const QString LoanAccountClass = QStringLiteral("VxPersKreditKto");
+const QString ValMitarbId = QStringLiteral("Val_VxPersonMitarbId");
+
+void addAnd(CStmt &stmt, bool fixed = false)
+{
+    if (stmt.HasConditions())
+        stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::And, fixed);
+}
+
+// The attribute of a column of the statement's main table, added condition-only when the
+// statement does not select it.
+void ensureColumn(CStmt &stmt, const QString &alias, const QString &column)
+{
+    if (!stmt.FindAttribute(column))
+        stmt.AddAttribute(column, true)->AddItem(StmtItemKind::Column, alias, column);
+}
+
+QString formatShortDate(const QDate &date)
+{
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+// The assessments (VxEStVeranlagung) in which the person takes part: EXISTS over its links.
+void restrictToPersonAssessments(CDbTable &assessments, int personId)
+{
+    using namespace AssessmentSchema;
+    CStmt &stmt = *assessments.Stmt();
+    auto links = std::make_unique<CStmt>(StmtKind::Select);
+    const QString alias = QStringLiteral("t1a");
+    links->SetTable(PersVeranlTable, alias);
+    for (const QString &column : {PersVeranlVeranlId, PersVeranlPersId})
+        links->AddAttribute(column)->AddItem(StmtItemKind::Column, alias, column);
+    const QString value = QStringLiteral("Val_VxPersEStVeranlPersId");
+    links->SetLiteral(value, personId);
+    links->AddCondition(PersVeranlPersId, QStringLiteral("="), value);
+    links->LinkTable(&stmt, alias, assessments.TableAlias(), PersVeranlVeranlId, VeranlId);
+    const CStmtParams params = links->GetParams();
+    const QString name = QStringLiteral("Stmt_VxPersEstVeranlagung");
+    stmt.AddAttribute(name, true)->AddItem(StmtItemKind::SubStmt, QString(), std::move(links));
+    addAnd(stmt);
+    stmt.AddCondition(QString(), QStringLiteral("EXISTS"), name);
+    stmt.GetParams().AssignValues(params);
+}
+
+void markChanged(CDbTable &assessments)
+{
+    assessments.Edit();
+    assessments.FieldByName(AssessmentSchema::VeranlGeaendert).SetValue(1);
+    assessments.Post();
+}
+
+} // namespace
+
+void BuildPersonRelationUnion(CStmt &stmt)
+{
+    stmt.Clear();
+    const QStringList columns{PersBezId, PersBezPersId1, PersBezPersId2, PersBezTyp1, PersBezTyp2};
+    const QStringList mirrored{PersBezId, PersBezPersId2, PersBezPersId1, PersBezTyp2, PersBezTyp1};
+    auto stored = std::make_unique<CStmt>(StmtKind::Select);
+    stored->SetTable(PersBezTable, QStringLiteral("t1a"));
+    auto mirror = std::make_unique<CStmt>(StmtKind::Select);
+    mirror->SetTable(PersBezTable, QStringLiteral("t1b"));
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        stored->AddAttribute(columns[i])
+            ->AddItem(StmtItemKind::Column, QStringLiteral("t1a"), columns[i]);
+        mirror->AddAttribute(columns[i])
+            ->AddItem(StmtItemKind::Column, QStringLiteral("t1b"), mirrored[i]);
+    }
+    stored->AddUnion(std::move(mirror));
+    stmt.SetTable(std::move(stored), QStringLiteral("t1"));
+}
+
+const QStringList &VxPerson::RecurringAssetClasses()
+{
+    // Created by name: the asset kinds live in later modules. A class not registered is
+    // skipped, so the sums are 0 while no asset kind is registered.
+    static const QStringList classes{
+        QStringLiteral("VxPersWertpapier"), QStringLiteral("VxPersBankanlage"),
+        QStringLiteral("VxPersBSV"),        QStringLiteral("VxPersVersicherung"),
+        QStringLiteral("VxPersGFonds"),     QStringLiteral("VxPersImmobilie"),
+        QStringLiteral("VxPersEASonst"),    QStringLiteral("VxPersKredit")};
+    return classes;
+}
+
+VxPerson::VxPerson(QObject *parent) : CDbTable(parent)
+{
+    SetTableName(PersonTable);
+    SelectAllColumns();
+    AddCalcColumn(ConcatedName, CFieldType::Text, 105);
+    AddCalcColumn(ConcatedNameReverse, CFieldType::Text, 105);
+    AddCalcColumn(AnredeTitel, CFieldType::Text, 60);
+    AddCalcColumn(NameFirma, CFieldType::Text, 60);
+    AddCalcColumn(IstPerson, CFieldType::Integer);
+
+    CAppCurrentUser *user = GetAppManager()->GetUser();
+    const int userId = user ? user->UserId() : 0;
+    if (user && userId > 0 && user->UserEmployee() != 0 &&
+        ParamValueToBool(GetParamValue(QStringLiteral("PrmRestrictToUser"), userId))
+            .value_or(false)) {
+        CStmt &stmt = *Stmt();
+        ensureColumn(stmt, TableAlias(), PersonMitarbId);
+        stmt.SetLiteral(ValMitarbId, userId);
+        addAnd(stmt, true);
+        stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::Open, true);
+        stmt.AddCondition(PersonMitarbId, QStringLiteral("="), ValMitarbId, StmtCondKind::Compare,
+                          true);
+        stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::Or, true);
+        stmt.AddCondition(PersonMitarbId, QString(), QString(), StmtCondKind::IsNull, true);
+        stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::Close, true);
+    }
+    m_birthdayFollowUps = GetParamBool(QStringLiteral("PrmGebTagIstWVL"));
+}
+
+VxPerson::~VxPerson() = default;
+
+CDbTable *VxPerson::subTable(CDbTable *&slot, const QString &className, const QString &personColumn,
+                             const QString &tableName)
+{
+    if (!slot)
+        slot = AddRelatedTable(className, personColumn, PersonId, tableName);
+    return slot;
+}
+
+CDbTable *VxPerson::GetAddresses()
+{
+    return subTable(m_addresses, PersAdrTable, PersAdrPersId, PersAdrTable);
+}
+
+CDbTable *VxPerson::GetCommunications()
+{
+    return subTable(m_communications, PersKommTable, PersKommPersId, PersKommTable);
+}
+
+CDbTable *VxPerson::GetIdentDocuments()
+{
+    return subTable(m_identDocuments, PersIdentTable, PersIdentPersId, PersIdentTable);
+}
+
+CDbTable *VxPerson::GetBankAccounts()
+{
+    return subTable(m_bankAccounts, PersKtoTable, PersKtoPersId, PersKtoTable);
+}
+
+CDbTable *VxPerson::GetOrderCharacteristics()
+{
+    return subTable(m_orderCharacteristics, PersOrdMrkmlTable, PersOrdMrkmlPersId,
+                    PersOrdMrkmlTable);
+}
+
+CDbTable *VxPerson::GetRelations()
+{
+    if (IsDbTableClassRegistered(RelationClass))
+        return subTable(m_relations, RelationClass, PersBezPersId1, PersBezTable);
+    if (!m_ownRelations) {
+        m_ownRelations = CDbTable::CreateForTable(QString(), false, false);
+        m_ownRelations->SetTableName(PersBezTable);
+        BuildPersonRelationUnion(*m_ownRelations->Stmt());
+        m_ownRelations->SetWritesEnabled(false);
+        AddRelation(m_ownRelations.get(), PersBezPersId1, PersonId, PersBezTable);
+    }
+    return m_ownRelations.get();
+}
+
+CDbTable *VxPerson::GetExtraData()
+{
+    return subTable(m_extraData, PersSonstTable, PersSonstPersId, PersSonstTable);
+}
+
+CDbTable *VxPerson::GetLoanAccounts()
+{
+    // The loan account class comes with the loans (a later module); without it the person
+    // has no loan accounts to show.
+    if (!m_loanAccounts && IsDbTableClassRegistered(LoanAccountClass))
+        m_loanAccounts = AddRelatedTable(LoanAccountClass, PersKtoPersId, PersonId, PersKtoTable);
+    return m_loanAccounts;
+}
+
+CDbTable *VxPerson::relationsOfRole(std::unique_ptr<CDbTable> &slot, const QString &parameter)
+{
+    if (!slot) {
+        // Read here over the union itself, so that spouses and children do not depend on the
+        // relation class.
+        slot = CDbTable::CreateForTable(QString(), false, false);
+        slot->SetTableName(PersBezTable);
+        CStmt &stmt = *slot->Stmt();
+        BuildPersonRelationUnion(stmt);
+        slot->SetWritesEnabled(false);
+        const QString value = QStringLiteral("Val_VxPersBezTyp2");
+        ensureColumn(stmt, QStringLiteral("t1"), PersBezTyp2);
+        stmt.SetLiteral(value, GetParamInt(parameter));
+        stmt.AddCondition(PersBezTyp2, QStringLiteral("="), value, StmtCondKind::Compare, true);
+        AddRelation(slot.get(), PersBezPersId1, PersonId, PersBezTable);
+    }
+    const bool enabled = RefreshDetailsEnabled();
+    SetRefreshDetailsEnabled(true);
+    auto restore = qScopeGuard([&] { SetRefreshDetailsEnabled(enabled); });
+    RefreshDetail(slot.get());
+    if (!slot->Active())
+        slot->Reopen();
+    return slot.get();
+}
+
+CDbTable *VxPerson::GetSpouseRelations()
+{
+    return relationsOfRole(m_spouses, QStringLiteral("PrmBezTypEhe"));
+}
+
+CDbTable *VxPerson::GetChildRelations()
+{
+    return relationsOfRole(m_children, QStringLiteral("PrmBezTypKind"));
+}
+
+CDbTable *VxPerson::lookup(std::unique_ptr<CDbTable> &slot, const QString &table,
+                           const QString &key, const QString &masterColumn)
+{
+    if (!slot) {
+        slot = CDbTable::CreateForTable(table, true, true);
+        slot->SelectAllColumns();
+        AddRelation(slot.get(), key, masterColumn, table);
+    }
+    return slot.get();
+}
+
+CDbTable *VxPerson::GetTitleLookup()
+{
+    return lookup(m_titles, TitelTable, TitelId, PersonTitelId);
+}
+
+CDbTable *VxPerson::GetSalutationLookup()
+{
+    return lookup(m_salutations, AnredeTable, AnredeId, PersonAnredeId);
+}
+
+CDbTable *VxPerson::GetFamilyStatusLookup()
+{
+    return lookup(m_familyStatus, FamStandTable, FamStandId, PersonFamStandId);
+}
+
+CDbTable *VxPerson::GetPropertyRegimeLookup()
+{
+    return lookup(m_propertyRegimes, GueterstandTable, GueterstandId, PersonGueterstandId);
+}
+
+VxBenutzerWVL *VxPerson::GetBirthdayFollowUps()
+{
+    if (!m_birthdays) {
+        m_birthdays = std::make_unique<VxBenutzerWVL>();
+        CStmt &stmt = *m_birthdays->Stmt();
+        const QString value = QStringLiteral("Val_WVLArtGebTag");
+        ensureColumn(stmt, m_birthdays->TableAlias(), WVLArtIdColumn);
+        stmt.SetLiteral(value, WVLArtGebTag);
+        addAnd(stmt, true);
+        stmt.AddCondition(WVLArtIdColumn, QStringLiteral("="), value, StmtCondKind::Compare, true);
+        AddRelation(m_birthdays.get(), Variant(QVariantList{WVLPersId, WVLUserId}),
+                    Variant(QVariantList{PersonId, PersonMitarbId}), WVLTable);
+    }
+    if (!m_birthdays->InTransaction()) {
+        const bool enabled = RefreshDetailsEnabled();
+        SetRefreshDetailsEnabled(true);
+        auto restore = qScopeGuard([&] { SetRefreshDetailsEnabled(enabled); });
+        RefreshDetail(m_birthdays.get());
+        if (!m_birthdays->Active())
+            m_birthdays->Reopen();
+    }
+    return m_birthdays.get();
+}
+
+CDbTable *VxPerson::GetTaxAssessments()
+{
+    if (!m_assessments)
+        m_assessments = CDbTable::CreateForTable(AssessmentSchema::VeranlTable, true, true);
+    return m_assessments.get();
+}
+
+QString VxPerson::GetNameById(int personId)
+{
+    if (personId <= 0)
+        return {};
+    VxPerson person;
+    CStmt &stmt = *person.Stmt();
+    const QString value = QStringLiteral("Val_PersId");
+    stmt.SetLiteral(value, personId);
+    addAnd(stmt);
+    stmt.AddCondition(PersonId, QStringLiteral("="), value);
+    person.Reopen();
+    if (person.IsEmpty())
+        return {};
+    return person.FieldByName(ConcatedName).AsString();
+}
+
+QDate VxPerson::LastBirthday(const QDate &birthDate, const QDate &today)
+{
+    if (!birthDate.isValid() || !today.isValid())
+        return {};
+    const int month = birthDate.month();
+    const int day = birthDate.day();
+    int year = today.year();
+    while (!QDate::isValid(year, month, day))
+        --year;
+    QDate candidate(year, month, day);
+    while (today < candidate) {
+        --year;
+        while (!QDate::isValid(year, month, day))
+            --year;
+        candidate = QDate(year, month, day);
+    }
+    return candidate;
+}
+
+QDate VxPerson::GetLastBirthday() const
+{
+    if (RecNo() <= 0 || RecNo() > RecordCount())
+        return {};
+    return LastBirthday(GetBirthDate(), Clock::Today());
+}
+
+Money VxPerson::GetLoanBalance()
+{
+    Money sum;
+    CDbTable *accounts = GetLoanAccounts();
+    if (!accounts)
+        return sum;
+    auto *loanAccount = dynamic_cast<VxPersonLoanAccount *>(accounts);
+    if (!loanAccount)
+        return sum;
+    const bool enabled = RefreshDetailsEnabled();
+    SetRefreshDetailsEnabled(true);
+    RefreshDetail(accounts);
+    SetRefreshDetailsEnabled(enabled);
+    if (!accounts->Active())
+        return sum;
+    accounts->First();
+    while (!accounts->Eof()) {
+        CDbTable *loans = loanAccount->GetLoans();
+        auto *asset = dynamic_cast<VxPersonAsset *>(loans);
+        // Every loan booked on the account counts, not only the first.
+        if (asset && loans->Active()) {
+            loans->First();
+            while (!loans->Eof()) {
+                sum = sum + asset->GetCurrentValue();
+                loans->Next();
+            }
+        }
+        accounts->Next();
+    }
+    return sum;
+}
+
+Money VxPerson::recurringSum(int kind, int year)
+{
+    using namespace MasterDataSchema;
+    Money sum;
+    const int personId = GetId();
+    // The asset kinds are created by name and skipped when not registered (0 today, while no
+    // asset module registers them).
+    std::vector<std::unique_ptr<CDbTable>> tables;
+    std::vector<VxPersonAsset *> assets;
+    for (const QString &className : RecurringAssetClasses()) {
+        if (!IsDbTableClassRegistered(className))
+            continue;
+        std::unique_ptr<CDbTable> table = CreateDbTableByClassName(className);
+        auto *asset = dynamic_cast<VxPersonAsset *>(table.get());
+        if (!asset)
+            continue;
+        asset->OpenForPerson(personId, false);
+        assets.push_back(asset);
+        tables.push_back(std::move(table));
+    }
+    if (assets.empty())
+        return sum;
+    std::unique_ptr<CDbTable> groups = CDbTable::CreateForTable(EAGrpTable, false, false);
+    groups->SelectAllColumns();
+    CStmt &stmt = *groups->Stmt();
+    stmt.SetLiteral(QStringLiteral("Val_VxEASonstGrpArt"), kind);
+    stmt.SetLiteral(QStringLiteral("Val_VxEASonstGrpBUHV"), 1);
+    stmt.AddCondition(EAGrpArt, QStringLiteral("="), QStringLiteral("Val_VxEASonstGrpArt"));
+    addAnd(stmt);
+    stmt.AddCondition(EAGrpBUHV, QStringLiteral("="), QStringLiteral("Val_VxEASonstGrpBUHV"));
+    groups->Reopen();
+    for (groups->First(); !groups->Eof(); groups->Next()) {
+        const int group = FieldInt(*groups, EAGrpId);
+        for (VxPersonAsset *asset : assets)
+            sum = sum + asset->GetLiquidityAmount(year, group, true, false);
+    }
+    return sum;
+}
+
+Money VxPerson::GetRecurringIncome(int year)
+{
+    return recurringSum(1, year);
+}
+
+Money VxPerson::GetRecurringExpenses(int year)
+{
+    return recurringSum(2, year);
+}
+
+// --- field accessors ---
+
+int VxPerson::GetId() const
+{
+    return FieldInt(*this, PersonId);
+}
+int VxPerson::GetSalutationId() const
+{
+    return FieldInt(*this, PersonAnredeId);
+}
+int VxPerson::GetTitleId() const
+{
+    return FieldInt(*this, PersonTitelId);
+}
+int VxPerson::GetTypeId() const
+{
+    return FieldInt(*this, PersonTypId);
+}
+int VxPerson::GetPriorityId() const
+{
+    return FieldInt(*this, PersonPrioId);
+}
+int VxPerson::GetAdviserId() const
+{
+    return FieldInt(*this, PersonMitarbId);
+}
+int VxPerson::GetFamilyStatusId() const
+{
+    return FieldInt(*this, PersonFamStandId);
+}
+int VxPerson::GetPropertyRegimeId() const
+{
+    return FieldInt(*this, PersonGueterstandId);
+}
+int VxPerson::GetCountryId() const
+{
+    return FieldInt(*this, PersonLandId);
+}
+QString VxPerson::GetName() const
+{
+    return FieldText(*this, PersonName);
+}
+QString VxPerson::GetFirstName() const
+{
+    return FieldText(*this, PersonVorname);
+}
+QDate VxPerson::GetBirthDate() const
+{
+    return FieldDate(*this, PersonGebTag);
+}
+QString VxPerson::GetProfession() const
+{
+    return FieldText(*this, PersonBeruf);
+}
+QString VxPerson::GetBirthPlace() const
+{
+    return FieldText(*this, PersonGebOrt);
+}
+QString VxPerson::GetBirthName() const
+{
+    return FieldText(*this, PersonGebName);
+}
+QString VxPerson::GetHobbies() const
+{
+    return FieldText(*this, PersonHobbies);
+}
+QString VxPerson::GetNotes() const
+{
+    return FieldText(*this, PersonNotizen);
+}
+QDate VxPerson::GetFirstContact() const
+{
+    return FieldDate(*this, PersonErsterKontakt);
+}
+QDate VxPerson::GetLastContact() const
+{
+    return FieldDate(*this, PersonLetzterKontakt);
+}
+QString VxPerson::GetCorrespondenceFolder() const
+{
+    return FieldText(*this, PersonKorrespondenz);
+}
+int VxPerson::GetWordConfigId() const
+{
+    return FieldInt(*this, PersonMsWordConfigId);
+}
+int VxPerson::GetAnsprache() const
+{
+    return FieldInt(*this, PersonAnsprache);
+}
+QString VxPerson::GetCustomerNumber() const
+{
+    return FieldText(*this, PersonKdNummer);
+}
+
+void VxPerson::SetId(int id)
+{
+    SetFieldByName(*this, PersonId, id);
+}
+void VxPerson::SetSalutationId(int id)
+{
+    SetFieldByName(*this, PersonAnredeId, id);
+}
+void VxPerson::SetTypeId(int id)
+{
+    SetFieldByName(*this, PersonTypId, id);
+}
+void VxPerson::SetAdviserId(int id)
+{
+    SetFieldByName(*this, PersonMitarbId, id > 0 ? Variant(id) : Var::null());
+}
+void VxPerson::SetName(const QString &name)
+{
+    SetFieldByName(*this, PersonName, name);
+}
+void VxPerson::SetFirstName(const QString &name)
+{
+    SetFieldByName(*this, PersonVorname, name);
+}
+void VxPerson::SetBirthDate(const QDate &date)
+{
+    SetFieldByName(*this, PersonGebTag, date.isValid() ? Variant(date) : Var::null());
+}
+void VxPerson::SetProfession(const QString &text)
+{
+    SetFieldByName(*this, PersonBeruf, text);
+}
+void VxPerson::SetNotes(const QString &text)
+{
+    SetFieldByName(*this, PersonNotizen, text);
+}
+void VxPerson::SetCorrespondenceFolder(const QString &folder)
+{
+    SetFieldByName(*this, PersonKorrespondenz, folder);
+}
+void VxPerson::SetAnsprache(int value)
+{
+    SetFieldByName(*this, PersonAnsprache, value);
+}
+
+// --- hooks ---
+
+void VxPerson::AfterInsertHook()
+{
+    CDbTable::AfterInsertHook();
+    SetId(GetNextNumber(PersonTable, false));
+    SetAnsprache(1);
+}
+
+void VxPerson::AfterEditHook()
+{
+    CDbTable::AfterEditHook();
+    // The follow-up of the pair as it stood when editing started: removing the adviser or the
+    // birth date deletes that one.
+    if (m_birthdayFollowUps)
+        GetBirthdayFollowUps();
+}
+
+void VxPerson::BeforePostHook()
+{
+    CDbTable::BeforePostHook();
+    SetRefreshDetailsEnabled(false);
+}
+
+void VxPerson::AfterPostHook()
+{
+    CDbTable::AfterPostHook();
+    auto restore = qScopeGuard([&] {
+        SetRefreshDetailsEnabled(true);
+        if (!InTransaction())
+            RefreshDetails();
+    });
+    if (m_birthdayFollowUps)
+        writeBirthdayFollowUp();
+}
+
+void VxPerson::writeBirthdayFollowUp()
+{
+    const int adviser = GetAdviserId();
+    const QDate birth = GetBirthDate();
+    VxBenutzerWVL *followUps = m_birthdays.get();
+    if (adviser <= 0 || !birth.isValid()) {
+        if (followUps && followUps->Active() && !followUps->IsEmpty()) {
+            if (InTransaction())
+                AddToTransaction(followUps);
+            followUps->Delete();
+        }
+        return;
+    }
+    // The pair as it is now: a new adviser gets a follow-up of its own.
+    followUps = GetBirthdayFollowUps();
+    if (InTransaction())
+        AddToTransaction(followUps);
+    const QDate last = GetLastBirthday();
+    if (followUps->IsEmpty())
+        followUps->Append();
+    else
+        followUps->Edit();
+    SetFieldByName(*followUps, WVLDatumVon, last);
+    SetFieldByName(*followUps, WVLPersId, GetId());
+    SetFieldByName(*followUps, WVLArtIdColumn, WVLArtGebTag);
+    SetFieldByName(*followUps, WVLIntervallId, MasterDataSchema::IntervallJaehrlich);
+    SetFieldByName(*followUps, WVLUserId, adviser);
+    SetFieldByName(*followUps, WVLBetreff, QStringLiteral("Geburtstag"));
+    SetFieldByName(
+        *followUps, WVLText,
+        QStringLiteral("Geburtstag (%1) von %2").arg(formatShortDate(birth), names().concated));
+    followUps->Post();
+
+    // A birthday that has passed is done; one that is today stays open.
+    if (!(Clock::Today() > last))
+        return;
+    CDbTable *done = followUps->GetDoneDates();
+    if (followUps->InTransaction())
+        followUps->AddToTransaction(done);
+    else {
+        const bool enabled = followUps->RefreshDetailsEnabled();
+        followUps->SetRefreshDetailsEnabled(true);
+        followUps->RefreshDetail(done);
+        followUps->SetRefreshDetailsEnabled(enabled);
+        if (!done->Active())
+            done->Reopen();
+    }
+    const int followUpId = FieldInt(*followUps, WVLId);
+    for (int row = 0; row < done->RecordCount(); ++row) {
+        const Variant wvl = done->RecordValue(row, done->FieldIndex(ErlWVLId));
+        const Variant date = done->RecordValue(row, done->FieldIndex(ErlDatum));
+        if (!Var::isNullOrEmpty(wvl) && Var::toInt64(wvl) == followUpId &&
+            !Var::isNullOrEmpty(date) && date.toDate() == last)
+            return;
+    }
+    done->Append();
+    SetFieldByName(*done, ErlWVLId, followUpId);
+    SetFieldByName(*done, ErlDatum, last);
+    done->Post();
+}
+
+void VxPerson::checkDeletable()
+{
+    const int personId = GetId();
+    const auto any = [personId](const QString &table, const QString &column) {
+        std::unique_ptr<CDbTable> rows = CDbTable::CreateForTable(table, false, false);
+        CStmt &stmt = *rows->Stmt();
+        stmt.AddAttribute(column)->AddItem(StmtItemKind::Column, rows->TableAlias(), column);
+        const QString value = QStringLiteral("Val_PersId");
+        stmt.SetLiteral(value, personId);
+        stmt.AddCondition(column, QStringLiteral("="), value);
+        rows->Reopen();
+        return !rows->IsEmpty();
+    };
+    if (any(PersKtoTable, PersKtoPersId) || any(PersNotizTable, PersNotizPersId))
+        throw VxError(DeleteRefusedText.arg(names().concated));
+}
+
+void VxPerson::BeforeDeleteHook()
+{
+    CDbTable::BeforeDeleteHook();
+    checkDeletable();
+    CDbTable &assessments = *GetTaxAssessments();
+    assessments.ResetStatement();
+    assessments.SelectAllColumns();
+    restrictToPersonAssessments(assessments, GetId());
+    assessments.Reopen();
+}
+
+void VxPerson::AfterDeleteHook()
+{
+    using namespace AssessmentSchema;
+    CDbTable::AfterDeleteHook();
+    if (!m_assessments || !m_assessments->Active())
+        return;
+    CDbTable &assessments = *m_assessments;
+    std::unique_ptr<CDbTable> links = CDbTable::CreateForTable(PersVeranlTable, true, true);
+    links->SelectAllColumns();
+    assessments.AddRelation(links.get(), PersVeranlVeranlId, VeranlId, PersVeranlTable);
+    if (InTransaction()) {
+        AddToTransaction(&assessments);
+        AddToTransaction(links.get());
+    }
+    assessments.First();
+    while (!assessments.Eof() && !assessments.IsEmpty()) {
+        assessments.RefreshDetail(links.get());
+        if (!links->Active())
+            links->Reopen();
+        if (links->IsEmpty()) {
+            assessments.Delete(); // the next row becomes current
+        } else {
+            markChanged(assessments);
+            assessments.Next();
+        }
+    }
+}
+
+void VxPerson::DoBeforeArchivChange()
+{
+    CDbTable::DoBeforeArchivChange();
+    std::unique_ptr<CDbTable> assessments =
+        CDbTable::CreateForTable(AssessmentSchema::VeranlTable, true, true);
+    assessments->SelectAllColumns();
+    restrictToPersonAssessments(*assessments, GetId());
+    assessments->Reopen();
+    for (assessments->First(); !assessments->Eof(); assessments->Next())
+        markChanged(*assessments);
+}
+
+void VxPerson::loadLookupTexts()
+{
+    const auto load = [](const QString &table, const QString &id, const QString &text,
+                         QHash<int, QString> &into) {
+        std::unique_ptr<CDbTable> rows = CDbTable::CreateForTable(table, false, false);
+        rows->SelectAllColumns();
+        rows->Reopen();
+        for (rows->First(); !rows->Eof(); rows->Next())
+            into.insert(FieldInt(*rows, id), FieldText(*rows, text));
+    };
+    load(TitelTable, TitelId, TitelBez, m_titleTexts);
+    load(AnredeTable, AnredeId, AnredeBez, m_salutationTexts);
+}
+
+VxPerson::Names VxPerson::names()
+{
+    Names out;
+    if (!m_lookupsLoaded) {
+        m_lookupsLoaded = true;
+        loadLookupTexts();
+    }
+    const QString title = m_titleTexts.value(FieldInt(*this, PersonTitelId));
+    if (FindField(PersonTitelId) && FindField(PersonName) && FindField(PersonVorname)) {
+        const QString last = FieldText(*this, PersonName);
+        const QString first = FieldText(*this, PersonVorname);
+        const QString prefix = title.isEmpty() ? QString() : title + u' ';
+        out.concated = prefix + last;
+        if (!first.isEmpty())
+            out.concated += QStringLiteral(", ") + first;
+        out.reverse = prefix + (first.isEmpty() ? QString() : first + u' ') + last;
+    }
+    if (FindField(PersonTitelId) && FindField(PersonAnredeId)) {
+        out.salutationTitle = m_salutationTexts.value(FieldInt(*this, PersonAnredeId));
+        if (!title.isEmpty()) {
+            if (!out.salutationTitle.isEmpty())
+                out.salutationTitle += u' ';
+            out.salutationTitle += title;
+        }
+    }
+    return out;
+}
+
+void VxPerson::OnCalcFieldsHook()
+{
+    CDbTable::OnCalcFieldsHook();
+    if (RecNo() <= 0)
+        return;
+    const Names texts = names();
+    const bool company = FindField(PersonTypId) && FieldInt(*this, PersonTypId) == PersonTypFirma;
+    SetFieldValueQuiet(FieldByName(ConcatedName), texts.concated);
+    SetFieldValueQuiet(FieldByName(ConcatedNameReverse), texts.reverse);
+    SetFieldValueQuiet(FieldByName(AnredeTitel), texts.salutationTitle);
+    SetFieldValueQuiet(FieldByName(NameFirma),
+                       company && FindField(PersonName) ? FieldText(*this, PersonName) : QString());
+    SetFieldValueQuiet(FieldByName(IstPerson), company ? 0 : 1);
+}
+
+void RegisterPersonTableClasses()
+{
+    RegisterDbTableClass<VxPerson>(PersonTable);
+    RegisterDbTableClass<VxPersAdr>(PersAdrTable);
+    RegisterDbTableClass<VxPersKomm>(PersKommTable);
+    RegisterDbTableClass<VxPersIdent>(PersIdentTable);
+    RegisterDbTableClass<VxPersKto>(PersKtoTable);
+    RegisterDbTableClass<VxPersOrdMrkml>(PersOrdMrkmlTable);
+    RegisterDbTableClass<VxPersSonst>(PersSonstTable);
+}

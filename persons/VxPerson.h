@@ -1,0 +1,187 @@
+#pragma once
+
+#include "Money.h"
+#include "table/CDbTable.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+
+#include <memory>
+
+class VxBenutzerWVL;
+
+// The customer record (table VxPerson): one row per private person or company. It is the
+// master of the person's sub-tables, computes the display names, keeps the birthday follow-up
+// of the person and its adviser, keeps the income-tax assessments consistent when a person is
+// deleted or archived, and sums the person's loans and yearly recurring income and expenses.
+//
+// With the parameter PrmRestrictToUser on, an employee sees only the persons whose adviser
+// they are and those without adviser: a fixed condition, so it survives ClearConditions.
+// A caller adding conditions adds " AND " first when the statement has conditions already.
+//
+// Deleting: the rows that go with a person are deleted by the database (see PersonsSchema);
+// a person with accounts or notes is refused with a German message.
+class VxPerson : public CDbTable
+{
+public:
+    // Calculated columns.
+    static inline const QString ConcatedName = QStringLiteral("VxPersonConcatedName");
+    static inline const QString ConcatedNameReverse = QStringLiteral("VxPersonConcatedNameReverse");
+    static inline const QString AnredeTitel = QStringLiteral("VxPersonAnredeTitel");
+    static inline const QString NameFirma = QStringLiteral("VxPersonNameFirma");
+    static inline const QString IstPerson = QStringLiteral("VxPersonIstPerson");
+
+    static inline const QString DeleteRefusedText =
+        QStringLiteral("Die Person „%1“ kann nicht gelöscht werden, solange zu ihr noch Konten "
+                       "oder Notizen gespeichert sind. Bitte löschen Sie zuerst die Konten "
+                       "(mit ihren Verträgen) und die Notizen.");
+
+    // The classes whose yearly cash flows GetRecurringIncome and GetRecurringExpenses sum,
+    // in this order.
+    static const QStringList &RecurringAssetClasses();
+
+    explicit VxPerson(QObject *parent = nullptr);
+    ~VxPerson() override;
+
+    // Sub-tables, related on the person's key; created on first call and kept. A sub-table
+    // whose class is not registered is a plain table object on its table.
+    CDbTable *GetAddresses();
+    CDbTable *GetCommunications();
+    CDbTable *GetIdentDocuments();
+    CDbTable *GetBankAccounts();
+    CDbTable *GetOrderCharacteristics();
+    // The relations seen from this person (both stored sides). Without the relation class a
+    // read-only table object over the same union.
+    CDbTable *GetRelations();
+    CDbTable *GetExtraData();
+    // The loan accounts (class VxPersKreditKto); none while that class is not registered.
+    CDbTable *GetLoanAccounts();
+    // The relations in which the other person has the spouse (PrmBezTypEhe) or child
+    // (PrmBezTypKind) role, from either stored side; read-only, reopened on every call.
+    CDbTable *GetSpouseRelations();
+    CDbTable *GetChildRelations();
+
+    CDbTable *GetTitleLookup();
+    CDbTable *GetSalutationLookup();
+    CDbTable *GetFamilyStatusLookup();
+    CDbTable *GetPropertyRegimeLookup();
+    // The birthday follow-ups (kind 1) of the person and its adviser; reopened on every call.
+    VxBenutzerWVL *GetBirthdayFollowUps();
+    // The assessments in which the person takes part; filled by the delete.
+    CDbTable *GetTaxAssessments();
+
+    // The display name ("Dr. Muster, Anna") of the person as this user may see it; empty for
+    // an id <= 0, an unknown id and a person outside the user's persons.
+    static QString GetNameById(int personId);
+    // The latest date on or before today with the birth date's month and day, counting only
+    // years in which that day exists; invalid without a birth date.
+    static QDate LastBirthday(const QDate &birthDate, const QDate &today);
+    QDate GetLastBirthday() const;
+
+    // The sum of the current values of the loans on the person's loan accounts (negative).
+    Money GetLoanBalance();
+    // The planned cash flows of the year over the income (expense) groups that count for the
+    // cover analysis, summed over the person's contracts of every asset kind.
+    Money GetRecurringIncome(int year);
+    Money GetRecurringExpenses(int year);
+
+    int GetId() const;
+    int GetSalutationId() const;
+    int GetTitleId() const;
+    int GetTypeId() const;
+    int GetPriorityId() const;
+    int GetAdviserId() const;
+    int GetFamilyStatusId() const;
+    int GetPropertyRegimeId() const;
+    int GetCountryId() const;
+    QString GetName() const;
+    QString GetFirstName() const;
+    QDate GetBirthDate() const;
+    QString GetProfession() const;
+    QString GetBirthPlace() const;
+    QString GetBirthName() const;
+    QString GetHobbies() const;
+    QString GetNotes() const;
+    QDate GetFirstContact() const;
+    QDate GetLastContact() const;
+    QString GetCorrespondenceFolder() const;
+    int GetWordConfigId() const;
+    int GetAnsprache() const;
+    QString GetCustomerNumber() const;
+
+    void SetId(int id);
+    void SetSalutationId(int id);
+    void SetTypeId(int id);
+    void SetAdviserId(int id); // 0: none
+    void SetName(const QString &name);
+    void SetFirstName(const QString &name);
+    void SetBirthDate(const QDate &date);
+    void SetProfession(const QString &text);
+    void SetNotes(const QString &text);
+    void SetCorrespondenceFolder(const QString &folder);
+    void SetAnsprache(int value);
+
+protected:
+    void AfterDeleteHook() override;
+    void AfterEditHook() override;
+    void AfterInsertHook() override;
+    void AfterPostHook() override;
+    void BeforeDeleteHook() override;
+    void BeforePostHook() override;
+    void OnCalcFieldsHook() override;
+    void DoBeforeArchivChange() override;
+
+private:
+    CDbTable *subTable(CDbTable *&slot, const QString &className, const QString &personColumn,
+                       const QString &tableName);
+    CDbTable *lookup(std::unique_ptr<CDbTable> &slot, const QString &table, const QString &key,
+                     const QString &masterColumn);
+    CDbTable *relationsOfRole(std::unique_ptr<CDbTable> &slot, const QString &parameter);
+    struct Names
+    {
+        QString concated;
+        QString reverse;
+        QString salutationTitle;
+    };
+    // The calculated texts of the current values (also of a row being posted).
+    Names names();
+    void loadLookupTexts();
+    void writeBirthdayFollowUp();
+    void checkDeletable();
+    Money recurringSum(int kind, int year);
+
+    bool m_birthdayFollowUps = false; // PrmGebTagIstWVL at construction
+    CDbTable *m_addresses = nullptr;  // owned as related tables
+    CDbTable *m_communications = nullptr;
+    CDbTable *m_identDocuments = nullptr;
+    CDbTable *m_bankAccounts = nullptr;
+    CDbTable *m_orderCharacteristics = nullptr;
+    CDbTable *m_relations = nullptr;
+    CDbTable *m_extraData = nullptr;
+    CDbTable *m_loanAccounts = nullptr;
+    std::unique_ptr<CDbTable> m_ownRelations; // when the relation class is missing
+    std::unique_ptr<CDbTable> m_spouses;
+    std::unique_ptr<CDbTable> m_children;
+    std::unique_ptr<CDbTable> m_titles;
+    std::unique_ptr<CDbTable> m_salutations;
+    std::unique_ptr<CDbTable> m_familyStatus;
+    std::unique_ptr<CDbTable> m_propertyRegimes;
+    std::unique_ptr<VxBenutzerWVL> m_birthdays;
+    std::unique_ptr<CDbTable> m_assessments;
+    // Texts of titles and salutations by id, read when the table opens: the calculated names
+    // of every row (grids calculate rows other than the current one) without a query each.
+    QHash<int, QString> m_titleTexts;
+    QHash<int, QString> m_salutationTexts;
+    bool m_lookupsLoaded = false;
+};
+
+// Builds the statement of a relation table: the stored rows of VxPersBez and their mirror
+// images (persons and roles swapped) as the derived table "t1" ("t1a" and "t1b"), so that the
+// person's condition on VxPersBezPersId1 finds the relations stored from either side.
+void BuildPersonRelationUnion(CStmt &stmt);
+
+// Registers VxPerson and the person's sub-table classes of this module, in the order
+// VxPerson, VxPersAdr, VxPersKomm, VxPersIdent, VxPersKto, VxPersOrdMrkml, VxPersSonst (the
+// relation class VxPersBez registers itself between them and is reached by name).
+void RegisterPersonTableClasses();
