@@ -9,7 +9,9 @@
 #include "persons/VxBenutzerWVL.h"
 #include "persons/VxParam.h"
 #include "persons/VxPersAdr.h"
+#include "persons/VxPersBez.h"
 #include "persons/VxPersKto.h"
+#include "persons/VxPersNotiz.h"
 #include "persons/VxPersSonst.h"
 #include "persons/VxWaehrungen.h"
 
@@ -26,5 +28,7 @@ void RegisterPersonsData()
     RegisterPersAdrTableClasses();
     RegisterPersKtoTableClasses();
     RegisterPersSonstTableClasses();
+    RegisterPersBezTableClasses();
+    RegisterPersNotizTableClasses();
     RegisterFollowUpTableClasses();
 }
