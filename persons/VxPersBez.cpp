@@ -25,6 +25,7 @@ const QString UnionAlias = QStringLiteral("t1");
 const QString StoredAlias = QStringLiteral("t1a");
 const QString MirroredAlias = QStringLiteral("t1b");
 const QString IdValue = QStringLiteral("Val_VxPersBezId");
+const QString HalfPersonValue = QStringLiteral("Val_MasterPersonId");
 
 const QString RowGoneMessage =
     QStringLiteral("Die Beziehung wurde inzwischen von einem anderen Benutzer geändert oder "
@@ -222,9 +223,9 @@ void VxPersBez::OnCalcFieldsHook()
     }
     SetRefreshDetailsEnabled(refresh);
 
-    const bool found = m_relatedPerson->Active() && !m_relatedPerson->IsEmpty() &&
-                       sameId(m_relatedPerson->FieldByName(PersonId).Value(),
-                              FieldByName(BezPersId2).Value());
+    const bool found =
+        m_relatedPerson->Active() && !m_relatedPerson->IsEmpty() &&
+        sameId(m_relatedPerson->FieldByName(PersonId).Value(), FieldByName(BezPersId2).Value());
     const CField *name = m_relatedPerson->FindField(PersonConcatedName);
     const CField *birth = m_relatedPerson->FindField(PersonGebTag);
     FieldByName(Pers2Bez).SetValue(found && name ? name->Value() : Var::null());
@@ -244,6 +245,53 @@ void VxPersBez::CurrentRecordChanged()
     const Variant id = currentId(*this);
     if (m_writeTable->Active() && !Var::isNullOrEmpty(id) && !m_writeTable->IsEditing())
         m_writeTable->Locate(BezId, id);
+}
+
+void VxPersBez::OpenCursor()
+{
+    restrictHalvesToMaster();
+    CDbTable::OpenCursor();
+}
+
+// The master condition on the union, repeated inside each half on the column it reads there:
+// the same rows, but found through the person's index instead of reading every relation.
+void VxPersBez::restrictHalvesToMaster()
+{
+    CStmtTable *table = Stmt()->Table();
+    CStmt *stored = table ? table->SubStmt() : nullptr;
+    CStmt *mirrored = stored ? stored->Next() : nullptr;
+    if (!mirrored)
+        return;
+    stored->ClearConditions(true);
+    mirrored->ClearConditions(true);
+    const CDbTableRelation *relation = MasterRelation();
+    if (!relation || !relation->Master || NoMasterConditions() || relation->Conditions.size() != 1)
+        return;
+    const CDbTableRelCondition &pair = relation->Conditions.front();
+    const bool first = pair.DetailColumn.compare(BezPersId1, Qt::CaseInsensitive) == 0;
+    if (!first && pair.DetailColumn.compare(BezPersId2, Qt::CaseInsensitive) != 0)
+        return;
+    const CDbTable &master = *relation->Master;
+    const CField *field = master.FindField(pair.MasterColumn);
+    Variant value = Var::null();
+    if (field && master.Active() && (master.IsEditing() || !master.IsEmpty()))
+        value = field->Value();
+    const QList<std::pair<CStmt *, QString>> halves{
+        {stored, first ? BezPersId1 : BezPersId2},
+        {mirrored, first ? BezPersId2 : BezPersId1},
+    };
+    for (const auto &[half, column] : halves) {
+        const QString alias = half->Table()->Alias();
+        const QString attribute = QStringLiteral("Cond_") + column;
+        if (!half->FindAttribute(attribute))
+            half->AddAttribute(attribute, true)->AddItem(StmtItemKind::Column, alias, column);
+        if (Var::isNullOrEmpty(value)) {
+            half->AddCondition(attribute, QString(), QString(), StmtCondKind::IsNull);
+        } else {
+            half->SetLiteral(HalfPersonValue, value);
+            half->AddCondition(attribute, QStringLiteral("="), HalfPersonValue);
+        }
+    }
 }
 
 void VxPersBez::restrictWriteTable(const Variant &ids)

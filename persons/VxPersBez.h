@@ -18,6 +18,10 @@
 // Inside a transaction the stored-row table holds the stored rows of every loaded relation and
 // takes part in the transaction; outside it holds the current relation's row.
 //
+// The master condition (the person shown) applies to the union; each open also puts it into
+// both halves, so that every server reads the person's rows through its indexes (SQLite does
+// not push a condition into a UNION by itself).
+//
 // Calculated columns: Pers2Bez (the related person's VxPersonConcatedName) and Pers2BezGebDat
 // (its VxPersonGebTag), read through a person object of the registered class VxPerson, so that
 // a related person outside the user's persons shows empty values.
@@ -51,6 +55,7 @@ protected:
     void OnCalcFieldsHook() override;
     void CurrentRecordChanged() override;
     void DoTransactionCommited() override;
+    void OpenCursor() override;
 
 private:
     void BuildUnionStatement();
@@ -61,6 +66,7 @@ private:
     // id where it is not loaded (outside a transaction). Raises VxError when the row is gone.
     void FindStoredRow(bool forDelete);
     void restrictWriteTable(const Variant &ids);
+    void restrictHalvesToMaster();
 
     std::unique_ptr<CDbTable> m_writeTable;
     std::unique_ptr<CDbTable> m_relatedPerson;

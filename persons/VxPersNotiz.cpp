@@ -200,7 +200,7 @@ void VxPersNotiz::raiseLastContact()
     person.Edit();
     CField &lastContact = person.FieldByName(PersonLetzterKontakt);
     lastContact.SetValue(lastContact.DataType() == CFieldType::Date ? Variant(noteDate.date())
-                                                                     : Variant(noteDate));
+                                                                    : Variant(noteDate));
     try {
         person.Post();
     } catch (...) {
