@@ -94,9 +94,15 @@ VxPersNotiz::~VxPersNotiz()
 
 VxPersNotizAnhang *VxPersNotiz::GetAttachments()
 {
-    if (!m_attachments)
-        m_attachments = static_cast<VxPersNotizAnhang *>(
+    if (!m_attachments) {
+        // Created by class name; the class must be this one, whoever registered the name.
+        if (!IsDbTableClassRegistered(AnhangTable))
+            RegisterDbTableClass<VxPersNotizAnhang>(AnhangTable);
+        m_attachments = dynamic_cast<VxPersNotizAnhang *>(
             AddRelatedTable(AnhangTable, AnhangNotizId, NotizId, AnhangTable));
+        if (!m_attachments)
+            throw VxError(QStringLiteral("Die Tabelle der Anhänge ist nicht verfügbar."));
+    }
     return m_attachments;
 }
 
