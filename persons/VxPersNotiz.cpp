@@ -301,6 +301,7 @@ VxPersNotiz::FileResult VxPersNotiz::AddCorrespondenceNote(const QFileInfo &entr
     const bool ownTransaction = !InTransaction();
     if (ownTransaction)
         StartTransaction();
+    int noteId = 0;
     try {
         AddToTransaction(&attachments);
         Append();
@@ -310,7 +311,7 @@ VxPersNotiz::FileResult VxPersNotiz::AddCorrespondenceNote(const QFileInfo &entr
         SetText(QStringLiteral("Anschreiben vom ") + CFormatSettings::german().formatDate(day));
         SetDate(QDateTime(day, QTime(0, 0)));
         Post();
-        const int noteId = GetId();
+        noteId = GetId();
 
         attachments.Append();
         attachments.SetNoteId(noteId);
@@ -330,8 +331,13 @@ VxPersNotiz::FileResult VxPersNotiz::AddCorrespondenceNote(const QFileInfo &entr
             attachments.Cancel();
         if (IsEditing())
             Cancel();
-        if (ownTransaction)
+        if (ownTransaction) {
             RollbackTransaction();
+        } else if (noteId != 0 && Locate(NotizId, noteId)) {
+            // In the caller's transaction the note's INSERT waits in the cache: deleting the
+            // note there leaves nothing of it to the commit.
+            Delete();
+        }
         throw;
     }
     return FileResult::Filed;
