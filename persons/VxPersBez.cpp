@@ -1,25 +1,26 @@
 #include "persons/VxPersBez.h"
 
 #include "VxError.h"
+#include "persons/PersonsSchema.h"
 #include "persons/VxFieldAccess.h"
 #include "sql/CStmt.h"
 #include "table/CNumberCounter.h"
 
 namespace {
 
-const QString BezTable = QStringLiteral("VxPersBez");
-const QString BezId = QStringLiteral("VxPersBezId");
-const QString BezPersId1 = QStringLiteral("VxPersBezPersId1");
-const QString BezPersId2 = QStringLiteral("VxPersBezPersId2");
-const QString BezTyp1 = QStringLiteral("VxPersBezTyp1");
-const QString BezTyp2 = QStringLiteral("VxPersBezTyp2");
+const QString &BezTable = PersonsSchema::PersBezTable;
+const QString &BezId = PersonsSchema::PersBezId;
+const QString &BezPersId1 = PersonsSchema::PersBezPersId1;
+const QString &BezPersId2 = PersonsSchema::PersBezPersId2;
+const QString &BezTyp1 = PersonsSchema::PersBezTyp1;
+const QString &BezTyp2 = PersonsSchema::PersBezTyp2;
 const QString Pers2Bez = QStringLiteral("Pers2Bez");
 const QString Pers2BezGebDat = QStringLiteral("Pers2BezGebDat");
 
-const QString PersonClass = QStringLiteral("VxPerson");
-const QString PersonId = QStringLiteral("VxPersonId");
+const QString &PersonClass = PersonsSchema::PersonTable;
+const QString &PersonId = PersonsSchema::PersonId;
 const QString PersonConcatedName = QStringLiteral("VxPersonConcatedName");
-const QString PersonGebTag = QStringLiteral("VxPersonGebTag");
+const QString &PersonGebTag = PersonsSchema::PersonGebTag;
 
 const QString UnionAlias = QStringLiteral("t1");
 const QString StoredAlias = QStringLiteral("t1a");

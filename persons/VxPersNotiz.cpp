@@ -2,6 +2,7 @@
 
 #include "FormatSettings.h"
 #include "VxError.h"
+#include "persons/PersonsSchema.h"
 #include "persons/VxDomainSupport.h"
 #include "persons/VxFieldAccess.h"
 #include "persons/VxParam.h"
@@ -17,29 +18,29 @@
 
 namespace {
 
-const QString NotizTable = QStringLiteral("VxPersNotiz");
-const QString NotizId = QStringLiteral("VxPersNotizId");
-const QString NotizPersId = QStringLiteral("VxPersNotizPersId");
-const QString NotizArt = QStringLiteral("VxPersNotizArt");
-const QString NotizBetreff = QStringLiteral("VxPersNotizBetreff");
-const QString NotizText = QStringLiteral("VxPersNotizText");
-const QString NotizDatum = QStringLiteral("VxPersNotizDatum");
+const QString &NotizTable = PersonsSchema::PersNotizTable;
+const QString &NotizId = PersonsSchema::PersNotizId;
+const QString &NotizPersId = PersonsSchema::PersNotizPersId;
+const QString &NotizArt = PersonsSchema::PersNotizArt;
+const QString &NotizBetreff = PersonsSchema::PersNotizBetreff;
+const QString &NotizText = PersonsSchema::PersNotizText;
+const QString &NotizDatum = PersonsSchema::PersNotizDatum;
 
-const QString AnhangTable = QStringLiteral("VxPersNotizAnhang");
-const QString AnhangId = QStringLiteral("VxPersNotizAnhangId");
-const QString AnhangNotizId = QStringLiteral("VxPersNotizAnhangNotizId");
-const QString AnhangIstDatei = QStringLiteral("VxPersNotizAnhangIstDatei");
-const QString AnhangPfad = QStringLiteral("VxPersNotizAnhangPfad");
-const QString AnhangDaten = QStringLiteral("VxPersNotizAnhangDaten");
+const QString &AnhangTable = PersonsSchema::PersNotizAnhangTable;
+const QString &AnhangId = PersonsSchema::PersNotizAnhangId;
+const QString &AnhangNotizId = PersonsSchema::PersNotizAnhangNotizId;
+const QString &AnhangIstDatei = PersonsSchema::PersNotizAnhangIstDatei;
+const QString &AnhangPfad = PersonsSchema::PersNotizAnhangPfad;
+const QString &AnhangDaten = PersonsSchema::PersNotizAnhangDaten;
 
-const QString TempTable = QStringLiteral("VxPersNotizAnhangTemp");
-const QString TempId = QStringLiteral("VxPersNotizAnhangTempId");
-const QString TempPfad = QStringLiteral("VxPersNotizAnhangTempPfad");
-const QString TempComp = QStringLiteral("VxPersNotizAnhangTempComp");
+const QString &TempTable = PersonsSchema::PersNotizAnhangTempTable;
+const QString &TempId = PersonsSchema::PersNotizAnhangTempId;
+const QString &TempPfad = PersonsSchema::PersNotizAnhangTempPfad;
+const QString &TempComp = PersonsSchema::PersNotizAnhangTempComp;
 
-const QString PersonTable = QStringLiteral("VxPerson");
-const QString PersonId = QStringLiteral("VxPersonId");
-const QString PersonLetzterKontakt = QStringLiteral("VxPersonLetzterKontakt");
+const QString &PersonTable = PersonsSchema::PersonTable;
+const QString &PersonId = PersonsSchema::PersonId;
+const QString &PersonLetzterKontakt = PersonsSchema::PersonLetzterKontakt;
 
 const QString DocsInDbParam = QStringLiteral("PrmDokInDB");
 const QString LetterKindParam = QStringLiteral("PrmNotizTypAnschreiben");
