@@ -10,7 +10,9 @@
 #include "persons/VxBenutzerWVL.h"
 #include "persons/VxParam.h"
 #include "persons/VxPersAdr.h"
+#include "persons/VxPersBez.h"
 #include "persons/VxPersKto.h"
+#include "persons/VxPersNotiz.h"
 #include "persons/VxPersSonst.h"
 #include "persons/VxPerson.h"
 #include "persons/VxWaehrungen.h"
@@ -28,5 +30,7 @@ void RegisterPersonsData()
     RegisterCurrencyTableClasses();
     RegisterPersonTableClasses();
     RegisterPersAdrTableClasses();
+    RegisterPersBezTableClasses();
+    RegisterPersNotizTableClasses();
     RegisterFollowUpTableClasses();
 }
