@@ -1,0 +1,7 @@
+#include "assets/AssetsModule.h"
+
+// Each part of the module registers its own schema module and table classes here, one line
+// each, in the order of installation.
+void RegisterAssetsData()
+{
+}
