@@ -62,6 +62,25 @@ T *relatedOfClass(CDbTable &master, const QString &table, const QString &detailK
     return related;
 }
 
+// Row numbers (0-based) of the table's rows by the integer in a column, only rows whose
+// filter column holds the filter value (no filter without a filter column). The cursor does
+// not move.
+QHash<int, int> rowsByValue(const CDbTable &table, const QString &column,
+                            const QString &filterColumn = QString(), int filterValue = 0)
+{
+    QHash<int, int> rows;
+    const int field = table.FieldIndex(column);
+    const int filter = filterColumn.isEmpty() ? -1 : table.FieldIndex(filterColumn);
+    const int count = table.RecordCount();
+    rows.reserve(count);
+    for (int row = 0; row < count; ++row) {
+        if (filter >= 0 && table.RecordValue(row, filter).toInt() != filterValue)
+            continue;
+        rows.insert(table.RecordValue(row, field).toInt(), row);
+    }
+    return rows;
+}
+
 QVariantList names(const QString &a, const QString &b)
 {
     return {a, b};
@@ -354,7 +373,9 @@ VxPersEStVeranlagungPos *VxPersEStVeranlagung::GetPositions()
     if (!m_positions) {
         m_positions = relatedOfClass<VxPersEStVeranlagungPos>(
             *this, PersVeranlPosTable, PersVeranlPosPersVeranlId, PersVeranlId);
-        m_positions->SortBy(names(PersVeranlPosPersVeranlId, PersVeranlPosEStPosId));
+        // Integer keys: the server's order is the program's, no reordering after each open.
+        m_positions->Stmt()->AddSort(PersVeranlPosPersVeranlId);
+        m_positions->Stmt()->AddSort(PersVeranlPosEStPosId);
     }
     return m_positions;
 }
@@ -416,6 +437,7 @@ void VxPersEStVeranlagung::SetValue(int positionId, bool lessUser, Money amount)
     if (!positions->FindSortedPosition(names(PersVeranlPosPersVeranlId, PersVeranlPosEStPosId),
                                        QVariantList{GetId(), positionId}, position))
         return;
+    positions->CheckBrowseMode();
     positions->SetRecNo(position);
     positions->SetValue(lessUser ? amount - positions->GetUserValue() : amount);
 }
@@ -459,21 +481,28 @@ void VxPersEStVeranlagung::BuildStructure(const QList<EStStructureItem> &items,
     if (IsEmpty() || !positions->Active())
         return;
     const int linkId = GetId();
-    const QVariantList keys = names(PersVeranlPosPersVeranlId, PersVeranlPosEStPosId);
+    // One pass over the rows instead of a search per item: the build runs at every visit.
+    const QHash<int, int> rows =
+        rowsByValue(*positions, PersVeranlPosEStPosId, PersVeranlPosPersVeranlId, linkId);
+    const int keyField = positions->FieldIndex(PersVeranlPosId);
+    const int valueField = positions->FieldIndex(PersVeranlPosWert);
+    const int userField = positions->FieldIndex(PersVeranlPosWertBenutzer);
+    CField &link = structure->FieldByName(PersStructPersEStVeranlId);
+    CField &key = structure->FieldByName(PersStructPersEStPosId);
+    CField &caption = structure->FieldByName(PersStructBez);
+    CField &value = structure->FieldByName(PersStructWert);
+    CField &user = structure->FieldByName(PersStructWertBenutzer);
     for (const EStStructureItem &item : items) {
-        int position = 0;
-        if (!positions->FindSortedPosition(keys, QVariantList{linkId, item.posId}, position))
+        const auto found = rows.constFind(item.posId);
+        if (found == rows.constEnd())
             continue;
-        const int row = position - 1;
+        const int row = *found;
         structure->Append();
-        structure->FieldByName(PersStructPersEStVeranlId).SetValue(linkId);
-        structure->FieldByName(PersStructPersEStPosId)
-            .SetValue(rowInt(*positions, row, PersVeranlPosId));
-        structure->FieldByName(PersStructBez).SetValue(item.Caption(positionName(item.posId)));
-        structure->FieldByName(PersStructWert)
-            .SetValue(Variant::fromValue(rowMoney(*positions, row, PersVeranlPosWert)));
-        structure->FieldByName(PersStructWertBenutzer)
-            .SetValue(Variant::fromValue(rowMoney(*positions, row, PersVeranlPosWertBenutzer)));
+        link.SetValue(linkId);
+        key.SetValue(positions->RecordValue(row, keyField));
+        caption.SetValue(item.Caption(positionName(item.posId)));
+        value.SetValue(Variant::fromValue(Var::toMoney(positions->RecordValue(row, valueField))));
+        user.SetValue(Variant::fromValue(Var::toMoney(positions->RecordValue(row, userField))));
         structure->Post();
     }
 }
@@ -626,7 +655,7 @@ VxEStVeranlagungPos *VxEStVeranlagung::GetPositions()
     if (!m_positions) {
         m_positions =
             relatedOfClass<VxEStVeranlagungPos>(*this, VeranlPosTable, VeranlPosVeranlId, VeranlId);
-        m_positions->SortBy(VeranlPosPosId);
+        m_positions->Stmt()->AddSort(VeranlPosPosId);
     }
     return m_positions;
 }
@@ -637,7 +666,7 @@ VxPersEStVeranlagung *VxEStVeranlagung::GetPersonAssessments()
         m_persons = relatedOfClass<VxPersEStVeranlagung>(*this, PersVeranlTable, PersVeranlVeranlId,
                                                          VeranlId);
         // Persons in the order their links were made.
-        m_persons->SortBy(PersVeranlId);
+        m_persons->Stmt()->AddSort(PersVeranlId);
     }
     return m_persons;
 }
@@ -697,6 +726,7 @@ void VxEStVeranlagung::SetValue(int positionId, bool lessUser, Money amount)
     if (!positions->Active() ||
         !positions->FindSortedPosition(VeranlPosPosId, positionId, position))
         return;
+    positions->CheckBrowseMode();
     positions->SetRecNo(position);
     const Money value = lessUser ? std::max(amount - positions->GetUserValue(), Money()) : amount;
     positions->Edit();
@@ -867,20 +897,29 @@ void VxEStVeranlagung::BuildStructure()
     VxEStVeranlagungPos *positions = GetPositions();
     const int id = GetId();
     if (positions->Active()) {
+        const QHash<int, int> rows = rowsByValue(*positions, VeranlPosPosId);
+        const int keyField = positions->FieldIndex(VeranlPosId);
+        const int valueField = positions->FieldIndex(VeranlPosWert);
+        const int userField = positions->FieldIndex(VeranlPosWertBenutzer);
+        CField &owner = structure->FieldByName(StructEStVeranlId);
+        CField &person = structure->FieldByName(StructPersEStVeranlId);
+        CField &key = structure->FieldByName(StructEStPosId);
+        CField &caption = structure->FieldByName(StructBez);
+        CField &value = structure->FieldByName(StructWert);
+        CField &user = structure->FieldByName(StructWertBenutzer);
         for (const EStStructureItem &item : doc->household) {
-            int position = 0;
-            if (!positions->FindSortedPosition(VeranlPosPosId, item.posId, position))
+            const auto found = rows.constFind(item.posId);
+            if (found == rows.constEnd())
                 continue;
-            const int row = position - 1;
+            const int row = *found;
             structure->Append();
-            structure->FieldByName(StructEStVeranlId).SetValue(id);
-            structure->FieldByName(StructPersEStVeranlId).SetValue(0);
-            structure->FieldByName(StructEStPosId).SetValue(rowInt(*positions, row, VeranlPosId));
-            structure->FieldByName(StructBez).SetValue(item.Caption(PositionName(item.posId)));
-            structure->FieldByName(StructWert)
-                .SetValue(Variant::fromValue(rowMoney(*positions, row, VeranlPosWert)));
-            structure->FieldByName(StructWertBenutzer)
-                .SetValue(Variant::fromValue(rowMoney(*positions, row, VeranlPosWertBenutzer)));
+            owner.SetValue(id);
+            person.SetValue(0);
+            key.SetValue(positions->RecordValue(row, keyField));
+            caption.SetValue(item.Caption(PositionName(item.posId)));
+            value.SetValue(
+                Variant::fromValue(Var::toMoney(positions->RecordValue(row, valueField))));
+            user.SetValue(Variant::fromValue(Var::toMoney(positions->RecordValue(row, userField))));
             structure->Post();
         }
     }
