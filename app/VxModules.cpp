@@ -1,6 +1,7 @@
 #include "VxModules.h"
 
 #include "TFrmVxMain.h"
+#include "evaluations/VxEStVeranlagung.h"
 #include "persons/PersonsModule.h"
 #include "persons/forms/PersonsForms.h"
 #include "users/FrameworkModule.h"
@@ -21,6 +22,7 @@ struct VxModule
 constexpr VxModule Modules[] = {
     {"Framework", RegisterFrameworkData, RegisterFrameworkForms},
     {"Personen", RegisterPersonsData, RegisterPersonsForms},
+    {"Auswertungen", RegisterEvaluationsData, nullptr},
 };
 
 } // namespace

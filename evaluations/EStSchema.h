@@ -1,38 +1,38 @@
 #pragma once
 
+#include "persons/AssessmentSchema.h"
+#include "persons/PersonsSchema.h"
 #include "sql/CDbSchema.h"
 
 // Table and column names of the income-tax assessment. The household assessment, the person
 // links and the person table are created by the persons module (schema "Veranlagung"); the
-// positions, the position master and the templates by this module (schema "EStVeranlagung").
+// positions, the position master and the templates by this module (schema "EStVeranlagung"),
+// installed after it.
 namespace EStSchema {
 
 inline const QString Module = QStringLiteral("EStVeranlagung");
 
-// Household assessment of a year (persons module).
-inline const QString VeranlTable = QStringLiteral("VxEStVeranlagung");
-inline const QString VeranlId = QStringLiteral("VxEStVeranlagungId");
-inline const QString VeranlJahr = QStringLiteral("VxEStVeranlagungJahr");
-inline const QString VeranlTmplId = QStringLiteral("VxEStVeranlagungTmplId");
-inline const QString VeranlAnzKinder = QStringLiteral("VxEStVeranlagungAnzKinder");
-inline const QString VeranlVPGekuerzt = QStringLiteral("VxEStVeranlagungVPGekuerzt");
-inline const QString VeranlAutoBerech = QStringLiteral("VxEStVeranlagungAutoBerech");
-inline const QString VeranlGeaendert = QStringLiteral("VxEStVeranlagungGeaendert");
-inline const QString VeranlSteuer = QStringLiteral("VxEStVeranlagungSteuer");
-inline const QString VeranlSoli = QStringLiteral("VxEStVeranlagungSoli");
-inline const QString VeranlDS = QStringLiteral("VxEStVeranlagungDS");
-inline const QString VeranlGS = QStringLiteral("VxEStVeranlagungGS");
-inline const QString VeranlKapPersSatz = QStringLiteral("VxEStVeranlagungKapPersSatz");
-inline const QString VeranlKinderFB = QStringLiteral("VxEStVeranlagungKinderFB");
-
-// Person links (persons module).
-inline const QString PersVeranlTable = QStringLiteral("VxPersEStVeranlagung");
-inline const QString PersVeranlId = QStringLiteral("VxPersEStVeranlId");
-inline const QString PersVeranlVeranlId = QStringLiteral("VxPersEStVeranlVeranlId");
-inline const QString PersVeranlPersId = QStringLiteral("VxPersEStVeranlPersId");
-
-inline const QString PersonTable = QStringLiteral("VxPerson");
-inline const QString PersonId = QStringLiteral("VxPersonId");
+// Household assessment of a year, person links and persons (persons module).
+using AssessmentSchema::PersVeranlId;
+using AssessmentSchema::PersVeranlPersId;
+using AssessmentSchema::PersVeranlTable;
+using AssessmentSchema::PersVeranlVeranlId;
+using AssessmentSchema::VeranlAnzKinder;
+using AssessmentSchema::VeranlAutoBerech;
+using AssessmentSchema::VeranlDS;
+using AssessmentSchema::VeranlGeaendert;
+using AssessmentSchema::VeranlGS;
+using AssessmentSchema::VeranlId;
+using AssessmentSchema::VeranlJahr;
+using AssessmentSchema::VeranlKapPersSatz;
+using AssessmentSchema::VeranlKinderFB;
+using AssessmentSchema::VeranlSoli;
+using AssessmentSchema::VeranlSteuer;
+using AssessmentSchema::VeranlTable;
+using AssessmentSchema::VeranlTmplId;
+using AssessmentSchema::VeranlVPGekuerzt;
+using PersonsSchema::PersonId;
+using PersonsSchema::PersonTable;
 
 // Household positions.
 inline const QString VeranlPosTable = QStringLiteral("VxEStVeranlagungPos");

@@ -1,5 +1,6 @@
 #include "evaluations/VxEStVeranlagung.h"
 
+#include "CSqlConnection.h"
 #include "VxError.h"
 #include "evaluations/EStSchema.h"
 #include "evaluations/EStTemplate.h"
@@ -8,6 +9,7 @@
 #include "table/CNumberCounter.h"
 
 #include <QScopeGuard>
+#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -159,7 +161,9 @@ VxEStVeranlagungPos::VxEStVeranlagungPos(QObject *parent) : CDbTable(parent)
 {
     SetTableName(VeranlPosTable);
     SelectAllColumns();
+    // Kept sorted by the position id for the searches; integer keys sort alike on every server.
     ensureColumn(*this, VeranlPosPosId);
+    Stmt()->AddSort(VeranlPosPosId);
 }
 
 int VxEStVeranlagungPos::GetId() const
@@ -223,6 +227,8 @@ VxPersEStVeranlagungPos::VxPersEStVeranlagungPos(QObject *parent) : CDbTable(par
     SelectAllColumns();
     ensureColumn(*this, PersVeranlPosPersVeranlId);
     ensureColumn(*this, PersVeranlPosEStPosId);
+    Stmt()->AddSort(PersVeranlPosPersVeranlId);
+    Stmt()->AddSort(PersVeranlPosEStPosId);
 }
 
 VxPersEStVeranlagungPos::~VxPersEStVeranlagungPos() = default;
@@ -366,6 +372,8 @@ VxPersEStVeranlagung::VxPersEStVeranlagung(QObject *parent) : CDbTable(parent)
     SelectAllColumns();
     ensureColumn(*this, PersVeranlId);
     ensureColumn(*this, PersVeranlPersId);
+    // Persons in the order their links were made.
+    Stmt()->AddSort(PersVeranlId);
 }
 
 VxPersEStVeranlagungPos *VxPersEStVeranlagung::GetPositions()
@@ -373,9 +381,6 @@ VxPersEStVeranlagungPos *VxPersEStVeranlagung::GetPositions()
     if (!m_positions) {
         m_positions = relatedOfClass<VxPersEStVeranlagungPos>(
             *this, PersVeranlPosTable, PersVeranlPosPersVeranlId, PersVeranlId);
-        // Integer keys: the server's order is the program's, no reordering after each open.
-        m_positions->Stmt()->AddSort(PersVeranlPosPersVeranlId);
-        m_positions->Stmt()->AddSort(PersVeranlPosEStPosId);
     }
     return m_positions;
 }
@@ -655,19 +660,15 @@ VxEStVeranlagungPos *VxEStVeranlagung::GetPositions()
     if (!m_positions) {
         m_positions =
             relatedOfClass<VxEStVeranlagungPos>(*this, VeranlPosTable, VeranlPosVeranlId, VeranlId);
-        m_positions->Stmt()->AddSort(VeranlPosPosId);
     }
     return m_positions;
 }
 
 VxPersEStVeranlagung *VxEStVeranlagung::GetPersonAssessments()
 {
-    if (!m_persons) {
+    if (!m_persons)
         m_persons = relatedOfClass<VxPersEStVeranlagung>(*this, PersVeranlTable, PersVeranlVeranlId,
                                                          VeranlId);
-        // Persons in the order their links were made.
-        m_persons->Stmt()->AddSort(PersVeranlId);
-    }
     return m_persons;
 }
 
@@ -923,13 +924,91 @@ void VxEStVeranlagung::BuildStructure()
             structure->Post();
         }
     }
-    if (!doc->person.isEmpty()) {
-        const auto name = [this](int positionId) { return PositionName(positionId); };
-        forEachPersonLink(
-            [&](VxPersEStVeranlagung &link) { link.BuildStructure(doc->person, name); });
-    }
+    if (!doc->person.isEmpty())
+        buildPersonStructure(doc->person);
     structure->First();
     personStructure->First();
+}
+
+// The person rows of every link, in the order of the links. Outside a transaction the
+// positions of all links are read in one statement instead of moving through the links (the
+// rows are what the database holds: every change of them is posted at once); inside one the
+// person positions table holds them all, with the changes not yet committed.
+void VxEStVeranlagung::buildPersonStructure(const QList<EStStructureItem> &items)
+{
+    VxPersEStVeranlagung *links = GetPersonAssessments();
+    if (!links->Active() || links->IsEmpty())
+        return;
+    VxPersEStVeranlagungPos *positions = links->GetPositions();
+    const auto name = [this](int positionId) { return PositionName(positionId); };
+    if (positions->InTransaction() || links->IsEditing()) {
+        forEachPersonLink([&](VxPersEStVeranlagung &link) { link.BuildStructure(items, name); });
+        return;
+    }
+    positions->CheckBrowseMode();
+    struct Row
+    {
+        int key;
+        Money value;
+        Money user;
+    };
+    QHash<int, QHash<int, Row>> byLink; // link -> position id -> row
+    {
+        const QString alias = QStringLiteral("t1");
+        CStmt stmt(StmtKind::Select);
+        stmt.SetTable(PersVeranlPosTable, alias);
+        for (const QString &column :
+             {PersVeranlPosId, PersVeranlPosPersVeranlId, PersVeranlPosEStPosId, PersVeranlPosWert,
+              PersVeranlPosWertBenutzer})
+            stmt.AddAttribute(column)->AddItem(StmtItemKind::Column, alias, column);
+        // The links' keys as a list: the index on the link column serves it on every server
+        // (SQLite would scan all person positions for a correlated EXISTS).
+        QVariantList ids;
+        const int idField = links->FieldIndex(PersVeranlId);
+        for (int row = 0; row < links->RecordCount(); ++row)
+            ids << links->RecordValue(row, idField);
+        CStmtAttribute *list = stmt.AddAttribute(ValLinkIds, true);
+        list->AddItem(StmtItemKind::OpenBracket, QString());
+        list->AddItem(StmtItemKind::Literal, QString(), ids);
+        list->AddItem(StmtItemKind::CloseBracket, QString());
+        stmt.AddAttribute(QStringLiteral("Cond_") + PersVeranlPosPersVeranlId, true)
+            ->AddItem(StmtItemKind::Column, alias, PersVeranlPosPersVeranlId);
+        stmt.AddCondition(QStringLiteral("Cond_") + PersVeranlPosPersVeranlId, QStringLiteral("IN"),
+                          ValLinkIds);
+        CSqlConnection *connection = Connection();
+        if (!connection)
+            throw VxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
+        QSqlQuery query(connection->Database());
+        query.setForwardOnly(true);
+        CStmt::ExecBound(query, stmt.GetBoundSql());
+        while (query.next())
+            byLink[query.value(1).toInt()].insert(
+                query.value(2).toInt(), Row{query.value(0).toInt(), Var::toMoney(query.value(3)),
+                                            Var::toMoney(query.value(4))});
+    }
+    CDbTable *structure = GetPersonStructure();
+    CField &link = structure->FieldByName(PersStructPersEStVeranlId);
+    CField &key = structure->FieldByName(PersStructPersEStPosId);
+    CField &caption = structure->FieldByName(PersStructBez);
+    CField &value = structure->FieldByName(PersStructWert);
+    CField &user = structure->FieldByName(PersStructWertBenutzer);
+    const int linkField = links->FieldIndex(PersVeranlId);
+    for (int row = 0; row < links->RecordCount(); ++row) {
+        const int linkId = links->RecordValue(row, linkField).toInt();
+        const QHash<int, Row> rows = byLink.value(linkId);
+        for (const EStStructureItem &item : items) {
+            const auto found = rows.constFind(item.posId);
+            if (found == rows.constEnd())
+                continue;
+            structure->Append();
+            link.SetValue(linkId);
+            key.SetValue(found->key);
+            caption.SetValue(item.Caption(name(item.posId)));
+            value.SetValue(Variant::fromValue(found->value));
+            user.SetValue(Variant::fromValue(found->user));
+            structure->Post();
+        }
+    }
 }
 
 void VxEStVeranlagung::StoreStructureValues()

@@ -251,6 +251,7 @@ protected:
 private:
     friend class VxPersEStVeranlagung;
     template <class F> void forEachPersonLink(F work);
+    void buildPersonStructure(const QList<EStStructureItem> &items);
     // Returns whether the target was this assessment's own row.
     bool copyIntoYear(int targetYear, bool withOptions, bool withUserValues);
 

@@ -12,59 +12,22 @@
 
 #include <tuple>
 
-// STAND-IN until the persons module's assessment schema is merged.
-inline CDbSchema standInAssessmentSchema()
-{
-    using namespace EStSchema;
-    CDbSchema schema(QStringLiteral("Veranlagung"), 1);
-    schema.AddTable(PersonTable)
-        .Column({.name = PersonId, .type = CDbType::Integer(), .notNull = true})
-        .Column({.name = QStringLiteral("VxPersonName"), .type = CDbType::Text(50)})
-        .PrimaryKey({PersonId});
-    schema.AddTable(VeranlTable)
-        .Column({.name = VeranlId, .type = CDbType::Integer(), .notNull = true})
-        .Column({.name = VeranlJahr, .type = CDbType::Integer(), .notNull = true})
-        .Column({.name = VeranlTmplId, .type = CDbType::Integer()})
-        .Column({.name = VeranlAnzKinder, .type = CDbType::Double()})
-        .Column({.name = VeranlVPGekuerzt, .type = CDbType::Integer(), .notNull = true})
-        .Column({.name = VeranlAutoBerech, .type = CDbType::Integer(), .notNull = true})
-        .Column({.name = VeranlGeaendert, .type = CDbType::Integer(), .notNull = true})
-        .Column({.name = VeranlSteuer, .type = CDbType::Money()})
-        .Column({.name = VeranlSoli, .type = CDbType::Money()})
-        .Column({.name = VeranlDS, .type = CDbType::Double()})
-        .Column({.name = VeranlGS, .type = CDbType::Double()})
-        .Column({.name = VeranlKapPersSatz, .type = CDbType::Integer()})
-        .Column({.name = VeranlKinderFB, .type = CDbType::Integer()})
-        .PrimaryKey({VeranlId});
-    schema.AddTable(PersVeranlTable)
-        .Column({.name = PersVeranlId, .type = CDbType::Integer(), .notNull = true})
-        .Column({.name = PersVeranlVeranlId, .type = CDbType::Integer(), .notNull = true})
-        .Column({.name = PersVeranlPersId, .type = CDbType::Integer(), .notNull = true})
-        .PrimaryKey({PersVeranlId})
-        .ForeignKey({.name = QStringLiteral("FK_VxPersEStVeranlagung_Veranl"),
-                     .columns = {PersVeranlVeranlId},
-                     .refTable = VeranlTable,
-                     .refColumns = {VeranlId},
-                     .onDelete = CDbFkRule::Cascade});
-    return schema;
-}
-
 class EStTestDatabase : public PersonsTestDatabase
 {
 public:
     explicit EStTestDatabase(const QString &kind)
-        : PersonsTestDatabase(kind, 7, {standInAssessmentSchema(), EStAssessmentDbSchema()})
+        : PersonsTestDatabase(kind, 7, {EStAssessmentDbSchema()})
     {
         RegisterEStAssessmentTableClasses();
     }
 
     // Persons 1 to n.
-    bool addPersons(int n)
+    bool addPersonsUpTo(int n)
     {
-        QStringList statements;
+        QList<int> ids;
         for (int id = 1; id <= n; ++id)
-            statements << QStringLiteral("INSERT INTO VxPerson (VxPersonId) VALUES (%1)").arg(id);
-        return exec(statements);
+            ids << id;
+        return addPersons(ids);
     }
 
     // An assessment row as the asset base writes it (no template unless given), with one link

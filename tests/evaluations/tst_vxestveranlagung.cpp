@@ -143,7 +143,7 @@ void TestVxEStVeranlagung::templateChoice()
 {
     QFETCH(QString, dbKind);
     m_db = std::make_unique<EStTestDatabase>(dbKind);
-    QVERIFY(m_db->addPersons(1));
+    QVERIFY(m_db->addPersonsUpTo(1));
     QVERIFY(m_db->addAssessment(1, 2003, {1}));
     struct Case
     {
@@ -187,7 +187,7 @@ void TestVxEStVeranlagung::templateApplication()
 {
     QFETCH(QString, dbKind);
     m_db = std::make_unique<EStTestDatabase>(dbKind);
-    QVERIFY(m_db->addPersons(2));
+    QVERIFY(m_db->addPersonsUpTo(2));
     QVERIFY(m_db->setTemplates(
         TemplatesAB +
         QList<Template>{
@@ -246,7 +246,7 @@ void TestVxEStVeranlagung::structureAndValues()
 {
     QFETCH(QString, dbKind);
     m_db = std::make_unique<EStTestDatabase>(dbKind);
-    QVERIFY(m_db->addPersons(2));
+    QVERIFY(m_db->addPersonsUpTo(2));
     QVERIFY(m_db->setTemplates(TemplatesAB));
     setUpHousehold(1, 2003, {2, 1}, 1);
     QVERIFY(m_db->exec({"UPDATE VxEStVeranlagungPos SET VxEStVeranlPosWert = 100 WHERE "
@@ -338,7 +338,7 @@ void TestVxEStVeranlagung::hooks()
 {
     QFETCH(QString, dbKind);
     m_db = std::make_unique<EStTestDatabase>(dbKind);
-    QVERIFY(m_db->addPersons(3));
+    QVERIFY(m_db->addPersonsUpTo(3));
     QVERIFY(m_db->setTemplates(TemplatesAB));
     setUpHousehold(1, 2003, {1, 2}, 1);
     auto table = openAssessments();
@@ -399,7 +399,7 @@ void TestVxEStVeranlagung::widenedPersonPositions()
 {
     QFETCH(QString, dbKind);
     m_db = std::make_unique<EStTestDatabase>(dbKind);
-    QVERIFY(m_db->addPersons(2));
+    QVERIFY(m_db->addPersonsUpTo(2));
     QVERIFY(m_db->setTemplates(TemplatesAB));
     setUpHousehold(1, 2003, {1, 2}, 1);
     auto table = openAssessments();
@@ -441,7 +441,7 @@ void TestVxEStVeranlagung::rowsAsTheAssetBaseWritesThem()
 {
     QFETCH(QString, dbKind);
     m_db = std::make_unique<EStTestDatabase>(dbKind);
-    QVERIFY(m_db->addPersons(3));
+    QVERIFY(m_db->addPersonsUpTo(3));
     QVERIFY(m_db->setTemplates(TemplatesAB));
     // A changed year without template and a spouse link, as the asset base writes it with
     // PrmEStPartner on; beside it an unchanged one.
@@ -472,7 +472,7 @@ void TestVxEStVeranlagung::reader()
 {
     QFETCH(QString, dbKind);
     m_db = std::make_unique<EStTestDatabase>(dbKind);
-    QVERIFY(m_db->addPersons(3));
+    QVERIFY(m_db->addPersonsUpTo(3));
     QVERIFY(m_db->addAssessment(1, 2009, {1}));
     QVERIFY(m_db->addAssessment(2, 2009, {2, 3}));
     QVERIFY(m_db->addAssessment(3, 2010, {2}));
@@ -530,7 +530,7 @@ void TestVxEStVeranlagung::copyMergesSpouses()
 {
     QFETCH(QString, dbKind);
     m_db = std::make_unique<EStTestDatabase>(dbKind);
-    QVERIFY(m_db->addPersons(2));
+    QVERIFY(m_db->addPersonsUpTo(2));
     QVERIFY(m_db->setTemplates(TemplatesAB));
     setUpHousehold(1, 2003, {1, 2}, 1);
     // The spouses were assessed separately in 2004.
@@ -577,7 +577,7 @@ void TestVxEStVeranlagung::copyOptionsAndUserValues()
 {
     QFETCH(QString, dbKind);
     m_db = std::make_unique<EStTestDatabase>(dbKind);
-    QVERIFY(m_db->addPersons(2));
+    QVERIFY(m_db->addPersonsUpTo(2));
     QVERIFY(m_db->setTemplates(TemplatesAB));
     setUpHousehold(1, 2003, {1, 2}, 1);
     QVERIFY(m_db->exec({"UPDATE VxEStVeranlagung SET VxEStVeranlagungAnzKinder = 2, "
@@ -633,7 +633,7 @@ void TestVxEStVeranlagung::copyFailureKeepsMergedAssessments()
 {
     QFETCH(QString, dbKind);
     m_db = std::make_unique<EStTestDatabase>(dbKind);
-    QVERIFY(m_db->addPersons(2));
+    QVERIFY(m_db->addPersonsUpTo(2));
     QVERIFY(m_db->setTemplates(TemplatesAB));
     setUpHousehold(1, 2003, {1, 2}, 1);
     setUpHousehold(2, 2004, {1}, 1);
@@ -661,7 +661,7 @@ void TestVxEStVeranlagung::copyRangeWithOwnYear()
 {
     QFETCH(QString, dbKind);
     m_db = std::make_unique<EStTestDatabase>(dbKind);
-    QVERIFY(m_db->addPersons(2));
+    QVERIFY(m_db->addPersonsUpTo(2));
     QVERIFY(m_db->setTemplates(TemplatesAB));
     // A separate assessment of the spouse in the source's own year, with the lower key.
     setUpHousehold(1, 2003, {2}, 1);
