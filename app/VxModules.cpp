@@ -2,6 +2,7 @@
 
 #include "TFrmVxMain.h"
 #include "assets/AssetsModule.h"
+#include "evaluations/VxEStVeranlagung.h"
 #include "persons/PersonsModule.h"
 #include "persons/forms/PersonsForms.h"
 #include "users/FrameworkModule.h"
@@ -23,6 +24,7 @@ constexpr VxModule Modules[] = {
     {"Framework", RegisterFrameworkData, RegisterFrameworkForms},
     {"Personen", RegisterPersonsData, RegisterPersonsForms},
     {"Vermögen", RegisterAssetsData, nullptr},
+    {"Auswertungen", RegisterEvaluationsData, nullptr},
 };
 
 } // namespace
