@@ -44,9 +44,9 @@ int main(int argc, char **argv)
     const qint64 ns10 = run(loans, "2025", rows10);
     for (const auto &[label, ns, rows] :
          {std::tuple{"30 years", ns30, rows30}, std::tuple{"10 years", ns10, rows10}})
-        out() << loans << " schedules of " << label << " (" << rows / loans << " rows each): "
-              << ns / 1e6 << " ms in total, " << ns / 1e3 / loans << " us per schedule, "
-              << double(ns) / rows << " ns per row" << Qt::endl;
+        out() << loans << " schedules of " << label << " (" << rows / loans
+              << " rows each): " << ns / 1e6 << " ms in total, " << ns / 1e3 / loans
+              << " us per schedule, " << double(ns) / rows << " ns per row" << Qt::endl;
     Bench::ratioGoal(QStringLiteral("30-vs-10-years"), ns30, ns10, 3.3);
     return 0;
 }

@@ -144,10 +144,11 @@ qint64 runTables(VxPersKredit &loan)
     return t.nsecsElapsed();
 }
 
-void measure(const QString &label, bool mariaDb, int rounds)
+void measure(const QString &label, bool mariaDb, int rounds, bool first)
 {
     QSqlDatabase db = GetAppManager()->Connection()->Database();
-    prepare(db);
+    if (first)
+        prepare(db);
     VxPersKredit loan;
     loan.Reopen();
     loan.First();
@@ -166,14 +167,29 @@ void measure(const QString &label, bool mariaDb, int rounds)
     const int rows = q.value(0).toInt();
     check(q.exec(QStringLiteral("SELECT COUNT(*) FROM BsChangeLog")), q);
     q.next();
-    if (q.value(0).toInt() < 2 * rounds * rows)
+    if (q.value(0).toInt() < rounds * rows)
         out() << "(log rows missing: the change log is not on)" << Qt::endl;
     out() << label << ": one schedule of " << rows << " rows\n"
           << "  raw statements (best):  " << bestRaw / 1e6 << " ms\n"
           << "  table objects (best):   " << bestTables / 1e6 << " ms\n"
           << "  ratio table objects / raw: " << double(bestTables) / double(bestRaw) << Qt::endl;
-    Bench::ratioGoal(QStringLiteral("tables-vs-raw-") + label.toLower(), bestTables, bestRaw,
-                     RatioLimit);
+    QString name = label.toLower();
+    name.replace(u' ', u'-');
+    Bench::ratioGoal(QStringLiteral("tables-vs-raw-") + name, bestTables, bestRaw, RatioLimit);
+}
+
+void run(const QString &label, bool mariaDb, int rounds)
+{
+    measure(label, mariaDb, rounds, true);
+    if (mariaDb)
+        return;
+    // The disk flush at each commit dominates both sides on SQLite (the table objects commit
+    // twice: the keys drawn while building, then the cached rows); without it the table
+    // objects' own work shows. The program itself keeps the safe setting.
+    QSqlQuery q(GetAppManager()->Connection()->Database());
+    check(q.exec(QStringLiteral("PRAGMA synchronous = OFF")), q);
+    measure(label + QStringLiteral(" flush off"), mariaDb, rounds, false);
+    check(q.exec(QStringLiteral("PRAGMA synchronous = FULL")), q);
 }
 
 } // namespace
@@ -192,5 +208,5 @@ int main(int argc, char **argv)
     return Bench::forEachAppDatabase(
         {CoreDbSchema(), ParamDbSchema(), CurrencyDbSchema(), MasterDataDbSchema(),
          PersonsDbSchema(), LoansDbSchema()},
-        [rounds](const QString &label, bool mariaDb) { measure(label, mariaDb, rounds); });
+        [rounds](const QString &label, bool mariaDb) { run(label, mariaDb, rounds); });
 }
