@@ -184,15 +184,15 @@ CDbSchema LoansDbSchema()
         .Column(UmsatzDatum, CDbType::Date())
         .Column(UmsatzRest, CDbType::Money())
         .DependsOn({UmsatzTable})
-        .Select(currentRowSelect([](const QString &c) { return c; }, QStringLiteral("CURRENT_DATE")))
+        .Select(
+            currentRowSelect([](const QString &c) { return c; }, QStringLiteral("CURRENT_DATE")))
         .Select(CDbDialect::SQLite,
                 currentRowSelect([](const QString &c) { return QStringLiteral("date(%1)").arg(c); },
                                  QStringLiteral("date('now', 'localtime')")))
         .Select(CDbDialect::MySQL,
                 currentRowSelect([](const QString &c) { return c; }, QStringLiteral("CURDATE()")))
-        .Select(CDbDialect::MSSQL,
-                currentRowSelect([](const QString &c) { return c; },
-                                 QStringLiteral("CAST(GETDATE() AS DATE)")));
+        .Select(CDbDialect::MSSQL, currentRowSelect([](const QString &c) { return c; },
+                                                    QStringLiteral("CAST(GETDATE() AS DATE)")));
 
     AddObjectInfoSeedRows(schema, {{KreditTypTable, QStringLiteral("Kreditart")},
                                    {KreditTable, QStringLiteral("Kredit")},

@@ -13,8 +13,8 @@ namespace {
 // decimal (RoundToMoney then judges the half on it).
 double percentForDays(Money ratePercent, double balance, int days)
 {
-    const long double value = static_cast<long double>(ratePercent.units()) * balance * days
-                              / (static_cast<long double>(Money::Scale) * 36000.0L);
+    const long double value = static_cast<long double>(ratePercent.units()) * balance * days /
+                              (static_cast<long double>(Money::Scale) * 36000.0L);
     return static_cast<double>(value);
 }
 
@@ -144,8 +144,8 @@ Plan BuildLoanSchedule(Money loanAmount, QList<Condition> conditions, const QDat
         if (!bound.isValid())
             bound = e.addYears(MaxYears);
         QDate f = c.withRepayment && c.ersteZhlg.isValid() ? c.ersteZhlg : e;
-        const double g = annuity ? c.rate.toDouble()
-                                 : percentForDays(c.tilgSatz, balance, 360) / 12.0 * d;
+        const double g =
+            annuity ? c.rate.toDouble() : percentForDays(c.tilgSatz, balance, 360) / 12.0 * d;
         const int im = c.interestMonths;
 
         while (balance > 0) {

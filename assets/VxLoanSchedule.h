@@ -21,9 +21,9 @@ namespace VxLoanSchedule {
 // One payment condition (a row of VxPersKreditZhlgKond).
 struct Condition
 {
-    QDate von;             // valid from; a condition has one (the column is NOT NULL)
-    QDate bis;             // valid to; null: open-ended
-    Money zins;            // nominal interest rate in percent per year
+    QDate von;              // valid from; a condition has one (the column is NOT NULL)
+    QDate bis;              // valid to; null: open-ended
+    Money zins;             // nominal interest rate in percent per year
     int interestMonths = 0; // months of the interest interval; 0 without one (counts as 1)
     // Months of the payment interval. A condition without an interval row and a stored
     // interval of 0 months ("once") count as one month (PaymentMonths).

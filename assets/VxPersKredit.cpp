@@ -1,5 +1,6 @@
 #include "assets/VxPersKredit.h"
 
+#include "Clock.h"
 #include "assets/LoansSchema.h"
 #include "assets/VxPersKreditSicherheit.h"
 #include "assets/VxPersKreditUmsatz.h"
@@ -9,7 +10,6 @@
 #include "persons/VxFieldAccess.h"
 #include "persons/VxPreparedRead.h"
 #include "persons/VxWaehrungen.h"
-#include "Clock.h"
 #include "sql/CStmt.h"
 #include "sql/CStmtAttribute.h"
 #include "table/CDbServerTransaction.h"
@@ -61,7 +61,7 @@ void addCondition(CStmt &stmt, const QString &alias, const QString &column, cons
 // by start and end descending, the first that started on or before today and does not end
 // today or earlier; with `needsRate` one with an annuity.
 std::optional<VxLoanSchedule::Condition> validToday(QList<VxLoanSchedule::Condition> conditions,
-                                                   bool needsRate)
+                                                    bool needsRate)
 {
     std::stable_sort(conditions.begin(), conditions.end(),
                      [](const VxLoanSchedule::Condition &a, const VxLoanSchedule::Condition &b) {
@@ -114,8 +114,9 @@ VxPersKreditUmsatz *VxPersKredit::GetSchedule()
 VxWhrg *VxPersKredit::GetCurrency()
 {
     if (!m_currency)
-        m_currency = static_cast<VxWhrg *>(AddRelatedTable(
-            CurrencySchema::WhrgTable, CurrencySchema::WhrgId, KreditWhrgId, CurrencySchema::WhrgTable));
+        m_currency =
+            static_cast<VxWhrg *>(AddRelatedTable(CurrencySchema::WhrgTable, CurrencySchema::WhrgId,
+                                                  KreditWhrgId, CurrencySchema::WhrgTable));
     RefreshDetail(m_currency);
     return m_currency;
 }
@@ -326,14 +327,16 @@ Money VxPersKredit::GetPaymentSum()
                 auto stmt = std::make_unique<CStmt>(StmtKind::Select);
                 const QString t1 = QStringLiteral("t1");
                 stmt->SetTable(UmsatzTable, t1);
-                CStmtAttribute *payments = stmt->AddAttribute(QStringLiteral("VxPersKrUmsatzSumZhlg"));
+                CStmtAttribute *payments =
+                    stmt->AddAttribute(QStringLiteral("VxPersKrUmsatzSumZhlg"));
                 payments->AddItem(StmtItemKind::Sum, QString());
                 payments->AddItem(StmtItemKind::OpenBracket, QString());
                 payments->AddItem(StmtItemKind::Column, t1, UmsatzRate);
                 payments->AddItem(StmtItemKind::Plus, QString());
                 payments->AddItem(StmtItemKind::Column, t1, UmsatzSoTi);
                 payments->AddItem(StmtItemKind::CloseBracket, QString());
-                CStmtAttribute *interest = stmt->AddAttribute(QStringLiteral("VxPersKrUmsatzSumZins"));
+                CStmtAttribute *interest =
+                    stmt->AddAttribute(QStringLiteral("VxPersKrUmsatzSumZins"));
                 interest->AddItem(StmtItemKind::Sum, QString());
                 interest->AddItem(StmtItemKind::OpenBracket, QString());
                 interest->AddItem(StmtItemKind::Column, t1, UmsatzZins);
@@ -474,8 +477,8 @@ Money VxPersKredit::GetAnnuity()
     const auto condition = validToday(GetPaymentConditions()->AllConditions(), true);
     if (!condition)
         return Money();
-    const Money yearly = RoundToMoney(condition->rate.toDouble() * 12.0
-                                          / VxLoanSchedule::PaymentMonths(condition->paymentMonths),
+    const Money yearly = RoundToMoney(condition->rate.toDouble() * 12.0 /
+                                          VxLoanSchedule::PaymentMonths(condition->paymentMonths),
                                       2);
     return yearly > Money() ? ToEur(GetOpeningDate(), yearly) : yearly;
 }

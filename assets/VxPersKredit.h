@@ -1,7 +1,7 @@
 #pragma once
 
-#include "assets/VxLoanSchedule.h"
 #include "Money.h"
+#include "assets/VxLoanSchedule.h"
 #include "table/CDbTable.h"
 
 #include <QDate>

@@ -1,9 +1,9 @@
 #include "assets/VxPersKreditUmsatz.h"
 
+#include "Clock.h"
 #include "assets/LoansSchema.h"
 #include "assets/VxPersKredit.h"
 #include "persons/VxFieldAccess.h"
-#include "Clock.h"
 #include "table/CNumberCounter.h"
 
 #include <algorithm>
@@ -122,8 +122,9 @@ void VxPersKreditUmsatz::FieldChangedHook(CField &field)
     CDbTable::FieldChangedHook(field);
     if (State() != CDataSetState::Edit || m_building || !is(field, UmsatzSoTi))
         return;
-    SetFieldByName(*this, UmsatzRest,
-                   Var::fromMoney(m_oldRest + m_oldSpecialRepayment - fieldMoney(*this, UmsatzSoTi)));
+    SetFieldByName(
+        *this, UmsatzRest,
+        Var::fromMoney(m_oldRest + m_oldSpecialRepayment - fieldMoney(*this, UmsatzSoTi)));
 }
 
 void VxPersKreditUmsatz::BeforePostHook()

@@ -127,7 +127,8 @@ VxLoanSchedule::Condition VxPersKreditZhlgKond::CurrentCondition() const
     c.interestMonths = interestId > 0 ? GetIntervalMonths(interestId) : 0;
     const int paymentId = FieldInt(*this, ZhlgKondZahlweise);
     // Stored rows of the "once" interval (0 months) count as monthly, as rows without one.
-    c.paymentMonths = VxLoanSchedule::PaymentMonths(paymentId > 0 ? GetIntervalMonths(paymentId) : 0);
+    c.paymentMonths =
+        VxLoanSchedule::PaymentMonths(paymentId > 0 ? GetIntervalMonths(paymentId) : 0);
     c.withRepayment = withRepayment(*this);
     c.tilgSatz = fieldMoney(*this, ZhlgKondTilgSatz);
     c.rate = fieldMoney(*this, ZhlgKondRate);
@@ -171,8 +172,8 @@ void VxPersKreditZhlgKond::BeforePostHook()
             throw VxError(InterestOnlyNeedsEndText());
         return;
     }
-    if (!(fieldMoney(*this, ZhlgKondRate) > Money())
-        && !(fieldMoney(*this, ZhlgKondTilgSatz) > Money()))
+    if (!(fieldMoney(*this, ZhlgKondRate) > Money()) &&
+        !(fieldMoney(*this, ZhlgKondTilgSatz) > Money()))
         throw VxError(RepaymentNeedsRateText());
     // The "once" interval has no months: payments per year and the annuity's yearly sum
     // would divide by them.
@@ -186,8 +187,8 @@ void VxPersKreditZhlgKond::FieldValidateHook(CField &field)
     CDbTable::FieldValidateHook(field);
     if (!IsEditing())
         return;
-    const bool percent = is(field, ZhlgKondZins) || is(field, ZhlgKondStErg)
-                         || is(field, ZhlgKondTilgSatz);
+    const bool percent =
+        is(field, ZhlgKondZins) || is(field, ZhlgKondStErg) || is(field, ZhlgKondTilgSatz);
     if (percent && !field.IsNull()) {
         const Money value = field.AsMoney();
         if (value > Money::fromInt(100))
@@ -195,9 +196,8 @@ void VxPersKreditZhlgKond::FieldValidateHook(CField &field)
         if (value < Money())
             replaceSilently(*this, field, Var::fromMoney(Money()));
     }
-    const bool repaymentField = is(field, ZhlgKondTilgSatz) || is(field, ZhlgKondRate)
-                                || is(field, ZhlgKondErsteZhlg)
-                                || is(field, ZhlgKondZahlweise);
+    const bool repaymentField = is(field, ZhlgKondTilgSatz) || is(field, ZhlgKondRate) ||
+                                is(field, ZhlgKondErsteZhlg) || is(field, ZhlgKondZahlweise);
     if (repaymentField && !withRepayment(*this) && isSet(field))
         refuse(*this, field, NotWithInterestOnlyText());
     if (is(field, ZhlgKondRate) && !field.IsNull()) {
@@ -206,8 +206,8 @@ void VxPersKreditZhlgKond::FieldValidateHook(CField &field)
         if (field.AsMoney() < Money())
             replaceSilently(*this, field, Var::fromMoney(Money()));
     }
-    if (is(field, ZhlgKondTilgSatz) && field.AsMoney() > Money()
-        && fieldMoney(*this, ZhlgKondRate) > Money())
+    if (is(field, ZhlgKondTilgSatz) && field.AsMoney() > Money() &&
+        fieldMoney(*this, ZhlgKondRate) > Money())
         refuse(*this, field, NotWithAnnuityText());
 }
 

@@ -56,10 +56,10 @@ void TestLoansSchema::currentRowView()
                           .arg(account);
     // id, loan, day offset, rest
     const QList<std::tuple<int, int, int, int>> rows{
-        {10, 1, -40, 900}, {11, 1, -10, 800}, {12, 1, -10, 700}, {13, 1, 20, 600},
-        {9, 1, -10, 750}, // lower key on the same day
-        {20, 2, 1, 500},  // only a future row
-        {30, 3, 0, 300},  // today counts
+        {10, 1, -40, 900}, {11, 1, -10, 800}, {12, 1, -10, 700},
+        {13, 1, 20, 600},  {9, 1, -10, 750}, // lower key on the same day
+        {20, 2, 1, 500},                     // only a future row
+        {30, 3, 0, 300},                     // today counts
         {31, 3, -1, 350},
     };
     for (const auto &[id, loan, offset, rest] : rows)

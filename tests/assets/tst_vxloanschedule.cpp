@@ -143,11 +143,9 @@ void TestVxLoanSchedule::schedules_data()
         return QList<Condition>{c};
     };
     QTest::newRow("half cent of interest, down to even")
-        << "1001" << halfCent("0") << 1
-        << QStringList{"0: 2024-01-31 5.00 0.00 5.00 1001.00 0.00"};
+        << "1001" << halfCent("0") << 1 << QStringList{"0: 2024-01-31 5.00 0.00 5.00 1001.00 0.00"};
     QTest::newRow("half cent of interest, up to even")
-        << "1003" << halfCent("0") << 1
-        << QStringList{"0: 2024-01-31 5.02 0.00 5.02 1003.00 0.00"};
+        << "1003" << halfCent("0") << 1 << QStringList{"0: 2024-01-31 5.02 0.00 5.02 1003.00 0.00"};
     QTest::newRow("half cent of tax result, down to even")
         << "1066" << halfCent("50") << 1
         << QStringList{"0: 2024-01-31 5.33 0.00 5.33 1066.00 2.66"};
@@ -163,7 +161,8 @@ void TestVxLoanSchedule::schedules()
     QFETCH(int, rowCount);
     QFETCH(QStringList, expected);
 
-    const Plan plan = BuildLoanSchedule(*Money::fromString(amount), conditions, {}, Money::fromInt(-1));
+    const Plan plan =
+        BuildLoanSchedule(*Money::fromString(amount), conditions, {}, Money::fromInt(-1));
     QVERIFY(!plan.truncated);
     QCOMPARE(plan.rows.size(), rowCount);
     for (const QString &line : expected) {
@@ -184,8 +183,7 @@ void TestVxLoanSchedule::rebuildFromRowKeepsEarlierConditions()
     const QList<Condition> conditions{interestOnly(Jan1, QDate(2024, 2, 29)),
                                       annuity(QDate(2024, 3, 1), "1000")};
     const Plan full = BuildLoanSchedule(m("12000"), conditions, {}, Money::fromInt(-1));
-    const Plan rebuilt =
-        BuildLoanSchedule(m("12000"), conditions, QDate(2024, 4, 1), m("9060"));
+    const Plan rebuilt = BuildLoanSchedule(m("12000"), conditions, QDate(2024, 4, 1), m("9060"));
     // The interest-only condition ended before the date: skipped, its rows stay.
     QCOMPARE(rebuilt.deletions, QList<QDate>{QDate(2024, 4, 1)});
     QCOMPARE(rebuilt.rows.first().date, QDate(2024, 4, 30));
@@ -239,11 +237,21 @@ void TestVxLoanSchedule::percentOfRoundsOnceHalfToEven_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("percent");
     QTest::addColumn<QString>("result");
-    QTest::newRow("2.665 down") << "5.33" << "50" << "2.66";
-    QTest::newRow("2.675 up") << "5.35" << "50" << "2.68";
-    QTest::newRow("just above the half") << "5.3301" << "50" << "2.67";
-    QTest::newRow("negative half") << "-5.35" << "50" << "-2.68";
-    QTest::newRow("rate with places") << "100" << "12.3456" << "12.35";
+    QTest::newRow("2.665 down") << "5.33"
+                                << "50"
+                                << "2.66";
+    QTest::newRow("2.675 up") << "5.35"
+                              << "50"
+                              << "2.68";
+    QTest::newRow("just above the half") << "5.3301"
+                                         << "50"
+                                         << "2.67";
+    QTest::newRow("negative half") << "-5.35"
+                                   << "50"
+                                   << "-2.68";
+    QTest::newRow("rate with places") << "100"
+                                      << "12.3456"
+                                      << "12.35";
 }
 
 void TestVxLoanSchedule::percentOfRoundsOnceHalfToEven()
@@ -251,8 +259,7 @@ void TestVxLoanSchedule::percentOfRoundsOnceHalfToEven()
     QFETCH(QString, value);
     QFETCH(QString, percent);
     QFETCH(QString, result);
-    QCOMPARE(PercentOf(*Money::fromString(value), *Money::fromString(percent)).toString(2),
-             result);
+    QCOMPARE(PercentOf(*Money::fromString(value), *Money::fromString(percent)).toString(2), result);
 }
 
 void TestVxLoanSchedule::buildsEnd_data()

@@ -1,5 +1,5 @@
-#include "LoansTestDatabase.h"
 #include "Clock.h"
+#include "LoansTestDatabase.h"
 
 #include <QTest>
 
@@ -13,10 +13,11 @@ const QDate Jan1(2024, 1, 1);
 QStringList storedRows(LoansTestDatabase &db, int loanId)
 {
     QSqlQuery q(db.db());
-    q.prepare(QStringLiteral("SELECT VxPersKrUmsatzDatum, VxPersKrUmsatzZins, VxPersKrUmsatzTilgung, "
-                             "VxPersKrUmsatzSoTi, VxPersKrUmsatzRate, VxPersKrUmsatzRest "
-                             "FROM VxPersKreditUmsatz WHERE VxPersKrUmsatzKrId = ? "
-                             "ORDER BY VxPersKrUmsatzDatum, VxPersKrUmsatzId"));
+    q.prepare(
+        QStringLiteral("SELECT VxPersKrUmsatzDatum, VxPersKrUmsatzZins, VxPersKrUmsatzTilgung, "
+                       "VxPersKrUmsatzSoTi, VxPersKrUmsatzRate, VxPersKrUmsatzRest "
+                       "FROM VxPersKreditUmsatz WHERE VxPersKrUmsatzKrId = ? "
+                       "ORDER BY VxPersKrUmsatzDatum, VxPersKrUmsatzId"));
     q.addBindValue(loanId);
     if (!q.exec())
         qFatal("%s", qPrintable(q.lastError().text()));
@@ -390,9 +391,11 @@ void TestVxPersKredit::deletedLoanTakesItsRows()
     t.addCondition(Jan1, {}, "6", "1000");
     t.loan->BuildLoanSchedule({}, Money::fromInt(-1));
     m_db->exec({"INSERT INTO VxPersKreditSicherheit (VxPersKrSichId, VxPersKrSichKrId) VALUES "
-                "(1, " + QString::number(t.loan->GetId()) + ")",
+                "(1, " +
+                    QString::number(t.loan->GetId()) + ")",
                 "INSERT INTO VxPersKreditTilgung (VxPersKrTilgId, VxPersKrTilgKrId, "
-                "VxPersKrTilgBetArtId) VALUES (1, " + QString::number(t.loan->GetId()) + ", 8)"});
+                "VxPersKrTilgBetArtId) VALUES (1, " +
+                    QString::number(t.loan->GetId()) + ", 8)"});
     t.loan->Delete();
     for (const char *table : {"VxPersKreditZhlgKond", "VxPersKreditUmsatz",
                               "VxPersKreditSicherheit", "VxPersKreditTilgung"})
