@@ -49,26 +49,29 @@ const QList<VxPersKreditUmsatz::Entry> &VxPersKreditUmsatz::GetScheduleCopy()
         return m_copy;
     m_copy.clear();
     if (Active()) {
-        const CField &id = FieldByName(UmsatzId);
-        const CField &date = FieldByName(UmsatzDatum);
-        const CField &soti = FieldByName(UmsatzSoTi);
-        const CField &rest = FieldByName(UmsatzRest);
-        const Variant ids = GetFieldValues(id.FieldName());
-        const Variant dates = GetFieldValues(date.FieldName());
-        const Variant sotis = GetFieldValues(soti.FieldName());
-        const Variant rests = GetFieldValues(rest.FieldName());
-        const QVariantList idList = ids.toList();
-        const QVariantList dateList = dates.toList();
-        const QVariantList sotiList = sotis.toList();
-        const QVariantList restList = rests.toList();
-        for (qsizetype i = 0; i < idList.size(); ++i) {
+        // Column by column over the stored rows: the cursor does not move.
+        const auto column = [&](const QString &name) { return GetFieldValues(name).toList(); };
+        const QVariantList ids = column(UmsatzId);
+        const QVariantList dates = column(UmsatzDatum);
+        const QVariantList interest = column(UmsatzZins);
+        const QVariantList repayment = column(UmsatzTilgung);
+        const QVariantList special = column(UmsatzSoTi);
+        const QVariantList rest = column(UmsatzRest);
+        const QVariantList tax = column(UmsatzStErg);
+        const auto money = [](const QVariantList &list, qsizetype i) {
+            return i < list.size() && !Var::isNullOrEmpty(list.at(i)) ? Var::toMoney(list.at(i))
+                                                                      : Money();
+        };
+        for (qsizetype i = 0; i < ids.size(); ++i) {
             Entry e;
-            e.id = int(Var::toInt64(idList.at(i)));
-            const Variant d = dateList.at(i);
+            e.id = int(Var::toInt64(ids.at(i)));
+            const Variant d = i < dates.size() ? dates.at(i) : Variant();
             e.date = d.metaType().id() == QMetaType::QDateTime ? d.toDateTime().date() : d.toDate();
-            e.specialRepayment =
-                Var::isNullOrEmpty(sotiList.at(i)) ? Money() : Var::toMoney(sotiList.at(i));
-            e.rest = Var::isNullOrEmpty(restList.at(i)) ? Money() : Var::toMoney(restList.at(i));
+            e.interest = money(interest, i);
+            e.repayment = money(repayment, i);
+            e.specialRepayment = money(special, i);
+            e.rest = money(rest, i);
+            e.taxResult = money(tax, i);
             m_copy.append(e);
         }
     }
@@ -77,6 +80,19 @@ const QList<VxPersKreditUmsatz::Entry> &VxPersKreditUmsatz::GetScheduleCopy()
     });
     m_copyValid = true;
     return m_copy;
+}
+
+// Opened again (for another loan as detail of the loans): the copy is of the old rows.
+void VxPersKreditUmsatz::AfterOpenHook()
+{
+    CDbTable::AfterOpenHook();
+    m_copyValid = false;
+}
+
+void VxPersKreditUmsatz::AfterCloseHook()
+{
+    CDbTable::AfterCloseHook();
+    m_copyValid = false;
 }
 
 void VxPersKreditUmsatz::AfterInsertHook()

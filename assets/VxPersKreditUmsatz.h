@@ -20,8 +20,11 @@ public:
     {
         int id = 0;
         QDate date;
+        Money interest;
+        Money repayment;
         Money specialRepayment;
         Money rest;
+        Money taxResult;
     };
 
     explicit VxPersKreditUmsatz(QObject *parent = nullptr);
@@ -39,6 +42,8 @@ public:
     void SetBuilding(bool on) { m_building = on; }
 
 protected:
+    void AfterOpenHook() override;
+    void AfterCloseHook() override;
     void AfterInsertHook() override;
     void BeforeEditHook() override;
     void FieldValidateHook(CField &field) override;
