@@ -59,6 +59,8 @@ private slots:
     void hundredYearsMessage();
     void deletedLoanTakesItsRows_data() { VxTestDatabases::addRows(); }
     void deletedLoanTakesItsRows();
+    void sumsStayInsideCachedTransaction_data() { VxTestDatabases::addRows(); }
+    void sumsStayInsideCachedTransaction();
 
 private:
     std::unique_ptr<LoansTestDatabase> m_db;
@@ -401,6 +403,27 @@ void TestVxPersKredit::deletedLoanTakesItsRows()
                               "VxPersKreditSicherheit", "VxPersKreditTilgung"})
         QVERIFY2(m_db->value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt() == 0,
                  table);
+}
+
+// Inside the loan's cached transaction the rows are not written yet: the sums read before stay
+// until the commit, then they are read again.
+void TestVxPersKredit::sumsStayInsideCachedTransaction()
+{
+    QFETCH(QString, dbKind);
+    m_db = std::make_unique<LoansTestDatabase>(dbKind);
+    TestLoan t(*m_db, "12000");
+    t.addCondition(Jan1, {}, "6", "1000");
+    QCOMPARE(t.loan->GetInterestSum(), Money());
+    t.loan->StartTransaction();
+    t.loan->BuildLoanSchedule({}, Money::fromInt(-1));
+    QVERIFY(t.schedule().InTransaction());
+    QCOMPARE(m_db->value("SELECT COUNT(*) FROM VxPersKreditUmsatz").toInt(), 0);
+    QCOMPARE(t.loan->GetInterestSum(), Money());
+    t.loan->CommitTransaction();
+    QCOMPARE(m_db->value("SELECT COUNT(*) FROM VxPersKreditUmsatz").toInt(), 13);
+    QCOMPARE(t.loan->GetInterestSum(),
+             Var::toMoney(m_db->value("SELECT SUM(VxPersKrUmsatzZins) FROM VxPersKreditUmsatz")));
+    QVERIFY(t.loan->GetInterestSum() > Money());
 }
 
 QTEST_MAIN(TestVxPersKredit)
