@@ -170,9 +170,14 @@ void TestVxPersKredit::conditionChecks_data()
     QTest::addColumn<QString>("setup"); // what the new condition gets
     QTest::addColumn<QString>("message");
     const QMap<QString, QString> cases{
-        {"interest-only without end", VxPersKreditZhlgKond::InterestOnlyNeedsEndText()},
-        {"repayment without rate", VxPersKreditZhlgKond::RepaymentNeedsRateText()},
-        {"payment interval of no months", VxPersKreditZhlgKond::PaymentIntervalText()},
+        {"interest-only without end",
+         QStringLiteral("Bei tilgungsfreien Zeiträumen muß ein Bis-Datum angegeben werden")},
+        {"repayment without rate",
+         QStringLiteral(
+             "Wenn die Option \"Tilgung\" gewählt wurde, muß ein Ratenbetrag angegeben werden")},
+        {"payment interval of no months",
+         QStringLiteral(
+             "Bitte wählen Sie als Zahlweise ein Intervall von mindestens einem Monat.")},
         {"no start date", QString()},
     };
     for (const QString &kind : VxTestDatabases::availableKinds())
@@ -248,12 +253,12 @@ void TestVxPersKredit::conditionClampsAndEmptying()
     // Annuity and repayment rate exclude each other.
     set(ZhlgKondRate, TestLoan::money("500"));
     QCOMPARE(refused(ZhlgKondTilgSatz, TestLoan::money("2")),
-             VxPersKreditZhlgKond::NotWithAnnuityText());
+             QStringLiteral("Angabe bei Berechnung mit einer Annuität nicht möglich."));
     QVERIFY(c.FieldByName(ZhlgKondTilgSatz).IsNull());
     set(ZhlgKondRate, Var::null());
     set(ZhlgKondTilgSatz, TestLoan::money("2"));
     QCOMPARE(refused(ZhlgKondRate, TestLoan::money("500")),
-             VxPersKreditZhlgKond::NotWithRepaymentRateText());
+             QStringLiteral("Angabe bei Berechnung mit einem festen Tilgungssatz nicht möglich."));
     QVERIFY(c.FieldByName(ZhlgKondRate).IsNull());
 
     // Switching to interest-only empties the repayment entries and refuses new ones.
@@ -264,11 +269,11 @@ void TestVxPersKredit::conditionClampsAndEmptying()
          {ZhlgKondRate, ZhlgKondTilgSatz, ZhlgKondErsteZhlg, ZhlgKondZahlweise})
         QVERIFY2(c.FieldByName(column).IsNull(), qPrintable(column));
     QCOMPARE(refused(ZhlgKondRate, TestLoan::money("500")),
-             VxPersKreditZhlgKond::NotWithInterestOnlyText());
+             QStringLiteral("Angabe bei tilgungsfreier Berechnung nicht möglich."));
     QCOMPARE(refused(ZhlgKondZahlweise, TestInterval::Monthly),
-             VxPersKreditZhlgKond::NotWithInterestOnlyText());
+             QStringLiteral("Angabe bei tilgungsfreier Berechnung nicht möglich."));
     QCOMPARE(refused(ZhlgKondErsteZhlg, QDate(2024, 2, 1)),
-             VxPersKreditZhlgKond::NotWithInterestOnlyText());
+             QStringLiteral("Angabe bei tilgungsfreier Berechnung nicht möglich."));
     QVERIFY(c.FieldByName(ZhlgKondErsteZhlg).IsNull());
     c.Cancel();
 
