@@ -11,7 +11,9 @@
 #include "assets/VxLoanSchedule.h"
 #include "assets/VxPersKredit.h"
 #include "assets/VxPersKreditUmsatz.h"
+#include "persons/AssessmentSchema.h"
 #include "persons/CurrencySchema.h"
+#include "persons/FollowUpSchema.h"
 #include "persons/MasterDataSchema.h"
 #include "persons/ParamSchema.h"
 #include "persons/PersonsSchema.h"
@@ -45,6 +47,7 @@ void prepare(QSqlDatabase db)
 {
     QSqlQuery q(db);
     for (const QString &sql : {
+             QStringLiteral("INSERT INTO VxPerson (VxPersonId) VALUES (1)"),
              QStringLiteral("INSERT INTO VxPersKto (VxPersKtoId, VxPersKtoPersId, "
                             "VxPersKtoTypId, VxPersKtoFremd) VALUES (1, 1, 4, 0)"),
              QStringLiteral("INSERT INTO VxPersKredit (VxPersKreditId, VxPersKreditKtoId, "
@@ -207,6 +210,6 @@ int main(int argc, char **argv)
     RegisterLoanTableClasses();
     return Bench::forEachAppDatabase(
         {CoreDbSchema(), ParamDbSchema(), CurrencyDbSchema(), MasterDataDbSchema(),
-         PersonsDbSchema(), LoansDbSchema()},
+         PersonsDbSchema(), FollowUpDbSchema(), AssessmentDbSchema(), LoansDbSchema()},
         [rounds](const QString &label, bool mariaDb) { run(label, mariaDb, rounds); });
 }

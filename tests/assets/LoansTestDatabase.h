@@ -26,6 +26,7 @@ public:
         : PersonsTestDatabase(kind, 7, {LoansDbSchema()})
     {
         RegisterLoanTableClasses();
+        addPersons({1, 2});
     }
 
     // A loan account of the person, opened on the date; its key.
