@@ -1,10 +1,14 @@
 #include "assets/AssetsModule.h"
 
+#include "assets/AssetsSchema.h"
 #include "assets/LoansModule.h"
+#include "assets/VxPersBetProvisionen.h"
 
 // Each part of the module registers its own schema module and table classes here, one line
 // each, in the order of installation.
 void RegisterAssetsData()
 {
+    RegisterAssetsDbSchema();
+    RegisterCommissionTableClasses();
     RegisterLoansData();
 }
