@@ -2,12 +2,18 @@
 
 #include "Clock.h"
 #include "assets/LoansSchema.h"
+#include "assets/VxPersAssetsLQ.h"
+#include "assets/VxPersKreditKto.h"
 #include "assets/VxPersKreditSicherheit.h"
+#include "assets/VxPersKreditTilgung.h"
 #include "assets/VxPersKreditUmsatz.h"
 #include "assets/VxPersKreditZhlgKond.h"
 #include "persons/CurrencySchema.h"
+#include "persons/MasterDataSchema.h"
 #include "persons/PersonsSchema.h"
 #include "persons/VxFieldAccess.h"
+#include "persons/VxFinancial.h"
+#include "persons/VxPersKto.h"
 #include "persons/VxPreparedRead.h"
 #include "persons/VxWaehrungen.h"
 #include "sql/CStmt.h"
@@ -84,7 +90,7 @@ std::optional<VxLoanSchedule::Condition> validToday(QList<VxLoanSchedule::Condit
 
 } // namespace
 
-VxPersKredit::VxPersKredit(QObject *parent) : CDbTable(parent)
+VxPersKredit::VxPersKredit(QObject *parent) : VxPersAssetBasis(parent)
 {
     SetTableName(KreditTable);
     SelectAllColumns();
@@ -119,6 +125,44 @@ VxWhrg *VxPersKredit::GetCurrency()
                                                   KreditWhrgId, CurrencySchema::WhrgTable));
     RefreshDetail(m_currency);
     return m_currency;
+}
+
+VxPersKreditKto *VxPersKredit::GetAccount()
+{
+    if (CDbTableRelation *relation = MasterRelation())
+        if (auto *account = dynamic_cast<VxPersKreditKto *>(relation->Master))
+            return account;
+    if (!m_account)
+        m_account = static_cast<VxPersKreditKto *>(
+            AddRelatedTable(QStringLiteral("VxPersKreditKto"), PersonsSchema::PersKtoId,
+                            KreditKtoId, PersonsSchema::PersKtoTable));
+    RefreshDetail(m_account);
+    return m_account;
+}
+
+VxPersKreditTilgung *VxPersKredit::GetRepaymentContracts()
+{
+    if (!m_vehicles)
+        m_vehicles = static_cast<VxPersKreditTilgung *>(
+            AddRelatedTable(TilgungTable, TilgKrId, KreditId, TilgungTable));
+    RefreshDetail(m_vehicles);
+    return m_vehicles;
+}
+
+CDbTable *VxPersKredit::GetCollaterals()
+{
+    if (!m_collaterals)
+        m_collaterals = AddRelatedTable(SicherheitTable, SichKrId, KreditId, SicherheitTable);
+    RefreshDetail(m_collaterals);
+    return m_collaterals;
+}
+
+CDbTable *VxPersKredit::GetLoanType()
+{
+    if (!m_loanType)
+        m_loanType = AddRelatedTable(KreditTypTable, KreditTypId, KreditTypIdCol, KreditTypTable);
+    RefreshDetail(m_loanType);
+    return m_loanType;
 }
 
 int VxPersKredit::GetId() const
@@ -295,22 +339,7 @@ std::optional<Money> VxPersKredit::GetCurrentBalance()
     const int id = GetId();
     if (const auto it = m_balances.constFind(id); it != m_balances.constEnd())
         return *it;
-    std::optional<Money> balance;
-    VxPreparedRead::Run(
-        QStringLiteral("VxPersKredit.CurrentBalance"),
-        [] {
-            auto stmt = std::make_unique<CStmt>(StmtKind::Select);
-            stmt->SetTable(AktUmsatzView, QStringLiteral("t1"));
-            addColumn(*stmt, UmsatzRest, QStringLiteral("t1"));
-            addCondition(*stmt, QStringLiteral("t1"), UmsatzKrId, QStringLiteral("="),
-                         QStringLiteral("Val_KrId"), VxPreparedRead::Arg(0));
-            return stmt;
-        },
-        {id},
-        [&](const QSqlQuery &row) {
-            if (!balance)
-                balance = moneyOf(row.value(0));
-        });
+    const std::optional<Money> balance = ReadLoanScheduleValues(id).balance;
     m_balances.insert(id, balance);
     return balance;
 }
@@ -320,37 +349,8 @@ Money VxPersKredit::GetPaymentSum()
     refreshCaches();
     const int id = GetId();
     if (!m_sums.contains(id)) {
-        QPair<Money, Money> sums;
-        VxPreparedRead::Run(
-            QStringLiteral("VxPersKredit.Sums"),
-            [] {
-                auto stmt = std::make_unique<CStmt>(StmtKind::Select);
-                const QString t1 = QStringLiteral("t1");
-                stmt->SetTable(UmsatzTable, t1);
-                CStmtAttribute *payments =
-                    stmt->AddAttribute(QStringLiteral("VxPersKrUmsatzSumZhlg"));
-                payments->AddItem(StmtItemKind::Sum, QString());
-                payments->AddItem(StmtItemKind::OpenBracket, QString());
-                payments->AddItem(StmtItemKind::Column, t1, UmsatzRate);
-                payments->AddItem(StmtItemKind::Plus, QString());
-                payments->AddItem(StmtItemKind::Column, t1, UmsatzSoTi);
-                payments->AddItem(StmtItemKind::CloseBracket, QString());
-                CStmtAttribute *interest =
-                    stmt->AddAttribute(QStringLiteral("VxPersKrUmsatzSumZins"));
-                interest->AddItem(StmtItemKind::Sum, QString());
-                interest->AddItem(StmtItemKind::OpenBracket, QString());
-                interest->AddItem(StmtItemKind::Column, t1, UmsatzZins);
-                interest->AddItem(StmtItemKind::CloseBracket, QString());
-                addCondition(*stmt, t1, UmsatzKrId, QStringLiteral("="), QStringLiteral("Val_KrId"),
-                             VxPreparedRead::Arg(0));
-                return stmt;
-            },
-            {id},
-            [&](const QSqlQuery &row) {
-                sums.first = moneyOf(row.value(0));
-                sums.second = moneyOf(row.value(1));
-            });
-        m_sums.insert(id, sums);
+        const LoanScheduleValues values = ReadLoanScheduleValues(id);
+        m_sums.insert(id, {values.paymentSum, values.interestSum});
     }
     return m_sums.value(id).first;
 }
@@ -363,20 +363,8 @@ Money VxPersKredit::GetInterestSum()
 
 QDate VxPersKredit::GetOpeningDate()
 {
-    QDate opening;
-    VxPreparedRead::Run(
-        QStringLiteral("VxPersKredit.OpeningDate"),
-        [] {
-            using namespace PersonsSchema;
-            auto stmt = std::make_unique<CStmt>(StmtKind::Select);
-            stmt->SetTable(PersKtoTable, QStringLiteral("t1"));
-            addColumn(*stmt, PersKtoEroeffnung, QStringLiteral("t1"));
-            addCondition(*stmt, QStringLiteral("t1"), PersKtoId, QStringLiteral("="),
-                         QStringLiteral("Val_KtoId"), VxPreparedRead::Arg(0));
-            return stmt;
-        },
-        {GetAccountId()}, [&](const QSqlQuery &row) { opening = dateOf(row.value(0)); });
-    return opening;
+    VxPersKreditKto *account = GetAccount();
+    return account->Active() && account->RecordCount() > 0 ? account->GetOpeningDate() : QDate();
 }
 
 Money VxPersKredit::ToEur(const QDate &date, Money amount)
@@ -483,10 +471,10 @@ Money VxPersKredit::GetAnnuity()
     return yearly > Money() ? ToEur(GetOpeningDate(), yearly) : yearly;
 }
 
-Money VxPersKredit::GetCurrentRate()
+double VxPersKredit::GetCurrentRate()
 {
     const auto condition = validToday(GetPaymentConditions()->AllConditions(), false);
-    return condition ? condition->zins : Money();
+    return condition ? condition->zins.toDouble() : 0.0;
 }
 
 void VxPersKredit::GetScheduleYearRange(int &firstYear, int &lastYear)
@@ -504,12 +492,12 @@ void VxPersKredit::GetScheduleYearRange(int &firstYear, int &lastYear)
 
 void VxPersKredit::MarkScheduleYear(int year)
 {
-    Q_UNUSED(year);
+    MarkTaxYears(GetHolderPersonId(), year, year);
 }
 
 void VxPersKredit::AfterInsertHook()
 {
-    CDbTable::AfterInsertHook();
+    VxPersAssetBasis::AfterInsertHook();
     SetId(GetNextNumber(KreditTable, false));
     const Variant index = GetIndexCurrencyId();
     if (!Var::isNullOrEmpty(index) && Var::toInt64(index) > 0)
@@ -518,7 +506,7 @@ void VxPersKredit::AfterInsertHook()
 
 void VxPersKredit::FieldValidateHook(CField &field)
 {
-    CDbTable::FieldValidateHook(field);
+    VxPersAssetBasis::FieldValidateHook(field);
     if (field.FieldName().compare(KreditDisagio, Qt::CaseInsensitive) != 0 || field.IsNull())
         return;
     const Money value = field.AsMoney();
@@ -531,7 +519,7 @@ void VxPersKredit::FieldValidateHook(CField &field)
 
 void VxPersKredit::OnCalcFieldsHook()
 {
-    CDbTable::OnCalcFieldsHook();
+    VxPersAssetBasis::OnCalcFieldsHook();
     if (GetId() <= 0)
         return;
     const std::optional<Money> balance = GetCurrentBalance();
@@ -540,9 +528,288 @@ void VxPersKredit::OnCalcFieldsHook()
     FieldByName(KreditSumZins).SetValue(Var::fromMoney(GetInterestSum()));
 }
 
+// ---- the asset base ----
+
+void VxPersKredit::forLoans(bool currentRowOnly, const std::function<void()> &each)
+{
+    if (!Active() || RecordCount() == 0)
+        return;
+    if (currentRowOnly) {
+        each();
+        return;
+    }
+    const CBookmark mark = GetBookmark();
+    DisableControls();
+    try {
+        for (First(); !Eof(); Next())
+            each();
+    } catch (...) {
+        GotoBookmark(mark);
+        EnableControls();
+        throw;
+    }
+    GotoBookmark(mark);
+    EnableControls();
+}
+
+void VxPersKredit::FillCashFlows(int fromYear, int toYear, bool withInterest,
+                                 bool withSpecialRepayments)
+{
+    VxPersAssetsLQ *list = GetCashFlowList();
+    for (const VxPersKreditUmsatz::Entry &e : GetSchedule()->GetScheduleCopy()) {
+        if (!e.date.isValid() || e.date.year() < fromYear || e.date.year() > toYear)
+            continue;
+        Money amount = e.repayment;
+        if (withInterest)
+            amount += e.interest;
+        if (withSpecialRepayments)
+            amount += e.specialRepayment;
+        list->AddPayment(e.date, ToEur(e.date, amount));
+    }
+}
+
+void VxPersKredit::FillCashFlowsAllLoans(int fromYear, int toYear, bool withInterest,
+                                         bool withSpecialRepayments)
+{
+    forLoans(false, [&] { FillCashFlows(fromYear, toYear, withInterest, withSpecialRepayments); });
+}
+
+void VxPersKredit::RefreshTaxYears()
+{
+    int first = 0;
+    int last = 0;
+    GetScheduleYearRange(first, last);
+    MarkTaxYears(GetHolderPersonId(), first, last);
+}
+
+void VxPersKredit::OpenForPerson(int personId, bool includeBeneficiary)
+{
+    using namespace PersonsSchema;
+    Close();
+    ClearConditions();
+    const QString t1a = QStringLiteral("t1a");
+    auto accounts = std::make_unique<CStmt>(StmtKind::Select);
+    accounts->SetTable(PersKtoTable, t1a);
+    addColumn(*accounts, PersKtoId, t1a);
+    addCondition(*accounts, t1a, PersKtoPersId, QStringLiteral("="),
+                 QStringLiteral("Val_VxPersKtoPersId"), personId);
+    addCondition(*accounts, t1a, PersKtoTypId, QStringLiteral("="),
+                 QStringLiteral("Val_VxPersKtoTypId"), int(VxPersKtoTyp::Kredit));
+    CStmt &stmt = *Stmt();
+    accounts->LinkTable(&stmt, t1a, TableAlias(), PersKtoId, KreditKtoId);
+    stmt.AddAttribute(QStringLiteral("Stmt_VxPersKto"), true)
+        ->AddItem(StmtItemKind::SubStmt, QString(), std::move(accounts));
+    stmt.AddCondition(QString(), QStringLiteral("EXISTS"), QStringLiteral("Stmt_VxPersKto"));
+    Reopen();
+    VxPersAssetBasis::OpenForPerson(personId, includeBeneficiary);
+}
+
+// The tax results of the interest of every loaded loan in the year; the position is not
+// looked at.
+Money VxPersKredit::GetTaxValue(int positionId, int year)
+{
+    Q_UNUSED(positionId);
+    Money sum;
+    forLoans(false, [&] {
+        for (const VxPersKreditUmsatz::Entry &e : GetSchedule()->GetScheduleCopy())
+            if (e.date.isValid() && e.date.year() == year)
+                sum += ToEur(e.date, e.taxResult);
+    });
+    return sum;
+}
+
+// Loan payments are group 11 (loan instalments) alone; the list stays as it was for others.
+Money VxPersKredit::GetLiquidityAmount(int year, int groupId, bool planMode, bool currentRowOnly)
+{
+    if (groupId != 11)
+        return Money();
+    VxPersAssetsLQ *list = GetCashFlowList();
+    list->Clear();
+    forLoans(currentRowOnly, [&] { FillCashFlows(year, year, true, !planMode); });
+    return -list->Total();
+}
+
+Money VxPersKredit::GetCurrentValue()
+{
+    const std::optional<Money> balance = GetCurrentBalance();
+    const Money value = balance ? *balance : GetLoanAmount();
+    return value > Money() ? -ToEur(Clock::Today(), value) : value;
+}
+
+int VxPersKredit::GetAssetType(bool &countsAsAsset)
+{
+    countsAsAsset = true;
+    return 2;
+}
+
+QString VxPersKredit::GetIdFieldName()
+{
+    return KreditId;
+}
+
+QString VxPersKredit::GetDescription()
+{
+    return GetAccount()->GetBankName();
+}
+
+QString VxPersKredit::GetContractNumber()
+{
+    return GetAccount()->GetAccountNumber();
+}
+
+QDate VxPersKredit::GetBeginDate()
+{
+    return GetOpeningDate();
+}
+
+QDate VxPersKredit::GetEndDate()
+{
+    return GetPayoffDate();
+}
+
+QDate VxPersKredit::GetFixedRateEndDate()
+{
+    const QDate end = GetFixedRateEnd();
+    return end.isValid() ? end : GetEndDate();
+}
+
+QDate VxPersKredit::GetExpiryDate()
+{
+    return GetFixedRateEndDate();
+}
+
+Money VxPersKredit::GetInvestedAmount()
+{
+    const Money amount = GetLoanAmount();
+    return amount > Money() ? -ToEur(GetOpeningDate(), amount) : amount;
+}
+
+Money VxPersKredit::GetVolume()
+{
+    return ToEur(GetOpeningDate(), GetLoanAmount());
+}
+
+QString VxPersKredit::GetKindText()
+{
+    CDbTable *type = GetLoanType();
+    return type->Active() && type->RecordCount() > 0 ? FieldText(*type, KreditTypBez) : QString();
+}
+
+Money VxPersKredit::GetContribution()
+{
+    const Money amount = GetLiquidityAmount(Clock::Today().year(), 11, true, true);
+    return amount < Money() ? -amount : amount;
+}
+
+QString VxPersKredit::GetIntervalText()
+{
+    return GetIntervalName(MasterDataSchema::IntervallJaehrlich);
+}
+
+VxPersAssetsLQ *VxPersKredit::GetSavingsCashFlows(int fromYear, int toYear, bool currentRowOnly)
+{
+    VxPersAssetsLQ *list = GetCashFlowList();
+    list->Clear();
+    forLoans(currentRowOnly, [&] { FillCashFlows(fromYear, toYear, true, true); });
+    return list;
+}
+
+VxPersAssetsLQ *VxPersKredit::GetPayoutCashFlows(int fromYear, int toYear)
+{
+    Q_UNUSED(fromYear);
+    Q_UNUSED(toYear);
+    VxPersAssetsLQ *list = GetCashFlowList();
+    list->Clear();
+    return list;
+}
+
+QString VxPersKredit::GetThirdPartyText()
+{
+    return GetAccount()->GetThirdPartyText();
+}
+
+int VxPersKredit::GetHolderPersonId()
+{
+    VxPersKreditKto *account = GetAccount();
+    return account->Active() && account->RecordCount() > 0 ? account->GetPersonId() : 0;
+}
+
+LoanScheduleValues ReadLoanScheduleValues(int loanId)
+{
+    LoanScheduleValues values;
+    VxPreparedRead::Run(
+        QStringLiteral("VxPersKredit.CurrentBalance"),
+        [] {
+            auto stmt = std::make_unique<CStmt>(StmtKind::Select);
+            stmt->SetTable(AktUmsatzView, QStringLiteral("t1"));
+            addColumn(*stmt, UmsatzRest, QStringLiteral("t1"));
+            addCondition(*stmt, QStringLiteral("t1"), UmsatzKrId, QStringLiteral("="),
+                         QStringLiteral("Val_KrId"), VxPreparedRead::Arg(0));
+            return stmt;
+        },
+        {loanId},
+        [&](const QSqlQuery &row) {
+            if (!values.balance)
+                values.balance = moneyOf(row.value(0));
+        });
+    VxPreparedRead::Run(
+        QStringLiteral("VxPersKredit.Sums"),
+        [] {
+            auto stmt = std::make_unique<CStmt>(StmtKind::Select);
+            const QString t1 = QStringLiteral("t1");
+            stmt->SetTable(UmsatzTable, t1);
+            CStmtAttribute *payments = stmt->AddAttribute(QStringLiteral("VxPersKrUmsatzSumZhlg"));
+            payments->AddItem(StmtItemKind::Sum, QString());
+            payments->AddItem(StmtItemKind::OpenBracket, QString());
+            payments->AddItem(StmtItemKind::Column, t1, UmsatzRate);
+            payments->AddItem(StmtItemKind::Plus, QString());
+            payments->AddItem(StmtItemKind::Column, t1, UmsatzSoTi);
+            payments->AddItem(StmtItemKind::CloseBracket, QString());
+            CStmtAttribute *interest = stmt->AddAttribute(QStringLiteral("VxPersKrUmsatzSumZins"));
+            interest->AddItem(StmtItemKind::Sum, QString());
+            interest->AddItem(StmtItemKind::OpenBracket, QString());
+            interest->AddItem(StmtItemKind::Column, t1, UmsatzZins);
+            interest->AddItem(StmtItemKind::CloseBracket, QString());
+            addCondition(*stmt, t1, UmsatzKrId, QStringLiteral("="), QStringLiteral("Val_KrId"),
+                         VxPreparedRead::Arg(0));
+            return stmt;
+        },
+        {loanId},
+        [&](const QSqlQuery &row) {
+            values.paymentSum = moneyOf(row.value(0));
+            values.interestSum = moneyOf(row.value(1));
+        });
+    return values;
+}
+
+int FirstLoanOfAccount(int accountId)
+{
+    int loanId = 0;
+    VxPreparedRead::Run(
+        QStringLiteral("VxPersKredit.FirstOfAccount"),
+        [] {
+            auto stmt = std::make_unique<CStmt>(StmtKind::Select);
+            const QString t1 = QStringLiteral("t1");
+            stmt->SetTable(KreditTable, t1);
+            addColumn(*stmt, KreditId, t1);
+            addCondition(*stmt, t1, KreditKtoId, QStringLiteral("="), QStringLiteral("Val_KtoId"),
+                         VxPreparedRead::Arg(0));
+            stmt->AddSort(KreditId);
+            return stmt;
+        },
+        {accountId},
+        [&](const QSqlQuery &row) {
+            if (loanId == 0)
+                loanId = row.value(0).toInt();
+        });
+    return loanId;
+}
+
 void RegisterLoanTableClasses()
 {
     RegisterDbTableClass<VxPersKredit>(KreditTable);
+    RegisterDbTableClass<VxPersKreditKto>(QStringLiteral("VxPersKreditKto"));
+    RegisterDbTableClass<VxPersKreditTilgung>(TilgungTable);
     RegisterDbTableClass<VxPersKreditZhlgKond>(ZhlgKondTable);
     RegisterDbTableClass<VxPersKreditUmsatz>(UmsatzTable);
     RegisterDbTableClass<VxPersKreditSicherheit>(SicherheitTable);

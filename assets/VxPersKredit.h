@@ -2,28 +2,39 @@
 
 #include "Money.h"
 #include "assets/VxLoanSchedule.h"
-#include "table/CDbTable.h"
+#include "assets/VxPersAssetBasis.h"
 
 #include <QDate>
+#include <QHash>
+
 #include <optional>
 
-class VxPersKreditZhlgKond;
+class VxPersKreditKto;
+class VxPersKreditTilgung;
 class VxPersKreditUmsatz;
+class VxPersKreditZhlgKond;
 class VxWhrg;
 
-// A loan of a person (table VxPersKredit), booked on a loan account. Its payment conditions
-// describe the repayment; BuildLoanSchedule turns them into the schedule rows, from which the
-// loan reports its current balance, the sums of its payments and interest, its year-end
-// balances and its pay-off date. Loans are liabilities: values towards the asset overview
-// are negative.
-class VxPersKredit : public CDbTable
+// A loan of a person (table VxPersKredit, asset type 2), booked on a loan account. Its payment
+// conditions describe the repayment; BuildLoanSchedule turns them into the schedule rows, from
+// which the loan reports its current balance, the sums of its payments and interest, its
+// year-end balances, its pay-off date, its cash flows and the tax results of its interest.
+// Loans are liabilities: current value, invested amount and liquidity amounts are negative;
+// volume, contribution and annuity positive.
+class VxPersKredit : public VxPersAssetBasis
 {
 public:
     explicit VxPersKredit(QObject *parent = nullptr);
 
     VxPersKreditZhlgKond *GetPaymentConditions();
     VxPersKreditUmsatz *GetSchedule();
+    // The loan account: the master when the loans are a detail of a VxPersKreditKto, else a
+    // related VxPersKreditKto created on first use.
+    VxPersKreditKto *GetAccount();
     VxWhrg *GetCurrency();
+    VxPersKreditTilgung *GetRepaymentContracts();
+    CDbTable *GetCollaterals();
+    CDbTable *GetLoanType();
 
     int GetId() const;
     int GetAccountId() const;
@@ -68,19 +79,51 @@ public:
     QDate GetPayoffDate();
     // The end of the fixed-interest condition valid today; null when there is none.
     QDate GetFixedRateEnd();
-    // The payments per year of the condition valid today, in EUR at the opening date.
-    Money GetAnnuity();
-    // The interest rate of the condition valid today; 0 without one.
-    Money GetCurrentRate();
     // The first and last year of the schedule rows; 0 and 0 without rows.
     void GetScheduleYearRange(int &firstYear, int &lastYear);
     // Marks the income-tax year of a schedule row of the current loan.
-    virtual void MarkScheduleYear(int year);
+    void MarkScheduleYear(int year);
+    // Appends the current loan's schedule rows of the years to the cash-flow list: repayment,
+    // with interest and with special repayments on request, in EUR at the row date.
+    void FillCashFlows(int fromYear, int toYear, bool withInterest, bool withSpecialRepayments);
+    // The same for every loaded loan, in table order.
+    void FillCashFlowsAllLoans(int fromYear, int toYear, bool withInterest,
+                               bool withSpecialRepayments);
 
     // The account's opening date (the begin of the loan); null without an account.
-    virtual QDate GetOpeningDate();
+    QDate GetOpeningDate();
     // The amount of the loan currency in EUR at the date.
     Money ToEur(const QDate &date, Money amount);
+
+    // ---- the asset base ----
+    void RefreshTaxYears() override;
+    VxTaxPositions GetTaxPositions() override { return {}; }
+    void OpenForPerson(int personId, bool includeBeneficiary) override;
+    Money GetTaxValue(int positionId, int year) override;
+    Money GetLiquidityAmount(int year, int groupId, bool planMode, bool currentRowOnly) override;
+    Money GetCurrentValue() override;
+    int GetAssetType(bool &countsAsAsset) override;
+    int GetRiskClass() override { return 0; }
+    QString GetIdFieldName() override;
+    QString GetDescription() override;
+    QString GetContractNumber() override;
+    QDate GetBeginDate() override;
+    QDate GetEndDate() override;
+    QDate GetFixedRateEndDate() override;
+    QDate GetExpiryDate() override;
+    Money GetInvestedAmount() override;
+    Money GetVolume() override;
+    QString GetKindText() override;
+    Money GetContribution() override;
+    // The payments per year of the condition valid today, in EUR at the opening date.
+    Money GetAnnuity() override;
+    QString GetIntervalText() override;
+    VxPersAssetsLQ *GetSavingsCashFlows(int fromYear, int toYear, bool currentRowOnly) override;
+    VxPersAssetsLQ *GetPayoutCashFlows(int fromYear, int toYear) override;
+    QString GetThirdPartyText() override;
+    // The interest rate of the condition valid today; 0 without one.
+    double GetCurrentRate() override;
+    int GetHolderPersonId() override;
 
 protected:
     void AfterInsertHook() override;
@@ -89,10 +132,16 @@ protected:
 
 private:
     void refreshCaches();
+    // Runs `each` on every loaded loan (cursor restored afterwards), or on the current one.
+    void forLoans(bool currentRowOnly, const std::function<void()> &each);
 
     VxPersKreditZhlgKond *m_conditions = nullptr; // owned as related tables
     VxPersKreditUmsatz *m_schedule = nullptr;
+    VxPersKreditKto *m_account = nullptr;
     VxWhrg *m_currency = nullptr;
+    VxPersKreditTilgung *m_vehicles = nullptr;
+    CDbTable *m_loanType = nullptr;
+    CDbTable *m_collaterals = nullptr;
     // Values read per loan id; a stale flag drops them at the next read, unless the loan
     // table has a cached transaction open (its rows are not written yet).
     bool m_balanceStale = true;
@@ -101,4 +150,17 @@ private:
     QHash<int, QPair<Money, Money>> m_sums;
 };
 
+// The current balance and the sums of a loan's schedule, read by the loan's key.
+struct LoanScheduleValues
+{
+    std::optional<Money> balance; // none without a current row
+    Money paymentSum;
+    Money interestSum;
+};
+LoanScheduleValues ReadLoanScheduleValues(int loanId);
+// The loan with the lowest key on the account; 0 without one.
+int FirstLoanOfAccount(int accountId);
+
+// Registers the loan classes: VxPersKredit, VxPersKreditKto, VxPersKreditZhlgKond,
+// VxPersKreditUmsatz, VxPersKreditTilgung and VxPersKreditSicherheit.
 void RegisterLoanTableClasses();

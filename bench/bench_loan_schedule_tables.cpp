@@ -7,6 +7,7 @@
 //   bench_loan_schedule_tables [rounds]     (default 5)
 #include "BenchSupport.h"
 #include "CSqlConnection.h"
+#include "assets/AssetsSchema.h"
 #include "assets/LoansSchema.h"
 #include "assets/VxLoanSchedule.h"
 #include "assets/VxPersKredit.h"
@@ -210,6 +211,7 @@ int main(int argc, char **argv)
     RegisterLoanTableClasses();
     return Bench::forEachAppDatabase(
         {CoreDbSchema(), ParamDbSchema(), CurrencyDbSchema(), MasterDataDbSchema(),
-         PersonsDbSchema(), FollowUpDbSchema(), AssessmentDbSchema(), LoansDbSchema()},
+         PersonsDbSchema(), FollowUpDbSchema(), AssessmentDbSchema(), AssetsDbSchema(),
+         LoansDbSchema()},
         [rounds](const QString &label, bool mariaDb) { run(label, mariaDb, rounds); });
 }

@@ -5,6 +5,7 @@
 // form does.
 
 #include "../persons/PersonsTestDatabase.h"
+#include "assets/AssetsSchema.h"
 #include "assets/LoansSchema.h"
 #include "assets/VxPersKredit.h"
 #include "assets/VxPersKreditUmsatz.h"
@@ -23,7 +24,7 @@ class LoansTestDatabase : public PersonsTestDatabase
 {
 public:
     explicit LoansTestDatabase(const QString &kind)
-        : PersonsTestDatabase(kind, 7, {LoansDbSchema()})
+        : PersonsTestDatabase(kind, 7, {AssetsDbSchema(), LoansDbSchema()})
     {
         RegisterLoanTableClasses();
         addPersons({1, 2});

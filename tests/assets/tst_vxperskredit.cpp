@@ -354,7 +354,7 @@ void TestVxPersKredit::ratesOfTheConditionValidToday()
         CFixedClock clock(c.today);
         const QString day = c.today.toString(Qt::ISODate);
         QCOMPARE(t.loan->GetAnnuity().toString(2), Money::fromString(c.annuity)->toString(2));
-        QCOMPARE(t.loan->GetCurrentRate(), *Money::fromString(c.rate));
+        QCOMPARE(t.loan->GetCurrentRate(), Money::fromString(c.rate)->toDouble());
         QVERIFY2(t.loan->GetFixedRateEnd() == c.fixedRateEnd, qPrintable(day));
     }
     // A stored "once" interval counts as one month instead of dividing by none.
