@@ -1,5 +1,5 @@
-#include "LoansTestDatabase.h"
 #include "Clock.h"
+#include "LoansTestDatabase.h"
 #include "assets/VxAssetKinds.h"
 #include "assets/VxPersAssetsLQ.h"
 #include "assets/VxPersKreditKto.h"
@@ -41,8 +41,7 @@ void TestVxPersKreditAsset::classesByName()
     QFETCH(QString, dbKind);
     m_db = std::make_unique<LoansTestDatabase>(dbKind);
     for (const char *name : {"VxPersKredit", "VxPersKreditKto", "VxPersKreditZhlgKond",
-                             "VxPersKreditUmsatz", "VxPersKreditTilgung",
-                             "VxPersKreditSicherheit"})
+                             "VxPersKreditUmsatz", "VxPersKreditTilgung", "VxPersKreditSicherheit"})
         QVERIFY2(CreateDbTableByClassName(QString::fromLatin1(name)), name);
     // The expiry run and the evaluations create the loan through its kind.
     VxAssetKind kind = CreateAssetKindByTypeId(2);
