@@ -62,7 +62,8 @@ void VxPersKreditTilgung::OnCalcFieldsHook()
     const QString idField = asset.GetIdFieldName();
     CStmt &stmt = *asset.Stmt();
     if (!stmt.FindAttribute(idField))
-        stmt.AddAttribute(idField, true)->AddItem(StmtItemKind::Column, asset.TableAlias(), idField);
+        stmt.AddAttribute(idField, true)
+            ->AddItem(StmtItemKind::Column, asset.TableAlias(), idField);
     const QString value = QStringLiteral("Val_") + idField;
     stmt.SetLiteral(value, contractId);
     stmt.AddCondition(idField, QStringLiteral("="), value);
