@@ -31,6 +31,8 @@ private slots:
     void cashFlowsAndTaxValues();
     void openForPersonAndAccount_data() { VxTestDatabases::addRows(); }
     void openForPersonAndAccount();
+    void scheduleMarksTaxYears_data() { VxTestDatabases::addRows(); }
+    void scheduleMarksTaxYears();
 
 private:
     std::unique_ptr<LoansTestDatabase> m_db;
@@ -161,6 +163,26 @@ void TestVxPersKreditAsset::openForPersonAndAccount()
     account.Append();
     QCOMPARE(account.FieldByName(QStringLiteral("VxPersKtoTypId")).AsInteger(), 4);
     account.Cancel();
+}
+
+// Every written schedule row marks its year for the account's owner; inside the loan's cached
+// transaction the years are created at the commit.
+void TestVxPersKreditAsset::scheduleMarksTaxYears()
+{
+    QFETCH(QString, dbKind);
+    m_db = std::make_unique<LoansTestDatabase>(dbKind);
+    QVERIFY(m_db->setGlobal(QStringLiteral("PrmEstAutoGen"), QStringLiteral("1")));
+    TestLoan t(*m_db, "12000");
+    t.addCondition(Jan1, {}, "6", "1000");
+    const QString years = QStringLiteral(
+        "SELECT COUNT(*) FROM VxEStVeranlagung e JOIN VxPersEStVeranlagung p ON "
+        "p.VxPersEStVeranlVeranlId = e.VxEStVeranlagungId WHERE p.VxPersEStVeranlPersId = 1 "
+        "AND e.VxEStVeranlagungJahr IN (2024, 2025)");
+    t.loan->StartTransaction();
+    t.loan->BuildLoanSchedule({}, Money::fromInt(-1));
+    QCOMPARE(m_db->value(years).toInt(), 0);
+    t.loan->CommitTransaction();
+    QCOMPARE(m_db->value(years).toInt(), 2);
 }
 
 QTEST_MAIN(TestVxPersKreditAsset)
