@@ -1,6 +1,7 @@
 #include "assets/AssetsModule.h"
 
 #include "assets/AssetsSchema.h"
+#include "assets/LoansModule.h"
 #include "assets/VxPersBetProvisionen.h"
 
 // Each part of the module registers its own schema module and table classes here, one line
@@ -9,4 +10,5 @@ void RegisterAssetsData()
 {
     RegisterAssetsDbSchema();
     RegisterCommissionTableClasses();
+    RegisterLoansData();
 }

@@ -87,7 +87,12 @@ int Days30360(bool endOfMonth, const QDateTime &start, const QDateTime &end)
 
 int Days30360(bool endOfMonth, const QDate &start, const QDate &end)
 {
-    return Days30360(endOfMonth, QDateTime(start, QTime(0, 0)), QDateTime(end, QTime(0, 0)));
+    // Counted on the dates alone: a loan schedule asks this for every period, and a local
+    // QDateTime of midnight would cost a time-zone lookup each time.
+    if (end < start)
+        return 0;
+    const int months = (12 * end.year() + end.month()) - (12 * start.year() + start.month());
+    return 30 * months + (dayOf30360(end, endOfMonth) - dayOf30360(start, endOfMonth)) + 1;
 }
 
 double YearSpan(const QDate &date1, const QDate &date2)

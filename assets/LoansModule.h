@@ -1,0 +1,4 @@
+#pragma once
+
+// The loans' schema module and their table classes.
+void RegisterLoansData();

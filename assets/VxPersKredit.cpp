@@ -1,0 +1,816 @@
+#include "assets/VxPersKredit.h"
+
+#include "Clock.h"
+#include "assets/LoansSchema.h"
+#include "assets/VxPersAssetsLQ.h"
+#include "assets/VxPersKreditKto.h"
+#include "assets/VxPersKreditSicherheit.h"
+#include "assets/VxPersKreditTilgung.h"
+#include "assets/VxPersKreditUmsatz.h"
+#include "assets/VxPersKreditZhlgKond.h"
+#include "persons/CurrencySchema.h"
+#include "persons/MasterDataSchema.h"
+#include "persons/PersonsSchema.h"
+#include "persons/VxFieldAccess.h"
+#include "persons/VxFinancial.h"
+#include "persons/VxPersKto.h"
+#include "persons/VxPreparedRead.h"
+#include "persons/VxWaehrungen.h"
+#include "sql/CStmt.h"
+#include "sql/CStmtAttribute.h"
+#include "table/CDbServerTransaction.h"
+#include "table/CNumberCounter.h"
+
+#include <algorithm>
+
+using namespace LoansSchema;
+
+namespace {
+
+Money fieldMoney(const CDbTable &table, const QString &column)
+{
+    const CField *field = table.FindField(column);
+    return field && !field->IsNull() ? field->AsMoney() : Money();
+}
+
+QDate dateOf(const QVariant &value)
+{
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return value.toDateTime().date();
+    if (value.metaType().id() == QMetaType::QDate)
+        return value.toDate();
+    // SQLite answers date columns as text.
+    const QString text = value.toString();
+    return text.isEmpty() ? QDate() : QDate::fromString(text.left(10), Qt::ISODate);
+}
+
+Money moneyOf(const QVariant &value)
+{
+    return Var::isNullOrEmpty(value) ? Money() : Var::toMoney(value);
+}
+
+void addColumn(CStmt &stmt, const QString &name, const QString &alias)
+{
+    stmt.AddAttribute(name)->AddItem(StmtItemKind::Column, alias, name);
+}
+
+void addCondition(CStmt &stmt, const QString &alias, const QString &column, const QString &op,
+                  const QString &literal, const Variant &value)
+{
+    if (!stmt.FindAttribute(column))
+        stmt.AddAttribute(column, true)->AddItem(StmtItemKind::Column, alias, column);
+    stmt.SetLiteral(literal, value);
+    stmt.AddCondition(column, op, literal);
+}
+
+// The condition valid today for the annuity and the current rate: of the conditions sorted
+// by start and end descending, the first that started on or before today and does not end
+// today or earlier; with `needsRate` one with an annuity.
+std::optional<VxLoanSchedule::Condition> validToday(QList<VxLoanSchedule::Condition> conditions,
+                                                    bool needsRate)
+{
+    std::stable_sort(conditions.begin(), conditions.end(),
+                     [](const VxLoanSchedule::Condition &a, const VxLoanSchedule::Condition &b) {
+                         if (a.von != b.von)
+                             return a.von > b.von;
+                         if (a.bis.isValid() != b.bis.isValid())
+                             return a.bis.isValid(); // Null sorts lowest
+                         return a.bis > b.bis;
+                     });
+    const QDate today = Clock::Today();
+    for (const VxLoanSchedule::Condition &c : std::as_const(conditions)) {
+        if (!(c.von <= today) || (c.bis.isValid() && c.bis <= today))
+            continue;
+        if (needsRate && c.rate.isZero())
+            continue;
+        return c;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+VxPersKredit::VxPersKredit(QObject *parent) : VxPersAssetBasis(parent)
+{
+    SetTableName(KreditTable);
+    SelectAllColumns();
+    AddCalcColumn(KreditAktStand, CFieldType::Bcd, 18, 2);
+    AddCalcColumn(KreditSumZhlg, CFieldType::Bcd, 18, 2);
+    AddCalcColumn(KreditSumZins, CFieldType::Bcd, 18, 2);
+}
+
+VxPersKreditZhlgKond *VxPersKredit::GetPaymentConditions()
+{
+    if (!m_conditions)
+        m_conditions = static_cast<VxPersKreditZhlgKond *>(
+            AddRelatedTable(ZhlgKondTable, ZhlgKondKrId, KreditId, ZhlgKondTable));
+    RefreshDetail(m_conditions);
+    return m_conditions;
+}
+
+VxPersKreditUmsatz *VxPersKredit::GetSchedule()
+{
+    if (!m_schedule)
+        m_schedule = static_cast<VxPersKreditUmsatz *>(
+            AddRelatedTable(UmsatzTable, UmsatzKrId, KreditId, UmsatzTable));
+    RefreshDetail(m_schedule);
+    return m_schedule;
+}
+
+VxWhrg *VxPersKredit::GetCurrency()
+{
+    if (!m_currency)
+        m_currency =
+            static_cast<VxWhrg *>(AddRelatedTable(CurrencySchema::WhrgTable, CurrencySchema::WhrgId,
+                                                  KreditWhrgId, CurrencySchema::WhrgTable));
+    RefreshDetail(m_currency);
+    return m_currency;
+}
+
+VxPersKreditKto *VxPersKredit::GetAccount()
+{
+    if (CDbTableRelation *relation = MasterRelation())
+        if (auto *account = dynamic_cast<VxPersKreditKto *>(relation->Master))
+            return account;
+    if (!m_account)
+        m_account = static_cast<VxPersKreditKto *>(
+            AddRelatedTable(QStringLiteral("VxPersKreditKto"), PersonsSchema::PersKtoId,
+                            KreditKtoId, PersonsSchema::PersKtoTable));
+    RefreshDetail(m_account);
+    return m_account;
+}
+
+VxPersKreditTilgung *VxPersKredit::GetRepaymentContracts()
+{
+    if (!m_vehicles)
+        m_vehicles = static_cast<VxPersKreditTilgung *>(
+            AddRelatedTable(TilgungTable, TilgKrId, KreditId, TilgungTable));
+    RefreshDetail(m_vehicles);
+    return m_vehicles;
+}
+
+CDbTable *VxPersKredit::GetCollaterals()
+{
+    if (!m_collaterals)
+        m_collaterals = AddRelatedTable(SicherheitTable, SichKrId, KreditId, SicherheitTable);
+    RefreshDetail(m_collaterals);
+    return m_collaterals;
+}
+
+CDbTable *VxPersKredit::GetLoanType()
+{
+    if (!m_loanType)
+        m_loanType = AddRelatedTable(KreditTypTable, KreditTypId, KreditTypIdCol, KreditTypTable);
+    RefreshDetail(m_loanType);
+    return m_loanType;
+}
+
+int VxPersKredit::GetId() const
+{
+    return FieldInt(*this, KreditId);
+}
+
+int VxPersKredit::GetAccountId() const
+{
+    return FieldInt(*this, KreditKtoId);
+}
+
+int VxPersKredit::GetCurrencyId() const
+{
+    return FieldInt(*this, KreditWhrgId);
+}
+
+int VxPersKredit::GetTypeId() const
+{
+    return FieldInt(*this, KreditTypIdCol);
+}
+
+QString VxPersKredit::GetLoanDescription() const
+{
+    return FieldText(*this, KreditBez);
+}
+
+Money VxPersKredit::GetLoanAmount() const
+{
+    return fieldMoney(*this, KreditBetrag);
+}
+
+Money VxPersKredit::GetMaxSpecialRepaymentPerYear() const
+{
+    return fieldMoney(*this, KreditMaxSotiJahr);
+}
+
+void VxPersKredit::SetId(int id)
+{
+    SetFieldByName(*this, KreditId, id);
+}
+
+void VxPersKredit::SetAccountId(int accountId)
+{
+    SetFieldByName(*this, KreditKtoId, accountId);
+}
+
+void VxPersKredit::SetCurrencyId(int currencyId)
+{
+    SetFieldByName(*this, KreditWhrgId, currencyId);
+}
+
+void VxPersKredit::SetTypeId(int typeId)
+{
+    SetFieldByName(*this, KreditTypIdCol, typeId > 0 ? Variant(typeId) : Var::null());
+}
+
+void VxPersKredit::SetLoanDescription(const QString &text)
+{
+    SetFieldByName(*this, KreditBez, text);
+}
+
+void VxPersKredit::BuildLoanSchedule(const QDate &from, Money startBalance)
+{
+    if (!Active() || RecordCount() == 0)
+        return;
+    const QList<VxLoanSchedule::Condition> conditions = GetPaymentConditions()->AllConditions();
+    const VxLoanSchedule::Plan plan =
+        VxLoanSchedule::BuildLoanSchedule(GetLoanAmount(), conditions, from, startBalance);
+
+    VxPersKreditUmsatz *schedule = GetSchedule();
+    const int loanId = GetId();
+    // Inside the loan's cached transaction the rows are written with it at the commit.
+    if (InTransaction() && !schedule->InTransaction())
+        AddToTransaction(schedule);
+    schedule->DisableControls();
+    schedule->SetBuilding(true);
+    struct Restore
+    {
+        VxPersKreditUmsatz *schedule;
+        ~Restore()
+        {
+            schedule->SetBuilding(false);
+            schedule->EnableControls();
+        }
+    } restore{schedule};
+
+    // One server transaction for the whole build: the keys of the rows are drawn in it (not
+    // each in a transaction of its own), and without a cached transaction the deletions and
+    // the new rows are written together or not at all.
+    CDbServerTransaction server(*Connection(), Driver());
+    if (!plan.deletions.isEmpty())
+        DeleteScheduleFrom(plan.deletions.constFirst());
+    CField &krId = schedule->FieldByName(UmsatzKrId);
+    CField &datum = schedule->FieldByName(UmsatzDatum);
+    CField &zins = schedule->FieldByName(UmsatzZins);
+    CField &tilgung = schedule->FieldByName(UmsatzTilgung);
+    CField &soti = schedule->FieldByName(UmsatzSoTi);
+    CField &rate = schedule->FieldByName(UmsatzRate);
+    CField &rest = schedule->FieldByName(UmsatzRest);
+    CField &stErg = schedule->FieldByName(UmsatzStErg);
+    for (const VxLoanSchedule::Row &row : plan.rows) {
+        schedule->Append();
+        krId.SetValue(loanId);
+        datum.SetValue(row.date);
+        zins.SetValue(Var::fromMoney(row.interest));
+        tilgung.SetValue(Var::fromMoney(row.repayment));
+        soti.SetValue(Var::fromMoney(row.specialRepayment));
+        rate.SetValue(Var::fromMoney(row.instalment));
+        rest.SetValue(Var::fromMoney(row.rest));
+        stErg.SetValue(Var::fromMoney(row.taxResult));
+        schedule->Post();
+    }
+    server.Commit();
+    schedule->DropScheduleCopy();
+    MarkSumsStale();
+    MarkBalanceViewStale();
+    if (plan.truncated)
+        throw VxError(VxLoanSchedule::TruncatedMessage());
+}
+
+void VxPersKredit::DeleteScheduleFrom(const QDate &date)
+{
+    VxPersKreditUmsatz *schedule = GetSchedule();
+    if (schedule->Active()) {
+        schedule->First();
+        while (!schedule->Eof()) {
+            const QDate rowDate = FieldDate(*schedule, UmsatzDatum);
+            if (!date.isValid() || (rowDate.isValid() && rowDate >= date))
+                schedule->Delete();
+            else
+                schedule->Next();
+        }
+        schedule->DropScheduleCopy();
+    }
+    if (!date.isValid() || date <= Clock::Today())
+        MarkBalanceViewStale();
+    MarkSumsStale();
+}
+
+QDate VxPersKredit::GetInterestPeriodEnd(int months, const QDate &date)
+{
+    return VxLoanSchedule::GetInterestPeriodEnd(months, date);
+}
+
+QDate VxPersKredit::AdvancePaymentDate(int months, const QDate &date, const QDate &limit)
+{
+    return VxLoanSchedule::AdvancePaymentDate(months, date, limit);
+}
+
+int VxPersKredit::CountPaymentDates(int months, const QDate &first, const QDate &limit)
+{
+    return VxLoanSchedule::CountPaymentDates(months, first, limit);
+}
+
+void VxPersKredit::refreshCaches()
+{
+    // Inside a cached transaction the rows are not written yet: what was read stays.
+    if (InTransaction())
+        return;
+    if (m_balanceStale) {
+        m_balances.clear();
+        m_balanceStale = false;
+    }
+    if (m_sumsStale) {
+        m_sums.clear();
+        m_sumsStale = false;
+    }
+}
+
+std::optional<Money> VxPersKredit::GetCurrentBalance()
+{
+    refreshCaches();
+    const int id = GetId();
+    if (const auto it = m_balances.constFind(id); it != m_balances.constEnd())
+        return *it;
+    const std::optional<Money> balance = ReadLoanScheduleValues(id).balance;
+    m_balances.insert(id, balance);
+    return balance;
+}
+
+Money VxPersKredit::GetPaymentSum()
+{
+    refreshCaches();
+    const int id = GetId();
+    if (!m_sums.contains(id)) {
+        const LoanScheduleValues values = ReadLoanScheduleValues(id);
+        m_sums.insert(id, {values.paymentSum, values.interestSum});
+    }
+    return m_sums.value(id).first;
+}
+
+Money VxPersKredit::GetInterestSum()
+{
+    GetPaymentSum();
+    return m_sums.value(GetId()).second;
+}
+
+QDate VxPersKredit::GetOpeningDate()
+{
+    VxPersKreditKto *account = GetAccount();
+    return account->Active() && account->RecordCount() > 0 ? account->GetOpeningDate() : QDate();
+}
+
+Money VxPersKredit::ToEur(const QDate &date, Money amount)
+{
+    VxWhrg *currency = GetCurrency();
+    if (!currency->Active() || currency->RecordCount() == 0)
+        return amount;
+    return IndexCurrencyToEur(date, currency->ToIndexCurrency(date, amount));
+}
+
+Money VxPersKredit::GetBalanceAtYearEnd(int year, bool convert)
+{
+    const QDate day(year, 12, 31);
+    const QDate opening = GetOpeningDate();
+    Money result = !opening.isValid() || opening <= day ? GetLoanAmount() : Money();
+    const QList<VxPersKreditUmsatz::Entry> &rows = GetSchedule()->GetScheduleCopy();
+    // The last row on or before the day.
+    const auto after = std::upper_bound(
+        rows.cbegin(), rows.cend(), day,
+        [](const QDate &d, const VxPersKreditUmsatz::Entry &e) { return d < e.date; });
+    if (after != rows.cbegin() && std::prev(after)->date.isValid())
+        result = std::prev(after)->rest;
+    if (result > Money())
+        result = -result;
+    if (convert && result < Money())
+        result = ToEur(day, result);
+    return result;
+}
+
+Money VxPersKredit::GetRemainingSpecialRepayment(int year)
+{
+    Money remaining = GetMaxSpecialRepaymentPerYear();
+    if (remaining <= Money())
+        return remaining;
+    for (const VxPersKreditUmsatz::Entry &e : GetSchedule()->GetScheduleCopy())
+        if (e.date.isValid() && e.date.year() == year)
+            remaining -= e.specialRepayment;
+    return remaining;
+}
+
+QDate VxPersKredit::GetPayoffDate()
+{
+    QDate payoff;
+    VxPreparedRead::Run(
+        QStringLiteral("VxPersKredit.PayoffDate"),
+        [] {
+            auto stmt = std::make_unique<CStmt>(StmtKind::Select);
+            const QString t1 = QStringLiteral("t1");
+            stmt->SetTable(UmsatzTable, t1);
+            addColumn(*stmt, UmsatzDatum, t1);
+            addCondition(*stmt, t1, UmsatzKrId, QStringLiteral("="), QStringLiteral("Val_KrId"),
+                         VxPreparedRead::Arg(0));
+            addCondition(*stmt, t1, UmsatzRest, QStringLiteral("="), QStringLiteral("Val_Rest"),
+                         Var::fromMoney(Money()));
+            stmt->AddSort(UmsatzDatum);
+            return stmt;
+        },
+        {GetId()},
+        [&](const QSqlQuery &row) {
+            if (!payoff.isValid())
+                payoff = dateOf(row.value(0));
+        });
+    return payoff;
+}
+
+QDate VxPersKredit::GetFixedRateEnd()
+{
+    QDate end;
+    VxPreparedRead::Run(
+        QStringLiteral("VxPersKredit.FixedRateEnd"),
+        [] {
+            auto stmt = std::make_unique<CStmt>(StmtKind::Select);
+            const QString t1 = QStringLiteral("t1");
+            stmt->SetTable(ZhlgKondTable, t1);
+            addColumn(*stmt, ZhlgKondBis, t1);
+            addCondition(*stmt, t1, ZhlgKondKrId, QStringLiteral("="), QStringLiteral("Val_KrId"),
+                         VxPreparedRead::Arg(0));
+            addCondition(*stmt, t1, ZhlgKondVon, QStringLiteral("<="), QStringLiteral("Val_Datum"),
+                         VxPreparedRead::Arg(1));
+            // The same value a second time: a literal of its own for the other column.
+            addCondition(*stmt, t1, ZhlgKondBis, QStringLiteral(">="),
+                         QStringLiteral("Val_DatumBis"), VxPreparedRead::Arg(1));
+            addCondition(*stmt, t1, ZhlgKondZinsBindg, QStringLiteral("="),
+                         QStringLiteral("Val_ZinsBndg"), 1);
+            stmt->AddSort(ZhlgKondVon);
+            return stmt;
+        },
+        {GetId(), Clock::Today()},
+        [&](const QSqlQuery &row) {
+            if (!end.isValid())
+                end = dateOf(row.value(0));
+        });
+    return end;
+}
+
+Money VxPersKredit::GetAnnuity()
+{
+    const auto condition = validToday(GetPaymentConditions()->AllConditions(), true);
+    if (!condition)
+        return Money();
+    const Money yearly = RoundToMoney(condition->rate.toDouble() * 12.0 /
+                                          VxLoanSchedule::PaymentMonths(condition->paymentMonths),
+                                      2);
+    return yearly > Money() ? ToEur(GetOpeningDate(), yearly) : yearly;
+}
+
+double VxPersKredit::GetCurrentRate()
+{
+    const auto condition = validToday(GetPaymentConditions()->AllConditions(), false);
+    return condition ? condition->zins.toDouble() : 0.0;
+}
+
+void VxPersKredit::GetScheduleYearRange(int &firstYear, int &lastYear)
+{
+    firstYear = 0;
+    lastYear = 0;
+    for (const VxPersKreditUmsatz::Entry &e : GetSchedule()->GetScheduleCopy()) {
+        if (!e.date.isValid())
+            continue;
+        if (firstYear == 0 || e.date.year() < firstYear)
+            firstYear = e.date.year();
+        lastYear = std::max(lastYear, e.date.year());
+    }
+}
+
+void VxPersKredit::MarkScheduleYear(int year)
+{
+    MarkTaxYears(GetHolderPersonId(), year, year);
+}
+
+void VxPersKredit::AfterInsertHook()
+{
+    VxPersAssetBasis::AfterInsertHook();
+    SetId(GetNextNumber(KreditTable, false));
+    const Variant index = GetIndexCurrencyId();
+    if (!Var::isNullOrEmpty(index) && Var::toInt64(index) > 0)
+        SetCurrencyId(int(Var::toInt64(index)));
+}
+
+void VxPersKredit::FieldValidateHook(CField &field)
+{
+    VxPersAssetBasis::FieldValidateHook(field);
+    if (field.FieldName().compare(KreditDisagio, Qt::CaseInsensitive) != 0 || field.IsNull())
+        return;
+    const Money value = field.AsMoney();
+    const Money bounded = std::clamp(value, Money(), Money::fromInt(100));
+    if (bounded != value) {
+        SetFieldValueQuiet(field, Var::fromMoney(bounded));
+        throw VxAbort();
+    }
+}
+
+void VxPersKredit::OnCalcFieldsHook()
+{
+    VxPersAssetBasis::OnCalcFieldsHook();
+    if (GetId() <= 0)
+        return;
+    const std::optional<Money> balance = GetCurrentBalance();
+    FieldByName(KreditAktStand).SetValue(Var::fromMoney(balance.value_or(Money())));
+    FieldByName(KreditSumZhlg).SetValue(Var::fromMoney(GetPaymentSum()));
+    FieldByName(KreditSumZins).SetValue(Var::fromMoney(GetInterestSum()));
+}
+
+// ---- the asset base ----
+
+void VxPersKredit::forLoans(bool currentRowOnly, const std::function<void()> &each)
+{
+    if (!Active() || RecordCount() == 0)
+        return;
+    if (currentRowOnly) {
+        each();
+        return;
+    }
+    const CBookmark mark = GetBookmark();
+    DisableControls();
+    try {
+        for (First(); !Eof(); Next())
+            each();
+    } catch (...) {
+        GotoBookmark(mark);
+        EnableControls();
+        throw;
+    }
+    GotoBookmark(mark);
+    EnableControls();
+}
+
+void VxPersKredit::FillCashFlows(int fromYear, int toYear, bool withInterest,
+                                 bool withSpecialRepayments)
+{
+    VxPersAssetsLQ *list = GetCashFlowList();
+    for (const VxPersKreditUmsatz::Entry &e : GetSchedule()->GetScheduleCopy()) {
+        if (!e.date.isValid() || e.date.year() < fromYear || e.date.year() > toYear)
+            continue;
+        Money amount = e.repayment;
+        if (withInterest)
+            amount += e.interest;
+        if (withSpecialRepayments)
+            amount += e.specialRepayment;
+        list->AddPayment(e.date, ToEur(e.date, amount));
+    }
+}
+
+void VxPersKredit::FillCashFlowsAllLoans(int fromYear, int toYear, bool withInterest,
+                                         bool withSpecialRepayments)
+{
+    forLoans(false, [&] { FillCashFlows(fromYear, toYear, withInterest, withSpecialRepayments); });
+}
+
+void VxPersKredit::RefreshTaxYears()
+{
+    int first = 0;
+    int last = 0;
+    GetScheduleYearRange(first, last);
+    MarkTaxYears(GetHolderPersonId(), first, last);
+}
+
+void VxPersKredit::OpenForPerson(int personId, bool includeBeneficiary)
+{
+    using namespace PersonsSchema;
+    Close();
+    ClearConditions();
+    const QString t1a = QStringLiteral("t1a");
+    auto accounts = std::make_unique<CStmt>(StmtKind::Select);
+    accounts->SetTable(PersKtoTable, t1a);
+    addColumn(*accounts, PersKtoId, t1a);
+    addCondition(*accounts, t1a, PersKtoPersId, QStringLiteral("="),
+                 QStringLiteral("Val_VxPersKtoPersId"), personId);
+    addCondition(*accounts, t1a, PersKtoTypId, QStringLiteral("="),
+                 QStringLiteral("Val_VxPersKtoTypId"), int(VxPersKtoTyp::Kredit));
+    CStmt &stmt = *Stmt();
+    accounts->LinkTable(&stmt, t1a, TableAlias(), PersKtoId, KreditKtoId);
+    stmt.AddAttribute(QStringLiteral("Stmt_VxPersKto"), true)
+        ->AddItem(StmtItemKind::SubStmt, QString(), std::move(accounts));
+    stmt.AddCondition(QString(), QStringLiteral("EXISTS"), QStringLiteral("Stmt_VxPersKto"));
+    Reopen();
+    VxPersAssetBasis::OpenForPerson(personId, includeBeneficiary);
+}
+
+// The tax results of the interest of every loaded loan in the year; the position is not
+// looked at.
+Money VxPersKredit::GetTaxValue(int positionId, int year)
+{
+    Q_UNUSED(positionId);
+    Money sum;
+    forLoans(false, [&] {
+        for (const VxPersKreditUmsatz::Entry &e : GetSchedule()->GetScheduleCopy())
+            if (e.date.isValid() && e.date.year() == year)
+                sum += ToEur(e.date, e.taxResult);
+    });
+    return sum;
+}
+
+// Loan payments are group 11 (loan instalments) alone; the list stays as it was for others.
+Money VxPersKredit::GetLiquidityAmount(int year, int groupId, bool planMode, bool currentRowOnly)
+{
+    if (groupId != 11)
+        return Money();
+    VxPersAssetsLQ *list = GetCashFlowList();
+    list->Clear();
+    forLoans(currentRowOnly, [&] { FillCashFlows(year, year, true, !planMode); });
+    return -list->Total();
+}
+
+Money VxPersKredit::GetCurrentValue()
+{
+    const std::optional<Money> balance = GetCurrentBalance();
+    const Money value = balance ? *balance : GetLoanAmount();
+    return value > Money() ? -ToEur(Clock::Today(), value) : value;
+}
+
+int VxPersKredit::GetAssetType(bool &countsAsAsset)
+{
+    countsAsAsset = true;
+    return 2;
+}
+
+QString VxPersKredit::GetIdFieldName()
+{
+    return KreditId;
+}
+
+QString VxPersKredit::GetDescription()
+{
+    return GetAccount()->GetBankName();
+}
+
+QString VxPersKredit::GetContractNumber()
+{
+    return GetAccount()->GetAccountNumber();
+}
+
+QDate VxPersKredit::GetBeginDate()
+{
+    return GetOpeningDate();
+}
+
+QDate VxPersKredit::GetEndDate()
+{
+    return GetPayoffDate();
+}
+
+QDate VxPersKredit::GetFixedRateEndDate()
+{
+    const QDate end = GetFixedRateEnd();
+    return end.isValid() ? end : GetEndDate();
+}
+
+QDate VxPersKredit::GetExpiryDate()
+{
+    return GetFixedRateEndDate();
+}
+
+Money VxPersKredit::GetInvestedAmount()
+{
+    const Money amount = GetLoanAmount();
+    return amount > Money() ? -ToEur(GetOpeningDate(), amount) : amount;
+}
+
+Money VxPersKredit::GetVolume()
+{
+    return ToEur(GetOpeningDate(), GetLoanAmount());
+}
+
+QString VxPersKredit::GetKindText()
+{
+    CDbTable *type = GetLoanType();
+    return type->Active() && type->RecordCount() > 0 ? FieldText(*type, KreditTypBez) : QString();
+}
+
+Money VxPersKredit::GetContribution()
+{
+    const Money amount = GetLiquidityAmount(Clock::Today().year(), 11, true, true);
+    return amount < Money() ? -amount : amount;
+}
+
+QString VxPersKredit::GetIntervalText()
+{
+    return GetIntervalName(MasterDataSchema::IntervallJaehrlich);
+}
+
+VxPersAssetsLQ *VxPersKredit::GetSavingsCashFlows(int fromYear, int toYear, bool currentRowOnly)
+{
+    VxPersAssetsLQ *list = GetCashFlowList();
+    list->Clear();
+    forLoans(currentRowOnly, [&] { FillCashFlows(fromYear, toYear, true, true); });
+    return list;
+}
+
+VxPersAssetsLQ *VxPersKredit::GetPayoutCashFlows(int fromYear, int toYear)
+{
+    Q_UNUSED(fromYear);
+    Q_UNUSED(toYear);
+    VxPersAssetsLQ *list = GetCashFlowList();
+    list->Clear();
+    return list;
+}
+
+QString VxPersKredit::GetThirdPartyText()
+{
+    return GetAccount()->GetThirdPartyText();
+}
+
+int VxPersKredit::GetHolderPersonId()
+{
+    VxPersKreditKto *account = GetAccount();
+    return account->Active() && account->RecordCount() > 0 ? account->GetPersonId() : 0;
+}
+
+LoanScheduleValues ReadLoanScheduleValues(int loanId)
+{
+    LoanScheduleValues values;
+    VxPreparedRead::Run(
+        QStringLiteral("VxPersKredit.CurrentBalance"),
+        [] {
+            auto stmt = std::make_unique<CStmt>(StmtKind::Select);
+            stmt->SetTable(AktUmsatzView, QStringLiteral("t1"));
+            addColumn(*stmt, UmsatzRest, QStringLiteral("t1"));
+            addCondition(*stmt, QStringLiteral("t1"), UmsatzKrId, QStringLiteral("="),
+                         QStringLiteral("Val_KrId"), VxPreparedRead::Arg(0));
+            return stmt;
+        },
+        {loanId},
+        [&](const QSqlQuery &row) {
+            if (!values.balance)
+                values.balance = moneyOf(row.value(0));
+        });
+    VxPreparedRead::Run(
+        QStringLiteral("VxPersKredit.Sums"),
+        [] {
+            auto stmt = std::make_unique<CStmt>(StmtKind::Select);
+            const QString t1 = QStringLiteral("t1");
+            stmt->SetTable(UmsatzTable, t1);
+            CStmtAttribute *payments = stmt->AddAttribute(QStringLiteral("VxPersKrUmsatzSumZhlg"));
+            payments->AddItem(StmtItemKind::Sum, QString());
+            payments->AddItem(StmtItemKind::OpenBracket, QString());
+            payments->AddItem(StmtItemKind::Column, t1, UmsatzRate);
+            payments->AddItem(StmtItemKind::Plus, QString());
+            payments->AddItem(StmtItemKind::Column, t1, UmsatzSoTi);
+            payments->AddItem(StmtItemKind::CloseBracket, QString());
+            CStmtAttribute *interest = stmt->AddAttribute(QStringLiteral("VxPersKrUmsatzSumZins"));
+            interest->AddItem(StmtItemKind::Sum, QString());
+            interest->AddItem(StmtItemKind::OpenBracket, QString());
+            interest->AddItem(StmtItemKind::Column, t1, UmsatzZins);
+            interest->AddItem(StmtItemKind::CloseBracket, QString());
+            addCondition(*stmt, t1, UmsatzKrId, QStringLiteral("="), QStringLiteral("Val_KrId"),
+                         VxPreparedRead::Arg(0));
+            return stmt;
+        },
+        {loanId},
+        [&](const QSqlQuery &row) {
+            values.paymentSum = moneyOf(row.value(0));
+            values.interestSum = moneyOf(row.value(1));
+        });
+    return values;
+}
+
+int FirstLoanOfAccount(int accountId)
+{
+    int loanId = 0;
+    VxPreparedRead::Run(
+        QStringLiteral("VxPersKredit.FirstOfAccount"),
+        [] {
+            auto stmt = std::make_unique<CStmt>(StmtKind::Select);
+            const QString t1 = QStringLiteral("t1");
+            stmt->SetTable(KreditTable, t1);
+            addColumn(*stmt, KreditId, t1);
+            addCondition(*stmt, t1, KreditKtoId, QStringLiteral("="), QStringLiteral("Val_KtoId"),
+                         VxPreparedRead::Arg(0));
+            stmt->AddSort(KreditId);
+            return stmt;
+        },
+        {accountId},
+        [&](const QSqlQuery &row) {
+            if (loanId == 0)
+                loanId = row.value(0).toInt();
+        });
+    return loanId;
+}
+
+void RegisterLoanTableClasses()
+{
+    RegisterDbTableClass<VxPersKredit>(KreditTable);
+    RegisterDbTableClass<VxPersKreditKto>(QStringLiteral("VxPersKreditKto"));
+    RegisterDbTableClass<VxPersKreditTilgung>(TilgungTable);
+    RegisterDbTableClass<VxPersKreditZhlgKond>(ZhlgKondTable);
+    RegisterDbTableClass<VxPersKreditUmsatz>(UmsatzTable);
+    RegisterDbTableClass<VxPersKreditSicherheit>(SicherheitTable);
+}
