@@ -39,10 +39,7 @@ struct RelationsOfPerson
         persons->Reopen();
     }
 
-    bool show(int personId)
-    {
-        return persons->Locate(PersonId, personId) && relations->Active();
-    }
+    bool show(int personId) { return persons->Locate(PersonId, personId) && relations->Active(); }
 
     // The rows as the person sees them: "own id|related id|own role|related role", sorted.
     QStringList rows() const
@@ -380,8 +377,7 @@ void TestVxPersBez::transaction()
     QVERIFY(view.relations->RefreshDetailsEnabled());
     QVERIFY(stored()[0].endsWith(QStringLiteral("|1|3|9|4")));
     QCOMPARE(view.relations->WriteTable()->RecordCount(), 1);
-    QCOMPARE(view.relations->WriteTable()->FieldByName(BezId).AsInteger(),
-             view.relations->GetId());
+    QCOMPARE(view.relations->WriteTable()->FieldByName(BezId).AsInteger(), view.relations->GetId());
 }
 
 QTEST_GUILESS_MAIN(TestVxPersBez)

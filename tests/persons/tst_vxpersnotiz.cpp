@@ -297,8 +297,7 @@ void TestVxPersNotiz::lastContactNeverLowered()
     open(dbKind, false);
     const auto lastContact = [&](int personId) {
         return m_db
-            ->value("SELECT VxPersonLetzterKontakt FROM VxPerson WHERE VxPersonId = ?",
-                    {personId})
+            ->value("SELECT VxPersonLetzterKontakt FROM VxPerson WHERE VxPersonId = ?", {personId})
             .toDate();
     };
     VxPersNotiz note;
