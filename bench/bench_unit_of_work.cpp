@@ -2,7 +2,8 @@
 // the same INSERT statements run raw, each unit inside one server transaction on both sides.
 // Prints both times per unit and their ratio (goal: at most 1.2), on SQLite also with the
 // disk flush at commit switched off. SQLite always; MariaDB too when VX_TEST_MYSQL_SOCKET
-// names a running server (user and password from VX_TEST_MYSQL_USER / VX_TEST_MYSQL_PASSWORD).
+// names a running server (user and password from VX_TEST_MYSQL_USER / VX_TEST_MYSQL_PASSWORD),
+// with the server's own flush setting, which is printed.
 //
 //   bench_unit_of_work [units]     (default 500)
 #include "BenchSupport.h"
@@ -165,9 +166,17 @@ void measure(const QString &label, int units)
 
 void run(const QString &label, bool mariaDb, int units)
 {
-    measure(label, units);
-    if (mariaDb)
+    if (mariaDb) {
+        // The server decides about the flush at commit for all its sessions (1: flushed at
+        // every commit, 0 and 2: about once a second); the benchmark leaves it as it is.
+        QSqlQuery q(GetAppManager()->Connection()->Database());
+        if (q.exec(QStringLiteral("SELECT @@innodb_flush_log_at_trx_commit")) && q.next())
+            out() << label << ": server flush at commit (innodb_flush_log_at_trx_commit) = "
+                  << q.value(0).toInt() << Qt::endl;
+        measure(label, units);
         return;
+    }
+    measure(label, units);
     // The full disk flush at each commit dominates both sides on SQLite; without it the
     // table objects' own work shows. The program itself keeps the safe setting.
     QSqlQuery q(GetAppManager()->Connection()->Database());

@@ -3,6 +3,7 @@
 #include "CClientDataSetRowStore.h"
 #include "FormatSettings.h"
 
+#include <QMetaMethod>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -118,6 +119,7 @@ void CClientDataSet::CreateFields()
         if (d.name.trimmed().isEmpty())
             fail(QStringLiteral("Ein Feld der Datenmenge hat keinen Namen."));
     m_fields.clear();
+    ++m_fieldsGeneration;
     m_fieldIndex.clear();
     m_calcCount = 0;
     m_calcHookFields = 0;
@@ -1484,6 +1486,8 @@ void CClientDataSet::DataEvent(CDataEvent event, int info)
         m_suppressed = std::max(m_suppressed, level);
         return;
     }
+    if (m_connections.load(std::memory_order_relaxed) == 0)
+        return;
     switch (event) {
     case CDataEvent::FieldChange:
         emit recordChanged(m_state == CDataSetState::Insert ? m_insertRow : m_cur);
@@ -1518,6 +1522,27 @@ void CClientDataSet::DataEvent(CDataEvent event, int info)
     case CDataEvent::CheckBrowseMode:
         emit checkBrowseMode();
         break;
+    }
+}
+
+void CClientDataSet::connectNotify(const QMetaMethod &signal)
+{
+    QObject::connectNotify(signal);
+    if (signal.enclosingMetaObject() == &CClientDataSet::staticMetaObject)
+        m_connections.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Only the data set's own signals count (not QObject::destroyed, which registries watch). One
+// call may stand for several connections removed (all of a signal, or all at once with an
+// invalid method): the count then stays above the true number, which only costs sending.
+void CClientDataSet::disconnectNotify(const QMetaMethod &signal)
+{
+    QObject::disconnectNotify(signal);
+    if (!signal.isValid() || signal.enclosingMetaObject() != &CClientDataSet::staticMetaObject)
+        return;
+    int count = m_connections.load(std::memory_order_relaxed);
+    while (count > 0 &&
+           !m_connections.compare_exchange_weak(count, count - 1, std::memory_order_relaxed)) {
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -136,6 +137,9 @@ public:
     static CFieldType FieldTypeFromPacket(const QString &fieldType, const QString &subType);
 
     int FieldCount() const { return int(m_fields.size()); }
+    // Changes whenever the fields are created anew: what is derived from the field list stays
+    // valid while it is the same.
+    quint64 FieldsGeneration() const { return m_fieldsGeneration; }
     CField *Field(int index) const { return m_fields[size_t(index)].get(); }
     // By name without regard to letter case; nullptr when there is none.
     CField *FindField(const QString &name) const;
@@ -331,6 +335,11 @@ protected:
     // Every notification passes here, also while controls are disabled; the base sends it to
     // the views unless they are disabled.
     virtual void DataEvent(CDataEvent event, int info);
+    // Counts the connections to the data set's signals (never fewer than there are), so that
+    // notifications nobody listens to are not sent: a post sends several, and one per field
+    // set.
+    void connectNotify(const QMetaMethod &signal) override;
+    void disconnectNotify(const QMetaMethod &signal) override;
     // The values of the active record (what CField::Value reads), one per field; nullptr
     // without one. For a subclass that reads all fields at once.
     const Variant *ActiveRecordValues() const { return ActiveValues(); }
@@ -387,6 +396,7 @@ private:
 
     CFieldDefs m_fieldDefs;
     bool m_fieldsDirty = true;
+    quint64 m_fieldsGeneration = 0;
     std::vector<std::unique_ptr<CField>> m_fields;
     QHash<QString, int> m_fieldIndex; // lower-case names
     int m_calcCount = 0;              // calculated and lookup fields
@@ -424,6 +434,7 @@ private:
 
     int m_disableCount = 0;
     int m_suppressed = 0; // while disabled: 1 the cursor moved, 2 anything else changed
+    std::atomic<int> m_connections{0};
 
     CDataSetEvents m_events;
 };

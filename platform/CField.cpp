@@ -67,7 +67,7 @@ bool CField::AsBoolean() const
     const Variant v = Value();
     if (Var::isNullOrEmpty(v))
         return false;
-    if (v.metaType().id() == QMetaType::Bool)
+    if (Var::typeIdOf(v) == QMetaType::Bool)
         return v.toBool();
     return Var::toDouble(v) != 0.0;
 }
@@ -75,17 +75,17 @@ bool CField::AsBoolean() const
 QDate CField::AsDate() const
 {
     const Variant v = Value();
-    if (v.metaType().id() == QMetaType::QDateTime)
+    if (Var::typeIdOf(v) == QMetaType::QDateTime)
         return v.toDateTime().date();
-    return v.metaType().id() == QMetaType::QDate ? v.toDate() : QDate();
+    return Var::typeIdOf(v) == QMetaType::QDate ? v.toDate() : QDate();
 }
 
 QDateTime CField::AsDateTime() const
 {
     const Variant v = Value();
-    if (v.metaType().id() == QMetaType::QDate)
+    if (Var::typeIdOf(v) == QMetaType::QDate)
         return QDateTime(v.toDate(), QTime(0, 0));
-    return v.metaType().id() == QMetaType::QDateTime ? v.toDateTime() : QDateTime();
+    return Var::typeIdOf(v) == QMetaType::QDateTime ? v.toDateTime() : QDateTime();
 }
 
 QByteArray CField::AsBytes() const
@@ -112,7 +112,7 @@ const QString &no()
 
 QDateTime dateTimeOf(const Variant &v)
 {
-    switch (v.metaType().id()) {
+    switch (Var::typeIdOf(v)) {
     case QMetaType::QDateTime:
         return v.toDateTime();
     case QMetaType::QDate:
@@ -155,12 +155,12 @@ QString CField::TextOf(const Variant &v) const
             return fs.formatTime(dt.time());
         break;
     case CFieldType::Boolean:
-        if (v.metaType().id() == QMetaType::Bool)
+        if (Var::typeIdOf(v) == QMetaType::Bool)
             return v.toBool() ? yes() : no();
         break;
     case CFieldType::Blob:
         // Byte for byte, so that the text of a blob can be set back without loss.
-        if (v.metaType().id() == QMetaType::QByteArray)
+        if (Var::typeIdOf(v) == QMetaType::QByteArray)
             return QString::fromLatin1(v.toByteArray());
         break;
     default:

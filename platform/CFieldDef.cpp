@@ -244,19 +244,19 @@ Variant toInteger(const Variant &value, CFieldType type, const QString &fieldNam
 {
     qint64 v = 0;
     if (Var::isInteger(value)) {
-        if (value.metaType().id() == QMetaType::ULongLong &&
+        if (Var::typeIdOf(value) == QMetaType::ULongLong &&
             value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
             badValue(value, fieldName, QStringLiteral("ganzzahliger Wert"));
         v = value.toLongLong();
     } else if (Var::isMoney(value)) {
         v = Var::toInt64(value);
-    } else if (value.metaType().id() == QMetaType::Double ||
-               value.metaType().id() == QMetaType::Float) {
+    } else if (Var::typeIdOf(value) == QMetaType::Double ||
+               Var::typeIdOf(value) == QMetaType::Float) {
         const double d = value.toDouble();
         if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
             badValue(value, fieldName, QStringLiteral("ganzzahliger Wert"));
         v = std::llround(d);
-    } else if (value.metaType().id() == QMetaType::Bool) {
+    } else if (Var::typeIdOf(value) == QMetaType::Bool) {
         v = value.toBool() ? 1 : 0;
     } else if (Var::isText(value)) {
         const QString t = value.toString().trimmed();
@@ -301,7 +301,7 @@ Variant toFloat(const Variant &value, const QString &fieldName)
 {
     if (Var::isNumeric(value))
         return Variant(Var::toDouble(value));
-    if (value.metaType().id() == QMetaType::Bool)
+    if (Var::typeIdOf(value) == QMetaType::Bool)
         return Variant(value.toBool() ? 1.0 : 0.0);
     if (Var::isText(value)) {
         const QString t = value.toString().trimmed();
@@ -340,7 +340,7 @@ Variant toMoney(const Variant &value, const QString &fieldName)
 
 Variant toDate(const Variant &value, const QString &fieldName)
 {
-    switch (value.metaType().id()) {
+    switch (Var::typeIdOf(value)) {
     case QMetaType::QDate:
         return value;
     case QMetaType::QDateTime:
@@ -366,7 +366,7 @@ Variant toDate(const Variant &value, const QString &fieldName)
 
 Variant toDateTime(const Variant &value, const QString &fieldName)
 {
-    switch (value.metaType().id()) {
+    switch (Var::typeIdOf(value)) {
     case QMetaType::QDateTime:
         return value;
     case QMetaType::QDate:
@@ -390,7 +390,7 @@ Variant toDateTime(const Variant &value, const QString &fieldName)
 
 Variant toTime(const Variant &value, const QString &fieldName)
 {
-    switch (value.metaType().id()) {
+    switch (Var::typeIdOf(value)) {
     case QMetaType::QTime:
         return value;
     case QMetaType::QDateTime:
@@ -414,7 +414,7 @@ Variant toTime(const Variant &value, const QString &fieldName)
 
 Variant toBoolean(const Variant &value, const QString &fieldName)
 {
-    if (value.metaType().id() == QMetaType::Bool)
+    if (Var::typeIdOf(value) == QMetaType::Bool)
         return value;
     if (Var::isNumeric(value))
         return Variant(Var::toDouble(value) != 0.0);
@@ -438,7 +438,7 @@ Variant convert(const Variant &value, CFieldType type, const QString &fieldName)
         return Var::null();
     if (isInteger(type)) {
         // Integers from a driver stay as they come (int or qint64), only range-checked.
-        const int id = value.metaType().id();
+        const int id = Var::typeIdOf(value);
         if (id == QMetaType::LongLong || id == QMetaType::Int) {
             if (type == CFieldType::LargeInt)
                 return value;
@@ -455,7 +455,7 @@ Variant convert(const Variant &value, CFieldType type, const QString &fieldName)
     }
     switch (type) {
     case CFieldType::Float:
-        if (value.metaType().id() == QMetaType::Double)
+        if (Var::typeIdOf(value) == QMetaType::Double)
             return value;
         return toFloat(value, fieldName);
     case CFieldType::Currency:
@@ -474,7 +474,7 @@ Variant convert(const Variant &value, CFieldType type, const QString &fieldName)
     // A null QString or QByteArray inside a valid variant is not Null to the program, but the
     // SQL drivers bind it as NULL: memory and server would differ. It is Null here as well.
     case CFieldType::Blob:
-        if (value.metaType().id() == QMetaType::QByteArray)
+        if (Var::typeIdOf(value) == QMetaType::QByteArray)
             return value.toByteArray().isNull() ? Var::null() : value;
         if (Var::isText(value)) {
             const QString text = value.toString();
@@ -491,9 +491,9 @@ Variant convert(const Variant &value, CFieldType type, const QString &fieldName)
     case CFieldType::FmtMemo:
         if (Var::isText(value))
             return value.toString().isNull() ? Var::null() : value;
-        if (value.metaType().id() == QMetaType::QByteArray && value.toByteArray().isNull())
+        if (Var::typeIdOf(value) == QMetaType::QByteArray && value.toByteArray().isNull())
             return Var::null();
-        if (value.metaType().id() == QMetaType::QByteArray)
+        if (Var::typeIdOf(value) == QMetaType::QByteArray)
             return Variant(QString::fromUtf8(value.toByteArray()));
         if (Var::isArray(value))
             badValue(value, fieldName, QStringLiteral("Text"));
@@ -511,7 +511,7 @@ Variant convertLoaded(Variant &&value, CFieldType type, const QString &fieldName
 {
     // The common mismatches of a driver's values, without the general conversion's checks:
     // 64-bit integers in 32-bit fields and dates that come as text.
-    const int id = value.metaType().id();
+    const int id = Var::typeIdOf(value);
     if (!value.isNull()) {
         if (id == QMetaType::LongLong &&
             (type == CFieldType::Integer || type == CFieldType::AutoInc)) {

@@ -10,7 +10,7 @@ bool isInteger(const Variant &v)
 {
     if (isNullOrEmpty(v))
         return false;
-    switch (v.metaType().id()) {
+    switch (Var::typeIdOf(v)) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
@@ -32,13 +32,13 @@ bool isNumeric(const Variant &v)
 {
     if (isInteger(v) || isMoney(v))
         return true;
-    const int id = v.metaType().id();
+    const int id = Var::typeIdOf(v);
     return !isNullOrEmpty(v) && (id == QMetaType::Double || id == QMetaType::Float);
 }
 
 bool isDateTime(const Variant &v)
 {
-    const int id = v.metaType().id();
+    const int id = Var::typeIdOf(v);
     return !isNullOrEmpty(v) && (id == QMetaType::QDate || id == QMetaType::QDateTime);
 }
 
@@ -73,7 +73,7 @@ qint64 toInt64(const Variant &v)
         return 0;
     if (isMoney(v))
         return v.value<Money>().rounded(0).units() / Money::Scale;
-    if (v.metaType().id() == QMetaType::Double)
+    if (Var::typeIdOf(v) == QMetaType::Double)
         return qint64(std::llround(v.toDouble()));
     return v.toLongLong();
 }
@@ -83,7 +83,7 @@ QString toDisplayText(const Variant &v)
     if (isNullOrEmpty(v))
         return QString();
     const CFormatSettings &fs = CFormatSettings::german();
-    switch (v.metaType().id()) {
+    switch (Var::typeIdOf(v)) {
     case QMetaType::QDate:
         return fs.formatDate(v.toDate());
     case QMetaType::QDateTime:

@@ -34,30 +34,48 @@ inline Variant empty()
     return QVariant();
 }
 
+// The type of a value, read inline: QVariant::metaType() is a call into Qt, and values are
+// asked for their type several times on every field set and every post.
+inline QMetaType typeOf(const Variant &v)
+{
+    return v.data_ptr().type();
+}
+inline int typeIdOf(const Variant &v)
+{
+    return v.data_ptr().typeId();
+}
+
 inline bool isEmpty(const Variant &v)
 {
-    return !v.isValid();
+    return !v.data_ptr().typeInterface();
 }
+// QVariant::isNull() inline for everything but pointer types: a typed null, or a VxNull.
 inline bool isNull(const Variant &v)
 {
-    return v.isValid() && (v.metaType() == QMetaType::fromType<VxNull>() || v.isNull());
+    const QVariant::Private &d = v.data_ptr();
+    const QtPrivate::QMetaTypeInterface *type = d.typeInterface();
+    if (!type)
+        return false;
+    if (d.is_null || type == QMetaType::fromType<VxNull>().iface())
+        return true;
+    return (type->flags & QMetaType::IsPointer) && v.isNull();
 }
 // Empty or Null: the value carries nothing.
 inline bool isNullOrEmpty(const Variant &v)
 {
-    return !v.isValid() || isNull(v);
+    return isEmpty(v) || isNull(v);
 }
 inline bool isArray(const Variant &v)
 {
-    return v.metaType() == QMetaType::fromType<QVariantList>();
+    return typeOf(v) == QMetaType::fromType<QVariantList>();
 }
 inline bool isMoney(const Variant &v)
 {
-    return v.metaType() == QMetaType::fromType<Money>();
+    return typeOf(v) == QMetaType::fromType<Money>();
 }
 inline bool isText(const Variant &v)
 {
-    return v.metaType() == QMetaType::fromType<QString>();
+    return typeOf(v) == QMetaType::fromType<QString>();
 }
 bool isInteger(const Variant &v);
 bool isNumeric(const Variant &v);

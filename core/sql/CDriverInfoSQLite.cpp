@@ -148,7 +148,7 @@ QString CDriverInfoSQLite::BeginTransactionSql() const
 // 'yyyy-MM-dd HH:mm:ss'; SQLite keeps either text as it comes, and compares texts.
 QVariant CDriverInfoSQLite::BindValue(const QVariant &value) const
 {
-    if (value.metaType().id() == QMetaType::QDateTime && !value.isNull()) {
+    if (Var::typeIdOf(value) == QMetaType::QDateTime && !value.isNull()) {
         const QDateTime dateTime = value.toDateTime();
         if (dateTime.isValid())
             return DateTimeText(dateTime);

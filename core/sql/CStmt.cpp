@@ -544,7 +544,7 @@ QVariant CStmt::BindValue(const Variant &value)
         return QVariant();
     if (Var::isArray(value))
         return value;
-    switch (value.metaType().id()) {
+    switch (Var::typeIdOf(value)) {
     case QMetaType::QString:
     case QMetaType::QByteArray:
     case QMetaType::Int:

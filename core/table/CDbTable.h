@@ -453,6 +453,7 @@ protected:
 
 private:
     struct PreparedCache;
+    struct PreparedQuery;
     struct WriteRecipe;
     friend class CDbTableInternalUpdate;
     enum : quint8 { FlagWritable = 1, FlagBlob = 2 };
@@ -483,7 +484,7 @@ private:
     bool postRunsSeveralStatements(bool rowStatement, bool blobs) const;
     WriteRecipe &newRecipe(quint8 kind);
     void runWrite(int change);
-    int runStatement(const QString &sql, const std::function<void(QSqlQuery &)> &bind,
+    int runStatement(const QString &sql, const std::function<void(PreparedQuery &)> &bind,
                      const QString &traceText);
     bool rowStillMatches();
     CStmtBoundSql existsQuery(const WriteRecipe &recipe);
@@ -583,8 +584,7 @@ private:
     QHash<QByteArray, QString> m_shapeSql;       // bound text per shape of a row write
     QString m_lastWriteSql;                      // bound text of m_lastWrite
     QPointer<CDbTableInstanceMgr> m_registry;
-    mutable std::vector<const CField *> m_flagFields;
-    mutable std::vector<QString> m_flagNames;
+    mutable quint64 m_flagsGeneration = 0;
     mutable std::vector<quint8> m_fieldFlags;
 };
 

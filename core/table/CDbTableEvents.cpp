@@ -406,14 +406,16 @@ void CDbTable::DoFieldChange(CField &field)
 {
     if (!m_internalUpdate && !m_queryMode) {
         const size_t index = size_t(field.Index());
-        Variant value = field.Value();
+        // The value just set, read in place: the active record holds it.
+        const Variant *row = ActiveRecordValues();
+        const Variant &value = row ? row[index] : noValue();
         // Fields created after the snapshot was taken have no earlier value: Null.
-        const Variant null = Var::null();
-        const Variant &old = index < m_currentRow.size() ? m_currentRow[index] : null;
+        const Variant &old = index < m_currentRow.size() ? m_currentRow[index] : noValue();
         if (rowValueDiffers(old, value)) {
+            Variant changed = value; // the hook may set fields itself
             FieldChangedHook(field);
             if (index < m_currentRow.size())
-                m_currentRow[index] = std::move(value);
+                m_currentRow[index] = std::move(changed);
         }
     }
     CClientDataSet::DoFieldChange(field);

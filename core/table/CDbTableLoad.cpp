@@ -336,15 +336,14 @@ int CDbTable::ExecuteStatement(const CStmtBoundSql &bound, const QString &traceT
     const CDriverInfo *driver = Driver();
     return runStatement(
         bound.sql,
-        [&bound, driver](QSqlQuery &query) {
+        [&bound, driver](PreparedQuery &query) {
             for (qsizetype i = 0; i < bound.values.size(); ++i)
-                query.bindValue(int(i),
-                                driver ? driver->BindValue(bound.values[i]) : bound.values[i]);
+                query.Bind(int(i), driver ? driver->BindValue(bound.values[i]) : bound.values[i]);
         },
         traceText);
 }
 
-int CDbTable::runStatement(const QString &sql, const std::function<void(QSqlQuery &)> &bind,
+int CDbTable::runStatement(const QString &sql, const std::function<void(PreparedQuery &)> &bind,
                            const QString &traceText)
 {
     if (sql.isEmpty())
@@ -361,8 +360,9 @@ int CDbTable::runStatement(const QString &sql, const std::function<void(QSqlQuer
     try {
         for (int attempt = 0;; ++attempt) {
             bool fresh = false;
-            QSqlQuery &query = m_prepared->Query(*connection, sql, fresh);
-            bind(query);
+            PreparedQuery &prepared = m_prepared->Query(*connection, sql, fresh);
+            bind(prepared);
+            QSqlQuery &query = prepared.query;
             if (query.exec()) {
                 affected = query.numRowsAffected();
                 break;

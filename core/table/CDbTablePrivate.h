@@ -28,7 +28,9 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <array>
 #include <optional>
+#include <unordered_map>
 
 namespace DbTableDetail {
 
@@ -185,13 +187,20 @@ inline bool schemaColumnDef(const QString &table, const QString &column, CFieldD
     return true;
 }
 
+// Null as a value to refer to.
+inline const Variant &noValue()
+{
+    static const Variant null = Var::null();
+    return null;
+}
+
 // a == b for two values of one type, the types fields hold compared directly: QVariant's own
 // comparison goes through the type system for every field of every post.
 inline bool sameValueOfOneType(const Variant &a, const Variant &b)
 {
     const void *x = a.constData();
     const void *y = b.constData();
-    switch (a.metaType().id()) {
+    switch (Var::typeIdOf(a)) {
     case QMetaType::LongLong:
         return *static_cast<const qlonglong *>(x) == *static_cast<const qlonglong *>(y);
     case QMetaType::Int:
@@ -221,12 +230,12 @@ inline bool valueDiffers(const CDbTableFieldValue *stored, const Variant &curren
     const Variant &old = stored->Value();
     // Values of one type (the usual case: the entry holds what the field holds) compare
     // directly; field values are never typed nulls, so a Null current value has another type.
-    if (old.metaType() == current.metaType())
+    if (Var::typeOf(old) == Var::typeOf(current))
         return !sameValueOfOneType(old, current);
     if (Var::isNullOrEmpty(current))
         return true;
-    if (old.metaType().id() == QMetaType::QByteArray ||
-        current.metaType().id() == QMetaType::QByteArray)
+    if (Var::typeIdOf(old) == QMetaType::QByteArray ||
+        Var::typeIdOf(current) == QMetaType::QByteArray)
         return old.toByteArray() != current.toByteArray();
     // Integers, doubles and Money of different types compare by value.
     return !Var::equals(old, current);
@@ -236,14 +245,14 @@ inline bool valueDiffers(const CDbTableFieldValue *stored, const Variant &curren
 // value.
 inline bool rowValueDiffers(const Variant &old, const Variant &current)
 {
-    if (old.metaType() == current.metaType())
+    if (Var::typeOf(old) == Var::typeOf(current))
         return !sameValueOfOneType(old, current);
     const bool oldNull = Var::isNullOrEmpty(old);
     const bool currentNull = Var::isNullOrEmpty(current);
     if (oldNull || currentNull)
         return oldNull != currentNull;
-    if (old.metaType().id() == QMetaType::QByteArray ||
-        current.metaType().id() == QMetaType::QByteArray)
+    if (Var::typeIdOf(old) == QMetaType::QByteArray ||
+        Var::typeIdOf(current) == QMetaType::QByteArray)
         return old.toByteArray() != current.toByteArray();
     return !Var::equals(old, current);
 }
@@ -307,7 +316,7 @@ inline bool roundToColumn(const CField &field, Variant &value)
     }
     case CFieldType::DateTime:
     case CFieldType::TimeStamp: {
-        if (value.metaType().id() != QMetaType::QDateTime)
+        if (Var::typeIdOf(value) != QMetaType::QDateTime)
             return false;
         QDateTime dateTime = value.toDateTime();
         const QTime time = dateTime.time();
@@ -318,7 +327,7 @@ inline bool roundToColumn(const CField &field, Variant &value)
         return true;
     }
     case CFieldType::Time: {
-        if (value.metaType().id() != QMetaType::QTime)
+        if (Var::typeIdOf(value) != QMetaType::QTime)
             return false;
         const QTime time = value.toTime();
         if (!time.isValid() || time.msec() == 0)
@@ -380,6 +389,74 @@ inline QString traceTextOfBound(const CStmtBoundSql &bound)
 
 // --- the internal query ---------------------------------------------------------------------
 
+// The name of the index-th placeholder of a statement prepared by a table object.
+inline QString placeholderName(int index)
+{
+    static const std::array<QString, 128> names = [] {
+        std::array<QString, 128> out;
+        for (int i = 0; i < int(out.size()); ++i)
+            out[size_t(i)] = QStringLiteral(":b") + QString::number(i);
+        return out;
+    }();
+    return index < int(names.size()) ? names[size_t(index)]
+                                     : QStringLiteral(":b") + QString::number(index);
+}
+
+// The text with its "?" placeholders outside quoted text named ":b0", ":b1", ... in order; a
+// null string when the text cannot be named safely (a "?" followed by a name character, a
+// named placeholder or a bracket-quoted name in it): it is then bound by position.
+inline QString namedPlaceholderText(const QString &sql)
+{
+    const auto isNameChar = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+               u == u'_';
+    };
+    QString out;
+    out.reserve(sql.size() + sql.size() / 4);
+    QChar quote;
+    int count = 0;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            out += c;
+        } else if (c == u'\'' || c == u'"' || c == u'`') {
+            quote = c;
+            out += c;
+        } else if (c == u'?') {
+            if (i + 1 < sql.size() && isNameChar(sql[i + 1]))
+                return QString();
+            out += placeholderName(count++);
+        } else {
+            if (c == u':' && i + 1 < sql.size() && isNameChar(sql[i + 1]))
+                return QString(); // a named placeholder of its own
+            if (c == u'[')
+                return QString(); // a quoted name whose end Qt finds by its own rules
+            out += c;
+        }
+    }
+    return out;
+}
+
+// A statement prepared by a table object. Values are bound by placeholder name where the text
+// could be named: Qt binds a value by position through a placeholder name it formats anew for
+// every value, which costs more per row than SQLite's own work on the row.
+struct CDbTable::PreparedQuery
+{
+    QSqlQuery query;
+    bool named = false;
+
+    void Bind(int index, const QVariant &value)
+    {
+        if (named)
+            query.bindValue(placeholderName(index), value);
+        else
+            query.bindValue(index, value);
+    }
+};
+
 // Statements prepared once per table object and text, so that posting many rows prepares each
 // generated text once. Dropped when the connection changes or was closed.
 struct CDbTable::PreparedCache
@@ -388,7 +465,7 @@ struct CDbTable::PreparedCache
 
     const CSqlConnection *owner = nullptr;
     QSqlDatabase db;
-    QHash<QString, QSqlQuery> queries;
+    std::unordered_map<QString, PreparedQuery> queries; // references stay valid on insertion
 
     QSqlDatabase &Database(const CSqlConnection &connection)
     {
@@ -404,7 +481,7 @@ struct CDbTable::PreparedCache
         return db;
     }
     // The query prepared for the text; `fresh` tells whether it was prepared just now.
-    QSqlQuery &Query(const CSqlConnection &connection, const QString &sql, bool &fresh)
+    PreparedQuery &Query(const CSqlConnection &connection, const QString &sql, bool &fresh)
     {
         QSqlDatabase &database = Database(connection);
         fresh = false;
@@ -417,19 +494,21 @@ struct CDbTable::PreparedCache
                 queries.clear();
                 lastQuery = nullptr;
             }
-            QSqlQuery q(database);
-            if (!q.prepare(sql))
-                throw VxError(q.lastError().text());
-            it = queries.insert(sql, q);
+            PreparedQuery prepared{QSqlQuery(database)};
+            const QString named = namedPlaceholderText(sql);
+            prepared.named = !named.isNull();
+            if (!prepared.query.prepare(prepared.named ? named : sql))
+                throw VxError(prepared.query.lastError().text());
+            it = queries.emplace(sql, std::move(prepared)).first;
             fresh = true;
         }
         lastSql = sql;
-        lastQuery = &*it;
-        return *it;
+        lastQuery = &it->second;
+        return it->second;
     }
     void Forget(const QString &sql)
     {
-        queries.remove(sql);
+        queries.erase(sql);
         lastQuery = nullptr;
         lastSql.clear();
     }
@@ -443,7 +522,7 @@ struct CDbTable::PreparedCache
     }
 
     QString lastSql;
-    QSqlQuery *lastQuery = nullptr; // into queries; reset whenever queries changes
+    PreparedQuery *lastQuery = nullptr; // into queries; reset whenever queries changes
 };
 
 // What one generated INSERT, UPDATE or DELETE writes: the columns with their new values and the

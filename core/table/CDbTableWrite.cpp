@@ -23,25 +23,17 @@ bool CDbTable::currentRowArchived() const
 const std::vector<quint8> &CDbTable::fieldFlags() const
 {
     const int n = FieldCount();
-    bool valid = int(m_flagFields.size()) == n;
-    for (int i = 0; valid && i < n; ++i)
-        valid =
-            m_flagFields[size_t(i)] == Field(i) && m_flagNames[size_t(i)] == Field(i)->FieldName();
-    if (!valid) {
-        m_flagFields.clear();
-        m_flagNames.clear();
-        m_fieldFlags.clear();
-        for (int i = 0; i < n; ++i) {
-            const CField *f = Field(i);
-            quint8 flags = 0;
-            if (!f->IsLookup() && !IsExtraColumn(*f)) {
-                flags |= f->IsBlob() ? FlagBlob : FlagWritable;
-            }
-            m_flagFields.push_back(f);
-            m_flagNames.push_back(f->FieldName());
-            m_fieldFlags.push_back(flags);
-        }
+    if (m_flagsGeneration == FieldsGeneration() && int(m_fieldFlags.size()) == n)
+        return m_fieldFlags;
+    m_fieldFlags.clear();
+    for (int i = 0; i < n; ++i) {
+        const CField *f = Field(i);
+        quint8 flags = 0;
+        if (!f->IsLookup() && !IsExtraColumn(*f))
+            flags |= f->IsBlob() ? FlagBlob : FlagWritable;
+        m_fieldFlags.push_back(flags);
     }
+    m_flagsGeneration = FieldsGeneration();
     return m_fieldFlags;
 }
 
@@ -351,13 +343,13 @@ void CDbTable::runWrite(int change)
     const CDriverInfo *driver = Driver();
     const int affected = runStatement(
         m_lastWriteSql,
-        [&written, driver](QSqlQuery &query) {
+        [&written, driver](PreparedQuery &query) {
             int i = 0;
             for (const Variant &v : written.columnValues)
-                query.bindValue(i++, serverValue(driver, v));
+                query.Bind(i++, serverValue(driver, v));
             for (const Variant &v : written.keyValues)
                 if (!Var::isNullOrEmpty(v))
-                    query.bindValue(i++, serverValue(driver, v));
+                    query.Bind(i++, serverValue(driver, v));
         },
         traceText);
     // MariaDB counts only rows whose values changed: an UPDATE of no row is checked against

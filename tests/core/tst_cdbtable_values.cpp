@@ -11,6 +11,7 @@
 #include "VxTestAppDatabase.h"
 #include "VxTestDatabases.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -57,6 +58,8 @@ private slots:
     void emptyTextIsNullOnlyWhenRequired();
     void sortedSearchFindsRowsWhereTheSortPutThem_data() { VxTestDatabases::addRows(); }
     void sortedSearchFindsRowsWhereTheSortPutThem();
+    void postsWriteTheSameWithOrWithoutViews_data();
+    void postsWriteTheSameWithOrWithoutViews();
 };
 
 void TestCDbTableValues::dateTimesFoundInEveryStoredForm_data()
@@ -259,6 +262,73 @@ void TestCDbTableValues::sortedSearchFindsRowsWhereTheSortPutThem()
     QVERIFY(position <= 7);
     QVERIFY(t->FindSortedPosition("TeText", "x8", position));
     QCOMPARE(t->FieldByName("TeText").AsString(), QStringLiteral("x8"));
+}
+
+void TestCDbTableValues::postsWriteTheSameWithOrWithoutViews_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<bool>("viewed");
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        QTest::newRow(qPrintable(kind + QStringLiteral(": nobody connected"))) << kind << false;
+        QTest::newRow(qPrintable(kind + QStringLiteral(": a view connected"))) << kind << true;
+    }
+}
+
+// A post stores the same whether a view listens or not, and a view hears of it. Texts that
+// look like placeholders or quotes are values like any other; the date-time condition of an
+// update (quoted text on SQLite) finds its row.
+void TestCDbTableValues::postsWriteTheSameWithOrWithoutViews()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(bool, viewed);
+    VxTestAppDatabase app(dbKind, {testSchema()});
+    auto t = openTermine();
+    std::unique_ptr<QSignalSpy> changed, inserted, state;
+    if (viewed) {
+        changed = std::make_unique<QSignalSpy>(t.get(), &CClientDataSet::recordChanged);
+        inserted = std::make_unique<QSignalSpy>(t.get(), &CClientDataSet::recordInserted);
+        state = std::make_unique<QSignalSpy>(t.get(), &CClientDataSet::stateChanged);
+    }
+    const QString text = QStringLiteral("F? :b0 :b1 'z' \"d\" `x` ?"); // fits Text(40)
+    for (int id = 1; id <= 2; ++id) {
+        t->Append();
+        t->FieldByName("TeId").SetValue(id);
+        t->FieldByName("TeBeginn").SetValue(Beginn);
+        t->FieldByName("TeTag").SetValue(Beginn.date());
+        t->FieldByName("TeBetrag").SetValue(Var::fromMoney(*Money::fromString("12.34")));
+        t->FieldByName("TeText").SetValue(text + QString::number(id));
+        t->FieldByName("TeName").SetValue(QStringLiteral(":b%1?").arg(id));
+        t->Post();
+    }
+    const auto storedText = [&app](int id) {
+        return app.value(QStringLiteral("SELECT TeText FROM TstTermin WHERE TeId = %1").arg(id))
+            .toString();
+    };
+    QCOMPARE(storedText(1), text + QStringLiteral("1"));
+    QCOMPARE(app.value("SELECT TeName FROM TstTermin WHERE TeId = 2").toString(),
+             QStringLiteral(":b2?"));
+    QCOMPARE(app.value("SELECT TeBetrag * 100 FROM TstTermin WHERE TeId = 2").toInt(), 1234);
+
+    QVERIFY(t->Locate("TeId", 1));
+    t->Edit();
+    t->FieldByName("TeBeginn").SetValue(Beginn.addSecs(60));
+    t->FieldByName("TeText").SetValue(QStringLiteral("neu? :b0"));
+    QCOMPARE(VxErrorText([&] { t->Post(); }), QString());
+    QCOMPARE(storedText(1), QStringLiteral("neu? :b0"));
+    QCOMPARE(storedText(2), text + QStringLiteral("2"));
+    t->Edit();
+    t->FieldByName("TeText").SetValue(QStringLiteral("wieder"));
+    QCOMPARE(VxErrorText([&] { t->Post(); }), QString());
+    QCOMPARE(storedText(1), QStringLiteral("wieder"));
+    QCOMPARE(VxErrorText([&] { t->Delete(); }), QString());
+    QCOMPARE(app.value("SELECT COUNT(*) FROM TstTermin").toInt(), 1);
+
+    if (viewed) {
+        QCOMPARE(inserted->count(), 2);
+        // Every field set and every post, the edits besides.
+        QVERIFY2(changed->count() >= 2 * 7 + 2 * 3, qPrintable(QString::number(changed->count())));
+        QVERIFY(state->count() >= 8);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCDbTableValues)

@@ -5,6 +5,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 // Records every hook in the order the data set runs them; throws from the hook named in
@@ -205,6 +207,7 @@ private slots:
     void bulkLoadFromQuery();
     void bulkLoadFailureKeepsNoPartialRows();
     void disableControlsDefersNotifications();
+    void notificationsReachEveryConnectedView();
 };
 
 void TestCClientDataSet::eventSequence_data()
@@ -1242,6 +1245,52 @@ void TestCClientDataSet::disableControlsDefersNotifications()
     QCOMPARE(removed.count(), 0);
     ds.EnableControls(); // unbalanced: ignored
     QVERIFY(!ds.ControlsDisabled());
+}
+
+// Notifications nobody is connected to are not sent; whoever is connected gets every one,
+// however other views were connected and disconnected before.
+void TestCClientDataSet::notificationsReachEveryConnectedView()
+{
+    CClientDataSet ds;
+    openWithRows(ds, {"A", "B"});
+    const auto edit = [&ds] {
+        ds.Edit();
+        ds.FieldByName(QStringLiteral("Name")).SetValue(QStringLiteral("X"));
+        ds.Post();
+    };
+    // A watcher of the object itself (as registries watch destroyed) is no view.
+    QObject watcher;
+    connect(&ds, &QObject::destroyed, &watcher, [] {});
+    edit();
+
+    QSignalSpy first(&ds, &CClientDataSet::recordChanged);
+    auto second = std::make_unique<QSignalSpy>(&ds, &CClientDataSet::recordChanged);
+    QSignalSpy state(&ds, &CClientDataSet::stateChanged);
+    edit();
+    const int changes = int(first.count()); // the edit, the field set, the post
+    const int states = int(state.count());
+    QVERIFY(changes >= 2);
+    QVERIFY(states >= 2);
+    QCOMPARE(second->count(), changes);
+
+    // A view that goes away, one disconnected by its connection, all of one receiver at once:
+    // the others still hear everything.
+    second.reset();
+    QObject receiver;
+    int heard = 0;
+    const QMetaObject::Connection own =
+        connect(&ds, &CClientDataSet::recordChanged, &receiver, [&heard] { ++heard; });
+    connect(&ds, &CClientDataSet::stateChanged, &receiver, [&heard] { ++heard; });
+    edit();
+    QCOMPARE(heard, changes + states);
+    disconnect(own);
+    edit();
+    QCOMPARE(heard, changes + 2 * states);
+    disconnect(&ds, nullptr, &receiver, nullptr);
+    edit();
+    QCOMPARE(heard, changes + 2 * states);
+    QCOMPARE(first.count(), 4 * changes);
+    QCOMPARE(state.count(), 4 * states);
 }
 
 QTEST_GUILESS_MAIN(TestCClientDataSet)

@@ -99,6 +99,26 @@ void TestValueTypes::emptyAndNullAreDistinct()
     QVERIFY(Var::isNull(QVariant(QMetaType::fromType<int>())));
     QVERIFY(!Var::isNull(QVariant(0)));
     QVERIFY(!Var::isNull(QVariant(QString())));
+    // The inline test agrees with QVariant's own for typed nulls of every kind, pointers too.
+    QObject object;
+    const QList<QVariant> values{QVariant(),
+                                 Var::null(),
+                                 QVariant(QMetaType::fromType<QString>()),
+                                 QVariant(QMetaType::fromType<QDate>()),
+                                 QVariant(QMetaType::fromType<Money>()),
+                                 QVariant::fromValue<QObject *>(nullptr),
+                                 QVariant::fromValue<QObject *>(&object),
+                                 QVariant(QDate()),
+                                 QVariant(QDate(2024, 2, 29)),
+                                 Var::fromMoney(Money()),
+                                 QVariant(qint64(0))};
+    for (const QVariant &v : values) {
+        const bool expected =
+            v.isValid() && (v.metaType() == QMetaType::fromType<VxNull>() || v.isNull());
+        QCOMPARE(Var::isNull(v), expected);
+        QCOMPARE(Var::isNullOrEmpty(v), !v.isValid() || expected);
+        QCOMPARE(Var::typeIdOf(v), v.metaType().id());
+    }
 }
 
 void TestValueTypes::variantEquality_data()
