@@ -82,17 +82,50 @@ void BuildPersonRelationUnion(CStmt &stmt)
     stmt.Clear();
     const QStringList columns{PersBezId, PersBezPersId1, PersBezPersId2, PersBezTyp1, PersBezTyp2};
     const QStringList mirrored{PersBezId, PersBezPersId2, PersBezPersId1, PersBezTyp2, PersBezTyp1};
+    const QString a = QStringLiteral("t1a");
+    const QString b = QStringLiteral("t1b");
     auto stored = std::make_unique<CStmt>(StmtKind::Select);
-    stored->SetTable(PersBezTable, QStringLiteral("t1a"));
+    stored->SetTable(PersBezTable, a);
     auto mirror = std::make_unique<CStmt>(StmtKind::Select);
-    mirror->SetTable(PersBezTable, QStringLiteral("t1b"));
+    mirror->SetTable(PersBezTable, b);
     for (qsizetype i = 0; i < columns.size(); ++i) {
-        stored->AddAttribute(columns[i])
-            ->AddItem(StmtItemKind::Column, QStringLiteral("t1a"), columns[i]);
-        mirror->AddAttribute(columns[i])
-            ->AddItem(StmtItemKind::Column, QStringLiteral("t1b"), mirrored[i]);
+        stored->AddAttribute(columns[i])->AddItem(StmtItemKind::Column, a, columns[i]);
+        mirror->AddAttribute(columns[i])->AddItem(StmtItemKind::Column, b, mirrored[i]);
     }
-    stored->AddUnion(std::move(mirror));
+    // UNION ALL, so that the person's condition on the union reaches both parts and their
+    // indexes on every database (SQLite pushes it into no other union). The one row UNION
+    // would drop, the mirror image of a relation of a person to itself with equal roles, is
+    // left out of the mirrored part instead.
+    const QString p1 = QStringLiteral("Mirror_PersId1");
+    const QString p2 = QStringLiteral("Mirror_PersId2");
+    const QString r1 = QStringLiteral("Mirror_Typ1");
+    const QString r2 = QStringLiteral("Mirror_Typ2");
+    for (const auto &[name, column] : {std::pair{p1, PersBezPersId1}, std::pair{p2, PersBezPersId2},
+                                       std::pair{r1, PersBezTyp1}, std::pair{r2, PersBezTyp2}})
+        mirror->AddAttribute(name, true)->AddItem(StmtItemKind::Column, b, column);
+    const auto kind = [&](int k) { mirror->AddCondition(QString(), QString(), QString(), k); };
+    const auto isNull = [&](const QString &name, bool null) {
+        mirror->AddCondition(name, QString(), QString(),
+                             null ? StmtCondKind::IsNull : StmtCondKind::IsNotNull);
+    };
+    kind(StmtCondKind::Open);
+    mirror->AddCondition(p1, QStringLiteral("<>"), p2);
+    kind(StmtCondKind::Or);
+    mirror->AddCondition(r1, QStringLiteral("<>"), r2);
+    kind(StmtCondKind::Or);
+    kind(StmtCondKind::Open);
+    isNull(r1, true);
+    kind(StmtCondKind::And);
+    isNull(r2, false);
+    kind(StmtCondKind::Close);
+    kind(StmtCondKind::Or);
+    kind(StmtCondKind::Open);
+    isNull(r1, false);
+    kind(StmtCondKind::And);
+    isNull(r2, true);
+    kind(StmtCondKind::Close);
+    kind(StmtCondKind::Close);
+    stored->AddUnion(std::move(mirror), true);
     stmt.SetTable(std::move(stored), QStringLiteral("t1"));
 }
 

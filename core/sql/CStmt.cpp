@@ -383,8 +383,10 @@ CStmtTable *CStmt::FindTable(const QString &alias, bool searchSubStatements) con
     return nullptr;
 }
 
-void CStmt::AddUnion(std::unique_ptr<CStmt> stmt)
+void CStmt::AddUnion(std::unique_ptr<CStmt> stmt, bool all)
 {
+    if (stmt)
+        stmt->m_unionAll = all;
     CStmt *last = this;
     while (last->m_next)
         last = last->m_next.get();
@@ -890,7 +892,7 @@ void CStmt::writeSelect(Writer &w) const
         }
     }
     if (m_next) {
-        w << u"\r\nUNION\r\n";
+        w << (m_next->m_unionAll ? u"\r\nUNION ALL\r\n" : u"\r\nUNION\r\n");
         m_next->writeStatement(w);
     }
 }
@@ -1155,7 +1157,7 @@ void CStmt::CopyDefinition(CStmt *outer, const CStmt *source, CStmt *target, boo
     for (const CStmtAttribute *g : source->m_groups)
         target->AddGroup(g->Name());
     if (source->m_next)
-        target->AddUnion(source->m_next->Copy(outer, true, true));
+        target->AddUnion(source->m_next->Copy(outer, true, true), source->m_next->m_unionAll);
 }
 
 void CStmt::Clear()

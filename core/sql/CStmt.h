@@ -93,8 +93,10 @@ public:
     // sub-statement tables, then of sub-statement items of the attributes, then of the values.
     CStmtTable *FindTable(const QString &alias, bool searchSubStatements = false) const;
 
-    // Appends the statement (taken over) at the end of the UNION chain.
-    void AddUnion(std::unique_ptr<CStmt> stmt);
+    // Appends the statement (taken over) at the end of the UNION chain; with all, joined by
+    // UNION ALL (no duplicate removal, and a condition on the union as derived table reaches
+    // every part on SQLite too).
+    void AddUnion(std::unique_ptr<CStmt> stmt, bool all = false);
     CStmt *Next() const { return m_next.get(); }
 
     // --- Text ------------------------------------------------------------------------------
@@ -220,6 +222,7 @@ private:
     CStmtParams m_params;
     bool m_paramsDirty = true;
     std::unique_ptr<CStmt> m_next;
+    bool m_unionAll = false; // joined to the statement before it by UNION ALL
     // The statement that holds this one as a sub-statement; its parameters include ours.
     CStmt *m_owner = nullptr;
 };

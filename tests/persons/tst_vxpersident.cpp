@@ -75,7 +75,10 @@ private:
         m_documents->Post();
     }
     int followUps() const { return m_db->value("SELECT COUNT(*) FROM VxBenutzerWVL").toInt(); }
-    QDate due() const { return m_db->value("SELECT VxBenutzerWVLDatumVon FROM VxBenutzerWVL").toDate(); }
+    QDate due() const
+    {
+        return m_db->value("SELECT VxBenutzerWVLDatumVon FROM VxBenutzerWVL").toDate();
+    }
 
     CFixedClock m_clock{d("2024-06-10")};
     std::unique_ptr<PersonsTestDatabase> m_db;
