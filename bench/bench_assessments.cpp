@@ -165,7 +165,7 @@ void scroll(const QString &label, int assessments)
           << "  raw prepared SELECTs of the same rows:  " << rawNs / 1e6 << " ms\n"
           << "  ratio:                                  " << double(tableNs) / double(rawNs)
           << Qt::endl;
-    Bench::ratioGoal(label + QStringLiteral("_scroll"), tableNs, rawNs, ScrollGoal);
+    Bench::ratioGoal(QStringLiteral("scroll-") + label.toLower(), tableNs, rawNs, ScrollGoal);
 }
 
 void copy(const QString &label)
@@ -202,7 +202,8 @@ void copy(const QString &label)
           << "  into 10 years: " << tenNs / 1e6 << " ms (" << tenNs / 10e6 << " ms a year)\n"
           << "  into 40 years: " << fortyNs / 1e6 << " ms (" << fortyNs / 40e6 << " ms a year)\n"
           << "  per-year ratio 40 / 10: " << ratio << Qt::endl;
-    Bench::goal(label + QStringLiteral("_copy_per_year"), ratio, QStringLiteral("times"), CopyGoal);
+    Bench::goal(QStringLiteral("copy-per-year-") + label.toLower(), ratio, QStringLiteral("times"),
+                CopyGoal);
 }
 
 } // namespace

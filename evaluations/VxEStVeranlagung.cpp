@@ -492,23 +492,15 @@ void VxPersEStVeranlagung::BuildStructure(const QList<EStStructureItem> &items,
     const int keyField = positions->FieldIndex(PersVeranlPosId);
     const int valueField = positions->FieldIndex(PersVeranlPosWert);
     const int userField = positions->FieldIndex(PersVeranlPosWertBenutzer);
-    CField &link = structure->FieldByName(PersStructPersEStVeranlId);
-    CField &key = structure->FieldByName(PersStructPersEStPosId);
-    CField &caption = structure->FieldByName(PersStructBez);
-    CField &value = structure->FieldByName(PersStructWert);
-    CField &user = structure->FieldByName(PersStructWertBenutzer);
     for (const EStStructureItem &item : items) {
         const auto found = rows.constFind(item.posId);
         if (found == rows.constEnd())
             continue;
         const int row = *found;
-        structure->Append();
-        link.SetValue(linkId);
-        key.SetValue(positions->RecordValue(row, keyField));
-        caption.SetValue(item.Caption(positionName(item.posId)));
-        value.SetValue(Variant::fromValue(Var::toMoney(positions->RecordValue(row, valueField))));
-        user.SetValue(Variant::fromValue(Var::toMoney(positions->RecordValue(row, userField))));
-        structure->Post();
+        structure->AppendRawRow(
+            {linkId, positions->RecordValue(row, keyField), item.Caption(positionName(item.posId)),
+             Variant::fromValue(Var::toMoney(positions->RecordValue(row, valueField))),
+             Variant::fromValue(Var::toMoney(positions->RecordValue(row, userField)))});
     }
 }
 
@@ -902,26 +894,17 @@ void VxEStVeranlagung::BuildStructure()
         const int keyField = positions->FieldIndex(VeranlPosId);
         const int valueField = positions->FieldIndex(VeranlPosWert);
         const int userField = positions->FieldIndex(VeranlPosWertBenutzer);
-        CField &owner = structure->FieldByName(StructEStVeranlId);
-        CField &person = structure->FieldByName(StructPersEStVeranlId);
-        CField &key = structure->FieldByName(StructEStPosId);
-        CField &caption = structure->FieldByName(StructBez);
-        CField &value = structure->FieldByName(StructWert);
-        CField &user = structure->FieldByName(StructWertBenutzer);
         for (const EStStructureItem &item : doc->household) {
             const auto found = rows.constFind(item.posId);
             if (found == rows.constEnd())
                 continue;
             const int row = *found;
-            structure->Append();
-            owner.SetValue(id);
-            person.SetValue(0);
-            key.SetValue(positions->RecordValue(row, keyField));
-            caption.SetValue(item.Caption(PositionName(item.posId)));
-            value.SetValue(
-                Variant::fromValue(Var::toMoney(positions->RecordValue(row, valueField))));
-            user.SetValue(Variant::fromValue(Var::toMoney(positions->RecordValue(row, userField))));
-            structure->Post();
+            // Rows straight into the store: the build fires no events per row.
+            structure->AppendRawRow(
+                {id, 0, positions->RecordValue(row, keyField),
+                 item.Caption(PositionName(item.posId)),
+                 Variant::fromValue(Var::toMoney(positions->RecordValue(row, valueField))),
+                 Variant::fromValue(Var::toMoney(positions->RecordValue(row, userField)))});
         }
     }
     if (!doc->person.isEmpty())
@@ -987,11 +970,6 @@ void VxEStVeranlagung::buildPersonStructure(const QList<EStStructureItem> &items
                                             Var::toMoney(query.value(4))});
     }
     CDbTable *structure = GetPersonStructure();
-    CField &link = structure->FieldByName(PersStructPersEStVeranlId);
-    CField &key = structure->FieldByName(PersStructPersEStPosId);
-    CField &caption = structure->FieldByName(PersStructBez);
-    CField &value = structure->FieldByName(PersStructWert);
-    CField &user = structure->FieldByName(PersStructWertBenutzer);
     const int linkField = links->FieldIndex(PersVeranlId);
     for (int row = 0; row < links->RecordCount(); ++row) {
         const int linkId = links->RecordValue(row, linkField).toInt();
@@ -1000,13 +978,9 @@ void VxEStVeranlagung::buildPersonStructure(const QList<EStStructureItem> &items
             const auto found = rows.constFind(item.posId);
             if (found == rows.constEnd())
                 continue;
-            structure->Append();
-            link.SetValue(linkId);
-            key.SetValue(found->key);
-            caption.SetValue(item.Caption(name(item.posId)));
-            value.SetValue(Variant::fromValue(found->value));
-            user.SetValue(Variant::fromValue(found->user));
-            structure->Post();
+            structure->AppendRawRow({linkId, found->key, item.Caption(name(item.posId)),
+                                     Variant::fromValue(found->value),
+                                     Variant::fromValue(found->user)});
         }
     }
 }
@@ -1093,26 +1067,33 @@ void VxEStVeranlagung::RestrictToPersonsAndYear(const QList<int> &personIds, int
     stmt.AddCondition(VeranlJahr, QStringLiteral("="), ValYear);
 }
 
+// Only the tables that exist: a related table is not created (and read) to switch off its
+// controls. Each disable remembers its tables, so that the matching enable switches on the
+// same ones, in reverse order.
 void VxEStVeranlagung::DisableAllControls()
 {
-    DisableControls();
-    GetPositions()->DisableControls();
-    GetStructure()->DisableControls();
-    VxPersEStVeranlagung *links = GetPersonAssessments();
-    links->DisableControls();
-    links->GetPositions()->DisableControls();
-    GetPersonStructure()->DisableControls();
+    std::vector<QPointer<CDbTable>> tables{this};
+    tables.push_back(m_positions);
+    tables.push_back(m_structure.get());
+    tables.push_back(m_persons);
+    if (m_persons)
+        tables.push_back(m_persons->m_positions);
+    tables.push_back(m_personStructure.get());
+    std::erase_if(tables, [](const QPointer<CDbTable> &table) { return table.isNull(); });
+    for (const QPointer<CDbTable> &table : tables)
+        table->DisableControls();
+    m_disabledTables.push_back(std::move(tables));
 }
 
 void VxEStVeranlagung::EnableAllControls()
 {
-    VxPersEStVeranlagung *links = GetPersonAssessments();
-    GetPersonStructure()->EnableControls();
-    links->GetPositions()->EnableControls();
-    links->EnableControls();
-    GetStructure()->EnableControls();
-    GetPositions()->EnableControls();
-    EnableControls();
+    if (m_disabledTables.empty())
+        return;
+    const std::vector<QPointer<CDbTable>> tables = std::move(m_disabledTables.back());
+    m_disabledTables.pop_back();
+    for (auto it = tables.rbegin(); it != tables.rend(); ++it)
+        if (*it)
+            (*it)->EnableControls();
 }
 
 // --- copying ------------------------------------------------------------------------------------

@@ -5,9 +5,11 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class VxEStVeranlagung;
 class VxPersEStVeranlagung;
@@ -79,6 +81,8 @@ private:
 // Person links (VxPersEStVeranlagung): which persons belong to an assessment.
 class VxPersEStVeranlagung : public CDbTable
 {
+    friend class VxEStVeranlagung;
+
 public:
     explicit VxPersEStVeranlagung(QObject *parent = nullptr);
 
@@ -261,6 +265,7 @@ private:
     std::unique_ptr<CDbTable> m_structure;
     std::unique_ptr<CDbTable> m_personStructure;
     std::unique_ptr<QHash<int, QString>> m_positionNames;
+    std::vector<std::vector<QPointer<CDbTable>>> m_disabledTables; // per DisableAllControls
     bool m_buildsStructure = true;
     bool m_visitActions = true;
     bool m_inVisit = false;
