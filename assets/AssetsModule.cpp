@@ -1,7 +1,14 @@
 #include "assets/AssetsModule.h"
 
+#include "assets/SecuritiesSchema.h"
+#include "assets/VxPersWertpapiere.h"
+#include "assets/VxWertpapiere.h"
+
 // Each part of the module registers its own schema module and table classes here, one line
 // each, in the order of installation.
 void RegisterAssetsData()
 {
+    RegisterSecuritiesDbSchema();
+    RegisterSecuritiesTableClasses();
+    RegisterPersSecuritiesTableClasses();
 }

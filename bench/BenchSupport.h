@@ -157,14 +157,15 @@ inline void writeLines(const QString &path, const QStringList &lines)
 }
 
 // Connects the application manager the way a program does, with the bench schema installed.
-inline void startApp(const QString &baseDir, const CDbSchema &schema, const QStringList &config,
-                     const QStringList &connections)
+inline void startApp(const QString &baseDir, const QList<CDbSchema> &schemas,
+                     const QStringList &config, const QStringList &connections)
 {
     writeLines(baseDir + QStringLiteral("/config/hwConfig.ini"), config);
     writeLines(baseDir + QStringLiteral("/config/hwConnection.ini"), connections);
     FreeAppManager();
     ClearDbSchemas();
-    RegisterDbSchema(schema);
+    for (const CDbSchema &schema : schemas)
+        RegisterDbSchema(schema);
     if (!GetAppManager(baseDir)->Start(AppOptNoLogin, 0)) {
         out() << "application manager did not start" << Qt::endl;
         std::exit(1);
@@ -173,7 +174,8 @@ inline void startApp(const QString &baseDir, const CDbSchema &schema, const QStr
 
 // Runs fn once on SQLite and, when a server is given, once on MariaDB, each time with the
 // application manager connected to a fresh database holding the schema. Returns the exit code.
-inline int forEachAppDatabase(const CDbSchema &schema,
+// Several schemas are installed in the order given (the ones referred to first).
+inline int forEachAppDatabase(const QList<CDbSchema> &schema,
                               const std::function<void(const QString &label, bool mariaDb)> &fn)
 {
     QTemporaryDir dir;
@@ -219,6 +221,12 @@ inline int forEachAppDatabase(const CDbSchema &schema,
     }
     QSqlDatabase::removeDatabase(QStringLiteral("admin"));
     return 0;
+}
+
+inline int forEachAppDatabase(const CDbSchema &schema,
+                              const std::function<void(const QString &label, bool mariaDb)> &fn)
+{
+    return forEachAppDatabase(QList<CDbSchema>{schema}, fn);
 }
 
 } // namespace Bench
