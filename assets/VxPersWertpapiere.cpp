@@ -12,7 +12,10 @@
 #include "table/CNumberCounter.h"
 
 #include <QHash>
+
 #include <QScopeGuard>
+#include <map>
+#include <unordered_map>
 
 using namespace SecuritiesSchema;
 
@@ -124,25 +127,37 @@ void VxPersDepot::OnCalcFieldsHook()
         return;
     FieldByName(Whrg).SetValue(m_indexCurrencyId > 0 ? Variant(m_indexCurrencyId) : Var::null());
     FieldByName(WhrgBez).SetValue(m_indexCurrencyCode);
-    Money current, paid, difference;
+    // The holdings' amounts are added per currency and each currency's sums converted once:
+    // the same totals (a conversion is linear) with three rate lookups per currency instead of
+    // three per holding.
+    struct Sums
+    {
+        Money current, paid, difference;
+    };
+    std::map<int, Sums> byCurrency;
     VxPersWertpapier *holdings = GetHoldings();
     RefreshDetail(holdings);
     if (!holdings->IsEmpty()) {
-        CurrencyCache currencies;
-        const QDate today = Clock::Today();
         for (holdings->First(); !holdings->Eof(); holdings->Next()) {
             VxWertpapier *security = holdings->GetSecurity();
-            const int currencyId = security->IsEmpty() ? 0 : security->GetCurrencyId();
-            const auto convert = [&](const QString &column) {
-                const Money amount = fieldMoney(*holdings, column);
-                if (currencyId <= 0 || amount.isZero())
-                    return amount;
-                return currencies.Get(currencyId).ToIndexCurrency(today, amount);
-            };
-            current += convert(VxPersWertpapier::AktStand);
-            paid += convert(VxPersWertpapier::SumEinz);
-            difference += convert(VxPersWertpapier::Diff);
+            Sums &sums = byCurrency[security->IsEmpty() ? 0 : security->GetCurrencyId()];
+            sums.current += fieldMoney(*holdings, VxPersWertpapier::AktStand);
+            sums.paid += fieldMoney(*holdings, VxPersWertpapier::SumEinz);
+            sums.difference += fieldMoney(*holdings, VxPersWertpapier::Diff);
         }
+    }
+    Money current, paid, difference;
+    CurrencyCache currencies;
+    const QDate today = Clock::Today();
+    for (const auto &[currencyId, sums] : byCurrency) {
+        const auto convert = [&](Money amount) {
+            if (currencyId <= 0 || amount.isZero())
+                return amount;
+            return currencies.Get(currencyId).ToIndexCurrency(today, amount);
+        };
+        current += convert(sums.current);
+        paid += convert(sums.paid);
+        difference += convert(sums.difference);
     }
     FieldByName(AktStand).SetValue(Var::fromMoney(current.rounded(2)));
     FieldByName(SumEinz).SetValue(Var::fromMoney(paid.rounded(2)));

@@ -127,7 +127,8 @@ int countTotalsStatements(int depotId, Money &total)
     const QString trace = ReadTextFile(traceFile);
     int statements = 0;
     for (const QString &line : trace.split(QStringLiteral("\r\n")))
-        if (line.contains(QLatin1String("SELECT "), Qt::CaseInsensitive))
+        // A statement's text begins a line; its sub-statements stand inside or after brackets.
+        if (line.startsWith(QLatin1String("SELECT ")))
             ++statements;
     return statements;
 }
