@@ -1,5 +1,6 @@
 #include "persons/FollowUpSchema.h"
 
+#include "persons/PersonsSchema.h"
 #include "sql/CoreSchema.h"
 
 using namespace FollowUpSchema;
@@ -12,9 +13,9 @@ CDbSchema FollowUpDbSchema()
         .Column({.name = WVLArtBez, .type = CDbType::Text(50)})
         .PrimaryKey({WVLArtId});
 
-    // Person, user, priority, kind and interval are plain references: a follow-up may be
-    // unassigned, and one whose interval row is missing still shows its first date. The person
-    // column gets its foreign key to VxPerson with the person table (schema "Persons").
+    // User, priority, kind and interval are plain references: a follow-up may be unassigned,
+    // and one whose interval row is missing still shows its first date. The follow-ups of a
+    // person (with their done dates) go with the person; one without person stays.
     schema.AddTable(WVLTable)
         .Column({.name = WVLId, .type = CDbType::Integer(), .notNull = true})
         .Column({.name = WVLDatumVon, .type = CDbType::Date(), .notNull = true})
@@ -29,6 +30,11 @@ CDbSchema FollowUpDbSchema()
         .Column({.name = WVLBetTyp, .type = CDbType::Integer()})
         .Column({.name = WVLBetId, .type = CDbType::Integer()})
         .PrimaryKey({WVLId})
+        .ForeignKey({.name = QStringLiteral("FK_VxBenutzerWVL_Person"),
+                     .columns = {WVLPersId},
+                     .refTable = PersonsSchema::PersonTable,
+                     .refColumns = {PersonsSchema::PersonId},
+                     .onDelete = CDbFkRule::Cascade})
         .Index(QStringLiteral("VxBenutzerWVL_DatumVon"), {WVLDatumVon})
         .Index(QStringLiteral("VxBenutzerWVL_PersId"), {WVLPersId})
         .Index(QStringLiteral("VxBenutzerWVL_UserId"), {WVLUserId});

@@ -1,5 +1,6 @@
 #include "persons/PersonsModule.h"
 
+#include "persons/AssessmentSchema.h"
 #include "persons/CurrencySchema.h"
 #include "persons/FollowUpSchema.h"
 #include "persons/MasterDataEditorSchema.h"
@@ -21,6 +22,7 @@ void RegisterPersonsData()
     RegisterPersonsDbSchema();
     RegisterFollowUpDbSchema();
     RegisterMasterDataEditorDbSchema();
+    RegisterAssessmentDbSchema();
     RegisterParamTableClasses();
     RegisterCurrencyTableClasses();
     RegisterPersAdrTableClasses();

@@ -5,12 +5,17 @@
 
 using namespace PersonsSchema;
 
-// The person table itself (VxPerson) belongs to this schema and comes with the person record.
-// The person columns of the sub-tables below (VxPersAdrPersId, VxPersKommPersId,
-// VxPersOrdMrkmlPersId, VxPersKtoPersId, VxPersSonstPersId) then get their foreign keys to
-// VxPerson.VxPersonId; whether deleting a person deletes these rows (cascade) is decided with
-// the person record, which leaves the deletion of its sub-rows to the database. Until then
-// they are plain indexed integer columns.
+// What goes with a person when it is deleted is decided here, by the foreign keys to
+// VxPerson.VxPersonId; the person record deletes no sub-rows itself:
+//  - cascade: addresses, communication entries, identity documents, order characteristics,
+//    relations on either side (VxPersBezPersId1 and VxPersBezPersId2), typed extra data; in
+//    later schemas the follow-ups of the person (with their done dates) and its links to
+//    income-tax assessments (VxPersEStVeranlagung);
+//  - refused: accounts (they carry the contracts) and notes (the contact history). The keys
+//    have no action, so the database refuses the delete; the person record checks first and
+//    refuses with a German message.
+// A note's attachments go with the note (cascade).
+// Every column that names a person is indexed.
 
 namespace {
 
@@ -37,6 +42,15 @@ CDbColumnDef flag(const QString &name)
 void addLookup(CDbSchema &schema, const QString &table, const QString &id, const QString &bez)
 {
     schema.AddTable(table).Column(key(id)).Column(text(bez, 50)).PrimaryKey({id});
+}
+
+CDbForeignKeyDef toPerson(const QString &table, const QString &column, bool cascade)
+{
+    return {.name = QStringLiteral("FK_") + table + u'_' + column,
+            .columns = {column},
+            .refTable = PersonTable,
+            .refColumns = {PersonId},
+            .onDelete = cascade ? CDbFkRule::Cascade : CDbFkRule::NoAction};
 }
 
 void addNamedRows(CDbSchema &schema, const QString &table, const QString &id, const QString &bez,
@@ -166,6 +180,54 @@ CDbSchema PersonsDbSchema()
     addLookup(schema, KommTypTable, KommTypId, KommTypBez);
     addLookup(schema, LandTable, LandId, LandBez);
     addLookup(schema, PrioTable, PrioId, PrioBez);
+    addLookup(schema, PersonTypTable, PersTypId, PersTypBez);
+    addLookup(schema, AnredeTable, AnredeId, AnredeBez);
+    addLookup(schema, TitelTable, TitelId, TitelBez);
+    addLookup(schema, FamStandTable, FamStandId, FamStandBez);
+    addLookup(schema, GueterstandTable, GueterstandId, GueterstandBez);
+    addLookup(schema, QuelleTable, QuelleId, QuelleBez);
+    addLookup(schema, NotizartTable, NotizartId, NotizartBez);
+    addLookup(schema, AusweisArtTable, AusweisArtId, AusweisArtBez);
+    addLookup(schema, BezTypTable, BezTypId, BezTypBez);
+
+    // The lookups of the person are plain references: an unknown id leaves the text empty.
+    // The adviser (a BsUser id, null for none) carries the restriction of employees to their
+    // own persons; names and the customer number are searched.
+    schema.AddTable(PersonTable)
+        .Column(key(PersonId))
+        .Column(integer(PersonTypId))
+        .Column(integer(PersonAnredeId))
+        .Column(integer(PersonTitelId))
+        .Column(text(PersonName, 100))
+        .Column(text(PersonVorname, 100))
+        .Column(text(PersonGebName, 100))
+        .Column({.name = PersonGebTag, .type = CDbType::Date()})
+        .Column(text(PersonGebOrt, 100))
+        .Column(text(PersonBeruf, 100))
+        .Column(integer(PersonLandId))
+        .Column(integer(PersonFamStandId))
+        .Column(integer(PersonGueterstandId))
+        .Column({.name = PersonHochzeitstag, .type = CDbType::Date()})
+        .Column(integer(PersonMitarbId))
+        .Column(integer(PersonPrioId))
+        .Column(integer(PersonQuelleId))
+        .Column(text(PersonKdNummer, 50))
+        .Column({.name = PersonErsterKontakt, .type = CDbType::Date()})
+        .Column({.name = PersonLetzterKontakt, .type = CDbType::Date()})
+        .Column(text(PersonKorrespondenz, 255))
+        .Column(integer(PersonMsWordConfigId))
+        .Column({.name = PersonAnsprache,
+                 .type = CDbType::Integer(),
+                 .notNull = true,
+                 .defaultValue = 1})
+        .Column(text(PersonHobbies, 255))
+        .Column({.name = PersonNotizen, .type = CDbType::Memo()})
+        .Column(text(PersonInfoSonst, 255))
+        .Column({.name = PersonFPIni, .type = CDbType::Memo()})
+        .PrimaryKey({PersonId})
+        .Index(QStringLiteral("VxPerson_Name"), {PersonName, PersonVorname})
+        .Index(QStringLiteral("VxPerson_MitarbId"), {PersonMitarbId})
+        .Index(QStringLiteral("VxPerson_KdNummer"), {PersonKdNummer});
 
     // The bank code may be missing (banks abroad, banks kept only by name); the account's
     // VxPersKtoBLZ refers to the key, never to the code.
@@ -204,6 +266,7 @@ CDbSchema PersonsDbSchema()
         .Column(integer(PersAdrLand))
         .Column(flag(PersAdrStd))
         .PrimaryKey({PersAdrId})
+        .ForeignKey(toPerson(PersAdrTable, PersAdrPersId, true))
         .Index(QStringLiteral("VxPersAdr_PersId"), {PersAdrPersId});
 
     schema.AddTable(PersKommTable)
@@ -217,6 +280,7 @@ CDbSchema PersonsDbSchema()
         .Column(text(PersKommURL, 255))
         .Column(flag(PersKommStd))
         .PrimaryKey({PersKommId})
+        .ForeignKey(toPerson(PersKommTable, PersKommPersId, true))
         .Index(QStringLiteral("VxPersKomm_PersId"), {PersKommPersId});
 
     // The index serves the person's assignments and the catalogue's "not assigned yet" test.
@@ -225,6 +289,7 @@ CDbSchema PersonsDbSchema()
         .Column(key(PersOrdMrkmlPersId))
         .Column(key(PersOrdMrkmlOMId))
         .PrimaryKey({PersOrdMrkmlId})
+        .ForeignKey(toPerson(PersOrdMrkmlTable, PersOrdMrkmlPersId, true))
         .Index(QStringLiteral("VxPersOrdMrkml_PersId"), {PersOrdMrkmlPersId, PersOrdMrkmlOMId});
 
     // One table for the ordinary accounts (type 1) and the accounts the account-based assets
@@ -241,7 +306,76 @@ CDbSchema PersonsDbSchema()
         .Column(text(PersKtoBIC, 11))
         .Column({.name = PersKtoBmrkg, .type = CDbType::Memo()})
         .PrimaryKey({PersKtoId})
+        .ForeignKey(toPerson(PersKtoTable, PersKtoPersId, false))
         .Index(QStringLiteral("VxPersKto_PersId"), {PersKtoPersId, PersKtoTypId});
+
+    schema.AddTable(PersIdentTable)
+        .Column(key(PersIdentId))
+        .Column(key(PersIdentPersId))
+        .Column(integer(PersIdentArt))
+        .Column(text(PersIdentNr, 50))
+        .Column(text(PersIdentAmt, 100))
+        .Column(text(PersIdentOrt, 100))
+        .Column({.name = PersIdentDatum, .type = CDbType::Date()})
+        .Column({.name = PersIdentGueltig, .type = CDbType::Date()})
+        .PrimaryKey({PersIdentId})
+        .ForeignKey(toPerson(PersIdentTable, PersIdentPersId, true))
+        .Index(QStringLiteral("VxPersIdent_PersId"), {PersIdentPersId});
+
+    // Both persons of a relation are indexed with the role of the other side, so that each
+    // half of the union that reads a person's relations (and its spouses or children) finds
+    // its rows by index.
+    schema.AddTable(PersBezTable)
+        .Column(key(PersBezId))
+        .Column(key(PersBezPersId1))
+        .Column(key(PersBezPersId2))
+        .Column(integer(PersBezTyp1))
+        .Column(integer(PersBezTyp2))
+        .PrimaryKey({PersBezId})
+        .ForeignKey(toPerson(PersBezTable, PersBezPersId1, true))
+        .ForeignKey(toPerson(PersBezTable, PersBezPersId2, true))
+        .Index(QStringLiteral("VxPersBez_PersId1"), {PersBezPersId1, PersBezTyp2})
+        .Index(QStringLiteral("VxPersBez_PersId2"), {PersBezPersId2, PersBezTyp1});
+
+    // The subject index serves the duplicate check of filed correspondence.
+    schema.AddTable(PersNotizTable)
+        .Column(key(PersNotizId))
+        .Column(key(PersNotizPersId))
+        .Column(integer(PersNotizArt))
+        .Column(text(PersNotizBetreff, 255))
+        .Column({.name = PersNotizText, .type = CDbType::Memo()})
+        .Column({.name = PersNotizDatum, .type = CDbType::DateTime()})
+        .PrimaryKey({PersNotizId})
+        .ForeignKey(toPerson(PersNotizTable, PersNotizPersId, false))
+        .Index(QStringLiteral("VxPersNotiz_PersId"), {PersNotizPersId, PersNotizBetreff})
+        .Index(QStringLiteral("VxPersNotiz_Datum"), {PersNotizPersId, PersNotizDatum});
+
+    // A file reference (IstDatei 1, the full path) or the file's bytes (IstDatei 0, the file
+    // name only); attachments go with their note.
+    schema.AddTable(PersNotizAnhangTable)
+        .Column(key(PersNotizAnhangId))
+        .Column(key(PersNotizAnhangNotizId))
+        .Column({.name = PersNotizAnhangIstDatei,
+                 .type = CDbType::Integer(),
+                 .notNull = true,
+                 .defaultValue = 1})
+        .Column(text(PersNotizAnhangPfad, 1000))
+        .Column({.name = PersNotizAnhangDaten, .type = CDbType::Blob()})
+        .PrimaryKey({PersNotizAnhangId})
+        .ForeignKey({.name = QStringLiteral("FK_VxPersNotizAnhang_Notiz"),
+                     .columns = {PersNotizAnhangNotizId},
+                     .refTable = PersNotizTable,
+                     .refColumns = {PersNotizId},
+                     .onDelete = CDbFkRule::Cascade})
+        .Index(QStringLiteral("VxPersNotizAnhang_NotizId"), {PersNotizAnhangNotizId});
+
+    // Temporary copies of attachments in a working folder, per computer, for the sweeper.
+    schema.AddTable(PersNotizAnhangTempTable)
+        .Column(key(PersNotizAnhangTempId))
+        .Column(text(PersNotizAnhangTempPfad, 1000))
+        .Column(text(PersNotizAnhangTempComp, 255))
+        .PrimaryKey({PersNotizAnhangTempId})
+        .Index(QStringLiteral("VxPersNotizAnhangTemp_Comp"), {PersNotizAnhangTempComp});
 
     schema.AddTable(PersSonstTable)
         .Column(key(PersSonstId))
@@ -249,6 +383,7 @@ CDbSchema PersonsDbSchema()
         .Column(integer(PersSonstTypId))
         .Column({.name = PersSonstDaten, .type = CDbType::Memo()})
         .PrimaryKey({PersSonstId})
+        .ForeignKey(toPerson(PersSonstTable, PersSonstPersId, true))
         .Index(QStringLiteral("VxPersSonst_PersId"), {PersSonstPersId});
 
     addNamedRows(schema, AdrTypTable, AdrTypId, AdrTypBez,
@@ -258,20 +393,86 @@ CDbSchema PersonsDbSchema()
     addNamedRows(schema, PrioTable, PrioId, PrioBez,
                  {{PrioHoch, "hoch"}, {PrioNormal, "normal"}, {PrioNiedrig, "niedrig"}});
     addNamedRows(schema, LandTable, LandId, LandBez, countries());
+    addNamedRows(schema, PersonTypTable, PersTypId, PersTypBez,
+                 {{PersonTypPerson, "Privatperson"}, {PersonTypFirma, "Firma"}});
+    addNamedRows(schema, AnredeTable, AnredeId, AnredeBez,
+                 {{1, "Herr"}, {2, "Frau"}, {3, "Familie"}, {4, "Eheleute"}, {5, "Firma"}});
+    addNamedRows(schema, TitelTable, TitelId, TitelBez,
+                 {{1, "Dr."}, {2, "Prof."}, {3, "Prof. Dr."}, {4, "Dipl.-Ing."}});
+    addNamedRows(schema, FamStandTable, FamStandId, FamStandBez,
+                 {{1, "ledig"},
+                  {2, "verheiratet"},
+                  {3, "getrennt lebend"},
+                  {4, "geschieden"},
+                  {5, "verwitwet"},
+                  {6, "eingetragene Lebenspartnerschaft"}});
+    addNamedRows(schema, GueterstandTable, GueterstandId, GueterstandBez,
+                 {{1, "Zugewinngemeinschaft"}, {2, "Gütertrennung"}, {3, "Gütergemeinschaft"}});
+    addNamedRows(schema, QuelleTable, QuelleId, QuelleBez,
+                 {{1, "Empfehlung"},
+                  {2, "Eigene Akquise"},
+                  {3, "Internet"},
+                  {4, "Veranstaltung"},
+                  {5, "Sonstige"}});
+    addNamedRows(schema, NotizartTable, NotizartId, NotizartBez,
+                 {{ParamSchema::NotizartSonstige, "Sonstiges"},
+                  {ParamSchema::NotizartAnschreiben, "Anschreiben"},
+                  {ParamSchema::NotizartEMail, "E-Mail"},
+                  {4, "Telefonat"},
+                  {5, "Termin"}});
+    addNamedRows(schema, AusweisArtTable, AusweisArtId, AusweisArtBez,
+                 {{ParamSchema::AusweisArtPerso, "Personalausweis"},
+                  {2, "Reisepass"},
+                  {3, "Führerschein"},
+                  {4, "Aufenthaltstitel"}});
+    addNamedRows(schema, BezTypTable, BezTypId, BezTypBez,
+                 {{ParamSchema::BezTypEhepartner, "Ehepartner"},
+                  {ParamSchema::BezTypKind, "Kind"},
+                  {BezTypElternteil, "Elternteil"},
+                  {4, "Lebenspartner"},
+                  {5, "Geschwister"},
+                  {6, "Geschäftsführer"},
+                  {7, "Gesellschafter"},
+                  {8, "Firma"},
+                  {9, "Sonstige"}});
 
     AddObjectInfoSeedRows(schema,
                           {{AdrTypTable, QStringLiteral("Adressart")},
                            {KommTypTable, QStringLiteral("Kommunikationsart")},
                            {LandTable, QStringLiteral("Land")},
                            {PrioTable, QStringLiteral("Priorität")},
+                           {PersonTypTable, QStringLiteral("Personentyp")},
+                           {AnredeTable, QStringLiteral("Anrede")},
+                           {TitelTable, QStringLiteral("Titel")},
+                           {FamStandTable, QStringLiteral("Familienstand")},
+                           {GueterstandTable, QStringLiteral("Güterstand")},
+                           {QuelleTable, QStringLiteral("Quelle")},
+                           {NotizartTable, QStringLiteral("Notizart")},
+                           {AusweisArtTable, QStringLiteral("Ausweisart")},
+                           {BezTypTable, QStringLiteral("Beziehungsart")},
                            {BankTable, QStringLiteral("Bank")},
                            {OrdMerkmaleTable, QStringLiteral("Ordnungsmerkmal")},
                            {SonstTypTable, QStringLiteral("Art sonstiger Daten")},
-                           {PersAdrTable, QStringLiteral("Adresse")},
-                           {PersKommTable, QStringLiteral("Kommunikation")},
-                           {PersOrdMrkmlTable, QStringLiteral("Ordnungsmerkmal der Person")},
                            {PersKtoTable, QStringLiteral("Konto")},
-                           {PersSonstTable, QStringLiteral("Sonstige Daten der Person")}});
+                           {PersBezTable, QStringLiteral("Beziehung")},
+                           {PersNotizTable, QStringLiteral("Notiz")},
+                           {PersNotizAnhangTable, QStringLiteral("Anhang")},
+                           {PersNotizAnhangTempTable, QStringLiteral("Temporäre Anhangskopie")}});
+    // The person is archived with the rows that go with it (the cascading foreign keys above):
+    // archiving records them too, and their table objects hide them with the person. Relations
+    // stay out: they are read through a union of both sides, and the related person of an
+    // archived person is hidden by the person table anyway.
+    for (const auto &[table, description] : QList<QPair<QString, QString>>{
+             {PersonTable, QStringLiteral("Person")},
+             {PersAdrTable, QStringLiteral("Adresse")},
+             {PersKommTable, QStringLiteral("Kommunikation")},
+             {PersIdentTable, QStringLiteral("Ausweis")},
+             {PersOrdMrkmlTable, QStringLiteral("Ordnungsmerkmal der Person")},
+             {PersSonstTable, QStringLiteral("Sonstige Daten der Person")}})
+        schema.AddSeedRow(CoreSchema::ObjectInfoTable,
+                          {{CoreSchema::ObjectInfoName, table},
+                           {CoreSchema::ObjectInfoDesc, description},
+                           {CoreSchema::ObjectInfoFlags, ObjectInfoArchivable}});
     return schema;
 }
 

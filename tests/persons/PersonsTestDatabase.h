@@ -8,6 +8,7 @@
 
 #include "VxTestAppDatabase.h"
 #include "app/CAppManager.h"
+#include "persons/AssessmentSchema.h"
 #include "persons/CurrencySchema.h"
 #include "persons/FollowUpSchema.h"
 #include "persons/MasterDataSchema.h"
@@ -37,8 +38,8 @@ private:
 
 inline QList<CDbSchema> personsSchemas()
 {
-    return {CoreDbSchema(),       ParamDbSchema(),   CurrencyDbSchema(),
-            MasterDataDbSchema(), PersonsDbSchema(), FollowUpDbSchema()};
+    return {CoreDbSchema(),    ParamDbSchema(),    CurrencyDbSchema(),  MasterDataDbSchema(),
+            PersonsDbSchema(), FollowUpDbSchema(), AssessmentDbSchema()};
 }
 
 class PersonsTestDatabase : public VxTestAppDatabase
@@ -61,6 +62,16 @@ public:
     void setUser(int userId)
     {
         GetAppManager()->SetCurrentUser(std::make_unique<PersonsTestUser>(userId));
+    }
+
+    // Person rows with only their key, for tests of the person's sub-tables (their person
+    // columns refer to VxPerson).
+    bool addPersons(const QList<int> &ids)
+    {
+        QStringList statements;
+        for (int id : ids)
+            statements << QStringLiteral("INSERT INTO VxPerson (VxPersonId) VALUES (%1)").arg(id);
+        return exec(statements);
     }
 
     // Sets the global value of a parameter (NULL for a null text).

@@ -119,14 +119,15 @@ void TestMasterDataEditor::seedRowsLoadOrNameTheMissingTable()
     risks.CheckNames();
     QCOMPARE(risks.tableName, QStringLiteral("VxRisikoklasse"));
     QCOMPARE(risks.fields.value(0).id, QStringLiteral("VxRisikoklasseBez"));
-    // The salutations come with a later module.
-    VxMasterDataDefinition salutations = stored(QStringLiteral("Anreden"));
-    QCOMPARE(salutations.tableName, QStringLiteral("VxAnrede"));
+    // The salutations come with the person; the kinds of loans with a later module.
+    stored(QStringLiteral("Anreden")).CheckNames();
+    VxMasterDataDefinition loanKinds = stored(QStringLiteral("Kreditarten"));
+    QCOMPARE(loanKinds.tableName, QStringLiteral("VxKreditTyp"));
     try {
-        salutations.CheckNames();
+        loanKinds.CheckNames();
         QFAIL("a table that does not exist passed");
     } catch (const VxError &error) {
-        QCOMPARE(error.message(), DataIdentifiers::UnknownTableText.arg("VxAnrede"));
+        QCOMPARE(error.message(), DataIdentifiers::UnknownTableText.arg("VxKreditTyp"));
     }
 }
 

@@ -48,7 +48,7 @@ void TestPersonsSeeds::golden()
     auto dialect = CreateDriverInfo(nullptr, driver);
     QStringList statements;
     for (const CDbSchema &schema : {ParamDbSchema(), CurrencyDbSchema(), MasterDataDbSchema(),
-                                    PersonsDbSchema(), FollowUpDbSchema()})
+                                    PersonsDbSchema(), FollowUpDbSchema(), AssessmentDbSchema()})
         statements << schema.CreateStatements(*dialect);
     const QString actual = statements.join(QStringLiteral(";\n\n")) + QStringLiteral(";\n");
     const QString path = QFINDTESTDATA(QStringLiteral("data/schema/") + file);
@@ -220,6 +220,39 @@ void TestPersonsSeeds::freshDatabaseHoldsTheRows()
     QCOMPARE(count("SELECT COUNT(*) FROM BsObjectInfo WHERE BsObjectInfoObjName IN "
                    "('VxPersAdr', 'VxPersKto', 'VxBenutzerWVL', 'VxBenutzerWVLErl')"),
              4);
+
+    // The person's lookups, and the kinds the parameters of notes, identity documents and
+    // relations name.
+    QCOMPARE(text("SELECT VxPersTypBez FROM VxPersonTyp WHERE VxPersTypId = 2"),
+             QStringLiteral("Firma"));
+    for (const char *table :
+         {"VxAnrede", "VxTitel", "VxPersFamStand", "VxPersGueterstand", "VxPersQuelle"})
+        QVERIFY2(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)) >= 3, table);
+    const auto named = [&](const char *param, const char *table, const char *id, const char *bez) {
+        const int value = GetParamValue(QString::fromLatin1(param), 7).toString().toInt();
+        return text(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4")
+                        .arg(QLatin1String(bez), QLatin1String(table), QLatin1String(id))
+                        .arg(value));
+    };
+    QCOMPARE(named("PrmBezTypEhe", "VxBezTyp", "VxBezTypId", "VxBezTypBez"),
+             QStringLiteral("Ehepartner"));
+    QCOMPARE(named("PrmBezTypKind", "VxBezTyp", "VxBezTypId", "VxBezTypBez"),
+             QStringLiteral("Kind"));
+    QCOMPARE(named("PrmNotizTypAnschreiben", "VxNotizart", "VxNotizartId", "VxNotizartBez"),
+             QStringLiteral("Anschreiben"));
+    QCOMPARE(named("PrmNotizTypEMail", "VxNotizart", "VxNotizartId", "VxNotizartBez"),
+             QStringLiteral("E-Mail"));
+    QCOMPARE(named("PrmStdIdentTyp", "VxAusweisArt", "VxAusweisArtId", "VxAusweisArtBez"),
+             QStringLiteral("Personalausweis"));
+    // The person is archived with its dependants.
+    QCOMPARE(count("SELECT COUNT(*) FROM BsObjectInfo WHERE BsObjectInfoObjFlags = 2 AND "
+                   "BsObjectInfoObjName IN ('VxPerson', 'VxPersAdr', 'VxPersKomm', "
+                   "'VxPersIdent', 'VxPersOrdMrkml', 'VxPersSonst')"),
+             6);
+    QCOMPARE(count("SELECT COUNT(*) FROM BsObjectInfo WHERE BsObjectInfoObjName IN "
+                   "('VxEStVeranlagung', 'VxPersEStVeranlagung', 'VxPersNotiz', "
+                   "'VxPersNotizAnhang', 'VxPersNotizAnhangTemp', 'VxPersBez')"),
+             6);
 }
 
 // A database made before the parameters had rows of their own: the upgrade brings them,

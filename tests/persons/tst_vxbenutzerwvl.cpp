@@ -91,6 +91,7 @@ private:
 void TestVxBenutzerWVL::setUp(const QString &dbKind)
 {
     m_db = std::make_unique<PersonsTestDatabase>(dbKind);
+    QVERIFY(m_db->addPersons({1, 2, 3, 4, 5, 11}));
     // Interval 6 never advances (no months), as a user could enter it.
     QVERIFY(m_db->exec({"INSERT INTO VxIntervall VALUES (6, 'ohne Abstand', 0)"}));
     m_table = std::make_unique<VxBenutzerWVL>();

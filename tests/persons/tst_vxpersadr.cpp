@@ -84,6 +84,7 @@ void TestVxPersAdr::standardRows()
     QFETCH(QString, dbKind);
     QFETCH(StandardTable, columns);
     m_db = std::make_unique<PersonsTestDatabase>(dbKind);
+    QVERIFY(m_db->addPersons({1, 2, 3, 4, 5, 11}));
     std::unique_ptr<CDbTable> table = CreateDbTableByClassName(columns.className);
     QVERIFY(table);
     table->Reopen();
@@ -145,6 +146,7 @@ void TestVxPersAdr::kindOfNewRows()
     QFETCH(QString, dbKind);
     QFETCH(StandardTable, columns);
     m_db = std::make_unique<PersonsTestDatabase>(dbKind);
+    QVERIFY(m_db->addPersons({1, 2, 3, 4, 5, 11}));
     std::unique_ptr<CDbTable> table = CreateDbTableByClassName(columns.className);
     table->Reopen();
     table->Append();
@@ -170,6 +172,7 @@ void TestVxPersAdr::availableCharacteristics()
 {
     QFETCH(QString, dbKind);
     m_db = std::make_unique<PersonsTestDatabase>(dbKind, 7, QList<CDbSchema>{personStandIn()});
+    QVERIFY(m_db->addPersons({1, 2, 3, 4, 5, 11}));
     QVERIFY(m_db->exec({"INSERT INTO TstPerson VALUES (1)", "INSERT INTO TstPerson VALUES (2)",
                         "INSERT INTO VxOrdMerkmale VALUES (1, 'Anleger')",
                         "INSERT INTO VxOrdMerkmale VALUES (2, 'Versicherung')",
@@ -233,6 +236,7 @@ void TestVxPersAdr::countryLookup()
 {
     QFETCH(QString, dbKind);
     m_db = std::make_unique<PersonsTestDatabase>(dbKind);
+    QVERIFY(m_db->addPersons({1, 2, 3, 4, 5, 11}));
     VxPersAdr addresses;
     addresses.Reopen();
     addresses.Append();

@@ -41,6 +41,7 @@ void TestVxPersKto::accounts()
 {
     QFETCH(QString, dbKind);
     m_db = std::make_unique<PersonsTestDatabase>(dbKind);
+    QVERIFY(m_db->addPersons({1, 2, 3, 4, 5, 11}));
     QVERIFY(m_db->exec({"INSERT INTO VxBank (VxBankId, VxBankBLZ, VxBankBez) VALUES "
                         "(3, '70050000', 'Landesbank')",
                         "INSERT INTO VxBank (VxBankId, VxBankBLZ, VxBankBez) VALUES "

@@ -42,6 +42,7 @@ private:
 void TestVxPersSonst::setUp(const QString &dbKind)
 {
     m_db = std::make_unique<PersonsTestDatabase>(dbKind);
+    QVERIFY(m_db->addPersons({1, 2, 3, 4, 5, 11}));
     QVERIFY(m_db->exec({"INSERT INTO VxSonstTyp VALUES (1, 'Fahrzeug', 'Marke;Kennzeichen;"
                         "\"Baujahr; Monat\"')",
                         "INSERT INTO VxSonstTyp VALUES (2, 'Fahrzeug kurz', 'Kennzeichen;Farbe')",

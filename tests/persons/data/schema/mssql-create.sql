@@ -127,6 +127,91 @@ CREATE TABLE [VxPersPrio] (
   CONSTRAINT [PK_VxPersPrio] PRIMARY KEY ([VxPersPrioId])
 );
 
+CREATE TABLE [VxPersonTyp] (
+  [VxPersTypId] INT NOT NULL,
+  [VxPersTypBez] NVARCHAR(50),
+  CONSTRAINT [PK_VxPersonTyp] PRIMARY KEY ([VxPersTypId])
+);
+
+CREATE TABLE [VxAnrede] (
+  [VxAnredeId] INT NOT NULL,
+  [VxAnredeBez] NVARCHAR(50),
+  CONSTRAINT [PK_VxAnrede] PRIMARY KEY ([VxAnredeId])
+);
+
+CREATE TABLE [VxTitel] (
+  [VxTitelId] INT NOT NULL,
+  [VxTitelBez] NVARCHAR(50),
+  CONSTRAINT [PK_VxTitel] PRIMARY KEY ([VxTitelId])
+);
+
+CREATE TABLE [VxPersFamStand] (
+  [VxPersFamStandId] INT NOT NULL,
+  [VxPersFamStandBez] NVARCHAR(50),
+  CONSTRAINT [PK_VxPersFamStand] PRIMARY KEY ([VxPersFamStandId])
+);
+
+CREATE TABLE [VxPersGueterstand] (
+  [VxPersGueterstandId] INT NOT NULL,
+  [VxPersGueterstandBez] NVARCHAR(50),
+  CONSTRAINT [PK_VxPersGueterstand] PRIMARY KEY ([VxPersGueterstandId])
+);
+
+CREATE TABLE [VxPersQuelle] (
+  [VxPersQuelleId] INT NOT NULL,
+  [VxPersQuelleBez] NVARCHAR(50),
+  CONSTRAINT [PK_VxPersQuelle] PRIMARY KEY ([VxPersQuelleId])
+);
+
+CREATE TABLE [VxNotizart] (
+  [VxNotizartId] INT NOT NULL,
+  [VxNotizartBez] NVARCHAR(50),
+  CONSTRAINT [PK_VxNotizart] PRIMARY KEY ([VxNotizartId])
+);
+
+CREATE TABLE [VxAusweisArt] (
+  [VxAusweisArtId] INT NOT NULL,
+  [VxAusweisArtBez] NVARCHAR(50),
+  CONSTRAINT [PK_VxAusweisArt] PRIMARY KEY ([VxAusweisArtId])
+);
+
+CREATE TABLE [VxBezTyp] (
+  [VxBezTypId] INT NOT NULL,
+  [VxBezTypBez] NVARCHAR(50),
+  CONSTRAINT [PK_VxBezTyp] PRIMARY KEY ([VxBezTypId])
+);
+
+CREATE TABLE [VxPerson] (
+  [VxPersonId] INT NOT NULL,
+  [VxPersonTypId] INT,
+  [VxPersonAnredeId] INT,
+  [VxPersonTitelId] INT,
+  [VxPersonName] NVARCHAR(100),
+  [VxPersonVorname] NVARCHAR(100),
+  [VxPersonGebName] NVARCHAR(100),
+  [VxPersonGebTag] DATE,
+  [VxPersonGebOrt] NVARCHAR(100),
+  [VxPersonBeruf] NVARCHAR(100),
+  [VxPersonLandId] INT,
+  [VxPersonFamStandId] INT,
+  [VxPersonGueterstandId] INT,
+  [VxPersonHochzeitstag] DATE,
+  [VxPersonMitarbId] INT,
+  [VxPersonPrioId] INT,
+  [VxPersonQuelleId] INT,
+  [VxPersonKdNummer] NVARCHAR(50),
+  [VxPersonErsterKontakt] DATE,
+  [VxPersonLetzterKontakt] DATE,
+  [VxPersonKorrespondenz] NVARCHAR(255),
+  [VxPersonMsWordConfigId] INT,
+  [VxPersonAnsprache] INT NOT NULL DEFAULT 1,
+  [VxPersonHobbies] NVARCHAR(255),
+  [VxPersonNotizen] NVARCHAR(MAX),
+  [VxPersonInfoSonst] NVARCHAR(255),
+  [VxPersonFPIni] NVARCHAR(MAX),
+  CONSTRAINT [PK_VxPerson] PRIMARY KEY ([VxPersonId])
+);
+
 CREATE TABLE [VxBank] (
   [VxBankId] INT NOT NULL,
   [VxBankBLZ] NVARCHAR(12),
@@ -162,7 +247,8 @@ CREATE TABLE [VxPersAdr] (
   [VxPersAdrOrt] NVARCHAR(100),
   [VxPersAdrLand] INT,
   [VxPersAdrStd] INT NOT NULL DEFAULT 0,
-  CONSTRAINT [PK_VxPersAdr] PRIMARY KEY ([VxPersAdrId])
+  CONSTRAINT [PK_VxPersAdr] PRIMARY KEY ([VxPersAdrId]),
+  CONSTRAINT [FK_VxPersAdr_VxPersAdrPersId] FOREIGN KEY ([VxPersAdrPersId]) REFERENCES [VxPerson] ([VxPersonId]) ON DELETE CASCADE
 );
 
 CREATE TABLE [VxPersKomm] (
@@ -175,14 +261,16 @@ CREATE TABLE [VxPersKomm] (
   [VxPersKommEMail] NVARCHAR(100),
   [VxPersKommURL] NVARCHAR(255),
   [VxPersKommStd] INT NOT NULL DEFAULT 0,
-  CONSTRAINT [PK_VxPersKomm] PRIMARY KEY ([VxPersKommId])
+  CONSTRAINT [PK_VxPersKomm] PRIMARY KEY ([VxPersKommId]),
+  CONSTRAINT [FK_VxPersKomm_VxPersKommPersId] FOREIGN KEY ([VxPersKommPersId]) REFERENCES [VxPerson] ([VxPersonId]) ON DELETE CASCADE
 );
 
 CREATE TABLE [VxPersOrdMrkml] (
   [VxPersOrdMrkmlId] INT NOT NULL,
   [VxPersOrdMrkmlPersId] INT NOT NULL,
   [VxPersOrdMrkmlOMId] INT NOT NULL,
-  CONSTRAINT [PK_VxPersOrdMrkml] PRIMARY KEY ([VxPersOrdMrkmlId])
+  CONSTRAINT [PK_VxPersOrdMrkml] PRIMARY KEY ([VxPersOrdMrkmlId]),
+  CONSTRAINT [FK_VxPersOrdMrkml_VxPersOrdMrkmlPersId] FOREIGN KEY ([VxPersOrdMrkmlPersId]) REFERENCES [VxPerson] ([VxPersonId]) ON DELETE CASCADE
 );
 
 CREATE TABLE [VxPersKto] (
@@ -196,7 +284,60 @@ CREATE TABLE [VxPersKto] (
   [VxPersKtoIBAN] NVARCHAR(34),
   [VxPersKtoBIC] NVARCHAR(11),
   [VxPersKtoBmrkg] NVARCHAR(MAX),
-  CONSTRAINT [PK_VxPersKto] PRIMARY KEY ([VxPersKtoId])
+  CONSTRAINT [PK_VxPersKto] PRIMARY KEY ([VxPersKtoId]),
+  CONSTRAINT [FK_VxPersKto_VxPersKtoPersId] FOREIGN KEY ([VxPersKtoPersId]) REFERENCES [VxPerson] ([VxPersonId])
+);
+
+CREATE TABLE [VxPersIdent] (
+  [VxPersIdentId] INT NOT NULL,
+  [VxPersIdentPersId] INT NOT NULL,
+  [VxPersIdentArt] INT,
+  [VxPersIdentNr] NVARCHAR(50),
+  [VxPersIdentAmt] NVARCHAR(100),
+  [VxPersIdentOrt] NVARCHAR(100),
+  [VxPersIdentDatum] DATE,
+  [VxPersIdentGueltig] DATE,
+  CONSTRAINT [PK_VxPersIdent] PRIMARY KEY ([VxPersIdentId]),
+  CONSTRAINT [FK_VxPersIdent_VxPersIdentPersId] FOREIGN KEY ([VxPersIdentPersId]) REFERENCES [VxPerson] ([VxPersonId]) ON DELETE CASCADE
+);
+
+CREATE TABLE [VxPersBez] (
+  [VxPersBezId] INT NOT NULL,
+  [VxPersBezPersId1] INT NOT NULL,
+  [VxPersBezPersId2] INT NOT NULL,
+  [VxPersBezTyp1] INT,
+  [VxPersBezTyp2] INT,
+  CONSTRAINT [PK_VxPersBez] PRIMARY KEY ([VxPersBezId]),
+  CONSTRAINT [FK_VxPersBez_VxPersBezPersId1] FOREIGN KEY ([VxPersBezPersId1]) REFERENCES [VxPerson] ([VxPersonId]) ON DELETE CASCADE,
+  CONSTRAINT [FK_VxPersBez_VxPersBezPersId2] FOREIGN KEY ([VxPersBezPersId2]) REFERENCES [VxPerson] ([VxPersonId]) ON DELETE CASCADE
+);
+
+CREATE TABLE [VxPersNotiz] (
+  [VxPersNotizId] INT NOT NULL,
+  [VxPersNotizPersId] INT NOT NULL,
+  [VxPersNotizArt] INT,
+  [VxPersNotizBetreff] NVARCHAR(255),
+  [VxPersNotizText] NVARCHAR(MAX),
+  [VxPersNotizDatum] DATETIME,
+  CONSTRAINT [PK_VxPersNotiz] PRIMARY KEY ([VxPersNotizId]),
+  CONSTRAINT [FK_VxPersNotiz_VxPersNotizPersId] FOREIGN KEY ([VxPersNotizPersId]) REFERENCES [VxPerson] ([VxPersonId])
+);
+
+CREATE TABLE [VxPersNotizAnhang] (
+  [VxPersNotizAnhangId] INT NOT NULL,
+  [VxPersNotizAnhangNotizId] INT NOT NULL,
+  [VxPersNotizAnhangIstDatei] INT NOT NULL DEFAULT 1,
+  [VxPersNotizAnhangPfad] NVARCHAR(1000),
+  [VxPersNotizAnhangDaten] VARBINARY(MAX),
+  CONSTRAINT [PK_VxPersNotizAnhang] PRIMARY KEY ([VxPersNotizAnhangId]),
+  CONSTRAINT [FK_VxPersNotizAnhang_Notiz] FOREIGN KEY ([VxPersNotizAnhangNotizId]) REFERENCES [VxPersNotiz] ([VxPersNotizId]) ON DELETE CASCADE
+);
+
+CREATE TABLE [VxPersNotizAnhangTemp] (
+  [VxPersNotizAnhangTempId] INT NOT NULL,
+  [VxPersNotizAnhangTempPfad] NVARCHAR(1000),
+  [VxPersNotizAnhangTempComp] NVARCHAR(255),
+  CONSTRAINT [PK_VxPersNotizAnhangTemp] PRIMARY KEY ([VxPersNotizAnhangTempId])
 );
 
 CREATE TABLE [VxPersSonst] (
@@ -204,8 +345,15 @@ CREATE TABLE [VxPersSonst] (
   [VxPersSonstPersId] INT NOT NULL,
   [VxPersSonstTypId] INT,
   [VxPersSonstDaten] NVARCHAR(MAX),
-  CONSTRAINT [PK_VxPersSonst] PRIMARY KEY ([VxPersSonstId])
+  CONSTRAINT [PK_VxPersSonst] PRIMARY KEY ([VxPersSonstId]),
+  CONSTRAINT [FK_VxPersSonst_VxPersSonstPersId] FOREIGN KEY ([VxPersSonstPersId]) REFERENCES [VxPerson] ([VxPersonId]) ON DELETE CASCADE
 );
+
+CREATE INDEX [VxPerson_Name] ON [VxPerson] ([VxPersonName], [VxPersonVorname]);
+
+CREATE INDEX [VxPerson_MitarbId] ON [VxPerson] ([VxPersonMitarbId]);
+
+CREATE INDEX [VxPerson_KdNummer] ON [VxPerson] ([VxPersonKdNummer]);
 
 CREATE INDEX [VxBank_VxBankBLZ] ON [VxBank] ([VxBankBLZ]);
 
@@ -216,6 +364,20 @@ CREATE INDEX [VxPersKomm_PersId] ON [VxPersKomm] ([VxPersKommPersId]);
 CREATE INDEX [VxPersOrdMrkml_PersId] ON [VxPersOrdMrkml] ([VxPersOrdMrkmlPersId], [VxPersOrdMrkmlOMId]);
 
 CREATE INDEX [VxPersKto_PersId] ON [VxPersKto] ([VxPersKtoPersId], [VxPersKtoTypId]);
+
+CREATE INDEX [VxPersIdent_PersId] ON [VxPersIdent] ([VxPersIdentPersId]);
+
+CREATE INDEX [VxPersBez_PersId1] ON [VxPersBez] ([VxPersBezPersId1], [VxPersBezTyp2]);
+
+CREATE INDEX [VxPersBez_PersId2] ON [VxPersBez] ([VxPersBezPersId2], [VxPersBezTyp1]);
+
+CREATE INDEX [VxPersNotiz_PersId] ON [VxPersNotiz] ([VxPersNotizPersId], [VxPersNotizBetreff]);
+
+CREATE INDEX [VxPersNotiz_Datum] ON [VxPersNotiz] ([VxPersNotizPersId], [VxPersNotizDatum]);
+
+CREATE INDEX [VxPersNotizAnhang_NotizId] ON [VxPersNotizAnhang] ([VxPersNotizAnhangNotizId]);
+
+CREATE INDEX [VxPersNotizAnhangTemp_Comp] ON [VxPersNotizAnhangTemp] ([VxPersNotizAnhangTempComp]);
 
 CREATE INDEX [VxPersSonst_PersId] ON [VxPersSonst] ([VxPersSonstPersId]);
 
@@ -238,7 +400,8 @@ CREATE TABLE [VxBenutzerWVL] (
   [VxBenutzerWVLText] NVARCHAR(MAX),
   [VxBenutzerWVLBetTyp] INT,
   [VxBenutzerWVLBetId] INT,
-  CONSTRAINT [PK_VxBenutzerWVL] PRIMARY KEY ([VxBenutzerWVLId])
+  CONSTRAINT [PK_VxBenutzerWVL] PRIMARY KEY ([VxBenutzerWVLId]),
+  CONSTRAINT [FK_VxBenutzerWVL_Person] FOREIGN KEY ([VxBenutzerWVLPersId]) REFERENCES [VxPerson] ([VxPersonId]) ON DELETE CASCADE
 );
 
 CREATE TABLE [VxBenutzerWVLErl] (
@@ -256,3 +419,35 @@ CREATE INDEX [VxBenutzerWVL_PersId] ON [VxBenutzerWVL] ([VxBenutzerWVLPersId]);
 CREATE INDEX [VxBenutzerWVL_UserId] ON [VxBenutzerWVL] ([VxBenutzerWVLUserId]);
 
 CREATE INDEX [VxBenutzerWVLErl_WVLId] ON [VxBenutzerWVLErl] ([VxBenutzerWVLErlWVLId], [VxBenutzerWVLErlDatum]);
+
+CREATE TABLE [VxEStVeranlagung] (
+  [VxEStVeranlagungId] INT NOT NULL,
+  [VxEStVeranlagungJahr] INT NOT NULL,
+  [VxEStVeranlagungTmplId] INT,
+  [VxEStVeranlagungAnzKinder] DECIMAL(9,2),
+  [VxEStVeranlagungVPGekuerzt] INT NOT NULL DEFAULT 0,
+  [VxEStVeranlagungAutoBerech] INT NOT NULL DEFAULT 1,
+  [VxEStVeranlagungGeaendert] INT NOT NULL DEFAULT 0,
+  [VxEStVeranlagungSteuer] DECIMAL(19,4),
+  [VxEStVeranlagungSoli] DECIMAL(19,4),
+  [VxEStVeranlagungDS] DECIMAL(9,4),
+  [VxEStVeranlagungGS] DECIMAL(9,4),
+  [VxEStVeranlagungKapPersSatz] INT NOT NULL DEFAULT 0,
+  [VxEStVeranlagungKinderFB] INT NOT NULL DEFAULT 0,
+  CONSTRAINT [PK_VxEStVeranlagung] PRIMARY KEY ([VxEStVeranlagungId])
+);
+
+CREATE TABLE [VxPersEStVeranlagung] (
+  [VxPersEStVeranlId] INT NOT NULL,
+  [VxPersEStVeranlVeranlId] INT NOT NULL,
+  [VxPersEStVeranlPersId] INT NOT NULL,
+  CONSTRAINT [PK_VxPersEStVeranlagung] PRIMARY KEY ([VxPersEStVeranlId]),
+  CONSTRAINT [FK_VxPersEStVeranlagung_Veranl] FOREIGN KEY ([VxPersEStVeranlVeranlId]) REFERENCES [VxEStVeranlagung] ([VxEStVeranlagungId]) ON DELETE CASCADE,
+  CONSTRAINT [FK_VxPersEStVeranlagung_Person] FOREIGN KEY ([VxPersEStVeranlPersId]) REFERENCES [VxPerson] ([VxPersonId]) ON DELETE CASCADE
+);
+
+CREATE INDEX [VxEStVeranlagung_Jahr] ON [VxEStVeranlagung] ([VxEStVeranlagungJahr]);
+
+CREATE INDEX [VxPersEStVeranlagung_PersId] ON [VxPersEStVeranlagung] ([VxPersEStVeranlPersId], [VxPersEStVeranlVeranlId]);
+
+CREATE INDEX [VxPersEStVeranlagung_VeranlId] ON [VxPersEStVeranlagung] ([VxPersEStVeranlVeranlId]);

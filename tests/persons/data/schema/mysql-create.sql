@@ -127,6 +127,91 @@ CREATE TABLE `VxPersPrio` (
   CONSTRAINT `PK_VxPersPrio` PRIMARY KEY (`VxPersPrioId`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
+CREATE TABLE `VxPersonTyp` (
+  `VxPersTypId` INT NOT NULL,
+  `VxPersTypBez` VARCHAR(50),
+  CONSTRAINT `PK_VxPersonTyp` PRIMARY KEY (`VxPersTypId`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE `VxAnrede` (
+  `VxAnredeId` INT NOT NULL,
+  `VxAnredeBez` VARCHAR(50),
+  CONSTRAINT `PK_VxAnrede` PRIMARY KEY (`VxAnredeId`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE `VxTitel` (
+  `VxTitelId` INT NOT NULL,
+  `VxTitelBez` VARCHAR(50),
+  CONSTRAINT `PK_VxTitel` PRIMARY KEY (`VxTitelId`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE `VxPersFamStand` (
+  `VxPersFamStandId` INT NOT NULL,
+  `VxPersFamStandBez` VARCHAR(50),
+  CONSTRAINT `PK_VxPersFamStand` PRIMARY KEY (`VxPersFamStandId`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE `VxPersGueterstand` (
+  `VxPersGueterstandId` INT NOT NULL,
+  `VxPersGueterstandBez` VARCHAR(50),
+  CONSTRAINT `PK_VxPersGueterstand` PRIMARY KEY (`VxPersGueterstandId`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE `VxPersQuelle` (
+  `VxPersQuelleId` INT NOT NULL,
+  `VxPersQuelleBez` VARCHAR(50),
+  CONSTRAINT `PK_VxPersQuelle` PRIMARY KEY (`VxPersQuelleId`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE `VxNotizart` (
+  `VxNotizartId` INT NOT NULL,
+  `VxNotizartBez` VARCHAR(50),
+  CONSTRAINT `PK_VxNotizart` PRIMARY KEY (`VxNotizartId`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE `VxAusweisArt` (
+  `VxAusweisArtId` INT NOT NULL,
+  `VxAusweisArtBez` VARCHAR(50),
+  CONSTRAINT `PK_VxAusweisArt` PRIMARY KEY (`VxAusweisArtId`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE `VxBezTyp` (
+  `VxBezTypId` INT NOT NULL,
+  `VxBezTypBez` VARCHAR(50),
+  CONSTRAINT `PK_VxBezTyp` PRIMARY KEY (`VxBezTypId`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE `VxPerson` (
+  `VxPersonId` INT NOT NULL,
+  `VxPersonTypId` INT,
+  `VxPersonAnredeId` INT,
+  `VxPersonTitelId` INT,
+  `VxPersonName` VARCHAR(100),
+  `VxPersonVorname` VARCHAR(100),
+  `VxPersonGebName` VARCHAR(100),
+  `VxPersonGebTag` DATE,
+  `VxPersonGebOrt` VARCHAR(100),
+  `VxPersonBeruf` VARCHAR(100),
+  `VxPersonLandId` INT,
+  `VxPersonFamStandId` INT,
+  `VxPersonGueterstandId` INT,
+  `VxPersonHochzeitstag` DATE,
+  `VxPersonMitarbId` INT,
+  `VxPersonPrioId` INT,
+  `VxPersonQuelleId` INT,
+  `VxPersonKdNummer` VARCHAR(50),
+  `VxPersonErsterKontakt` DATE,
+  `VxPersonLetzterKontakt` DATE,
+  `VxPersonKorrespondenz` VARCHAR(255),
+  `VxPersonMsWordConfigId` INT,
+  `VxPersonAnsprache` INT NOT NULL DEFAULT 1,
+  `VxPersonHobbies` VARCHAR(255),
+  `VxPersonNotizen` LONGTEXT,
+  `VxPersonInfoSonst` VARCHAR(255),
+  `VxPersonFPIni` LONGTEXT,
+  CONSTRAINT `PK_VxPerson` PRIMARY KEY (`VxPersonId`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
 CREATE TABLE `VxBank` (
   `VxBankId` INT NOT NULL,
   `VxBankBLZ` VARCHAR(12),
@@ -162,7 +247,8 @@ CREATE TABLE `VxPersAdr` (
   `VxPersAdrOrt` VARCHAR(100),
   `VxPersAdrLand` INT,
   `VxPersAdrStd` INT NOT NULL DEFAULT 0,
-  CONSTRAINT `PK_VxPersAdr` PRIMARY KEY (`VxPersAdrId`)
+  CONSTRAINT `PK_VxPersAdr` PRIMARY KEY (`VxPersAdrId`),
+  CONSTRAINT `FK_VxPersAdr_VxPersAdrPersId` FOREIGN KEY (`VxPersAdrPersId`) REFERENCES `VxPerson` (`VxPersonId`) ON DELETE CASCADE
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE `VxPersKomm` (
@@ -175,14 +261,16 @@ CREATE TABLE `VxPersKomm` (
   `VxPersKommEMail` VARCHAR(100),
   `VxPersKommURL` VARCHAR(255),
   `VxPersKommStd` INT NOT NULL DEFAULT 0,
-  CONSTRAINT `PK_VxPersKomm` PRIMARY KEY (`VxPersKommId`)
+  CONSTRAINT `PK_VxPersKomm` PRIMARY KEY (`VxPersKommId`),
+  CONSTRAINT `FK_VxPersKomm_VxPersKommPersId` FOREIGN KEY (`VxPersKommPersId`) REFERENCES `VxPerson` (`VxPersonId`) ON DELETE CASCADE
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE `VxPersOrdMrkml` (
   `VxPersOrdMrkmlId` INT NOT NULL,
   `VxPersOrdMrkmlPersId` INT NOT NULL,
   `VxPersOrdMrkmlOMId` INT NOT NULL,
-  CONSTRAINT `PK_VxPersOrdMrkml` PRIMARY KEY (`VxPersOrdMrkmlId`)
+  CONSTRAINT `PK_VxPersOrdMrkml` PRIMARY KEY (`VxPersOrdMrkmlId`),
+  CONSTRAINT `FK_VxPersOrdMrkml_VxPersOrdMrkmlPersId` FOREIGN KEY (`VxPersOrdMrkmlPersId`) REFERENCES `VxPerson` (`VxPersonId`) ON DELETE CASCADE
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE `VxPersKto` (
@@ -196,7 +284,60 @@ CREATE TABLE `VxPersKto` (
   `VxPersKtoIBAN` VARCHAR(34),
   `VxPersKtoBIC` VARCHAR(11),
   `VxPersKtoBmrkg` LONGTEXT,
-  CONSTRAINT `PK_VxPersKto` PRIMARY KEY (`VxPersKtoId`)
+  CONSTRAINT `PK_VxPersKto` PRIMARY KEY (`VxPersKtoId`),
+  CONSTRAINT `FK_VxPersKto_VxPersKtoPersId` FOREIGN KEY (`VxPersKtoPersId`) REFERENCES `VxPerson` (`VxPersonId`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE `VxPersIdent` (
+  `VxPersIdentId` INT NOT NULL,
+  `VxPersIdentPersId` INT NOT NULL,
+  `VxPersIdentArt` INT,
+  `VxPersIdentNr` VARCHAR(50),
+  `VxPersIdentAmt` VARCHAR(100),
+  `VxPersIdentOrt` VARCHAR(100),
+  `VxPersIdentDatum` DATE,
+  `VxPersIdentGueltig` DATE,
+  CONSTRAINT `PK_VxPersIdent` PRIMARY KEY (`VxPersIdentId`),
+  CONSTRAINT `FK_VxPersIdent_VxPersIdentPersId` FOREIGN KEY (`VxPersIdentPersId`) REFERENCES `VxPerson` (`VxPersonId`) ON DELETE CASCADE
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE `VxPersBez` (
+  `VxPersBezId` INT NOT NULL,
+  `VxPersBezPersId1` INT NOT NULL,
+  `VxPersBezPersId2` INT NOT NULL,
+  `VxPersBezTyp1` INT,
+  `VxPersBezTyp2` INT,
+  CONSTRAINT `PK_VxPersBez` PRIMARY KEY (`VxPersBezId`),
+  CONSTRAINT `FK_VxPersBez_VxPersBezPersId1` FOREIGN KEY (`VxPersBezPersId1`) REFERENCES `VxPerson` (`VxPersonId`) ON DELETE CASCADE,
+  CONSTRAINT `FK_VxPersBez_VxPersBezPersId2` FOREIGN KEY (`VxPersBezPersId2`) REFERENCES `VxPerson` (`VxPersonId`) ON DELETE CASCADE
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE `VxPersNotiz` (
+  `VxPersNotizId` INT NOT NULL,
+  `VxPersNotizPersId` INT NOT NULL,
+  `VxPersNotizArt` INT,
+  `VxPersNotizBetreff` VARCHAR(255),
+  `VxPersNotizText` LONGTEXT,
+  `VxPersNotizDatum` DATETIME,
+  CONSTRAINT `PK_VxPersNotiz` PRIMARY KEY (`VxPersNotizId`),
+  CONSTRAINT `FK_VxPersNotiz_VxPersNotizPersId` FOREIGN KEY (`VxPersNotizPersId`) REFERENCES `VxPerson` (`VxPersonId`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE `VxPersNotizAnhang` (
+  `VxPersNotizAnhangId` INT NOT NULL,
+  `VxPersNotizAnhangNotizId` INT NOT NULL,
+  `VxPersNotizAnhangIstDatei` INT NOT NULL DEFAULT 1,
+  `VxPersNotizAnhangPfad` VARCHAR(1000),
+  `VxPersNotizAnhangDaten` LONGBLOB,
+  CONSTRAINT `PK_VxPersNotizAnhang` PRIMARY KEY (`VxPersNotizAnhangId`),
+  CONSTRAINT `FK_VxPersNotizAnhang_Notiz` FOREIGN KEY (`VxPersNotizAnhangNotizId`) REFERENCES `VxPersNotiz` (`VxPersNotizId`) ON DELETE CASCADE
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE `VxPersNotizAnhangTemp` (
+  `VxPersNotizAnhangTempId` INT NOT NULL,
+  `VxPersNotizAnhangTempPfad` VARCHAR(1000),
+  `VxPersNotizAnhangTempComp` VARCHAR(255),
+  CONSTRAINT `PK_VxPersNotizAnhangTemp` PRIMARY KEY (`VxPersNotizAnhangTempId`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE `VxPersSonst` (
@@ -204,8 +345,15 @@ CREATE TABLE `VxPersSonst` (
   `VxPersSonstPersId` INT NOT NULL,
   `VxPersSonstTypId` INT,
   `VxPersSonstDaten` LONGTEXT,
-  CONSTRAINT `PK_VxPersSonst` PRIMARY KEY (`VxPersSonstId`)
+  CONSTRAINT `PK_VxPersSonst` PRIMARY KEY (`VxPersSonstId`),
+  CONSTRAINT `FK_VxPersSonst_VxPersSonstPersId` FOREIGN KEY (`VxPersSonstPersId`) REFERENCES `VxPerson` (`VxPersonId`) ON DELETE CASCADE
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE INDEX `VxPerson_Name` ON `VxPerson` (`VxPersonName`, `VxPersonVorname`);
+
+CREATE INDEX `VxPerson_MitarbId` ON `VxPerson` (`VxPersonMitarbId`);
+
+CREATE INDEX `VxPerson_KdNummer` ON `VxPerson` (`VxPersonKdNummer`);
 
 CREATE INDEX `VxBank_VxBankBLZ` ON `VxBank` (`VxBankBLZ`);
 
@@ -216,6 +364,20 @@ CREATE INDEX `VxPersKomm_PersId` ON `VxPersKomm` (`VxPersKommPersId`);
 CREATE INDEX `VxPersOrdMrkml_PersId` ON `VxPersOrdMrkml` (`VxPersOrdMrkmlPersId`, `VxPersOrdMrkmlOMId`);
 
 CREATE INDEX `VxPersKto_PersId` ON `VxPersKto` (`VxPersKtoPersId`, `VxPersKtoTypId`);
+
+CREATE INDEX `VxPersIdent_PersId` ON `VxPersIdent` (`VxPersIdentPersId`);
+
+CREATE INDEX `VxPersBez_PersId1` ON `VxPersBez` (`VxPersBezPersId1`, `VxPersBezTyp2`);
+
+CREATE INDEX `VxPersBez_PersId2` ON `VxPersBez` (`VxPersBezPersId2`, `VxPersBezTyp1`);
+
+CREATE INDEX `VxPersNotiz_PersId` ON `VxPersNotiz` (`VxPersNotizPersId`, `VxPersNotizBetreff`);
+
+CREATE INDEX `VxPersNotiz_Datum` ON `VxPersNotiz` (`VxPersNotizPersId`, `VxPersNotizDatum`);
+
+CREATE INDEX `VxPersNotizAnhang_NotizId` ON `VxPersNotizAnhang` (`VxPersNotizAnhangNotizId`);
+
+CREATE INDEX `VxPersNotizAnhangTemp_Comp` ON `VxPersNotizAnhangTemp` (`VxPersNotizAnhangTempComp`);
 
 CREATE INDEX `VxPersSonst_PersId` ON `VxPersSonst` (`VxPersSonstPersId`);
 
@@ -238,7 +400,8 @@ CREATE TABLE `VxBenutzerWVL` (
   `VxBenutzerWVLText` LONGTEXT,
   `VxBenutzerWVLBetTyp` INT,
   `VxBenutzerWVLBetId` INT,
-  CONSTRAINT `PK_VxBenutzerWVL` PRIMARY KEY (`VxBenutzerWVLId`)
+  CONSTRAINT `PK_VxBenutzerWVL` PRIMARY KEY (`VxBenutzerWVLId`),
+  CONSTRAINT `FK_VxBenutzerWVL_Person` FOREIGN KEY (`VxBenutzerWVLPersId`) REFERENCES `VxPerson` (`VxPersonId`) ON DELETE CASCADE
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE `VxBenutzerWVLErl` (
@@ -256,3 +419,35 @@ CREATE INDEX `VxBenutzerWVL_PersId` ON `VxBenutzerWVL` (`VxBenutzerWVLPersId`);
 CREATE INDEX `VxBenutzerWVL_UserId` ON `VxBenutzerWVL` (`VxBenutzerWVLUserId`);
 
 CREATE INDEX `VxBenutzerWVLErl_WVLId` ON `VxBenutzerWVLErl` (`VxBenutzerWVLErlWVLId`, `VxBenutzerWVLErlDatum`);
+
+CREATE TABLE `VxEStVeranlagung` (
+  `VxEStVeranlagungId` INT NOT NULL,
+  `VxEStVeranlagungJahr` INT NOT NULL,
+  `VxEStVeranlagungTmplId` INT,
+  `VxEStVeranlagungAnzKinder` DECIMAL(9,2),
+  `VxEStVeranlagungVPGekuerzt` INT NOT NULL DEFAULT 0,
+  `VxEStVeranlagungAutoBerech` INT NOT NULL DEFAULT 1,
+  `VxEStVeranlagungGeaendert` INT NOT NULL DEFAULT 0,
+  `VxEStVeranlagungSteuer` DECIMAL(19,4),
+  `VxEStVeranlagungSoli` DECIMAL(19,4),
+  `VxEStVeranlagungDS` DECIMAL(9,4),
+  `VxEStVeranlagungGS` DECIMAL(9,4),
+  `VxEStVeranlagungKapPersSatz` INT NOT NULL DEFAULT 0,
+  `VxEStVeranlagungKinderFB` INT NOT NULL DEFAULT 0,
+  CONSTRAINT `PK_VxEStVeranlagung` PRIMARY KEY (`VxEStVeranlagungId`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE `VxPersEStVeranlagung` (
+  `VxPersEStVeranlId` INT NOT NULL,
+  `VxPersEStVeranlVeranlId` INT NOT NULL,
+  `VxPersEStVeranlPersId` INT NOT NULL,
+  CONSTRAINT `PK_VxPersEStVeranlagung` PRIMARY KEY (`VxPersEStVeranlId`),
+  CONSTRAINT `FK_VxPersEStVeranlagung_Veranl` FOREIGN KEY (`VxPersEStVeranlVeranlId`) REFERENCES `VxEStVeranlagung` (`VxEStVeranlagungId`) ON DELETE CASCADE,
+  CONSTRAINT `FK_VxPersEStVeranlagung_Person` FOREIGN KEY (`VxPersEStVeranlPersId`) REFERENCES `VxPerson` (`VxPersonId`) ON DELETE CASCADE
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE INDEX `VxEStVeranlagung_Jahr` ON `VxEStVeranlagung` (`VxEStVeranlagungJahr`);
+
+CREATE INDEX `VxPersEStVeranlagung_PersId` ON `VxPersEStVeranlagung` (`VxPersEStVeranlPersId`, `VxPersEStVeranlVeranlId`);
+
+CREATE INDEX `VxPersEStVeranlagung_VeranlId` ON `VxPersEStVeranlagung` (`VxPersEStVeranlVeranlId`);

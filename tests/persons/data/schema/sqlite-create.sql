@@ -127,6 +127,91 @@ CREATE TABLE "VxPersPrio" (
   CONSTRAINT "PK_VxPersPrio" PRIMARY KEY ("VxPersPrioId")
 );
 
+CREATE TABLE "VxPersonTyp" (
+  "VxPersTypId" INTEGER NOT NULL,
+  "VxPersTypBez" VARCHAR(50),
+  CONSTRAINT "PK_VxPersonTyp" PRIMARY KEY ("VxPersTypId")
+);
+
+CREATE TABLE "VxAnrede" (
+  "VxAnredeId" INTEGER NOT NULL,
+  "VxAnredeBez" VARCHAR(50),
+  CONSTRAINT "PK_VxAnrede" PRIMARY KEY ("VxAnredeId")
+);
+
+CREATE TABLE "VxTitel" (
+  "VxTitelId" INTEGER NOT NULL,
+  "VxTitelBez" VARCHAR(50),
+  CONSTRAINT "PK_VxTitel" PRIMARY KEY ("VxTitelId")
+);
+
+CREATE TABLE "VxPersFamStand" (
+  "VxPersFamStandId" INTEGER NOT NULL,
+  "VxPersFamStandBez" VARCHAR(50),
+  CONSTRAINT "PK_VxPersFamStand" PRIMARY KEY ("VxPersFamStandId")
+);
+
+CREATE TABLE "VxPersGueterstand" (
+  "VxPersGueterstandId" INTEGER NOT NULL,
+  "VxPersGueterstandBez" VARCHAR(50),
+  CONSTRAINT "PK_VxPersGueterstand" PRIMARY KEY ("VxPersGueterstandId")
+);
+
+CREATE TABLE "VxPersQuelle" (
+  "VxPersQuelleId" INTEGER NOT NULL,
+  "VxPersQuelleBez" VARCHAR(50),
+  CONSTRAINT "PK_VxPersQuelle" PRIMARY KEY ("VxPersQuelleId")
+);
+
+CREATE TABLE "VxNotizart" (
+  "VxNotizartId" INTEGER NOT NULL,
+  "VxNotizartBez" VARCHAR(50),
+  CONSTRAINT "PK_VxNotizart" PRIMARY KEY ("VxNotizartId")
+);
+
+CREATE TABLE "VxAusweisArt" (
+  "VxAusweisArtId" INTEGER NOT NULL,
+  "VxAusweisArtBez" VARCHAR(50),
+  CONSTRAINT "PK_VxAusweisArt" PRIMARY KEY ("VxAusweisArtId")
+);
+
+CREATE TABLE "VxBezTyp" (
+  "VxBezTypId" INTEGER NOT NULL,
+  "VxBezTypBez" VARCHAR(50),
+  CONSTRAINT "PK_VxBezTyp" PRIMARY KEY ("VxBezTypId")
+);
+
+CREATE TABLE "VxPerson" (
+  "VxPersonId" INTEGER NOT NULL,
+  "VxPersonTypId" INTEGER,
+  "VxPersonAnredeId" INTEGER,
+  "VxPersonTitelId" INTEGER,
+  "VxPersonName" VARCHAR(100),
+  "VxPersonVorname" VARCHAR(100),
+  "VxPersonGebName" VARCHAR(100),
+  "VxPersonGebTag" DATE,
+  "VxPersonGebOrt" VARCHAR(100),
+  "VxPersonBeruf" VARCHAR(100),
+  "VxPersonLandId" INTEGER,
+  "VxPersonFamStandId" INTEGER,
+  "VxPersonGueterstandId" INTEGER,
+  "VxPersonHochzeitstag" DATE,
+  "VxPersonMitarbId" INTEGER,
+  "VxPersonPrioId" INTEGER,
+  "VxPersonQuelleId" INTEGER,
+  "VxPersonKdNummer" VARCHAR(50),
+  "VxPersonErsterKontakt" DATE,
+  "VxPersonLetzterKontakt" DATE,
+  "VxPersonKorrespondenz" VARCHAR(255),
+  "VxPersonMsWordConfigId" INTEGER,
+  "VxPersonAnsprache" INTEGER NOT NULL DEFAULT 1,
+  "VxPersonHobbies" VARCHAR(255),
+  "VxPersonNotizen" TEXT,
+  "VxPersonInfoSonst" VARCHAR(255),
+  "VxPersonFPIni" TEXT,
+  CONSTRAINT "PK_VxPerson" PRIMARY KEY ("VxPersonId")
+);
+
 CREATE TABLE "VxBank" (
   "VxBankId" INTEGER NOT NULL,
   "VxBankBLZ" VARCHAR(12),
@@ -162,7 +247,8 @@ CREATE TABLE "VxPersAdr" (
   "VxPersAdrOrt" VARCHAR(100),
   "VxPersAdrLand" INTEGER,
   "VxPersAdrStd" INTEGER NOT NULL DEFAULT 0,
-  CONSTRAINT "PK_VxPersAdr" PRIMARY KEY ("VxPersAdrId")
+  CONSTRAINT "PK_VxPersAdr" PRIMARY KEY ("VxPersAdrId"),
+  CONSTRAINT "FK_VxPersAdr_VxPersAdrPersId" FOREIGN KEY ("VxPersAdrPersId") REFERENCES "VxPerson" ("VxPersonId") ON DELETE CASCADE
 );
 
 CREATE TABLE "VxPersKomm" (
@@ -175,14 +261,16 @@ CREATE TABLE "VxPersKomm" (
   "VxPersKommEMail" VARCHAR(100),
   "VxPersKommURL" VARCHAR(255),
   "VxPersKommStd" INTEGER NOT NULL DEFAULT 0,
-  CONSTRAINT "PK_VxPersKomm" PRIMARY KEY ("VxPersKommId")
+  CONSTRAINT "PK_VxPersKomm" PRIMARY KEY ("VxPersKommId"),
+  CONSTRAINT "FK_VxPersKomm_VxPersKommPersId" FOREIGN KEY ("VxPersKommPersId") REFERENCES "VxPerson" ("VxPersonId") ON DELETE CASCADE
 );
 
 CREATE TABLE "VxPersOrdMrkml" (
   "VxPersOrdMrkmlId" INTEGER NOT NULL,
   "VxPersOrdMrkmlPersId" INTEGER NOT NULL,
   "VxPersOrdMrkmlOMId" INTEGER NOT NULL,
-  CONSTRAINT "PK_VxPersOrdMrkml" PRIMARY KEY ("VxPersOrdMrkmlId")
+  CONSTRAINT "PK_VxPersOrdMrkml" PRIMARY KEY ("VxPersOrdMrkmlId"),
+  CONSTRAINT "FK_VxPersOrdMrkml_VxPersOrdMrkmlPersId" FOREIGN KEY ("VxPersOrdMrkmlPersId") REFERENCES "VxPerson" ("VxPersonId") ON DELETE CASCADE
 );
 
 CREATE TABLE "VxPersKto" (
@@ -196,7 +284,60 @@ CREATE TABLE "VxPersKto" (
   "VxPersKtoIBAN" VARCHAR(34),
   "VxPersKtoBIC" VARCHAR(11),
   "VxPersKtoBmrkg" TEXT,
-  CONSTRAINT "PK_VxPersKto" PRIMARY KEY ("VxPersKtoId")
+  CONSTRAINT "PK_VxPersKto" PRIMARY KEY ("VxPersKtoId"),
+  CONSTRAINT "FK_VxPersKto_VxPersKtoPersId" FOREIGN KEY ("VxPersKtoPersId") REFERENCES "VxPerson" ("VxPersonId")
+);
+
+CREATE TABLE "VxPersIdent" (
+  "VxPersIdentId" INTEGER NOT NULL,
+  "VxPersIdentPersId" INTEGER NOT NULL,
+  "VxPersIdentArt" INTEGER,
+  "VxPersIdentNr" VARCHAR(50),
+  "VxPersIdentAmt" VARCHAR(100),
+  "VxPersIdentOrt" VARCHAR(100),
+  "VxPersIdentDatum" DATE,
+  "VxPersIdentGueltig" DATE,
+  CONSTRAINT "PK_VxPersIdent" PRIMARY KEY ("VxPersIdentId"),
+  CONSTRAINT "FK_VxPersIdent_VxPersIdentPersId" FOREIGN KEY ("VxPersIdentPersId") REFERENCES "VxPerson" ("VxPersonId") ON DELETE CASCADE
+);
+
+CREATE TABLE "VxPersBez" (
+  "VxPersBezId" INTEGER NOT NULL,
+  "VxPersBezPersId1" INTEGER NOT NULL,
+  "VxPersBezPersId2" INTEGER NOT NULL,
+  "VxPersBezTyp1" INTEGER,
+  "VxPersBezTyp2" INTEGER,
+  CONSTRAINT "PK_VxPersBez" PRIMARY KEY ("VxPersBezId"),
+  CONSTRAINT "FK_VxPersBez_VxPersBezPersId1" FOREIGN KEY ("VxPersBezPersId1") REFERENCES "VxPerson" ("VxPersonId") ON DELETE CASCADE,
+  CONSTRAINT "FK_VxPersBez_VxPersBezPersId2" FOREIGN KEY ("VxPersBezPersId2") REFERENCES "VxPerson" ("VxPersonId") ON DELETE CASCADE
+);
+
+CREATE TABLE "VxPersNotiz" (
+  "VxPersNotizId" INTEGER NOT NULL,
+  "VxPersNotizPersId" INTEGER NOT NULL,
+  "VxPersNotizArt" INTEGER,
+  "VxPersNotizBetreff" VARCHAR(255),
+  "VxPersNotizText" TEXT,
+  "VxPersNotizDatum" TIMESTAMP,
+  CONSTRAINT "PK_VxPersNotiz" PRIMARY KEY ("VxPersNotizId"),
+  CONSTRAINT "FK_VxPersNotiz_VxPersNotizPersId" FOREIGN KEY ("VxPersNotizPersId") REFERENCES "VxPerson" ("VxPersonId")
+);
+
+CREATE TABLE "VxPersNotizAnhang" (
+  "VxPersNotizAnhangId" INTEGER NOT NULL,
+  "VxPersNotizAnhangNotizId" INTEGER NOT NULL,
+  "VxPersNotizAnhangIstDatei" INTEGER NOT NULL DEFAULT 1,
+  "VxPersNotizAnhangPfad" VARCHAR(1000),
+  "VxPersNotizAnhangDaten" BLOB,
+  CONSTRAINT "PK_VxPersNotizAnhang" PRIMARY KEY ("VxPersNotizAnhangId"),
+  CONSTRAINT "FK_VxPersNotizAnhang_Notiz" FOREIGN KEY ("VxPersNotizAnhangNotizId") REFERENCES "VxPersNotiz" ("VxPersNotizId") ON DELETE CASCADE
+);
+
+CREATE TABLE "VxPersNotizAnhangTemp" (
+  "VxPersNotizAnhangTempId" INTEGER NOT NULL,
+  "VxPersNotizAnhangTempPfad" VARCHAR(1000),
+  "VxPersNotizAnhangTempComp" VARCHAR(255),
+  CONSTRAINT "PK_VxPersNotizAnhangTemp" PRIMARY KEY ("VxPersNotizAnhangTempId")
 );
 
 CREATE TABLE "VxPersSonst" (
@@ -204,8 +345,15 @@ CREATE TABLE "VxPersSonst" (
   "VxPersSonstPersId" INTEGER NOT NULL,
   "VxPersSonstTypId" INTEGER,
   "VxPersSonstDaten" TEXT,
-  CONSTRAINT "PK_VxPersSonst" PRIMARY KEY ("VxPersSonstId")
+  CONSTRAINT "PK_VxPersSonst" PRIMARY KEY ("VxPersSonstId"),
+  CONSTRAINT "FK_VxPersSonst_VxPersSonstPersId" FOREIGN KEY ("VxPersSonstPersId") REFERENCES "VxPerson" ("VxPersonId") ON DELETE CASCADE
 );
+
+CREATE INDEX "VxPerson_Name" ON "VxPerson" ("VxPersonName", "VxPersonVorname");
+
+CREATE INDEX "VxPerson_MitarbId" ON "VxPerson" ("VxPersonMitarbId");
+
+CREATE INDEX "VxPerson_KdNummer" ON "VxPerson" ("VxPersonKdNummer");
 
 CREATE INDEX "VxBank_VxBankBLZ" ON "VxBank" ("VxBankBLZ");
 
@@ -216,6 +364,20 @@ CREATE INDEX "VxPersKomm_PersId" ON "VxPersKomm" ("VxPersKommPersId");
 CREATE INDEX "VxPersOrdMrkml_PersId" ON "VxPersOrdMrkml" ("VxPersOrdMrkmlPersId", "VxPersOrdMrkmlOMId");
 
 CREATE INDEX "VxPersKto_PersId" ON "VxPersKto" ("VxPersKtoPersId", "VxPersKtoTypId");
+
+CREATE INDEX "VxPersIdent_PersId" ON "VxPersIdent" ("VxPersIdentPersId");
+
+CREATE INDEX "VxPersBez_PersId1" ON "VxPersBez" ("VxPersBezPersId1", "VxPersBezTyp2");
+
+CREATE INDEX "VxPersBez_PersId2" ON "VxPersBez" ("VxPersBezPersId2", "VxPersBezTyp1");
+
+CREATE INDEX "VxPersNotiz_PersId" ON "VxPersNotiz" ("VxPersNotizPersId", "VxPersNotizBetreff");
+
+CREATE INDEX "VxPersNotiz_Datum" ON "VxPersNotiz" ("VxPersNotizPersId", "VxPersNotizDatum");
+
+CREATE INDEX "VxPersNotizAnhang_NotizId" ON "VxPersNotizAnhang" ("VxPersNotizAnhangNotizId");
+
+CREATE INDEX "VxPersNotizAnhangTemp_Comp" ON "VxPersNotizAnhangTemp" ("VxPersNotizAnhangTempComp");
 
 CREATE INDEX "VxPersSonst_PersId" ON "VxPersSonst" ("VxPersSonstPersId");
 
@@ -238,7 +400,8 @@ CREATE TABLE "VxBenutzerWVL" (
   "VxBenutzerWVLText" TEXT,
   "VxBenutzerWVLBetTyp" INTEGER,
   "VxBenutzerWVLBetId" INTEGER,
-  CONSTRAINT "PK_VxBenutzerWVL" PRIMARY KEY ("VxBenutzerWVLId")
+  CONSTRAINT "PK_VxBenutzerWVL" PRIMARY KEY ("VxBenutzerWVLId"),
+  CONSTRAINT "FK_VxBenutzerWVL_Person" FOREIGN KEY ("VxBenutzerWVLPersId") REFERENCES "VxPerson" ("VxPersonId") ON DELETE CASCADE
 );
 
 CREATE TABLE "VxBenutzerWVLErl" (
@@ -256,3 +419,35 @@ CREATE INDEX "VxBenutzerWVL_PersId" ON "VxBenutzerWVL" ("VxBenutzerWVLPersId");
 CREATE INDEX "VxBenutzerWVL_UserId" ON "VxBenutzerWVL" ("VxBenutzerWVLUserId");
 
 CREATE INDEX "VxBenutzerWVLErl_WVLId" ON "VxBenutzerWVLErl" ("VxBenutzerWVLErlWVLId", "VxBenutzerWVLErlDatum");
+
+CREATE TABLE "VxEStVeranlagung" (
+  "VxEStVeranlagungId" INTEGER NOT NULL,
+  "VxEStVeranlagungJahr" INTEGER NOT NULL,
+  "VxEStVeranlagungTmplId" INTEGER,
+  "VxEStVeranlagungAnzKinder" DECIMAL(9,2),
+  "VxEStVeranlagungVPGekuerzt" INTEGER NOT NULL DEFAULT 0,
+  "VxEStVeranlagungAutoBerech" INTEGER NOT NULL DEFAULT 1,
+  "VxEStVeranlagungGeaendert" INTEGER NOT NULL DEFAULT 0,
+  "VxEStVeranlagungSteuer" DECIMAL(19,4),
+  "VxEStVeranlagungSoli" DECIMAL(19,4),
+  "VxEStVeranlagungDS" DECIMAL(9,4),
+  "VxEStVeranlagungGS" DECIMAL(9,4),
+  "VxEStVeranlagungKapPersSatz" INTEGER NOT NULL DEFAULT 0,
+  "VxEStVeranlagungKinderFB" INTEGER NOT NULL DEFAULT 0,
+  CONSTRAINT "PK_VxEStVeranlagung" PRIMARY KEY ("VxEStVeranlagungId")
+);
+
+CREATE TABLE "VxPersEStVeranlagung" (
+  "VxPersEStVeranlId" INTEGER NOT NULL,
+  "VxPersEStVeranlVeranlId" INTEGER NOT NULL,
+  "VxPersEStVeranlPersId" INTEGER NOT NULL,
+  CONSTRAINT "PK_VxPersEStVeranlagung" PRIMARY KEY ("VxPersEStVeranlId"),
+  CONSTRAINT "FK_VxPersEStVeranlagung_Veranl" FOREIGN KEY ("VxPersEStVeranlVeranlId") REFERENCES "VxEStVeranlagung" ("VxEStVeranlagungId") ON DELETE CASCADE,
+  CONSTRAINT "FK_VxPersEStVeranlagung_Person" FOREIGN KEY ("VxPersEStVeranlPersId") REFERENCES "VxPerson" ("VxPersonId") ON DELETE CASCADE
+);
+
+CREATE INDEX "VxEStVeranlagung_Jahr" ON "VxEStVeranlagung" ("VxEStVeranlagungJahr");
+
+CREATE INDEX "VxPersEStVeranlagung_PersId" ON "VxPersEStVeranlagung" ("VxPersEStVeranlPersId", "VxPersEStVeranlVeranlId");
+
+CREATE INDEX "VxPersEStVeranlagung_VeranlId" ON "VxPersEStVeranlagung" ("VxPersEStVeranlVeranlId");
