@@ -35,9 +35,9 @@ T *addTypedRelated(CDbTable &master, const QString &className, const Variant &de
 // The asset type of securities holdings in follow-ups and documents.
 constexpr int BetTypWertpapier = 3;
 
-const QString PersonTable = QStringLiteral("VxPerson");
-const QString PersonId = QStringLiteral("VxPersonId");
-const QString PersonMitarbId = QStringLiteral("VxPersonMitarbId");
+using PersonsSchema::PersonId;
+using PersonsSchema::PersonMitarbId;
+using PersonsSchema::PersonTable;
 
 void addMax(CStmt &stmt, const QString &name, const QString &alias, const QString &column)
 {

@@ -12,6 +12,7 @@
 #include "assets/SecuritiesSchema.h"
 #include "assets/VxPersWertpapiere.h"
 #include "assets/VxWertpapiere.h"
+#include "persons/AssessmentSchema.h"
 #include "persons/CurrencySchema.h"
 #include "persons/FollowUpSchema.h"
 #include "persons/MasterDataSchema.h"
@@ -180,6 +181,7 @@ void runDepots(const QString &label)
     check(q.exec(QStringLiteral("INSERT INTO VxWertpapierKurs VALUES (1, 1, '2020-01-01', 10, 10, "
                                 "NULL), (2, 2, '2020-01-01', 20, 20, NULL)")),
           q);
+    check(q.exec(QStringLiteral("INSERT INTO VxPerson (VxPersonId) VALUES (1)")), q);
     int nextHolding = 1, nextTransaction = 1;
     fillDepot(db, 20, 20, nextHolding, nextTransaction);
     fillDepot(db, 200, 200, nextHolding, nextTransaction);

@@ -14,8 +14,8 @@ CDbColumnDef key(const QString &name)
 
 CDbColumnDef flag(const QString &name, int defaultValue)
 {
-    return {.name = name, .type = CDbType::Integer(), .notNull = true,
-            .defaultValue = defaultValue};
+    return {
+        .name = name, .type = CDbType::Integer(), .notNull = true, .defaultValue = defaultValue};
 }
 
 } // namespace
@@ -60,12 +60,12 @@ CDbSchema AssessmentDbSchema()
                      .refTable = PersonsSchema::PersonTable,
                      .refColumns = {PersonsSchema::PersonId},
                      .onDelete = CDbFkRule::Cascade})
-        .Index(QStringLiteral("VxPersEStVeranlagung_PersId"), {PersVeranlPersId, PersVeranlVeranlId})
+        .Index(QStringLiteral("VxPersEStVeranlagung_PersId"),
+               {PersVeranlPersId, PersVeranlVeranlId})
         .Index(QStringLiteral("VxPersEStVeranlagung_VeranlId"), {PersVeranlVeranlId});
 
-    AddObjectInfoSeedRows(schema,
-                          {{VeranlTable, QStringLiteral("Einkommensteuerveranlagung")},
-                           {PersVeranlTable, QStringLiteral("Person der Veranlagung")}});
+    AddObjectInfoSeedRows(schema, {{VeranlTable, QStringLiteral("Einkommensteuerveranlagung")},
+                                   {PersVeranlTable, QStringLiteral("Person der Veranlagung")}});
     return schema;
 }
 

@@ -10,25 +10,11 @@
 #include "assets/VxPersWertpapiere.h"
 #include "assets/VxWertpapiere.h"
 
-// Until the person record brings VxPerson, the two columns the securities read of it.
-inline QList<CDbSchema> personTableStandIn()
-{
-    if (PersonsDbSchema().FindTable(QStringLiteral("VxPerson")))
-        return {};
-    CDbSchema schema(QStringLiteral("TestPersonStandIn"), 1);
-    schema.AddTable(QStringLiteral("VxPerson"))
-        .Column({.name = QStringLiteral("VxPersonId"), .type = CDbType::Integer(), .notNull = true})
-        .Column({.name = QStringLiteral("VxPersonMitarbId"), .type = CDbType::Integer()})
-        .PrimaryKey({QStringLiteral("VxPersonId")});
-    return {schema};
-}
-
 class SecuritiesTestDatabase : public PersonsTestDatabase
 {
 public:
     explicit SecuritiesTestDatabase(const QString &kind, int userId = 7)
-        : PersonsTestDatabase(kind, userId,
-                              QList<CDbSchema>{SecuritiesDbSchema()} + personTableStandIn())
+        : PersonsTestDatabase(kind, userId, {SecuritiesDbSchema()})
     {
         RegisterSecuritiesTableClasses();
         RegisterPersSecuritiesTableClasses();

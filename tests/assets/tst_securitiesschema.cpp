@@ -99,6 +99,7 @@ void TestSecuritiesSchema::currentStateView()
         << QStringLiteral("INSERT INTO VxWertpapierKurs VALUES (7, 11, %1, 3, 3, 1)").arg(day(-1))
         << QStringLiteral("INSERT INTO VxWertpapierKurs VALUES (8, 12, %1, 3, 3, NULL)")
                .arg(day(5));
+    QVERIFY(m_db->addPerson(1, 0));
     QVERIFY(m_db->addAccount(100, 1, 2));
     for (int holding = 1; holding <= 6; ++holding)
         sql << QStringLiteral("INSERT INTO VxPersWertpapier (VxPersWPId, VxPersWPKtoId, "
