@@ -1,6 +1,8 @@
 #include "assets/AssetsModule.h"
 
+#include "assets/AssetsSchema.h"
 #include "assets/SecuritiesSchema.h"
+#include "assets/VxPersBetProvisionen.h"
 #include "assets/VxPersWertpapiere.h"
 #include "assets/VxWertpapiere.h"
 
@@ -8,6 +10,8 @@
 // each, in the order of installation.
 void RegisterAssetsData()
 {
+    RegisterAssetsDbSchema();
+    RegisterCommissionTableClasses();
     RegisterSecuritiesDbSchema();
     RegisterSecuritiesTableClasses();
     RegisterPersSecuritiesTableClasses();

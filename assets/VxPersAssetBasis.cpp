@@ -1,0 +1,533 @@
+#include "assets/VxPersAssetBasis.h"
+
+#include "FormatSettings.h"
+#include "assets/VxPersAssetsLQ.h"
+#include "persons/AssessmentSchema.h"
+#include "persons/FollowUpSchema.h"
+#include "persons/ParamSchema.h"
+#include "persons/PersonsSchema.h"
+#include "persons/VxBenutzerWVL.h"
+#include "persons/VxFieldAccess.h"
+#include "persons/VxFinancial.h"
+#include "persons/VxParam.h"
+#include "persons/VxPreparedRead.h"
+#include "sql/CStmt.h"
+#include "table/CNumberCounter.h"
+
+#include <QScopeGuard>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+using namespace AssessmentSchema;
+
+namespace {
+
+const QString ValPersId = QStringLiteral("Val_VxPersEStVeranlPersId");
+const QString StmtPersVeranl = QStringLiteral("Stmt_EStPersVeranl");
+
+// EXISTS (SELECT ... FROM VxPersEStVeranlagung t1a WHERE t1a.VxPersEStVeranlPersId = person
+// AND t1a.VxPersEStVeranlVeranlId = <outer>.VxEStVeranlagungId): the assessments of a person.
+void addPersonCondition(CStmt &outer, const QString &outerAlias, int personId)
+{
+    const QString alias = QStringLiteral("t1a");
+    auto sub = std::make_unique<CStmt>(StmtKind::Select);
+    sub->SetTable(PersVeranlTable, alias);
+    sub->AddAttribute(PersVeranlPersId)->AddItem(StmtItemKind::Column, alias, PersVeranlPersId);
+    sub->SetLiteral(ValPersId, personId);
+    sub->AddCondition(PersVeranlPersId, QStringLiteral("="), ValPersId);
+    sub->LinkTable(&outer, alias, outerAlias, PersVeranlVeranlId, VeranlId);
+    const CStmtParams values = sub->GetParams();
+    outer.RemoveAttribute(StmtPersVeranl);
+    outer.AddAttribute(StmtPersVeranl, true)
+        ->AddItem(StmtItemKind::SubStmt, QString(), std::move(sub));
+    outer.AddCondition(QString(), QStringLiteral("EXISTS"), StmtPersVeranl);
+    outer.GetParams().AssignValues(values);
+}
+
+void addColumn(CStmt &stmt, const QString &column, const QString &alias)
+{
+    stmt.AddAttribute(column)->AddItem(StmtItemKind::Column, alias, column);
+}
+
+// SELECT VxPersonMitarbId FROM VxPerson WHERE VxPersonId = argument 0.
+std::unique_ptr<CStmt> adviserStatement()
+{
+    using namespace PersonsSchema;
+    auto stmt = std::make_unique<CStmt>(StmtKind::Select);
+    stmt->SetTable(PersonTable, PersonTable);
+    addColumn(*stmt, PersonMitarbId, PersonTable);
+    stmt->AddAttribute(PersonId, true)->AddItem(StmtItemKind::Column, PersonTable, PersonId);
+    stmt->SetLiteral(QStringLiteral("Val_VxPersonId"), VxPreparedRead::Arg(0));
+    stmt->AddCondition(PersonId, QStringLiteral("="), QStringLiteral("Val_VxPersonId"));
+    return stmt;
+}
+
+// A relation is stored once, from either side: the persons related to argument 0 in the role
+// argument 1, read from the side of PersId1 (own = PersId1, other = PersId2, role Typ2) or of
+// PersId2.
+std::unique_ptr<CStmt> relatedStatement(bool fromFirst)
+{
+    using namespace PersonsSchema;
+    const QString own = fromFirst ? PersBezPersId1 : PersBezPersId2;
+    const QString other = fromFirst ? PersBezPersId2 : PersBezPersId1;
+    const QString role = fromFirst ? PersBezTyp2 : PersBezTyp1;
+    auto stmt = std::make_unique<CStmt>(StmtKind::Select);
+    stmt->SetTable(PersBezTable, PersBezTable);
+    addColumn(*stmt, other, PersBezTable);
+    stmt->AddAttribute(own, true)->AddItem(StmtItemKind::Column, PersBezTable, own);
+    stmt->AddAttribute(role, true)->AddItem(StmtItemKind::Column, PersBezTable, role);
+    stmt->SetLiteral(QStringLiteral("Val_PersId"), VxPreparedRead::Arg(0));
+    stmt->AddCondition(own, QStringLiteral("="), QStringLiteral("Val_PersId"));
+    stmt->SetLiteral(QStringLiteral("Val_BezTyp"), VxPreparedRead::Arg(1));
+    stmt->AddCondition(role, QStringLiteral("="), QStringLiteral("Val_BezTyp"));
+    stmt->AddSort(other);
+    return stmt;
+}
+
+// The spouses of a person: the persons related to it in the spouse role (PrmBezTypEhe).
+QList<int> spousesOf(int personId)
+{
+    QList<int> spouses;
+    const int spouseRole =
+        GetParamInt(QStringLiteral("PrmBezTypEhe"), ParamSchema::BezTypEhepartner);
+    const auto collect = [&](const QSqlQuery &query) {
+        const int spouse = query.value(0).toInt();
+        if (spouse > 0 && spouse != personId && !spouses.contains(spouse))
+            spouses << spouse;
+    };
+    VxPreparedRead::Run(
+        QStringLiteral("VxPersAssetBasis.SpousesFrom1"), [] { return relatedStatement(true); },
+        {personId, spouseRole}, collect);
+    VxPreparedRead::Run(
+        QStringLiteral("VxPersAssetBasis.SpousesFrom2"), [] { return relatedStatement(false); },
+        {personId, spouseRole}, collect);
+    return spouses;
+}
+
+int adviserOf(int personId)
+{
+    int adviser = 0;
+    VxPreparedRead::Run(QStringLiteral("VxPersAssetBasis.Adviser"), adviserStatement, {personId},
+                        [&](const QSqlQuery &query) { adviser = query.value(0).toInt(); });
+    return adviser;
+}
+
+int integerOf(const Variant &value)
+{
+    return Var::isNullOrEmpty(value) ? 0 : int(Var::toInt64(value));
+}
+
+} // namespace
+
+VxPersAssetBasis::VxPersAssetBasis(QObject *parent) : CDbTable(parent)
+{
+    m_autoTaxYears = GetParamBool(QStringLiteral("PrmEstAutoGen"));
+    m_expiryFollowUpsOn = GetParamBool(QStringLiteral("PrmWVLVertragEnde"));
+    m_leadDays = GetParamInt(QStringLiteral("PrmWVLVertragDays"));
+}
+
+VxPersAssetBasis::~VxPersAssetBasis() = default;
+
+bool VxPersAssetBasis::HasExpiryFollowUp()
+{
+    return m_expiryFollowUpsOn;
+}
+
+QString VxPersAssetBasis::GetTaxPersonFieldName()
+{
+    return GetPersonFieldName();
+}
+
+void VxPersAssetBasis::OpenForPerson(int personId, bool includeBeneficiary)
+{
+    m_currentPersonId = personId;
+}
+
+int VxPersAssetBasis::GetHolderPersonId()
+{
+    const QString column = GetPersonFieldName();
+    return column.isEmpty() ? 0 : FieldInt(*this, column);
+}
+
+int VxPersAssetBasis::AssetTypeId()
+{
+    bool countsAsAsset = false;
+    return GetAssetType(countsAsAsset);
+}
+
+// ---- income-tax years ----
+
+void VxPersAssetBasis::MarkTaxYears(int personId, int firstYear, int lastYear)
+{
+    if (!m_autoTaxYears)
+        return;
+    if (m_oldPersonId > 0)
+        personId = m_oldPersonId;
+    if (personId <= 0 || firstYear <= 0)
+        return;
+    if (lastYear <= 0)
+        lastYear = std::max(GetMaxTaxYear(personId), firstYear + 10);
+    if (InTransaction()) {
+        QueueTaxYears(personId, firstYear, lastYear);
+        return;
+    }
+    QList<int> years;
+    for (int year = firstYear; year <= lastYear; ++year)
+        years << year;
+    EnsureTaxYears(personId, years);
+}
+
+void VxPersAssetBasis::QueueTaxYears(int personId, int firstYear, int lastYear)
+{
+    auto entry = std::find_if(m_pendingTaxYears.begin(), m_pendingTaxYears.end(),
+                              [&](const auto &pending) { return pending.first == personId; });
+    if (entry == m_pendingTaxYears.end()) {
+        m_pendingTaxYears.append(std::pair<int, QList<int>>(personId, QList<int>()));
+        entry = m_pendingTaxYears.end() - 1;
+    }
+    for (int year = firstYear; year <= lastYear; ++year)
+        if (!entry->second.contains(year))
+            entry->second.append(year);
+}
+
+int VxPersAssetBasis::GetMaxTaxYear(int personId)
+{
+    std::unique_ptr<CDbTable> assessments = CDbTable::CreateForTable(VeranlTable, false, false);
+    CStmt &stmt = *assessments->Stmt();
+    addColumn(stmt, VeranlJahr, assessments->TableAlias());
+    addPersonCondition(stmt, assessments->TableAlias(), personId);
+    assessments->Reopen();
+    int maxYear = 0;
+    const int field = assessments->FieldIndex(VeranlJahr);
+    for (int row = 0; row < assessments->RecordCount(); ++row)
+        maxYear = std::max(maxYear, integerOf(assessments->RecordValue(row, field)));
+    return maxYear;
+}
+
+void VxPersAssetBasis::EnsureTaxYears(int personId, const QList<int> &years)
+{
+    if (!m_autoTaxYears || years.isEmpty() || personId <= 0)
+        return;
+    const auto [first, last] = std::minmax_element(years.begin(), years.end());
+    const bool withSpouses = GetParamBool(QStringLiteral("PrmEStPartner"));
+
+    std::unique_ptr<CDbTable> assessments = CDbTable::CreateForTable(VeranlTable, true, true);
+    assessments->SelectAllColumns();
+    CStmt &stmt = *assessments->Stmt();
+    addPersonCondition(stmt, assessments->TableAlias(), personId);
+    stmt.SetLiteral(QStringLiteral("Val_YearFrom"), *first);
+    stmt.SetLiteral(QStringLiteral("Val_YearTo"), *last);
+    stmt.AddCondition(VeranlJahr, QStringLiteral(">="), QStringLiteral("Val_YearFrom"));
+    stmt.AddCondition(VeranlJahr, QStringLiteral("<="), QStringLiteral("Val_YearTo"));
+    assessments->Reopen();
+
+    // The links are only appended: the table opens on the person's own links.
+    std::unique_ptr<CDbTable> links = CDbTable::CreateForTable(PersVeranlTable, true, true);
+    links->SelectAllColumns();
+    links->Stmt()->SetLiteral(ValPersId, personId);
+    links->Stmt()->AddCondition(PersVeranlPersId, QStringLiteral("="), ValPersId);
+    links->Reopen();
+    const auto link = [&](int assessmentId, int person) {
+        links->Append();
+        links->FieldByName(PersVeranlId).SetValue(GetNextNumber(PersVeranlTable, false));
+        links->FieldByName(PersVeranlVeranlId).SetValue(assessmentId);
+        links->FieldByName(PersVeranlPersId).SetValue(person);
+        links->Post();
+    };
+
+    QList<int> spouses;
+    bool spousesRead = false;
+    for (int year : years) {
+        if (assessments->Locate(VeranlJahr, year)) {
+            if (FieldInt(*assessments, VeranlGeaendert) != 1) {
+                assessments->Edit();
+                assessments->FieldByName(VeranlGeaendert).SetValue(1);
+                assessments->Post();
+            }
+            continue;
+        }
+        const int assessmentId = GetNextNumber(VeranlTable, false);
+        assessments->Append();
+        assessments->FieldByName(VeranlId).SetValue(assessmentId);
+        assessments->FieldByName(VeranlGeaendert).SetValue(1);
+        assessments->FieldByName(VeranlJahr).SetValue(year);
+        assessments->FieldByName(VeranlVPGekuerzt).SetValue(0);
+        assessments->FieldByName(VeranlAutoBerech).SetValue(1);
+        // The other flags of a new assessment keep their defaults.
+        assessments->FieldByName(VeranlKapPersSatz).SetValue(0);
+        assessments->FieldByName(VeranlKinderFB).SetValue(0);
+        assessments->Post();
+        link(assessmentId, personId);
+        if (withSpouses) {
+            if (!spousesRead) {
+                spouses = spousesOf(personId);
+                spousesRead = true;
+            }
+            for (int spouse : std::as_const(spouses))
+                link(assessmentId, spouse);
+        }
+    }
+}
+
+// ---- cash flows and expiry follow-up ----
+
+VxPersAssetsLQ *VxPersAssetBasis::GetCashFlowList()
+{
+    if (!m_cashFlows)
+        m_cashFlows = std::make_unique<VxPersAssetsLQ>();
+    return m_cashFlows.get();
+}
+
+CDbTable *VxPersAssetBasis::GetExpiryFollowUpTable()
+{
+    using namespace FollowUpSchema;
+    if (m_expiryFollowUps)
+        return m_expiryFollowUps;
+    const QString idField = GetIdFieldName();
+    const int assetType = AssetTypeId();
+    if (idField.isEmpty() || assetType <= 0)
+        return nullptr;
+    m_expiryFollowUps = AddRelatedTable(WVLTable, WVLBetId, idField, WVLTable);
+    CStmt &stmt = *m_expiryFollowUps->Stmt();
+    const QString alias = m_expiryFollowUps->TableAlias();
+    const auto fixed = [&](const QString &column, const QString &name, int value) {
+        if (!stmt.FindAttribute(column))
+            stmt.AddAttribute(column, true)->AddItem(StmtItemKind::Column, alias, column);
+        stmt.SetLiteral(name, value);
+        stmt.AddCondition(column, QStringLiteral("="), name, StmtCondKind::Compare, true);
+    };
+    fixed(WVLArtIdColumn, QStringLiteral("Val_WVLArtAblauf"), WVLArtAblauf);
+    fixed(WVLBetTyp, QStringLiteral("Val_WVLTyp"), assetType);
+    m_expiryFollowUps->Reopen();
+    return m_expiryFollowUps;
+}
+
+void VxPersAssetBasis::UpdateExpiryFollowUp()
+{
+    using namespace FollowUpSchema;
+    if (!HasExpiryFollowUp())
+        return;
+    const QDate expiry = GetExpiryDate();
+    const int holder = expiry.isValid() ? GetHolderPersonId() : 0;
+    CDbTable *followUps = holder > 0 ? currentExpiryFollowUp() : nullptr;
+    if (!followUps) {
+        // No expiry date or no holder any more: the follow-up goes.
+        deleteCurrentExpiryFollowUp();
+        return;
+    }
+    const int adviser = adviserOf(holder);
+    if (followUps->IsEmpty()) {
+        followUps->Append();
+    } else {
+        followUps->First();
+        followUps->Edit();
+    }
+
+    bool countsAsAsset = false;
+    const int assetType = GetAssetType(countsAsAsset);
+    followUps->FieldByName(WVLDatumVon).SetValue(expiry.addDays(-m_leadDays));
+    followUps->FieldByName(WVLPersId).SetValue(holder);
+    followUps->FieldByName(WVLBetId).SetValue(FieldByName(GetIdFieldName()).Value());
+    followUps->FieldByName(WVLBetTyp).SetValue(assetType);
+    followUps->FieldByName(WVLArtIdColumn).SetValue(WVLArtAblauf);
+    followUps->FieldByName(WVLIntervallId).SetValue(VxBenutzerWVL::IntervalOnce);
+    followUps->FieldByName(WVLUserId).SetValue(adviser > 0 ? Variant(adviser) : Var::null());
+    followUps->FieldByName(WVLBetreff).SetValue(ExpirySubject);
+    const QStringList lines{
+        QStringLiteral("Ablaufdatum: ") + CFormatSettings::german().formatDate(expiry),
+        QStringLiteral("Anlageform: ") + GetContractKindName(assetType),
+        QStringLiteral("Nr.: ") + GetContractNumber(),
+        QStringLiteral("Bezeichnung: ") + GetDescription(),
+    };
+    followUps->FieldByName(WVLText).SetValue(lines.join(QStringLiteral("\r\n")));
+    followUps->Post();
+}
+
+// The expiry follow-ups of the current asset row, opened. Outside a transaction the related
+// table (reloaded for the row). Inside a cached transaction a table object per asset, joined to
+// the transaction and kept until its end: the related table keeps its rows while it is part of
+// a transaction and would show another asset's follow-up, and a second post of the same asset
+// must find the follow-up its first post wrote.
+CDbTable *VxPersAssetBasis::currentExpiryFollowUp()
+{
+    const QString idField = GetIdFieldName();
+    if (idField.isEmpty() || !FindField(idField) || AssetTypeId() <= 0)
+        return nullptr;
+    if (!InTransaction()) {
+        CDbTable *followUps = GetExpiryFollowUpTable();
+        // Read again on every post: the follow-up may have changed since the row was shown.
+        if (followUps && !followUps->InTransaction())
+            followUps->Reopen();
+        return followUps;
+    }
+    const Variant key = FieldByName(idField).Value();
+    if (Var::isNullOrEmpty(key))
+        return nullptr;
+    std::unique_ptr<CDbTable> &followUps = m_transactionFollowUps[key.toString()];
+    if (!followUps) {
+        followUps = openExpiryFollowUpsOf(key);
+        AddToTransaction(followUps.get());
+    }
+    return followUps.get();
+}
+
+void VxPersAssetBasis::deleteCurrentExpiryFollowUp()
+{
+    CDbTable *followUps = currentExpiryFollowUp();
+    if (!followUps)
+        return;
+    while (!followUps->IsEmpty())
+        followUps->Delete();
+}
+
+std::unique_ptr<CDbTable> VxPersAssetBasis::openExpiryFollowUpsOf(const Variant &assetId)
+{
+    using namespace FollowUpSchema;
+    std::unique_ptr<CDbTable> followUps = CreateDbTableByClassName(WVLTable);
+    if (!followUps)
+        followUps = CDbTable::CreateForTable(WVLTable, true, true);
+    followUps->SelectAllColumns();
+    CStmt &stmt = *followUps->Stmt();
+    const auto equals = [&](const QString &column, const Variant &value) {
+        const QString name = QStringLiteral("Val_") + column;
+        stmt.SetLiteral(name, value);
+        stmt.AddCondition(column, QStringLiteral("="), name);
+    };
+    equals(WVLArtIdColumn, WVLArtAblauf);
+    equals(WVLBetTyp, AssetTypeId());
+    equals(WVLBetId, assetId);
+    followUps->Reopen();
+    return followUps;
+}
+
+// Deletes the expiry follow-up of the asset with that key at once, through a table object of
+// its own (the related one follows the current asset row, which is gone).
+void VxPersAssetBasis::deleteExpiryFollowUpOf(const Variant &assetId)
+{
+    std::unique_ptr<CDbTable> followUps = openExpiryFollowUpsOf(assetId);
+    while (!followUps->IsEmpty())
+        followUps->Delete();
+    if (m_expiryFollowUps && m_expiryFollowUps->Active() && !m_expiryFollowUps->InTransaction())
+        m_expiryFollowUps->Reopen();
+}
+
+// ---- hooks ----
+
+int VxPersAssetBasis::taxPersonOfLoadedRow()
+{
+    const QString column = GetTaxPersonFieldName();
+    if (!column.isEmpty() && FindField(column))
+        return integerOf(GetOldFieldValue(column));
+    return GetPersonId();
+}
+
+void VxPersAssetBasis::BeforePostHook()
+{
+    CDbTable::BeforePostHook();
+    m_stateBeforePost = State();
+    m_loadedFirstYear = m_loadedLastYear = m_loadedPersonId = 0;
+    if (State() == CDataSetState::Edit && m_autoTaxYears) {
+        int first = 0;
+        int last = 0;
+        int nowFirst = 0;
+        int nowLast = 0;
+        if (GetRowTaxYears(true, first, last) &&
+            (!GetRowTaxYears(false, nowFirst, nowLast) || nowFirst != first || nowLast != last)) {
+            m_loadedFirstYear = first;
+            m_loadedLastYear = last;
+            m_loadedPersonId = taxPersonOfLoadedRow();
+        }
+    }
+}
+
+void VxPersAssetBasis::AfterPostHook()
+{
+    CDbTable::AfterPostHook();
+    if (m_stateBeforePost == CDataSetState::Edit) {
+        const QString column = GetTaxPersonFieldName();
+        if (!column.isEmpty() && FindField(column)) {
+            const Variant now = FieldByName(column).Value();
+            const Variant before = GetOldFieldValue(column);
+            const bool nowNull = Var::isNullOrEmpty(now);
+            const bool beforeNull = Var::isNullOrEmpty(before);
+            const bool changed =
+                nowNull != beforeNull || (!nowNull && Var::toInt64(now) != Var::toInt64(before));
+            if (changed) {
+                m_oldPersonId = integerOf(before);
+                {
+                    auto reset = qScopeGuard([this] { m_oldPersonId = 0; });
+                    RefreshTaxYears();
+                }
+                RefreshTaxYears();
+            }
+        }
+        // The years the row touched before the edit, as loaded: an edit that moved the
+        // asset's dates must not leave the assessments of the years it left unmarked.
+        if (m_loadedFirstYear > 0)
+            MarkTaxYears(m_loadedPersonId, m_loadedFirstYear, m_loadedLastYear);
+    }
+    m_stateBeforePost = State();
+    m_loadedFirstYear = m_loadedLastYear = m_loadedPersonId = 0;
+    if (HasExpiryFollowUp())
+        UpdateExpiryFollowUp();
+}
+
+void VxPersAssetBasis::BeforeDeleteHook()
+{
+    CDbTable::BeforeDeleteHook();
+    RefreshTaxYears();
+    // The expiry follow-up goes with the asset: inside a cached transaction its deletion
+    // joins the transaction; otherwise it follows once the asset's row is deleted.
+    m_deletedAssetId = Var::null();
+    const QString idField = GetIdFieldName();
+    if (idField.isEmpty() || !FindField(idField) || AssetTypeId() <= 0)
+        return;
+    const Variant id = FieldByName(idField).Value();
+    if (Var::isNullOrEmpty(id))
+        return;
+    if (InTransaction())
+        deleteCurrentExpiryFollowUp();
+    else
+        m_deletedAssetId = id;
+}
+
+void VxPersAssetBasis::AfterDeleteHook()
+{
+    CDbTable::AfterDeleteHook();
+    const Variant id = m_deletedAssetId;
+    m_deletedAssetId = Var::null();
+    if (!Var::isNullOrEmpty(id))
+        deleteExpiryFollowUpOf(id);
+}
+
+void VxPersAssetBasis::DoTransactionStarted()
+{
+    m_pendingTaxYears.clear();
+    m_transactionFollowUps.clear();
+    CDbTable::DoTransactionStarted();
+}
+
+void VxPersAssetBasis::DoTransactionCommited()
+{
+    CDbTable::DoTransactionCommited();
+    m_transactionFollowUps.clear();
+    if (m_expiryFollowUps && m_expiryFollowUps->Active() && !m_expiryFollowUps->InTransaction())
+        m_expiryFollowUps->Reopen();
+    const QList<std::pair<int, QList<int>>> pending = m_pendingTaxYears;
+    for (const auto &[personId, years] : pending)
+        EnsureTaxYears(personId, years);
+}
+
+void VxPersAssetBasis::DoTransactionCanceled()
+{
+    m_pendingTaxYears.clear();
+    m_transactionFollowUps.clear();
+    CDbTable::DoTransactionCanceled();
+}
+
+void VxPersAssetBasis::DoBeforeArchivChange()
+{
+    CDbTable::DoBeforeArchivChange();
+    RefreshTaxYears();
+}
