@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "assets/SecuritiesSchema.h"
+#include "assets/VxPersAssetsLQ.h"
 #include "assets/VxWertpapiere.h"
 #include "persons/CurrencySchema.h"
 #include "persons/MasterDataSchema.h"
@@ -75,7 +76,7 @@ private:
 
 // --- VxPersDepot --------------------------------------------------------------------------------
 
-VxPersDepot::VxPersDepot(QObject *parent) : VxPersKto(parent)
+VxPersDepot::VxPersDepot(QObject *parent) : VxPersAssetKto(parent)
 {
     AddCalcColumn(AktStand, CFieldType::Bcd, 18, 2);
     AddCalcColumn(SumEinz, CFieldType::Bcd, 18, 2);
@@ -116,13 +117,13 @@ void VxPersDepot::LoadIndexCurrency()
 
 void VxPersDepot::AfterInsertHook()
 {
-    VxPersKto::AfterInsertHook();
+    VxPersAssetKto::AfterInsertHook();
     SetTypeId(VxPersKtoTyp::Depot);
 }
 
 void VxPersDepot::OnCalcFieldsHook()
 {
-    VxPersKto::OnCalcFieldsHook();
+    VxPersAssetKto::OnCalcFieldsHook();
     if (!m_computeTotals)
         return;
     FieldByName(Whrg).SetValue(m_indexCurrencyId > 0 ? Variant(m_indexCurrencyId) : Var::null());
@@ -166,27 +167,26 @@ void VxPersDepot::OnCalcFieldsHook()
 
 void VxPersDepot::RefreshTaxYears(int oldPersonId)
 {
-    Q_UNUSED(oldPersonId);
     VxPersWertpapier *holdings = GetHoldings();
     if (holdings->IsEditing())
         holdings->Cancel();
     RefreshDetail(holdings);
     const int recNo = holdings->RecNo();
+    holdings->SetOldPersonId(oldPersonId);
     holdings->DisableControls();
     auto restore = qScopeGuard([&] {
         if (recNo > 0 && recNo <= holdings->RecordCount())
             holdings->SetRecNo(recNo);
+        holdings->SetOldPersonId(0);
         holdings->EnableControls();
     });
-    for (holdings->First(); !holdings->Eof(); holdings->Next()) {
-        int first = 0, last = 0;
-        holdings->GetTransactionYears(first, last);
-    }
+    for (holdings->First(); !holdings->Eof(); holdings->Next())
+        holdings->RefreshTaxYears();
 }
 
 // --- VxPersWertpapier ---------------------------------------------------------------------------
 
-VxPersWertpapier::VxPersWertpapier(QObject *parent) : CDbTable(parent)
+VxPersWertpapier::VxPersWertpapier(QObject *parent) : VxPersAssetBasis(parent)
 {
     SetTableName(PersWPTable);
     SelectAllColumns();
@@ -354,6 +354,95 @@ void VxPersWertpapier::OpenForPerson(int personId, bool includeBeneficiary)
     stmt.AddCondition(QString(), QStringLiteral("EXISTS"), name);
     m_viewStale = true;
     Reopen();
+    VxPersAssetBasis::OpenForPerson(personId, includeBeneficiary);
+}
+
+void VxPersWertpapier::MarkTaxYear(int year)
+{
+    if (m_generating)
+        return;
+    VxPersDepot *depot = GetDepot();
+    MarkTaxYears(depot->IsEmpty() ? 0 : depot->GetPersonId(), year, year);
+}
+
+void VxPersWertpapier::RefreshTaxYears()
+{
+    int first = 0, last = 0;
+    GetTransactionYears(first, last);
+    VxPersDepot *depot = GetDepot();
+    MarkTaxYears(depot->IsEmpty() ? 0 : depot->GetPersonId(), first, last);
+}
+
+VxTaxPositions VxPersWertpapier::GetTaxPositions()
+{
+    VxTaxPositions positions;
+    positions.set(5);
+    positions.set(39);
+    return positions;
+}
+
+Money VxPersWertpapier::GetTaxValue(int positionId, int year)
+{
+    Q_UNUSED(positionId);
+    Q_UNUSED(year);
+    return Money();
+}
+
+Money VxPersWertpapier::GetLiquidityAmount(int year, int groupId, bool planMode,
+                                           bool currentRowOnly)
+{
+    Q_UNUSED(year);
+    Q_UNUSED(groupId);
+    Q_UNUSED(planMode);
+    Q_UNUSED(currentRowOnly);
+    GetCashFlowList()->Clear();
+    return Money();
+}
+
+int VxPersWertpapier::GetAssetType(bool &countsAsAsset)
+{
+    countsAsAsset = true;
+    return AssetType;
+}
+
+QString VxPersWertpapier::GetIdFieldName()
+{
+    return PersWPId;
+}
+
+QDate VxPersWertpapier::GetBeginDate()
+{
+    return GetBegin();
+}
+
+QDate VxPersWertpapier::GetEndDate()
+{
+    return GetEnd();
+}
+
+VxPersAssetsLQ *VxPersWertpapier::GetSavingsCashFlows(int fromYear, int toYear, bool currentRowOnly)
+{
+    Q_UNUSED(fromYear);
+    Q_UNUSED(toYear);
+    Q_UNUSED(currentRowOnly);
+    VxPersAssetsLQ *list = GetCashFlowList();
+    list->Clear();
+    return list;
+}
+
+VxPersAssetsLQ *VxPersWertpapier::GetPayoutCashFlows(int fromYear, int toYear)
+{
+    Q_UNUSED(fromYear);
+    Q_UNUSED(toYear);
+    VxPersAssetsLQ *list = GetCashFlowList();
+    list->Clear();
+    return list;
+}
+
+QString VxPersWertpapier::GetThirdPartyText()
+{
+    VxPersDepot *depot = GetDepot();
+    return depot->IsEmpty() ? QString() : depot->GetThirdPartyText();
 }
 
 void VxPersWertpapier::GetTransactionYears(int &first, int &last)
@@ -507,12 +596,7 @@ QString VxPersWertpapier::GetDescription()
     VxWertpapier *security = GetSecurity();
     const QString name = security->IsEmpty() ? QString() : security->GetName();
     VxPersDepot *depot = GetDepot();
-    QString bank;
-    if (!depot->IsEmpty()) {
-        CDbTable *bankRow = depot->GetBank();
-        if (!bankRow->IsEmpty())
-            bank = FieldText(*bankRow, PersonsSchema::BankBez);
-    }
+    const QString bank = depot->IsEmpty() ? QString() : depot->GetBankName();
     return bank.isEmpty() ? name : bank + QStringLiteral(" - ") + name;
 }
 
@@ -537,15 +621,15 @@ QString VxPersWertpapier::GetIntervalText()
     return interval->IsEmpty() ? QString() : FieldText(*interval, MasterDataSchema::IntervallBez);
 }
 
-Money VxPersWertpapier::GetCurrentRate()
+double VxPersWertpapier::GetCurrentRate()
 {
     VxWertpapier *security = GetSecurity();
     if (security->IsEmpty())
-        return Money();
+        return 0.0;
     CDbTable *type = security->GetSecurityType();
     if (type->IsEmpty() || FieldInt(*type, WPArtFestverz) == 0)
-        return Money();
-    return security->GetInterestRate();
+        return 0.0;
+    return security->GetInterestRate().toDouble();
 }
 
 int VxPersWertpapier::GetHolderPersonId()
@@ -556,7 +640,7 @@ int VxPersWertpapier::GetHolderPersonId()
 
 void VxPersWertpapier::AfterInsertHook()
 {
-    CDbTable::AfterInsertHook();
+    VxPersAssetBasis::AfterInsertHook();
     SetId(GetNextNumber(PersWPTable, false));
     SetGenerateTransactions(false);
     SetPriceLimitWatch(false);
@@ -564,14 +648,14 @@ void VxPersWertpapier::AfterInsertHook()
 
 void VxPersWertpapier::AfterPostHook()
 {
-    CDbTable::AfterPostHook();
+    VxPersAssetBasis::AfterPostHook();
     if (m_view)
         m_viewStale = true;
 }
 
 void VxPersWertpapier::FieldChangedHook(CField &field)
 {
-    CDbTable::FieldChangedHook(field);
+    VxPersAssetBasis::FieldChangedHook(field);
     const QString &name = field.FieldName();
     if (name.compare(PersWPZahlungsdatum, Qt::CaseInsensitive) == 0) {
         if (m_generating)
@@ -593,7 +677,7 @@ void VxPersWertpapier::FieldChangedHook(CField &field)
 
 void VxPersWertpapier::OnCalcFieldsHook()
 {
-    CDbTable::OnCalcFieldsHook();
+    VxPersAssetBasis::OnCalcFieldsHook();
     if (!m_computeCalculated)
         return;
     CDbTable *sums = GetDepositSums();

@@ -2,7 +2,8 @@
 
 #include "Money.h"
 #include "VxError.h"
-#include "persons/VxPersKto.h"
+#include "assets/VxPersAssetBasis.h"
+#include "assets/VxPersAssetKto.h"
 #include "table/CDbTable.h"
 
 #include <QDate>
@@ -18,7 +19,7 @@ class VxWhrg;
 // totals of its holdings (current value, payments, difference), each converted into the index
 // currency at today's date. The selection stays restricted to depots whatever conditions are
 // cleared.
-class VxPersDepot : public VxPersKto
+class VxPersDepot : public VxPersAssetKto
 {
 public:
     static inline const QString AktStand = QStringLiteral("VxPersDepotAktStand");
@@ -41,8 +42,8 @@ public:
     void SetComputeTotals(bool on) { m_computeTotals = on; }
 
     // Marks the tax years of every holding of the current depot; the old person is the one
-    // the depot belonged to before an owner change (0: none).
-    void RefreshTaxYears(int oldPersonId);
+    // the depot belonged to before an owner change (0: the current owner).
+    void RefreshTaxYears(int oldPersonId) override;
 
 protected:
     void AfterInsertHook() override;
@@ -59,7 +60,7 @@ private:
 // row, in the security's currency: the current value and units (from the view
 // VxVwPersWPAktuellerStand, read once per selection), the sum of payments (transactions of
 // every kind but 3, 4 and 7), the difference and the currency's code.
-class VxPersWertpapier : public CDbTable
+class VxPersWertpapier : public VxPersAssetBasis
 {
 public:
     static inline const QString AktStand = QStringLiteral("VxPersWPAktStand");
@@ -89,8 +90,8 @@ public:
     void SetComputeCalculatedColumns(bool on) { m_computeCalculated = on; }
     void MarkViewStale() { m_viewStale = true; }
 
-    // The holdings of the person's depots (accounts of type 2 only).
-    void OpenForPerson(int personId, bool includeBeneficiary);
+    // Marks the year for the depot's person; nothing while the savings plan is generated.
+    void MarkTaxYear(int year);
 
     // The first and last year of the current holding's transactions; 0 and 0 without any.
     void GetTransactionYears(int &first, int &last);
@@ -118,18 +119,36 @@ public:
     void SetPaymentDay(int day);
     void SetPriceLimitWatch(bool on);
 
+    // ---- the asset base ----
+    // The years of the holding's transactions for the depot's person.
+    void RefreshTaxYears() override;
+    VxTaxPositions GetTaxPositions() override;
+    // The holdings of the person's depots (accounts of type 2 only).
+    void OpenForPerson(int personId, bool includeBeneficiary) override;
+    // Tax values, liquidity amounts and the savings cash flows come with the holdings' cash
+    // flows; until then 0 and an empty list.
+    Money GetTaxValue(int positionId, int year) override;
+    Money GetLiquidityAmount(int year, int groupId, bool planMode, bool currentRowOnly) override;
     // Amounts of the current holding in the index currency at today's date. Every non-zero
     // amount is converted (a negative one as well: net sales make the payments negative).
-    Money GetCurrentValue();
-    Money GetInvestedAmount();
-    Money GetContribution();
-    int GetRiskClass();
-    QString GetDescription();
-    QString GetContractNumber();
-    QString GetKindText();
-    QString GetIntervalText();
-    Money GetCurrentRate();
-    int GetHolderPersonId();
+    Money GetCurrentValue() override;
+    int GetAssetType(bool &countsAsAsset) override;
+    int GetRiskClass() override;
+    QString GetIdFieldName() override;
+    QString GetDescription() override;
+    QString GetContractNumber() override;
+    QDate GetBeginDate() override;
+    QDate GetEndDate() override;
+    Money GetInvestedAmount() override;
+    QString GetKindText() override;
+    Money GetContribution() override;
+    QString GetIntervalText() override;
+    VxPersAssetsLQ *GetSavingsCashFlows(int fromYear, int toYear, bool currentRowOnly) override;
+    // Holdings have no payout phase: always empty.
+    VxPersAssetsLQ *GetPayoutCashFlows(int fromYear, int toYear) override;
+    QString GetThirdPartyText() override;
+    double GetCurrentRate() override;
+    int GetHolderPersonId() override;
 
 protected:
     void AfterInsertHook() override;

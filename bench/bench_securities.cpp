@@ -9,6 +9,7 @@
 #include "BenchSupport.h"
 #include "CSqlConnection.h"
 #include "Clock.h"
+#include "assets/AssetsSchema.h"
 #include "assets/SecuritiesSchema.h"
 #include "assets/VxPersWertpapiere.h"
 #include "assets/VxWertpapiere.h"
@@ -257,7 +258,7 @@ int main(int argc, char **argv)
     CFixedClock clock(QDate(2024, 6, 1));
     const QList<CDbSchema> schemas{CoreDbSchema(),       ParamDbSchema(),   CurrencyDbSchema(),
                                    MasterDataDbSchema(), PersonsDbSchema(), FollowUpDbSchema(),
-                                   SecuritiesDbSchema()};
+                                   AssessmentDbSchema(), AssetsDbSchema(),  SecuritiesDbSchema()};
     return Bench::forEachAppDatabase(schemas, [&](const QString &label, bool mariaDb) {
         GetAppManager()->SetCurrentUser(std::make_unique<BenchUser>());
         RegisterCurrencyTableClasses();

@@ -6,6 +6,7 @@
 //   SecuritiesTestDatabase db(dbKind);
 
 #include "../persons/PersonsTestDatabase.h"
+#include "assets/AssetsSchema.h"
 #include "assets/SecuritiesSchema.h"
 #include "assets/VxPersWertpapiere.h"
 #include "assets/VxWertpapiere.h"
@@ -14,7 +15,7 @@ class SecuritiesTestDatabase : public PersonsTestDatabase
 {
 public:
     explicit SecuritiesTestDatabase(const QString &kind, int userId = 7)
-        : PersonsTestDatabase(kind, userId, {SecuritiesDbSchema()})
+        : PersonsTestDatabase(kind, userId, {AssetsDbSchema(), SecuritiesDbSchema()})
     {
         RegisterSecuritiesTableClasses();
         RegisterPersSecuritiesTableClasses();

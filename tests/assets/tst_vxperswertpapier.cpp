@@ -1,6 +1,7 @@
 #include "Clock.h"
 #include "SecuritiesTestDatabase.h"
 #include "VxErrorText.h"
+#include "assets/VxPersAssetsLQ.h"
 #include "assets/VxPersWertpapiere.h"
 
 #include <QTest>
@@ -31,6 +32,8 @@ private slots:
     void newHoldingFields();
     void viewFollowsTheSelection_data() { VxTestDatabases::addRows(); }
     void viewFollowsTheSelection();
+    void taxYears_data() { VxTestDatabases::addRows(); }
+    void taxYears();
 
 private:
     void setUp(const QString &dbKind);
@@ -258,11 +261,22 @@ void TestVxPersWertpapier::assetAnswers()
         QCOMPARE(holdings.GetInvestedAmount().toString(), QString(e.invested));
         QCOMPARE(holdings.GetContribution().toString(), QString(e.contribution));
         QCOMPARE(holdings.GetKindText(), QString::fromUtf8(e.kind));
-        QCOMPARE(holdings.GetCurrentRate().toString(), QString(e.rate));
+        QCOMPARE(QString::number(holdings.GetCurrentRate()), QString(e.rate));
         QCOMPARE(holdings.GetRiskClass(), e.risk);
         QCOMPARE(holdings.GetHolderPersonId(), e.holder);
         QCOMPARE(holdings.GetIntervalText(), QStringLiteral("monatlich"));
     }
+    bool countsAsAsset = false;
+    QCOMPARE(holdings.GetAssetType(countsAsAsset), 3);
+    QVERIFY(countsAsAsset);
+    QCOMPARE(holdings.GetIdFieldName(), QStringLiteral("VxPersWPId"));
+    VxTaxPositions positions;
+    positions.set(5);
+    positions.set(39);
+    QVERIFY(holdings.GetTaxPositions() == positions);
+    QVERIFY(holdings.Locate(PersWPId, 1));
+    QCOMPARE(holdings.GetThirdPartyText(), holdings.GetDepot()->GetThirdPartyText());
+    QCOMPARE(holdings.GetPayoutCashFlows(2024, 2030)->RecordCount(), 0);
 }
 
 void TestVxPersWertpapier::newHoldingFields()
@@ -338,6 +352,37 @@ void TestVxPersWertpapier::viewFollowsTheSelection()
     holdings->CommitTransaction();
     QCOMPARE(money(*holdings, VxPersWertpapier::AktStand), QStringLiteral("900"));
     QCOMPARE(money(*holdings, VxPersWertpapier::AktAnteile), QStringLiteral("45"));
+}
+
+// The years wait in the holdings' transaction, so the test reads them before any is written.
+void TestVxPersWertpapier::taxYears()
+{
+    QFETCH(QString, dbKind);
+    setUp(dbKind);
+    QVERIFY(m_db->setGlobal("PrmEstAutoGen", "1"));
+    QVERIFY(addTransaction(9, 1, "2022-05-01", 8, "0", "50", "1000"));
+    VxPersDepot depots;
+    depots.Reopen();
+    QVERIFY(depots.Locate(PersonsSchema::PersKtoId, 100));
+    VxPersWertpapier *holdings = depots.GetHoldings();
+    holdings->StartTransaction();
+    QVERIFY(holdings->Locate(PersWPId, 1));
+    // Nothing while the plan is generated.
+    holdings->SetGenerating(true);
+    holdings->MarkTaxYear(2023);
+    QVERIFY(holdings->PendingTaxYears().isEmpty());
+    holdings->SetGenerating(false);
+    holdings->MarkTaxYear(2023);
+    QCOMPARE(holdings->PendingTaxYears().size(), 1);
+    QCOMPARE(holdings->PendingTaxYears().at(0).first, 1);
+    QCOMPARE(holdings->PendingTaxYears().at(0).second, (QList<int>{2023}));
+    // The depot's holdings: 1 from 2022 to 2024, 2 in 2024, for the previous owner 2.
+    depots.RefreshTaxYears(2);
+    QCOMPARE(holdings->PendingTaxYears().size(), 2);
+    QCOMPARE(holdings->PendingTaxYears().at(1).first, 2);
+    QCOMPARE(holdings->PendingTaxYears().at(1).second, (QList<int>{2022, 2023, 2024}));
+    QCOMPARE(holdings->OldPersonId(), 0);
+    holdings->RollbackTransaction();
 }
 
 QTEST_GUILESS_MAIN(TestVxPersWertpapier)
