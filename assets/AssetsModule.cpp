@@ -2,7 +2,10 @@
 
 #include "assets/AssetsSchema.h"
 #include "assets/LoansModule.h"
+#include "assets/SecuritiesSchema.h"
 #include "assets/VxPersBetProvisionen.h"
+#include "assets/VxPersWertpapiere.h"
+#include "assets/VxWertpapiere.h"
 
 // Each part of the module registers its own schema module and table classes here, one line
 // each, in the order of installation.
@@ -11,4 +14,7 @@ void RegisterAssetsData()
     RegisterAssetsDbSchema();
     RegisterCommissionTableClasses();
     RegisterLoansData();
+    RegisterSecuritiesDbSchema();
+    RegisterSecuritiesTableClasses();
+    RegisterPersSecuritiesTableClasses();
 }

@@ -1,0 +1,719 @@
+#include "assets/VxPersWertpapiere.h"
+
+#include "Clock.h"
+#include "assets/SecuritiesSchema.h"
+#include "assets/VxPersAssetsLQ.h"
+#include "assets/VxWertpapiere.h"
+#include "persons/CurrencySchema.h"
+#include "persons/MasterDataSchema.h"
+#include "persons/PersonsSchema.h"
+#include "persons/VxFieldAccess.h"
+#include "persons/VxWaehrungen.h"
+#include "sql/CStmt.h"
+#include "table/CNumberCounter.h"
+
+#include <QHash>
+
+#include <QScopeGuard>
+#include <map>
+#include <unordered_map>
+
+using namespace SecuritiesSchema;
+
+namespace {
+
+// A related table of the class registered under the name; a name that no class is registered
+// under would leave a plain table object, which the typed operations cannot work on.
+template <class T>
+T *addTypedRelated(CDbTable &master, const QString &className, const Variant &detailKeys,
+                   const Variant &masterKeys, const QString &tableName)
+{
+    auto *typed =
+        dynamic_cast<T *>(master.AddRelatedTable(className, detailKeys, masterKeys, tableName));
+    if (!typed)
+        throw VxError(
+            QStringLiteral("Die Tabellenklasse „%1“ ist nicht registriert.").arg(className));
+    return typed;
+}
+
+const QString DepotClass = QStringLiteral("VxPersDepot");
+const QString SumsColumn = QStringLiteral("PersWPEinz");
+
+Money fieldMoney(const CDbTable &table, const QString &column)
+{
+    const CField *field = table.FindField(column);
+    return field && !field->IsNull() ? field->AsMoney() : Money();
+}
+
+void ensureColumn(CStmt &stmt, const QString &alias, const QString &column)
+{
+    if (!stmt.FindAttribute(column))
+        stmt.AddAttribute(column, true)->AddItem(StmtItemKind::Column, alias, column);
+}
+
+// Currencies by key, opened once for a calculation over many rows.
+class CurrencyCache
+{
+public:
+    VxWhrg &Get(int currencyId)
+    {
+        std::unique_ptr<VxWhrg> &currency = m_currencies[currencyId];
+        if (!currency) {
+            currency = std::make_unique<VxWhrg>();
+            const QString value = QStringLiteral("Val_VxWhrgId");
+            currency->Stmt()->SetLiteral(value, currencyId);
+            currency->Stmt()->AddCondition(CurrencySchema::WhrgId, QStringLiteral("="), value);
+            currency->Reopen();
+        }
+        return *currency;
+    }
+
+private:
+    std::unordered_map<int, std::unique_ptr<VxWhrg>> m_currencies;
+};
+
+} // namespace
+
+// --- VxPersDepot --------------------------------------------------------------------------------
+
+VxPersDepot::VxPersDepot(QObject *parent) : VxPersAssetKto(parent)
+{
+    AddCalcColumn(AktStand, CFieldType::Bcd, 18, 2);
+    AddCalcColumn(SumEinz, CFieldType::Bcd, 18, 2);
+    AddCalcColumn(Diff, CFieldType::Bcd, 18, 2);
+    AddCalcColumn(Whrg, CFieldType::Integer);
+    AddCalcColumn(WhrgBez, CFieldType::Text, 50);
+    LoadIndexCurrency();
+    // Only depots, also after the user's conditions are cleared.
+    CStmt &stmt = *Stmt();
+    ensureColumn(stmt, TableAlias(), PersonsSchema::PersKtoTypId);
+    const QString value = QStringLiteral("Val_VxPersKtoTypId");
+    stmt.SetLiteral(value, VxPersKtoTyp::Depot);
+    stmt.AddCondition(PersonsSchema::PersKtoTypId, QStringLiteral("="), value,
+                      StmtCondKind::Compare, true);
+}
+
+VxPersWertpapier *VxPersDepot::GetHoldings()
+{
+    if (!m_holdings)
+        m_holdings = addTypedRelated<VxPersWertpapier>(*this, PersWPTable, PersWPKtoId,
+                                                       PersonsSchema::PersKtoId, PersWPTable);
+    return m_holdings;
+}
+
+void VxPersDepot::LoadIndexCurrency()
+{
+    m_indexCurrencyId = 0;
+    m_indexCurrencyCode.clear();
+    const Variant id = GetIndexCurrencyId();
+    if (Var::isNull(id))
+        return;
+    m_indexCurrencyId = id.toInt();
+    CurrencyCache currencies;
+    VxWhrg &currency = currencies.Get(m_indexCurrencyId);
+    if (!currency.IsEmpty())
+        m_indexCurrencyCode = currency.GetCode();
+}
+
+void VxPersDepot::AfterInsertHook()
+{
+    VxPersAssetKto::AfterInsertHook();
+    SetTypeId(VxPersKtoTyp::Depot);
+}
+
+void VxPersDepot::OnCalcFieldsHook()
+{
+    VxPersAssetKto::OnCalcFieldsHook();
+    if (!m_computeTotals)
+        return;
+    FieldByName(Whrg).SetValue(m_indexCurrencyId > 0 ? Variant(m_indexCurrencyId) : Var::null());
+    FieldByName(WhrgBez).SetValue(m_indexCurrencyCode);
+    // The holdings' amounts are added per currency and each currency's sums converted once:
+    // the same totals (a conversion is linear) with three rate lookups per currency instead of
+    // three per holding.
+    struct Sums
+    {
+        Money current, paid, difference;
+    };
+    std::map<int, Sums> byCurrency;
+    VxPersWertpapier *holdings = GetHoldings();
+    RefreshDetail(holdings);
+    if (!holdings->IsEmpty()) {
+        for (holdings->First(); !holdings->Eof(); holdings->Next()) {
+            VxWertpapier *security = holdings->GetSecurity();
+            Sums &sums = byCurrency[security->IsEmpty() ? 0 : security->GetCurrencyId()];
+            sums.current += fieldMoney(*holdings, VxPersWertpapier::AktStand);
+            sums.paid += fieldMoney(*holdings, VxPersWertpapier::SumEinz);
+            sums.difference += fieldMoney(*holdings, VxPersWertpapier::Diff);
+        }
+    }
+    Money current, paid, difference;
+    CurrencyCache currencies;
+    const QDate today = Clock::Today();
+    for (const auto &[currencyId, sums] : byCurrency) {
+        const auto convert = [&](Money amount) {
+            if (currencyId <= 0 || amount.isZero())
+                return amount;
+            return currencies.Get(currencyId).ToIndexCurrency(today, amount);
+        };
+        current += convert(sums.current);
+        paid += convert(sums.paid);
+        difference += convert(sums.difference);
+    }
+    FieldByName(AktStand).SetValue(Var::fromMoney(current.rounded(2)));
+    FieldByName(SumEinz).SetValue(Var::fromMoney(paid.rounded(2)));
+    FieldByName(Diff).SetValue(Var::fromMoney(difference.rounded(2)));
+}
+
+void VxPersDepot::RefreshTaxYears(int oldPersonId)
+{
+    VxPersWertpapier *holdings = GetHoldings();
+    if (holdings->IsEditing())
+        holdings->Cancel();
+    RefreshDetail(holdings);
+    const int recNo = holdings->RecNo();
+    holdings->SetOldPersonId(oldPersonId);
+    holdings->DisableControls();
+    auto restore = qScopeGuard([&] {
+        if (recNo > 0 && recNo <= holdings->RecordCount())
+            holdings->SetRecNo(recNo);
+        holdings->SetOldPersonId(0);
+        holdings->EnableControls();
+    });
+    for (holdings->First(); !holdings->Eof(); holdings->Next())
+        holdings->RefreshTaxYears();
+}
+
+// --- VxPersWertpapier ---------------------------------------------------------------------------
+
+VxPersWertpapier::VxPersWertpapier(QObject *parent) : VxPersAssetBasis(parent)
+{
+    SetTableName(PersWPTable);
+    SelectAllColumns();
+    AddCalcColumn(AktStand, CFieldType::Bcd, 18, 2);
+    AddCalcColumn(AktAnteile, CFieldType::Bcd, 9, 4);
+    AddCalcColumn(SumEinz, CFieldType::Bcd, 18, 2);
+    AddCalcColumn(Diff, CFieldType::Bcd, 18, 2);
+    AddCalcColumn(WhrgBez, CFieldType::Text, 50);
+}
+
+VxPersWertpapier::~VxPersWertpapier()
+{
+    FreeDbTable(m_view);
+    FreeDbTable(m_depositSums);
+    FreeDbTable(m_savingsInterval);
+}
+
+VxWertpapier *VxPersWertpapier::GetSecurity()
+{
+    if (!m_security)
+        m_security = addTypedRelated<VxWertpapier>(*this, WPTable, WPId, PersWPWPId, WPTable);
+    RefreshDetail(m_security);
+    return m_security;
+}
+
+CDbTable *VxPersWertpapier::GetTransactions()
+{
+    if (!m_transactions)
+        m_transactions = AddRelatedTable(UmsatzTable, UmsatzPersWPId, PersWPId, UmsatzTable);
+    RefreshDetail(m_transactions);
+    return m_transactions;
+}
+
+CDbTable *VxPersWertpapier::GetSavingsInterval()
+{
+    if (!m_savingsInterval) {
+        m_savingsInterval = CDbTable::CreateForTable(MasterDataSchema::IntervallTable);
+        m_savingsInterval->SelectAllColumns();
+        AddRelation(m_savingsInterval.get(), MasterDataSchema::IntervallId, PersWPSparIntervall,
+                    MasterDataSchema::IntervallTable);
+    }
+    RefreshDetail(m_savingsInterval.get());
+    return m_savingsInterval.get();
+}
+
+VxPersDepot *VxPersWertpapier::GetDepot()
+{
+    if (CDbTableRelation *relation = MasterRelation()) {
+        if (auto *master = dynamic_cast<VxPersDepot *>(relation->Master))
+            return master;
+    }
+    if (!m_depot)
+        m_depot = addTypedRelated<VxPersDepot>(*this, DepotClass, PersonsSchema::PersKtoId,
+                                               PersWPKtoId, PersonsSchema::PersKtoTable);
+    RefreshDetail(m_depot);
+    return m_depot;
+}
+
+std::unique_ptr<CStmt> VxPersWertpapier::selectionCopy(bool &restricted) const
+{
+    std::unique_ptr<CStmt> copy = Stmt()->Copy();
+    copy->RemoveAttribute(PersWPNotizen);
+    copy->ClearSort();
+    copy->GetParams().AssignValues(Stmt()->GetParams());
+    // A holdings table that is a depot's detail selects the depot's holdings.
+    if (MasterRelation() && !NoMasterConditions()) {
+        AddMasterConditions(*copy);
+        SetMasterParams(copy->GetParams());
+    }
+    restricted = copy->HasConditions();
+    return copy;
+}
+
+CDbTable *VxPersWertpapier::GetCurrentStateView()
+{
+    if (!m_view) {
+        m_view = CDbTable::CreateForTable(StandView, false, false);
+        m_view->SelectAllColumns();
+        m_view->Stmt()->AddSort(StandPersWPId);
+    }
+    if (InTransaction() && m_keepViewInTransaction && m_view->Active())
+        return m_view.get();
+
+    bool restricted = false;
+    std::unique_ptr<CStmt> copy = selectionCopy(restricted);
+    // The selection as the server gets it: a new selection is read anew.
+    QString selection;
+    if (restricted) {
+        const CStmtBoundSql bound = copy->GetBoundSql();
+        selection = bound.sql;
+        for (const QVariant &value : bound.values)
+            selection += u'\x1f' + value.toString();
+    }
+    if (!m_viewStale && m_view->Active() && selection == m_viewSelection)
+        return m_view.get();
+
+    CDbTable &view = *m_view;
+    view.ClearConditions();
+    if (restricted) {
+        CStmt &stmt = *view.Stmt();
+        copy->LinkTable(&stmt, TableAlias(), view.TableAlias(), PersWPId, StandPersWPId);
+        const CStmtParams values = copy->GetParams();
+        const QString name = QStringLiteral("Stmt_VxPersWP");
+        stmt.RemoveAttribute(name);
+        stmt.AddAttribute(name, true)->AddItem(StmtItemKind::SubStmt, QString(), std::move(copy));
+        stmt.AddCondition(QString(), QStringLiteral("EXISTS"), name);
+        stmt.GetParams().AssignValues(values);
+    }
+    view.Reopen();
+    m_viewStale = false;
+    m_viewSelection = selection;
+    return m_view.get();
+}
+
+CDbTable *VxPersWertpapier::GetDepositSums()
+{
+    if (!m_depositSums) {
+        m_depositSums = CDbTable::CreateForTable(UmsatzTable, false, false);
+        CDbTable &sums = *m_depositSums;
+        CStmt &stmt = *sums.Stmt();
+        const QString alias = sums.TableAlias();
+        stmt.AddAttribute(UmsatzPersWPId)->AddItem(StmtItemKind::Column, alias, UmsatzPersWPId);
+        CStmtAttribute *sum = stmt.AddAttribute(SumsColumn);
+        sum->AddItem(StmtItemKind::Sum, QString());
+        sum->AddItem(StmtItemKind::OpenBracket, QString());
+        sum->AddItem(StmtItemKind::Column, alias, UmsatzBetrag);
+        sum->AddItem(StmtItemKind::CloseBracket, QString());
+        ensureColumn(stmt, alias, UmsatzBez);
+        // Income (4, 7) and bookings of their own liquidity group (3) are no payments.
+        const QString kinds = QStringLiteral("Val_VxPersWPUmsatzBez");
+        CStmtAttribute *list = stmt.AddAttribute(kinds, true);
+        list->AddItem(StmtItemKind::OpenBracket, QString());
+        list->AddItem(StmtItemKind::Literal, QString(), Variant(QVariantList{4, 3, 7}));
+        list->AddItem(StmtItemKind::CloseBracket, QString());
+        stmt.AddCondition(UmsatzBez, QStringLiteral("NOT IN"), kinds, StmtCondKind::Compare, true);
+        stmt.AddGroup(UmsatzPersWPId);
+        AddRelation(&sums, UmsatzPersWPId, PersWPId, UmsatzTable);
+    }
+    RefreshDetail(m_depositSums.get());
+    return m_depositSums.get();
+}
+
+void VxPersWertpapier::OpenForPerson(int personId, bool includeBeneficiary)
+{
+    Q_UNUSED(includeBeneficiary);
+    ClearConditions();
+    CStmt &stmt = *Stmt();
+    const QString alias = QStringLiteral("t1a");
+    auto accounts = std::make_unique<CStmt>(StmtKind::Select);
+    accounts->SetTable(PersonsSchema::PersKtoTable, alias);
+    accounts->AddAttribute(PersonsSchema::PersKtoId)
+        ->AddItem(StmtItemKind::Column, alias, PersonsSchema::PersKtoId);
+    ensureColumn(*accounts, alias, PersonsSchema::PersKtoPersId);
+    ensureColumn(*accounts, alias, PersonsSchema::PersKtoTypId);
+    accounts->SetLiteral(QStringLiteral("Val_VxPersKtoPersId"), personId);
+    accounts->SetLiteral(QStringLiteral("Val_VxPersKtoTypId"), VxPersKtoTyp::Depot);
+    accounts->AddCondition(PersonsSchema::PersKtoPersId, QStringLiteral("="),
+                           QStringLiteral("Val_VxPersKtoPersId"));
+    accounts->AddCondition(PersonsSchema::PersKtoTypId, QStringLiteral("="),
+                           QStringLiteral("Val_VxPersKtoTypId"));
+    accounts->LinkTable(&stmt, alias, TableAlias(), PersonsSchema::PersKtoId, PersWPKtoId);
+    const QString name = QStringLiteral("Stmt_VxPersKto");
+    stmt.RemoveAttribute(name);
+    stmt.AddAttribute(name, true)->AddItem(StmtItemKind::SubStmt, QString(), std::move(accounts));
+    stmt.AddCondition(QString(), QStringLiteral("EXISTS"), name);
+    m_viewStale = true;
+    Reopen();
+    VxPersAssetBasis::OpenForPerson(personId, includeBeneficiary);
+}
+
+void VxPersWertpapier::MarkTaxYear(int year)
+{
+    if (m_generating)
+        return;
+    VxPersDepot *depot = GetDepot();
+    MarkTaxYears(depot->IsEmpty() ? 0 : depot->GetPersonId(), year, year);
+}
+
+void VxPersWertpapier::RefreshTaxYears()
+{
+    int first = 0, last = 0;
+    GetTransactionYears(first, last);
+    VxPersDepot *depot = GetDepot();
+    MarkTaxYears(depot->IsEmpty() ? 0 : depot->GetPersonId(), first, last);
+}
+
+VxTaxPositions VxPersWertpapier::GetTaxPositions()
+{
+    VxTaxPositions positions;
+    positions.set(5);
+    positions.set(39);
+    return positions;
+}
+
+Money VxPersWertpapier::GetTaxValue(int positionId, int year)
+{
+    Q_UNUSED(positionId);
+    Q_UNUSED(year);
+    return Money();
+}
+
+Money VxPersWertpapier::GetLiquidityAmount(int year, int groupId, bool planMode,
+                                           bool currentRowOnly)
+{
+    Q_UNUSED(year);
+    Q_UNUSED(groupId);
+    Q_UNUSED(planMode);
+    Q_UNUSED(currentRowOnly);
+    GetCashFlowList()->Clear();
+    return Money();
+}
+
+int VxPersWertpapier::GetAssetType(bool &countsAsAsset)
+{
+    countsAsAsset = true;
+    return AssetType;
+}
+
+QString VxPersWertpapier::GetIdFieldName()
+{
+    return PersWPId;
+}
+
+QDate VxPersWertpapier::GetBeginDate()
+{
+    return GetBegin();
+}
+
+QDate VxPersWertpapier::GetEndDate()
+{
+    return GetEnd();
+}
+
+VxPersAssetsLQ *VxPersWertpapier::GetSavingsCashFlows(int fromYear, int toYear, bool currentRowOnly)
+{
+    Q_UNUSED(fromYear);
+    Q_UNUSED(toYear);
+    Q_UNUSED(currentRowOnly);
+    VxPersAssetsLQ *list = GetCashFlowList();
+    list->Clear();
+    return list;
+}
+
+VxPersAssetsLQ *VxPersWertpapier::GetPayoutCashFlows(int fromYear, int toYear)
+{
+    Q_UNUSED(fromYear);
+    Q_UNUSED(toYear);
+    VxPersAssetsLQ *list = GetCashFlowList();
+    list->Clear();
+    return list;
+}
+
+QString VxPersWertpapier::GetThirdPartyText()
+{
+    VxPersDepot *depot = GetDepot();
+    return depot->IsEmpty() ? QString() : depot->GetThirdPartyText();
+}
+
+void VxPersWertpapier::GetTransactionYears(int &first, int &last)
+{
+    first = 0;
+    last = 0;
+    CDbTable *transactions = GetTransactions();
+    if (transactions->IsEditing())
+        transactions->Cancel();
+    const int recNo = transactions->RecNo();
+    transactions->DisableControls();
+    auto restore = qScopeGuard([&] {
+        if (recNo > 0 && recNo <= transactions->RecordCount())
+            transactions->SetRecNo(recNo);
+        transactions->EnableControls();
+    });
+    for (transactions->First(); !transactions->Eof(); transactions->Next()) {
+        const QDate date = FieldDate(*transactions, UmsatzDatum);
+        const int year = date.isValid() ? date.year() : 0;
+        if (first == 0 || (year != 0 && year < first))
+            first = year;
+        if (last == 0 || last < year)
+            last = year;
+    }
+}
+
+int VxPersWertpapier::GetId() const
+{
+    return FieldInt(*this, PersWPId);
+}
+
+int VxPersWertpapier::GetSecurityId() const
+{
+    return FieldInt(*this, PersWPWPId);
+}
+
+int VxPersWertpapier::GetSavingsIntervalId() const
+{
+    return FieldInt(*this, PersWPSparIntervall);
+}
+
+QDate VxPersWertpapier::GetBegin() const
+{
+    return FieldDate(*this, PersWPBeginn);
+}
+
+QDate VxPersWertpapier::GetEnd() const
+{
+    return FieldDate(*this, PersWPEnde);
+}
+
+QDate VxPersWertpapier::GetNextSavingsDate() const
+{
+    return FieldDate(*this, PersWPZahlungsdatum);
+}
+
+bool VxPersWertpapier::GetGenerateTransactions() const
+{
+    return FieldInt(*this, PersWPGenUmsaetze) != 0;
+}
+
+Money VxPersWertpapier::GetFrontEndLoad() const
+{
+    return fieldMoney(*this, PersWPAusgabeaufschlag);
+}
+
+Money VxPersWertpapier::GetSavingsAmount() const
+{
+    return fieldMoney(*this, PersWPSparbetrag);
+}
+
+int VxPersWertpapier::GetPaymentDay() const
+{
+    return FieldInt(*this, PersWPZahlungsTag);
+}
+
+void VxPersWertpapier::SetId(int id)
+{
+    SetFieldByName(*this, PersWPId, id);
+}
+
+void VxPersWertpapier::SetSecurityId(int securityId)
+{
+    SetFieldByName(*this, PersWPWPId, securityId);
+}
+
+void VxPersWertpapier::SetAccountId(int accountId)
+{
+    SetFieldByName(*this, PersWPKtoId, accountId);
+}
+
+void VxPersWertpapier::SetNextSavingsDate(const QDate &date)
+{
+    SetFieldByName(*this, PersWPZahlungsdatum, date.isValid() ? Variant(date) : Var::null());
+}
+
+void VxPersWertpapier::SetGenerateTransactions(bool on)
+{
+    SetFieldByName(*this, PersWPGenUmsaetze, on ? 1 : 0);
+}
+
+void VxPersWertpapier::SetFrontEndLoad(Money load)
+{
+    SetFieldByName(*this, PersWPAusgabeaufschlag, Var::fromMoney(load));
+}
+
+void VxPersWertpapier::SetPaymentDay(int day)
+{
+    SetFieldByName(*this, PersWPZahlungsTag, day > 0 ? Variant(day) : Var::null());
+}
+
+void VxPersWertpapier::SetPriceLimitWatch(bool on)
+{
+    SetFieldByName(*this, PersWPKursgrenzen, on ? 1 : 0);
+}
+
+Money VxPersWertpapier::toIndexCurrency(Money amount)
+{
+    if (amount.isZero() || IsEmpty())
+        return amount;
+    VxWertpapier *security = GetSecurity();
+    if (security->IsEmpty())
+        return amount;
+    VxWhrg *currency = security->GetCurrency();
+    return currency->ToIndexCurrency(Clock::Today(), amount);
+}
+
+Money VxPersWertpapier::GetCurrentValue()
+{
+    return toIndexCurrency(fieldMoney(*this, AktStand));
+}
+
+Money VxPersWertpapier::GetInvestedAmount()
+{
+    return toIndexCurrency(fieldMoney(*this, SumEinz));
+}
+
+Money VxPersWertpapier::GetContribution()
+{
+    return toIndexCurrency(GetSavingsAmount());
+}
+
+int VxPersWertpapier::GetRiskClass()
+{
+    VxWertpapier *security = GetSecurity();
+    return security->IsEmpty() ? 0 : security->GetRiskClassId();
+}
+
+QString VxPersWertpapier::GetDescription()
+{
+    VxWertpapier *security = GetSecurity();
+    const QString name = security->IsEmpty() ? QString() : security->GetName();
+    VxPersDepot *depot = GetDepot();
+    const QString bank = depot->IsEmpty() ? QString() : depot->GetBankName();
+    return bank.isEmpty() ? name : bank + QStringLiteral(" - ") + name;
+}
+
+QString VxPersWertpapier::GetContractNumber()
+{
+    VxPersDepot *depot = GetDepot();
+    return depot->IsEmpty() ? QString() : depot->GetAccountNumber();
+}
+
+QString VxPersWertpapier::GetKindText()
+{
+    VxWertpapier *security = GetSecurity();
+    if (security->IsEmpty())
+        return QString();
+    CDbTable *type = security->GetSecurityType();
+    return type->IsEmpty() ? QString() : FieldText(*type, WPArtBez);
+}
+
+QString VxPersWertpapier::GetIntervalText()
+{
+    CDbTable *interval = GetSavingsInterval();
+    return interval->IsEmpty() ? QString() : FieldText(*interval, MasterDataSchema::IntervallBez);
+}
+
+double VxPersWertpapier::GetCurrentRate()
+{
+    VxWertpapier *security = GetSecurity();
+    if (security->IsEmpty())
+        return 0.0;
+    CDbTable *type = security->GetSecurityType();
+    if (type->IsEmpty() || FieldInt(*type, WPArtFestverz) == 0)
+        return 0.0;
+    return security->GetInterestRate().toDouble();
+}
+
+int VxPersWertpapier::GetHolderPersonId()
+{
+    VxPersDepot *depot = GetDepot();
+    return depot->IsEmpty() ? 0 : depot->GetPersonId();
+}
+
+void VxPersWertpapier::AfterInsertHook()
+{
+    VxPersAssetBasis::AfterInsertHook();
+    SetId(GetNextNumber(PersWPTable, false));
+    SetGenerateTransactions(false);
+    SetPriceLimitWatch(false);
+}
+
+void VxPersWertpapier::AfterPostHook()
+{
+    VxPersAssetBasis::AfterPostHook();
+    if (m_view)
+        m_viewStale = true;
+}
+
+void VxPersWertpapier::FieldChangedHook(CField &field)
+{
+    VxPersAssetBasis::FieldChangedHook(field);
+    const QString &name = field.FieldName();
+    if (name.compare(PersWPZahlungsdatum, Qt::CaseInsensitive) == 0) {
+        if (m_generating)
+            return;
+        const QDate date = field.IsNull() ? QDate() : field.AsDate();
+        SetPaymentDay(date.isValid() ? date.day() : 0);
+    } else if (name.compare(PersWPAusgabeaufschlag, Qt::CaseInsensitive) == 0) {
+        // A percentage: held within 0 to 100, so that the unit computation of the
+        // transactions (100 + load) can never divide by zero.
+        if (field.IsNull())
+            return;
+        const Money value = field.AsMoney();
+        if (value > Money::fromInt(100))
+            field.SetValue(Var::fromMoney(Money::fromInt(100)));
+        else if (value < Money())
+            field.SetValue(Var::fromMoney(Money()));
+    }
+}
+
+void VxPersWertpapier::OnCalcFieldsHook()
+{
+    VxPersAssetBasis::OnCalcFieldsHook();
+    if (!m_computeCalculated)
+        return;
+    CDbTable *sums = GetDepositSums();
+    VxWertpapier *security = GetSecurity();
+    QString code;
+    if (!security->IsEmpty() && security->GetCurrencyId() > 0) {
+        VxWhrg *currency = security->GetCurrency();
+        if (!currency->IsEmpty())
+            code = currency->GetCode();
+    }
+    FieldByName(WhrgBez).SetValue(code);
+
+    Money current, units;
+    const int id = GetId();
+    if (id > 0) {
+        CDbTable *view = GetCurrentStateView();
+        int position = 0;
+        if (view->FindSortedPosition(StandPersWPId, id, position)) {
+            const CBookmark row = view->RecordBookmark(position - 1);
+            const Variant betrag = view->BookmarkValue(row, view->FieldByName(StandBetrag).Index());
+            const Variant anteile =
+                view->BookmarkValue(row, view->FieldByName(StandAnteile).Index());
+            // The view's product is unrounded: rounded once, half to even, to two places.
+            current = Var::isNullOrEmpty(betrag) ? Money() : RoundToMoney(Var::toDouble(betrag), 2);
+            units = Var::toMoney(anteile).rounded(4);
+        }
+    }
+    const Money paid = sums->IsEmpty() ? Money() : fieldMoney(*sums, SumsColumn);
+    FieldByName(AktStand).SetValue(Var::fromMoney(current));
+    FieldByName(AktAnteile).SetValue(Var::fromMoney(units));
+    FieldByName(SumEinz).SetValue(Var::fromMoney(paid));
+    FieldByName(Diff).SetValue(Var::fromMoney(current - paid));
+}
+
+void RegisterPersSecuritiesTableClasses()
+{
+    RegisterDbTableClass<VxPersDepot>(DepotClass);
+    RegisterDbTableClass<VxPersWertpapier>(PersWPTable);
+}

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "Money.h"
+#include "VxError.h"
+#include "assets/VxPersAssetBasis.h"
+#include "assets/VxPersAssetKto.h"
+#include "table/CDbTable.h"
+
+#include <QDate>
+#include <QString>
+
+#include <memory>
+
+class VxPersWertpapier;
+class VxWertpapier;
+class VxWhrg;
+
+// A securities depot: an account of the person of type 2 (table VxPersKto). It shows the
+// totals of its holdings (current value, payments, difference), each converted into the index
+// currency at today's date. The selection stays restricted to depots whatever conditions are
+// cleared.
+class VxPersDepot : public VxPersAssetKto
+{
+public:
+    static inline const QString AktStand = QStringLiteral("VxPersDepotAktStand");
+    static inline const QString SumEinz = QStringLiteral("VxPersDepotSumEinz");
+    static inline const QString Diff = QStringLiteral("VxPersDepotDiff");
+    static inline const QString Whrg = QStringLiteral("VxPersDepotWhrg");
+    static inline const QString WhrgBez = QStringLiteral("VxPersDepotWhrgBez");
+
+    explicit VxPersDepot(QObject *parent = nullptr);
+
+    // The holdings of the current depot, created on the first call.
+    VxPersWertpapier *GetHoldings();
+    // Reads the index currency's key and code (0 and empty without one).
+    void LoadIndexCurrency();
+    int IndexCurrencyId() const { return m_indexCurrencyId; }
+    const QString &IndexCurrencyCode() const { return m_indexCurrencyCode; }
+
+    // Off: the calculated columns stay empty (moving data between persons, imports).
+    bool ComputeTotals() const { return m_computeTotals; }
+    void SetComputeTotals(bool on) { m_computeTotals = on; }
+
+    // Marks the tax years of every holding of the current depot; the old person is the one
+    // the depot belonged to before an owner change (0: the current owner).
+    void RefreshTaxYears(int oldPersonId) override;
+
+protected:
+    void AfterInsertHook() override;
+    void OnCalcFieldsHook() override;
+
+private:
+    VxPersWertpapier *m_holdings = nullptr; // owned as related table
+    int m_indexCurrencyId = 0;
+    QString m_indexCurrencyCode;
+    bool m_computeTotals = true;
+};
+
+// The holdings of securities in depots (table VxPersWertpapier, asset type 3). Calculated per
+// row, in the security's currency: the current value and units (from the view
+// VxVwPersWPAktuellerStand, read once per selection), the sum of payments (transactions of
+// every kind but 3, 4 and 7), the difference and the currency's code.
+class VxPersWertpapier : public VxPersAssetBasis
+{
+public:
+    static inline const QString AktStand = QStringLiteral("VxPersWPAktStand");
+    static inline const QString AktAnteile = QStringLiteral("VxPersWPAktAnteile");
+    static inline const QString SumEinz = QStringLiteral("VxPersWPSumEinz");
+    static inline const QString Diff = QStringLiteral("VxPersWPDiff");
+    static inline const QString WhrgBez = QStringLiteral("VxPersWPWhrgBez");
+    static constexpr int AssetType = 3;
+
+    explicit VxPersWertpapier(QObject *parent = nullptr);
+    ~VxPersWertpapier() override;
+
+    // The related tables, created on the first call. GetDepot is the master depot when this
+    // table is its detail.
+    VxWertpapier *GetSecurity();
+    CDbTable *GetTransactions();
+    CDbTable *GetSavingsInterval();
+    VxPersDepot *GetDepot();
+
+    // The current state of the holdings of the selection, one row per holding (PersWPId,
+    // Betrag, Anteile), read again only when the selection changed or a holding was posted,
+    // and kept while a cached transaction is open unless SetKeepViewInTransaction(false).
+    CDbTable *GetCurrentStateView();
+    // The sum of payments of the current holding (columns VxPersWPUmsatzPersWPId, PersWPEinz).
+    CDbTable *GetDepositSums();
+    void SetKeepViewInTransaction(bool keep) { m_keepViewInTransaction = keep; }
+    void SetComputeCalculatedColumns(bool on) { m_computeCalculated = on; }
+    void MarkViewStale() { m_viewStale = true; }
+
+    // Marks the year for the depot's person; nothing while the savings plan is generated.
+    void MarkTaxYear(int year);
+
+    // The first and last year of the current holding's transactions; 0 and 0 without any.
+    void GetTransactionYears(int &first, int &last);
+
+    // True while the savings plan's transactions are generated.
+    bool Generating() const { return m_generating; }
+    void SetGenerating(bool on) { m_generating = on; }
+
+    int GetId() const;
+    int GetSecurityId() const;
+    int GetSavingsIntervalId() const;
+    QDate GetBegin() const;
+    QDate GetEnd() const;
+    QDate GetNextSavingsDate() const;
+    bool GetGenerateTransactions() const;
+    Money GetFrontEndLoad() const;
+    Money GetSavingsAmount() const;
+    int GetPaymentDay() const;
+    void SetId(int id);
+    void SetSecurityId(int securityId);
+    void SetAccountId(int accountId);
+    void SetNextSavingsDate(const QDate &date);
+    void SetGenerateTransactions(bool on);
+    void SetFrontEndLoad(Money load);
+    void SetPaymentDay(int day);
+    void SetPriceLimitWatch(bool on);
+
+    // ---- the asset base ----
+    // The years of the holding's transactions for the depot's person.
+    void RefreshTaxYears() override;
+    VxTaxPositions GetTaxPositions() override;
+    // The holdings of the person's depots (accounts of type 2 only).
+    void OpenForPerson(int personId, bool includeBeneficiary) override;
+    // Tax values, liquidity amounts and the savings cash flows come with the holdings' cash
+    // flows; until then 0 and an empty list.
+    Money GetTaxValue(int positionId, int year) override;
+    Money GetLiquidityAmount(int year, int groupId, bool planMode, bool currentRowOnly) override;
+    // Amounts of the current holding in the index currency at today's date. Every non-zero
+    // amount is converted (a negative one as well: net sales make the payments negative).
+    Money GetCurrentValue() override;
+    int GetAssetType(bool &countsAsAsset) override;
+    int GetRiskClass() override;
+    QString GetIdFieldName() override;
+    QString GetDescription() override;
+    QString GetContractNumber() override;
+    QDate GetBeginDate() override;
+    QDate GetEndDate() override;
+    Money GetInvestedAmount() override;
+    QString GetKindText() override;
+    Money GetContribution() override;
+    QString GetIntervalText() override;
+    VxPersAssetsLQ *GetSavingsCashFlows(int fromYear, int toYear, bool currentRowOnly) override;
+    // Holdings have no payout phase: always empty.
+    VxPersAssetsLQ *GetPayoutCashFlows(int fromYear, int toYear) override;
+    QString GetThirdPartyText() override;
+    double GetCurrentRate() override;
+    int GetHolderPersonId() override;
+
+protected:
+    void AfterInsertHook() override;
+    void AfterPostHook() override;
+    void OnCalcFieldsHook() override;
+    void FieldChangedHook(CField &field) override;
+
+private:
+    // The amount of the current holding's security currency in the index currency today.
+    Money toIndexCurrency(Money amount);
+    // The holding statement restricted as an open restricts it, for the view's EXISTS.
+    std::unique_ptr<CStmt> selectionCopy(bool &restricted) const;
+
+    std::unique_ptr<CDbTable> m_view;
+    std::unique_ptr<CDbTable> m_depositSums;
+    VxWertpapier *m_security = nullptr; // owned as related table
+    CDbTable *m_transactions = nullptr; // owned as related table
+    std::unique_ptr<CDbTable> m_savingsInterval;
+    VxPersDepot *m_depot = nullptr; // owned as related table
+    bool m_generating = false;
+    bool m_computeCalculated = true;
+    bool m_viewStale = true;
+    bool m_keepViewInTransaction = true;
+    QString m_viewSelection; // the selection the view was read for
+};
+
+// Registers VxPersDepot and VxPersWertpapier under their class names.
+void RegisterPersSecuritiesTableClasses();
