@@ -84,6 +84,12 @@ TFrmBase::~TFrmBase()
     for (int i = 0; i < m_sources->Count(); ++i)
         SendDbFormLink(m_sources->Item(i)->DataSet(), 3, this);
     m_sources->Clear();
+    // The widget's destructor deletes the child objects after this class and the derived form
+    // are gone; a table closed then reports its state. Nothing of it may reach this form's
+    // slots any more.
+    const QList<QObject *> children = findChildren<QObject *>();
+    for (QObject *child : children)
+        QObject::disconnect(child, nullptr, this, nullptr);
     SetRightsApplied(false);
     if (m_callerForm)
         m_callerForm->ChildDestroying(this);
