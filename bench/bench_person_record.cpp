@@ -208,7 +208,8 @@ void run(const QString &label, bool mariaDb, int persons)
                  << Samples << " random persons (" << rowsRead << " rows through the table, "
                  << rawRows << " values raw)\n"
                  << "  95th percentile per person, VxPerson:  " << tableP95 / 1e6 << " ms\n"
-                 << "  95th percentile per person, raw:       " << rawP95 / 1e6 << " ms" << Qt::endl;
+                 << "  95th percentile per person, raw:       " << rawP95 / 1e6 << " ms"
+                 << Qt::endl;
     printPlan(db, mariaDb);
     Bench::ratioGoal(label + QStringLiteral("_person_record_p95"), tableP95, rawP95, GoalRatio);
 }
@@ -221,9 +222,8 @@ int main(int argc, char **argv)
     const int persons = argc > 1 ? std::max(10, QString::fromLocal8Bit(argv[1]).toInt()) : 50000;
     return Bench::forEachAppDatabase(ParamDbSchema(), [persons](const QString &label,
                                                                 bool mariaDb) {
-        for (const CDbSchema &schema : {CurrencyDbSchema(), MasterDataDbSchema(),
-                                        PersonsDbSchema(), FollowUpDbSchema(),
-                                        AssessmentDbSchema()})
+        for (const CDbSchema &schema : {CurrencyDbSchema(), MasterDataDbSchema(), PersonsDbSchema(),
+                                        FollowUpDbSchema(), AssessmentDbSchema()})
             RegisterDbSchema(schema);
         GetAppManager()->Connect(true, 0);
         RegisterPersonTableClasses();
