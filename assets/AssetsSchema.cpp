@@ -7,17 +7,9 @@
 
 using namespace AssetsSchema;
 
+using namespace SchemaColumns;
+
 namespace {
-
-CDbColumnDef key(const QString &name)
-{
-    return {.name = name, .type = CDbType::Integer(), .notNull = true};
-}
-
-CDbColumnDef integer(const QString &name)
-{
-    return {.name = name, .type = CDbType::Integer()};
-}
 
 CDbColumnDef amount(const QString &name)
 {

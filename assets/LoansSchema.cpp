@@ -7,12 +7,9 @@
 
 using namespace LoansSchema;
 
-namespace {
+using namespace SchemaColumns;
 
-CDbColumnDef key(const QString &name)
-{
-    return {.name = name, .type = CDbType::Integer(), .notNull = true};
-}
+namespace {
 
 CDbColumnDef reference(const QString &name)
 {
@@ -22,16 +19,6 @@ CDbColumnDef reference(const QString &name)
 CDbColumnDef money(const QString &name)
 {
     return {.name = name, .type = CDbType::Money()};
-}
-
-CDbColumnDef text(const QString &name, int length)
-{
-    return {.name = name, .type = CDbType::Text(length)};
-}
-
-CDbColumnDef date(const QString &name)
-{
-    return {.name = name, .type = CDbType::Date()};
 }
 
 // The detail rows of a loan go with it: the database deletes them with the loan row.

@@ -7,27 +7,9 @@
 
 using namespace SecuritiesSchema;
 
+using namespace SchemaColumns;
+
 namespace {
-
-CDbColumnDef key(const QString &name)
-{
-    return {.name = name, .type = CDbType::Integer(), .notNull = true};
-}
-
-CDbColumnDef integer(const QString &name)
-{
-    return {.name = name, .type = CDbType::Integer()};
-}
-
-CDbColumnDef text(const QString &name, int length)
-{
-    return {.name = name, .type = CDbType::Text(length)};
-}
-
-CDbColumnDef flag(const QString &name)
-{
-    return {.name = name, .type = CDbType::Integer(), .notNull = true, .defaultValue = 0};
-}
 
 // Amounts, prices and unit counts: Money's four places hold the two of amounts and the four
 // of units and prices.
@@ -39,11 +21,6 @@ CDbColumnDef amount(const QString &name)
 CDbColumnDef percent(const QString &name)
 {
     return {.name = name, .type = CDbType::Decimal(9, 4)};
-}
-
-CDbColumnDef date(const QString &name)
-{
-    return {.name = name, .type = CDbType::Date()};
 }
 
 CDbForeignKeyDef reference(const QString &name, const QString &column, const QString &refTable,

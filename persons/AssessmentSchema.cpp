@@ -5,20 +5,7 @@
 
 using namespace AssessmentSchema;
 
-namespace {
-
-CDbColumnDef key(const QString &name)
-{
-    return {.name = name, .type = CDbType::Integer(), .notNull = true};
-}
-
-CDbColumnDef flag(const QString &name, int defaultValue)
-{
-    return {
-        .name = name, .type = CDbType::Integer(), .notNull = true, .defaultValue = defaultValue};
-}
-
-} // namespace
+using namespace SchemaColumns;
 
 // Rows written by the assets carry only the year and the flags: no template, no results yet.
 // Tax and surcharge are amounts (fixed point); the rates are percentages with four places; the

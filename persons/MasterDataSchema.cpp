@@ -4,22 +4,9 @@
 
 using namespace MasterDataSchema;
 
+using namespace SchemaColumns;
+
 namespace {
-
-CDbColumnDef key(const QString &name)
-{
-    return {.name = name, .type = CDbType::Integer(), .notNull = true};
-}
-
-CDbColumnDef text(const QString &name, int length)
-{
-    return {.name = name, .type = CDbType::Text(length)};
-}
-
-CDbColumnDef flag(const QString &name)
-{
-    return {.name = name, .type = CDbType::Integer(), .notNull = true, .defaultValue = 0};
-}
 
 void addIntervals(CDbSchema &schema)
 {

@@ -17,27 +17,9 @@ using namespace PersonsSchema;
 // A note's attachments go with the note (cascade).
 // Every column that names a person is indexed.
 
+using namespace SchemaColumns;
+
 namespace {
-
-CDbColumnDef key(const QString &name)
-{
-    return {.name = name, .type = CDbType::Integer(), .notNull = true};
-}
-
-CDbColumnDef integer(const QString &name)
-{
-    return {.name = name, .type = CDbType::Integer()};
-}
-
-CDbColumnDef text(const QString &name, int length)
-{
-    return {.name = name, .type = CDbType::Text(length)};
-}
-
-CDbColumnDef flag(const QString &name)
-{
-    return {.name = name, .type = CDbType::Integer(), .notNull = true, .defaultValue = 0};
-}
 
 void addLookup(CDbSchema &schema, const QString &table, const QString &id, const QString &bez)
 {

@@ -79,6 +79,40 @@ struct CDbColumnDef
     bool ignoreCase = false;
 };
 
+// The column kinds the schema modules share.
+namespace SchemaColumns {
+
+// A key or a required reference.
+inline CDbColumnDef key(const QString &name)
+{
+    return {.name = name, .type = CDbType::Integer(), .notNull = true};
+}
+
+// An optional number or reference.
+inline CDbColumnDef integer(const QString &name)
+{
+    return {.name = name, .type = CDbType::Integer()};
+}
+
+inline CDbColumnDef text(const QString &name, int length)
+{
+    return {.name = name, .type = CDbType::Text(length)};
+}
+
+// A required flag, 0 unless given.
+inline CDbColumnDef flag(const QString &name, int defaultValue = 0)
+{
+    return {
+        .name = name, .type = CDbType::Integer(), .notNull = true, .defaultValue = defaultValue};
+}
+
+inline CDbColumnDef date(const QString &name)
+{
+    return {.name = name, .type = CDbType::Date()};
+}
+
+} // namespace SchemaColumns
+
 enum class CDbFkRule { NoAction, Cascade, SetNull };
 
 struct CDbForeignKeyDef

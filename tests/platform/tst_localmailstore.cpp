@@ -400,8 +400,10 @@ void TestLocalMailStore::missingFolderIsReported()
     const QString error = VxErrorText([] { OpenOfficeStore(); });
     QVERIFY2(error.contains(QStringLiteral("„%1“ ist nicht vorhanden").arg(path("fehlt"))),
              qPrintable(error));
-    // The numbering ends at the first gap: MailFolder4 after a missing 3 is not read.
-    configure("MailFolder4=" + path(QStringLiteral("fehlt")).toUtf8() + "\n");
+    // The numbering ends at the first gap: MailFolder4 after a missing 3 is not read. (The
+    // settings store notices a rewritten file by its size and time, and two writes can fall
+    // into one tick of the file system's clock: the second file differs in size.)
+    configure("MailFolder4=" + path(QStringLiteral("fehlt-auch")).toUtf8() + "\n");
     QCOMPARE(OpenOfficeStore()->Folders().size(), 3);
 }
 
