@@ -27,12 +27,6 @@ using namespace LoansSchema;
 
 namespace {
 
-Money fieldMoney(const CDbTable &table, const QString &column)
-{
-    const CField *field = table.FindField(column);
-    return field && !field->IsNull() ? field->AsMoney() : Money();
-}
-
 QDate dateOf(const QVariant &value)
 {
     if (value.metaType().id() == QMetaType::QDateTime)
@@ -192,12 +186,12 @@ QString VxPersKredit::GetLoanDescription() const
 
 Money VxPersKredit::GetLoanAmount() const
 {
-    return fieldMoney(*this, KreditBetrag);
+    return FieldMoney(*this, KreditBetrag);
 }
 
 Money VxPersKredit::GetMaxSpecialRepaymentPerYear() const
 {
-    return fieldMoney(*this, KreditMaxSotiJahr);
+    return FieldMoney(*this, KreditMaxSotiJahr);
 }
 
 void VxPersKredit::SetId(int id)

@@ -12,12 +12,6 @@ using namespace LoansSchema;
 
 namespace {
 
-Money fieldMoney(const CDbTable &table, const QString &column)
-{
-    const CField *field = table.FindField(column);
-    return field && !field->IsNull() ? field->AsMoney() : Money();
-}
-
 bool is(const CField &field, const QString &column)
 {
     return field.FieldName().compare(column, Qt::CaseInsensitive) == 0;
@@ -106,8 +100,8 @@ void VxPersKreditUmsatz::AfterInsertHook()
 void VxPersKreditUmsatz::BeforeEditHook()
 {
     CDbTable::BeforeEditHook();
-    m_oldRest = fieldMoney(*this, UmsatzRest);
-    m_oldSpecialRepayment = fieldMoney(*this, UmsatzSoTi);
+    m_oldRest = FieldMoney(*this, UmsatzRest);
+    m_oldSpecialRepayment = FieldMoney(*this, UmsatzSoTi);
     m_copyValid = false;
     GetScheduleCopy();
 }
@@ -140,7 +134,7 @@ void VxPersKreditUmsatz::FieldChangedHook(CField &field)
         return;
     SetFieldByName(
         *this, UmsatzRest,
-        Var::fromMoney(m_oldRest + m_oldSpecialRepayment - fieldMoney(*this, UmsatzSoTi)));
+        Var::fromMoney(m_oldRest + m_oldSpecialRepayment - FieldMoney(*this, UmsatzSoTi)));
 }
 
 void VxPersKreditUmsatz::BeforePostHook()
@@ -173,7 +167,7 @@ void VxPersKreditUmsatz::AfterPostHook()
     if (!loanRow || m_building)
         return;
     const QDate date = FieldDate(*this, UmsatzDatum);
-    const Money rest = fieldMoney(*this, UmsatzRest);
+    const Money rest = FieldMoney(*this, UmsatzRest);
     const bool notFuture = date.isValid() && date <= Clock::Today();
     if (oldRest > Money() && rest != oldRest) {
         const int id = FieldInt(*this, UmsatzId);

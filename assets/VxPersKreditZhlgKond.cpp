@@ -10,12 +10,6 @@ using namespace LoansSchema;
 
 namespace {
 
-Money fieldMoney(const CDbTable &table, const QString &column)
-{
-    const CField *field = table.FindField(column);
-    return field && !field->IsNull() ? field->AsMoney() : Money();
-}
-
 bool is(const CField &field, const QString &column)
 {
     return field.FieldName().compare(column, Qt::CaseInsensitive) == 0;
@@ -122,7 +116,7 @@ VxLoanSchedule::Condition VxPersKreditZhlgKond::CurrentCondition() const
     VxLoanSchedule::Condition c;
     c.von = FieldDate(*this, ZhlgKondVon);
     c.bis = FieldDate(*this, ZhlgKondBis);
-    c.zins = fieldMoney(*this, ZhlgKondZins);
+    c.zins = FieldMoney(*this, ZhlgKondZins);
     const int interestId = FieldInt(*this, ZhlgKondZinsberech);
     c.interestMonths = interestId > 0 ? GetIntervalMonths(interestId) : 0;
     const int paymentId = FieldInt(*this, ZhlgKondZahlweise);
@@ -130,10 +124,10 @@ VxLoanSchedule::Condition VxPersKreditZhlgKond::CurrentCondition() const
     c.paymentMonths =
         VxLoanSchedule::PaymentMonths(paymentId > 0 ? GetIntervalMonths(paymentId) : 0);
     c.withRepayment = withRepayment(*this);
-    c.tilgSatz = fieldMoney(*this, ZhlgKondTilgSatz);
-    c.rate = fieldMoney(*this, ZhlgKondRate);
+    c.tilgSatz = FieldMoney(*this, ZhlgKondTilgSatz);
+    c.rate = FieldMoney(*this, ZhlgKondRate);
     c.ersteZhlg = FieldDate(*this, ZhlgKondErsteZhlg);
-    c.stErg = fieldMoney(*this, ZhlgKondStErg);
+    c.stErg = FieldMoney(*this, ZhlgKondStErg);
     return c;
 }
 
@@ -172,8 +166,8 @@ void VxPersKreditZhlgKond::BeforePostHook()
             throw VxError(InterestOnlyNeedsEndText());
         return;
     }
-    if (!(fieldMoney(*this, ZhlgKondRate) > Money()) &&
-        !(fieldMoney(*this, ZhlgKondTilgSatz) > Money()))
+    if (!(FieldMoney(*this, ZhlgKondRate) > Money()) &&
+        !(FieldMoney(*this, ZhlgKondTilgSatz) > Money()))
         throw VxError(RepaymentNeedsRateText());
     // The "once" interval has no months: payments per year and the annuity's yearly sum
     // would divide by them.
@@ -201,13 +195,13 @@ void VxPersKreditZhlgKond::FieldValidateHook(CField &field)
     if (repaymentField && !withRepayment(*this) && isSet(field))
         refuse(*this, field, NotWithInterestOnlyText());
     if (is(field, ZhlgKondRate) && !field.IsNull()) {
-        if (field.AsMoney() > Money() && fieldMoney(*this, ZhlgKondTilgSatz) > Money())
+        if (field.AsMoney() > Money() && FieldMoney(*this, ZhlgKondTilgSatz) > Money())
             refuse(*this, field, NotWithRepaymentRateText());
         if (field.AsMoney() < Money())
             replaceSilently(*this, field, Var::fromMoney(Money()));
     }
     if (is(field, ZhlgKondTilgSatz) && field.AsMoney() > Money() &&
-        fieldMoney(*this, ZhlgKondRate) > Money())
+        FieldMoney(*this, ZhlgKondRate) > Money())
         refuse(*this, field, NotWithAnnuityText());
 }
 

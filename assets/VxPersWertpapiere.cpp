@@ -39,12 +39,6 @@ T *addTypedRelated(CDbTable &master, const QString &className, const Variant &de
 const QString DepotClass = QStringLiteral("VxPersDepot");
 const QString SumsColumn = QStringLiteral("PersWPEinz");
 
-Money fieldMoney(const CDbTable &table, const QString &column)
-{
-    const CField *field = table.FindField(column);
-    return field && !field->IsNull() ? field->AsMoney() : Money();
-}
-
 void ensureColumn(CStmt &stmt, const QString &alias, const QString &column)
 {
     if (!stmt.FindAttribute(column))
@@ -142,9 +136,9 @@ void VxPersDepot::OnCalcFieldsHook()
         for (holdings->First(); !holdings->Eof(); holdings->Next()) {
             VxWertpapier *security = holdings->GetSecurity();
             Sums &sums = byCurrency[security->IsEmpty() ? 0 : security->GetCurrencyId()];
-            sums.current += fieldMoney(*holdings, VxPersWertpapier::AktStand);
-            sums.paid += fieldMoney(*holdings, VxPersWertpapier::SumEinz);
-            sums.difference += fieldMoney(*holdings, VxPersWertpapier::Diff);
+            sums.current += FieldMoney(*holdings, VxPersWertpapier::AktStand);
+            sums.paid += FieldMoney(*holdings, VxPersWertpapier::SumEinz);
+            sums.difference += FieldMoney(*holdings, VxPersWertpapier::Diff);
         }
     }
     Money current, paid, difference;
@@ -506,12 +500,12 @@ bool VxPersWertpapier::GetGenerateTransactions() const
 
 Money VxPersWertpapier::GetFrontEndLoad() const
 {
-    return fieldMoney(*this, PersWPAusgabeaufschlag);
+    return FieldMoney(*this, PersWPAusgabeaufschlag);
 }
 
 Money VxPersWertpapier::GetSavingsAmount() const
 {
-    return fieldMoney(*this, PersWPSparbetrag);
+    return FieldMoney(*this, PersWPSparbetrag);
 }
 
 int VxPersWertpapier::GetPaymentDay() const
@@ -572,12 +566,12 @@ Money VxPersWertpapier::toIndexCurrency(Money amount)
 
 Money VxPersWertpapier::GetCurrentValue()
 {
-    return toIndexCurrency(fieldMoney(*this, AktStand));
+    return toIndexCurrency(FieldMoney(*this, AktStand));
 }
 
 Money VxPersWertpapier::GetInvestedAmount()
 {
-    return toIndexCurrency(fieldMoney(*this, SumEinz));
+    return toIndexCurrency(FieldMoney(*this, SumEinz));
 }
 
 Money VxPersWertpapier::GetContribution()
@@ -705,7 +699,7 @@ void VxPersWertpapier::OnCalcFieldsHook()
             units = Var::toMoney(anteile).rounded(4);
         }
     }
-    const Money paid = sums->IsEmpty() ? Money() : fieldMoney(*sums, SumsColumn);
+    const Money paid = sums->IsEmpty() ? Money() : FieldMoney(*sums, SumsColumn);
     FieldByName(AktStand).SetValue(Var::fromMoney(current));
     FieldByName(AktAnteile).SetValue(Var::fromMoney(units));
     FieldByName(SumEinz).SetValue(Var::fromMoney(paid));
