@@ -5,8 +5,15 @@
 # rebuild a whole library whenever it changes. A header missing here costs time, never
 # correctness; a file still includes what it uses. Compiling one takes about as long as two or
 # three files gain from it, so a target or folder with fewer files than VX_PCH_MIN_FILES goes
-# without (it gets one when it grows).
-set(VX_PCH_MIN_FILES 3)
+# without (it gets one when it grows). Builds that share a compiler cache between several
+# checkouts turn them off (VX_PCH=OFF): a precompiled header names its checkout's path, so no
+# file compiled with one is found in the cache of another.
+option(VX_PCH "Precompile the Qt headers" ON)
+if(VX_PCH)
+    set(VX_PCH_MIN_FILES 3)
+else()
+    set(VX_PCH_MIN_FILES 2147483647)
+endif()
 set(VX_PCH_QT_CORE
     <QByteArray> <QCoreApplication> <QDate> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash>
     <QList> <QMap> <QObject> <QPointer> <QRegularExpression> <QSet> <QSqlDatabase> <QSqlError>
