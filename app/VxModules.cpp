@@ -2,6 +2,7 @@
 
 #include "TFrmVxMain.h"
 #include "assets/AssetsModule.h"
+#include "contracts/ContractsModule.h"
 #include "evaluations/VxEStVeranlagung.h"
 #include "persons/PersonsModule.h"
 #include "persons/forms/PersonsForms.h"
@@ -24,6 +25,7 @@ constexpr VxModule Modules[] = {
     {"Framework", RegisterFrameworkData, RegisterFrameworkForms},
     {"Personen", RegisterPersonsData, RegisterPersonsForms},
     {"Vermögen", RegisterAssetsData, nullptr},
+    {"Verträge", RegisterContractsData, nullptr},
     {"Auswertungen", RegisterEvaluationsData, nullptr},
 };
 
