@@ -5,7 +5,7 @@
 // functions (goal: at most 3 times). SQLite always; MariaDB too when VX_TEST_MYSQL_SOCKET
 // names a running server.
 //
-//   bench_other_income [rounds]     (default 5)
+//   bench_other_income [rounds]     (default 7)
 #include "BenchSupport.h"
 #include "CSqlConnection.h"
 #include "Clock.h"
@@ -124,7 +124,8 @@ void run(const QString &label, int rounds)
     out() << label << ": cash flows of " << Rows << " rows: 10 years " << ten / 1000 << " us ("
           << ten / (Rows * 10) << " ns per row-year), 40 years " << forty / 1000 << " us ("
           << forty / (Rows * 40) << " ns per row-year)" << Qt::endl;
-    Bench::ratioGoal(label + QStringLiteral("_cash_flows_40_vs_10_years"), forty, ten, 4.4);
+    Bench::ratioGoal(QStringLiteral("cash-flows-40-vs-10-years-") + label.toLower(), forty, ten,
+                     4.4);
 
     Money checkTable;
     const qint64 tableNs = Bench::best(rounds, [&] {
@@ -154,7 +155,8 @@ void run(const QString &label, int rounds)
               << Qt::endl;
     out() << label << ": tax values of 24 positions over 40 years: table " << tableNs / 1000
           << " us, raw SELECT per call " << rawNs / 1000 << " us" << Qt::endl;
-    Bench::ratioGoal(label + QStringLiteral("_tax_values_vs_raw_select"), tableNs, rawNs, 3.0);
+    Bench::ratioGoal(QStringLiteral("tax-values-vs-raw-select-") + label.toLower(), tableNs, rawNs,
+                     3.0);
 }
 
 } // namespace
@@ -162,7 +164,7 @@ void run(const QString &label, int rounds)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5;
+    const int rounds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 7;
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
     qputenv("TEMP", home.filePath(QStringLiteral("tmp")).toLocal8Bit());
