@@ -2,6 +2,7 @@
 
 #include "TFrmVxMain.h"
 #include "assets/AssetsModule.h"
+#include "assets/forms/AssetsForms.h"
 #include "evaluations/VxEStVeranlagung.h"
 #include "integration/IntegrationModule.h"
 #include "persons/PersonsModule.h"
@@ -24,7 +25,7 @@ struct VxModule
 constexpr VxModule Modules[] = {
     {"Framework", RegisterFrameworkData, RegisterFrameworkForms},
     {"Personen", RegisterPersonsData, RegisterPersonsForms},
-    {"Vermögen", RegisterAssetsData, nullptr},
+    {"Vermögen", RegisterAssetsData, RegisterAssetsForms},
     {"Auswertungen", RegisterEvaluationsData, nullptr},
     {"Schnittstellen", RegisterIntegrationData, nullptr},
 };
