@@ -61,7 +61,8 @@ TFrmVxWertpapier::TFrmVxWertpapier(QWidget *owner) : TFrmBase(owner)
     std::unique_ptr<CDbTable> security = CreateDbTableByClassName(WPTable);
     m_wp = dynamic_cast<VxWertpapier *>(security.get());
     if (!m_wp)
-        throw VxError(QStringLiteral("Die Tabellenklasse „%1“ ist nicht registriert.").arg(WPTable));
+        throw VxError(
+            QStringLiteral("Die Tabellenklasse „%1“ ist nicht registriert.").arg(WPTable));
     security.release()->setParent(this);
     m_types = openList(WPArtTable);
     m_whrg = openList(CurrencySchema::WhrgTable, CurrencySchema::WhrgKuerzel);
@@ -132,16 +133,15 @@ TFrmVxWertpapier::TFrmVxWertpapier(QWidget *owner) : TFrmBase(owner)
     edtFondsmanager = edit("edtFondsmanager", WPFondsmanager);
     edtKAG = edit("edtKAG", WPKAG);
     cboWPArt = lookup("cboWPArt", WPArtIdColumn, srcWPArt, WPArtId, WPArtBez);
-    cboWhrg = lookup("cboWhrg", WPWhrgId, srcWhrg, CurrencySchema::WhrgId,
-                     CurrencySchema::WhrgKuerzel);
+    cboWhrg =
+        lookup("cboWhrg", WPWhrgId, srcWhrg, CurrencySchema::WhrgId, CurrencySchema::WhrgKuerzel);
     cmdWhrgSuche = new QToolButton(basics);
     cmdWhrgSuche->setObjectName(QStringLiteral("cmdWhrgSuche"));
     cmdWhrgSuche->setText(QStringLiteral("..."));
     cmdWhrgSuche->setToolTip(QStringLiteral("Wertpapier suchen/aufrufen"));
     cboRisikoklasse = lookup("cboRisikoklasse", WPRisikoklasseId, srcRisikoklasse,
                              MasterDataSchema::RisikoId, MasterDataSchema::RisikoBez);
-    cboAnlageregion =
-        lookup("cboAnlageregion", WPRegionId, srcAnlageregion, RegionId, RegionBez);
+    cboAnlageregion = lookup("cboAnlageregion", WPRegionId, srcAnlageregion, RegionId, RegionBez);
     edtAusgabeaufschlag = edit("edtAusgabeaufschlag", WPAusgabeaufschlag);
     cboAnlageschwerpunkt = lookup("cboAnlageschwerpunkt", WPSchwerpunktId, srcAnlageschwerpunkt,
                                   SchwerpunktId, SchwerpunktBez);

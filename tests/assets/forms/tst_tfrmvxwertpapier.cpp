@@ -1,4 +1,5 @@
 #include "AssetsFormsFixture.h"
+#include "CDbCheckBox.h"
 #include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "CDbLookupComboBox.h"
@@ -60,8 +61,8 @@ void TestFrmVxWertpapier::cleanup()
 void TestFrmVxWertpapier::chooseType(int typeId)
 {
     CDbLookupComboBox *box = m_form->cboWPArt;
-    const int row = box->findText(
-        m_form->TypeList()->Lookup(WPArtId, typeId, WPArtBez).toString(), Qt::MatchExactly);
+    const int row = box->findText(m_form->TypeList()->Lookup(WPArtId, typeId, WPArtBez).toString(),
+                                  Qt::MatchExactly);
     QVERIFY(row >= 0);
     box->setCurrentIndex(row);
     emit box->activated(row);
@@ -76,6 +77,10 @@ void TestFrmVxWertpapier::controlsFollowTheType()
     // Browsing: both offered.
     QVERIFY(form->edtZinssatz->isEnabled());
     QVERIFY(form->cboAnlageregion->isEnabled());
+    // Nothing changes while browsing (the form does not start editing by itself).
+    form->chkKursupdate->click();
+    QVERIFY(!form->chkKursupdate->isChecked());
+    QCOMPARE(form->SecurityTable()->State(), CDataSetState::Browse);
 
     VxWertpapier *security = form->SecurityTable();
     security->Edit();
@@ -88,12 +93,18 @@ void TestFrmVxWertpapier::controlsFollowTheType()
     QVERIFY(form->edtZinssatz->isEnabled());
     QVERIFY(!form->cboAnlageregion->isEnabled());
     security->FieldByName(WPZinssatz).SetValue(4.5);
+    // The price-update box writes 1 and 0.
+    QVERIFY(!form->chkKursupdate->isChecked());
+    form->chkKursupdate->click();
+    QCOMPARE(security->GetPriceUpdateFlag(), 1);
     // Money-market funds: neither; saving drops the rate entered before.
     chooseType(5);
     QVERIFY(!form->edtZinssatz->isEnabled());
     QVERIFY(!form->cboAnlageregion->isEnabled());
     security->Post();
     QVERIFY(m_app->value("SELECT VxWPZinssatz FROM VxWertpapier WHERE VxWPId = 10").isNull());
+    QCOMPARE(m_app->value("SELECT VxWPKursupdate FROM VxWertpapier WHERE VxWPId = 10").toInt(), 1);
+    QVERIFY(form->chkKursupdate->isChecked());
     QVERIFY(form->edtZinssatz->isEnabled());
     QVERIFY(form->cboAnlageregion->isEnabled());
 }
@@ -130,9 +141,9 @@ void TestFrmVxWertpapier::priceSavedWithTheSecurity()
 
     QCOMPARE(prices->State(), CDataSetState::Browse);
     QVERIFY(!security->InTransaction());
-    QCOMPARE(m_app->value("SELECT VxWPKursWhrgId FROM VxWertpapierKurs WHERE VxWPKursWPId = 10")
-                 .toInt(),
-             AssetsFormsFixture::UsdId);
+    QCOMPARE(
+        m_app->value("SELECT VxWPKursWhrgId FROM VxWertpapierKurs WHERE VxWPKursWPId = 10").toInt(),
+        AssetsFormsFixture::UsdId);
     QCOMPARE(prices->FieldByName(TFrmVxWertpapier::PriceCurrencyCode).AsString(),
              QStringLiteral("USD"));
     QCOMPARE(form->grdWPKurs->model()->headerData(3, Qt::Horizontal).toString(),

@@ -128,9 +128,8 @@ void TestFrmVxWPChart::noSourceLeavesTheWindowEmpty_data()
                        "UPDATE VxParam SET VxParamWert = NULL WHERE VxParamName = 'PrmKUQAktien'"};
     QTest::newRow("source missing") << QStringList{};
     QTest::newRow("source without URL") << QStringList{sourceRow("")};
-    QTest::newRow("type without source")
-        << QStringList{sourceRow("https://charts.example/{$ISIN}"),
-                       "UPDATE VxWertpapier SET VxWPArtId = 3"};
+    QTest::newRow("type without source") << QStringList{sourceRow("https://charts.example/{$ISIN}"),
+                                                        "UPDATE VxWertpapier SET VxWPArtId = 3"};
     QTest::newRow("no type") << QStringList{sourceRow("https://charts.example/{$ISIN}"),
                                             "UPDATE VxWertpapier SET VxWPArtId = NULL"};
 }
