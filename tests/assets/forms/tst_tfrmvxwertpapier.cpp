@@ -26,6 +26,8 @@ private slots:
     void priceSavedWithTheSecurity();
     void priceDiscardedOnCancel_data() { VxTestDatabases::addRows(); }
     void priceDiscardedOnCancel();
+    void searchFillsTheForm_data() { VxTestDatabases::addRows(); }
+    void searchFillsTheForm();
     void currencyFromTheCurrencyForm_data();
     void currencyFromTheCurrencyForm();
 
@@ -170,6 +172,28 @@ void TestFrmVxWertpapier::priceDiscardedOnCancel()
     QCOMPARE(m_app->value("SELECT VxWPBez FROM VxWertpapier WHERE VxWPId = 10").toString(),
              QStringLiteral("Beispiel AG"));
     QVERIFY(!prices->InTransaction());
+}
+
+// The form opens empty and is filled by a search; prices stay read-only while it is entered.
+void TestFrmVxWertpapier::searchFillsTheForm()
+{
+    QFETCH(QString, dbKind);
+    m_app = std::make_unique<AssetsFormsFixture>(dbKind);
+    QVERIFY(m_app->addSecurity(10, QStringLiteral("Beispiel AG"), 11, 1));
+    QVERIFY(m_app->addSecurity(11, QStringLiteral("Andere AG"), 11, 1));
+    m_form = new TFrmVxWertpapier;
+    m_form->SetRightsApplied(true);
+    m_form->show();
+    VxWertpapier *security = m_form->SecurityTable();
+    QVERIFY(security->IsEmpty());
+    security->InitQuery();
+    QVERIFY(m_form->grdWPKurs->ReadOnly());
+    QVERIFY(!security->InTransaction());
+    security->FieldByName(WPWKN).SetValue(QStringLiteral("W11"));
+    security->PostQuery();
+    QCOMPARE(security->RecordCount(), 1);
+    QCOMPARE(security->GetName(), QStringLiteral("Andere AG"));
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Wertpapiere - Andere AG"));
 }
 
 void TestFrmVxWertpapier::currencyFromTheCurrencyForm_data()
