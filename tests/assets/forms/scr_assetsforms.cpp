@@ -59,8 +59,7 @@ void ScreenshotAssetsForms::chart()
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "PNG");
-    MiniHttpServer server(
-        MiniHttpServer::response(200, "OK", png, "Content-Type: image/png\r\n"));
+    MiniHttpServer server(MiniHttpServer::response(200, "OK", png, "Content-Type: image/png\r\n"));
     QVERIFY(m_app->addSecurity(10, QStringLiteral("Beispiel AG"), 11, 1,
                                QStringLiteral("DE0000000010")));
     QVERIFY(m_app->exec(

@@ -24,6 +24,8 @@ private slots:
     void pricesReadOnlyWhileBrowsing();
     void priceSavedWithTheSecurity_data() { VxTestDatabases::addRows(); }
     void priceSavedWithTheSecurity();
+    void newSecurityWithPrices_data() { VxTestDatabases::addRows(); }
+    void newSecurityWithPrices();
     void priceDiscardedOnCancel_data() { VxTestDatabases::addRows(); }
     void priceDiscardedOnCancel();
     void searchFillsTheForm_data() { VxTestDatabases::addRows(); }
@@ -150,6 +152,38 @@ void TestFrmVxWertpapier::priceSavedWithTheSecurity()
              QStringLiteral("USD"));
     QCOMPARE(form->grdWPKurs->model()->headerData(3, Qt::Horizontal).toString(),
              QStringLiteral("Währung"));
+}
+
+// A new security and its prices are written together, the prices in its currency.
+void TestFrmVxWertpapier::newSecurityWithPrices()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxWertpapier *form = open(dbKind);
+    VxWertpapier *security = form->SecurityTable();
+    VxWertpapierKurs *prices = form->PriceTable();
+    security->Append();
+    const int id = security->GetId();
+    QVERIFY(id > 0 && id != 10);
+    security->SetName(QStringLiteral("Neu"));
+    security->SetCurrencyId(1);
+    prices->Append();
+    prices->SetDate(QDate(2024, 6, 3));
+    prices->SetBuyPrice(Money::fromInt(10));
+    prices->Post();
+    prices->Append();
+    prices->SetDate(QDate(2024, 6, 4));
+    prices->SetBuyPrice(Money::fromInt(11));
+    security->Post();
+
+    QCOMPARE(m_app->value("SELECT VxWPBez FROM VxWertpapier WHERE VxWPId = ?", {id}).toString(),
+             QStringLiteral("Neu"));
+    QCOMPARE(m_app
+                 ->value("SELECT COUNT(*) FROM VxWertpapierKurs WHERE VxWPKursWPId = ? AND "
+                         "VxWPKursWhrgId = 1",
+                         {id})
+                 .toInt(),
+             2);
+    QVERIFY(!security->InTransaction());
 }
 
 void TestFrmVxWertpapier::priceDiscardedOnCancel()
