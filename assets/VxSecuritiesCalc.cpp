@@ -75,9 +75,8 @@ bool before(const Record &r, const QDate &date, int id)
 
 Money AmountOfPurchase(Money units, Money sell, Money load)
 {
-    const Exact amount =
-        (Exact::whole(100) - Exact::of(load)) * (Exact::of(units) * Exact::of(sell)) /
-        Exact::whole(100);
+    const Exact amount = (Exact::whole(100) - Exact::of(load)) *
+                         (Exact::of(units) * Exact::of(sell)) / Exact::whole(100);
     return roundExact(amount, 2);
 }
 
@@ -205,9 +204,7 @@ int FindNext(const std::vector<Record> &rows, int id, const QDate &date, int hol
 {
     if (rows.empty() || !date.isValid())
         return -1;
-    const auto ours = [&](const Record &r) {
-        return holdingId <= 0 || r.holdingId == holdingId;
-    };
+    const auto ours = [&](const Record &r) { return holdingId <= 0 || r.holdingId == holdingId; };
     if (id == -1) {
         // A deleted row: the first row dated after the date, else the last one dated on it.
         auto after = std::upper_bound(rows.begin(), rows.end(), date,
@@ -295,8 +292,7 @@ void FieldChanged(RowAccess &row, Field field)
 Money CalcRunningUnits(RowAccess &row, const QDate &date)
 {
     const Money previousUnits = row.PreviousRunningUnits(date);
-    const Money previousValue =
-        previousUnits.isZero() ? row.PreviousRunningValue(date) : Money();
+    const Money previousValue = previousUnits.isZero() ? row.PreviousRunningValue(date) : Money();
     const Prices prices = date.isValid() ? row.PricesAt(date) : Prices();
     return RunningUnits(previousUnits, previousValue, prices, row.Values().units);
 }
@@ -305,8 +301,7 @@ Money CalcRunningValue(RowAccess &row, const QDate &date)
 {
     const Prices prices = date.isValid() ? row.PricesAt(date) : Prices();
     const Record r = row.Values();
-    return RunningValue(prices, r.units, r.amount, r.runningUnits,
-                        row.PreviousRunningValue(date));
+    return RunningValue(prices, r.units, r.amount, r.runningUnits, row.PreviousRunningValue(date));
 }
 
 namespace {
@@ -317,8 +312,8 @@ class RecordAccess : public RowAccess
 public:
     RecordAccess(Record &row, Money previousUnits, Money previousValue, Money load,
                  const Prices &prices)
-        : m_row(row), m_previousUnits(previousUnits), m_previousValue(previousValue),
-          m_load(load), m_prices(prices)
+        : m_row(row), m_previousUnits(previousUnits), m_previousValue(previousValue), m_load(load),
+          m_prices(prices)
     {
     }
 
@@ -387,10 +382,8 @@ QList<int> RecalcFollowing(std::vector<Record> &rows, int id, const QDate &date,
         if (row.userDefined)
             break;
         const int previous = FindPrevious(rows, row.id, row.date, holdingId);
-        const Money units =
-            previous >= 0 ? orZero(rows[size_t(previous)].runningUnits) : Money();
-        const Money value =
-            previous >= 0 ? orZero(rows[size_t(previous)].runningValue) : Money();
+        const Money units = previous >= 0 ? orZero(rows[size_t(previous)].runningUnits) : Money();
+        const Money value = previous >= 0 ? orZero(rows[size_t(previous)].runningValue) : Money();
         RecalcRow(row, units, value, load, row.date.isValid() ? priceAt(row.date) : Prices());
         done.append(index);
     }

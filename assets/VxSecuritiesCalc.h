@@ -49,6 +49,7 @@ struct Record
     std::optional<Money> amount;       // Null: not entered
     std::optional<Money> runningUnits; // units held after the row
     std::optional<Money> runningValue; // value of the holding after the row
+    std::optional<Money> taxValue;
     bool userDefined = false;
     bool savingsInstalment = false;
 };
@@ -141,13 +142,13 @@ QList<QDate> SavingsInstalmentDates(const QDate &next, const QDate &limit, int m
 // The plan as a forecast sees it.
 struct ForecastPlan
 {
-    Money amount;      // instalment in the security's currency
+    Money amount; // instalment in the security's currency
     int paymentDay = 0;
-    int months = 0;    // of the interval row
+    int months = 0;     // of the interval row
     int intervalId = 0; // 0: no interval row; 1: once
-    QDate begin;       // no instalment before
-    QDate end;         // none after (null: open-ended)
-    QDate nextDate;    // the plan's next savings date
+    QDate begin;        // no instalment before
+    QDate end;          // none after (null: open-ended)
+    QDate nextDate;     // the plan's next savings date
 };
 
 // The dates of the forecast instalments of the years firstYear..lastYear after `after` (null:

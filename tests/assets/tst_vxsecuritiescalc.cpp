@@ -79,8 +79,7 @@ void TestVxSecuritiesCalc::unitsAndAmounts_data()
     // 210 x 100 / 105 / 20: the load is taken out of the amount.
     row("buy amount, load 5", "amount", nullptr, "210", "5", "21", "20", "10", "210");
     row("sell units", "units", "-10", nullptr, "0", "18", "17", "-10", "-180");
-    row("sell units over a negative amount", "units", "-10", "-5", "0", "18", "17", "-10",
-        "-180");
+    row("sell units over a negative amount", "units", "-10", "-5", "0", "18", "17", "-10", "-180");
     row("sell units keep a positive amount", "units", "-10", "50", "0", "18", "17", "-10", "50");
     row("amount with units already positive", "amount", "3", "500", "0", "21", "20", "3", "500");
     row("sell amount", "amount", nullptr, "-90", "0", "18", "17", "-5", "-90");
@@ -213,8 +212,9 @@ void TestVxSecuritiesCalc::recalcFollowing()
     rows[0].userDefined = true;
     RecalcRow(rows[0], Money(), Money(), Money(), {m("20"), m("20")});
     QCOMPARE(show(rows[0].runningUnits), QStringLiteral("10"));
-    const QList<int> done = RecalcFollowing(rows, 1, rows[0].date, Money(),
-                                            [](const QDate &) { return Prices{m("20"), m("20")}; });
+    const QList<int> done = RecalcFollowing(rows, 1, rows[0].date, Money(), [](const QDate &) {
+        return Prices{m("20"), m("20")};
+    });
     QCOMPARE(done, QList<int>{1});
     QCOMPARE(show(rows[1].runningUnits), QStringLiteral("15"));
     QCOMPARE(show(rows[1].runningValue), QStringLiteral("300"));
@@ -223,7 +223,9 @@ void TestVxSecuritiesCalc::recalcFollowing()
     // Deleting the second row (-1 at its date) re-posts nothing before the user-defined one.
     rows.erase(rows.begin() + 1);
     QCOMPARE(RecalcFollowing(rows, -1, QDate(2024, 2, 15), Money(),
-                             [](const QDate &) { return Prices{m("20"), m("20")}; }),
+                             [](const QDate &) {
+                                 return Prices{m("20"), m("20")};
+                             }),
              QList<int>{});
 }
 
@@ -249,8 +251,8 @@ void TestVxSecuritiesCalc::instalmentDates_data()
     QTest::newRow("monthly") << QDate(2024, 1, 15) << QDate(2024, 3, 20) << 1 << 15
                              << "2024-01-15 2024-02-15 2024-03-15" << QDate(2024, 4, 15);
     QTest::newRow("day 31 clamped per month")
-        << QDate(2024, 1, 31) << QDate(2024, 4, 20) << 1 << 31
-        << "2024-01-31 2024-02-29 2024-03-31" << QDate(2024, 4, 30);
+        << QDate(2024, 1, 31) << QDate(2024, 4, 20) << 1 << 31 << "2024-01-31 2024-02-29 2024-03-31"
+        << QDate(2024, 4, 30);
     QTest::newRow("end 28 February") << QDate(2023, 1, 15) << QDate(2023, 2, 28) << 1 << 15
                                      << "2023-01-15 2023-02-15" << QDate(2023, 3, 15);
     QTest::newRow("0-month interval: one instalment")
@@ -307,8 +309,7 @@ void TestVxSecuritiesCalc::forecastDates_data()
         << 2 << 1 << "100" << 31 << QDate(2024, 4, 30) << QDate(2024, 6, 30) << QDate() << true
         << "04-30 05-31 06-30";
     QTest::newRow("from January without next date")
-        << 5 << 12 << "100" << 10 << QDate(2024, 5, 10) << QDate() << QDate() << false
-        << "01-10";
+        << 5 << 12 << "100" << 10 << QDate(2024, 5, 10) << QDate() << QDate() << false << "01-10";
     QTest::newRow("once") << 1 << 0 << "100" << 15 << QDate(2024, 5, 15) << QDate() << QDate()
                           << true << "";
     QTest::newRow("interval of 0 months")
