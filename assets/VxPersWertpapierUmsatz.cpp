@@ -72,8 +72,8 @@ const QString &columnOf(Field field)
 
 std::optional<Field> fieldOf(const CField &field)
 {
-    for (Field f : {Field::Units, Field::Amount, Field::Date, Field::RunningUnits,
-                    Field::RunningValue})
+    for (Field f :
+         {Field::Units, Field::Amount, Field::Date, Field::RunningUnits, Field::RunningValue})
         if (is(field, columnOf(f)))
             return f;
     return std::nullopt;
@@ -390,9 +390,9 @@ void VxPersWertpapierUmsatz::BuildPreviousQuery(CDbTable &table, int ownKey, int
     const QString sub = QStringLiteral("Stmt_VxPersWPUmsatzDatum");
     stmt.SetLiteral(valHolding, holdingId);
     stmt.RemoveAttribute(sub);
-    stmt.AddAttribute(sub, true)->AddItem(StmtItemKind::SubStmt, QString(),
-                                          previousDateStmt(holdingId, holdingId > 0, ownKey,
-                                                           Variant(date)));
+    stmt.AddAttribute(sub, true)->AddItem(
+        StmtItemKind::SubStmt, QString(),
+        previousDateStmt(holdingId, holdingId > 0, ownKey, Variant(date)));
     stmt.AddCondition(UmsatzPersWPId, QStringLiteral("="), valHolding);
     stmt.AddCondition(UmsatzDatum, QStringLiteral("="), sub);
 }
@@ -434,10 +434,10 @@ void VxPersWertpapierUmsatz::updateCopyAfterPost()
     rows.erase(std::remove_if(rows.begin(), rows.end(),
                               [&](const Record &r) { return sameRow(r, row.id); }),
                rows.end());
-    const auto at = std::upper_bound(rows.begin(), rows.end(), row, [](const Record &a,
-                                                                       const Record &b) {
-        return a.date != b.date ? a.date < b.date : a.id < b.id;
-    });
+    const auto at =
+        std::upper_bound(rows.begin(), rows.end(), row, [](const Record &a, const Record &b) {
+            return a.date != b.date ? a.date < b.date : a.id < b.id;
+        });
     rows.insert(at, row);
     if (int(rows.size()) != RecordCount())
         m_rows.reset();
@@ -568,6 +568,11 @@ void VxPersWertpapierUmsatz::AfterInsertHook()
     SetSavingsInstalment(false);
     SetImported(false);
     SetUserDefined(false);
+    // A new row of a holding's transactions belongs to that holding.
+    if (CDbTableRelation *relation = MasterRelation())
+        if (auto *holding = dynamic_cast<VxPersWertpapier *>(relation->Master);
+            holding && holding->Active() && !holding->IsEmpty())
+            SetHoldingId(holding->GetId());
 }
 
 void VxPersWertpapierUmsatz::AfterPostHook()
