@@ -431,14 +431,19 @@ void VxPersWertpapierUmsatz::updateCopyAfterPost()
         m_rows = std::make_shared<Rows>(*m_rows);
     Rows &rows = *m_rows;
     const Record row = currentRecord();
-    rows.erase(std::remove_if(rows.begin(), rows.end(),
-                              [&](const Record &r) { return sameRow(r, row.id); }),
-               rows.end());
-    const auto at =
-        std::upper_bound(rows.begin(), rows.end(), row, [](const Record &a, const Record &b) {
-            return a.date != b.date ? a.date < b.date : a.id < b.id;
-        });
-    rows.insert(at, row);
+    const auto less = [](const Record &a, const Record &b) {
+        return a.date != b.date ? a.date < b.date : a.id < b.id;
+    };
+    // A row that kept its date stays in its place: replaced where it stands.
+    const auto at = std::lower_bound(rows.begin(), rows.end(), row, less);
+    if (at != rows.end() && at->id == row.id) {
+        *at = row;
+    } else {
+        rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                  [&](const Record &r) { return sameRow(r, row.id); }),
+                   rows.end());
+        rows.insert(std::upper_bound(rows.begin(), rows.end(), row, less), row);
+    }
     if (int(rows.size()) != RecordCount())
         m_rows.reset();
 }
@@ -498,25 +503,51 @@ void VxPersWertpapierUmsatz::RecalcRows(VxPersWertpapierUmsatz &table, int ownKe
     const int holdingId = table.GetHoldingId();
     m_recalculating = true;
     table.m_recalculating = true;
+    table.m_collectYears = true;
     table.SetPriceCache(true);
     auto restore = qScopeGuard([&] {
         m_recalculating = false;
         table.m_recalculating = false;
         table.m_markUserChanges = true;
+        table.m_collectYears = false;
         table.SetPriceCache(false);
     });
-    for (; !table.Eof(); table.Next()) {
-        if (table.GetHoldingId() != holdingId)
-            continue;
-        if (table.GetUserDefined())
-            break;
-        table.m_markUserChanges = false;
-        table.Edit();
-        if (!table.GetUnits().isZero())
-            table.RecalcFromField(UmsatzAnteile);
-        table.RecalcFromField(UmsatzBetrag);
-        table.Post();
+    try {
+        for (; !table.Eof(); table.Next()) {
+            if (table.GetHoldingId() != holdingId)
+                continue;
+            if (table.GetUserDefined())
+                break;
+            table.m_markUserChanges = false;
+            table.Edit();
+            if (!table.GetUnits().isZero())
+                table.RecalcFromField(UmsatzAnteile);
+            table.RecalcFromField(UmsatzBetrag);
+            table.Post();
+        }
+    } catch (...) {
+        // The rows posted before the failure keep their years marked.
+        try {
+            table.markCollectedYears();
+        } catch (...) {
+        }
+        throw;
     }
+    table.markCollectedYears();
+}
+
+void VxPersWertpapierUmsatz::markCollectedYears()
+{
+    QList<int> years = m_collectedYears;
+    m_collectedYears.clear();
+    if (years.isEmpty())
+        return;
+    std::sort(years.begin(), years.end());
+    VxPersWertpapier *holding = GetHolding();
+    if (!holding || holding->IsEmpty())
+        return;
+    for (int year : years)
+        holding->MarkTaxYear(year);
 }
 
 // --- hooks ---------------------------------------------------------------------------------
@@ -628,9 +659,14 @@ void VxPersWertpapierUmsatz::BeforePostHook()
         tax.SetValue(Var::null());
     m_markUserChanges = true;
     const QDate date = GetDate();
-    if ((inserting || modified) && date.isValid())
-        if (VxPersWertpapier *holding = GetHolding(); holding && !holding->IsEmpty())
+    if ((inserting || modified) && date.isValid()) {
+        if (m_collectYears) {
+            if (!m_collectedYears.contains(date.year()))
+                m_collectedYears.append(date.year());
+        } else if (VxPersWertpapier *holding = GetHolding(); holding && !holding->IsEmpty()) {
             holding->MarkTaxYear(date.year());
+        }
+    }
 }
 
 void VxPersWertpapierUmsatz::FieldValidateHook(CField &field)

@@ -138,6 +138,12 @@ private:
     std::shared_ptr<const Rows> m_snapshot;
     int m_depth = 0; // of the field rules running on the current row
 
+    // While following rows are re-posted their tax years are collected and marked once each
+    // at the end of the walk.
+    bool m_collectYears = false;
+    QList<int> m_collectedYears;
+    void markCollectedYears();
+
     bool m_priceCacheOn = false;
     QHash<QDate, VxSecuritiesCalc::Prices> m_prices;
     QHash<QDate, std::pair<Money, Money>> m_previous; // of the current edit

@@ -363,7 +363,13 @@ void TestVxPersWertpapierUmsatz::generator()
     setUp(dbKind, QDate(2024, 3, 20));
     const QByteArray nextText = next.toLatin1();
     const QByteArray endText = end.toLatin1();
-    QVERIFY(addHolding(Plan(1).security(12).interval(interval).day(day).next(nextText.constData()).end(end.isEmpty() ? nullptr : endText.constData()).generate(generate)));
+    QVERIFY(addHolding(Plan(1)
+                           .security(12)
+                           .interval(interval)
+                           .day(day)
+                           .next(nextText.constData())
+                           .end(end.isEmpty() ? nullptr : endText.constData())
+                           .generate(generate)));
     std::unique_ptr<VxPersWertpapier> holding = openHolding(1);
     QCOMPARE(holding->GetNextSavingsDate(), nextAfter);
     QStringList booked;
