@@ -30,6 +30,8 @@ private slots:
     void editAndDelete();
     void generator_data();
     void generator();
+    void generatorWaitsForTheCommit_data() { VxTestDatabases::addRows(); }
+    void generatorWaitsForTheCommit();
     void generatorRebooksAndKeepsUserRows_data() { VxTestDatabases::addRows(); }
     void generatorRebooksAndKeepsUserRows();
     void taxValuesAndLiquidity_data() { VxTestDatabases::addRows(); }
@@ -381,6 +383,23 @@ void TestVxPersWertpapierUmsatz::generator()
                          "VxPersWPUmsatzBenutzerDef = 0")
                  .toInt(),
              int(booked.size()));
+}
+
+// Inside a cached transaction of the holdings nothing is booked; the commit books.
+void TestVxPersWertpapierUmsatz::generatorWaitsForTheCommit()
+{
+    QFETCH(QString, dbKind);
+    setUp(dbKind, QDate(2024, 3, 20));
+    QVERIFY(addHolding(Plan(1).security(12).next("2024-01-15").generate(1)));
+    VxPersWertpapier holdings;
+    holdings.Stmt()->SetLiteral(QStringLiteral("Val_Id"), 1);
+    holdings.Stmt()->AddCondition(PersWPId, QStringLiteral("="), QStringLiteral("Val_Id"));
+    holdings.StartTransaction();
+    holdings.Reopen();
+    QVERIFY(rowsOf(1).isEmpty());
+    holdings.CommitTransaction();
+    QCOMPARE(rowsOf(1).size(), 3);
+    QCOMPARE(holdings.GetNextSavingsDate(), QDate(2024, 4, 15));
 }
 
 // Moving the next date back rebooks the generated rows from there; a generated row the user
