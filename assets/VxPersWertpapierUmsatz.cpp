@@ -463,6 +463,8 @@ void VxPersWertpapierUmsatz::RecalcFollowingTransactions(int ownKey, int holding
 {
     if (IsEditing() || QueryMode() || m_recalculating || !date.isValid())
         return;
+    m_recalcHolding = holdingId;
+    auto forget = qScopeGuard([this] { m_recalcHolding = 0; });
     if (InTransaction()) {
         DisableControls();
         auto enable = qScopeGuard([this] { EnableControls(); });
@@ -498,9 +500,14 @@ void VxPersWertpapierUmsatz::RecalcRows(VxPersWertpapierUmsatz &table, int ownKe
                                         const QDate &date)
 {
     table.SortLocally(QVariantList{UmsatzDatum, UmsatzId});
-    if (!FindNext(table, ownKey, date))
-        return;
-    const int holdingId = table.GetHoldingId();
+    // The holding whose rows follow: the one being recalculated, else the table's current.
+    const int holdingId = m_recalcHolding > 0 ? m_recalcHolding : table.GetHoldingId();
+    {
+        const Rows rows = readRows(table);
+        const int index = VxSecuritiesCalc::FindNext(rows, ownKey, date, holdingId);
+        if (index < 0 || !table.Locate(UmsatzId, rows[size_t(index)].id))
+            return;
+    }
     m_recalculating = true;
     table.m_recalculating = true;
     table.m_collectYears = true;

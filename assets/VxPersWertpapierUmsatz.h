@@ -130,6 +130,7 @@ private:
     VxPersWertpapier *m_holding = nullptr; // owned as related table
     bool m_markUserChanges = true;
     bool m_recalculating = false;
+    int m_recalcHolding = 0; // of the RecalcFollowingTransactions running
     QDate m_deletedDate;
     int m_deletedHolding = 0;
     int m_deletedId = 0;

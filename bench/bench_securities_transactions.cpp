@@ -198,8 +198,8 @@ void run(const QString &label, int rounds)
               << "  booking:   " << f->bookMsPerRow << " ms and " << f->bookStatementsPerRow
               << " statements per row\n";
         for (int mode = 0; mode < 2; ++mode)
-            out() << "  re-posting " << modes[mode] << ": " << f->repostMsPerRow[mode]
-                  << " ms and " << f->repostStatementsPerRow[mode] << " statements per row\n";
+            out() << "  re-posting " << modes[mode] << ": " << f->repostMsPerRow[mode] << " ms and "
+                  << f->repostStatementsPerRow[mode] << " statements per row\n";
     }
     out() << Qt::flush;
     const QString db_ = label.toLower();

@@ -24,6 +24,8 @@ private slots:
 
     void newRows_data() { VxTestDatabases::addRows(); }
     void newRows();
+    void previousRow_data() { VxTestDatabases::addRows(); }
+    void previousRow();
     void taxValueOnlyForItsKinds_data() { VxTestDatabases::addRows(); }
     void taxValueOnlyForItsKinds();
     void editAndDelete_data();
@@ -235,6 +237,34 @@ void TestVxPersWertpapierUmsatz::newRows()
     QVERIFY(rows->FieldByName(UmsatzAnteile).IsNull());
     rows->Post();
     QCOMPARE(rowsOf(1), (QStringList{"2024-01-10 10 10 210 1", "2024-02-10 10 20 500 1"}));
+}
+
+// The previous row from the database: of the latest earlier day, or of the same day with a
+// lower key; another holding's rows never.
+void TestVxPersWertpapierUmsatz::previousRow()
+{
+    QFETCH(QString, dbKind);
+    setUp(dbKind, QDate(2024, 6, 1));
+    QVERIFY(addHolding(Plan(1)));
+    QVERIFY(addHolding(Plan(2)));
+    QVERIFY(addTransaction(1, 1, "2024-01-10", 5, "100", nullptr));
+    QVERIFY(addTransaction(2, 1, "2024-01-20", 5, "100", nullptr));
+    QVERIFY(addTransaction(3, 1, "2024-01-20", 5, "100", nullptr));
+    QVERIFY(addTransaction(4, 2, "2024-01-15", 5, "100", nullptr));
+    QVERIFY(addTransaction(5, 1, "2024-02-01", 5, "100", nullptr));
+    const auto previous = [](int key, const QDate &date) {
+        VxPersWertpapierUmsatz rows;
+        VxPersWertpapierUmsatz::BuildPreviousQuery(rows, key, 1, date);
+        rows.Reopen();
+        return VxPersWertpapierUmsatz::FindPrevious(rows, key, date) ? rows.GetId() : 0;
+    };
+    QCOMPARE(previous(3, QDate(2024, 1, 20)), 2);
+    QCOMPARE(previous(2, QDate(2024, 1, 20)), 1);
+    QCOMPARE(previous(9, QDate(2024, 1, 20)), 3);
+    QCOMPARE(previous(9, QDate(2024, 1, 19)), 1);
+    QCOMPARE(previous(1, QDate(2024, 1, 10)), 0);
+    // A row moved to another day follows the rows of that day by its key.
+    QCOMPARE(previous(1, QDate(2024, 2, 1)), 3);
 }
 
 void TestVxPersWertpapierUmsatz::taxValueOnlyForItsKinds()
