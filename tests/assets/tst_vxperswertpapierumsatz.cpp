@@ -237,6 +237,19 @@ void TestVxPersWertpapierUmsatz::newRows()
     QVERIFY(rows->FieldByName(UmsatzAnteile).IsNull());
     rows->Post();
     QCOMPARE(rowsOf(1), (QStringList{"2024-01-10 10 10 210 1", "2024-02-10 10 20 500 1"}));
+
+    // The fund import sets the fields without their rules and then runs them from the date.
+    holding = openHolding(1);
+    rows = holding->GetTransactionTable();
+    rows->Append();
+    rows->SetFieldValueQuiet(rows->FieldByName(UmsatzDatum), QDate(2024, 3, 1));
+    rows->SetFieldValueQuiet(rows->FieldByName(UmsatzAnteile), Var::fromMoney(Money::fromInt(1)));
+    QVERIFY(rows->FieldByName(UmsatzBetrag).IsNull());
+    rows->RecalcFromField(UmsatzDatum);
+    QCOMPARE(rows->GetAmount().toString(), QStringLiteral("22.8"));
+    QCOMPARE(rows->GetRunningUnits().toString(), QStringLiteral("21"));
+    QCOMPARE(rows->GetRunningValue().toString(), QStringLiteral("525"));
+    rows->Cancel();
 }
 
 // The previous row from the database: of the latest earlier day, or of the same day with a
