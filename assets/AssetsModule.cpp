@@ -3,6 +3,7 @@
 #include "assets/AssetsSchema.h"
 #include "assets/LoansModule.h"
 #include "assets/SecuritiesSchema.h"
+#include "assets/VxPersBankanlagen.h"
 #include "assets/VxPersBetProvisionen.h"
 #include "assets/VxPersWertpapiere.h"
 #include "assets/VxWertpapiere.h"
@@ -17,4 +18,5 @@ void RegisterAssetsData()
     RegisterSecuritiesDbSchema();
     RegisterSecuritiesTableClasses();
     RegisterPersSecuritiesTableClasses();
+    RegisterDepositsData();
 }
