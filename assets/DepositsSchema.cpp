@@ -41,14 +41,13 @@ QString latestRowSelect(const std::function<QString(const QString &)> &day)
 {
     const QString u = day(QStringLiteral("u.VxPersBankAnlUmsatzDatum"));
     const QString n = day(QStringLiteral("n.VxPersBankAnlUmsatzDatum"));
-    return QStringLiteral(
-               "SELECT u.VxPersBankAnlUmsatzAnlId, u.VxPersBankAnlUmsatzId, "
-               "u.VxPersBankAnlUmsatzDatum, u.VxPersBankAnlUmsatzStand\n"
-               "FROM VxPersBankanlageUmsatz u\n"
-               "WHERE NOT EXISTS (SELECT 1 FROM VxPersBankanlageUmsatz n\n"
-               "  WHERE n.VxPersBankAnlUmsatzAnlId = u.VxPersBankAnlUmsatzAnlId\n"
-               "  AND (%2 > %1 OR (%2 = %1 AND n.VxPersBankAnlUmsatzId > "
-               "u.VxPersBankAnlUmsatzId)))")
+    return QStringLiteral("SELECT u.VxPersBankAnlUmsatzAnlId, u.VxPersBankAnlUmsatzId, "
+                          "u.VxPersBankAnlUmsatzDatum, u.VxPersBankAnlUmsatzStand\n"
+                          "FROM VxPersBankanlageUmsatz u\n"
+                          "WHERE NOT EXISTS (SELECT 1 FROM VxPersBankanlageUmsatz n\n"
+                          "  WHERE n.VxPersBankAnlUmsatzAnlId = u.VxPersBankAnlUmsatzAnlId\n"
+                          "  AND (%2 > %1 OR (%2 = %1 AND n.VxPersBankAnlUmsatzId > "
+                          "u.VxPersBankAnlUmsatzId)))")
         .arg(u, n);
 }
 
@@ -146,10 +145,8 @@ CDbSchema DepositsDbSchema()
     for (const auto &[id, name] : kinds)
         schema.AddSeedRow(ArtTable, {{ArtId, id}, {ArtBez, QString::fromUtf8(name)}}, {ArtId});
     // Users' kinds draw their keys after the seeded ones.
-    for (const auto &[table, value] : QList<QPair<QString, int>>{{ArtTable, ArtSparplan},
-                                                                 {AnlageTable, 0},
-                                                                 {UmsatzTable, 0},
-                                                                 {KondTable, 0}})
+    for (const auto &[table, value] : QList<QPair<QString, int>>{
+             {ArtTable, ArtSparplan}, {AnlageTable, 0}, {UmsatzTable, 0}, {KondTable, 0}})
         schema.AddSeedRow(CoreSchema::NumberIncTable,
                           {{CoreSchema::NumberIncName, table},
                            {CoreSchema::NumberIncSys, 0},

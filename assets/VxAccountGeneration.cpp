@@ -228,6 +228,9 @@ private:
     int previousForNew(const QDate &date) const;
     int insert(Txn row);
     void propagate(int index);
+    // After rows were deleted: the rows after the earliest deleted one take their balances
+    // anew, up to the first row of the user.
+    void closeGap(const Txn &earliestDeleted);
     void erase(int index);
 
     const Rules &m_rules;
@@ -279,11 +282,18 @@ void Sim::erase(int index)
 // row a user entered.
 void Sim::propagate(int index)
 {
-    for (size_t j = size_t(index) + 1; j < m_rows.size(); ++j) {
+    for (size_t j = size_t(index + 1); j < m_rows.size(); ++j) {
         if (m_rows[j].user)
             break;
-        m_rows[j].balance = (m_rows[j - 1].balance + m_rows[j].amount).rounded(2);
+        const Money previous = j > 0 ? m_rows[j - 1].balance : Money();
+        m_rows[j].balance = (previous + m_rows[j].amount).rounded(2);
     }
+}
+
+void Sim::closeGap(const Txn &earliestDeleted)
+{
+    const auto at = std::upper_bound(m_rows.begin(), m_rows.end(), earliestDeleted, before);
+    propagate(int(at - m_rows.begin()) - 1);
 }
 
 QDate Sim::firstTransactionDate() const
@@ -304,13 +314,17 @@ QDate Sim::nextInterestDate(const QDate &date) const
 QDate Sim::deleteGeneratedInterestFrom(const QDate &date)
 {
     QDate last;
+    std::optional<Txn> earliest;
     for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
         const Txn &t = m_rows[size_t(i)];
         if (t.interest && !t.user && t.date.isValid() && t.date >= date) {
             last = maxDate(last, t.date);
+            earliest = t;
             erase(i);
         }
     }
+    if (earliest)
+        closeGap(*earliest);
     return last;
 }
 
@@ -321,13 +335,17 @@ QDate Sim::generateSavings()
         m_plan.nextSavings > end)
         return {};
     QDate lastDeleted;
+    std::optional<Txn> earliest;
     for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
         const Txn &t = m_rows[size_t(i)];
         if (t.savings && !t.user && t.date.isValid() && t.date >= m_plan.nextSavings) {
             lastDeleted = maxDate(lastDeleted, t.date);
+            earliest = t;
             erase(i);
         }
     }
+    if (earliest)
+        closeGap(*earliest);
     QDate d = m_plan.nextSavings;
     const QDate result = d;
     const int firstYear = d.year();
@@ -451,7 +469,8 @@ void Sim::generateInterest(const QDate &from, const QDate &oldMaturity)
             }
             if (posted >= 0) {
                 propagate(posted);
-                firstYear = firstYear > 0 ? std::min(firstYear, periodEnd.year()) : periodEnd.year();
+                firstYear =
+                    firstYear > 0 ? std::min(firstYear, periodEnd.year()) : periodEnd.year();
                 lastYear = std::max(lastYear, periodEnd.year());
             }
         }

@@ -161,11 +161,11 @@ struct YearSpan
 
 struct RunResult
 {
-    QList<int> deleted;   // stored keys, in the order deleted
-    QList<Txn> added;     // new rows with their final values, in booking order
-    QList<Txn> changed;   // stored rows whose values changed, in row order
+    QList<int> deleted;    // stored keys, in the order deleted
+    QList<Txn> added;      // new rows with their final values, in booking order
+    QList<Txn> changed;    // stored rows whose values changed, in row order
     std::vector<Txn> rows; // every row after the run, sorted
-    Plan plan;            // with the new next savings and interest dates
+    Plan plan;             // with the new next savings and interest dates
     bool nextSavingsChanged = false;
     bool nextInterestChanged = false;
     QList<YearSpan> taxYears; // spans to mark, in order

@@ -134,9 +134,8 @@ Money VxAccountTxnTable::GetBalanceBefore(const QDate &date)
 {
     const std::vector<Txn> &rows = Snapshot();
     const int key = FieldInt(*this, m_columns.id);
-    const auto self = std::find_if(rows.cbegin(), rows.cend(), [&](const Txn &t) {
-        return t.id == key && t.date == date;
-    });
+    const auto self = std::find_if(rows.cbegin(), rows.cend(),
+                                   [&](const Txn &t) { return t.id == key && t.date == date; });
     if (self != rows.cend())
         return self == rows.cbegin() ? Money() : std::prev(self)->balance;
     const Txn *previous = nullptr;

@@ -304,8 +304,7 @@ Money VxPersBankanlage::GetDepositSum()
             stmt->AddGroup(UmsatzAnlId);
             return stmt;
         },
-        {id},
-        [&](const QSqlQuery &row) { sum = moneyOf(row.value(1)); });
+        {id}, [&](const QSqlQuery &row) { sum = moneyOf(row.value(1)); });
     return sum;
 }
 
@@ -346,9 +345,8 @@ Gen::Plan VxPersBankanlage::GetPlan()
     Gen::Plan plan;
     plan.generateSavings = FieldInt(*this, AnlGenUmsaetze) != 0;
     plan.savingsAmount = FieldMoney(*this, AnlSparbetrag);
-    plan.savingsMonths = FieldInt(*this, AnlSparIntervall) > 0
-                             ? intervalMonths(GetSavingsInterval())
-                             : -1;
+    plan.savingsMonths =
+        FieldInt(*this, AnlSparIntervall) > 0 ? intervalMonths(GetSavingsInterval()) : -1;
     plan.nextSavings = FieldDate(*this, AnlSpardatum);
     plan.savingsDay = FieldInt(*this, AnlSparTag);
     const CField *target = FindField(AnlZielsumme);
@@ -454,9 +452,8 @@ Gen::RunResult VxPersBankanlage::runAndApply(Gen::RunInput input)
                                                                 : Var::null());
             if (result.nextInterestChanged)
                 FieldByName(AnlZinsdatum)
-                    .SetValue(result.plan.nextInterest.isValid()
-                                  ? Variant(result.plan.nextInterest)
-                                  : Var::null());
+                    .SetValue(result.plan.nextInterest.isValid() ? Variant(result.plan.nextInterest)
+                                                                 : Var::null());
             Post();
         }
         if (server)
@@ -594,7 +591,8 @@ void VxPersBankanlage::FieldChangedHook(CField &field)
     if (m_generating)
         return;
     const auto dayOf = [&](const QString &dayColumn) {
-        FieldByName(dayColumn).SetValue(field.IsNull() ? Var::null() : Variant(field.AsDate().day()));
+        FieldByName(dayColumn).SetValue(field.IsNull() ? Var::null()
+                                                       : Variant(field.AsDate().day()));
     };
     if (is(field, AnlSpardatum)) {
         dayOf(AnlSparTag);
@@ -602,9 +600,8 @@ void VxPersBankanlage::FieldChangedHook(CField &field)
         dayOf(AnlZinsTag);
     } else if (is(field, AnlFaellig)) {
         const QDate now = field.IsNull() ? QDate() : field.AsDate();
-        const QDate old = State() == CDataSetState::Edit
-                              ? dateOf(GetOldFieldValue(AnlFaellig))
-                              : QDate();
+        const QDate old =
+            State() == CDataSetState::Edit ? dateOf(GetOldFieldValue(AnlFaellig)) : QDate();
         if (old.isValid() && (!now.isValid() || now > old))
             NoteRegenerateFrom(old);
         else if (now.isValid())
@@ -752,8 +749,7 @@ Money VxPersBankanlage::GetLiquidityAmount(int year, int groupId, bool planMode,
     }
 }
 
-VxPersAssetsLQ *VxPersBankanlage::GetSavingsCashFlows(int fromYear, int toYear,
-                                                      bool currentRowOnly)
+VxPersAssetsLQ *VxPersBankanlage::GetSavingsCashFlows(int fromYear, int toYear, bool currentRowOnly)
 {
     VxPersAssetsLQ *list = GetCashFlowList();
     list->Clear();
