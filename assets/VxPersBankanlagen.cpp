@@ -298,9 +298,13 @@ Money VxPersBankanlage::GetDepositSum()
             stmt->AddCondition(UmsatzAnlId, QStringLiteral("="),
                                QStringLiteral("Val_VxPersBankAnlUmsatzAnlId"));
             // Interest (4, 7) and kind 3 are no deposits.
-            addCondition(*stmt, t1, UmsatzBez, QStringLiteral("NOT IN"),
-                         QStringLiteral("Val_VxPersBankAnlUmsatzBez"),
-                         Variant(QVariantList{4, 7, 3}));
+            stmt->AddAttribute(UmsatzBez, true)->AddItem(StmtItemKind::Column, t1, UmsatzBez);
+            const QString kinds = QStringLiteral("Val_VxPersBankAnlUmsatzBez");
+            CStmtAttribute *list = stmt->AddAttribute(kinds, true);
+            list->AddItem(StmtItemKind::OpenBracket, QString());
+            list->AddItem(StmtItemKind::Literal, QString(), Variant(QVariantList{4, 7, 3}));
+            list->AddItem(StmtItemKind::CloseBracket, QString());
+            stmt->AddCondition(UmsatzBez, QStringLiteral("NOT IN"), kinds);
             stmt->AddGroup(UmsatzAnlId);
             return stmt;
         },

@@ -133,8 +133,8 @@ void TestVxAccountGeneration::interestForPeriod_data()
         << one << open3 << d("2023-02-01") << d("2023-12-31") << "33.0000";
     // Two rows on one date: the one with the higher key gives the balance.
     QTest::newRow("two rows on one date")
-        << QList<Txn>{userRow(5, "2023-01-31", "500", "1500"), userRow(2, "2023-01-31", "1000",
-                                                                        "1000")}
+        << QList<Txn>{userRow(5, "2023-01-31", "500", "1500"),
+                      userRow(2, "2023-01-31", "1000", "1000")}
         << open3 << d("2023-02-01") << d("2023-02-10") << "1.5000";
     // The segment ending 28 February counts that day as day 28 (no month-end rule): 2 days.
     QTest::newRow("segment ending 28 February")
@@ -171,13 +171,13 @@ void TestVxAccountGeneration::interestRoundsOnceHalfToEven()
     // 1 % of 4.50 for 360 days is 0.045: half to even gives 0.04, 0.055 gives 0.06.
     std::vector<Txn> rows{userRow(1, "2022-12-31", "4.50", "4.50")};
     const QList<RatePeriod> rate{{{}, {}, m("1")}};
-    QCOMPARE(InterestForPeriod(rows, rate, d("2023-01-01"), d("2023-12-31"), d("2024-01-01"))
-                 .rounded(),
-             m("0.04"));
+    QCOMPARE(
+        InterestForPeriod(rows, rate, d("2023-01-01"), d("2023-12-31"), d("2024-01-01")).rounded(),
+        m("0.04"));
     rows[0].balance = m("5.50");
-    QCOMPARE(InterestForPeriod(rows, rate, d("2023-01-01"), d("2023-12-31"), d("2024-01-01"))
-                 .rounded(),
-             m("0.06"));
+    QCOMPARE(
+        InterestForPeriod(rows, rate, d("2023-01-01"), d("2023-12-31"), d("2024-01-01")).rounded(),
+        m("0.06"));
 }
 
 void TestVxAccountGeneration::isInterestDate()
@@ -204,8 +204,8 @@ void TestVxAccountGeneration::yearlyInterestOf300()
     const RunInput in = input({userRow(1, "2022-12-31", "10000", "10000")},
                               yearlyInterest("2023-12-31"), "2024-01-10");
     const RunResult r = Run(in);
-    QCOMPARE(texts(r.rows), (QStringList{"2022-12-31 2 10000.00 10000.00 U",
-                                         "2023-12-31 4 300.00 10300.00 Z"}));
+    QCOMPARE(texts(r.rows),
+             (QStringList{"2022-12-31 2 10000.00 10000.00 U", "2023-12-31 4 300.00 10300.00 Z"}));
     QCOMPARE(r.plan.nextInterest, d("2024-12-31"));
     QCOMPARE(r.taxYears, (QList<YearSpan>{{2023, 2023}}));
     QCOMPARE(r.added.size(), 1);
@@ -240,7 +240,7 @@ void TestVxAccountGeneration::monthlySavingsAndInterest()
     const RunResult r = Run(in);
     QCOMPARE(texts(r.rows), (QStringList{
                                 "2024-01-01 1 100.00 100.00 S",
-                                "2024-01-31 4 0.97 100.97 Z",  // 29 days of 100.00
+                                "2024-01-31 4 0.97 100.97 Z", // 29 days of 100.00
                                 "2024-02-01 1 100.00 200.97 S",
                                 "2024-02-29 4 1.91 202.88 Z", // 1 day 100.97, 28 days 200.97
                                 "2024-03-01 1 100.00 302.88 S",
@@ -274,9 +274,9 @@ void TestVxAccountGeneration::savingsFromThe31st()
     p.nextSavings = d("2024-01-31");
     p.savingsDay = 31;
     const RunResult r = Run(input({}, p, "2024-04-05", {}));
-    QCOMPARE(texts(r.rows), (QStringList{"2024-01-31 1 50.00 50.00 S",
-                                         "2024-02-29 1 50.00 100.00 S",
-                                         "2024-03-31 1 50.00 150.00 S"}));
+    QCOMPARE(texts(r.rows),
+             (QStringList{"2024-01-31 1 50.00 50.00 S", "2024-02-29 1 50.00 100.00 S",
+                          "2024-03-31 1 50.00 150.00 S"}));
     QCOMPARE(r.plan.nextSavings, d("2024-04-30"));
     QCOMPARE(r.plan.savingsDay, 31);
 }
@@ -334,9 +334,9 @@ void TestVxAccountGeneration::maturityMoves()
     RunResult r = Run(in);
     // Savings stop at the maturity; the last period ends on it: 150 days of 10,000.00 and 15
     // of 10,100.00 are 137.625, half to even 137.62.
-    QCOMPARE(texts(r.rows), (QStringList{"2022-12-31 2 10000.00 10000.00 U",
-                                         "2023-05-31 1 100.00 10100.00 S",
-                                         "2023-06-15 4 137.62 10237.62 Z"}));
+    QCOMPARE(texts(r.rows),
+             (QStringList{"2022-12-31 2 10000.00 10000.00 U", "2023-05-31 1 100.00 10100.00 S",
+                          "2023-06-15 4 137.62 10237.62 Z"}));
     QCOMPARE(r.plan.nextInterest, d("2023-12-31"));
     QCOMPARE(r.plan.nextSavings, d("2023-06-30"));
     verifyRerunChangesNothing(r, in);
@@ -348,11 +348,10 @@ void TestVxAccountGeneration::maturityMoves()
     in.regenerateFrom = d("2023-06-15");
     r = Run(in);
     // The instalments booked while the old interest row stood take their balances without it.
-    QCOMPARE(texts(r.rows).mid(2), (QStringList{"2023-06-30 1 100.00 10200.00 S",
-                                                "2023-07-31 1 100.00 10300.00 S",
-                                                "2023-08-31 1 100.00 10400.00 S",
-                                                "2023-09-30 1 100.00 10500.00 S",
-                                                "2023-09-30 4 227.50 10727.50 Z"}));
+    QCOMPARE(texts(r.rows).mid(2),
+             (QStringList{"2023-06-30 1 100.00 10200.00 S", "2023-07-31 1 100.00 10300.00 S",
+                          "2023-08-31 1 100.00 10400.00 S", "2023-09-30 1 100.00 10500.00 S",
+                          "2023-09-30 4 227.50 10727.50 Z"}));
     QCOMPARE(r.deleted.size(), 1);
     verifyRerunChangesNothing(r, in);
 
@@ -396,9 +395,9 @@ void TestVxAccountGeneration::userInterestRowStays()
 void TestVxAccountGeneration::interestOfZeroWritesNoRow()
 {
     for (const char *rate : {"0", "-1"}) {
-        const RunInput in = input({userRow(1, "2022-12-31", "10000", "10000")},
-                                  yearlyInterest("2023-12-31"), "2024-01-10",
-                                  {{d("2022-12-31"), {}, m(rate)}});
+        const RunInput in =
+            input({userRow(1, "2022-12-31", "10000", "10000")}, yearlyInterest("2023-12-31"),
+                  "2024-01-10", {{d("2022-12-31"), {}, m(rate)}});
         const RunResult r = Run(in);
         QVERIFY(r.added.isEmpty());
         QCOMPARE(r.plan.nextInterest, d("2024-12-31"));
@@ -414,15 +413,15 @@ void TestVxAccountGeneration::quarterlyWithUserAmountBetween()
     p.nextInterest = d("2023-03-31");
     p.interestMonths = 3;
     p.interestDay = 31;
-    const RunInput in = input({userRow(1, "2023-01-01", "10000", "10000"),
-                               userRow(2, "2023-05-15", "2000", "12000")},
-                              p, "2023-10-10", {{d("2023-01-01"), {}, m("3.6")}});
+    const RunInput in = input(
+        {userRow(1, "2023-01-01", "10000", "10000"), userRow(2, "2023-05-15", "2000", "12000")}, p,
+        "2023-10-10", {{d("2023-01-01"), {}, m("3.6")}});
     const RunResult r = Run(in);
     QCOMPARE(texts(r.rows), (QStringList{
                                 "2023-01-01 2 10000.00 10000.00 U",
                                 "2023-03-31 4 89.00 10089.00 Z", // 89 days
                                 "2023-05-15 2 2000.00 12000.00 U",
-                                "2023-06-30 4 99.40 12099.40 Z", // 45 + 45 days
+                                "2023-06-30 4 99.40 12099.40 Z",  // 45 + 45 days
                                 "2023-09-30 4 108.89 12208.29 Z", // 90 days
                             }));
     QCOMPARE(r.plan.nextInterest, d("2023-12-31"));
@@ -436,8 +435,8 @@ void TestVxAccountGeneration::earlyAmountEdited()
     const RunInput in = input({userRow(1, "2022-12-31", "10000", "10000")},
                               yearlyInterest("2022-12-31"), "2025-01-10");
     const RunResult r = Run(in);
-    QCOMPARE(texts(r.rows).mid(1), (QStringList{"2023-12-31 4 300.00 10300.00 Z",
-                                                "2024-12-31 4 309.00 10609.00 Z"}));
+    QCOMPARE(texts(r.rows).mid(1),
+             (QStringList{"2023-12-31 4 300.00 10300.00 Z", "2024-12-31 4 309.00 10609.00 Z"}));
     RunInput edited = after(r, in);
     edited.rows[0].amount = m("20000");
     edited.rows[0].balance = m("20000");
@@ -447,8 +446,8 @@ void TestVxAccountGeneration::earlyAmountEdited()
     edited.regenerateFrom = d("2022-12-31");
     const RunResult again = Run(edited);
     QVERIFY(again.added.isEmpty() && again.deleted.isEmpty());
-    QCOMPARE(texts(again.rows).mid(1), (QStringList{"2023-12-31 4 600.00 20600.00 Z",
-                                                    "2024-12-31 4 618.00 21218.00 Z"}));
+    QCOMPARE(texts(again.rows).mid(1),
+             (QStringList{"2023-12-31 4 600.00 20600.00 Z", "2024-12-31 4 618.00 21218.00 Z"}));
     QCOMPARE(again.changed.size(), 2);
     QCOMPARE(again.changed.at(0).id, r.rows.at(1).id);
 }
