@@ -175,8 +175,9 @@ void VxAccountTxnTable::RecalcBalancesFrom(int rowKey, int ownerKey, const QDate
         // the row before the first one re-posted is needed as well.
         std::unique_ptr<VxAccountTxnTable> fresh = CreateFresh();
         CStmt &stmt = *fresh->Stmt();
-        stmt.AddAttribute(m_columns.owner, true)
-            ->AddItem(StmtItemKind::Column, fresh->TableAlias(), m_columns.owner);
+        if (!stmt.FindAttribute(m_columns.owner))
+            stmt.AddAttribute(m_columns.owner, true)
+                ->AddItem(StmtItemKind::Column, fresh->TableAlias(), m_columns.owner);
         stmt.SetLiteral(QStringLiteral("Val_Owner"), ownerKey);
         stmt.AddCondition(m_columns.owner, QStringLiteral("="), QStringLiteral("Val_Owner"));
         fresh->Reopen();

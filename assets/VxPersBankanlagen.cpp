@@ -446,8 +446,18 @@ Gen::RunResult VxPersBankanlage::runAndApply(Gen::RunInput input)
         std::optional<CDbServerTransaction> server;
         if (!InTransaction() && !txns->InTransaction())
             server.emplace(*Connection(), Driver());
-        if (rowsChange)
-            txns->ApplyRun(result, GetId());
+        if (rowsChange) {
+            try {
+                txns->ApplyRun(result, GetId());
+            } catch (...) {
+                // The server rolls the run back: the loaded rows are read again.
+                if (txns->State() != CDataSetState::Browse)
+                    txns->Cancel();
+                server.reset();
+                txns->Reopen();
+                throw;
+            }
+        }
         if (datesChange) {
             Edit();
             if (result.nextSavingsChanged)

@@ -102,8 +102,8 @@ void TestDepositsSchema::seedsAndCascade()
     m_db->addRate(deposit, "2024-01-01", QString(), "2");
     m_db->addUserRow(deposit, "2024-01-10", 2, "100", "100");
     const int account = m_db->value("SELECT VxPersBankAnlKtoId FROM VxPersBankanlage").toInt();
-    QVERIFY(m_db->exec({QStringLiteral("DELETE FROM VxPersKto WHERE VxPersKtoId = %1")
-                            .arg(account)}));
+    QVERIFY(
+        m_db->exec({QStringLiteral("DELETE FROM VxPersKto WHERE VxPersKtoId = %1").arg(account)}));
     for (const char *table : {"VxPersBankanlage", "VxPersBankanlageKond", "VxPersBankanlageUmsatz"})
         QCOMPARE(m_db->value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)))
                      .toInt(),
