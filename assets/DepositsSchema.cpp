@@ -51,6 +51,21 @@ QString latestRowSelect(const std::function<QString(const QString &)> &day)
         .arg(u, n);
 }
 
+// SQLite: a correlated NOT EXISTS with OR does not walk the index, each row would scan the
+// deposit's rows. The row with the highest (date, key) of its deposit comes from the index
+// (deposit, date, key) read backwards. The table objects write dates as days ("YYYY-MM-DD").
+QString sqliteLatestRowSelect()
+{
+    return QStringLiteral(
+        "SELECT u.VxPersBankAnlUmsatzAnlId, u.VxPersBankAnlUmsatzId, "
+        "u.VxPersBankAnlUmsatzDatum, u.VxPersBankAnlUmsatzStand\n"
+        "FROM VxPersBankanlageUmsatz u\n"
+        "WHERE u.VxPersBankAnlUmsatzId = (SELECT n.VxPersBankAnlUmsatzId\n"
+        "  FROM VxPersBankanlageUmsatz n\n"
+        "  WHERE n.VxPersBankAnlUmsatzAnlId = u.VxPersBankAnlUmsatzAnlId\n"
+        "  ORDER BY n.VxPersBankAnlUmsatzDatum DESC, n.VxPersBankAnlUmsatzId DESC LIMIT 1)");
+}
+
 } // namespace
 
 CDbSchema DepositsDbSchema()
@@ -134,9 +149,7 @@ CDbSchema DepositsDbSchema()
         .Column(UmsatzStand, CDbType::Money())
         .DependsOn({UmsatzTable})
         .Select(latestRowSelect([](const QString &c) { return c; }))
-        .Select(CDbDialect::SQLite, latestRowSelect([](const QString &c) {
-                    return QStringLiteral("date(%1)").arg(c);
-                }));
+        .Select(CDbDialect::SQLite, sqliteLatestRowSelect());
 
     const QList<QPair<int, const char *>> kinds{{ArtFestgeld, "Festgeld"},
                                                 {ArtTagesgeld, "Tagesgeld"},

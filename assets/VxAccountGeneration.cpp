@@ -104,7 +104,15 @@ InterestSum InterestForPeriod(const std::vector<Txn> &rows, const QList<RatePeri
         Money balance;
     };
     std::vector<Segment> segments;
-    for (size_t i = 0; i < rows.size(); ++i) {
+    // Only the rows whose span can reach the period: from the last row before its first day
+    // (sorted by date, so found by halving) up to the last row before its last day.
+    const auto byDate = [](const Txn &t, const QDate &date) { return t.date < date; };
+    size_t i = size_t(std::lower_bound(rows.cbegin(), rows.cend(), first, byDate) - rows.cbegin());
+    if (i > 0)
+        --i;
+    while (i > 0 && rows[i - 1].date == rows[i].date)
+        --i;
+    for (; i < rows.size() && rows[i].date < last; ++i) {
         if (!rows[i].date.isValid())
             continue;
         size_t j = i + 1;
@@ -159,18 +167,24 @@ QDate FirstTransactionDate(const std::vector<Txn> &rows)
 QDate LastInterestDate(const std::vector<Txn> &rows, const QDate &date)
 {
     QDate found;
-    for (const Txn &t : rows)
-        if (t.interest && t.date.isValid() && t.date < date)
-            found = maxDate(found, t.date);
+    auto it = std::lower_bound(rows.cbegin(), rows.cend(), date,
+                               [](const Txn &t, const QDate &d) { return t.date < d; });
+    while (it != rows.cbegin() && !found.isValid()) {
+        --it;
+        if (it->interest && it->date.isValid() && it->date < date)
+            found = it->date;
+    }
     return found.isValid() ? found : FirstTransactionDate(rows);
 }
 
 QDate NextInterestDate(const std::vector<Txn> &rows, const Plan &plan, const QDate &date)
 {
     QDate found;
-    for (const Txn &t : rows)
-        if (t.interest && t.date.isValid() && t.date > date && (!found.isValid() || t.date < found))
-            found = t.date;
+    const auto from = std::upper_bound(rows.cbegin(), rows.cend(), date,
+                                       [](const QDate &d, const Txn &t) { return d < t.date; });
+    for (auto it = from; it != rows.cend() && !found.isValid(); ++it)
+        if (it->interest && it->date.isValid() && it->date > date)
+            found = it->date;
     if (found.isValid())
         return found;
     if (!plan.nextInterest.isValid())
@@ -249,13 +263,9 @@ private:
 
 int Sim::previousForNew(const QDate &date) const
 {
-    int found = -1;
-    for (int i = 0; i < int(m_rows.size()); ++i) {
-        if (m_rows[size_t(i)].date.isValid() && m_rows[size_t(i)].date > date)
-            break;
-        found = i;
-    }
-    return found;
+    const auto after = std::upper_bound(m_rows.cbegin(), m_rows.cend(), date,
+                                        [](const QDate &d, const Txn &t) { return d < t.date; });
+    return int(after - m_rows.cbegin()) - 1;
 }
 
 int Sim::insert(Txn row)
@@ -440,9 +450,12 @@ void Sim::generateInterest(const QDate &from, const QDate &oldMaturity)
         const Money amount = interest.rounded();
         if (amount > Money()) {
             int found = -1;
-            for (int i = 0; i < int(m_rows.size()); ++i)
-                if (m_rows[size_t(i)].interest && m_rows[size_t(i)].date == periodEnd) {
-                    found = i;
+            for (auto it =
+                     std::lower_bound(m_rows.cbegin(), m_rows.cend(), periodEnd,
+                                      [](const Txn &t, const QDate &d) { return t.date < d; });
+                 it != m_rows.cend() && it->date == periodEnd; ++it)
+                if (it->interest) {
+                    found = int(it - m_rows.cbegin());
                     break;
                 }
             int posted = -1;

@@ -238,31 +238,51 @@ void VxAccountTxnTable::ApplyRun(const VxAccountGeneration::RunResult &result, i
     for (int id : result.deleted)
         if (Locate(m_columns.id, id))
             Delete();
-    CField *owner = nullptr;
-    const auto write = [&](const Txn &row) {
-        FieldByName(m_columns.date).SetValue(row.date);
-        FieldByName(m_columns.kind).SetValue(row.kind);
-        FieldByName(m_columns.amount).SetValue(Var::fromMoney(row.amount));
-        FieldByName(m_columns.balance).SetValue(Var::fromMoney(row.balance));
-        FieldByName(m_columns.savings).SetValue(row.savings ? 1 : 0);
-        FieldByName(m_columns.interest).SetValue(row.interest ? 1 : 0);
-        FieldByName(m_columns.user).SetValue(row.user ? 1 : 0);
+    const auto write = [&](CDbTable &table, const Txn &row) {
+        table.FieldByName(m_columns.date).SetValue(row.date);
+        table.FieldByName(m_columns.kind).SetValue(row.kind);
+        table.FieldByName(m_columns.amount).SetValue(Var::fromMoney(row.amount));
+        table.FieldByName(m_columns.balance).SetValue(Var::fromMoney(row.balance));
+        table.FieldByName(m_columns.savings).SetValue(row.savings ? 1 : 0);
+        table.FieldByName(m_columns.interest).SetValue(row.interest ? 1 : 0);
+        table.FieldByName(m_columns.user).SetValue(row.user ? 1 : 0);
     };
-    for (const Txn &row : result.added) {
-        Append();
-        if (!owner)
-            owner = &FieldByName(m_columns.owner);
-        owner->SetValue(ownerKey);
-        write(row);
-        Post();
-    }
     for (const Txn &row : result.changed) {
         if (!Locate(m_columns.id, row.id))
             continue;
         Edit();
-        write(row);
+        write(*this, row);
         Post();
     }
+    if (result.added.isEmpty())
+        return;
+    // Inside a cached transaction the rows join it on this table.
+    if (InTransaction()) {
+        for (const Txn &row : result.added) {
+            Append();
+            FieldByName(m_columns.owner).SetValue(ownerKey);
+            write(*this, row);
+            Post();
+        }
+        return;
+    }
+    // Otherwise through a table of their own that never holds more than the row being written,
+    // so that each row costs the same however many the account has; this table is read again
+    // once at the end.
+    std::unique_ptr<VxAccountTxnTable> writer = CreateFresh();
+    writer->m_applying = true;
+    CStmt &stmt = *writer->Stmt();
+    stmt.SetLiteral(QStringLiteral("Val_None"), -1);
+    stmt.AddCondition(m_columns.id, QStringLiteral("="), QStringLiteral("Val_None"));
+    writer->Reopen();
+    for (const Txn &row : result.added) {
+        writer->Append();
+        writer->FieldByName(m_columns.owner).SetValue(ownerKey);
+        write(*writer, row);
+        writer->Post();
+        writer->EmptyTable();
+    }
+    Reopen();
 }
 
 void VxAccountTxnTable::AfterInsertHook()

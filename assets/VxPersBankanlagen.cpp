@@ -470,10 +470,15 @@ Gen::RunResult VxPersBankanlage::runAndApply(Gen::RunInput input)
                                                                  : Var::null());
             Post();
         }
+        // The income-tax years of the new rows are written in the same commit.
+        if (!result.taxYears.isEmpty()) {
+            const int person = GetHolderPersonId();
+            for (const Gen::YearSpan &span : std::as_const(result.taxYears))
+                MarkTaxYears(person, span.first, span.last);
+        }
         if (server)
             server->Commit();
-    }
-    if (!result.taxYears.isEmpty()) {
+    } else if (!result.taxYears.isEmpty()) {
         const int person = GetHolderPersonId();
         for (const Gen::YearSpan &span : std::as_const(result.taxYears))
             MarkTaxYears(person, span.first, span.last);

@@ -22,9 +22,9 @@ Variant money(const char *text)
 // A savings plan of 100.00 on the 1st and monthly interest at month end at 12 %.
 QList<QPair<QString, QString>> monthlyPlan()
 {
-    return {{AnlGenUmsaetze, "1"},      {AnlSparbetrag, "100"},   {AnlSpardatum, "'2024-01-01'"},
-            {AnlSparIntervall, "2"},    {AnlSparTag, "1"},        {AnlZinsdatum, "'2024-01-31'"},
-            {AnlZinszhlg, "2"},         {AnlZinsTag, "31"}};
+    return {{AnlGenUmsaetze, "1"},   {AnlSparbetrag, "100"}, {AnlSpardatum, "'2024-01-01'"},
+            {AnlSparIntervall, "2"}, {AnlSparTag, "1"},      {AnlZinsdatum, "'2024-01-31'"},
+            {AnlZinszhlg, "2"},      {AnlZinsTag, "31"}};
 }
 
 // Opens the deposits as the form does: the current one generates.
@@ -37,11 +37,12 @@ std::unique_ptr<VxPersBankanlage> openDeposits()
 
 void addUsd(DepositsTestDatabase &db)
 {
-    db.exec({"INSERT INTO VxWhrg (VxWhrgId, VxWhrgKuerzel, VxWhrgAnzEinheiten) VALUES (2, 'USD', 1)",
-             "INSERT INTO VxWhrgKurs (VxWhrgKursId, VxWhrgKursWhrgId, VxWhrgKursDatum, "
-             "VxWhrgKursInIndex) VALUES (1, 2, '2000-01-01', 0.9)",
-             "INSERT INTO VxWhrgKurs (VxWhrgKursId, VxWhrgKursWhrgId, VxWhrgKursDatum, "
-             "VxWhrgKursInIndex) VALUES (2, 2, '2024-03-01', 0.8)"});
+    db.exec(
+        {"INSERT INTO VxWhrg (VxWhrgId, VxWhrgKuerzel, VxWhrgAnzEinheiten) VALUES (2, 'USD', 1)",
+         "INSERT INTO VxWhrgKurs (VxWhrgKursId, VxWhrgKursWhrgId, VxWhrgKursDatum, "
+         "VxWhrgKursInIndex) VALUES (1, 2, '2000-01-01', 0.9)",
+         "INSERT INTO VxWhrgKurs (VxWhrgKursId, VxWhrgKursWhrgId, VxWhrgKursDatum, "
+         "VxWhrgKursInIndex) VALUES (2, 2, '2024-03-01', 0.8)"});
 }
 
 } // namespace
@@ -109,8 +110,7 @@ void TestVxPersBankanlage::generationThroughTables()
                                         "VxPersBankanlageUmsatz");
     deposits = openDeposits();
     QCOMPARE(m_db->rows(id), rows);
-    QCOMPARE(m_db->value("SELECT MAX(VxPersBankAnlUmsatzId) FROM VxPersBankanlageUmsatz"),
-             maxKey);
+    QCOMPARE(m_db->value("SELECT MAX(VxPersBankAnlUmsatzId) FROM VxPersBankanlageUmsatz"), maxKey);
 
     // A month on: the next instalment and the interest of March, in their booking order.
     clock.Set(QDate(2024, 4, 15));
@@ -188,12 +188,10 @@ void TestVxPersBankanlage::runningBalance()
     QCOMPARE(t.FieldByName(UmsatzStand).AsMoney(), Money::fromInt(111));
     t.SetDepositId(id);
     t.Post();
-    QCOMPARE(m_db->rows(id), (QStringList{"2024-01-10 2 100.00 100.00 U",
-                                          "2024-01-31 4 1.00 101.00 Z",
-                                          "2024-01-31 2 10.00 111.00 U",
-                                          "2024-02-29 4 2.00 113.00 Z",
-                                          "2024-03-15 2 50.00 153.00 U",
-                                          "2024-03-31 4 3.00 156.00 Z"}));
+    QCOMPARE(m_db->rows(id),
+             (QStringList{"2024-01-10 2 100.00 100.00 U", "2024-01-31 4 1.00 101.00 Z",
+                          "2024-01-31 2 10.00 111.00 U", "2024-02-29 4 2.00 113.00 Z",
+                          "2024-03-15 2 50.00 153.00 U", "2024-03-31 4 3.00 156.00 Z"}));
     QCOMPARE(deposits->RegenerateFrom(), QDate(2024, 1, 31));
 
     // Deleted again: the rows after it lose its amount.
@@ -213,9 +211,9 @@ void TestVxPersBankanlage::runningBalance()
     QCOMPARE(t.FieldByName(UmsatzStand).AsMoney(), Money::fromInt(203));
     deposits->SetRegenerateFrom({});
     deposits->CommitTransaction();
-    QCOMPARE(m_db->rows(id).mid(0, 3), (QStringList{"2024-01-10 2 200.00 200.00 U",
-                                                    "2024-01-31 4 1.00 201.00 Z",
-                                                    "2024-02-29 4 2.00 203.00 Z"}));
+    QCOMPARE(m_db->rows(id).mid(0, 3),
+             (QStringList{"2024-01-10 2 200.00 200.00 U", "2024-01-31 4 1.00 201.00 Z",
+                          "2024-02-29 4 2.00 203.00 Z"}));
 
     // A generated row the user changes becomes the user's; on a table of its own the rows
     // after it are written through a fresh table and the table is read again.
@@ -225,8 +223,8 @@ void TestVxPersBankanlage::runningBalance()
     own.Edit();
     own.FieldByName(UmsatzBetrag).SetValue(money("5"));
     own.Post();
-    QCOMPARE(m_db->rows(id).mid(1, 2), (QStringList{"2024-01-31 4 5.00 205.00 ZU",
-                                                    "2024-02-29 4 2.00 207.00 Z"}));
+    QCOMPARE(m_db->rows(id).mid(1, 2),
+             (QStringList{"2024-01-31 4 5.00 205.00 ZU", "2024-02-29 4 2.00 207.00 Z"}));
     QVERIFY(own.Locate(UmsatzId, 3));
     QCOMPARE(own.FieldByName(UmsatzStand).AsMoney(), Money::fromInt(207));
     QVERIFY(own.PostedByUser());
