@@ -1,5 +1,7 @@
 #include "assets/DepositsSchema.h"
 
+#include "assets/SecuritiesSchema.h"
+
 #include "persons/CurrencySchema.h"
 #include "persons/MasterDataSchema.h"
 #include "persons/PersonsSchema.h"
@@ -114,8 +116,9 @@ CDbSchema DepositsDbSchema()
         .ForeignKey(toInterval(AnlZinszhlg, QStringLiteral("Zinszhlg")))
         .Index(QStringLiteral("VxPersBankanlage_KtoId"), {AnlKtoId});
 
-    // The kind (VxFAUmsatzArt) is kept as its id. Every row has a booking date: the running
-    // balance orders the rows by date, then by key, and so does the index.
+    // The kind is one of the transaction kinds (VxFAUmsatzArt, with the securities). Every row
+    // has a booking date: the running balance orders the rows by date, then by key, and so does
+    // the index.
     schema.AddTable(UmsatzTable)
         .Column(key(UmsatzId))
         .Column(key(UmsatzAnlId))
@@ -128,6 +131,10 @@ CDbSchema DepositsDbSchema()
         .Column(flag(UmsatzBenutzerDef))
         .PrimaryKey({UmsatzId})
         .ForeignKey(toDeposit(UmsatzTable, UmsatzAnlId))
+        .ForeignKey({.name = QStringLiteral("FK_VxPersBankanlageUmsatz_Art"),
+                     .columns = {UmsatzBez},
+                     .refTable = SecuritiesSchema::FAUmsatzArtTable,
+                     .refColumns = {SecuritiesSchema::FAUmsatzArtId}})
         .Index(QStringLiteral("VxPersBankanlageUmsatz_AnlDatum"),
                {UmsatzAnlId, UmsatzDatum, UmsatzId});
 

@@ -11,6 +11,7 @@
 #include "Clock.h"
 #include "assets/AssetsSchema.h"
 #include "assets/DepositsSchema.h"
+#include "assets/SecuritiesSchema.h"
 #include "assets/VxPersBankanlagen.h"
 #include "persons/AssessmentSchema.h"
 #include "persons/CurrencySchema.h"
@@ -130,8 +131,8 @@ double statementsPerRow(QSqlDatabase db, int years)
 {
     const QString registry =
         qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Halvenwerk/registry.ini");
-    Bench::writeLines(registry,
-                      {QStringLiteral("[Software/Halvenwerk/Quorvel]"), QStringLiteral("TraceLevel=1")});
+    Bench::writeLines(registry, {QStringLiteral("[Software/Halvenwerk/Quorvel]"),
+                                 QStringLiteral("TraceLevel=1")});
     const QString traceFile = GetTraceFileName();
     QFile::remove(traceFile);
     const int id = addDeposit(db, years);
@@ -211,8 +212,8 @@ void run(const QString &label, bool mariaDb, int rounds)
           << ten.statementsPerRow << " statements per row\n"
           << "  30 years: " << thirty.rows << " rows, " << thirty.nsPerRow / 1e3 << " us and "
           << thirty.statementsPerRow << " statements per row\n"
-          << "  30 years raw inserts: " << raw / 1e6 << " ms, table objects "
-          << thirty.bestNs / 1e6 << " ms" << Qt::endl;
+          << "  30 years raw inserts: " << raw / 1e6 << " ms, table objects " << thirty.bestNs / 1e6
+          << " ms" << Qt::endl;
     const QString name = label.toLower();
     Bench::goal(name + QStringLiteral("-time-per-row-30-vs-10-years"),
                 thirty.nsPerRow / ten.nsPerRow, QStringLiteral("times"), 1.3);
@@ -234,7 +235,8 @@ int main(int argc, char **argv)
     CFixedClock clock(Today);
     const QList<CDbSchema> schemas{CoreDbSchema(),       ParamDbSchema(),   CurrencyDbSchema(),
                                    MasterDataDbSchema(), PersonsDbSchema(), FollowUpDbSchema(),
-                                   AssessmentDbSchema(), AssetsDbSchema(),  DepositsDbSchema()};
+                                   AssessmentDbSchema(), AssetsDbSchema(),  SecuritiesDbSchema(),
+                                   DepositsDbSchema()};
     return Bench::forEachAppDatabase(schemas, [&](const QString &label, bool mariaDb) {
         GetAppManager()->SetCurrentUser(std::make_unique<BenchUser>());
         RegisterCurrencyTableClasses();

@@ -7,6 +7,7 @@
 #include "../persons/PersonsTestDatabase.h"
 #include "assets/AssetsSchema.h"
 #include "assets/DepositsSchema.h"
+#include "assets/SecuritiesSchema.h"
 #include "assets/VxPersBankanlagen.h"
 
 #include <QSqlQuery>
@@ -23,7 +24,7 @@ class DepositsTestDatabase : public PersonsTestDatabase
 {
 public:
     explicit DepositsTestDatabase(const QString &kind)
-        : PersonsTestDatabase(kind, 7, {AssetsDbSchema(), DepositsDbSchema()})
+        : PersonsTestDatabase(kind, 7, {AssetsDbSchema(), SecuritiesDbSchema(), DepositsDbSchema()})
     {
         RegisterDepositsData();
         addPersons({1, 2});

@@ -40,7 +40,8 @@ CREATE TABLE `VxPersBankanlageUmsatz` (
   `VxPersBankAnlUmsatzZins` INT NOT NULL DEFAULT 0,
   `VxPersBankAnlUmsatzBenutzerDef` INT NOT NULL DEFAULT 0,
   CONSTRAINT `PK_VxPersBankanlageUmsatz` PRIMARY KEY (`VxPersBankAnlUmsatzId`),
-  CONSTRAINT `FK_VxPersBankanlageUmsatz_VxPersBankanlage` FOREIGN KEY (`VxPersBankAnlUmsatzAnlId`) REFERENCES `VxPersBankanlage` (`VxPersBankAnlId`) ON DELETE CASCADE
+  CONSTRAINT `FK_VxPersBankanlageUmsatz_VxPersBankanlage` FOREIGN KEY (`VxPersBankAnlUmsatzAnlId`) REFERENCES `VxPersBankanlage` (`VxPersBankAnlId`) ON DELETE CASCADE,
+  CONSTRAINT `FK_VxPersBankanlageUmsatz_Art` FOREIGN KEY (`VxPersBankAnlUmsatzBez`) REFERENCES `VxFAUmsatzArt` (`VxFAUmsatzArtId`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE `VxPersBankanlageKond` (

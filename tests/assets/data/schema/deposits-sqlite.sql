@@ -40,7 +40,8 @@ CREATE TABLE "VxPersBankanlageUmsatz" (
   "VxPersBankAnlUmsatzZins" INTEGER NOT NULL DEFAULT 0,
   "VxPersBankAnlUmsatzBenutzerDef" INTEGER NOT NULL DEFAULT 0,
   CONSTRAINT "PK_VxPersBankanlageUmsatz" PRIMARY KEY ("VxPersBankAnlUmsatzId"),
-  CONSTRAINT "FK_VxPersBankanlageUmsatz_VxPersBankanlage" FOREIGN KEY ("VxPersBankAnlUmsatzAnlId") REFERENCES "VxPersBankanlage" ("VxPersBankAnlId") ON DELETE CASCADE
+  CONSTRAINT "FK_VxPersBankanlageUmsatz_VxPersBankanlage" FOREIGN KEY ("VxPersBankAnlUmsatzAnlId") REFERENCES "VxPersBankanlage" ("VxPersBankAnlId") ON DELETE CASCADE,
+  CONSTRAINT "FK_VxPersBankanlageUmsatz_Art" FOREIGN KEY ("VxPersBankAnlUmsatzBez") REFERENCES "VxFAUmsatzArt" ("VxFAUmsatzArtId")
 );
 
 CREATE TABLE "VxPersBankanlageKond" (
