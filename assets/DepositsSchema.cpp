@@ -53,19 +53,20 @@ QString latestRowSelect(const std::function<QString(const QString &)> &day)
         .arg(u, n);
 }
 
-// SQLite: a correlated NOT EXISTS with OR does not walk the index, each row would scan the
-// deposit's rows. The row with the highest (date, key) of its deposit comes from the index
-// (deposit, date, key) read backwards. The table objects write dates as days ("YYYY-MM-DD").
-QString sqliteLatestRowSelect()
+// SQLite and MariaDB: a correlated NOT EXISTS with OR does not walk the index, each row would
+// scan the rows of its deposit. The row with the highest (date, key) of its deposit comes from
+// the index (deposit, date, key) read backwards. The table objects write dates as days.
+QString indexedLatestRowSelect(const QString &top, const QString &limit)
 {
     return QStringLiteral(
-        "SELECT u.VxPersBankAnlUmsatzAnlId, u.VxPersBankAnlUmsatzId, "
-        "u.VxPersBankAnlUmsatzDatum, u.VxPersBankAnlUmsatzStand\n"
-        "FROM VxPersBankanlageUmsatz u\n"
-        "WHERE u.VxPersBankAnlUmsatzId = (SELECT n.VxPersBankAnlUmsatzId\n"
-        "  FROM VxPersBankanlageUmsatz n\n"
-        "  WHERE n.VxPersBankAnlUmsatzAnlId = u.VxPersBankAnlUmsatzAnlId\n"
-        "  ORDER BY n.VxPersBankAnlUmsatzDatum DESC, n.VxPersBankAnlUmsatzId DESC LIMIT 1)");
+               "SELECT u.VxPersBankAnlUmsatzAnlId, u.VxPersBankAnlUmsatzId, "
+               "u.VxPersBankAnlUmsatzDatum, u.VxPersBankAnlUmsatzStand\n"
+               "FROM VxPersBankanlageUmsatz u\n"
+               "WHERE u.VxPersBankAnlUmsatzId = (SELECT %1n.VxPersBankAnlUmsatzId\n"
+               "  FROM VxPersBankanlageUmsatz n\n"
+               "  WHERE n.VxPersBankAnlUmsatzAnlId = u.VxPersBankAnlUmsatzAnlId\n"
+               "  ORDER BY n.VxPersBankAnlUmsatzDatum DESC, n.VxPersBankAnlUmsatzId DESC%2)")
+        .arg(top, limit);
 }
 
 } // namespace
@@ -156,7 +157,9 @@ CDbSchema DepositsDbSchema()
         .Column(UmsatzStand, CDbType::Money())
         .DependsOn({UmsatzTable})
         .Select(latestRowSelect([](const QString &c) { return c; }))
-        .Select(CDbDialect::SQLite, sqliteLatestRowSelect());
+        .Select(CDbDialect::SQLite, indexedLatestRowSelect(QString(), QStringLiteral(" LIMIT 1")))
+        .Select(CDbDialect::MySQL, indexedLatestRowSelect(QString(), QStringLiteral(" LIMIT 1")))
+        .Select(CDbDialect::MSSQL, indexedLatestRowSelect(QStringLiteral("TOP 1 "), QString()));
 
     const QList<QPair<int, const char *>> kinds{{ArtFestgeld, "Festgeld"},
                                                 {ArtTagesgeld, "Tagesgeld"},

@@ -63,6 +63,7 @@ CREATE INDEX `VxPersBankanlageKond_AnlId` ON `VxPersBankanlageKond` (`VxPersBank
 CREATE OR REPLACE SQL SECURITY INVOKER VIEW `VxVwAktuellerPersBaUmsatz` (`VxPersBankAnlUmsatzAnlId`, `VxPersBankAnlUmsatzId`, `VxPersBankAnlUmsatzDatum`, `VxPersBankAnlUmsatzStand`) AS
 SELECT u.VxPersBankAnlUmsatzAnlId, u.VxPersBankAnlUmsatzId, u.VxPersBankAnlUmsatzDatum, u.VxPersBankAnlUmsatzStand
 FROM VxPersBankanlageUmsatz u
-WHERE NOT EXISTS (SELECT 1 FROM VxPersBankanlageUmsatz n
+WHERE u.VxPersBankAnlUmsatzId = (SELECT n.VxPersBankAnlUmsatzId
+  FROM VxPersBankanlageUmsatz n
   WHERE n.VxPersBankAnlUmsatzAnlId = u.VxPersBankAnlUmsatzAnlId
-  AND (n.VxPersBankAnlUmsatzDatum > u.VxPersBankAnlUmsatzDatum OR (n.VxPersBankAnlUmsatzDatum = u.VxPersBankAnlUmsatzDatum AND n.VxPersBankAnlUmsatzId > u.VxPersBankAnlUmsatzId)));
+  ORDER BY n.VxPersBankAnlUmsatzDatum DESC, n.VxPersBankAnlUmsatzId DESC LIMIT 1);
