@@ -53,9 +53,10 @@ QString latestRowSelect(const std::function<QString(const QString &)> &day)
         .arg(u, n);
 }
 
-// SQLite and MariaDB: a correlated NOT EXISTS with OR does not walk the index, each row would
-// scan the rows of its deposit. The row with the highest (date, key) of its deposit comes from
-// the index (deposit, date, key) read backwards. The table objects write dates as days.
+// What the three databases run: a correlated NOT EXISTS with OR does not walk the index on
+// SQLite and MariaDB, each row would scan the rows of its deposit (quadratic in a deposit's
+// rows). The row with the highest (date, key) of its deposit comes from the index (deposit,
+// date, key) read backwards. The table objects write dates as days, so no date() is needed.
 QString indexedLatestRowSelect(const QString &top, const QString &limit)
 {
     return QStringLiteral(
@@ -149,7 +150,7 @@ CDbSchema DepositsDbSchema()
         .ForeignKey(toDeposit(KondTable, KondAnlId))
         .Index(QStringLiteral("VxPersBankanlageKond_AnlId"), {KondAnlId, KondVon});
 
-    // Dates compare by day: SQLite keeps them as text, with or without a time.
+    // The standard form, and the form each database runs.
     schema.AddView(AktUmsatzView)
         .Column(UmsatzAnlId, CDbType::Integer())
         .Column(UmsatzId, CDbType::Integer())

@@ -1,9 +1,9 @@
 // A bank deposit opened for the first time after 10 and after 30 years of monthly savings and
 // monthly interest: the generation of its rows through the table objects, per generated row
-// (time and statements; goal: 30 years at most 1.3 times 10 per row, no rows re-posted per
-// period), and against the same rows inserted raw with one prepared INSERT each in one server
-// transaction, as the run commits them (goal: at most 3 times). SQLite always; MariaDB too when
-// VX_TEST_MYSQL_SOCKET names a running server.
+// (time and the statements of the trace, where the key counters do not show; goal: 30 years at
+// most 1.3 times 10 per row, no rows re-posted per period), and against the same rows inserted raw
+// with one prepared INSERT each in one server transaction, as the run commits them (goal: at most 3
+// times). SQLite always; MariaDB too when VX_TEST_MYSQL_SOCKET names a running server.
 //
 //   bench_deposit_generation [rounds]     (default 3)
 #include "BenchSupport.h"
@@ -215,11 +215,11 @@ void run(const QString &label, bool mariaDb, int rounds)
           << "  30 years raw inserts: " << raw / 1e6 << " ms, table objects " << thirty.bestNs / 1e6
           << " ms" << Qt::endl;
     const QString name = label.toLower();
-    Bench::goal(name + QStringLiteral("-time-per-row-30-vs-10-years"),
+    Bench::goal(QStringLiteral("time-per-row-30-vs-10-years-") + name,
                 thirty.nsPerRow / ten.nsPerRow, QStringLiteral("times"), 1.3);
-    Bench::goal(name + QStringLiteral("-statements-per-row-30-vs-10-years"),
+    Bench::goal(QStringLiteral("statements-per-row-30-vs-10-years-") + name,
                 thirty.statementsPerRow / ten.statementsPerRow, QStringLiteral("times"), 1.3);
-    Bench::ratioGoal(name + QStringLiteral("-tables-vs-raw-30-years"), thirty.bestNs, raw, 3.0);
+    Bench::ratioGoal(QStringLiteral("tables-vs-raw-30-years-") + name, thirty.bestNs, raw, 3.0);
 }
 
 } // namespace
