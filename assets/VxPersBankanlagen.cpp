@@ -446,38 +446,48 @@ Gen::RunResult VxPersBankanlage::runAndApply(Gen::RunInput input)
         std::optional<CDbServerTransaction> server;
         if (!InTransaction() && !txns->InTransaction())
             server.emplace(*Connection(), Driver());
-        if (rowsChange) {
-            try {
+        try {
+            if (rowsChange)
                 txns->ApplyRun(result, GetId());
-            } catch (...) {
-                // The server rolls the run back: the loaded rows are read again.
-                if (txns->State() != CDataSetState::Browse)
-                    txns->Cancel();
-                server.reset();
-                txns->Reopen();
-                throw;
+            if (datesChange) {
+                Edit();
+                if (result.nextSavingsChanged)
+                    FieldByName(AnlSpardatum)
+                        .SetValue(result.plan.nextSavings.isValid()
+                                      ? Variant(result.plan.nextSavings)
+                                      : Var::null());
+                if (result.nextInterestChanged)
+                    FieldByName(AnlZinsdatum)
+                        .SetValue(result.plan.nextInterest.isValid()
+                                      ? Variant(result.plan.nextInterest)
+                                      : Var::null());
+                Post();
             }
+            // The income-tax years of the new rows are written in the same commit.
+            if (!result.taxYears.isEmpty()) {
+                const int person = GetHolderPersonId();
+                for (const Gen::YearSpan &span : std::as_const(result.taxYears))
+                    MarkTaxYears(person, span.first, span.last);
+            }
+            if (server)
+                server->Commit();
+        } catch (...) {
+            // The server rolls the run back: the loaded rows and the deposit are read again.
+            if (server) {
+                try {
+                    if (txns->State() != CDataSetState::Browse)
+                        txns->Cancel();
+                    if (State() != CDataSetState::Browse)
+                        Cancel();
+                    server.reset();
+                    txns->Reopen();
+                    RefreshRecord(AnlId, false);
+                } catch (...) {
+                    // The run's own failure is the one to report.
+                }
+            }
+            throw;
         }
-        if (datesChange) {
-            Edit();
-            if (result.nextSavingsChanged)
-                FieldByName(AnlSpardatum)
-                    .SetValue(result.plan.nextSavings.isValid() ? Variant(result.plan.nextSavings)
-                                                                : Var::null());
-            if (result.nextInterestChanged)
-                FieldByName(AnlZinsdatum)
-                    .SetValue(result.plan.nextInterest.isValid() ? Variant(result.plan.nextInterest)
-                                                                 : Var::null());
-            Post();
-        }
-        // The income-tax years of the new rows are written in the same commit.
-        if (!result.taxYears.isEmpty()) {
-            const int person = GetHolderPersonId();
-            for (const Gen::YearSpan &span : std::as_const(result.taxYears))
-                MarkTaxYears(person, span.first, span.last);
-        }
-        if (server)
-            server->Commit();
     } else if (!result.taxYears.isEmpty()) {
         const int person = GetHolderPersonId();
         for (const Gen::YearSpan &span : std::as_const(result.taxYears))
