@@ -4,6 +4,7 @@
 #include "assets/LoansModule.h"
 #include "assets/OtherAssetsModule.h"
 #include "assets/SecuritiesSchema.h"
+#include "assets/VxPersBankanlagen.h"
 #include "assets/VxPersBetProvisionen.h"
 #include "assets/VxPersWertpapiere.h"
 #include "assets/VxWertpapiere.h"
@@ -19,4 +20,5 @@ void RegisterAssetsData()
     RegisterSecuritiesTableClasses();
     RegisterPersSecuritiesTableClasses();
     RegisterOtherAssetsData();
+    RegisterDepositsData();
 }

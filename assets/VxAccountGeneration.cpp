@@ -1,0 +1,537 @@
+#include "assets/VxAccountGeneration.h"
+
+#include "persons/VxFinancial.h"
+#include "support/TextUtils.h"
+
+#include <algorithm>
+#include <map>
+
+namespace VxAccountGeneration {
+
+namespace {
+
+// 10^4 (rate units) x 10^4 (balance units) x 100 (percent) x 360 (days), over 100 for cents.
+constexpr __int128 CentDenominator = __int128(10000) * 10000 * 100 * 360 / 100;
+
+bool before(const Txn &a, const Txn &b)
+{
+    return a.date != b.date ? a.date < b.date : a.id < b.id;
+}
+
+QDate maxDate(const QDate &a, const QDate &b)
+{
+    return !a.isValid() ? b : (!b.isValid() ? a : std::max(a, b));
+}
+
+} // namespace
+
+Money InterestSum::rounded() const
+{
+    // Cents, half to even; the division truncates toward zero.
+    __int128 cents = m_numerator / CentDenominator;
+    __int128 rest = m_numerator % CentDenominator;
+    if (rest < 0)
+        rest = -rest;
+    const bool negative = m_numerator < 0;
+    if (2 * rest > CentDenominator || (2 * rest == CentDenominator && (cents % 2) != 0))
+        cents += negative ? -1 : 1;
+    return Money::fromUnits(std::int64_t(cents) * (Money::Scale / 100));
+}
+
+double InterestSum::value() const
+{
+    return double(m_numerator) / double(CentDenominator) / 100.0;
+}
+
+QDate Rules::LimitDate(const Plan &plan, const QDate &today) const
+{
+    return plan.maturity.isValid() && plan.maturity < today ? plan.maturity : today;
+}
+
+QDate Rules::FallbackPeriodEnd(const Plan &plan, const QDate &from, const QDate &limit) const
+{
+    if (plan.interestMonths >= 1)
+        return StepMonths(plan.interestMonths, plan.interestDay, from);
+    return limit.addDays(1);
+}
+
+bool Rules::IsInterestDate(const Plan &plan, const QDate &date) const
+{
+    if (!date.isValid() || !plan.nextInterest.isValid())
+        return false;
+    if (date == plan.nextInterest)
+        return true;
+    if (plan.interestMonths < 1)
+        return false;
+    const int step = date < plan.nextInterest ? -plan.interestMonths : plan.interestMonths;
+    QDate d = plan.nextInterest;
+    // Stepping stops at the first step at or beyond the date.
+    while (true) {
+        d = StepMonths(step, plan.interestDay, d);
+        if (step < 0 ? d <= date : d >= date)
+            return d == date;
+    }
+}
+
+void SortRows(std::vector<Txn> &rows)
+{
+    std::stable_sort(rows.begin(), rows.end(), before);
+}
+
+QDate StepMonths(int months, int day, const QDate &date)
+{
+    return IncMonthToDay(months, day, date);
+}
+
+InterestSum InterestForPeriod(const std::vector<Txn> &rows, const QList<RatePeriod> &rates,
+                              const QDate &first, const QDate &last, const QDate &today,
+                              const QList<QDate> &cuts)
+{
+    InterestSum sum;
+    if (rows.empty() || rates.isEmpty() || !first.isValid() || !last.isValid())
+        return sum;
+    QList<RatePeriod> sorted = rates;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const RatePeriod &a, const RatePeriod &b) {
+        if (a.from != b.from)
+            return a.from < b.from; // null (open) first
+        return a.to < b.to;
+    });
+    // Segments: per date the last row counts, from the day after it to the next row's date.
+    struct Segment
+    {
+        QDate from;
+        QDate to;
+        Money balance;
+    };
+    std::vector<Segment> segments;
+    // Only the rows whose span can reach the period: from the last row before its first day
+    // (sorted by date, so found by halving) up to the last row before its last day.
+    const auto byDate = [](const Txn &t, const QDate &date) { return t.date < date; };
+    size_t i = size_t(std::lower_bound(rows.cbegin(), rows.cend(), first, byDate) - rows.cbegin());
+    if (i > 0)
+        --i;
+    while (i > 0 && rows[i - 1].date == rows[i].date)
+        --i;
+    for (; i < rows.size() && rows[i].date < last; ++i) {
+        if (!rows[i].date.isValid())
+            continue;
+        size_t j = i + 1;
+        while (j < rows.size() && rows[j].date == rows[i].date)
+            ++j;
+        if (j != i + 1)
+            continue; // not the last row of its date
+        const QDate to = j < rows.size() ? rows[j].date : today;
+        segments.push_back({rows[i].date.addDays(1), to, rows[i].balance});
+    }
+    // Further cuts split a segment into parts with the same balance.
+    for (const QDate &cut : cuts) {
+        for (size_t i = 0; i < segments.size(); ++i) {
+            Segment &s = segments[i];
+            if (cut >= s.from && cut < s.to) {
+                const Segment tail{cut.addDays(1), s.to, s.balance};
+                s.to = cut;
+                segments.insert(segments.begin() + qsizetype(i) + 1, tail);
+                break;
+            }
+        }
+    }
+    for (const Segment &s : segments) {
+        if (!(s.from <= last && s.to >= first))
+            continue;
+        const QDate g = std::max(s.from, first);
+        const QDate h = std::min(s.to, last);
+        for (const RatePeriod &r : std::as_const(sorted)) {
+            if (r.to.isValid() && r.to < g)
+                continue;
+            if (r.from.isValid() && r.from > h)
+                continue;
+            const QDate m = maxDate(g, r.from);
+            const QDate o = r.to.isValid() && r.to < h ? r.to : h;
+            const int days = Days30360(false, m, o);
+            if (days > 0)
+                sum.add(r.rate, s.balance, days);
+        }
+    }
+    return sum;
+}
+
+QDate FirstTransactionDate(const std::vector<Txn> &rows)
+{
+    QDate found;
+    for (const Txn &t : rows)
+        if (t.date.isValid() && (!found.isValid() || t.date < found))
+            found = t.date;
+    return found;
+}
+
+QDate LastInterestDate(const std::vector<Txn> &rows, const QDate &date)
+{
+    QDate found;
+    auto it = std::lower_bound(rows.cbegin(), rows.cend(), date,
+                               [](const Txn &t, const QDate &d) { return t.date < d; });
+    while (it != rows.cbegin() && !found.isValid()) {
+        --it;
+        if (it->interest && it->date.isValid() && it->date < date)
+            found = it->date;
+    }
+    return found.isValid() ? found : FirstTransactionDate(rows);
+}
+
+QDate NextInterestDate(const std::vector<Txn> &rows, const Plan &plan, const QDate &date)
+{
+    QDate found;
+    const auto from = std::upper_bound(rows.cbegin(), rows.cend(), date,
+                                       [](const QDate &d, const Txn &t) { return d < t.date; });
+    for (auto it = from; it != rows.cend() && !found.isValid(); ++it)
+        if (it->interest && it->date.isValid() && it->date > date)
+            found = it->date;
+    if (found.isValid())
+        return found;
+    if (!plan.nextInterest.isValid())
+        return {};
+    if (date <= plan.nextInterest)
+        return plan.nextInterest;
+    if (plan.interestMonths < 1)
+        return {};
+    QDate d = plan.nextInterest;
+    while (d < date)
+        d = StepMonths(plan.interestMonths, plan.interestDay, d);
+    return d;
+}
+
+QDate LastGeneratedSavingsDate(const std::vector<Txn> &rows, const QDate &date)
+{
+    QDate found;
+    for (const Txn &t : rows)
+        if (t.savings && !t.user && t.date.isValid() && t.date >= date)
+            found = maxDate(found, t.date);
+    return found;
+}
+
+namespace {
+
+// The run on memory: the rows and the plan as the tables would hold them after each step.
+class Sim
+{
+public:
+    Sim(const RunInput &input, const Rules &rules)
+        : m_rules(rules), m_today(input.today), m_plan(input.plan), m_rows(input.rows),
+          m_rates(input.rates)
+    {
+        SortRows(m_rows);
+        for (const Txn &t : m_rows) {
+            m_original.emplace(t.id, t);
+            m_nextId = std::max(m_nextId, t.id + 1);
+        }
+        m_storedNextSavings = m_plan.nextSavings;
+        m_storedNextInterest = m_plan.nextInterest;
+    }
+
+    QDate generateSavings();
+    void generateInterest(const QDate &from, const QDate &oldMaturity);
+    RunResult result(const QDate &savingsFrom);
+
+private:
+    QDate limit() const { return m_rules.LimitDate(m_plan, m_today); }
+    QDate lastInterestDate(const QDate &date) const;
+    QDate firstTransactionDate() const;
+    QDate nextInterestDate(const QDate &date) const;
+    QDate deleteGeneratedInterestFrom(const QDate &date);
+    // Index of the row before a new row of the date (the last of its date, else of an earlier
+    // date); -1 when none.
+    int previousForNew(const QDate &date) const;
+    int insert(Txn row);
+    void propagate(int index);
+    // After rows were deleted: the rows after the earliest deleted one take their balances
+    // anew, up to the first row of the user.
+    void closeGap(const Txn &earliestDeleted);
+    void erase(int index);
+
+    const Rules &m_rules;
+    QDate m_today;
+    Plan m_plan;
+    std::vector<Txn> m_rows;
+    QList<RatePeriod> m_rates;
+    std::map<int, Txn> m_original;
+    QList<int> m_deleted;
+    QList<int> m_addedOrder;
+    int m_nextId = 1;
+    QDate m_storedNextSavings;
+    QDate m_storedNextInterest;
+    QList<YearSpan> m_years;
+};
+
+int Sim::previousForNew(const QDate &date) const
+{
+    const auto after = std::upper_bound(m_rows.cbegin(), m_rows.cend(), date,
+                                        [](const QDate &d, const Txn &t) { return d < t.date; });
+    return int(after - m_rows.cbegin()) - 1;
+}
+
+int Sim::insert(Txn row)
+{
+    row.id = m_nextId++;
+    const auto at = std::upper_bound(m_rows.begin(), m_rows.end(), row, before);
+    const int index = int(at - m_rows.begin());
+    m_rows.insert(at, row);
+    m_addedOrder.append(row.id);
+    return index;
+}
+
+void Sim::erase(int index)
+{
+    const Txn &row = m_rows[size_t(index)];
+    if (m_original.count(row.id))
+        m_deleted.append(row.id);
+    else
+        m_addedOrder.removeAll(row.id);
+    m_rows.erase(m_rows.begin() + index);
+}
+
+// The rows after the posted one take their balance from the row before them, up to the first
+// row a user entered.
+void Sim::propagate(int index)
+{
+    for (size_t j = size_t(index + 1); j < m_rows.size(); ++j) {
+        if (m_rows[j].user)
+            break;
+        const Money previous = j > 0 ? m_rows[j - 1].balance : Money();
+        m_rows[j].balance = (previous + m_rows[j].amount).rounded(2);
+    }
+}
+
+void Sim::closeGap(const Txn &earliestDeleted)
+{
+    const auto at = std::upper_bound(m_rows.begin(), m_rows.end(), earliestDeleted, before);
+    propagate(int(at - m_rows.begin()) - 1);
+}
+
+QDate Sim::firstTransactionDate() const
+{
+    return FirstTransactionDate(m_rows);
+}
+
+QDate Sim::lastInterestDate(const QDate &date) const
+{
+    return LastInterestDate(m_rows, date);
+}
+
+QDate Sim::nextInterestDate(const QDate &date) const
+{
+    return NextInterestDate(m_rows, m_plan, date);
+}
+
+QDate Sim::deleteGeneratedInterestFrom(const QDate &date)
+{
+    QDate last;
+    std::optional<Txn> earliest;
+    for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
+        const Txn &t = m_rows[size_t(i)];
+        if (t.interest && !t.user && t.date.isValid() && t.date >= date) {
+            last = maxDate(last, t.date);
+            earliest = t;
+            erase(i);
+        }
+    }
+    if (earliest)
+        closeGap(*earliest);
+    return last;
+}
+
+QDate Sim::generateSavings()
+{
+    const QDate end = limit();
+    if (!m_plan.generateSavings || m_plan.savingsMonths < 0 || !m_plan.nextSavings.isValid() ||
+        m_plan.nextSavings > end)
+        return {};
+    QDate lastDeleted;
+    std::optional<Txn> earliest;
+    for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
+        const Txn &t = m_rows[size_t(i)];
+        if (t.savings && !t.user && t.date.isValid() && t.date >= m_plan.nextSavings) {
+            lastDeleted = maxDate(lastDeleted, t.date);
+            earliest = t;
+            erase(i);
+        }
+    }
+    if (earliest)
+        closeGap(*earliest);
+    QDate d = m_plan.nextSavings;
+    const QDate result = d;
+    const int firstYear = d.year();
+    int lastYear = lastDeleted.isValid() ? lastDeleted.year() : 0;
+    bool once = false;
+    while (d <= end) {
+        Txn row;
+        row.date = d;
+        row.kind = KindSavings;
+        row.amount = m_plan.savingsAmount;
+        row.savings = true;
+        const int prev = previousForNew(d);
+        row.balance =
+            ((prev >= 0 ? m_rows[size_t(prev)].balance : Money()) + row.amount).rounded(2);
+        if (m_plan.target && *m_plan.target < row.balance)
+            break;
+        const int index = insert(row);
+        if (m_rules.RecalcAfterSavingsPost())
+            propagate(index);
+        if (m_plan.savingsMonths < 1) {
+            once = true;
+            break;
+        }
+        d = StepMonths(m_plan.savingsMonths, m_plan.savingsDay, d);
+    }
+    // A one-time instalment is booked once: the next savings date is cleared, not moved to the
+    // day after the limit, where the next day's run would book it again.
+    if (once)
+        d = QDate();
+    if (d != m_plan.nextSavings) {
+        if (d.isValid())
+            lastYear = std::max(lastYear, d.year());
+        else
+            lastYear = std::max(lastYear, firstYear);
+        m_plan.nextSavings = d;
+    }
+    if (firstYear > 0 && lastYear > 0)
+        m_years.append({firstYear, lastYear});
+    return result;
+}
+
+void Sim::generateInterest(const QDate &from, const QDate &oldMaturity)
+{
+    if (!m_plan.nextInterest.isValid() || !m_rules.InterestOn(m_plan))
+        return;
+    const QDate end = limit();
+    const QDate stored = m_plan.nextInterest;
+    if ((stored > end && !from.isValid()) || (from.isValid() && from > end && stored < end))
+        return;
+    QDate start = lastInterestDate(stored);
+    if (from.isValid()) {
+        const QDate s = lastInterestDate(from);
+        if (s.isValid() && start.isValid() && s < start)
+            start = s;
+    }
+    QDate next = stored;
+    QDate deletedLast;
+    const QDate maturity = m_plan.maturity;
+    if (start.isValid()) {
+        if (oldMaturity.isValid() && (!maturity.isValid() || maturity > oldMaturity)) {
+            next = nextInterestDate(oldMaturity);
+            deletedLast = deleteGeneratedInterestFrom(
+                m_rules.IsInterestDate(m_plan, oldMaturity) ? oldMaturity.addDays(1) : oldMaturity);
+        } else if (stored > end) {
+            next = m_rules.IsInterestDate(m_plan, end) ? end : nextInterestDate(end);
+            if (oldMaturity.isValid() && !m_rules.IsInterestDate(m_plan, oldMaturity) &&
+                oldMaturity == next)
+                next = stored;
+            deletedLast = deleteGeneratedInterestFrom(end);
+        } else {
+            deletedLast = deleteGeneratedInterestFrom(stored);
+        }
+        if (next != m_plan.nextInterest)
+            m_plan.nextInterest = next;
+    }
+    int firstYear = 0;
+    int lastYear = deletedLast.isValid() ? deletedLast.year() : 0;
+    const QList<RatePeriod> rates = m_rules.RatesFor(m_rates);
+    const QList<QDate> cuts = m_rules.SegmentCuts(m_plan);
+    QDate t = start;
+    while (t.isValid() && t <= end) {
+        next = nextInterestDate(t);
+        if (!next.isValid() || next == t)
+            next = m_rules.FallbackPeriodEnd(m_plan, t, end);
+        QDate periodEnd = next;
+        if (next > end && maturity == end)
+            periodEnd = end;
+        if (periodEnd > end || t > end)
+            break;
+        const InterestSum interest =
+            InterestForPeriod(m_rows, rates, t.addDays(1), periodEnd, m_today, cuts);
+        const Money amount = interest.rounded();
+        if (amount > Money()) {
+            int found = -1;
+            for (auto it =
+                     std::lower_bound(m_rows.cbegin(), m_rows.cend(), periodEnd,
+                                      [](const Txn &t, const QDate &d) { return t.date < d; });
+                 it != m_rows.cend() && it->date == periodEnd; ++it)
+                if (it->interest) {
+                    found = int(it - m_rows.cbegin());
+                    break;
+                }
+            int posted = -1;
+            if (found >= 0 && !m_rows[size_t(found)].user) {
+                Txn &row = m_rows[size_t(found)];
+                row.kind = KindInterest;
+                row.interest = true;
+                if (row.amount != amount) {
+                    row.amount = amount;
+                    const Money prev = found > 0 ? m_rows[size_t(found) - 1].balance : Money();
+                    row.balance = (prev + amount).rounded(2);
+                }
+                posted = found;
+            } else if (found < 0) {
+                Txn row;
+                row.date = periodEnd;
+                row.kind = KindInterest;
+                row.amount = amount;
+                row.interest = true;
+                const int prev = previousForNew(periodEnd);
+                row.balance =
+                    ((prev >= 0 ? m_rows[size_t(prev)].balance : Money()) + amount).rounded(2);
+                posted = insert(row);
+            }
+            if (posted >= 0) {
+                propagate(posted);
+                firstYear =
+                    firstYear > 0 ? std::min(firstYear, periodEnd.year()) : periodEnd.year();
+                lastYear = std::max(lastYear, periodEnd.year());
+            }
+        }
+        t = next;
+    }
+    if (m_plan.nextInterest != next)
+        m_plan.nextInterest = next;
+    if (firstYear > 0 && lastYear > 0)
+        m_years.append({firstYear, lastYear});
+}
+
+RunResult Sim::result(const QDate &savingsFrom)
+{
+    RunResult r;
+    r.deleted = m_deleted;
+    std::map<int, Txn> byId;
+    for (const Txn &t : m_rows)
+        byId.emplace(t.id, t);
+    for (int id : std::as_const(m_addedOrder))
+        r.added.append(byId.at(id));
+    for (const Txn &t : m_rows) {
+        const auto it = m_original.find(t.id);
+        if (it != m_original.end() && !(it->second == t))
+            r.changed.append(t);
+    }
+    r.rows = m_rows;
+    r.plan = m_plan;
+    r.nextSavingsChanged = m_plan.nextSavings != m_storedNextSavings;
+    r.nextInterestChanged = m_plan.nextInterest != m_storedNextInterest;
+    r.taxYears = m_years;
+    r.savingsFrom = savingsFrom;
+    return r;
+}
+
+} // namespace
+
+RunResult Run(const RunInput &input, const Rules &rules)
+{
+    Sim sim(input, rules);
+    const QDate first = input.savings ? sim.generateSavings() : QDate();
+    QDate from = first;
+    if (input.regenerateFrom.isValid() && (!first.isValid() || input.regenerateFrom < first))
+        from = input.regenerateFrom;
+    if (input.interestFrom)
+        from = *input.interestFrom;
+    if (input.interest)
+        sim.generateInterest(from, input.oldMaturity);
+    return sim.result(first);
+}
+
+} // namespace VxAccountGeneration

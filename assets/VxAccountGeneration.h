@@ -1,0 +1,177 @@
+#pragma once
+
+#include "Money.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// The generation of savings instalments and interest on an account-based asset (bank deposits,
+// building-society contracts) as a calculation without tables, in two layers:
+//
+//  - pure functions: the interest of a span of days from the rows' running balances and the
+//    dated rates (30/360, both ends counted, no month-end rule: 28 February counts as day 28),
+//    the interest-date test and the period walk;
+//  - the run: the stored rows, the plan and the rates go in; the rows to delete, to add and to
+//    change, the next savings and interest dates and the income-tax years to mark come out.
+//
+// The run replays what the tables would do row by row (the running balance of a new row from
+// the row before it, a generated interest row re-posting the rows after it up to the first
+// row a user entered), but on memory: the table layer then writes every row at most once.
+// Rows a user entered or changed are never deleted or changed.
+//
+// What differs between the kinds is a Rules object; the bank deposit's rules are the base.
+namespace VxAccountGeneration {
+
+// Kinds of VxFAUmsatzArt the generation writes.
+inline constexpr int KindSavings = 1;
+inline constexpr int KindInterest = 4;
+
+// One transaction row.
+struct Txn
+{
+    int id = 0; // stored key; a new row's key is above every stored one, in booking order
+    QDate date;
+    int kind = 0;
+    Money amount;  // signed
+    Money balance; // after the row
+    bool savings = false;
+    bool interest = false;
+    bool user = false;
+
+    bool operator==(const Txn &) const = default;
+};
+
+// One dated interest rate; a null `from` or `to` is open.
+struct RatePeriod
+{
+    QDate from;
+    QDate to;
+    Money rate; // percent
+};
+
+// The savings and interest plan of the account.
+struct Plan
+{
+    bool generateSavings = false;
+    Money savingsAmount;
+    int savingsMonths = -1; // months of the savings interval; -1 without an interval row
+    QDate nextSavings;
+    int savingsDay = 0;
+    std::optional<Money> target;
+    QDate nextInterest;
+    int interestMonths = -1; // -1 without an interval row
+    int interestDay = 0;
+    QDate maturity;
+};
+
+// The interest of a span, exact: the sum of rate (1/10000 percent) x balance (1/10000) x days.
+// Rounded once, to cents, half to even.
+class InterestSum
+{
+public:
+    void add(Money rate, Money balance, int days)
+    {
+        m_numerator += __int128(rate.units()) * __int128(balance.units()) * days;
+    }
+    Money rounded() const;
+    double value() const;
+    bool operator==(const InterestSum &) const = default;
+
+private:
+    __int128 m_numerator = 0; // over 10^4 * 10^4 * 100 * 360
+};
+
+// How a kind differs. The defaults are those of the bank deposit.
+class Rules
+{
+public:
+    virtual ~Rules() = default;
+    // The last day generation books up to: today, or the maturity when it lies before today.
+    virtual QDate LimitDate(const Plan &plan, const QDate &today) const;
+    // The end of the period that starts after `from` when no stored interest row or step from
+    // the next interest date gives one: one interval on, or beyond `limit` without an interval.
+    virtual QDate FallbackPeriodEnd(const Plan &plan, const QDate &from, const QDate &limit) const;
+    // Whether the day is an interest date of the plan: the next interest date, or a whole
+    // number of interest intervals before or after it.
+    virtual bool IsInterestDate(const Plan &plan, const QDate &date) const;
+    // The dated rates interest is computed with.
+    virtual QList<RatePeriod> RatesFor(const QList<RatePeriod> &stored) const { return stored; }
+    // Days where a balance segment is cut besides the rows' dates (none for deposits).
+    virtual QList<QDate> SegmentCuts(const Plan &) const { return {}; }
+    // Whether interest is generated at all.
+    virtual bool InterestOn(const Plan &) const { return true; }
+    // Whether a generated savings row re-posts the rows after it (not for deposits).
+    virtual bool RecalcAfterSavingsPost() const { return false; }
+};
+
+// ---- pure functions ----
+
+// Orders rows by date, then key (the order "previous" and "following" refer to).
+void SortRows(std::vector<Txn> &rows);
+
+// The interest of the days first..last from the rows (sorted) and rates: per date the row with
+// the highest key gives the balance from the day after it up to the next row's date (the latest
+// up to today); days before the first row carry none. 0 without rows or rates.
+InterestSum InterestForPeriod(const std::vector<Txn> &rows, const QList<RatePeriod> &rates,
+                              const QDate &first, const QDate &last, const QDate &today,
+                              const QList<QDate> &cuts = {});
+
+// Steps of `months` from the date, each taking `day` (the month's last day where shorter).
+QDate StepMonths(int months, int day, const QDate &date);
+
+// The earliest row date; null without rows.
+QDate FirstTransactionDate(const std::vector<Txn> &rows);
+// The latest date of an interest row (user's or generated) before the date; without one the
+// first row's date.
+QDate LastInterestDate(const std::vector<Txn> &rows, const QDate &date);
+// The earliest date of an interest row after the date; without one the plan's next interest
+// date when the date is not after it, else the first step from it (by the interest interval)
+// on or after the date; null without an interval of at least one month.
+QDate NextInterestDate(const std::vector<Txn> &rows, const Plan &plan, const QDate &date);
+// The latest date of a generated savings row on or after the date; null when none.
+QDate LastGeneratedSavingsDate(const std::vector<Txn> &rows, const QDate &date);
+
+// ---- the run ----
+
+struct RunInput
+{
+    std::vector<Txn> rows; // the stored rows of the account
+    Plan plan;
+    QList<RatePeriod> rates;
+    QDate today;
+    QDate regenerateFrom; // null: none
+    QDate oldMaturity;    // the maturity before the user's last edit; null: none
+    // The steps to run; interestFrom replaces the from date of the interest step (a run of
+    // the interest step alone).
+    bool savings = true;
+    bool interest = true;
+    std::optional<QDate> interestFrom;
+};
+
+struct YearSpan
+{
+    int first = 0;
+    int last = 0;
+    bool operator==(const YearSpan &) const = default;
+};
+
+struct RunResult
+{
+    QList<int> deleted;    // stored keys, in the order deleted
+    QList<Txn> added;      // new rows with their final values, in booking order
+    QList<Txn> changed;    // stored rows whose values changed, in row order
+    std::vector<Txn> rows; // every row after the run, sorted
+    Plan plan;             // with the new next savings and interest dates
+    bool nextSavingsChanged = false;
+    bool nextInterestChanged = false;
+    QList<YearSpan> taxYears; // spans to mark, in order
+    QDate savingsFrom;        // the next savings date before the run when savings ran
+};
+
+RunResult Run(const RunInput &input, const Rules &rules = Rules());
+
+} // namespace VxAccountGeneration

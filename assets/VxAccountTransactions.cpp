@@ -1,0 +1,386 @@
+#include "assets/VxAccountTransactions.h"
+
+#include "persons/VxFieldAccess.h"
+#include "sql/CStmt.h"
+#include "sql/CStmtAttribute.h"
+#include "table/CNumberCounter.h"
+
+#include <algorithm>
+
+using VxAccountGeneration::Txn;
+
+namespace {
+
+bool is(const CField &field, const QString &column)
+{
+    return field.FieldName().compare(column, Qt::CaseInsensitive) == 0;
+}
+
+QDate dateOf(const Variant &value)
+{
+    if (Var::isNullOrEmpty(value))
+        return {};
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return value.toDateTime().date();
+    if (value.metaType().id() == QMetaType::QDate)
+        return value.toDate();
+    return QDate::fromString(value.toString().left(10), Qt::ISODate);
+}
+
+bool before(const Txn &a, const QDate &date, int key)
+{
+    return a.date != date ? a.date < date : a.id < key;
+}
+
+// Sets flags for the length of a step and restores them, also when it fails.
+class FlagScope
+{
+public:
+    FlagScope(bool &flag, bool on) : m_flag(flag), m_saved(flag) { m_flag = on; }
+    ~FlagScope() { m_flag = m_saved; }
+    FlagScope(const FlagScope &) = delete;
+    FlagScope &operator=(const FlagScope &) = delete;
+
+private:
+    bool &m_flag;
+    bool m_saved;
+};
+
+} // namespace
+
+VxAccountTxnTable::VxAccountTxnTable(const VxAccountTxnColumns &columns, QObject *parent)
+    : CDbTable(parent), m_columns(columns)
+{
+    SetTableName(columns.table);
+    SelectAllColumns();
+    Stmt()->AddSort(columns.date);
+    Stmt()->AddSort(columns.id);
+}
+
+std::vector<Txn> VxAccountTxnTable::ReadRows() const
+{
+    std::vector<Txn> rows;
+    if (!Active())
+        return rows;
+    const auto column = [&](const QString &name) { return GetFieldValues(name).toList(); };
+    const QVariantList ids = column(m_columns.id);
+    const QVariantList dates = column(m_columns.date);
+    const QVariantList kinds = column(m_columns.kind);
+    const QVariantList amounts = column(m_columns.amount);
+    const QVariantList balances = column(m_columns.balance);
+    const QVariantList savings = column(m_columns.savings);
+    const QVariantList interest = column(m_columns.interest);
+    const QVariantList user = column(m_columns.user);
+    const auto at = [](const QVariantList &list, qsizetype i) {
+        return i < list.size() ? Variant(list.at(i)) : Variant();
+    };
+    const auto money = [&](const QVariantList &list, qsizetype i) {
+        const Variant v = at(list, i);
+        return Var::isNullOrEmpty(v) ? Money() : Var::toMoney(v);
+    };
+    const auto integer = [&](const QVariantList &list, qsizetype i) {
+        const Variant v = at(list, i);
+        return Var::isNullOrEmpty(v) ? 0 : int(Var::toInt64(v));
+    };
+    rows.reserve(size_t(ids.size()));
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        Txn t;
+        t.id = integer(ids, i);
+        t.date = dateOf(at(dates, i));
+        t.kind = integer(kinds, i);
+        t.amount = money(amounts, i);
+        t.balance = money(balances, i);
+        t.savings = integer(savings, i) != 0;
+        t.interest = integer(interest, i) != 0;
+        t.user = integer(user, i) != 0;
+        rows.push_back(t);
+    }
+    VxAccountGeneration::SortRows(rows);
+    return rows;
+}
+
+const std::vector<Txn> &VxAccountTxnTable::Snapshot()
+{
+    if (!m_snapshotTaken) {
+        m_snapshot = ReadRows();
+        m_snapshotTaken = true;
+    }
+    return m_snapshot;
+}
+
+Txn VxAccountTxnTable::currentRow() const
+{
+    Txn t;
+    t.id = FieldInt(*this, m_columns.id);
+    t.date = FieldDate(*this, m_columns.date);
+    t.kind = FieldInt(*this, m_columns.kind);
+    t.amount = FieldMoney(*this, m_columns.amount);
+    t.balance = FieldMoney(*this, m_columns.balance);
+    t.savings = FieldInt(*this, m_columns.savings) != 0;
+    t.interest = FieldInt(*this, m_columns.interest) != 0;
+    t.user = FieldInt(*this, m_columns.user) != 0;
+    return t;
+}
+
+Money VxAccountTxnTable::CalcBalance(const QDate &date)
+{
+    return FieldMoney(*this, m_columns.amount) + GetBalanceBefore(date);
+}
+
+// A stored row takes the row just before it; a new row, or one moved to another date, the last
+// row of its date, else of an earlier date. The row itself is passed over, so a row moved to a
+// later date takes the row before its new place.
+Money VxAccountTxnTable::GetBalanceBefore(const QDate &date)
+{
+    const std::vector<Txn> &rows = Snapshot();
+    const int key = FieldInt(*this, m_columns.id);
+    const auto self = std::find_if(rows.cbegin(), rows.cend(),
+                                   [&](const Txn &t) { return t.id == key && t.date == date; });
+    if (self != rows.cend())
+        return self == rows.cbegin() ? Money() : std::prev(self)->balance;
+    const Txn *previous = nullptr;
+    for (const Txn &t : rows) {
+        if (t.date.isValid() && t.date > date)
+            break;
+        if (t.id != key)
+            previous = &t;
+    }
+    return previous ? previous->balance : Money();
+}
+
+void VxAccountTxnTable::RecalcBalancesFrom(int rowKey, int ownerKey, const QDate &date)
+{
+    if (State() == CDataSetState::Edit || State() == CDataSetState::Insert || QueryMode() ||
+        m_recalculating || !date.isValid())
+        return;
+    const bool detailOfOwner =
+        MasterRelation() && dynamic_cast<VxAccountTxnOwner *>(MasterRelation()->Master);
+    if (InTransaction() || detailOfOwner) {
+        const int current = FieldInt(*this, m_columns.id);
+        DisableControls();
+        struct Restore
+        {
+            VxAccountTxnTable &t;
+            int key;
+            ~Restore()
+            {
+                if (key > 0)
+                    t.Locate(t.m_columns.id, key);
+                t.EnableControls();
+            }
+        } restore{*this, current};
+        propagateOn(*this, rowKey, date);
+    } else {
+        // Outside a cached transaction on a table of its own holding every row of the asset:
+        // the row before the first one re-posted is needed as well.
+        std::unique_ptr<VxAccountTxnTable> fresh = CreateFresh();
+        CStmt &stmt = *fresh->Stmt();
+        if (!stmt.FindAttribute(m_columns.owner))
+            stmt.AddAttribute(m_columns.owner, true)
+                ->AddItem(StmtItemKind::Column, fresh->TableAlias(), m_columns.owner);
+        stmt.SetLiteral(QStringLiteral("Val_Owner"), ownerKey);
+        stmt.AddCondition(m_columns.owner, QStringLiteral("="), QStringLiteral("Val_Owner"));
+        fresh->Reopen();
+        VxAccountTxnOwner *owner = GetOwner();
+        VxAccountTxnOwner *freshOwner = fresh->GetOwner();
+        if (owner && freshOwner)
+            freshOwner->SetGenerating(owner->Generating());
+        propagateOn(*fresh, rowKey, date);
+        if (!m_keepOpen) {
+            const int current = FieldInt(*this, m_columns.id);
+            Reopen();
+            if (current > 0)
+                Locate(m_columns.id, current);
+        }
+    }
+    if (VxAccountTxnOwner *owner = GetOwner())
+        owner->NoteRegenerateFrom(date);
+}
+
+void VxAccountTxnTable::propagateOn(CDbTable &table, int rowKey, const QDate &date)
+{
+    auto &txns = static_cast<VxAccountTxnTable &>(table);
+    FlagScope keepOpen(txns.m_keepOpen, true);
+    FlagScope recalculating(txns.m_recalculating, true);
+    std::vector<Txn> rows = txns.ReadRows();
+    // The first row after the given one in date-and-key order (for a deleted row the first
+    // row after its place).
+    const Txn given{.id = rowKey, .date = date};
+    size_t i = 0;
+    while (i < rows.size() && !before(given, rows[i].date, rows[i].id))
+        ++i;
+    for (; i < rows.size(); ++i) {
+        Txn &row = rows[i];
+        if (row.user)
+            break;
+        const Money balance = ((i > 0 ? rows[i - 1].balance : Money()) + row.amount).rounded(2);
+        if (balance == row.balance)
+            continue;
+        row.balance = balance;
+        if (!txns.Locate(m_columns.id, row.id))
+            continue;
+        txns.Edit();
+        txns.m_postedByUser = false;
+        txns.FieldByName(m_columns.balance).SetValue(Var::fromMoney(balance));
+        txns.Post();
+    }
+}
+
+void VxAccountTxnTable::ApplyRun(const VxAccountGeneration::RunResult &result, int ownerKey)
+{
+    FlagScope applying(m_applying, true);
+    DisableControls();
+    struct Restore
+    {
+        CDbTable &t;
+        ~Restore() { t.EnableControls(); }
+    } restore{*this};
+    for (int id : result.deleted)
+        if (Locate(m_columns.id, id))
+            Delete();
+    const auto write = [&](CDbTable &table, const Txn &row) {
+        table.FieldByName(m_columns.date).SetValue(row.date);
+        table.FieldByName(m_columns.kind).SetValue(row.kind);
+        table.FieldByName(m_columns.amount).SetValue(Var::fromMoney(row.amount));
+        table.FieldByName(m_columns.balance).SetValue(Var::fromMoney(row.balance));
+        table.FieldByName(m_columns.savings).SetValue(row.savings ? 1 : 0);
+        table.FieldByName(m_columns.interest).SetValue(row.interest ? 1 : 0);
+        table.FieldByName(m_columns.user).SetValue(row.user ? 1 : 0);
+    };
+    for (const Txn &row : result.changed) {
+        if (!Locate(m_columns.id, row.id))
+            continue;
+        Edit();
+        write(*this, row);
+        Post();
+    }
+    if (result.added.isEmpty())
+        return;
+    // Inside a cached transaction the rows join it on this table.
+    if (InTransaction()) {
+        for (const Txn &row : result.added) {
+            Append();
+            FieldByName(m_columns.owner).SetValue(ownerKey);
+            write(*this, row);
+            Post();
+        }
+        return;
+    }
+    // Otherwise through a table of their own that never holds more than the row being written,
+    // so that each row costs the same however many the account has; this table is read again
+    // once at the end.
+    std::unique_ptr<VxAccountTxnTable> writer = CreateFresh();
+    writer->m_applying = true;
+    CStmt &stmt = *writer->Stmt();
+    stmt.SetLiteral(QStringLiteral("Val_None"), -1);
+    stmt.AddCondition(m_columns.id, QStringLiteral("="), QStringLiteral("Val_None"));
+    writer->Reopen();
+    for (const Txn &row : result.added) {
+        writer->Append();
+        writer->FieldByName(m_columns.owner).SetValue(ownerKey);
+        write(*writer, row);
+        writer->Post();
+        writer->EmptyTable();
+    }
+    Reopen();
+}
+
+void VxAccountTxnTable::AfterInsertHook()
+{
+    CDbTable::AfterInsertHook();
+    FieldByName(m_columns.id).SetValue(GetNextNumber(m_columns.table, false));
+    FieldByName(m_columns.interest).SetValue(0);
+    FieldByName(m_columns.savings).SetValue(0);
+    FieldByName(m_columns.user).SetValue(0);
+}
+
+void VxAccountTxnTable::BeforeInsertHook()
+{
+    CDbTable::BeforeInsertHook();
+    if (m_applying)
+        return;
+    m_snapshot = ReadRows();
+    m_snapshotTaken = true;
+}
+
+void VxAccountTxnTable::BeforeEditHook()
+{
+    CDbTable::BeforeEditHook();
+    if (m_applying)
+        return;
+    m_snapshot = ReadRows();
+    m_snapshotTaken = true;
+}
+
+void VxAccountTxnTable::FieldChangedHook(CField &field)
+{
+    CDbTable::FieldChangedHook(field);
+    if (m_applying || QueryMode() || !is(field, m_columns.amount))
+        return;
+    if (State() != CDataSetState::Edit && State() != CDataSetState::Insert)
+        return;
+    const QDate date = FieldDate(*this, m_columns.date);
+    if (!date.isValid())
+        return;
+    FieldByName(m_columns.balance).SetValue(Var::fromMoney(CalcBalance(date).rounded(2)));
+}
+
+void VxAccountTxnTable::BeforePostHook()
+{
+    CDbTable::BeforePostHook();
+    if (m_applying)
+        return;
+    const QDate date = FieldDate(*this, m_columns.date);
+    if (!date.isValid())
+        throw VxError(QStringLiteral("Bitte das Buchungsdatum des Umsatzes eingeben."));
+    const bool inserting = State() == CDataSetState::Insert;
+    const bool modified = IsRecordModified();
+    if (FieldInt(*this, m_columns.user) == 0 && m_postedByUser && modified)
+        FieldByName(m_columns.user).SetValue(1);
+    m_postedByUser = true;
+    if (inserting || modified)
+        if (VxAccountTxnOwner *owner = GetOwner())
+            owner->MarkTransactionYear(date.year());
+}
+
+void VxAccountTxnTable::AfterPostHook()
+{
+    CDbTable::AfterPostHook();
+    m_snapshotTaken = false;
+    if (m_applying)
+        return;
+    if (FieldInt(*this, m_columns.user) != 0 || m_recalcAfterPost)
+        RecalcBalancesFrom(FieldInt(*this, m_columns.id), FieldInt(*this, m_columns.owner),
+                           FieldDate(*this, m_columns.date));
+}
+
+void VxAccountTxnTable::BeforeDeleteHook()
+{
+    CDbTable::BeforeDeleteHook();
+    m_deletedOwner = -1;
+    if (m_applying)
+        return;
+    const QDate date = FieldDate(*this, m_columns.date);
+    if (m_postedByUser || m_recalcAfterPost) {
+        m_deletedDate = date;
+        m_deletedOwner = FieldInt(*this, m_columns.owner);
+        m_deletedKey = FieldInt(*this, m_columns.id);
+    }
+    if (date.isValid())
+        if (VxAccountTxnOwner *owner = GetOwner())
+            owner->MarkTransactionYear(date.year());
+}
+
+void VxAccountTxnTable::AfterDeleteHook()
+{
+    CDbTable::AfterDeleteHook();
+    m_snapshotTaken = false;
+    if (m_deletedOwner < 0)
+        return;
+    const QDate date = m_deletedDate;
+    const int owner = m_deletedOwner;
+    const int key = m_deletedKey;
+    m_deletedOwner = -1;
+    m_deletedDate = QDate();
+    RecalcBalancesFrom(key, owner, date);
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "Money.h"
+#include "assets/VxAccountGeneration.h"
+#include "table/CDbTable.h"
+
+#include <QDate>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// The column names of an account-based kind's transaction table.
+struct VxAccountTxnColumns
+{
+    QString table;
+    QString id;
+    QString owner; // the asset the rows belong to
+    QString date;
+    QString kind;
+    QString amount;
+    QString balance;
+    QString savings;
+    QString interest;
+    QString user;
+};
+
+// What the transaction rows ask of the asset they belong to.
+class VxAccountTxnOwner
+{
+public:
+    virtual ~VxAccountTxnOwner() = default;
+    // Set while the asset generates rows: its hooks then leave days and tax years alone.
+    virtual bool Generating() const = 0;
+    virtual void SetGenerating(bool on) = 0;
+    // Marks the year's income tax for the asset's person (not while generating).
+    virtual void MarkTransactionYear(int year) = 0;
+    // Interest must be computed again from the day on (the earliest day counts).
+    virtual void NoteRegenerateFrom(const QDate &date) = 0;
+};
+
+// The transactions of an account-based asset (bank deposit, building-society contract) with
+// their running balance: the balance after each row, in the order of date, then key. The table
+// keeps it itself:
+//  - a row whose amount changes takes the balance of the row before it (in the Snapshot taken
+//    at the start of the edit) plus its amount;
+//  - a row posted by the user (PostedByUser, modified) becomes the user's row; posting a user's
+//    row (or any with RecalcAfterPost) and deleting one re-posts the balances of the rows after
+//    it, up to the first row of the user, and lets interest be computed again from its date;
+//  - the generation writes its own rows with Applying set: its balances are final.
+class VxAccountTxnTable : public CDbTable
+{
+public:
+    using Txn = VxAccountGeneration::Txn;
+
+    VxAccountTxnTable(const VxAccountTxnColumns &columns, QObject *parent = nullptr);
+
+    const VxAccountTxnColumns &Columns() const { return m_columns; }
+
+    // The asset the rows belong to; nullptr when there is none.
+    virtual VxAccountTxnOwner *GetOwner() = 0;
+    // A new table of the same class on no master, for the rows of a change outside a cached
+    // transaction.
+    virtual std::unique_ptr<VxAccountTxnTable> CreateFresh() const = 0;
+
+    // The loaded rows, sorted by date and key; the cursor does not move.
+    std::vector<Txn> ReadRows() const;
+    // The rows as they were at the start of the current edit or insert (taken anew each time;
+    // on first use when asked earlier).
+    const std::vector<Txn> &Snapshot();
+
+    // The current row's amount plus the balance before it.
+    Money CalcBalance(const QDate &date);
+    // The balance of the row before the current one in the Snapshot; 0 without one.
+    Money GetBalanceBefore(const QDate &date);
+    // Re-posts the balances of the rows after the row (key; a deleted row's key finds the first
+    // row of a later date) of the asset, from the date, up to the first row of the user.
+    void RecalcBalancesFrom(int rowKey, int ownerKey, const QDate &date);
+
+    bool PostedByUser() const { return m_postedByUser; }
+    void SetPostedByUser(bool on) { m_postedByUser = on; }
+    bool RecalcAfterPost() const { return m_recalcAfterPost; }
+    void SetRecalcAfterPost(bool on) { m_recalcAfterPost = on; }
+    bool KeepOpen() const { return m_keepOpen; }
+    void SetKeepOpen(bool on) { m_keepOpen = on; }
+    bool Recalculating() const { return m_recalculating; }
+    void SetRecalculating(bool on) { m_recalculating = on; }
+    bool Applying() const { return m_applying; }
+    void SetApplying(bool on) { m_applying = on; }
+
+    // Writes a generation's result: deletes the keys, appends the new rows (keys from the
+    // counter, in booking order) and changes the rows, each row once, with Applying set.
+    void ApplyRun(const VxAccountGeneration::RunResult &result, int ownerKey);
+
+protected:
+    void AfterInsertHook() override;
+    void BeforeInsertHook() override;
+    void BeforeEditHook() override;
+    void FieldChangedHook(CField &field) override;
+    void BeforePostHook() override;
+    void AfterPostHook() override;
+    void BeforeDeleteHook() override;
+    void AfterDeleteHook() override;
+
+private:
+    Txn currentRow() const;
+    void propagateOn(CDbTable &table, int rowKey, const QDate &date);
+
+    VxAccountTxnColumns m_columns;
+    std::vector<Txn> m_snapshot;
+    bool m_snapshotTaken = false;
+    bool m_postedByUser = true;
+    bool m_recalcAfterPost = false;
+    bool m_keepOpen = false;
+    bool m_recalculating = false;
+    bool m_applying = false;
+    // The date and asset key of a row being deleted, from before the delete to after it.
+    QDate m_deletedDate;
+    int m_deletedOwner = -1;
+    int m_deletedKey = 0;
+};
