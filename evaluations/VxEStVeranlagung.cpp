@@ -4,6 +4,7 @@
 #include "VxError.h"
 #include "evaluations/EStSchema.h"
 #include "evaluations/EStTemplate.h"
+#include "evaluations/VxPersEstAssetManager.h"
 #include "persons/VxFieldAccess.h"
 #include "table/CDbServerTransaction.h"
 #include "table/CNumberCounter.h"
@@ -238,10 +239,10 @@ Money VxPersEStVeranlagungPos::GetValue(bool recompute)
     if (recompute) {
         auto *links = dynamic_cast<VxPersEStVeranlagung *>(
             MasterRelation() ? MasterRelation()->Master : nullptr);
-        if (links && links->RefreshAllowed())
-            links->RefreshFromAssets();
+        if (!links || links->RefreshAllowed())
+            RefreshFromAssets();
     }
-    return fieldMoney(*this, PersVeranlPosWert);
+    return GetComputedValue() + GetUserValue();
 }
 
 void VxPersEStVeranlagungPos::SetValue(Money amount)
@@ -420,8 +421,6 @@ CDbTable *VxPersEStVeranlagung::GetStructure()
 
 Money VxPersEStVeranlagung::GetValue(int positionId, bool recompute)
 {
-    if (recompute && m_refreshAllowed)
-        RefreshFromAssets();
     VxPersEStVeranlagungPos *positions = GetPositions();
     if (!positions->Active() || IsEmpty())
         return Money();
@@ -429,6 +428,12 @@ Money VxPersEStVeranlagung::GetValue(int positionId, bool recompute)
     if (!positions->FindSortedPosition(names(PersVeranlPosPersVeranlId, PersVeranlPosEStPosId),
                                        QVariantList{GetId(), positionId}, position))
         return Money();
+    if (recompute && m_refreshAllowed) {
+        // Only the position read goes to the assets.
+        positions->CheckBrowseMode();
+        positions->SetRecNo(position);
+        positions->RefreshFromAssets();
+    }
     return rowMoney(*positions, position - 1, PersVeranlPosWert) +
            rowMoney(*positions, position - 1, PersVeranlPosWertBenutzer);
 }
@@ -683,22 +688,6 @@ CDbTable *VxEStVeranlagung::GetPersonStructure()
     if (!m_personStructure)
         m_personStructure = makeStructure(false);
     return m_personStructure.get();
-}
-
-template <class F> void VxEStVeranlagung::forEachPersonLink(F work)
-{
-    VxPersEStVeranlagung *links = GetPersonAssessments();
-    if (!links->Active() || links->IsEmpty())
-        return;
-    links->CheckBrowseMode();
-    const CBookmark current = links->GetBookmark();
-    links->First();
-    while (!links->Eof()) {
-        work(*links);
-        links->Next();
-    }
-    if (links->BookmarkValid(current))
-        links->GotoBookmark(current);
 }
 
 Money VxEStVeranlagung::GetValue(int positionId)
@@ -1022,16 +1011,6 @@ void VxEStVeranlagung::ResetUserValues()
             storeValues(*positions, VeranlPosWert, VeranlPosWertBenutzer, Money(), Money());
         }
     }
-    BuildStructure();
-}
-
-void VxEStVeranlagung::CalcAssessment()
-{
-    StoreStructureValues();
-    if (OnBeforeCalc)
-        OnBeforeCalc(*this);
-    if (OnAfterCalc)
-        OnAfterCalc(*this);
     BuildStructure();
 }
 
