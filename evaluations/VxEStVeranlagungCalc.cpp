@@ -149,8 +149,8 @@ Money VxPersEStVeranlagung::SumNetPositions(const QList<int> &positionIds, bool 
             if (recompute) {
                 const auto &context = GetAssessment()->calcContext();
                 const double eur = context.toEur(expenses);
-                const double held = EStAllowances::WageExpenses(
-                    context.toEur(value), context.toEur(deduction), eur);
+                const double held = EStAllowances::WageExpenses(context.toEur(value),
+                                                                context.toEur(deduction), eur);
                 if (held != eur) {
                     expenses = context.toIndex(held);
                     SetValue(EStPos::WorkExpenses, true, expenses);
@@ -162,8 +162,7 @@ Money VxPersEStVeranlagung::SumNetPositions(const QList<int> &positionIds, bool 
             if (recompute) {
                 const auto &context = GetAssessment()->calcContext();
                 const double eur = context.toEur(expenses);
-                const double held =
-                    EStAllowances::OtherIncomeExpenses(context.toEur(value), eur);
+                const double held = EStAllowances::OtherIncomeExpenses(context.toEur(value), eur);
                 if (held != eur) {
                     expenses = context.toIndex(held);
                     SetValue(EStPos::OtherIncomeExpenses, true, expenses);
@@ -179,9 +178,9 @@ Money VxPersEStVeranlagung::SumNetPositions(const QList<int> &positionIds, bool 
 Money VxPersEStVeranlagung::GetIncome(bool recompute)
 {
     using namespace EStPos;
-    return SumNetPositions({Profit1, Profit2, Profit3, Wages, CapitalIncomeUpTo2008, RentalIncome,
-                            OtherIncome},
-                           recompute) +
+    return SumNetPositions(
+               {Profit1, Profit2, Profit3, Wages, CapitalIncomeUpTo2008, RentalIncome, OtherIncome},
+               recompute) +
            GetValue(PersonIncomeAddition, recompute) - GetValue(PersonIncomeSubtraction, recompute);
 }
 
@@ -249,12 +248,14 @@ Money VxEStVeranlagung::CalcSumOfIncome(bool recompute)
         incomeDeduction += link.GetValue(EStPos::PersonIncomeDeduction, recompute);
         capital += link.GetValue(EStPos::CapitalIncomeUpTo2008, false);
     });
+    // The household shows the persons' capital income beside the allowance taken off it.
+    SumPersonValues(EStPos::CapitalIncomeUpTo2008, true);
     Money savers;
     if (context.year <= LastSaversAllowanceYear) {
         const Money claimed = SumPersonValues(EStPos::SaversAllowanceUpTo2008, true);
         const double eur = context.toEur(claimed);
-        const double allowed =
-            EStAllowances::SaversAllowance(context.year, context.joint, eur, context.toEur(capital));
+        const double allowed = EStAllowances::SaversAllowance(context.year, context.joint, eur,
+                                                              context.toEur(capital));
         savers = claimed;
         if (allowed != eur) {
             savers = context.toIndex(allowed);
@@ -266,8 +267,7 @@ Money VxEStVeranlagung::CalcSumOfIncome(bool recompute)
         SetValue(EStPos::SaversAllowanceOnPos5, true, savers);
     }
     const Money net = income >= incomeDeduction ? income - incomeDeduction : minMoney(income, {});
-    SetValue(EStPos::SumOfIncome, false,
-             net - GetValue(EStPos::HouseholdDeduction) - savers);
+    SetValue(EStPos::SumOfIncome, false, net - GetValue(EStPos::HouseholdDeduction) - savers);
     return GetValue(EStPos::SumOfIncome);
 }
 
@@ -282,8 +282,8 @@ Money VxEStVeranlagung::CalcSpecialExpenses(bool recompute)
         forEachPersonLink([&](VxPersEStVeranlagung &link) {
             const auto eur = [&](int id) { return context.toEur(link.GetValue(id, recompute)); };
             EStAllowances::ProvisionPerson person;
-            person.profitIncome = eur(EStPos::Profit1) + eur(EStPos::Profit2) +
-                                  eur(EStPos::Profit3);
+            person.profitIncome =
+                eur(EStPos::Profit1) + eur(EStPos::Profit2) + eur(EStPos::Profit3);
             person.wages = eur(EStPos::Wages);
             person.incomeDeduction = eur(EStPos::PersonIncomeDeduction);
             person.employeePension = eur(EStPos::EmployeePensionContributions);

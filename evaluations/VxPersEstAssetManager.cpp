@@ -6,9 +6,9 @@
 const QStringList &VxPersEstAssetManager::ClassNames()
 {
     static const QStringList names{
-        QStringLiteral("VxPersWertpapier"),   QStringLiteral("VxPersBankanlage"),
-        QStringLiteral("VxPersBSV"),          QStringLiteral("VxPersVersicherung"),
-        QStringLiteral("VxPersGFonds"),       QStringLiteral("VxPersImmobilie"),
+        QStringLiteral("VxPersWertpapier"), QStringLiteral("VxPersBankanlage"),
+        QStringLiteral("VxPersBSV"),        QStringLiteral("VxPersVersicherung"),
+        QStringLiteral("VxPersGFonds"),     QStringLiteral("VxPersImmobilie"),
         QStringLiteral("VxPersEASonst")};
     return names;
 }

@@ -4,13 +4,13 @@
 // the assessment asks, on one fixture table of fixed values (kind, person, position, year,
 // amount). They count their opens and can be told to fail, for the computation's error path.
 
+#include "VxError.h"
 #include "assets/VxPersAssetBasis.h"
 #include "assets/VxPersAssetsLQ.h"
 #include "evaluations/VxPersEstAssetManager.h"
 #include "persons/VxFieldAccess.h"
 #include "sql/CDbSchema.h"
 #include "table/CDbTable.h"
-#include "VxError.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -90,8 +90,7 @@ public:
         const int yr = FieldIndex(WertJahr);
         const int amount = FieldIndex(WertBetrag);
         for (int row = 0; row < RecordCount(); ++row)
-            if (RecordValue(row, pos).toInt() == positionId &&
-                RecordValue(row, yr).toInt() == year)
+            if (RecordValue(row, pos).toInt() == positionId && RecordValue(row, yr).toInt() == year)
                 sum += Var::toMoney(RecordValue(row, amount));
         return sum;
     }
