@@ -449,7 +449,11 @@ void VxPersEStVeranlagung::SetValue(int positionId, bool lessUser, Money amount)
         return;
     positions->CheckBrowseMode();
     positions->SetRecNo(position);
-    positions->SetValue(lessUser ? amount - positions->GetUserValue() : amount);
+    const Money value = lessUser ? amount - positions->GetUserValue() : amount;
+    if (positions->GetComputedValue() == value &&
+        !positions->FieldByName(PersVeranlPosWert).IsNull())
+        return;
+    positions->SetValue(value);
 }
 
 void VxPersEStVeranlagung::ApplyTemplatePositions(const QList<int> &positionIds)
@@ -711,6 +715,10 @@ void VxEStVeranlagung::SetValue(int positionId, bool lessUser, Money amount)
     positions->CheckBrowseMode();
     positions->SetRecNo(position);
     const Money value = lessUser ? std::max(amount - positions->GetUserValue(), Money()) : amount;
+    // An unchanged value is not written again (the computation stores every position it
+    // passes).
+    if (positions->GetComputedValue() == value && !positions->FieldByName(VeranlPosWert).IsNull())
+        return;
     positions->Edit();
     positions->SetComputedValue(value);
     positions->Post();

@@ -38,7 +38,8 @@ inline CDbSchema Schema()
         .Column(integer(WertPos))
         .Column(integer(WertJahr))
         .Column({.name = WertBetrag, .type = CDbType::Decimal(18, 2)})
-        .PrimaryKey({WertId});
+        .PrimaryKey({WertId})
+        .Index(QStringLiteral("TstEStWert_KindPers"), {WertKind, WertPersId});
     return schema;
 }
 
@@ -123,6 +124,20 @@ inline void RegisterKinds()
 {
     RegisterDbTableClass<Deposits>(Deposits::ClassName());
     RegisterDbTableClass<OtherIncome>(OtherIncome::ClassName());
+    KindState::opens = 0;
+    KindState::fail = false;
+}
+
+// Every place of the list (the benchmark: one asset of each kind).
+inline void RegisterAllKinds()
+{
+    RegisterDbTableClass<TstEStKind<0>>(TstEStKind<0>::ClassName());
+    RegisterDbTableClass<TstEStKind<1>>(TstEStKind<1>::ClassName());
+    RegisterDbTableClass<TstEStKind<2>>(TstEStKind<2>::ClassName());
+    RegisterDbTableClass<TstEStKind<3>>(TstEStKind<3>::ClassName());
+    RegisterDbTableClass<TstEStKind<4>>(TstEStKind<4>::ClassName());
+    RegisterDbTableClass<TstEStKind<5>>(TstEStKind<5>::ClassName());
+    RegisterDbTableClass<TstEStKind<6>>(TstEStKind<6>::ClassName());
     KindState::opens = 0;
     KindState::fail = false;
 }

@@ -96,9 +96,8 @@ bool TestEStCalculation::addValues(const QList<AssetValue> &values)
     return m_db->exec(statements);
 }
 
-std::unique_ptr<VxEStVeranlagung> TestEStCalculation::prepare(int id, int year,
-                                                              const QList<int> &persons,
-                                                              double children)
+std::unique_ptr<VxEStVeranlagung>
+TestEStCalculation::prepare(int id, int year, const QList<int> &persons, double children)
 {
     if (!m_db->addAssessment(id, year, persons, 0, false, children))
         return nullptr;
@@ -135,12 +134,11 @@ void TestEStCalculation::assetManager()
         int opens; // opens of the kinds so far
     };
     const QList<Step> steps{
-        {1, 5, 2008, "150.25", 2}, // both kinds opened for person 1
-        {1, 5, 2007, "1000", 2},   // the same person: no reopen
-        {1, 4, 2008, "0", 2},
-        {2, 5, 2008, "7", 4},      // another person: both reopened
-        {0, 5, 2008, "7", 4},      // no person: the tables stay as they are
-        {2, 300, 2008, "0", 4},    // ids above 255 never get asset values
+        {1, 5, 2008, "150.25", 2},                       // both kinds opened for person 1
+        {1, 5, 2007, "1000", 2},                         // the same person: no reopen
+        {1, 4, 2008, "0", 2},      {2, 5, 2008, "7", 4}, // another person: both reopened
+        {0, 5, 2008, "7", 4},                            // no person: the tables stay as they are
+        {2, 300, 2008, "0", 4},                          // ids above 255 never get asset values
     };
     for (const Step &step : steps) {
         manager.SetPerson(step.person);
@@ -164,7 +162,7 @@ void TestEStCalculation::households()
         QList<int> persons;
         double children;
         QList<AssetValue> values;
-        QList<std::pair<int, int>> householdUser; // position, user value
+        QList<std::pair<int, int>> householdUser;      // position, user value
         QList<std::pair<int, const char *>> positions; // expected household values
         const char *tax;
         const char *surcharge;
@@ -271,6 +269,26 @@ void TestEStCalculation::households()
          false,
          false,
          11664.0 / 47043 * 100},
+        // Progression income and the child allowance: without the allowance 74086 is taxed at
+        // the average rate of 84086 (19508), with it 60070 at that of 70070 (14542). The
+        // allowance saves 4721.35, more than the benefit. (Taxing only 60070 at the rate of
+        // 84086 for the comparison would have left the allowance out.)
+        {"2010 joint, progression income and child allowance",
+         2010,
+         {1, 2},
+         2,
+         {{6, 1, 4, 2010, "40000"},
+          {6, 1, 26, 2010, "3000"},
+          {6, 1, 8, 2010, "10000"},
+          {6, 2, 4, 2010, "40000"},
+          {6, 2, 26, 2010, "3000"}},
+         {{38, 3936}},
+         {{18, "14016"}, {33, "60070"}},
+         "16402.6468",
+         "685.6656",
+         true,
+         false,
+         14542.0 / 70070 * 100},
         // A year after the last row: the law of 2026 (13865 on 59044, under the surcharge's
         // exemption limit).
         {"2040 as 2026",
@@ -329,9 +347,10 @@ void TestEStCalculation::households()
         table = openAssessment(id);
         QVERIFY2(table->GetTax() == money(c.tax),
                  qPrintable(QStringLiteral("%1: tax %2").arg(c.name, table->GetTax().toString())));
-        QVERIFY2(table->GetSurcharge() == money(c.surcharge),
-                 qPrintable(QStringLiteral("%1: surcharge %2")
-                                .arg(c.name, table->GetSurcharge().toString())));
+        QVERIFY2(
+            table->GetSurcharge() == money(c.surcharge),
+            qPrintable(
+                QStringLiteral("%1: surcharge %2").arg(c.name, table->GetSurcharge().toString())));
         QCOMPARE(table->GetChildAllowanceApplied(), c.allowanceApplied);
         QCOMPARE(table->GetCapitalAtPersonalRate(), c.capitalAtPersonalRate);
         QVERIFY2(!table->GetChanged(), c.name);
@@ -388,7 +407,8 @@ void TestEStCalculation::manualAssessment()
     QVERIFY(m_db->exec(
         {"UPDATE VxEStVeranlagungPos SET VxEStVeranlPosWert = 37000, VxEStVeranlPosWertBenutzer = "
          "43 WHERE VxEStVeranlPosPosId = 33",
-         "UPDATE VxEStVeranlagungPos SET VxEStVeranlPosWert = 5000 WHERE VxEStVeranlPosPosId = 31"}));
+         "UPDATE VxEStVeranlagungPos SET VxEStVeranlPosWert = 5000 WHERE VxEStVeranlPosPosId = "
+         "31"}));
     table = openAssessment(1);
     table->CalcAssessment();
     QCOMPARE(table->GetTax(), Money::fromInt(7959));
