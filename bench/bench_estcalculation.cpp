@@ -53,7 +53,7 @@ Template templateFor(QSqlDatabase db, int year)
                                 "VxEStVeranlagungTmpl WHERE VxEStVeranlTmplVon <= %1 AND "
                                 "(VxEStVeranlTmplBis IS NULL OR VxEStVeranlTmplBis >= %1) "
                                 "ORDER BY VxEStVeranlTmplVon DESC")
-                         .arg(year)),
+                     .arg(year)),
           q);
     check(q.next(), q);
     return {q.value(0).toInt(), EStTemplate::ParsePositions(q.value(1).toString())};
@@ -187,8 +187,8 @@ Run compute(int firstPerson, int lastPerson)
 
 void print(const QString &what, const Run &run)
 {
-    out() << "  " << what << ": " << run.assessments << " assessments, " << run.ns / 1e6
-          << " ms, " << run.perAssessmentMs() << " ms each, " << run.opens << " asset reads ("
+    out() << "  " << what << ": " << run.assessments << " assessments, " << run.ns / 1e6 << " ms, "
+          << run.perAssessmentMs() << " ms each, " << run.opens << " asset reads ("
           << double(run.opens) / std::max(run.assessments, 1) << " each)" << Qt::endl;
 }
 
@@ -237,13 +237,13 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int many = argc > 1 ? std::max(10, QString::fromLocal8Bit(argv[1]).toInt()) : 1000;
-    return Bench::forEachAppDatabase(
-        QList<CDbSchema>{ParamDbSchema(), EStTest::Schema()}, [many](const QString &label, bool) {
-            RegisterPersonsData();
-            RegisterEvaluationsData();
-            EStTest::RegisterAllKinds();
-            GetAppManager()->Connect(true, 0);
-            households(label, many);
-            years(label, 1 + std::max(1, many / 10) + many);
-        });
+    return Bench::forEachAppDatabase(QList<CDbSchema>{ParamDbSchema(), EStTest::Schema()},
+                                     [many](const QString &label, bool) {
+                                         RegisterPersonsData();
+                                         RegisterEvaluationsData();
+                                         EStTest::RegisterAllKinds();
+                                         GetAppManager()->Connect(true, 0);
+                                         households(label, many);
+                                         years(label, 1 + std::max(1, many / 10) + many);
+                                     });
 }

@@ -242,7 +242,7 @@ Money VxPersEStVeranlagungPos::GetValue(bool recompute)
         if (!links || links->RefreshAllowed())
             RefreshFromAssets();
     }
-    return GetComputedValue() + GetUserValue();
+    return GetComputedValue();
 }
 
 void VxPersEStVeranlagungPos::SetValue(Money amount)

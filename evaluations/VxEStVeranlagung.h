@@ -47,8 +47,8 @@ public:
     explicit VxPersEStVeranlagungPos(QObject *parent = nullptr);
     ~VxPersEStVeranlagungPos() override;
 
-    // The value (computed + user) of the current position; with the flag (and the person
-    // link's RefreshAllowed) recomputed from the assets first.
+    // The computed value of the current position; with the flag (and the person link's
+    // RefreshAllowed) recomputed from the assets first.
     Money GetValue(bool recompute);
     // Edit, store as computed value, post.
     void SetValue(Money amount);

@@ -18,6 +18,14 @@ VxPersEstAssetManager::VxPersEstAssetManager()
     m_kinds.reserve(ClassNames().size());
     for (const QString &name : ClassNames())
         m_kinds.push_back(CreateAssetKind(name));
+    m_reread.assign(m_kinds.size(), false);
+}
+
+void VxPersEstAssetManager::SetPerson(int personId)
+{
+    m_personId = personId;
+    if (personId == 0)
+        m_reread.assign(m_kinds.size(), true);
 }
 
 VxPersEstAssetManager::~VxPersEstAssetManager() = default;
@@ -27,13 +35,15 @@ Money VxPersEstAssetManager::GetValue(int positionId, int year)
     Money sum;
     if (positionId < 0 || positionId > EStPos::MaxAssetPosition)
         return sum;
-    for (VxAssetKind &kind : m_kinds) {
-        VxPersAssetBasis *asset = kind.asset;
+    for (size_t i = 0; i < m_kinds.size(); ++i) {
+        VxPersAssetBasis *asset = m_kinds[i].asset;
         if (!asset || !asset->GetTaxPositions().test(size_t(positionId)))
             continue;
-        if (m_personId > 0 && (m_personId != asset->CurrentPersonId() || !asset->Active())) {
+        if (m_personId > 0 &&
+            (m_reread[i] || m_personId != asset->CurrentPersonId() || !asset->Active())) {
             asset->SelectAllColumns();
             asset->OpenForPerson(m_personId, false);
+            m_reread[i] = false;
         }
         if (!asset->Active())
             continue;

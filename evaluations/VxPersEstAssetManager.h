@@ -13,7 +13,7 @@
 // linked loans account for them themselves.
 //
 // The manager answers the sum of a position in a year for one person; a table is reopened only
-// when it is open for another person than the one asked for.
+// when it is open for another person than the one asked for, or after SetPerson(0).
 class VxPersEstAssetManager
 {
 public:
@@ -25,8 +25,10 @@ public:
     VxPersEstAssetManager(const VxPersEstAssetManager &) = delete;
     VxPersEstAssetManager &operator=(const VxPersEstAssetManager &) = delete;
 
-    // The person of the next queries; 0 for none (the tables stay as they are).
-    void SetPerson(int personId) { m_personId = personId; }
+    // The person of the next queries. 0 for none: the tables stay as they are until the next
+    // query for a person, which reads that person's assets again even when a table is open
+    // for them already (a computation starts this way and sees the assets as they are now).
+    void SetPerson(int personId);
     int Person() const { return m_personId; }
 
     // What the kinds contribute to the position in the year, in the index currency: the sum
@@ -39,5 +41,6 @@ public:
 
 private:
     std::vector<VxAssetKind> m_kinds;
+    std::vector<bool> m_reread; // per kind: read again at the next query for a person
     int m_personId = 0;
 };

@@ -133,12 +133,13 @@ void TestEStCalculation::assetManager()
         const char *sum;
         int opens; // opens of the kinds so far
     };
+    // Both kinds are opened for person 1; the same person is not read again, another person
+    // is; no person leaves the tables as they are; ids above 255 never get asset values;
+    // after no person the assets are read again.
     const QList<Step> steps{
-        {1, 5, 2008, "150.25", 2},                       // both kinds opened for person 1
-        {1, 5, 2007, "1000", 2},                         // the same person: no reopen
-        {1, 4, 2008, "0", 2},      {2, 5, 2008, "7", 4}, // another person: both reopened
-        {0, 5, 2008, "7", 4},                            // no person: the tables stay as they are
-        {2, 300, 2008, "0", 4},                          // ids above 255 never get asset values
+        {1, 5, 2008, "150.25", 2}, {1, 5, 2007, "1000", 2}, {1, 4, 2008, "0", 2},
+        {2, 5, 2008, "7", 4},      {0, 5, 2008, "7", 4},    {2, 300, 2008, "0", 4},
+        {2, 5, 2008, "7", 6},      {2, 5, 2007, "0", 6},
     };
     for (const Step &step : steps) {
         manager.SetPerson(step.person);
@@ -379,6 +380,19 @@ void TestEStCalculation::signsAndNoPersons()
     QCOMPARE(link->GetValue(26, false), Money::fromInt(300));
     QCOMPARE(link->GetValue(4, false), Money::fromInt(-20));
     QCOMPARE(table->GetTax(), Money());
+
+    // Outside a computation a read with recompute goes to the assets, unless RefreshAllowed is
+    // off; a computation sees the assets as they are when it starts.
+    QVERIFY(m_db->exec({"UPDATE TstEStWert SET TstEStWertBetrag = 700 WHERE TstEStWertPos = 6"}));
+    QCOMPARE(link->GetValue(6, true), Money::fromInt(-500)); // the kind's rows as read
+    table->CalcAssessment();
+    QCOMPARE(link->GetValue(6, false), Money::fromInt(700));
+    QVERIFY(m_db->exec({"UPDATE TstEStWert SET TstEStWertBetrag = 800 WHERE TstEStWertPos = 6"}));
+    link->GetPositions()->GetAssetManager()->SetPerson(0);
+    link->SetRefreshAllowed(false);
+    QCOMPARE(link->GetValue(6, true), Money::fromInt(700));
+    link->SetRefreshAllowed(true);
+    QCOMPARE(link->GetValue(6, true), Money::fromInt(800));
 
     auto empty = prepare(2, 2010, {});
     QVERIFY(!empty->GetPositions()->IsEmpty());
