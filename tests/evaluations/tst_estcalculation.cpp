@@ -1,6 +1,10 @@
 #include "EStTestDatabase.h"
 #include "EStTestKinds.h"
 #include "VxErrorText.h"
+#include "assets/AssetsSchema.h"
+#include "assets/SecuritiesSchema.h"
+#include "assets/VxPersWertpapiere.h"
+#include "assets/VxWertpapiere.h"
 #include "evaluations/EStPositions.h"
 #include "evaluations/VxPersEstAssetManager.h"
 
@@ -48,6 +52,7 @@ private slots:
     {
         m_db.reset();
         EStTest::UnregisterKinds();
+        UnregisterDbTableClass(QStringLiteral("VxPersWertpapier"));
     }
 
     void assetManager_data() { VxTestDatabases::addRows(); }
@@ -62,6 +67,8 @@ private slots:
     void assetErrorRestoresState();
     void otherIndexCurrency_data() { VxTestDatabases::addRows(); }
     void otherIndexCurrency();
+    void realSecuritiesKind_data() { VxTestDatabases::addRows(); }
+    void realSecuritiesKind();
 
 private:
     void setUp(const QString &dbKind);
@@ -436,6 +443,12 @@ void TestEStCalculation::manualAssessment()
     table->CalcAssessment();
     QCOMPARE(table->GetTax(), Money::fromInt(7959));
     QCOMPARE(table->GetValue(EStPos::TaxableIncome), Money::fromInt(37043));
+    // Progression income as stored in the person's position 8: the average rate of 47043.
+    QVERIFY(m_db->exec({"UPDATE VxPersEStVeranlagungPos SET VxPersEStVeranlPosWert = 10000 "
+                        "WHERE VxPersEStVeranlPosEStPosId = 8"}));
+    table = openAssessment(1);
+    table->CalcAssessment();
+    QCOMPARE(table->GetTax(), money("9184.5663"));
 }
 
 // An asset that fails: the error reaches the caller, nothing is stored, OnAfterCalc is not
@@ -489,6 +502,29 @@ void TestEStCalculation::otherIndexCurrency()
     QCOMPARE(table->GetValue(EStPos::TaxableIncome), Money::fromInt(74086));
     QCOMPARE(table->GetTax(), Money::fromInt(15918));
     QCOMPARE(table->GetSurcharge(), money("875.49"));
+}
+
+// The real securities kind takes the first place of the list and is opened for each person
+// through its own OpenForPerson; the other kinds' values are computed beside it.
+void TestEStCalculation::realSecuritiesKind()
+{
+    QFETCH(QString, dbKind);
+    m_db = std::make_unique<EStTestDatabase>(
+        dbKind, QList<CDbSchema>{EStTest::Schema(), AssetsDbSchema(), SecuritiesDbSchema()});
+    RegisterSecuritiesTableClasses();
+    RegisterPersSecuritiesTableClasses();
+    EStTest::RegisterKinds();
+    QVERIFY(m_db->addPersonsUpTo(2));
+    QVERIFY(addValues({{6, 1, 4, 2010, "40000"}, {6, 1, 26, 2010, "3000"}}));
+    auto table = prepare(1, 2010, {1});
+    table->CalcAssessment();
+    QCOMPARE(table->GetTax(), Money::fromInt(7959));
+    VxPersEstAssetManager *manager =
+        table->GetPersonAssessments()->GetPositions()->GetAssetManager();
+    VxPersAssetBasis *securities = manager->Kinds().at(0).asset;
+    QVERIFY(securities && dynamic_cast<VxPersWertpapier *>(securities));
+    QCOMPARE(securities->CurrentPersonId(), 1);
+    QVERIFY(securities->Active());
 }
 
 QTEST_MAIN(TestEStCalculation)
