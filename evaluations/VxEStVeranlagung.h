@@ -109,7 +109,7 @@ public:
     CDbTable *GetStructure();
 
     // Value (computed + user) of the current link's position; 0 when it has none. With
-    // recompute (and RefreshAllowed) the values are recomputed from the assets first.
+    // recompute (and RefreshAllowed) the position is recomputed from the assets first.
     Money GetValue(int positionId, bool recompute);
     // Stores the computed value of the position (lessUser: amount - user value, without a
     // floor); nothing when the link has no such position.
@@ -312,6 +312,9 @@ protected:
 private:
     friend class VxPersEStVeranlagung;
     template <class F> void forEachPersonLink(F work);
+    // The body of CalcAssessment, inside its server transaction.
+    void calculate();
+    void reloadAfterRollback();
     struct CalcContext
     {
         int year = 0;

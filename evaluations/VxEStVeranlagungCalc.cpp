@@ -18,6 +18,7 @@
 #include "evaluations/VxPersEstAssetManager.h"
 #include "persons/VxFieldAccess.h"
 #include "persons/VxWaehrungen.h"
+#include "table/CDbServerTransaction.h"
 
 #include <QScopeGuard>
 #include <QSqlQuery>
@@ -425,7 +426,42 @@ void VxEStVeranlagung::CalcAssessment()
     auto enable = qScopeGuard([this] { EnableAllControls(); });
     if (OnBeforeCalc)
         OnBeforeCalc(*this);
+    CSqlConnection *connection = Connection();
+    if (!connection)
+        throw VxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
+    // Everything the computation writes is one server transaction: an error leaves no half
+    // computed positions behind (and one commit instead of one per position).
+    CDbServerTransaction transaction(*connection, Driver());
+    try {
+        calculate();
+        transaction.Commit();
+    } catch (...) {
+        if (transaction.Owns()) {
+            transaction.Rollback();
+            reloadAfterRollback();
+        }
+        throw;
+    }
+    if (OnAfterCalc)
+        OnAfterCalc(*this);
+}
 
+// The tables show what the database holds again; rows being edited keep the user's values.
+void VxEStVeranlagung::reloadAfterRollback()
+{
+    if (m_persons && m_persons->m_positions && m_persons->m_positions->Active() &&
+        !m_persons->m_positions->IsEditing() && !m_persons->m_positions->InTransaction())
+        m_persons->m_positions->Reopen();
+    for (CDbTable *table :
+         {static_cast<CDbTable *>(m_positions), static_cast<CDbTable *>(m_persons)})
+        if (table && table->Active() && !table->IsEditing() && !table->InTransaction())
+            table->Reopen();
+    if (!IsEditing() && !IsEmpty())
+        RefreshRecord(EStSchema::VeranlId, false);
+}
+
+void VxEStVeranlagung::calculate()
+{
     // The template of the year, when the row has none or an outdated one.
     if (GetYear() > 0 && !GetChanged() && !IsTemplateCurrent()) {
         const bool started = !IsEditing();
@@ -502,9 +538,4 @@ void VxEStVeranlagung::CalcAssessment()
     BuildStructure();
     if (started)
         Post();
-
-    restore.dismiss();
-    links->SetRefreshAllowed(refreshAllowed);
-    if (OnAfterCalc)
-        OnAfterCalc(*this);
 }

@@ -48,6 +48,7 @@ struct KindState
 {
     static inline int opens = 0;
     static inline bool fail = false;
+    static inline int failAt = 0; // fail at this position only
 };
 
 // The kind at place N of the assessment's list, answering positions 1 to 43 from its rows.
@@ -84,7 +85,7 @@ public:
     // Every loaded row of the position and year.
     Money GetTaxValue(int positionId, int year) override
     {
-        if (KindState::fail)
+        if (KindState::fail || positionId == KindState::failAt)
             throw VxError(QStringLiteral("Testfehler der Anlage."));
         Money sum;
         const int pos = FieldIndex(WertPos);
@@ -126,6 +127,7 @@ inline void RegisterKinds()
     RegisterDbTableClass<OtherIncome>(OtherIncome::ClassName());
     KindState::opens = 0;
     KindState::fail = false;
+    KindState::failAt = 0;
 }
 
 // Every place of the list (the benchmark: one asset of each kind).
@@ -140,6 +142,7 @@ inline void RegisterAllKinds()
     RegisterDbTableClass<TstEStKind<6>>(TstEStKind<6>::ClassName());
     KindState::opens = 0;
     KindState::fail = false;
+    KindState::failAt = 0;
 }
 
 inline void UnregisterKinds()

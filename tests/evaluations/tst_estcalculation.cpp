@@ -477,9 +477,24 @@ void TestEStCalculation::assetErrorRestoresState()
     QVERIFY(!table->GetPersonAssessments()->ControlsDisabled());
     QVERIFY(!table->GetPositions()->ControlsDisabled());
     QCOMPARE(m_db->value("SELECT VxEStVeranlagungGeaendert FROM VxEStVeranlagung").toInt(), 1);
+
+    // A failure after some positions were written takes them back: the wages (4) are read
+    // before the pension contributions (24), which fail.
+    QVERIFY(m_db->exec({"UPDATE TstEStWert SET TstEStWertBetrag = 50000"}));
+    EStTest::KindState::failAt = 24;
+    QCOMPARE(VxErrorText([&] { table->CalcAssessment(); }),
+             QStringLiteral("Testfehler der Anlage."));
+    EStTest::KindState::failAt = 0;
+    QCOMPARE(m_db->value("SELECT VxPersEStVeranlPosWert FROM VxPersEStVeranlagungPos WHERE "
+                         "VxPersEStVeranlPosEStPosId = 4")
+                 .toDouble(),
+             40000.0);
+    QCOMPARE(table->GetPersonAssessments()->GetValue(4, false), Money::fromInt(40000));
+    QVERIFY(table->GetChanged());
     // The next run succeeds.
     table->CalcAssessment();
     QCOMPARE(after, 1);
+    QCOMPARE(table->GetPersonAssessments()->GetValue(4, false), Money::fromInt(50000));
     QVERIFY(table->GetTax() > Money());
     QVERIFY(!table->GetChanged());
 }
