@@ -144,11 +144,24 @@ void fill(QSqlDatabase db, int first, int count, const QList<int> &years)
     SyncNumberCounters();
 }
 
+// The statements the server has run on this connection (MariaDB); -1 elsewhere.
+qint64 statements()
+{
+    QSqlDatabase db = GetAppManager()->Connection()->Database();
+    if (!db.driverName().contains(QStringLiteral("MYSQL")))
+        return -1;
+    QSqlQuery q(db);
+    check(q.exec(QStringLiteral("SHOW SESSION STATUS LIKE 'Questions'")), q);
+    check(q.next(), q);
+    return q.value(1).toLongLong();
+}
+
 struct Run
 {
     int assessments = 0;
     qint64 ns = 0;
     int opens = 0;
+    qint64 statements = -1;
     double perAssessmentMs() const { return ns / 1e6 / std::max(assessments, 1); }
 };
 
@@ -174,6 +187,7 @@ Run compute(int firstPerson, int lastPerson)
     table.Reopen();
     Run run;
     EStTest::KindState::opens = 0;
+    const qint64 before = statements();
     QElapsedTimer timer;
     timer.start();
     for (table.First(); !table.Eof(); table.Next()) {
@@ -181,6 +195,8 @@ Run compute(int firstPerson, int lastPerson)
         ++run.assessments;
     }
     run.ns = timer.nsecsElapsed();
+    if (before >= 0)
+        run.statements = statements() - before - 1;
     run.opens = EStTest::KindState::opens;
     return run;
 }
@@ -189,7 +205,11 @@ void print(const QString &what, const Run &run)
 {
     out() << "  " << what << ": " << run.assessments << " assessments, " << run.ns / 1e6 << " ms, "
           << run.perAssessmentMs() << " ms each, " << run.opens << " asset reads ("
-          << double(run.opens) / std::max(run.assessments, 1) << " each)" << Qt::endl;
+          << double(run.opens) / std::max(run.assessments, 1) << " each)";
+    if (run.statements >= 0)
+        out() << ", " << double(run.statements) / std::max(run.assessments, 1)
+              << " statements each";
+    out() << Qt::endl;
 }
 
 void households(const QString &label, int many)
