@@ -310,6 +310,32 @@ void TestEStCalculation::households()
          "0",
          false,
          false},
+        // 2007 above 250000: profit income stays at 42 % (its share of the taxable income
+        // is 1 here): 0.42 x 299964 - 7914.
+        {"2007 top zone with profit income",
+         2007,
+         {1},
+         0,
+         {{1, 1, 2, 2007, "300000"}},
+         {},
+         {{31, "300000"}, {34, "0"}, {33, "299964"}},
+         "118070",
+         "6493.85",
+         false,
+         false},
+        // ... wages at 45 %: 0.45 x 297999 - 15414; the provision lump sum of the old rules
+        // (1334 + 667) beats that of 2005 (1500).
+        {"2007 top zone with wages",
+         2007,
+         {1},
+         0,
+         {{6, 1, 4, 2007, "300956"}},
+         {},
+         {{31, "300036"}, {34, "2001"}, {33, "297999"}},
+         "118685",
+         "6527.675",
+         false,
+         false},
         // Up to 2008 the saver's allowance (1421 single before 2007) comes off position 5.
         {"1998 saver's allowance",
          1998,
