@@ -488,6 +488,18 @@ void VxEStVeranlagung::calculate()
     links->SetRefreshAllowed(false);
     auto restore = qScopeGuard([&] { links->SetRefreshAllowed(refreshAllowed); });
 
+    // The positions of every link at once, for the whole chain: walking over the links does
+    // not read them again, and their changes are written together at the end of the chain.
+    VxPersEStVeranlagungPos *personPositions = links->GetPositions();
+    const bool ownTransaction = links->Active() && !links->IsEmpty() && personPositions->Active() &&
+                                !personPositions->InTransaction();
+    if (ownTransaction)
+        personPositions->StartTransaction();
+    auto rollbackPositions = qScopeGuard([&] {
+        if (ownTransaction && personPositions->InTransaction())
+            personPositions->RollbackTransaction();
+    });
+
     const bool automatic = GetAutoCalc();
     if (automatic)
         forEachPersonLink([](VxPersEStVeranlagung &link) { link.RefreshFromAssets(); });
@@ -524,6 +536,10 @@ void VxEStVeranlagung::calculate()
     }
     const EStTariff::Household household{context.year, context.joint, context.profitIncome};
     const double marginal = EStTariff::MarginalRate(household, p * context.eurPerIndex);
+
+    if (ownTransaction)
+        personPositions->CommitTransaction();
+    rollbackPositions.dismiss();
 
     const bool started = !IsEditing();
     if (started)
