@@ -2,7 +2,10 @@
 
 #include "TFrmVxMain.h"
 #include "assets/AssetsModule.h"
+#include "assets/forms/AssetsForms.h"
+#include "contracts/ContractsModule.h"
 #include "evaluations/VxEStVeranlagung.h"
+#include "integration/IntegrationModule.h"
 #include "persons/PersonsModule.h"
 #include "persons/forms/PersonsForms.h"
 #include "users/FrameworkModule.h"
@@ -23,8 +26,10 @@ struct VxModule
 constexpr VxModule Modules[] = {
     {"Framework", RegisterFrameworkData, RegisterFrameworkForms},
     {"Personen", RegisterPersonsData, RegisterPersonsForms},
-    {"Vermögen", RegisterAssetsData, nullptr},
+    {"Vermögen", RegisterAssetsData, RegisterAssetsForms},
+    {"Verträge", RegisterContractsData, nullptr},
     {"Auswertungen", RegisterEvaluationsData, nullptr},
+    {"Schnittstellen", RegisterIntegrationData, nullptr},
 };
 
 } // namespace
