@@ -5,6 +5,8 @@
 #include "assets/SecuritiesSchema.h"
 #include "assets/VxPersWertpapiere.h"
 #include "assets/VxWertpapiere.h"
+#include "contracts/OtherIncomeSchema.h"
+#include "contracts/VxPersEASonstige.h"
 #include "evaluations/EStPositions.h"
 #include "evaluations/VxPersEstAssetManager.h"
 
@@ -69,6 +71,8 @@ private slots:
     void otherIndexCurrency();
     void realSecuritiesKind_data() { VxTestDatabases::addRows(); }
     void realSecuritiesKind();
+    void realOtherIncomeKind_data() { VxTestDatabases::addRows(); }
+    void realOtherIncomeKind();
 
 private:
     void setUp(const QString &dbKind);
@@ -566,6 +570,41 @@ void TestEStCalculation::realSecuritiesKind()
     QVERIFY(securities && dynamic_cast<VxPersWertpapier *>(securities));
     QCOMPARE(securities->CurrentPersonId(), 1);
     QVERIFY(securities->Active());
+}
+
+// The real kind of other income and expenses feeds the wages of a person: 3000 a month through
+// 2010 with its whole amount taxable. 36000 - 920 - 36 = 35044; tariff 2010: 7274.
+void TestEStCalculation::realOtherIncomeKind()
+{
+    QFETCH(QString, dbKind);
+    m_db = std::make_unique<EStTestDatabase>(dbKind, QList<CDbSchema>{OtherIncomeDbSchema()});
+    RegisterOtherIncomeTableClasses();
+    QVERIFY(m_db->addPersonsUpTo(1));
+    {
+        using namespace OtherIncomeSchema;
+        VxPersEASonst income;
+        income.Reopen();
+        income.Append();
+        income.SetPersonId(1);
+        income.FieldByName(GrpId).SetValue(1);
+        income.FieldByName(Bez).SetValue(QStringLiteral("Gehalt"));
+        income.FieldByName(Betrag).SetValue(Var::fromMoney(Money::fromInt(3000)));
+        income.SetPaymentsPerYear(12);
+        income.FieldByName(Veraenderung).SetValue(Var::fromMoney(Money()));
+        income.FieldByName(Von).SetValue(QDate(2010, 1, 1));
+        income.FieldByName(Bis).SetValue(QDate(2010, 12, 31));
+        income.FieldByName(EStPosId).SetValue(EStPos::Wages);
+        income.FieldByName(Steuerwirkung).SetValue(Var::fromMoney(Money::fromInt(100)));
+        income.Post();
+    }
+    // (The post created the person's assessment of 2010 as well; this one stands beside it.)
+    auto table = prepare(50, 2010, {1});
+    QVERIFY(table);
+    table->CalcAssessment();
+    QCOMPARE(table->GetPersonAssessments()->GetValue(EStPos::Wages, false), Money::fromInt(36000));
+    QCOMPARE(table->GetValue(EStPos::TaxableIncome), Money::fromInt(35044));
+    QCOMPARE(table->GetTax(), Money::fromInt(7274));
+    QCOMPARE(table->GetSurcharge(), money("400.07"));
 }
 
 QTEST_MAIN(TestEStCalculation)
