@@ -5,12 +5,19 @@
 //    per assessment of 1,000 at most 1.2 times that of 100;
 //  - years: 10 households computed for 10 years and for 30 years; goal: per assessment, 30
 //    years at most 1.5 times 10 years (the assets hold the values of every year).
-// Asset reads (opens of the kinds) are printed with each figure. SQLite always; MariaDB too
+//  - real kinds: the same years with the kinds that exist (securities without holdings, other
+//    income and expenses with one wage row per person); time and statements per assessment.
+// Asset reads (opens of the test kinds) are printed with each figure. SQLite always; MariaDB too
 // when VX_TEST_MYSQL_SOCKET names a running server.
 //
 //   bench_estcalculation [households]     (default 1000)
 #include "BenchSupport.h"
 #include "CSqlConnection.h"
+#include "assets/AssetsModule.h"
+#include "assets/VxPersWertpapiere.h"
+#include "contracts/ContractsModule.h"
+#include "contracts/OtherIncomeSchema.h"
+#include "contracts/VxPersEASonstige.h"
 #include "evaluations/EStSchema.h"
 #include "evaluations/EStTemplate.h"
 #include "evaluations/VxEStVeranlagung.h"
@@ -204,8 +211,10 @@ Run compute(int firstPerson, int lastPerson)
 void print(const QString &what, const Run &run)
 {
     out() << "  " << what << ": " << run.assessments << " assessments, " << run.ns / 1e6 << " ms, "
-          << run.perAssessmentMs() << " ms each, " << run.opens << " asset reads ("
-          << double(run.opens) / std::max(run.assessments, 1) << " each)";
+          << run.perAssessmentMs() << " ms each";
+    if (run.opens > 0)
+        out() << ", " << run.opens << " asset reads ("
+              << double(run.opens) / std::max(run.assessments, 1) << " each)";
     if (run.statements >= 0)
         out() << ", " << double(run.statements) / std::max(run.assessments, 1)
               << " statements each";
@@ -251,19 +260,72 @@ void years(const QString &label, int firstHousehold)
                 YearGoal);
 }
 
+// The years again with the real kinds in place of the test kinds: one row of other income
+// (wages, 3000 a month from 1997) per person; the securities kind finds no holdings.
+void realKinds(const QString &label, int firstHousehold)
+{
+    QSqlDatabase db = GetAppManager()->Connection()->Database();
+    EStTest::UnregisterKinds();
+    for (int place = 0; place < 7; ++place)
+        UnregisterDbTableClass(VxPersEstAssetManager::ClassNames().at(place));
+    RegisterPersSecuritiesTableClasses();
+    RegisterOtherIncomeTableClasses();
+    constexpr int Households = 10;
+    QList<int> ten, thirty;
+    for (int year = 2017; year <= 2026; ++year)
+        ten << year;
+    for (int year = 1997; year <= 2026; ++year)
+        thirty << year;
+    fill(db, firstHousehold, Households, ten);
+    fill(db, firstHousehold + Households, Households, thirty);
+    {
+        QSqlQuery q(db);
+        check(q.exec(QStringLiteral("UPDATE VxParam SET VxParamWert = '0' WHERE VxParamName = "
+                                    "'PrmEstAutoGen'")),
+              q);
+    }
+    using namespace OtherIncomeSchema;
+    VxPersEASonst income;
+    income.Reopen();
+    const int first = 2 * firstHousehold - 1;
+    for (int person = first; person < first + 4 * Households; ++person) {
+        income.Append();
+        income.SetPersonId(person);
+        income.FieldByName(GrpId).SetValue(1);
+        income.FieldByName(Bez).SetValue(QStringLiteral("Gehalt"));
+        income.FieldByName(Betrag).SetValue(Var::fromMoney(Money::fromInt(3000)));
+        income.SetPaymentsPerYear(12);
+        income.FieldByName(Veraenderung).SetValue(Var::fromMoney(Money()));
+        income.FieldByName(Von).SetValue(QDate(1997, 1, 1));
+        income.FieldByName(EStPosId).SetValue(4);
+        income.FieldByName(Steuerwirkung).SetValue(Var::fromMoney(Money::fromInt(100)));
+        income.Post();
+    }
+    const Run tenRun = compute(first, first + 2 * Households - 1);
+    const Run thirtyRun = compute(first + 2 * Households, first + 4 * Households - 1);
+    out() << label << ": real kinds (securities, other income), " << Households
+          << " households, every year\n";
+    print(QStringLiteral("10 years"), tenRun);
+    print(QStringLiteral("30 years"), thirtyRun);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int many = argc > 1 ? std::max(10, QString::fromLocal8Bit(argv[1]).toInt()) : 1000;
-    return Bench::forEachAppDatabase(QList<CDbSchema>{ParamDbSchema(), EStTest::Schema()},
-                                     [many](const QString &label, bool) {
-                                         RegisterPersonsData();
-                                         RegisterEvaluationsData();
-                                         EStTest::RegisterAllKinds();
-                                         GetAppManager()->Connect(true, 0);
-                                         households(label, many);
-                                         years(label, 1 + std::max(1, many / 10) + many);
-                                     });
+    const auto run = [many](const QString &label, bool) {
+        RegisterPersonsData();
+        RegisterAssetsData();
+        RegisterContractsData();
+        RegisterEvaluationsData();
+        EStTest::RegisterAllKinds();
+        GetAppManager()->Connect(true, 0);
+        households(label, many);
+        const int next = 1 + std::max(1, many / 10) + many;
+        years(label, next);
+        realKinds(label, next + 20);
+    };
+    return Bench::forEachAppDatabase(QList<CDbSchema>{ParamDbSchema(), EStTest::Schema()}, run);
 }
