@@ -4,6 +4,7 @@
 #include "VxError.h"
 #include "evaluations/EStSchema.h"
 #include "evaluations/EStTemplate.h"
+#include "evaluations/VxPersEstAssetManager.h"
 #include "persons/VxFieldAccess.h"
 #include "table/CDbServerTransaction.h"
 #include "table/CNumberCounter.h"
@@ -238,10 +239,10 @@ Money VxPersEStVeranlagungPos::GetValue(bool recompute)
     if (recompute) {
         auto *links = dynamic_cast<VxPersEStVeranlagung *>(
             MasterRelation() ? MasterRelation()->Master : nullptr);
-        if (links && links->RefreshAllowed())
-            links->RefreshFromAssets();
+        if (!links || links->RefreshAllowed())
+            RefreshFromAssets();
     }
-    return fieldMoney(*this, PersVeranlPosWert);
+    return GetComputedValue();
 }
 
 void VxPersEStVeranlagungPos::SetValue(Money amount)
@@ -420,8 +421,6 @@ CDbTable *VxPersEStVeranlagung::GetStructure()
 
 Money VxPersEStVeranlagung::GetValue(int positionId, bool recompute)
 {
-    if (recompute && m_refreshAllowed)
-        RefreshFromAssets();
     VxPersEStVeranlagungPos *positions = GetPositions();
     if (!positions->Active() || IsEmpty())
         return Money();
@@ -429,6 +428,12 @@ Money VxPersEStVeranlagung::GetValue(int positionId, bool recompute)
     if (!positions->FindSortedPosition(names(PersVeranlPosPersVeranlId, PersVeranlPosEStPosId),
                                        QVariantList{GetId(), positionId}, position))
         return Money();
+    if (recompute && m_refreshAllowed) {
+        // Only the position read goes to the assets.
+        positions->CheckBrowseMode();
+        positions->SetRecNo(position);
+        positions->RefreshFromAssets();
+    }
     return rowMoney(*positions, position - 1, PersVeranlPosWert) +
            rowMoney(*positions, position - 1, PersVeranlPosWertBenutzer);
 }
@@ -444,7 +449,11 @@ void VxPersEStVeranlagung::SetValue(int positionId, bool lessUser, Money amount)
         return;
     positions->CheckBrowseMode();
     positions->SetRecNo(position);
-    positions->SetValue(lessUser ? amount - positions->GetUserValue() : amount);
+    const Money value = lessUser ? amount - positions->GetUserValue() : amount;
+    if (positions->GetComputedValue() == value &&
+        !positions->FieldByName(PersVeranlPosWert).IsNull())
+        return;
+    positions->SetValue(value);
 }
 
 void VxPersEStVeranlagung::ApplyTemplatePositions(const QList<int> &positionIds)
@@ -685,22 +694,6 @@ CDbTable *VxEStVeranlagung::GetPersonStructure()
     return m_personStructure.get();
 }
 
-template <class F> void VxEStVeranlagung::forEachPersonLink(F work)
-{
-    VxPersEStVeranlagung *links = GetPersonAssessments();
-    if (!links->Active() || links->IsEmpty())
-        return;
-    links->CheckBrowseMode();
-    const CBookmark current = links->GetBookmark();
-    links->First();
-    while (!links->Eof()) {
-        work(*links);
-        links->Next();
-    }
-    if (links->BookmarkValid(current))
-        links->GotoBookmark(current);
-}
-
 Money VxEStVeranlagung::GetValue(int positionId)
 {
     VxEStVeranlagungPos *positions = GetPositions();
@@ -722,6 +715,10 @@ void VxEStVeranlagung::SetValue(int positionId, bool lessUser, Money amount)
     positions->CheckBrowseMode();
     positions->SetRecNo(position);
     const Money value = lessUser ? std::max(amount - positions->GetUserValue(), Money()) : amount;
+    // An unchanged value is not written again (the computation stores every position it
+    // passes).
+    if (positions->GetComputedValue() == value && !positions->FieldByName(VeranlPosWert).IsNull())
+        return;
     positions->Edit();
     positions->SetComputedValue(value);
     positions->Post();
@@ -1022,16 +1019,6 @@ void VxEStVeranlagung::ResetUserValues()
             storeValues(*positions, VeranlPosWert, VeranlPosWertBenutzer, Money(), Money());
         }
     }
-    BuildStructure();
-}
-
-void VxEStVeranlagung::CalcAssessment()
-{
-    StoreStructureValues();
-    if (OnBeforeCalc)
-        OnBeforeCalc(*this);
-    if (OnAfterCalc)
-        OnAfterCalc(*this);
     BuildStructure();
 }
 

@@ -13,6 +13,7 @@
 
 class VxEStVeranlagung;
 class VxPersEStVeranlagung;
+class VxPersEstAssetManager;
 struct EStStructureItem;
 
 // Household positions of an assessment (VxEStVeranlagungPos): value = computed value + user
@@ -46,11 +47,20 @@ public:
     explicit VxPersEStVeranlagungPos(QObject *parent = nullptr);
     ~VxPersEStVeranlagungPos() override;
 
-    // With the flag the person link recomputes its positions from the assets first (the asset
-    // manager comes with the computation; without it the stored value is read).
+    // The computed value of the current position; with the flag (and the person link's
+    // RefreshAllowed) recomputed from the assets first.
     Money GetValue(bool recompute);
     // Edit, store as computed value, post.
     void SetValue(Money amount);
+
+    // Recomputes the current position from the assets of its link's person in the
+    // assessment's year: the kinds' sum, made positive unless the position is of kind 1,
+    // stored (and posted) as computed value when it differs. The user value stays.
+    void RefreshFromAssets();
+    // The asset kinds asked for the values, created on first use.
+    VxPersEstAssetManager *GetAssetManager();
+    // The kind of a position (VxEStPosArtId), read once per object; 0 when not known.
+    int PositionKind(int positionId);
 
     int GetId() const;
     int GetPersonLinkId() const;
@@ -76,6 +86,8 @@ private:
 
     std::unique_ptr<CStmt> m_savedStmt; // the statement before widening
     bool m_savedNoMaster = false;
+    std::unique_ptr<VxPersEstAssetManager> m_assetManager;
+    std::unique_ptr<QHash<int, int>> m_positionKinds;
 };
 
 // Person links (VxPersEStVeranlagung): which persons belong to an assessment.
@@ -97,7 +109,7 @@ public:
     CDbTable *GetStructure();
 
     // Value (computed + user) of the current link's position; 0 when it has none. With
-    // recompute (and RefreshAllowed) the values are recomputed from the assets first.
+    // recompute (and RefreshAllowed) the position is recomputed from the assets first.
     Money GetValue(int positionId, bool recompute);
     // Stores the computed value of the position (lessUser: amount - user value, without a
     // floor); nothing when the link has no such position.
@@ -116,8 +128,18 @@ public:
     void StoreStructureValues();
     // Value and user value of every position of the current link 0.
     void ResetValues();
-    // Recomputing the positions from the assets comes with the computation; nothing yet.
-    virtual void RefreshFromAssets() {}
+    // Recomputes every position of the current link from the assets of its person.
+    virtual void RefreshFromAssets();
+
+    // The sum of the current link's positions (values recomputed with the flag), wages (4)
+    // less their work-related expenses (23) and deduction (27), other income (7) less its
+    // expenses (37); with the flag the expenses are first held to their minimum and maximum
+    // and stored.
+    Money SumNetPositions(const QList<int> &positionIds, bool recompute);
+    // Incomes 1 to 7 net, plus position 21, less position 22.
+    Money GetIncome(bool recompute);
+    // Profit incomes 1 to 3.
+    Money GetProfitIncome(bool recompute);
     // Into the target's current link (the same person): for every position of the current link
     // whose id the target link has, its user value (and with values its value) replaced or
     // added.
@@ -192,9 +214,44 @@ public:
     void MergePersonsInto(VxEStVeranlagung &target, bool replace, bool withValues,
                           bool withPositions);
 
-    // The computation (start: structure values stored, OnBeforeCalc; end: OnAfterCalc,
-    // structure built). The positions' computation comes with the tariff's assessment code.
+    // Computes the current row: collects the persons' positions from their assets (when the
+    // row computes automatically), runs the chain up to the taxable income, applies the
+    // tariff with the child-allowance check and the flat tax on capital income, and stores
+    // tax, surcharge, average and marginal rate and the two flags. Controls stay off
+    // throughout; the person links' RefreshAllowed is restored also after an error; an error
+    // passes to the caller without OnAfterCalc.
     virtual void CalcAssessment();
+
+    // --- steps of the computation; with recompute each stores its position, without it
+    // returns the stored value (value + user value) ---
+    // Position 31.
+    Money CalcSumOfIncome(bool recompute);
+    // The provision deduction (34) and the minimum of other special expenses (9): 34 + 9.
+    Money CalcSpecialExpenses(bool recompute);
+    // Extraordinary burdens (10) above the reasonable burden (28), not below 0.
+    Money CalcExtraordinaryBurden(bool recompute);
+    // Position 32.
+    Money CalcTotalIncome(bool recompute);
+    // Position 33.
+    Money CalcTaxableIncome(bool recompute);
+    // Position 42 from 2009 (0 before).
+    Money CalcFlatRateCapitalIncome(bool recompute);
+    // The sum of the persons' profit incomes (stored values).
+    Money CalcProfitIncome();
+    // Position 18: number of children times the allowance of the year.
+    Money CalcChildAllowance();
+
+    struct TaxResult
+    {
+        double tax = 0;       // index currency
+        double surcharge = 0; // index currency
+        double averageRate = 0;
+        bool allowanceApplied = true;
+    };
+    // The tax on the taxable income p with or without the child allowance (position 18),
+    // whichever saves more than the child benefit (position 38); without it p grows by the
+    // allowance. progression: income under the progression clause (position 8).
+    TaxResult ChildAllowanceCheck(double &taxableIncome, double progressionIncome);
 
     // Restricts the table to the assessments of the year that have a link to one of the
     // persons (a correlated EXISTS "Stmt_EStPersVeranl"); reopen to apply.
@@ -255,6 +312,32 @@ protected:
 private:
     friend class VxPersEStVeranlagung;
     template <class F> void forEachPersonLink(F work);
+    // The body of CalcAssessment, inside its server transaction.
+    void calculate();
+    void reloadAfterRollback();
+    struct CalcContext
+    {
+        int year = 0;
+        bool joint = false;
+        double children = 0;
+        bool reduced = false;
+        // The conversion of the index currency into EUR and back at 31 December of the year
+        // (1 when the index currency is EUR or no EUR row exists).
+        double eurPerIndex = 1;
+        double indexPerEur = 1;
+        // The persons' profit income in EUR (the top zone of 2007 reads it); read once.
+        double profitIncome = 0;
+        bool profitKnown = false;
+        double toEur(Money amount) const { return amount.toDouble() * eurPerIndex; }
+        Money toIndex(double eur) const;
+    };
+    // The year's amounts and conversions; kept for the whole of CalcAssessment, else built
+    // for each step.
+    CalcContext &calcContext();
+    Money sumOverPersons(int positionId, bool recompute);
+    Money userValue(int positionId);
+    // Stores the position so that its value (computed + user) is the amount.
+    void setShownValue(int positionId, Money amount);
     void buildPersonStructure(const QList<EStStructureItem> &items);
     // Returns whether the target was this assessment's own row.
     bool copyIntoYear(int targetYear, bool withOptions, bool withUserValues);
@@ -266,6 +349,8 @@ private:
     std::unique_ptr<CDbTable> m_personStructure;
     std::unique_ptr<QHash<int, QString>> m_positionNames;
     std::vector<std::vector<QPointer<CDbTable>>> m_disabledTables; // per DisableAllControls
+    std::unique_ptr<CalcContext> m_calc;
+    int m_calcDepth = 0;
     bool m_buildsStructure = true;
     bool m_visitActions = true;
     bool m_inVisit = false;
@@ -276,6 +361,23 @@ private:
     // created once the row exists.
     bool m_applyAfterPost = false;
 };
+
+// Runs the work on every person link of the assessment, in order; the current link is kept.
+template <class F> void VxEStVeranlagung::forEachPersonLink(F work)
+{
+    VxPersEStVeranlagung *links = GetPersonAssessments();
+    if (!links->Active() || links->IsEmpty())
+        return;
+    links->CheckBrowseMode();
+    const CBookmark current = links->GetBookmark();
+    links->First();
+    while (!links->Eof()) {
+        work(*links);
+        links->Next();
+    }
+    if (links->BookmarkValid(current))
+        links->GotoBookmark(current);
+}
 
 // The income tax of a person in a year as the liquidity and self-disclosure evaluations read
 // it: (tax + surcharge) of the person's assessment of the year divided by its number of person

@@ -15,8 +15,9 @@
 class EStTestDatabase : public PersonsTestDatabase
 {
 public:
-    explicit EStTestDatabase(const QString &kind)
-        : PersonsTestDatabase(kind, 7, {EStAssessmentDbSchema()})
+    // Schemas of the test's own tables come after the assessment's.
+    explicit EStTestDatabase(const QString &kind, const QList<CDbSchema> &testSchemas = {})
+        : PersonsTestDatabase(kind, 7, QList<CDbSchema>{EStAssessmentDbSchema()} + testSchemas)
     {
         RegisterEStAssessmentTableClasses();
     }
