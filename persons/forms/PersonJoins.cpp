@@ -27,8 +27,8 @@ void joinStandard(CStmt &stmt, const QString &personAlias, const QString &table,
                   const QString &innerAlias, const QString &alias, const QString &flagColumn,
                   const QString &personColumn, const QStringList &columns)
 {
-    stmt.AddJoin(standardRows(table, innerAlias, flagColumn), StmtJoinType::LeftOuter,
-                 personAlias, alias, PersonId, personColumn);
+    stmt.AddJoin(standardRows(table, innerAlias, flagColumn), StmtJoinType::LeftOuter, personAlias,
+                 alias, PersonId, personColumn);
     for (const QString &column : columns)
         stmt.AddAttribute(column)->AddItem(StmtItemKind::Column, alias, column);
 }
@@ -43,8 +43,8 @@ const QStringList &StandardAddressColumns()
 
 const QStringList &StandardCommunicationColumns()
 {
-    static const QStringList columns{PersKommTelefon, PersKommMobil, PersKommTelefax,
-                                     PersKommEMail, PersKommURL};
+    static const QStringList columns{PersKommTelefon, PersKommMobil, PersKommTelefax, PersKommEMail,
+                                     PersKommURL};
     return columns;
 }
 

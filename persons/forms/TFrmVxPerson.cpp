@@ -14,9 +14,9 @@
 #include "persons/PersonsSchema.h"
 #include "persons/VxDataIdentifiers.h"
 #include "persons/VxParam.h"
+#include "persons/VxPersAdr.h"
 #include "persons/VxPersBez.h"
 #include "persons/VxPersKto.h"
-#include "persons/VxPersAdr.h"
 #include "persons/VxPersSonst.h"
 #include "persons/VxPerson.h"
 #include "persons/forms/PersonJoins.h"
@@ -30,8 +30,8 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -140,6 +140,11 @@ TFrmVxPerson::TFrmVxPerson(QWidget *owner) : TFrmBase(owner)
          {srcPersAdr, srcPersKomm, srcLegitimation, srcPersKonto, srcPersBez, srcPersSonst})
         AttachDataSource(source);
     HookJoinedFields();
+    for (CClientDataSet *table :
+         {static_cast<CClientDataSet *>(m_person), static_cast<CClientDataSet *>(m_adr),
+          static_cast<CClientDataSet *>(m_komm), static_cast<CClientDataSet *>(m_ident),
+          static_cast<CClientDataSet *>(m_kto), static_cast<CClientDataSet *>(m_bez)})
+        LabelFields(*table);
     srcPersonStateChange();
 }
 
@@ -158,8 +163,7 @@ void TFrmVxPerson::ReadParameters()
     const Variant restrict = GetParamValue(QStringLiteral("PrmRestrictToUser"), userId);
     m_restrictToUser = ParamValueIsSet(restrict) && ParamValueToBool(restrict).value_or(false);
     const Variant spouse = GetParamValue(QStringLiteral("PrmBezTypEhe"), userId);
-    m_spouseRelationKind =
-        ParamValueIsSet(spouse) ? ParamValueToInt(spouse).value_or(-1) : -1;
+    m_spouseRelationKind = ParamValueIsSet(spouse) ? ParamValueToInt(spouse).value_or(-1) : -1;
     const Variant documents = GetParamValue(QStringLiteral("PrmBetDokBeiPers"), userId);
     m_showContractDocuments =
         ParamValueIsSet(documents) && ParamValueToBool(documents).value_or(false);
@@ -269,10 +273,10 @@ void TFrmVxPerson::CreateLookupTables()
     if (!m_kto)
         throw VxError(QStringLiteral("Die Konten der Person sind nicht verfügbar."));
     m_kto->RestrictToType(VxPersKtoTyp::Konto, false);
-    m_kto->AddLookupColumn(QStringLiteral("BankBez"), PersKtoBLZ, BankId, BankBez,
-                           CFieldType::Text, m_banks.get(), 70);
-    m_kto->AddLookupColumn(QStringLiteral("BankBLZ"), PersKtoBLZ, BankId, BankBLZ,
-                           CFieldType::Text, m_banks.get(), 9);
+    m_kto->AddLookupColumn(QStringLiteral("BankBez"), PersKtoBLZ, BankId, BankBez, CFieldType::Text,
+                           m_banks.get(), 70);
+    m_kto->AddLookupColumn(QStringLiteral("BankBLZ"), PersKtoBLZ, BankId, BankBLZ, CFieldType::Text,
+                           m_banks.get(), 9);
     m_kto->LoadFieldDefs();
 
     m_ordMrkml = dynamic_cast<VxPersOrdMrkml *>(m_person->GetOrderCharacteristics());
@@ -527,8 +531,10 @@ void TFrmVxPerson::BuildLayout()
     connect(priorTab2, &QShortcut::activated, this, [this] { NextTab(-1); });
 
     connect(srcPerson, &CDataSource::stateChanged, this, &TFrmVxPerson::srcPersonStateChange);
-    connect(srcSonstTyp, &CDataSource::dataChanged, this,
-            [this] { RunGuarded(this, [this] { srcSonstTypDataChange(); }, ErrorDisplay::Deferred); });
+    connect(srcSonstTyp, &CDataSource::dataChanged, this, [this] {
+        RunGuarded(
+            this, [this] { srcSonstTypDataChange(); }, ErrorDisplay::Deferred);
+    });
 
     m_sonstTyp->Reopen();
     m_sonstTyp->SortBy(SonstTypBez);
@@ -569,13 +575,13 @@ QWidget *TFrmVxPerson::BuildHeader()
     };
     auto label = [header](const QString &text) { return new QLabel(text, header); };
 
-    cboTyp = combo("cboTyp", PersonTypId, m_personTypes.get(), "srcPersonTyp", PersTypId,
-                   PersTypBez);
+    cboTyp =
+        combo("cboTyp", PersonTypId, m_personTypes.get(), "srcPersonTyp", PersTypId, PersTypBez);
     cboSachbearbeiter = combo("cboSachbearbeiter", PersonMitarbId, m_advisers.get(),
                               "srcSachbearbeiter", QStringLiteral("BsUserId"), UserConcatedName);
     txtKdNummer = edit("txtKdNummer", PersonKdNummer);
-    cboAnrede = combo("cboAnrede", PersonAnredeId, m_salutations.get(), "srcAnrede", AnredeId,
-                      AnredeBez);
+    cboAnrede =
+        combo("cboAnrede", PersonAnredeId, m_salutations.get(), "srcAnrede", AnredeId, AnredeBez);
     cboTitel = combo("cboTitel", PersonTitelId, m_titles.get(), "srcTitel", TitelId, TitelBez);
     txtName = edit("txtName", PersonName);
     txtGeburtsname = edit("txtGeburtsname", PersonGebName);
@@ -583,8 +589,8 @@ QWidget *TFrmVxPerson::BuildHeader()
     txtGeburtsdatum = edit("txtGeburtsdatum", PersonGebTag);
     txtGeburtsort = edit("txtGeburtsort", PersonGebOrt);
     txtBeruf = edit("txtBeruf", PersonBeruf);
-    cboNationalitaet = combo("cboNationalitaet", PersonLandId, m_countries.get(), "srcLand",
-                             LandId, LandBez);
+    cboNationalitaet =
+        combo("cboNationalitaet", PersonLandId, m_countries.get(), "srcLand", LandId, LandBez);
     auto *check = new CPersonCheckBox(QStringLiteral("Ansprache"), header);
     check->setObjectName(QStringLiteral("chkPersAnsprache"));
     check->Binding()->SetDataSource(srcPerson);
@@ -681,10 +687,10 @@ QWidget *TFrmVxPerson::BuildDetailsTab()
     cboGueterstand = combo("cboGueterstand", PersonGueterstandId, m_propertyRegimes.get(),
                            "srcGueterstand", GueterstandId, GueterstandBez);
     txtHochzeitstag = edit("txtHochzeitstag", PersonHochzeitstag);
-    cboVorlagendefinition = combo("cboVorlagendefinition", PersonMsWordConfigId,
-                                  m_templates.get(), "srcMsWordConfig", TemplateId, TemplateBez);
-    cboQuelle = combo("cboQuelle", PersonQuelleId, m_sources.get(), "srcQuelle", QuelleId,
-                      QuelleBez);
+    cboVorlagendefinition = combo("cboVorlagendefinition", PersonMsWordConfigId, m_templates.get(),
+                                  "srcMsWordConfig", TemplateId, TemplateBez);
+    cboQuelle =
+        combo("cboQuelle", PersonQuelleId, m_sources.get(), "srcQuelle", QuelleId, QuelleBez);
     txtInfoSonst = edit("txtInfoSonst", PersonInfoSonst);
     memNotizen = new CDbMemo(page);
     memNotizen->setObjectName(QStringLiteral("memNotizen"));
@@ -694,8 +700,8 @@ QWidget *TFrmVxPerson::BuildDetailsTab()
     memNotizen->setTabChangesFocus(true);
     txtKundeSeit = edit("txtKundeSeit", PersonErsterKontakt);
     txtLetzterKontakt = edit("txtLetzterKontakt", PersonLetzterKontakt);
-    cboPrioritaet = combo("cboPrioritaet", PersonPrioId, m_priorities.get(), "srcPrio", PrioId,
-                          PrioBez);
+    cboPrioritaet =
+        combo("cboPrioritaet", PersonPrioId, m_priorities.get(), "srcPrio", PrioId, PrioBez);
     txtKorrespondenz = edit("txtKorrespondenz", PersonKorrespondenz);
     txtKorrespondenz->setToolTip(QStringLiteral("Verzeichnis auswählen: %1").arg(PickerKeyText));
     txtKorrespondenz->installEventFilter(this);
@@ -774,9 +780,51 @@ void TFrmVxPerson::FormShow()
     }
 }
 
+void TFrmVxPerson::LabelFields(CClientDataSet &dataSet)
+{
+    // Messages about a field name it as the form does.
+    static const QList<std::pair<QString, QString>> personLabels{
+        {PersonKdNummer, QStringLiteral("Kundennummer")},
+        {PersonName, QStringLiteral("Name")},
+        {PersonGebName, QStringLiteral("Geburtsname")},
+        {PersonVorname, QStringLiteral("Vorname")},
+        {PersonGebTag, QStringLiteral("Geburtsdatum")},
+        {PersonGebOrt, QStringLiteral("Geburtsort")},
+        {PersonBeruf, QStringLiteral("Beruf")},
+        {PersonHochzeitstag, QStringLiteral("Hochzeitstag")},
+        {PersonInfoSonst, QStringLiteral("Sonstige Informationen")},
+        {PersonErsterKontakt, QStringLiteral("Kunde seit")},
+        {PersonLetzterKontakt, QStringLiteral("Letzter Kontakt")},
+        {PersonKorrespondenz, QStringLiteral("Korrespondenz-Verz.")},
+        {PersonHobbies, QStringLiteral("Hobbies")},
+        {PersAdrStrasse, QStringLiteral("Straße")},
+        {PersAdrPLZ, QStringLiteral("PLZ")},
+        {PersAdrOrt, QStringLiteral("Ort")},
+        {PersKommTelefon, QStringLiteral("Telefon")},
+        {PersKommMobil, QStringLiteral("Mobil")},
+        {PersKommTelefax, QStringLiteral("Telefax")},
+        {PersKommEMail, QStringLiteral("eMail")},
+        {PersKommURL, QStringLiteral("URL")}};
+    if (&dataSet == m_person) {
+        for (const auto &[name, label] : personLabels)
+            if (CField *field = dataSet.FindField(name))
+                field->SetDisplayLabel(label);
+        return;
+    }
+    for (CDbGrid *grid :
+         {grdLegitimation, grdPersAdr, grdPersKomm, grdPersKto, grdVerknuepfungen}) {
+        if (!grid || grid->DataSet() != &dataSet)
+            continue;
+        for (int c = 0; c < grid->ColumnCount(); ++c)
+            if (CField *field = dataSet.FindField(grid->ColumnFieldName(c)))
+                field->SetDisplayLabel(grid->GridModel()->headerData(c, Qt::Horizontal).toString());
+    }
+}
+
 void TFrmVxPerson::AfterOpen(CClientDataSet &dataSet)
 {
     TFrmBase::AfterOpen(dataSet);
+    LabelFields(dataSet);
     if (&dataSet == m_person) {
         m_initialLoadPending = false;
         HookJoinedFields();
@@ -804,8 +852,7 @@ void TFrmVxPerson::srcPersonStateChange()
     cmdMrkmlHinzu->setEnabled(editable);
     cmdMrkmlEntf->setEnabled(editable);
     Q_UNUSED(assignable)
-    for (CDataSource *source :
-         {srcLegitimation, srcPersAdr, srcPersKomm, srcPersKonto, srcPersBez})
+    for (CDataSource *source : {srcLegitimation, srcPersAdr, srcPersKomm, srcPersKonto, srcPersBez})
         source->SetAutoEdit(editable);
     srcPersSonst->SetAutoEdit(!grdPersSonst->ReadOnly());
     // Sub-rows change only inside the person's transaction, by no other way either.
@@ -940,6 +987,7 @@ void TFrmVxPerson::BeforeInsert(CClientDataSet &dataSet)
     TFrmBase::BeforeInsert(dataSet);
     if (&dataSet == m_person) {
         m_person->StartTransaction();
+        m_insertingPerson = true;
         SetJoinedFieldsReadOnly(false);
     } else if (&dataSet == m_values.get() && m_extraDataLoaded) {
         const int id = intOf(*m_values, ValueIdColumn);
@@ -957,6 +1005,7 @@ void TFrmVxPerson::BeforeEdit(CClientDataSet &dataSet)
     TFrmBase::BeforeEdit(dataSet);
     if (&dataSet == m_person) {
         m_person->StartTransaction();
+        m_insertingPerson = false;
         SetJoinedFieldsReadOnly(false);
     }
 }
@@ -966,8 +1015,8 @@ void TFrmVxPerson::AfterInsert(CClientDataSet &dataSet)
     TFrmBase::AfterInsert(dataSet);
     if (&dataSet == m_person) {
         for (CDbTable *table : {m_adr, m_komm, m_ident, static_cast<CDbTable *>(m_kto),
-                                static_cast<CDbTable *>(m_ordMrkml),
-                                static_cast<CDbTable *>(m_bez), static_cast<CDbTable *>(m_sonst)})
+                                static_cast<CDbTable *>(m_ordMrkml), static_cast<CDbTable *>(m_bez),
+                                static_cast<CDbTable *>(m_sonst)})
             m_person->AddToTransaction(table);
         const int userId = GetAppManager()->GetUserId();
         if (userId > 0)
@@ -994,8 +1043,8 @@ void TFrmVxPerson::AfterEdit(CClientDataSet &dataSet)
     TFrmBase::AfterEdit(dataSet);
     if (&dataSet == m_person) {
         for (CDbTable *table : {m_adr, m_komm, m_ident, static_cast<CDbTable *>(m_kto),
-                                static_cast<CDbTable *>(m_ordMrkml),
-                                static_cast<CDbTable *>(m_bez), static_cast<CDbTable *>(m_sonst)})
+                                static_cast<CDbTable *>(m_ordMrkml), static_cast<CDbTable *>(m_bez),
+                                static_cast<CDbTable *>(m_sonst)})
             m_person->AddToTransaction(table);
     } else if (&dataSet == m_values.get() && m_extraDataLoaded) {
         const int id = intOf(*m_values, ValueIdColumn);
@@ -1089,6 +1138,15 @@ void TFrmVxPerson::AfterCancel(CClientDataSet &dataSet)
         if (isEditing(m_bez))
             m_bez->Cancel();
         m_person->RollbackTransaction();
+        // The sub-tables joined the transaction with the new person's (empty) rows, which
+        // the rollback brought back: they load the rows of the person shown again.
+        if (m_insertingPerson && m_person->Active())
+            for (CDbTable *table :
+                 {m_adr, m_komm, m_ident, static_cast<CDbTable *>(m_kto),
+                  static_cast<CDbTable *>(m_ordMrkml), static_cast<CDbTable *>(m_bez),
+                  static_cast<CDbTable *>(m_sonst)})
+                table->Reopen();
+        m_insertingPerson = false;
         if (m_sonstTyp->Active() && !m_sonstTyp->IsEmpty())
             srcSonstTypDataChange();
     } else if (&dataSet == m_values.get()) {
@@ -1126,7 +1184,8 @@ void TFrmVxPerson::AfterScroll(CClientDataSet &dataSet)
         srcSonstTypDataChange();
 }
 
-// --- characteristics ------------------------------------------------------------------------------
+// --- characteristics
+// ------------------------------------------------------------------------------
 
 void TFrmVxPerson::cmdMrkmlHinzuClick()
 {
@@ -1174,7 +1233,8 @@ void TFrmVxPerson::cmdMrkmlEntfClick()
     gotoRecordOrLast(available, target);
 }
 
-// --- pickers ---------------------------------------------------------------------------------------
+// --- pickers
+// ---------------------------------------------------------------------------------------
 
 void TFrmVxPerson::grdVerknuepfungenEditButtonClick()
 {
@@ -1369,6 +1429,19 @@ void TFrmVxPerson::LastContactCommand(TFrmBase *sender)
 }
 
 // --- keys ----------------------------------------------------------------------------------------
+
+void TFrmVxPerson::keyPressEvent(QKeyEvent *event)
+{
+    // Ctrl+Tab that no control used (the window's shortcut takes it first when active).
+    if (event->modifiers().testFlag(Qt::ControlModifier) &&
+        (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)) {
+        NextTab(event->key() == Qt::Key_Backtab || event->modifiers().testFlag(Qt::ShiftModifier)
+                    ? -1
+                    : 1);
+        return;
+    }
+    TFrmBase::keyPressEvent(event);
+}
 
 bool TFrmVxPerson::eventFilter(QObject *watched, QEvent *event)
 {

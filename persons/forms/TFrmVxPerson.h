@@ -165,6 +165,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void FormShow() override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void CreateLookupTables();
@@ -175,6 +176,7 @@ private:
     QWidget *BuildDetailsTab();
     CDbGrid *NewGrid(QWidget *parent, const char *name, CDataSource *source);
     void HookJoinedFields();
+    void LabelFields(CClientDataSet &dataSet);
     void WriteThrough(CDbTable &table, const QString &flagColumn, CField &field);
     void RefreshJoinedFrom(CDbTable &table, const QString &flagColumn, const QStringList &columns);
     void SetJoinedValue(const QString &column, const Variant &value);
@@ -220,4 +222,5 @@ private:
     bool m_writingThrough = false;
     bool m_initialLoadPending = true;
     bool m_reloadingValues = false;
+    bool m_insertingPerson = false;
 };

@@ -12,6 +12,9 @@
 #include "persons/FollowUpSchema.h"
 #include "persons/PersonsSchema.h"
 #include "persons/VxBenutzerWVL.h"
+#include "persons/VxPersAdr.h"
+#include "persons/VxPersBez.h"
+#include "persons/VxPersNotiz.h"
 #include "persons/VxPerson.h"
 
 inline QList<CDbSchema> personFormSchemas()
@@ -27,6 +30,9 @@ public:
         : PersonsFormsFixture(kind, employee, rights, personFormSchemas())
     {
         RegisterPersonTableClasses();
+        RegisterPersAdrTableClasses();
+        RegisterPersBezTableClasses();
+        RegisterPersNotizTableClasses();
         RegisterFollowUpTableClasses();
     }
 
@@ -41,11 +47,12 @@ public:
     // A person with name, first name and adviser (0: none).
     bool addPerson(int id, const QString &name, const QString &firstName, int adviser = 0)
     {
-        return exec({QStringLiteral("INSERT INTO VxPerson (VxPersonId, VxPersonName, "
-                                    "VxPersonVorname, VxPersonMitarbId) VALUES (%1, '%2', '%3', %4)")
-                         .arg(id)
-                         .arg(name, firstName,
-                              adviser > 0 ? QString::number(adviser) : QStringLiteral("NULL"))});
+        return exec(
+            {QStringLiteral("INSERT INTO VxPerson (VxPersonId, VxPersonName, "
+                            "VxPersonVorname, VxPersonMitarbId) VALUES (%1, '%2', '%3', %4)")
+                 .arg(id)
+                 .arg(name, firstName,
+                      adviser > 0 ? QString::number(adviser) : QStringLiteral("NULL"))});
     }
 
     // The number of rows a query counts (-1 on error).

@@ -227,8 +227,8 @@ void TestFrmVxSuchen::openedThroughOpenFormIsReadOnly()
     QVERIFY(app.addPerson(1, "Meier", "Anna"));
     auto *caller = new TFrmBase;
     caller->show();
-    auto *form = qobject_cast<TFrmVxPersonSuchen *>(
-        caller->OpenForm(QStringLiteral("TFrmVxPersonSuchen")));
+    auto *form =
+        qobject_cast<TFrmVxPersonSuchen *>(caller->OpenForm(QStringLiteral("TFrmVxPersonSuchen")));
     QVERIFY(form);
     QVERIFY(form->cmdUebernehmen->isHidden());
     QVERIFY(form->cmdAbbruch->isHidden());
