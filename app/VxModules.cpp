@@ -3,6 +3,7 @@
 #include "TFrmVxMain.h"
 #include "assets/AssetsModule.h"
 #include "evaluations/VxEStVeranlagung.h"
+#include "integration/IntegrationModule.h"
 #include "persons/PersonsModule.h"
 #include "persons/forms/PersonsForms.h"
 #include "users/FrameworkModule.h"
@@ -25,6 +26,7 @@ constexpr VxModule Modules[] = {
     {"Personen", RegisterPersonsData, RegisterPersonsForms},
     {"Vermögen", RegisterAssetsData, nullptr},
     {"Auswertungen", RegisterEvaluationsData, nullptr},
+    {"Schnittstellen", RegisterIntegrationData, nullptr},
 };
 
 } // namespace

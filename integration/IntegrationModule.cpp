@@ -1,0 +1,10 @@
+#include "integration/IntegrationModule.h"
+
+#include "integration/IntegrationSchema.h"
+
+// Each part of the module registers its own schema module and table classes here, one line
+// each, in the order of installation.
+void RegisterIntegrationData()
+{
+    RegisterIntegrationDbSchema();
+}

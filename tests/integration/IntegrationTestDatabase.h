@@ -1,0 +1,24 @@
+#pragma once
+
+// A fresh database with the persons, assets and securities tables and the integration
+// module's, the application manager connected to it and a logged-in user (7 unless the test
+// chooses).
+//
+//   IntegrationTestDatabase db(dbKind);
+
+#include "../persons/PersonsTestDatabase.h"
+#include "assets/AssetsSchema.h"
+#include "assets/SecuritiesSchema.h"
+#include "assets/VxWertpapiere.h"
+#include "integration/IntegrationSchema.h"
+
+class IntegrationTestDatabase : public PersonsTestDatabase
+{
+public:
+    explicit IntegrationTestDatabase(const QString &kind, int userId = 7)
+        : PersonsTestDatabase(kind, userId,
+                              {AssetsDbSchema(), SecuritiesDbSchema(), IntegrationDbSchema()})
+    {
+        RegisterSecuritiesTableClasses();
+    }
+};
