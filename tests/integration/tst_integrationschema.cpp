@@ -51,8 +51,7 @@ void TestIntegrationSchema::priceSource()
     m_db = std::make_unique<IntegrationTestDatabase>(dbKind);
     QVERIFY(m_db->exec({"INSERT INTO VxKursUpdateDef (VxKUDefId, VxKUDefBez, VxKUDefURL, "
                         "VxKUDefWhrg) VALUES (1, 'Kurse', 'https://kurse.example/{$ISIN}', 1)"}));
-    QCOMPARE(m_db->value("SELECT VxKUDefIstWhrg + VxKUDefWhrgWPWhrg FROM VxKursUpdateDef")
-                 .toInt(),
+    QCOMPARE(m_db->value("SELECT VxKUDefIstWhrg + VxKUDefWhrgWPWhrg FROM VxKursUpdateDef").toInt(),
              0);
     QCOMPARE(m_db->value("SELECT VxKUDefURL FROM VxKursUpdateDef").toString(),
              QStringLiteral("https://kurse.example/{$ISIN}"));

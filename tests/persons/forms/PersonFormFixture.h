@@ -1,13 +1,15 @@
 #pragma once
 
 // A fresh database with the framework's, the users' and the persons module's tables and seed
-// rows, the persons module's table classes and forms registered, and a logged-in employee
+// rows (and the integration module's, for the template list), the persons module's table
+// classes and forms registered, and a logged-in employee
 // (user 7, "Muster, Max") with every right. Fixture rows: persons, banks and users as a test
 // writes them with exec.
 //
 //   PersonFormFixture app(dbKind);
 
 #include "PersonsFormsFixture.h"
+#include "integration/IntegrationSchema.h"
 #include "persons/AssessmentSchema.h"
 #include "persons/FollowUpSchema.h"
 #include "persons/PersonsSchema.h"
@@ -19,7 +21,7 @@
 
 inline QList<CDbSchema> personFormSchemas()
 {
-    return {PersonsDbSchema(), FollowUpDbSchema(), AssessmentDbSchema()};
+    return {PersonsDbSchema(), FollowUpDbSchema(), AssessmentDbSchema(), IntegrationDbSchema()};
 }
 
 class PersonFormFixture : public PersonsFormsFixture

@@ -3,9 +3,9 @@
 #include "ErrorBoundary.h"
 #include "PersonFormFixture.h"
 #include "VxFormFixture.h"
+#include "persons/VxPersAdr.h"
 #include "persons/VxPersBez.h"
 #include "persons/VxPersKto.h"
-#include "persons/VxPersAdr.h"
 #include "persons/VxPersSonst.h"
 #include "persons/forms/TFrmVxPerson.h"
 
@@ -43,6 +43,8 @@ const QStringList &fixtureRows()
         "VALUES (51, 1, 2), (52, 1, 4)",
         "INSERT INTO VxPersBez (VxPersBezId, VxPersBezPersId1, VxPersBezPersId2, VxPersBezTyp1, "
         "VxPersBezTyp2) VALUES (61, 1, 2, 1, 1)",
+        "INSERT INTO VxMsWordConfig (VxMsWordConfigId, VxMsWordConfigBez) VALUES "
+        "(1, 'Standardbrief')",
         "INSERT INTO VxSonstTyp (VxSonstTypId, VxSonstTypBez, VxSonstTypSpalten) VALUES "
         "(1, 'Fahrzeug', 'Marke;Kennzeichen'), (2, 'Leer', '')",
         "INSERT INTO VxPersSonst (VxPersSonstId, VxPersSonstPersId, VxPersSonstTypId, "
@@ -133,6 +135,7 @@ void TestFrmVxPerson::opensAPersonWithEverything()
     QCOMPARE(form->Relations()->RecordCount(), 1);
     QCOMPARE(text(form->Relations(), "Pers2Bez"), QStringLiteral("Schulz, Bernd"));
     QCOMPARE(text(form->Relations(), "Typ1Bez"), QStringLiteral("Ehepartner"));
+    QCOMPARE(form->TemplateList()->RecordCount(), 1);
     // The bank list holds only banks with a code.
     QCOMPARE(form->BankList()->RecordCount(), 2);
     // Extra data of the first type ("Fahrzeug").
@@ -172,18 +175,16 @@ void TestFrmVxPerson::newPersonIsOneTransaction()
     TFrmVxPerson *form = open(dbKind);
     VxPerson *person = form->PersonTable();
     auto countOf = [this](const QString &table, const QString &column, int id) {
-        return m_app->value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = %3")
-                                .arg(table, column)
-                                .arg(id))
+        return m_app
+            ->value(
+                QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = %3").arg(table, column).arg(id))
             .toInt();
     };
-    const QList<std::pair<QString, QString>> subTables{{"VxPersAdr", "VxPersAdrPersId"},
-                                                       {"VxPersKomm", "VxPersKommPersId"},
-                                                       {"VxPersIdent", "VxPersIdentPersId"},
-                                                       {"VxPersKto", "VxPersKtoPersId"},
-                                                       {"VxPersOrdMrkml", "VxPersOrdMrkmlPersId"},
-                                                       {"VxPersBez", "VxPersBezPersId1"},
-                                                       {"VxPersSonst", "VxPersSonstPersId"}};
+    const QList<std::pair<QString, QString>> subTables{
+        {"VxPersAdr", "VxPersAdrPersId"},           {"VxPersKomm", "VxPersKommPersId"},
+        {"VxPersIdent", "VxPersIdentPersId"},       {"VxPersKto", "VxPersKtoPersId"},
+        {"VxPersOrdMrkml", "VxPersOrdMrkmlPersId"}, {"VxPersBez", "VxPersBezPersId1"},
+        {"VxPersSonst", "VxPersSonstPersId"}};
     auto enterEverything = [form, person] {
         person->Insert();
         person->SetName(QStringLiteral("Neu"));
@@ -241,17 +242,17 @@ void TestFrmVxPerson::newPersonIsOneTransaction()
     QCOMPARE(countOf("VxPerson", "VxPersonId", saved), 1);
     for (const auto &[table, column] : subTables)
         QCOMPARE(countOf(table, column, saved), 1);
-    QCOMPARE(m_app->value("SELECT VxPersonMitarbId FROM VxPerson WHERE VxPersonId = ?", {saved})
-                 .toInt(),
-             PersonFormFixture::UserId);
-    QCOMPARE(m_app->value("SELECT VxPersKtoTypId FROM VxPersKto WHERE VxPersKtoPersId = ?",
-                          {saved})
+    QCOMPARE(
+        m_app->value("SELECT VxPersonMitarbId FROM VxPerson WHERE VxPersonId = ?", {saved}).toInt(),
+        PersonFormFixture::UserId);
+    QCOMPARE(m_app->value("SELECT VxPersKtoTypId FROM VxPersKto WHERE VxPersKtoPersId = ?", {saved})
                  .toInt(),
              1);
-    QVERIFY(m_app->value("SELECT VxPersSonstDaten FROM VxPersSonst WHERE VxPersSonstPersId = ?",
-                         {saved})
-                .toString()
-                .contains("VW"));
+    QVERIFY(
+        m_app
+            ->value("SELECT VxPersSonstDaten FROM VxPersSonst WHERE VxPersSonstPersId = ?", {saved})
+            .toString()
+            .contains("VW"));
 }
 
 void TestFrmVxPerson::failedCommitStoresNothingAndKeepsTheInput()
@@ -272,12 +273,13 @@ void TestFrmVxPerson::failedCommitStoresNothingAndKeepsTheInput()
                              .arg(id)}));
     VxMessageBoxAnswer ok(QMessageBox::Ok);
     QVERIFY(!RunGuarded(form, [person] { person->Post(); }));
-    QVERIFY(ok.text().startsWith(QStringLiteral("Die Änderungen konnten nicht gespeichert werden")));
+    QVERIFY(
+        ok.text().startsWith(QStringLiteral("Die Änderungen konnten nicht gespeichert werden")));
     QCOMPARE(m_app->value("SELECT COUNT(*) FROM VxPersAdr WHERE VxPersAdrPersId = ?", {id}).toInt(),
              0);
-    QCOMPARE(m_app->value("SELECT VxPersonName FROM VxPerson WHERE VxPersonId = ?", {id})
-                 .toString(),
-             QStringLiteral("Andere"));
+    QCOMPARE(
+        m_app->value("SELECT VxPersonName FROM VxPerson WHERE VxPersonId = ?", {id}).toString(),
+        QStringLiteral("Andere"));
     // The input is still there.
     QVERIFY(person->InTransaction());
     QCOMPARE(text(person, "VxPersonName"), QStringLiteral("Neu"));
@@ -314,8 +316,9 @@ void TestFrmVxPerson::writeThrough()
         QVERIFY(adr->FieldByName("VxPersAdrPLZ").IsNull());
         QVERIFY(adr->FieldByName("VxPersAdrOrt").IsNull());
         person->Post();
-        QCOMPARE(m_app->value("SELECT VxPersAdrStrasse FROM VxPersAdr WHERE VxPersAdrPersId = 2 "
-                              "AND VxPersAdrStd = 1")
+        QCOMPARE(m_app
+                     ->value("SELECT VxPersAdrStrasse FROM VxPersAdr WHERE VxPersAdrPersId = 2 "
+                             "AND VxPersAdrStd = 1")
                      .toString(),
                  QStringLiteral("Neuweg 3"));
     } else if (step == "equal value") {
@@ -348,8 +351,9 @@ void TestFrmVxPerson::writeThrough()
         QCOMPARE(text(person, "VxPersAdrOrt"), QStringLiteral("Hamburg"));
         QCOMPARE(form->txtOrt->text(), QStringLiteral("Hamburg"));
         person->Post();
-        QCOMPARE(m_app->value("SELECT VxPersAdrId FROM VxPersAdr WHERE VxPersAdrPersId = 1 AND "
-                              "VxPersAdrStd = 1")
+        QCOMPARE(m_app
+                     ->value("SELECT VxPersAdrId FROM VxPersAdr WHERE VxPersAdrPersId = 1 AND "
+                             "VxPersAdrStd = 1")
                      .toInt(),
                  12);
     }
@@ -404,9 +408,9 @@ void TestFrmVxPerson::characteristicsKeepTheirPlaces()
     QTest::keyClick(form->grdPersOrdMrkml, Qt::Key_Delete);
     QCOMPARE(names(assigned), (QStringList{"C-Kunde", "D-Kunde"}));
     form->PersonTable()->Post();
-    QCOMPARE(m_app->value("SELECT COUNT(*) FROM VxPersOrdMrkml WHERE VxPersOrdMrkmlPersId = 1")
-                 .toInt(),
-             2);
+    QCOMPARE(
+        m_app->value("SELECT COUNT(*) FROM VxPersOrdMrkml WHERE VxPersOrdMrkmlPersId = 1").toInt(),
+        2);
 }
 
 void TestFrmVxPerson::extraData()
@@ -520,9 +524,10 @@ void TestFrmVxPerson::commands()
         QCOMPARE(form->txtLetzterKontakt->text(), QStringLiteral("05.03.2024"));
     }
     // "5" reopens the relations.
-    QVERIFY(m_app->exec({"INSERT INTO VxPerson (VxPersonId, VxPersonName) VALUES (3, 'Klein')",
-                         "INSERT INTO VxPersBez (VxPersBezId, VxPersBezPersId1, "
-                         "VxPersBezPersId2, VxPersBezTyp1, VxPersBezTyp2) VALUES (62, 3, 1, 2, 3)"}));
+    QVERIFY(
+        m_app->exec({"INSERT INTO VxPerson (VxPersonId, VxPersonName) VALUES (3, 'Klein')",
+                     "INSERT INTO VxPersBez (VxPersBezId, VxPersBezPersId1, "
+                     "VxPersBezPersId2, VxPersBezTyp1, VxPersBezTyp2) VALUES (62, 3, 1, 2, 3)"}));
     SendFormCommand(form, form, QStringLiteral("5"));
     QCOMPARE(form->Relations()->RecordCount(), 1);
     TFrmBase sender;
