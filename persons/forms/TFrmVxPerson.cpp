@@ -1264,6 +1264,7 @@ void TFrmVxPerson::grdVerknuepfungenEditButtonClick()
     if (const std::optional<int> chosen = TFrmVxPersonSuchen::PickPerson())
         m_bez->SetRelatedPersonId(*chosen);
     grdVerknuepfungen->setFocus();
+    FocusCell(grdVerknuepfungen, 1);
 }
 
 void TFrmVxPerson::grdPersKtoEditButtonClick()
@@ -1289,6 +1290,7 @@ void TFrmVxPerson::grdPersKtoEditButtonClick()
         m_kto->SetBankId(bank->id);
     }
     grdPersKto->setFocus();
+    FocusCell(grdPersKto, 1);
 }
 
 void TFrmVxPerson::cmdVerzWaehlenClick()
@@ -1298,6 +1300,19 @@ void TFrmVxPerson::cmdVerzWaehlenClick()
     const QString current = m_person->GetCorrespondenceFolder();
     if (const std::optional<QString> folder = TFrmDirectoryChooser::Choose(this, current))
         m_person->SetCorrespondenceFolder(*folder);
+}
+
+void TFrmVxPerson::FocusCell(CDbGrid *grid, int column)
+{
+    CClientDataSet *table = grid->DataSet();
+    if (!table || !table->Active())
+        return;
+    int row = table->State() == CDataSetState::Insert ? table->InsertRow() : table->RecNo() - 1;
+    if (row < 0)
+        return;
+    const QModelIndex cell = grid->model()->index(row, column);
+    if (cell.isValid())
+        grid->setCurrentIndex(cell);
 }
 
 // --- extra data ---------------------------------------------------------------------------------
@@ -1450,7 +1465,16 @@ bool TFrmVxPerson::eventFilter(QObject *watched, QEvent *event)
         const bool plain = key->modifiers() == Qt::NoModifier;
         if (plain && key->key() == Qt::Key_F4 &&
             (watched == grdPersKto || watched == grdVerknuepfungen)) {
-            static_cast<CDbGrid *>(watched)->ClickEditButton();
+            // F4 picks also in an empty grid, where no cell shows the button yet.
+            auto *grid = static_cast<CDbGrid *>(watched);
+            if (!grid->ClickEditButton() &&
+                (!grid->DataSet() || grid->DataSet()->IsEmpty() || !grid->currentIndex().isValid()))
+                RunGuarded(this, [this, grid] {
+                    if (grid == grdPersKto)
+                        grdPersKtoEditButtonClick();
+                    else
+                        grdVerknuepfungenEditButtonClick();
+                });
             return true;
         }
         if (plain && key->key() == Qt::Key_F4 && watched == txtKorrespondenz) {

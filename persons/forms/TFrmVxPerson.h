@@ -177,6 +177,7 @@ private:
     CDbGrid *NewGrid(QWidget *parent, const char *name, CDataSource *source);
     void HookJoinedFields();
     void LabelFields(CClientDataSet &dataSet);
+    void FocusCell(CDbGrid *grid, int column);
     void WriteThrough(CDbTable &table, const QString &flagColumn, CField &field);
     void RefreshJoinedFrom(CDbTable &table, const QString &flagColumn, const QStringList &columns);
     void SetJoinedValue(const QString &column, const Variant &value);

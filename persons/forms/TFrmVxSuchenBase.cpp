@@ -113,6 +113,17 @@ void TFrmVxSuchenBase::AddSearchEdit(const char *name, const QString &label, con
 
 void TFrmVxSuchenBase::FinishLayout()
 {
+    // Tab order as laid out: tool bar, search fields, result grid, buttons.
+    QWidget *previous = cmdAbbruchSuche;
+    for (int row = 0; row < m_fields->rowCount(); ++row)
+        if (QLayoutItem *item = m_fields->itemAt(row, QFormLayout::FieldRole))
+            if (QWidget *field = item->widget()) {
+                setTabOrder(previous, field);
+                previous = field;
+            }
+    setTabOrder(previous, grdUebersicht);
+    setTabOrder(grdUebersicht, cmdUebernehmen);
+    setTabOrder(cmdUebernehmen, cmdAbbruch);
     for (QWidget *control : findChildren<QWidget *>())
         control->installEventFilter(this);
 }
