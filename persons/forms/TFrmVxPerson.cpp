@@ -40,6 +40,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QXmlStreamReader>
 
 using namespace PersonsSchema;
 
@@ -762,6 +763,15 @@ void TFrmVxPerson::OpenPerson(int personId)
     if (stmt.HasConditions())
         stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::And);
     stmt.AddCondition(PersonId, QStringLiteral("="), ValPersonId);
+    // The controls show the person once it is loaded with everything, not table by table.
+    const std::initializer_list<CClientDataSet *> tables{m_person, m_adr,      m_komm,      m_ident,
+                                                         m_kto,    m_ordMrkml, m_available, m_bez};
+    for (CClientDataSet *table : tables)
+        table->DisableControls();
+    const auto enable = qScopeGuard([&tables] {
+        for (CClientDataSet *table : tables)
+            table->EnableControls();
+    });
     m_person->Reopen();
 }
 
@@ -807,7 +817,7 @@ void TFrmVxPerson::LabelFields(CClientDataSet &dataSet)
         {PersKommURL, QStringLiteral("URL")}};
     if (&dataSet == m_person) {
         for (const auto &[name, label] : personLabels)
-            if (CField *field = dataSet.FindField(name))
+            if (CField *field = dataSet.FindField(name); field && field->DisplayLabel() != label)
                 field->SetDisplayLabel(label);
         return;
     }
@@ -815,9 +825,12 @@ void TFrmVxPerson::LabelFields(CClientDataSet &dataSet)
          {grdLegitimation, grdPersAdr, grdPersKomm, grdPersKto, grdVerknuepfungen}) {
         if (!grid || grid->DataSet() != &dataSet)
             continue;
-        for (int c = 0; c < grid->ColumnCount(); ++c)
-            if (CField *field = dataSet.FindField(grid->ColumnFieldName(c)))
-                field->SetDisplayLabel(grid->GridModel()->headerData(c, Qt::Horizontal).toString());
+        for (int c = 0; c < grid->ColumnCount(); ++c) {
+            CField *field = dataSet.FindField(grid->ColumnFieldName(c));
+            const QString label = grid->GridModel()->headerData(c, Qt::Horizontal).toString();
+            if (field && field->DisplayLabel() != label)
+                field->SetDisplayLabel(label);
+        }
     }
 }
 
@@ -1048,8 +1061,11 @@ void TFrmVxPerson::AfterEdit(CClientDataSet &dataSet)
             m_person->AddToTransaction(table);
     } else if (&dataSet == m_values.get() && m_extraDataLoaded) {
         const int id = intOf(*m_values, ValueIdColumn);
-        if (id > 0 && m_sonst->Locate(PersSonstId, id))
+        if (id > 0 && m_sonst->Locate(PersSonstId, id)) {
+            // The entry's own values as stored (the cursor may not have moved).
+            m_sonst->LoadValues();
             m_sonst->Edit();
+        }
     }
 }
 
@@ -1315,7 +1331,26 @@ void TFrmVxPerson::FocusCell(CDbGrid *grid, int column)
         grid->setCurrentIndex(cell);
 }
 
-// --- extra data ---------------------------------------------------------------------------------
+// --- extra data ---
+
+QHash<QString, QString> TFrmVxPerson::ReadExtraValues(const QString &xml)
+{
+    // <DATA><FIELDS><FIELD ID="column">value</FIELD>...: the first FIELD of each ID counts.
+    QHash<QString, QString> values;
+    if (xml.trimmed().isEmpty())
+        return values;
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement ||
+            reader.name().compare(QLatin1String("FIELD"), Qt::CaseInsensitive) != 0)
+            continue;
+        const QString id = reader.attributes().value(QLatin1String("ID")).toString().toLower();
+        const QString text = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+        if (!id.isEmpty() && !values.contains(id))
+            values.insert(id, text);
+    }
+    return values;
+}
 
 void TFrmVxPerson::srcSonstTypDataChange()
 {
@@ -1365,25 +1400,28 @@ void TFrmVxPerson::srcSonstTypDataChange()
                 m_sonst->Reopen();
         }
         m_extraDataLoaded = false;
-        if (hasColumns && m_sonst->Active()) {
-            const CBookmark position = m_sonst->GetBookmark();
-            for (m_sonst->First(); !m_sonst->Eof(); m_sonst->Next()) {
-                if (m_sonst->GetTypeId() != typeId)
+        if (hasColumns && m_sonst->Active() && !m_sonst->IsEmpty()) {
+            // The entries are read where they are stored: moving the entries' cursor would
+            // rebuild each entry's own value table on the way.
+            const int typeField = m_sonst->FieldIndex(PersSonstTypId);
+            const int idField = m_sonst->FieldIndex(PersSonstId);
+            const int dataField = m_sonst->FieldIndex(PersSonstDaten);
+            for (int row = 0; row < m_sonst->RecordCount(); ++row) {
+                if (Var::toInt64(m_sonst->RecordValue(row, typeField)) != typeId)
                     continue;
                 values.Append();
-                values.FieldByName(ValueIdColumn).SetValue(m_sonst->GetId());
-                CDbTable &stored = *m_sonst->GetValueTable();
-                if (stored.Active() && !stored.IsEmpty())
-                    for (int i = 0; i < stored.FieldCount(); ++i) {
-                        const CField *source = stored.Field(i);
-                        if (CField *target = values.FindField(source->FieldName()))
-                            target->SetValue(source->IsNull() ? Var::null()
-                                                              : Variant(source->AsString()));
-                    }
+                values.FieldByName(ValueIdColumn)
+                    .SetValue(int(Var::toInt64(m_sonst->RecordValue(row, idField))));
+                const QHash<QString, QString> stored =
+                    ReadExtraValues(Var::toDisplayText(m_sonst->RecordValue(row, dataField)));
+                for (int i = 0; i < values.FieldCount(); ++i) {
+                    CField *target = values.Field(i);
+                    const auto found = stored.constFind(target->FieldName().toLower());
+                    if (found != stored.constEnd())
+                        target->SetValue(found.value());
+                }
                 values.Post();
             }
-            if (m_sonst->BookmarkValid(position))
-                m_sonst->GotoBookmark(position);
             if (!values.IsEmpty())
                 values.First();
         }

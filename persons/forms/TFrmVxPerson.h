@@ -2,6 +2,7 @@
 
 #include "TFrmBase.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <memory>
@@ -178,6 +179,7 @@ private:
     void HookJoinedFields();
     void LabelFields(CClientDataSet &dataSet);
     void FocusCell(CDbGrid *grid, int column);
+    static QHash<QString, QString> ReadExtraValues(const QString &xml);
     void WriteThrough(CDbTable &table, const QString &flagColumn, CField &field);
     void RefreshJoinedFrom(CDbTable &table, const QString &flagColumn, const QStringList &columns);
     void SetJoinedValue(const QString &column, const Variant &value);

@@ -558,8 +558,10 @@ void TestFrmVxPerson::badInputLosesNothing()
     QCOMPARE(person->State(), CDataSetState::Edit);
 
     // Over-long text in a sub-table cell: refused with a German message, the rest stays.
-    form->txtGeburtsdatum->clear();
+    QTest::keyClick(form->txtGeburtsdatum, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(form->txtGeburtsdatum, Qt::Key_Backspace);
     QTest::keyClick(form->txtGeburtsdatum, Qt::Key_Return);
+    QVERIFY(person->FieldByName("VxPersonGebTag").IsNull());
     CDbTable *adr = form->Addresses();
     QVERIFY(adr->Locate("VxPersAdrId", 12));
     adr->Edit();

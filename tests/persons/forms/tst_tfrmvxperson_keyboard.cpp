@@ -1,11 +1,11 @@
 #include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "PersonFormFixture.h"
+#include "TFrmVxMain.h"
 #include "VxModalDriver.h"
 #include "persons/VxPersBez.h"
 #include "persons/VxPersKto.h"
 #include "persons/forms/TFrmVxPerson.h"
-#include "TFrmVxMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,7 +58,7 @@ void pick(QWidget *window, const QString &text)
 void tabTo(TFrmVxPerson *form, const QString &caption)
 {
     for (int i = 0; i < 8 && form->pgcPersonDetails->tabText(
-                                     form->pgcPersonDetails->currentIndex()) != caption;
+                                 form->pgcPersonDetails->currentIndex()) != caption;
          ++i)
         key(Qt::Key_Tab, Qt::ControlModifier);
     QCOMPARE(form->pgcPersonDetails->tabText(form->pgcPersonDetails->currentIndex()), caption);
@@ -136,20 +136,19 @@ void TestFrmVxPersonKeyboard::enterAPersonByKeyboard()
     const int id = form->PersonTable()->GetId();
     QCOMPARE(form->Relations()->FieldByName("Pers2Bez").AsString(),
              QStringLiteral("Schulz, Bernd"));
-    QCOMPARE(app.value("SELECT VxPersonVorname FROM VxPerson WHERE VxPersonId = ?", {id})
-                 .toString(),
-             QStringLiteral("Nina"));
+    QCOMPARE(
+        app.value("SELECT VxPersonVorname FROM VxPerson WHERE VxPersonId = ?", {id}).toString(),
+        QStringLiteral("Nina"));
     QCOMPARE(app.value("SELECT VxPersAdrStrasse FROM VxPersAdr WHERE VxPersAdrPersId = ? AND "
                        "VxPersAdrStd = 1",
                        {id})
                  .toString(),
              QStringLiteral("Ring 2"));
-    QCOMPARE(app.value("SELECT VxPersKtoBLZ FROM VxPersKto WHERE VxPersKtoPersId = ?", {id})
-                 .toInt(),
-             5);
-    QCOMPARE(app.value("SELECT VxPersKtoNr FROM VxPersKto WHERE VxPersKtoPersId = ?", {id})
-                 .toString(),
-             QStringLiteral("4711"));
+    QCOMPARE(
+        app.value("SELECT VxPersKtoBLZ FROM VxPersKto WHERE VxPersKtoPersId = ?", {id}).toInt(), 5);
+    QCOMPARE(
+        app.value("SELECT VxPersKtoNr FROM VxPersKto WHERE VxPersKtoPersId = ?", {id}).toString(),
+        QStringLiteral("4711"));
     QCOMPARE(app.value("SELECT VxPersBezPersId2 FROM VxPersBez WHERE VxPersBezPersId1 = ?", {id})
                  .toInt(),
              1);
