@@ -16,11 +16,11 @@
 #include "persons/ParamSchema.h"
 #include "persons/PersonsSchema.h"
 #include "persons/VxBenutzerWVL.h"
+#include "persons/VxParam.h"
 #include "persons/VxPersAdr.h"
 #include "persons/VxPersBez.h"
-#include "persons/VxPersNotiz.h"
-#include "persons/VxParam.h"
 #include "persons/VxPersKto.h"
+#include "persons/VxPersNotiz.h"
 #include "persons/VxPerson.h"
 #include "persons/forms/TFrmVxPerson.h"
 #include "support/AppFolders.h"
@@ -69,9 +69,10 @@ void fill(QSqlDatabase db, int persons, const std::vector<int> &samples)
 {
     QRandomGenerator random(4711);
     db.transaction();
-    QSqlQuery person = prepared(db, "INSERT INTO VxPerson (VxPersonId, VxPersonTypId, "
-                                    "VxPersonName, VxPersonVorname, VxPersonGebTag, "
-                                    "VxPersonMitarbId, VxPersonAnsprache) VALUES (?, 1, ?, ?, ?, ?, 1)");
+    QSqlQuery person =
+        prepared(db, "INSERT INTO VxPerson (VxPersonId, VxPersonTypId, "
+                     "VxPersonName, VxPersonVorname, VxPersonGebTag, "
+                     "VxPersonMitarbId, VxPersonAnsprache) VALUES (?, 1, ?, ?, ?, ?, 1)");
     QSqlQuery address = prepared(db, "INSERT INTO VxPersAdr (VxPersAdrId, VxPersAdrPersId, "
                                      "VxPersAdrTypId, VxPersAdrStrasse, VxPersAdrPLZ, "
                                      "VxPersAdrOrt, VxPersAdrLand, VxPersAdrStd) "
@@ -117,14 +118,16 @@ void fill(QSqlDatabase db, int persons, const std::vector<int> &samples)
         std::sort(s.begin(), s.end());
         return s;
     }();
-    auto sampled = [&sorted](int id) { return std::binary_search(sorted.begin(), sorted.end(), id); };
+    auto sampled = [&sorted](int id) {
+        return std::binary_search(sorted.begin(), sorted.end(), id);
+    };
     int adrId = 0, commId = 0, identId = 0, ktoId = 0, markId = 0, extraId = 0, noteId = 0;
     const QDate base(1940, 1, 1);
     for (int id = 1; id <= persons; ++id) {
         const bool full = sampled(id);
-        run(person, {id, QStringLiteral("Name %1").arg(id), QStringLiteral("Vorname %1").arg(id % 997),
-                     base.addDays(random.bounded(25000)),
-                     id % 3 == 0 ? QVariant() : QVariant(Adviser)});
+        run(person,
+            {id, QStringLiteral("Name %1").arg(id), QStringLiteral("Vorname %1").arg(id % 997),
+             base.addDays(random.bounded(25000)), id % 3 == 0 ? QVariant() : QVariant(Adviser)});
         for (int i = 0; i < (full ? 2 : 1); ++i) {
             run(address, {++adrId, id, QStringLiteral("Straße %1").arg(id), i == 0 ? 1 : 0});
             run(comm, {++commId, id, i == 0 ? 1 : 0});
@@ -209,8 +212,8 @@ void printPlans(QSqlDatabase db, bool mariaDb, int id)
         QString sql = select.sql;
         sql.replace(u'?', QString::number(id));
         QSqlQuery q(db);
-        Bench::check(q.exec(QString::fromLatin1(mariaDb ? "EXPLAIN " : "EXPLAIN QUERY PLAN ") + sql),
-                     q);
+        Bench::check(
+            q.exec(QString::fromLatin1(mariaDb ? "EXPLAIN " : "EXPLAIN QUERY PLAN ") + sql), q);
         Bench::out() << "    " << select.what << ":" << Qt::endl;
         while (q.next()) {
             QStringList values;
@@ -248,9 +251,9 @@ void measure(const QString &label, bool mariaDb, int persons, const std::vector<
         form->OpenPerson(id);
         formTimes.push_back(t.nsecsElapsed());
         const std::initializer_list<CClientDataSet *> tables{
-            form->PersonTable(),     form->Addresses(),       form->Communications(),
-            form->IdentDocuments(),  form->Accounts(),        form->Characteristics(),
-            form->Relations(),       form->ExtraDataValues()};
+            form->PersonTable(),    form->Addresses(),      form->Communications(),
+            form->IdentDocuments(), form->Accounts(),       form->Characteristics(),
+            form->Relations(),      form->ExtraDataValues()};
         for (CClientDataSet *table : tables)
             rowsRead += table->Active() ? table->RecordCount() : 0;
     }

@@ -780,12 +780,14 @@ void TFrmVxPerson::FormShow()
     TFrmBase::FormShow();
     // Opened from the menu the form lists every person; a caller that restricts the person
     // table right after opening the form (a link) comes first.
-    if (m_initialLoadPending) {
-        m_initialLoadPending = false;
+    if (m_initialLoadPending && !m_initialLoadScheduled) {
+        m_initialLoadScheduled = true;
         QPointer<TFrmVxPerson> self(this);
         QTimer::singleShot(0, this, [self] {
-            if (self && !self->m_person->Active())
-                RunGuarded(self, [self] { self->m_person->Reopen(); });
+            if (!self || !self->m_initialLoadPending)
+                return;
+            self->m_initialLoadPending = false;
+            RunGuarded(self, [self] { self->m_person->Reopen(); });
         });
     }
 }
@@ -839,7 +841,6 @@ void TFrmVxPerson::AfterOpen(CClientDataSet &dataSet)
     TFrmBase::AfterOpen(dataSet);
     LabelFields(dataSet);
     if (&dataSet == m_person) {
-        m_initialLoadPending = false;
         HookJoinedFields();
         SetJoinedFieldsReadOnly(!PersonEditable());
     }
@@ -862,9 +863,8 @@ void TFrmVxPerson::srcPersonStateChange()
     const bool noTypes = !m_sonstTyp->Active() || m_sonstTyp->IsEmpty();
     grdPersSonst->SetReadOnly(!editable || noTypes);
     const bool assignable = editable && !m_person->IsEmpty();
-    cmdMrkmlHinzu->setEnabled(editable);
-    cmdMrkmlEntf->setEnabled(editable);
-    Q_UNUSED(assignable)
+    cmdMrkmlHinzu->setEnabled(assignable);
+    cmdMrkmlEntf->setEnabled(assignable);
     for (CDataSource *source : {srcLegitimation, srcPersAdr, srcPersKomm, srcPersKonto, srcPersBez})
         source->SetAutoEdit(editable);
     srcPersSonst->SetAutoEdit(!grdPersSonst->ReadOnly());

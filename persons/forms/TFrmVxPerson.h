@@ -224,6 +224,7 @@ private:
     int m_partnerOfPersonId = 0;
     bool m_writingThrough = false;
     bool m_initialLoadPending = true;
+    bool m_initialLoadScheduled = false;
     bool m_reloadingValues = false;
     bool m_insertingPerson = false;
 };

@@ -544,7 +544,8 @@ void TestFrmVxPerson::badInputLosesNothing()
     form->txtBeruf->setFocus();
     QTest::keyClicks(form->txtBeruf, "Tischler");
     {
-        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        // Answers the date's message (also when leaving the field repeats it).
+        VxMessageBoxAnswer ok({QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok});
         form->txtGeburtsdatum->setFocus();
         QTest::keyClicks(form->txtGeburtsdatum, "31.02.1980");
         QTest::keyClick(form->txtGeburtsdatum, Qt::Key_Return);
@@ -552,16 +553,18 @@ void TestFrmVxPerson::badInputLosesNothing()
         QVERIFY2(ok.text().contains("kein gültiger Datumswert") &&
                      ok.text().contains("Geburtsdatum"),
                  qPrintable(ok.text()));
+        QCOMPARE(form->txtGeburtsdatum->text(), QStringLiteral("31.02.1980"));
+        QCOMPARE(text(person, "VxPersonBeruf"), QStringLiteral("Tischler"));
+        QCOMPARE(person->State(), CDataSetState::Edit);
+        form->txtGeburtsdatum->setFocus();
+        QTest::keyClick(form->txtGeburtsdatum, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(form->txtGeburtsdatum, Qt::Key_Backspace);
+        QTest::keyClick(form->txtGeburtsdatum, Qt::Key_Return);
+        QTest::qWait(100);
+        QVERIFY(person->FieldByName("VxPersonGebTag").IsNull());
     }
-    QCOMPARE(form->txtGeburtsdatum->text(), QStringLiteral("31.02.1980"));
-    QCOMPARE(text(person, "VxPersonBeruf"), QStringLiteral("Tischler"));
-    QCOMPARE(person->State(), CDataSetState::Edit);
 
     // Over-long text in a sub-table cell: refused with a German message, the rest stays.
-    QTest::keyClick(form->txtGeburtsdatum, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(form->txtGeburtsdatum, Qt::Key_Backspace);
-    QTest::keyClick(form->txtGeburtsdatum, Qt::Key_Return);
-    QVERIFY(person->FieldByName("VxPersonGebTag").IsNull());
     CDbTable *adr = form->Addresses();
     QVERIFY(adr->Locate("VxPersAdrId", 12));
     adr->Edit();

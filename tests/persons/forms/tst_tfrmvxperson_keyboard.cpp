@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -85,7 +86,8 @@ void TestFrmVxPersonKeyboard::enterAPersonByKeyboard()
     main->actMenuItemsExecute(main->findChild<QAction *>(QStringLiteral("mnuPerson")));
     auto *form = qobject_cast<TFrmVxPerson *>(main->ActiveChild());
     QVERIFY(form);
-    QTRY_VERIFY(form->PersonTable()->Active());
+    // Opened from the menu, the form lists the persons.
+    QTRY_COMPARE(form->PersonTable()->RecordCount(), 1);
 
     // New person: Ctrl+N of the data tool bar; name and street in the header.
     form->txtName->setFocus();
