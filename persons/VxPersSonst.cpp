@@ -82,8 +82,12 @@ void VxPersSonst::LoadValues()
     if (!hasEntry || typeId == 0)
         return;
 
-    VxSonstTyp type;
+    // One type table for every entry shown, restricted anew for each.
+    if (!m_type)
+        m_type = std::make_unique<VxSonstTyp>();
+    VxSonstTyp &type = *m_type;
     const QString valTypeId = QStringLiteral("Val_VxSonstTypId");
+    type.ClearConditions();
     type.Stmt()->SetLiteral(valTypeId, typeId);
     type.Stmt()->AddCondition(SonstTypId, QStringLiteral("="), valTypeId);
     type.Reopen();

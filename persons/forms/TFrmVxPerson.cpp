@@ -1358,38 +1358,50 @@ void TFrmVxPerson::srcSonstTypDataChange()
         return;
     m_reloadingValues = true;
     const auto done = qScopeGuard([this] { m_reloadingValues = false; });
-    grpDaten->setTitle(QStringLiteral("Daten"));
     CDbTable &values = *m_values;
-    if (values.Active()) {
-        if (values.IsEditing()) {
-            values.Post();
-        }
-        values.EmptyTable();
-        values.Close();
-    }
-    values.DataColumns().Clear();
-
     const int typeId = m_sonstTyp->Active() && !m_sonstTyp->IsEmpty() && m_sonstTyp->RecNo() > 0
                            ? intOf(*m_sonstTyp, SonstTypId)
                            : 0;
+    const QString typeColumns =
+        typeId > 0 ? m_sonstTyp->FieldByName(SonstTypSpalten).AsString() : QString();
     bool hasColumns = false;
-    if (typeId > 0) {
-        grpDaten->setTitle(m_sonstTyp->FieldByName(SonstTypBez).AsString());
-        QSet<QString> added;
-        for (const QString &name : m_sonstTyp->GetColumnNames()) {
-            if (name.isEmpty() || added.contains(name.toLower()))
-                continue;
-            added.insert(name.toLower());
-            values.AddColumn(name, CFieldType::Text, VxPersSonst::ValueSize);
-        }
-        hasColumns = !added.isEmpty();
-        if (hasColumns) {
-            values.AddColumn(ValueIdColumn, CFieldType::Integer);
-            values.CreateDataSetFromColumns();
-            values.SetColumnVisible(ValueIdColumn, false);
-            if (CField *id = values.FindField(ValueIdColumn))
-                id->SetVisible(false);
+    if (values.Active() && typeId > 0 && typeId == m_valuesTypeId &&
+        typeColumns == m_valuesColumns && values.FieldCount() > 0) {
+        // The same type again (another person): the columns stay, the rows go.
+        if (values.IsEditing())
+            values.Post();
+        values.EmptyTable();
+        hasColumns = true;
+    } else {
+        grpDaten->setTitle(QStringLiteral("Daten"));
+        if (values.Active()) {
+            if (values.IsEditing())
+                values.Post();
             values.EmptyTable();
+            values.Close();
+        }
+        values.DataColumns().Clear();
+        m_valuesTypeId = 0;
+        if (typeId > 0) {
+            grpDaten->setTitle(m_sonstTyp->FieldByName(SonstTypBez).AsString());
+            QSet<QString> added;
+            for (const QString &name : m_sonstTyp->GetColumnNames()) {
+                if (name.isEmpty() || added.contains(name.toLower()))
+                    continue;
+                added.insert(name.toLower());
+                values.AddColumn(name, CFieldType::Text, VxPersSonst::ValueSize);
+            }
+            hasColumns = !added.isEmpty();
+            if (hasColumns) {
+                values.AddColumn(ValueIdColumn, CFieldType::Integer);
+                values.CreateDataSetFromColumns();
+                values.SetColumnVisible(ValueIdColumn, false);
+                if (CField *id = values.FindField(ValueIdColumn))
+                    id->SetVisible(false);
+                values.EmptyTable();
+                m_valuesTypeId = typeId;
+                m_valuesColumns = typeColumns;
+            }
         }
     }
 

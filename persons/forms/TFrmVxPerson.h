@@ -227,4 +227,6 @@ private:
     bool m_initialLoadScheduled = false;
     bool m_reloadingValues = false;
     bool m_insertingPerson = false;
+    int m_valuesTypeId = 0;  // the type whose columns the value table has
+    QString m_valuesColumns; // and that type's column list then
 };
