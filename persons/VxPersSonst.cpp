@@ -82,15 +82,17 @@ void VxPersSonst::LoadValues()
     if (!hasEntry || typeId == 0)
         return;
 
-    // One type table for every entry shown, restricted anew for each.
+    // One type table for every entry shown, read again when the entry has another type.
     if (!m_type)
         m_type = std::make_unique<VxSonstTyp>();
     VxSonstTyp &type = *m_type;
-    const QString valTypeId = QStringLiteral("Val_VxSonstTypId");
-    type.ClearConditions();
-    type.Stmt()->SetLiteral(valTypeId, typeId);
-    type.Stmt()->AddCondition(SonstTypId, QStringLiteral("="), valTypeId);
-    type.Reopen();
+    if (!type.Active() || type.IsEmpty() || FieldInt(type, SonstTypId) != typeId) {
+        const QString valTypeId = QStringLiteral("Val_VxSonstTypId");
+        type.ClearConditions();
+        type.Stmt()->SetLiteral(valTypeId, typeId);
+        type.Stmt()->AddCondition(SonstTypId, QStringLiteral("="), valTypeId);
+        type.Reopen();
+    }
     // A data set holds one field per name: a name the list repeats (in any letter case) would
     // stand for the same FIELD twice.
     QSet<QString> added;
