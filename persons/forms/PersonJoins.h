@@ -5,7 +5,7 @@
 
 class CStmt;
 
-// Pieces of the person statements of the person form and the person search.
+// Building blocks of the person statements of the person form and the person search.
 
 // Joins the person's standard address (VxPersAdr rows with VxPersAdrStd = 1, inner alias "t2a")
 // as the derived table "t2" by LEFT OUTER JOIN on t2.VxPersAdrPersId = <personAlias>.VxPersonId
