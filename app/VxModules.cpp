@@ -2,6 +2,8 @@
 
 #include "TFrmVxMain.h"
 #include "assets/AssetsModule.h"
+#include "assets/forms/AssetsForms.h"
+#include "contracts/ContractsModule.h"
 #include "evaluations/VxEStVeranlagung.h"
 #include "integration/IntegrationModule.h"
 #include "persons/PersonsModule.h"
@@ -24,7 +26,8 @@ struct VxModule
 constexpr VxModule Modules[] = {
     {"Framework", RegisterFrameworkData, RegisterFrameworkForms},
     {"Personen", RegisterPersonsData, RegisterPersonsForms},
-    {"Vermögen", RegisterAssetsData, nullptr},
+    {"Vermögen", RegisterAssetsData, RegisterAssetsForms},
+    {"Verträge", RegisterContractsData, nullptr},
     {"Auswertungen", RegisterEvaluationsData, nullptr},
     {"Schnittstellen", RegisterIntegrationData, nullptr},
 };

@@ -2,6 +2,7 @@
 
 #include "assets/AssetsSchema.h"
 #include "assets/LoansModule.h"
+#include "assets/OtherAssetsModule.h"
 #include "assets/SecuritiesSchema.h"
 #include "assets/VxPersBetProvisionen.h"
 #include "assets/VxPersWertpapiere.h"
@@ -17,4 +18,5 @@ void RegisterAssetsData()
     RegisterSecuritiesDbSchema();
     RegisterSecuritiesTableClasses();
     RegisterPersSecuritiesTableClasses();
+    RegisterOtherAssetsData();
 }

@@ -82,6 +82,23 @@ void addRegionsAndFocuses(CDbSchema &schema)
                                              {SchwerpunktBez, QString::fromUtf8(focuses.at(i))}});
 }
 
+// The transaction kinds by their roles: 1 generated savings instalment, 2 and 6 sale or
+// withdrawal, 3 costs (their own liquidity group), 4 and 7 income, 5 payment in, 8 none.
+void addTransactionKinds(CDbSchema &schema)
+{
+    const QList<const char *> kinds{"Sparrate",
+                                    "Verkauf",
+                                    "Kosten und Gebühren",
+                                    "Zinsen",
+                                    "Einzahlung / Kauf",
+                                    "Auszahlung / Entnahme",
+                                    "Dividende / Ausschüttung",
+                                    "Sonstige Buchung"};
+    for (int i = 0; i < kinds.size(); ++i)
+        schema.AddSeedRow(FAUmsatzArtTable, {{FAUmsatzArtId, i + 1},
+                                             {FAUmsatzArtBez, QString::fromUtf8(kinds.at(i))}});
+}
+
 // The current value of every holding. Per holding: its transaction of the latest date on or
 // before the server's current date (of several that day the highest key); Anteile are that
 // transaction's units held after it; Betrag is Anteile times the buy price of the security's
@@ -136,6 +153,10 @@ CDbSchema SecuritiesDbSchema()
         .Column(key(SchwerpunktId))
         .Column(text(SchwerpunktBez, 50))
         .PrimaryKey({SchwerpunktId});
+    schema.AddTable(FAUmsatzArtTable)
+        .Column(key(FAUmsatzArtId))
+        .Column(text(FAUmsatzArtBez, 50))
+        .PrimaryKey({FAUmsatzArtId});
 
     // A security's lookups are plain references that keep a used lookup row from being
     // deleted; currency, type and the others may be empty.
@@ -230,6 +251,8 @@ CDbSchema SecuritiesDbSchema()
         .PrimaryKey({UmsatzId})
         .ForeignKey(reference(QStringLiteral("FK_VxPersWertpapierUmsatz_PersWP"), UmsatzPersWPId,
                               PersWPTable, PersWPId, CDbFkRule::Cascade))
+        .ForeignKey(reference(QStringLiteral("FK_VxPersWertpapierUmsatz_Art"), UmsatzBez,
+                              FAUmsatzArtTable, FAUmsatzArtId))
         .Index(QStringLiteral("VxPersWertpapierUmsatz_PersWPDatum"),
                {UmsatzPersWPId, UmsatzDatum, UmsatzId});
 
@@ -245,9 +268,11 @@ CDbSchema SecuritiesDbSchema()
 
     addSecurityTypes(schema);
     addRegionsAndFocuses(schema);
+    addTransactionKinds(schema);
     AddObjectInfoSeedRows(schema, {{WPArtTable, QStringLiteral("Wertpapierart")},
                                    {RegionTable, QStringLiteral("Anlageregion")},
                                    {SchwerpunktTable, QStringLiteral("Anlageschwerpunkt")},
+                                   {FAUmsatzArtTable, QStringLiteral("Umsatzart")},
                                    {WPTable, QStringLiteral("Wertpapier")},
                                    {KursTable, QStringLiteral("Wertpapierkurs")},
                                    {PersWPTable, QStringLiteral("Wertpapierbestand")},

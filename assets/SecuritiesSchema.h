@@ -80,6 +80,24 @@ inline const QString UmsatzSparrate = QStringLiteral("VxPersWPUmsatzSparrate");
 inline const QString UmsatzBenutzerDef = QStringLiteral("VxPersWPUmsatzBenutzerDef");
 inline const QString UmsatzImportiert = QStringLiteral("VxPersWPUmsatzImportiert");
 
+// The kinds of securities, bank-deposit and building-society transactions. The program knows
+// the ids 1 to 8 (FAUmsatzArt below); their names are data.
+inline const QString FAUmsatzArtTable = QStringLiteral("VxFAUmsatzArt");
+inline const QString FAUmsatzArtId = QStringLiteral("VxFAUmsatzArtId");
+inline const QString FAUmsatzArtBez = QStringLiteral("VxFAUmsatzArtBez");
+
+// The ids of the transaction kinds by their roles.
+namespace FAUmsatzArt {
+constexpr int Savings = 1;    // savings instalment booked by the generator; payment in
+constexpr int Sale = 2;       // sale, negative amount; carries a tax value
+constexpr int Costs = 3;      // costs, counted in their own liquidity group
+constexpr int Interest = 4;   // income; amount and tax value are taxable
+constexpr int PaymentIn = 5;  // payment in
+constexpr int Withdrawal = 6; // withdrawal, negative amount; carries a tax value
+constexpr int Dividend = 7;   // income; amount and tax value are taxable
+constexpr int Other = 8;      // no role of its own
+} // namespace FAUmsatzArt
+
 inline const QString StandView = QStringLiteral("VxVwPersWPAktuellerStand");
 inline const QString StandPersWPId = QStringLiteral("PersWPId");
 inline const QString StandBetrag = QStringLiteral("Betrag");

@@ -3,11 +3,15 @@
 #include "Clock.h"
 #include "assets/SecuritiesSchema.h"
 #include "assets/VxPersAssetsLQ.h"
+#include "assets/VxPersWertpapierUmsatz.h"
+#include "assets/VxSecuritiesCalc.h"
 #include "assets/VxWertpapiere.h"
 #include "persons/CurrencySchema.h"
 #include "persons/MasterDataSchema.h"
 #include "persons/PersonsSchema.h"
 #include "persons/VxFieldAccess.h"
+#include "persons/VxFinancial.h"
+#include "persons/VxPreparedRead.h"
 #include "persons/VxWaehrungen.h"
 #include "sql/CStmt.h"
 #include "table/CNumberCounter.h"
@@ -208,8 +212,14 @@ VxWertpapier *VxPersWertpapier::GetSecurity()
 
 CDbTable *VxPersWertpapier::GetTransactions()
 {
+    return GetTransactionTable();
+}
+
+VxPersWertpapierUmsatz *VxPersWertpapier::GetTransactionTable()
+{
     if (!m_transactions)
-        m_transactions = AddRelatedTable(UmsatzTable, UmsatzPersWPId, PersWPId, UmsatzTable);
+        m_transactions = addTypedRelated<VxPersWertpapierUmsatz>(*this, UmsatzTable, UmsatzPersWPId,
+                                                                 PersWPId, UmsatzTable);
     RefreshDetail(m_transactions);
     return m_transactions;
 }
@@ -377,20 +387,116 @@ VxTaxPositions VxPersWertpapier::GetTaxPositions()
 
 Money VxPersWertpapier::GetTaxValue(int positionId, int year)
 {
-    Q_UNUSED(positionId);
-    Q_UNUSED(year);
-    return Money();
+    if (!VxSecuritiesCalc::TaxPositionApplies(positionId, year) || !Active())
+        return Money();
+    Money sum;
+    for (First(); !Eof(); Next()) {
+        const std::shared_ptr<const VxPersWertpapierUmsatz::Rows> rows =
+            GetTransactionTable()->LoadedRows();
+        for (const VxSecuritiesCalc::Record &row : *rows) {
+            if (!row.date.isValid() || row.date.year() != year)
+                continue;
+            const Money tax = row.taxValue.value_or(Money());
+            if (row.kind == FAUmsatzArt::Interest || row.kind == FAUmsatzArt::Dividend)
+                sum += toIndexCurrencyAt(row.date, row.amount.value_or(Money()) + tax);
+            else if (row.kind == FAUmsatzArt::Sale || row.kind == FAUmsatzArt::Withdrawal)
+                sum += toIndexCurrencyAt(row.date, tax);
+        }
+    }
+    return sum;
 }
 
 Money VxPersWertpapier::GetLiquidityAmount(int year, int groupId, bool planMode,
                                            bool currentRowOnly)
 {
-    Q_UNUSED(year);
-    Q_UNUSED(groupId);
-    Q_UNUSED(planMode);
-    Q_UNUSED(currentRowOnly);
-    GetCashFlowList()->Clear();
-    return Money();
+    VxPersAssetsLQ *list = GetCashFlowList();
+    list->Clear();
+    const int planYear = VxSecuritiesCalc::PlanModeIncomeYear(year, Clock::Today());
+    int sign = 0;
+    if (groupId == 12 && !planMode) {
+        AddTransactionCashFlows(year, year, currentRowOnly, true,
+                                {FAUmsatzArt::Savings, FAUmsatzArt::PaymentIn});
+        sign = -1;
+    } else if (groupId == 12) {
+        if (currentRowOnly) {
+            AddForecastInstalments(year, year, QDate(), false);
+        } else if (Active()) {
+            for (First(); !Eof(); Next())
+                AddForecastInstalments(year, year, QDate(), false);
+        }
+        sign = -1;
+    } else if (groupId == 8 && !planMode) {
+        AddTransactionCashFlows(year, year, currentRowOnly, false,
+                                {FAUmsatzArt::Sale, FAUmsatzArt::Withdrawal});
+        sign = -1;
+    } else if (groupId == 5 && planMode) {
+        AddTransactionCashFlows(planYear, planYear, currentRowOnly, false,
+                                {FAUmsatzArt::Interest, FAUmsatzArt::Dividend});
+        sign = 1;
+    } else if (groupId == 14 && planMode) {
+        AddTransactionCashFlows(planYear, planYear, currentRowOnly, false, {FAUmsatzArt::Costs});
+        sign = 1;
+    }
+    const Money total = list->Total();
+    return sign < 0 ? -total : sign > 0 ? total : Money();
+}
+
+void VxPersWertpapier::AddTransactionCashFlows(int upperYear, int lowerYear, bool currentRowOnly,
+                                               bool withForecast, const QList<int> &kinds)
+{
+    VxPersAssetsLQ *list = GetCashFlowList();
+    const auto addHolding = [&] {
+        const std::shared_ptr<const VxPersWertpapierUmsatz::Rows> rows =
+            GetTransactionTable()->LoadedRows();
+        QDate last;
+        for (const VxSecuritiesCalc::Record &row : *rows) {
+            if (row.date.isValid() && (!last.isValid() || row.date > last))
+                last = row.date;
+            if (!kinds.contains(row.kind) || !row.date.isValid())
+                continue;
+            const int year = row.date.year();
+            if (year < lowerYear || year > upperYear)
+                continue;
+            list->AddPayment(row.date,
+                             toIndexCurrencyAt(row.date, row.amount.value_or(Money()) +
+                                                             row.taxValue.value_or(Money())));
+        }
+        if (withForecast)
+            AddForecastInstalments(upperYear, lowerYear, last, true);
+    };
+    if (currentRowOnly) {
+        if (Active() && !IsEmpty())
+            addHolding();
+        return;
+    }
+    if (!Active())
+        return;
+    for (First(); !Eof(); Next())
+        addHolding();
+}
+
+void VxPersWertpapier::AddForecastInstalments(int firstYear, int lastYear, const QDate &after,
+                                              bool fromNextDate)
+{
+    if (!Active() || IsEmpty())
+        return;
+    VxSecuritiesCalc::ForecastPlan plan;
+    plan.amount = GetSavingsAmount();
+    plan.paymentDay = GetPaymentDay();
+    if (plan.amount <= Money() || plan.paymentDay <= 0)
+        return;
+    CDbTable *interval = GetSavingsInterval();
+    if (interval->IsEmpty())
+        return;
+    plan.intervalId = GetSavingsIntervalId();
+    plan.months = FieldInt(*interval, MasterDataSchema::IntervallAnzMon);
+    plan.begin = GetBegin();
+    plan.end = GetEnd();
+    plan.nextDate = GetNextSavingsDate();
+    VxPersAssetsLQ *list = GetCashFlowList();
+    for (const QDate &date :
+         VxSecuritiesCalc::ForecastDates(plan, firstYear, lastYear, after, fromNextDate))
+        list->AddPayment(date, toIndexCurrencyAt(date, plan.amount));
 }
 
 int VxPersWertpapier::GetAssetType(bool &countsAsAsset)
@@ -416,11 +522,15 @@ QDate VxPersWertpapier::GetEndDate()
 
 VxPersAssetsLQ *VxPersWertpapier::GetSavingsCashFlows(int fromYear, int toYear, bool currentRowOnly)
 {
-    Q_UNUSED(fromYear);
-    Q_UNUSED(toYear);
-    Q_UNUSED(currentRowOnly);
     VxPersAssetsLQ *list = GetCashFlowList();
     list->Clear();
+    QList<int> kinds;
+    for (const QVariant &kind :
+         VarArrayExclude(QVariantList{FAUmsatzArt::Interest, FAUmsatzArt::Dividend},
+                         GetAllTransactionKindIds())
+             .toList())
+        kinds.append(kind.toInt());
+    AddTransactionCashFlows(fromYear, toYear, currentRowOnly, true, kinds);
     return list;
 }
 
@@ -551,6 +661,16 @@ void VxPersWertpapier::SetPaymentDay(int day)
 void VxPersWertpapier::SetPriceLimitWatch(bool on)
 {
     SetFieldByName(*this, PersWPKursgrenzen, on ? 1 : 0);
+}
+
+Money VxPersWertpapier::toIndexCurrencyAt(const QDate &date, Money amount)
+{
+    if (amount.isZero() || IsEmpty())
+        return amount;
+    VxWertpapier *security = GetSecurity();
+    if (security->IsEmpty() || security->GetCurrencyId() <= 0)
+        return amount;
+    return security->GetCurrency()->ToIndexCurrency(date, amount);
 }
 
 Money VxPersWertpapier::toIndexCurrency(Money amount)
@@ -706,8 +826,163 @@ void VxPersWertpapier::OnCalcFieldsHook()
     FieldByName(Diff).SetValue(Var::fromMoney(current - paid));
 }
 
+// --- the savings plan ---------------------------------------------------------------------------
+
+namespace {
+
+// SELECT MAX(date) AS LSparDatum of the holding's generated rows on or after the date
+// (arguments: the holding, the date bound as a date).
+std::unique_ptr<CStmt> lastGeneratedStmt()
+{
+    const QString alias = QStringLiteral("t1a");
+    auto stmt = std::make_unique<CStmt>(StmtKind::Select);
+    stmt->SetTable(UmsatzTable, alias);
+    CStmtAttribute *max = stmt->AddAttribute(QStringLiteral("LSparDatum"));
+    max->AddItem(StmtItemKind::Max, QString());
+    max->AddItem(StmtItemKind::OpenBracket, QString());
+    max->AddItem(StmtItemKind::Column, alias, UmsatzDatum);
+    max->AddItem(StmtItemKind::CloseBracket, QString());
+    for (const QString &column : {UmsatzPersWPId, UmsatzDatum, UmsatzSparrate, UmsatzBenutzerDef})
+        ensureColumn(*stmt, alias, column);
+    stmt->SetLiteral(QStringLiteral("Val_VxPersWPUmsatzPersWPId"), VxPreparedRead::Arg(0));
+    stmt->SetLiteral(QStringLiteral("Val_VxPersWPUmsatzDatum"), VxPreparedRead::Arg(1));
+    stmt->SetLiteral(QStringLiteral("Val_VxPersWPUmsatzSparrate"), 1);
+    stmt->SetLiteral(QStringLiteral("Val_VxPersWPUmsatzBenutzerDef"), 0);
+    stmt->AddCondition(UmsatzPersWPId, QStringLiteral("="),
+                       QStringLiteral("Val_VxPersWPUmsatzPersWPId"));
+    stmt->AddCondition(UmsatzDatum, QStringLiteral(">="),
+                       QStringLiteral("Val_VxPersWPUmsatzDatum"));
+    stmt->AddCondition(UmsatzSparrate, QStringLiteral("="),
+                       QStringLiteral("Val_VxPersWPUmsatzSparrate"));
+    stmt->AddCondition(UmsatzBenutzerDef, QStringLiteral("="),
+                       QStringLiteral("Val_VxPersWPUmsatzBenutzerDef"));
+    return stmt;
+}
+
+} // namespace
+
+QDate VxPersWertpapier::GetLastGeneratedSavingsDate(const QDate &date)
+{
+    QDate last;
+    if (!date.isValid())
+        return last;
+    VxPreparedRead::Run(QStringLiteral("VxPersWertpapier.LastGeneratedSavingsDate"),
+                        lastGeneratedStmt, {GetId(), date}, [&](const QSqlQuery &row) {
+                            const QVariant value = row.value(0);
+                            if (value.isNull())
+                                return;
+                            last = value.metaType().id() == QMetaType::QDateTime
+                                       ? value.toDateTime().date()
+                                       : value.toDate();
+                        });
+    return last;
+}
+
+void VxPersWertpapier::GenerateSavingsTransactions()
+{
+    if (m_generating || !Active() || IsEmpty() || IsEditing() || InTransaction())
+        return;
+    if (!GetGenerateTransactions())
+        return;
+    QDate limit = Clock::Today();
+    const QDate end = GetEnd();
+    if (end.isValid() && end < limit)
+        limit = end;
+    const QDate next = GetNextSavingsDate();
+    if (!next.isValid() || next > limit)
+        return;
+    CDbTable *interval = GetSavingsInterval();
+    if (interval->IsEmpty())
+        return;
+    const int months = FieldInt(*interval, MasterDataSchema::IntervallAnzMon);
+    const int holdingId = GetId();
+    const QDate lastGenerated = GetLastGeneratedSavingsDate(next);
+
+    // The generated rows from the next date on go and are booked again; rows the user changed
+    // stay.
+    {
+        std::unique_ptr<CDbTable> generated = CDbTable::CreateForTable(UmsatzTable);
+        CStmt &stmt = *generated->Stmt();
+        const QString alias = generated->TableAlias();
+        for (const QString &column :
+             {UmsatzPersWPId, UmsatzDatum, UmsatzSparrate, UmsatzBenutzerDef})
+            ensureColumn(stmt, alias, column);
+        stmt.SetLiteral(QStringLiteral("Val_VxPersWPUmsatzPersWPId"), holdingId);
+        stmt.SetLiteral(QStringLiteral("Val_VxPersWPUmsatzDatum"), next);
+        stmt.SetLiteral(QStringLiteral("Val_VxPersWPUmsatzSparrate"), 1);
+        stmt.SetLiteral(QStringLiteral("Val_VxPersWPUmsatzBenutzerDef"), 0);
+        stmt.AddCondition(UmsatzPersWPId, QStringLiteral("="),
+                          QStringLiteral("Val_VxPersWPUmsatzPersWPId"));
+        stmt.AddCondition(UmsatzDatum, QStringLiteral(">="),
+                          QStringLiteral("Val_VxPersWPUmsatzDatum"));
+        stmt.AddCondition(UmsatzSparrate, QStringLiteral("="),
+                          QStringLiteral("Val_VxPersWPUmsatzSparrate"));
+        stmt.AddCondition(UmsatzBenutzerDef, QStringLiteral("="),
+                          QStringLiteral("Val_VxPersWPUmsatzBenutzerDef"));
+        generated->DeleteSelectedRows();
+    }
+    VxPersWertpapierUmsatz *transactions = GetTransactionTable();
+    transactions->Reopen();
+
+    QDate nextAfter;
+    const QList<QDate> dates =
+        VxSecuritiesCalc::SavingsInstalmentDates(next, limit, months, GetPaymentDay(), &nextAfter);
+    const Money amount = GetSavingsAmount();
+    int firstYear = next.year();
+    int lastYear = lastGenerated.isValid() ? lastGenerated.year() : next.year();
+    {
+        m_generating = true;
+        transactions->SetPriceCache(true);
+        auto restore = qScopeGuard([&] {
+            m_generating = false;
+            transactions->SetPriceCache(false);
+            transactions->SetMarkUserChanges(true);
+        });
+        for (const QDate &date : dates) {
+            transactions->SetMarkUserChanges(false);
+            transactions->Append();
+            transactions->SetHoldingId(holdingId);
+            transactions->SetDate(date);
+            transactions->SetAmount(amount);
+            transactions->SetSavingsInstalment(true);
+            transactions->SetKind(FAUmsatzArt::Savings);
+            transactions->Post();
+        }
+        if (nextAfter != next) {
+            lastYear = std::max(lastYear, nextAfter.year());
+            Edit();
+            SetNextSavingsDate(nextAfter);
+            Post();
+        }
+    }
+    if (firstYear > 0 && lastYear > 0) {
+        VxPersDepot *depot = GetDepot();
+        MarkTaxYears(depot->IsEmpty() ? 0 : depot->GetPersonId(), firstYear, lastYear);
+    }
+    transactions->Reopen();
+}
+
+void VxPersWertpapier::CurrentRecordChanged()
+{
+    VxPersAssetBasis::CurrentRecordChanged();
+    if (State() != CDataSetState::Browse || InTransaction() || m_generating)
+        return;
+    if (CDbTableRelation *relation = MasterRelation())
+        if (dynamic_cast<VxPersWertpapierUmsatz *>(relation->Master))
+            return;
+    GenerateSavingsTransactions();
+}
+
+void VxPersWertpapier::DoTransactionCommited()
+{
+    VxPersAssetBasis::DoTransactionCommited();
+    if (State() == CDataSetState::Browse && !InTransaction())
+        GenerateSavingsTransactions();
+}
+
 void RegisterPersSecuritiesTableClasses()
 {
+    RegisterSecuritiesTransactionTableClass();
     RegisterDbTableClass<VxPersDepot>(DepotClass);
     RegisterDbTableClass<VxPersWertpapier>(PersWPTable);
 }

@@ -12,6 +12,7 @@
 #include <memory>
 
 class VxPersWertpapier;
+class VxPersWertpapierUmsatz;
 class VxWertpapier;
 class VxWhrg;
 
@@ -77,6 +78,7 @@ public:
     // table is its detail.
     VxWertpapier *GetSecurity();
     CDbTable *GetTransactions();
+    VxPersWertpapierUmsatz *GetTransactionTable();
     CDbTable *GetSavingsInterval();
     VxPersDepot *GetDepot();
 
@@ -95,6 +97,32 @@ public:
 
     // The first and last year of the current holding's transactions; 0 and 0 without any.
     void GetTransactionYears(int &first, int &last);
+
+    // ---- the savings plan ----
+    // Books the instalments of the current holding's plan that have fallen due (today, or its
+    // end when that is earlier) as transactions of kind 1 and moves the next savings date on:
+    // the generated rows from the next date on are deleted and booked again (user-defined
+    // rows stay), the tax years from the next date's year to the new one's are marked. Only
+    // with the flag VxPersWPGenUmsaetze, an interval row and a next date on or before the
+    // limit; never inside an open cached transaction (runs from CurrentRecordChanged and
+    // after each commit).
+    void GenerateSavingsTransactions();
+    // The latest date of the holding's generated (not user-defined) instalments on or after
+    // the date; a null date when there is none.
+    QDate GetLastGeneratedSavingsDate(const QDate &date);
+
+    // ---- cash flows ----
+    // Appends to the cash-flow list, for the current holding (currentRowOnly) or every loaded
+    // holding (the table is left after its last row), the transactions of the kinds whose year
+    // lies in lowerYear..upperYear (amount + tax value in EUR at the transaction date) and,
+    // with withForecast, the forecast instalments after the holding's last transaction.
+    void AddTransactionCashFlows(int upperYear, int lowerYear, bool currentRowOnly,
+                                 bool withForecast, const QList<int> &kinds);
+    // Appends the projected instalments of the current holding's plan for the years
+    // firstYear..lastYear after the date (null: from January of firstYear), from the next
+    // savings date on when fromNextDate (VxSecuritiesCalc::ForecastDates), each in EUR at its
+    // date.
+    void AddForecastInstalments(int firstYear, int lastYear, const QDate &after, bool fromNextDate);
 
     // True while the savings plan's transactions are generated.
     bool Generating() const { return m_generating; }
@@ -125,9 +153,12 @@ public:
     VxTaxPositions GetTaxPositions() override;
     // The holdings of the person's depots (accounts of type 2 only).
     void OpenForPerson(int personId, bool includeBeneficiary) override;
-    // Tax values, liquidity amounts and the savings cash flows come with the holdings' cash
-    // flows; until then 0 and an empty list.
+    // Position 5 up to 2008, 39 from 2009: income (kinds 4, 7: amount + tax value) and sales
+    // (2, 6: tax value) of the year, of every loaded holding, in EUR at each date.
     Money GetTaxValue(int positionId, int year) override;
+    // Group 12 (payments in, kinds 1 and 5, with the forecast; in plan mode the forecast
+    // only) and 8 (sales, 2 and 6) with a minus sign; in plan mode 5 (income, 4 and 7) and 14
+    // (kind 3) with a plus sign, of the year or, while it is not over, of the year before.
     Money GetLiquidityAmount(int year, int groupId, bool planMode, bool currentRowOnly) override;
     // Amounts of the current holding in the index currency at today's date. Every non-zero
     // amount is converted (a negative one as well: net sales make the payments negative).
@@ -143,6 +174,9 @@ public:
     QString GetKindText() override;
     Money GetContribution() override;
     QString GetIntervalText() override;
+    // Every kind but 4 and 7 with the forecast. The years go to AddTransactionCashFlows as
+    // (upper = fromYear, lower = toYear): for fromYear < toYear (the pension calculation passes
+    // the current and the retirement year) the list holds the forecast instalments only.
     VxPersAssetsLQ *GetSavingsCashFlows(int fromYear, int toYear, bool currentRowOnly) override;
     // Holdings have no payout phase: always empty.
     VxPersAssetsLQ *GetPayoutCashFlows(int fromYear, int toYear) override;
@@ -155,8 +189,12 @@ protected:
     void AfterPostHook() override;
     void OnCalcFieldsHook() override;
     void FieldChangedHook(CField &field) override;
+    void CurrentRecordChanged() override;
+    void DoTransactionCommited() override;
 
 private:
+    // The amount in the security's currency in the index currency (EUR) at the date.
+    Money toIndexCurrencyAt(const QDate &date, Money amount);
     // The amount of the current holding's security currency in the index currency today.
     Money toIndexCurrency(Money amount);
     // The holding statement restricted as an open restricts it, for the view's EXISTS.
@@ -164,8 +202,8 @@ private:
 
     std::unique_ptr<CDbTable> m_view;
     std::unique_ptr<CDbTable> m_depositSums;
-    VxWertpapier *m_security = nullptr; // owned as related table
-    CDbTable *m_transactions = nullptr; // owned as related table
+    VxWertpapier *m_security = nullptr;               // owned as related table
+    VxPersWertpapierUmsatz *m_transactions = nullptr; // owned as related table
     std::unique_ptr<CDbTable> m_savingsInterval;
     VxPersDepot *m_depot = nullptr; // owned as related table
     bool m_generating = false;

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Checks that each folder of core/ includes only headers of the folders listed before it, and
-# that platform/ includes nothing of core/. Prints every offending include and fails.
+# Checks that each folder of core/ includes only headers of the folders listed before it, that
+# platform/ includes nothing of core/, and that each domain module (its own folder, not its
+# forms/) includes neither a later module nor the user interface (ui/, forms). Prints every
+# offending include and fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 layers=(support sql table app users print)
@@ -24,5 +26,18 @@ for i in "${!layers[@]}"; do
         status=1
     done < <(grep -nE "#include \"($pattern)/" "$root/core/$layer"/*.h "$root/core/$layer"/*.cpp \
         2>/dev/null | sed "s|$root/||" || true)
+done
+# Domain modules in their order: a module may use the ones before it.
+modules=(persons assets contracts evaluations queries integration)
+for i in "${!modules[@]}"; do
+    module=${modules[$i]}
+    [[ -d "$root/$module" ]] || continue
+    forbidden=("${modules[@]:$i+1}" ui)
+    pattern=$(IFS='|'; echo "${forbidden[*]}")
+    while IFS= read -r hit; do
+        echo "Schichtverletzung: $hit ($module/ darf nur ${modules[*]:0:$i+1} und core/ einbinden)"
+        status=1
+    done < <(grep -nE "#include \"(($pattern)/|[a-z]+/forms/)" "$root/$module"/*.h \
+        "$root/$module"/*.cpp 2>/dev/null | sed "s|$root/||" || true)
 done
 exit $status

@@ -59,6 +59,14 @@ void TestSecuritiesSchema::seeds()
     QVERIFY(m_db->value("SELECT COUNT(*) FROM VxWPAnlageRegion").toInt() > 0);
     QVERIFY(m_db->value("SELECT COUNT(*) FROM VxWPSchwerpunkt").toInt() > 0);
     QCOMPARE(m_db->value("SELECT COUNT(*) FROM VxRisikoklasse").toInt(), 5);
+    // The transaction kinds 1 to 8, named after their roles.
+    QCOMPARE(m_db->value("SELECT COUNT(*) FROM VxFAUmsatzArt WHERE VxFAUmsatzArtId BETWEEN 1 "
+                         "AND 8 AND VxFAUmsatzArtBez IS NOT NULL")
+                 .toInt(),
+             8);
+    QCOMPARE(m_db->value("SELECT VxFAUmsatzArtBez FROM VxFAUmsatzArt WHERE VxFAUmsatzArtId = 1")
+                 .toString(),
+             QStringLiteral("Sparrate"));
 }
 
 // Holdings 1 to 5 of security 10 (EUR) and 6 of security 11 (USD):

@@ -19,6 +19,12 @@ CREATE TABLE `VxWPSchwerpunkt` (
   CONSTRAINT `PK_VxWPSchwerpunkt` PRIMARY KEY (`VxWPSchwerpunktId`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
+CREATE TABLE `VxFAUmsatzArt` (
+  `VxFAUmsatzArtId` INT NOT NULL,
+  `VxFAUmsatzArtBez` VARCHAR(50),
+  CONSTRAINT `PK_VxFAUmsatzArt` PRIMARY KEY (`VxFAUmsatzArtId`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
 CREATE TABLE `VxWertpapier` (
   `VxWPId` INT NOT NULL,
   `VxWPWKN` VARCHAR(20),
@@ -91,7 +97,8 @@ CREATE TABLE `VxPersWertpapierUmsatz` (
   `VxPersWPUmsatzBenutzerDef` INT NOT NULL DEFAULT 0,
   `VxPersWPUmsatzImportiert` INT NOT NULL DEFAULT 0,
   CONSTRAINT `PK_VxPersWertpapierUmsatz` PRIMARY KEY (`VxPersWPUmsatzId`),
-  CONSTRAINT `FK_VxPersWertpapierUmsatz_PersWP` FOREIGN KEY (`VxPersWPUmsatzPersWPId`) REFERENCES `VxPersWertpapier` (`VxPersWPId`) ON DELETE CASCADE
+  CONSTRAINT `FK_VxPersWertpapierUmsatz_PersWP` FOREIGN KEY (`VxPersWPUmsatzPersWPId`) REFERENCES `VxPersWertpapier` (`VxPersWPId`) ON DELETE CASCADE,
+  CONSTRAINT `FK_VxPersWertpapierUmsatz_Art` FOREIGN KEY (`VxPersWPUmsatzBez`) REFERENCES `VxFAUmsatzArt` (`VxFAUmsatzArtId`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE INDEX `VxWertpapier_WKN` ON `VxWertpapier` (`VxWPWKN`);

@@ -19,6 +19,12 @@ CREATE TABLE "VxWPSchwerpunkt" (
   CONSTRAINT "PK_VxWPSchwerpunkt" PRIMARY KEY ("VxWPSchwerpunktId")
 );
 
+CREATE TABLE "VxFAUmsatzArt" (
+  "VxFAUmsatzArtId" INTEGER NOT NULL,
+  "VxFAUmsatzArtBez" VARCHAR(50),
+  CONSTRAINT "PK_VxFAUmsatzArt" PRIMARY KEY ("VxFAUmsatzArtId")
+);
+
 CREATE TABLE "VxWertpapier" (
   "VxWPId" INTEGER NOT NULL,
   "VxWPWKN" VARCHAR(20),
@@ -91,7 +97,8 @@ CREATE TABLE "VxPersWertpapierUmsatz" (
   "VxPersWPUmsatzBenutzerDef" INTEGER NOT NULL DEFAULT 0,
   "VxPersWPUmsatzImportiert" INTEGER NOT NULL DEFAULT 0,
   CONSTRAINT "PK_VxPersWertpapierUmsatz" PRIMARY KEY ("VxPersWPUmsatzId"),
-  CONSTRAINT "FK_VxPersWertpapierUmsatz_PersWP" FOREIGN KEY ("VxPersWPUmsatzPersWPId") REFERENCES "VxPersWertpapier" ("VxPersWPId") ON DELETE CASCADE
+  CONSTRAINT "FK_VxPersWertpapierUmsatz_PersWP" FOREIGN KEY ("VxPersWPUmsatzPersWPId") REFERENCES "VxPersWertpapier" ("VxPersWPId") ON DELETE CASCADE,
+  CONSTRAINT "FK_VxPersWertpapierUmsatz_Art" FOREIGN KEY ("VxPersWPUmsatzBez") REFERENCES "VxFAUmsatzArt" ("VxFAUmsatzArtId")
 );
 
 CREATE INDEX "VxWertpapier_WKN" ON "VxWertpapier" ("VxWPWKN");

@@ -1,0 +1,10 @@
+#include "assets/OtherAssetsModule.h"
+
+#include "assets/OtherAssetsSchema.h"
+#include "assets/VxPersSonstAnlagen.h"
+
+void RegisterOtherAssetsData()
+{
+    RegisterOtherAssetsDbSchema();
+    RegisterOtherAssetTableClasses();
+}

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "Money.h"
+#include "assets/VxSecuritiesCalc.h"
+#include "table/CDbTable.h"
+
+#include <QDate>
+#include <QHash>
+
+#include <memory>
+#include <vector>
+
+class VxPersWertpapier;
+
+// The dated transactions of a securities holding (table VxPersWertpapierUmsatz): purchases,
+// savings instalments, sales, income. Each row carries its units and amount and, kept up to
+// date here, the units held and the value of the holding after it (running units and value).
+//
+// Entering units computes the amount from the security's price of the date and the holding's
+// front-end load, entering an amount the units (VxSecuritiesCalc::FieldChanged: each value the
+// rules assign runs the rules of that field again, only when it really changed, until nothing
+// changes). A row entered or changed by the user becomes user-defined when posted; its post
+// re-posts the following generated rows of the holding up to the next user-defined row, which
+// stays as it is. Deleting a row re-posts the rows after it.
+//
+// The previous row of a row is read inside a cached transaction from the snapshot taken at the
+// start of the edit or insert: the loaded rows as the table holds them, shared with the table's
+// own copy, which a post updates in place (copied only while a snapshot still shares it).
+// Outside a transaction it is read from the database. Rows are ordered by (date, key).
+//
+// Tax values are kept only on kinds 2, 4, 6 and 7: refused when entered, cleared on post.
+class VxPersWertpapierUmsatz : public CDbTable
+{
+public:
+    using Rows = std::vector<VxSecuritiesCalc::Record>;
+
+    explicit VxPersWertpapierUmsatz(QObject *parent = nullptr);
+    ~VxPersWertpapierUmsatz() override;
+
+    // The holding: the master when this table is a detail of a VxPersWertpapier, else an own
+    // related holding (created on first use).
+    VxPersWertpapier *GetHolding();
+
+    // Runs the field rules for that column as if it had been entered (the fund import sets
+    // the fields and then calls this); nothing for an empty name.
+    void RecalcFromField(const QString &fieldName);
+    // Re-posts the generated rows of the holding after (date, ownKey) up to the next
+    // user-defined row. Nothing while the table is edited, in query mode or recalculating.
+    void RecalcFollowingTransactions(int ownKey, int holdingId, const QDate &date);
+    // The walk over the sorted table from the row after (date, ownKey).
+    void RecalcRows(VxPersWertpapierUmsatz &table, int ownKey, const QDate &date);
+
+    Money CalcRunningUnits(const QDate &date);
+    Money CalcRunningValue(const QDate &date);
+    Money GetPreviousRunningUnits(const QDate &date);
+    Money GetPreviousRunningValue(const QDate &date);
+
+    // Position the table on the previous or next row of (date, ownKey) (VxSecuritiesCalc);
+    // false when there is none.
+    static bool FindPrevious(CDbTable &table, int ownKey, const QDate &date);
+    static bool FindNext(CDbTable &table, int ownKey, const QDate &date);
+    // Restricts the table to the holding's rows of the latest date before (date, ownKey) in
+    // (date, key) order, the own row left out (dates bound as dates).
+    static void BuildPreviousQuery(CDbTable &table, int ownKey, int holdingId, const QDate &date);
+
+    // The loaded rows, sorted by (date, key), as one shared copy.
+    std::shared_ptr<const Rows> LoadedRows();
+    // The snapshot of the edit or insert under way (empty outside one).
+    std::shared_ptr<const Rows> Snapshot() const { return m_snapshot; }
+
+    bool MarkUserChanges() const { return m_markUserChanges; }
+    void SetMarkUserChanges(bool on) { m_markUserChanges = on; }
+    bool Recalculating() const { return m_recalculating; }
+
+    // The prices of a date are read once while the cache is on (a recalculation or a run of
+    // the savings plan): switched on and off by the caller, emptied both times.
+    void SetPriceCache(bool on);
+
+    int GetId() const;
+    int GetHoldingId() const;
+    QDate GetDate() const;
+    Money GetUnits() const;
+    Money GetAmount() const;
+    Money GetRunningUnits() const;
+    Money GetRunningValue() const;
+    bool GetUserDefined() const;
+    int GetKind() const;
+    Money GetTaxValue() const;
+    void SetId(int id);
+    void SetHoldingId(int holdingId);
+    void SetDate(const QDate &date);
+    void SetUnits(Money units);
+    void SetAmount(Money amount);
+    void SetRunningUnits(Money units);
+    void SetRunningValue(Money value);
+    void SetUserDefined(bool on);
+    void SetKind(int kind);
+    void SetTaxValue(Money value);
+    void SetSavingsInstalment(bool on);
+    void SetImported(bool on);
+
+protected:
+    void AfterCloseHook() override;
+    void AfterDeleteHook() override;
+    void AfterInsertHook() override;
+    void AfterOpenHook() override;
+    void AfterPostHook() override;
+    void AfterCancelHook() override;
+    void BeforeDeleteHook() override;
+    void BeforeEditHook() override;
+    void BeforeInsertHook() override;
+    void BeforePostHook() override;
+    void FieldValidateHook(CField &field) override;
+    void FieldChangedHook(CField &field) override;
+    void DoTransactionCanceled() override;
+
+private:
+    class Access;
+    friend class Access;
+
+    VxSecuritiesCalc::Prices pricesAt(const QDate &date);
+    Money load();
+    // The previous row's running units and value, read once per edit and date.
+    std::pair<Money, Money> previousRunning(const QDate &date);
+    void takeSnapshot();
+    void invalidateCopy();
+    void updateCopyAfterPost();
+    VxSecuritiesCalc::Record currentRecord() const;
+
+    VxPersWertpapier *m_holding = nullptr; // owned as related table
+    bool m_markUserChanges = true;
+    bool m_recalculating = false;
+    int m_recalcHolding = 0; // of the RecalcFollowingTransactions running
+    QDate m_deletedDate;
+    int m_deletedHolding = 0;
+    int m_deletedId = 0;
+
+    std::shared_ptr<Rows> m_rows; // the loaded rows, sorted; null: read anew
+    std::shared_ptr<const Rows> m_snapshot;
+    int m_depth = 0; // of the field rules running on the current row
+
+    // While following rows are re-posted their tax years are collected and marked once each
+    // at the end of the walk.
+    bool m_collectYears = false;
+    QList<int> m_collectedYears;
+    void markCollectedYears();
+
+    bool m_priceCacheOn = false;
+    QHash<QDate, VxSecuritiesCalc::Prices> m_prices;
+    QHash<QDate, std::pair<Money, Money>> m_previous; // of the current edit
+};
+
+void RegisterSecuritiesTransactionTableClass();

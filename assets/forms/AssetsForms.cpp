@@ -1,0 +1,14 @@
+#include "assets/forms/AssetsForms.h"
+
+#include "CFormRegistry.h"
+#include "app/CUserDirectory.h"
+#include "assets/forms/TFrmVxWPChart.h"
+#include "assets/forms/TFrmVxWertpapier.h"
+
+void RegisterAssetsForms()
+{
+    RegisterFormClass<TFrmVxWertpapier>(TFrmVxWertpapier::FormClass);
+    RegisterFormClass<TFrmVxWPChart>(TFrmVxWPChart::FormClass);
+    // Not in the menus: the securities form and the depot forms open it by class name.
+    RegisterAuthComponent(TFrmVxWPChart::FormClass);
+}

@@ -1,0 +1,12 @@
+#include "contracts/ContractsModule.h"
+
+#include "contracts/OtherIncomeSchema.h"
+#include "contracts/VxPersEASonstige.h"
+
+// Each part of the module registers its own schema module and table classes here, one line
+// each, in the order of installation.
+void RegisterContractsData()
+{
+    RegisterOtherIncomeDbSchema();
+    RegisterOtherIncomeTableClasses();
+}

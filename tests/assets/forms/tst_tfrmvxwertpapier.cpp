@@ -1,0 +1,278 @@
+#include "AssetsFormsFixture.h"
+#include "CDbCheckBox.h"
+#include "CDbEdit.h"
+#include "CDbGrid.h"
+#include "CDbLookupComboBox.h"
+#include "assets/forms/TFrmVxWertpapier.h"
+#include "persons/forms/TFrmVxWhrg.h"
+
+#include <QTest>
+#include <QToolButton>
+
+using namespace SecuritiesSchema;
+
+// The securities form: controls by the type's flags, prices inside the security's transaction,
+// the currency taken over from the currency form.
+class TestFrmVxWertpapier : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void controlsFollowTheType();
+    void pricesReadOnlyWhileBrowsing();
+    void priceSavedWithTheSecurity_data() { VxTestDatabases::addRows(); }
+    void priceSavedWithTheSecurity();
+    void newSecurityWithPrices_data() { VxTestDatabases::addRows(); }
+    void newSecurityWithPrices();
+    void priceDiscardedOnCancel_data() { VxTestDatabases::addRows(); }
+    void priceDiscardedOnCancel();
+    void searchFillsTheForm_data() { VxTestDatabases::addRows(); }
+    void searchFillsTheForm();
+    void currencyFromTheCurrencyForm_data();
+    void currencyFromTheCurrencyForm();
+
+private:
+    TFrmVxWertpapier *open(const QString &dbKind);
+    void chooseType(int typeId);
+
+    std::unique_ptr<AssetsFormsFixture> m_app;
+    QPointer<TFrmVxWertpapier> m_form;
+};
+
+// Security 10 (an "Aktien" type in USD) shown on the form.
+TFrmVxWertpapier *TestFrmVxWertpapier::open(const QString &dbKind)
+{
+    m_app = std::make_unique<AssetsFormsFixture>(dbKind);
+    if (!m_app->addSecurity(10, QStringLiteral("Beispiel AG"), 11, AssetsFormsFixture::UsdId,
+                            QStringLiteral("US0000000010")))
+        qFatal("security not written");
+    m_form = new TFrmVxWertpapier;
+    m_form->SetRightsApplied(true);
+    m_form->show();
+    m_form->SecurityTable()->Reopen();
+    return m_form;
+}
+
+void TestFrmVxWertpapier::cleanup()
+{
+    delete m_form.data();
+    m_app.reset();
+}
+
+// As the user does it: pick the type's row in the box.
+void TestFrmVxWertpapier::chooseType(int typeId)
+{
+    CDbLookupComboBox *box = m_form->cboWPArt;
+    const int row = box->findText(m_form->TypeList()->Lookup(WPArtId, typeId, WPArtBez).toString(),
+                                  Qt::MatchExactly);
+    QVERIFY(row >= 0);
+    box->setCurrentIndex(row);
+    emit box->activated(row);
+}
+
+void TestFrmVxWertpapier::controlsFollowTheType()
+{
+    TFrmVxWertpapier *form = open(VxTestDatabases::SQLite);
+    QCOMPARE(form->windowTitle(), QStringLiteral("Wertpapiere - Beispiel AG"));
+    QVERIFY(!form->CanPrint());
+    QVERIFY(!form->CanExport());
+    // Browsing: both offered.
+    QVERIFY(form->edtZinssatz->isEnabled());
+    QVERIFY(form->cboAnlageregion->isEnabled());
+    // Nothing changes while browsing (the form does not start editing by itself).
+    form->chkKursupdate->click();
+    QVERIFY(!form->chkKursupdate->isChecked());
+    QCOMPARE(form->SecurityTable()->State(), CDataSetState::Browse);
+
+    VxWertpapier *security = form->SecurityTable();
+    security->Edit();
+    // Shares: region, no interest rate.
+    QVERIFY(!form->edtZinssatz->isEnabled());
+    QVERIFY(form->cboAnlageregion->isEnabled());
+    // Bonds: interest rate, no region.
+    chooseType(3);
+    QCOMPARE(security->GetTypeId(), 3);
+    QVERIFY(form->edtZinssatz->isEnabled());
+    QVERIFY(!form->cboAnlageregion->isEnabled());
+    security->FieldByName(WPZinssatz).SetValue(4.5);
+    // The price-update box writes 1 and 0.
+    QVERIFY(!form->chkKursupdate->isChecked());
+    form->chkKursupdate->click();
+    QCOMPARE(security->GetPriceUpdateFlag(), 1);
+    // Money-market funds: neither; saving drops the rate entered before.
+    chooseType(5);
+    QVERIFY(!form->edtZinssatz->isEnabled());
+    QVERIFY(!form->cboAnlageregion->isEnabled());
+    security->Post();
+    QVERIFY(m_app->value("SELECT VxWPZinssatz FROM VxWertpapier WHERE VxWPId = 10").isNull());
+    QCOMPARE(m_app->value("SELECT VxWPKursupdate FROM VxWertpapier WHERE VxWPId = 10").toInt(), 1);
+    QVERIFY(form->chkKursupdate->isChecked());
+    QVERIFY(form->edtZinssatz->isEnabled());
+    QVERIFY(form->cboAnlageregion->isEnabled());
+}
+
+void TestFrmVxWertpapier::pricesReadOnlyWhileBrowsing()
+{
+    TFrmVxWertpapier *form = open(VxTestDatabases::SQLite);
+    QVERIFY(form->grdWPKurs->ReadOnly());
+    QVERIFY(!form->srcWPKurs->AutoEdit());
+    QVERIFY_THROWS_EXCEPTION(VxAbort, form->PriceTable()->Append());
+    QCOMPARE(form->PriceTable()->State(), CDataSetState::Browse);
+
+    form->SecurityTable()->Edit();
+    QVERIFY(!form->grdWPKurs->ReadOnly());
+    QVERIFY(form->srcWPKurs->AutoEdit());
+    form->SecurityTable()->Cancel();
+    QVERIFY(form->grdWPKurs->ReadOnly());
+}
+
+void TestFrmVxWertpapier::priceSavedWithTheSecurity()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxWertpapier *form = open(dbKind);
+    VxWertpapier *security = form->SecurityTable();
+    VxWertpapierKurs *prices = form->PriceTable();
+    security->Edit();
+    prices->Append();
+    QCOMPARE(prices->GetSecurityId(), 10);
+    prices->SetDate(QDate(2024, 5, 2));
+    prices->SetBuyPrice(Money::fromInt(123));
+    // Nothing written before the security is saved; the price still being entered goes with it.
+    QCOMPARE(m_app->value("SELECT COUNT(*) FROM VxWertpapierKurs").toInt(), 0);
+    security->Post();
+
+    QCOMPARE(prices->State(), CDataSetState::Browse);
+    QVERIFY(!security->InTransaction());
+    QCOMPARE(
+        m_app->value("SELECT VxWPKursWhrgId FROM VxWertpapierKurs WHERE VxWPKursWPId = 10").toInt(),
+        AssetsFormsFixture::UsdId);
+    QCOMPARE(prices->FieldByName(TFrmVxWertpapier::PriceCurrencyCode).AsString(),
+             QStringLiteral("USD"));
+    QCOMPARE(form->grdWPKurs->model()->headerData(3, Qt::Horizontal).toString(),
+             QStringLiteral("Währung"));
+}
+
+// A new security and its prices are written together, the prices in its currency.
+void TestFrmVxWertpapier::newSecurityWithPrices()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxWertpapier *form = open(dbKind);
+    VxWertpapier *security = form->SecurityTable();
+    VxWertpapierKurs *prices = form->PriceTable();
+    security->Append();
+    const int id = security->GetId();
+    QVERIFY(id > 0 && id != 10);
+    security->SetName(QStringLiteral("Neu"));
+    security->SetCurrencyId(1);
+    prices->Append();
+    prices->SetDate(QDate(2024, 6, 3));
+    prices->SetBuyPrice(Money::fromInt(10));
+    prices->Post();
+    prices->Append();
+    prices->SetDate(QDate(2024, 6, 4));
+    prices->SetBuyPrice(Money::fromInt(11));
+    security->Post();
+
+    QCOMPARE(m_app->value("SELECT VxWPBez FROM VxWertpapier WHERE VxWPId = ?", {id}).toString(),
+             QStringLiteral("Neu"));
+    QCOMPARE(m_app
+                 ->value("SELECT COUNT(*) FROM VxWertpapierKurs WHERE VxWPKursWPId = ? AND "
+                         "VxWPKursWhrgId = 1",
+                         {id})
+                 .toInt(),
+             2);
+    QVERIFY(!security->InTransaction());
+}
+
+void TestFrmVxWertpapier::priceDiscardedOnCancel()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxWertpapier *form = open(dbKind);
+    VxWertpapier *security = form->SecurityTable();
+    VxWertpapierKurs *prices = form->PriceTable();
+    security->Edit();
+    security->SetName(QStringLiteral("Geändert"));
+    prices->Append();
+    prices->SetDate(QDate(2024, 5, 2));
+    prices->SetBuyPrice(Money::fromInt(99));
+    prices->Post();
+    QCOMPARE(prices->RecordCount(), 1);
+    security->Cancel();
+
+    QCOMPARE(prices->RecordCount(), 0);
+    QCOMPARE(m_app->value("SELECT COUNT(*) FROM VxWertpapierKurs").toInt(), 0);
+    QCOMPARE(m_app->value("SELECT VxWPBez FROM VxWertpapier WHERE VxWPId = 10").toString(),
+             QStringLiteral("Beispiel AG"));
+    QVERIFY(!prices->InTransaction());
+}
+
+// The form opens empty and is filled by a search; prices stay read-only while it is entered.
+void TestFrmVxWertpapier::searchFillsTheForm()
+{
+    QFETCH(QString, dbKind);
+    m_app = std::make_unique<AssetsFormsFixture>(dbKind);
+    QVERIFY(m_app->addSecurity(10, QStringLiteral("Beispiel AG"), 11, 1));
+    QVERIFY(m_app->addSecurity(11, QStringLiteral("Andere AG"), 11, 1));
+    m_form = new TFrmVxWertpapier;
+    m_form->SetRightsApplied(true);
+    m_form->show();
+    VxWertpapier *security = m_form->SecurityTable();
+    QVERIFY(security->IsEmpty());
+    security->InitQuery();
+    QVERIFY(m_form->grdWPKurs->ReadOnly());
+    QVERIFY(!security->InTransaction());
+    security->FieldByName(WPWKN).SetValue(QStringLiteral("W11"));
+    security->PostQuery();
+    QCOMPARE(security->RecordCount(), 1);
+    QCOMPARE(security->GetName(), QStringLiteral("Andere AG"));
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Wertpapiere - Andere AG"));
+}
+
+void TestFrmVxWertpapier::currencyFromTheCurrencyForm_data()
+{
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<int>("currency");
+    QTest::newRow("accepted while edited") << true << 1 << 1;
+    QTest::newRow("closed without accepting") << true << 0 << AssetsFormsFixture::UsdId;
+    QTest::newRow("accepted while browsing") << false << 1 << AssetsFormsFixture::UsdId;
+}
+
+// The form opens on the security's currency only; the user searches another there (the
+// currency form's own search) and accepts it.
+void TestFrmVxWertpapier::currencyFromTheCurrencyForm()
+{
+    QFETCH(bool, editing);
+    QFETCH(int, reason);
+    QFETCH(int, currency);
+    TFrmVxWertpapier *form = open(VxTestDatabases::SQLite);
+    VxWertpapier *security = form->SecurityTable();
+    if (editing)
+        security->Edit();
+    form->cmdWhrgSuche->click();
+    auto *currencyForm = qobject_cast<TFrmVxWhrg *>(form->CurrencyForm());
+    QVERIFY(currencyForm);
+    QCOMPARE(currencyForm->CallerForm(), form);
+    VxWhrg *currencies = currencyForm->CurrencyTable();
+    QCOMPARE(currencies->RecordCount(), 1);
+    QCOMPARE(currencies->GetCode(), QStringLiteral("USD"));
+    // A second click keeps the one form.
+    form->cmdWhrgSuche->click();
+    QCOMPARE(form->CurrencyForm(), currencyForm);
+
+    currencies->Stmt()->ClearConditions(false);
+    currencies->Reopen();
+    QVERIFY(currencies->Locate(CurrencySchema::WhrgKuerzel, QStringLiteral("EUR")));
+    form->CloseChildForm(currencyForm, reason);
+    QVERIFY(!form->CurrencyForm());
+    QCOMPARE(security->GetCurrencyId(), currency);
+    if (editing)
+        QCOMPARE(form->cboWhrg->currentText(),
+                 currency == 1 ? QStringLiteral("EUR") : QStringLiteral("USD"));
+}
+
+QTEST_MAIN(TestFrmVxWertpapier)
+
+#include "tst_tfrmvxwertpapier.moc"
