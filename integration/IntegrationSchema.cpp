@@ -25,7 +25,19 @@ CDbSchema IntegrationDbSchema()
                      .columns = {KUDefWhrg},
                      .refTable = CurrencySchema::WhrgTable,
                      .refColumns = {CurrencySchema::WhrgId}});
-    AddObjectInfoSeedRows(schema, {{KursUpdateDefTable, QStringLiteral("Kursquelle")}});
+
+    // The Word templates of the letters. A person names its preferred template
+    // (VxPersonMsWordConfigId) as a plain reference; the template's group is configuration
+    // data of the Word generator.
+    schema.AddTable(MsWordConfigTable)
+        .Column(key(MsWordConfigId))
+        .Column(text(MsWordConfigBez, 100))
+        .Column(text(MsWordConfigDot, 1000))
+        .Column(integer(MsWordConfigGrpId))
+        .Column({.name = MsWordConfigXml, .type = CDbType::Memo()})
+        .PrimaryKey({MsWordConfigId});
+    AddObjectInfoSeedRows(schema, {{KursUpdateDefTable, QStringLiteral("Kursquelle")},
+                                   {MsWordConfigTable, QStringLiteral("Vorlage")}});
     return schema;
 }
 

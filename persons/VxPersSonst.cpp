@@ -82,11 +82,17 @@ void VxPersSonst::LoadValues()
     if (!hasEntry || typeId == 0)
         return;
 
-    VxSonstTyp type;
-    const QString valTypeId = QStringLiteral("Val_VxSonstTypId");
-    type.Stmt()->SetLiteral(valTypeId, typeId);
-    type.Stmt()->AddCondition(SonstTypId, QStringLiteral("="), valTypeId);
-    type.Reopen();
+    // One type table for every entry shown, read again when the entry has another type.
+    if (!m_type)
+        m_type = std::make_unique<VxSonstTyp>();
+    VxSonstTyp &type = *m_type;
+    if (!type.Active() || type.IsEmpty() || FieldInt(type, SonstTypId) != typeId) {
+        const QString valTypeId = QStringLiteral("Val_VxSonstTypId");
+        type.ClearConditions();
+        type.Stmt()->SetLiteral(valTypeId, typeId);
+        type.Stmt()->AddCondition(SonstTypId, QStringLiteral("="), valTypeId);
+        type.Reopen();
+    }
     // A data set holds one field per name: a name the list repeats (in any letter case) would
     // stand for the same FIELD twice.
     QSet<QString> added;

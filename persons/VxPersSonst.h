@@ -70,7 +70,8 @@ protected:
 
 private:
     std::unique_ptr<CDbTable> m_values;
-    bool m_unreadable = false; // the current entry's stored text could not be read as XML
+    std::unique_ptr<VxSonstTyp> m_type; // the type of the entry whose values are loaded
+    bool m_unreadable = false;          // the current entry's stored text could not be read as XML
 };
 
 // Registers VxPersSonst under its class name (VxSonstTyp is created directly).

@@ -8,3 +8,12 @@ CREATE TABLE [VxKursUpdateDef] (
   CONSTRAINT [PK_VxKursUpdateDef] PRIMARY KEY ([VxKUDefId]),
   CONSTRAINT [FK_VxKursUpdateDef_Whrg] FOREIGN KEY ([VxKUDefWhrg]) REFERENCES [VxWhrg] ([VxWhrgId])
 );
+
+CREATE TABLE [VxMsWordConfig] (
+  [VxMsWordConfigId] INT NOT NULL,
+  [VxMsWordConfigBez] NVARCHAR(100),
+  [VxMsWordConfigDot] NVARCHAR(1000),
+  [VxMsWordConfigGrpId] INT,
+  [VxMsWordConfigXml] NVARCHAR(MAX),
+  CONSTRAINT [PK_VxMsWordConfig] PRIMARY KEY ([VxMsWordConfigId])
+);

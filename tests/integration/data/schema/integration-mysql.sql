@@ -8,3 +8,12 @@ CREATE TABLE `VxKursUpdateDef` (
   CONSTRAINT `PK_VxKursUpdateDef` PRIMARY KEY (`VxKUDefId`),
   CONSTRAINT `FK_VxKursUpdateDef_Whrg` FOREIGN KEY (`VxKUDefWhrg`) REFERENCES `VxWhrg` (`VxWhrgId`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE `VxMsWordConfig` (
+  `VxMsWordConfigId` INT NOT NULL,
+  `VxMsWordConfigBez` VARCHAR(100),
+  `VxMsWordConfigDot` VARCHAR(1000),
+  `VxMsWordConfigGrpId` INT,
+  `VxMsWordConfigXml` LONGTEXT,
+  CONSTRAINT `PK_VxMsWordConfig` PRIMARY KEY (`VxMsWordConfigId`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;

@@ -8,3 +8,12 @@ CREATE TABLE "VxKursUpdateDef" (
   CONSTRAINT "PK_VxKursUpdateDef" PRIMARY KEY ("VxKUDefId"),
   CONSTRAINT "FK_VxKursUpdateDef_Whrg" FOREIGN KEY ("VxKUDefWhrg") REFERENCES "VxWhrg" ("VxWhrgId")
 );
+
+CREATE TABLE "VxMsWordConfig" (
+  "VxMsWordConfigId" INTEGER NOT NULL,
+  "VxMsWordConfigBez" VARCHAR(100),
+  "VxMsWordConfigDot" VARCHAR(1000),
+  "VxMsWordConfigGrpId" INTEGER,
+  "VxMsWordConfigXml" TEXT,
+  CONSTRAINT "PK_VxMsWordConfig" PRIMARY KEY ("VxMsWordConfigId")
+);
