@@ -36,8 +36,8 @@ LinkTarget linkTarget(int action)
         return {TFrmVxPersAssetBasis::DocumentsFormClass, QStringLiteral("VxPersBetDokBetTyp"),
                 QStringLiteral("VxPersBetDokBetId")};
     case TFrmVxPersAssetBasis::ActCommissions:
-        return {TFrmVxPersAssetBasis::CommissionsFormClass,
-                QStringLiteral("VxPersBetProvBetTyp"), QStringLiteral("VxPersBetProvBetId")};
+        return {TFrmVxPersAssetBasis::CommissionsFormClass, QStringLiteral("VxPersBetProvBetTyp"),
+                QStringLiteral("VxPersBetProvBetId")};
     default:
         return {};
     }
@@ -112,10 +112,10 @@ void TFrmVxPersAssetBasis::FormCreate()
         m_removed << ActCommissions;
     sbrLinks->Clear();
     const int group = sbrLinks->AddGroup(QStringLiteral("Links"));
-    const QStringList captions{
-        QStringLiteral("Person"), QStringLiteral("Wiedervorlage erzeugen/bearbeiten"),
-        QStringLiteral("Dokumente"), QStringLiteral("Provisionen"),
-        QStringLiteral("Anschreiben / Dokument erzeugen")};
+    const QStringList captions{QStringLiteral("Person"),
+                               QStringLiteral("Wiedervorlage erzeugen/bearbeiten"),
+                               QStringLiteral("Dokumente"), QStringLiteral("Provisionen"),
+                               QStringLiteral("Anschreiben / Dokument erzeugen")};
     for (int action = 0; action < captions.size(); ++action)
         if (!m_removed.contains(action))
             sbrLinks->AddItem(group, captions.at(action), action);
@@ -238,11 +238,10 @@ void TFrmVxPersAssetBasis::RequestLetter()
         if (const CField *name = person->FindField(ConcatedName))
             request.title = QStringLiteral("Anschreiben für ") + name->AsString();
         else
-            request.title = QStringLiteral("Anschreiben für %1 %2")
-                                .arg(person->FieldByName(QStringLiteral("VxPersonVorname"))
-                                         .AsString(),
-                                     person->FieldByName(QStringLiteral("VxPersonName"))
-                                         .AsString());
+            request.title =
+                QStringLiteral("Anschreiben für %1 %2")
+                    .arg(person->FieldByName(QStringLiteral("VxPersonVorname")).AsString(),
+                         person->FieldByName(QStringLiteral("VxPersonName")).AsString());
     }
     CExecWordEvent event(this, request);
     QCoreApplication::sendEvent(owner, &event);

@@ -32,8 +32,7 @@ public:
     static inline const QString PersonFormClass = QStringLiteral("TFrmVxPerson");
     static inline const QString FollowUpFormClass = QStringLiteral("TFrmVxBenutzerWVL");
     static inline const QString DocumentsFormClass = QStringLiteral("TFrmVxPersBeteiligungDok");
-    static inline const QString CommissionsFormClass =
-        QStringLiteral("TFrmVxPersBeteiligungProv");
+    static inline const QString CommissionsFormClass = QStringLiteral("TFrmVxPersBeteiligungProv");
     // The data source of a linked form that holds its person table.
     static inline const QString PersonSourceName = QStringLiteral("srcPerson");
     static inline const QString ContainerPersonCommand = QStringLiteral("1");

@@ -268,8 +268,7 @@ VxPaymentChange TFrmVxPersBetProvZhlgEdit::Change() const
     return change;
 }
 
-std::optional<VxPaymentChange> TFrmVxPersBetProvZhlgEdit::Ask(QWidget *parent,
-                                                              CDbTable *statuses)
+std::optional<VxPaymentChange> TFrmVxPersBetProvZhlgEdit::Ask(QWidget *parent, CDbTable *statuses)
 {
     TFrmVxPersBetProvZhlgEdit dialog(parent, statuses);
     if (dialog.exec() != QDialog::Accepted)
@@ -323,8 +322,8 @@ TFrmVxPersBeteiligungProv::TFrmVxPersBeteiligungProv(QWidget *owner) : TFrmBase(
         throw VxError(
             QStringLiteral("Die Tabellenklasse „%1“ ist nicht registriert.").arg(ProvTable));
     commissions.release()->setParent(this);
-    m_prov->AddLookupColumn(ProvArtName, ProvArtIdColumn, ProvArtId, ProvArtBez,
-                            CFieldType::Text, m_kinds, 50);
+    m_prov->AddLookupColumn(ProvArtName, ProvArtIdColumn, ProvArtId, ProvArtBez, CFieldType::Text,
+                            m_kinds, 50);
     m_prov->AddLookupColumn(ProvWhrgName, ProvWhrgId, CurrencySchema::WhrgId,
                             CurrencySchema::WhrgKuerzel, CFieldType::Text, m_currencies, 5);
     m_payments = m_prov->GetPayments();
@@ -427,13 +426,13 @@ TFrmVxPersBeteiligungProv::TFrmVxPersBeteiligungProv(QWidget *owner) : TFrmBase(
     contractGrid->addWidget(label(contract, "Person:", cboPerson), 0, 0);
     contractGrid->addWidget(cboPerson, 0, 1);
     int line = 1;
-    for (const auto &[caption, field] : QList<std::pair<const char *, QString>>{
-             {"Anlageart:", ProvAnlageArtBez},
-             {"Konto-/Vertragsnr.:", ProvAnlageNr},
-             {"Bezeichnung:", ProvAnlageBez},
-             {"Beginn:", ProvAnlageBeginn},
-             {"Ende:", ProvAnlageEnde},
-             {"Vertragssumme:", ProvAnlageVol}}) {
+    for (const auto &[caption, field] :
+         QList<std::pair<const char *, QString>>{{"Anlageart:", ProvAnlageArtBez},
+                                                 {"Konto-/Vertragsnr.:", ProvAnlageNr},
+                                                 {"Bezeichnung:", ProvAnlageBez},
+                                                 {"Beginn:", ProvAnlageBeginn},
+                                                 {"Ende:", ProvAnlageEnde},
+                                                 {"Vertragssumme:", ProvAnlageVol}}) {
         CDbEdit *shown = edit(contract, "edtVertrag", field);
         shown->setObjectName(QStringLiteral("edt") + field);
         shown->setReadOnly(true);
@@ -511,9 +510,11 @@ TFrmVxPersBeteiligungProv::TFrmVxPersBeteiligungProv(QWidget *owner) : TFrmBase(
     connect(srcBetProv, &CDataSource::stateChanged, this,
             &TFrmVxPersBeteiligungProv::srcBetProvStateChange);
     connect(srcBetProv, &CDataSource::recordChanged, this, [this] {
-        RunGuarded(this, [this] { srcBetProvDataChange(); }, ErrorDisplay::Deferred);
+        RunGuarded(
+            this, [this] { srcBetProvDataChange(); }, ErrorDisplay::Deferred);
     });
-    const auto guarded = [this](QAbstractButton *button, void (TFrmVxPersBeteiligungProv::*slot)()) {
+    const auto guarded = [this](QAbstractButton *button,
+                                void (TFrmVxPersBeteiligungProv::*slot)()) {
         connect(button, &QAbstractButton::clicked, this,
                 [this, slot] { RunGuarded(this, [this, slot] { (this->*slot)(); }); });
     };
@@ -609,9 +610,8 @@ void TFrmVxPersBeteiligungProv::srcBetProvStateChange()
          {cmdBetProvZhlgGen, cmdBetProvZhlgDel, cmdBetProvZhlgEdit, cmdBetProvZhlgSucheExec})
         button->setEnabled(!query);
     if (!m_prov->IsEditing())
-        m_lastKindId = m_prov->Active() && !m_prov->IsEmpty()
-                           ? fieldInt(*m_prov, ProvArtIdColumn)
-                           : 0;
+        m_lastKindId =
+            m_prov->Active() && !m_prov->IsEmpty() ? fieldInt(*m_prov, ProvArtIdColumn) : 0;
 }
 
 // The rate proposal: a new commission kind chosen while editing asks the opening form.
@@ -619,7 +619,9 @@ void TFrmVxPersBeteiligungProv::srcBetProvDataChange()
 {
     if (m_proposing || !m_prov->Active())
         return;
-    const int kindId = m_prov->IsEmpty() ? 0 : fieldInt(*m_prov, ProvArtIdColumn);
+    // A commission being inserted into an empty list is the only row, though not counted.
+    const int kindId =
+        m_prov->IsEmpty() && !m_prov->IsEditing() ? 0 : fieldInt(*m_prov, ProvArtIdColumn);
     const int previous = m_lastKindId;
     m_lastKindId = kindId;
     if (kindId == previous || kindId <= 0 || !CommissionEdited() || m_contractId <= 0)
@@ -634,8 +636,8 @@ void TFrmVxPersBeteiligungProv::srcBetProvDataChange()
     if (base <= Money() || rate <= 0.0)
         return;
     m_proposing = true;
-    const auto answer = QMessageBox::question(this, title(), ProposalText,
-                                              QMessageBox::Yes | QMessageBox::No);
+    const auto answer =
+        QMessageBox::question(this, title(), ProposalText, QMessageBox::Yes | QMessageBox::No);
     if (answer == QMessageBox::Yes && CommissionEdited())
         m_prov->SetAmount(RoundToMoney(base.toDouble() * rate / 100.0, 2));
     m_proposing = false;
@@ -701,8 +703,8 @@ void TFrmVxPersBeteiligungProv::cmdBetProvZhlgDelClick()
 {
     if (!m_prov->Active() || m_prov->IsEmpty() || !m_payments->Active() || m_payments->IsEmpty())
         return;
-    if (QMessageBox::information(this, title(), DeleteAllText, QMessageBox::Yes | QMessageBox::No) !=
-        QMessageBox::Yes)
+    if (QMessageBox::information(this, title(), DeleteAllText,
+                                 QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     // Only what the search shows: the filter hides the others from the walk.
     while (!m_payments->IsEmpty()) {

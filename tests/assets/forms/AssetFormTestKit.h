@@ -9,8 +9,8 @@
 //    names the side bar opens;
 //  - CapturingLetterGenerator: records the letter requests that reach the main window.
 
-#include "../AssetTestKinds.h"
 #include "../../persons/forms/PersonsFormsFixture.h"
+#include "../AssetTestKinds.h"
 #include "CExecWordEvent.h"
 #include "CFormRegistry.h"
 #include "TFrmVxMain.h"

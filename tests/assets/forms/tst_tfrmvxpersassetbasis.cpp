@@ -49,9 +49,9 @@ void TestFrmVxPersAssetBasis::cleanup()
 {
     delete m_main.data();
     delete m_form.data();
-    for (const QString &name : {QStringLiteral("TstAssetForm"), QStringLiteral("TFrmVxPerson"),
-                                QStringLiteral("TFrmVxBenutzerWVL"),
-                                QStringLiteral("TFrmVxPersBeteiligungDok")})
+    for (const QString &name :
+         {QStringLiteral("TstAssetForm"), QStringLiteral("TFrmVxPerson"),
+          QStringLiteral("TFrmVxBenutzerWVL"), QStringLiteral("TFrmVxPersBeteiligungDok")})
         UnregisterFormClass(name);
     m_app.reset();
 }
@@ -90,10 +90,8 @@ void TestFrmVxPersAssetBasis::sideBarItems_data()
     QTest::newRow("neither: three items") << false << false << true << QList<int>{0, 1, 2};
     QTest::newRow("commissions without generator: fourth runs commissions")
         << true << true << false << QList<int>{0, 1, 2, 3};
-    QTest::newRow("letters without commissions") << true << false << true
-                                                 << QList<int>{0, 1, 2, 4};
-    QTest::newRow("letters without generator") << true << false << false
-                                               << QList<int>{0, 1, 2};
+    QTest::newRow("letters without commissions") << true << false << true << QList<int>{0, 1, 2, 4};
+    QTest::newRow("letters without generator") << true << false << false << QList<int>{0, 1, 2};
     QTest::newRow("all five") << true << true << true << QList<int>{0, 1, 2, 3, 4};
 }
 
@@ -181,8 +179,7 @@ void TestFrmVxPersAssetBasis::linkMessages_data()
     QTest::addColumn<QString>("situation");
     QTest::addColumn<int>("action");
     QTest::addColumn<QString>("message");
-    QTest::newRow("follow-up in edit mode")
-        << "edit" << 1 << TFrmVxPersAssetBasis::EditModeText;
+    QTest::newRow("follow-up in edit mode") << "edit" << 1 << TFrmVxPersAssetBasis::EditModeText;
     QTest::newRow("commissions without contract")
         << "empty" << 3 << TFrmVxPersAssetBasis::ContractMissingText;
     QTest::newRow("person without contract")
@@ -251,7 +248,8 @@ void TestFrmVxPersAssetBasis::letterRequestReachesTheGenerator()
     TstAssetForm *form = open(VxTestDatabases::SQLite);
     auto captured = captureLetters();
     form->FormCreate();
-    QCOMPARE(form->sbrLinks->Items().constLast().data.toInt(), int(TFrmVxPersAssetBasis::ActLetter));
+    QCOMPARE(form->sbrLinks->Items().constLast().data.toInt(),
+             int(TFrmVxPersAssetBasis::ActLetter));
     const QString concated =
         concatedName ? form->persons->FieldByName("VxPersonConcatedName").AsString() : QString();
     QVERIFY(!concatedName || !concated.isEmpty());
