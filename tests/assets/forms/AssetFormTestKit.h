@@ -121,6 +121,9 @@ public:
         }
         contracts = plainTable(AssetTest::Vertrag, this);
         contracts->Stmt()->AddSort(AssetTest::VertragId);
+        // The contracts follow their person, as in the kinds' forms.
+        persons->AddRelation(contracts, AssetTest::VertragPersId, QStringLiteral("VxPersonId"),
+                             QStringLiteral("Vertraege"));
         srcPers = namedSource(persons, "srcPers", this);
         srcVertrag = namedSource(contracts, "srcVertrag", this);
         auto *layout = new QVBoxLayout(ContentArea());

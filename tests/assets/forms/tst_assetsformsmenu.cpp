@@ -93,8 +93,7 @@ void TestAssetsFormsMenu::chartWindowIsARightsComponent()
     m_app = std::make_unique<AssetsFormsFixture>(VxTestDatabases::SQLite);
     QVERIFY(RegisteredAuthComponents().contains(TFrmVxWPChart::FormClass));
     QVERIFY(IsFormClassRegistered(TFrmVxWPChart::FormClass));
-    SetRightsProvider(
-        std::make_unique<OneFormRights>(TFrmVxWertpapier::FormClass, AuthRight::All));
+    SetRightsProvider(std::make_unique<OneFormRights>(TFrmVxWertpapier::FormClass, AuthRight::All));
     TFrmVxWertpapier form;
     form.SetRightsApplied(true);
     VxMessageBoxAnswer ok(QMessageBox::Ok);

@@ -1,6 +1,6 @@
 #include "MiniHttpServer.h"
-#include "VxModalDriver.h"
 #include "VxError.h"
+#include "VxModalDriver.h"
 #include "assets/forms/CChartBrowser.h"
 
 #include <QBuffer>

@@ -39,7 +39,10 @@ private:
     void insertCommission(Money amount);
     void addPayment(const QDate &date, Money amount, int status = 1);
     void addShare(Money amount);
-    int count(const QString &table) { return m_app->value("SELECT COUNT(*) FROM " + table).toInt(); }
+    int count(const QString &table)
+    {
+        return m_app->value("SELECT COUNT(*) FROM " + table).toInt();
+    }
 
     std::unique_ptr<AssetFormsTestFixture> m_app;
     QPointer<TFrmVxPersBeteiligungProv> m_form;
@@ -122,9 +125,8 @@ void TestFrmVxPersBeteiligungProv::saveRules_data()
         row("payments over, Yes takes their total")
             << kind << QList<int>{1000} << QList<int>{700, 500} << int(QMessageBox::Yes) << true
             << 1200;
-        row("payments over, No keeps the total")
-            << kind << QList<int>{1000} << QList<int>{700, 500} << int(QMessageBox::No) << true
-            << 1000;
+        row("payments over, No keeps the total") << kind << QList<int>{1000} << QList<int>{700, 500}
+                                                 << int(QMessageBox::No) << true << 1000;
     }
 }
 
@@ -214,8 +216,8 @@ void TestFrmVxPersBeteiligungProv::paymentDates_data()
         << false;
     QTest::newRow("repeating without bis is refused")
         << QDate(2024, 5, 2) << QDate() << 2 << 1 << QList<QDate>{} << true;
-    QTest::newRow("bis before von") << QDate(2024, 5, 2) << QDate(2024, 1, 1) << 2 << 1
-                                    << QList<QDate>{} << false;
+    QTest::newRow("bis before von")
+        << QDate(2024, 5, 2) << QDate(2024, 1, 1) << 2 << 1 << QList<QDate>{} << false;
 }
 
 void TestFrmVxPersBeteiligungProv::paymentDates()
@@ -250,9 +252,10 @@ void TestFrmVxPersBeteiligungProv::generatedPaymentsCarryTheValues()
     plan.amount = Money::fromInt(150);
     m_form->GeneratePayments(plan);
     QCOMPARE(count(ZhlgTable), 2);
-    QCOMPARE(m_app->value("SELECT COUNT(*) FROM VxPersBeteilungProvZhlg WHERE "
-                          "VxPersBetProvZhlgStatusId = 2 AND VxPersBetProvZhlgBetrag = 150 AND "
-                          "VxPersBetProvZhlgEingang IS NULL")
+    QCOMPARE(m_app
+                 ->value("SELECT COUNT(*) FROM VxPersBeteilungProvZhlg WHERE "
+                         "VxPersBetProvZhlgStatusId = 2 AND VxPersBetProvZhlgBetrag = 150 AND "
+                         "VxPersBetProvZhlgEingang IS NULL")
                  .toInt(),
              2);
     // A repeating interval without "bis" says so and adds nothing.
@@ -302,8 +305,9 @@ void TestFrmVxPersBeteiligungProv::deleteAllShownUnderASearch()
         QCOMPARE(yes.text(), TFrmVxPersBeteiligungProv::DeleteAllText);
     }
     QCOMPARE(count(ZhlgTable), 2);
-    QCOMPARE(m_app->value("SELECT COUNT(*) FROM VxPersBeteilungProvZhlg WHERE "
-                          "VxPersBetProvZhlgStatusId = 3")
+    QCOMPARE(m_app
+                 ->value("SELECT COUNT(*) FROM VxPersBeteilungProvZhlg WHERE "
+                         "VxPersBetProvZhlgStatusId = 3")
                  .toInt(),
              0);
     // An empty search removes the filter.
@@ -330,12 +334,14 @@ void TestFrmVxPersBeteiligungProv::changeAllShown()
     change.statusId = 3;
     change.receipt = QDate(2024, 5, 5);
     m_form->ChangeShownPayments(change);
-    QCOMPARE(m_app->value("SELECT COUNT(*) FROM VxPersBeteilungProvZhlg WHERE "
-                          "VxPersBetProvZhlgStatusId = 3 AND VxPersBetProvZhlgBetrag = 100")
+    QCOMPARE(m_app
+                 ->value("SELECT COUNT(*) FROM VxPersBeteilungProvZhlg WHERE "
+                         "VxPersBetProvZhlgStatusId = 3 AND VxPersBetProvZhlgBetrag = 100")
                  .toInt(),
              2);
-    QCOMPARE(m_app->value("SELECT COUNT(*) FROM VxPersBeteilungProvZhlg WHERE "
-                          "VxPersBetProvZhlgStatusId = 2")
+    QCOMPARE(m_app
+                 ->value("SELECT COUNT(*) FROM VxPersBeteilungProvZhlg WHERE "
+                         "VxPersBetProvZhlgStatusId = 2")
                  .toInt(),
              1);
 }
