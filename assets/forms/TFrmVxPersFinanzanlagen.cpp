@@ -166,8 +166,8 @@ TFrmVxPersFinanzanlagen::TFrmVxPersFinanzanlagen(QWidget *owner) : TFrmBase(owne
                           QStringLiteral("Val_VxPersAdrStd"));
     stmt.AddJoin(std::move(address), StmtJoinType::LeftOuter, m_persons->TableAlias(), AddressAlias,
                  PersonId, QStringLiteral("VxPersAdrPersId"));
-    for (const QString &column : {QStringLiteral("VxPersAdrStrasse"), QStringLiteral("VxPersAdrPLZ"),
-                                  QStringLiteral("VxPersAdrOrt")})
+    for (const QString &column : {QStringLiteral("VxPersAdrStrasse"),
+                                  QStringLiteral("VxPersAdrPLZ"), QStringLiteral("VxPersAdrOrt")})
         stmt.AddAttribute(column)->AddItem(StmtItemKind::Column, AddressAlias, column);
     stmt.AddSort(QStringLiteral("VxPersonName"));
     stmt.AddSort(QStringLiteral("VxPersonVorname"));

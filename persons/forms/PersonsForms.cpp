@@ -2,6 +2,7 @@
 
 #include "CFormRegistry.h"
 #include "persons/forms/TFrmVxParameter.h"
+#include "persons/forms/TFrmVxPersFAUmhaengen.h"
 #include "persons/forms/TFrmVxStammdatenConfig.h"
 #include "persons/forms/TFrmVxWhrg.h"
 
@@ -10,4 +11,5 @@ void RegisterPersonsForms()
     RegisterFormClass<TFrmVxStammdatenConfig>(QStringLiteral("TFrmVxStammdatenConfig"));
     RegisterFormClass<TFrmVxParameter>(QStringLiteral("TFrmVxParameter"));
     RegisterFormClass<TFrmVxWhrg>(QStringLiteral("TFrmVxWhrg"));
+    RegisterFormClass<TFrmVxPersFAUmhaengen>(TFrmVxPersFAUmhaengen::FormClass);
 }

@@ -36,9 +36,9 @@ private:
 void TestFrmVxPersFinanzanlagen::cleanup()
 {
     delete m_form.data();
-    for (const QString &name : {QStringLiteral("TFrmVxPersKredit"),
-                                QStringLiteral("TFrmVxPersBankanlage"),
-                                QStringLiteral("TFrmVxPerson")})
+    for (const QString &name :
+         {QStringLiteral("TFrmVxPersKredit"), QStringLiteral("TFrmVxPersBankanlage"),
+          QStringLiteral("TFrmVxPerson")})
         UnregisterFormClass(name);
     m_app.reset();
 }
