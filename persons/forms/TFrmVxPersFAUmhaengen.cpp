@@ -7,6 +7,7 @@
 #include "app/CAppManager.h"
 #include "persons/FollowUpSchema.h"
 #include "persons/PersonsSchema.h"
+#include "persons/VxPersKto.h"
 #include "sql/CStmt.h"
 #include "sql/CStmtCondition.h"
 #include "table/CDbTable.h"
@@ -301,6 +302,9 @@ void TFrmVxPersFAUmhaengen::BuildPersonSide(int side)
             continue;
         if (group.className.isEmpty())
             table->SelectAllColumns(false);
+        // The tree shows the accounts, not their figures (a depot's totals).
+        if (auto *account = dynamic_cast<VxPersKto *>(table))
+            account->SetComputedColumns(false);
         // Only the follow-ups that belong to no contract move by themselves.
         if (group.tableName == FollowUpSchema::WVLTable)
             table->Stmt()->AddCondition(FollowUpSchema::WVLBetTyp, QString(), QString(),
@@ -415,9 +419,8 @@ void TFrmVxPersFAUmhaengen::RefreshTree(int side)
     Side &s = m_sides[side];
     QStandardItemModel *model = s.model;
     model->clear();
-    model->setHorizontalHeaderLabels(
-        {QStringLiteral("Name"), QStringLiteral("Vorname"), QStringLiteral("Geburtsdatum"),
-         QString()});
+    model->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Vorname"),
+                                      QStringLiteral("Geburtsdatum"), QString()});
     if (!SideHasPerson(side))
         return;
     const auto text = [](const CDbTable *table, const QString &field) {
@@ -443,19 +446,24 @@ void TFrmVxPersFAUmhaengen::RefreshTree(int side)
         CDbTable *table = group.table;
         if (!table->Active())
             continue;
-        const int current = table->RecNo();
-        for (int row = 1; row <= table->RecordCount(); ++row) {
-            table->SetRecNo(row);
+        // The rows are read where they are stored: no cursor move, no events, and the
+        // details of each row (an account's holdings or loans) are not loaded for the tree.
+        QList<const CField *> fields;
+        for (const auto &[title, field] : group.group->columns)
+            fields << table->FindField(field);
+        const CField *key = table->FindField(group.group->keyColumn);
+        for (int row = 0; row < table->RecordCount(); ++row) {
             QList<QStandardItem *> cells;
-            for (const auto &[title, field] : group.group->columns)
-                cells << new QStandardItem(text(table, field));
+            for (const CField *field : std::as_const(fields))
+                cells << new QStandardItem(
+                    field ? field->DisplayTextOf(table->RecordValue(row, field->Index()))
+                          : QString());
             cells.first()->setData(RecordNode, KindRole);
             cells.first()->setData(g, GroupRole);
-            cells.first()->setData(table->FieldByName(group.group->keyColumn).Value(), KeyRole);
+            cells.first()->setData(key ? table->RecordValue(row, key->Index()) : Variant(),
+                                   KeyRole);
             caption->appendRow(cells);
         }
-        if (current > 0 && current <= table->RecordCount())
-            table->SetRecNo(current);
     }
     Tree(side)->expandAll();
 }
@@ -582,10 +590,9 @@ void TFrmVxPersFAUmhaengen::ShowNotMoved()
 {
     if (m_notMoved.isEmpty())
         return;
-    QMessageBox::information(this, title(),
-                             NotMovedText + QStringLiteral("\n\n") +
-                                 m_notMoved.join(QLatin1Char('\n')),
-                             QMessageBox::Ok);
+    QMessageBox::information(
+        this, title(), NotMovedText + QStringLiteral("\n\n") + m_notMoved.join(QLatin1Char('\n')),
+        QMessageBox::Ok);
 }
 
 void TFrmVxPersFAUmhaengen::MoveOne(int fromSide)
@@ -669,7 +676,8 @@ void TFrmVxPersFAUmhaengen::CalcFields(CClientDataSet &dataSet)
         if (!target)
             continue;
         const Variant key = source ? source->Value() : Variant();
-        target->SetValue(LookupName(lookup.lookupTable, lookup.lookupKey, lookup.lookupResult, key));
+        target->SetValue(
+            LookupName(lookup.lookupTable, lookup.lookupKey, lookup.lookupResult, key));
     }
     // The kind of a property is a second step: the property's kind, then its name.
     if (name.compare(QStringLiteral("VxPersImmobilie"), Qt::CaseInsensitive) == 0) {
@@ -680,11 +688,10 @@ void TFrmVxPersFAUmhaengen::CalcFields(CClientDataSet &dataSet)
                 property ? LookupName(QStringLiteral("VxImmobilie"), QStringLiteral("VxImmoId"),
                                       QStringLiteral("VxImmoArtId"), property->Value())
                          : QString();
-            kind->SetValue(kindId.isEmpty()
-                               ? QString()
-                               : LookupName(QStringLiteral("VxImmoArt"),
-                                            QStringLiteral("VxImmoArtId"),
-                                            QStringLiteral("VxImmoArtBez"), kindId));
+            kind->SetValue(kindId.isEmpty() ? QString()
+                                            : LookupName(QStringLiteral("VxImmoArt"),
+                                                         QStringLiteral("VxImmoArtId"),
+                                                         QStringLiteral("VxImmoArtBez"), kindId));
         }
     }
 }

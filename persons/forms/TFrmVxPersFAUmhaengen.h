@@ -6,10 +6,10 @@
 #include <QHash>
 #include <QPointer>
 
-#include <functional>
 #include <QList>
 #include <QModelIndex>
 #include <QStringList>
+#include <functional>
 
 class CDbTable;
 class CCaptionPanel;

@@ -1,8 +1,8 @@
 #include "PersonsFormsFixture.h"
 #include "VxFormFixture.h"
 #include "assets/AssetsSchema.h"
-#include "assets/SecuritiesSchema.h"
 #include "assets/LoansSchema.h"
+#include "assets/SecuritiesSchema.h"
 #include "assets/VxPersKredit.h"
 #include "assets/VxPersWertpapiere.h"
 #include "assets/VxWertpapiere.h"
@@ -98,8 +98,7 @@ void TestFrmVxPersFAUmhaengen::groupsOfRegisteredClassesOnly()
     TFrmVxPersFAUmhaengen *form = open(VxTestDatabases::SQLite);
     // Deposits, building society, insurance, funds, real estate, other assets and income wait
     // for their classes; exemption orders for their table.
-    QCOMPARE(form->ShownGroups(),
-             (QStringList{"Depot", "Kredit", "Notiz", "WVL"}));
+    QCOMPARE(form->ShownGroups(), (QStringList{"Depot", "Kredit", "Notiz", "WVL"}));
     QCOMPARE(form->windowTitle(), QStringLiteral("Finanzdaten umhängen"));
     form->ShowPerson(0, 1);
     QCOMPARE(form->GroupTable(0, "Depot")->RecordCount(), 1);
