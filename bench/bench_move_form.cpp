@@ -153,8 +153,8 @@ void run(const QString &label)
     // The statements of one load, from the trace (level 1 while it is written).
     const QString registry =
         qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Halvenwerk/registry.ini");
-    Bench::writeLines(registry,
-                      {QStringLiteral("[Software/Halvenwerk/Quorvel]"), QStringLiteral("TraceLevel=1")});
+    Bench::writeLines(registry, {QStringLiteral("[Software/Halvenwerk/Quorvel]"),
+                                 QStringLiteral("TraceLevel=1")});
     int formStatements = 0;
     {
         TFrmVxPersFAUmhaengen form;
@@ -170,8 +170,8 @@ void run(const QString &label)
     rawReads(db, values);
     const qint64 rawNs = Bench::best(5, [&] { rawReads(db, values); });
     out() << label << ": " << Notes << " notes, " << FollowUps << " follow-ups, " << Accounts
-          << " accounts: form " << formNs / 1e6 << " ms, " << formStatements
-          << " statements; raw " << rawNs / 1e6 << " ms, 5 statements" << Qt::endl;
+          << " accounts: form " << formNs / 1e6 << " ms, " << formStatements << " statements; raw "
+          << rawNs / 1e6 << " ms, 5 statements" << Qt::endl;
     Bench::ratioGoal(label + QStringLiteral("_move_form_side"), formNs, rawNs, GoalRatio);
 }
 
@@ -187,10 +187,10 @@ int main(int argc, char **argv)
     qputenv("TEMP", home.filePath(QStringLiteral("tmp")).toLocal8Bit());
     QDir().mkpath(home.filePath(QStringLiteral("tmp")));
     CFixedClock clock(QDate(2024, 6, 1));
-    const QList<CDbSchema> schemas{
-        CoreDbSchema(),      ParamDbSchema(),      CurrencyDbSchema(), MasterDataDbSchema(),
-        PersonsDbSchema(),   FollowUpDbSchema(),   AssessmentDbSchema(), AssetsDbSchema(),
-        LoansDbSchema(),     SecuritiesDbSchema()};
+    const QList<CDbSchema> schemas{CoreDbSchema(),       ParamDbSchema(),   CurrencyDbSchema(),
+                                   MasterDataDbSchema(), PersonsDbSchema(), FollowUpDbSchema(),
+                                   AssessmentDbSchema(), AssetsDbSchema(),  LoansDbSchema(),
+                                   SecuritiesDbSchema()};
     return Bench::forEachAppDatabase(schemas, [&](const QString &label, bool) {
         GetAppManager()->SetCurrentUser(std::make_unique<BenchUser>());
         RegisterCurrencyTableClasses();

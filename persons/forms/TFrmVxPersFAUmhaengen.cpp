@@ -641,10 +641,13 @@ void TFrmVxPersFAUmhaengen::MoveAllFrom(int fromSide)
 QString TFrmVxPersFAUmhaengen::LookupName(const QString &table, const QString &keyColumn,
                                           const QString &result, const Variant &key)
 {
-    if (key.isNull() || !key.isValid() || key.toString().isEmpty())
+    if (key.isNull() || !key.isValid())
         return QString();
-    const QString cacheKey = table + u'|' + result + u'|' + key.toString();
-    if (const auto found = m_names.constFind(cacheKey); found != m_names.cend())
+    const QString keyText = key.toString();
+    if (keyText.isEmpty())
+        return QString();
+    QHash<QString, QString> &names = m_names[table + u'|' + result];
+    if (const auto found = names.constFind(keyText); found != names.cend())
         return *found;
     ++m_lookupQueries;
     std::unique_ptr<CDbTable> lookup = CDbTable::CreateForTable(table, false, false);
@@ -657,8 +660,26 @@ QString TFrmVxPersFAUmhaengen::LookupName(const QString &table, const QString &k
     if (!lookup->IsEmpty())
         if (const CField *field = lookup->FindField(result))
             name = field->AsString();
-    m_names.insert(cacheKey, name);
+    names.insert(keyText, name);
     return name;
+}
+
+const QList<TFrmVxPersFAUmhaengen::ResolvedLookup> &
+TFrmVxPersFAUmhaengen::resolvedLookups(const CDbTable &table)
+{
+    auto found = m_resolved.find(&table);
+    if (found != m_resolved.end())
+        return *found;
+    QList<ResolvedLookup> list;
+    for (const NameLookup &lookup : nameLookups()) {
+        if (lookup.table.compare(table.TableName(), Qt::CaseInsensitive) != 0)
+            continue;
+        const CField *target = table.FindField(lookup.column);
+        const CField *source = table.FindField(lookup.sourceColumn);
+        if (target)
+            list.append({&lookup, target->Index(), source ? source->Index() : -1});
+    }
+    return *m_resolved.insert(&table, list);
 }
 
 void TFrmVxPersFAUmhaengen::CalcFields(CClientDataSet &dataSet)
@@ -667,20 +688,15 @@ void TFrmVxPersFAUmhaengen::CalcFields(CClientDataSet &dataSet)
     auto *table = qobject_cast<CDbTable *>(&dataSet);
     if (!table)
         return;
-    const QString &name = table->TableName();
-    for (const NameLookup &lookup : nameLookups()) {
-        if (lookup.table.compare(name, Qt::CaseInsensitive) != 0)
-            continue;
-        CField *target = table->FindField(lookup.column);
-        const CField *source = table->FindField(lookup.sourceColumn);
-        if (!target)
-            continue;
-        const Variant key = source ? source->Value() : Variant();
-        target->SetValue(
-            LookupName(lookup.lookupTable, lookup.lookupKey, lookup.lookupResult, key));
+    // The columns of each table are found once; the names come from the cache.
+    for (const ResolvedLookup &entry : resolvedLookups(*table)) {
+        const NameLookup &lookup = *static_cast<const NameLookup *>(entry.lookup);
+        const Variant key = entry.source >= 0 ? table->Field(entry.source)->Value() : Variant();
+        table->Field(entry.target)
+            ->SetValue(LookupName(lookup.lookupTable, lookup.lookupKey, lookup.lookupResult, key));
     }
     // The kind of a property is a second step: the property's kind, then its name.
-    if (name.compare(QStringLiteral("VxPersImmobilie"), Qt::CaseInsensitive) == 0) {
+    if (table->TableName().compare(QStringLiteral("VxPersImmobilie"), Qt::CaseInsensitive) == 0) {
         CField *kind = table->FindField(QStringLiteral("VxPersImmoArt"));
         const CField *property = table->FindField(QStringLiteral("VxPersImmoImmoId"));
         if (kind) {

@@ -135,7 +135,16 @@ private:
     QPointer<TFrmBase> m_pendingSearch;
     std::function<void(int reason)> m_searchDone;
     QStringList m_notMoved;
-    // Names by table, result column and key: one query per distinct key.
-    QHash<QString, QString> m_names;
+    struct ResolvedLookup
+    {
+        const void *lookup; // the name column's description
+        int target;
+        int source;
+    };
+    const QList<ResolvedLookup> &resolvedLookups(const CDbTable &table);
+
+    // Names by look-up table and result column, then by key: one query per distinct key.
+    QHash<QString, QHash<QString, QString>> m_names;
+    QHash<const CDbTable *, QList<ResolvedLookup>> m_resolved;
     int m_lookupQueries = 0;
 };
