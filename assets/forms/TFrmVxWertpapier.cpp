@@ -202,7 +202,9 @@ TFrmVxWertpapier::TFrmVxWertpapier(QWidget *owner) : TFrmBase(owner)
 
     SetDataSource(srcWP);
     AttachDataSource(srcWPKurs);
-    grdWPKurs->AutoSizeColumns(true);
+    // A full date, prices with four places, a currency code.
+    for (const auto &[column, width] : {std::pair{0, 90}, {1, 100}, {2, 100}, {3, 70}})
+        grdWPKurs->setColumnWidth(column, width);
     srcWPStateChange();
 }
 

@@ -24,8 +24,12 @@ private slots:
     void pricesReadOnlyWhileBrowsing();
     void priceSavedWithTheSecurity_data() { VxTestDatabases::addRows(); }
     void priceSavedWithTheSecurity();
+    void newSecurityWithPrices_data() { VxTestDatabases::addRows(); }
+    void newSecurityWithPrices();
     void priceDiscardedOnCancel_data() { VxTestDatabases::addRows(); }
     void priceDiscardedOnCancel();
+    void searchFillsTheForm_data() { VxTestDatabases::addRows(); }
+    void searchFillsTheForm();
     void currencyFromTheCurrencyForm_data();
     void currencyFromTheCurrencyForm();
 
@@ -150,6 +154,38 @@ void TestFrmVxWertpapier::priceSavedWithTheSecurity()
              QStringLiteral("Währung"));
 }
 
+// A new security and its prices are written together, the prices in its currency.
+void TestFrmVxWertpapier::newSecurityWithPrices()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxWertpapier *form = open(dbKind);
+    VxWertpapier *security = form->SecurityTable();
+    VxWertpapierKurs *prices = form->PriceTable();
+    security->Append();
+    const int id = security->GetId();
+    QVERIFY(id > 0 && id != 10);
+    security->SetName(QStringLiteral("Neu"));
+    security->SetCurrencyId(1);
+    prices->Append();
+    prices->SetDate(QDate(2024, 6, 3));
+    prices->SetBuyPrice(Money::fromInt(10));
+    prices->Post();
+    prices->Append();
+    prices->SetDate(QDate(2024, 6, 4));
+    prices->SetBuyPrice(Money::fromInt(11));
+    security->Post();
+
+    QCOMPARE(m_app->value("SELECT VxWPBez FROM VxWertpapier WHERE VxWPId = ?", {id}).toString(),
+             QStringLiteral("Neu"));
+    QCOMPARE(m_app
+                 ->value("SELECT COUNT(*) FROM VxWertpapierKurs WHERE VxWPKursWPId = ? AND "
+                         "VxWPKursWhrgId = 1",
+                         {id})
+                 .toInt(),
+             2);
+    QVERIFY(!security->InTransaction());
+}
+
 void TestFrmVxWertpapier::priceDiscardedOnCancel()
 {
     QFETCH(QString, dbKind);
@@ -170,6 +206,28 @@ void TestFrmVxWertpapier::priceDiscardedOnCancel()
     QCOMPARE(m_app->value("SELECT VxWPBez FROM VxWertpapier WHERE VxWPId = 10").toString(),
              QStringLiteral("Beispiel AG"));
     QVERIFY(!prices->InTransaction());
+}
+
+// The form opens empty and is filled by a search; prices stay read-only while it is entered.
+void TestFrmVxWertpapier::searchFillsTheForm()
+{
+    QFETCH(QString, dbKind);
+    m_app = std::make_unique<AssetsFormsFixture>(dbKind);
+    QVERIFY(m_app->addSecurity(10, QStringLiteral("Beispiel AG"), 11, 1));
+    QVERIFY(m_app->addSecurity(11, QStringLiteral("Andere AG"), 11, 1));
+    m_form = new TFrmVxWertpapier;
+    m_form->SetRightsApplied(true);
+    m_form->show();
+    VxWertpapier *security = m_form->SecurityTable();
+    QVERIFY(security->IsEmpty());
+    security->InitQuery();
+    QVERIFY(m_form->grdWPKurs->ReadOnly());
+    QVERIFY(!security->InTransaction());
+    security->FieldByName(WPWKN).SetValue(QStringLiteral("W11"));
+    security->PostQuery();
+    QCOMPARE(security->RecordCount(), 1);
+    QCOMPARE(security->GetName(), QStringLiteral("Andere AG"));
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Wertpapiere - Andere AG"));
 }
 
 void TestFrmVxWertpapier::currencyFromTheCurrencyForm_data()
