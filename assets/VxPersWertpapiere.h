@@ -41,6 +41,7 @@ public:
     // Off: the calculated columns stay empty (moving data between persons, imports).
     bool ComputeTotals() const { return m_computeTotals; }
     void SetComputeTotals(bool on) { m_computeTotals = on; }
+    void SetComputedColumns(bool on) override { SetComputeTotals(on); }
 
     // Marks the tax years of every holding of the current depot; the old person is the one
     // the depot belonged to before an owner change (0: the current owner).

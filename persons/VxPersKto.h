@@ -47,6 +47,10 @@ public:
     void SetAccountNumber(const QString &number);
     void SetThirdPartyFlag(bool thirdParty);
 
+    // Lists that show the accounts only (moving data between persons) switch off what an
+    // account kind computes per row (a depot's totals). Default: nothing to switch.
+    virtual void SetComputedColumns(bool on) {}
+
 protected:
     void AfterInsertHook() override;
 

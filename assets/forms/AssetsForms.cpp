@@ -2,6 +2,8 @@
 
 #include "CFormRegistry.h"
 #include "app/CUserDirectory.h"
+#include "assets/forms/TFrmVxPersBeteiligungProv.h"
+#include "assets/forms/TFrmVxPersFinanzanlagen.h"
 #include "assets/forms/TFrmVxWPChart.h"
 #include "assets/forms/TFrmVxWertpapier.h"
 
@@ -11,4 +13,8 @@ void RegisterAssetsForms()
     RegisterFormClass<TFrmVxWPChart>(TFrmVxWPChart::FormClass);
     // Not in the menus: the securities form and the depot forms open it by class name.
     RegisterAuthComponent(TFrmVxWPChart::FormClass);
+    RegisterFormClass<TFrmVxPersFinanzanlagen>(TFrmVxPersFinanzanlagen::FormClass);
+    // Opened from the side bar of the asset forms.
+    RegisterFormClass<TFrmVxPersBeteiligungProv>(TFrmVxPersBeteiligungProv::FormClass);
+    RegisterAuthComponent(TFrmVxPersBeteiligungProv::FormClass);
 }

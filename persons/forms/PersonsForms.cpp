@@ -5,6 +5,7 @@
 #include "persons/forms/TFrmVxParameter.h"
 #include "persons/forms/TFrmVxPerson.h"
 #include "persons/forms/TFrmVxPersonSuchen.h"
+#include "persons/forms/TFrmVxPersFAUmhaengen.h"
 #include "persons/forms/TFrmVxStammdatenConfig.h"
 #include "persons/forms/TFrmVxWhrg.h"
 
@@ -16,4 +17,5 @@ void RegisterPersonsForms()
     RegisterFormClass<TFrmVxPerson>(QStringLiteral("TFrmVxPerson"));
     RegisterFormClass<TFrmVxPersonSuchen>(QStringLiteral("TFrmVxPersonSuchen"));
     RegisterFormClass<TFrmVxBankSuche>(QStringLiteral("TFrmVxBankSuche"));
+    RegisterFormClass<TFrmVxPersFAUmhaengen>(TFrmVxPersFAUmhaengen::FormClass);
 }

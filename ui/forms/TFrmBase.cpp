@@ -188,25 +188,35 @@ void TFrmBase::SetRightsApplied(bool applied)
 // a table that restricts itself further stays restricted.
 void TFrmBase::ApplyRightFlags(CDataSource *current)
 {
+    // A form embedded in this one (the asset container's kind forms) keeps its own rights:
+    // its tables, sources and controls are left to it, also where this form's own source
+    // shows one of its tables.
+    const auto ownForm = [this](const QObject *object) {
+        for (const QObject *p = object->parent(); p; p = p->parent())
+            if (const auto *form = qobject_cast<const TFrmBase *>(p))
+                return form == this;
+        return true;
+    };
     QSet<CDbTable *> tables;
-    auto collect = [&tables](CDataSource *source) {
+    auto collect = [&tables, &ownForm](CDataSource *source) {
         if (!source)
             return;
-        if (auto *table = qobject_cast<CDbTable *>(source->DataSet()))
+        if (auto *table = qobject_cast<CDbTable *>(source->DataSet()); table && ownForm(table))
             tables.insert(table);
     };
     for (int i = 0; i < m_sources->Count(); ++i)
         collect(m_sources->Item(i)->Source());
     collect(m_currentSource);
     for (CDataSource *source : findChildren<CDataSource *>())
-        collect(source);
+        if (ownForm(source))
+            collect(source);
     for (QWidget *control : findChildren<QWidget *>()) {
-        if (control->metaObject()->indexOfProperty("dataSource") < 0)
+        if (control->metaObject()->indexOfProperty("dataSource") < 0 || !ownForm(control))
             continue;
         collect(control->property("dataSource").value<CDataSource *>());
     }
     CDbTable *currentTable = current ? qobject_cast<CDbTable *>(current->DataSet()) : nullptr;
-    if (currentTable)
+    if (currentTable && ownForm(currentTable))
         currentTable->SetAllowedActions(m_rightFlags);
     for (CDbTable *table : std::as_const(tables))
         if (table != currentTable)

@@ -2,6 +2,7 @@
 
 #include "ErrorBoundary.h"
 
+#include "CExecWordEvent.h"
 #include "CFormRegistry.h"
 #include "CMainMenuTable.h"
 #include "CSqlConnection.h"
@@ -74,6 +75,12 @@ bool databaseHasTable(const QString &name)
     return std::any_of(tables.begin(), tables.end(), [&name](const QString &table) {
         return table.compare(name, Qt::CaseInsensitive) == 0;
     });
+}
+
+TFrmVxMain::LetterGenerator &letterGeneratorSlot()
+{
+    static TFrmVxMain::LetterGenerator generator;
+    return generator;
 }
 
 } // namespace
@@ -353,13 +360,37 @@ void TFrmVxMain::showEvent(QShowEvent *event)
 
 bool TFrmVxMain::event(QEvent *event)
 {
-    if (int(event->type()) == WM_EXECWORD) {
-        // The letter generator belongs to the office integration, which this version does
-        // not contain; a request goes unanswered instead of pretending to work.
+    if (int(event->type()) == WM_EXECWORD && WMExecWord(event))
+        return true;
+    return TFrmMain::event(event);
+}
+
+void TFrmVxMain::SetLetterGenerator(LetterGenerator generator)
+{
+    letterGeneratorSlot() = std::move(generator);
+}
+
+bool TFrmVxMain::HasLetterGenerator()
+{
+    return bool(letterGeneratorSlot());
+}
+
+bool TFrmVxMain::WMExecWord(QEvent *event)
+{
+    auto *request = dynamic_cast<CExecWordEvent *>(event);
+    TFrmBase *form = request ? request->Form() : nullptr;
+    if (!form)
+        return false;
+    // The generator gets its own copy: the record belongs to the sender.
+    const VxFrmNotifyExecWrd copy = request->Request();
+    const LetterGenerator generator = letterGeneratorSlot();
+    if (!generator) {
+        // Forms offer no letters without a generator; a request that comes anyway is logged.
         qCInfo(lcUi) << "letter request ignored: no letter generator";
         return true;
     }
-    return TFrmMain::event(event);
+    RunGuarded(this, [&] { generator(form, copy); });
+    return true;
 }
 
 void TFrmVxMain::OpenSampleFile(const QString &fileName)

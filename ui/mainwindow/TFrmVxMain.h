@@ -5,6 +5,7 @@
 #include <functional>
 
 class CUserAppCommand;
+struct VxFrmNotifyExecWrd;
 
 // The program's main window: the menus of all application data with the form class each item
 // opens, the user-defined applications (table VxBenutzerMenue) of this computer, the resource
@@ -41,6 +42,13 @@ public:
     static void SetDueFollowUpsFilter(DueFollowUpsFilter filter);
     void ShowDueFollowUps();
 
+    // The letter generator: runs over the templates for a form's letter request
+    // (WM_EXECWORD). The office integration registers it; until then none is, forms offer no
+    // letters and a request is only logged.
+    using LetterGenerator = std::function<void(TFrmBase *form, const VxFrmNotifyExecWrd &request)>;
+    static void SetLetterGenerator(LetterGenerator generator);
+    static bool HasLetterGenerator();
+
     // The caption of a resource file: the name up to its first "." with ae, oe, ue as umlauts.
     static QString ResourceCaption(const QString &fileName);
 
@@ -76,6 +84,8 @@ private:
                        const QString &className);
     bool ConfirmUserApp(const QString &entryKey, const CUserAppCommand &command);
     void OpenSampleFile(const QString &fileName);
+    // WM_EXECWORD: false for a request whose sender is not a form (default handling).
+    bool WMExecWord(QEvent *event);
 
     QHash<QAction *, QString> m_itemClasses;
     bool m_firstShow = true;
