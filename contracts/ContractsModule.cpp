@@ -1,6 +1,7 @@
 #include "contracts/ContractsModule.h"
 
 #include "contracts/OtherIncomeSchema.h"
+#include "contracts/RealEstateSchema.h"
 #include "contracts/VxPersEASonstige.h"
 
 // Each part of the module registers its own schema module and table classes here, one line
@@ -9,4 +10,5 @@ void RegisterContractsData()
 {
     RegisterOtherIncomeDbSchema();
     RegisterOtherIncomeTableClasses();
+    RegisterRealEstateDbSchema();
 }
