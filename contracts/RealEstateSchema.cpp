@@ -100,8 +100,8 @@ CDbSchema RealEstateDbSchema()
         .Column(date(ImmoAfaEnde))
         .Column({.name = ImmoBmrkg, .type = CDbType::Memo()})
         .PrimaryKey({ImmoId})
-        .ForeignKey(reference(ImmoTable, ImmoWhrg, CurrencySchema::WhrgTable,
-                              CurrencySchema::WhrgId));
+        .ForeignKey(
+            reference(ImmoTable, ImmoWhrg, CurrencySchema::WhrgTable, CurrencySchema::WhrgId));
 
     // One row per object and year; the rows and the parameters go with their object.
     schema.AddTable(EATable)
@@ -149,8 +149,8 @@ CDbSchema RealEstateDbSchema()
         .Column(key(ZuKrPersImmoId))
         .Column(key(ZuKrPersKrId))
         .PrimaryKey({ZuKrId})
-        .ForeignKey(reference(ZuKrTable, ZuKrPersImmoId, PersImmoTable, PersImmoId,
-                              CDbFkRule::Cascade))
+        .ForeignKey(
+            reference(ZuKrTable, ZuKrPersImmoId, PersImmoTable, PersImmoId, CDbFkRule::Cascade))
         .ForeignKey(reference(ZuKrTable, ZuKrPersKrId, LoansSchema::KreditTable,
                               LoansSchema::KreditId, CDbFkRule::Cascade))
         .Index(QStringLiteral("VxPersImmoZuPersKredit_PersImmoId"), {ZuKrPersImmoId});
@@ -162,17 +162,16 @@ CDbSchema RealEstateDbSchema()
                                                        {CoreSchema::NumberIncSys, 0},
                                                        {CoreSchema::NumberIncValue, 0}});
 
-    AddObjectInfoSeedRows(schema,
-                          {{ImmoTable, QStringLiteral("Immobilie")},
-                           {EATable, QStringLiteral("Immobilie: Einnahmen und Ausgaben")},
-                           {ParamTable, QStringLiteral("Immobilie: Parameter")},
-                           {SzenTable, QStringLiteral("Abschreibungsszenario")},
-                           {SatzTable, QStringLiteral("Abschreibungssatz")},
-                           {PersImmoTable, QStringLiteral("Eigentumsanteil Immobilie")},
-                           {ZuKrTable, QStringLiteral("Immobilie: Kreditzuordnung")},
-                           {ArtTable, QStringLiteral("Immobilienart")},
-                           {EAArtTable, QStringLiteral("Art der Einnahme/Ausgabe")},
-                           {AfaArtTable, QStringLiteral("Abschreibungsart")}});
+    AddObjectInfoSeedRows(schema, {{ImmoTable, QStringLiteral("Immobilie")},
+                                   {EATable, QStringLiteral("Immobilie: Einnahmen und Ausgaben")},
+                                   {ParamTable, QStringLiteral("Immobilie: Parameter")},
+                                   {SzenTable, QStringLiteral("Abschreibungsszenario")},
+                                   {SatzTable, QStringLiteral("Abschreibungssatz")},
+                                   {PersImmoTable, QStringLiteral("Eigentumsanteil Immobilie")},
+                                   {ZuKrTable, QStringLiteral("Immobilie: Kreditzuordnung")},
+                                   {ArtTable, QStringLiteral("Immobilienart")},
+                                   {EAArtTable, QStringLiteral("Art der Einnahme/Ausgabe")},
+                                   {AfaArtTable, QStringLiteral("Abschreibungsart")}});
     return schema;
 }
 

@@ -21,8 +21,8 @@ struct Rate
 struct Input
 {
     double basis = 0.0;
-    QDate start;        // first day of depreciation
-    QDate end;          // optional last day: depreciation ends there
+    QDate start;             // first day of depreciation
+    QDate end;               // optional last day: depreciation ends there
     std::vector<Rate> rates; // in the order of their positions
 };
 

@@ -78,7 +78,9 @@ void TestVxImmoAfa::depreciation_data()
         << ImmoAfa::Input{1200.0, QDate(2010, 3, 1), QDate(2010, 9, 1), {linear(10.0, 10)}}
         << Amounts{{2010, 60.0}};
     QTest::addRow("rate starting at the end writes nothing")
-        << ImmoAfa::Input{1200.0, QDate(2010, 1, 1), QDate(2012, 1, 1),
+        << ImmoAfa::Input{1200.0,
+                          QDate(2010, 1, 1),
+                          QDate(2012, 1, 1),
                           {linear(10.0, 2), linear(50.0, 2)}}
         << Amounts{{2010, 120.0}, {2011, 120.0}, {2012, 0.0}};
     // Degressive 2010..2011 on 1,000 (100, 90), then linear 10 % of 810 from 1 January 2012.
@@ -121,8 +123,8 @@ void TestVxImmoAfa::growth_data()
     QTest::addColumn<double>("value");
     QTest::addColumn<double>("growth");
     QTest::addColumn<Amounts>("expected");
-    QTest::addRow("yearly growth") << 2010 << 2012 << 1000.0 << 2.0
-                                << Amounts{{2010, 1000.0}, {2011, 1020.0}, {2012, 1040.4}};
+    QTest::addRow("yearly growth")
+        << 2010 << 2012 << 1000.0 << 2.0 << Amounts{{2010, 1000.0}, {2011, 1020.0}, {2012, 1040.4}};
     QTest::addRow("no growth") << 2010 << 2011 << 500.0 << 0.0
                                << Amounts{{2010, 500.0}, {2011, 500.0}};
     QTest::addRow("value 0 skipped") << 2010 << 2012 << 0.0 << 2.0 << Amounts{};
