@@ -56,8 +56,9 @@ private:
     bool m_was;
 };
 
-template <typename T> T *related(CDbTable &master, const QString &table, const QString &detailKey,
-                                  const QString &masterKey)
+template <typename T>
+T *related(CDbTable &master, const QString &table, const QString &detailKey,
+           const QString &masterKey)
 {
     auto *detail = dynamic_cast<T *>(master.AddRelatedTable(table, detailKey, masterKey, table));
     if (!detail)
@@ -113,8 +114,8 @@ VxImmoEAParam *VxImmobilie::GetIncomeExpenseParams()
 VxWhrg *VxImmobilie::GetCurrency()
 {
     if (!m_currency)
-        m_currency = related<VxWhrg>(*this, CurrencySchema::WhrgTable, CurrencySchema::WhrgId,
-                                     ImmoWhrg);
+        m_currency =
+            related<VxWhrg>(*this, CurrencySchema::WhrgTable, CurrencySchema::WhrgId, ImmoWhrg);
     RefreshDetail(m_currency);
     return m_currency;
 }
@@ -264,10 +265,10 @@ void VxImmobilie::ComputeDepreciation()
     const int rate = rates.FieldIndex(SatzSatz);
     std::vector<std::pair<int, ImmoAfa::Rate>> ordered;
     for (int row = 0; row < rates.RecordCount(); ++row)
-        ordered.push_back({intOf(rates.RecordValue(row, pos)),
-                           {intOf(rates.RecordValue(row, kind)),
-                            intOf(rates.RecordValue(row, years)),
-                            doubleOf(rates.RecordValue(row, rate))}});
+        ordered.push_back(
+            {intOf(rates.RecordValue(row, pos)),
+             {intOf(rates.RecordValue(row, kind)), intOf(rates.RecordValue(row, years)),
+              doubleOf(rates.RecordValue(row, rate))}});
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
     for (const auto &entry : ordered)
@@ -594,8 +595,7 @@ void VxImmoAfaSatz::KeepPositionUnique()
     const int idField = FieldIndex(SatzId);
     int other = 0;
     for (int row = 0; row < RecordCount() && other == 0; ++row)
-        if (intOf(RecordValue(row, posField)) == position &&
-            intOf(RecordValue(row, idField)) != id)
+        if (intOf(RecordValue(row, posField)) == position && intOf(RecordValue(row, idField)) != id)
             other = intOf(RecordValue(row, idField));
     if (other == 0)
         return;

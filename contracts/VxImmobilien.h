@@ -163,8 +163,8 @@ private:
 class VxImmoAfaSatz : public CDbTable
 {
 public:
-    static inline const QString DegressiveYearsMessage = QStringLiteral(
-        "Bei degressiver Abschreibung muß die Anzahl der Jahre angegeben werden");
+    static inline const QString DegressiveYearsMessage =
+        QStringLiteral("Bei degressiver Abschreibung muß die Anzahl der Jahre angegeben werden");
 
     explicit VxImmoAfaSatz(QObject *parent = nullptr);
 

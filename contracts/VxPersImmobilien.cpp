@@ -27,7 +27,15 @@ int intOf(const Variant &value)
 
 Money moneyOf(const QVariant &value)
 {
-    return value.isNull() ? Money() : Money::fromString(value.toString()).value_or(Money());
+    // Drivers hand decimals over as text (C locale) or as numbers.
+    if (value.isNull())
+        return Money();
+    if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
+        bool ok = false;
+        const double number = value.toString().toDouble(&ok);
+        return ok ? RoundToMoney(number, Money::Places) : Money();
+    }
+    return RoundToMoney(value.toDouble(), Money::Places);
 }
 
 int yearOf(const QDate &date)
@@ -99,8 +107,9 @@ std::unique_ptr<CStmt> loanLinksStatement()
     return stmt;
 }
 
-template <typename T> T *related(CDbTable &master, const QString &table, const QString &detailKey,
-                                  const QString &masterKey)
+template <typename T>
+T *related(CDbTable &master, const QString &table, const QString &detailKey,
+           const QString &masterKey)
 {
     auto *detail = dynamic_cast<T *>(master.AddRelatedTable(table, detailKey, masterKey, table));
     if (!detail)
@@ -332,8 +341,8 @@ void VxPersImmobilie::addShareFlows(const ShareRow &share, int fromYear, int toY
             continue;
         list->Append();
         list->Field(dateField)->SetValue(yearEnd(year));
-        list->Field(amountField)->SetValue(
-            Var::fromMoney(toIndexCurrency(rounded, data->currencyId, yearEnd(year))));
+        list->Field(amountField)
+            ->SetValue(Var::fromMoney(toIndexCurrency(rounded, data->currencyId, yearEnd(year))));
         list->Post();
     }
 }
@@ -359,8 +368,7 @@ const QList<int> &VxPersImmobilie::loanIds(int shareId)
     if (found != m_loanIds.constEnd())
         return found.value();
     QList<int> ids;
-    VxPreparedRead::Run(QStringLiteral("VxPersImmobilie.LoanLinks"), loanLinksStatement,
-                        {shareId},
+    VxPreparedRead::Run(QStringLiteral("VxPersImmobilie.LoanLinks"), loanLinksStatement, {shareId},
                         [&](const QSqlQuery &row) { ids << row.value(0).toInt(); });
     return m_loanIds.insert(shareId, ids).value();
 }
@@ -477,8 +485,7 @@ Money VxPersImmobilie::GetTaxValue(int positionId, int year)
     return positionId == TaxPosition ? ComputeTaxResult(TaxPosition, year, false) : Money();
 }
 
-Money VxPersImmobilie::GetLiquidityAmount(int year, int groupId, bool planMode,
-                                          bool currentRowOnly)
+Money VxPersImmobilie::GetLiquidityAmount(int year, int groupId, bool planMode, bool currentRowOnly)
 {
     Q_UNUSED(planMode);
     VxPersAssetsLQ *list = GetCashFlowList();
@@ -557,8 +564,7 @@ QString VxPersImmobilie::GetKindText()
     return data ? data->kindName : QString();
 }
 
-VxPersAssetsLQ *VxPersImmobilie::GetSavingsCashFlows(int fromYear, int toYear,
-                                                     bool currentRowOnly)
+VxPersAssetsLQ *VxPersImmobilie::GetSavingsCashFlows(int fromYear, int toYear, bool currentRowOnly)
 {
     Q_UNUSED(fromYear);
     Q_UNUSED(toYear);

@@ -41,8 +41,8 @@ void TestVxImmobilie::generation()
     m_db = std::make_unique<RealEstateTestDatabase>(dbKind);
     const int scenario = addScenario({{.kind = 1, .years = 2, .rate = "10"}});
     VxImmobilie object;
-    const int id = addObject(object, {.basis = "1200", .start = QDate(2010, 7, 1),
-                                      .scenario = scenario});
+    const int id =
+        addObject(object, {.basis = "1200", .start = QDate(2010, 7, 1), .scenario = scenario});
     addParam(object, 2010, 2012, Rent, "1000", "2");
     addParam(object, 2011, 2012, Costs, "500");
     addParam(object, 2012, 2012, Rent, "1500");
@@ -70,20 +70,18 @@ void TestVxImmobilie::rerunAfterShorterScenario()
 {
     QFETCH(QString, dbKind);
     m_db = std::make_unique<RealEstateTestDatabase>(dbKind);
-    const int scenario = addScenario({{.kind = 2, .years = 2, .rate = "10"},
-                                      {.kind = 1, .years = 2, .rate = "10"}});
+    const int scenario =
+        addScenario({{.kind = 2, .years = 2, .rate = "10"}, {.kind = 1, .years = 2, .rate = "10"}});
     VxImmobilie object;
-    const int id = addObject(object, {.basis = "1000", .start = QDate(2010, 5, 1),
-                                      .scenario = scenario});
+    const int id =
+        addObject(object, {.basis = "1000", .start = QDate(2010, 5, 1), .scenario = scenario});
     object.ComputeDepreciation();
-    QCOMPARE(m_db->yearRows(id),
-             (QStringList{"2010 - - 100.00", "2011 - - 90.00", "2012 - - 81.00",
-                          "2013 - - 81.00", "2014 - - 0.00"}));
+    QCOMPARE(m_db->yearRows(id), (QStringList{"2010 - - 100.00", "2011 - - 90.00", "2012 - - 81.00",
+                                              "2013 - - 81.00", "2014 - - 0.00"}));
     m_db->exec({QStringLiteral("DELETE FROM VxImmoAfaSatz WHERE VxImmoAfaSatzPos = 2")});
     object.ComputeDepreciation();
-    QCOMPARE(m_db->yearRows(id), (QStringList{"2010 - - 100.00", "2011 - - 90.00",
-                                              "2012 - - 0.00", "2013 - - 0.00",
-                                              "2014 - - 0.00"}));
+    QCOMPARE(m_db->yearRows(id), (QStringList{"2010 - - 100.00", "2011 - - 90.00", "2012 - - 0.00",
+                                              "2013 - - 0.00", "2014 - - 0.00"}));
 }
 
 // Without start (no date, no construction year), basis or scenario the rows get rent and
@@ -103,8 +101,8 @@ void TestVxImmobilie::noDepreciationWithoutStart()
     object.GenerateIncomeExpenses();
     QCOMPARE(m_db->yearRows(noBasis), QStringList{});
 
-    const int built = addObject(object, {.basis = "1000", .constructionYear = 2000,
-                                         .scenario = scenario});
+    const int built =
+        addObject(object, {.basis = "1000", .constructionYear = 2000, .scenario = scenario});
     object.GenerateIncomeExpenses();
     QCOMPARE(m_db->yearRows(built), (QStringList{"2000 - - 100.00", "2001 - - 0.00"}));
 }
@@ -158,8 +156,8 @@ void TestVxImmobilie::uniquePositions()
 {
     QFETCH(QString, dbKind);
     m_db = std::make_unique<RealEstateTestDatabase>(dbKind);
-    const int scenario = addScenario({{.rate = "1"}, {.rate = "2"}, {.rate = "3"},
-                                      {.rate = "4", .position = 1}});
+    const int scenario =
+        addScenario({{.rate = "1"}, {.rate = "2"}, {.rate = "3"}, {.rate = "4", .position = 1}});
     QSqlQuery query(m_db->db());
     query.exec(QStringLiteral("SELECT VxImmoAfaSatzSatz, VxImmoAfaSatzPos FROM VxImmoAfaSatz "
                               "WHERE VxImmoAfaSatzSzenId = %1 ORDER BY VxImmoAfaSatzPos")
