@@ -147,10 +147,10 @@ void TestVxPersImmobilie::foreignCurrency()
     VxPersImmobilie shares;
     shares.OpenForPerson(1, false);
     QVERIFY(shares.Locate(PersImmoId, m_firstShare));
-    QCOMPARE(shares.GetTaxValue(6, 2020), m("2800"));         // 3,500 × 0.80
+    QCOMPARE(shares.GetTaxValue(6, 2020), m("2800")); // 3,500 × 0.80
     QCOMPARE(shares.GetLiquidityAmount(2020, 6, false, true), m("4800"));
-    QCOMPARE(shares.GetCurrentValue(), m("180000"));          // 200,000 × 0.90 today
-    QCOMPARE(shares.GetInvestedAmount(), m("112500"));        // 150,000 × 0.75 in 2015
+    QCOMPARE(shares.GetCurrentValue(), m("180000"));   // 200,000 × 0.90 today
+    QCOMPARE(shares.GetInvestedAmount(), m("112500")); // 150,000 × 0.75 in 2015
     QCOMPARE(shares.GetYearResult(2020, true, true, false), m("5000"));
     QCOMPARE(shares.GetYearTaxResult(2020), m("3500"));
     QCOMPARE(flows(*shares.GetPayoutCashFlows(2014, 2020)),
