@@ -1,7 +1,10 @@
 #include "contracts/ContractsModule.h"
 
 #include "contracts/OtherIncomeSchema.h"
+#include "contracts/RealEstateSchema.h"
+#include "contracts/VxImmobilien.h"
 #include "contracts/VxPersEASonstige.h"
+#include "contracts/VxPersImmobilien.h"
 
 // Each part of the module registers its own schema module and table classes here, one line
 // each, in the order of installation.
@@ -9,4 +12,7 @@ void RegisterContractsData()
 {
     RegisterOtherIncomeDbSchema();
     RegisterOtherIncomeTableClasses();
+    RegisterRealEstateDbSchema();
+    RegisterRealEstateObjectClasses();
+    RegisterRealEstateShareClasses();
 }
