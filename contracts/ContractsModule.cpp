@@ -1,5 +1,6 @@
 #include "contracts/ContractsModule.h"
 
+#include "contracts/FundsSchema.h"
 #include "contracts/OtherIncomeSchema.h"
 #include "contracts/VxPersEASonstige.h"
 
@@ -9,4 +10,5 @@ void RegisterContractsData()
 {
     RegisterOtherIncomeDbSchema();
     RegisterOtherIncomeTableClasses();
+    RegisterFundsDbSchema();
 }
