@@ -2,6 +2,7 @@
 
 #include "contracts/FundsSchema.h"
 #include "contracts/OtherIncomeSchema.h"
+#include "contracts/VxGeschlFonds.h"
 #include "contracts/VxPersEASonstige.h"
 
 // Each part of the module registers its own schema module and table classes here, one line
@@ -11,4 +12,5 @@ void RegisterContractsData()
     RegisterOtherIncomeDbSchema();
     RegisterOtherIncomeTableClasses();
     RegisterFundsDbSchema();
+    RegisterFundTableClasses();
 }

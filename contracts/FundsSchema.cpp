@@ -53,10 +53,7 @@ CDbSchema FundsDbSchema()
 {
     CDbSchema schema(Module, 1);
 
-    schema.AddTable(ArtTable)
-        .Column(key(ArtId))
-        .Column(text(ArtBez, 50))
-        .PrimaryKey({ArtId});
+    schema.AddTable(ArtTable).Column(key(ArtId)).Column(text(ArtBez, 50)).PrimaryKey({ArtId});
 
     schema.AddTable(InitiatorTable)
         .Column(key(InitiatorId))
@@ -160,8 +157,7 @@ CDbSchema FundsDbSchema()
         .PrimaryKey({PersId})
         .ForeignKey(reference(PersTable, PersPersId, QStringLiteral("Person"),
                               PersonsSchema::PersonTable, PersonsSchema::PersonId))
-        .ForeignKey(
-            reference(PersTable, PersGFId, QStringLiteral("Fonds"), FondsTable, FondsId))
+        .ForeignKey(reference(PersTable, PersGFId, QStringLiteral("Fonds"), FondsTable, FondsId))
         .Index(QStringLiteral("VxPersGFonds_PersId"), {PersPersId})
         .Index(QStringLiteral("VxPersGFonds_GFId"), {PersGFId});
 
@@ -227,8 +223,7 @@ CDbSchema FundsDbSchema()
         .PrimaryKey({ZuKrId})
         .ForeignKey(toHolding(ZuKrTable, ZuKrPersGFId))
         .ForeignKey(reference(ZuKrTable, ZuKrPersKrId, QStringLiteral("Kredit"),
-                              LoansSchema::KreditTable, LoansSchema::KreditId,
-                              CDbFkRule::Cascade))
+                              LoansSchema::KreditTable, LoansSchema::KreditId, CDbFkRule::Cascade))
         .Index(QStringLiteral("VxPersGFondsZuPersKredit_PersGFId"), {ZuKrPersGFId})
         .Index(QStringLiteral("VxPersGFondsZuPersKredit_PersKrId"), {ZuKrPersKrId});
 
