@@ -4,6 +4,7 @@
 #include "contracts/OtherIncomeSchema.h"
 #include "contracts/VxGeschlFonds.h"
 #include "contracts/VxPersEASonstige.h"
+#include "contracts/VxPersGeschlFonds.h"
 
 // Each part of the module registers its own schema module and table classes here, one line
 // each, in the order of installation.
@@ -13,4 +14,5 @@ void RegisterContractsData()
     RegisterOtherIncomeTableClasses();
     RegisterFundsDbSchema();
     RegisterFundTableClasses();
+    RegisterFundHoldingTableClasses();
 }

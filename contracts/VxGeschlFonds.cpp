@@ -319,8 +319,7 @@ void VxGFondsEinzahlung::copyValues(const CDbTable &source)
 
 // Residual values.
 
-VxGFondsRestwert::VxGFondsRestwert(QObject *parent)
-    : VxGFondsDetail(RWTable, RWId, RWGFId, parent)
+VxGFondsRestwert::VxGFondsRestwert(QObject *parent) : VxGFondsDetail(RWTable, RWId, RWGFId, parent)
 {
 }
 

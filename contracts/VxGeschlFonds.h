@@ -147,8 +147,8 @@ protected:
 class VxGFonds : public CDbTable
 {
 public:
-    static inline const QString HoldingsExistMessage =
-        QStringLiteral("Der Fonds kann nicht gelöscht werden, solange noch Beteiligungen bestehen.");
+    static inline const QString HoldingsExistMessage = QStringLiteral(
+        "Der Fonds kann nicht gelöscht werden, solange noch Beteiligungen bestehen.");
 
     explicit VxGFonds(QObject *parent = nullptr);
     ~VxGFonds() override;

@@ -32,6 +32,21 @@ public:
               "VxWhrgKursInIndex) VALUES (2, 2, '2021-12-31', 0.9)"});
     }
 
+    // The years of the person's assessments with their changed flag, "year:flag" in year order.
+    QStringList years(int personId)
+    {
+        QStringList list;
+        QSqlQuery query(db());
+        query.exec(QStringLiteral("SELECT e.VxEStVeranlagungJahr, e.VxEStVeranlagungGeaendert "
+                                  "FROM VxEStVeranlagung e JOIN VxPersEStVeranlagung p ON "
+                                  "p.VxPersEStVeranlVeranlId = e.VxEStVeranlagungId WHERE "
+                                  "p.VxPersEStVeranlPersId = %1 ORDER BY e.VxEStVeranlagungJahr")
+                       .arg(personId));
+        while (query.next())
+            list << QStringLiteral("%1:%2").arg(query.value(0).toInt()).arg(query.value(1).toInt());
+        return list;
+    }
+
     int count(const QString &sql)
     {
         QSqlQuery query(db());

@@ -98,9 +98,9 @@ void TestVxGFonds::clamps()
     payments->Append();
     distributions->Append();
     const QList<Case> cases = {
-        {residual, RWWert, "150", "100"},       {residual, RWErbschaft, "-1", "0"},
-        {residual, RWSchenkung, "100", "100"},  {residual, RWWert, nullptr, nullptr},
-        {payments, EinzWert, "-5", "0"},        {payments, EinzWert, "25.5", "25.5"},
+        {residual, RWWert, "150", "100"},      {residual, RWErbschaft, "-1", "0"},
+        {residual, RWSchenkung, "100", "100"}, {residual, RWWert, nullptr, nullptr},
+        {payments, EinzWert, "-5", "0"},       {payments, EinzWert, "25.5", "25.5"},
         {distributions, LQSoll, "150", "150"}, // distributions are not limited
     };
     for (const Case &c : cases) {
