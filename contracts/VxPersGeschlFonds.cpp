@@ -86,8 +86,8 @@ void postPending(CDbTable &table)
 // ---- amount tables ----
 
 VxPersGFondsAmounts::VxPersGFondsAmounts(const QString &table, const QString &idColumn,
-                                         const QString &holdingColumn,
-                                         QList<AmountColumn> amounts, QObject *parent)
+                                         const QString &holdingColumn, QList<AmountColumn> amounts,
+                                         QObject *parent)
     : CDbTable(parent), m_table(table), m_idColumn(idColumn), m_holdingColumn(holdingColumn),
       m_amounts(std::move(amounts))
 {
@@ -164,8 +164,8 @@ void VxPersGFondsAmounts::AfterPostHook()
 // Distributions.
 
 VxPersGFondsLQ::VxPersGFondsLQ(QObject *parent)
-    : VxPersGFondsAmounts(PLQTable, PLQId, PLQPersGFId,
-                          {{PLQSoll, PLQSollBd}, {PLQIst, PLQIstBd}}, parent)
+    : VxPersGFondsAmounts(PLQTable, PLQId, PLQPersGFId, {{PLQSoll, PLQSollBd}, {PLQIst, PLQIstBd}},
+                          parent)
 {
 }
 
@@ -443,7 +443,8 @@ T *relatedOf(CDbTable &master, T *&member, const QString &className, const QStri
              const QString &masterKey)
 {
     if (!member) {
-        member = dynamic_cast<T *>(master.AddRelatedTable(className, detailKey, masterKey, className));
+        member =
+            dynamic_cast<T *>(master.AddRelatedTable(className, detailKey, masterKey, className));
         if (!member)
             throw VxError(
                 QStringLiteral("Die Tabellenklasse „%1“ ist nicht registriert.").arg(className));
@@ -579,9 +580,8 @@ void VxPersGFonds::takeOver(const TakeOverKind &kind)
     for (int row = 0; row < fundRows.count(); ++row) {
         const QString key = matchKey(fundRows, row, kind.fundKey, kind.byYear);
         fundKeys.insert(key);
-        const bool before =
-            kind.byYear ? fundRows.integer(row, kind.fundKey[0]) < joining.year()
-                        : fundRows.date(row, kind.fundKey[0]) < joining;
+        const bool before = kind.byYear ? fundRows.integer(row, kind.fundKey[0]) < joining.year()
+                                        : fundRows.date(row, kind.fundKey[0]) < joining;
         if (before)
             continue;
         auto found = holdingByKey.constFind(key);
@@ -623,25 +623,25 @@ void VxPersGFonds::takeOver(const TakeOverKind &kind)
 
 void VxPersGFonds::TakeOverPayments()
 {
-    takeOver({.fundRows = [](VxGFonds &f) -> CDbTable * { return f.GetPayments(); },
-              .holdingRows = [](VxPersGFonds &h) -> VxPersGFondsAmounts * { return h.GetPayments(); },
-              .fundKey = {EinzDatum},
-              .holdingKey = {PEinzDatum},
-              .copied = {{EinzDatum, PEinzDatum}},
-              .amounts = {{EinzWert, PEinzWert, PEinzBd}}});
+    takeOver(
+        {.fundRows = [](VxGFonds &f) -> CDbTable * { return f.GetPayments(); },
+         .holdingRows = [](VxPersGFonds &h) -> VxPersGFondsAmounts * { return h.GetPayments(); },
+         .fundKey = {EinzDatum},
+         .holdingKey = {PEinzDatum},
+         .copied = {{EinzDatum, PEinzDatum}},
+         .amounts = {{EinzWert, PEinzWert, PEinzBd}}});
 }
 
 void VxPersGFonds::TakeOverDistributions()
 {
-    takeOver(
-        {.fundRows = [](VxGFonds &f) -> CDbTable * { return f.GetDistributions(); },
-         .holdingRows = [](VxPersGFonds &h) -> VxPersGFondsAmounts * {
-             return h.GetDistributions();
-         },
-         .fundKey = {LQDatum},
-         .holdingKey = {PLQDatum},
-         .copied = {{LQDatum, PLQDatum}, {LQVerkauf, PLQVerkauf}},
-         .amounts = {{LQIst, PLQIst, PLQIstBd}, {LQSoll, PLQSoll, PLQSollBd}}});
+    takeOver({.fundRows = [](VxGFonds &f) -> CDbTable * { return f.GetDistributions(); },
+              .holdingRows = [](VxPersGFonds &h) -> VxPersGFondsAmounts * {
+                  return h.GetDistributions();
+              },
+              .fundKey = {LQDatum},
+              .holdingKey = {PLQDatum},
+              .copied = {{LQDatum, PLQDatum}, {LQVerkauf, PLQVerkauf}},
+              .amounts = {{LQIst, PLQIst, PLQIstBd}, {LQSoll, PLQSoll, PLQSollBd}}});
 }
 
 void VxPersGFonds::TakeOverTaxResults()
@@ -649,29 +649,28 @@ void VxPersGFonds::TakeOverTaxResults()
     // Results of one date for different positions or countries are rows of their own.
     takeOver(
         {.fundRows = [](VxGFonds &f) -> CDbTable * { return f.GetTaxResults(); },
-         .holdingRows = [](VxPersGFonds &h) -> VxPersGFondsAmounts * {
-             return h.GetTaxResults();
-         },
+         .holdingRows = [](VxPersGFonds &h) -> VxPersGFondsAmounts * { return h.GetTaxResults(); },
          .fundKey = {StErgDatum, StErgEstPos, StErgLand},
          .holdingKey = {PStErgDatum, PStErgEstPos, PStErgLand},
-         .copied = {{StErgDatum, PStErgDatum}, {StErgLand, PStErgLand}, {StErgEstPos, PStErgEstPos}},
+         .copied = {{StErgDatum, PStErgDatum},
+                    {StErgLand, PStErgLand},
+                    {StErgEstPos, PStErgEstPos}},
          .amounts = {{StErgIst, PStErgIst, PStErgIstBd}, {StErgSoll, PStErgSoll, PStErgSollBd}}});
 }
 
 void VxPersGFonds::TakeOverResidualValues()
 {
-    takeOver(
-        {.fundRows = [](VxGFonds &f) -> CDbTable * { return f.GetResidualValues(); },
-         .holdingRows = [](VxPersGFonds &h) -> VxPersGFondsAmounts * {
-             return h.GetResidualValues();
-         },
-         .fundKey = {RWJahr},
-         .holdingKey = {PRWJahr},
-         .byYear = true,
-         .copied = {{RWJahr, PRWJahr}},
-         .amounts = {{RWWert, PRWWert, PRWWertBd},
-                     {RWErbschaft, PRWErbschaft, PRWErbBd},
-                     {RWSchenkung, PRWSchenkung, PRWSchenkBd}}});
+    takeOver({.fundRows = [](VxGFonds &f) -> CDbTable * { return f.GetResidualValues(); },
+              .holdingRows = [](VxPersGFonds &h) -> VxPersGFondsAmounts * {
+                  return h.GetResidualValues();
+              },
+              .fundKey = {RWJahr},
+              .holdingKey = {PRWJahr},
+              .byYear = true,
+              .copied = {{RWJahr, PRWJahr}},
+              .amounts = {{RWWert, PRWWert, PRWWertBd},
+                          {RWErbschaft, PRWErbschaft, PRWErbBd},
+                          {RWSchenkung, PRWSchenkung, PRWSchenkBd}}});
 }
 
 // ---- conversions and walks ----
@@ -795,8 +794,8 @@ Money VxPersGFonds::GetYearLoanPayments(int year)
 
 Money VxPersGFonds::GetYearLoanTaxValue(int year)
 {
-    const Money sum = sumOverLoans(
-        *GetLoans(), [&](VxPersKredit &loan) { return loan.GetTaxValue(0, year); });
+    const Money sum =
+        sumOverLoans(*GetLoans(), [&](VxPersKredit &loan) { return loan.GetTaxValue(0, year); });
     return fromIndex(QDate(year, 12, 31), -sum);
 }
 
@@ -874,9 +873,8 @@ void VxPersGFonds::AddDistributionFlows(int fromYear, int toYear, int filter)
         const QDate date = rows.date(row, PLQDatum);
         if (yearOf(date) < fromYear || yearOf(date) > toYear)
             continue;
-        const Money amount =
-            chosenAmount(fundActual, matchKey(rows, row, {PLQDatum}, false),
-                         rows.money(row, PLQIst), rows.money(row, PLQSoll));
+        const Money amount = chosenAmount(fundActual, matchKey(rows, row, {PLQDatum}, false),
+                                          rows.money(row, PLQIst), rows.money(row, PLQSoll));
         GetCashFlowList()->AddPayment(date, toIndex(date, amount));
     }
 }
@@ -915,7 +913,8 @@ void VxPersGFonds::OpenForPerson(int personId, bool includeBeneficiary)
     ClearConditions();
     CStmt &stmt = *Stmt();
     if (!stmt.FindAttribute(PersPersId))
-        stmt.AddAttribute(PersPersId, true)->AddItem(StmtItemKind::Column, TableAlias(), PersPersId);
+        stmt.AddAttribute(PersPersId, true)
+            ->AddItem(StmtItemKind::Column, TableAlias(), PersPersId);
     const QString value = QStringLiteral("Val_VxPersGFondsPersId");
     stmt.SetLiteral(value, personId);
     stmt.AddCondition(PersPersId, QStringLiteral("="), value);
@@ -941,9 +940,9 @@ Money VxPersGFonds::GetTaxValue(int positionId, int year)
             const QDate date = rows.date(row, PStErgDatum);
             if (yearOf(date) != year)
                 continue;
-            const Money amount =
-                toIndex(date, chosenAmount(fundActual, matchKey(rows, row, holdingKey, false),
-                                           rows.money(row, PStErgIst), rows.money(row, PStErgSoll)));
+            const Money amount = toIndex(
+                date, chosenAmount(fundActual, matchKey(rows, row, holdingKey, false),
+                                   rows.money(row, PStErgIst), rows.money(row, PStErgSoll)));
             allSum += amount;
             if (rows.integer(row, PStErgEstPos) == positionId) {
                 positionSum += amount;

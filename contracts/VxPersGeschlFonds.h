@@ -42,9 +42,8 @@ public:
     bool TakeOverRunning = false;
 
 protected:
-    VxPersGFondsAmounts(const QString &table, const QString &idColumn,
-                        const QString &holdingColumn, QList<AmountColumn> amounts,
-                        QObject *parent);
+    VxPersGFondsAmounts(const QString &table, const QString &idColumn, const QString &holdingColumn,
+                        QList<AmountColumn> amounts, QObject *parent);
     void AfterInsertHook() override;
     void AfterEditHook() override;
     void BeforePostHook() override;

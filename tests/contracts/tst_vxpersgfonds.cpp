@@ -68,8 +68,7 @@ struct Fund
         t->SetSaleFlag(sale);
         t->Post();
     }
-    void taxResult(QDate date, int position, double planned, double actual = -1001,
-                   int country = 0)
+    void taxResult(QDate date, int position, double planned, double actual = -1001, int country = 0)
     {
         VxGFondsStErg *t = table.GetTaxResults();
         t->Append();
@@ -127,8 +126,7 @@ QStringList distributions(FundsTestDatabase &db, int holdingId)
     while (q.next())
         list << QStringLiteral("%1 %2/%3 %4%5")
                     .arg(q.value(0).toDate().toString(Qt::ISODate),
-                         Var::toMoney(q.value(1)).toString(2),
-                         Var::toMoney(q.value(2)).toString(2))
+                         Var::toMoney(q.value(1)).toString(2), Var::toMoney(q.value(2)).toString(2))
                     .arg(q.value(3).toInt())
                     .arg(q.value(4).toInt());
     return list;
@@ -156,10 +154,10 @@ void TestVxPersGFonds::takeOver()
     FundsTestDatabase db(dbKind);
     Fund fund("Alpha");
     const QDate joining(2020, 3, 15);
-    fund.distribution(joining.addDays(-1), 5);           // before joining: not taken over
-    fund.distribution(joining, 5);                       // empty actual: 0
-    fund.distribution(QDate(2020, 12, 31), 3);           // two rows of one date:
-    fund.distribution(QDate(2020, 12, 31), 4);           // the later wins
+    fund.distribution(joining.addDays(-1), 5); // before joining: not taken over
+    fund.distribution(joining, 5);             // empty actual: 0
+    fund.distribution(QDate(2020, 12, 31), 3); // two rows of one date:
+    fund.distribution(QDate(2020, 12, 31), 4); // the later wins
     fund.distribution(QDate(2021, 6, 30), 6, 5.5);
     fund.distribution(QDate(2022, 12, 31), 100, 90, true);
 
@@ -185,10 +183,17 @@ void TestVxPersGFonds::takeOver()
     lq->SetDate(QDate(2023, 1, 1));
     lq->SetTargetAmount(m("100"));
     lq->Post();
-    // Unchanged amounts stay taken over.
+    // An amount written again unchanged stays taken over.
+    for (int rec = 1; rec <= lq->RecordCount(); ++rec) {
+        lq->SetRecNo(rec);
+        if (lq->GetDate() == QDate(2022, 12, 31))
+            break;
+    }
     lq->Edit();
-    lq->SetTargetAmount(m("100"));
+    lq->SetTargetAmount(m("10000"));
+    lq->SetActualAmount(m("9000"));
     lq->Post();
+    QCOMPARE(FieldInt(*lq, PLQSollBd) + FieldInt(*lq, PLQIstBd), 0);
 
     // The fund changes: a planned percentage, and the rows of 31 December 2020 go.
     {
@@ -404,6 +409,38 @@ void TestVxPersGFonds::assetAnswers()
 
     h.SetRecNo(h.GetId() == euroHolding ? 2 : 1);
     QCOMPARE(h.GetEndDate(), QDate(2035, 12, 31));
+
+    // A loan financing the euro holding with a tax result of 300 in 2021: each position's
+    // value gives up its share of all the holding's results of the year.
+    QVERIFY(db.exec(
+        {"INSERT INTO VxPersKto (VxPersKtoId, VxPersKtoPersId, VxPersKtoTypId, VxPersKtoFremd, "
+         "VxPersKtoEroeffnung) VALUES (1, 1, 4, 0, '2020-01-01')",
+         "INSERT INTO VxPersKredit (VxPersKreditId, VxPersKreditKtoId, VxPersKreditBetrag) VALUES "
+         "(1, 1, 10000)",
+         "INSERT INTO VxPersKreditUmsatz (VxPersKrUmsatzId, VxPersKrUmsatzKrId, "
+         "VxPersKrUmsatzDatum, VxPersKrUmsatzZins, VxPersKrUmsatzTilgung, VxPersKrUmsatzRate, "
+         "VxPersKrUmsatzRest, VxPersKrUmsatzStErg) VALUES (1, 1, '2021-06-30', 300, 700, 1000, "
+         "9300, 300)"}));
+    VxPersGFondsZuPersKredit *links = h.GetLoans();
+    links->Append();
+    links->SetLoanId(1);
+    links->Post();
+    QCOMPARE(db.count("SELECT VxPersGFondsZuKrPersGFId FROM VxPersGFondsZuPersKredit"),
+             euroHolding);
+    QCOMPARE(h.GetTaxValue(21, 2021), m("-2750"));
+    QCOMPARE(h.GetTaxValue(38, 2021), m("1250"));
+    // The yearly sums of the euro holding (GetTaxValue has walked every holding).
+    h.SetRecNo(1);
+    if (h.GetId() != euroHolding)
+        h.SetRecNo(2);
+    QCOMPARE(h.GetYearLoanTaxValue(2021), m("-300"));
+    QCOMPARE(h.GetYearLoanTaxValue(2019), Money());
+    // The loan's balance and instalment of 2021, negative as the loan answers them.
+    QCOMPARE(h.GetYearLoanBalance(2021), m("-9300"));
+    QCOMPARE(h.GetYearLoanPayments(2021), m("-1000"));
+    QCOMPARE(h.GetYearLoanBalance(2019), Money());
+    QCOMPARE(h.GetYearTaxResults(2021, false), m("-1600"));
+    QCOMPARE(h.GetYearTaxResults(2021, true), m("1000") + m("300"));
 }
 
 QTEST_GUILESS_MAIN(TestVxPersGFonds)
