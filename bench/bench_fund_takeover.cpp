@@ -110,15 +110,19 @@ qint64 updateHoldings(int fundId, int sample)
     holdings.Stmt()->SetLiteral(value, fundId);
     holdings.Stmt()->AddCondition(FundsSchema::PersGFId, QStringLiteral("="), value);
     holdings.Reopen();
-    QElapsedTimer timer;
-    timer.start();
-    for (int rec = 1; rec <= sample && rec <= holdings.RecordCount(); ++rec) {
+    const auto takeOver = [&](int rec) {
         holdings.SetRecNo(rec);
         holdings.TakeOverPayments();
         holdings.TakeOverDistributions();
         holdings.TakeOverTaxResults();
         holdings.TakeOverResidualValues();
-    }
+    };
+    // The first holding prepares the statements and related tables; the sample follows it.
+    takeOver(1);
+    QElapsedTimer timer;
+    timer.start();
+    for (int rec = 2; rec <= sample + 1 && rec <= holdings.RecordCount(); ++rec)
+        takeOver(rec);
     return timer.nsecsElapsed() / sample;
 }
 
@@ -206,10 +210,10 @@ int main(int argc, char **argv)
     qputenv("TEMP", home.filePath(QStringLiteral("tmp")).toLocal8Bit());
     QDir().mkpath(home.filePath(QStringLiteral("tmp")));
     CFixedClock clock(QDate(2025, 6, 1));
-    const QList<CDbSchema> schemas{
-        CoreDbSchema(),      ParamDbSchema(),      CurrencyDbSchema(), MasterDataDbSchema(),
-        PersonsDbSchema(),   FollowUpDbSchema(),   AssessmentDbSchema(), AssetsDbSchema(),
-        LoansDbSchema(),     FundsDbSchema()};
+    const QList<CDbSchema> schemas{CoreDbSchema(),       ParamDbSchema(),   CurrencyDbSchema(),
+                                   MasterDataDbSchema(), PersonsDbSchema(), FollowUpDbSchema(),
+                                   AssessmentDbSchema(), AssetsDbSchema(),  LoansDbSchema(),
+                                   FundsDbSchema()};
     return Bench::forEachAppDatabase(schemas, [&](const QString &label, bool) {
         GetAppManager()->SetCurrentUser(std::make_unique<BenchUser>());
         RegisterCurrencyTableClasses();
