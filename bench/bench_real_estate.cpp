@@ -191,8 +191,8 @@ void run(const QString &label, int rounds)
         if (years == 80) {
             const qint64 raw = rawWrites(db, id, years, rounds);
             out() << label << ": the same writes raw: " << raw / 1000 << " us" << Qt::endl;
-            Bench::ratioGoal(QStringLiteral("generation-vs-raw-writes-") + label.toLower(), ns,
-                             raw, 3.0);
+            Bench::ratioGoal(QStringLiteral("generation-vs-raw-writes-") + label.toLower(), ns, raw,
+                             3.0);
             object.GetIncomeExpenses()->Reopen(); // the raw writes replaced the rows
         }
     }
@@ -237,10 +237,10 @@ int main(int argc, char **argv)
     qputenv("TEMP", home.filePath(QStringLiteral("tmp")).toLocal8Bit());
     QDir().mkpath(home.filePath(QStringLiteral("tmp")));
     CFixedClock clock(QDate(2025, 6, 1));
-    const QList<CDbSchema> schemas{
-        CoreDbSchema(),       ParamDbSchema(),   CurrencyDbSchema(), MasterDataDbSchema(),
-        PersonsDbSchema(),    FollowUpDbSchema(), AssessmentDbSchema(), AssetsDbSchema(),
-        LoansDbSchema(),      RealEstateDbSchema()};
+    const QList<CDbSchema> schemas{CoreDbSchema(),       ParamDbSchema(),   CurrencyDbSchema(),
+                                   MasterDataDbSchema(), PersonsDbSchema(), FollowUpDbSchema(),
+                                   AssessmentDbSchema(), AssetsDbSchema(),  LoansDbSchema(),
+                                   RealEstateDbSchema()};
     return Bench::forEachAppDatabase(schemas, [&](const QString &label, bool) {
         GetAppManager()->SetCurrentUser(std::make_unique<BenchUser>());
         RegisterCurrencyTableClasses();

@@ -1,9 +1,12 @@
 #include "contracts/ContractsModule.h"
 
+#include "contracts/FundsSchema.h"
 #include "contracts/OtherIncomeSchema.h"
 #include "contracts/RealEstateSchema.h"
+#include "contracts/VxGeschlFonds.h"
 #include "contracts/VxImmobilien.h"
 #include "contracts/VxPersEASonstige.h"
+#include "contracts/VxPersGeschlFonds.h"
 #include "contracts/VxPersImmobilien.h"
 
 // Each part of the module registers its own schema module and table classes here, one line
@@ -15,4 +18,7 @@ void RegisterContractsData()
     RegisterRealEstateDbSchema();
     RegisterRealEstateObjectClasses();
     RegisterRealEstateShareClasses();
+    RegisterFundsDbSchema();
+    RegisterFundTableClasses();
+    RegisterFundHoldingTableClasses();
 }

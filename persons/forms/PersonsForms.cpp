@@ -3,9 +3,9 @@
 #include "CFormRegistry.h"
 #include "persons/forms/TFrmVxBankSuche.h"
 #include "persons/forms/TFrmVxParameter.h"
+#include "persons/forms/TFrmVxPersFAUmhaengen.h"
 #include "persons/forms/TFrmVxPerson.h"
 #include "persons/forms/TFrmVxPersonSuchen.h"
-#include "persons/forms/TFrmVxPersFAUmhaengen.h"
 #include "persons/forms/TFrmVxStammdatenConfig.h"
 #include "persons/forms/TFrmVxWhrg.h"
 
