@@ -1,5 +1,6 @@
 #include "contracts/ContractsModule.h"
 
+#include "contracts/InsuranceModule.h"
 #include "contracts/OtherIncomeSchema.h"
 #include "contracts/VxPersEASonstige.h"
 
@@ -9,4 +10,5 @@ void RegisterContractsData()
 {
     RegisterOtherIncomeDbSchema();
     RegisterOtherIncomeTableClasses();
+    RegisterInsuranceData();
 }
