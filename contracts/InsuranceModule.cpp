@@ -1,9 +1,11 @@
 #include "contracts/InsuranceModule.h"
 
 #include "contracts/InsuranceSchema.h"
+#include "contracts/VxVersicherungen.h"
 
 void RegisterInsuranceTableClasses()
 {
+    RegisterInsuranceMasterTableClasses();
 }
 
 void RegisterInsuranceData()
