@@ -1,11 +1,11 @@
 #include "contracts/InsuranceModule.h"
 
 #include "contracts/InsuranceSchema.h"
-#include "contracts/VxVersicherungen.h"
+#include "contracts/VxPersVersicherungen.h"
 
 void RegisterInsuranceTableClasses()
 {
-    RegisterInsuranceMasterTableClasses();
+    RegisterInsuranceContractTableClasses();
 }
 
 void RegisterInsuranceData()

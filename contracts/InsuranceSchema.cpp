@@ -173,8 +173,8 @@ CDbSchema InsuranceDbSchema()
         .Column({.name = VersZusatz, .type = CDbType::Memo()})
         .PrimaryKey({VersId})
         .ForeignKey(reference(VersTable, VersPersId, QStringLiteral("Person"), person, personId))
-        .ForeignKey(reference(VersTable, VersPersIdBerechtigt, QStringLiteral("Berechtigt"),
-                              person, personId))
+        .ForeignKey(reference(VersTable, VersPersIdBerechtigt, QStringLiteral("Berechtigt"), person,
+                              personId))
         .ForeignKey(reference(VersTable, VersGesId, QStringLiteral("Ges"), GesTable, GesId))
         .ForeignKey(reference(VersTable, VersArtId, QStringLiteral("Art"), ArtTable, ArtId))
         .ForeignKey(reference(VersTable, VersWhrgId, QStringLiteral("Whrg"),
@@ -224,10 +224,10 @@ CDbSchema InsuranceDbSchema()
         .PrimaryKey({VRId})
         .ForeignKey(reference(VRTable, VRVersId, QStringLiteral("Vers"), VersTable, VersId,
                               CDbFkRule::Cascade))
-        .ForeignKey(reference(VRTable, VRArtZuRisikoId, QStringLiteral("ArtRisiko"),
-                              ArtRisikoTable, ArtRisikoId, CDbFkRule::Cascade))
-        .ForeignKey(reference(VRTable, VREinheit, QStringLiteral("Einheit"), ValueUnitTable,
-                              ValueUnitId))
+        .ForeignKey(reference(VRTable, VRArtZuRisikoId, QStringLiteral("ArtRisiko"), ArtRisikoTable,
+                              ArtRisikoId, CDbFkRule::Cascade))
+        .ForeignKey(
+            reference(VRTable, VREinheit, QStringLiteral("Einheit"), ValueUnitTable, ValueUnitId))
         .ForeignKey(reference(VRTable, VREinheitVeraend, QStringLiteral("EinheitVeraend"),
                               ValueUnitTable, ValueUnitId))
         .Index(QStringLiteral("VxPersVersicherungRisiko_VersId"), {VRVersId})
@@ -261,8 +261,9 @@ CDbSchema InsuranceDbSchema()
                     QStringLiteral("date('now', 'localtime')")))
         .Select(CDbDialect::MySQL, currentSurrenderValueSelect([](const QString &c) { return c; },
                                                                QStringLiteral("CURDATE()")))
-        .Select(CDbDialect::MSSQL, currentSurrenderValueSelect([](const QString &c) { return c; },
-                                                               QStringLiteral("CAST(GETDATE() AS DATE)")));
+        .Select(CDbDialect::MSSQL,
+                currentSurrenderValueSelect([](const QString &c) { return c; },
+                                            QStringLiteral("CAST(GETDATE() AS DATE)")));
 
     schema.AddSeedRow(ValueUnitTable, {{ValueUnitId, UnitAbsolute},
                                        {ValueUnitDesc, QStringLiteral("Absoluter Betrag")},
@@ -271,24 +272,23 @@ CDbSchema InsuranceDbSchema()
                                        {ValueUnitDesc, QStringLiteral("Prozent")},
                                        {ValueUnitShortDesc, QStringLiteral("%")}});
     const QStringList categories = {
-        QStringLiteral("Tod"),        QStringLiteral("Berufsunfähigkeit"),
-        QStringLiteral("Krankheit"),  QStringLiteral("Unfall"),
+        QStringLiteral("Tod"),         QStringLiteral("Berufsunfähigkeit"),
+        QStringLiteral("Krankheit"),   QStringLiteral("Unfall"),
         QStringLiteral("Haftpflicht"), QStringLiteral("Sachschäden"),
-        QStringLiteral("Pflege"),     QStringLiteral("Alter")};
+        QStringLiteral("Pflege"),      QStringLiteral("Alter")};
     for (int i = 0; i < categories.size(); ++i)
         schema.AddSeedRow(KatTable, {{KatId, i + 1}, {KatBez, categories[i]}});
 
-    AddObjectInfoSeedRows(schema,
-                          {{GesTable, QStringLiteral("Versicherungsgesellschaft")},
-                           {GesProvTable, QStringLiteral("Provisionssatz")},
-                           {ArtTable, QStringLiteral("Versicherungsart")},
-                           {RisikoTable, QStringLiteral("Versicherungsrisiko")},
-                           {ArtRisikoTable, QStringLiteral("Risiko der Versicherungsart")},
-                           {VersTable, QStringLiteral("Versicherung")},
-                           {AuszTable, QStringLiteral("Auszahlung")},
-                           {RKWTable, QStringLiteral("Rückkaufswert")},
-                           {VRTable, QStringLiteral("Abgesichertes Risiko")},
-                           {KrTable, QStringLiteral("Kredit zur Versicherung")}});
+    AddObjectInfoSeedRows(schema, {{GesTable, QStringLiteral("Versicherungsgesellschaft")},
+                                   {GesProvTable, QStringLiteral("Provisionssatz")},
+                                   {ArtTable, QStringLiteral("Versicherungsart")},
+                                   {RisikoTable, QStringLiteral("Versicherungsrisiko")},
+                                   {ArtRisikoTable, QStringLiteral("Risiko der Versicherungsart")},
+                                   {VersTable, QStringLiteral("Versicherung")},
+                                   {AuszTable, QStringLiteral("Auszahlung")},
+                                   {RKWTable, QStringLiteral("Rückkaufswert")},
+                                   {VRTable, QStringLiteral("Abgesichertes Risiko")},
+                                   {KrTable, QStringLiteral("Kredit zur Versicherung")}});
     return schema;
 }
 

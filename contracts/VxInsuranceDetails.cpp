@@ -112,8 +112,7 @@ QString SearchPattern(const QString &label, const QString &value)
     return u'%' + FieldElementText(label, converted) + u'%';
 }
 
-bool ReadValues(const QString &xml, const QStringList &labels, QStringList &values,
-                QString *error)
+bool ReadValues(const QString &xml, const QStringList &labels, QStringList &values, QString *error)
 {
     values = QStringList(labels.size(), QString());
     if (xml.trimmed().isEmpty())

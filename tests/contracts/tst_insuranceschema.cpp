@@ -117,8 +117,8 @@ void TestInsuranceSchema::currentSurrenderValueView()
                           .arg(id)
                           .arg(contract)
                           .arg(offset == 999 ? QStringLiteral("NULL")
-                                             : QStringLiteral("'%1'").arg(today.addDays(offset)
-                                                                              .toString(Qt::ISODate)))
+                                             : QStringLiteral("'%1'").arg(
+                                                   today.addDays(offset).toString(Qt::ISODate)))
                           .arg(value < 0 ? QStringLiteral("NULL") : QString::number(value));
     QVERIFY(m_db->exec(statements));
     QStringList found;

@@ -52,15 +52,15 @@ void TestVxInsuranceDetails::documentRoundTrip()
                                  {QStringLiteral("A\"B"), QString()},
                                  {QStringLiteral("Zahl"), QStringLiteral("42")}};
     const QString xml = BuildXml(rows);
-    const QString expected = QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-        "<DATA>\r\n"
-        "  <FIELDS>\r\n"
-        "    <FIELD ID=\"Überschuss\">Größe &amp; &lt;Maß></FIELD>\r\n"
-        "    <FIELD ID=\"A&quot;B\"/>\r\n"
-        "    <FIELD ID=\"Zahl\">42</FIELD>\r\n"
-        "  </FIELDS>\r\n"
-        "</DATA>\r\n");
+    const QString expected =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                       "<DATA>\r\n"
+                       "  <FIELDS>\r\n"
+                       "    <FIELD ID=\"Überschuss\">Größe &amp; &lt;Maß></FIELD>\r\n"
+                       "    <FIELD ID=\"A&quot;B\"/>\r\n"
+                       "    <FIELD ID=\"Zahl\">42</FIELD>\r\n"
+                       "  </FIELDS>\r\n"
+                       "</DATA>\r\n");
     QCOMPARE(xml, expected);
     QStringList values;
     QVERIFY(ReadValues(xml, {"Zahl", "A\"B", "Überschuss", "fehlt"}, values));
@@ -76,17 +76,21 @@ void TestVxInsuranceDetails::readValues_data()
     QTest::addColumn<QString>("xml");
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("wellFormed");
-    QTest::newRow("CDATA") << R"(<DATA><FIELDS><FIELD ID="L"><![CDATA[a <b> & c]]></FIELD></FIELDS></DATA>)"
-                           << "a <b> & c" << true;
+    QTest::newRow("CDATA")
+        << R"(<DATA><FIELDS><FIELD ID="L"><![CDATA[a <b> & c]]></FIELD></FIELDS></DATA>)"
+        << "a <b> & c" << true;
     QTest::newRow("element with children")
-        << R"(<DATA><FIELDS><FIELD ID="L">x<B>y</B></FIELD></FIELDS></DATA>)" << "" << true;
+        << R"(<DATA><FIELDS><FIELD ID="L">x<B>y</B></FIELD></FIELDS></DATA>)"
+        << "" << true;
     QTest::newRow("first match depth first")
         << R"(<DATA><X><FIELD ID="L">eins</FIELD></X><FIELDS><FIELD ID="L">zwei</FIELD></FIELDS></DATA>)"
         << "eins" << true;
     QTest::newRow("no such label") << R"(<DATA><FIELDS><FIELD ID="M">m</FIELD></FIELDS></DATA>)"
                                    << "" << true;
-    QTest::newRow("blank text") << "   " << "" << true;
-    QTest::newRow("malformed") << R"(<DATA><FIELDS><FIELD ID="L">x</FIELDS>)" << "" << false;
+    QTest::newRow("blank text") << "   "
+                                << "" << true;
+    QTest::newRow("malformed") << R"(<DATA><FIELDS><FIELD ID="L">x</FIELDS>)"
+                               << "" << false;
 }
 
 void TestVxInsuranceDetails::readValues()
@@ -105,9 +109,12 @@ void TestVxInsuranceDetails::searchPattern_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("pattern");
-    QTest::newRow("plain") << "rot" << R"(%<FIELD ID="Farbe">rot</FIELD>%)";
-    QTest::newRow("wildcards both ends") << "*ro*" << R"(%<FIELD ID="Farbe">%ro%</FIELD>%)";
-    QTest::newRow("escaped as the writer") << "A & <B>" << R"(%<FIELD ID="Farbe">A &amp; &lt;B></FIELD>%)";
+    QTest::newRow("plain") << "rot"
+                           << R"(%<FIELD ID="Farbe">rot</FIELD>%)";
+    QTest::newRow("wildcards both ends") << "*ro*"
+                                         << R"(%<FIELD ID="Farbe">%ro%</FIELD>%)";
+    QTest::newRow("escaped as the writer") << "A & <B>"
+                                           << R"(%<FIELD ID="Farbe">A &amp; &lt;B></FIELD>%)";
 }
 
 void TestVxInsuranceDetails::searchPattern()
