@@ -1,7 +1,6 @@
 #include "contracts/VxPersVersDetails.h"
 
 #include "Clock.h"
-#include "support/TextUtils.h"
 #include "VxError.h"
 #include "assets/LoansSchema.h"
 #include "assets/VxPersKredit.h"
@@ -12,6 +11,7 @@
 #include "persons/VxFinancial.h"
 #include "persons/VxPreparedRead.h"
 #include "sql/CStmt.h"
+#include "support/TextUtils.h"
 #include "table/CNumberCounter.h"
 
 #include <QSqlQuery>
@@ -363,9 +363,9 @@ void VxPersVersicherungRisiko::AfterInsertHook()
     SetUnlimited(false);
 }
 
-void VxPersVersicherungRisiko::AfterOpenHook()
+void VxPersVersicherungRisiko::BeforeOpenHook()
 {
-    VxPersVersDetail::AfterOpenHook();
+    VxPersVersDetail::BeforeOpenHook();
     m_riskNamesStale = true;
 }
 
@@ -378,13 +378,23 @@ QString VxPersVersicherungRisiko::riskName(int linkId)
         QHash<int, int> risks;
         VxPreparedRead::Run(
             QStringLiteral("VxPersVersicherungRisiko.Links"),
-            [] { return columnsStatement(ArtRisikoTable, {ArtRisikoId, ArtRisikoRisikoId}); }, {},
-            [&](const QSqlQuery &row) { risks.insert(row.value(0).toInt(), row.value(1).toInt()); });
+            [] {
+                return columnsStatement(ArtRisikoTable, {ArtRisikoId, ArtRisikoRisikoId});
+            },
+            {},
+            [&](const QSqlQuery &row) {
+                risks.insert(row.value(0).toInt(), row.value(1).toInt());
+            });
         QHash<int, QString> names;
         VxPreparedRead::Run(
             QStringLiteral("VxPersVersicherungRisiko.Risks"),
-            [] { return columnsStatement(RisikoTable, {RisikoId, RisikoBez}); }, {},
-            [&](const QSqlQuery &row) { names.insert(row.value(0).toInt(), row.value(1).toString()); });
+            [] {
+                return columnsStatement(RisikoTable, {RisikoId, RisikoBez});
+            },
+            {},
+            [&](const QSqlQuery &row) {
+                names.insert(row.value(0).toInt(), row.value(1).toString());
+            });
         for (auto it = risks.constBegin(); it != risks.constEnd(); ++it)
             m_riskNames.insert(it.key(), names.value(it.value()));
         m_riskNamesStale = false;

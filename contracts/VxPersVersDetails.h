@@ -105,7 +105,7 @@ public:
 
 protected:
     void AfterInsertHook() override;
-    void AfterOpenHook() override;
+    void BeforeOpenHook() override;
     void OnCalcFieldsHook() override;
     void FieldValidateHook(CField &field) override;
     void FieldChangedHook(CField &field) override;

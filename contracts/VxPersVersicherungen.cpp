@@ -1,6 +1,5 @@
 #include "contracts/VxPersVersicherungen.h"
 
-#include "support/AppFolders.h"
 #include "Clock.h"
 #include "VxError.h"
 #include "assets/VxPersAssetsLQ.h"
@@ -16,6 +15,7 @@
 #include "persons/VxPreparedRead.h"
 #include "persons/VxWaehrungen.h"
 #include "sql/CStmt.h"
+#include "support/AppFolders.h"
 #include "table/CNumberCounter.h"
 #include "table/DbTextUtils.h"
 
@@ -171,8 +171,8 @@ CDbTable *VxPersVersicherung::GetPremiumInterval()
 {
     using namespace MasterDataSchema;
     if (!m_interval) {
-        m_interval = AddRelatedTable(IntervallTable, IntervallId, VersBeitragIntervall,
-                                     IntervallTable);
+        m_interval =
+            AddRelatedTable(IntervallTable, IntervallId, VersBeitragIntervall, IntervallTable);
         m_interval->SelectAllColumns();
     }
     RefreshDetail(m_interval);
@@ -416,8 +416,8 @@ bool VxPersVersicherung::IsHolderView() const
 
 bool VxPersVersicherung::HasOtherBeneficiary() const
 {
-    return InsuranceDetails::HasOtherBeneficiary(!Active() || IsEmpty(), rowNumber(),
-                                                 GetHolderId(), GetBeneficiaryId());
+    return InsuranceDetails::HasOtherBeneficiary(!Active() || IsEmpty(), rowNumber(), GetHolderId(),
+                                                 GetBeneficiaryId());
 }
 
 // ---- master data read once per open ----
@@ -430,22 +430,30 @@ void VxPersVersicherung::loadMasterData()
     m_intervals.clear();
     VxPreparedRead::Run(
         QStringLiteral("VxPersVersicherung.Kinds"),
-        [] { return columnsStatement(ArtTable, {ArtId, ArtBez, ArtKapitalgedeckt, ArtZusatz}); },
+        [] {
+            return columnsStatement(ArtTable, {ArtId, ArtBez, ArtKapitalgedeckt, ArtZusatz});
+        },
         {},
         [&](const QSqlQuery &row) {
-            m_kinds.insert(row.value(0).toInt(), {row.value(1).toString(),
-                                                  row.value(2).toInt() != 0,
-                                                  row.value(3).toString()});
+            m_kinds.insert(
+                row.value(0).toInt(),
+                {row.value(1).toString(), row.value(2).toInt() != 0, row.value(3).toString()});
         });
     VxPreparedRead::Run(
         QStringLiteral("VxPersVersicherung.Companies"),
-        [] { return columnsStatement(GesTable, {GesId, GesBez}); }, {},
+        [] {
+            return columnsStatement(GesTable, {GesId, GesBez});
+        },
+        {},
         [&](const QSqlQuery &row) {
             m_companies.insert(row.value(0).toInt(), row.value(1).toString());
         });
     VxPreparedRead::Run(
         QStringLiteral("VxPersVersicherung.Intervals"),
-        [] { return columnsStatement(IntervallTable, {IntervallId, IntervallBez}); }, {},
+        [] {
+            return columnsStatement(IntervallTable, {IntervallId, IntervallBez});
+        },
+        {},
         [&](const QSqlQuery &row) {
             m_intervals.insert(row.value(0).toInt(), row.value(1).toString());
         });
@@ -640,6 +648,9 @@ void VxPersVersicherung::addDetailSearchConditions()
 void VxPersVersicherung::BeforeOpenHook()
 {
     VxPersAssetBasis::BeforeOpenHook();
+    // Master data and loan values are read again once for the rows of this open.
+    m_masterDataStale = true;
+    m_loanValues.clear();
     if (!m_detailSearchPending)
         return;
     m_detailSearchPending = false;
@@ -740,13 +751,6 @@ void VxPersVersicherung::AfterInsertHook()
         SetCurrencyId(m_indexCurrencyId);
 }
 
-void VxPersVersicherung::AfterOpenHook()
-{
-    VxPersAssetBasis::AfterOpenHook();
-    m_masterDataStale = true;
-    m_loanValues.clear();
-}
-
 void VxPersVersicherung::FieldValidateHook(CField &field)
 {
     VxPersAssetBasis::FieldValidateHook(field);
@@ -835,9 +839,8 @@ void VxPersVersicherung::OnCalcFieldsHook()
     // 2. The end of premium payment.
     const QDate premiumsUntil = GetPremiumEndDate();
     const QDate end = FieldDate(*this, VersEnde);
-    SetPremiumPaymentEnd(premiumsUntil.isValid() && premiumsUntil > QDate(1899, 12, 30)
-                             ? premiumsUntil
-                             : end);
+    SetPremiumPaymentEnd(
+        premiumsUntil.isValid() && premiumsUntil > QDate(1899, 12, 30) ? premiumsUntil : end);
 
     // 3. The current actual surrender value.
     Variant value = Var::null();
@@ -845,11 +848,14 @@ void VxPersVersicherung::OnCalcFieldsHook()
     if (id > 0) {
         VxPreparedRead::Run(
             QStringLiteral("VxPersVersicherung.SurrenderValue"),
-            [] { return byKeyStatement(RKWView, {RKWWertIst, RKWDatum}, RKWVersId); }, {id},
+            [] {
+                return byKeyStatement(RKWView, {RKWWertIst, RKWDatum}, RKWVersId);
+            },
+            {id},
             [&](const QSqlQuery &row) {
                 if (!row.value(0).isNull())
-                    value = Var::fromMoney(
-                        Var::toMoney(Variant(row.value(0).toString())).rounded(2));
+                    value =
+                        Var::fromMoney(Var::toMoney(Variant(row.value(0).toString())).rounded(2));
                 if (!row.value(1).isNull())
                     valueDate = row.value(1).toDate();
             });
@@ -858,9 +864,9 @@ void VxPersVersicherung::OnCalcFieldsHook()
     SetValueDate(valueDate);
 
     // 4. The flat-rate limit in the contract currency.
-    SetFieldByName(*this, VersPauschGrenze,
-                   moneyValue(fromIndexCurrency(RoundToMoney(m_flatRateLimit, 2), currencyId,
-                                                now.date())));
+    SetFieldByName(
+        *this, VersPauschGrenze,
+        moneyValue(fromIndexCurrency(RoundToMoney(m_flatRateLimit, 2), currencyId, now.date())));
 
     // 5. The tax person.
     const int beneficiary = GetBeneficiaryId();

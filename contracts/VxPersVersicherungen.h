@@ -157,7 +157,6 @@ protected:
     bool GetRowTaxYears(bool asLoaded, int &firstYear, int &lastYear) override;
 
     void AfterInsertHook() override;
-    void AfterOpenHook() override;
     void BeforeOpenHook() override;
     void FieldValidateHook(CField &field) override;
     void FieldChangedHook(CField &field) override;
