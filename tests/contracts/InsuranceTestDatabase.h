@@ -17,8 +17,11 @@
 class InsuranceTestDatabase : public PersonsTestDatabase
 {
 public:
-    explicit InsuranceTestDatabase(const QString &kind)
-        : PersonsTestDatabase(kind, 7, {AssetsDbSchema(), LoansDbSchema(), InsuranceDbSchema()})
+    // Modules between the loans and the insurance tables may be added.
+    explicit InsuranceTestDatabase(const QString &kind, const QList<CDbSchema> &between = {})
+        : PersonsTestDatabase(kind, 7,
+                              QList<CDbSchema>{AssetsDbSchema(), LoansDbSchema()} + between +
+                                  QList<CDbSchema>{InsuranceDbSchema()})
     {
         RegisterLoanTableClasses();
         RegisterInsuranceTableClasses();

@@ -225,10 +225,8 @@ void TestVxPersVersicherung::clampsAndCalculatedColumns()
     // Percentages clamp silently.
     t.Edit();
     const QList<std::tuple<QString, const char *, const char *>> clamps{
-        {VersBeitragDyn, "120", "100"},
-        {VersBeitragDyn, "-5", "0"},
-        {VersBeitragStl, "150", "100"},
-        {VersSteuerPauschSatz, "-1", "0"},
+        {VersBeitragDyn, "120", "100"},     {VersBeitragDyn, "-5", "0"},
+        {VersBeitragStl, "150", "100"},     {VersSteuerPauschSatz, "-1", "0"},
         {VersSteuerPauschSatz, "25", "25"},
     };
     for (const auto &[column, entered, kept] : clamps) {
@@ -315,16 +313,18 @@ void TestVxPersVersicherung::additionalDetails()
     again.Reopen();
     QVERIFY(again.Locate(VersId, broken));
     QCOMPARE(again.GetAdditionalInfo()->RecordCount(), 1);
-    QCOMPARE(again.GetAdditionalInfo()->FieldByName(QStringLiteral("VxPersVersZusatzWert")).AsString(),
-             QString());
+    QCOMPARE(
+        again.GetAdditionalInfo()->FieldByName(QStringLiteral("VxPersVersZusatzWert")).AsString(),
+        QString());
     again.Edit();
     again.FieldByName(VersTarif).SetValue(QStringLiteral("T1"));
     again.Post();
     QCOMPARE(again.GetAdditionalInfoXml(), malformed);
     // Values read back on another contract.
     QVERIFY(again.Locate(VersId, first));
-    QCOMPARE(again.GetAdditionalInfo()->FieldByName(QStringLiteral("VxPersVersZusatzWert")).AsString(),
-             values[0]);
+    QCOMPARE(
+        again.GetAdditionalInfo()->FieldByName(QStringLiteral("VxPersVersZusatzWert")).AsString(),
+        values[0]);
 
     // Query by example over the details: the rows of every kind's labels, sorted.
     again.InitQuery();
@@ -356,11 +356,11 @@ void TestVxPersVersicherung::syncRisks()
     m_db->addMasterData();
     VxPersVersicherung t;
     const int id = addContract(t, {});
-    const QString sql = QStringLiteral(
-                            "SELECT VxPersVersRisikoArtZuRisikoId, VxPersVersRisikoAbgesichert, "
-                            "VxPersVersRisikoEinheit FROM VxPersVersicherungRisiko WHERE "
-                            "VxPersVersRisikoPersVersId = %1 ORDER BY 1")
-                            .arg(id);
+    const QString sql =
+        QStringLiteral("SELECT VxPersVersRisikoArtZuRisikoId, VxPersVersRisikoAbgesichert, "
+                       "VxPersVersRisikoEinheit FROM VxPersVersicherungRisiko WHERE "
+                       "VxPersVersRisikoPersVersId = %1 ORDER BY 1")
+            .arg(id);
     // The mandatory risk is covered with its risk's standard unit.
     QCOMPARE(m_db->rows(sql), (QStringList{"11:1:1", "12:0:"}));
     const QStringList keys = m_db->rows(
@@ -551,9 +551,9 @@ void TestVxPersVersicherung::riskRules()
     QCOMPARE(risks->GetYearlyChange(), m("-50"));
     risks->Post();
     QCOMPARE(m_db->rows(QStringLiteral(
-                 "SELECT VxPersVersRisikoBetrag, VxPersVersRisikoEinheit, "
-                 "VxPersVersRisikoEinheitVeraend, VxPersVersRisikoAbgesichert FROM "
-                 "VxPersVersicherungRisiko WHERE VxPersVersRisikoArtZuRisikoId = 12"))
+                            "SELECT VxPersVersRisikoBetrag, VxPersVersRisikoEinheit, "
+                            "VxPersVersRisikoEinheitVeraend, VxPersVersRisikoAbgesichert FROM "
+                            "VxPersVersicherungRisiko WHERE VxPersVersRisikoArtZuRisikoId = 12"))
                  .first()
                  .split(u':')
                  .mid(1),
@@ -579,24 +579,23 @@ void TestVxPersVersicherung::coverAmountInForce_data()
     const QDate today(2026, 6, 15);
     const QDate begin(2023, 6, 15); // three completed years on 15 June 2026
     QTest::newRow("percent plus points") << "50" << 2 << "10" << 2 << begin << QDate() << "80";
-    QTest::newRow("percent capped") << "50" << 2 << "10" << 2 << begin.addYears(-3) << QDate()
-                                    << "100";
+    QTest::newRow("percent capped")
+        << "50" << 2 << "10" << 2 << begin.addYears(-3) << QDate() << "100";
     QTest::newRow("never below 0") << "10" << 2 << "-10" << 2 << begin << QDate() << "0";
     QTest::newRow("absolute grows by percent")
         << "100000" << 1 << "2" << 2 << begin << QDate() << "106120.80";
-    QTest::newRow("absolute plus absolute") << "1000" << 1 << "100" << 1 << begin << QDate()
-                                            << "1300";
-    QTest::newRow("percent with absolute change") << "50" << 2 << "100" << 1 << begin << QDate()
-                                                  << "0";
+    QTest::newRow("absolute plus absolute")
+        << "1000" << 1 << "100" << 1 << begin << QDate() << "1300";
+    QTest::newRow("percent with absolute change")
+        << "50" << 2 << "100" << 1 << begin << QDate() << "0";
     QTest::newRow("a day short of three years")
         << "50" << 2 << "10" << 2 << QDate(2023, 6, 17) << QDate() << "70";
     QTest::newRow("not begun") << "50" << 2 << "10" << 2 << today.addDays(1) << QDate() << "0";
-    QTest::newRow("ended yesterday") << "50" << 2 << "10" << 2 << begin << today.addDays(-1)
-                                     << "0";
+    QTest::newRow("ended yesterday") << "50" << 2 << "10" << 2 << begin << today.addDays(-1) << "0";
     QTest::newRow("ends today") << "50" << 2 << "10" << 2 << begin << today << "80";
     QTest::newRow("no begin: stored") << "50" << 2 << "10" << 2 << QDate() << QDate() << "50";
-    QTest::newRow("no change: stored") << "50" << 2 << "0" << 0 << today.addDays(1) << QDate()
-                                       << "50";
+    QTest::newRow("no change: stored")
+        << "50" << 2 << "0" << 0 << today.addDays(1) << QDate() << "50";
 }
 
 void TestVxPersVersicherung::coverAmountInForce()

@@ -1,4 +1,7 @@
 #include "InsuranceTestDatabase.h"
+#include "assets/OtherAssetsSchema.h"
+#include "assets/VxPersFreistellungen.h"
+#include "assets/VxPersSonstAnlagen.h"
 #include "contracts/VxVersicherungen.h"
 #include "persons/VxFieldAccess.h"
 
@@ -19,6 +22,8 @@ private slots:
     void commissionRate();
     void kindsAndRiskLinks_data() { VxTestDatabases::addRows(); }
     void kindsAndRiskLinks();
+    void exemptionOrderNamesCompany_data() { VxTestDatabases::addRows(); }
+    void exemptionOrderNamesCompany();
 
 private:
     std::unique_ptr<InsuranceTestDatabase> m_db;
@@ -105,6 +110,35 @@ void TestVxVersicherungen::kindsAndRiskLinks()
     QCOMPARE(FieldText(*link.GetRisk(), RisikoBez), QStringLiteral("Todesfall"));
     QCOMPARE(link.GetRiskId(), 7);
     QVERIFY(link.GetMandatory());
+}
+
+// An exemption order of an insurer names the company of this module's table, also one added
+// after the order was opened.
+void TestVxVersicherungen::exemptionOrderNamesCompany()
+{
+    using namespace OtherAssetsSchema;
+    QFETCH(QString, dbKind);
+    m_db = std::make_unique<InsuranceTestDatabase>(dbKind, QList<CDbSchema>{OtherAssetsDbSchema()});
+    RegisterOtherAssetTableClasses();
+    QVERIFY(m_db->exec({"INSERT INTO VxVersGesellschaft (VxVersGesId, VxVersGesBez) VALUES (8, "
+                        "'Hanse Leben')"}));
+    VxPersFreistellung orders;
+    orders.Reopen();
+    orders.Append();
+    orders.SetPersonId(1);
+    orders.SetType(VxPersFreistellung::TypeInsurer);
+    orders.SetInstituteId(8);
+    QCOMPARE(orders.FieldByName(FsInstBez).AsString(), QStringLiteral("Hanse Leben"));
+    orders.Post();
+    VxVersGesellschaft company;
+    company.Reopen();
+    company.Append();
+    company.FieldByName(GesBez).SetValue(QStringLiteral("Nord Versicherung"));
+    company.Post();
+    orders.Edit();
+    orders.SetInstituteId(company.GetId());
+    orders.Post();
+    QCOMPARE(orders.FieldByName(FsInstBez).AsString(), QStringLiteral("Nord Versicherung"));
 }
 
 QTEST_MAIN(TestVxVersicherungen)
