@@ -455,6 +455,20 @@ void TestVxPersVersicherung::taxYears()
     t.FieldByName(VersEnde).SetValue(Var::null());
     t.Post();
     QCOMPARE(m_db->years(1), QStringList{"2020:0"} + flags(2021, 2031, 1));
+
+    // A payout table opened on its own reaches the contract through a table of its own.
+    reset();
+    auto created = CreateDbTableByClassName(AuszTable);
+    auto *alone = dynamic_cast<VxPersVersicherungAusz *>(created.get());
+    QVERIFY(alone);
+    alone->Reopen();
+    alone->Append();
+    alone->SetContractId(t.GetId());
+    alone->SetDate(QDate(2040, 1, 15));
+    alone->Post();
+    QVERIFY(alone->GetContract() != &t);
+    QCOMPARE(alone->GetContract()->GetId(), t.GetId());
+    QVERIFY(m_db->years(1).contains(QStringLiteral("2040:1")));
 }
 
 // The view answers by the server's date: values around the real day.
