@@ -193,15 +193,14 @@ void count(const QString &label)
     fill(GetAppManager()->Connection()->Database());
     const TraceCounts c100 = countOpen(1);
     const TraceCounts c1000 = countOpen(2);
-    out() << label << ": statements per open of 100 / 1000 contracts: " << c100.statements
-          << " / " << c1000.statements << " ("
-          << QString::number(double(c100.statements) / 100.0, 'f', 2) << " / "
-          << QString::number(double(c1000.statements) / 1000.0, 'f', 2)
+    out() << label << ": statements per open of 100 / 1000 contracts: " << c100.statements << " / "
+          << c1000.statements << " (" << QString::number(double(c100.statements) / 100.0, 'f', 2)
+          << " / " << QString::number(double(c1000.statements) / 1000.0, 'f', 2)
           << " per contract); kinds, companies, intervals read " << c1000.kinds << ", "
           << c1000.companies << ", " << c1000.intervals << " times" << Qt::endl;
     Bench::goal(QStringLiteral("master-data-reads-per-open-") + label.toLower(),
-                std::max({c1000.kinds, c1000.companies, c1000.intervals}),
-                QStringLiteral("reads"), 1);
+                std::max({c1000.kinds, c1000.companies, c1000.intervals}), QStringLiteral("reads"),
+                1);
 }
 
 } // namespace
@@ -215,9 +214,9 @@ int main(int argc, char **argv)
     qputenv("TEMP", home.filePath(QStringLiteral("tmp")).toLocal8Bit());
     QDir().mkpath(home.filePath(QStringLiteral("tmp")));
     CFixedClock clock(QDate(2025, 6, 1));
-    const QList<CDbSchema> schemas{CoreDbSchema(),       ParamDbSchema(),      CurrencyDbSchema(),
-                                   MasterDataDbSchema(), PersonsDbSchema(),    FollowUpDbSchema(),
-                                   AssessmentDbSchema(), AssetsDbSchema(),     LoansDbSchema(),
+    const QList<CDbSchema> schemas{CoreDbSchema(),       ParamDbSchema(),   CurrencyDbSchema(),
+                                   MasterDataDbSchema(), PersonsDbSchema(), FollowUpDbSchema(),
+                                   AssessmentDbSchema(), AssetsDbSchema(),  LoansDbSchema(),
                                    InsuranceDbSchema()};
     const auto setUp = [] {
         GetAppManager()->SetCurrentUser(std::make_unique<BenchUser>());
@@ -231,8 +230,8 @@ int main(int argc, char **argv)
     });
     const QString registry =
         qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Halvenwerk/registry.ini");
-    Bench::writeLines(registry,
-                      {QStringLiteral("[Software/Halvenwerk/Quorvel]"), QStringLiteral("TraceLevel=1")});
+    Bench::writeLines(registry, {QStringLiteral("[Software/Halvenwerk/Quorvel]"),
+                                 QStringLiteral("TraceLevel=1")});
     result |= Bench::forEachAppDatabase(schemas, [&](const QString &label, bool) {
         setUp();
         count(label);
