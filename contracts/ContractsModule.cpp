@@ -1,6 +1,7 @@
 #include "contracts/ContractsModule.h"
 
 #include "contracts/FundsSchema.h"
+#include "contracts/InsuranceModule.h"
 #include "contracts/OtherIncomeSchema.h"
 #include "contracts/RealEstateSchema.h"
 #include "contracts/VxGeschlFonds.h"
@@ -15,6 +16,7 @@ void RegisterContractsData()
 {
     RegisterOtherIncomeDbSchema();
     RegisterOtherIncomeTableClasses();
+    RegisterInsuranceData();
     RegisterRealEstateDbSchema();
     RegisterRealEstateObjectClasses();
     RegisterRealEstateShareClasses();

@@ -1,0 +1,188 @@
+CREATE TABLE [BsValueUnit] (
+  [BsValueUnitId] INT NOT NULL,
+  [BsValueUnitDesc] NVARCHAR(50),
+  [BsValueUnitShortDesc] NVARCHAR(20),
+  CONSTRAINT [PK_BsValueUnit] PRIMARY KEY ([BsValueUnitId])
+);
+
+CREATE TABLE [VxVersRisikoKategorie] (
+  [VxVersRisikoKatId] INT NOT NULL,
+  [VxVersRisikoKatBez] NVARCHAR(50),
+  CONSTRAINT [PK_VxVersRisikoKategorie] PRIMARY KEY ([VxVersRisikoKatId])
+);
+
+CREATE TABLE [VxVersGesellschaft] (
+  [VxVersGesId] INT NOT NULL,
+  [VxVersGesBez] NVARCHAR(100),
+  [VxVersGesStrasse] NVARCHAR(100),
+  [VxVersGesPLZ] NVARCHAR(10),
+  [VxVersGesOrt] NVARCHAR(100),
+  [VxVersGesTel] NVARCHAR(50),
+  [VxVersGesFax] NVARCHAR(50),
+  [VxVersGesAnsprechpartner] NVARCHAR(100),
+  [VxVersGesSonstiges] NVARCHAR(MAX),
+  CONSTRAINT [PK_VxVersGesellschaft] PRIMARY KEY ([VxVersGesId])
+);
+
+CREATE TABLE [VxVersGesZuBetProvArt] (
+  [VxVersGesZuBetProvArtId] INT NOT NULL,
+  [VxVersGesZuBetProvArtGesId] INT NOT NULL,
+  [VxVersGesZuBetProvArtProvArtId] INT,
+  [VxVersGesZuBetProvArtSatz] DECIMAL(9,4),
+  CONSTRAINT [PK_VxVersGesZuBetProvArt] PRIMARY KEY ([VxVersGesZuBetProvArtId]),
+  CONSTRAINT [FK_VxVersGesZuBetProvArt_Ges] FOREIGN KEY ([VxVersGesZuBetProvArtGesId]) REFERENCES [VxVersGesellschaft] ([VxVersGesId]) ON DELETE CASCADE,
+  CONSTRAINT [FK_VxVersGesZuBetProvArt_ProvArt] FOREIGN KEY ([VxVersGesZuBetProvArtProvArtId]) REFERENCES [VxBeteiligungProvArt] ([VxBetProvArtId])
+);
+
+CREATE TABLE [VxVersArt] (
+  [VxVersArtId] INT NOT NULL,
+  [VxVersArtBez] NVARCHAR(100),
+  [VxVersArtKapitalgedeckt] INT NOT NULL DEFAULT 0,
+  [VxVersArtZusatz] NVARCHAR(255),
+  CONSTRAINT [PK_VxVersArt] PRIMARY KEY ([VxVersArtId])
+);
+
+CREATE TABLE [VxVersRisiko] (
+  [VxVersRisikoId] INT NOT NULL,
+  [VxVersRisikoBez] NVARCHAR(50),
+  [VxVersRisikoKatId] INT,
+  [VxVersRisikoEinheitStd] INT,
+  [VxVersRisikoIntervallId] INT,
+  [VxVersRisikoBenutzer] INT NOT NULL DEFAULT 0,
+  CONSTRAINT [PK_VxVersRisiko] PRIMARY KEY ([VxVersRisikoId]),
+  CONSTRAINT [FK_VxVersRisiko_Kat] FOREIGN KEY ([VxVersRisikoKatId]) REFERENCES [VxVersRisikoKategorie] ([VxVersRisikoKatId]),
+  CONSTRAINT [FK_VxVersRisiko_Einheit] FOREIGN KEY ([VxVersRisikoEinheitStd]) REFERENCES [BsValueUnit] ([BsValueUnitId]),
+  CONSTRAINT [FK_VxVersRisiko_Intervall] FOREIGN KEY ([VxVersRisikoIntervallId]) REFERENCES [VxIntervall] ([VxIntervallId])
+);
+
+CREATE TABLE [VxVersArtZuVersRisiko] (
+  [VxVersArtZuVersRisikoId] INT NOT NULL,
+  [VxVersArtZuVersRisikoArtId] INT NOT NULL,
+  [VxVersArtZuVersRisikoRisikoId] INT NOT NULL,
+  [VxVersArtZuVersRisikoPflicht] INT NOT NULL DEFAULT 0,
+  CONSTRAINT [PK_VxVersArtZuVersRisiko] PRIMARY KEY ([VxVersArtZuVersRisikoId]),
+  CONSTRAINT [FK_VxVersArtZuVersRisiko_Art] FOREIGN KEY ([VxVersArtZuVersRisikoArtId]) REFERENCES [VxVersArt] ([VxVersArtId]) ON DELETE CASCADE,
+  CONSTRAINT [FK_VxVersArtZuVersRisiko_Risiko] FOREIGN KEY ([VxVersArtZuVersRisikoRisikoId]) REFERENCES [VxVersRisiko] ([VxVersRisikoId])
+);
+
+CREATE TABLE [VxPersVersicherung] (
+  [VxPersVersId] INT NOT NULL,
+  [VxPersVersPersId] INT NOT NULL,
+  [VxPersVersPersIdBerechtigt] INT,
+  [VxPersVersGesId] INT,
+  [VxPersVersArtId] INT,
+  [VxPersVersWhrgId] INT,
+  [VxPersVersNr] NVARCHAR(50),
+  [VxPersVersTarif] NVARCHAR(100),
+  [VxPersVersBeginn] DATE,
+  [VxPersVersEnde] DATE,
+  [VxPersVersSumme] DECIMAL(19,4),
+  [VxPersVersRisikoklasse] INT,
+  [VxPersVersFremdvertrag] INT NOT NULL DEFAULT 0,
+  [VxPersVersBmrkg] NVARCHAR(MAX),
+  [VxPersVersBeitrag] DECIMAL(19,4),
+  [VxPersVersBeitragSpar] DECIMAL(19,4),
+  [VxPersVersBeitragDyn] DECIMAL(9,4),
+  [VxPersVersBeitragSparDyn] DECIMAL(9,4),
+  [VxPersVersBeitragIntervall] INT,
+  [VxPersVersBeitragBis] DATE,
+  [VxPersVersBeitragNetto] DECIMAL(19,4),
+  [VxPersVersBeitragBrutto] DECIMAL(19,4),
+  [VxPersVersBeitragStl] DECIMAL(9,4),
+  [VxPersVersEstPosBeitrag] INT,
+  [VxPersVersRentenvertrag] INT NOT NULL DEFAULT 0,
+  [VxPersVersSteuerPausch] INT NOT NULL DEFAULT 0,
+  [VxPersVersSteuerPauschSatz] DECIMAL(9,4),
+  [VxPersVersZusatz] NVARCHAR(MAX),
+  CONSTRAINT [PK_VxPersVersicherung] PRIMARY KEY ([VxPersVersId]),
+  CONSTRAINT [FK_VxPersVersicherung_Person] FOREIGN KEY ([VxPersVersPersId]) REFERENCES [VxPerson] ([VxPersonId]),
+  CONSTRAINT [FK_VxPersVersicherung_Berechtigt] FOREIGN KEY ([VxPersVersPersIdBerechtigt]) REFERENCES [VxPerson] ([VxPersonId]),
+  CONSTRAINT [FK_VxPersVersicherung_Ges] FOREIGN KEY ([VxPersVersGesId]) REFERENCES [VxVersGesellschaft] ([VxVersGesId]),
+  CONSTRAINT [FK_VxPersVersicherung_Art] FOREIGN KEY ([VxPersVersArtId]) REFERENCES [VxVersArt] ([VxVersArtId]),
+  CONSTRAINT [FK_VxPersVersicherung_Whrg] FOREIGN KEY ([VxPersVersWhrgId]) REFERENCES [VxWhrg] ([VxWhrgId]),
+  CONSTRAINT [FK_VxPersVersicherung_Intervall] FOREIGN KEY ([VxPersVersBeitragIntervall]) REFERENCES [VxIntervall] ([VxIntervallId])
+);
+
+CREATE TABLE [VxPersVersicherungAusz] (
+  [VxPersVersAuszId] INT NOT NULL,
+  [VxPersVersAuszVersId] INT NOT NULL,
+  [VxPersVersAuszDatum] DATE,
+  [VxPersVersAuszBetrag] DECIMAL(19,4),
+  [VxPersVersAuszStl] DECIMAL(19,4),
+  [VxPersVersAuszSteuerfrei] INT NOT NULL DEFAULT 0,
+  CONSTRAINT [PK_VxPersVersicherungAusz] PRIMARY KEY ([VxPersVersAuszId]),
+  CONSTRAINT [FK_VxPersVersicherungAusz_Vers] FOREIGN KEY ([VxPersVersAuszVersId]) REFERENCES [VxPersVersicherung] ([VxPersVersId]) ON DELETE CASCADE
+);
+
+CREATE TABLE [VxPersVersicherungRKW] (
+  [VxPersVersRKWId] INT NOT NULL,
+  [VxPersVersRKWVersId] INT NOT NULL,
+  [VxPersVersRKWDatum] DATE,
+  [VxPersVersRKWWertSoll] DECIMAL(19,4),
+  [VxPersVersRKWWertIst] DECIMAL(19,4),
+  CONSTRAINT [PK_VxPersVersicherungRKW] PRIMARY KEY ([VxPersVersRKWId]),
+  CONSTRAINT [FK_VxPersVersicherungRKW_Vers] FOREIGN KEY ([VxPersVersRKWVersId]) REFERENCES [VxPersVersicherung] ([VxPersVersId]) ON DELETE CASCADE
+);
+
+CREATE TABLE [VxPersVersicherungRisiko] (
+  [VxPersVersRisikoId] INT NOT NULL,
+  [VxPersVersRisikoPersVersId] INT NOT NULL,
+  [VxPersVersRisikoArtZuRisikoId] INT,
+  [VxPersVersRisikoAbgesichert] INT NOT NULL DEFAULT 0,
+  [VxPersVersRisikoGesamt] INT NOT NULL DEFAULT 0,
+  [VxPersVersRisikoBetrag] DECIMAL(19,4),
+  [VxPersVersRisikoEinheit] INT,
+  [VxPersVersRisikoVeraenderung] DECIMAL(19,4),
+  [VxPersVersRisikoEinheitVeraend] INT,
+  [VxPersVersRisikoSB] DECIMAL(19,4),
+  CONSTRAINT [PK_VxPersVersicherungRisiko] PRIMARY KEY ([VxPersVersRisikoId]),
+  CONSTRAINT [FK_VxPersVersicherungRisiko_Vers] FOREIGN KEY ([VxPersVersRisikoPersVersId]) REFERENCES [VxPersVersicherung] ([VxPersVersId]) ON DELETE CASCADE,
+  CONSTRAINT [FK_VxPersVersicherungRisiko_ArtRisiko] FOREIGN KEY ([VxPersVersRisikoArtZuRisikoId]) REFERENCES [VxVersArtZuVersRisiko] ([VxVersArtZuVersRisikoId]) ON DELETE CASCADE,
+  CONSTRAINT [FK_VxPersVersicherungRisiko_Einheit] FOREIGN KEY ([VxPersVersRisikoEinheit]) REFERENCES [BsValueUnit] ([BsValueUnitId]),
+  CONSTRAINT [FK_VxPersVersicherungRisiko_EinheitVeraend] FOREIGN KEY ([VxPersVersRisikoEinheitVeraend]) REFERENCES [BsValueUnit] ([BsValueUnitId])
+);
+
+CREATE TABLE [VxPersVersZuPersKredit] (
+  [VxPersVersZuPersKrId] INT NOT NULL,
+  [VxPersVersZuPersKrVersId] INT NOT NULL,
+  [VxPersVersZuPersKrKrId] INT NOT NULL,
+  CONSTRAINT [PK_VxPersVersZuPersKredit] PRIMARY KEY ([VxPersVersZuPersKrId]),
+  CONSTRAINT [FK_VxPersVersZuPersKredit_Vers] FOREIGN KEY ([VxPersVersZuPersKrVersId]) REFERENCES [VxPersVersicherung] ([VxPersVersId]) ON DELETE CASCADE,
+  CONSTRAINT [FK_VxPersVersZuPersKredit_Kredit] FOREIGN KEY ([VxPersVersZuPersKrKrId]) REFERENCES [VxPersKredit] ([VxPersKreditId]) ON DELETE CASCADE
+);
+
+CREATE INDEX [VxVersGesZuBetProvArt_GesId] ON [VxVersGesZuBetProvArt] ([VxVersGesZuBetProvArtGesId], [VxVersGesZuBetProvArtId]);
+
+CREATE INDEX [VxVersArtZuVersRisiko_ArtId] ON [VxVersArtZuVersRisiko] ([VxVersArtZuVersRisikoArtId], [VxVersArtZuVersRisikoId]);
+
+CREATE INDEX [VxPersVersicherung_PersId] ON [VxPersVersicherung] ([VxPersVersPersId]);
+
+CREATE INDEX [VxPersVersicherung_Berechtigt] ON [VxPersVersicherung] ([VxPersVersPersIdBerechtigt]);
+
+CREATE INDEX [VxPersVersicherungAusz_VersId] ON [VxPersVersicherungAusz] ([VxPersVersAuszVersId], [VxPersVersAuszDatum]);
+
+CREATE INDEX [VxPersVersicherungRKW_VersId] ON [VxPersVersicherungRKW] ([VxPersVersRKWVersId], [VxPersVersRKWDatum], [VxPersVersRKWId]);
+
+CREATE INDEX [VxPersVersicherungRisiko_VersId] ON [VxPersVersicherungRisiko] ([VxPersVersRisikoPersVersId]);
+
+CREATE INDEX [VxPersVersicherungRisiko_ArtRisiko] ON [VxPersVersicherungRisiko] ([VxPersVersRisikoArtZuRisikoId]);
+
+CREATE INDEX [VxPersVersZuPersKredit_VersId] ON [VxPersVersZuPersKredit] ([VxPersVersZuPersKrVersId]);
+
+CREATE INDEX [VxPersVersZuPersKredit_KrId] ON [VxPersVersZuPersKredit] ([VxPersVersZuPersKrKrId]);
+
+CREATE VIEW [VxVwAktuellerPersVersRKWIstStand] ([VxPersVersRKWVersId], [VxPersVersRKWId], [VxPersVersRKWDatum], [VxPersVersRKWWertIst]) AS
+SELECT r.VxPersVersRKWVersId, r.VxPersVersRKWId, r.VxPersVersRKWDatum, r.VxPersVersRKWWertIst
+FROM VxPersVersicherungRKW r
+WHERE r.VxPersVersRKWWertIst IS NOT NULL
+AND ((r.VxPersVersRKWDatum <= CAST(GETDATE() AS DATE)
+  AND NOT EXISTS (SELECT 1 FROM VxPersVersicherungRKW n
+    WHERE n.VxPersVersRKWVersId = r.VxPersVersRKWVersId
+    AND n.VxPersVersRKWWertIst IS NOT NULL AND n.VxPersVersRKWDatum <= CAST(GETDATE() AS DATE)
+    AND (n.VxPersVersRKWDatum > r.VxPersVersRKWDatum OR (n.VxPersVersRKWDatum = r.VxPersVersRKWDatum AND n.VxPersVersRKWId > r.VxPersVersRKWId))))
+OR (r.VxPersVersRKWDatum IS NULL
+  AND NOT EXISTS (SELECT 1 FROM VxPersVersicherungRKW n
+    WHERE n.VxPersVersRKWVersId = r.VxPersVersRKWVersId
+    AND n.VxPersVersRKWWertIst IS NOT NULL
+    AND (n.VxPersVersRKWDatum <= CAST(GETDATE() AS DATE) OR (n.VxPersVersRKWDatum IS NULL
+      AND n.VxPersVersRKWId > r.VxPersVersRKWId)))));

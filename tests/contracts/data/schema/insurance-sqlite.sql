@@ -1,0 +1,188 @@
+CREATE TABLE "BsValueUnit" (
+  "BsValueUnitId" INTEGER NOT NULL,
+  "BsValueUnitDesc" VARCHAR(50),
+  "BsValueUnitShortDesc" VARCHAR(20),
+  CONSTRAINT "PK_BsValueUnit" PRIMARY KEY ("BsValueUnitId")
+);
+
+CREATE TABLE "VxVersRisikoKategorie" (
+  "VxVersRisikoKatId" INTEGER NOT NULL,
+  "VxVersRisikoKatBez" VARCHAR(50),
+  CONSTRAINT "PK_VxVersRisikoKategorie" PRIMARY KEY ("VxVersRisikoKatId")
+);
+
+CREATE TABLE "VxVersGesellschaft" (
+  "VxVersGesId" INTEGER NOT NULL,
+  "VxVersGesBez" VARCHAR(100),
+  "VxVersGesStrasse" VARCHAR(100),
+  "VxVersGesPLZ" VARCHAR(10),
+  "VxVersGesOrt" VARCHAR(100),
+  "VxVersGesTel" VARCHAR(50),
+  "VxVersGesFax" VARCHAR(50),
+  "VxVersGesAnsprechpartner" VARCHAR(100),
+  "VxVersGesSonstiges" TEXT,
+  CONSTRAINT "PK_VxVersGesellschaft" PRIMARY KEY ("VxVersGesId")
+);
+
+CREATE TABLE "VxVersGesZuBetProvArt" (
+  "VxVersGesZuBetProvArtId" INTEGER NOT NULL,
+  "VxVersGesZuBetProvArtGesId" INTEGER NOT NULL,
+  "VxVersGesZuBetProvArtProvArtId" INTEGER,
+  "VxVersGesZuBetProvArtSatz" DECIMAL(9,4),
+  CONSTRAINT "PK_VxVersGesZuBetProvArt" PRIMARY KEY ("VxVersGesZuBetProvArtId"),
+  CONSTRAINT "FK_VxVersGesZuBetProvArt_Ges" FOREIGN KEY ("VxVersGesZuBetProvArtGesId") REFERENCES "VxVersGesellschaft" ("VxVersGesId") ON DELETE CASCADE,
+  CONSTRAINT "FK_VxVersGesZuBetProvArt_ProvArt" FOREIGN KEY ("VxVersGesZuBetProvArtProvArtId") REFERENCES "VxBeteiligungProvArt" ("VxBetProvArtId")
+);
+
+CREATE TABLE "VxVersArt" (
+  "VxVersArtId" INTEGER NOT NULL,
+  "VxVersArtBez" VARCHAR(100),
+  "VxVersArtKapitalgedeckt" INTEGER NOT NULL DEFAULT 0,
+  "VxVersArtZusatz" VARCHAR(255),
+  CONSTRAINT "PK_VxVersArt" PRIMARY KEY ("VxVersArtId")
+);
+
+CREATE TABLE "VxVersRisiko" (
+  "VxVersRisikoId" INTEGER NOT NULL,
+  "VxVersRisikoBez" VARCHAR(50),
+  "VxVersRisikoKatId" INTEGER,
+  "VxVersRisikoEinheitStd" INTEGER,
+  "VxVersRisikoIntervallId" INTEGER,
+  "VxVersRisikoBenutzer" INTEGER NOT NULL DEFAULT 0,
+  CONSTRAINT "PK_VxVersRisiko" PRIMARY KEY ("VxVersRisikoId"),
+  CONSTRAINT "FK_VxVersRisiko_Kat" FOREIGN KEY ("VxVersRisikoKatId") REFERENCES "VxVersRisikoKategorie" ("VxVersRisikoKatId"),
+  CONSTRAINT "FK_VxVersRisiko_Einheit" FOREIGN KEY ("VxVersRisikoEinheitStd") REFERENCES "BsValueUnit" ("BsValueUnitId"),
+  CONSTRAINT "FK_VxVersRisiko_Intervall" FOREIGN KEY ("VxVersRisikoIntervallId") REFERENCES "VxIntervall" ("VxIntervallId")
+);
+
+CREATE TABLE "VxVersArtZuVersRisiko" (
+  "VxVersArtZuVersRisikoId" INTEGER NOT NULL,
+  "VxVersArtZuVersRisikoArtId" INTEGER NOT NULL,
+  "VxVersArtZuVersRisikoRisikoId" INTEGER NOT NULL,
+  "VxVersArtZuVersRisikoPflicht" INTEGER NOT NULL DEFAULT 0,
+  CONSTRAINT "PK_VxVersArtZuVersRisiko" PRIMARY KEY ("VxVersArtZuVersRisikoId"),
+  CONSTRAINT "FK_VxVersArtZuVersRisiko_Art" FOREIGN KEY ("VxVersArtZuVersRisikoArtId") REFERENCES "VxVersArt" ("VxVersArtId") ON DELETE CASCADE,
+  CONSTRAINT "FK_VxVersArtZuVersRisiko_Risiko" FOREIGN KEY ("VxVersArtZuVersRisikoRisikoId") REFERENCES "VxVersRisiko" ("VxVersRisikoId")
+);
+
+CREATE TABLE "VxPersVersicherung" (
+  "VxPersVersId" INTEGER NOT NULL,
+  "VxPersVersPersId" INTEGER NOT NULL,
+  "VxPersVersPersIdBerechtigt" INTEGER,
+  "VxPersVersGesId" INTEGER,
+  "VxPersVersArtId" INTEGER,
+  "VxPersVersWhrgId" INTEGER,
+  "VxPersVersNr" VARCHAR(50),
+  "VxPersVersTarif" VARCHAR(100),
+  "VxPersVersBeginn" DATE,
+  "VxPersVersEnde" DATE,
+  "VxPersVersSumme" DECIMAL(19,4),
+  "VxPersVersRisikoklasse" INTEGER,
+  "VxPersVersFremdvertrag" INTEGER NOT NULL DEFAULT 0,
+  "VxPersVersBmrkg" TEXT,
+  "VxPersVersBeitrag" DECIMAL(19,4),
+  "VxPersVersBeitragSpar" DECIMAL(19,4),
+  "VxPersVersBeitragDyn" DECIMAL(9,4),
+  "VxPersVersBeitragSparDyn" DECIMAL(9,4),
+  "VxPersVersBeitragIntervall" INTEGER,
+  "VxPersVersBeitragBis" DATE,
+  "VxPersVersBeitragNetto" DECIMAL(19,4),
+  "VxPersVersBeitragBrutto" DECIMAL(19,4),
+  "VxPersVersBeitragStl" DECIMAL(9,4),
+  "VxPersVersEstPosBeitrag" INTEGER,
+  "VxPersVersRentenvertrag" INTEGER NOT NULL DEFAULT 0,
+  "VxPersVersSteuerPausch" INTEGER NOT NULL DEFAULT 0,
+  "VxPersVersSteuerPauschSatz" DECIMAL(9,4),
+  "VxPersVersZusatz" TEXT,
+  CONSTRAINT "PK_VxPersVersicherung" PRIMARY KEY ("VxPersVersId"),
+  CONSTRAINT "FK_VxPersVersicherung_Person" FOREIGN KEY ("VxPersVersPersId") REFERENCES "VxPerson" ("VxPersonId"),
+  CONSTRAINT "FK_VxPersVersicherung_Berechtigt" FOREIGN KEY ("VxPersVersPersIdBerechtigt") REFERENCES "VxPerson" ("VxPersonId"),
+  CONSTRAINT "FK_VxPersVersicherung_Ges" FOREIGN KEY ("VxPersVersGesId") REFERENCES "VxVersGesellschaft" ("VxVersGesId"),
+  CONSTRAINT "FK_VxPersVersicherung_Art" FOREIGN KEY ("VxPersVersArtId") REFERENCES "VxVersArt" ("VxVersArtId"),
+  CONSTRAINT "FK_VxPersVersicherung_Whrg" FOREIGN KEY ("VxPersVersWhrgId") REFERENCES "VxWhrg" ("VxWhrgId"),
+  CONSTRAINT "FK_VxPersVersicherung_Intervall" FOREIGN KEY ("VxPersVersBeitragIntervall") REFERENCES "VxIntervall" ("VxIntervallId")
+);
+
+CREATE TABLE "VxPersVersicherungAusz" (
+  "VxPersVersAuszId" INTEGER NOT NULL,
+  "VxPersVersAuszVersId" INTEGER NOT NULL,
+  "VxPersVersAuszDatum" DATE,
+  "VxPersVersAuszBetrag" DECIMAL(19,4),
+  "VxPersVersAuszStl" DECIMAL(19,4),
+  "VxPersVersAuszSteuerfrei" INTEGER NOT NULL DEFAULT 0,
+  CONSTRAINT "PK_VxPersVersicherungAusz" PRIMARY KEY ("VxPersVersAuszId"),
+  CONSTRAINT "FK_VxPersVersicherungAusz_Vers" FOREIGN KEY ("VxPersVersAuszVersId") REFERENCES "VxPersVersicherung" ("VxPersVersId") ON DELETE CASCADE
+);
+
+CREATE TABLE "VxPersVersicherungRKW" (
+  "VxPersVersRKWId" INTEGER NOT NULL,
+  "VxPersVersRKWVersId" INTEGER NOT NULL,
+  "VxPersVersRKWDatum" DATE,
+  "VxPersVersRKWWertSoll" DECIMAL(19,4),
+  "VxPersVersRKWWertIst" DECIMAL(19,4),
+  CONSTRAINT "PK_VxPersVersicherungRKW" PRIMARY KEY ("VxPersVersRKWId"),
+  CONSTRAINT "FK_VxPersVersicherungRKW_Vers" FOREIGN KEY ("VxPersVersRKWVersId") REFERENCES "VxPersVersicherung" ("VxPersVersId") ON DELETE CASCADE
+);
+
+CREATE TABLE "VxPersVersicherungRisiko" (
+  "VxPersVersRisikoId" INTEGER NOT NULL,
+  "VxPersVersRisikoPersVersId" INTEGER NOT NULL,
+  "VxPersVersRisikoArtZuRisikoId" INTEGER,
+  "VxPersVersRisikoAbgesichert" INTEGER NOT NULL DEFAULT 0,
+  "VxPersVersRisikoGesamt" INTEGER NOT NULL DEFAULT 0,
+  "VxPersVersRisikoBetrag" DECIMAL(19,4),
+  "VxPersVersRisikoEinheit" INTEGER,
+  "VxPersVersRisikoVeraenderung" DECIMAL(19,4),
+  "VxPersVersRisikoEinheitVeraend" INTEGER,
+  "VxPersVersRisikoSB" DECIMAL(19,4),
+  CONSTRAINT "PK_VxPersVersicherungRisiko" PRIMARY KEY ("VxPersVersRisikoId"),
+  CONSTRAINT "FK_VxPersVersicherungRisiko_Vers" FOREIGN KEY ("VxPersVersRisikoPersVersId") REFERENCES "VxPersVersicherung" ("VxPersVersId") ON DELETE CASCADE,
+  CONSTRAINT "FK_VxPersVersicherungRisiko_ArtRisiko" FOREIGN KEY ("VxPersVersRisikoArtZuRisikoId") REFERENCES "VxVersArtZuVersRisiko" ("VxVersArtZuVersRisikoId") ON DELETE CASCADE,
+  CONSTRAINT "FK_VxPersVersicherungRisiko_Einheit" FOREIGN KEY ("VxPersVersRisikoEinheit") REFERENCES "BsValueUnit" ("BsValueUnitId"),
+  CONSTRAINT "FK_VxPersVersicherungRisiko_EinheitVeraend" FOREIGN KEY ("VxPersVersRisikoEinheitVeraend") REFERENCES "BsValueUnit" ("BsValueUnitId")
+);
+
+CREATE TABLE "VxPersVersZuPersKredit" (
+  "VxPersVersZuPersKrId" INTEGER NOT NULL,
+  "VxPersVersZuPersKrVersId" INTEGER NOT NULL,
+  "VxPersVersZuPersKrKrId" INTEGER NOT NULL,
+  CONSTRAINT "PK_VxPersVersZuPersKredit" PRIMARY KEY ("VxPersVersZuPersKrId"),
+  CONSTRAINT "FK_VxPersVersZuPersKredit_Vers" FOREIGN KEY ("VxPersVersZuPersKrVersId") REFERENCES "VxPersVersicherung" ("VxPersVersId") ON DELETE CASCADE,
+  CONSTRAINT "FK_VxPersVersZuPersKredit_Kredit" FOREIGN KEY ("VxPersVersZuPersKrKrId") REFERENCES "VxPersKredit" ("VxPersKreditId") ON DELETE CASCADE
+);
+
+CREATE INDEX "VxVersGesZuBetProvArt_GesId" ON "VxVersGesZuBetProvArt" ("VxVersGesZuBetProvArtGesId", "VxVersGesZuBetProvArtId");
+
+CREATE INDEX "VxVersArtZuVersRisiko_ArtId" ON "VxVersArtZuVersRisiko" ("VxVersArtZuVersRisikoArtId", "VxVersArtZuVersRisikoId");
+
+CREATE INDEX "VxPersVersicherung_PersId" ON "VxPersVersicherung" ("VxPersVersPersId");
+
+CREATE INDEX "VxPersVersicherung_Berechtigt" ON "VxPersVersicherung" ("VxPersVersPersIdBerechtigt");
+
+CREATE INDEX "VxPersVersicherungAusz_VersId" ON "VxPersVersicherungAusz" ("VxPersVersAuszVersId", "VxPersVersAuszDatum");
+
+CREATE INDEX "VxPersVersicherungRKW_VersId" ON "VxPersVersicherungRKW" ("VxPersVersRKWVersId", "VxPersVersRKWDatum", "VxPersVersRKWId");
+
+CREATE INDEX "VxPersVersicherungRisiko_VersId" ON "VxPersVersicherungRisiko" ("VxPersVersRisikoPersVersId");
+
+CREATE INDEX "VxPersVersicherungRisiko_ArtRisiko" ON "VxPersVersicherungRisiko" ("VxPersVersRisikoArtZuRisikoId");
+
+CREATE INDEX "VxPersVersZuPersKredit_VersId" ON "VxPersVersZuPersKredit" ("VxPersVersZuPersKrVersId");
+
+CREATE INDEX "VxPersVersZuPersKredit_KrId" ON "VxPersVersZuPersKredit" ("VxPersVersZuPersKrKrId");
+
+CREATE VIEW "VxVwAktuellerPersVersRKWIstStand" ("VxPersVersRKWVersId", "VxPersVersRKWId", "VxPersVersRKWDatum", "VxPersVersRKWWertIst") AS
+SELECT r.VxPersVersRKWVersId, r.VxPersVersRKWId, r.VxPersVersRKWDatum, r.VxPersVersRKWWertIst
+FROM VxPersVersicherungRKW r
+WHERE r.VxPersVersRKWWertIst IS NOT NULL
+AND ((date(r.VxPersVersRKWDatum) <= date('now', 'localtime')
+  AND NOT EXISTS (SELECT 1 FROM VxPersVersicherungRKW n
+    WHERE n.VxPersVersRKWVersId = r.VxPersVersRKWVersId
+    AND n.VxPersVersRKWWertIst IS NOT NULL AND date(n.VxPersVersRKWDatum) <= date('now', 'localtime')
+    AND (date(n.VxPersVersRKWDatum) > date(r.VxPersVersRKWDatum) OR (date(n.VxPersVersRKWDatum) = date(r.VxPersVersRKWDatum) AND n.VxPersVersRKWId > r.VxPersVersRKWId))))
+OR (r.VxPersVersRKWDatum IS NULL
+  AND NOT EXISTS (SELECT 1 FROM VxPersVersicherungRKW n
+    WHERE n.VxPersVersRKWVersId = r.VxPersVersRKWVersId
+    AND n.VxPersVersRKWWertIst IS NOT NULL
+    AND (date(n.VxPersVersRKWDatum) <= date('now', 'localtime') OR (n.VxPersVersRKWDatum IS NULL
+      AND n.VxPersVersRKWId > r.VxPersVersRKWId)))));
