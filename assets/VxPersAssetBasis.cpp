@@ -45,18 +45,13 @@ void addPersonCondition(CStmt &outer, const QString &outerAlias, int personId)
     outer.GetParams().AssignValues(values);
 }
 
-void addColumn(CStmt &stmt, const QString &column, const QString &alias)
-{
-    stmt.AddAttribute(column)->AddItem(StmtItemKind::Column, alias, column);
-}
-
 // SELECT VxPersonMitarbId FROM VxPerson WHERE VxPersonId = argument 0.
 std::unique_ptr<CStmt> adviserStatement()
 {
     using namespace PersonsSchema;
     auto stmt = std::make_unique<CStmt>(StmtKind::Select);
     stmt->SetTable(PersonTable, PersonTable);
-    addColumn(*stmt, PersonMitarbId, PersonTable);
+    VxPreparedRead::AddColumn(*stmt, PersonMitarbId, PersonTable);
     stmt->AddAttribute(PersonId, true)->AddItem(StmtItemKind::Column, PersonTable, PersonId);
     stmt->SetLiteral(QStringLiteral("Val_VxPersonId"), VxPreparedRead::Arg(0));
     stmt->AddCondition(PersonId, QStringLiteral("="), QStringLiteral("Val_VxPersonId"));
@@ -74,7 +69,7 @@ std::unique_ptr<CStmt> relatedStatement(bool fromFirst)
     const QString role = fromFirst ? PersBezTyp2 : PersBezTyp1;
     auto stmt = std::make_unique<CStmt>(StmtKind::Select);
     stmt->SetTable(PersBezTable, PersBezTable);
-    addColumn(*stmt, other, PersBezTable);
+    VxPreparedRead::AddColumn(*stmt, other, PersBezTable);
     stmt->AddAttribute(own, true)->AddItem(StmtItemKind::Column, PersBezTable, own);
     stmt->AddAttribute(role, true)->AddItem(StmtItemKind::Column, PersBezTable, role);
     stmt->SetLiteral(QStringLiteral("Val_PersId"), VxPreparedRead::Arg(0));
@@ -195,7 +190,7 @@ int VxPersAssetBasis::GetMaxTaxYear(int personId)
 {
     std::unique_ptr<CDbTable> assessments = CDbTable::CreateForTable(VeranlTable, false, false);
     CStmt &stmt = *assessments->Stmt();
-    addColumn(stmt, VeranlJahr, assessments->TableAlias());
+    VxPreparedRead::AddColumn(stmt, VeranlJahr, assessments->TableAlias());
     addPersonCondition(stmt, assessments->TableAlias(), personId);
     assessments->Reopen();
     int maxYear = 0;

@@ -29,11 +29,6 @@ bool is(const CField &field, const QString &column)
     return field.FieldName().compare(column, Qt::CaseInsensitive) == 0;
 }
 
-Money moneyOf(const QVariant &value)
-{
-    return Var::isNullOrEmpty(value) ? Money() : Var::toMoney(value);
-}
-
 QDate dateOf(const QVariant &value)
 {
     if (Var::isNullOrEmpty(value))
@@ -43,20 +38,6 @@ QDate dateOf(const QVariant &value)
     if (value.metaType().id() == QMetaType::QDate)
         return value.toDate();
     return QDate::fromString(value.toString().left(10), Qt::ISODate);
-}
-
-void addColumn(CStmt &stmt, const QString &name, const QString &alias)
-{
-    stmt.AddAttribute(name)->AddItem(StmtItemKind::Column, alias, name);
-}
-
-void addCondition(CStmt &stmt, const QString &alias, const QString &column, const QString &op,
-                  const QString &literal, const Variant &value)
-{
-    if (!stmt.FindAttribute(column))
-        stmt.AddAttribute(column, true)->AddItem(StmtItemKind::Column, alias, column);
-    stmt.SetLiteral(literal, value);
-    stmt.AddCondition(column, op, literal);
 }
 
 // Sets a flag for the length of a step and restores it, also when the step fails.
@@ -82,15 +63,16 @@ std::optional<Money> readCurrentBalance(int depositId)
             auto stmt = std::make_unique<CStmt>(StmtKind::Select);
             const QString t1 = QStringLiteral("t1");
             stmt->SetTable(AktUmsatzView, t1);
-            addColumn(*stmt, UmsatzStand, t1);
-            addCondition(*stmt, t1, UmsatzAnlId, QStringLiteral("="),
-                         QStringLiteral("Val_VxPersBankAnlUmsatzAnlId"), VxPreparedRead::Arg(0));
+            VxPreparedRead::AddColumn(*stmt, UmsatzStand, t1);
+            VxPreparedRead::AddCondition(*stmt, t1, UmsatzAnlId, QStringLiteral("="),
+                                         QStringLiteral("Val_VxPersBankAnlUmsatzAnlId"),
+                                         VxPreparedRead::Arg(0));
             return stmt;
         },
         {depositId},
         [&](const QSqlQuery &row) {
             if (!balance)
-                balance = moneyOf(row.value(0));
+                balance = Var::toMoney(row.value(0));
         });
     return balance;
 }
@@ -104,9 +86,9 @@ int firstDepositOfAccount(int accountId)
             auto stmt = std::make_unique<CStmt>(StmtKind::Select);
             const QString t1 = QStringLiteral("t1");
             stmt->SetTable(AnlageTable, t1);
-            addColumn(*stmt, AnlId, t1);
-            addCondition(*stmt, t1, AnlKtoId, QStringLiteral("="), QStringLiteral("Val_KtoId"),
-                         VxPreparedRead::Arg(0));
+            VxPreparedRead::AddColumn(*stmt, AnlId, t1);
+            VxPreparedRead::AddCondition(*stmt, t1, AnlKtoId, QStringLiteral("="),
+                                         QStringLiteral("Val_KtoId"), VxPreparedRead::Arg(0));
             stmt->AddSort(AnlId);
             return stmt;
         },
@@ -287,7 +269,7 @@ Money VxPersBankanlage::GetDepositSum()
             auto stmt = std::make_unique<CStmt>(StmtKind::Select);
             const QString t1 = QStringLiteral("t1");
             stmt->SetTable(UmsatzTable, t1);
-            addColumn(*stmt, UmsatzAnlId, t1);
+            VxPreparedRead::AddColumn(*stmt, UmsatzAnlId, t1);
             CStmtAttribute *total = stmt->AddAttribute(PersBAEinz);
             total->AddItem(StmtItemKind::Sum, QString());
             total->AddItem(StmtItemKind::OpenBracket, QString());
@@ -308,7 +290,7 @@ Money VxPersBankanlage::GetDepositSum()
             stmt->AddGroup(UmsatzAnlId);
             return stmt;
         },
-        {id}, [&](const QSqlQuery &row) { sum = moneyOf(row.value(1)); });
+        {id}, [&](const QSqlQuery &row) { sum = Var::toMoney(row.value(1)); });
     return sum;
 }
 
@@ -837,11 +819,12 @@ void VxPersBankanlage::OpenForPerson(int personId, bool includeBeneficiary)
     const QString t1a = QStringLiteral("t1a");
     auto accounts = std::make_unique<CStmt>(StmtKind::Select);
     accounts->SetTable(PersKtoTable, t1a);
-    addColumn(*accounts, PersKtoId, t1a);
-    addCondition(*accounts, t1a, PersKtoPersId, QStringLiteral("="),
-                 QStringLiteral("Val_VxPersKtoPersId"), personId);
-    addCondition(*accounts, t1a, PersKtoTypId, QStringLiteral("="),
-                 QStringLiteral("Val_VxPersKtoTypId"), int(VxPersKtoTyp::Bankanlage));
+    VxPreparedRead::AddColumn(*accounts, PersKtoId, t1a);
+    VxPreparedRead::AddCondition(*accounts, t1a, PersKtoPersId, QStringLiteral("="),
+                                 QStringLiteral("Val_VxPersKtoPersId"), personId);
+    VxPreparedRead::AddCondition(*accounts, t1a, PersKtoTypId, QStringLiteral("="),
+                                 QStringLiteral("Val_VxPersKtoTypId"),
+                                 int(VxPersKtoTyp::Bankanlage));
     CStmt &stmt = *Stmt();
     accounts->LinkTable(&stmt, t1a, TableAlias(), PersKtoId, AnlKtoId);
     stmt.AddAttribute(QStringLiteral("Stmt_VxPersKto"), true)
@@ -1038,7 +1021,7 @@ QList<Gen::RatePeriod> VxPersBankanlageKond::AllPeriods() const
     const QVariantList rate = GetFieldValues(KondSatz).toList();
     for (qsizetype i = 0; i < rate.size(); ++i)
         periods.append({dateOf(i < from.size() ? from.at(i) : QVariant()),
-                        dateOf(i < to.size() ? to.at(i) : QVariant()), moneyOf(rate.at(i))});
+                        dateOf(i < to.size() ? to.at(i) : QVariant()), Var::toMoney(rate.at(i))});
     return periods;
 }
 

@@ -16,11 +16,6 @@ using namespace AssetsSchema;
 
 namespace {
 
-Money moneyOf(const Variant &value)
-{
-    return Var::isNullOrEmpty(value) ? Money() : Var::toMoney(value);
-}
-
 Money columnTotal(CDbTable *table, const QString &column)
 {
     Money total;
@@ -30,7 +25,7 @@ Money columnTotal(CDbTable *table, const QString &column)
     if (field < 0)
         return total;
     for (int row = 0; row < table->RecordCount(); ++row)
-        total += moneyOf(table->RecordValue(row, field));
+        total += Var::toMoney(table->RecordValue(row, field));
     return total;
 }
 
@@ -154,7 +149,7 @@ int VxPersBeteiligungProv::GetId() const
 Money VxPersBeteiligungProv::GetAmount() const
 {
     const CField *field = FindField(ProvBetrag);
-    return field ? moneyOf(field->Value()) : Money();
+    return field ? Var::toMoney(field->Value()) : Money();
 }
 
 int VxPersBeteiligungProv::GetCurrencyId() const
@@ -397,7 +392,7 @@ QDate VxPersBeteilungProvZhlg::GetReceiptDate() const
 Money VxPersBeteilungProvZhlg::GetAmount() const
 {
     const CField *field = FindField(ZhlgBetrag);
-    return field ? moneyOf(field->Value()) : Money();
+    return field ? Var::toMoney(field->Value()) : Money();
 }
 
 void VxPersBeteilungProvZhlg::SetId(int id)

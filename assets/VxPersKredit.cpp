@@ -38,25 +38,6 @@ QDate dateOf(const QVariant &value)
     return text.isEmpty() ? QDate() : QDate::fromString(text.left(10), Qt::ISODate);
 }
 
-Money moneyOf(const QVariant &value)
-{
-    return Var::isNullOrEmpty(value) ? Money() : Var::toMoney(value);
-}
-
-void addColumn(CStmt &stmt, const QString &name, const QString &alias)
-{
-    stmt.AddAttribute(name)->AddItem(StmtItemKind::Column, alias, name);
-}
-
-void addCondition(CStmt &stmt, const QString &alias, const QString &column, const QString &op,
-                  const QString &literal, const Variant &value)
-{
-    if (!stmt.FindAttribute(column))
-        stmt.AddAttribute(column, true)->AddItem(StmtItemKind::Column, alias, column);
-    stmt.SetLiteral(literal, value);
-    stmt.AddCondition(column, op, literal);
-}
-
 // The condition valid today for the annuity and the current rate: of the conditions sorted
 // by start and end descending, the first that started on or before today and does not end
 // today or earlier; with `needsRate` one with an annuity.
@@ -408,11 +389,11 @@ QDate VxPersKredit::GetPayoffDate()
             auto stmt = std::make_unique<CStmt>(StmtKind::Select);
             const QString t1 = QStringLiteral("t1");
             stmt->SetTable(UmsatzTable, t1);
-            addColumn(*stmt, UmsatzDatum, t1);
-            addCondition(*stmt, t1, UmsatzKrId, QStringLiteral("="), QStringLiteral("Val_KrId"),
-                         VxPreparedRead::Arg(0));
-            addCondition(*stmt, t1, UmsatzRest, QStringLiteral("="), QStringLiteral("Val_Rest"),
-                         Var::fromMoney(Money()));
+            VxPreparedRead::AddColumn(*stmt, UmsatzDatum, t1);
+            VxPreparedRead::AddCondition(*stmt, t1, UmsatzKrId, QStringLiteral("="),
+                                         QStringLiteral("Val_KrId"), VxPreparedRead::Arg(0));
+            VxPreparedRead::AddCondition(*stmt, t1, UmsatzRest, QStringLiteral("="),
+                                         QStringLiteral("Val_Rest"), Var::fromMoney(Money()));
             stmt->AddSort(UmsatzDatum);
             return stmt;
         },
@@ -433,16 +414,16 @@ QDate VxPersKredit::GetFixedRateEnd()
             auto stmt = std::make_unique<CStmt>(StmtKind::Select);
             const QString t1 = QStringLiteral("t1");
             stmt->SetTable(ZhlgKondTable, t1);
-            addColumn(*stmt, ZhlgKondBis, t1);
-            addCondition(*stmt, t1, ZhlgKondKrId, QStringLiteral("="), QStringLiteral("Val_KrId"),
-                         VxPreparedRead::Arg(0));
-            addCondition(*stmt, t1, ZhlgKondVon, QStringLiteral("<="), QStringLiteral("Val_Datum"),
-                         VxPreparedRead::Arg(1));
+            VxPreparedRead::AddColumn(*stmt, ZhlgKondBis, t1);
+            VxPreparedRead::AddCondition(*stmt, t1, ZhlgKondKrId, QStringLiteral("="),
+                                         QStringLiteral("Val_KrId"), VxPreparedRead::Arg(0));
+            VxPreparedRead::AddCondition(*stmt, t1, ZhlgKondVon, QStringLiteral("<="),
+                                         QStringLiteral("Val_Datum"), VxPreparedRead::Arg(1));
             // The same value a second time: a literal of its own for the other column.
-            addCondition(*stmt, t1, ZhlgKondBis, QStringLiteral(">="),
-                         QStringLiteral("Val_DatumBis"), VxPreparedRead::Arg(1));
-            addCondition(*stmt, t1, ZhlgKondZinsBindg, QStringLiteral("="),
-                         QStringLiteral("Val_ZinsBndg"), 1);
+            VxPreparedRead::AddCondition(*stmt, t1, ZhlgKondBis, QStringLiteral(">="),
+                                         QStringLiteral("Val_DatumBis"), VxPreparedRead::Arg(1));
+            VxPreparedRead::AddCondition(*stmt, t1, ZhlgKondZinsBindg, QStringLiteral("="),
+                                         QStringLiteral("Val_ZinsBndg"), 1);
             stmt->AddSort(ZhlgKondVon);
             return stmt;
         },
@@ -584,11 +565,11 @@ void VxPersKredit::OpenForPerson(int personId, bool includeBeneficiary)
     const QString t1a = QStringLiteral("t1a");
     auto accounts = std::make_unique<CStmt>(StmtKind::Select);
     accounts->SetTable(PersKtoTable, t1a);
-    addColumn(*accounts, PersKtoId, t1a);
-    addCondition(*accounts, t1a, PersKtoPersId, QStringLiteral("="),
-                 QStringLiteral("Val_VxPersKtoPersId"), personId);
-    addCondition(*accounts, t1a, PersKtoTypId, QStringLiteral("="),
-                 QStringLiteral("Val_VxPersKtoTypId"), int(VxPersKtoTyp::Kredit));
+    VxPreparedRead::AddColumn(*accounts, PersKtoId, t1a);
+    VxPreparedRead::AddCondition(*accounts, t1a, PersKtoPersId, QStringLiteral("="),
+                                 QStringLiteral("Val_VxPersKtoPersId"), personId);
+    VxPreparedRead::AddCondition(*accounts, t1a, PersKtoTypId, QStringLiteral("="),
+                                 QStringLiteral("Val_VxPersKtoTypId"), int(VxPersKtoTyp::Kredit));
     CStmt &stmt = *Stmt();
     accounts->LinkTable(&stmt, t1a, TableAlias(), PersKtoId, KreditKtoId);
     stmt.AddAttribute(QStringLiteral("Stmt_VxPersKto"), true)
@@ -736,15 +717,16 @@ LoanScheduleValues ReadLoanScheduleValues(int loanId)
         [] {
             auto stmt = std::make_unique<CStmt>(StmtKind::Select);
             stmt->SetTable(AktUmsatzView, QStringLiteral("t1"));
-            addColumn(*stmt, UmsatzRest, QStringLiteral("t1"));
-            addCondition(*stmt, QStringLiteral("t1"), UmsatzKrId, QStringLiteral("="),
-                         QStringLiteral("Val_KrId"), VxPreparedRead::Arg(0));
+            VxPreparedRead::AddColumn(*stmt, UmsatzRest, QStringLiteral("t1"));
+            VxPreparedRead::AddCondition(*stmt, QStringLiteral("t1"), UmsatzKrId,
+                                         QStringLiteral("="), QStringLiteral("Val_KrId"),
+                                         VxPreparedRead::Arg(0));
             return stmt;
         },
         {loanId},
         [&](const QSqlQuery &row) {
             if (!values.balance)
-                values.balance = moneyOf(row.value(0));
+                values.balance = Var::toMoney(row.value(0));
         });
     VxPreparedRead::Run(
         QStringLiteral("VxPersKredit.Sums"),
@@ -764,14 +746,14 @@ LoanScheduleValues ReadLoanScheduleValues(int loanId)
             interest->AddItem(StmtItemKind::OpenBracket, QString());
             interest->AddItem(StmtItemKind::Column, t1, UmsatzZins);
             interest->AddItem(StmtItemKind::CloseBracket, QString());
-            addCondition(*stmt, t1, UmsatzKrId, QStringLiteral("="), QStringLiteral("Val_KrId"),
-                         VxPreparedRead::Arg(0));
+            VxPreparedRead::AddCondition(*stmt, t1, UmsatzKrId, QStringLiteral("="),
+                                         QStringLiteral("Val_KrId"), VxPreparedRead::Arg(0));
             return stmt;
         },
         {loanId},
         [&](const QSqlQuery &row) {
-            values.paymentSum = moneyOf(row.value(0));
-            values.interestSum = moneyOf(row.value(1));
+            values.paymentSum = Var::toMoney(row.value(0));
+            values.interestSum = Var::toMoney(row.value(1));
         });
     return values;
 }
@@ -785,9 +767,9 @@ int FirstLoanOfAccount(int accountId)
             auto stmt = std::make_unique<CStmt>(StmtKind::Select);
             const QString t1 = QStringLiteral("t1");
             stmt->SetTable(KreditTable, t1);
-            addColumn(*stmt, KreditId, t1);
-            addCondition(*stmt, t1, KreditKtoId, QStringLiteral("="), QStringLiteral("Val_KtoId"),
-                         VxPreparedRead::Arg(0));
+            VxPreparedRead::AddColumn(*stmt, KreditId, t1);
+            VxPreparedRead::AddCondition(*stmt, t1, KreditKtoId, QStringLiteral("="),
+                                         QStringLiteral("Val_KtoId"), VxPreparedRead::Arg(0));
             stmt->AddSort(KreditId);
             return stmt;
         },

@@ -32,11 +32,6 @@ int intOf(const Variant &value)
     return Var::isNullOrEmpty(value) ? 0 : int(Var::toInt64(value));
 }
 
-Money moneyOf(const Variant &value)
-{
-    return Var::isNullOrEmpty(value) ? Money() : Var::toMoney(value);
-}
-
 double doubleOf(const Variant &value)
 {
     return Var::isNullOrEmpty(value) ? 0.0 : Var::toMoney(value).toDouble();
@@ -262,8 +257,8 @@ VxEASonstRow VxPersEASonst::storedRowRecord(int row, const Columns &c) const
 {
     const auto value = [&](int field) { return field >= 0 ? RecordValue(row, field) : Variant(); };
     VxEASonstRow r;
-    r.amount = moneyOf(value(c.amount));
-    r.netAmount = moneyOf(value(c.netAmount));
+    r.amount = Var::toMoney(value(c.amount));
+    r.netAmount = Var::toMoney(value(c.netAmount));
     r.paymentsPerYear = intOf(value(c.payments));
     r.changeRate = doubleOf(value(c.rate));
     r.netChangeRate = doubleOf(value(c.netRate));

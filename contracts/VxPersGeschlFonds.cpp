@@ -27,11 +27,6 @@ int intOf(const Variant &value)
     return Var::isNullOrEmpty(value) ? 0 : int(Var::toInt64(value));
 }
 
-Money moneyOf(const Variant &value)
-{
-    return Var::isNullOrEmpty(value) ? Money() : Var::toMoney(value);
-}
-
 QDate dateOf(const Variant &value)
 {
     return Var::isNullOrEmpty(value) ? QDate() : value.toDate();
@@ -54,7 +49,7 @@ public:
         return field >= 0 ? m_table.RecordValue(row, field) : Variant();
     }
     QDate date(int row, const QString &column) const { return dateOf(value(row, column)); }
-    Money money(int row, const QString &column) const { return moneyOf(value(row, column)); }
+    Money money(int row, const QString &column) const { return Var::toMoney(value(row, column)); }
     int integer(int row, const QString &column) const { return intOf(value(row, column)); }
 
 private:

@@ -116,6 +116,20 @@ Variant VxPreparedRead::Arg(int index)
     return MarkerPrefix + QString::number(index);
 }
 
+void VxPreparedRead::AddColumn(CStmt &stmt, const QString &column, const QString &alias)
+{
+    stmt.AddAttribute(column)->AddItem(StmtItemKind::Column, alias, column);
+}
+
+void VxPreparedRead::AddCondition(CStmt &stmt, const QString &alias, const QString &column,
+                                  const QString &op, const QString &literal, const Variant &value)
+{
+    if (!stmt.FindAttribute(column))
+        stmt.AddAttribute(column, true)->AddItem(StmtItemKind::Column, alias, column);
+    stmt.SetLiteral(literal, value);
+    stmt.AddCondition(column, op, literal);
+}
+
 void VxPreparedRead::Run(const QString &key, const Builder &builder, const QVariantList &values,
                          const std::function<void(const QSqlQuery &)> &row)
 {

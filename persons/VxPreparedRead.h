@@ -38,6 +38,13 @@ public:
     static void Run(const QString &key, const Builder &build, const QVariantList &values,
                     const std::function<void(const QSqlQuery &)> &row);
 
+    // Parts the builders share: `alias.column` selected under the column's name, and a
+    // condition `column op literal` on `alias.column` (selected for the condition only unless
+    // it is already selected), the literal holding `value` (a marker or a fixed value).
+    static void AddColumn(CStmt &stmt, const QString &column, const QString &alias);
+    static void AddCondition(CStmt &stmt, const QString &alias, const QString &column,
+                             const QString &op, const QString &literal, const Variant &value);
+
     // The statement kept under the key for the current connection, with its markers; empty
     // before its first run. For tests and benchmarks that compare against it.
     static QString PreparedSql(const QString &key);

@@ -18,11 +18,6 @@ namespace {
 
 constexpr double DemPerEur = 1.95583;
 
-void addColumn(CStmt &stmt, const QString &name, const QString &alias)
-{
-    stmt.AddAttribute(name)->AddItem(StmtItemKind::Column, alias, name);
-}
-
 // MAX(alias.column) AS name
 void addMax(CStmt &stmt, const QString &name, const QString &alias, const QString &column)
 {
@@ -69,7 +64,7 @@ std::unique_ptr<CStmt> rateAtStatement()
     auto stmt = std::make_unique<CStmt>(StmtKind::Select);
     stmt->SetTable(KursTable, KursTable);
     for (const QString &column : {KursId, KursWhrgId, KursDatum, KursInIndex})
-        addColumn(*stmt, column, KursTable);
+        VxPreparedRead::AddColumn(*stmt, column, KursTable);
     stmt->AddAttribute(QStringLiteral("Stmt_MaxId"), true)
         ->AddItem(StmtItemKind::SubStmt, QString(), std::move(highestKey));
     stmt->AddCondition(KursId, QStringLiteral("="), QStringLiteral("Stmt_MaxId"));
@@ -81,7 +76,7 @@ std::unique_ptr<CStmt> currencyByCodeStatement()
 {
     auto stmt = std::make_unique<CStmt>(StmtKind::Select);
     stmt->SetTable(WhrgTable, WhrgTable);
-    addColumn(*stmt, WhrgId, WhrgTable);
+    VxPreparedRead::AddColumn(*stmt, WhrgId, WhrgTable);
     stmt->AddAttribute(WhrgKuerzel, true)->AddItem(StmtItemKind::Column, WhrgTable, WhrgKuerzel);
     stmt->SetLiteral(QStringLiteral("Val_VxWhrgKuerzel"), VxPreparedRead::Arg(0));
     stmt->AddCondition(WhrgKuerzel, QStringLiteral("="), QStringLiteral("Val_VxWhrgKuerzel"));
