@@ -310,6 +310,31 @@ void TFrmVxPerson::CreateLookupTables()
     m_sonst->SelectAllColumns(true);
 }
 
+CDbEdit *TFrmVxPerson::PersonEdit(QWidget *parent, const char *name, const QString &field)
+{
+    auto *control = new CDbEdit(parent);
+    control->setObjectName(QString::fromLatin1(name));
+    control->SetDataSource(srcPerson);
+    control->SetDataField(field);
+    return control;
+}
+
+CDbLookupComboBox *TFrmVxPerson::PersonCombo(QWidget *parent, const char *name,
+                                             const QString &field, CDbTable *list,
+                                             const char *listName, const QString &key,
+                                             const QString &shown)
+{
+    auto *control = new CDbLookupComboBox(parent);
+    control->setObjectName(QString::fromLatin1(name));
+    control->SetDataSource(srcPerson);
+    control->SetDataField(field);
+    control->SetListSource(ListSource(list, listName));
+    control->SetKeyField(key);
+    control->SetListField(shown);
+    control->SetNullValueKey(QKeySequence(Qt::Key_Delete));
+    return control;
+}
+
 CDataSource *TFrmVxPerson::ListSource(CDbTable *table, const char *name)
 {
     auto *source = new CDataSource(table, this);
@@ -548,23 +573,11 @@ QWidget *TFrmVxPerson::BuildHeader()
     auto *grid = new QGridLayout(header);
     grid->setContentsMargins(4, 4, 4, 4);
     auto edit = [this, header](const char *name, const QString &field) {
-        auto *control = new CDbEdit(header);
-        control->setObjectName(QString::fromLatin1(name));
-        control->SetDataSource(srcPerson);
-        control->SetDataField(field);
-        return control;
+        return PersonEdit(header, name, field);
     };
     auto combo = [this, header](const char *name, const QString &field, CDbTable *list,
                                 const char *listName, const QString &key, const QString &shown) {
-        auto *control = new CDbLookupComboBox(header);
-        control->setObjectName(QString::fromLatin1(name));
-        control->SetDataSource(srcPerson);
-        control->SetDataField(field);
-        control->SetListSource(ListSource(list, listName));
-        control->SetKeyField(key);
-        control->SetListField(shown);
-        control->SetNullValueKey(QKeySequence(Qt::Key_Delete));
-        return control;
+        return PersonCombo(header, name, field, list, listName, key, shown);
     };
     auto pair = [header](QWidget *a, QWidget *b) {
         auto *box = new QWidget(header);
@@ -663,23 +676,11 @@ QWidget *TFrmVxPerson::BuildDetailsTab()
     page->setObjectName(QStringLiteral("tabPersonendetails"));
     auto *grid = new QGridLayout(page);
     auto edit = [this, page](const char *name, const QString &field) {
-        auto *control = new CDbEdit(page);
-        control->setObjectName(QString::fromLatin1(name));
-        control->SetDataSource(srcPerson);
-        control->SetDataField(field);
-        return control;
+        return PersonEdit(page, name, field);
     };
     auto combo = [this, page](const char *name, const QString &field, CDbTable *list,
                               const char *listName, const QString &key, const QString &shown) {
-        auto *control = new CDbLookupComboBox(page);
-        control->setObjectName(QString::fromLatin1(name));
-        control->SetDataSource(srcPerson);
-        control->SetDataField(field);
-        control->SetListSource(ListSource(list, listName));
-        control->SetKeyField(key);
-        control->SetListField(shown);
-        control->SetNullValueKey(QKeySequence(Qt::Key_Delete));
-        return control;
+        return PersonCombo(page, name, field, list, listName, key, shown);
     };
     auto label = [page](const QString &text) { return new QLabel(text, page); };
 

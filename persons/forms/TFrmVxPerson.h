@@ -187,6 +187,11 @@ private:
     void NextTab(int step);
     void CheckTextLengths(CDbTable &table);
     CDataSource *ListSource(CDbTable *table, const char *name);
+    // A person field's edit and lookup combo (Delete clears it) on `parent`.
+    CDbEdit *PersonEdit(QWidget *parent, const char *name, const QString &field);
+    CDbLookupComboBox *PersonCombo(QWidget *parent, const char *name, const QString &field,
+                                   CDbTable *list, const char *listName, const QString &key,
+                                   const QString &shown);
 
     VxPerson *m_person = nullptr;
     CDbTable *m_adr = nullptr;
