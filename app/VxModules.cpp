@@ -4,8 +4,11 @@
 #include "assets/AssetsModule.h"
 #include "assets/forms/AssetsForms.h"
 #include "contracts/ContractsModule.h"
+#include "contracts/forms/ContractsForms.h"
 #include "evaluations/VxEStVeranlagung.h"
+#include "evaluations/forms/EvaluationsForms.h"
 #include "integration/IntegrationModule.h"
+#include "integration/forms/IntegrationForms.h"
 #include "persons/PersonsModule.h"
 #include "persons/forms/PersonsForms.h"
 #include "users/FrameworkModule.h"
@@ -27,9 +30,9 @@ constexpr VxModule Modules[] = {
     {"Framework", RegisterFrameworkData, RegisterFrameworkForms},
     {"Personen", RegisterPersonsData, RegisterPersonsForms},
     {"Vermögen", RegisterAssetsData, RegisterAssetsForms},
-    {"Verträge", RegisterContractsData, nullptr},
-    {"Auswertungen", RegisterEvaluationsData, nullptr},
-    {"Schnittstellen", RegisterIntegrationData, nullptr},
+    {"Verträge", RegisterContractsData, RegisterContractsForms},
+    {"Auswertungen", RegisterEvaluationsData, RegisterEvaluationsForms},
+    {"Schnittstellen", RegisterIntegrationData, RegisterIntegrationForms},
 };
 
 } // namespace

@@ -1,0 +1,7 @@
+#include "contracts/forms/ContractsForms.h"
+
+#include "CFormRegistry.h"
+
+void RegisterContractsForms()
+{
+}

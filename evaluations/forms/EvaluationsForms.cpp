@@ -1,0 +1,7 @@
+#include "evaluations/forms/EvaluationsForms.h"
+
+#include "CFormRegistry.h"
+
+void RegisterEvaluationsForms()
+{
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+// The evaluations module's forms: registers their classes under the names the menus and other forms
+// open them by.
+void RegisterEvaluationsForms();

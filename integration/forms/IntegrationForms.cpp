@@ -1,0 +1,7 @@
+#include "integration/forms/IntegrationForms.h"
+
+#include "CFormRegistry.h"
+
+void RegisterIntegrationForms()
+{
+}
