@@ -121,6 +121,7 @@ void CClientDataSet::CreateFields()
     m_fields.clear();
     ++m_fieldsGeneration;
     m_fieldIndex.clear();
+    m_fieldIndexExact.clear();
     m_calcCount = 0;
     m_calcHookFields = 0;
     for (qsizetype i = 0; i < m_fieldDefs.size(); ++i) {
@@ -129,6 +130,8 @@ void CClientDataSet::CreateFields()
         const QString key = d.name.toLower();
         if (!m_fieldIndex.contains(key))
             m_fieldIndex.insert(key, int(i));
+        if (!m_fieldIndexExact.contains(d.name))
+            m_fieldIndexExact.insert(d.name, m_fieldIndex.value(key));
         if (d.kind != CFieldKind::Data)
             ++m_calcCount;
         if (d.kind == CFieldKind::Calculated || d.kind == CFieldKind::InternalCalc)
@@ -267,6 +270,10 @@ CField &CClientDataSet::FieldByName(const QString &name) const
 
 int CClientDataSet::FieldIndex(const QString &name) const
 {
+    // Callers mostly spell a name as it was defined: that lookup needs no lower-case copy.
+    const auto exact = m_fieldIndexExact.constFind(name);
+    if (exact != m_fieldIndexExact.constEnd())
+        return *exact;
     return m_fieldIndex.value(name.toLower(), -1);
 }
 
@@ -1103,7 +1110,7 @@ void CClientDataSet::EmptyDataSet()
     if (wasEditing)
         m_state = CDataSetState::Browse;
     ResetRows();
-    m_store->ReleaseUnused();
+    m_store->ReleaseUnused(1);
     if (wasEditing)
         Notify(CDataEvent::UpdateState);
     Notify(CDataEvent::DataSetChange);
@@ -1693,7 +1700,7 @@ void CClientDataSet::RestoreRows(const CDataSetRows &rows)
                 row[target[j]] = values[qsizetype(j)];
         m_order.push_back(slot);
     }
-    m_store->ReleaseUnused();
+    m_store->ReleaseUnused(1);
     if (Active()) {
         if (m_filterActive)
             m_visible = ComputeVisible(m_filterProgram);
@@ -1842,7 +1849,7 @@ qint64 CClientDataSet::LoadFromQuery(QSqlQuery &query)
             Notify(CDataEvent::DataSetChange);
         throw;
     }
-    m_store->ReleaseUnused();
+    m_store->ReleaseUnused(1);
 
     if (Active()) {
         if (m_filterActive)

@@ -398,9 +398,10 @@ private:
     bool m_fieldsDirty = true;
     quint64 m_fieldsGeneration = 0;
     std::vector<std::unique_ptr<CField>> m_fields;
-    QHash<QString, int> m_fieldIndex; // lower-case names
-    int m_calcCount = 0;              // calculated and lookup fields
-    int m_calcHookFields = 0;         // calculated fields (the OnCalcFields hook runs)
+    QHash<QString, int> m_fieldIndex;      // lower-case names
+    QHash<QString, int> m_fieldIndexExact; // names as defined
+    int m_calcCount = 0;                   // calculated and lookup fields
+    int m_calcHookFields = 0;              // calculated fields (the OnCalcFields hook runs)
 
     std::unique_ptr<RowStore> m_store;
     std::vector<quint32> m_order;   // slots in storage order

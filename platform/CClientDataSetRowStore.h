@@ -62,10 +62,15 @@ struct CClientDataSet::RowStore
         flags.clear();
     }
 
-    // Frees the blocks that no row uses.
-    void ReleaseUnused()
+    // Frees the blocks that no row uses, keeping the first `keepHeapBlocks` heap blocks for the
+    // next rows: a data set that is emptied and filled again (a detail table following its
+    // master) would otherwise hand its block back and ask for it again each time, and the
+    // allocator gives such memory back to the system and maps it anew.
+    void ReleaseUnused(size_t keepHeapBlocks = 0)
     {
-        const size_t needed = (size_t(used) + mask) >> shift;
+        const size_t needed =
+            std::max((size_t(used) + mask) >> shift,
+                     std::min({keepHeapBlocks, size_t(HeapBlocks), blocks.size()}));
         while (blocks.size() > needed) {
             if (blocks.size() <= HeapBlocks)
                 ::operator delete(blocks.back(), std::align_val_t(alignof(Variant)));

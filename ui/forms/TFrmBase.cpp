@@ -18,6 +18,7 @@
 #include <QCursor>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QMetaProperty>
 #include <QScreen>
 #include <QSet>
 #include <QTabWidget>
@@ -594,7 +596,8 @@ void TFrmBase::AfterOpen(CClientDataSet &dataSet)
     if (m_overviewWanted && m_currentSource && m_currentSource->DataSet() == &dataSet &&
         dataSet.RecordCount() > 1)
         BuildOverviewPages();
-    MarkRequiredFields(this);
+    // Only the controls of the opened table can change their marking.
+    MarkRequiredFields(this, &dataSet);
     if (m_openHourGlasses > 0) {
         --m_openHourGlasses;
         EndHourGlass(HourGlass::Open);
@@ -952,25 +955,53 @@ void TFrmBase::FormResize()
 
 // --- required fields ---
 
-void TFrmBase::MarkRequiredFields(QWidget *control)
+namespace {
+
+// The properties through which a control class takes part in required-field marking, looked up
+// once per class: forms open their tables often, and each open walks every control.
+struct DataControlProperties
+{
+    int dataField = -1;
+    int dataSource = -1;
+    int color = -1;
+};
+
+const DataControlProperties &dataControlProperties(const QMetaObject *meta)
+{
+    static QHash<const QMetaObject *, DataControlProperties> known;
+    auto it = known.constFind(meta);
+    if (it == known.constEnd()) {
+        DataControlProperties p;
+        p.dataField = meta->indexOfProperty("dataField");
+        p.dataSource = meta->indexOfProperty("dataSource");
+        p.color = meta->indexOfProperty("color");
+        it = known.insert(meta, p);
+    }
+    return *it;
+}
+
+} // namespace
+
+void TFrmBase::MarkRequiredFields(QWidget *control, const CClientDataSet *only)
 {
     if (!control)
         return;
-    for (QWidget *child : control->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        if (!child->isWindow())
-            MarkRequiredFields(child);
+    for (QObject *child : control->children())
+        if (child->isWidgetType() && !static_cast<QWidget *>(child)->isWindow())
+            MarkRequiredFields(static_cast<QWidget *>(child), only);
     if (control->isHidden())
         return;
     const QMetaObject *meta = control->metaObject();
-    if (meta->indexOfProperty("dataField") < 0 || meta->indexOfProperty("dataSource") < 0)
+    const DataControlProperties &p = dataControlProperties(meta);
+    if (p.dataField < 0 || p.dataSource < 0)
         return;
-    const auto *source = control->property("dataSource").value<CDataSource *>();
+    const auto *source = meta->property(p.dataSource).read(control).value<CDataSource *>();
     CClientDataSet *ds = source ? source->DataSet() : nullptr;
-    if (!ds)
+    if (!ds || (only && ds != only))
         return;
-    const CField *field = ds->FindField(control->property("dataField").toString());
-    if (field && field->Required() && meta->indexOfProperty("color") >= 0)
-        control->setProperty("color", RequiredFieldColor());
+    const CField *field = ds->FindField(meta->property(p.dataField).read(control).toString());
+    if (field && field->Required() && p.color >= 0)
+        meta->property(p.color).write(control, RequiredFieldColor());
 }
 
 // --- layout fitting ---

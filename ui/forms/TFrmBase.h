@@ -213,7 +213,9 @@ public:
     // and widths), with the logo and the caption; empty without grid or rows. A form's
     // GetPrintXml may use it for its overview page.
     QString OverviewPrintXml(const QString &caption) const;
-    void MarkRequiredFields(QWidget *control);
+    // Colours the controls below `control` whose field is required; with `only`, just the
+    // controls bound to that data set.
+    void MarkRequiredFields(QWidget *control, const CClientDataSet *only = nullptr);
     void FitControl(QWidget *control);
     void RefitControls();
     void ResizeGrids(QWidget *control);
