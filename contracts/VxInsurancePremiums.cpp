@@ -94,7 +94,7 @@ QDate NextPeriodStart(const Terms &terms, const QDate &date)
 {
     if (terms.interval == Interval::Single)
         return terms.begin.isValid() && date.isValid() && date <= terms.begin ? terms.begin
-                                                                               : QDate();
+                                                                              : QDate();
     const QDate &end = terms.paymentEnd;
     if (end.isValid() && !(end > date))
         return QDate();
@@ -150,8 +150,8 @@ QList<Flow> PremiumFlows(const Terms &terms, int fromYear, int toYear, int bits)
         return flows;
     // The test amount: the part of the bits without increase (gross and net count nothing
     // here), with the flat-rate share.
-    const Money test = PremiumForYear(terms, terms.begin.year(),
-                                      bits & (PartWhole | PartFlatRateTax));
+    const Money test =
+        PremiumForYear(terms, terms.begin.year(), bits & (PartWhole | PartFlatRateTax));
     if (test <= Money())
         return flows;
     if (terms.interval == Interval::Single) {
