@@ -888,10 +888,8 @@ void VxPersVersicherung::OnCalcFieldsHook()
     SetFieldByName(*this, VersKrediteAktStand, moneyValue(loans));
 
     // 2. The end of premium payment.
-    const QDate premiumsUntil = GetPremiumEndDate();
-    const QDate end = FieldDate(*this, VersEnde);
     SetPremiumPaymentEnd(
-        premiumsUntil.isValid() && premiumsUntil > QDate(1899, 12, 30) ? premiumsUntil : end);
+        InsurancePremiums::PaymentEnd(FieldDate(*this, VersEnde), GetPremiumEndDate()));
 
     // 3. The current actual surrender value.
     Variant value = Var::null();

@@ -367,6 +367,19 @@ void TestVxInsurancePremiums::premiumFlows_data()
     QTest::newRow("yearly with increase")
         << yearly1200("3") << 2002 << 2002 << PartWhole
         << QList<Flow>{{QDate(2002, 1, 1), m("612.9205")}, {QDate(2002, 7, 1), m("641.7718")}};
+    // Periods of 92 days from 10 November and 10 August: 40 and 52 of their days in the year.
+    QTest::newRow("quarterly: the running period's parts at both ends")
+        << with(monthly50(QDate(2021, 2, 10)),
+                [](Terms &x) {
+                    x.premium = m("150");
+                    x.months = 3;
+                })
+        << 2022 << 2022 << PartWhole
+        << QList<Flow>{{QDate(2022, 1, 1), m("65.2174")},
+                       {QDate(2022, 2, 10), m("150")},
+                       {QDate(2022, 5, 10), m("150")},
+                       {QDate(2022, 8, 10), m("150")},
+                       {QDate(2022, 11, 10), m("84.7826")}};
     QTest::newRow("single premium once in its year")
         << single5000() << 2019 << 2021 << PartWhole << QList<Flow>{{QDate(2020, 4, 1), m("5000")}};
     QTest::newRow("single premium not in later years")
