@@ -73,6 +73,17 @@ bool Rules::IsInterestDate(const Plan &plan, const QDate &date) const
     }
 }
 
+QDate BuildingSocietyRules::FallbackPeriodEnd(const Plan &, const QDate &from, const QDate &) const
+{
+    return StepMonths(InterestMonths, InterestDay, from);
+}
+
+bool BuildingSocietyRules::IsInterestDate(const Plan &plan, const QDate &date) const
+{
+    return date.isValid() && plan.nextInterest.isValid() && date.day() == plan.nextInterest.day() &&
+           date.month() == plan.nextInterest.month();
+}
+
 void SortRows(std::vector<Txn> &rows)
 {
     std::stable_sort(rows.begin(), rows.end(), before);
@@ -85,7 +96,7 @@ QDate StepMonths(int months, int day, const QDate &date)
 
 InterestSum InterestForPeriod(const std::vector<Txn> &rows, const QList<RatePeriod> &rates,
                               const QDate &first, const QDate &last, const QDate &today,
-                              const QList<QDate> &cuts)
+                              const QList<QDate> &cuts, const EarningSpan &earning)
 {
     InterestSum sum;
     if (rows.empty() || rates.isEmpty() || !first.isValid() || !last.isValid())
@@ -138,8 +149,14 @@ InterestSum InterestForPeriod(const std::vector<Txn> &rows, const QList<RatePeri
     for (const Segment &s : segments) {
         if (!(s.from <= last && s.to >= first))
             continue;
-        const QDate g = std::max(s.from, first);
-        const QDate h = std::min(s.to, last);
+        QDate g = std::max(s.from, first);
+        QDate h = std::min(s.to, last);
+        if (earning.last.isValid()) {
+            if (earning.last < g)
+                continue;
+            h = std::min(h, earning.last);
+        }
+        g = maxDate(g, earning.first);
         for (const RatePeriod &r : std::as_const(sorted)) {
             if (r.to.isValid() && r.to < g)
                 continue;
@@ -435,6 +452,7 @@ void Sim::generateInterest(const QDate &from, const QDate &oldMaturity)
     int lastYear = deletedLast.isValid() ? deletedLast.year() : 0;
     const QList<RatePeriod> rates = m_rules.RatesFor(m_rates);
     const QList<QDate> cuts = m_rules.SegmentCuts(m_plan);
+    const EarningSpan earning = m_rules.EarningDays(m_plan);
     QDate t = start;
     while (t.isValid() && t <= end) {
         next = nextInterestDate(t);
@@ -446,7 +464,7 @@ void Sim::generateInterest(const QDate &from, const QDate &oldMaturity)
         if (periodEnd > end || t > end)
             break;
         const InterestSum interest =
-            InterestForPeriod(m_rows, rates, t.addDays(1), periodEnd, m_today, cuts);
+            InterestForPeriod(m_rows, rates, t.addDays(1), periodEnd, m_today, cuts, earning);
         const Money amount = interest.rounded();
         if (amount > Money()) {
             int found = -1;
