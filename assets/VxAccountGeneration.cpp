@@ -358,6 +358,24 @@ QDate Sim::deleteGeneratedInterestFrom(const QDate &date)
 QDate Sim::generateSavings()
 {
     const QDate end = limit();
+    if (m_rules.NoSavingsAfterMaturity() && m_plan.maturity.isValid()) {
+        std::optional<Txn> earliest;
+        QDate latest;
+        for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
+            const Txn &t = m_rows[size_t(i)];
+            if (t.savings && !t.user && t.date.isValid() && t.date > m_plan.maturity) {
+                latest = maxDate(latest, t.date);
+                earliest = t;
+                erase(i);
+            }
+        }
+        if (earliest) {
+            closeGap(*earliest);
+            if (!m_plan.nextSavings.isValid() || earliest->date < m_plan.nextSavings)
+                m_plan.nextSavings = earliest->date;
+            m_years.append({earliest->date.year(), latest.year()});
+        }
+    }
     if (!m_plan.generateSavings || m_plan.savingsMonths < 0 || !m_plan.nextSavings.isValid() ||
         m_plan.nextSavings > end)
         return {};

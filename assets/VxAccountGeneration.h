@@ -115,6 +115,9 @@ public:
     virtual bool RecalcAfterSavingsPost() const { return false; }
     // The days balances earn interest on (every day for deposits).
     virtual EarningSpan EarningDays(const Plan &) const { return {}; }
+    // Whether nothing is saved after a set maturity: generated savings rows dated after it are
+    // deleted and the next savings date goes back to the first of them (not for deposits).
+    virtual bool NoSavingsAfterMaturity() const { return false; }
 };
 
 // The building-society contract. Its plan holds the allocation date as the maturity (nothing
@@ -123,7 +126,7 @@ public:
 // has the day and month of the next interest date; one credit rate applies (the stored rates
 // hold it alone); interest only when the contract computes it; balances earn from the
 // account's opening date up to the allocation date; a generated savings row re-posts the rows
-// after it.
+// after it; an allocation moved before generated savings rows takes them back.
 class BuildingSocietyRules : public Rules
 {
 public:
@@ -135,6 +138,7 @@ public:
     bool IsInterestDate(const Plan &plan, const QDate &date) const override;
     bool InterestOn(const Plan &) const override { return m_interestOn; }
     bool RecalcAfterSavingsPost() const override { return true; }
+    bool NoSavingsAfterMaturity() const override { return true; }
     EarningSpan EarningDays(const Plan &plan) const override { return {m_opening, plan.maturity}; }
 
     // The months and day of the steps from the next interest date.

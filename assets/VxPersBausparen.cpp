@@ -223,9 +223,9 @@ VxPersBSVKto *VxPersBSV::GetAccount()
         if (auto *account = dynamic_cast<VxPersBSVKto *>(relation->Master))
             return account;
     if (!m_account)
-        m_account = static_cast<VxPersBSVKto *>(AddRelatedTable(
-            QStringLiteral("VxPersBSVKto"), PersonsSchema::PersKtoId, KtoId,
-            PersonsSchema::PersKtoTable));
+        m_account = static_cast<VxPersBSVKto *>(AddRelatedTable(QStringLiteral("VxPersBSVKto"),
+                                                                PersonsSchema::PersKtoId, KtoId,
+                                                                PersonsSchema::PersKtoTable));
     RefreshDetail(m_account);
     return m_account;
 }
@@ -543,19 +543,18 @@ Gen::RunResult VxPersBSV::runAndApply(Gen::RunInput input)
     input.plan = GetPlan();
     input.rates = {{QDate(), QDate(), GetCreditRate()}};
     const Gen::BuildingSocietyRules rules = GetRules();
-    return RunAccountGeneration(
-        *this, *this, *GetTransactions(),
-        {.key = Id, .nextSavings = Spardatum, .nextInterest = Zinsdatum}, std::move(input), rules);
+    return RunAccountGeneration(*this, *this, *GetTransactions(),
+                                {.key = Id, .nextSavings = Spardatum, .nextInterest = Zinsdatum},
+                                std::move(input), rules);
 }
 
 double VxPersBSV::InterestForPeriod(const QDate &first, const QDate &last)
 {
     const Gen::Plan plan = GetPlan();
     const Gen::BuildingSocietyRules rules = GetRules();
-    return Gen::InterestForPeriod(GetTransactions()->ReadRows(), {{QDate(), QDate(),
-                                                                   GetCreditRate()}},
-                                  first, last, Clock::Today(), rules.SegmentCuts(plan),
-                                  rules.EarningDays(plan))
+    return Gen::InterestForPeriod(GetTransactions()->ReadRows(),
+                                  {{QDate(), QDate(), GetCreditRate()}}, first, last,
+                                  Clock::Today(), rules.SegmentCuts(plan), rules.EarningDays(plan))
         .value();
 }
 
@@ -698,8 +697,7 @@ void VxPersBSV::FieldChangedHook(CField &field)
     if (m_generating)
         return;
     if (is(field, Spardatum)) {
-        FieldByName(SparTag).SetValue(field.IsNull() ? Var::null()
-                                                     : Variant(field.AsDate().day()));
+        FieldByName(SparTag).SetValue(field.IsNull() ? Var::null() : Variant(field.AsDate().day()));
     } else if (is(field, ZugeteiltAm)) {
         // The earlier of the old and the new allocation date: interest is due again from there.
         const QDate now = field.IsNull() ? QDate() : field.AsDate();

@@ -18,9 +18,9 @@ class BuildingSocietyTestDatabase : public PersonsTestDatabase
 {
 public:
     explicit BuildingSocietyTestDatabase(const QString &kind)
-        : PersonsTestDatabase(kind, 7,
-                              {AssetsDbSchema(), LoansDbSchema(), SecuritiesDbSchema(),
-                               BuildingSocietyDbSchema()})
+        : PersonsTestDatabase(
+              kind, 7,
+              {AssetsDbSchema(), LoansDbSchema(), SecuritiesDbSchema(), BuildingSocietyDbSchema()})
     {
         RegisterLoanTableClasses();
         RegisterBuildingSocietyData();
@@ -65,11 +65,10 @@ public:
                const QString &balance, const QString &flags = QStringLiteral("U"))
     {
         // After the rows generated so far.
-        m_rows = std::max(m_rows + 1,
-                          value(QStringLiteral("SELECT MAX(VxPersBSVUmsatzId) FROM "
-                                               "VxPersBSVUmsatz"))
-                                  .toInt() +
-                              1);
+        m_rows = std::max(m_rows + 1, value(QStringLiteral("SELECT MAX(VxPersBSVUmsatzId) FROM "
+                                                           "VxPersBSVUmsatz"))
+                                              .toInt() +
+                                          1);
         const int id = m_rows;
         exec({QStringLiteral("INSERT INTO VxPersBSVUmsatz (VxPersBSVUmsatzId, "
                              "VxPersBSVUmsatzBSVId, VxPersBSVUmsatzDatum, VxPersBSVUmsatzBez, "
@@ -117,10 +116,9 @@ public:
     // A date column of the contract.
     QDate contractDate(int contractId, const QString &column) const
     {
-        const QVariant v =
-            value(QStringLiteral("SELECT %1 FROM VxPersBSV WHERE VxPersBSVId = %2")
-                      .arg(column)
-                      .arg(contractId));
+        const QVariant v = value(QStringLiteral("SELECT %1 FROM VxPersBSV WHERE VxPersBSVId = %2")
+                                     .arg(column)
+                                     .arg(contractId));
         return v.isNull() ? QDate() : QDate::fromString(v.toString().left(10), Qt::ISODate);
     }
 

@@ -24,9 +24,14 @@ Money m(const char *text)
 // 100.00 monthly on the 15th from 15 January 2023, 2.4 % credit interest, both generated.
 QList<QPair<QString, QString>> monthlyPlan()
 {
-    return {{GenSparumsaetze, "1"}, {Sparbetrag, "100"},     {Spardatum, "'2023-01-15'"},
-            {SparIntervall, "2"},   {SparTag, "15"},         {GenZins, "1"},
-            {Habensatz, "2.4"},     {Zinsdatum, "'2023-12-31'"}};
+    return {{GenSparumsaetze, "1"},
+            {Sparbetrag, "100"},
+            {Spardatum, "'2023-01-15'"},
+            {SparIntervall, "2"},
+            {SparTag, "15"},
+            {GenZins, "1"},
+            {Habensatz, "2.4"},
+            {Zinsdatum, "'2023-12-31'"}};
 }
 
 QList<QPair<QString, QString>> with(QList<QPair<QString, QString>> columns,
@@ -64,15 +69,14 @@ int addLoan(BuildingSocietyTestDatabase &db, const char *amount)
 
 // The rows of the monthly plan up to 15 March 2024, with the interest of 2023: 30 days each
 // of 100.00 up to 1,100.00 and 15 days of 1,200.00 at 2.4 %.
-const QStringList MonthlyRows{
-    "2023-01-15 1 100.00 100.00 S",   "2023-02-15 1 100.00 200.00 S",
-    "2023-03-15 1 100.00 300.00 S",   "2023-04-15 1 100.00 400.00 S",
-    "2023-05-15 1 100.00 500.00 S",   "2023-06-15 1 100.00 600.00 S",
-    "2023-07-15 1 100.00 700.00 S",   "2023-08-15 1 100.00 800.00 S",
-    "2023-09-15 1 100.00 900.00 S",   "2023-10-15 1 100.00 1000.00 S",
-    "2023-11-15 1 100.00 1100.00 S",  "2023-12-15 1 100.00 1200.00 S",
-    "2023-12-31 4 14.40 1214.40 Z",   "2024-01-15 1 100.00 1314.40 S",
-    "2024-02-15 1 100.00 1414.40 S",  "2024-03-15 1 100.00 1514.40 S"};
+const QStringList MonthlyRows{"2023-01-15 1 100.00 100.00 S",  "2023-02-15 1 100.00 200.00 S",
+                              "2023-03-15 1 100.00 300.00 S",  "2023-04-15 1 100.00 400.00 S",
+                              "2023-05-15 1 100.00 500.00 S",  "2023-06-15 1 100.00 600.00 S",
+                              "2023-07-15 1 100.00 700.00 S",  "2023-08-15 1 100.00 800.00 S",
+                              "2023-09-15 1 100.00 900.00 S",  "2023-10-15 1 100.00 1000.00 S",
+                              "2023-11-15 1 100.00 1100.00 S", "2023-12-15 1 100.00 1200.00 S",
+                              "2023-12-31 4 14.40 1214.40 Z",  "2024-01-15 1 100.00 1314.40 S",
+                              "2024-02-15 1 100.00 1414.40 S", "2024-03-15 1 100.00 1514.40 S"};
 
 } // namespace
 
@@ -119,8 +123,7 @@ void TestVxPersBSV::golden()
     QFETCH(QString, driver);
     auto dialect = CreateDriverInfo(nullptr, driver);
     const QString actual =
-        BuildingSocietyDbSchema().CreateStatements(*dialect).join(QStringLiteral(";\n\n")) +
-        ";\n";
+        BuildingSocietyDbSchema().CreateStatements(*dialect).join(QStringLiteral(";\n\n")) + ";\n";
     const QString difference = VxGoldenDifference(
         actual,
         QFINDTESTDATA(QStringLiteral("data/schema/buildingsociety-%1.sql").arg(driver.toLower())));
@@ -166,14 +169,14 @@ void TestVxPersBSV::schemaOnDatabase()
                         "DELETE FROM VxPersKredit WHERE VxPersKreditId = 1"}));
     QVERIFY(m_db->value("SELECT VxPersBSVKreditId FROM VxPersBSV WHERE VxPersBSVId = 2").isNull());
     QCOMPARE(m_db->value("SELECT COUNT(*) FROM VxPersBSV").toInt(), 3);
-    const int account = m_db->value("SELECT VxPersBSVKtoId FROM VxPersBSV WHERE VxPersBSVId = 1")
-                            .toInt();
-    QVERIFY(m_db->exec({QStringLiteral("DELETE FROM VxPersKto WHERE VxPersKtoId = %1")
-                            .arg(account)}));
+    const int account =
+        m_db->value("SELECT VxPersBSVKtoId FROM VxPersBSV WHERE VxPersBSVId = 1").toInt();
+    QVERIFY(
+        m_db->exec({QStringLiteral("DELETE FROM VxPersKto WHERE VxPersKtoId = %1").arg(account)}));
     QCOMPARE(m_db->value("SELECT COUNT(*) FROM VxPersBSV").toInt(), 2);
-    QCOMPARE(m_db->value("SELECT COUNT(*) FROM VxPersBSVUmsatz WHERE VxPersBSVUmsatzBSVId = 1")
-                 .toInt(),
-             0);
+    QCOMPARE(
+        m_db->value("SELECT COUNT(*) FROM VxPersBSVUmsatz WHERE VxPersBSVUmsatzBSVId = 1").toInt(),
+        0);
 }
 
 // The plan of the contract booked up to today through the table objects, the next dates, the
@@ -224,10 +227,10 @@ void TestVxPersBSV::allocationInThePast()
     m_db = std::make_unique<BuildingSocietyTestDatabase>(dbKind);
     addUsd(*m_db);
     const int loan = addLoan(*m_db, "40000");
-    const int id = m_db->addContract(with(monthlyPlan(), {{ZugeteiltAm, "'2023-06-30'"},
-                                                          {KreditId, QString::number(loan)},
-                                                          {Whrg, "2"}}),
-                                     QDate(2023, 1, 1));
+    const int id = m_db->addContract(
+        with(monthlyPlan(),
+             {{ZugeteiltAm, "'2023-06-30'"}, {KreditId, QString::number(loan)}, {Whrg, "2"}}),
+        QDate(2023, 1, 1));
     CFixedClock clock(QDate(2024, 3, 20));
     auto contracts = openContracts();
     const QStringList rows = MonthlyRows.mid(0, 6) + QStringList{"2023-06-30 4 3.60 603.60 Z"};
@@ -240,7 +243,22 @@ void TestVxPersBSV::allocationInThePast()
     contracts = openContracts();
     QCOMPARE(m_db->rows(id), rows);
 
-    // Before the allocation the savings balance counts, and on the allocation day itself too,
+    // Moved later by the user: the interest from the old date on is recomputed in the post.
+    contracts->Edit();
+    contracts->FieldByName(ZugeteiltAm).SetValue(QDate(2023, 9, 30));
+    contracts->Post();
+    QCOMPARE(m_db->rows(id).mid(6),
+             (QStringList{"2023-07-15 1 100.00 700.00 S", "2023-08-15 1 100.00 800.00 S",
+                          "2023-09-15 1 100.00 900.00 S", "2023-09-30 4 8.10 908.10 Z"}));
+    QVERIFY(!contracts->RegenerateFrom().isValid());
+    contracts->Edit();
+    contracts->FieldByName(ZugeteiltAm).SetValue(QDate(2023, 6, 30));
+    contracts->Post();
+    QCOMPARE(m_db->rows(id), rows);
+    QCOMPARE(m_db->contractDate(id, Spardatum), QDate(2023, 7, 15));
+
+    // Before the allocation the savings balance of the latest row counts, and on the allocation
+    // day itself too,
     // although the calculated balance already holds the loan.
     clock.Set(QDate(2023, 6, 30));
     contracts = openContracts();
@@ -333,10 +351,10 @@ void TestVxPersBSV::contractHooks()
         const char *to;
         const char *recorded;
     };
-    for (const Move &move : {Move{"2023-06-30", "2023-03-31", "2023-03-31"},
-                             Move{"2023-03-31", "2023-06-30", "2023-03-31"},
-                             Move{"2023-03-31", nullptr, "2023-03-31"},
-                             Move{nullptr, "2023-06-30", "2023-06-30"}}) {
+    for (const Move &move :
+         {Move{"2023-06-30", "2023-03-31", "2023-03-31"},
+          Move{"2023-03-31", "2023-06-30", "2023-03-31"}, Move{"2023-03-31", nullptr, "2023-03-31"},
+          Move{nullptr, "2023-06-30", "2023-06-30"}}) {
         m_db->exec({QStringLiteral("UPDATE VxPersBSV SET VxPersBSVZugeteiltAm = %1")
                         .arg(move.from ? QStringLiteral("'%1'").arg(QLatin1String(move.from))
                                        : QStringLiteral("NULL"))});
@@ -364,11 +382,9 @@ void TestVxPersBSV::assetAnswers()
 
     addUsd(*m_db);
     const int empty = m_db->addContract({{SparIntervall, "2"}, {Habensatz, "1.5"}});
-    const int usd = m_db->addContract({{Whrg, "2"},
-                                       {Sparbetrag, "100"},
-                                       {Summe, "10000"},
-                                       {ZugeteiltAm, "'2030-06-30'"}},
-                                      QDate(2008, 1, 1));
+    const int usd = m_db->addContract(
+        {{Whrg, "2"}, {Sparbetrag, "100"}, {Summe, "10000"}, {ZugeteiltAm, "'2030-06-30'"}},
+        QDate(2008, 1, 1));
     m_db->addRow(usd, "2008-12-31", 4, "10", "10");
     m_db->addRow(usd, "2008-06-30", 7, "5", "15");
     m_db->addRow(usd, "2009-12-31", 4, "20", "35");
@@ -422,10 +438,8 @@ void TestVxPersBSV::liquidityAndCashFlows()
     m_db = std::make_unique<BuildingSocietyTestDatabase>(dbKind);
     CFixedClock clock(QDate(2024, 6, 15));
     addUsd(*m_db);
-    const int id = m_db->addContract({{Sparbetrag, "100"},
-                                      {Spardatum, "'2024-07-15'"},
-                                      {SparTag, "15"},
-                                      {SparIntervall, "2"}});
+    const int id = m_db->addContract(
+        {{Sparbetrag, "100"}, {Spardatum, "'2024-07-15'"}, {SparTag, "15"}, {SparIntervall, "2"}});
     m_db->addRow(id, "2023-05-15", 1, "100", "100");
     m_db->addRow(id, "2023-06-01", 3, "50", "150");
     m_db->addRow(id, "2023-12-31", 4, "5", "155");
