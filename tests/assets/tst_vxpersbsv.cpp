@@ -239,6 +239,9 @@ void TestVxPersBSV::allocationInThePast()
     QCOMPARE(m_db->contractDate(id, Zinsdatum), QDate(2023, 12, 31));
     QCOMPARE(contracts->FieldByName(AktStand).AsMoney(), Money::fromInt(-50000));
     QCOMPARE(contracts->GetCurrentValue(), Money());
+    VxPersBSVKto accounts;
+    accounts.Reopen();
+    QCOMPARE(accounts.FieldByName(AktStand).AsMoney(), Money::fromInt(-50000));
     clock.Set(QDate(2025, 2, 1));
     contracts = openContracts();
     QCOMPARE(m_db->rows(id), rows);
