@@ -228,10 +228,10 @@ int main(int argc, char **argv)
     qputenv("TEMP", home.filePath(QStringLiteral("tmp")).toLocal8Bit());
     QDir().mkpath(home.filePath(QStringLiteral("tmp")));
     CFixedClock clock(Today);
-    const QList<CDbSchema> schemas{CoreDbSchema(),       ParamDbSchema(),   CurrencyDbSchema(),
-                                   MasterDataDbSchema(), PersonsDbSchema(), FollowUpDbSchema(),
-                                   AssessmentDbSchema(), AssetsDbSchema(),  LoansDbSchema(),
-                                   SecuritiesDbSchema(), BuildingSocietyDbSchema()};
+    const QList<CDbSchema> schemas{
+        CoreDbSchema(),    ParamDbSchema(),      CurrencyDbSchema(),       MasterDataDbSchema(),
+        PersonsDbSchema(), FollowUpDbSchema(),   AssessmentDbSchema(),     AssetsDbSchema(),
+        LoansDbSchema(),   SecuritiesDbSchema(), BuildingSocietyDbSchema()};
     return Bench::forEachAppDatabase(schemas, [&](const QString &label, bool mariaDb) {
         GetAppManager()->SetCurrentUser(std::make_unique<BenchUser>());
         RegisterCurrencyTableClasses();
