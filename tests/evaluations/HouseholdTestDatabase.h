@@ -1,7 +1,8 @@
 #pragma once
 
 // A fresh database with every module up to the contracts, all asset and contract classes
-// registered as the program registers them, and a household: Anna Anders (1, born 1 May 1960),
+// registered as the program registers them, and a household: Anna Anders (1, born 1 May 1970,
+// retiring on 1 May 2037),
 // her husband Bernd (2, born 15 July 1958) and their daughter Clara (3, born 2 March 1990).
 // Anna holds one contract of every kind present:
 //
@@ -11,7 +12,9 @@
 //   insurance (8)             13  Clara is the beneficiary, 2010 to 2040
 //   closed-end fund (11)      14  joined 2012
 //   real estate (9)           15  bought 2005
-//   other income (10)         16  group 1, 3000 a month from 2020, type group 3
+//   other income (10)         16  group 1, 3000 (net 2000) a month from 2020, +2 % a year;
+//                                 type group 3
+//                             19  her pension, group 7, 1500 a month from 1 May 2037, +1 %
 //   loan (2)                  17  10,000 US dollars, account 120 opened 2020
 //   other asset (5)           18  worth 25,000, no dates
 //
@@ -34,9 +37,9 @@
 
 inline QList<CDbSchema> householdSchemas()
 {
-    return {AssetsDbSchema(),      LoansDbSchema(),       SecuritiesDbSchema(),
-            OtherAssetsDbSchema(), DepositsDbSchema(),    OtherIncomeDbSchema(),
-            InsuranceDbSchema(),   RealEstateDbSchema(),  FundsDbSchema()};
+    return {AssetsDbSchema(),      LoansDbSchema(),      SecuritiesDbSchema(),
+            OtherAssetsDbSchema(), DepositsDbSchema(),   OtherIncomeDbSchema(),
+            InsuranceDbSchema(),   RealEstateDbSchema(), FundsDbSchema()};
 }
 
 class HouseholdTestDatabase : public PersonsTestDatabase
@@ -50,7 +53,7 @@ public:
         RegisterAssetsData();
         RegisterContractsData();
         exec({"INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname, VxPersonGebTag) "
-              "VALUES (1, 'Anders', 'Anna', '1960-05-01')",
+              "VALUES (1, 'Anders', 'Anna', '1970-05-01')",
               "INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname, VxPersonGebTag) "
               "VALUES (2, 'Anders', 'Bernd', '1958-07-15')",
               "INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname, VxPersonGebTag) "
@@ -97,6 +100,12 @@ public:
               "VxPersEASonstGrpId, VxPersEASonstBez, VxPersEASonstBetrag, "
               "VxPersEASonstBetragAnz, VxPersEASonstVeraenderung, VxPersEASonstVon) VALUES (16, "
               "1, 1, 'Gehalt', 3000, 12, 2, '2020-01-01')",
+              "UPDATE VxPersEASonst SET VxPersEASonstBetragNetto = 2000, "
+              "VxPersEASonstVeraenderungNetto = 2 WHERE VxPersEASonstId = 16",
+              "INSERT INTO VxPersEASonst (VxPersEASonstId, VxPersEASonstPersId, "
+              "VxPersEASonstGrpId, VxPersEASonstBez, VxPersEASonstBetrag, "
+              "VxPersEASonstBetragAnz, VxPersEASonstVeraenderung, VxPersEASonstVon) VALUES (19, "
+              "1, 7, 'Rente', 1500, 12, 1, '2037-05-01')",
               // loan in US dollars
               "INSERT INTO VxPersKto (VxPersKtoId, VxPersKtoPersId, VxPersKtoTypId, "
               "VxPersKtoFremd, VxPersKtoEroeffnung, VxPersKtoNr) VALUES (120, 1, 4, 0, "
@@ -115,13 +124,13 @@ public:
         const auto date = [](const QDate &d) {
             return d.isValid() ? u'\'' + d.toString(Qt::ISODate) + u'\'' : QStringLiteral("NULL");
         };
-        return exec({QStringLiteral("INSERT INTO VxPersVersicherung (VxPersVersId, "
-                                    "VxPersVersPersId, VxPersVersPersIdBerechtigt, "
-                                    "VxPersVersBeginn, VxPersVersEnde) VALUES (%1, %2, %3, %4, %5)")
-                         .arg(id)
-                         .arg(personId)
-                         .arg(beneficiary > 0 ? QString::number(beneficiary)
-                                              : QStringLiteral("NULL"))
-                         .arg(date(begin), date(end))});
+        return exec(
+            {QStringLiteral("INSERT INTO VxPersVersicherung (VxPersVersId, "
+                            "VxPersVersPersId, VxPersVersPersIdBerechtigt, "
+                            "VxPersVersBeginn, VxPersVersEnde) VALUES (%1, %2, %3, %4, %5)")
+                 .arg(id)
+                 .arg(personId)
+                 .arg(beneficiary > 0 ? QString::number(beneficiary) : QStringLiteral("NULL"))
+                 .arg(date(begin), date(end))});
     }
 };
