@@ -5,6 +5,7 @@
 #include "assets/OtherAssetsModule.h"
 #include "assets/SecuritiesSchema.h"
 #include "assets/VxPersBankanlagen.h"
+#include "assets/VxPersBausparen.h"
 #include "assets/VxPersBetProvisionen.h"
 #include "assets/VxPersWertpapiere.h"
 #include "assets/VxWertpapiere.h"
@@ -21,4 +22,5 @@ void RegisterAssetsData()
     RegisterPersSecuritiesTableClasses();
     RegisterOtherAssetsData();
     RegisterDepositsData();
+    RegisterBuildingSocietyData();
 }

@@ -73,6 +73,17 @@ bool Rules::IsInterestDate(const Plan &plan, const QDate &date) const
     }
 }
 
+QDate BuildingSocietyRules::FallbackPeriodEnd(const Plan &, const QDate &from, const QDate &) const
+{
+    return StepMonths(InterestMonths, InterestDay, from);
+}
+
+bool BuildingSocietyRules::IsInterestDate(const Plan &plan, const QDate &date) const
+{
+    return date.isValid() && plan.nextInterest.isValid() && date.day() == plan.nextInterest.day() &&
+           date.month() == plan.nextInterest.month();
+}
+
 void SortRows(std::vector<Txn> &rows)
 {
     std::stable_sort(rows.begin(), rows.end(), before);
@@ -85,7 +96,7 @@ QDate StepMonths(int months, int day, const QDate &date)
 
 InterestSum InterestForPeriod(const std::vector<Txn> &rows, const QList<RatePeriod> &rates,
                               const QDate &first, const QDate &last, const QDate &today,
-                              const QList<QDate> &cuts)
+                              const QList<QDate> &cuts, const EarningSpan &earning)
 {
     InterestSum sum;
     if (rows.empty() || rates.isEmpty() || !first.isValid() || !last.isValid())
@@ -138,8 +149,14 @@ InterestSum InterestForPeriod(const std::vector<Txn> &rows, const QList<RatePeri
     for (const Segment &s : segments) {
         if (!(s.from <= last && s.to >= first))
             continue;
-        const QDate g = std::max(s.from, first);
-        const QDate h = std::min(s.to, last);
+        QDate g = std::max(s.from, first);
+        QDate h = std::min(s.to, last);
+        if (earning.last.isValid()) {
+            if (earning.last < g)
+                continue;
+            h = std::min(h, earning.last);
+        }
+        g = maxDate(g, earning.first);
         for (const RatePeriod &r : std::as_const(sorted)) {
             if (r.to.isValid() && r.to < g)
                 continue;
@@ -341,6 +358,24 @@ QDate Sim::deleteGeneratedInterestFrom(const QDate &date)
 QDate Sim::generateSavings()
 {
     const QDate end = limit();
+    if (m_rules.NoSavingsAfterMaturity() && m_plan.maturity.isValid()) {
+        std::optional<Txn> earliest;
+        QDate latest;
+        for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
+            const Txn &t = m_rows[size_t(i)];
+            if (t.savings && !t.user && t.date.isValid() && t.date > m_plan.maturity) {
+                latest = maxDate(latest, t.date);
+                earliest = t;
+                erase(i);
+            }
+        }
+        if (earliest) {
+            closeGap(*earliest);
+            if (!m_plan.nextSavings.isValid() || earliest->date < m_plan.nextSavings)
+                m_plan.nextSavings = earliest->date;
+            m_years.append({earliest->date.year(), latest.year()});
+        }
+    }
     if (!m_plan.generateSavings || m_plan.savingsMonths < 0 || !m_plan.nextSavings.isValid() ||
         m_plan.nextSavings > end)
         return {};
@@ -435,6 +470,7 @@ void Sim::generateInterest(const QDate &from, const QDate &oldMaturity)
     int lastYear = deletedLast.isValid() ? deletedLast.year() : 0;
     const QList<RatePeriod> rates = m_rules.RatesFor(m_rates);
     const QList<QDate> cuts = m_rules.SegmentCuts(m_plan);
+    const EarningSpan earning = m_rules.EarningDays(m_plan);
     QDate t = start;
     while (t.isValid() && t <= end) {
         next = nextInterestDate(t);
@@ -446,7 +482,7 @@ void Sim::generateInterest(const QDate &from, const QDate &oldMaturity)
         if (periodEnd > end || t > end)
             break;
         const InterestSum interest =
-            InterestForPeriod(m_rows, rates, t.addDays(1), periodEnd, m_today, cuts);
+            InterestForPeriod(m_rows, rates, t.addDays(1), periodEnd, m_today, cuts, earning);
         const Money amount = interest.rounded();
         if (amount > Money()) {
             int found = -1;

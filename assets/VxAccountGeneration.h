@@ -68,6 +68,13 @@ struct Plan
     QDate maturity;
 };
 
+// The days on which balances earn interest; a null day is open on that side.
+struct EarningSpan
+{
+    QDate first;
+    QDate last;
+};
+
 // The interest of a span, exact: the sum of rate (1/10000 percent) x balance (1/10000) x days.
 // Rounded once, to cents, half to even.
 class InterestSum
@@ -106,6 +113,41 @@ public:
     virtual bool InterestOn(const Plan &) const { return true; }
     // Whether a generated savings row re-posts the rows after it (not for deposits).
     virtual bool RecalcAfterSavingsPost() const { return false; }
+    // The days balances earn interest on (every day for deposits).
+    virtual EarningSpan EarningDays(const Plan &) const { return {}; }
+    // Whether nothing is saved after a set maturity: generated savings rows dated after it are
+    // deleted and the next savings date goes back to the first of them (not for deposits).
+    virtual bool NoSavingsAfterMaturity() const { return false; }
+};
+
+// The building-society contract. Its plan holds the allocation date as the maturity (nothing
+// is saved or earned after it; the last period ends on it) and yearly interest steps (12
+// months, day 31). Interest periods are a year each; a day is a regular interest date when it
+// has the day and month of the next interest date; one credit rate applies (the stored rates
+// hold it alone); interest only when the contract computes it; balances earn from the
+// account's opening date up to the allocation date; a generated savings row re-posts the rows
+// after it; an allocation moved before generated savings rows takes them back.
+class BuildingSocietyRules : public Rules
+{
+public:
+    BuildingSocietyRules(const QDate &opening, bool interestOn)
+        : m_opening(opening), m_interestOn(interestOn)
+    {
+    }
+    QDate FallbackPeriodEnd(const Plan &plan, const QDate &from, const QDate &limit) const override;
+    bool IsInterestDate(const Plan &plan, const QDate &date) const override;
+    bool InterestOn(const Plan &) const override { return m_interestOn; }
+    bool RecalcAfterSavingsPost() const override { return true; }
+    bool NoSavingsAfterMaturity() const override { return true; }
+    EarningSpan EarningDays(const Plan &plan) const override { return {m_opening, plan.maturity}; }
+
+    // The months and day of the steps from the next interest date.
+    static constexpr int InterestMonths = 12;
+    static constexpr int InterestDay = 31;
+
+private:
+    QDate m_opening;
+    bool m_interestOn;
 };
 
 // ---- pure functions ----
@@ -115,10 +157,11 @@ void SortRows(std::vector<Txn> &rows);
 
 // The interest of the days first..last from the rows (sorted) and rates: per date the row with
 // the highest key gives the balance from the day after it up to the next row's date (the latest
-// up to today); days before the first row carry none. 0 without rows or rates.
+// up to today); days before the first row carry none, nor days outside the earning span (a
+// segment starting after its last day is skipped whole). 0 without rows or rates.
 InterestSum InterestForPeriod(const std::vector<Txn> &rows, const QList<RatePeriod> &rates,
                               const QDate &first, const QDate &last, const QDate &today,
-                              const QList<QDate> &cuts = {});
+                              const QList<QDate> &cuts = {}, const EarningSpan &earning = {});
 
 // Steps of `months` from the date, each taking `day` (the month's last day where shorter).
 QDate StepMonths(int months, int day, const QDate &date);

@@ -1,8 +1,11 @@
 #include "assets/VxAccountTransactions.h"
 
+#include "Clock.h"
+#include "assets/VxPersAssetBasis.h"
 #include "persons/VxFieldAccess.h"
 #include "sql/CStmt.h"
 #include "sql/CStmtAttribute.h"
+#include "table/CDbServerTransaction.h"
 #include "table/CNumberCounter.h"
 
 #include <algorithm>
@@ -383,4 +386,76 @@ void VxAccountTxnTable::AfterDeleteHook()
     m_deletedOwner = -1;
     m_deletedDate = QDate();
     RecalcBalancesFrom(key, owner, date);
+}
+
+VxAccountGeneration::RunResult
+RunAccountGeneration(VxPersAssetBasis &asset, VxAccountTxnOwner &owner, VxAccountTxnTable &txns,
+                     const VxAccountAssetColumns &columns, VxAccountGeneration::RunInput input,
+                     const VxAccountGeneration::Rules &rules)
+{
+    namespace Gen = VxAccountGeneration;
+    input.rows = txns.ReadRows();
+    input.today = Clock::Today();
+    Gen::RunResult result = Gen::Run(input, rules);
+    const auto markYears = [&] {
+        const int person = asset.GetHolderPersonId();
+        for (const Gen::YearSpan &span : std::as_const(result.taxYears))
+            asset.MarkTaxYears(person, span.first, span.last);
+    };
+    const bool rowsChange =
+        !result.deleted.isEmpty() || !result.added.isEmpty() || !result.changed.isEmpty();
+    const bool datesChange = result.nextSavingsChanged || result.nextInterestChanged;
+    if (!rowsChange && !datesChange) {
+        markYears();
+        return result;
+    }
+    const bool wasGenerating = owner.Generating();
+    owner.SetGenerating(true);
+    struct Restore
+    {
+        VxAccountTxnOwner &owner;
+        bool on;
+        ~Restore() { owner.SetGenerating(on); }
+    } restore{owner, wasGenerating};
+    // Rows, keys and the asset's dates are written together or not at all.
+    std::optional<CDbServerTransaction> server;
+    if (!asset.InTransaction() && !txns.InTransaction())
+        server.emplace(*asset.Connection(), asset.Driver());
+    const auto dateValue = [](const QDate &date) {
+        return date.isValid() ? Variant(date) : Var::null();
+    };
+    try {
+        if (rowsChange)
+            txns.ApplyRun(result, FieldInt(asset, columns.key));
+        if (datesChange) {
+            asset.Edit();
+            if (result.nextSavingsChanged)
+                asset.FieldByName(columns.nextSavings).SetValue(dateValue(result.plan.nextSavings));
+            if (result.nextInterestChanged)
+                asset.FieldByName(columns.nextInterest)
+                    .SetValue(dateValue(result.plan.nextInterest));
+            asset.Post();
+        }
+        // The income-tax years of the new rows are written in the same commit.
+        markYears();
+        if (server)
+            server->Commit();
+    } catch (...) {
+        // The server rolls the run back: the loaded rows and the asset's row are read again.
+        if (server) {
+            try {
+                if (txns.State() != CDataSetState::Browse)
+                    txns.Cancel();
+                if (asset.State() != CDataSetState::Browse)
+                    asset.Cancel();
+                server.reset();
+                txns.Reopen();
+                asset.RefreshRecord(columns.key, false);
+            } catch (...) {
+                // The run's own failure is the one to report.
+            }
+        }
+        throw;
+    }
+    return result;
 }

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+class VxPersAssetBasis;
+
 // The column names of an account-based kind's transaction table.
 struct VxAccountTxnColumns
 {
@@ -119,3 +121,22 @@ private:
     int m_deletedOwner = -1;
     int m_deletedKey = 0;
 };
+
+// The columns of the asset row a run writes.
+struct VxAccountAssetColumns
+{
+    QString key;
+    QString nextSavings;
+    QString nextInterest;
+};
+
+// Runs the generation on memory over the asset's loaded transactions (the caller gives the
+// plan, the rates and the steps; the rows and today are read here) and writes its result: the
+// rows through the transaction table, the asset's new next dates by an edit and post of its row,
+// and the income-tax years, with the owner's Generating set, in one server transaction unless a
+// cached transaction is open. When a write fails the server rolls everything back and the rows
+// and the asset's row are read again; the failure propagates.
+VxAccountGeneration::RunResult
+RunAccountGeneration(VxPersAssetBasis &asset, VxAccountTxnOwner &owner, VxAccountTxnTable &txns,
+                     const VxAccountAssetColumns &columns, VxAccountGeneration::RunInput input,
+                     const VxAccountGeneration::Rules &rules);

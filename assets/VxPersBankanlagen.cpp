@@ -413,69 +413,12 @@ void VxPersBankanlage::GenerateInterestTransactions(const QDate &from)
 
 Gen::RunResult VxPersBankanlage::runAndApply(Gen::RunInput input)
 {
-    VxPersBankanlageUmsatz *txns = GetTransactions();
-    input.rows = txns->ReadRows();
     input.plan = GetPlan();
     input.rates = ratePeriods();
-    input.today = Clock::Today();
-    Gen::RunResult result = Gen::Run(input, GenerationRules());
-    const bool rowsChange =
-        !result.deleted.isEmpty() || !result.added.isEmpty() || !result.changed.isEmpty();
-    const bool datesChange = result.nextSavingsChanged || result.nextInterestChanged;
-    if (rowsChange || datesChange) {
-        FlagScope generating(m_generating, true);
-        // Rows, keys and the deposit's dates are written together or not at all.
-        std::optional<CDbServerTransaction> server;
-        if (!InTransaction() && !txns->InTransaction())
-            server.emplace(*Connection(), Driver());
-        try {
-            if (rowsChange)
-                txns->ApplyRun(result, GetId());
-            if (datesChange) {
-                Edit();
-                if (result.nextSavingsChanged)
-                    FieldByName(AnlSpardatum)
-                        .SetValue(result.plan.nextSavings.isValid()
-                                      ? Variant(result.plan.nextSavings)
-                                      : Var::null());
-                if (result.nextInterestChanged)
-                    FieldByName(AnlZinsdatum)
-                        .SetValue(result.plan.nextInterest.isValid()
-                                      ? Variant(result.plan.nextInterest)
-                                      : Var::null());
-                Post();
-            }
-            // The income-tax years of the new rows are written in the same commit.
-            if (!result.taxYears.isEmpty()) {
-                const int person = GetHolderPersonId();
-                for (const Gen::YearSpan &span : std::as_const(result.taxYears))
-                    MarkTaxYears(person, span.first, span.last);
-            }
-            if (server)
-                server->Commit();
-        } catch (...) {
-            // The server rolls the run back: the loaded rows and the deposit are read again.
-            if (server) {
-                try {
-                    if (txns->State() != CDataSetState::Browse)
-                        txns->Cancel();
-                    if (State() != CDataSetState::Browse)
-                        Cancel();
-                    server.reset();
-                    txns->Reopen();
-                    RefreshRecord(AnlId, false);
-                } catch (...) {
-                    // The run's own failure is the one to report.
-                }
-            }
-            throw;
-        }
-    } else if (!result.taxYears.isEmpty()) {
-        const int person = GetHolderPersonId();
-        for (const Gen::YearSpan &span : std::as_const(result.taxYears))
-            MarkTaxYears(person, span.first, span.last);
-    }
-    return result;
+    return RunAccountGeneration(
+        *this, *this, *GetTransactions(),
+        {.key = AnlId, .nextSavings = AnlSpardatum, .nextInterest = AnlZinsdatum}, std::move(input),
+        GenerationRules());
 }
 
 double VxPersBankanlage::InterestForPeriod(const QDate &first, const QDate &last)

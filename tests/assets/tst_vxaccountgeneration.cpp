@@ -114,6 +114,15 @@ private slots:
     void interestOfZeroWritesNoRow();
     void quarterlyWithUserAmountBetween();
     void earlyAmountEdited();
+
+    // The building-society contract's rules on the same run.
+    void buildingSocietyInterestDays_data();
+    void buildingSocietyInterestDays();
+    void buildingSocietyInterestDate();
+    void buildingSocietyOpeningAndInterestOff();
+    void buildingSocietySavingsStops();
+    void buildingSocietyUserAndNegativeInterest();
+    void buildingSocietyAllocationMoves();
 };
 
 void TestVxAccountGeneration::interestForPeriod_data()
@@ -450,6 +459,216 @@ void TestVxAccountGeneration::earlyAmountEdited()
              (QStringList{"2023-12-31 4 600.00 20600.00 Z", "2024-12-31 4 618.00 21218.00 Z"}));
     QCOMPARE(again.changed.size(), 2);
     QCOMPARE(again.changed.at(0).id, r.rows.at(1).id);
+}
+
+namespace {
+
+// The plan of a contract: 100.00 monthly on the 15th from 15 January 2023, yearly interest.
+Plan contractPlan(const char *allocation = nullptr)
+{
+    Plan p;
+    p.generateSavings = true;
+    p.savingsAmount = m("100");
+    p.savingsMonths = 1;
+    p.nextSavings = d("2023-01-15");
+    p.savingsDay = 15;
+    p.nextInterest = d("2023-12-31");
+    p.interestMonths = BuildingSocietyRules::InterestMonths;
+    p.interestDay = BuildingSocietyRules::InterestDay;
+    if (allocation)
+        p.maturity = d(allocation);
+    return p;
+}
+
+const QList<RatePeriod> Credit24{{{}, {}, m("2.4")}};
+
+} // namespace
+
+// The earning span: days before the opening date and after the allocation date earn nothing; a
+// full year counts 360 days, March 30.
+void TestVxAccountGeneration::buildingSocietyInterestDays_data()
+{
+    QTest::addColumn<QDate>("opening");
+    QTest::addColumn<QDate>("allocation");
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("last");
+    QTest::addColumn<QString>("interest");
+    // 10,000.00 from 31 December 2022 at 3.6 %: 1.00 a day.
+    QTest::newRow("full year") << QDate() << QDate() << d("2023-01-01") << d("2023-12-31")
+                               << "360.00";
+    QTest::newRow("March") << QDate() << QDate() << d("2023-03-01") << d("2023-03-31") << "30.00";
+    QTest::newRow("opened on 1 March")
+        << d("2023-03-01") << QDate() << d("2023-01-01") << d("2023-12-31") << "300.00";
+    QTest::newRow("allocated on 30 June")
+        << QDate() << d("2023-06-30") << d("2023-01-01") << d("2023-12-31") << "180.00";
+    QTest::newRow("period after the allocation")
+        << QDate() << d("2023-06-30") << d("2023-07-01") << d("2023-12-31") << "0.00";
+}
+
+void TestVxAccountGeneration::buildingSocietyInterestDays()
+{
+    QFETCH(QDate, opening);
+    QFETCH(QDate, allocation);
+    QFETCH(QDate, first);
+    QFETCH(QDate, last);
+    QFETCH(QString, interest);
+    const std::vector<Txn> rows{userRow(1, "2022-12-31", "10000", "10000")};
+    Plan p = contractPlan();
+    p.maturity = allocation;
+    const BuildingSocietyRules rules(opening, true);
+    const InterestSum sum =
+        InterestForPeriod(rows, {{{}, {}, m("3.6")}}, first, last, d("2024-06-01"),
+                          rules.SegmentCuts(p), rules.EarningDays(p));
+    QCOMPARE(sum.rounded().toString(2), interest);
+}
+
+// A regular interest date has the day and month of the next interest date, in any year.
+void TestVxAccountGeneration::buildingSocietyInterestDate()
+{
+    Plan p = contractPlan();
+    const BuildingSocietyRules rules({}, true);
+    QVERIFY(rules.IsInterestDate(p, d("2023-12-31")));
+    QVERIFY(rules.IsInterestDate(p, d("2019-12-31")));
+    QVERIFY(!rules.IsInterestDate(p, d("2023-06-30")));
+    p.nextInterest = d("2024-06-30");
+    QVERIFY(rules.IsInterestDate(p, d("2030-06-30")));
+    QCOMPARE(rules.FallbackPeriodEnd(p, d("2024-02-29"), d("2024-03-01")), d("2025-02-28"));
+}
+
+// No allocation: the plan booked up to today with the yearly interest; a first row before the
+// account's opening earns only from the opening; without interest computing no interest row.
+void TestVxAccountGeneration::buildingSocietyOpeningAndInterestOff()
+{
+    RunInput in = input({}, contractPlan(), "2024-03-20", Credit24);
+    const BuildingSocietyRules rules(d("2023-01-01"), true);
+    RunResult r = Run(in, rules);
+    QCOMPARE(r.rows.size(), size_t(16));
+    QCOMPARE(texts(r.rows).at(12), "2023-12-31 4 14.40 1214.40 Z");
+    QCOMPARE(texts(r.rows).at(15), "2024-03-15 1 100.00 1514.40 S");
+    QCOMPARE(r.plan.nextSavings, d("2024-04-15"));
+    QCOMPARE(r.plan.nextInterest, d("2024-12-31"));
+    QCOMPARE(r.taxYears, (QList<YearSpan>{{2023, 2024}, {2023, 2023}}));
+    QVERIFY(Run(after(r, in), rules).added.isEmpty());
+
+    // 1,000.00 from 10 January, the account opened on 1 March: 300 days at 3 %.
+    Plan plain = contractPlan();
+    plain.generateSavings = false;
+    in = input({userRow(1, "2023-01-10", "1000", "1000")}, plain, "2024-01-10");
+    r = Run(in, BuildingSocietyRules(d("2023-03-01"), true));
+    QCOMPARE(texts(r.rows).at(1), "2023-12-31 4 25.00 1025.00 Z");
+    r = Run(in, BuildingSocietyRules(d("2023-03-01"), false));
+    QCOMPARE(r.rows.size(), size_t(1));
+    QVERIFY(!r.nextInterestChanged);
+}
+
+// A single payment is booked once; the instalment that would lift the balance above the target
+// is not booked and the next savings date stays on it.
+void TestVxAccountGeneration::buildingSocietySavingsStops()
+{
+    const BuildingSocietyRules rules(d("2023-01-01"), false);
+    Plan once = contractPlan();
+    once.savingsMonths = 0;
+    once.savingsAmount = m("5000");
+    RunInput in = input({}, once, "2023-06-30", Credit24);
+    RunResult r = Run(in, rules);
+    QCOMPARE(texts(r.rows), QStringList{"2023-01-15 1 5000.00 5000.00 S"});
+    QVERIFY(!r.plan.nextSavings.isValid());
+    QVERIFY(Run(after(r, in, "2023-07-01"), rules).added.isEmpty());
+
+    Plan target = contractPlan();
+    target.target = m("250");
+    in = input({}, target, "2023-06-30", Credit24);
+    r = Run(in, rules);
+    QCOMPARE(texts(r.rows),
+             (QStringList{"2023-01-15 1 100.00 100.00 S", "2023-02-15 1 100.00 200.00 S"}));
+    QCOMPARE(r.plan.nextSavings, d("2023-03-15"));
+    verifyRerunChangesNothing(r, in);
+}
+
+// An interest row of the user is neither changed nor booked a second time; a period whose
+// interest is 0 or less leaves the generated row of its date as it is; of two rows on one day
+// the later key gives the balance after it.
+void TestVxAccountGeneration::buildingSocietyUserAndNegativeInterest()
+{
+    const BuildingSocietyRules rules(d("2022-01-01"), true);
+    Plan p = contractPlan();
+    p.generateSavings = false;
+    Txn userInterest = userRow(2, "2023-12-31", "250", "10250", 4);
+    userInterest.interest = true;
+    RunInput in = input({userRow(1, "2022-12-31", "10000", "10000"), userInterest}, p, "2024-03-01",
+                        Credit24);
+    in.regenerateFrom = d("2023-01-01");
+    RunResult r = Run(in, rules);
+    QVERIFY(r.added.isEmpty() && r.changed.isEmpty() && r.deleted.isEmpty());
+    QCOMPARE(r.plan.nextInterest, d("2024-12-31"));
+
+    Txn generated{.id = 2,
+                  .date = d("2023-12-31"),
+                  .kind = 4,
+                  .amount = m("5"),
+                  .balance = m("-95"),
+                  .interest = true};
+    p.nextInterest = d("2024-12-31");
+    in = input({userRow(1, "2022-12-31", "-100", "-100"), generated}, p, "2024-03-01", Credit24);
+    in.regenerateFrom = d("2023-01-01");
+    r = Run(in, rules);
+    QVERIFY(r.added.isEmpty() && r.changed.isEmpty() && r.deleted.isEmpty());
+
+    // 1,000.00 for 179 days, then 1,250.00 (the later key, not 1,500.00) for 180 days at 2.4 %.
+    p.nextInterest = d("2023-12-31");
+    in = input({userRow(1, "2023-01-01", "1000", "1000"), userRow(2, "2023-06-30", "500", "1500"),
+                userRow(3, "2023-06-30", "-250", "1250")},
+               p, "2024-01-05", Credit24);
+    r = Run(in, rules);
+    QCOMPARE(texts(r.rows).at(3), "2023-12-31 4 26.93 1276.93 Z");
+}
+
+// The allocation in the past ends savings and interest, the last period on it; moved later,
+// removed and moved earlier (with the old date and the from date the contract's hook gives) the
+// generated interest from the old date on is recomputed up to the new end.
+void TestVxAccountGeneration::buildingSocietyAllocationMoves()
+{
+    const BuildingSocietyRules rules(d("2023-01-01"), true);
+    RunInput in = input({}, contractPlan("2023-06-30"), "2024-03-20", Credit24);
+    RunResult r = Run(in, rules);
+    QCOMPARE(texts(r.rows).mid(5),
+             (QStringList{"2023-06-15 1 100.00 600.00 S", "2023-06-30 4 3.60 603.60 Z"}));
+    QCOMPARE(r.plan.nextSavings, d("2023-07-15"));
+    QCOMPARE(r.plan.nextInterest, d("2023-12-31"));
+    QVERIFY(Run(after(r, in, "2025-01-10"), rules).added.isEmpty());
+
+    const auto move = [&](const char *to, const char *old, const char *from) {
+        RunInput next = after(r, in);
+        next.plan.maturity = to ? d(to) : QDate();
+        next.oldMaturity = old ? d(old) : QDate();
+        next.regenerateFrom = d(from);
+        in = next;
+        r = Run(in, rules);
+    };
+    move("2023-09-30", "2023-06-30", "2023-06-30");
+    QCOMPARE(r.rows.size(), size_t(10));
+    QCOMPARE(texts(r.rows).mid(8),
+             (QStringList{"2023-09-15 1 100.00 900.00 S", "2023-09-30 4 8.10 908.10 Z"}));
+    QCOMPARE(r.plan.nextSavings, d("2023-10-15"));
+    QCOMPARE(r.plan.nextInterest, d("2023-12-31"));
+
+    move(nullptr, "2023-09-30", "2023-09-30");
+    QCOMPARE(texts(r.rows).at(12), "2023-12-31 4 14.40 1214.40 Z");
+    QCOMPARE(texts(r.rows).last(), "2024-03-15 1 100.00 1514.40 S");
+    QCOMPARE(r.plan.nextInterest, d("2024-12-31"));
+
+    // Moved earlier: the instalments after it are taken back, the next savings date with them.
+    move("2023-03-31", nullptr, "2023-03-31");
+    QCOMPARE(texts(r.rows).mid(2),
+             (QStringList{"2023-03-15 1 100.00 300.00 S", "2023-03-31 4 0.90 300.90 Z"}));
+    QCOMPARE(r.plan.nextSavings, d("2023-04-15"));
+    QCOMPARE(r.plan.nextInterest, d("2023-12-31"));
+    QCOMPARE(r.taxYears.first(), (YearSpan{2023, 2024}));
+    verifyRerunChangesNothing(r, in);
+    move("2023-05-31", "2023-03-31", "2023-03-31");
+    QCOMPARE(texts(r.rows).mid(3),
+             (QStringList{"2023-04-15 1 100.00 400.00 S", "2023-05-15 1 100.00 500.00 S",
+                          "2023-05-31 4 2.50 502.50 Z"}));
 }
 
 QTEST_APPLESS_MAIN(TestVxAccountGeneration)
