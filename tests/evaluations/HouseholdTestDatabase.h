@@ -9,6 +9,7 @@
 //   kind (type)              key  notes
 //   securities (3)            11  depot 100, begun 2015
 //   bank deposit (4)          12  account 110, opened 2018
+//   building society (7)      20  account 130, opened 2019
 //   insurance (8)             13  Clara is the beneficiary, 2010 to 2040
 //   closed-end fund (11)      14  joined 2012
 //   real estate (9)           15  bought 2005
@@ -23,6 +24,7 @@
 #include "../persons/PersonsTestDatabase.h"
 #include "assets/AssetsModule.h"
 #include "assets/AssetsSchema.h"
+#include "assets/BuildingSocietySchema.h"
 #include "assets/DepositsSchema.h"
 #include "assets/LoansSchema.h"
 #include "assets/OtherAssetsSchema.h"
@@ -37,9 +39,10 @@
 
 inline QList<CDbSchema> householdSchemas()
 {
-    return {AssetsDbSchema(),      LoansDbSchema(),      SecuritiesDbSchema(),
-            OtherAssetsDbSchema(), DepositsDbSchema(),   OtherIncomeDbSchema(),
-            InsuranceDbSchema(),   RealEstateDbSchema(), FundsDbSchema()};
+    return {AssetsDbSchema(),      LoansDbSchema(),     SecuritiesDbSchema(),
+            OtherAssetsDbSchema(), DepositsDbSchema(),  BuildingSocietyDbSchema(),
+            OtherIncomeDbSchema(), InsuranceDbSchema(), RealEstateDbSchema(),
+            FundsDbSchema()};
 }
 
 class HouseholdTestDatabase : public PersonsTestDatabase
@@ -81,6 +84,11 @@ public:
               "VxPersKtoFremd, VxPersKtoEroeffnung, VxPersKtoNr) VALUES (110, 1, 3, 0, "
               "'2018-01-01', 'K-110')",
               "INSERT INTO VxPersBankanlage (VxPersBankAnlId, VxPersBankAnlKtoId) VALUES (12, 110)",
+              // building-society contract
+              "INSERT INTO VxPersKto (VxPersKtoId, VxPersKtoPersId, VxPersKtoTypId, "
+              "VxPersKtoFremd, VxPersKtoEroeffnung, VxPersKtoNr) VALUES (130, 1, 5, 0, "
+              "'2019-01-01', 'B-130')",
+              "INSERT INTO VxPersBSV (VxPersBSVId, VxPersBSVKtoId) VALUES (20, 130)",
               // insurance for the daughter
               "INSERT INTO VxPersVersicherung (VxPersVersId, VxPersVersPersId, "
               "VxPersVersPersIdBerechtigt, VxPersVersBeginn, VxPersVersEnde, VxPersVersNr) "

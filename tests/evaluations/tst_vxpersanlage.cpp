@@ -83,14 +83,15 @@ void TestVxPersAnlage::listsEveryRunningContractInClassOrder()
     QCOMPARE(rows(overview), (QStringList{
                                  "1 3 11 Anders, Anna/Anders, Anna 1",
                                  "2 4 12 Anders, Anna/Anders, Anna 1",
-                                 "3 8 13 Anders, Anna/Anders, Clara 1",
-                                 "4 11 14 Anders, Anna/Anders, Anna 1",
-                                 "5 9 15 Anders, Anna/Anders, Anna 1",
-                                 "6 10 16 Anders, Anna/Anders, Anna 3",
-                                 "7 2 17 Anders, Anna/Anders, Anna 2",
-                                 "8 5 18 Anders, Anna/Anders, Anna 1",
+                                 "3 7 20 Anders, Anna/Anders, Anna 1",
+                                 "4 8 13 Anders, Anna/Anders, Clara 1",
+                                 "5 11 14 Anders, Anna/Anders, Anna 1",
+                                 "6 9 15 Anders, Anna/Anders, Anna 1",
+                                 "7 10 16 Anders, Anna/Anders, Anna 3",
+                                 "8 2 17 Anders, Anna/Anders, Anna 2",
+                                 "9 5 18 Anders, Anna/Anders, Anna 1",
                              }));
-    QCOMPARE(overview.GetMaxId(), 8);
+    QCOMPARE(overview.GetMaxId(), 9);
 
     QVERIFY(locate(overview, 2));
     QCOMPARE(overview.FieldByName(VxPersAnlage::PersId).AsInteger(), 1);
@@ -115,8 +116,8 @@ void TestVxPersAnlage::listsEveryRunningContractInClassOrder()
 
     // A fill without keep rows starts again at 1.
     overview.Fill(false);
-    QCOMPARE(overview.RecordCount(), 8);
-    QCOMPARE(overview.GetMaxId(), 8);
+    QCOMPARE(overview.RecordCount(), 9);
+    QCOMPARE(overview.GetMaxId(), 9);
 }
 
 void TestVxPersAnlage::groupsDecideTheKindsAtThePersonChange()
@@ -134,8 +135,8 @@ void TestVxPersAnlage::groupsDecideTheKindsAtThePersonChange()
     };
     const QList<Case> cases{
         {"none", Var::null(), {}},
-        {"assets and liabilities", QVariantList{1, 2}, {11, 12, 13, 14, 15, 17, 18}},
-        {"assets", 1, {11, 12, 13, 14, 15, 18}},
+        {"assets and liabilities", QVariantList{1, 2}, {11, 12, 20, 13, 14, 15, 17, 18}},
+        {"assets", 1, {11, 12, 20, 13, 14, 15, 18}},
     };
     for (const Case &c : cases) {
         overview.SetTypeGroups(c.groups);
@@ -150,7 +151,7 @@ void TestVxPersAnlage::groupsDecideTheKindsAtThePersonChange()
     overview.SetTypeGroups(QVariantList{1, 2, 3});
     overview.SetPerson(1);
     overview.Fill(false);
-    QCOMPARE(contracts(overview), (QList<int>{11, 12, 13, 14, 15, 18}));
+    QCOMPARE(contracts(overview), (QList<int>{11, 12, 20, 13, 14, 15, 18}));
 }
 
 void TestVxPersAnlage::furtherPersonKeepsRowsAndNamesHolderAndBeneficiary()
@@ -168,13 +169,13 @@ void TestVxPersAnlage::furtherPersonKeepsRowsAndNamesHolderAndBeneficiary()
 
     // Clara sees the insurance her mother holds for her: the holder's name, then her own.
     const QStringList all = rows(overview);
-    QCOMPARE(all.size(), 10);
-    QCOMPARE(all.mid(8), (QStringList{"9 8 13 Anders, Anna/Anders, Clara 1",
-                                      "10 8 30 Anders, Bernd/Anders, Bernd 1"}));
-    QVERIFY(overview.Locate(VxPersAnlage::AnlId, 9));
+    QCOMPARE(all.size(), 11);
+    QCOMPARE(all.mid(9), (QStringList{"10 8 13 Anders, Anna/Anders, Clara 1",
+                                      "11 8 30 Anders, Bernd/Anders, Bernd 1"}));
+    QVERIFY(overview.Locate(VxPersAnlage::AnlId, 10));
     QCOMPARE(overview.FieldByName(VxPersAnlage::PersId).AsInteger(), 3);
     QCOMPARE(overview.FieldByName(VxPersAnlage::InvPersId).AsInteger(), 1);
-    QCOMPARE(overview.GetMaxId(), 10);
+    QCOMPARE(overview.GetMaxId(), 11);
 }
 
 void TestVxPersAnlage::beginAndEndAroundTheCurrentMoment()
@@ -233,7 +234,7 @@ void TestVxPersAnlage::absentClassIsSkipped()
     overview.SetTypeGroups(QVariantList{1, 2, 3});
     overview.SetPerson(1);
     overview.Fill(false);
-    QCOMPARE(contracts(overview), (QList<int>{11, 12, 13, 14, 15, 16, 17}));
+    QCOMPARE(contracts(overview), (QList<int>{11, 12, 20, 13, 14, 15, 16, 17}));
     QVERIFY(!overview.Kinds().back());
 }
 
