@@ -3,6 +3,8 @@
 #include "persons/ParamSchema.h"
 #include "sql/CoreSchema.h"
 
+#include <functional>
+
 using namespace PersonsSchema;
 
 // What goes with a person when it is deleted is decided here, by the foreign keys to
@@ -152,11 +154,75 @@ const QList<std::pair<int, const char *>> &countries()
     return rows;
 }
 
+// The SELECT of the pension dates for a dialect: the year and day of the birth date, and a
+// number of months added to the first of the birth month.
+QString
+pensionDatesSelect(const std::function<QString(const QString &)> &yearOf,
+                   const std::function<QString(const QString &)> &dayOf,
+                   const std::function<QString(const QString &, const QString &)> &addMonths)
+{
+    const QString year = yearOf(PersonGebTag);
+    // The statutory age in months, plus the step to the next month unless the birthday is the
+    // first (then the day before it is the last of the previous month).
+    const QString months =
+        QStringLiteral("(CASE WHEN %1 <= 1946 THEN 780 WHEN %1 <= 1958 THEN 780 + (%1 - 1946) "
+                       "WHEN %1 <= 1963 THEN 792 + 2 * (%1 - 1958) ELSE 804 END + CASE WHEN %2 "
+                       "> 1 THEN 1 ELSE 0 END)")
+            .arg(year, dayOf(PersonGebTag));
+    return QStringLiteral("SELECT %1, %2, %3 FROM %4")
+        .arg(
+            PersonId, addMonths(PersonGebTag, months),
+            addMonths(PersonGebTag, QStringLiteral("(%1 + %2)").arg(months).arg(PensionYears * 12)),
+            PersonTable);
+}
+
+void addPensionDatesView(CDbSchema &schema, int since)
+{
+    const auto plain = [](const char *function) {
+        return [function](const QString &column) {
+            return QStringLiteral("%1(%2)").arg(QLatin1String(function), column);
+        };
+    };
+    schema.AddView(RentendatenView, since)
+        .Column(PersonId, CDbType::Integer())
+        .Column(Renteneintritt, CDbType::Date())
+        .Column(Rentenende, CDbType::Date())
+        .DependsOn({PersonTable})
+        .Select(CDbDialect::SQLite,
+                pensionDatesSelect(
+                    [](const QString &c) {
+                        return QStringLiteral("CAST(strftime('%Y', %1) AS INTEGER)").arg(c);
+                    },
+                    [](const QString &c) {
+                        return QStringLiteral("CAST(strftime('%d', %1) AS INTEGER)").arg(c);
+                    },
+                    [](const QString &c, const QString &months) {
+                        return QStringLiteral("date(%1, 'start of month', '+' || %2 || ' months')")
+                            .arg(c, months);
+                    }))
+        .Select(CDbDialect::MySQL,
+                pensionDatesSelect(plain("YEAR"), plain("DAYOFMONTH"),
+                                   [](const QString &c, const QString &months) {
+                                       return QStringLiteral(
+                                                  "DATE_ADD(DATE_SUB(%1, INTERVAL DAYOFMONTH(%1) "
+                                                  "- 1 DAY), INTERVAL %2 MONTH)")
+                                           .arg(c, months);
+                                   }))
+        .Select(CDbDialect::MSSQL,
+                pensionDatesSelect(
+                    plain("YEAR"), plain("DAY"), [](const QString &c, const QString &months) {
+                        return QStringLiteral("DATEADD(month, %2, DATEFROMPARTS(YEAR(%1), "
+                                              "MONTH(%1), 1))")
+                            .arg(c, months);
+                    }));
+}
+
 } // namespace
 
 CDbSchema PersonsDbSchema()
 {
-    CDbSchema schema(Module, 1);
+    // Version 2: the view of the pension dates.
+    CDbSchema schema(Module, 2);
 
     addLookup(schema, AdrTypTable, AdrTypId, AdrTypBez);
     addLookup(schema, KommTypTable, KommTypId, KommTypBez);
@@ -455,6 +521,7 @@ CDbSchema PersonsDbSchema()
                           {{CoreSchema::ObjectInfoName, table},
                            {CoreSchema::ObjectInfoDesc, description},
                            {CoreSchema::ObjectInfoFlags, ObjectInfoArchivable}});
+    addPensionDatesView(schema, 2);
     return schema;
 }
 

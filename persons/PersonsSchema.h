@@ -199,6 +199,18 @@ inline const QString PersSonstPersId = QStringLiteral("VxPersSonstPersId");
 inline const QString PersSonstTypId = QStringLiteral("VxPersSonstTypId");
 inline const QString PersSonstDaten = QStringLiteral("VxPersSonstDaten");
 
+// --- views ---
+// One row per person with the retirement date and the end of the pension (the pension gap's
+// defaults): retirement on the first of the month after the statutory age of §235 SGB VI is
+// reached (65 for those born up to 1946, a month more per year up to 66 for 1958, two months
+// more per year up to 67 from 1964; the age is reached at the end of the day before the
+// birthday), the pension end 20 years later on the first of the month, taken as exclusive.
+// Both empty without a birth date.
+inline const QString RentendatenView = QStringLiteral("VxVwPersRentendaten");
+inline const QString Renteneintritt = QStringLiteral("VxPersRenteneintritt");
+inline const QString Rentenende = QStringLiteral("VxPersRentenende");
+inline constexpr int PensionYears = 20;
+
 // Rows the lookup tables bring with them. "privat" keeps the id the parameters PrmStdAdrTyp
 // and PrmStdKommTyp name (ParamSchema::AdrTypPrivat, ParamSchema::KommTypPrivat).
 inline constexpr int AdrTypGeschaeftlich = 2;

@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace ParamSchema;
@@ -27,6 +28,8 @@ private slots:
     void freshDatabaseHoldsTheRows();
     void upgradeAddsRowsAndKeepsUserChanges_data() { VxTestDatabases::addRows(); }
     void upgradeAddsRowsAndKeepsUserChanges();
+    void pensionDatesFollowTheStatutoryAge_data() { VxTestDatabases::addRows(); }
+    void pensionDatesFollowTheStatutoryAge();
 
 private:
     std::unique_ptr<VxTestAppDatabase> m_db;
@@ -303,6 +306,55 @@ void TestPersonsSeeds::upgradeAddsRowsAndKeepsUserChanges()
                 .toInt() >= 1003);
     QCOMPARE(GetParamValue("prmwvldays", 8), Variant(QStringLiteral("7")));
     QCOMPARE(GetNextNumber(ParamTable), 1004);
+}
+
+// The view of the pension dates on each database: the statutory age by birth year, the first
+// of the month after the day before the birthday at that age, and 20 years of pension.
+void TestPersonsSeeds::pensionDatesFollowTheStatutoryAge()
+{
+    QFETCH(QString, dbKind);
+    m_db = std::make_unique<PersonsTestDatabase>(dbKind);
+    // birth date (empty: none), retirement, pension end
+    const QList<std::tuple<QString, QString, QString>> cases{
+        {"1946-06-15", "2011-07-01", "2031-07-01"}, // 65
+        {"1946-06-01", "2011-06-01", "2031-06-01"}, // birthday on the 1st: that month
+        {"1947-01-01", "2012-02-01", "2032-02-01"}, // 65 and 1 month
+        {"1952-12-31", "2018-07-01", "2038-07-01"}, // 65 and 6 months, from a month's end
+        {"1958-07-15", "2024-08-01", "2044-08-01"}, // 66
+        {"1959-01-02", "2025-04-01", "2045-04-01"}, // 66 and 2 months
+        {"1960-05-01", "2026-09-01", "2046-09-01"}, // 66 and 4 months, on the 1st
+        {"1963-03-10", "2030-02-01", "2050-02-01"}, // 66 and 10 months
+        {"1964-01-01", "2031-01-01", "2051-01-01"}, // 67
+        {"1990-03-02", "2057-04-01", "2077-04-01"}, // 67
+        {"", "", ""},                               // no birth date
+    };
+    QStringList statements;
+    for (int i = 0; i < cases.size(); ++i) {
+        const QString birth = std::get<0>(cases[i]);
+        statements << QStringLiteral("INSERT INTO VxPerson (VxPersonId, VxPersonGebTag) VALUES "
+                                     "(%1, %2)")
+                          .arg(i + 1)
+                          .arg(birth.isEmpty() ? QStringLiteral("NULL") : u'\'' + birth + u'\'');
+    }
+    QVERIFY(m_db->exec(statements));
+
+    QSqlQuery query(m_db->db());
+    QVERIFY(query.exec("SELECT VxPersonId, VxPersRenteneintritt, VxPersRentenende FROM "
+                       "VxVwPersRentendaten ORDER BY VxPersonId"));
+    const auto date = [](const QVariant &value) {
+        return value.isNull() ? QString() : value.toDate().toString(Qt::ISODate);
+    };
+    int row = 0;
+    while (query.next()) {
+        QVERIFY(row < cases.size());
+        const auto &[birth, retirement, end] = cases[row];
+        QCOMPARE(query.value(0).toInt(), row + 1);
+        QVERIFY2(date(query.value(1)) == retirement,
+                 qPrintable(birth + " " + date(query.value(1))));
+        QVERIFY2(date(query.value(2)) == end, qPrintable(birth + " " + date(query.value(2))));
+        ++row;
+    }
+    QCOMPARE(row, cases.size());
 }
 
 QTEST_GUILESS_MAIN(TestPersonsSeeds)

@@ -381,6 +381,9 @@ CREATE INDEX [VxPersNotizAnhangTemp_Comp] ON [VxPersNotizAnhangTemp] ([VxPersNot
 
 CREATE INDEX [VxPersSonst_PersId] ON [VxPersSonst] ([VxPersSonstPersId]);
 
+CREATE VIEW [VxVwPersRentendaten] ([VxPersonId], [VxPersRenteneintritt], [VxPersRentenende]) AS
+SELECT VxPersonId, DATEADD(month, (CASE WHEN YEAR(VxPersonGebTag) <= 1946 THEN 780 WHEN YEAR(VxPersonGebTag) <= 1958 THEN 780 + (YEAR(VxPersonGebTag) - 1946) WHEN YEAR(VxPersonGebTag) <= 1963 THEN 792 + 2 * (YEAR(VxPersonGebTag) - 1958) ELSE 804 END + CASE WHEN DAY(VxPersonGebTag) > 1 THEN 1 ELSE 0 END), DATEFROMPARTS(YEAR(VxPersonGebTag), MONTH(VxPersonGebTag), 1)), DATEADD(month, ((CASE WHEN YEAR(VxPersonGebTag) <= 1946 THEN 780 WHEN YEAR(VxPersonGebTag) <= 1958 THEN 780 + (YEAR(VxPersonGebTag) - 1946) WHEN YEAR(VxPersonGebTag) <= 1963 THEN 792 + 2 * (YEAR(VxPersonGebTag) - 1958) ELSE 804 END + CASE WHEN DAY(VxPersonGebTag) > 1 THEN 1 ELSE 0 END) + 240), DATEFROMPARTS(YEAR(VxPersonGebTag), MONTH(VxPersonGebTag), 1)) FROM VxPerson;
+
 CREATE TABLE [VxWVLArt] (
   [VxWVLArtId] INT NOT NULL,
   [VxWVLArtBez] NVARCHAR(50),

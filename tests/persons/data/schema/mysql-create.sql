@@ -381,6 +381,9 @@ CREATE INDEX `VxPersNotizAnhangTemp_Comp` ON `VxPersNotizAnhangTemp` (`VxPersNot
 
 CREATE INDEX `VxPersSonst_PersId` ON `VxPersSonst` (`VxPersSonstPersId`);
 
+CREATE OR REPLACE SQL SECURITY INVOKER VIEW `VxVwPersRentendaten` (`VxPersonId`, `VxPersRenteneintritt`, `VxPersRentenende`) AS
+SELECT VxPersonId, DATE_ADD(DATE_SUB(VxPersonGebTag, INTERVAL DAYOFMONTH(VxPersonGebTag) - 1 DAY), INTERVAL (CASE WHEN YEAR(VxPersonGebTag) <= 1946 THEN 780 WHEN YEAR(VxPersonGebTag) <= 1958 THEN 780 + (YEAR(VxPersonGebTag) - 1946) WHEN YEAR(VxPersonGebTag) <= 1963 THEN 792 + 2 * (YEAR(VxPersonGebTag) - 1958) ELSE 804 END + CASE WHEN DAYOFMONTH(VxPersonGebTag) > 1 THEN 1 ELSE 0 END) MONTH), DATE_ADD(DATE_SUB(VxPersonGebTag, INTERVAL DAYOFMONTH(VxPersonGebTag) - 1 DAY), INTERVAL ((CASE WHEN YEAR(VxPersonGebTag) <= 1946 THEN 780 WHEN YEAR(VxPersonGebTag) <= 1958 THEN 780 + (YEAR(VxPersonGebTag) - 1946) WHEN YEAR(VxPersonGebTag) <= 1963 THEN 792 + 2 * (YEAR(VxPersonGebTag) - 1958) ELSE 804 END + CASE WHEN DAYOFMONTH(VxPersonGebTag) > 1 THEN 1 ELSE 0 END) + 240) MONTH) FROM VxPerson;
+
 CREATE TABLE `VxWVLArt` (
   `VxWVLArtId` INT NOT NULL,
   `VxWVLArtBez` VARCHAR(50),

@@ -381,6 +381,9 @@ CREATE INDEX "VxPersNotizAnhangTemp_Comp" ON "VxPersNotizAnhangTemp" ("VxPersNot
 
 CREATE INDEX "VxPersSonst_PersId" ON "VxPersSonst" ("VxPersSonstPersId");
 
+CREATE VIEW "VxVwPersRentendaten" ("VxPersonId", "VxPersRenteneintritt", "VxPersRentenende") AS
+SELECT VxPersonId, date(VxPersonGebTag, 'start of month', '+' || (CASE WHEN CAST(strftime('%Y', VxPersonGebTag) AS INTEGER) <= 1946 THEN 780 WHEN CAST(strftime('%Y', VxPersonGebTag) AS INTEGER) <= 1958 THEN 780 + (CAST(strftime('%Y', VxPersonGebTag) AS INTEGER) - 1946) WHEN CAST(strftime('%Y', VxPersonGebTag) AS INTEGER) <= 1963 THEN 792 + 2 * (CAST(strftime('%Y', VxPersonGebTag) AS INTEGER) - 1958) ELSE 804 END + CASE WHEN CAST(strftime('%d', VxPersonGebTag) AS INTEGER) > 1 THEN 1 ELSE 0 END) || ' months'), date(VxPersonGebTag, 'start of month', '+' || ((CASE WHEN CAST(strftime('%Y', VxPersonGebTag) AS INTEGER) <= 1946 THEN 780 WHEN CAST(strftime('%Y', VxPersonGebTag) AS INTEGER) <= 1958 THEN 780 + (CAST(strftime('%Y', VxPersonGebTag) AS INTEGER) - 1946) WHEN CAST(strftime('%Y', VxPersonGebTag) AS INTEGER) <= 1963 THEN 792 + 2 * (CAST(strftime('%Y', VxPersonGebTag) AS INTEGER) - 1958) ELSE 804 END + CASE WHEN CAST(strftime('%d', VxPersonGebTag) AS INTEGER) > 1 THEN 1 ELSE 0 END) + 240) || ' months') FROM VxPerson;
+
 CREATE TABLE "VxWVLArt" (
   "VxWVLArtId" INTEGER NOT NULL,
   "VxWVLArtBez" VARCHAR(50),
