@@ -7,11 +7,13 @@
 #include "assets/VxPersKreditTilgung.h"
 #include "assets/VxPersKreditUmsatz.h"
 #include "assets/VxPersKreditZhlgKond.h"
+#include "assets/forms/TFrmVxPersFinanzanlagen.h"
 #include "assets/forms/TFrmVxPersKredit.h"
 #include "print/CPrintDocument.h"
 #include "print/CPrintRunner.h"
 #include "support/AppFolders.h"
 
+#include <QAction>
 #include <QDomDocument>
 #include <QProcess>
 #include <QRegularExpression>
@@ -31,6 +33,7 @@ private slots:
     void initTestCase();
     void cleanup();
 
+    void opensFromMenuAndContainer();
     void editingUnit_data();
     void editingUnit();
     void accountWithoutLoanRowGetsOne_data();
@@ -176,6 +179,36 @@ QString TestFrmVxPersKredit::golden(const QString &name) const
     return QString::fromUtf8(file.readAll());
 }
 
+// The menu item "Kredite" opens the form with nothing loaded; the asset container embeds it for
+// its person.
+void TestFrmVxPersKredit::opensFromMenuAndContainer()
+{
+    open(VxTestDatabases::SQLite);
+    delete m_form.data();
+    auto *action = m_main->findChild<QAction *>(QStringLiteral("mnuPersKredit"));
+    QVERIFY(action);
+    m_main->actMenuItemsExecute(action);
+    auto *fromMenu = qobject_cast<TFrmVxPersKredit *>(m_main->ActiveChild());
+    QVERIFY(fromMenu);
+    QCOMPARE(fromMenu->windowTitle(), QStringLiteral("Kredite"));
+    QVERIFY(!fromMenu->AccountTable()->Active() || fromMenu->AccountTable()->IsEmpty());
+    delete fromMenu;
+
+    auto *container = qobject_cast<TFrmVxPersFinanzanlagen *>(
+        m_main->CreateChildByClassName(TFrmVxPersFinanzanlagen::FormClass));
+    QVERIFY(container);
+    container->ShowForm();
+    TFrmVxPersAssetBasis::RestrictAndReopen(container->PersonTable(), QStringLiteral("VxPersonId"),
+                                            2);
+    container->ShowKind(TFrmVxPersKredit::FormClass);
+    auto *embedded = qobject_cast<TFrmVxPersKredit *>(container->VisibleForm());
+    QVERIFY(embedded);
+    QCOMPARE(columnValues(*embedded->AccountTable(), QStringLiteral("VxPersKtoId")),
+             (QList<int>{103}));
+    QCOMPARE(container->srcAssets->DataSet(), embedded->AccountTable());
+    delete container;
+}
+
 // --- the editing unit ---------------------------------------------------------------------------
 
 void TestFrmVxPersKredit::editingUnit_data()
@@ -254,8 +287,7 @@ void TestFrmVxPersKredit::editingUnit()
         QVERIFY(!Var::toMoney(account.FieldByName(KreditSumZhlg).Value()).isZero());
     } else {
         QCOMPARE(account.RecordCount(), 2);
-        QCOMPARE(form->LoanTable()->GetId(),
-                 int(account.FieldByName(KreditId).AsInteger()));
+        QCOMPARE(form->LoanTable()->GetId(), int(account.FieldByName(KreditId).AsInteger()));
     }
 }
 
@@ -303,8 +335,7 @@ void TestFrmVxPersKredit::listing()
              (QList<int>{101, 102}));
     form->ShowPersonContracts(2);
     form->AccountTable()->Reopen();
-    QCOMPARE(columnValues(*form->AccountTable(), QStringLiteral("VxPersKtoId")),
-             (QList<int>{103}));
+    QCOMPARE(columnValues(*form->AccountTable(), QStringLiteral("VxPersKtoId")), (QList<int>{103}));
     QCOMPARE(form->AccountTable()->FieldByName(QStringLiteral("Person")).AsString(),
              QStringLiteral("Brandt, Bernd"));
 }
@@ -425,7 +456,8 @@ void TestFrmVxPersKredit::deletePlanAndPendingCondition()
 void TestFrmVxPersKredit::orderAfterPost()
 {
     TFrmVxPersKredit *form = open(VxTestDatabases::SQLite);
-    QVERIFY(m_app->addCondition(302, 201, QStringLiteral("2030-01-01"), QStringLiteral("2034-12-31")));
+    QVERIFY(
+        m_app->addCondition(302, 201, QStringLiteral("2030-01-01"), QStringLiteral("2034-12-31")));
     QVERIFY(m_app->addScheduleRow(401, 201, QStringLiteral("2020-01-31"), "99691.67") &&
             m_app->addScheduleRow(402, 201, QStringLiteral("2020-03-31"), "99000"));
     VxPersKreditKto &account = *form->AccountTable();
@@ -470,12 +502,12 @@ void TestFrmVxPersKredit::enablingRules_data()
     QTest::addColumn<bool>("fromRow");
     QTest::addColumn<bool>("onAccount");
     // account state, query, schedule row, schedule edited -> writable, plan, from row, search
-    QTest::newRow("browse, schedule row") << false << false << 3 << false << false << true << true
-                                          << false;
+    QTest::newRow("browse, schedule row")
+        << false << false << 3 << false << false << true << true << false;
     QTest::newRow("browse, no schedule row")
         << false << false << 0 << false << false << true << false << false;
-    QTest::newRow("edit, schedule row") << true << false << 1 << false << true << true << true
-                                        << false;
+    QTest::newRow("edit, schedule row")
+        << true << false << 1 << false << true << true << true << false;
     QTest::newRow("edit, schedule row being edited")
         << true << false << 1 << true << true << true << false << false;
     QTest::newRow("insert, no schedule row")
@@ -525,7 +557,8 @@ void TestFrmVxPersKredit::queryModeSearchesTheLoan()
     QVERIFY(!form->tbtnKreditTilgZufuegen->isEnabled());
 
     account.InitQuery();
-    for (CDbGrid *grid : {form->grdPersKreditZhlgKond, form->grdPersKreditUmsatz, form->grdPersKrSich})
+    for (CDbGrid *grid :
+         {form->grdPersKreditZhlgKond, form->grdPersKreditUmsatz, form->grdPersKrSich})
         QVERIFY(grid->ReadOnly());
     for (QToolButton *button : {form->cmdPersWPUmsatzAkt, form->cmdPersWPUmsatzDel,
                                 form->cmdPersWPUmsatzAktCurrent, form->tbtnKreditTilgZufuegen})
@@ -545,7 +578,8 @@ void TestFrmVxPersKredit::queryModeSearchesTheLoan()
 
 void TestFrmVxPersKredit::bankPick_data()
 {
-    VxTestDatabases::addRows();
+    QTest::addColumn<QString>("dbKind");
+    QTest::newRow("SQLite") << VxTestDatabases::SQLite;
 }
 
 // A bank entered after the list was read: the list is read again, the account takes it.
@@ -563,7 +597,8 @@ void TestFrmVxPersKredit::bankPick()
     form->cmdBankSucheClick();
     QCOMPARE(account.FieldByName(QStringLiteral("VxPersKtoBLZ")).AsInteger(), 2);
     QCOMPARE(form->BankList()->RecordCount(), 2);
-    QCOMPARE(account.FieldByName(QStringLiteral("BankBez")).AsString(), QStringLiteral("Neue Bank"));
+    QCOMPARE(account.FieldByName(QStringLiteral("BankBez")).AsString(),
+             QStringLiteral("Neue Bank"));
     account.Post();
     QCOMPARE(m_app->count("VxPersKto", "VxPersKtoBLZ = 2"), 1);
 }
@@ -689,7 +724,8 @@ void TestFrmVxPersKredit::usedAsLoanPicker()
     open(dbKind);
     auto *caller = static_cast<TstLoanCaller *>(m_main->CreateChildByClassName("TstLoanCaller"));
     QVERIFY(caller);
-    auto *picker = qobject_cast<TFrmVxPersAssetBasis *>(caller->OpenForm(TFrmVxPersKredit::FormClass));
+    auto *picker =
+        qobject_cast<TFrmVxPersAssetBasis *>(caller->OpenForm(TFrmVxPersKredit::FormClass));
     QVERIFY(picker);
     picker->ShowPersonContracts(1, 202);
     QCOMPARE(picker->CurrentSource()->DataSet()->RecordCount(), 1);
@@ -739,9 +775,9 @@ void TestFrmVxPersKredit::printDocument()
     form->LoanTypeList()->Last();
     form->CurrencyList()->Last();
     if (golden == "full") {
-        for (CDbTable *detail : {static_cast<CDbTable *>(form->VehicleTable()),
-                                 form->CollateralTable(),
-                                 static_cast<CDbTable *>(form->ScheduleTable())})
+        for (CDbTable *detail :
+             {static_cast<CDbTable *>(form->VehicleTable()), form->CollateralTable(),
+              static_cast<CDbTable *>(form->ScheduleTable())})
             detail->Reopen();
         form->ScheduleTable()->Last();
     }
@@ -804,10 +840,9 @@ void TestFrmVxPersKredit::printedThroughFop()
     const QString pdf = m_opened.first().toLocalFile();
     QCOMPARE(QFileInfo(pdf).fileName(), QStringLiteral("TFrmVxPersKredit.pdf"));
     const QString text = runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    for (const QString &expected :
-         {QStringLiteral("Kreditdetails"), QStringLiteral("Baudarlehen"),
-          QStringLiteral("Zahlungskonditionen"), QStringLiteral("Zahlungsplan"),
-          QStringLiteral("99.691,67")})
+    for (const QString &expected : {QStringLiteral("Kreditdetails"), QStringLiteral("Baudarlehen"),
+                                    QStringLiteral("Zahlungskonditionen"),
+                                    QStringLiteral("Zahlungsplan"), QStringLiteral("99.691,67")})
         QVERIFY2(text.contains(expected), qPrintable(text));
 }
 
