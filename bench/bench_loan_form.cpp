@@ -124,16 +124,16 @@ void measure(const QString &label)
         accounts.Reopen();
         accounts.Locate(QStringLiteral("VxPersKtoId"), i + 1);
         if (form.ScheduleTable()->RecordCount() != rows[i]) {
-            Bench::out() << "plan of loan " << i + 1 << " has " << form.ScheduleTable()->RecordCount()
-                         << " rows" << Qt::endl;
+            Bench::out() << "plan of loan " << i + 1 << " has "
+                         << form.ScheduleTable()->RecordCount() << " rows" << Qt::endl;
             std::exit(1);
         }
         notifications = 0;
         QString xml;
         printNs[i] = Bench::best(Rounds, [&] { form.GetPrintXml(xml); });
-        Bench::out() << label << ": print of " << rows[i] << " plan rows "
-                     << printNs[i] / 1e6 << " ms, " << printNs[i] / rows[i] / 1000.0
-                     << " us per row, " << xml.size() / 1024 << " KiB" << Qt::endl;
+        Bench::out() << label << ": print of " << rows[i] << " plan rows " << printNs[i] / 1e6
+                     << " ms, " << printNs[i] / rows[i] / 1000.0 << " us per row, "
+                     << xml.size() / 1024 << " KiB" << Qt::endl;
         Bench::goal(label + QStringLiteral("_print_grid_notifications_%1").arg(rows[i]),
                     notifications, QStringLiteral("notifications"), 0);
     }
@@ -149,8 +149,8 @@ void measure(const QString &label)
             accounts.Reopen();
         });
         if (accounts.RecordCount() != loans[i]) {
-            Bench::out() << "person " << personId << " shows " << accounts.RecordCount()
-                         << " loans" << Qt::endl;
+            Bench::out() << "person " << personId << " shows " << accounts.RecordCount() << " loans"
+                         << Qt::endl;
             std::exit(1);
         }
         Bench::out() << label << ": reopening " << loans[i] << " loans " << openNs[i] / 1e6

@@ -679,7 +679,7 @@ void TFrmVxPersKredit::cmdPersWPUmsatzAktClick()
         m_conditions->Post();
     prepareLoanForPlan();
     {
-        HourGlass busy;
+        [[maybe_unused]] HourGlass busy;
         m_loan->BuildLoanSchedule(QDate(), Money::fromInt(-1));
         if (m_schedule->Active())
             m_schedule->First();
@@ -692,7 +692,7 @@ void TFrmVxPersKredit::cmdPersWPUmsatzDelClick()
     if (editing(m_schedule))
         m_schedule->Cancel();
     {
-        HourGlass busy;
+        [[maybe_unused]] HourGlass busy;
         // The grid would move the cursor under the walk of the deletion, leaving rows behind.
         m_schedule->DisableControls();
         const auto enable = qScopeGuard([this] { m_schedule->EnableControls(); });
@@ -708,7 +708,7 @@ void TFrmVxPersKredit::cmdPersWPUmsatzAktCurrentClick()
     if (!hasRow(m_schedule) || m_schedule->RecNo() <= 0)
         return;
     {
-        HourGlass busy;
+        [[maybe_unused]] HourGlass busy;
         const int id = intOf(*m_schedule, UmsatzId);
         const QDate date = FieldDate(*m_schedule, UmsatzDatum);
         const Money rest = FieldMoney(*m_schedule, UmsatzRest);
