@@ -244,8 +244,16 @@ QString CXmlMgr::serialize(const QString &declaredEncoding) const
         text += QLatin1Char('\n');
     // Qt writes carriage returns in content as character references, so every bare line feed
     // is a line end of the layout or inside text, where a parser reads CR LF back as LF.
-    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return text;
+    // In one pass: QString::replace with a longer text moves the string's tail again for every
+    // batch of matches, which made large prints (a loan's payment plan) grow quadratically.
+    QString crlf;
+    crlf.reserve(text.size() + text.count(QLatin1Char('\n')));
+    for (const QChar c : std::as_const(text)) {
+        if (c == QLatin1Char('\n'))
+            crlf += QLatin1Char('\r');
+        crlf += c;
+    }
+    return crlf;
 }
 
 void CXmlMgr::GetXml(QString &xml) const
