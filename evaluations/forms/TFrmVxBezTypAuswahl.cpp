@@ -1,5 +1,6 @@
 #include "evaluations/forms/TFrmVxBezTypAuswahl.h"
 
+#include "evaluations/forms/TFrmVxPersAuswBasis.h"
 #include "persons/PersonsSchema.h"
 #include "sql/CStmt.h"
 #include "table/CDbTable.h"
@@ -63,8 +64,9 @@ void TFrmVxBezTypAuswahl::SetData(const Variant &excluded, const Variant &select
     types->SelectAllColumns(true);
     CStmt *stmt = types->Stmt();
     if (!Var::isNullOrEmpty(excluded)) {
-        const Variant list = Var::isArray(excluded) ? excluded : Variant(QVariantList{excluded});
-        stmt->SetLiteral(QStringLiteral("Val_BezTypId"), list);
+        const QVariantList list =
+            Var::isArray(excluded) ? excluded.toList() : QVariantList{excluded};
+        TFrmVxPersAuswBasis::SetListLiteral(*stmt, QStringLiteral("Val_BezTypId"), list);
         stmt->AddCondition(PersonsSchema::BezTypId, QStringLiteral("NOT IN"),
                            QStringLiteral("Val_BezTypId"));
     }

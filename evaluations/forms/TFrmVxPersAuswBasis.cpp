@@ -7,6 +7,8 @@
 #include "persons/VxDomainSupport.h"
 #include "persons/VxParam.h"
 #include "print/CPrintRunner.h"
+#include "sql/CStmt.h"
+#include "sql/CStmtAttribute.h"
 #include "support/CNamedRegistry.h"
 
 #include <QFile>
@@ -33,18 +35,14 @@ TFrmVxPersAuswBasis::TFrmVxPersAuswBasis(QWidget *owner) : TFrmBase(owner)
     setVisible(false);
 }
 
-void TFrmVxPersAuswBasis::Prepare(int, int, const RPersAuswRelations &)
-{
-}
+void TFrmVxPersAuswBasis::Prepare(int, int, const RPersAuswRelations &) {}
 
 void TFrmVxPersAuswBasis::ExportGraphics(const QString &, Variant &files)
 {
     files = Var::null();
 }
 
-void TFrmVxPersAuswBasis::SetParameter(int, const Variant &)
-{
-}
+void TFrmVxPersAuswBasis::SetParameter(int, const Variant &) {}
 
 void TFrmVxPersAuswBasis::GetParameterDefault(int, int, Variant &value)
 {
@@ -162,8 +160,7 @@ void TFrmVxPersAuswBasis::WriteHeaderRow(const CGroupedGrid &grid, int level, in
 }
 
 void TFrmVxPersAuswBasis::WriteFooterRow(const CGroupedGrid &grid, const CGridNode &parent,
-                                         int level, int row, int column,
-                                         CSpreadsheetWriter &writer)
+                                         int level, int row, int column, CSpreadsheetWriter &writer)
 {
     int c = column;
     for (int col : grid.VisibleColumns(level)) {
@@ -193,10 +190,11 @@ void TFrmVxPersAuswBasis::ExportTreeListNode(const CGroupedGrid &grid, const CGr
                                              CSpreadsheetWriter &writer)
 {
     if (node.HasChildren()) {
-        if (!grid.VisibleColumns(node.level).isEmpty() || !grid.Level(node.level).columns.isEmpty()) {
-            writer.SetBoldText(row, column, node.kind == CGridNodeKind::Group
-                                                ? grid.GroupText(node)
-                                                : grid.DisplayText(node, 0));
+        if (!grid.VisibleColumns(node.level).isEmpty() ||
+            !grid.Level(node.level).columns.isEmpty()) {
+            writer.SetBoldText(row, column,
+                               node.kind == CGridNodeKind::Group ? grid.GroupText(node)
+                                                                 : grid.DisplayText(node, 0));
             ++row;
         }
         for (size_t j = 0; j < node.children.size(); ++j)
@@ -293,4 +291,14 @@ void TFrmVxPersAuswBasis::ChooseRelationTypes(const Variant &selection, Variant 
     dialog->SetData(ExcludedRelationTypes(), selection);
     if (dialog->exec() == QDialog::Accepted)
         dialog->GetSelection(result);
+}
+
+void TFrmVxPersAuswBasis::SetListLiteral(CStmt &stmt, const QString &name,
+                                         const QVariantList &values)
+{
+    stmt.RemoveAttribute(name);
+    CStmtAttribute *list = stmt.AddAttribute(name, true);
+    list->AddItem(StmtItemKind::OpenBracket, QString());
+    list->AddItem(StmtItemKind::Literal, QString(), Variant(values));
+    list->AddItem(StmtItemKind::CloseBracket, QString());
 }

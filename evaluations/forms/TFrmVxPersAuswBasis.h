@@ -8,6 +8,7 @@
 #include <functional>
 
 class CDbTable;
+class CStmt;
 class CGroupedGrid;
 class CSpreadsheetWriter;
 struct CGridNode;
@@ -92,6 +93,10 @@ public:
     static void ChooseRelationTypes(const Variant &selection, Variant &result);
     // The relation types left out of the dialog: Null when neither parameter is set.
     static Variant ExcludedRelationTypes();
+
+    // A bracketed list literal of the values for "IN" and "NOT IN" conditions (replacing an
+    // attribute of that name).
+    static void SetListLiteral(CStmt &stmt, const QString &name, const QVariantList &values);
 
 private:
     void WriteDataRow(const CGroupedGrid &grid, const CGridNode &node, int row, int column,

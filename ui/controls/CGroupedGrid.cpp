@@ -40,8 +40,10 @@ int CompareValues(const Variant &a, const Variant &b)
         return da < db ? -1 : (db < da ? 1 : 0);
     }
     if (Var::isDateTime(a) && Var::isDateTime(b)) {
-        const QDateTime da = a.typeId() == QMetaType::QDate ? a.toDate().startOfDay() : a.toDateTime();
-        const QDateTime db = b.typeId() == QMetaType::QDate ? b.toDate().startOfDay() : b.toDateTime();
+        const QDateTime da =
+            a.typeId() == QMetaType::QDate ? a.toDate().startOfDay() : a.toDateTime();
+        const QDateTime db =
+            b.typeId() == QMetaType::QDate ? b.toDate().startOfDay() : b.toDateTime();
         return da < db ? -1 : (db < da ? 1 : 0);
     }
     return QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
@@ -647,8 +649,7 @@ QModelIndex CGroupedGrid::IndexOf(const CGridNode *node, int column) const
 QModelIndex CGroupedGrid::index(int row, int column, const QModelIndex &parent) const
 {
     const CGridNode *p = NodeOf(parent);
-    if (!p || row < 0 || size_t(row) >= p->children.size() || column < 0 ||
-        column >= columnCount())
+    if (!p || row < 0 || size_t(row) >= p->children.size() || column < 0 || column >= columnCount())
         return QModelIndex();
     return createIndex(row, column, p->children[size_t(row)].get());
 }

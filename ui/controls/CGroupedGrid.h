@@ -32,7 +32,7 @@ struct CGridColumn
     int groupIndex = -1; // grouped by this column at that depth; -1 not grouped
     int sortIndex = -1;  // sorted by this column at that rank; -1 not sorted
     Qt::SortOrder sortOrder = Qt::AscendingOrder;
-    QString format;        // display format of numbers ("#,##0.00"); empty: none
+    QString format;         // display format of numbers ("#,##0.00"); empty: none
     bool footerSum = false; // the level's footer shows the column's sum
     QString footerFormat;   // format of that sum; empty: the fallback of the reader
 };
@@ -154,7 +154,8 @@ public:
     // --- item model ---
     const CGridNode *NodeOf(const QModelIndex &index) const;
     QModelIndex IndexOf(const CGridNode *node, int column = 0) const;
-    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex index(int row, int column,
+                      const QModelIndex &parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex &child) const override;
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -168,7 +169,7 @@ private:
         CGridLevel def;
         QStringList fields;
         QHash<QString, int> fieldSlot; // lower-case field name -> slot
-        std::vector<Variant> values;    // row-major
+        std::vector<Variant> values;   // row-major
         int rowCount = 0;
         QPointer<const CClientDataSet> dataSet;
         std::vector<const CField *> slotFields; // per slot; may be null

@@ -29,8 +29,7 @@ CGroupedGridView::CGroupedGridView(CGroupedGrid *grid, QWidget *parent)
     m_tree->header()->setSectionsClickable(true);
     m_tree->header()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tree->header(), &QHeaderView::sectionMoved, this, &CGroupedGridView::HeaderMoved);
-    connect(m_tree->header(), &QHeaderView::sectionClicked, this,
-            &CGroupedGridView::HeaderClicked);
+    connect(m_tree->header(), &QHeaderView::sectionClicked, this, &CGroupedGridView::HeaderClicked);
     connect(m_tree->header(), &QHeaderView::customContextMenuRequested, this,
             &CGroupedGridView::HeaderMenu);
     connect(grid, &QAbstractItemModel::modelReset, this, &CGroupedGridView::Refresh);
@@ -58,8 +57,8 @@ QList<const CGridNode *> CGroupedGridView::SelectedNodes() const
 void CGroupedGridView::SelectNode(const CGridNode *node)
 {
     const QModelIndex index = m_grid->IndexOf(node);
-    m_tree->selectionModel()->setCurrentIndex(
-        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                         QItemSelectionModel::Rows);
 }
 
 QString CGroupedGridView::GroupBoxText() const
@@ -81,9 +80,9 @@ QString CGroupedGridView::FooterText() const
     for (int c : m_grid->VisibleColumns(0)) {
         const CGridColumn &column = m_grid->Level(0).columns[c];
         if (column.footerSum)
-            parts.append(column.caption + QStringLiteral(": ") +
-                         CPrintDocument::FormatSum(
-                             Var::fromMoney(m_grid->Summary(*m_grid->Root(), 0, c))));
+            parts.append(
+                column.caption + QStringLiteral(": ") +
+                CPrintDocument::FormatSum(Var::fromMoney(m_grid->Summary(*m_grid->Root(), 0, c))));
     }
     return parts.join(QStringLiteral("   "));
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // Reads back what the spreadsheet writer stored in an .xlsx file (through Qt's zip reader:
-// libxlsxwriter carries minizip's symbols, so no second minizip may share the process): the first worksheet's cells
-// with their kind, value and the style parts the tests look at.
+// libxlsxwriter carries minizip's symbols, so no second minizip may share the process): the first
+// worksheet's cells with their kind, value and the style parts the tests look at.
 //
 //   XlsxReader xlsx(fileName);
 //   QCOMPARE(xlsx.cell("A1").text, QStringLiteral("Person"));
@@ -19,7 +19,7 @@ struct XlsxCell
 {
     bool exists = false;
     bool number = false;
-    QString text; // the string of a text cell, the stored value of a number cell
+    QString text;   // the string of a text cell, the stored value of a number cell
     QString format; // number format code ("General", "@", "#,##0.00")
     bool bold = false;
     double fontSize = 11;
@@ -113,26 +113,30 @@ private:
             m_numFmts.insert(e.attribute(QStringLiteral("numFmtId")).toInt(),
                              e.attribute(QStringLiteral("formatCode")));
         }
-        const QDomElement fonts = styles.documentElement().firstChildElement(QStringLiteral("fonts"));
+        const QDomElement fonts =
+            styles.documentElement().firstChildElement(QStringLiteral("fonts"));
         int f = 0;
         for (QDomElement e = fonts.firstChildElement(QStringLiteral("font")); !e.isNull();
              e = e.nextSiblingElement(QStringLiteral("font")), ++f) {
             Font font;
             font.bold = !e.firstChildElement(QStringLiteral("b")).isNull();
-            font.size = e.firstChildElement(QStringLiteral("sz")).attribute(QStringLiteral("val"),
-                                                                           QStringLiteral("11"))
+            font.size = e.firstChildElement(QStringLiteral("sz"))
+                            .attribute(QStringLiteral("val"), QStringLiteral("11"))
                             .toDouble();
             m_fonts.insert(f, font);
         }
-        const QDomElement fills = styles.documentElement().firstChildElement(QStringLiteral("fills"));
+        const QDomElement fills =
+            styles.documentElement().firstChildElement(QStringLiteral("fills"));
         int g = 0;
         for (QDomElement e = fills.firstChildElement(QStringLiteral("fill")); !e.isNull();
              e = e.nextSiblingElement(QStringLiteral("fill")), ++g) {
-            const QDomElement fg = e.firstChildElement().firstChildElement(QStringLiteral("fgColor"));
+            const QDomElement fg =
+                e.firstChildElement().firstChildElement(QStringLiteral("fgColor"));
             if (!fg.isNull())
                 m_fills.insert(g, fg.attribute(QStringLiteral("rgb")));
         }
-        const QDomElement xfs = styles.documentElement().firstChildElement(QStringLiteral("cellXfs"));
+        const QDomElement xfs =
+            styles.documentElement().firstChildElement(QStringLiteral("cellXfs"));
         for (QDomElement e = xfs.firstChildElement(QStringLiteral("xf")); !e.isNull();
              e = e.nextSiblingElement(QStringLiteral("xf"))) {
             m_xfs.append({e.attribute(QStringLiteral("numFmtId")).toInt(),

@@ -3,9 +3,9 @@
 
 #include "CGroupedGrid.h"
 #include "CSpreadsheetWriter.h"
+#include "VxError.h"
 #include "XlsxReader.h"
 #include "evaluations/forms/TFrmVxPersAuswBasis.h"
-#include "VxError.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,10 +65,11 @@ void fillTreeList(CGroupedGrid &grid)
                     QStringLiteral("Haus"), money("-80000")});
     rows.push_back({QStringLiteral("Vermögen"), QStringLiteral("Depot"), QStringLiteral("Fonds"),
                     money("300")});
-    rows.push_back({QStringLiteral("Vermögen"), QStringLiteral("Konto"),
-                    QStringLiteral("Sparbuch"), Var::null()});
-    grid.SetRows(l, {QStringLiteral("Gruppe"), QStringLiteral("Art"), QStringLiteral("Bez"),
-                     QStringLiteral("Betrag")},
+    rows.push_back({QStringLiteral("Vermögen"), QStringLiteral("Konto"), QStringLiteral("Sparbuch"),
+                    Var::null()});
+    grid.SetRows(l,
+                 {QStringLiteral("Gruppe"), QStringLiteral("Art"), QStringLiteral("Bez"),
+                  QStringLiteral("Betrag")},
                  std::move(rows));
     grid.Rebuild();
 }
@@ -185,11 +186,11 @@ void TestEvaluationGrid::changesReachTheWalk_data()
                                  << QStringList({"G Verbindlichkeiten", "  G Kredit", "    D Haus",
                                                  "G Vermögen", "  G Depot", "    D Fonds",
                                                  "  G Konto", "    D Giro", "    D Sparbuch"});
-    QTest::newRow("amount first")
-        << "move"
-        << QStringList({"G Verbindlichkeiten", "  G Kredit", "    D -80.000,00|Haus", "G Vermögen",
-                        "  G Depot", "    D 300,00|Fonds", "  G Konto", "    D 1.200,50|Giro",
-                        "    D |Sparbuch"});
+    QTest::newRow("amount first") << "move"
+                                  << QStringList({"G Verbindlichkeiten", "  G Kredit",
+                                                  "    D -80.000,00|Haus", "G Vermögen",
+                                                  "  G Depot", "    D 300,00|Fonds", "  G Konto",
+                                                  "    D 1.200,50|Giro", "    D |Sparbuch"});
     QTest::newRow("kind ungrouped, sorted by amount descending")
         << "ungroup-sort"
         << QStringList({"G Verbindlichkeiten", "  D Haus|-80.000,00", "G Vermögen",

@@ -1,0 +1,188 @@
+// The evaluation forms on a database: the base form's folder-page print and relation-type
+// choice, the evaluation chooser and the asset overview.
+
+#include "EvaluationsFormsFixture.h"
+#include "VxModalDriver.h"
+#include "VxTestDatabases.h"
+#include "evaluations/forms/TFrmVxBezTypAuswahl.h"
+#include "evaluations/forms/TFrmVxPersAuswBasis.h"
+#include "support/AppFolders.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+// An evaluation that records what its hosts ask.
+class RecordingEvaluation : public TFrmVxPersAuswBasis
+{
+public:
+    using TFrmVxPersAuswBasis::TFrmVxPersAuswBasis;
+    CDbTable *GetPersonTable() override { return nullptr; }
+    void Prepare(int personId, int currencyId, const RPersAuswRelations &relations) override
+    {
+        prepared << QStringLiteral("%1/%2/%3%4").arg(personId).arg(currencyId)
+                        .arg(relations.IncludeMate ? 'P' : '-')
+                        .arg(relations.IncludeChilds ? 'K' : '-');
+    }
+    void GetPrintXml(QString &xml) override { xml = printXml; }
+    void ExportGraphics(const QString &base, Variant &files) override
+    {
+        files = QVariantList{base + QStringLiteral("1.jpg")};
+    }
+    QStringList prepared;
+    QString printXml;
+};
+
+QStringList listed(QWidget *window)
+{
+    auto *dialog = qobject_cast<TFrmVxBezTypAuswahl *>(window);
+    QStringList names;
+    for (int i = 0; i < dialog->Grid()->topLevelItemCount(); ++i)
+        names << dialog->Grid()->topLevelItem(i)->text(1);
+    return names;
+}
+
+QPushButton *button(QWidget *window, const QString &text)
+{
+    for (QPushButton *b : window->findChildren<QPushButton *>()) {
+        if (b->text() == text)
+            return b;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestEvaluationForms : public QObject
+{
+    Q_OBJECT
+private slots:
+    void printToPdfNeedsStyleSheetAndDocument();
+    void relationTypes_data();
+    void relationTypes();
+    void parameterChoicesWithoutForm();
+};
+
+void TestEvaluationForms::printToPdfNeedsStyleSheetAndDocument()
+{
+    EvaluationsFormsFixture app(VxTestDatabases::SQLite);
+    QTemporaryDir root;
+    SetInstallRootOverride(root.path());
+    const auto reset = qScopeGuard([] { SetInstallRootOverride(QString()); });
+    const QString base = root.filePath(QStringLiteral("Mappe_P1_Seite1"));
+    RecordingEvaluation form;
+    form.SetClassName(QStringLiteral("TFrmTestAuswertung"));
+    form.printXml = QStringLiteral("<DRUCK/>");
+    RPersAuswRelations relations;
+    relations.IncludeMate = true;
+    Variant charts = QStringLiteral("unverändert");
+    // No style sheet: prepared, nothing else.
+    TFrmVxPersAuswBasis::PrintEvaluationToPdf(&form, 4, 2, charts, base, relations);
+    QCOMPARE(form.prepared, QStringList{QStringLiteral("4/2/P-")});
+    QCOMPARE(charts.toString(), QStringLiteral("unverändert"));
+    QVERIFY(!QFile::exists(base + QStringLiteral(".xml")));
+    // With a style sheet but an empty document: still nothing.
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("print/xsl")));
+    QFile sheet(root.filePath(QStringLiteral("print/xsl/TFrmTestAuswertung.xsl")));
+    QVERIFY(sheet.open(QIODevice::WriteOnly));
+    sheet.close();
+    form.printXml.clear();
+    TFrmVxPersAuswBasis::PrintEvaluationToPdf(&form, 4, 2, charts, base, relations);
+    QCOMPARE(form.prepared.size(), 2);
+    QCOMPARE(charts.toString(), QStringLiteral("unverändert"));
+    QVERIFY(!QFile::exists(base + QStringLiteral(".pdf")));
+    QVERIFY(!QFile::exists(base + QStringLiteral(".xml")));
+}
+
+void TestEvaluationForms::relationTypes_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("spouseParam");
+    QTest::addColumn<QString>("childParam");
+    QTest::addColumn<QStringList>("offered");
+    QTest::addColumn<QString>("action"); // names to tick or untick, then "ok" or "cancel"
+    QTest::addColumn<QVariant>("result");
+    const Variant passedIn = QVariantList{4};
+    const QStringList others{"Elternteil",    "Firma",    "Geschäftsführer", "Gesellschafter",
+                             "Geschwister",   "Lebenspartner", "Sonstige"};
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        const QByteArray k = kind.toLatin1();
+        QTest::newRow(k + ": both parameters, two ticked")
+            << kind << "1" << "2" << others << "Elternteil,ok" << QVariant(QVariantList{3, 4});
+        QTest::newRow(k + ": child parameter only, none ticked")
+            << kind << "" << "2" << QStringList{"Ehepartner"} + others << "Lebenspartner,ok"
+            << Var::null();
+        QTest::newRow(k + ": no parameter, cancelled")
+            << kind << "" << "" << QStringList{"Ehepartner", "Elternteil", "Kind"} + others.mid(1)
+            << "Firma,cancel"
+            << QVariant(passedIn);
+    }
+}
+
+void TestEvaluationForms::relationTypes()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QString, spouseParam);
+    QFETCH(QString, childParam);
+    QFETCH(QStringList, offered);
+    QFETCH(QString, action);
+    QFETCH(QVariant, result);
+    EvaluationsFormsFixture app(dbKind);
+    QVERIFY(app.setParam(QStringLiteral("PrmBezTypEhe"), spouseParam));
+    QVERIFY(app.setParam(QStringLiteral("PrmBezTypKind"), childParam));
+    VxModalDriver driver;
+    QStringList shown;
+    bool tickedBefore = false;
+    driver.add("TFrmVxBezTypAuswahl", [&](QWidget *w) {
+        auto *dialog = qobject_cast<TFrmVxBezTypAuswahl *>(w);
+        shown = listed(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Beziehungstypen wählen"));
+        // The type passed in (Lebenspartner, 4) arrives ticked.
+        const int partner = shown.indexOf(QStringLiteral("Lebenspartner"));
+        tickedBefore = dialog->Grid()->topLevelItem(partner)->checkState(0) == Qt::Checked;
+        const QStringList steps = action.split(u',');
+        for (const QString &step : steps) {
+            if (step == QLatin1String("ok"))
+                button(w, QStringLiteral("Übernehmen"))->click();
+            else if (step == QLatin1String("cancel"))
+                button(w, QStringLiteral("Abbruch"))->click();
+            else {
+                const int row = shown.indexOf(step);
+                QTreeWidgetItem *item = dialog->Grid()->topLevelItem(row);
+                item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked
+                                                                           : Qt::Checked);
+            }
+        }
+    });
+    Variant chosen;
+    TFrmVxPersAuswBasis::ChooseRelationTypes(QVariantList{4}, chosen);
+    QVERIFY(driver.done());
+    // Sorted by name as the server collates (umlauts differ between servers).
+    QCOMPARE(shown.mid(0, 2), offered.mid(0, 2));
+    shown.sort();
+    offered.sort();
+    QCOMPARE(shown, offered);
+    QVERIFY(tickedBefore);
+    if (Var::isNull(result))
+        QVERIFY(Var::isNull(chosen));
+    else
+        QVERIFY2(Var::equals(chosen, result), qPrintable(QVariant(chosen.toList()).toString()));
+}
+
+void TestEvaluationForms::parameterChoicesWithoutForm()
+{
+    Variant choices = QStringLiteral("x");
+    TFrmVxPersAuswBasis::GetParameterChoices(QStringLiteral("TFrmVxPersAnlagen"), choices);
+    QVERIFY(Var::isNull(choices));
+    TFrmVxPersAuswBasis::RegisterParameterChoices(QStringLiteral("TFrmTestAuswertung"), [] {
+        return Variant(QVariantList{QStringLiteral("Person"), QStringLiteral("Anlageart")});
+    });
+    TFrmVxPersAuswBasis::GetParameterChoices(QStringLiteral("tfrmtestauswertung"), choices);
+    QCOMPARE(choices.toList().size(), 2);
+}
+
+QTEST_MAIN(TestEvaluationForms)
+#include "tst_evaluationforms.moc"
