@@ -145,7 +145,9 @@ QList<VxLoanSchedule::Condition> VxPersKreditZhlgKond::AllConditions()
         EnableControls();
         throw;
     }
-    GotoBookmark(mark);
+    // A loan without conditions has no current row to go back to.
+    if (mark.IsValid())
+        GotoBookmark(mark);
     EnableControls();
     return conditions;
 }
