@@ -12,6 +12,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 QString SpreadsheetFileFormat(const QString &format, bool german)
@@ -34,6 +35,8 @@ enum class CellStyle : quint8 { Text, Number, Header, Bold, Caption };
 
 struct Cell
 {
+    int row = 0;
+    int column = 0;
     CellStyle style = CellStyle::Text;
     QString text;
     double number = 0;
@@ -48,26 +51,26 @@ public:
     void SetGermanFormats(bool german) override { m_german = german; }
     void SetText(int row, int column, const QString &text) override
     {
-        Put(row, column, {CellStyle::Text, text, 0, QString()});
+        Put(row, column, {0, 0, CellStyle::Text, text, 0, QString()});
     }
     void SetNumber(int row, int column, double value, const QString &format) override
     {
         // The width of a number is taken from a rough rendering of its format.
         Put(row, column,
-            {CellStyle::Number, QString::number(value, 'f', 2), value,
+            {0, 0, CellStyle::Number, QString(), value,
              SpreadsheetFileFormat(format, m_german)});
     }
     void SetHeader(int row, int column, const QString &text) override
     {
-        Put(row, column, {CellStyle::Header, text, 0, QString()});
+        Put(row, column, {0, 0, CellStyle::Header, text, 0, QString()});
     }
     void SetBoldText(int row, int column, const QString &text) override
     {
-        Put(row, column, {CellStyle::Bold, text, 0, QString()});
+        Put(row, column, {0, 0, CellStyle::Bold, text, 0, QString()});
     }
     void SetCaption(int row, int column, const QString &text) override
     {
-        Put(row, column, {CellStyle::Caption, text, 0, QString()});
+        Put(row, column, {0, 0, CellStyle::Caption, text, 0, QString()});
     }
     bool HasCells() const override { return !m_cells.empty(); }
     void Save(const QString &fileName) override;
@@ -77,11 +80,14 @@ private:
     {
         if (row < 1 || column < 1)
             return;
-        m_cells[{row, column}] = std::move(cell);
+        cell.row = row;
+        cell.column = column;
+        m_cells.push_back(std::move(cell));
     }
 
     bool m_german = false;
-    std::map<std::pair<int, int>, Cell> m_cells;
+    // In writing order; a cell written twice keeps its last value (libxlsxwriter replaces).
+    std::vector<Cell> m_cells;
 };
 
 [[noreturn]] void WriteFailed(const QString &fileName)
@@ -125,12 +131,12 @@ void XlsxWriter::Save(const QString &fileName)
     std::map<int, double> widths; // column (1-based) -> characters
     bool ok = sheet != nullptr;
     for (auto it = m_cells.begin(); ok && it != m_cells.end(); ++it) {
-        const lxw_row_t r = lxw_row_t(it->first.first - 1);
-        const lxw_col_t c = lxw_col_t(it->first.second - 1);
-        const Cell &cell = it->second;
+        const Cell &cell = *it;
+        const lxw_row_t r = lxw_row_t(cell.row - 1);
+        const lxw_col_t c = lxw_col_t(cell.column - 1);
         const QByteArray utf8 = cell.text.toUtf8();
         lxw_error rc = LXW_NO_ERROR;
-        double width = cell.text.size();
+        double width = cell.style == CellStyle::Number ? 12 : cell.text.size();
         switch (cell.style) {
         case CellStyle::Text:
             rc = worksheet_write_string(sheet, r, c, utf8.constData(), textFormat);
@@ -153,13 +159,13 @@ void XlsxWriter::Save(const QString &fileName)
                     format_set_num_format(format, cell.format.toUtf8().constData());
             }
             rc = worksheet_write_number(sheet, r, c, cell.number, format);
-            // Grouping separators and the like: the format's own length is a fair bound.
-            width = std::max<double>(width + width / 3, 0);
+            // Digits with grouping separators and decimals.
+            width = std::max<double>(cell.format.size(), 4 + std::log10(std::abs(cell.number) + 1) * 4 / 3);
             break;
         }
         }
         ok = rc == LXW_NO_ERROR;
-        double &w = widths[it->first.second];
+        double &w = widths[cell.column];
         w = std::max(w, width);
     }
     for (const auto &[column, chars] : widths) {

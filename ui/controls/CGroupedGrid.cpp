@@ -96,6 +96,7 @@ int CGroupedGrid::AddColumn(int level, const CGridColumn &column)
     columns.append(column);
     columns.last().colIndex = int(columns.size()) - 1;
     NormaliseGroupIndexes(level);
+    Invalidate(level);
     return int(columns.size()) - 1;
 }
 
@@ -119,17 +120,30 @@ int CGroupedGrid::ColumnOfField(int level, const QString &fieldName) const
     return -1;
 }
 
+const CGroupedGrid::LevelData &CGroupedGrid::Cached(int level) const
+{
+    const LevelData &data = m_levels[size_t(level)];
+    if (!data.cacheValid) {
+        const auto &columns = data.def.columns;
+        data.columnSlot.assign(size_t(columns.size()), -1);
+        for (int i = 0; i < columns.size(); ++i)
+            data.columnSlot[size_t(i)] = data.fieldSlot.value(columns[i].fieldName.toLower(), -1);
+        data.visible.clear();
+        for (int i = 0; i < columns.size(); ++i) {
+            if (columns[i].visible)
+                data.visible.append(i);
+        }
+        std::stable_sort(data.visible.begin(), data.visible.end(), [&](int a, int b) {
+            return columns[a].colIndex < columns[b].colIndex;
+        });
+        data.cacheValid = true;
+    }
+    return data;
+}
+
 QList<int> CGroupedGrid::VisibleColumns(int level) const
 {
-    const auto &columns = m_levels[level].def.columns;
-    QList<int> result;
-    for (int i = 0; i < columns.size(); ++i) {
-        if (columns[i].visible)
-            result.append(i);
-    }
-    std::stable_sort(result.begin(), result.end(),
-                     [&](int a, int b) { return columns[a].colIndex < columns[b].colIndex; });
-    return result;
+    return Cached(level).visible;
 }
 
 int CGroupedGrid::VisibleColumnsWidth(int level) const
@@ -156,6 +170,7 @@ QList<int> CGroupedGrid::GroupColumns(int level) const
 void CGroupedGrid::SetColumnVisible(int level, int column, bool on)
 {
     m_levels[level].def.columns[column].visible = on;
+    Invalidate(level);
     Rebuild();
 }
 
@@ -176,6 +191,7 @@ void CGroupedGrid::MoveColumn(int level, int column, int position)
     order.insert(std::clamp(position, 0, int(order.size())), column);
     for (int i = 0; i < order.size(); ++i)
         columns[order[i]].colIndex = i;
+    Invalidate(level);
     Rebuild();
 }
 
@@ -220,6 +236,7 @@ void CGroupedGrid::NormaliseColIndexes(int level)
                      [&](int a, int b) { return columns[a].colIndex < columns[b].colIndex; });
     for (int i = 0; i < order.size(); ++i)
         columns[order[i]].colIndex = i;
+    Invalidate(level);
 }
 
 void CGroupedGrid::NormaliseGroupIndexes(int level)
@@ -249,6 +266,7 @@ void CGroupedGrid::SetRows(int level, const QStringList &fields,
     data.rowCount = int(rows.size());
     data.dataSet = nullptr;
     data.slotFields.assign(size_t(fields.size()), nullptr);
+    data.cacheValid = false;
 }
 
 void CGroupedGrid::LoadRows(int level, const CClientDataSet &dataSet)
@@ -445,7 +463,7 @@ Variant CGroupedGrid::Value(const CGridNode &node, int column) const
         return column == node.column ? node.value : Var::null();
     if (node.kind != CGridNodeKind::Data)
         return Var::null();
-    const int slot = Slot(node.level, m_levels[node.level].def.columns[column].fieldName);
+    const int slot = Cached(node.level).columnSlot[size_t(column)];
     return slot < 0 ? Var::null() : At(node.level, node.row, slot);
 }
 
@@ -455,7 +473,7 @@ bool CGroupedGrid::IsNumberColumn(int level, int column) const
     const CGridColumn &c = data.def.columns[column];
     if (!c.format.isEmpty())
         return true;
-    const int slot = Slot(level, c.fieldName);
+    const int slot = Cached(level).columnSlot[size_t(column)];
     if (slot < 0 || !data.slotFields[size_t(slot)])
         return false;
     const CField *field = data.slotFields[size_t(slot)];
@@ -465,7 +483,7 @@ bool CGroupedGrid::IsNumberColumn(int level, int column) const
 QString CGroupedGrid::FieldDisplayFormat(int level, int column) const
 {
     const LevelData &data = m_levels[size_t(level)];
-    const int slot = Slot(level, data.def.columns[column].fieldName);
+    const int slot = Cached(level).columnSlot[size_t(column)];
     if (slot < 0 || !data.dataSet || !data.slotFields[size_t(slot)])
         return QString();
     return data.slotFields[size_t(slot)]->DisplayFormat();
@@ -480,7 +498,7 @@ QString CGroupedGrid::DisplayText(const CGridNode &node, int column) const
     const CGridColumn &c = data.def.columns[column];
     if (!c.format.isEmpty() && Var::isNumeric(value))
         return CField::FormatNumber(value, c.format);
-    const int slot = Slot(node.level, c.fieldName);
+    const int slot = Cached(node.level).columnSlot[size_t(column)];
     if (slot >= 0 && data.dataSet && data.slotFields[size_t(slot)])
         return data.slotFields[size_t(slot)]->DisplayTextOf(value);
     return Var::toDisplayText(value);

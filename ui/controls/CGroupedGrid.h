@@ -173,7 +173,13 @@ private:
         int rowCount = 0;
         QPointer<const CClientDataSet> dataSet;
         std::vector<const CField *> slotFields; // per slot; may be null
+        // Derived from the columns, rebuilt when they change.
+        mutable bool cacheValid = false;
+        mutable std::vector<int> columnSlot; // per column: its field's slot or -1
+        mutable QList<int> visible;
     };
+    const LevelData &Cached(int level) const;
+    void Invalidate(int level) { m_levels[size_t(level)].cacheValid = false; }
 
     int Slot(int level, const QString &fieldName) const;
     const Variant &At(int level, int row, int slot) const;
