@@ -141,8 +141,8 @@ int main(int argc, char **argv)
         }
         workbook_close(workbook);
     });
-    Bench::out() << "export of 20,000 rows (" << recorder.cells.size() << " cells): "
-                 << exportNs / 1e6 << " ms, raw " << rawNs / 1e6 << " ms\n";
+    Bench::out() << "export of 20,000 rows (" << recorder.cells.size()
+                 << " cells): " << exportNs / 1e6 << " ms, raw " << rawNs / 1e6 << " ms\n";
     Bench::ratioGoal(QStringLiteral("export_vs_raw"), exportNs, rawNs, 2);
     return 0;
 }

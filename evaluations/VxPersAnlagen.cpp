@@ -32,10 +32,10 @@ Variant dateOrNull(const QDate &date)
 const QStringList &VxPersAnlage::ClassNames()
 {
     static const QStringList names{
-        QStringLiteral("VxPersWertpapier"),   QStringLiteral("VxPersBankanlage"),
-        QStringLiteral("VxPersBSV"),          QStringLiteral("VxPersVersicherung"),
-        QStringLiteral("VxPersGFonds"),       QStringLiteral("VxPersImmobilie"),
-        QStringLiteral("VxPersEASonst"),      QStringLiteral("VxPersKredit"),
+        QStringLiteral("VxPersWertpapier"), QStringLiteral("VxPersBankanlage"),
+        QStringLiteral("VxPersBSV"),        QStringLiteral("VxPersVersicherung"),
+        QStringLiteral("VxPersGFonds"),     QStringLiteral("VxPersImmobilie"),
+        QStringLiteral("VxPersEASonst"),    QStringLiteral("VxPersKredit"),
         QStringLiteral("VxPersSonstAnlage")};
     return names;
 }
@@ -215,8 +215,8 @@ void VxPersAnlage::Fill(bool keepRows)
         const int typeId = asset->AssetTypeId();
         // Only a located type row names the kind and its group; a kind the type table does
         // not hold gets neither (rather than the names of whichever row was current).
-        const bool typeFound = m_types->Active() && !m_types->IsEmpty() &&
-                               m_types->Locate(BetTypId, typeId);
+        const bool typeFound =
+            m_types->Active() && !m_types->IsEmpty() && m_types->Locate(BetTypId, typeId);
         const bool groupFound = typeFound && m_typeGroups->Active() && !m_typeGroups->IsEmpty();
         const Variant typeName = typeFound ? m_types->FieldByName(BetTypBez).Value() : Var::null();
         const Variant groupName =

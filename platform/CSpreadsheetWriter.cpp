@@ -57,8 +57,7 @@ public:
     {
         // The width of a number is taken from a rough rendering of its format.
         Put(row, column,
-            {0, 0, CellStyle::Number, QString(), value,
-             SpreadsheetFileFormat(format, m_german)});
+            {0, 0, CellStyle::Number, QString(), value, SpreadsheetFileFormat(format, m_german)});
     }
     void SetHeader(int row, int column, const QString &text) override
     {
@@ -160,7 +159,8 @@ void XlsxWriter::Save(const QString &fileName)
             }
             rc = worksheet_write_number(sheet, r, c, cell.number, format);
             // Digits with grouping separators and decimals.
-            width = std::max<double>(cell.format.size(), 4 + std::log10(std::abs(cell.number) + 1) * 4 / 3);
+            width = std::max<double>(cell.format.size(),
+                                     4 + std::log10(std::abs(cell.number) + 1) * 4 / 3);
             break;
         }
         }

@@ -1,5 +1,9 @@
 #include "evaluations/forms/EvaluationsForms.h"
 
 #include "CFormRegistry.h"
+#include "evaluations/forms/TFrmVxPersAuswertungen.h"
 
-void RegisterEvaluationsForms() {}
+void RegisterEvaluationsForms()
+{
+    RegisterFormClass<TFrmVxPersAuswertungen>(QStringLiteral("TFrmVxPersAuswertungen"));
+}

@@ -34,9 +34,9 @@
 
 inline QList<CDbSchema> householdSchemas()
 {
-    return {AssetsDbSchema(),      LoansDbSchema(),       SecuritiesDbSchema(),
-            OtherAssetsDbSchema(), DepositsDbSchema(),    OtherIncomeDbSchema(),
-            InsuranceDbSchema(),   RealEstateDbSchema(),  FundsDbSchema()};
+    return {AssetsDbSchema(),      LoansDbSchema(),      SecuritiesDbSchema(),
+            OtherAssetsDbSchema(), DepositsDbSchema(),   OtherIncomeDbSchema(),
+            InsuranceDbSchema(),   RealEstateDbSchema(), FundsDbSchema()};
 }
 
 class HouseholdTestDatabase : public PersonsTestDatabase
@@ -115,13 +115,13 @@ public:
         const auto date = [](const QDate &d) {
             return d.isValid() ? u'\'' + d.toString(Qt::ISODate) + u'\'' : QStringLiteral("NULL");
         };
-        return exec({QStringLiteral("INSERT INTO VxPersVersicherung (VxPersVersId, "
-                                    "VxPersVersPersId, VxPersVersPersIdBerechtigt, "
-                                    "VxPersVersBeginn, VxPersVersEnde) VALUES (%1, %2, %3, %4, %5)")
-                         .arg(id)
-                         .arg(personId)
-                         .arg(beneficiary > 0 ? QString::number(beneficiary)
-                                              : QStringLiteral("NULL"))
-                         .arg(date(begin), date(end))});
+        return exec(
+            {QStringLiteral("INSERT INTO VxPersVersicherung (VxPersVersId, "
+                            "VxPersVersPersId, VxPersVersPersIdBerechtigt, "
+                            "VxPersVersBeginn, VxPersVersEnde) VALUES (%1, %2, %3, %4, %5)")
+                 .arg(id)
+                 .arg(personId)
+                 .arg(beneficiary > 0 ? QString::number(beneficiary) : QStringLiteral("NULL"))
+                 .arg(date(begin), date(end))});
     }
 };

@@ -133,9 +133,8 @@ const CGroupedGrid::LevelData &CGroupedGrid::Cached(int level) const
             if (columns[i].visible)
                 data.visible.append(i);
         }
-        std::stable_sort(data.visible.begin(), data.visible.end(), [&](int a, int b) {
-            return columns[a].colIndex < columns[b].colIndex;
-        });
+        std::stable_sort(data.visible.begin(), data.visible.end(),
+                         [&](int a, int b) { return columns[a].colIndex < columns[b].colIndex; });
         data.cacheValid = true;
     }
     return data;

@@ -1,11 +1,15 @@
 // The evaluation forms on a database: the base form's folder-page print and relation-type
 // choice, the evaluation chooser and the asset overview.
 
+#include "CFormRegistry.h"
+#include "CSideBar.h"
 #include "EvaluationsFormsFixture.h"
+#include "VxFormFixture.h"
 #include "VxModalDriver.h"
 #include "VxTestDatabases.h"
 #include "evaluations/forms/TFrmVxBezTypAuswahl.h"
 #include "evaluations/forms/TFrmVxPersAuswBasis.h"
+#include "evaluations/forms/TFrmVxPersAuswertungen.h"
 #include "support/AppFolders.h"
 
 #include <QPushButton>
@@ -23,7 +27,9 @@ public:
     CDbTable *GetPersonTable() override { return nullptr; }
     void Prepare(int personId, int currencyId, const RPersAuswRelations &relations) override
     {
-        prepared << QStringLiteral("%1/%2/%3%4").arg(personId).arg(currencyId)
+        prepared << QStringLiteral("%1/%2/%3%4")
+                        .arg(personId)
+                        .arg(currencyId)
                         .arg(relations.IncludeMate ? 'P' : '-')
                         .arg(relations.IncludeChilds ? 'K' : '-');
     }
@@ -34,6 +40,36 @@ public:
     }
     QStringList prepared;
     QString printXml;
+};
+
+// An evaluation over a person table, counting how often the chooser reopened it.
+class PersonEvaluation : public TFrmVxPersAuswBasis
+{
+public:
+    explicit PersonEvaluation(QWidget *owner) : TFrmVxPersAuswBasis(owner)
+    {
+        persons = new VxPerson(this);
+        persons->LoadFieldDefs();
+        source = new CDataSource(this);
+        source->SetDataSet(persons);
+        SetDataSource(source);
+        connect(persons, &QObject::destroyed, this, [] {});
+        ++created;
+    }
+    CDbTable *GetPersonTable() override { return persons; }
+    void AfterOpen(CClientDataSet &dataSet) override
+    {
+        TFrmVxPersAuswBasis::AfterOpen(dataSet);
+        ++opened;
+    }
+    int personShown() const
+    {
+        return persons->Active() && !persons->IsEmpty() ? persons->GetId() : 0;
+    }
+    VxPerson *persons;
+    CDataSource *source;
+    int opened = 0;
+    static inline int created = 0;
 };
 
 QStringList listed(QWidget *window)
@@ -64,6 +100,10 @@ private slots:
     void relationTypes_data();
     void relationTypes();
     void parameterChoicesWithoutForm();
+    void chooserHostsEvaluations_data() { VxTestDatabases::addRows(); }
+    void chooserHostsEvaluations();
+    void adviserList_data();
+    void adviserList();
 };
 
 void TestEvaluationForms::printToPdfNeedsStyleSheetAndDocument()
@@ -106,19 +146,20 @@ void TestEvaluationForms::relationTypes_data()
     QTest::addColumn<QString>("action"); // names to tick or untick, then "ok" or "cancel"
     QTest::addColumn<QVariant>("result");
     const Variant passedIn = QVariantList{4};
-    const QStringList others{"Elternteil",    "Firma",    "Geschäftsführer", "Gesellschafter",
-                             "Geschwister",   "Lebenspartner", "Sonstige"};
+    const QStringList others{"Elternteil",  "Firma",         "Geschäftsführer", "Gesellschafter",
+                             "Geschwister", "Lebenspartner", "Sonstige"};
     for (const QString &kind : VxTestDatabases::availableKinds()) {
         const QByteArray k = kind.toLatin1();
         QTest::newRow(k + ": both parameters, two ticked")
-            << kind << "1" << "2" << others << "Elternteil,ok" << QVariant(QVariantList{3, 4});
+            << kind << "1"
+            << "2" << others << "Elternteil,ok" << QVariant(QVariantList{3, 4});
         QTest::newRow(k + ": child parameter only, none ticked")
-            << kind << "" << "2" << QStringList{"Ehepartner"} + others << "Lebenspartner,ok"
-            << Var::null();
+            << kind << ""
+            << "2" << QStringList{"Ehepartner"} + others << "Lebenspartner,ok" << Var::null();
         QTest::newRow(k + ": no parameter, cancelled")
-            << kind << "" << "" << QStringList{"Ehepartner", "Elternteil", "Kind"} + others.mid(1)
-            << "Firma,cancel"
-            << QVariant(passedIn);
+            << kind << ""
+            << "" << QStringList{"Ehepartner", "Elternteil", "Kind"} + others.mid(1)
+            << "Firma,cancel" << QVariant(passedIn);
     }
 }
 
@@ -153,7 +194,7 @@ void TestEvaluationForms::relationTypes()
                 const int row = shown.indexOf(step);
                 QTreeWidgetItem *item = dialog->Grid()->topLevelItem(row);
                 item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked
-                                                                           : Qt::Checked);
+                                                                          : Qt::Checked);
             }
         }
     });
@@ -182,6 +223,102 @@ void TestEvaluationForms::parameterChoicesWithoutForm()
     });
     TFrmVxPersAuswBasis::GetParameterChoices(QStringLiteral("tfrmtestauswertung"), choices);
     QCOMPARE(choices.toList().size(), 2);
+}
+
+void TestEvaluationForms::chooserHostsEvaluations()
+{
+    QFETCH(QString, dbKind);
+    EvaluationsFormsFixture app(dbKind);
+    QVERIFY(app.exec({"INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
+                      "(1, 'Muster', 'Anna')",
+                      "INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
+                      "(2, 'Muster', 'Ben')"}));
+    RegisterFormClass(QStringLiteral("TFrmVxPersSA"),
+                      [](QWidget *owner) -> TFrmBase * { return new PersonEvaluation(owner); });
+    RegisterFormClass(QStringLiteral("TFrmVxPersRentenluecke"),
+                      [](QWidget *owner) -> TFrmBase * { return new PersonEvaluation(owner); });
+    const auto unregister = qScopeGuard([] {
+        UnregisterFormClass(QStringLiteral("TFrmVxPersSA"));
+        UnregisterFormClass(QStringLiteral("TFrmVxPersRentenluecke"));
+    });
+    auto *chooser = new TFrmVxPersAuswertungen;
+    const auto close = qScopeGuard([chooser] { delete chooser; });
+    QCOMPARE(chooser->sbrAusw->Items().size(), 9);
+    QVERIFY(!chooser->CanPrint());
+    PersonEvaluation::created = 0;
+    {
+        // No person yet: the message, no form.
+        VxMessageBoxAnswer answer(QMessageBox::Ok);
+        chooser->ShowEvaluation(QStringLiteral("TFrmVxPersSA"));
+        QCOMPARE(answer.text(), TFrmVxPersAuswertungen::NoPersonText);
+        QCOMPARE(PersonEvaluation::created, 0);
+    }
+    chooser->PersonTable()->Reopen();
+    QCOMPARE(chooser->PersonTable()->GetId(), 1);
+    chooser->ShowEvaluation(QStringLiteral("TFrmVxPersSA"));
+    auto *sa = static_cast<PersonEvaluation *>(chooser->FindEvaluationForm("TFrmVxPersSA"));
+    QVERIFY(sa);
+    QCOMPARE(sa->personShown(), 1);
+    QVERIFY(sa->CreatedWithStyle());
+    QCOMPARE(chooser->GetVisibleEvaluationForm(), sa);
+    QCOMPARE(chooser->CanPrint(), sa->CanPrint());
+    // The same item again reuses the form.
+    chooser->ShowEvaluation(QStringLiteral("TFrmVxPersSA"));
+    QCOMPARE(PersonEvaluation::created, 1);
+    chooser->ShowEvaluation(QStringLiteral("TFrmVxPersRentenluecke"));
+    auto *gap =
+        static_cast<PersonEvaluation *>(chooser->FindEvaluationForm("TFrmVxPersRentenluecke"));
+    QCOMPARE(PersonEvaluation::created, 2);
+    QVERIFY(sa->isHidden());
+    // Another person: only the shown evaluation follows; the hidden one when shown again.
+    const int saOpened = sa->opened;
+    chooser->PersonTable()->Next();
+    QCOMPARE(gap->personShown(), 2);
+    QCOMPARE(sa->opened, saOpened);
+    QCOMPARE(sa->personShown(), 1);
+    chooser->ShowEvaluation(QStringLiteral("TFrmVxPersSA"));
+    QCOMPARE(sa->personShown(), 2);
+    QVERIFY(gap->isHidden());
+    {
+        // A class this program does not have: the not-available message and nothing created.
+        VxMessageBoxAnswer answer(QMessageBox::Ok);
+        chooser->ShowEvaluation(QStringLiteral("TFrmVxPersLiquiditaet"));
+        QCOMPARE(answer.text(), FormNotAvailableText);
+        QCOMPARE(chooser->EvaluationForms().size(), 2);
+        QCOMPARE(chooser->GetVisibleEvaluationForm(), sa);
+    }
+}
+
+void TestEvaluationForms::adviserList_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<bool>("employee");
+    QTest::addColumn<QString>("restrict");
+    QTest::addColumn<int>("advisers");
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        const QByteArray k = kind.toLatin1();
+        QTest::newRow(k + ": employee, restricted") << kind << true << "1" << 1;
+        QTest::newRow(k + ": employee, not restricted") << kind << true << "0" << 2;
+        QTest::newRow(k + ": other user, restricted") << kind << false << "1" << 1;
+    }
+}
+
+void TestEvaluationForms::adviserList()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(bool, employee);
+    QFETCH(QString, restrict);
+    QFETCH(int, advisers);
+    EvaluationsFormsFixture app(dbKind, employee);
+    // A second active employee, and an inactive one.
+    QVERIFY(app.exec({"INSERT INTO BsUser (BsUserId, BsUserLogin, BsUserName, BsUserFirstname, "
+                      "BsUserActive, BsUserEmployee) VALUES (8, 'eva', 'Berater', 'Eva', 1, 1)",
+                      "INSERT INTO BsUser (BsUserId, BsUserLogin, BsUserName, BsUserFirstname, "
+                      "BsUserActive, BsUserEmployee) VALUES (9, 'alt', 'Alt', 'Ali', 0, 1)"}));
+    QVERIFY(app.setParam(QStringLiteral("PrmRestrictToUser"), restrict));
+    TFrmVxPersAuswertungen chooser;
+    // The user who is no employee is not in the list at all.
+    QCOMPARE(chooser.AdviserList()->RecordCount(), employee ? advisers : 1);
 }
 
 QTEST_MAIN(TestEvaluationForms)
