@@ -9,6 +9,7 @@
 #include "print/CPrintRunner.h"
 #include "sql/CStmt.h"
 #include "sql/CStmtAttribute.h"
+#include "sql/CStmtCondition.h"
 #include "support/CNamedRegistry.h"
 
 #include <QFile>
@@ -301,4 +302,12 @@ void TFrmVxPersAuswBasis::SetListLiteral(CStmt &stmt, const QString &name,
     list->AddItem(StmtItemKind::OpenBracket, QString());
     list->AddItem(StmtItemKind::Literal, QString(), Variant(values));
     list->AddItem(StmtItemKind::CloseBracket, QString());
+}
+
+void TFrmVxPersAuswBasis::AddAndCondition(CStmt &stmt, const QString &column, const QString &op,
+                                          const QString &literalName)
+{
+    if (stmt.HasConditions())
+        stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::And);
+    stmt.AddCondition(column, op, literalName);
 }

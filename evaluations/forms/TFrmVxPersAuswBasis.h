@@ -97,6 +97,10 @@ public:
     // A bracketed list literal of the values for "IN" and "NOT IN" conditions (replacing an
     // attribute of that name).
     static void SetListLiteral(CStmt &stmt, const QString &name, const QVariantList &values);
+    // A condition added after " AND " when the statement has conditions already (a person
+    // table keeps its fixed restriction to the user's persons).
+    static void AddAndCondition(CStmt &stmt, const QString &column, const QString &op,
+                                const QString &literalName);
 
 private:
     void WriteDataRow(const CGroupedGrid &grid, const CGridNode &node, int row, int column,

@@ -233,7 +233,8 @@ void TFrmVxPersAuswertungen::SyncPerson()
     persons->ClearConditions();
     CStmt &stmt = *persons->Stmt();
     stmt.SetLiteral(QStringLiteral("Val_VxPersonId"), person);
-    stmt.AddCondition(PersonId, QStringLiteral("="), QStringLiteral("Val_VxPersonId"));
+    TFrmVxPersAuswBasis::AddAndCondition(stmt, PersonId, QStringLiteral("="),
+                                         QStringLiteral("Val_VxPersonId"));
     persons->Reopen();
     if (current && current != persons) {
         if (auto *table = qobject_cast<CDbTable *>(current))

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class QDialog;
+#include <QDialog>
 class QLabel;
 class QTreeView;
 

@@ -1,16 +1,24 @@
 // The evaluation forms on a database: the base form's folder-page print and relation-type
 // choice, the evaluation chooser and the asset overview.
 
+#include "../HouseholdTestDatabase.h"
 #include "CFormRegistry.h"
+#include "CGroupedGrid.h"
 #include "CSideBar.h"
 #include "EvaluationsFormsFixture.h"
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
 #include "VxTestDatabases.h"
+#include "evaluations/EvaluationKindsSchema.h"
+#include "evaluations/VxPersAnlagen.h"
 #include "evaluations/forms/TFrmVxBezTypAuswahl.h"
+#include "evaluations/forms/TFrmVxPersAnlagen.h"
 #include "evaluations/forms/TFrmVxPersAuswBasis.h"
 #include "evaluations/forms/TFrmVxPersAuswertungen.h"
+#include "persons/VxWaehrungen.h"
 #include "support/AppFolders.h"
+#include <QComboBox>
+#include <QDomDocument>
 
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -72,6 +80,62 @@ public:
     static inline int created = 0;
 };
 
+// Anna (1) with her husband Bernd (2, also entered as her child) and her daughter Clara (3);
+// other assets of Anna and Bernd, a loan of Anna. Currencies: euro (1), US dollar (2) and the
+// Swiss franc (3) without any rate.
+class OverviewFixture : public EvaluationsFormsFixture
+{
+public:
+    explicit OverviewFixture(const QString &kind)
+        : EvaluationsFormsFixture(kind, true, AuthRight::All,
+                                  householdSchemas() + QList<CDbSchema>{EvaluationKindsDbSchema()})
+    {
+        RegisterAssetsData();
+        RegisterContractsData();
+        const bool ok = exec(
+            {"INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
+             "(1, 'Anders', 'Anna')",
+             "INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
+             "(2, 'Anders', 'Bernd')",
+             "INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
+             "(3, 'Anders', 'Clara')",
+             "INSERT INTO VxPersBez VALUES (1, 1, 2, 1, 1)",
+             "INSERT INTO VxPersBez VALUES (2, 1, 2, 3, 2)",
+             "INSERT INTO VxPersBez VALUES (3, 3, 1, 3, 3)",
+             "INSERT INTO VxWhrg (VxWhrgId, VxWhrgKuerzel, VxWhrgAnzEinheiten) VALUES (2, 'USD', "
+             "1)",
+             "INSERT INTO VxWhrg (VxWhrgId, VxWhrgKuerzel, VxWhrgAnzEinheiten) VALUES (3, 'CHF', "
+             "1)",
+             "INSERT INTO VxWhrgKurs (VxWhrgKursId, VxWhrgKursWhrgId, VxWhrgKursDatum, "
+             "VxWhrgKursInIndex) VALUES (1, 2, '2020-01-01', 0.8)",
+             "INSERT INTO VxPersSonstAnlage (VxPersSonstAnlId, VxPersSonstAnlPersId, "
+             "VxPersSonstAnlBez, VxPersSonstAnlWert) VALUES (18, 1, 'Oldtimer', 25000)",
+             "INSERT INTO VxPersSonstAnlage (VxPersSonstAnlId, VxPersSonstAnlPersId, "
+             "VxPersSonstAnlBez, VxPersSonstAnlWert) VALUES (19, 2, 'Uhr', 1000)",
+             "INSERT INTO VxPersKto (VxPersKtoId, VxPersKtoPersId, VxPersKtoTypId, "
+             "VxPersKtoFremd, VxPersKtoEroeffnung, VxPersKtoNr) VALUES (120, 1, 4, 0, "
+             "'2020-01-01', 'KR-120')",
+             "INSERT INTO VxPersKredit (VxPersKreditId, VxPersKreditKtoId, VxPersKreditBetrag, "
+             "VxPersKreditWhrgId) VALUES (17, 120, 10000, 1)"});
+        if (!ok)
+            qFatal("overview fixture not written");
+    }
+};
+
+// The persons level's rows of the grid: name and the four sums.
+QStringList personRows(const TFrmVxPersAnlagen &form)
+{
+    QStringList rows;
+    const CGroupedGrid &grid = *form.Grid();
+    for (const auto &node : grid.Root()->children) {
+        QStringList texts;
+        for (int c : grid.VisibleColumns(0))
+            texts << grid.DisplayText(*node, c);
+        rows << texts.join(u'|');
+    }
+    return rows;
+}
+
 QStringList listed(QWidget *window)
 {
     auto *dialog = qobject_cast<TFrmVxBezTypAuswahl *>(window);
@@ -104,6 +168,10 @@ private slots:
     void chooserHostsEvaluations();
     void adviserList_data();
     void adviserList();
+    void overviewOfAHousehold_data() { VxTestDatabases::addRows(); }
+    void overviewOfAHousehold();
+    void overviewCurrencyChanges();
+    void overviewLayoutAndOpener();
 };
 
 void TestEvaluationForms::printToPdfNeedsStyleSheetAndDocument()
@@ -319,6 +387,128 @@ void TestEvaluationForms::adviserList()
     TFrmVxPersAuswertungen chooser;
     // The user who is no employee is not in the list at all.
     QCOMPARE(chooser.AdviserList()->RecordCount(), employee ? advisers : 1);
+}
+
+void TestEvaluationForms::overviewOfAHousehold()
+{
+    QFETCH(QString, dbKind);
+    OverviewFixture app(dbKind);
+    TFrmVxPersAnlagen form;
+    // Only the person.
+    form.Prepare(1, 1, RPersAuswRelations{});
+    QCOMPARE(form.GetPersonIds(), Variant(QVariantList{1}));
+    QVERIFY(form.OverviewComputed());
+    // Partner and child: Bernd is both, listed once.
+    RPersAuswRelations relations;
+    relations.IncludeMate = true;
+    relations.IncludeChilds = true;
+    form.Prepare(1, 1, relations);
+    QCOMPARE(form.GetPersonIds(), Variant(QVariantList{1, 2}));
+    QCOMPARE(personRows(form), QStringList({"Anders, Anna|25.000,00|-10.000,00|15.000,00|15.000,00",
+                                            "Anders, Bernd|1.000,00|0,00|1.000,00|1.000,00"}));
+    // Further relation types: Clara as daughter (role 3 seen from Anna).
+    relations.BezTypIds = QVariantList{3};
+    form.Prepare(1, 1, relations);
+    QCOMPARE(form.GetPersonIds(), Variant(QVariantList{1, 2, 3}));
+
+    // The chart data reverses the liabilities.
+    const QList<QVariantList> chart = form.WriteChartData();
+    QCOMPARE(chart.size(), 4); // the headings and three persons
+    QCOMPARE(chart[1].value(1).toDouble(), 10000.0);
+
+    // The print document: entries of data, groups and footers; widths of a level sum to 100.
+    QString xml;
+    form.GetPrintXml(xml);
+    QDomDocument doc;
+    QVERIFY(doc.setContent(xml));
+    const QDomElement root = doc.documentElement();
+    QCOMPARE(root.firstChildElement("CAPTION").text(), QStringLiteral("Anlage-/Vertragsübersicht"));
+    QCOMPARE(root.firstChildElement("WHRG").text(), QStringLiteral("Währung: EUR"));
+    QMap<QString, int> types;
+    QStringList groups;
+    const QDomNodeList entries = root.firstChildElement("BODY").elementsByTagName("EINTRAG");
+    for (int i = 0; i < entries.size(); ++i) {
+        const QDomElement e = entries.at(i).toElement();
+        ++types[e.firstChildElement("TYPE").text()];
+        if (e.firstChildElement("TYPE").text() == QLatin1String("1"))
+            groups << e.firstChildElement("GRPBEZ").text();
+        const QDomElement head = e.firstChildElement("DATENKOPF");
+        if (head.isNull())
+            continue;
+        double sum = 0;
+        for (QDomElement c = head.firstChildElement("SPALTENKOPF"); !c.isNull();
+             c = c.nextSiblingElement("SPALTENKOPF"))
+            sum += c.firstChildElement("BREITE").text().toDouble();
+        QVERIFY(qAbs(sum - 100) < 1e-9);
+    }
+    QVERIFY(types.value("0") >= 2);
+    QVERIFY(groups.contains(QStringLiteral("Sonstige Anlage")));
+    QCOMPARE(types.value("2"), 1);
+    QVERIFY(xml.contains(QStringLiteral("<INHALT>Gesamt</INHALT>")));
+    QVERIFY(xml.contains(QStringLiteral("<INHALT>26.000,00</INHALT>")));
+
+    // Charts as pictures for a folder page.
+    QTemporaryDir dir;
+    Variant files;
+    form.ExportGraphics(dir.filePath(QStringLiteral("P1_Grph")), files);
+    QCOMPARE(files.toList().size(), 2);
+    for (const QVariant &file : files.toList())
+        QVERIFY(QFileInfo(file.toString()).size() > 0);
+    // The grid exported as a spreadsheet file.
+    const QString sheet = dir.filePath(QStringLiteral("uebersicht.xlsx"));
+    form.Export(sheet);
+    QVERIFY(QFileInfo::exists(sheet));
+}
+
+void TestEvaluationForms::overviewCurrencyChanges()
+{
+    OverviewFixture app(VxTestDatabases::SQLite);
+    TFrmVxPersAnlagen form;
+    form.MainPersons()->Stmt()->SetLiteral(QStringLiteral("Val_VxPersonId"), 1);
+    form.MainPersons()->Stmt()->AddCondition(QStringLiteral("VxPersonId"), QStringLiteral("="),
+                                             QStringLiteral("Val_VxPersonId"));
+    form.MainPersons()->Reopen();
+    // Before the first run a change computes nothing.
+    const int usd = form.cboWhrg->findText(QStringLiteral("USD"));
+    form.cboWhrgChange(usd);
+    QVERIFY(!form.OverviewComputed());
+    QCOMPARE(form.Overview()->RecordCount(), 0);
+    form.cmdRefreshClick();
+    QVERIFY(form.OverviewComputed());
+    QCOMPARE(form.Currencies()->FieldByName(QStringLiteral("VxWhrgKuerzel")).AsString(),
+             QStringLiteral("USD"));
+    // A currency without rate fails: the previous one comes back, the message goes on.
+    const int chf = form.cboWhrg->findText(QStringLiteral("CHF"));
+    QVERIFY_THROWS_EXCEPTION(VxError, form.cboWhrgChange(chf));
+    QCOMPARE(form.Currencies()->FieldByName(QStringLiteral("VxWhrgKuerzel")).AsString(),
+             QStringLiteral("USD"));
+    QCOMPARE(form.cboWhrg->currentText(), QStringLiteral("USD"));
+}
+
+void TestEvaluationForms::overviewLayoutAndOpener()
+{
+    OverviewFixture app(VxTestDatabases::SQLite);
+    // A stored layout that does not parse: the overview still opens with its own columns.
+    QVERIFY(app.exec({"UPDATE VxPersAuswArt SET VxPersAuswArtDef = '<XMLDEF><LEVELS>' WHERE "
+                      "VxPersAuswArtId = 1"}));
+    {
+        TFrmVxPersAnlagen form;
+        QVERIFY(form.Grid()->Level(1).columns[3].visible);
+        // Saved and read again by the next form.
+        form.Grid()->SetColumnVisible(1, 3, false);
+        form.cmdSaveDefClick();
+    }
+    // Opened by class name, as the loan form does, offering assets only.
+    std::unique_ptr<TFrmBase> opened(
+        CreateFormByClassName(QStringLiteral("TFrmVxPersAnlagen"), nullptr));
+    auto *form = qobject_cast<TFrmVxPersAnlagen *>(opened.get());
+    QVERIFY(form);
+    QVERIFY(!form->Grid()->Level(1).columns[3].visible);
+    form->TypeGroups = QVariantList{1};
+    form->Prepare(1, 1, RPersAuswRelations{});
+    QCOMPARE(personRows(*form), QStringList({"Anders, Anna|25.000,00|0,00|25.000,00|25.000,00"}));
+    QCOMPARE(form->Overview()->RecordCount(), 1);
+    QCOMPARE(form->Overview()->FieldByName(VxPersAnlage::InvId).AsInteger(), 18);
 }
 
 QTEST_MAIN(TestEvaluationForms)
