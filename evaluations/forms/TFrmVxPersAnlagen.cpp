@@ -31,8 +31,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <algorithm>
 #include <functional>
@@ -168,9 +168,7 @@ TFrmVxPersAnlagen::TFrmVxPersAnlagen(QWidget *owner) : TFrmVxPersAuswBasis(owner
 
     cmdShowGraph->setEnabled(IsSpreadsheetAvailable());
     cmdShowInv->setEnabled(false);
-    const auto guarded = [this](auto work) {
-        return [this, work] { RunGuarded(this, work); };
-    };
+    const auto guarded = [this](auto work) { return [this, work] { RunGuarded(this, work); }; };
     connect(cmdRefresh, &QPushButton::clicked, this, guarded([this] { cmdRefreshClick(); }));
     connect(cmdShowInv, &QPushButton::clicked, this, guarded([this] { cmdShowInvClick(); }));
     connect(cmdShowGraph, &QPushButton::clicked, this, guarded([this] { cmdShowGraphClick(); }));
@@ -275,8 +273,7 @@ void TFrmVxPersAnlagen::FillCurrencyList()
         cboWhrg->addItem(m_currencies->RecordValue(r, code).toString(),
                          m_currencies->RecordValue(r, id));
     const Variant index = GetIndexCurrencyId();
-    if (!Var::isNullOrEmpty(index) &&
-        m_currencies->Locate(CurrencySchema::WhrgId, index)) {
+    if (!Var::isNullOrEmpty(index) && m_currencies->Locate(CurrencySchema::WhrgId, index)) {
         cboWhrg->setCurrentIndex(m_currencies->RecNo() - 1);
     } else if (!m_currencies->IsEmpty()) {
         m_currencies->First();
@@ -345,8 +342,8 @@ Variant TFrmVxPersAnlagen::GetPersonIds()
         addRelated(m_persons->GetChildRelations(), all);
     if (!Var::isNullOrEmpty(m_relationTypes)) {
         QList<int> types;
-        const QVariantList list =
-            Var::isArray(m_relationTypes) ? m_relationTypes.toList() : QVariantList{m_relationTypes};
+        const QVariantList list = Var::isArray(m_relationTypes) ? m_relationTypes.toList()
+                                                                : QVariantList{m_relationTypes};
         for (const QVariant &t : list)
             types.append(int(Var::toInt64(t)));
         CDbTable *relations = m_persons->GetRelations();
@@ -405,8 +402,8 @@ void TFrmVxPersAnlagen::RunOverview()
     SetListLiteral(stmt, QStringLiteral("Val_PersId"), ids);
     AddAndCondition(stmt, PersonId, QStringLiteral("IN"), QStringLiteral("Val_PersId"));
     m_totals->Reopen();
-    m_overview->SortBy(QVariantList{VxPersAnlage::PersId, VxPersAnlage::InvTypeGrp,
-                                    VxPersAnlage::InvType});
+    m_overview->SortBy(
+        QVariantList{VxPersAnlage::PersId, VxPersAnlage::InvTypeGrp, VxPersAnlage::InvType});
     m_overview->First();
     FillGrid();
     m_computed = true;
@@ -511,8 +508,8 @@ void TFrmVxPersAnlagen::cmdShowInvClick()
     const QList<const CGridNode *> selected = m_view->SelectedNodes();
     if (selected.size() == 1 && selected.first()->kind == CGridNodeKind::Data &&
         m_grid->Level(selected.first()->level).name == LevelAssets) {
-        const Variant id = m_grid->RowValue(selected.first()->level, selected.first()->row,
-                                            VxPersAnlage::AnlId);
+        const Variant id =
+            m_grid->RowValue(selected.first()->level, selected.first()->row, VxPersAnlage::AnlId);
         m_overview->Locate(VxPersAnlage::AnlId, id);
     }
     auto types = CDbTable::CreateForTable(MasterDataSchema::BetArtTable, false, false);
@@ -557,7 +554,8 @@ void TFrmVxPersAnlagen::cmdShowInvClick()
     if (contracts && !idColumn.isEmpty()) {
         const Variant contract = m_overview->FieldByName(VxPersAnlage::InvId).Value();
         restrict(contracts, idColumn, contract);
-        CClientDataSet *current = asset->CurrentSource() ? asset->CurrentSource()->DataSet() : nullptr;
+        CClientDataSet *current =
+            asset->CurrentSource() ? asset->CurrentSource()->DataSet() : nullptr;
         if (current == contracts) {
             if (auto *table = qobject_cast<CDbTable *>(contracts))
                 table->Reopen();
@@ -647,8 +645,8 @@ void TFrmVxPersAnlagen::ShowCharts(bool close, const QString &baseName)
         for (int i = 0; i < views.size(); ++i) {
             const QString file = baseName + QString::number(i + 1) + QStringLiteral(".jpg");
             if (!views[i]->grab().save(file, "JPG"))
-                throw VxError(QStringLiteral("Die Grafik „%1“ konnte nicht gespeichert werden.")
-                                  .arg(file));
+                throw VxError(
+                    QStringLiteral("Die Grafik „%1“ konnte nicht gespeichert werden.").arg(file));
         }
     }
     if (close)
@@ -717,7 +715,8 @@ void TFrmVxPersAnlagen::LoadColumnLayout()
         std::unique_ptr<CDbTable> kinds = OpenOverviewKind();
         if (kinds->IsEmpty())
             return;
-        const QString xml = kinds->FieldByName(EvaluationKindsSchema::AuswArtDef).AsString().trimmed();
+        const QString xml =
+            kinds->FieldByName(EvaluationKindsSchema::AuswArtDef).AsString().trimmed();
         if (xml.isEmpty())
             return;
         QString error;
@@ -766,7 +765,8 @@ void TFrmVxPersAnlagen::WriteOverviewNodes(QDomElement &body, const CGridNode &p
     const auto alignCode = [](CGridAlign a) { return QString::number(int(a)); };
     const auto widthText = [this](int levelIndex, int column) {
         const int sum = GetVisibleColumnsWidth(*m_grid, levelIndex);
-        const double share = sum > 0 ? m_grid->Level(levelIndex).columns[column].width * 100.0 / sum : 0;
+        const double share =
+            sum > 0 ? m_grid->Level(levelIndex).columns[column].width * 100.0 / sum : 0;
         return CPrintDocument::FormatWidth(share);
     };
     for (const auto &child : parent.children) {
@@ -775,11 +775,13 @@ void TFrmVxPersAnlagen::WriteOverviewNodes(QDomElement &body, const CGridNode &p
             const QList<int> visible = m_grid->VisibleColumns(l);
             if (newEntry) {
                 entry = CPrintDocument::AddEntry(body);
-                CPrintDocument::AddTextElement(entry, QStringLiteral("LEVEL"), QString::number(level));
+                CPrintDocument::AddTextElement(entry, QStringLiteral("LEVEL"),
+                                               QString::number(level));
                 CPrintDocument::AddTextElement(entry, QStringLiteral("TYPE"), QStringLiteral("0"));
                 QDomElement head = CPrintDocument::AddElement(entry, QStringLiteral("DATENKOPF"));
                 for (int c : visible) {
-                    QDomElement col = CPrintDocument::AddElement(head, QStringLiteral("SPALTENKOPF"));
+                    QDomElement col =
+                        CPrintDocument::AddElement(head, QStringLiteral("SPALTENKOPF"));
                     CPrintDocument::AddTextElement(col, QStringLiteral("AUSRICHTUNG"),
                                                    alignCode(m_grid->Level(l).columns[c].align));
                     CPrintDocument::AddTextElement(col, QStringLiteral("INHALT"),
@@ -799,7 +801,8 @@ void TFrmVxPersAnlagen::WriteOverviewNodes(QDomElement &body, const CGridNode &p
             }
         } else if (child->kind == CGridNodeKind::Group) {
             QDomElement group = CPrintDocument::AddEntry(body);
-            CPrintDocument::AddTextElement(group, QStringLiteral("GRPBEZ"), m_grid->GroupText(*child));
+            CPrintDocument::AddTextElement(group, QStringLiteral("GRPBEZ"),
+                                           m_grid->GroupText(*child));
             CPrintDocument::AddTextElement(group, QStringLiteral("LEVEL"), QString::number(level));
             CPrintDocument::AddTextElement(group, QStringLiteral("TYPE"), QStringLiteral("1"));
             newEntry = true;
@@ -837,10 +840,13 @@ void TFrmVxPersAnlagen::WriteOverviewNodes(QDomElement &body, const CGridNode &p
         const CGridColumn &c = m_grid->Level(l).columns[visible[i]];
         QDomElement value = CPrintDocument::AddElement(row, QStringLiteral("WERT"));
         if (persons && i == 0) {
-            CPrintDocument::AddTextElement(value, QStringLiteral("AUSRICHTUNG"), QStringLiteral("0"));
-            CPrintDocument::AddTextElement(value, QStringLiteral("INHALT"), QStringLiteral("Gesamt"));
+            CPrintDocument::AddTextElement(value, QStringLiteral("AUSRICHTUNG"),
+                                           QStringLiteral("0"));
+            CPrintDocument::AddTextElement(value, QStringLiteral("INHALT"),
+                                           QStringLiteral("Gesamt"));
         } else if (c.footerSum) {
-            CPrintDocument::AddTextElement(value, QStringLiteral("AUSRICHTUNG"), alignCode(c.align));
+            CPrintDocument::AddTextElement(value, QStringLiteral("AUSRICHTUNG"),
+                                           alignCode(c.align));
             CPrintDocument::AddTextElement(
                 value, QStringLiteral("INHALT"),
                 CPrintDocument::FormatSum(Var::fromMoney(m_grid->Summary(parent, l, visible[i]))));
