@@ -32,6 +32,8 @@ CNamedRegistry<TFrmVxPersAuswBasis::ParameterChoices> &ChoicesRegistry()
 TFrmVxPersAuswBasis::TFrmVxPersAuswBasis(QWidget *owner) : TFrmBase(owner)
 {
     setWindowTitle(BaseCaption);
+    // The export writes .xlsx files (the save dialog appends the suffix).
+    setProperty("vxExportSuffix", QStringLiteral("xlsx"));
     // Designed invisible: hosts show it when they want it shown.
     setVisible(false);
 }

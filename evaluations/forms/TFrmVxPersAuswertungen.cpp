@@ -46,6 +46,8 @@ const QString PersonId = QStringLiteral("VxPersonId");
 TFrmVxPersAuswertungen::TFrmVxPersAuswertungen(QWidget *owner) : TFrmBase(owner)
 {
     setWindowTitle(Caption);
+    // The export writes .xlsx files (the save dialog appends the suffix).
+    setProperty("vxExportSuffix", QStringLiteral("xlsx"));
     SetOverviewColumns(QStringLiteral("VxPersonName;VxPersonVorname;VxPersonKdNummer;"
                                       "VxPersonGebTag;VxPersAdrStrasse;VxPersAdrPLZ;VxPersAdrOrt"),
                        QStringLiteral("Name;Vorname;Kundennummer;Geburtsdatum;Straße;PLZ;Ort"));

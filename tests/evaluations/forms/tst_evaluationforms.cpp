@@ -9,6 +9,7 @@
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
 #include "VxTestDatabases.h"
+#include "XlsxReader.h"
 #include "evaluations/EvaluationKindsSchema.h"
 #include "evaluations/VxPersAnlagen.h"
 #include "evaluations/forms/TFrmVxBezTypAuswahl.h"
@@ -16,9 +17,11 @@
 #include "evaluations/forms/TFrmVxPersAuswBasis.h"
 #include "evaluations/forms/TFrmVxPersAuswertungen.h"
 #include "persons/VxWaehrungen.h"
+#include "print/CPrintRunner.h"
 #include "support/AppFolders.h"
 #include <QComboBox>
 #include <QDomDocument>
+#include <QFileDialog>
 
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -509,6 +512,33 @@ void TestEvaluationForms::overviewLayoutAndOpener()
     QCOMPARE(personRows(*form), QStringList({"Anders, Anna|25.000,00|0,00|25.000,00|25.000,00"}));
     QCOMPARE(form->Overview()->RecordCount(), 1);
     QCOMPARE(form->Overview()->FieldByName(VxPersAnlage::InvId).AsInteger(), 18);
+
+    // "Grafiken anzeigen" opens the chart window.
+    form->cmdShowGraphClick();
+    QVERIFY(form->ChartWindow() && form->ChartWindow()->isVisible());
+    delete form->ChartWindow();
+
+    // The export dialog of an evaluation appends ".xlsx"; the file is shown afterwards.
+    QTemporaryDir dir;
+    QStringList shown;
+    CPrintRunner::SetOpener([&](const QUrl &url) {
+        shown << url.toLocalFile();
+        return true;
+    });
+    const auto resetOpener = qScopeGuard([] { CPrintRunner::SetOpener(nullptr); });
+    VxModalDriver driver;
+    QString caption;
+    driver.add("QFileDialog", [&](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        caption = dialog->windowTitle();
+        dialog->selectFile(dir.filePath(QStringLiteral("Anlagen")));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    ExportForm(form, QString());
+    QVERIFY(driver.done());
+    QCOMPARE(caption, QStringLiteral("Export in die Tabellenkalkulation"));
+    QCOMPARE(shown, QStringList{dir.filePath(QStringLiteral("Anlagen.xlsx"))});
+    QVERIFY(XlsxReader(shown.value(0)).ok());
 }
 
 QTEST_MAIN(TestEvaluationForms)
