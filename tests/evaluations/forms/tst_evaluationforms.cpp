@@ -4,12 +4,14 @@
 #include "../HouseholdTestDatabase.h"
 #include "CFormRegistry.h"
 #include "CGroupedGrid.h"
+#include "CGroupedGridView.h"
 #include "CSideBar.h"
 #include "EvaluationsFormsFixture.h"
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
 #include "VxTestDatabases.h"
 #include "XlsxReader.h"
+#include "assets/forms/TFrmVxPersAssetBasis.h"
 #include "evaluations/EvaluationKindsSchema.h"
 #include "evaluations/VxPersAnlagen.h"
 #include "evaluations/forms/TFrmVxBezTypAuswahl.h"
@@ -125,6 +127,32 @@ public:
     }
 };
 
+// The other-asset form as far as the overview uses it: a person table and the contracts.
+class OtherAssetForm : public TFrmVxPersAssetBasis
+{
+public:
+    explicit OtherAssetForm(QWidget *owner) : TFrmVxPersAssetBasis(owner)
+    {
+        persons = new VxPerson(this);
+        persons->LoadFieldDefs();
+        contracts = CDbTable::CreateForTable(QStringLiteral("VxPersSonstAnlage")).release();
+        contracts->setParent(this);
+        contracts->SelectAllColumns(true);
+        auto *source = new CDataSource(this);
+        source->SetDataSet(contracts);
+        SetDataSource(source);
+    }
+    CClientDataSet *GetPersonDataSet() override { return persons; }
+    void GetPersonIdFieldName(QString &name) override { name = QStringLiteral("VxPersonId"); }
+    void GetContractIdFieldName(QString &name) override
+    {
+        name = QStringLiteral("VxPersSonstAnlId");
+    }
+    int GetAssetTypeId() override { return 5; }
+    VxPerson *persons;
+    CDbTable *contracts;
+};
+
 // The persons level's rows of the grid: name and the four sums.
 QStringList personRows(const TFrmVxPersAnlagen &form)
 {
@@ -175,6 +203,7 @@ private slots:
     void overviewOfAHousehold();
     void overviewCurrencyChanges();
     void overviewLayoutAndOpener();
+    void overviewInTheChooser();
 };
 
 void TestEvaluationForms::printToPdfNeedsStyleSheetAndDocument()
@@ -513,6 +542,25 @@ void TestEvaluationForms::overviewLayoutAndOpener()
     QCOMPARE(form->Overview()->RecordCount(), 1);
     QCOMPARE(form->Overview()->FieldByName(VxPersAnlage::InvId).AsInteger(), 18);
 
+    // "Anlage anzeigen" on the asset's row opens its form on the person and the contract.
+    RegisterFormClass(QStringLiteral("TFrmVxPersSonstAnlage"),
+                      [](QWidget *owner) -> TFrmBase * { return new OtherAssetForm(owner); });
+    const auto unregister =
+        qScopeGuard([] { UnregisterFormClass(QStringLiteral("TFrmVxPersSonstAnlage")); });
+    const CGridNode *asset = form->Grid()->Root()->children[0].get();
+    while (asset->kind != CGridNodeKind::Data || asset->level != 1)
+        asset = asset->children[0].get();
+    form->GridView()->SelectNode(asset);
+    QVERIFY(form->cmdShowInv->isEnabled());
+    form->cmdShowInvClick();
+    QCOMPARE(form->ChildForms().size(), 1);
+    auto *assetForm = static_cast<OtherAssetForm *>(form->ChildForms().first());
+    QCOMPARE(assetForm->persons->RecordCount(), 1);
+    QCOMPARE(assetForm->persons->GetId(), 1);
+    QCOMPARE(assetForm->contracts->RecordCount(), 1);
+    QCOMPARE(assetForm->contracts->FieldByName(QStringLiteral("VxPersSonstAnlId")).AsInteger(), 18);
+    delete assetForm;
+
     // "Grafiken anzeigen" opens the chart window.
     form->cmdShowGraphClick();
     QVERIFY(form->ChartWindow() && form->ChartWindow()->isVisible());
@@ -539,6 +587,23 @@ void TestEvaluationForms::overviewLayoutAndOpener()
     QCOMPARE(caption, QStringLiteral("Export in die Tabellenkalkulation"));
     QCOMPARE(shown, QStringList{dir.filePath(QStringLiteral("Anlagen.xlsx"))});
     QVERIFY(XlsxReader(shown.value(0)).ok());
+}
+
+void TestEvaluationForms::overviewInTheChooser()
+{
+    OverviewFixture app(VxTestDatabases::SQLite);
+    TFrmVxPersAuswertungen chooser;
+    chooser.PersonTable()->Reopen();
+    chooser.PersonTable()->Next(); // Bernd
+    chooser.ShowEvaluation(QStringLiteral("TFrmVxPersAnlagen"));
+    auto *overview = qobject_cast<TFrmVxPersAnlagen *>(chooser.GetVisibleEvaluationForm());
+    QVERIFY(overview);
+    // The chooser's person reaches the overview's person table; the user starts the run.
+    QCOMPARE(overview->MainPersons()->RecordCount(), 1);
+    QCOMPARE(overview->MainPersons()->GetId(), 2);
+    overview->cmdRefreshClick();
+    QCOMPARE(personRows(*overview), QStringList({"Anders, Bernd|1.000,00|0,00|1.000,00|1.000,00"}));
+    QVERIFY(chooser.CanExport());
 }
 
 QTEST_MAIN(TestEvaluationForms)
