@@ -204,6 +204,7 @@ private slots:
     void overviewCurrencyChanges();
     void overviewLayoutAndOpener();
     void overviewInTheChooser();
+    void overviewAsFolderPage();
 };
 
 void TestEvaluationForms::printToPdfNeedsStyleSheetAndDocument()
@@ -604,6 +605,33 @@ void TestEvaluationForms::overviewInTheChooser()
     overview->cmdRefreshClick();
     QCOMPARE(personRows(*overview), QStringList({"Anders, Bernd|1.000,00|0,00|1.000,00|1.000,00"}));
     QVERIFY(chooser.CanExport());
+}
+
+void TestEvaluationForms::overviewAsFolderPage()
+{
+    OverviewFixture app(VxTestDatabases::SQLite);
+    if (CPrintRunner::FindXslFoProcessor().isEmpty())
+        QSKIP("no XSL-FO processor");
+    // The program's own style sheets, as the build copies them.
+    SetInstallRootOverride(QFileInfo(QFINDTESTDATA("../../../print/xsl/TFrmVxPersAnlagen.xsl"))
+                               .absoluteDir()
+                               .absoluteFilePath(QStringLiteral("../..")));
+    const auto reset = qScopeGuard([] { SetInstallRootOverride(QString()); });
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("Mappe_P1_Seite2"));
+    auto *form = qobject_cast<TFrmVxPersAnlagen *>(
+        CreateFormByClassName(QStringLiteral("TFrmVxPersAnlagen"), nullptr, CFormStyle::Normal));
+    const std::unique_ptr<TFrmBase> owned(form);
+    form->hide();
+    RPersAuswRelations relations;
+    relations.IncludeMate = true;
+    Variant charts;
+    TFrmVxPersAuswBasis::PrintEvaluationToPdf(form, 1, 1, charts, base, relations);
+    QVERIFY(QFileInfo(base + QStringLiteral(".pdf")).size() > 0);
+    QVERIFY(!QFile::exists(base + QStringLiteral(".xml")));
+    QCOMPARE(charts.toList().size(), 2);
+    QVERIFY(QFile::exists(base + QStringLiteral("_Grph1.jpg")));
+    QVERIFY(!form->isVisible());
 }
 
 QTEST_MAIN(TestEvaluationForms)
