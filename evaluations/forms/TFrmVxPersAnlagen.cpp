@@ -13,6 +13,7 @@
 #include "persons/PersonsSchema.h"
 #include "persons/VxPerson.h"
 #include "persons/VxWaehrungen.h"
+#include "persons/forms/PersonJoins.h"
 #include "print/CPrintDocument.h"
 #include "sql/CStmt.h"
 #include "support/AppFolders.h"
@@ -107,6 +108,8 @@ TFrmVxPersAnlagen::TFrmVxPersAnlagen(QWidget *owner) : TFrmVxPersAuswBasis(owner
                        QStringLiteral("Name;Vorname;Geburtsdatum;PLZ;Ort;Straße"));
 
     m_persons = new VxPerson(this);
+    // With the person's standard address (street, post code, city).
+    JoinStandardAddress(*m_persons->Stmt(), m_persons->TableAlias(), false);
     m_persons->LoadFieldDefs();
     m_lookup = new VxPerson(this);
     m_lookup->Reopen();

@@ -8,6 +8,7 @@
 #include "evaluations/forms/TFrmVxPersAuswBasis.h"
 #include "persons/VxParam.h"
 #include "persons/VxPerson.h"
+#include "persons/forms/PersonJoins.h"
 #include "sql/CStmt.h"
 #include "users/UserSchema.h"
 
@@ -54,6 +55,8 @@ TFrmVxPersAuswertungen::TFrmVxPersAuswertungen(QWidget *owner) : TFrmBase(owner)
 
     // The person table: all columns, rows only on search.
     m_persons = new VxPerson(this);
+    // With the person's standard address (street, post code, city).
+    JoinStandardAddress(*m_persons->Stmt(), m_persons->TableAlias(), false);
     m_persons->LoadFieldDefs();
     m_persons->Stmt()->AddSort(QStringLiteral("VxPersonName"));
     m_persons->Stmt()->AddSort(QStringLiteral("VxPersonVorname"));
@@ -134,6 +137,15 @@ void TFrmVxPersAuswertungen::BuildPersonPanel(QWidget *panel)
     edit(QStringLiteral("Vorname:"), QStringLiteral("VxPersonVorname"));
     edit(QStringLiteral("Kundennummer:"), QStringLiteral("VxPersonKdNummer"));
     edit(QStringLiteral("Geburtsdatum:"), QStringLiteral("VxPersonGebTag"));
+    edit(QStringLiteral("Strasse:"), QStringLiteral("VxPersAdrStrasse"));
+    auto *place = new QHBoxLayout;
+    for (const QString &field : {QStringLiteral("VxPersAdrPLZ"), QStringLiteral("VxPersAdrOrt")}) {
+        auto *e = new CDbEdit(panel);
+        e->SetDataSource(m_personSource);
+        e->SetDataField(field);
+        place->addWidget(e, field.endsWith(QLatin1String("Ort")) ? 3 : 1);
+    }
+    form->addRow(QStringLiteral("PLZ / Ort:"), place);
     auto *adviser = new CDbLookupComboBox(panel);
     adviser->SetDataSource(m_personSource);
     adviser->SetDataField(QStringLiteral("VxPersonMitarbId"));

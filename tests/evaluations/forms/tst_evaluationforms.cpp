@@ -333,7 +333,11 @@ void TestEvaluationForms::chooserHostsEvaluations()
     QVERIFY(app.exec({"INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
                       "(1, 'Muster', 'Anna')",
                       "INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
-                      "(2, 'Muster', 'Ben')"}));
+                      "(2, 'Muster', 'Ben')",
+                      "INSERT INTO VxPersAdr (VxPersAdrId, VxPersAdrPersId, VxPersAdrOrt, "
+                      "VxPersAdrStd) VALUES (1, 1, 'Alt', 0)",
+                      "INSERT INTO VxPersAdr (VxPersAdrId, VxPersAdrPersId, VxPersAdrOrt, "
+                      "VxPersAdrStd) VALUES (2, 1, 'Köln', 1)"}));
     RegisterFormClass(QStringLiteral("TFrmVxPersSA"),
                       [](QWidget *owner) -> TFrmBase * { return new PersonEvaluation(owner); });
     RegisterFormClass(QStringLiteral("TFrmVxPersRentenluecke"),
@@ -356,6 +360,10 @@ void TestEvaluationForms::chooserHostsEvaluations()
     }
     chooser->PersonTable()->Reopen();
     QCOMPARE(chooser->PersonTable()->GetId(), 1);
+    // The person with the standard address.
+    QCOMPARE(chooser->PersonTable()->RecordCount(), 2);
+    QCOMPARE(chooser->PersonTable()->FieldByName(QStringLiteral("VxPersAdrOrt")).AsString(),
+             QStringLiteral("Köln"));
     chooser->ShowEvaluation(QStringLiteral("TFrmVxPersSA"));
     auto *sa = static_cast<PersonEvaluation *>(chooser->FindEvaluationForm("TFrmVxPersSA"));
     QVERIFY(sa);
