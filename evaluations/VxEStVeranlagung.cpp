@@ -4,6 +4,7 @@
 #include "VxError.h"
 #include "evaluations/EStSchema.h"
 #include "evaluations/EStTemplate.h"
+#include "evaluations/EvaluationKindsSchema.h"
 #include "evaluations/VxPersEstAssetManager.h"
 #include "persons/VxFieldAccess.h"
 #include "table/CDbServerTransaction.h"
@@ -1504,4 +1505,5 @@ void RegisterEvaluationsData()
 {
     RegisterEStAssessmentDbSchema();
     RegisterEStAssessmentTableClasses();
+    RegisterEvaluationKindsDbSchema();
 }

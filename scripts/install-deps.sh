@@ -11,6 +11,8 @@ packages=(
     libsodium-dev
     # Mail files (Maildir, .eml) are read and mails to send are built with gmime.
     libgmime-3.0-dev
+    # Spreadsheet export (.xlsx); the charts' OpenGL dependency of Qt Charts.
+    libxlsxwriter-dev libqt6opengl6-dev
     fop xsltproc qpdf poppler-utils xdg-utils
 )
 if [[ "${1:-}" == "--tests" ]]; then

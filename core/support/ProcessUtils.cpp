@@ -322,9 +322,11 @@ bool IsWordInstalled()
     return classRegistered("Word.Application");
 }
 
+// Spreadsheet files are written by the program's own writer (platform/CSpreadsheetWriter.h),
+// so a spreadsheet program is always there to write for.
 bool IsExcelInstalled()
 {
-    return classRegistered("Excel.Application");
+    return true;
 }
 
 int GetOutlookVersion()

@@ -2,6 +2,7 @@
 #include "VxGoldenFile.h"
 #include "evaluations/EStPositions.h"
 #include "evaluations/EStTemplate.h"
+#include "evaluations/EvaluationKindsSchema.h"
 #include "sql/CDriverInfo.h"
 #include "table/CNumberCounter.h"
 
@@ -32,19 +33,26 @@ private:
 void TestEStAssessmentSeeds::golden_data()
 {
     QTest::addColumn<QString>("driver");
-    for (const char *driver : {"SQLite", "MySQL", "MSSQL"})
-        QTest::newRow(driver) << QString::fromLatin1(driver);
+    QTest::addColumn<QString>("schema");
+    for (const char *driver : {"SQLite", "MySQL", "MSSQL"}) {
+        QTest::newRow(driver) << QString::fromLatin1(driver) << QStringLiteral("assessment");
+        // The evaluation kinds, a module of their own beside the assessment.
+        QTest::addRow("%s evaluation kinds", driver)
+            << QString::fromLatin1(driver) << QStringLiteral("evaluationkinds");
+    }
 }
 
 void TestEStAssessmentSeeds::golden()
 {
     QFETCH(QString, driver);
+    QFETCH(QString, schema);
     auto dialect = CreateDriverInfo(nullptr, driver);
+    const CDbSchema tables =
+        schema == QLatin1String("assessment") ? EStAssessmentDbSchema() : EvaluationKindsDbSchema();
     const QString actual =
-        EStAssessmentDbSchema().CreateStatements(*dialect).join(QStringLiteral(";\n\n")) +
-        QStringLiteral(";\n");
+        tables.CreateStatements(*dialect).join(QStringLiteral(";\n\n")) + QStringLiteral(";\n");
     const QString file =
-        QStringLiteral("data/schema/") + driver.toLower() + QStringLiteral("-assessment.sql");
+        QStringLiteral("data/schema/") + driver.toLower() + u'-' + schema + QStringLiteral(".sql");
     const QString difference = VxGoldenDifference(actual, QFINDTESTDATA(file));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }

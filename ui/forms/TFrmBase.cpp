@@ -1094,14 +1094,24 @@ void ExportForm(TFrmBase *form, const QString &fileName)
         return;
     QString target = fileName;
     if (target.isEmpty()) {
-        QFileDialog dialog(form, QStringLiteral("Export nach Excel"));
+        // Forms that write spreadsheet files themselves say so with the property
+        // "vxExportSuffix" ("xlsx"); the generic export writes ".xls".
+        const QString suffix = form->property("vxExportSuffix").toString();
+        QFileDialog dialog(form, suffix.isEmpty()
+                                     ? QStringLiteral("Export nach Excel")
+                                     : QStringLiteral("Export in die Tabellenkalkulation"));
         dialog.setObjectName(QStringLiteral("dlgSaveXls"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilter(QStringLiteral("*.xls"));
+        dialog.setNameFilter(suffix.isEmpty() ? QStringLiteral("*.xls")
+                                              : QStringLiteral("*.") + suffix);
         dialog.setDefaultSuffix(QString());
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return;
-        target = CPrintRunner::ExportFileName(dialog.selectedFiles().constFirst());
+        target = dialog.selectedFiles().constFirst();
+        if (suffix.isEmpty())
+            target = CPrintRunner::ExportFileName(target);
+        else if (!target.endsWith(u'.' + suffix, Qt::CaseInsensitive))
+            target += u'.' + suffix;
     }
     // The closed dialog disappears before the export runs; nothing the user clicks
     // meanwhile starts before the export is done.

@@ -1,0 +1,858 @@
+#include "evaluations/forms/TFrmVxPersAnlagen.h"
+
+#include "CFormRegistry.h"
+#include "CGroupedGrid.h"
+#include "CGroupedGridView.h"
+#include "ErrorBoundary.h"
+#include "VxError.h"
+#include "assets/forms/TFrmVxPersAssetBasis.h"
+#include "evaluations/EvaluationKindsSchema.h"
+#include "evaluations/VxPersAnlagen.h"
+#include "persons/CurrencySchema.h"
+#include "persons/MasterDataSchema.h"
+#include "persons/PersonsSchema.h"
+#include "persons/VxPerson.h"
+#include "persons/VxWaehrungen.h"
+#include "persons/forms/PersonJoins.h"
+#include "print/CPrintDocument.h"
+#include "sql/CStmt.h"
+#include "support/AppFolders.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+const QString PersonId = QStringLiteral("VxPersonId");
+const QString InvAmount = QStringLiteral("VxPersonInvAmount");
+const QString CurrAmount = QStringLiteral("VxPersonCurrAmount");
+const QString Depts = QStringLiteral("VxPersonDepts");
+const QString Deposit = QStringLiteral("VxPersonDeposit");
+const QString MoneyFormat = QStringLiteral("#,##0.00");
+
+// The level and column names kept in saved layouts.
+const QString LevelPersons = QStringLiteral("lvlPersonen");
+const QString LevelAssets = QStringLiteral("lvlAnlagen");
+
+struct ColumnSpec
+{
+    const char *name;
+    const char *field;
+    const char *caption;
+    bool visible;
+    int groupIndex;
+    bool money;
+};
+
+const ColumnSpec AssetColumns[] = {
+    {"colAnlId", "VxPersAnlId", "", false, -1, false},
+    {"colGruppe", "VxPersAnlInvTypeGrp", "Gruppe", false, 0, false},
+    {"colBetArt", "VxPersAnlInvType", "Beteiligungsart", false, 1, false},
+    {"colBez", "VxPersAnlDesc", "Bezeichnung", true, -1, false},
+    {"colVertragsNr", "VxPersAnlContractNr", "Kto.-/Vertragsnr.", true, -1, false},
+    {"colVertragsnehmer", "VxPersAnlInvPersName", "Vertragsnehmer", false, -1, false},
+    {"colBerechtigter", "VxPersAnlPersName", "Berechtigter", false, -1, false},
+    {"colAnlageart", "VxPersAnlInvKind", "Anlageart", true, -1, false},
+    {"colFremd", "VxPersAnlForeign", "Fremd", false, -1, false},
+    {"colStand", "VxPersAnlCurrAmount", "Stand", true, -1, true},
+    {"colVolumen", "VxPersAnlInvVolume", "Volumen", false, -1, true},
+    {"colAnlagesumme", "VxPersAnlInvAmount", "Anlagesumme", true, -1, true},
+    {"colZinssatz", "VxPersAnlInvRate", "akt. Zinssatz", false, -1, false},
+    {"colEroeffnung", "VxPersAnlInvBegin", "Eröffnung", true, -1, false},
+    {"colFaellig", "VxPersAnlInvEnd", "Fällig", true, -1, false},
+    {"colBeitrag", "VxPersAnlInvShare", "Beitrag", true, -1, true},
+    {"colZahlweise", "VxPersAnlInvShareInt", "Zahlweise", true, -1, false},
+    {"colBrutto", "VxPersAnlInvShareGross", "Bruttobeitrag", false, -1, true},
+    {"colNetto", "VxPersAnlInvShareNet", "Nettobeitrag", false, -1, true},
+    {"colAnnuitaet", "VxPersAnlCreditAnnuity", "Annuität p.a.", false, -1, true},
+};
+
+struct Sums
+{
+    Money invested, current, deposit, debts;
+};
+
+QHash<qint64, Sums> &SumsOf(const TFrmVxPersAnlagen *form)
+{
+    static QHash<const TFrmVxPersAnlagen *, QHash<qint64, Sums>> all;
+    return all[form];
+}
+
+} // namespace
+
+TFrmVxPersAnlagen::TFrmVxPersAnlagen(QWidget *owner) : TFrmVxPersAuswBasis(owner)
+{
+    setWindowTitle(Caption);
+    TypeGroups = QVariantList{1, 2};
+    m_relationTypes = Var::null();
+    SetRightFlags(24);
+    SetOverviewColumns(QStringLiteral("VxPersonName;VxPersonVorname;VxPersonGebTag;VxPersAdrPLZ;"
+                                      "VxPersAdrOrt;VxPersAdrStrasse"),
+                       QStringLiteral("Name;Vorname;Geburtsdatum;PLZ;Ort;Straße"));
+
+    m_persons = new VxPerson(this);
+    // With the person's standard address (street, post code, city).
+    JoinStandardAddress(*m_persons->Stmt(), m_persons->TableAlias(), false);
+    m_persons->LoadFieldDefs();
+    m_lookup = new VxPerson(this);
+    m_lookup->Reopen();
+    m_lookup->SortLocally(VxPerson::ConcatedName);
+    m_totals = new VxPerson(this);
+    for (const QString &name : {InvAmount, CurrAmount, Depts, Deposit})
+        m_totals->AddCalcColumn(name, CFieldType::Bcd, 18, 2);
+    m_totals->LoadFieldDefs();
+    auto currencies = CDbTable::CreateForTable(CurrencySchema::WhrgTable, false, false);
+    m_currencies = currencies.release();
+    m_currencies->setParent(this);
+    m_currencies->SelectAllColumns(true);
+    m_currencies->Stmt()->AddSort(CurrencySchema::WhrgKuerzel);
+    m_currencies->Reopen();
+    m_overview = new VxPersAnlage(this);
+
+    // Layout.
+    auto *layout = new QVBoxLayout(this);
+    auto *top = new QGridLayout;
+    top->addWidget(new QLabel(QStringLiteral("Person:"), this), 0, 0);
+    cboPerson = new QComboBox(this);
+    cboPerson->setObjectName(QStringLiteral("cboPerson"));
+    top->addWidget(cboPerson, 0, 1);
+    cmdRefresh = new QPushButton(QStringLiteral("Auswertung starten / aktualisieren"), this);
+    QFont bold = cmdRefresh->font();
+    bold.setBold(true);
+    cmdRefresh->setFont(bold);
+    cmdRefresh->setToolTip(QStringLiteral("Aktualisieren"));
+    top->addWidget(cmdRefresh, 0, 2);
+    top->addWidget(new QLabel(QStringLiteral("Anzeigewährung:"), this), 1, 0);
+    cboWhrg = new QComboBox(this);
+    cboWhrg->setObjectName(QStringLiteral("cboWhrg"));
+    top->addWidget(cboWhrg, 1, 1);
+    auto *buttons = new QHBoxLayout;
+    const auto button = [&](QPushButton *&target, const QString &hint, const QString &text) {
+        target = new QPushButton(text, this);
+        target->setToolTip(hint);
+        buttons->addWidget(target);
+    };
+    button(cmdShowInv, QStringLiteral("Anlage anzeigen"), QStringLiteral("Anlage"));
+    button(cmdShowGraph, QStringLiteral("Grafiken anzeigen"), QStringLiteral("Grafiken"));
+    button(cmdConfigColumns, QStringLiteral("Spalten bearbeiten"), QStringLiteral("Spalten"));
+    button(cmdSaveDef, QStringLiteral("Einstellungen speichern"), QStringLiteral("Speichern"));
+    top->addLayout(buttons, 1, 2);
+    auto *related = new QGroupBox(QStringLiteral("bezogene Personen"), this);
+    auto *relatedLayout = new QHBoxLayout(related);
+    chkPartner = new QCheckBox(QStringLiteral("Partner hinzufügen"), related);
+    chkKinder = new QCheckBox(QStringLiteral("Kinder hinzufügen"), related);
+    cmdOthersChoose = new QPushButton(QStringLiteral("Weitere hinzufügen"), related);
+    relatedLayout->addWidget(chkPartner);
+    relatedLayout->addWidget(chkKinder);
+    relatedLayout->addWidget(cmdOthersChoose);
+    top->addWidget(related, 0, 3, 2, 1);
+    layout->addLayout(top);
+    m_grid = new CGroupedGrid(this);
+    BuildGrid();
+    m_view = new CGroupedGridView(m_grid, this);
+    layout->addWidget(m_view, 1);
+
+    cmdShowGraph->setEnabled(IsSpreadsheetAvailable());
+    cmdShowInv->setEnabled(false);
+    const auto guarded = [this](auto work) { return [this, work] { RunGuarded(this, work); }; };
+    connect(cmdRefresh, &QPushButton::clicked, this, guarded([this] { cmdRefreshClick(); }));
+    connect(cmdShowInv, &QPushButton::clicked, this, guarded([this] { cmdShowInvClick(); }));
+    connect(cmdShowGraph, &QPushButton::clicked, this, guarded([this] { cmdShowGraphClick(); }));
+    connect(cmdConfigColumns, &QPushButton::clicked, this,
+            guarded([this] { cmdConfigColumnsClick(); }));
+    connect(cmdSaveDef, &QPushButton::clicked, this, guarded([this] { cmdSaveDefClick(); }));
+    connect(cmdOthersChoose, &QPushButton::clicked, this,
+            guarded([this] { cmdOthersChooseClick(); }));
+    connect(cboWhrg, &QComboBox::activated, this,
+            [this](int index) { RunGuarded(this, [&] { cboWhrgChange(index); }); });
+    connect(cboPerson, &QComboBox::activated, this, [this](int index) {
+        RunGuarded(this, [&] {
+            const int id = cboPerson->itemData(index).toInt();
+            CStmt &stmt = *m_persons->Stmt();
+            m_persons->ClearConditions();
+            stmt.SetLiteral(QStringLiteral("Val_VxPersonId"), id);
+            AddAndCondition(stmt, PersonId, QStringLiteral("="), QStringLiteral("Val_VxPersonId"));
+            m_persons->Reopen();
+        });
+    });
+    connect(m_view, &CGroupedGridView::focusedNodeChanged, this,
+            [this](const CGridNode *node) { grdAnlagenBeforeFocusNode(node); });
+
+    for (int r = 0; r < m_lookup->RecordCount(); ++r)
+        cboPerson->addItem(
+            m_lookup->RecordValue(r, m_lookup->FieldIndex(VxPerson::ConcatedName)).toString(),
+            m_lookup->RecordValue(r, m_lookup->FieldIndex(PersonId)));
+    FillCurrencyList();
+    LoadColumnLayout();
+
+    SetCaptionField(VxPerson::ConcatedName);
+    m_personSource = new CDataSource(this);
+    m_personSource->SetDataSet(m_persons);
+    m_currencySource = new CDataSource(this);
+    m_currencySource->SetDataSet(m_currencies);
+    m_totalSource = new CDataSource(this);
+    m_totalSource->SetDataSet(m_totals);
+    auto *lookupSource = new CDataSource(this);
+    lookupSource->SetDataSet(m_lookup);
+    SetDataSource(m_personSource);
+    AttachDataSource(m_currencySource);
+    AttachDataSource(m_totalSource);
+    AttachDataSource(lookupSource);
+    SetExportEnabled(true);
+}
+
+TFrmVxPersAnlagen::~TFrmVxPersAnlagen()
+{
+    SumsOf(this).clear();
+}
+
+void TFrmVxPersAnlagen::BuildGrid()
+{
+    const int persons = m_grid->AddLevel(LevelPersons, QStringLiteral("Personen"));
+    m_grid->SetLevelFooter(persons, true);
+    const auto personColumn = [&](const char *name, const QString &field, const char *caption,
+                                  bool money) {
+        CGridColumn c;
+        c.name = QLatin1String(name);
+        c.fieldName = field;
+        c.caption = QString::fromUtf8(caption);
+        if (money) {
+            c.align = CGridAlign::Right;
+            c.format = MoneyFormat;
+            c.footerSum = true;
+            c.footerFormat = MoneyFormat;
+        } else {
+            c.width = 200;
+        }
+        m_grid->AddColumn(persons, c);
+    };
+    personColumn("colPerson", VxPerson::ConcatedName, "Person", false);
+    personColumn("colVermoegen", Deposit, "Vermögen", true);
+    personColumn("colVerbindlichkeiten", Depts, "Verbindlichkeiten", true);
+    personColumn("colVermoegensstand", CurrAmount, "Vermögensstand", true);
+    personColumn("colAnlagesummeP", InvAmount, "Anlagesumme", true);
+
+    const int assets = m_grid->AddLevel(LevelAssets, QStringLiteral("Anlagen"), persons,
+                                        VxPersAnlage::PersId, PersonId);
+    for (const ColumnSpec &spec : AssetColumns) {
+        CGridColumn c;
+        c.name = QLatin1String(spec.name);
+        c.fieldName = QLatin1String(spec.field);
+        c.caption = QString::fromUtf8(spec.caption);
+        c.visible = spec.visible;
+        c.groupIndex = spec.groupIndex;
+        if (spec.money) {
+            c.align = CGridAlign::Right;
+            c.format = MoneyFormat;
+        }
+        m_grid->AddColumn(assets, c);
+    }
+    m_grid->Rebuild();
+}
+
+void TFrmVxPersAnlagen::FillCurrencyList()
+{
+    cboWhrg->clear();
+    const int code = m_currencies->FieldIndex(CurrencySchema::WhrgKuerzel);
+    const int id = m_currencies->FieldIndex(CurrencySchema::WhrgId);
+    for (int r = 0; r < m_currencies->RecordCount(); ++r)
+        cboWhrg->addItem(m_currencies->RecordValue(r, code).toString(),
+                         m_currencies->RecordValue(r, id));
+    const Variant index = GetIndexCurrencyId();
+    if (!Var::isNullOrEmpty(index) && m_currencies->Locate(CurrencySchema::WhrgId, index)) {
+        cboWhrg->setCurrentIndex(m_currencies->RecNo() - 1);
+    } else if (!m_currencies->IsEmpty()) {
+        m_currencies->First();
+        cboWhrg->setCurrentIndex(0);
+    }
+}
+
+QString TFrmVxPersAnlagen::CurrencyCode() const
+{
+    if (!m_currencies->Active() || m_currencies->IsEmpty())
+        return QString();
+    return m_currencies->FieldByName(CurrencySchema::WhrgKuerzel).AsString();
+}
+
+bool TFrmVxPersAnlagen::PersonsUsable() const
+{
+    return m_persons->Active() && !m_persons->IsEmpty() && !m_persons->QueryMode();
+}
+
+CDbTable *TFrmVxPersAnlagen::GetPersonTable()
+{
+    return m_lookup;
+}
+
+void TFrmVxPersAnlagen::Prepare(int personId, int currencyId, const RPersAuswRelations &relations)
+{
+    m_persons->EmptyTable();
+    if (!m_currencies->Locate(CurrencySchema::WhrgId, currencyId))
+        return;
+    cboWhrg->setCurrentIndex(m_currencies->RecNo() - 1);
+    chkPartner->setChecked(relations.IncludeMate);
+    chkKinder->setChecked(relations.IncludeChilds);
+    m_relationTypes = relations.BezTypIds;
+    CStmt &stmt = *m_persons->Stmt();
+    m_persons->ClearConditions();
+    stmt.SetLiteral(QStringLiteral("Val_VxPersonId"), personId);
+    AddAndCondition(stmt, PersonId, QStringLiteral("="), QStringLiteral("Val_VxPersonId"));
+    m_persons->Reopen();
+    RunOverview();
+}
+
+Variant TFrmVxPersAnlagen::GetPersonIds()
+{
+    if (!PersonsUsable())
+        return Var::null();
+    QVariantList ids;
+    const auto add = [&](int id) {
+        if (id > 0 && !ids.contains(QVariant(id)))
+            ids.append(id);
+    };
+    add(m_persons->GetId());
+    const auto addRelated = [&](CDbTable *relations, const std::function<bool(int)> &wanted) {
+        if (!relations || !relations->Active())
+            return;
+        const int person = relations->FieldIndex(PersonsSchema::PersBezPersId2);
+        const int role = relations->FieldIndex(PersonsSchema::PersBezTyp2);
+        for (int r = 0; r < relations->RecordCount(); ++r) {
+            if (wanted(int(Var::toInt64(relations->RecordValue(r, role)))))
+                add(int(Var::toInt64(relations->RecordValue(r, person))));
+        }
+    };
+    const auto all = [](int) { return true; };
+    if (chkPartner->isChecked())
+        addRelated(m_persons->GetSpouseRelations(), all);
+    if (chkKinder->isChecked())
+        addRelated(m_persons->GetChildRelations(), all);
+    if (!Var::isNullOrEmpty(m_relationTypes)) {
+        QList<int> types;
+        const QVariantList list = Var::isArray(m_relationTypes) ? m_relationTypes.toList()
+                                                                : QVariantList{m_relationTypes};
+        for (const QVariant &t : list)
+            types.append(int(Var::toInt64(t)));
+        CDbTable *relations = m_persons->GetRelations();
+        if (relations && !relations->Active())
+            relations->Reopen();
+        addRelated(relations, [&](int role) { return types.contains(role); });
+    }
+    return ids;
+}
+
+void TFrmVxPersAnlagen::RunOverview()
+{
+    if (!PersonsUsable() || !m_currencies->Active() || m_currencies->IsEmpty())
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    m_overview->DisableControls();
+    m_running = true;
+    const auto done = qScopeGuard([this] {
+        m_running = false;
+        m_overview->EnableControls();
+        QGuiApplication::restoreOverrideCursor();
+    });
+    const int person = m_persons->GetId();
+    m_overview->SetTypeGroups(TypeGroups);
+    m_overview->SetPerson(person);
+    m_overview->SetDisplayCurrency(
+        int(Var::toInt64(m_currencies->FieldByName(CurrencySchema::WhrgId).Value())));
+    m_overview->Fill(false);
+    const QVariantList ids = GetPersonIds().toList();
+    for (const QVariant &id : ids) {
+        if (id.toInt() == person)
+            continue;
+        m_overview->SetPerson(id.toInt());
+        m_overview->Fill(true);
+    }
+    // The totals per person, read by the calculated columns of the person total table.
+    QHash<qint64, Sums> &sums = SumsOf(this);
+    sums.clear();
+    const int persId = m_overview->FieldIndex(VxPersAnlage::PersId);
+    const int group = m_overview->FieldIndex(VxPersAnlage::InvTypeGrpId);
+    const int current = m_overview->FieldIndex(VxPersAnlage::CurrAmount);
+    const int invested = m_overview->FieldIndex(VxPersAnlage::InvAmount);
+    for (int r = 0; r < m_overview->RecordCount(); ++r) {
+        Sums &s = sums[Var::toInt64(m_overview->RecordValue(r, persId))];
+        const Money amount = Var::toMoney(m_overview->RecordValue(r, current));
+        s.invested += Var::toMoney(m_overview->RecordValue(r, invested));
+        s.current += amount;
+        const qint64 g = Var::toInt64(m_overview->RecordValue(r, group));
+        if (g == 1)
+            s.deposit += amount;
+        else if (g == 2)
+            s.debts += amount;
+    }
+    m_totals->ClearConditions();
+    CStmt &stmt = *m_totals->Stmt();
+    SetListLiteral(stmt, QStringLiteral("Val_PersId"), ids);
+    AddAndCondition(stmt, PersonId, QStringLiteral("IN"), QStringLiteral("Val_PersId"));
+    m_totals->Reopen();
+    m_overview->SortBy(
+        QVariantList{VxPersAnlage::PersId, VxPersAnlage::InvTypeGrp, VxPersAnlage::InvType});
+    m_overview->First();
+    FillGrid();
+    m_computed = true;
+}
+
+void TFrmVxPersAnlagen::FillGrid()
+{
+    m_grid->LoadRows(0, *m_totals);
+    m_grid->LoadRows(1, *m_overview);
+    m_grid->Rebuild();
+}
+
+void TFrmVxPersAnlagen::CalcFields(CClientDataSet &dataSet)
+{
+    TFrmVxPersAuswBasis::CalcFields(dataSet);
+    if (&dataSet != m_totals || !m_overview->Active())
+        return;
+    const Sums s = SumsOf(this).value(Var::toInt64(dataSet.FieldByName(PersonId).Value()));
+    dataSet.FieldByName(InvAmount).SetValue(Var::fromMoney(s.invested));
+    dataSet.FieldByName(CurrAmount).SetValue(Var::fromMoney(s.current));
+    dataSet.FieldByName(Deposit).SetValue(Var::fromMoney(s.deposit));
+    dataSet.FieldByName(Depts).SetValue(Var::fromMoney(s.debts));
+}
+
+void TFrmVxPersAnlagen::AfterOpen(CClientDataSet &dataSet)
+{
+    TFrmVxPersAuswBasis::AfterOpen(dataSet);
+    // The chooser restricts the lookup table to its person: the main person table follows it
+    // on its next open.
+    if (&dataSet != m_lookup)
+        return;
+    const CStmt &lookup = *m_lookup->Stmt();
+    if (!lookup.FindAttribute(QStringLiteral("Val_VxPersonId")) || m_lookup->IsEmpty())
+        return;
+    CStmt &stmt = *m_persons->Stmt();
+    m_persons->ClearConditions();
+    stmt.SetLiteral(QStringLiteral("Val_VxPersonId"), m_lookup->GetId());
+    AddAndCondition(stmt, PersonId, QStringLiteral("="), QStringLiteral("Val_VxPersonId"));
+}
+
+void TFrmVxPersAnlagen::AfterScroll(CClientDataSet &dataSet)
+{
+    TFrmVxPersAuswBasis::AfterScroll(dataSet);
+    if (m_running)
+        return;
+    if (&dataSet == m_persons) {
+        if (m_overview->Active())
+            m_overview->EmptyTable();
+        m_totals->Close();
+        m_computed = false;
+        m_grid->ClearRows();
+        if (PersonsUsable()) {
+            const int index = cboPerson->findData(m_persons->GetId());
+            cboPerson->setCurrentIndex(index);
+        }
+    } else if (&dataSet == m_currencies && m_computed) {
+        RunOverview();
+    }
+}
+
+void TFrmVxPersAnlagen::cmdRefreshClick()
+{
+    m_overview->SetPerson(0);
+    RunOverview();
+}
+
+void TFrmVxPersAnlagen::cboWhrgChange(int index)
+{
+    if (index < 0 || index >= m_currencies->RecordCount())
+        return;
+    const int previous = m_currencies->RecNo();
+    try {
+        m_currencies->SetRecNo(index + 1);
+    } catch (const VxError &e) {
+        m_running = true;
+        const auto done = qScopeGuard([this] { m_running = false; });
+        m_currencies->SetRecNo(previous);
+        cboWhrg->setCurrentIndex(previous - 1);
+        throw VxError(e.message());
+    }
+}
+
+void TFrmVxPersAnlagen::cmdOthersChooseClick()
+{
+    Variant result;
+    ChooseRelationTypes(m_relationTypes, result);
+    m_relationTypes = result;
+}
+
+void TFrmVxPersAnlagen::grdAnlagenBeforeFocusNode(const CGridNode *node)
+{
+    cmdShowInv->setEnabled(node && node->kind == CGridNodeKind::Data &&
+                           m_grid->Level(node->level).name == LevelAssets);
+}
+
+void TFrmVxPersAnlagen::cmdShowInvClick()
+{
+    if (!PersonsUsable() || !m_overview->Active() || m_overview->IsEmpty())
+        return;
+    m_overview->DisableControls();
+    const auto done = qScopeGuard([this] { m_overview->EnableControls(); });
+    const QList<const CGridNode *> selected = m_view->SelectedNodes();
+    if (selected.size() == 1 && selected.first()->kind == CGridNodeKind::Data &&
+        m_grid->Level(selected.first()->level).name == LevelAssets) {
+        const Variant id =
+            m_grid->RowValue(selected.first()->level, selected.first()->row, VxPersAnlage::AnlId);
+        m_overview->Locate(VxPersAnlage::AnlId, id);
+    }
+    auto types = CDbTable::CreateForTable(MasterDataSchema::BetArtTable, false, false);
+    types->SelectAllColumns(true);
+    types->Stmt()->SetLiteral(QStringLiteral("Val_VxBetTypId"),
+                              m_overview->FieldByName(VxPersAnlage::InvTypeId).Value());
+    types->Stmt()->AddCondition(MasterDataSchema::BetTypId, QStringLiteral("="),
+                                QStringLiteral("Val_VxBetTypId"));
+    types->Reopen();
+    if (types->IsEmpty())
+        return;
+    const QString formClass = types->FieldByName(MasterDataSchema::BetTypFormCls).AsString();
+    TFrmBase *form = OpenFormByClassName(formClass);
+    if (!form)
+        return;
+    auto *asset = qobject_cast<TFrmVxPersAssetBasis *>(form);
+    if (!asset) {
+        form->close();
+        return;
+    }
+    const auto restrict = [](CClientDataSet *dataSet, const QString &column, const Variant &value) {
+        auto *table = qobject_cast<CDbTable *>(dataSet);
+        if (!table)
+            return;
+        table->ClearConditions();
+        CStmt &stmt = *table->Stmt();
+        if (!stmt.FindAttribute(column))
+            stmt.AddAttribute(column, true)
+                ->AddItem(StmtItemKind::Column, table->TableAlias(), column);
+        const QString name = QStringLiteral("Val_") + column;
+        stmt.SetLiteral(name, value);
+        AddAndCondition(stmt, column, QStringLiteral("="), name);
+    };
+    if (CClientDataSet *persons = asset->GetPersonDataSet()) {
+        restrict(persons, PersonId, m_overview->FieldByName(VxPersAnlage::InvPersId).Value());
+        if (auto *table = qobject_cast<CDbTable *>(persons))
+            table->Reopen();
+    }
+    QString idColumn;
+    asset->GetContractIdFieldName(idColumn);
+    CClientDataSet *contracts = asset->GetContractDataSet();
+    if (contracts && !idColumn.isEmpty()) {
+        const Variant contract = m_overview->FieldByName(VxPersAnlage::InvId).Value();
+        restrict(contracts, idColumn, contract);
+        CClientDataSet *current =
+            asset->CurrentSource() ? asset->CurrentSource()->DataSet() : nullptr;
+        if (current == contracts) {
+            if (auto *table = qobject_cast<CDbTable *>(contracts))
+                table->Reopen();
+        } else {
+            if (auto *table = qobject_cast<CDbTable *>(current))
+                table->Reopen();
+            contracts->Locate(idColumn, contract);
+        }
+    }
+    form->raise();
+    form->activateWindow();
+}
+
+// --- charts ---
+
+QList<QVariantList> TFrmVxPersAnlagen::WriteChartData() const
+{
+    QList<QVariantList> rows;
+    rows.append({QStringLiteral("Person"), QStringLiteral("Verbindlichkeiten"),
+                 QStringLiteral("Vermögen"), QStringLiteral("Anlagesumme"),
+                 QStringLiteral("Vermögensstand")});
+    const CGridNode &root = *m_grid->Root();
+    for (const auto &node : root.children) {
+        if (node->kind != CGridNodeKind::Data || node->level != 0)
+            continue;
+        const auto value = [&](const QString &field) {
+            return Var::toMoney(m_grid->RowValue(0, node->row, field)).toDouble();
+        };
+        rows.append({m_grid->RowValue(0, node->row, VxPerson::ConcatedName).toString(),
+                     -value(Depts), value(Deposit), value(InvAmount), value(CurrAmount)});
+    }
+    return rows;
+}
+
+namespace {
+
+// One bar chart over columns of the chart data (rows from 2 on), the categories from column 1.
+QChart *BuildBarChart(const QList<QVariantList> &data, const QList<int> &columns,
+                      const QString &title)
+{
+    auto *chart = new QChart;
+    chart->setTitle(title);
+    auto *series = new QBarSeries(chart);
+    QStringList categories;
+    for (int r = 1; r < data.size(); ++r)
+        categories << data[r].value(0).toString();
+    for (int c : columns) {
+        auto *set = new QBarSet(data[0].value(c).toString());
+        for (int r = 1; r < data.size(); ++r)
+            *set << data[r].value(c).toDouble();
+        series->append(set);
+    }
+    chart->addSeries(series);
+    auto *x = new QBarCategoryAxis(chart);
+    x->append(categories);
+    chart->addAxis(x, Qt::AlignBottom);
+    series->attachAxis(x);
+    auto *y = new QValueAxis(chart);
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(y);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    return chart;
+}
+
+} // namespace
+
+void TFrmVxPersAnlagen::ShowCharts(bool close, const QString &baseName)
+{
+    const QList<QVariantList> data = WriteChartData();
+    const QString suffix = QStringLiteral(" (alle Beträge in ") + CurrencyCode() + u')';
+    // Liabilities and assets; invested amount and current value.
+    std::unique_ptr<QWidget> window(new QWidget(nullptr, Qt::Window));
+    window->setWindowTitle(QStringLiteral("Grafiken"));
+    auto *layout = new QHBoxLayout(window.get());
+    const QList<QChart *> charts{
+        BuildBarChart(data, {1, 2}, QStringLiteral("Vermögen und Verbindlichkeiten") + suffix),
+        BuildBarChart(data, {3, 4}, QStringLiteral("Anlagesumme und Vermögensstand") + suffix)};
+    QList<QChartView *> views;
+    for (QChart *chart : charts) {
+        auto *view = new QChartView(chart, window.get());
+        view->setRenderHint(QPainter::Antialiasing);
+        view->resize(640, 420);
+        layout->addWidget(view);
+        views.append(view);
+    }
+    if (!baseName.isEmpty()) {
+        for (int i = 0; i < views.size(); ++i) {
+            const QString file = baseName + QString::number(i + 1) + QStringLiteral(".jpg");
+            if (!views[i]->grab().save(file, "JPG"))
+                throw VxError(
+                    QStringLiteral("Die Grafik „%1“ konnte nicht gespeichert werden.").arg(file));
+        }
+    }
+    if (close)
+        return;
+    if (m_chartWindow)
+        m_chartWindow->deleteLater();
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->resize(1300, 460);
+    m_chartWindow = window.release();
+    m_chartWindow->show();
+}
+
+void TFrmVxPersAnlagen::cmdShowGraphClick()
+{
+    ShowCharts(false, QString());
+}
+
+void TFrmVxPersAnlagen::ExportGraphics(const QString &baseName, Variant &files)
+{
+    ShowCharts(true, baseName);
+    files = QVariantList{baseName + QStringLiteral("1.jpg"), baseName + QStringLiteral("2.jpg")};
+}
+
+void TFrmVxPersAnlagen::cmdConfigColumnsClick()
+{
+    m_view->ShowColumnWindow();
+}
+
+// --- column layout ---
+
+namespace {
+
+std::unique_ptr<CDbTable> OpenOverviewKind()
+{
+    auto kinds = CDbTable::CreateForTable(EvaluationKindsSchema::AuswArtTable, false, false);
+    kinds->SelectAllColumns(true);
+    kinds->Stmt()->SetLiteral(QStringLiteral("Val_VxPersAuswArtId"),
+                              EvaluationKindsSchema::OverviewKind);
+    kinds->Stmt()->AddCondition(EvaluationKindsSchema::AuswArtId, QStringLiteral("="),
+                                QStringLiteral("Val_VxPersAuswArtId"));
+    kinds->Reopen();
+    return kinds;
+}
+
+} // namespace
+
+void TFrmVxPersAnlagen::SaveColumnLayout()
+{
+    std::unique_ptr<CDbTable> kinds = OpenOverviewKind();
+    if (kinds->IsEmpty())
+        return;
+    kinds->Edit();
+    kinds->FieldByName(EvaluationKindsSchema::AuswArtDef).SetValue(m_grid->SaveLayout());
+    kinds->Post();
+}
+
+void TFrmVxPersAnlagen::cmdSaveDefClick()
+{
+    SaveColumnLayout();
+}
+
+void TFrmVxPersAnlagen::LoadColumnLayout()
+{
+    // A stored layout that cannot be read must not keep the overview from opening.
+    try {
+        std::unique_ptr<CDbTable> kinds = OpenOverviewKind();
+        if (kinds->IsEmpty())
+            return;
+        const QString xml =
+            kinds->FieldByName(EvaluationKindsSchema::AuswArtDef).AsString().trimmed();
+        if (xml.isEmpty())
+            return;
+        QString error;
+        if (!m_grid->LoadLayout(xml, &error))
+            WriteTrace(QStringLiteral("Gespeicherte Spalteneinstellungen der Anlagenübersicht "
+                                      "nicht lesbar: ") +
+                       error);
+    } catch (const VxError &e) {
+        try {
+            WriteTrace(QStringLiteral("Spalteneinstellungen der Anlagenübersicht nicht geladen: ") +
+                       e.message());
+        } catch (const VxError &) {
+        }
+    }
+}
+
+// --- export and print ---
+
+void TFrmVxPersAnlagen::Export(const QString &fileName)
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto done = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    ExportGridToExcel(m_grid, fileName);
+}
+
+void TFrmVxPersAnlagen::GetPrintXml(QString &xml)
+{
+    xml.clear();
+    if (!PersonsUsable() || !m_overview->Active() || m_overview->IsEmpty() ||
+        m_currencies->IsEmpty() || !m_grid->Root()->HasChildren())
+        return;
+    CPrintDocument doc;
+    doc.AddLogo();
+    doc.AddCaption(PrintCaption);
+    CPrintDocument::AddTextElement(doc.Root(), QStringLiteral("WHRG"),
+                                   QStringLiteral("Währung: ") + CurrencyCode());
+    QDomElement body = doc.AddBody();
+    WriteOverviewNodes(body, *m_grid->Root(), 0);
+    xml = doc.GetXml();
+}
+
+void TFrmVxPersAnlagen::WriteOverviewNodes(QDomElement &body, const CGridNode &parent, int level)
+{
+    QDomElement entry;
+    bool newEntry = true;
+    const auto alignCode = [](CGridAlign a) { return QString::number(int(a)); };
+    const auto widthText = [this](int levelIndex, int column) {
+        const int sum = GetVisibleColumnsWidth(*m_grid, levelIndex);
+        const double share =
+            sum > 0 ? m_grid->Level(levelIndex).columns[column].width * 100.0 / sum : 0;
+        return CPrintDocument::FormatWidth(share);
+    };
+    for (const auto &child : parent.children) {
+        if (child->kind == CGridNodeKind::Data) {
+            const int l = child->level;
+            const QList<int> visible = m_grid->VisibleColumns(l);
+            if (newEntry) {
+                entry = CPrintDocument::AddEntry(body);
+                CPrintDocument::AddTextElement(entry, QStringLiteral("LEVEL"),
+                                               QString::number(level));
+                CPrintDocument::AddTextElement(entry, QStringLiteral("TYPE"), QStringLiteral("0"));
+                QDomElement head = CPrintDocument::AddElement(entry, QStringLiteral("DATENKOPF"));
+                for (int c : visible) {
+                    QDomElement col =
+                        CPrintDocument::AddElement(head, QStringLiteral("SPALTENKOPF"));
+                    CPrintDocument::AddTextElement(col, QStringLiteral("AUSRICHTUNG"),
+                                                   alignCode(m_grid->Level(l).columns[c].align));
+                    CPrintDocument::AddTextElement(col, QStringLiteral("INHALT"),
+                                                   m_grid->Level(l).columns[c].caption);
+                    CPrintDocument::AddTextElement(col, QStringLiteral("BREITE"), widthText(l, c));
+                }
+                newEntry = false;
+            }
+            QDomElement row = CPrintDocument::AddElement(entry, QStringLiteral("DATEN"));
+            for (int c : visible) {
+                QDomElement value = CPrintDocument::AddElement(row, QStringLiteral("WERT"));
+                CPrintDocument::AddTextElement(value, QStringLiteral("AUSRICHTUNG"),
+                                               alignCode(m_grid->Level(l).columns[c].align));
+                CPrintDocument::AddTextElement(value, QStringLiteral("INHALT"),
+                                               m_grid->DisplayText(*child, c));
+                CPrintDocument::AddTextElement(value, QStringLiteral("BREITE"), widthText(l, c));
+            }
+        } else if (child->kind == CGridNodeKind::Group) {
+            QDomElement group = CPrintDocument::AddEntry(body);
+            CPrintDocument::AddTextElement(group, QStringLiteral("GRPBEZ"),
+                                           m_grid->GroupText(*child));
+            CPrintDocument::AddTextElement(group, QStringLiteral("LEVEL"), QString::number(level));
+            CPrintDocument::AddTextElement(group, QStringLiteral("TYPE"), QStringLiteral("1"));
+            newEntry = true;
+        }
+        if (child->HasChildren()) {
+            WriteOverviewNodes(body, *child, level + 1);
+            newEntry = true;
+        }
+    }
+    if (parent.children.empty())
+        return;
+    const CGridNode &first = *parent.children.front();
+    if (first.kind != CGridNodeKind::Data || !m_grid->Level(first.level).footer)
+        return;
+    const int l = first.level;
+    const bool persons = m_grid->Level(l).name == LevelPersons;
+    const QList<int> visible = m_grid->VisibleColumns(l);
+    QDomElement footer = CPrintDocument::AddEntry(body);
+    CPrintDocument::AddTextElement(footer, QStringLiteral("LEVEL"), QString::number(level));
+    CPrintDocument::AddTextElement(footer, QStringLiteral("TYPE"), QStringLiteral("2"));
+    if (persons) {
+        QDomElement head = CPrintDocument::AddElement(footer, QStringLiteral("DATENKOPF"));
+        for (int i = 0; i < visible.size(); ++i) {
+            QDomElement col = CPrintDocument::AddElement(head, QStringLiteral("SPALTENKOPF"));
+            CPrintDocument::AddTextElement(col, QStringLiteral("AUSRICHTUNG"),
+                                           alignCode(m_grid->Level(l).columns[visible[i]].align));
+            CPrintDocument::AddTextElement(col, QStringLiteral("INHALT"),
+                                           i == 0 ? QString()
+                                                  : m_grid->Level(l).columns[visible[i]].caption);
+            CPrintDocument::AddTextElement(col, QStringLiteral("BREITE"), widthText(l, visible[i]));
+        }
+    }
+    QDomElement row = CPrintDocument::AddElement(footer, QStringLiteral("DATEN"));
+    for (int i = 0; i < visible.size(); ++i) {
+        const CGridColumn &c = m_grid->Level(l).columns[visible[i]];
+        QDomElement value = CPrintDocument::AddElement(row, QStringLiteral("WERT"));
+        if (persons && i == 0) {
+            CPrintDocument::AddTextElement(value, QStringLiteral("AUSRICHTUNG"),
+                                           QStringLiteral("0"));
+            CPrintDocument::AddTextElement(value, QStringLiteral("INHALT"),
+                                           QStringLiteral("Gesamt"));
+        } else if (c.footerSum) {
+            CPrintDocument::AddTextElement(value, QStringLiteral("AUSRICHTUNG"),
+                                           alignCode(c.align));
+            CPrintDocument::AddTextElement(
+                value, QStringLiteral("INHALT"),
+                CPrintDocument::FormatSum(Var::fromMoney(m_grid->Summary(parent, l, visible[i]))));
+        }
+    }
+}

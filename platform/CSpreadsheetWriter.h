@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+// Writes one worksheet of a spreadsheet file (.xlsx) cell by cell, in any order, and saves it
+// once. This is the layer through which evaluations export their grids to the user's
+// spreadsheet program ("Tabellenkalkulation"); nothing here starts or drives such a program.
+//
+// Rows and columns count from 1, as the evaluations address cells. Number formats arrive in
+// the notation the caller computed: with SetGermanFormats(true) "#.##0,00", otherwise
+// "#,##0.00"; the file always stores its own notation ("#,##0.00"), which the spreadsheet
+// program shows in the user's regional notation. Columns are fitted to their widest text once,
+// when the file is saved.
+class CSpreadsheetWriter
+{
+public:
+    virtual ~CSpreadsheetWriter() = default;
+
+    // Whether the formats handed to SetNumber are in German notation.
+    virtual void SetGermanFormats(bool german) = 0;
+    // Text kept as text: a string cell in the text format "@" (no apostrophe is stored).
+    virtual void SetText(int row, int column, const QString &text) = 0;
+    // A number with a number format (empty: the general format).
+    virtual void SetNumber(int row, int column, double value, const QString &format) = 0;
+    // A column caption: the text on a light grey fill (C0C0C0).
+    virtual void SetHeader(int row, int column, const QString &text) = 0;
+    // A bold text (a group's text).
+    virtual void SetBoldText(int row, int column, const QString &text) = 0;
+    // A caption: bold text of size 14.
+    virtual void SetCaption(int row, int column, const QString &text) = 0;
+    // Whether any cell was written.
+    virtual bool HasCells() const = 0;
+    // Fits the columns and writes the file. Raises VxError with a German message naming the
+    // file when it cannot be written; an existing file is replaced only by a complete one.
+    virtual void Save(const QString &fileName) = 0;
+};
+
+// The writer of this platform (libxlsxwriter).
+std::unique_ptr<CSpreadsheetWriter> CreateSpreadsheetWriter();
+
+// The format in the file's notation: "." and "," exchanged when the format is German.
+QString SpreadsheetFileFormat(const QString &format, bool german);

@@ -1,0 +1,154 @@
+#pragma once
+
+// Reads back what the spreadsheet writer stored in an .xlsx file (through Qt's zip reader:
+// libxlsxwriter carries minizip's symbols, so no second minizip may share the process): the first
+// worksheet's cells with their kind, value and the style parts the tests look at.
+//
+//   XlsxReader xlsx(fileName);
+//   QCOMPARE(xlsx.cell("A1").text, QStringLiteral("Person"));
+
+#include <QtGui/private/qzipreader_p.h>
+
+#include <QDomDocument>
+#include <QHash>
+#include <QList>
+#include <QRegularExpression>
+#include <QString>
+
+struct XlsxCell
+{
+    bool exists = false;
+    bool number = false;
+    QString text;   // the string of a text cell, the stored value of a number cell
+    QString format; // number format code ("General", "@", "#,##0.00")
+    bool bold = false;
+    double fontSize = 11;
+    QString fill; // the fill's RGB ("FFC0C0C0"), empty without fill
+};
+
+class XlsxReader
+{
+public:
+    explicit XlsxReader(const QString &fileName)
+    {
+        QZipReader zip(fileName);
+        if (!zip.isReadable())
+            return;
+        m_ok = true;
+        const QDomDocument strings = read(zip, QStringLiteral("xl/sharedStrings.xml"));
+        QStringList shared;
+        for (QDomElement si = strings.documentElement().firstChildElement(QStringLiteral("si"));
+             !si.isNull(); si = si.nextSiblingElement(QStringLiteral("si")))
+            shared.append(si.text());
+        readStyles(read(zip, QStringLiteral("xl/styles.xml")));
+        const QDomDocument sheet = read(zip, QStringLiteral("xl/worksheets/sheet1.xml"));
+        const QDomNodeList cells = sheet.elementsByTagName(QStringLiteral("c"));
+        for (int i = 0; i < cells.size(); ++i) {
+            const QDomElement c = cells.at(i).toElement();
+            XlsxCell cell;
+            cell.exists = true;
+            const QString value = c.firstChildElement(QStringLiteral("v")).text();
+            if (c.attribute(QStringLiteral("t")) == QLatin1String("s"))
+                cell.text = shared.value(value.toInt());
+            else if (!c.firstChildElement(QStringLiteral("v")).isNull()) {
+                // A cell without value is blank (an empty text).
+                cell.number = true;
+                cell.text = value;
+            }
+            const int style = c.attribute(QStringLiteral("s"), QStringLiteral("0")).toInt();
+            if (style < m_xfs.size()) {
+                const Xf &xf = m_xfs[style];
+                cell.format = m_numFmts.value(xf.numFmt, QStringLiteral("General"));
+                cell.bold = m_fonts.value(xf.font).bold;
+                cell.fontSize = m_fonts.value(xf.font).size;
+                cell.fill = m_fills.value(xf.fill);
+            }
+            m_cells.insert(c.attribute(QStringLiteral("r")), cell);
+        }
+    }
+
+    bool ok() const { return m_ok; }
+    XlsxCell cell(const QString &ref) const { return m_cells.value(ref); }
+    // The references of the cells in a row ("A3", "B3").
+    QStringList row(int r) const
+    {
+        QStringList refs;
+        for (auto it = m_cells.begin(); it != m_cells.end(); ++it) {
+            QString digits = it.key();
+            digits.remove(QRegularExpression(QStringLiteral("^[A-Z]+")));
+            if (digits.toInt() == r)
+                refs.append(it.key());
+        }
+        refs.sort();
+        return refs;
+    }
+    qsizetype cellCount() const { return m_cells.size(); }
+
+private:
+    struct Font
+    {
+        bool bold = false;
+        double size = 11;
+    };
+    struct Xf
+    {
+        int numFmt = 0, font = 0, fill = 0;
+    };
+
+    static QDomDocument read(QZipReader &zip, const QString &name)
+    {
+        QDomDocument doc;
+        doc.setContent(zip.fileData(name));
+        return doc;
+    }
+
+    void readStyles(const QDomDocument &styles)
+    {
+        m_numFmts.insert(0, QStringLiteral("General"));
+        m_numFmts.insert(49, QStringLiteral("@"));
+        m_numFmts.insert(4, QStringLiteral("#,##0.00"));
+        const QDomNodeList fmts = styles.elementsByTagName(QStringLiteral("numFmt"));
+        for (int i = 0; i < fmts.size(); ++i) {
+            const QDomElement e = fmts.at(i).toElement();
+            m_numFmts.insert(e.attribute(QStringLiteral("numFmtId")).toInt(),
+                             e.attribute(QStringLiteral("formatCode")));
+        }
+        const QDomElement fonts =
+            styles.documentElement().firstChildElement(QStringLiteral("fonts"));
+        int f = 0;
+        for (QDomElement e = fonts.firstChildElement(QStringLiteral("font")); !e.isNull();
+             e = e.nextSiblingElement(QStringLiteral("font")), ++f) {
+            Font font;
+            font.bold = !e.firstChildElement(QStringLiteral("b")).isNull();
+            font.size = e.firstChildElement(QStringLiteral("sz"))
+                            .attribute(QStringLiteral("val"), QStringLiteral("11"))
+                            .toDouble();
+            m_fonts.insert(f, font);
+        }
+        const QDomElement fills =
+            styles.documentElement().firstChildElement(QStringLiteral("fills"));
+        int g = 0;
+        for (QDomElement e = fills.firstChildElement(QStringLiteral("fill")); !e.isNull();
+             e = e.nextSiblingElement(QStringLiteral("fill")), ++g) {
+            const QDomElement fg =
+                e.firstChildElement().firstChildElement(QStringLiteral("fgColor"));
+            if (!fg.isNull())
+                m_fills.insert(g, fg.attribute(QStringLiteral("rgb")));
+        }
+        const QDomElement xfs =
+            styles.documentElement().firstChildElement(QStringLiteral("cellXfs"));
+        for (QDomElement e = xfs.firstChildElement(QStringLiteral("xf")); !e.isNull();
+             e = e.nextSiblingElement(QStringLiteral("xf"))) {
+            m_xfs.append({e.attribute(QStringLiteral("numFmtId")).toInt(),
+                          e.attribute(QStringLiteral("fontId")).toInt(),
+                          e.attribute(QStringLiteral("fillId")).toInt()});
+        }
+    }
+
+    bool m_ok = false;
+    QHash<QString, XlsxCell> m_cells;
+    QHash<int, QString> m_numFmts;
+    QHash<int, Font> m_fonts;
+    QHash<int, QString> m_fills;
+    QList<Xf> m_xfs;
+};

@@ -1,0 +1,761 @@
+#include "CGroupedGrid.h"
+
+#include "CClientDataSet.h"
+#include "CField.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+
+#include <algorithm>
+
+int CGridNode::IndexInParent() const
+{
+    if (!parent)
+        return 0;
+    const auto &siblings = parent->children;
+    for (size_t i = 0; i < siblings.size(); ++i) {
+        if (siblings[i].get() == this)
+            return int(i);
+    }
+    return 0;
+}
+
+namespace {
+
+// Null first, then numbers by value, dates and times, texts; mixed kinds by their text.
+int CompareValues(const Variant &a, const Variant &b)
+{
+    const bool nullA = Var::isNullOrEmpty(a);
+    const bool nullB = Var::isNullOrEmpty(b);
+    if (nullA || nullB)
+        return nullA == nullB ? 0 : (nullA ? -1 : 1);
+    if (Var::isNumeric(a) && Var::isNumeric(b)) {
+        if (Var::isMoney(a) || Var::isMoney(b) || Var::isInteger(a) || Var::isInteger(b)) {
+            const Money ma = Var::toMoney(a);
+            const Money mb = Var::toMoney(b);
+            return ma < mb ? -1 : (mb < ma ? 1 : 0);
+        }
+        const double da = Var::toDouble(a);
+        const double db = Var::toDouble(b);
+        return da < db ? -1 : (db < da ? 1 : 0);
+    }
+    if (Var::isDateTime(a) && Var::isDateTime(b)) {
+        const QDateTime da =
+            a.typeId() == QMetaType::QDate ? a.toDate().startOfDay() : a.toDateTime();
+        const QDateTime db =
+            b.typeId() == QMetaType::QDate ? b.toDate().startOfDay() : b.toDateTime();
+        return da < db ? -1 : (db < da ? 1 : 0);
+    }
+    return QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
+}
+
+QString KeyOf(const Variant &v)
+{
+    if (Var::isNullOrEmpty(v))
+        return QString();
+    if (Var::isNumeric(v))
+        return QString::number(Var::toDouble(v), 'g', 17);
+    return v.toString();
+}
+
+} // namespace
+
+CGroupedGrid::CGroupedGrid(QObject *parent)
+    : QAbstractItemModel(parent), m_root(std::make_unique<CGridNode>())
+{
+}
+
+CGroupedGrid::~CGroupedGrid() = default;
+
+int CGroupedGrid::AddLevel(const QString &name, const QString &caption, int master,
+                           const QString &keyField, const QString &masterKeyField)
+{
+    LevelData data;
+    data.def.name = name;
+    data.def.caption = caption;
+    data.def.master = master;
+    data.def.keyField = keyField;
+    data.def.masterKeyField = masterKeyField;
+    m_levels.push_back(std::move(data));
+    m_detailIndex.emplace_back();
+    return int(m_levels.size()) - 1;
+}
+
+int CGroupedGrid::FindLevel(const QString &name) const
+{
+    for (size_t i = 0; i < m_levels.size(); ++i) {
+        if (m_levels[i].def.name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+int CGroupedGrid::AddColumn(int level, const CGridColumn &column)
+{
+    auto &columns = m_levels[level].def.columns;
+    columns.append(column);
+    columns.last().colIndex = int(columns.size()) - 1;
+    NormaliseGroupIndexes(level);
+    Invalidate(level);
+    return int(columns.size()) - 1;
+}
+
+int CGroupedGrid::FindColumn(int level, const QString &name) const
+{
+    const auto &columns = m_levels[level].def.columns;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int CGroupedGrid::ColumnOfField(int level, const QString &fieldName) const
+{
+    const auto &columns = m_levels[level].def.columns;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].fieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+const CGroupedGrid::LevelData &CGroupedGrid::Cached(int level) const
+{
+    const LevelData &data = m_levels[size_t(level)];
+    if (!data.cacheValid) {
+        const auto &columns = data.def.columns;
+        data.columnSlot.assign(size_t(columns.size()), -1);
+        for (int i = 0; i < columns.size(); ++i)
+            data.columnSlot[size_t(i)] = data.fieldSlot.value(columns[i].fieldName.toLower(), -1);
+        data.visible.clear();
+        for (int i = 0; i < columns.size(); ++i) {
+            if (columns[i].visible)
+                data.visible.append(i);
+        }
+        std::stable_sort(data.visible.begin(), data.visible.end(),
+                         [&](int a, int b) { return columns[a].colIndex < columns[b].colIndex; });
+        data.cacheValid = true;
+    }
+    return data;
+}
+
+QList<int> CGroupedGrid::VisibleColumns(int level) const
+{
+    return Cached(level).visible;
+}
+
+int CGroupedGrid::VisibleColumnsWidth(int level) const
+{
+    int sum = 0;
+    for (int c : VisibleColumns(level))
+        sum += m_levels[level].def.columns[c].width;
+    return sum;
+}
+
+QList<int> CGroupedGrid::GroupColumns(int level) const
+{
+    const auto &columns = m_levels[level].def.columns;
+    QList<int> result;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].groupIndex >= 0)
+            result.append(i);
+    }
+    std::stable_sort(result.begin(), result.end(),
+                     [&](int a, int b) { return columns[a].groupIndex < columns[b].groupIndex; });
+    return result;
+}
+
+void CGroupedGrid::SetColumnVisible(int level, int column, bool on)
+{
+    m_levels[level].def.columns[column].visible = on;
+    Invalidate(level);
+    Rebuild();
+}
+
+void CGroupedGrid::SetColumnWidth(int level, int column, int width)
+{
+    m_levels[level].def.columns[column].width = std::max(width, 0);
+}
+
+void CGroupedGrid::MoveColumn(int level, int column, int position)
+{
+    auto &columns = m_levels[level].def.columns;
+    QList<int> order;
+    for (int i = 0; i < columns.size(); ++i)
+        order.append(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return columns[a].colIndex < columns[b].colIndex; });
+    order.removeOne(column);
+    order.insert(std::clamp(position, 0, int(order.size())), column);
+    for (int i = 0; i < order.size(); ++i)
+        columns[order[i]].colIndex = i;
+    Invalidate(level);
+    Rebuild();
+}
+
+void CGroupedGrid::SetGroupIndex(int level, int column, int groupIndex)
+{
+    auto &columns = m_levels[level].def.columns;
+    QList<int> groups = GroupColumns(level);
+    groups.removeOne(column);
+    if (groupIndex >= 0)
+        groups.insert(std::min(groupIndex, int(groups.size())), column);
+    for (auto &c : columns)
+        c.groupIndex = -1;
+    for (int i = 0; i < groups.size(); ++i)
+        columns[groups[i]].groupIndex = i;
+    Rebuild();
+}
+
+void CGroupedGrid::SortBy(int level, int column, Qt::SortOrder order)
+{
+    for (auto &c : m_levels[level].def.columns)
+        c.sortIndex = -1;
+    auto &c = m_levels[level].def.columns[column];
+    c.sortIndex = 0;
+    c.sortOrder = order;
+    Rebuild();
+}
+
+void CGroupedGrid::ClearSort(int level)
+{
+    for (auto &c : m_levels[level].def.columns)
+        c.sortIndex = -1;
+    Rebuild();
+}
+
+void CGroupedGrid::NormaliseColIndexes(int level)
+{
+    auto &columns = m_levels[level].def.columns;
+    QList<int> order;
+    for (int i = 0; i < columns.size(); ++i)
+        order.append(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return columns[a].colIndex < columns[b].colIndex; });
+    for (int i = 0; i < order.size(); ++i)
+        columns[order[i]].colIndex = i;
+    Invalidate(level);
+}
+
+void CGroupedGrid::NormaliseGroupIndexes(int level)
+{
+    const QList<int> groups = GroupColumns(level);
+    for (int i = 0; i < groups.size(); ++i)
+        m_levels[level].def.columns[groups[i]].groupIndex = i;
+}
+
+// --- rows ---
+
+void CGroupedGrid::SetRows(int level, const QStringList &fields,
+                           std::vector<std::vector<Variant>> rows)
+{
+    LevelData &data = m_levels[level];
+    data.fields = fields;
+    data.fieldSlot.clear();
+    for (int i = 0; i < fields.size(); ++i)
+        data.fieldSlot.insert(fields[i].toLower(), i);
+    data.values.clear();
+    data.values.reserve(rows.size() * size_t(fields.size()));
+    for (auto &row : rows) {
+        row.resize(size_t(fields.size()));
+        for (auto &v : row)
+            data.values.push_back(std::move(v));
+    }
+    data.rowCount = int(rows.size());
+    data.dataSet = nullptr;
+    data.slotFields.assign(size_t(fields.size()), nullptr);
+    data.cacheValid = false;
+}
+
+void CGroupedGrid::LoadRows(int level, const CClientDataSet &dataSet)
+{
+    LevelData &data = m_levels[level];
+    QStringList fields;
+    auto want = [&](const QString &name) {
+        if (!name.isEmpty() && !fields.contains(name, Qt::CaseInsensitive) &&
+            dataSet.FindField(name))
+            fields.append(name);
+    };
+    for (const auto &c : data.def.columns)
+        want(c.fieldName);
+    want(data.def.keyField);
+    for (const auto &other : m_levels) {
+        if (other.def.master == level)
+            want(other.def.masterKeyField);
+    }
+    std::vector<int> indexes;
+    std::vector<const CField *> slotFields;
+    for (const QString &f : fields) {
+        const CField *field = dataSet.FindField(f);
+        indexes.push_back(field->Index());
+        slotFields.push_back(field);
+    }
+    const int count = dataSet.Active() ? dataSet.RecordCount() : 0;
+    std::vector<std::vector<Variant>> rows(size_t(std::max(count, 0)));
+    for (int r = 0; r < count; ++r) {
+        auto &row = rows[size_t(r)];
+        row.reserve(indexes.size());
+        for (int index : indexes)
+            row.push_back(dataSet.RecordValue(r, index));
+    }
+    SetRows(level, fields, std::move(rows));
+    data.dataSet = &dataSet;
+    data.slotFields = std::move(slotFields);
+}
+
+void CGroupedGrid::ClearRows()
+{
+    for (size_t i = 0; i < m_levels.size(); ++i)
+        SetRows(int(i), m_levels[i].fields, {});
+    Rebuild();
+}
+
+int CGroupedGrid::Slot(int level, const QString &fieldName) const
+{
+    return m_levels[level].fieldSlot.value(fieldName.toLower(), -1);
+}
+
+const Variant &CGroupedGrid::At(int level, int row, int slot) const
+{
+    const LevelData &data = m_levels[level];
+    return data.values[size_t(row) * size_t(data.fields.size()) + size_t(slot)];
+}
+
+Variant CGroupedGrid::RowValue(int level, int row, const QString &fieldName) const
+{
+    const int slot = Slot(level, fieldName);
+    if (slot < 0 || row < 0 || row >= m_levels[level].rowCount)
+        return Var::null();
+    return At(level, row, slot);
+}
+
+// --- the tree ---
+
+void CGroupedGrid::Rebuild()
+{
+    beginResetModel();
+    m_root = std::make_unique<CGridNode>();
+    m_dataNodes = 0;
+    for (size_t l = 0; l < m_levels.size(); ++l) {
+        auto &index = m_detailIndex[l];
+        index.clear();
+        const LevelData &data = m_levels[l];
+        if (data.def.master < 0)
+            continue;
+        const int slot = Slot(int(l), data.def.keyField);
+        if (slot < 0)
+            continue;
+        for (int r = 0; r < data.rowCount; ++r)
+            index[KeyOf(At(int(l), r, slot))].push_back(r);
+    }
+    for (size_t l = 0; l < m_levels.size(); ++l) {
+        if (m_levels[l].def.master >= 0)
+            continue;
+        std::vector<int> rows(size_t(m_levels[l].rowCount));
+        for (size_t r = 0; r < rows.size(); ++r)
+            rows[r] = int(r);
+        BuildRows(m_root.get(), int(l), rows);
+    }
+    endResetModel();
+}
+
+void CGroupedGrid::BuildRows(CGridNode *parent, int level, std::vector<int> &rows)
+{
+    const auto &columns = m_levels[level].def.columns;
+    const QList<int> groups = GroupColumns(level);
+    QList<int> sorts;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].sortIndex >= 0)
+            sorts.append(i);
+    }
+    std::stable_sort(sorts.begin(), sorts.end(),
+                     [&](int a, int b) { return columns[a].sortIndex < columns[b].sortIndex; });
+    struct Key
+    {
+        int slot;
+        bool descending;
+    };
+    std::vector<Key> keys;
+    for (int c : groups + sorts) {
+        const int slot = Slot(level, columns[c].fieldName);
+        if (slot >= 0)
+            keys.push_back({slot, columns[c].sortOrder == Qt::DescendingOrder});
+    }
+    if (!keys.empty()) {
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+            for (const Key &k : keys) {
+                const int cmp = CompareValues(At(level, a, k.slot), At(level, b, k.slot));
+                if (cmp != 0)
+                    return k.descending ? cmp > 0 : cmp < 0;
+            }
+            return false;
+        });
+    }
+    BuildGroups(parent, level, groups, 0, rows.begin(), rows.end());
+}
+
+void CGroupedGrid::BuildGroups(CGridNode *parent, int level, const QList<int> &groups, int depth,
+                               std::vector<int>::iterator begin, std::vector<int>::iterator end)
+{
+    if (depth < groups.size()) {
+        const int column = groups[depth];
+        const int slot = Slot(level, m_levels[level].def.columns[column].fieldName);
+        if (slot >= 0) {
+            auto it = begin;
+            while (it != end) {
+                const Variant &value = At(level, *it, slot);
+                auto runEnd = it + 1;
+                while (runEnd != end && CompareValues(At(level, *runEnd, slot), value) == 0)
+                    ++runEnd;
+                auto group = std::make_unique<CGridNode>();
+                group->kind = CGridNodeKind::Group;
+                group->level = level;
+                group->column = column;
+                group->value = value;
+                group->parent = parent;
+                BuildGroups(group.get(), level, groups, depth + 1, it, runEnd);
+                parent->children.push_back(std::move(group));
+                it = runEnd;
+            }
+            return;
+        }
+        BuildGroups(parent, level, groups, depth + 1, begin, end);
+        return;
+    }
+    // Detail levels of this level.
+    std::vector<int> details;
+    for (size_t l = 0; l < m_levels.size(); ++l) {
+        if (m_levels[l].def.master == level)
+            details.push_back(int(l));
+    }
+    parent->children.reserve(parent->children.size() + size_t(end - begin));
+    for (auto it = begin; it != end; ++it) {
+        auto node = std::make_unique<CGridNode>();
+        node->kind = CGridNodeKind::Data;
+        node->level = level;
+        node->row = *it;
+        node->parent = parent;
+        ++m_dataNodes;
+        for (int d : details) {
+            const int slot = Slot(level, m_levels[d].def.masterKeyField);
+            if (slot < 0)
+                continue;
+            const auto found = m_detailIndex[d].constFind(KeyOf(At(level, *it, slot)));
+            if (found == m_detailIndex[d].constEnd() || found->empty())
+                continue;
+            auto levelNode = std::make_unique<CGridNode>();
+            levelNode->kind = CGridNodeKind::Level;
+            levelNode->level = d;
+            levelNode->parent = node.get();
+            std::vector<int> rows = *found;
+            BuildRows(levelNode.get(), d, rows);
+            node->children.push_back(std::move(levelNode));
+        }
+        parent->children.push_back(std::move(node));
+    }
+}
+
+Variant CGroupedGrid::Value(const CGridNode &node, int column) const
+{
+    if (node.kind == CGridNodeKind::Group)
+        return column == node.column ? node.value : Var::null();
+    if (node.kind != CGridNodeKind::Data)
+        return Var::null();
+    const int slot = Cached(node.level).columnSlot[size_t(column)];
+    return slot < 0 ? Var::null() : At(node.level, node.row, slot);
+}
+
+bool CGroupedGrid::IsNumberColumn(int level, int column) const
+{
+    const LevelData &data = m_levels[level];
+    const CGridColumn &c = data.def.columns[column];
+    if (!c.format.isEmpty())
+        return true;
+    const int slot = Cached(level).columnSlot[size_t(column)];
+    if (slot < 0 || !data.slotFields[size_t(slot)])
+        return false;
+    const CField *field = data.slotFields[size_t(slot)];
+    return FieldTypes::isNumeric(field->DataType()) && !field->DisplayFormat().isEmpty();
+}
+
+QString CGroupedGrid::FieldDisplayFormat(int level, int column) const
+{
+    const LevelData &data = m_levels[size_t(level)];
+    const int slot = Cached(level).columnSlot[size_t(column)];
+    if (slot < 0 || !data.dataSet || !data.slotFields[size_t(slot)])
+        return QString();
+    return data.slotFields[size_t(slot)]->DisplayFormat();
+}
+
+QString CGroupedGrid::DisplayText(const CGridNode &node, int column) const
+{
+    const Variant value = Value(node, column);
+    if (Var::isNullOrEmpty(value))
+        return QString();
+    const LevelData &data = m_levels[node.level];
+    const CGridColumn &c = data.def.columns[column];
+    if (!c.format.isEmpty() && Var::isNumeric(value))
+        return CField::FormatNumber(value, c.format);
+    const int slot = Cached(node.level).columnSlot[size_t(column)];
+    if (slot >= 0 && data.dataSet && data.slotFields[size_t(slot)])
+        return data.slotFields[size_t(slot)]->DisplayTextOf(value);
+    return Var::toDisplayText(value);
+}
+
+QString CGroupedGrid::GroupText(const CGridNode &node) const
+{
+    if (node.kind != CGridNodeKind::Group)
+        return QString();
+    CGridNode probe;
+    probe.kind = CGridNodeKind::Group;
+    probe.level = node.level;
+    probe.column = node.column;
+    probe.value = node.value;
+    return DisplayText(probe, node.column);
+}
+
+void CGroupedGrid::SumInto(const CGridNode &node, int level, int slot, Money &sum) const
+{
+    for (const auto &child : node.children) {
+        if (child->kind == CGridNodeKind::Data && child->level == level) {
+            const Variant &v = At(level, child->row, slot);
+            if (Var::isNumeric(v))
+                sum += Var::toMoney(v);
+        } else if (child->HasChildren()) {
+            SumInto(*child, level, slot, sum);
+        }
+    }
+}
+
+Money CGroupedGrid::Summary(const CGridNode &parent, int level, int column) const
+{
+    Money sum;
+    const int slot = Slot(level, m_levels[level].def.columns[column].fieldName);
+    if (slot >= 0)
+        SumInto(parent, level, slot, sum);
+    return sum;
+}
+
+// --- layout ---
+
+namespace {
+
+int SortOrderCode(const CGridColumn &c)
+{
+    if (c.sortIndex < 0)
+        return 0;
+    return c.sortOrder == Qt::DescendingOrder ? 2 : 1;
+}
+
+} // namespace
+
+QString CGroupedGrid::SaveLayout() const
+{
+    QDomDocument doc;
+    QDomElement root = doc.createElement(QStringLiteral("XMLDEF"));
+    doc.appendChild(root);
+    QDomElement levels = doc.createElement(QStringLiteral("LEVELS"));
+    root.appendChild(levels);
+    auto add = [&](QDomElement &parent, const QString &name, int value) {
+        QDomElement e = doc.createElement(name);
+        e.appendChild(doc.createTextNode(QString::number(value)));
+        parent.appendChild(e);
+    };
+    for (const LevelData &data : m_levels) {
+        if (data.def.columns.isEmpty())
+            continue;
+        QDomElement level = doc.createElement(QStringLiteral("LEVEL"));
+        level.setAttribute(QStringLiteral("Name"), data.def.name);
+        levels.appendChild(level);
+        QDomElement columns = doc.createElement(QStringLiteral("COLUMNS"));
+        level.appendChild(columns);
+        for (const CGridColumn &c : data.def.columns) {
+            QDomElement column = doc.createElement(QStringLiteral("COLUMN"));
+            column.setAttribute(QStringLiteral("Name"), c.name);
+            columns.appendChild(column);
+            add(column, QStringLiteral("VISIBLE"), c.visible ? 1 : 0);
+            add(column, QStringLiteral("GROUPINDEX"), c.groupIndex);
+            add(column, QStringLiteral("COLINDEX"), c.colIndex);
+            add(column, QStringLiteral("SORTINDEX"), c.sortIndex);
+            add(column, QStringLiteral("SORTORDER"), SortOrderCode(c));
+        }
+    }
+    return doc.toString(-1);
+}
+
+bool CGroupedGrid::LoadLayout(const QString &xml, QString *error)
+{
+    QDomDocument doc;
+    QString message;
+    int line = 0;
+    if (!doc.setContent(xml.trimmed(), &message, &line)) {
+        if (error)
+            *error = QStringLiteral("Zeile %1: %2").arg(line).arg(message);
+        return false;
+    }
+    const QDomElement root = doc.documentElement();
+    if (root.tagName() != QLatin1String("XMLDEF")) {
+        if (error)
+            *error = QStringLiteral("Wurzelelement „%1“ statt „XMLDEF“").arg(root.tagName());
+        return false;
+    }
+    const QDomElement levels = root.firstChildElement(QStringLiteral("LEVELS"));
+    for (QDomElement level = levels.firstChildElement(QStringLiteral("LEVEL")); !level.isNull();
+         level = level.nextSiblingElement(QStringLiteral("LEVEL"))) {
+        const int l = FindLevel(level.attribute(QStringLiteral("Name")));
+        if (l < 0)
+            continue;
+        const QDomElement columns = level.firstChildElement(QStringLiteral("COLUMNS"));
+        for (QDomElement column = columns.firstChildElement(QStringLiteral("COLUMN"));
+             !column.isNull(); column = column.nextSiblingElement(QStringLiteral("COLUMN"))) {
+            const int c = FindColumn(l, column.attribute(QStringLiteral("Name")));
+            if (c < 0)
+                continue;
+            // Every value must read, or the column keeps what it has.
+            bool ok = true;
+            auto read = [&](const QString &name, bool required, int fallback) {
+                const QDomElement e = column.firstChildElement(name);
+                if (e.isNull()) {
+                    ok = ok && !required;
+                    return fallback;
+                }
+                bool number = false;
+                const int value = e.text().trimmed().toInt(&number);
+                ok = ok && number;
+                return value;
+            };
+            CGridColumn &target = m_levels[size_t(l)].def.columns[c];
+            const int visible = read(QStringLiteral("VISIBLE"), true, 1);
+            const int groupIndex = read(QStringLiteral("GROUPINDEX"), true, -1);
+            const int colIndex = read(QStringLiteral("COLINDEX"), false, target.colIndex);
+            const int sortIndex = read(QStringLiteral("SORTINDEX"), false, target.sortIndex);
+            const int sortOrder = read(QStringLiteral("SORTORDER"), false, SortOrderCode(target));
+            if (!ok)
+                continue;
+            target.visible = visible != 0;
+            target.groupIndex = groupIndex < 0 ? -1 : groupIndex;
+            // Written after the columns that come before it keep their place.
+            target.colIndex = colIndex;
+            target.sortIndex = sortOrder == 0 ? -1 : sortIndex;
+            target.sortOrder = sortOrder == 2 ? Qt::DescendingOrder : Qt::AscendingOrder;
+        }
+        NormaliseColIndexes(l);
+        NormaliseGroupIndexes(l);
+    }
+    Rebuild();
+    return true;
+}
+
+// --- item model ---
+
+const CGridNode *CGroupedGrid::NodeOf(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return m_root.get();
+    return static_cast<const CGridNode *>(index.internalPointer());
+}
+
+QModelIndex CGroupedGrid::IndexOf(const CGridNode *node, int column) const
+{
+    if (!node || node == m_root.get())
+        return QModelIndex();
+    return createIndex(node->IndexInParent(), column, const_cast<CGridNode *>(node));
+}
+
+QModelIndex CGroupedGrid::index(int row, int column, const QModelIndex &parent) const
+{
+    const CGridNode *p = NodeOf(parent);
+    if (!p || row < 0 || size_t(row) >= p->children.size() || column < 0 || column >= columnCount())
+        return QModelIndex();
+    return createIndex(row, column, p->children[size_t(row)].get());
+}
+
+QModelIndex CGroupedGrid::parent(const QModelIndex &child) const
+{
+    if (!child.isValid())
+        return QModelIndex();
+    const CGridNode *node = NodeOf(child);
+    return IndexOf(node->parent);
+}
+
+int CGroupedGrid::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() && parent.column() != 0)
+        return 0;
+    const CGridNode *node = NodeOf(parent);
+    return node ? int(node->children.size()) : 0;
+}
+
+int CGroupedGrid::columnCount(const QModelIndex &) const
+{
+    int count = 1;
+    for (size_t l = 0; l < m_levels.size(); ++l)
+        count = std::max(count, int(VisibleColumns(int(l)).size()));
+    return count;
+}
+
+QVariant CGroupedGrid::data(const QModelIndex &index, int role) const
+{
+    const CGridNode *node = NodeOf(index);
+    if (!node || !index.isValid())
+        return {};
+    if (role == NodeKindRole) {
+        // The print document's row kinds: 0 data, 1 group, 2 level.
+        switch (node->kind) {
+        case CGridNodeKind::Group:
+            return 1;
+        case CGridNodeKind::Level:
+            return 2;
+        default:
+            return 0;
+        }
+    }
+    if (node->kind == CGridNodeKind::Group) {
+        if (role == Qt::DisplayRole && index.column() == 0) {
+            const CGridColumn &c = m_levels[size_t(node->level)].def.columns[node->column];
+            return c.caption + QStringLiteral(": ") + GroupText(*node);
+        }
+        return {};
+    }
+    if (node->kind == CGridNodeKind::Level) {
+        if (role == Qt::DisplayRole && index.column() == 0)
+            return m_levels[size_t(node->level)].def.caption;
+        if (role == Qt::DisplayRole) {
+            // The detail level's column captions, as its header.
+            const QList<int> visible = VisibleColumns(node->level);
+            if (index.column() < visible.size())
+                return m_levels[size_t(node->level)].def.columns[visible[index.column()]].caption;
+        }
+        return {};
+    }
+    const QList<int> visible = VisibleColumns(node->level);
+    if (index.column() >= visible.size())
+        return {};
+    const int column = visible[index.column()];
+    switch (role) {
+    case Qt::DisplayRole:
+        return DisplayText(*node, column);
+    case RawValueRole:
+        return Value(*node, column);
+    case Qt::TextAlignmentRole: {
+        const CGridAlign align = m_levels[size_t(node->level)].def.columns[column].align;
+        return int((align == CGridAlign::Right    ? Qt::AlignRight
+                    : align == CGridAlign::Center ? Qt::AlignHCenter
+                                                  : Qt::AlignLeft) |
+                   Qt::AlignVCenter);
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant CGroupedGrid::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || m_levels.empty())
+        return {};
+    const QList<int> visible = VisibleColumns(0);
+    if (section < visible.size())
+        return m_levels[0].def.columns[visible[section]].caption;
+    return {};
+}

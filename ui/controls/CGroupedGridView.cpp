@@ -1,0 +1,177 @@
+#include "CGroupedGridView.h"
+
+#include "print/CPrintDocument.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+CGroupedGridView::CGroupedGridView(CGroupedGrid *grid, QWidget *parent)
+    : QWidget(parent), m_grid(grid), m_tree(new QTreeView(this)), m_groupBox(new QLabel(this)),
+      m_footer(new QLabel(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_groupBox->setFrameShape(QFrame::StyledPanel);
+    layout->addWidget(m_groupBox);
+    layout->addWidget(m_tree, 1);
+    m_footer->setFrameShape(QFrame::StyledPanel);
+    layout->addWidget(m_footer);
+    m_tree->setModel(grid);
+    m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_tree->setUniformRowHeights(true);
+    m_tree->header()->setSectionsMovable(true);
+    m_tree->header()->setSectionsClickable(true);
+    m_tree->header()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_tree->header(), &QHeaderView::sectionMoved, this, &CGroupedGridView::HeaderMoved);
+    connect(m_tree->header(), &QHeaderView::sectionClicked, this, &CGroupedGridView::HeaderClicked);
+    connect(m_tree->header(), &QHeaderView::customContextMenuRequested, this,
+            &CGroupedGridView::HeaderMenu);
+    connect(grid, &QAbstractItemModel::modelReset, this, &CGroupedGridView::Refresh);
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) {
+                emit focusedNodeChanged(current.isValid() ? m_grid->NodeOf(current) : nullptr);
+            });
+    Refresh();
+}
+
+const CGridNode *CGroupedGridView::FocusedNode() const
+{
+    const QModelIndex current = m_tree->currentIndex();
+    return current.isValid() ? m_grid->NodeOf(current) : nullptr;
+}
+
+QList<const CGridNode *> CGroupedGridView::SelectedNodes() const
+{
+    QList<const CGridNode *> nodes;
+    for (const QModelIndex &index : m_tree->selectionModel()->selectedRows())
+        nodes.append(m_grid->NodeOf(index));
+    return nodes;
+}
+
+void CGroupedGridView::SelectNode(const CGridNode *node)
+{
+    const QModelIndex index = m_grid->IndexOf(node);
+    m_tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                         QItemSelectionModel::Rows);
+}
+
+QString CGroupedGridView::GroupBoxText() const
+{
+    QStringList parts;
+    for (int l = 0; l < m_grid->LevelCount(); ++l) {
+        for (int c : m_grid->GroupColumns(l))
+            parts.append(m_grid->Level(l).columns[c].caption);
+    }
+    return parts.isEmpty() ? QStringLiteral("Keine Gruppierung")
+                           : QStringLiteral("Gruppiert nach: ") + parts.join(QStringLiteral(" › "));
+}
+
+QString CGroupedGridView::FooterText() const
+{
+    if (m_grid->LevelCount() == 0 || !m_grid->Level(0).footer)
+        return QString();
+    QStringList parts;
+    for (int c : m_grid->VisibleColumns(0)) {
+        const CGridColumn &column = m_grid->Level(0).columns[c];
+        if (column.footerSum)
+            parts.append(
+                column.caption + QStringLiteral(": ") +
+                CPrintDocument::FormatSum(Var::fromMoney(m_grid->Summary(*m_grid->Root(), 0, c))));
+    }
+    return parts.join(QStringLiteral("   "));
+}
+
+void CGroupedGridView::Refresh()
+{
+    m_groupBox->setText(GroupBoxText());
+    const QString footer = FooterText();
+    m_footer->setText(footer);
+    m_footer->setVisible(!footer.isEmpty());
+    if (m_grid->LevelCount() > 0) {
+        const QList<int> visible = m_grid->VisibleColumns(0);
+        for (int i = 0; i < visible.size(); ++i)
+            m_tree->setColumnWidth(i, m_grid->Level(0).columns[visible[i]].width);
+    }
+    m_tree->expandAll();
+}
+
+void CGroupedGridView::HeaderMoved(int logical, int oldVisual, int newVisual)
+{
+    if (m_grid->LevelCount() == 0)
+        return;
+    // The model keeps the order; the header goes back to showing the model's order.
+    const QList<int> visible = m_grid->VisibleColumns(0);
+    if (logical >= visible.size() || newVisual >= visible.size())
+        return;
+    const int target = m_grid->Level(0).columns[visible[newVisual]].colIndex;
+    QSignalBlocker block(m_tree->header());
+    m_tree->header()->moveSection(newVisual, oldVisual);
+    m_grid->MoveColumn(0, visible[logical], target);
+}
+
+void CGroupedGridView::HeaderClicked(int section)
+{
+    if (m_grid->LevelCount() == 0)
+        return;
+    const QList<int> visible = m_grid->VisibleColumns(0);
+    if (section >= visible.size())
+        return;
+    const CGridColumn &column = m_grid->Level(0).columns[visible[section]];
+    const Qt::SortOrder order = column.sortIndex >= 0 && column.sortOrder == Qt::AscendingOrder
+                                    ? Qt::DescendingOrder
+                                    : Qt::AscendingOrder;
+    m_grid->SortBy(0, visible[section], order);
+}
+
+void CGroupedGridView::HeaderMenu(const QPoint &pos)
+{
+    // Grouping of the detail levels: their grouped columns can be ungrouped and others grouped.
+    QMenu menu(this);
+    for (int l = 1; l < m_grid->LevelCount(); ++l) {
+        QMenu *sub = menu.addMenu(m_grid->Level(l).caption);
+        const auto &columns = m_grid->Level(l).columns;
+        for (int c = 0; c < columns.size(); ++c) {
+            QAction *action = sub->addAction(columns[c].caption);
+            action->setCheckable(true);
+            action->setChecked(columns[c].groupIndex >= 0);
+            connect(action, &QAction::toggled, this, [this, l, c](bool on) {
+                m_grid->SetGroupIndex(l, c, on ? int(m_grid->GroupColumns(l).size()) : -1);
+            });
+        }
+    }
+    if (!menu.isEmpty())
+        menu.exec(m_tree->header()->mapToGlobal(pos));
+}
+
+void CGroupedGridView::ShowColumnWindow()
+{
+    if (m_columnWindow) {
+        m_columnWindow->raise();
+        return;
+    }
+    auto *window = new QDialog(this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(QStringLiteral("Spalten bearbeiten"));
+    auto *layout = new QVBoxLayout(window);
+    for (int l = 0; l < m_grid->LevelCount(); ++l) {
+        layout->addWidget(new QLabel(QStringLiteral("<b>%1</b>").arg(m_grid->Level(l).caption)));
+        const auto &columns = m_grid->Level(l).columns;
+        for (int c = 0; c < columns.size(); ++c) {
+            if (columns[c].caption.isEmpty())
+                continue;
+            auto *box = new QCheckBox(columns[c].caption, window);
+            box->setChecked(columns[c].visible);
+            connect(box, &QCheckBox::toggled, this,
+                    [this, l, c](bool on) { m_grid->SetColumnVisible(l, c, on); });
+            layout->addWidget(box);
+        }
+    }
+    m_columnWindow = window;
+    window->show();
+}

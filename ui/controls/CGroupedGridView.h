@@ -1,0 +1,49 @@
+#pragma once
+
+#include "CGroupedGrid.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <QDialog>
+class QLabel;
+class QTreeView;
+
+// The result grid of an evaluation: a tree view over a CGroupedGrid with a group-by box above
+// (the grouped columns of the detail levels, a context menu on a column header groups by it or
+// ungroups), a footer below (the sums of the top level), movable and sortable columns, a column
+// window for visibility and the selection of nodes.
+class CGroupedGridView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CGroupedGridView(CGroupedGrid *grid, QWidget *parent = nullptr);
+
+    CGroupedGrid *Grid() const { return m_grid; }
+    QTreeView *Tree() const { return m_tree; }
+    // The node with the focus; none when there is none.
+    const CGridNode *FocusedNode() const;
+    QList<const CGridNode *> SelectedNodes() const;
+    void SelectNode(const CGridNode *node);
+    // The window listing every column of every level with a tick for its visibility.
+    void ShowColumnWindow();
+    QDialog *ColumnWindow() const { return m_columnWindow.data(); }
+    QString GroupBoxText() const;
+    QString FooterText() const;
+
+signals:
+    // Before the focus moves to a node (or none).
+    void focusedNodeChanged(const CGridNode *node);
+
+private:
+    void Refresh();
+    void HeaderMoved(int logical, int oldVisual, int newVisual);
+    void HeaderClicked(int section);
+    void HeaderMenu(const QPoint &pos);
+
+    CGroupedGrid *m_grid;
+    QTreeView *m_tree;
+    QLabel *m_groupBox;
+    QLabel *m_footer;
+    QPointer<QDialog> m_columnWindow;
+};
