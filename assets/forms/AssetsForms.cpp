@@ -4,6 +4,8 @@
 #include "app/CUserDirectory.h"
 #include "assets/forms/TFrmVxPersBeteiligungProv.h"
 #include "assets/forms/TFrmVxPersFinanzanlagen.h"
+#include "assets/forms/TFrmVxPersWertpapier.h"
+#include "assets/forms/TFrmVxPersWertpapierDtl.h"
 #include "assets/forms/TFrmVxWPChart.h"
 #include "assets/forms/TFrmVxWertpapier.h"
 
@@ -17,4 +19,8 @@ void RegisterAssetsForms()
     // Opened from the side bar of the asset forms.
     RegisterFormClass<TFrmVxPersBeteiligungProv>(TFrmVxPersBeteiligungProv::FormClass);
     RegisterAuthComponent(TFrmVxPersBeteiligungProv::FormClass);
+    // The depot form is in the menu; only the depot form opens the holding details.
+    RegisterFormClass<TFrmVxPersWertpapier>(TFrmVxPersWertpapier::FormClass);
+    RegisterFormClass<TFrmVxPersWertpapierDtl>(TFrmVxPersWertpapierDtl::FormClass);
+    RegisterAuthComponent(TFrmVxPersWertpapierDtl::FormClass);
 }
