@@ -413,10 +413,9 @@ void CMasterDetailView::DeleteFocused()
     CClientDataSet *dataSet = level == 0 ? m_model->Master() : m_model->Detail();
     if (level < 0 || !dataSet || !DbActionAllowed(dataSet, DbActionCode(cDbDelete)))
         return;
-    const auto answer =
-        QMessageBox::question(this, QGuiApplication::applicationDisplayName(),
-                              DbConfirmationText(dataSet, DeleteQuestion),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const auto answer = QMessageBox::question(this, QGuiApplication::applicationDisplayName(),
+                                              DbConfirmationText(dataSet, DeleteQuestion),
+                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer == QMessageBox::Yes)
         DbActionExecute(dataSet, DbActionCode(cDbDelete));
 }
@@ -434,9 +433,8 @@ void CMasterDetailView::DataSetMoved(int level)
     QModelIndex target;
     if (level == 0 && master && master->RecNo() > 0) {
         const int masterRow = master->RecNo() - 1;
-        const int focusedMaster = focusedLevel == 0
-                                      ? current.row()
-                                      : (focusedLevel == 1 ? current.parent().row() : -1);
+        const int focusedMaster =
+            focusedLevel == 0 ? current.row() : (focusedLevel == 1 ? current.parent().row() : -1);
         if (focusedMaster != masterRow)
             target = m_model->MasterIndex(masterRow);
     } else if (level == 1 && focusedLevel == 1 && detail && detail->RecNo() > 0 &&

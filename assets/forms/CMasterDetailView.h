@@ -59,7 +59,8 @@ public:
     // Tells the views that the shown values of the row changed.
     void RefreshRow(const QModelIndex &index);
 
-    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex index(int row, int column,
+                      const QModelIndex &parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex &child) const override;
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -90,8 +91,8 @@ private:
     QString m_detailKey;
     LevelDef m_levels[2];
     std::vector<std::vector<int>> m_children; // detail rows per master row
-    std::vector<int> m_parentOfDetail;         // master row per detail row, -1 for none
-    std::vector<int> m_positionOfDetail;       // position among its master's children
+    std::vector<int> m_parentOfDetail;        // master row per detail row, -1 for none
+    std::vector<int> m_positionOfDetail;      // position among its master's children
     bool m_rebuildPending = false;
 };
 

@@ -103,7 +103,8 @@ TFrmVxPersWertpapier::TFrmVxPersWertpapier(QWidget *owner) : TFrmVxPersAssetBasi
     SetScaled(true);
 
     m_banks = openList(PersonsSchema::BankTable, PersonsSchema::BankBLZ, this);
-    m_intervals = openList(MasterDataSchema::IntervallTable, MasterDataSchema::IntervallAnzMon, this);
+    m_intervals =
+        openList(MasterDataSchema::IntervallTable, MasterDataSchema::IntervallAnzMon, this);
     m_kinds = openList(FAUmsatzArtTable, FAUmsatzArtBez, this);
 
     m_depot = new VxPersDepot(this);
@@ -119,8 +120,8 @@ TFrmVxPersWertpapier::TFrmVxPersWertpapier(QWidget *owner) : TFrmVxPersAssetBasi
     m_holdings = new VxPersWertpapier(this);
     m_holdings->SelectAllColumns(true);
     CStmt &holdingStmt = *m_holdings->Stmt();
-    holdingStmt.AddJoin(PersonsSchema::PersKtoTable, StmtJoinType::Inner,
-                        m_holdings->TableAlias(), QStringLiteral("t2"), PersWPKtoId, PersKtoId);
+    holdingStmt.AddJoin(PersonsSchema::PersKtoTable, StmtJoinType::Inner, m_holdings->TableAlias(),
+                        QStringLiteral("t2"), PersWPKtoId, PersKtoId);
     holdingStmt.AddAttribute(PersKtoPersId)
         ->AddItem(StmtItemKind::Column, QStringLiteral("t2"), PersKtoPersId);
     m_holdings->AddCalcColumn(WPArtBez, CFieldType::Text, 70);
@@ -186,8 +187,7 @@ TFrmVxPersWertpapier::TFrmVxPersWertpapier(QWidget *owner) : TFrmVxPersAssetBasi
     tbtnWPInsert = button(cDbInsert, "tbtnWPInsert", QStringLiteral("Unterdepot anlegen"));
     tbtnWPEdit = button(cDbEdit, "tbtnWPEdit", QStringLiteral("Unterdepot ändern"));
     tbtnWPDelete = button(cDbDelete, "tbtnWPDelete", QStringLiteral("Unterdepot löschen"));
-    tbtnWPArchive =
-        button(cDbArchivate, "tbtnWPArchive", QStringLiteral("Unterdepot archivieren"));
+    tbtnWPArchive = button(cDbArchivate, "tbtnWPArchive", QStringLiteral("Unterdepot archivieren"));
     tbtnWPRestore = button(cDbRestore, "tbtnWPRestore",
                            QStringLiteral("Unterdepot wiederherstellen (aus Archiv)"));
     tbtnWPAufruf = new QToolButton(overview);
@@ -199,15 +199,14 @@ TFrmVxPersWertpapier::TFrmVxPersWertpapier(QWidget *owner) : TFrmVxPersAssetBasi
     overviewLayout->addLayout(toolbar);
     grdVxPersWPData = new CMasterDetailView(overview);
     grdVxPersWPData->setObjectName(QStringLiteral("grdVxPersWPData"));
-    grdVxPersWPData->Model()->SetMaster(
-        m_depot, PersKtoId,
-        {{BankBLZ, QStringLiteral("BLZ")},
-         {BankBez, QStringLiteral("Bank")},
-         {PersonsSchema::PersKtoNr, QStringLiteral("Kontonummer")},
-         {VxPersDepot::SumEinz, QStringLiteral("Einzahlung")},
-         {VxPersDepot::AktStand, QStringLiteral("Depotwert")},
-         {VxPersDepot::Diff, QStringLiteral("Ergebnis")},
-         {VxPersDepot::WhrgBez, QStringLiteral("Währung")}});
+    grdVxPersWPData->Model()->SetMaster(m_depot, PersKtoId,
+                                        {{BankBLZ, QStringLiteral("BLZ")},
+                                         {BankBez, QStringLiteral("Bank")},
+                                         {PersonsSchema::PersKtoNr, QStringLiteral("Kontonummer")},
+                                         {VxPersDepot::SumEinz, QStringLiteral("Einzahlung")},
+                                         {VxPersDepot::AktStand, QStringLiteral("Depotwert")},
+                                         {VxPersDepot::Diff, QStringLiteral("Ergebnis")},
+                                         {VxPersDepot::WhrgBez, QStringLiteral("Währung")}});
     grdVxPersWPData->Model()->SetDetail(m_holdings, PersWPKtoId, PersWPId,
                                         {{WPArtBez, QStringLiteral("Wertpapierart")},
                                          {WPName, QStringLiteral("Wertpapiername")},
@@ -294,7 +293,8 @@ TFrmVxPersWertpapier::TFrmVxPersWertpapier(QWidget *owner) : TFrmVxPersAssetBasi
     connect(tbtnWPAufruf, &QToolButton::clicked, this,
             [this] { RunGuarded(this, [this] { tbtnWPAufrufClick(); }); });
     connect(srcVxPersKto, &CDataSource::stateChanged, this, [this] {
-        RunGuarded(this, [this] { srcVxPersKtoStateChange(); }, ErrorDisplay::Deferred);
+        RunGuarded(
+            this, [this] { srcVxPersKtoStateChange(); }, ErrorDisplay::Deferred);
     });
     grdVxPersWPData->BeforeFocus = [this](const QModelIndex &node) {
         return grdVxPersWPDataBeforeFocusNode(node);
@@ -305,6 +305,8 @@ TFrmVxPersWertpapier::TFrmVxPersWertpapier(QWidget *owner) : TFrmVxPersAssetBasi
             this, [&] { grdVxPersWPDataFocusNode(previous, current); }, ErrorDisplay::Deferred);
     };
 
+    // Only the depots of the persons in the person list (the container restricts it).
+    LinkContractsToPersonList(m_depot, PersKtoPersId);
     SetDataSource(srcVxPersKto);
     AttachDataSource(srcVxPersWP);
     srcVxPersKtoStateChange();
@@ -416,8 +418,8 @@ void TFrmVxPersWertpapier::ShowHoldingDetails()
 {
     if (!m_details) {
         BindHoldingButtons(nullptr);
-        auto *details = qobject_cast<TFrmVxPersWertpapierDtl *>(
-            OpenForm(TFrmVxPersWertpapierDtl::FormClass));
+        auto *details =
+            qobject_cast<TFrmVxPersWertpapierDtl *>(OpenForm(TFrmVxPersWertpapierDtl::FormClass));
         if (!details) {
             BindHoldingButtons(srcVxPersWP);
             return;
@@ -470,8 +472,8 @@ void TFrmVxPersWertpapier::GetLetterFieldValue(const QString &fieldName, Variant
     TFrmVxPersAssetBasis::GetLetterFieldValue(fieldName, value);
     if (!Var::isNull(value))
         return;
-    CClientDataSet *other = GetContractDataSet() == m_depot ? static_cast<CClientDataSet *>(m_holdings)
-                                                            : m_depot;
+    CClientDataSet *other =
+        GetContractDataSet() == m_depot ? static_cast<CClientDataSet *>(m_holdings) : m_depot;
     if (!HasValidRow(other))
         return;
     if (const CField *field = other->FindField(fieldName))
@@ -738,16 +740,15 @@ void TFrmVxPersWertpapier::ChildFormClosed(TFrmBase *child, int reason)
 void TFrmVxPersWertpapier::GetPrintXml(QString &xml)
 {
     xml.clear();
-    if (!m_depot->Active() || m_depot->IsEmpty() || m_depot->IsEditing() ||
-        m_holdings->IsEditing())
+    if (!m_depot->Active() || m_depot->IsEmpty() || m_depot->IsEditing() || m_holdings->IsEditing())
         return;
     CPrintDocument doc;
     doc.AddLogo();
     doc.AddCaption(QStringLiteral("Depotübersicht"));
     const QDomElement entry = CPrintDocument::AddEntry(doc.AddBody());
-    CPrintDocument::AddAttribute(entry, QStringLiteral("Fremdvertrag:"),
-                                 GetYesNoText(m_depot->FieldByName(PersonsSchema::PersKtoFremd)
-                                                  .Value()));
+    CPrintDocument::AddAttribute(
+        entry, QStringLiteral("Fremdvertrag:"),
+        GetYesNoText(m_depot->FieldByName(PersonsSchema::PersKtoFremd).Value()));
     // The depot's own person, whichever person the list's cursor is on.
     CPrintDocument::AddAttribute(entry, QStringLiteral("Person:"),
                                  VxPerson::GetNameById(m_depot->GetPersonId()));
@@ -781,8 +782,8 @@ void TFrmVxPersWertpapier::GetPrintXml(QString &xml)
         {QStringLiteral("Sparbetrag"), CPrintAlign::Right, 7.5},
         {QStringLiteral("Zahlungsintervall"), CPrintAlign::Right, 12.5},
     };
-    const QDomElement section = CPrintDocument::AddSection(
-        entry, QStringLiteral("BESTAENDE"), QStringLiteral("Bestände"), columns);
+    const QDomElement section = CPrintDocument::AddSection(entry, QStringLiteral("BESTAENDE"),
+                                                           QStringLiteral("Bestände"), columns);
     // The rows' own alignment: the interval is centred under its right-aligned header.
     QList<CPrintColumn> rowColumns = columns;
     rowColumns.last().align = CPrintAlign::Center;
@@ -806,8 +807,7 @@ void TFrmVxPersWertpapier::GetPrintXml(QString &xml)
              money(moneyOf(*holdings, VxPersWertpapier::SumEinz)),
              money(moneyOf(*holdings, VxPersWertpapier::AktAnteile), 4),
              money(moneyOf(*holdings, VxPersWertpapier::AktStand)),
-             money(moneyOf(*holdings, VxPersWertpapier::Diff)),
-             money(holdings->GetSavingsAmount()),
+             money(moneyOf(*holdings, VxPersWertpapier::Diff)), money(holdings->GetSavingsAmount()),
              interval->IsEmpty() ? QString() : textOf(*interval, MasterDataSchema::IntervallBez)});
     }
     xml = doc.GetXml();

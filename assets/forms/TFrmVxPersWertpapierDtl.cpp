@@ -97,7 +97,8 @@ TFrmVxPersWertpapierDtl::TFrmVxPersWertpapierDtl(QWidget *owner) : TFrmBase(owne
     stmt.AddSort(WPWKN);
     m_securities->Reopen();
 
-    m_intervals = CDbTable::CreateForTable(MasterDataSchema::IntervallTable, false, false).release();
+    m_intervals =
+        CDbTable::CreateForTable(MasterDataSchema::IntervallTable, false, false).release();
     m_intervals->setParent(this);
     m_intervals->SelectAllColumns();
     m_intervals->Stmt()->AddSort(MasterDataSchema::IntervallAnzMon);
@@ -239,8 +240,8 @@ TFrmVxPersWertpapierDtl::TFrmVxPersWertpapierDtl(QWidget *owner) : TFrmBase(owne
     chkGenUmsaetze->SetDataField(PersWPGenUmsaetze);
     planGrid->addWidget(label(plan, QStringLiteral("Sparbetrag:"), edtSparbetrag), 0, 0);
     planGrid->addWidget(edtSparbetrag, 0, 1);
-    planGrid->addWidget(label(plan, QStringLiteral("Datum nächste Sparrate:"), edtZahlungsdatum),
-                        1, 0);
+    planGrid->addWidget(label(plan, QStringLiteral("Datum nächste Sparrate:"), edtZahlungsdatum), 1,
+                        0);
     planGrid->addWidget(edtZahlungsdatum, 1, 1);
     planGrid->addWidget(label(plan, QStringLiteral("Ansparintervall:"), cboSparIntervall), 2, 0);
     planGrid->addWidget(cboSparIntervall, 2, 1);
@@ -277,11 +278,13 @@ TFrmVxPersWertpapierDtl::TFrmVxPersWertpapierDtl(QWidget *owner) : TFrmBase(owne
     connect(srcPersWP, &CDataSource::stateChanged, this,
             &TFrmVxPersWertpapierDtl::srcPersWPStateChange);
     connect(srcPersWP, &CDataSource::dataChanged, this, [this] {
-        RunGuarded(this, [this] { srcPersWPDataChange(QString()); }, ErrorDisplay::Deferred);
+        RunGuarded(
+            this, [this] { srcPersWPDataChange(QString()); }, ErrorDisplay::Deferred);
     });
     // A changed security reaches the form as a changed value of the row.
     connect(srcPersWP, &CDataSource::recordChanged, this, [this] {
-        RunGuarded(this, [this] { srcPersWPDataChange(PersWPWPId); }, ErrorDisplay::Deferred);
+        RunGuarded(
+            this, [this] { srcPersWPDataChange(PersWPWPId); }, ErrorDisplay::Deferred);
     });
     srcPersWPStateChange();
 }
@@ -316,8 +319,7 @@ bool TFrmVxPersWertpapierDtl::HoldingEdited() const
 void TFrmVxPersWertpapierDtl::SetDepotAccount(CDbTable *depots)
 {
     if (!m_accounts) {
-        m_accounts =
-            CDbTable::CreateForTable(PersonsSchema::PersKtoTable, false, false).release();
+        m_accounts = CDbTable::CreateForTable(PersonsSchema::PersKtoTable, false, false).release();
         m_accounts->setParent(this);
         m_accounts->SelectAllColumns(false);
         if (depots) {
@@ -370,9 +372,8 @@ void TFrmVxPersWertpapierDtl::cmdWPSucheClick()
     CDataSource *current = m_securitiesForm->CurrentSource();
     auto *securities = current ? dynamic_cast<VxWertpapier *>(current->DataSet()) : nullptr;
     VxPersWertpapier *holding = Holding();
-    const int securityId = holding && holding->Active() && !holding->IsEmpty()
-                               ? holding->GetSecurityId()
-                               : 0;
+    const int securityId =
+        holding && holding->Active() && !holding->IsEmpty() ? holding->GetSecurityId() : 0;
     if (securities && holding && securityId > 0) {
         CStmt &stmt = *securities->Stmt();
         stmt.ClearConditions(false);

@@ -1,14 +1,15 @@
 #include "AssetsFormsFixture.h"
 #include "CDbEdit.h"
 #include "CDbGrid.h"
-#include "CFormRegistry.h"
 #include "CDbToolButton.h"
+#include "CFormRegistry.h"
 #include "Clock.h"
 #include "FakeWebBrowser.h"
 #include "VxFormFixture.h"
 #include "assets/VxPersWertpapierUmsatz.h"
 #include "assets/VxPersWertpapiere.h"
 #include "assets/forms/CMasterDetailView.h"
+#include "assets/forms/TFrmVxPersFinanzanlagen.h"
 #include "assets/forms/TFrmVxPersWertpapier.h"
 #include "assets/forms/TFrmVxPersWertpapierDtl.h"
 #include "assets/forms/TFrmVxWPChart.h"
@@ -67,6 +68,7 @@ private slots:
     void rightsFollowTheFocus();
     void holdingsOfAllDepotsInOneRead_data() { VxTestDatabases::addRows(); }
     void holdingsOfAllDepotsInOneRead();
+    void opensInTheContainerForItsPerson();
     void editRunsInTheDetailsForm_data() { VxTestDatabases::addRows(); }
     void editRunsInTheDetailsForm();
     void newHoldingThroughTheDetailsForm_data() { VxTestDatabases::addRows(); }
@@ -307,8 +309,8 @@ void TestFrmVxPersWertpapier::holdingsOfAllDepotsInOneRead()
         tree << depot.data().toString() + QStringLiteral(": ") + holdings.join(u',');
         QVERIFY(form->grdVxPersWPData->isExpanded(model->index(row, 0)));
     }
-    QCOMPARE(tree, (QStringList{"D-100: Euro-Fonds,Dollar-Anleihe", "D-101: ",
-                                "D-200: Euro-Fonds"}));
+    QCOMPARE(tree,
+             (QStringList{"D-100: Euro-Fonds,Dollar-Anleihe", "D-101: ", "D-200: Euro-Fonds"}));
     // A depot restricted away takes its holdings with it.
     CStmt &stmt = *form->DepotTable()->Stmt();
     stmt.SetLiteral(QStringLiteral("Val_P"), 1);
@@ -316,6 +318,32 @@ void TestFrmVxPersWertpapier::holdingsOfAllDepotsInOneRead()
     form->DepotTable()->Reopen();
     QCOMPARE(form->HoldingTable()->RecordCount(), 2);
     QCOMPARE(model->rowCount(), 2);
+}
+
+// Inside the asset container (kind 3) the form shows the depots of the container's person
+// only, the holdings with them.
+void TestFrmVxPersWertpapier::opensInTheContainerForItsPerson()
+{
+    delete open(VxTestDatabases::SQLite);
+    auto *container = new TFrmVxPersFinanzanlagen;
+    container->SetRightsApplied(true);
+    container->show();
+    container->PersonTable()->Reopen();
+    QVERIFY(container->PersonTable()->Locate(QStringLiteral("VxPersonId"), 2));
+    container->ShowKind(TFrmVxPersWertpapier::FormClass);
+    auto *form = qobject_cast<TFrmVxPersWertpapier *>(container->VisibleForm());
+    QVERIFY(form);
+    QCOMPARE(form->DepotTable()->RecordCount(), 1);
+    QCOMPARE(form->DepotTable()->GetId(), 200);
+    QCOMPARE(form->HoldingTable()->RecordCount(), 1);
+    QCOMPARE(form->HoldingTable()->GetId(), 3);
+    // The holdings' read carries the person restriction inside the depots' selection.
+    const QString sql = form->HoldingTable()->Stmt()->GetSelectSQL();
+    QCOMPARE(sql.count(QStringLiteral("EXISTS")), 2);
+    container->PersonTable()->Locate(QStringLiteral("VxPersonId"), 1);
+    QCOMPARE(form->DepotTable()->RecordCount(), 2);
+    QCOMPARE(form->HoldingTable()->RecordCount(), 2);
+    delete container;
 }
 
 // Editing a holding from the tool bar opens the details form and runs there, in one cached
@@ -360,8 +388,9 @@ void TestFrmVxPersWertpapier::editRunsInTheDetailsForm()
     transactions->FieldByName(UmsatzBez).SetValue(5);
     transactions->FieldByName(UmsatzBetrag).SetValue(110);
     transactions->Post();
-    QCOMPARE(m_app->value("SELECT COUNT(*) FROM VxPersWertpapierUmsatz WHERE "
-                          "VxPersWPUmsatzPersWPId = 2")
+    QCOMPARE(m_app
+                 ->value("SELECT COUNT(*) FROM VxPersWertpapierUmsatz WHERE "
+                         "VxPersWPUmsatzPersWPId = 2")
                  .toInt(),
              1);
     // A posted transaction stays selected, the newest first.
@@ -370,8 +399,9 @@ void TestFrmVxPersWertpapier::editRunsInTheDetailsForm()
     holdings->FieldByName(PersWPSparbetrag).SetValue(25);
     holdings->Post();
     QVERIFY(!holdings->InTransaction());
-    QCOMPARE(m_app->value("SELECT COUNT(*) FROM VxPersWertpapierUmsatz WHERE "
-                          "VxPersWPUmsatzPersWPId = 2")
+    QCOMPARE(m_app
+                 ->value("SELECT COUNT(*) FROM VxPersWertpapierUmsatz WHERE "
+                         "VxPersWPUmsatzPersWPId = 2")
                  .toInt(),
              2);
     QCOMPARE(m_app->value("SELECT VxPersWPSparbetrag FROM VxPersWertpapier WHERE VxPersWPId = 2")
@@ -414,13 +444,15 @@ void TestFrmVxPersWertpapier::newHoldingThroughTheDetailsForm()
     QCOMPARE(m_app->value("SELECT COUNT(*) FROM VxPersWertpapier").toInt(), 3);
     holdings->Post();
     const int id = holdings->GetId();
-    QCOMPARE(m_app->value("SELECT VxPersWPKtoId FROM VxPersWertpapier WHERE VxPersWPId = " +
-                          QString::number(id))
+    QCOMPARE(m_app
+                 ->value("SELECT VxPersWPKtoId FROM VxPersWertpapier WHERE VxPersWPId = " +
+                         QString::number(id))
                  .toInt(),
              101);
-    QCOMPARE(m_app->value("SELECT COUNT(*) FROM VxPersWertpapierUmsatz WHERE "
-                          "VxPersWPUmsatzPersWPId = " +
-                          QString::number(id))
+    QCOMPARE(m_app
+                 ->value("SELECT COUNT(*) FROM VxPersWertpapierUmsatz WHERE "
+                         "VxPersWPUmsatzPersWPId = " +
+                         QString::number(id))
                  .toInt(),
              1);
     details->close();
@@ -453,8 +485,9 @@ void TestFrmVxPersWertpapier::cancelDiscardsNewTransactions()
     holdings->Cancel();
     QVERIFY(!holdings->InTransaction());
     QCOMPARE(transactions->RecordCount(), 1);
-    QCOMPARE(m_app->value("SELECT COUNT(*) FROM VxPersWertpapierUmsatz WHERE "
-                          "VxPersWPUmsatzPersWPId = 1")
+    QCOMPARE(m_app
+                 ->value("SELECT COUNT(*) FROM VxPersWertpapierUmsatz WHERE "
+                         "VxPersWPUmsatzPersWPId = 1")
                  .toInt(),
              1);
 }
