@@ -764,6 +764,10 @@ void TestFrmVxPersWertpapier::printedThroughFop()
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QSKIP("pdftotext not installed");
     TFrmVxPersWertpapier *form = open(VxTestDatabases::SQLite);
+    QString xsl;
+    form->GetXslName(xsl);
+    QVERIFY(QFileInfo::exists(CPrintRunner::GetXslFileName(false, xsl)));
+    QVERIFY(QFileInfo::exists(CPrintRunner::GetXslFileName(true, xsl)));
     focusDepot(100);
     PrintForm(form);
     QCOMPARE(m_opened.size(), 1);
