@@ -562,7 +562,7 @@ void TFrmVxPersWertpapier::AfterOpen(CClientDataSet &dataSet)
     holdings.AddSort(PersWPKtoId);
     holdings.GetParams().AssignValues(values);
     m_holdings->MarkViewStale();
-    m_currencies.clear();
+    m_rates.clear();
     m_holdings->Reopen();
     // The totals were computed before the holdings were there.
     m_depot->InvalidateCalcFields();
@@ -665,19 +665,35 @@ void TFrmVxPersWertpapier::CalcHolding()
         m_holdings->FieldByName(WPArtBez).SetValue(type->FieldByName(WPArtBez).Value());
 }
 
+// The currency's rate at today is read once per currency and open; the conversion is the
+// currency table's own (amount times rate over units, rounded once).
 Money TFrmVxPersWertpapier::ToIndexCurrency(const QString &code, Money amount)
 {
     if (code.isEmpty() || amount.isZero() || code == m_depot->IndexCurrencyCode())
         return amount;
-    std::unique_ptr<VxWhrg> &currency = m_currencies[code];
-    if (!currency) {
-        currency = std::make_unique<VxWhrg>();
+    auto it = m_rates.find(code);
+    if (it == m_rates.end()) {
+        VxWhrg currency;
         const QString value = QStringLiteral("Val_VxWhrgKuerzel");
-        currency->Stmt()->SetLiteral(value, code);
-        currency->Stmt()->AddCondition(CurrencySchema::WhrgKuerzel, QStringLiteral("="), value);
-        currency->Reopen();
+        currency.Stmt()->SetLiteral(value, code);
+        currency.Stmt()->AddCondition(CurrencySchema::WhrgKuerzel, QStringLiteral("="), value);
+        currency.Reopen();
+        CurrencyRate rate;
+        if (!currency.IsEmpty() &&
+            !(currency.IndexCurrencyId() > 0 && currency.GetId() == currency.IndexCurrencyId())) {
+            rate.convert = true;
+            rate.rate = currency.GetRateAt(Clock::Today());
+            rate.units = currency.GetUnits();
+        }
+        it = m_rates.emplace(code, rate).first;
     }
-    return currency->ToIndexCurrency(Clock::Today(), amount);
+    const CurrencyRate &rate = it->second;
+    if (!rate.convert)
+        return amount;
+    if (!(rate.rate > 0.0))
+        throw VxError(VxWhrg::MissingRateText.arg(
+            code, CFormatSettings::german().formatDate(Clock::Today())));
+    return RoundToMoney(amount.toDouble() * rate.rate / double(rate.units), Money::Places);
 }
 
 // The depot's totals from the holdings the form has loaded: each currency's sums converted

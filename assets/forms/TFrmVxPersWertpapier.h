@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assets/forms/TFrmVxPersAssetBasis.h"
+#include "assets/forms/TFrmVxPersWertpapierDtl.h"
 
 #include <QModelIndex>
 #include <QPointer>
@@ -15,7 +16,6 @@ class CDbMemo;
 class CDbToolButton;
 class CMasterDetailView;
 class QToolButton;
-class TFrmVxPersWertpapierDtl;
 class VxPersDepot;
 class VxPersWertpapier;
 class VxWhrg;
@@ -135,7 +135,13 @@ private:
     CDbTable *m_intervals = nullptr;
     CDbTable *m_kinds = nullptr;
     CDbTable *m_persons = nullptr;
-    std::map<QString, std::unique_ptr<VxWhrg>> m_currencies; // by code, for the depot totals
+    struct CurrencyRate
+    {
+        bool convert = false; // not the index currency
+        double rate = 0.0;    // at today
+        int units = 1;
+    };
+    std::map<QString, CurrencyRate> m_rates; // by currency code, for the depot totals
     QPointer<TFrmVxPersWertpapierDtl> m_details;
     quint8 m_savedRights = AllRightFlags;
     bool m_destroying = false;
