@@ -200,8 +200,8 @@ void run(const QString &label)
     // A whole number of statements per holding: the growth leaves no remainder over 180.
     Bench::goal(label + QStringLiteral("_statement_growth_remainder_of_180"), growth % 180,
                 QStringLiteral("statements"), 0);
-    Bench::goal(label + QStringLiteral("_statements_20_depots_minus_2_depots"),
-                large - fewDepots, QStringLiteral("statements"), 0);
+    Bench::goal(label + QStringLiteral("_statements_20_depots_minus_2_depots"), large - fewDepots,
+                QStringLiteral("statements"), 0);
 }
 
 } // namespace
@@ -216,10 +216,10 @@ int main(int argc, char **argv)
     QDir().mkpath(home.filePath(QStringLiteral("tmp")));
     QApplication app(argc, argv);
     CFixedClock clock(QDate(2024, 6, 1));
-    const QList<CDbSchema> schemas{CoreDbSchema(),       UserDbSchema(),    ParamDbSchema(),
-                                   CurrencyDbSchema(),   MasterDataDbSchema(),
-                                   PersonsDbSchema(),    FollowUpDbSchema(),
-                                   AssessmentDbSchema(), AssetsDbSchema(),  SecuritiesDbSchema()};
+    const QList<CDbSchema> schemas{CoreDbSchema(),      UserDbSchema(),       ParamDbSchema(),
+                                   CurrencyDbSchema(),  MasterDataDbSchema(), PersonsDbSchema(),
+                                   FollowUpDbSchema(),  AssessmentDbSchema(), AssetsDbSchema(),
+                                   SecuritiesDbSchema()};
     return Bench::forEachAppDatabase(schemas, [&](const QString &label, bool) {
         GetAppManager()->SetCurrentUser(std::make_unique<BenchUser>());
         RegisterCurrencyTableClasses();

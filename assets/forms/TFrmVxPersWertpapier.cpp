@@ -418,8 +418,15 @@ void TFrmVxPersWertpapier::ShowHoldingDetails()
 {
     if (!m_details) {
         BindHoldingButtons(nullptr);
-        auto *details =
-            qobject_cast<TFrmVxPersWertpapierDtl *>(OpenForm(TFrmVxPersWertpapierDtl::FormClass));
+        TFrmVxPersWertpapierDtl *details = nullptr;
+        try {
+            details = qobject_cast<TFrmVxPersWertpapierDtl *>(
+                OpenForm(TFrmVxPersWertpapierDtl::FormClass));
+        } catch (...) {
+            // No right on the details form: the message was shown, the buttons stay as they were.
+            BindHoldingButtons(srcVxPersWP);
+            throw;
+        }
         if (!details) {
             BindHoldingButtons(srcVxPersWP);
             return;
@@ -470,7 +477,7 @@ void TFrmVxPersWertpapier::HoldingDetailsClosed(TFrmVxPersWertpapierDtl *)
 void TFrmVxPersWertpapier::GetLetterFieldValue(const QString &fieldName, Variant &value)
 {
     TFrmVxPersAssetBasis::GetLetterFieldValue(fieldName, value);
-    if (!Var::isNull(value))
+    if (!Var::isNullOrEmpty(value))
         return;
     CClientDataSet *other =
         GetContractDataSet() == m_depot ? static_cast<CClientDataSet *>(m_holdings) : m_depot;

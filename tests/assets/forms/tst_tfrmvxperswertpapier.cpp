@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "FakeWebBrowser.h"
 #include "VxFormFixture.h"
+#include "VxModalDriver.h"
 #include "assets/VxPersWertpapierUmsatz.h"
 #include "assets/VxPersWertpapiere.h"
 #include "assets/forms/CMasterDetailView.h"
@@ -14,6 +15,7 @@
 #include "assets/forms/TFrmVxPersWertpapierDtl.h"
 #include "assets/forms/TFrmVxWPChart.h"
 #include "assets/forms/TFrmVxWertpapier.h"
+#include "persons/forms/TFrmVxBankSuche.h"
 #include "print/CPrintDocument.h"
 #include "print/CPrintRunner.h"
 #include "support/AppFolders.h"
@@ -21,6 +23,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -69,6 +72,7 @@ private slots:
     void holdingsOfAllDepotsInOneRead_data() { VxTestDatabases::addRows(); }
     void holdingsOfAllDepotsInOneRead();
     void opensInTheContainerForItsPerson();
+    void bankFromTheBankSearch();
     void editRunsInTheDetailsForm_data() { VxTestDatabases::addRows(); }
     void editRunsInTheDetailsForm();
     void newHoldingThroughTheDetailsForm_data() { VxTestDatabases::addRows(); }
@@ -285,6 +289,12 @@ void TestFrmVxPersWertpapier::rightsFollowTheFocus()
     QString idField;
     form->GetContractIdFieldName(idField);
     QTEST(idField, "idField");
+    // A letter field of the other level's table when the focused one has none.
+    if (situation == QLatin1String("holding")) {
+        Variant number;
+        form->GetLetterFieldValue(PersonsSchema::PersKtoNr, number);
+        QCOMPARE(number.toString(), QStringLiteral("D-100"));
+    }
     Variant groups;
     form->GetLetterObjectTypes(groups);
     QCOMPARE(groups.toList(), (QVariantList{4, 16}));
@@ -344,6 +354,36 @@ void TestFrmVxPersWertpapier::opensInTheContainerForItsPerson()
     QCOMPARE(form->DepotTable()->RecordCount(), 2);
     QCOMPARE(form->HoldingTable()->RecordCount(), 2);
     delete container;
+}
+
+// "..." beside the bank code: only while the depot is edited; a bank the list does not hold
+// yet is shown at once.
+void TestFrmVxPersWertpapier::bankFromTheBankSearch()
+{
+    TFrmVxPersWertpapier *form = open(VxTestDatabases::SQLite);
+    focusDepot(101);
+    QVERIFY(m_app->exec({"INSERT INTO VxBank (VxBankId, VxBankBLZ, VxBankBez) VALUES (6, "
+                         "'20020020', 'Volksbank')"}));
+    VxModalDriver driver;
+    driver.add("TFrmVxBankSuche", [](QWidget *window) {
+        QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+        auto *blz = window->findChild<QLineEdit *>(QStringLiteral("txtBLZ"));
+        QVERIFY(blz);
+        QTest::keyClicks(blz, QStringLiteral("20020020"));
+        QTest::keyClick(blz, Qt::Key_E, Qt::ControlModifier);
+        QTest::keyClick(static_cast<TFrmVxBankSuche *>(window)->grdUebersicht, Qt::Key_Return);
+    });
+    // Browsing: nothing opens.
+    form->cmdSucheBank->click();
+    QCOMPARE(driver.pending(), 1);
+    form->DepotTable()->Edit();
+    form->cmdSucheBank->click();
+    QVERIFY(driver.done());
+    QCOMPARE(form->DepotTable()->FieldByName(PersonsSchema::PersKtoBLZ).AsInteger(), 6);
+    QCOMPARE(form->DepotTable()->FieldByName(TFrmVxPersWertpapier::BankBez).AsString(),
+             QStringLiteral("Volksbank"));
+    form->DepotTable()->Post();
+    QCOMPARE(m_app->value("SELECT VxPersKtoBLZ FROM VxPersKto WHERE VxPersKtoId = 101").toInt(), 6);
 }
 
 // Editing a holding from the tool bar opens the details form and runs there, in one cached
