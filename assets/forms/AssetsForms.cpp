@@ -5,6 +5,8 @@
 #include "assets/forms/TFrmVxPersBeteiligungProv.h"
 #include "assets/forms/TFrmVxPersFinanzanlagen.h"
 #include "assets/forms/TFrmVxPersKredit.h"
+#include "assets/forms/TFrmVxPersWertpapier.h"
+#include "assets/forms/TFrmVxPersWertpapierDtl.h"
 #include "assets/forms/TFrmVxWPChart.h"
 #include "assets/forms/TFrmVxWertpapier.h"
 
@@ -21,4 +23,8 @@ void RegisterAssetsForms()
     // In the main menu ("Kredite"), in the asset container and the loan picker of the contract
     // forms.
     RegisterFormClass<TFrmVxPersKredit>(TFrmVxPersKredit::FormClass);
+    // The depot form is in the menu; only the depot form opens the holding details.
+    RegisterFormClass<TFrmVxPersWertpapier>(TFrmVxPersWertpapier::FormClass);
+    RegisterFormClass<TFrmVxPersWertpapierDtl>(TFrmVxPersWertpapierDtl::FormClass);
+    RegisterAuthComponent(TFrmVxPersWertpapierDtl::FormClass);
 }

@@ -217,11 +217,27 @@ void TFrmBase::ApplyRightFlags(CDataSource *current)
             continue;
         collect(control->property("dataSource").value<CDataSource *>());
     }
+    // A child form may edit a table that this form lends it (a detail form on its caller's
+    // table): while it is the child's current table, the child's flags hold for it, not these.
+    const auto lent = [this](const CDbTable *table) {
+        for (const QPointer<TFrmBase> &child : m_childForms) {
+            CDataSource *source = child ? child->CurrentSource() : nullptr;
+            if (source && source->DataSet() == table)
+                return true;
+        }
+        return false;
+    };
+    const auto borrowed = [this](const QObject *table) {
+        for (const QObject *p = table->parent(); p; p = p->parent())
+            if (qobject_cast<const TFrmBase *>(p))
+                return m_callerForm && p == m_callerForm.data();
+        return false;
+    };
     CDbTable *currentTable = current ? qobject_cast<CDbTable *>(current->DataSet()) : nullptr;
-    if (currentTable && ownForm(currentTable))
+    if (currentTable && (ownForm(currentTable) || borrowed(currentTable)))
         currentTable->SetAllowedActions(m_rightFlags);
     for (CDbTable *table : std::as_const(tables))
-        if (table != currentTable)
+        if (table != currentTable && !lent(table))
             table->SetAllowedActions(table->AllowedActions() & m_rightFlags);
 }
 

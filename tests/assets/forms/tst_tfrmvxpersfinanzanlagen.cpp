@@ -194,6 +194,8 @@ void TestFrmVxPersFinanzanlagen::personCommandOpensThePerson()
 void TestFrmVxPersFinanzanlagen::unregisteredKindIsNotAvailable()
 {
     TFrmVxPersFinanzanlagen *form = open(VxTestDatabases::SQLite);
+    // The first kind's form, taken away as a program without it would lack it.
+    UnregisterFormClass(form->sbrAssets->Item(0, 0).data.toString());
     VxMessageBoxAnswer ok(QMessageBox::Ok);
     form->sbrAssets->ClickItem(0, 0);
     QCOMPARE(ok.text(), FormNotAvailableText);
