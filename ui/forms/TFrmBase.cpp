@@ -1113,9 +1113,7 @@ void ExportForm(TFrmBase *form, const QString &fileName)
         // Forms that write spreadsheet files themselves say so with the property
         // "vxExportSuffix" ("xlsx"); the generic export writes ".xls".
         const QString suffix = form->property("vxExportSuffix").toString();
-        QFileDialog dialog(form, suffix.isEmpty()
-                                     ? QStringLiteral("Export nach Excel")
-                                     : QStringLiteral("Export in die Tabellenkalkulation"));
+        QFileDialog dialog(form, QStringLiteral("Export in die Tabellenkalkulation"));
         dialog.setObjectName(QStringLiteral("dlgSaveXls"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilter(suffix.isEmpty() ? QStringLiteral("*.xls")

@@ -230,8 +230,8 @@ void TFrmMain::BuildDataToolBar()
     tbtnPrint = plainButton(QStringLiteral("tbtnPrint"), QStringLiteral("Drucken"),
                             QStringLiteral("Drucken"));
     connect(tbtnPrint, &QToolButton::clicked, this, &TFrmMain::tbtnPrintClick);
-    tbtnXls = plainButton(QStringLiteral("tbtnXls"), QStringLiteral("Excel"),
-                          QStringLiteral("Export nach Excel"));
+    tbtnXls = plainButton(QStringLiteral("tbtnXls"), QStringLiteral("Tabelle"),
+                          QStringLiteral("Export in die Tabellenkalkulation"));
     connect(tbtnXls, &QToolButton::clicked, this, &TFrmMain::tbtnXlsClick);
     tbFormActions->addSeparator();
     tbtnUser = AddItemToolButton(mnuUserManagement, QStringLiteral("tbtnUser"),
