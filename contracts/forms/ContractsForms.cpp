@@ -1,7 +1,16 @@
 #include "contracts/forms/ContractsForms.h"
 
 #include "CFormRegistry.h"
+#include "contracts/forms/TFrmVxPersVersZahlungplanGen.h"
+#include "contracts/forms/TFrmVxVersArt.h"
+#include "contracts/forms/TFrmVxVersGes.h"
+#include "contracts/forms/TFrmVxVersRisiko.h"
 
 void RegisterContractsForms()
 {
+    RegisterFormClass<TFrmVxVersGes>(TFrmVxVersGes::FormClass);
+    RegisterFormClass<TFrmVxVersArt>(TFrmVxVersArt::FormClass);
+    RegisterFormClass<TFrmVxVersRisiko>(TFrmVxVersRisiko::FormClass);
+    // Created by the contract form, never opened by name from a menu.
+    RegisterFormClass<TFrmVxPersVersZahlungplanGen>(TFrmVxPersVersZahlungplanGen::FormClass);
 }

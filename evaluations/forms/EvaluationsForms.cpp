@@ -2,6 +2,4 @@
 
 #include "CFormRegistry.h"
 
-void RegisterEvaluationsForms()
-{
-}
+void RegisterEvaluationsForms() {}
