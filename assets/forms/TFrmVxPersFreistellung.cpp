@@ -93,8 +93,6 @@ TFrmVxPersFreistellung::TFrmVxPersFreistellung(QWidget *owner) : TFrmVxPersAsset
         throw VxError(
             QStringLiteral("Die Tabellenklasse „%1“ ist nicht registriert.").arg(FsTable));
     orders.release()->setParent(this);
-    m_orders->Stmt()->RenameTableAlias(m_orders->TableAlias(), QStringLiteral("t1"));
-    m_orders->SetTableAlias(QStringLiteral("t1"));
     m_orders->SelectAllColumns();
     m_orders->AddLookupColumn(PersonBez, FsPersId, QStringLiteral("VxPersonId"),
                               VxPerson::ConcatedName, CFieldType::Text, m_persons, 105);
@@ -128,9 +126,8 @@ TFrmVxPersFreistellung::TFrmVxPersFreistellung(QWidget *owner) : TFrmVxPersAsset
     layout->addWidget(new CCaptionPanel(QStringLiteral(" Detailansicht"), ContentArea()));
     auto *details = new QWidget(ContentArea());
     auto *grid = new QGridLayout(details);
-    const auto lookup = [this, details](const char *name, const QString &field,
-                                        CDataSource *list, const QString &key,
-                                        const QString &shown) {
+    const auto lookup = [this, details](const char *name, const QString &field, CDataSource *list,
+                                        const QString &key, const QString &shown) {
         auto *control = new CDbLookupComboBox(details);
         control->setObjectName(QString::fromLatin1(name));
         control->SetDataSource(srcFreistellung);
@@ -217,6 +214,7 @@ TFrmVxPersFreistellung::TFrmVxPersFreistellung(QWidget *owner) : TFrmVxPersAsset
             [this] { RunGuarded(this, [this] { cmdBankSuchenClick(); }); });
 
     SetDataSource(srcFreistellung);
+    LinkContractsToPersonList(m_orders, FsPersId);
     srcFreistellungDataChange();
 }
 
@@ -304,8 +302,7 @@ void TFrmVxPersFreistellung::cmdBankSuchenClick()
     CDataSource *current = m_companyForm->CurrentSource();
     auto *companies = current ? qobject_cast<CDbTable *>(current->DataSet()) : nullptr;
     const int companyId = m_orders->GetInstituteId();
-    if (companies &&
-        companies->TableName().compare(CompanyTableName, Qt::CaseInsensitive) == 0 &&
+    if (companies && companies->TableName().compare(CompanyTableName, Qt::CaseInsensitive) == 0 &&
         companyId > 0) {
         CStmt &stmt = *companies->Stmt();
         stmt.ClearConditions(false);
@@ -325,8 +322,7 @@ void TFrmVxPersFreistellung::ChildFormClosed(TFrmBase *child, int reason)
         m_orders->GetType() == VxPersFreistellung::TypeInsurer) {
         CDataSource *current = child->CurrentSource();
         auto *companies = current ? qobject_cast<CDbTable *>(current->DataSet()) : nullptr;
-        if (companies && companies->Active() && !companies->IsEmpty() &&
-            companies->RecNo() > 0) {
+        if (companies && companies->Active() && !companies->IsEmpty() && companies->RecNo() > 0) {
             const int chosen = intOf(*companies, CompanyId);
             if (chosen > 0 && chosen != m_orders->GetInstituteId()) {
                 m_companies->Reopen();

@@ -148,8 +148,9 @@ TFrmVxVersArt::TFrmVxVersArt(QWidget *owner) : TFrmBase(owner)
     layout->addWidget(risks, 1);
 
     connect(srcVersArt, &CDataSource::stateChanged, this, &TFrmVxVersArt::srcVersArtStateChange);
-    connect(cboVersRisikoKat, &QComboBox::activated, this,
-            [this](int index) { RunGuarded(this, [this, index] { cboVersRisikoKatChange(index); }); });
+    connect(cboVersRisikoKat, &QComboBox::activated, this, [this](int index) {
+        RunGuarded(this, [this, index] { cboVersRisikoKatChange(index); });
+    });
     connect(cmdRisikoHinzu, &QPushButton::clicked, this,
             [this] { RunGuarded(this, [this] { cmdRisikoHinzuClick(); }); });
     connect(cmdRisikoEntf, &QPushButton::clicked, this,

@@ -58,8 +58,8 @@ TFrmVxVersGes::TFrmVxVersGes(QWidget *owner) : TFrmBase(owner)
     m_available->Stmt()->AddSort(AssetsSchema::ProvArtBez);
     m_pair = std::make_unique<VxAssignmentPair>(
         m_ges, m_assigned, m_available,
-        VxAssignmentPair::Columns{GesProvArtId, AssetsSchema::ProvArtId,
-                                  AssetsSchema::ProvArtBez, QStringLiteral("Val_BetProvArtId")});
+        VxAssignmentPair::Columns{GesProvArtId, AssetsSchema::ProvArtId, AssetsSchema::ProvArtBez,
+                                  QStringLiteral("Val_BetProvArtId")});
 
     srcVersGes = new CDataSource(m_ges, this);
     srcVersGes->setObjectName(QStringLiteral("srcVersGes"));

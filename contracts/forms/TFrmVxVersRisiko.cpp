@@ -48,26 +48,24 @@ TFrmVxVersRisiko::TFrmVxVersRisiko(QWidget *owner) : TFrmBase(owner)
     m_risks->SelectAllColumns();
     {
         CStmt &stmt = *m_risks->Stmt();
-        const auto join = [&stmt](const QString &table, const QString &alias,
-                                  const QString &ownKey, const QString &joinedKey,
-                                  const QString &shown, const QString &name) {
+        const auto join = [&stmt](const QString &table, const QString &alias, const QString &ownKey,
+                                  const QString &joinedKey, const QString &shown,
+                                  const QString &name) {
             stmt.AddJoin(table, StmtJoinType::LeftOuter, RisikoTable, alias, ownKey, joinedKey);
             stmt.AddAttribute(name)->AddItem(StmtItemKind::Column, alias, shown);
         };
         join(ValueUnitTable, QStringLiteral("JoinBsValUnit"), RisikoEinheitStd, ValueUnitId,
              ValueUnitDesc, UnitName);
-        join(KatTable, QStringLiteral("JoinVxRisikoKat"), RisikoKatId, KatId, KatBez,
-             CategoryName);
-        join(MasterDataSchema::IntervallTable, QStringLiteral("JoinVxIntervall"),
-             RisikoIntervallId, MasterDataSchema::IntervallId, MasterDataSchema::IntervallBez,
-             IntervalName);
+        join(KatTable, QStringLiteral("JoinVxRisikoKat"), RisikoKatId, KatId, KatBez, CategoryName);
+        join(MasterDataSchema::IntervallTable, QStringLiteral("JoinVxIntervall"), RisikoIntervallId,
+             MasterDataSchema::IntervallId, MasterDataSchema::IntervallBez, IntervalName);
         stmt.AddSort(RisikoBez);
         m_risks->LoadFieldDefs();
     }
     m_categories = plainTable(KatTable, KatBez, this);
     m_units = plainTable(ValueUnitTable, ValueUnitDesc, this);
-    m_intervals = plainTable(MasterDataSchema::IntervallTable, MasterDataSchema::IntervallAnzMon,
-                             this);
+    m_intervals =
+        plainTable(MasterDataSchema::IntervallTable, MasterDataSchema::IntervallAnzMon, this);
 
     srcVersRisiko = new CDataSource(m_risks, this);
     srcVersRisiko->setObjectName(QStringLiteral("srcVersRisiko"));
@@ -84,9 +82,8 @@ TFrmVxVersRisiko::TFrmVxVersRisiko(QWidget *owner) : TFrmBase(owner)
         new CCaptionPanel(QStringLiteral(" Detailinformationen des Versicherungsrisikos"), this));
     auto *details = new QWidget(this);
     auto *form = new QFormLayout(details);
-    const auto lookup = [this, details](const char *name, const QString &field,
-                                        CDataSource *list, const QString &key,
-                                        const QString &shown) {
+    const auto lookup = [this, details](const char *name, const QString &field, CDataSource *list,
+                                        const QString &key, const QString &shown) {
         auto *control = new CDbLookupComboBox(details);
         control->setObjectName(QString::fromLatin1(name));
         control->SetDataSource(srcVersRisiko);

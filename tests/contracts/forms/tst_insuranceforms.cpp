@@ -1,7 +1,9 @@
 #include "CDbEdit.h"
 #include "CDbGrid.h"
+#include "CDbLookupComboBox.h"
 #include "ContractsFormsFixture.h"
 #include "VxModalDriver.h"
+#include "assets/forms/TFrmVxPersFreistellung.h"
 #include "contracts/VxPayoutPlan.h"
 #include "contracts/VxVersicherungen.h"
 #include "contracts/forms/TFrmVxPersVersZahlungplanGen.h"
@@ -10,12 +12,16 @@
 #include "contracts/forms/TFrmVxVersRisiko.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
+#include <QToolButton>
 
 // The insurance master-data forms (companies, kinds, risks), the lists of available and
-// assigned entries they share, and the payout-plan dialog with its dates.
-class TestInsuranceMasterForms : public QObject
+// assigned entries they share, the payout-plan dialog with its dates, and the exemption-order
+// form that picks insurance companies.
+class TestInsuranceForms : public QObject
 {
     Q_OBJECT
 
@@ -40,20 +46,29 @@ private slots:
     void payoutDialogResult_data();
     void payoutDialogResult();
 
+    void exemptionBoxesFollowTheType_data();
+    void exemptionBoxesFollowTheType();
+    void exemptionPostEmptiesTheOtherInstitute_data() { VxTestDatabases::addRows(); }
+    void exemptionPostEmptiesTheOtherInstitute();
+    void exemptionSearchWhileBrowsing();
+    void exemptionCompanyTakenOnlyInEdit_data();
+    void exemptionCompanyTakenOnlyInEdit();
+
 private:
+    TFrmVxPersFreistellung *openExemptions(const QString &dbKind);
     static QStringList names(CDbTable *table, const QString &column);
 
     std::unique_ptr<ContractsFormsFixture> m_app;
     QPointer<TFrmBase> m_form;
 };
 
-void TestInsuranceMasterForms::cleanup()
+void TestInsuranceForms::cleanup()
 {
     delete m_form.data();
     m_app.reset();
 }
 
-QStringList TestInsuranceMasterForms::names(CDbTable *table, const QString &column)
+QStringList TestInsuranceForms::names(CDbTable *table, const QString &column)
 {
     QStringList list;
     const Variant values = table->GetFieldValues(column);
@@ -63,7 +78,7 @@ QStringList TestInsuranceMasterForms::names(CDbTable *table, const QString &colu
     return list;
 }
 
-void TestInsuranceMasterForms::payoutDates_data()
+void TestInsuranceForms::payoutDates_data()
 {
     QTest::addColumn<QDate>("start");
     QTest::addColumn<QDate>("end");
@@ -72,8 +87,8 @@ void TestInsuranceMasterForms::payoutDates_data()
     const QDate jan31(2024, 1, 31);
     QTest::newRow("month ends keep the day of the start")
         << jan31 << QDate(2024, 6, 30) << 1
-        << QStringList{"2024-01-31", "2024-02-29", "2024-03-31", "2024-04-30", "2024-05-31",
-                       "2024-06-30"};
+        << QStringList{"2024-01-31", "2024-02-29", "2024-03-31",
+                       "2024-04-30", "2024-05-31", "2024-06-30"};
     QTest::newRow("quarterly, end between two dates")
         << QDate(2023, 11, 30) << QDate(2024, 8, 15) << 3
         << QStringList{"2023-11-30", "2024-02-29", "2024-05-30"};
@@ -81,12 +96,12 @@ void TestInsuranceMasterForms::payoutDates_data()
     QTest::newRow("end before start: none") << jan31 << QDate(2023, 1, 1) << 12 << QStringList{};
     QTest::newRow("no months: one payout, never endless")
         << jan31 << QDate(2030, 1, 1) << 0 << QStringList{"2024-01-31"};
-    QTest::newRow("no months and no end: one payout") << jan31 << QDate() << 0
-                                                       << QStringList{"2024-01-31"};
+    QTest::newRow("no months and no end: one payout")
+        << jan31 << QDate() << 0 << QStringList{"2024-01-31"};
     QTest::newRow("no start: none") << QDate() << QDate(2030, 1, 1) << 1 << QStringList{};
 }
 
-void TestInsuranceMasterForms::payoutDates()
+void TestInsuranceForms::payoutDates()
 {
     QFETCH(QDate, start);
     QFETCH(QDate, end);
@@ -98,7 +113,7 @@ void TestInsuranceMasterForms::payoutDates()
     QCOMPARE(actual, dates);
 }
 
-void TestInsuranceMasterForms::newCompanyListsEveryKind()
+void TestInsuranceForms::newCompanyListsEveryKind()
 {
     QFETCH(QString, dbKind);
     m_app = std::make_unique<ContractsFormsFixture>(dbKind);
@@ -142,10 +157,11 @@ void TestInsuranceMasterForms::newCompanyListsEveryKind()
     QCOMPARE(m_app->value("SELECT COUNT(*) FROM VxVersGesZuBetProvArt").toInt(), 1);
     companies->Post();
     const int id = companies->GetId();
-    QCOMPARE(m_app->rows(QStringLiteral("SELECT VxVersGesZuBetProvArtProvArtId, "
-                                        "VxVersGesZuBetProvArtSatz FROM VxVersGesZuBetProvArt "
-                                        "WHERE VxVersGesZuBetProvArtGesId = %1 ORDER BY 1")
-                             .arg(id))
+    QCOMPARE(m_app
+                 ->rows(QStringLiteral("SELECT VxVersGesZuBetProvArtProvArtId, "
+                                       "VxVersGesZuBetProvArtSatz FROM VxVersGesZuBetProvArt "
+                                       "WHERE VxVersGesZuBetProvArtGesId = %1 ORDER BY 1")
+                            .arg(id))
                  .join(u'|')
                  .replace(QStringLiteral(".00"), QString())
                  .replace(QStringLiteral(".50"), QStringLiteral(".5")),
@@ -154,7 +170,7 @@ void TestInsuranceMasterForms::newCompanyListsEveryKind()
     QVERIFY(!form->cmdProvArtHinzu->isEnabled());
 }
 
-void TestInsuranceMasterForms::removedKindReturnsBesideTheSelection()
+void TestInsuranceForms::removedKindReturnsBesideTheSelection()
 {
     QFETCH(QString, dbKind);
     m_app = std::make_unique<ContractsFormsFixture>(dbKind);
@@ -190,7 +206,7 @@ void TestInsuranceMasterForms::removedKindReturnsBesideTheSelection()
     QCOMPARE(m_app->value("SELECT COUNT(*) FROM VxVersGesZuBetProvArt").toInt(), 0);
 }
 
-void TestInsuranceMasterForms::categoriesNarrowTheRisks()
+void TestInsuranceForms::categoriesNarrowTheRisks()
 {
     m_app = std::make_unique<ContractsFormsFixture>(VxTestDatabases::SQLite);
     QVERIFY(m_app->addRisks());
@@ -222,7 +238,7 @@ void TestInsuranceMasterForms::categoriesNarrowTheRisks()
              (QStringList{"Berufsunfähigkeit", "Feuer", "Tod"}));
 }
 
-void TestInsuranceMasterForms::cancelRestoresTheRisks()
+void TestInsuranceForms::cancelRestoresTheRisks()
 {
     QFETCH(QString, dbKind);
     m_app = std::make_unique<ContractsFormsFixture>(dbKind);
@@ -255,7 +271,7 @@ void TestInsuranceMasterForms::cancelRestoresTheRisks()
              (QStringList{"1:1:1", "1:2:0"}));
 }
 
-void TestInsuranceMasterForms::systemRiskKeepsItsName_data()
+void TestInsuranceForms::systemRiskKeepsItsName_data()
 {
     QTest::addColumn<int>("riskId");
     QTest::addColumn<bool>("userDefined");
@@ -263,7 +279,7 @@ void TestInsuranceMasterForms::systemRiskKeepsItsName_data()
     QTest::newRow("risk of an employee") << 2 << true;
 }
 
-void TestInsuranceMasterForms::systemRiskKeepsItsName()
+void TestInsuranceForms::systemRiskKeepsItsName()
 {
     QFETCH(int, riskId);
     QFETCH(bool, userDefined);
@@ -287,14 +303,14 @@ void TestInsuranceMasterForms::systemRiskKeepsItsName()
     QCOMPARE(risks->IsAllowed(DbTableAction::Delete), !userDefined);
 }
 
-void TestInsuranceMasterForms::newRiskByUserKind_data()
+void TestInsuranceForms::newRiskByUserKind_data()
 {
     QTest::addColumn<bool>("employee");
     QTest::newRow("employee: user-defined") << true;
     QTest::newRow("no employee: system risk") << false;
 }
 
-void TestInsuranceMasterForms::newRiskByUserKind()
+void TestInsuranceForms::newRiskByUserKind()
 {
     QFETCH(bool, employee);
     m_app = std::make_unique<ContractsFormsFixture>(VxTestDatabases::SQLite, employee);
@@ -307,18 +323,20 @@ void TestInsuranceMasterForms::newRiskByUserKind()
     risks->Append();
     risks->FieldByName(InsuranceSchema::RisikoBez).SetValue(QStringLiteral("Sturm"));
     risks->Post();
-    QCOMPARE(m_app->value("SELECT VxVersRisikoBenutzer FROM VxVersRisiko WHERE "
-                          "VxVersRisikoBez = 'Sturm'")
+    QCOMPARE(m_app
+                 ->value("SELECT VxVersRisikoBenutzer FROM VxVersRisiko WHERE "
+                         "VxVersRisikoBez = 'Sturm'")
                  .toInt(),
              employee ? 1 : 0);
-    QVERIFY(m_app->value("SELECT VxVersRisikoId FROM VxVersRisiko WHERE "
-                         "VxVersRisikoBez = 'Sturm'")
+    QVERIFY(m_app
+                ->value("SELECT VxVersRisikoId FROM VxVersRisiko WHERE "
+                        "VxVersRisikoBez = 'Sturm'")
                 .toInt() > 3);
     // The new row is current: its rights follow its kind.
     QCOMPARE(form->txtBez->isEnabled(), employee);
 }
 
-void TestInsuranceMasterForms::payoutDialogResult_data()
+void TestInsuranceForms::payoutDialogResult_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<int>("result");
@@ -327,7 +345,7 @@ void TestInsuranceMasterForms::payoutDialogResult_data()
     QTest::newRow("close box") << "" << 2;
 }
 
-void TestInsuranceMasterForms::payoutDialogResult()
+void TestInsuranceForms::payoutDialogResult()
 {
     QFETCH(QString, how);
     QFETCH(int, result);
@@ -363,5 +381,150 @@ void TestInsuranceMasterForms::payoutDialogResult()
     }
 }
 
-QTEST_MAIN(TestInsuranceMasterForms)
-#include "tst_insurancemasterforms.moc"
+// Orders of person 1: 1 at bank 1, 2 at company 1; companies 1 and 2, banks 1 and 2.
+TFrmVxPersFreistellung *TestInsuranceForms::openExemptions(const QString &dbKind)
+{
+    m_app = std::make_unique<ContractsFormsFixture>(dbKind);
+    if (!m_app->exec(
+            {"INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES (1, "
+             "'Meier', 'Anna')",
+             "INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES (2, "
+             "'Schulz', 'Bernd')",
+             "INSERT INTO VxBank (VxBankId, VxBankBLZ, VxBankBez) VALUES (1, '10010010', "
+             "'Postbank')",
+             "INSERT INTO VxBank (VxBankId, VxBankBLZ, VxBankBez) VALUES (2, '20020020', "
+             "'Stadtsparkasse')",
+             "INSERT INTO VxVersGesellschaft (VxVersGesId, VxVersGesBez) VALUES (1, 'Alpha "
+             "Leben')",
+             "INSERT INTO VxVersGesellschaft (VxVersGesId, VxVersGesBez) VALUES (2, 'Beta Sach')",
+             "INSERT INTO VxPersFreistellung (VxPersFreistellungId, VxPersFreistellungPersId, "
+             "VxPersFreistellungTyp, VxPersFreistellungBLZ, VxPersFreistellungBetrag) VALUES (1, "
+             "1, 0, 1, 801)",
+             "INSERT INTO VxPersFreistellung (VxPersFreistellungId, VxPersFreistellungPersId, "
+             "VxPersFreistellungTyp, VxPersFreistellungVersGesId, VxPersFreistellungBetrag) "
+             "VALUES (2, 1, 1, 1, 200)"}))
+        qFatal("orders not written");
+    auto *form = new TFrmVxPersFreistellung;
+    m_form = form;
+    form->SetRightsApplied(true);
+    form->show();
+    form->ShowPersonContracts(1);
+    form->OrderTable()->Reopen();
+    return form;
+}
+
+void TestInsuranceForms::exemptionBoxesFollowTheType_data()
+{
+    QTest::addColumn<int>("orderId");
+    QTest::addColumn<bool>("bank");
+    QTest::newRow("financial institution") << 1 << true;
+    QTest::newRow("insurance company") << 2 << false;
+}
+
+void TestInsuranceForms::exemptionBoxesFollowTheType()
+{
+    QFETCH(int, orderId);
+    QFETCH(bool, bank);
+    TFrmVxPersFreistellung *form = openExemptions(VxTestDatabases::SQLite);
+    QVERIFY(form->lblBetrag->text().startsWith(QStringLiteral("Betrag: (")));
+    QVERIFY(form->OrderTable()->Locate(OtherAssetsSchema::FsId, orderId));
+    QCOMPARE(form->cboBank->isVisibleTo(form), bank);
+    QCOMPARE(form->txtInstBez->isVisibleTo(form), bank);
+    QCOMPARE(form->cboVersGes->isVisibleTo(form), !bank);
+    QCOMPARE(form->rdbFinanzinstitut->isChecked(), bank);
+    QCOMPARE(form->rdbVersicherung->isChecked(), !bank);
+    QCOMPARE(form->OrderTable()->FieldByName(OtherAssetsSchema::FsInstBez).AsString(),
+             bank ? QStringLiteral("Postbank") : QStringLiteral("Alpha Leben"));
+    // Clicking the other type while browsing changes nothing.
+    (bank ? form->rdbVersicherung : form->rdbFinanzinstitut)->click();
+    QCOMPARE(form->OrderTable()->GetType(), bank ? 0 : 1);
+    QCOMPARE(form->rdbFinanzinstitut->isChecked(), bank);
+    QCOMPARE(form->cboBank->isVisibleTo(form), bank);
+}
+
+void TestInsuranceForms::exemptionPostEmptiesTheOtherInstitute()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxPersFreistellung *form = openExemptions(dbKind);
+    VxPersFreistellung *orders = form->OrderTable();
+    QVERIFY(orders->Locate(OtherAssetsSchema::FsId, 1));
+    orders->Edit();
+    form->rdbVersicherung->click();
+    QCOMPARE(orders->GetType(), 1);
+    QVERIFY(form->cboVersGes->isVisibleTo(form));
+    QVERIFY(!form->cboBank->isVisibleTo(form));
+    orders->SetInstituteId(2);
+    orders->Post();
+    QCOMPARE(m_app->rows("SELECT VxPersFreistellungTyp, VxPersFreistellungBLZ, "
+                         "VxPersFreistellungVersGesId FROM VxPersFreistellung WHERE "
+                         "VxPersFreistellungId = 1"),
+             QStringList{"1::2"});
+    // A new order belongs to the person of the list.
+    orders->Append();
+    QCOMPARE(orders->FieldByName(OtherAssetsSchema::FsPersId).AsInteger(), 1);
+    QCOMPARE(orders->GetType(), 0);
+    orders->Cancel();
+}
+
+void TestInsuranceForms::exemptionSearchWhileBrowsing()
+{
+    TFrmVxPersFreistellung *form = openExemptions(VxTestDatabases::SQLite);
+    VxPersFreistellung *orders = form->OrderTable();
+    // A bank order only browsed: no search.
+    QVERIFY(orders->Locate(OtherAssetsSchema::FsId, 1));
+    VxModalDriver driver;
+    bool searched = false;
+    driver.add("TFrmVxBankSuche", [&searched](QWidget *window) {
+        searched = true;
+        window->close();
+    });
+    form->cmdBankSuchen->click();
+    QVERIFY(!searched);
+    QVERIFY(!form->CompanyForm());
+    // An insurance order: the company form, on the order's company, in any state.
+    QVERIFY(orders->Locate(OtherAssetsSchema::FsId, 2));
+    form->cmdBankSuchen->click();
+    QVERIFY(form->CompanyForm());
+    auto *companies = qobject_cast<CDbTable *>(form->CompanyForm()->CurrentSource()->DataSet());
+    QVERIFY(companies);
+    QCOMPARE(companies->RecordCount(), 1);
+    QCOMPARE(companies->FieldByName(QStringLiteral("VxVersGesBez")).AsString(),
+             QStringLiteral("Alpha Leben"));
+}
+
+void TestInsuranceForms::exemptionCompanyTakenOnlyInEdit_data()
+{
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<int>("company");
+    QTest::newRow("accepted while edited") << true << 1 << 2;
+    QTest::newRow("accepted while browsed") << false << 1 << 1;
+    QTest::newRow("closed while edited") << true << 0 << 1;
+}
+
+void TestInsuranceForms::exemptionCompanyTakenOnlyInEdit()
+{
+    QFETCH(bool, edited);
+    QFETCH(int, reason);
+    QFETCH(int, company);
+    TFrmVxPersFreistellung *form = openExemptions(VxTestDatabases::SQLite);
+    VxPersFreistellung *orders = form->OrderTable();
+    QVERIFY(orders->Locate(OtherAssetsSchema::FsId, 2));
+    form->cmdBankSuchen->click();
+    QPointer<TFrmBase> child = form->CompanyForm();
+    QVERIFY(child);
+    auto *companies = qobject_cast<CDbTable *>(child->CurrentSource()->DataSet());
+    companies->ClearConditions();
+    companies->Reopen();
+    QVERIFY(companies->Locate(QStringLiteral("VxVersGesId"), 2));
+    if (edited)
+        orders->Edit();
+    form->CloseChildForm(child, reason);
+    QVERIFY(!form->CompanyForm());
+    QCOMPARE(orders->GetInstituteId(), company);
+    if (edited)
+        orders->Cancel();
+}
+
+QTEST_MAIN(TestInsuranceForms)
+#include "tst_insuranceforms.moc"
