@@ -448,14 +448,17 @@ void VxPersVersicherung::loadMasterData()
         [&](const QSqlQuery &row) {
             m_companies.insert(row.value(0).toInt(), row.value(1).toString());
         });
+    m_intervalMonths.clear();
     VxPreparedRead::Run(
         QStringLiteral("VxPersVersicherung.Intervals"),
         [] {
-            return columnsStatement(IntervallTable, {IntervallId, IntervallBez});
+            return columnsStatement(IntervallTable, {IntervallId, IntervallBez, IntervallAnzMon});
         },
         {},
         [&](const QSqlQuery &row) {
-            m_intervals.insert(row.value(0).toInt(), row.value(1).toString());
+            const int id = row.value(0).toInt();
+            m_intervals.insert(id, row.value(1).toString());
+            m_intervalMonths.insert(id, row.value(2).toInt());
         });
     m_masterDataStale = false;
 }
@@ -486,6 +489,19 @@ QString VxPersVersicherung::intervalName(int intervalId)
     if (m_masterDataStale || !m_intervals.contains(intervalId))
         loadMasterData();
     return m_intervals.value(intervalId);
+}
+
+std::optional<int> VxPersVersicherung::intervalMonths(int intervalId)
+{
+    if (intervalId <= 0)
+        return std::nullopt;
+    // Intervals are fixed master data: a missing row is not looked for again until the next open.
+    if (m_masterDataStale)
+        loadMasterData();
+    const auto it = m_intervalMonths.constFind(intervalId);
+    if (it == m_intervalMonths.constEnd())
+        return std::nullopt;
+    return *it;
 }
 
 bool VxPersVersicherung::KindIsCapitalFunded(int kindId)
@@ -519,6 +535,12 @@ Money VxPersVersicherung::fromIndexCurrency(Money amount, int currencyId, const 
     if (amount.isZero() || currencyId <= 0 || currencyId == m_indexCurrencyId)
         return amount;
     return currencyTable(currencyId)->FromIndexCurrency(date, amount);
+}
+
+void VxPersVersicherung::ForgetLoanValues()
+{
+    m_loanValues.clear();
+    m_taxLoans.clear();
 }
 
 Money VxPersVersicherung::loanValue(int loanId)
@@ -651,6 +673,7 @@ void VxPersVersicherung::BeforeOpenHook()
     // Master data and loan values are read again once for the rows of this open.
     m_masterDataStale = true;
     m_loanValues.clear();
+    m_taxLoans.clear();
     if (!m_detailSearchPending)
         return;
     m_detailSearchPending = false;
@@ -726,9 +749,31 @@ void VxPersVersicherung::RefreshTaxYears()
 {
     int first = 0;
     int last = 0;
-    GetRowTaxYears(false, first, last);
+    GetPayoutYearRange(first, last);
     RecalcFields();
     MarkTaxYears(FieldInt(*this, VersEStPersId), first, last);
+}
+
+void VxPersVersicherung::GetPayoutYearRange(int &firstYear, int &lastYear)
+{
+    firstYear = 0;
+    lastYear = 0;
+    if (!Active() || IsEmpty())
+        return;
+    // The stored payouts: a payout being edited is left alone (its own post marks its year).
+    for (const Payout &payout : payoutsOf(GetId())) {
+        const int year = payout.date.isValid() ? payout.date.year() : 0;
+        if (year != 0 && (firstYear == 0 || year < firstYear))
+            firstYear = year;
+        lastYear = std::max(lastYear, year);
+    }
+    const QDate begin = GetBeginDate();
+    const int beginYear = begin.isValid() ? begin.year() : 0;
+    if (firstYear == 0 || (beginYear > 0 && beginYear < firstYear))
+        firstYear = beginYear;
+    const QDate end = GetEndDate();
+    if (end.isValid() && end.year() > lastYear)
+        lastYear = end.year();
 }
 
 void VxPersVersicherung::RefreshTaxYearForPayout(int year)
@@ -812,8 +857,14 @@ void VxPersVersicherung::AfterPostHook()
     m_postChangesRow = false;
     m_additionalInfoMalformed = false;
     m_additionalInfo->edited = false;
-    if (changed)
-        RefreshTaxYears();
+    if (!changed)
+        return;
+    // The years from the begin to the end (open-ended without end).
+    int first = 0;
+    int last = 0;
+    GetRowTaxYears(false, first, last);
+    RecalcFields();
+    MarkTaxYears(FieldInt(*this, VersEStPersId), first, last);
 }
 
 void VxPersVersicherung::OnCalcFieldsHook()
@@ -930,20 +981,33 @@ void VxPersVersicherung::OpenForPerson(int personId, bool includeBeneficiary)
 
 Money VxPersVersicherung::GetTaxValue(int positionId, int year)
 {
-    Q_UNUSED(positionId);
-    Q_UNUSED(year);
-    return Money();
+    Money sum;
+    forEachContract(false, [&](const ContractRow &contract) {
+        sum += rowTaxValue(contract, positionId, year);
+    });
+    return sum;
 }
 
+// Every row is seen from its own holder and beneficiary as it is walked: the answer does not
+// depend on which row is current.
 Money VxPersVersicherung::GetLiquidityAmount(int year, int groupId, bool planMode,
                                              bool currentRowOnly)
 {
-    Q_UNUSED(year);
-    Q_UNUSED(groupId);
-    Q_UNUSED(planMode);
-    Q_UNUSED(currentRowOnly);
-    GetCashFlowList()->Clear();
-    return Money();
+    VxPersAssetsLQ *list = GetCashFlowList();
+    list->Clear();
+    const bool payouts = groupId == PayoutGroup && !planMode;
+    if (groupId != PremiumGroup && groupId != FlatRateTaxGroup && !payouts)
+        return Money();
+    forEachContract(currentRowOnly, [&](const ContractRow &contract) {
+        const bool paysForOther = contract.holderView && contract.otherBeneficiary;
+        if (groupId == PremiumGroup && contract.holderView)
+            appendPremiumFlows(contract, year, year, false, InsurancePremiums::PartWhole);
+        else if (groupId == FlatRateTaxGroup && paysForOther)
+            appendPremiumFlows(contract, year, year, false, InsurancePremiums::PartFlatRateTax);
+        else if (payouts && !paysForOther)
+            appendPayoutFlows(contract, year, year);
+    });
+    return -list->Total();
 }
 
 Money VxPersVersicherung::GetCurrentValue()
@@ -1016,21 +1080,29 @@ QString VxPersVersicherung::GetKindText()
     return kind ? kind->name : QString();
 }
 
+Money VxPersVersicherung::contributionToday(int bits)
+{
+    if (!Active() || IsEmpty())
+        return Money();
+    const ContractRow contract = contractRow(-1);
+    const Money premium = InsurancePremiums::PremiumAtDate(contract.terms, bits, Clock::Today());
+    return premium > Money() ? toIndexCurrency(premium, contract.currencyId, contract.terms.begin)
+                             : premium;
+}
+
 Money VxPersVersicherung::GetContribution()
 {
-    // The premium arithmetic (premium in force with its yearly increase) is not part of this
-    // table yet: no contribution.
-    return Money();
+    return contributionToday(InsurancePremiums::PartWhole);
 }
 
 Money VxPersVersicherung::GetGrossContribution()
 {
-    return Money();
+    return contributionToday(InsurancePremiums::PartGross);
 }
 
 Money VxPersVersicherung::GetNetContribution()
 {
-    return Money();
+    return contributionToday(InsurancePremiums::PartNet);
 }
 
 QString VxPersVersicherung::GetIntervalText()
@@ -1041,20 +1113,28 @@ QString VxPersVersicherung::GetIntervalText()
 VxPersAssetsLQ *VxPersVersicherung::GetSavingsCashFlows(int fromYear, int toYear,
                                                         bool currentRowOnly)
 {
-    Q_UNUSED(fromYear);
-    Q_UNUSED(toYear);
-    Q_UNUSED(currentRowOnly);
     VxPersAssetsLQ *list = GetCashFlowList();
     list->Clear();
+    forEachContract(currentRowOnly, [&](const ContractRow &contract) {
+        if (!(contract.holderView && contract.otherBeneficiary))
+            appendPremiumFlows(contract, fromYear, toYear, true, InsurancePremiums::PartSavings);
+    });
     return list;
 }
 
 VxPersAssetsLQ *VxPersVersicherung::GetPayoutCashFlows(int fromYear, int toYear)
 {
-    Q_UNUSED(fromYear);
-    Q_UNUSED(toYear);
+    using namespace InsurancePremiums;
     VxPersAssetsLQ *list = GetCashFlowList();
     list->Clear();
+    forEachContract(false, [&](const ContractRow &contract) {
+        if (!contract.holderView)
+            return;
+        // The holder's own contract: the risk share; paid for another beneficiary: the whole
+        // premium with the flat-rate tax share.
+        const int bits = contract.otherBeneficiary ? PartWhole | PartFlatRateTax : PartRisk;
+        appendPremiumFlows(contract, fromYear, toYear, false, bits);
+    });
     return list;
 }
 
@@ -1069,6 +1149,259 @@ QString VxPersVersicherung::GetThirdPartyText()
 int VxPersVersicherung::GetPersonId()
 {
     return HasOtherBeneficiary() ? GetBeneficiaryId() : VxPersAssetBasis::GetPersonId();
+}
+
+// ---- premiums, cash flows and tax values ----
+
+VxPersVersicherung::ContractRow VxPersVersicherung::contractRow(int row)
+{
+    const bool current = row < 0;
+    const auto value = [&](const QString &column) -> Variant {
+        if (current) {
+            const CField *field = FindField(column);
+            return field ? field->Value() : Var::null();
+        }
+        return RecordValue(row, FieldIndex(column));
+    };
+    const auto integer = [&](const QString &column) { return intOf(value(column)); };
+    const auto money = [&](const QString &column) {
+        const Variant v = value(column);
+        return Var::isNullOrEmpty(v) ? Money() : Var::toMoney(v);
+    };
+    const auto date = [&](const QString &column) {
+        const Variant v = value(column);
+        return Var::isNullOrEmpty(v) ? QDate() : v.toDate();
+    };
+
+    ContractRow contract;
+    contract.id = integer(VersId);
+    contract.currencyId = integer(VersWhrgId);
+    contract.end = date(VersEnde);
+    const int holder = integer(VersPersId);
+    const bool empty = !Active() || IsEmpty();
+    const int number = current ? rowNumber() : row + 1;
+    contract.holderView = InsuranceDetails::IsHolderView(empty, number, holder, CurrentPersonId());
+    contract.otherBeneficiary =
+        InsuranceDetails::HasOtherBeneficiary(empty, number, holder, integer(VersPersIdBerechtigt));
+    contract.pensionContract = integer(VersRentenvertrag) != 0;
+    contract.taxablePercent = money(VersBeitragStl);
+    contract.premiumPosition = integer(VersEstPosBeitrag);
+
+    InsurancePremiums::Terms &terms = contract.terms;
+    terms.begin = date(VersBeginn);
+    terms.paymentEnd = InsurancePremiums::PaymentEnd(contract.end, date(VersBeitragBis));
+    terms.premium = money(VersBeitrag);
+    terms.premiumIncrease = money(VersBeitragDyn);
+    terms.savings = money(VersBeitragSpar);
+    terms.savingsIncrease = money(VersBeitragSparDyn);
+    terms.gross = money(VersBeitragBrutto);
+    terms.net = money(VersBeitragNetto);
+    const int intervalId = integer(VersBeitragIntervall);
+    if (const std::optional<int> months = intervalMonths(intervalId)) {
+        terms.interval = intervalId == MasterDataSchema::IntervallEinmalig
+                             ? InsurancePremiums::Interval::Single
+                             : InsurancePremiums::Interval::Periodic;
+        terms.months = *months;
+    }
+    const KindInfo *kind = kindInfo(integer(VersArtId));
+    terms.hasKind = kind != nullptr;
+    terms.capitalFunded = kind && kind->capitalFunded;
+    terms.flatRateTax = integer(VersSteuerPausch) != 0;
+    terms.flatRatePercent = money(VersSteuerPauschSatz);
+    return contract;
+}
+
+void VxPersVersicherung::forEachContract(bool currentRowOnly,
+                                         const std::function<void(const ContractRow &)> &each)
+{
+    if (!Active() || IsEmpty())
+        return;
+    if (currentRowOnly) {
+        if (RecNo() != 0)
+            each(contractRow(-1));
+        return;
+    }
+    // Read row by row without moving the cursor; the current row with the values being edited.
+    const int current = RecNo() - 1;
+    for (int row = 0; row < RecordCount(); ++row)
+        each(contractRow(row == current ? -1 : row));
+}
+
+void VxPersVersicherung::appendPremiumFlows(const ContractRow &contract, int fromYear, int toYear,
+                                            bool withPayouts, int bits)
+{
+    if (!InsurancePremiums::TakesPremiumRows(contract.terms, bits))
+        return;
+    VxPersAssetsLQ *list = GetCashFlowList();
+    for (const InsurancePremiums::Flow &flow :
+         InsurancePremiums::PremiumFlows(contract.terms, fromYear, toYear, bits))
+        list->AddPayment(flow.date, toIndexCurrency(flow.amount, contract.currencyId, flow.date));
+    if (withPayouts)
+        appendPayoutFlows(contract, fromYear, toYear);
+}
+
+void VxPersVersicherung::appendPayoutFlows(const ContractRow &contract, int fromYear, int toYear)
+{
+    VxPersAssetsLQ *list = GetCashFlowList();
+    for (const Payout &payout : payoutsOf(contract.id)) {
+        const int year = payout.date.isValid() ? payout.date.year() : 0;
+        if (year >= fromYear && year <= toYear)
+            list->AddPayment(payout.date,
+                             -toIndexCurrency(payout.amount, contract.currencyId, payout.date));
+    }
+}
+
+QList<VxPersVersicherung::Payout> VxPersVersicherung::payoutsOf(int contractId)
+{
+    QList<Payout> payouts;
+    if (contractId <= 0)
+        return payouts;
+    const auto money = [](const QVariant &value) {
+        return value.isNull() ? Money() : Var::toMoney(Variant(value.toString()));
+    };
+    VxPreparedRead::Run(
+        QStringLiteral("VxPersVersicherung.Payouts"),
+        [] {
+            auto stmt = byKeyStatement(AuszTable, {AuszDatum, AuszBetrag, AuszStl, AuszSteuerfrei},
+                                       AuszVersId);
+            stmt->AddSort(AuszDatum);
+            stmt->AddSort(AuszId);
+            return stmt;
+        },
+        {contractId},
+        [&](const QSqlQuery &row) {
+            payouts.append({row.value(0).isNull() ? QDate() : row.value(0).toDate(),
+                            money(row.value(1)), money(row.value(2)),
+                            !row.value(3).isNull() && row.value(3).toInt() == 1});
+        });
+    return payouts;
+}
+
+Money VxPersVersicherung::rowTaxValue(const ContractRow &contract, int positionId, int year)
+{
+    const QDate &begin = contract.terms.begin;
+    if ((begin.isValid() && year < begin.year()) ||
+        (contract.end.isValid() && year > contract.end.year()))
+        return Money();
+    Money result;
+    const bool premiumPosition = positionId == contract.premiumPosition;
+    const bool premiumMatch = contract.holderView
+                                  ? !contract.otherBeneficiary && premiumPosition
+                                  : premiumPosition || positionId == BeneficiaryPremiumPosition;
+    if (contract.taxablePercent > Money() && premiumMatch) {
+        // From 1 January or the later begin; a single premium in the year of the begin only.
+        const Money premiums = InsurancePremiums::PremiumsOfTaxYear(contract.terms, year);
+        if (!premiums.isZero())
+            result += toIndexCurrency(
+                RoundToMoney(premiums.toDouble() * contract.taxablePercent.toDouble() / 100.0,
+                             Money::Places),
+                contract.currencyId, QDate(year, 1, 1));
+    }
+    if (contract.holderView && contract.otherBeneficiary)
+        return result;
+    const bool payoutPosition = contract.pensionContract ? positionId == PensionPosition
+                                                         : positionId == HalfIncomePosition ||
+                                                               positionId == CapitalIncomePosition;
+    if (!payoutPosition)
+        return result;
+    Money halfIncome;
+    Money capitalIncome;
+    for (const Payout &payout : payoutsOf(contract.id)) {
+        if (!payout.date.isValid() || payout.date.year() != year)
+            continue;
+        const Money taxable = toIndexCurrency(payout.taxable, contract.currencyId, payout.date);
+        (payout.taxFree ? halfIncome : capitalIncome) += taxable;
+        if (positionId == PensionPosition || (positionId == HalfIncomePosition) == payout.taxFree)
+            result += taxable;
+    }
+    if (positionId == PensionPosition)
+        return result;
+    // The linked loans' tax result counts once a year: split over 5 and 39 by the taxable
+    // payouts counted under each; without payouts under 5 up to 2008 and 39 from 2009.
+    const Money loans = loanTaxValue(contract.id, year);
+    if (loans.isZero())
+        return result;
+    const Money all = halfIncome + capitalIncome;
+    double share = 0.0;
+    if (!all.isZero())
+        share = (positionId == HalfIncomePosition ? halfIncome : capitalIncome).toDouble() /
+                all.toDouble();
+    else
+        share = (positionId == HalfIncomePosition) == (year <= 2008) ? 1.0 : 0.0;
+    result -= RoundToMoney(loans.toDouble() * share, Money::Places);
+    return result;
+}
+
+Money VxPersVersicherung::loanTaxValue(int contractId, int year)
+{
+    Money sum;
+    if (contractId <= 0)
+        return sum;
+    QList<int> loanIds;
+    VxPreparedRead::Run(
+        QStringLiteral("VxPersVersicherung.Loans"),
+        [] { return byKeyStatement(KrTable, {KrKrId}, KrVersId); }, {contractId},
+        [&](const QSqlQuery &row) { loanIds << row.value(0).toInt(); });
+    for (int loanId : loanIds)
+        sum += taxLoan(loanId).GetTaxValue(0, year);
+    return sum;
+}
+
+VxPersKredit &VxPersVersicherung::taxLoan(int loanId)
+{
+    std::unique_ptr<VxPersKredit> &loan = m_taxLoans[loanId];
+    if (!loan) {
+        loan = std::make_unique<VxPersKredit>();
+        const QString value = QStringLiteral("Val_VxPersKreditId");
+        loan->Stmt()->SetLiteral(value, loanId);
+        loan->Stmt()->AddCondition(QStringLiteral("VxPersKreditId"), QStringLiteral("="), value);
+        loan->Reopen();
+    }
+    return *loan;
+}
+
+InsurancePremiums::Terms VxPersVersicherung::GetPremiumTerms()
+{
+    return Active() && !IsEmpty() ? contractRow(-1).terms : InsurancePremiums::Terms();
+}
+
+Money VxPersVersicherung::GetPremiumForYear(int year, int bits)
+{
+    return InsurancePremiums::PremiumForYear(GetPremiumTerms(), year, bits);
+}
+
+Money VxPersVersicherung::GetPremiumAtDate(int bits, const QDate &date)
+{
+    return InsurancePremiums::PremiumAtDate(GetPremiumTerms(), bits, date);
+}
+
+QDate VxPersVersicherung::GetPeriodStart(const QDate &date)
+{
+    return InsurancePremiums::PeriodStart(GetPremiumTerms(), date);
+}
+
+QDate VxPersVersicherung::GetNextPeriodStart(const QDate &date)
+{
+    return InsurancePremiums::NextPeriodStart(GetPremiumTerms(), date);
+}
+
+Money VxPersVersicherung::GetPremiumSum(int bits, const QDate &from, const QDate &to)
+{
+    return InsurancePremiums::PremiumSum(GetPremiumTerms(), bits, from, to);
+}
+
+void VxPersVersicherung::FillPremiumCashFlows(int fromYear, int toYear, bool withPayouts,
+                                              bool currentRowOnly, int bits)
+{
+    forEachContract(currentRowOnly, [&](const ContractRow &contract) {
+        appendPremiumFlows(contract, fromYear, toYear, withPayouts, bits);
+    });
+}
+
+void VxPersVersicherung::FillPayoutCashFlows(int fromYear, int toYear)
+{
+    if (Active() && !IsEmpty() && RecNo() != 0)
+        appendPayoutFlows(contractRow(-1), fromYear, toYear);
 }
 
 void RegisterInsuranceContractTableClasses()

@@ -2,13 +2,16 @@
 
 #include "Money.h"
 #include "assets/VxPersAssetBasis.h"
+#include "contracts/VxInsurancePremiums.h"
 
 #include <QDate>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 class VxPersVersicherungAusz;
@@ -36,6 +39,18 @@ class VxPersVersicherung : public VxPersAssetBasis
 {
 public:
     static constexpr int AssetType = 8;
+    // Income and expense groups answered: premiums, the flat-rate tax on premiums paid for
+    // another beneficiary, payouts.
+    static constexpr int PremiumGroup = 13;
+    static constexpr int FlatRateTaxGroup = 14;
+    static constexpr int PayoutGroup = 5;
+    // Income-tax positions of payouts: with the half-income procedure (flagged tax-free in
+    // part), without it, and of pension contracts with deferred taxation; premiums of a
+    // beneficiary count under 4 besides the contract's own premium position.
+    static constexpr int HalfIncomePosition = 5;
+    static constexpr int CapitalIncomePosition = 39;
+    static constexpr int PensionPosition = 7;
+    static constexpr int BeneficiaryPremiumPosition = 4;
 
     explicit VxPersVersicherung(QObject *parent = nullptr);
     ~VxPersVersicherung() override;
@@ -119,11 +134,33 @@ public:
     void NoteSurrenderValueChange(const QDate &valueDate);
     bool SurrenderViewReloadPending() const { return m_reloadSurrenderView; }
     // The loans' current values are read again (after a change of the loan links).
-    void ForgetLoanValues() { m_loanValues.clear(); }
+    void ForgetLoanValues();
     // The flat-rate limit read at construction (index currency).
     double FlatRateLimit() const { return m_flatRateLimit; }
     // The kind's capital-funded flag and name, from the kinds read once per open.
     bool KindIsCapitalFunded(int kindId);
+
+    // ---- premiums and cash flows ----
+    // The premium part bits are those of InsurancePremiums (PartWhole, PartSavings, ...).
+    // Premiums are amounts of the current contract in its own currency; the cash-flow rows are
+    // converted into the index currency at their dates (premiums positive, payouts negative).
+
+    // The premium terms of the current contract (end of premium payment, interval, kind).
+    InsurancePremiums::Terms GetPremiumTerms();
+    Money GetPremiumForYear(int year, int bits);
+    Money GetPremiumAtDate(int bits, const QDate &date);
+    QDate GetPeriodStart(const QDate &date);
+    QDate GetNextPeriodStart(const QDate &date);
+    Money GetPremiumSum(int bits, const QDate &from, const QDate &to);
+    // Appends the premium rows of the years (and with withPayouts the payouts) of the current
+    // contract or of every contract, whoever it is seen from.
+    void FillPremiumCashFlows(int fromYear, int toYear, bool withPayouts, bool currentRowOnly,
+                              int bits);
+    // Appends the payouts of the current contract dated in the years.
+    void FillPayoutCashFlows(int fromYear, int toYear);
+    // The years the current contract touches with its payouts, widened to its begin and end
+    // years; 0 when there is nothing to tell.
+    void GetPayoutYearRange(int &firstYear, int &lastYear);
 
     // ---- the asset base ----
     void RefreshTaxYears() override;
@@ -174,6 +211,41 @@ private:
         bool capitalFunded = false;
         QString labels;
     };
+    // One contract row as the premium, cash-flow and tax answers read it.
+    struct ContractRow
+    {
+        int id = 0;
+        int currencyId = 0;
+        QDate end;
+        bool holderView = false;
+        bool otherBeneficiary = false;
+        bool pensionContract = false;
+        Money taxablePercent;
+        int premiumPosition = 0;
+        InsurancePremiums::Terms terms;
+    };
+    struct Payout
+    {
+        QDate date;
+        Money amount;
+        Money taxable;
+        bool taxFree = false;
+    };
+    // Reads the current row (with the values being edited) or the visible row (0-based)
+    // without moving the cursor.
+    ContractRow contractRow(int row);
+    // Each contract in turn, the current one only or every visible row from the first.
+    void forEachContract(bool currentRowOnly, const std::function<void(const ContractRow &)> &each);
+    void appendPremiumFlows(const ContractRow &contract, int fromYear, int toYear, bool withPayouts,
+                            int bits);
+    void appendPayoutFlows(const ContractRow &contract, int fromYear, int toYear);
+    QList<Payout> payoutsOf(int contractId);
+    Money contributionToday(int bits);
+    Money rowTaxValue(const ContractRow &contract, int positionId, int year);
+    Money loanTaxValue(int contractId, int year);
+    VxPersKredit &taxLoan(int loanId);
+    // Months per period of an interval row; none when the row is missing.
+    std::optional<int> intervalMonths(int intervalId);
     void loadMasterData();
     const KindInfo *kindInfo(int kindId);
     QString companyName(int companyId);
@@ -212,6 +284,8 @@ private:
     QHash<int, KindInfo> m_kinds;
     QHash<int, QString> m_companies;
     QHash<int, QString> m_intervals;
+    QHash<int, int> m_intervalMonths;
+    std::unordered_map<int, std::unique_ptr<VxPersKredit>> m_taxLoans;
     QHash<int, Money> m_loanValues;
     std::unordered_map<int, std::unique_ptr<VxWhrg>> m_currencies;
 };
