@@ -6,6 +6,7 @@
 #include "CDbGrid.h"
 #include "CDbLookupComboBox.h"
 #include "CDbMemo.h"
+#include "Clock.h"
 #include "ErrorBoundary.h"
 #include "VxError.h"
 #include "assets/VxPersKredit.h"
@@ -23,7 +24,6 @@
 #include "persons/VxPerson.h"
 #include "persons/VxWaehrungen.h"
 #include "persons/forms/TFrmVxPersonSuchen.h"
-#include "Clock.h"
 #include "sql/CStmt.h"
 #include "sql/CoreSchema.h"
 
@@ -126,8 +126,8 @@ TFrmVxPersVersicherung::TFrmVxPersVersicherung(QWidget *owner) : TFrmVxPersAsset
     m_holders = personList(this);
     m_beneficiaries = personList(this);
     m_currencies = listTable(CurrencySchema::WhrgTable, CurrencySchema::WhrgKuerzel, this);
-    m_intervals = listTable(MasterDataSchema::IntervallTable, MasterDataSchema::IntervallAnzMon,
-                            this);
+    m_intervals =
+        listTable(MasterDataSchema::IntervallTable, MasterDataSchema::IntervallAnzMon, this);
     m_kinds = listTable(ArtTable, ArtBez, this);
     m_companies = listTable(GesTable, GesBez, this);
     m_riskClasses = CDbTable::CreateForTable(MasterDataSchema::RisikoTable).release();
@@ -143,9 +143,9 @@ TFrmVxPersVersicherung::TFrmVxPersVersicherung(QWidget *owner) : TFrmVxPersAsset
     m_yesNo3 = listTable(CoreSchema::TrueFalseTable, CoreSchema::TrueFalseDesc, this);
     m_units1 = listTable(ValueUnitTable, QString(), this);
     m_units2 = listTable(ValueUnitTable, QString(), this);
-    for (CDbTable *list : {m_holders, m_beneficiaries, m_currencies, m_intervals, m_kinds,
-                           m_companies, m_riskClasses, m_taxPositions, m_yesNo1, m_yesNo2,
-                           m_yesNo3, m_units1, m_units2})
+    for (CDbTable *list :
+         {m_holders, m_beneficiaries, m_currencies, m_intervals, m_kinds, m_companies,
+          m_riskClasses, m_taxPositions, m_yesNo1, m_yesNo2, m_yesNo3, m_units1, m_units2})
         list->Reopen();
 
     // The contract and its details.
@@ -160,8 +160,7 @@ TFrmVxPersVersicherung::TFrmVxPersVersicherung(QWidget *owner) : TFrmVxPersAsset
                                 CFieldType::Text, m_holders, 105);
     m_contract->AddLookupColumn(CompanyName, VersGesId, GesId, GesBez, CFieldType::Text,
                                 m_companies, 50);
-    m_contract->AddLookupColumn(KindName, VersArtId, ArtId, ArtBez, CFieldType::Text, m_kinds,
-                                50);
+    m_contract->AddLookupColumn(KindName, VersArtId, ArtId, ArtBez, CFieldType::Text, m_kinds, 50);
     m_contract->AddLookupColumn(BeneficiaryName, VersPersIdBerechtigt, PersonId,
                                 VxPerson::ConcatedName, CFieldType::Text, m_beneficiaries, 105);
     m_contract->AddCalcColumn(IntervalName, CFieldType::Text, 20);
@@ -181,8 +180,8 @@ TFrmVxPersVersicherung::TFrmVxPersVersicherung(QWidget *owner) : TFrmVxPersAsset
     m_risks = m_contract->GetRisks();
     m_risks->AddLookupColumn(RiskUnitName, VREinheit, ValueUnitId, ValueUnitShortDesc,
                              CFieldType::Text, m_units1, 50);
-    m_risks->AddLookupColumn(RiskChangeUnitName, VREinheitVeraend, ValueUnitId,
-                             ValueUnitShortDesc, CFieldType::Text, m_units2, 50);
+    m_risks->AddLookupColumn(RiskChangeUnitName, VREinheitVeraend, ValueUnitId, ValueUnitShortDesc,
+                             CFieldType::Text, m_units2, 50);
     m_risks->AddLookupColumn(RiskUnlimitedName, VRGesamt, CoreSchema::TrueFalseId,
                              CoreSchema::TrueFalseDesc, CFieldType::Text, m_yesNo1, 5);
     m_risks->AddLookupColumn(RiskCoveredName, VRAbgesichert, CoreSchema::TrueFalseId,
@@ -259,8 +258,8 @@ TFrmVxPersVersicherung::TFrmVxPersVersicherung(QWidget *owner) : TFrmVxPersAsset
         return new QLabel(QString::fromUtf8(text), parent);
     };
 
-    chkPersVersFremdvertrag = check(data, "chkPersVersFremdvertrag",
-                                    QStringLiteral("Fremdvertrag"), VersFremdvertrag);
+    chkPersVersFremdvertrag =
+        check(data, "chkPersVersFremdvertrag", QStringLiteral("Fremdvertrag"), VersFremdvertrag);
     cboPerson = lookup(data, "cboPerson", VersPersId, srcPerson, PersonId, VxPerson::ConcatedName);
     cmdPersVersBerechtigtSuche = button(data, "cmdPersVersBerechtigtSuche", QStringLiteral("..."),
                                         QStringLiteral("Vertragsberechtigten suchen"));
@@ -367,18 +366,18 @@ TFrmVxPersVersicherung::TFrmVxPersVersicherung(QWidget *owner) : TFrmVxPersAsset
     auto *taxation = new QWidget(pgcPersVersicherung);
     {
         auto *form = new QGridLayout(taxation);
-        chkRentenvertrag =
-            check(taxation, "chkRentenvertrag",
-                  QStringLiteral("Rentenvertrag mit nachgelagerter Besteuerung"), VersRentenvertrag);
+        chkRentenvertrag = check(taxation, "chkRentenvertrag",
+                                 QStringLiteral("Rentenvertrag mit nachgelagerter Besteuerung"),
+                                 VersRentenvertrag);
         txtBeitragStl = edit(taxation, "txtBeitragStl", VersBeitragStl);
         cboEstPosBeitrag = lookup(taxation, "cboEstPosBeitrag", VersEstPosBeitrag, srcEstPos,
                                   TaxPositionId, TaxPositionBez);
         cboEstPosBeitrag->view()->setMinimumWidth(350);
         auto *flat = new QGroupBox(QStringLiteral("Entgeltumwandlung/Pauschalierung"), taxation);
         auto *flatLayout = new QGridLayout(flat);
-        chkSteuerPausch = check(flat, "chkSteuerPausch",
-                                QStringLiteral("Beiträge werden pauschal versteuert"),
-                                VersSteuerPausch);
+        chkSteuerPausch =
+            check(flat, "chkSteuerPausch", QStringLiteral("Beiträge werden pauschal versteuert"),
+                  VersSteuerPausch);
         txtPauschalsatz = edit(flat, "txtPauschalsatz", VersSteuerPauschSatz);
         txtPauschGrenze = edit(flat, "txtPauschGrenze", VersPauschGrenze);
         txtPauschGrenze->setEnabled(false);
@@ -408,9 +407,9 @@ TFrmVxPersVersicherung::TFrmVxPersVersicherung(QWidget *owner) : TFrmVxPersAsset
     auto *risksPage = new QWidget(pgcPersVersicherung);
     {
         auto *box = new QVBoxLayout(risksPage);
-        cmdPersVersRisikoRefresh = button(risksPage, "cmdPersVersRisikoRefresh",
-                                          QStringLiteral("Risiken aktualisieren"),
-                                          QStringLiteral("Risiken aktualisieren bzw. neu holen"));
+        cmdPersVersRisikoRefresh =
+            button(risksPage, "cmdPersVersRisikoRefresh", QStringLiteral("Risiken aktualisieren"),
+                   QStringLiteral("Risiken aktualisieren bzw. neu holen"));
         grdPersVersRisiko = detailGrid(risksPage, "grdPersVersRisiko", srcPersVersRisiko);
         grdPersVersRisiko->AddColumn(VRBez, QStringLiteral("Bezeichnung"));
         grdPersVersRisiko->AddColumn(RiskIntervalName, QStringLiteral("Leistungszyklus"));
@@ -461,9 +460,9 @@ TFrmVxPersVersicherung::TFrmVxPersVersicherung(QWidget *owner) : TFrmVxPersAsset
     {
         auto *box = new QVBoxLayout(loansPage);
         auto *bar = new QHBoxLayout;
-        tbtnKreditZufuegen = button(loansPage, "tbtnKreditZufuegen",
-                                    QStringLiteral("Kredit hinzufügen"),
-                                    QStringLiteral("Kredit hinzufügen"));
+        tbtnKreditZufuegen =
+            button(loansPage, "tbtnKreditZufuegen", QStringLiteral("Kredit hinzufügen"),
+                   QStringLiteral("Kredit hinzufügen"));
         tbtnKreditEntf = button(loansPage, "tbtnKreditEntf", QStringLiteral("Kredit entfernen"),
                                 QStringLiteral("Kredit entfernen"));
         tbtnKreditEntf->setEnabled(false);
@@ -516,13 +515,12 @@ TFrmVxPersVersicherung::TFrmVxPersVersicherung(QWidget *owner) : TFrmVxPersAsset
     guarded(tbtnKreditEntf, &TFrmVxPersVersicherung::tbtnKreditEntfClick);
     guarded(cmdVersGesSuche, &TFrmVxPersVersicherung::cmdVersGesSucheClick);
     guarded(cmdWhrgSuche, &TFrmVxPersVersicherung::cmdWhrgSucheClick);
-    guarded(cmdPersVersBerechtigtSuche,
-            &TFrmVxPersVersicherung::cmdPersVersBerechtigtSucheClick);
+    guarded(cmdPersVersBerechtigtSuche, &TFrmVxPersVersicherung::cmdPersVersBerechtigtSucheClick);
     guarded(cmdPersVersRisikoRefresh, &TFrmVxPersVersicherung::cmdPersVersRisikoRefreshClick);
 
     SetDataSource(srcPersVersicherung);
-    for (CDataSource *detail : {srcPersVersicherungAusz, srcPersVersZuKredit, srcPersVersRisiko,
-                                srcPersVersRKW})
+    for (CDataSource *detail :
+         {srcPersVersicherungAusz, srcPersVersZuKredit, srcPersVersRisiko, srcPersVersRKW})
         AttachDataSource(detail);
     SetUnitMaster(m_contract, srcPersVersicherung);
     AddUnitDetail(m_payouts, nullptr, AuszVersId, VersId, grdVersAusz);
@@ -572,8 +570,9 @@ void TFrmVxPersVersicherung::srcPersVersicherungStateChange()
     UpdateUnitGrids();
     tbtnKreditZufuegen->setEnabled(editable);
     const quint8 loanRights = m_loans->AllowedActions();
-    m_loans->SetAllowedActions(editable ? quint8(loanRights | (RightFlags() & DbTableAction::Delete))
-                                        : quint8(loanRights & ~DbTableAction::Delete));
+    m_loans->SetAllowedActions(editable
+                                   ? quint8(loanRights | (RightFlags() & DbTableAction::Delete))
+                                   : quint8(loanRights & ~DbTableAction::Delete));
     tbtnKreditEntf->setEnabled(editable && hasCurrentRow(m_loans) &&
                                m_loans->IsAllowed(DbTableAction::Delete));
     const bool searching = m_contract->QueryMode() && editing;
@@ -590,7 +589,8 @@ void TFrmVxPersVersicherung::srcPersVersicherungDataChange()
     txtBeitragSpar->setEnabled(funded);
     txtBeitragSparDyn->setEnabled(funded);
     const bool hasRow = m_contract->Active() && (!m_contract->IsEmpty() || m_contract->IsEditing());
-    txtPauschalsatz->setEnabled(m_contract->QueryMode() || (hasRow && m_contract->GetFlatRateTax()));
+    txtPauschalsatz->setEnabled(m_contract->QueryMode() ||
+                                (hasRow && m_contract->GetFlatRateTax()));
     tbtnKreditEntf->setEnabled(ContractEditable() && hasCurrentRow(m_loans) &&
                                m_loans->IsAllowed(DbTableAction::Delete));
 }
@@ -787,7 +787,8 @@ void TFrmVxPersVersicherung::tbtnKreditAnzClick()
 
 void TFrmVxPersVersicherung::tbtnKreditEntfClick()
 {
-    if (!ContractEditable() || !hasCurrentRow(m_loans) || !m_loans->IsAllowed(DbTableAction::Delete))
+    if (!ContractEditable() || !hasCurrentRow(m_loans) ||
+        !m_loans->IsAllowed(DbTableAction::Delete))
         return;
     m_loans->Delete();
 }
@@ -832,8 +833,8 @@ void TFrmVxPersVersicherung::cmdVersGesSucheClick()
     CDataSource *current = m_companyForm->CurrentSource();
     auto *companies = current ? qobject_cast<CDbTable *>(current->DataSet()) : nullptr;
     const bool hasRow = m_contract->Active() && (!m_contract->IsEmpty() || ContractEditing());
-    if (companies && companies->TableName().compare(GesTable, Qt::CaseInsensitive) == 0 &&
-        hasRow && m_contract->GetCompanyId() > 0)
+    if (companies && companies->TableName().compare(GesTable, Qt::CaseInsensitive) == 0 && hasRow &&
+        m_contract->GetCompanyId() > 0)
         RestrictAndReopen(companies, GesId, m_contract->GetCompanyId());
     bringToFront(m_companyForm);
 }
@@ -903,10 +904,10 @@ void TFrmVxPersVersicherung::ChildFormClosed(TFrmBase *child, int reason)
                 for (const QVariant &id : linked.toList())
                     already = already || (!Var::isNullOrEmpty(id) && Var::toInt64(id) == loanId);
             if (loanId > 0 && !already) {
-                const QString name = table->FieldByName(QStringLiteral("VxPersKreditBez")).AsString();
+                const QString name =
+                    table->FieldByName(QStringLiteral("VxPersKreditBez")).AsString();
                 if (QMessageBox::question(this, title(), LoanQuestion.arg(name),
-                                          QMessageBox::Yes | QMessageBox::No) ==
-                    QMessageBox::Yes) {
+                                          QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
                     if (m_loans->IsEditing())
                         m_loans->Cancel();
                     const quint8 rights = m_loans->AllowedActions();
@@ -1032,9 +1033,8 @@ void TFrmVxPersVersicherung::CalcFields(CClientDataSet &dataSet)
         const int intervalId = intOf(*risk, RisikoIntervallId);
         if (intervalId <= 0)
             return;
-        const Variant name =
-            m_intervals->Lookup(MasterDataSchema::IntervallId, intervalId,
-                                MasterDataSchema::IntervallBez);
+        const Variant name = m_intervals->Lookup(MasterDataSchema::IntervallId, intervalId,
+                                                 MasterDataSchema::IntervallBez);
         if (!Var::isNullOrEmpty(name))
             SetFieldByName(*m_risks, RiskIntervalName, name);
     }

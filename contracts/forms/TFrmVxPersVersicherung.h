@@ -58,8 +58,7 @@ public:
     static inline const QString RiskChangeUnitName =
         QStringLiteral("VxPersVersRisikoEinheitAendBez");
     static inline const QString RiskUnlimitedName = QStringLiteral("VxPersVersRisikoGesamtBez");
-    static inline const QString RiskCoveredName =
-        QStringLiteral("VxPersVersRisikoAbgesichertBez");
+    static inline const QString RiskCoveredName = QStringLiteral("VxPersVersRisikoAbgesichertBez");
     static inline const QString RiskIntervalName = QStringLiteral("VxVersRiskoIntervallBez");
     static inline const QString LoanQuestion = QStringLiteral(
         "Soll das Darlehen mit der Bezeichnung %1 der aktuellen Versicherung zugeteilt werden?");

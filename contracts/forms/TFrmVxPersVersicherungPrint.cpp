@@ -212,7 +212,7 @@ void TFrmVxPersVersicherung::AddRisksSection(const QDomElement &entry)
     const auto amount = [this, &r](const QString &column, const QString &unitColumn) {
         const Variant value = valueOf(r, column);
         return intOf(valueOf(r, unitColumn)) == UnitPercent ? rate(value)
-                                                             : withCurrency(money(value));
+                                                            : withCurrency(money(value));
     };
     const auto text = [&r](const QString &column) {
         const Variant value = valueOf(r, column);
@@ -239,12 +239,12 @@ void TFrmVxPersVersicherung::AddPayoutsSection(const QDomElement &entry)
                                                            QStringLiteral("Auszahlungen"), cols);
     const CDbTable &p = *m_payouts;
     walkRows(*m_payouts, [&] {
-        CPrintDocument::AddRow(
-            section, cols,
-            {dateText(valueOf(p, AuszDatum)), withCurrency(money(valueOf(p, AuszBetrag))),
-             money(valueOf(p, AuszStl)),
-             lookupText(m_yesNo1, CoreSchema::TrueFalseId, valueOf(p, AuszSteuerfrei),
-                        CoreSchema::TrueFalseDesc)});
+        CPrintDocument::AddRow(section, cols,
+                               {dateText(valueOf(p, AuszDatum)),
+                                withCurrency(money(valueOf(p, AuszBetrag))),
+                                money(valueOf(p, AuszStl)),
+                                lookupText(m_yesNo1, CoreSchema::TrueFalseId,
+                                           valueOf(p, AuszSteuerfrei), CoreSchema::TrueFalseDesc)});
     });
 }
 
@@ -276,8 +276,8 @@ void TFrmVxPersVersicherung::AddLoansSection(const QDomElement &entry)
                                               {"Konto", CPrintAlign::Left, 12.5},
                                               {"Betrag", CPrintAlign::Right, 15},
                                               {"Stand", CPrintAlign::Right, 15}});
-    const QDomElement section =
-        CPrintDocument::AddSection(entry, QStringLiteral("KREDITE"), QStringLiteral("Kredite"), cols);
+    const QDomElement section = CPrintDocument::AddSection(entry, QStringLiteral("KREDITE"),
+                                                           QStringLiteral("Kredite"), cols);
     const CDbTable &l = *m_loans;
     const auto text = [&l](const QString &column) {
         const Variant value = valueOf(l, column);

@@ -24,6 +24,11 @@
 #include "persons/FollowUpSchema.h"
 #include "persons/PersonsSchema.h"
 #include "persons/VxBenutzerWVL.h"
+#include "persons/VxPersAdr.h"
+#include "persons/VxPersBez.h"
+#include "persons/VxPersIdent.h"
+#include "persons/VxPersKto.h"
+#include "persons/VxPersSonst.h"
 #include "persons/VxPerson.h"
 
 #include <QSqlError>
@@ -41,6 +46,11 @@ public:
                                InsuranceDbSchema(), EStAssessmentDbSchema()})
     {
         RegisterPersonTableClasses();
+        RegisterPersAdrTableClasses();
+        RegisterPersBezTableClasses();
+        RegisterPersIdentTableClasses();
+        RegisterPersKtoTableClasses();
+        RegisterPersSonstTableClasses();
         RegisterFollowUpTableClasses();
         RegisterLoanTableClasses();
         RegisterOtherAssetTableClasses();
