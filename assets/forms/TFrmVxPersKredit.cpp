@@ -113,8 +113,7 @@ CClientDataSet *overviewAssets(TFrmBase *overview)
     return nullptr;
 }
 
-template<typename T>
-T *childWithText(QWidget *parent, const QString &text)
+template <typename T> T *childWithText(QWidget *parent, const QString &text)
 {
     for (T *child : parent->findChildren<T *>())
         if (child->text() == text || child->toolTip() == text)
@@ -271,8 +270,7 @@ void TFrmVxPersKredit::CreateLoanTables()
     m_loan->SelectAllColumns(true);
     // The loan's own columns on the account row, under their names.
     for (const auto &attribute : m_loan->Stmt()->Attributes()) {
-        if (attribute->ItemCount() != 1 ||
-            attribute->Item(0)->ItemKind() != StmtItemKind::Column ||
+        if (attribute->ItemCount() != 1 || attribute->Item(0)->ItemKind() != StmtItemKind::Column ||
             stmt.FindAttribute(attribute->Name()))
             continue;
         stmt.AddAttribute(attribute->Name(), attribute->ConditionOnly())
@@ -303,9 +301,9 @@ void TFrmVxPersKredit::CreateLoanTables()
     m_conditions->AddLookupColumn(TilgungDesc, ZhlgKondTilgung, CoreSchema::TrueFalseId,
                                   CoreSchema::TrueFalseDesc, CFieldType::Text, m_yesNo, 5);
 
-    for (CDbTable *table : {static_cast<CDbTable *>(m_account), static_cast<CDbTable *>(m_loan),
-                            static_cast<CDbTable *>(m_conditions),
-                            static_cast<CDbTable *>(m_schedule)})
+    for (CDbTable *table :
+         {static_cast<CDbTable *>(m_account), static_cast<CDbTable *>(m_loan),
+          static_cast<CDbTable *>(m_conditions), static_cast<CDbTable *>(m_schedule)})
         table->LoadFieldDefs();
 }
 
@@ -367,20 +365,20 @@ void TFrmVxPersKredit::buildControls()
     chkFremdvertrag->SetDataField(PersonsSchema::PersKtoFremd);
     chkFremdvertrag->SetValueChecked(QStringLiteral("1"));
     chkFremdvertrag->SetValueUnchecked(QStringLiteral("0"));
-    cboPersKreditKtoPerson = lookup("cboPersKreditKtoPerson", srcPersKreditKto,
-                                    PersonsSchema::PersKtoPersId, srcPerson, PersonId,
-                                    PersonConcatedName);
+    cboPersKreditKtoPerson =
+        lookup("cboPersKreditKtoPerson", srcPersKreditKto, PersonsSchema::PersKtoPersId, srcPerson,
+               PersonId, PersonConcatedName);
     txtPersKreditKNSonst = edit("txtPersKreditKNSonst", srcPersKredit, KreditKNSonst);
     txtPersKreditBez = edit("txtPersKreditBez", srcPersKredit, KreditBez);
     cboPersKreditArt = lookup("cboPersKreditArt", srcPersKredit, KreditTypIdCol, srcKreditTyp,
                               KreditTypId, KreditTypBez);
     txtPersKreditBerater = edit("txtPersKreditBerater", srcPersKredit, KreditBerater);
-    cboPersKreditKtoBLZ = lookup("cboPersKreditKtoBLZ", srcPersKreditKto, PersonsSchema::PersKtoBLZ,
-                                 srcBank, PersonsSchema::BankId,
-                                 PersonsSchema::BankBLZ + u';' + PersonsSchema::BankBez);
+    cboPersKreditKtoBLZ =
+        lookup("cboPersKreditKtoBLZ", srcPersKreditKto, PersonsSchema::PersKtoBLZ, srcBank,
+               PersonsSchema::BankId, PersonsSchema::BankBLZ + u';' + PersonsSchema::BankBez);
     cboPersKreditKtoBLZ->view()->setMinimumWidth(250);
-    cmdBankSuche = button(data, "cmdBankSuche", QStringLiteral("..."),
-                          QStringLiteral("Bank suchen"));
+    cmdBankSuche =
+        button(data, "cmdBankSuche", QStringLiteral("..."), QStringLiteral("Bank suchen"));
     txtPersKreditKtoBankBez = edit("txtPersKreditKtoBankBez", srcPersKreditKto, BankLookup);
     txtPersKreditKtoBankBez->setEnabled(false);
     memoPersKreditBmrkg = new CDbMemo(data);
@@ -439,14 +437,20 @@ void TFrmVxPersKredit::buildControls()
 
     auto *conditionsPage = new QWidget;
     auto *conditionsLayout = new QVBoxLayout(conditionsPage);
-    grdPersKreditZhlgKond = dataGrid(conditionsPage, "grdPersKreditZhlgKond", srcPersKreditZhlgKond);
+    grdPersKreditZhlgKond =
+        dataGrid(conditionsPage, "grdPersKreditZhlgKond", srcPersKreditZhlgKond);
     grdPersKreditZhlgKond->SetDBActionAutoPopup(true);
-    for (const auto &[field, title] :
-         {std::pair{ZhlgKondVon, "Von"}, {ZhlgKondBis, "Bis"}, {ZhlgKondZins, "Zinssatz"},
-          {ZinsberechDesc, "Zinsberechnung"}, {ZinsBindgDesc, "Festzins j/n"},
-          {TilgungDesc, "mit Tilgung"}, {ZhlgKondTilgSatz, "Tilgungssatz (fest)"},
-          {ZhlgKondRate, "Annuität"}, {ZhlgKondErsteZhlg, "Erste Zahlung"},
-          {ZahlweiseDesc, "Zahlweise"}, {ZhlgKondStErg, "St.Erg (% des Zinses)"}})
+    for (const auto &[field, title] : {std::pair{ZhlgKondVon, "Von"},
+                                       {ZhlgKondBis, "Bis"},
+                                       {ZhlgKondZins, "Zinssatz"},
+                                       {ZinsberechDesc, "Zinsberechnung"},
+                                       {ZinsBindgDesc, "Festzins j/n"},
+                                       {TilgungDesc, "mit Tilgung"},
+                                       {ZhlgKondTilgSatz, "Tilgungssatz (fest)"},
+                                       {ZhlgKondRate, "Annuität"},
+                                       {ZhlgKondErsteZhlg, "Erste Zahlung"},
+                                       {ZahlweiseDesc, "Zahlweise"},
+                                       {ZhlgKondStErg, "St.Erg (% des Zinses)"}})
         grdPersKreditZhlgKond->AddColumn(field, QString::fromUtf8(title));
     conditionsLayout->addWidget(grdPersKreditZhlgKond);
     pgPersKreditZhlgDaten->addTab(conditionsPage, QStringLiteral("Zahlungskonditionen"));
@@ -468,10 +472,13 @@ void TFrmVxPersKredit::buildControls()
     scheduleLayout->addLayout(planButtons);
     grdPersKreditUmsatz = dataGrid(schedulePage, "grdPersKreditUmsatz", srcPersKreditUmsatz);
     grdPersKreditUmsatz->SetDBActionAutoPopup(true);
-    for (const auto &[field, title] :
-         {std::pair{UmsatzDatum, "Datum"}, {UmsatzRate, "Zahlung"}, {UmsatzZins, "Zins"},
-          {UmsatzStErg, "Stl. Erg."}, {UmsatzTilgung, "Tilgung"}, {UmsatzSoTi, "Sondertilgung"},
-          {UmsatzRest, "Kreditsaldo"}})
+    for (const auto &[field, title] : {std::pair{UmsatzDatum, "Datum"},
+                                       {UmsatzRate, "Zahlung"},
+                                       {UmsatzZins, "Zins"},
+                                       {UmsatzStErg, "Stl. Erg."},
+                                       {UmsatzTilgung, "Tilgung"},
+                                       {UmsatzSoTi, "Sondertilgung"},
+                                       {UmsatzRest, "Kreditsaldo"}})
         grdPersKreditUmsatz->AddColumn(field, QString::fromUtf8(title));
     scheduleLayout->addWidget(grdPersKreditUmsatz);
     pgPersKreditZhlgDaten->addTab(schedulePage, QStringLiteral("Zahlungsplan / Umsätze"));
@@ -485,8 +492,9 @@ void TFrmVxPersKredit::buildControls()
     tbtnKreditTilgEntf->setObjectName(QStringLiteral("tbtnKreditTilgEntf"));
     tbtnKreditTilgEntf->setText(QStringLiteral("Entfernen"));
     tbtnKreditTilgEntf->setEnabled(false);
-    cmdKreditTilgAnzeige = button(vehiclesPage, "cmdKreditTilgAnzeige",
-                                  QStringLiteral("Anlage anzeigen"), QStringLiteral("Anlage anzeigen"));
+    cmdKreditTilgAnzeige =
+        button(vehiclesPage, "cmdKreditTilgAnzeige", QStringLiteral("Anlage anzeigen"),
+               QStringLiteral("Anlage anzeigen"));
     for (QToolButton *b : {tbtnKreditTilgZufuegen, static_cast<QToolButton *>(tbtnKreditTilgEntf),
                            cmdKreditTilgAnzeige})
         toolBar->addWidget(b);
@@ -494,10 +502,13 @@ void TFrmVxPersKredit::buildControls()
     vehiclesLayout->addLayout(toolBar);
     grdKreditTilgung = dataGrid(vehiclesPage, "grdKreditTilgung", srcKreditTilgung);
     grdKreditTilgung->SetReadOnly(true);
-    for (const auto &[field, title] :
-         {std::pair{TilgBetArtBez, "Beteiligungsart"}, {TilgAnlageBez, "Anlagename"},
-          {TilgAnlageNr, "Anlagenr."}, {TilgAnlageBeginn, "Beginn"}, {TilgAnlageEnde, "Ende"},
-          {TilgAnlageEinz, "Anlagesumme"}, {TilgAnlageStand, "Akt. Stand"}})
+    for (const auto &[field, title] : {std::pair{TilgBetArtBez, "Beteiligungsart"},
+                                       {TilgAnlageBez, "Anlagename"},
+                                       {TilgAnlageNr, "Anlagenr."},
+                                       {TilgAnlageBeginn, "Beginn"},
+                                       {TilgAnlageEnde, "Ende"},
+                                       {TilgAnlageEinz, "Anlagesumme"},
+                                       {TilgAnlageStand, "Akt. Stand"}})
         grdKreditTilgung->AddColumn(field, QString::fromUtf8(title));
     vehiclesLayout->addWidget(grdKreditTilgung);
     pgPersKreditZhlgDaten->addTab(vehiclesPage, QStringLiteral("Mittelherkunft Tilgung"));
@@ -713,9 +724,8 @@ void TFrmVxPersKredit::cmdPersWPUmsatzAktCurrentClick()
 
 int TFrmVxPersKredit::accountPersonId() const
 {
-    return hasRow(m_account) || editing(m_account)
-               ? intOf(*m_account, PersonsSchema::PersKtoPersId)
-               : 0;
+    return hasRow(m_account) || editing(m_account) ? intOf(*m_account, PersonsSchema::PersKtoPersId)
+                                                   : 0;
 }
 
 bool TFrmVxPersKredit::loanEdited() const
@@ -732,9 +742,8 @@ void TFrmVxPersKredit::cmdBankSucheClick()
     if (!chosen || chosen->id <= 0)
         return;
     // A bank entered since the list was read: the list is read again so that the box shows it.
-    if (!m_banks->Active() ||
-        Var::isNullOrEmpty(
-            m_banks->Lookup(PersonsSchema::BankId, chosen->id, PersonsSchema::BankId)))
+    if (!m_banks->Active() || Var::isNullOrEmpty(m_banks->Lookup(PersonsSchema::BankId, chosen->id,
+                                                                 PersonsSchema::BankId)))
         m_banks->Reopen();
     m_account->SetBankId(chosen->id);
 }
@@ -806,7 +815,8 @@ void TFrmVxPersKredit::cmdKreditTilgAnzeigeClick()
         return;
     }
     const int personId = accountPersonId();
-    if (auto *persons = qobject_cast<CDbTable *>(asset->GetPersonDataSet()); persons && personId > 0)
+    if (auto *persons = qobject_cast<CDbTable *>(asset->GetPersonDataSet());
+        persons && personId > 0)
         RestrictAndReopen(persons, PersonId, personId);
     auto *contracts = qobject_cast<CDbTable *>(asset->GetContractDataSet());
     QString idColumn;

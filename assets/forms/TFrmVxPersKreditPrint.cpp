@@ -67,8 +67,7 @@ QString date(const CClientDataSet &table, const QString &column)
     if (!field || field->IsNull())
         return QString();
     const QDate value = field->Value().toDate();
-    return value.isValid() && value > QDate(1899, 12, 30) ? formats().formatDate(value)
-                                                           : QString();
+    return value.isValid() && value > QDate(1899, 12, 30) ? formats().formatDate(value) : QString();
 }
 
 // The text the lookup box shows for the id; none for an id of 0 or less.
@@ -118,8 +117,7 @@ void TFrmVxPersKredit::GetPrintXml(QString &xml)
     pair("Person:", textOf(row, QStringLiteral("Person")));
     pair("Sonstige(r) KN:", textOf(row, KreditKNSonst));
     pair("Kreditbezeichnung:", textOf(row, KreditBez));
-    optional("Kreditart:",
-             listText(m_types, KreditTypId, idOf(row, KreditTypIdCol), KreditTypBez));
+    optional("Kreditart:", listText(m_types, KreditTypId, idOf(row, KreditTypIdCol), KreditTypBez));
     pair("Berater:", textOf(row, KreditBerater));
     pair("Bank:", textOf(row, QStringLiteral("BankBez")));
     pair("Kontonummer:", textOf(row, PersonsSchema::PersKtoNr));
@@ -161,8 +159,8 @@ void TFrmVxPersKredit::AddConditionsSection(QDomElement &entry)
             {date(c, ZhlgKondVon), date(c, ZhlgKondBis), percent(c, ZhlgKondZins),
              textOf(c, QStringLiteral("VxPersKrZhlgZinsberechDesc")),
              textOf(c, QStringLiteral("VxPersKrZhlgKondZinsBindgDesc")),
-             textOf(c, QStringLiteral("VxPersKrZhlgKondTilgungDesc")),
-             percent(c, ZhlgKondTilgSatz), amount(c, ZhlgKondRate), date(c, ZhlgKondErsteZhlg),
+             textOf(c, QStringLiteral("VxPersKrZhlgKondTilgungDesc")), percent(c, ZhlgKondTilgSatz),
+             amount(c, ZhlgKondRate), date(c, ZhlgKondErsteZhlg),
              textOf(c, QStringLiteral("VxPersKrZhlgKondZahlweiseDesc"))});
     });
 }
@@ -177,8 +175,8 @@ void TFrmVxPersKredit::AddRepaymentSection(QDomElement &entry)
                                       {QStringLiteral("Ende"), CPrintAlign::Left, 10},
                                       {QStringLiteral("Anlagesumme"), CPrintAlign::Right, 15},
                                       {QStringLiteral("Akt. Stand"), CPrintAlign::Right, 15}};
-    const QDomElement section = CPrintDocument::AddSection(entry, QStringLiteral("TILGUNG"),
-                                                           QStringLiteral("Tilgungsmittel"), columns);
+    const QDomElement section = CPrintDocument::AddSection(
+        entry, QStringLiteral("TILGUNG"), QStringLiteral("Tilgungsmittel"), columns);
     const CClientDataSet &v = *m_vehicles;
     WalkRows(*m_vehicles, [&] {
         CPrintDocument::AddRow(section, columns,

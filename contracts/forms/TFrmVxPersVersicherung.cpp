@@ -808,14 +808,12 @@ void TFrmVxPersVersicherung::ShowLoans()
     auto *loanForm = qobject_cast<TFrmVxPersAssetBasis *>(m_loanForm.data());
     if (!loanForm)
         return;
-    if (auto *persons = qobject_cast<CDbTable *>(loanForm->GetPersonDataSet()))
-        RestrictAndReopen(persons, PersonId, intOf(*m_holders, PersonId));
-    CDataSource *current = loanForm->CurrentSource();
-    if (auto *loans = current ? qobject_cast<CDbTable *>(current->DataSet()) : nullptr) {
-        const int loanId = hasLinks && hasCurrentRow(m_loans) ? m_loans->GetLoanId() : 0;
-        if (!m_addLoan && hasLinks && loanId > 0)
-            RestrictAndReopen(loans, QStringLiteral("VxPersKreditId"), loanId);
-        else
+    // The holder's loans; showing the links, only the current link's loan.
+    const int loanId = !m_addLoan && hasLinks && hasCurrentRow(m_loans) ? m_loans->GetLoanId() : 0;
+    loanForm->ShowPersonContracts(intOf(*m_holders, PersonId), loanId);
+    if (loanId <= 0) {
+        CDataSource *current = loanForm->CurrentSource();
+        if (auto *loans = current ? qobject_cast<CDbTable *>(current->DataSet()) : nullptr)
             loans->Reopen();
     }
     bringToFront(loanForm);

@@ -254,8 +254,7 @@ void TestFrmVxPersKredit::editingUnit()
         QVERIFY(!Var::toMoney(account.FieldByName(KreditSumZhlg).Value()).isZero());
     } else {
         QCOMPARE(account.RecordCount(), 2);
-        QCOMPARE(form->LoanTable()->GetId(),
-                 int(account.FieldByName(KreditId).AsInteger()));
+        QCOMPARE(form->LoanTable()->GetId(), int(account.FieldByName(KreditId).AsInteger()));
     }
 }
 
@@ -303,8 +302,7 @@ void TestFrmVxPersKredit::listing()
              (QList<int>{101, 102}));
     form->ShowPersonContracts(2);
     form->AccountTable()->Reopen();
-    QCOMPARE(columnValues(*form->AccountTable(), QStringLiteral("VxPersKtoId")),
-             (QList<int>{103}));
+    QCOMPARE(columnValues(*form->AccountTable(), QStringLiteral("VxPersKtoId")), (QList<int>{103}));
     QCOMPARE(form->AccountTable()->FieldByName(QStringLiteral("Person")).AsString(),
              QStringLiteral("Brandt, Bernd"));
 }
@@ -425,7 +423,8 @@ void TestFrmVxPersKredit::deletePlanAndPendingCondition()
 void TestFrmVxPersKredit::orderAfterPost()
 {
     TFrmVxPersKredit *form = open(VxTestDatabases::SQLite);
-    QVERIFY(m_app->addCondition(302, 201, QStringLiteral("2030-01-01"), QStringLiteral("2034-12-31")));
+    QVERIFY(
+        m_app->addCondition(302, 201, QStringLiteral("2030-01-01"), QStringLiteral("2034-12-31")));
     QVERIFY(m_app->addScheduleRow(401, 201, QStringLiteral("2020-01-31"), "99691.67") &&
             m_app->addScheduleRow(402, 201, QStringLiteral("2020-03-31"), "99000"));
     VxPersKreditKto &account = *form->AccountTable();
@@ -470,12 +469,12 @@ void TestFrmVxPersKredit::enablingRules_data()
     QTest::addColumn<bool>("fromRow");
     QTest::addColumn<bool>("onAccount");
     // account state, query, schedule row, schedule edited -> writable, plan, from row, search
-    QTest::newRow("browse, schedule row") << false << false << 3 << false << false << true << true
-                                          << false;
+    QTest::newRow("browse, schedule row")
+        << false << false << 3 << false << false << true << true << false;
     QTest::newRow("browse, no schedule row")
         << false << false << 0 << false << false << true << false << false;
-    QTest::newRow("edit, schedule row") << true << false << 1 << false << true << true << true
-                                        << false;
+    QTest::newRow("edit, schedule row")
+        << true << false << 1 << false << true << true << true << false;
     QTest::newRow("edit, schedule row being edited")
         << true << false << 1 << true << true << true << false << false;
     QTest::newRow("insert, no schedule row")
@@ -525,7 +524,8 @@ void TestFrmVxPersKredit::queryModeSearchesTheLoan()
     QVERIFY(!form->tbtnKreditTilgZufuegen->isEnabled());
 
     account.InitQuery();
-    for (CDbGrid *grid : {form->grdPersKreditZhlgKond, form->grdPersKreditUmsatz, form->grdPersKrSich})
+    for (CDbGrid *grid :
+         {form->grdPersKreditZhlgKond, form->grdPersKreditUmsatz, form->grdPersKrSich})
         QVERIFY(grid->ReadOnly());
     for (QToolButton *button : {form->cmdPersWPUmsatzAkt, form->cmdPersWPUmsatzDel,
                                 form->cmdPersWPUmsatzAktCurrent, form->tbtnKreditTilgZufuegen})
@@ -563,7 +563,8 @@ void TestFrmVxPersKredit::bankPick()
     form->cmdBankSucheClick();
     QCOMPARE(account.FieldByName(QStringLiteral("VxPersKtoBLZ")).AsInteger(), 2);
     QCOMPARE(form->BankList()->RecordCount(), 2);
-    QCOMPARE(account.FieldByName(QStringLiteral("BankBez")).AsString(), QStringLiteral("Neue Bank"));
+    QCOMPARE(account.FieldByName(QStringLiteral("BankBez")).AsString(),
+             QStringLiteral("Neue Bank"));
     account.Post();
     QCOMPARE(m_app->count("VxPersKto", "VxPersKtoBLZ = 2"), 1);
 }
@@ -689,7 +690,8 @@ void TestFrmVxPersKredit::usedAsLoanPicker()
     open(dbKind);
     auto *caller = static_cast<TstLoanCaller *>(m_main->CreateChildByClassName("TstLoanCaller"));
     QVERIFY(caller);
-    auto *picker = qobject_cast<TFrmVxPersAssetBasis *>(caller->OpenForm(TFrmVxPersKredit::FormClass));
+    auto *picker =
+        qobject_cast<TFrmVxPersAssetBasis *>(caller->OpenForm(TFrmVxPersKredit::FormClass));
     QVERIFY(picker);
     picker->ShowPersonContracts(1, 202);
     QCOMPARE(picker->CurrentSource()->DataSet()->RecordCount(), 1);
@@ -739,9 +741,9 @@ void TestFrmVxPersKredit::printDocument()
     form->LoanTypeList()->Last();
     form->CurrencyList()->Last();
     if (golden == "full") {
-        for (CDbTable *detail : {static_cast<CDbTable *>(form->VehicleTable()),
-                                 form->CollateralTable(),
-                                 static_cast<CDbTable *>(form->ScheduleTable())})
+        for (CDbTable *detail :
+             {static_cast<CDbTable *>(form->VehicleTable()), form->CollateralTable(),
+              static_cast<CDbTable *>(form->ScheduleTable())})
             detail->Reopen();
         form->ScheduleTable()->Last();
     }
@@ -804,10 +806,9 @@ void TestFrmVxPersKredit::printedThroughFop()
     const QString pdf = m_opened.first().toLocalFile();
     QCOMPARE(QFileInfo(pdf).fileName(), QStringLiteral("TFrmVxPersKredit.pdf"));
     const QString text = runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    for (const QString &expected :
-         {QStringLiteral("Kreditdetails"), QStringLiteral("Baudarlehen"),
-          QStringLiteral("Zahlungskonditionen"), QStringLiteral("Zahlungsplan"),
-          QStringLiteral("99.691,67")})
+    for (const QString &expected : {QStringLiteral("Kreditdetails"), QStringLiteral("Baudarlehen"),
+                                    QStringLiteral("Zahlungskonditionen"),
+                                    QStringLiteral("Zahlungsplan"), QStringLiteral("99.691,67")})
         QVERIFY2(text.contains(expected), qPrintable(text));
 }
 

@@ -14,8 +14,8 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -42,6 +42,9 @@ private slots:
     void detailsSavedOrDiscardedWithTheContract();
     void payoutPlanFromTheDialog_data();
     void payoutPlanFromTheDialog();
+    void loansShownForTheLinks();
+    void loanLinkedFromTheLoanForm_data();
+    void loanLinkedFromTheLoanForm();
     void companyTakenOnlyWhileEditing_data();
     void companyTakenOnlyWhileEditing();
     void beneficiaryShownOutsideEditing();
@@ -119,7 +122,8 @@ TFrmVxPersVersicherung *TestInsuranceContractForm::open(const QString &dbKind, b
              "VxPersVersBeitragNetto, VxPersVersBeitragDyn, VxPersVersBeitragSparDyn, "
              "VxPersVersBeitragIntervall, VxPersVersBeitragBis, VxPersVersBeitragStl, "
              "VxPersVersRentenvertrag, VxPersVersSteuerPausch, VxPersVersFremdvertrag, "
-             "VxPersVersBmrkg, VxPersVersEstPosBeitrag) VALUES (10, 1, 3, 1, 1, 1, 'V-10', 'T1', '2020-01-01', "
+             "VxPersVersBmrkg, VxPersVersEstPosBeitrag) VALUES (10, 1, 3, 1, 1, 1, 'V-10', 'T1', "
+             "'2020-01-01', "
              "'2040-12-31', 100000, 150, 100, 160, 140, 3, 2.5, 2, '2040-12-31', 50, 0, 0, 0, "
              "'Zeile 1\nZeile 2', 9)",
              "INSERT INTO VxPersVersicherung (VxPersVersId, VxPersVersPersId, VxPersVersGesId, "
@@ -197,9 +201,9 @@ void TestInsuranceContractForm::enablingFollowsTheKind()
     if (queryMode)
         contracts->SetQueryMode(true);
     form->srcPersVersicherungDataChange();
-    for (int page : {TFrmVxPersVersicherung::PagePayouts,
-                     TFrmVxPersVersicherung::PageSurrenderValues,
-                     TFrmVxPersVersicherung::PageLoans})
+    for (int page :
+         {TFrmVxPersVersicherung::PagePayouts, TFrmVxPersVersicherung::PageSurrenderValues,
+          TFrmVxPersVersicherung::PageLoans})
         QCOMPARE(form->pgcPersVersicherung->isTabEnabled(page), funded);
     QVERIFY(form->pgcPersVersicherung->isTabEnabled(TFrmVxPersVersicherung::PageRisks));
     QCOMPARE(form->txtBeitragSpar->isEnabled(), funded);
@@ -271,8 +275,9 @@ void TestInsuranceContractForm::holderKeptOnEdit()
     // The risks are not inserted by hand while the contract is edited.
     QVERIFY(!form->RiskTable()->IsAllowed(DbTableAction::Insert));
     contracts->Post();
-    QCOMPARE(m_app->value("SELECT VxPersVersPersId FROM VxPersVersicherung WHERE "
-                          "VxPersVersId = 10")
+    QCOMPARE(m_app
+                 ->value("SELECT VxPersVersPersId FROM VxPersVersicherung WHERE "
+                         "VxPersVersId = 10")
                  .toInt(),
              1);
     // A new contract belongs to the list's person.
@@ -302,9 +307,10 @@ void TestInsuranceContractForm::detailsSavedOrDiscardedWithTheContract()
     form->AddPayoutPlan(QDate(2024, 1, 31), QDate(2024, 6, 30), 2, Money::fromInt(100),
                         Money::fromInt(50), true);
     contracts->Post();
-    QCOMPARE(m_app->rows("SELECT VxPersVersAuszDatum FROM VxPersVersicherungAusz WHERE "
-                         "VxPersVersAuszVersId = 10 AND VxPersVersAuszSteuerfrei = 1 AND "
-                         "VxPersVersAuszDatum < '2025-01-01' ORDER BY 1")
+    QCOMPARE(m_app
+                 ->rows("SELECT VxPersVersAuszDatum FROM VxPersVersicherungAusz WHERE "
+                        "VxPersVersAuszVersId = 10 AND VxPersVersAuszSteuerfrei = 1 AND "
+                        "VxPersVersAuszDatum < '2025-01-01' ORDER BY 1")
                  .join(u' ')
                  .remove(QStringLiteral("T00:00:00")),
              QStringLiteral("2024-01-31 2024-02-29 2024-03-31 2024-04-30 2024-05-31 2024-06-30"));
@@ -322,18 +328,30 @@ void TestInsuranceContractForm::payoutPlanFromTheDialog_data()
     QTest::addColumn<QString>("amount");
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("added");
-    QTest::newRow("monthly") << "31.01.2024" << "30.06.2024" << 2 << "100" << "cmdUebernehmen"
-                             << 6;
-    QTest::newRow("monthly without end") << "31.01.2024" << "" << 2 << "100" << "cmdUebernehmen"
-                                         << 0;
-    QTest::newRow("interval of no months") << "31.01.2024" << "30.06.2030" << 9 << "100"
+    QTest::newRow("monthly") << "31.01.2024"
+                             << "30.06.2024" << 2 << "100"
+                             << "cmdUebernehmen" << 6;
+    QTest::newRow("monthly without end") << "31.01.2024"
+                                         << "" << 2 << "100"
+                                         << "cmdUebernehmen" << 0;
+    QTest::newRow("interval of no months") << "31.01.2024"
+                                           << "30.06.2030" << 9 << "100"
                                            << "cmdUebernehmen" << 1;
-    QTest::newRow("single payment") << "31.01.2024" << "" << 1 << "100" << "cmdUebernehmen" << 1;
-    QTest::newRow("Abbruch") << "31.01.2024" << "30.06.2024" << 2 << "100" << "cmdAbbruch" << 0;
-    QTest::newRow("close box") << "31.01.2024" << "30.06.2024" << 2 << "100" << "" << 0;
-    QTest::newRow("no start") << "" << "30.06.2024" << 2 << "100" << "cmdUebernehmen" << 0;
-    QTest::newRow("amount 0") << "31.01.2024" << "30.06.2024" << 2 << "0" << "cmdUebernehmen"
-                              << 0;
+    QTest::newRow("single payment") << "31.01.2024"
+                                    << "" << 1 << "100"
+                                    << "cmdUebernehmen" << 1;
+    QTest::newRow("Abbruch") << "31.01.2024"
+                             << "30.06.2024" << 2 << "100"
+                             << "cmdAbbruch" << 0;
+    QTest::newRow("close box") << "31.01.2024"
+                               << "30.06.2024" << 2 << "100"
+                               << "" << 0;
+    QTest::newRow("no start") << ""
+                              << "30.06.2024" << 2 << "100"
+                              << "cmdUebernehmen" << 0;
+    QTest::newRow("amount 0") << "31.01.2024"
+                              << "30.06.2024" << 2 << "0"
+                              << "cmdUebernehmen" << 0;
 }
 
 void TestInsuranceContractForm::payoutPlanFromTheDialog()
@@ -354,11 +372,11 @@ void TestInsuranceContractForm::payoutPlanFromTheDialog()
         QTest::keyClicks(d->txtDatumVon, from);
         QTest::keyClicks(d->txtDatumBis, to);
         d->IntervalTable()->Reopen();
-        const int row = d->cboIntervall->findText(
-            d->IntervalTable()
-                ->Lookup(QStringLiteral("VxIntervallId"), intervalRow,
-                         QStringLiteral("VxIntervallBez"))
-                .toString());
+        const int row =
+            d->cboIntervall->findText(d->IntervalTable()
+                                          ->Lookup(QStringLiteral("VxIntervallId"), intervalRow,
+                                                   QStringLiteral("VxIntervallBez"))
+                                          .toString());
         if (row >= 0) {
             d->cboIntervall->setCurrentIndex(row);
             emit d->cboIntervall->activated(row);
@@ -373,6 +391,78 @@ void TestInsuranceContractForm::payoutPlanFromTheDialog()
     QVERIFY(driver.done());
     QCOMPARE(count(AuszTable, "VxPersVersAuszVersId = 10"), 2 + added);
     QCOMPARE(form->PayoutTable()->RecordCount(), 2 + added);
+}
+
+void TestInsuranceContractForm::loansShownForTheLinks()
+{
+    TFrmVxPersVersicherung *form = open(VxTestDatabases::SQLite);
+    VxPersVersicherung *contracts = form->ContractTable();
+    // Without links "Kredit anzeigen" does nothing.
+    QVERIFY(contracts->Locate(VersId, 30));
+    form->tbtnKreditAnz->click();
+    QVERIFY(!form->LoanForm());
+    // With links: the loan form on the holder and the current link's loan.
+    QVERIFY(contracts->Locate(VersId, 10));
+    form->tbtnKreditAnz->click();
+    QVERIFY(form->LoanForm());
+    QVERIFY(!form->AddLoanFlag());
+    auto *loans = qobject_cast<CDbTable *>(form->LoanForm()->CurrentSource()->DataSet());
+    QVERIFY(loans);
+    QCOMPARE(loans->RecordCount(), 1);
+    QCOMPARE(loans->FieldByName(QStringLiteral("VxPersKreditId")).AsInteger(), 201);
+    // Closed without accepting: nothing changes, the form is forgotten.
+    form->CloseChildForm(form->LoanForm(), 1);
+    QVERIFY(!form->LoanForm());
+    QCOMPARE(count(KrTable, "VxPersVersZuPersKrVersId = 10"), 1);
+}
+
+void TestInsuranceContractForm::loanLinkedFromTheLoanForm_data()
+{
+    QTest::addColumn<int>("loanId");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<int>("links");
+    QTest::newRow("another loan, Yes") << 202 << int(QMessageBox::Yes) << 1 << 2;
+    QTest::newRow("another loan, No") << 202 << int(QMessageBox::No) << 1 << 1;
+    QTest::newRow("already linked: not asked") << 201 << int(QMessageBox::Yes) << 0 << 1;
+}
+
+void TestInsuranceContractForm::loanLinkedFromTheLoanForm()
+{
+    QFETCH(int, loanId);
+    QFETCH(int, answer);
+    QFETCH(int, questions);
+    QFETCH(int, links);
+    TFrmVxPersVersicherung *form = open(VxTestDatabases::SQLite);
+    VxPersVersicherung *contracts = form->ContractTable();
+    QVERIFY(contracts->Locate(VersId, 10));
+    // Adding is offered only while the contract is edited.
+    QVERIFY(!form->tbtnKreditZufuegen->isEnabled());
+    contracts->Edit();
+    QVERIFY(form->tbtnKreditZufuegen->isEnabled());
+    form->tbtnKreditZufuegen->click();
+    QVERIFY(form->AddLoanFlag());
+    QPointer<TFrmBase> loanForm = form->LoanForm();
+    QVERIFY(loanForm);
+    auto *loans = qobject_cast<CDbTable *>(loanForm->CurrentSource()->DataSet());
+    // All the holder's loans are offered.
+    QCOMPARE(loans->RecordCount(), 2);
+    QVERIFY(loans->Locate(QStringLiteral("VxPersKreditId"), loanId));
+    {
+        VxMessageBoxAnswer box{static_cast<QMessageBox::StandardButton>(answer)};
+        form->CloseChildForm(loanForm, 1);
+        QCOMPARE(box.count(), questions);
+        if (questions)
+            QCOMPARE(box.text(), QStringLiteral("Soll das Darlehen mit der Bezeichnung "
+                                                "Autokredit der aktuellen Versicherung "
+                                                "zugeteilt werden?"));
+    }
+    QVERIFY(!form->AddLoanFlag());
+    QCOMPARE(form->LoanLinkTable()->RecordCount(), links);
+    // The link is part of the contract's unit: stored with the post.
+    QCOMPARE(count(KrTable, "VxPersVersZuPersKrVersId = 10"), 1);
+    contracts->Post();
+    QCOMPARE(count(KrTable, "VxPersVersZuPersKrVersId = 10"), links);
 }
 
 void TestInsuranceContractForm::companyTakenOnlyWhileEditing_data()
@@ -517,8 +607,10 @@ void TestInsuranceContractForm::printDocument()
 void TestInsuranceContractForm::printedThroughFop()
 {
     // The form's own style sheets, for print and export.
-    QVERIFY(QFileInfo::exists(CPrintRunner::GetXslFileName(false, TFrmVxPersVersicherung::FormClass)));
-    QVERIFY(QFileInfo::exists(CPrintRunner::GetXslFileName(true, TFrmVxPersVersicherung::FormClass)));
+    QVERIFY(
+        QFileInfo::exists(CPrintRunner::GetXslFileName(false, TFrmVxPersVersicherung::FormClass)));
+    QVERIFY(
+        QFileInfo::exists(CPrintRunner::GetXslFileName(true, TFrmVxPersVersicherung::FormClass)));
     if (CPrintRunner::FindXslFoProcessor().isEmpty())
         QSKIP("no XSL-FO processor installed");
     TFrmVxPersVersicherung *form = open(VxTestDatabases::SQLite);
