@@ -26,6 +26,8 @@
 #include "persons/forms/TFrmVxPersonSuchen.h"
 #include "sql/CStmt.h"
 #include "sql/CoreSchema.h"
+#include "table/CDbServerTransaction.h"
+#include "table/CNumberCounter.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -726,7 +728,17 @@ int TFrmVxPersVersicherung::AddPayoutPlan(const QDate &from, const QDate &to, in
     const quint8 rights = m_payouts->AllowedActions();
     if (!wasAllowed)
         m_payouts->SetAllowedActions(rights | DbTableAction::Insert);
-    const auto restore = qScopeGuard([this, rights] { m_payouts->SetAllowedActions(rights); });
+    // One server transaction for the plan: the rows' keys are drawn in it (not each in a
+    // transaction of its own), and outside the contract's edit the rows are written together
+    // or not at all.
+    PrepareCounter(AuszTable);
+    CDbServerTransaction server(*m_payouts->Connection(), m_payouts->Driver());
+    // The grid follows once at the end, not once per row.
+    m_payouts->DisableControls();
+    const auto restore = qScopeGuard([this, rights] {
+        m_payouts->SetAllowedActions(rights);
+        m_payouts->EnableControls();
+    });
     for (const QDate &date : dates) {
         m_payouts->Append();
         m_payouts->SetDate(date);
@@ -735,6 +747,7 @@ int TFrmVxPersVersicherung::AddPayoutPlan(const QDate &from, const QDate &to, in
         m_payouts->SetTaxFree(halfIncome);
         m_payouts->Post();
     }
+    server.Commit();
     return int(dates.size());
 }
 
