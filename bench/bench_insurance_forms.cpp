@@ -98,8 +98,8 @@ qint64 generate(TFrmVxPersVersicherung &form, int years, int &rows)
     QElapsedTimer t;
     t.start();
     form.ContractTable()->Edit();
-    rows = form.AddPayoutPlan(Start, endOf(years), 2, Money::fromInt(250), Money::fromInt(100),
-                              false);
+    rows =
+        form.AddPayoutPlan(Start, endOf(years), 2, Money::fromInt(250), Money::fromInt(100), false);
     form.ContractTable()->Post();
     return t.nsecsElapsed();
 }
@@ -207,9 +207,9 @@ void run(const QString &label, bool mariaDb, int rounds)
     const double per10 = double(best10) / rows10;
     const double per40 = double(best40) / rows40;
     out() << label << ": payout plan of " << rows10 << " rows " << best10 / 1000 << " us ("
-          << qint64(per10) << " ns per row), of " << rows40 << " rows " << best40 / 1000
-          << " us (" << qint64(per40) << " ns per row); the same " << dates.size()
-          << " rows raw " << bestRaw / 1000 << " us" << Qt::endl;
+          << qint64(per10) << " ns per row), of " << rows40 << " rows " << best40 / 1000 << " us ("
+          << qint64(per40) << " ns per row); the same " << dates.size() << " rows raw "
+          << bestRaw / 1000 << " us" << Qt::endl;
     const QString name = label.toLower();
     Bench::goal(QStringLiteral("payout-row-40-vs-10-years-") + name, per40 / per10,
                 QStringLiteral("times"), 1.3);
@@ -269,9 +269,9 @@ int main(int argc, char **argv)
     QDir().mkpath(home.filePath(QStringLiteral("tmp")));
     CFixedClock clock(QDate(2025, 6, 1));
     const QList<CDbSchema> schemas{
-        CoreDbSchema(),      ParamDbSchema(),       CurrencyDbSchema(), MasterDataDbSchema(),
-        PersonsDbSchema(),   FollowUpDbSchema(),    AssessmentDbSchema(), AssetsDbSchema(),
-        LoansDbSchema(),     OtherAssetsDbSchema(), InsuranceDbSchema(), EStAssessmentDbSchema()};
+        CoreDbSchema(),    ParamDbSchema(),       CurrencyDbSchema(),   MasterDataDbSchema(),
+        PersonsDbSchema(), FollowUpDbSchema(),    AssessmentDbSchema(), AssetsDbSchema(),
+        LoansDbSchema(),   OtherAssetsDbSchema(), InsuranceDbSchema(),  EStAssessmentDbSchema()};
     const auto setUp = [] {
         GetAppManager()->SetCurrentUser(std::make_unique<BenchUser>());
         RegisterParamTableClasses();

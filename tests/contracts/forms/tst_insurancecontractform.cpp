@@ -2,8 +2,11 @@
 #include "CDbGrid.h"
 #include "CDbLookupComboBox.h"
 #include "ContractsFormsFixture.h"
+#include "TFrmVxMain.h"
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
+#include "assets/forms/TFrmVxPersFinanzanlagen.h"
+#include "assets/forms/TFrmVxPersFreistellung.h"
 #include "contracts/VxPersVersDetails.h"
 #include "contracts/VxPersVersicherungen.h"
 #include "contracts/forms/TFrmVxPersVersZahlungplanGen.h"
@@ -11,6 +14,7 @@
 #include "print/CPrintRunner.h"
 #include "support/AppFolders.h"
 
+#include <QAction>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
@@ -33,6 +37,8 @@ private slots:
     void initTestCase();
     void cleanup();
 
+    void formsFromMenusAndContainer_data();
+    void formsFromMenusAndContainer();
     void enablingFollowsTheKind_data();
     void enablingFollowsTheKind();
     void postDeletesByTheContractsOwnKind_data() { VxTestDatabases::addRows(); }
@@ -175,6 +181,57 @@ TFrmVxPersVersicherung *TestInsuranceContractForm::open(const QString &dbKind, b
         form->ContractTable()->Reopen();
     }
     return form;
+}
+
+void TestInsuranceContractForm::formsFromMenusAndContainer_data()
+{
+    QTest::addColumn<QString>("menuItem");
+    QTest::addColumn<QString>("formClass");
+    QTest::addColumn<bool>("inContainer");
+    QTest::newRow("companies") << "mnuVersGes"
+                               << "TFrmVxVersGes" << false;
+    QTest::newRow("risks") << "mnuVersRisiko"
+                           << "TFrmVxVersRisiko" << false;
+    QTest::newRow("kinds") << "mnuVersArt"
+                           << "TFrmVxVersArt" << false;
+    QTest::newRow("contracts") << "mnuPersVersicherung"
+                               << "TFrmVxPersVersicherung" << true;
+    QTest::newRow("exemption orders") << "mnuPersFreistellung"
+                                      << "TFrmVxPersFreistellung" << true;
+}
+
+void TestInsuranceContractForm::formsFromMenusAndContainer()
+{
+    QFETCH(QString, menuItem);
+    QFETCH(QString, formClass);
+    QFETCH(bool, inContainer);
+    m_app = std::make_unique<ContractsFormsFixture>(VxTestDatabases::SQLite);
+    QVERIFY(m_app->exec({"INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) "
+                         "VALUES (1, 'Meier', 'Anna')"}));
+    {
+        QPointer<TFrmVxMain> main = new TFrmVxMain;
+        main->SetCloseConfirmation(false);
+        main->FormCreate();
+        main->show();
+        auto *action = main->findChild<QAction *>(menuItem);
+        QVERIFY(action);
+        QVERIFY(action->isVisible());
+        main->actMenuItemsExecute(action);
+        TFrmBase *form = main->ActiveChild();
+        QVERIFY(form);
+        QCOMPARE(form->ClassName(), formClass);
+        delete main.data();
+    }
+    if (!inContainer)
+        return;
+    auto *container = new TFrmVxPersFinanzanlagen;
+    const auto free = qScopeGuard([container] { delete container; });
+    container->SetRightsApplied(true);
+    container->show();
+    container->PersonTable()->Reopen();
+    container->ShowKind(formClass);
+    QVERIFY(container->VisibleForm());
+    QCOMPARE(container->VisibleForm()->ClassName(), formClass);
 }
 
 void TestInsuranceContractForm::enablingFollowsTheKind_data()
