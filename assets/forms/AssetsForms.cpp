@@ -4,6 +4,7 @@
 #include "app/CUserDirectory.h"
 #include "assets/forms/TFrmVxPersBeteiligungProv.h"
 #include "assets/forms/TFrmVxPersFinanzanlagen.h"
+#include "assets/forms/TFrmVxPersFreistellung.h"
 #include "assets/forms/TFrmVxPersKredit.h"
 #include "assets/forms/TFrmVxPersWertpapier.h"
 #include "assets/forms/TFrmVxPersWertpapierDtl.h"
@@ -17,6 +18,7 @@ void RegisterAssetsForms()
     // Not in the menus: the securities form and the depot forms open it by class name.
     RegisterAuthComponent(TFrmVxWPChart::FormClass);
     RegisterFormClass<TFrmVxPersFinanzanlagen>(TFrmVxPersFinanzanlagen::FormClass);
+    RegisterFormClass<TFrmVxPersFreistellung>(TFrmVxPersFreistellung::FormClass);
     // Opened from the side bar of the asset forms.
     RegisterFormClass<TFrmVxPersBeteiligungProv>(TFrmVxPersBeteiligungProv::FormClass);
     RegisterAuthComponent(TFrmVxPersBeteiligungProv::FormClass);

@@ -1,5 +1,18 @@
 #include "contracts/forms/ContractsForms.h"
 
 #include "CFormRegistry.h"
+#include "contracts/forms/TFrmVxPersVersZahlungplanGen.h"
+#include "contracts/forms/TFrmVxPersVersicherung.h"
+#include "contracts/forms/TFrmVxVersArt.h"
+#include "contracts/forms/TFrmVxVersGes.h"
+#include "contracts/forms/TFrmVxVersRisiko.h"
 
-void RegisterContractsForms() {}
+void RegisterContractsForms()
+{
+    RegisterFormClass<TFrmVxVersGes>(TFrmVxVersGes::FormClass);
+    RegisterFormClass<TFrmVxVersArt>(TFrmVxVersArt::FormClass);
+    RegisterFormClass<TFrmVxVersRisiko>(TFrmVxVersRisiko::FormClass);
+    RegisterFormClass<TFrmVxPersVersicherung>(TFrmVxPersVersicherung::FormClass);
+    // Created by the contract form, never opened by name from a menu.
+    RegisterFormClass<TFrmVxPersVersZahlungplanGen>(TFrmVxPersVersZahlungplanGen::FormClass);
+}

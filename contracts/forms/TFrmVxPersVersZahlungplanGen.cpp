@@ -1,0 +1,167 @@
+#include "contracts/forms/TFrmVxPersVersZahlungplanGen.h"
+
+#include "CDbCheckBox.h"
+#include "CDbEdit.h"
+#include "CDbLookupComboBox.h"
+#include "persons/MasterDataSchema.h"
+#include "sql/CStmt.h"
+#include "table/CDbTable.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+using namespace MasterDataSchema;
+
+TFrmVxPersVersZahlungplanGen::TFrmVxPersVersZahlungplanGen(QWidget *owner) : TFrmBase(owner)
+{
+    setObjectName(QStringLiteral("FrmVxPersVersZahlungplanGen"));
+    setWindowTitle(QStringLiteral("Auszahlungsplan generieren"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    SetFormStyle(CFormStyle::Normal);
+    SetAskOnLeave(false);
+    SetPrintEnabled(false);
+    SetExportEnabled(false);
+    resize(380, 240);
+
+    m_intervals = CDbTable::CreateForTable(IntervallTable, false, false).release();
+    m_intervals->setParent(this);
+    m_intervals->SelectAllColumns();
+    m_intervals->Stmt()->AddSort(IntervallAnzMon);
+    srcIntervall = new CDataSource(m_intervals, this);
+    srcIntervall->setObjectName(QStringLiteral("srcIntervall"));
+    srcPersVersZahlungsplan = new CDataSource(this);
+    srcPersVersZahlungsplan->setObjectName(QStringLiteral("srcPersVersZahlungsplan"));
+
+    auto *layout = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    const auto edit = [this](const char *name, const QString &field) {
+        auto *control = new CDbEdit(this);
+        control->setObjectName(QString::fromLatin1(name));
+        control->SetDataSource(srcPersVersZahlungsplan);
+        control->SetDataField(field);
+        return control;
+    };
+    txtDatumVon = edit("txtDatumVon", DatumVon);
+    txtDatumBis = edit("txtDatumBis", DatumBis);
+    cboIntervall = new CDbLookupComboBox(this);
+    cboIntervall->setObjectName(QStringLiteral("cboIntervall"));
+    cboIntervall->SetDataSource(srcPersVersZahlungsplan);
+    cboIntervall->SetDataField(Intervall);
+    cboIntervall->SetListSource(srcIntervall);
+    cboIntervall->SetKeyField(IntervallId);
+    cboIntervall->SetListField(IntervallBez);
+    txtBetrag = edit("txtBetrag", Betrag);
+    txtSteuerbetrag = edit("txtSteuerbetrag", Steuerbetrag);
+    chkHalbeinkuenfte =
+        new CDbCheckBox(QStringLiteral("Voraussetzungen für Halbeinkünfteverfahren erfüllt"), this);
+    chkHalbeinkuenfte->setObjectName(QStringLiteral("chkHalbeinkuenfte"));
+    chkHalbeinkuenfte->SetDataSource(srcPersVersZahlungsplan);
+    chkHalbeinkuenfte->SetDataField(Halbeinkuenfte);
+    form->addRow(QStringLiteral("Datum von:"), txtDatumVon);
+    form->addRow(QStringLiteral("bis:"), txtDatumBis);
+    form->addRow(QStringLiteral("Intervall:"), cboIntervall);
+    form->addRow(QStringLiteral("Betrag:"), txtBetrag);
+    form->addRow(QStringLiteral("Steuerbetrag:"), txtSteuerbetrag);
+    form->addRow(QString(), chkHalbeinkuenfte);
+    layout->addLayout(form);
+    auto *buttons = new QHBoxLayout;
+    cmdUebernehmen = new QPushButton(QStringLiteral("Übernehmen"), this);
+    cmdUebernehmen->setObjectName(QStringLiteral("cmdUebernehmen"));
+    cmdUebernehmen->setDefault(true);
+    cmdAbbruch = new QPushButton(QStringLiteral("Abbruch"), this);
+    cmdAbbruch->setObjectName(QStringLiteral("cmdAbbruch"));
+    buttons->addStretch(1);
+    buttons->addWidget(cmdUebernehmen);
+    buttons->addWidget(cmdAbbruch);
+    layout->addLayout(buttons);
+
+    connect(cmdUebernehmen, &QPushButton::clicked, this, [this] {
+        // The text still in an edit reaches its field before the caller posts the row.
+        emit srcPersVersZahlungsplan->checkBrowseMode();
+        SetModalResult(Accepted);
+    });
+    connect(cmdAbbruch, &QPushButton::clicked, this, [this] { SetModalResult(Cancelled); });
+
+    m_intervals->Reopen();
+}
+
+TFrmVxPersVersZahlungplanGen::~TFrmVxPersVersZahlungplanGen() = default;
+
+std::unique_ptr<CDbTable> TFrmVxPersVersZahlungplanGen::CreatePayoutTable()
+{
+    auto table = std::make_unique<CDbTable>();
+    table->AddColumn(DatumVon, CFieldType::Date);
+    table->AddColumn(DatumBis, CFieldType::Date);
+    table->AddColumn(Intervall, CFieldType::Integer);
+    table->AddColumn(Betrag, CFieldType::Bcd, 18, 2);
+    table->AddColumn(Steuerbetrag, CFieldType::Bcd, 18, 2);
+    table->AddColumn(Halbeinkuenfte, CFieldType::Integer);
+    table->CreateDataSetFromColumns();
+    return table;
+}
+
+void TFrmVxPersVersZahlungplanGen::SetPayoutTable(CDbTable *table)
+{
+    if (srcPersVersZahlungsplan->DataSet() == table)
+        return;
+    srcPersVersZahlungsplan->SetDataSet(table);
+}
+
+void TFrmVxPersVersZahlungplanGen::SetModalResult(int result)
+{
+    if (m_modalResult == result)
+        return;
+    m_modalResult = result;
+    emit modalResultChanged(result);
+}
+
+int TFrmVxPersVersZahlungplanGen::Execute()
+{
+    SetModalResult(None);
+    QPointer<QWidget> main = MainForm();
+    if (main == this)
+        main = nullptr;
+    const auto restore = qScopeGuard([main] {
+        if (main) {
+            main->setEnabled(true);
+            main->raise();
+            main->activateWindow();
+        }
+    });
+    if (main)
+        main->setEnabled(false);
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    activateWindow();
+    txtDatumVon->setFocus();
+    QPointer<TFrmVxPersVersZahlungplanGen> self(this);
+    QEventLoop loop;
+    connect(this, &TFrmVxPersVersZahlungplanGen::modalResultChanged, &loop, [&loop](int result) {
+        if (result == Accepted || result == Cancelled)
+            loop.quit();
+    });
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (!self)
+        return Cancelled;
+    hide();
+    return m_modalResult;
+}
+
+void TFrmVxPersVersZahlungplanGen::FormClose(QCloseEvent *event)
+{
+    // The close box answers "Abbruch"; the waiting caller frees the dialog.
+    if (m_modalResult != Accepted && m_modalResult != Cancelled) {
+        SetModalResult(Cancelled);
+        event->ignore();
+        return;
+    }
+    TFrmBase::FormClose(event);
+}
