@@ -76,8 +76,8 @@ void fill(QSqlDatabase db, int persons)
             QDate last(Today.year(), birth.month(), birth.day());
             if (!last.isValid() || last > Today)
                 last = QDate(Today.year() - 1, birth.month(), std::min(birth.day(), 28));
-            const QString user = id % 3 == 0 ? QStringLiteral("NULL")
-                                             : QString::number(id % 3 == 1 ? UserId : 8);
+            const QString user =
+                id % 3 == 0 ? QStringLiteral("NULL") : QString::number(id % 3 == 1 ? UserId : 8);
             followUps << QStringLiteral("(%1, '%2', NULL, 5, %1, %3, NULL, 1, 'Geburtstag', "
                                         "'Geburtstag von Person %1', NULL, NULL)")
                              .arg(id)
@@ -121,17 +121,21 @@ void run(const QString &label, int persons)
     qint64 loaded = 0;
     qint64 open = 0;
     std::vector<qint64> formTimes;
+    std::vector<qint64> createTimes;
     for (int i = 0; i < Rounds + 1; ++i) {
         QElapsedTimer t;
         t.start();
         auto form = std::make_unique<TFrmVxBenutzerWVL>();
+        const qint64 created = t.nsecsElapsed();
         if (!form->OpenDueFollowUps(Days))
             out() << "nothing due" << Qt::endl;
         loaded = form->FollowUpTable()->RecordCount();
         open = form->OpenList()->RecordCount();
         form.reset();
-        if (i > 0) // the first round prepares the connection's caches
+        if (i > 0) { // the first round prepares the connection's caches
             formTimes.push_back(t.nsecsElapsed());
+            createTimes.push_back(created);
+        }
     }
 
     const QStringList sql{
@@ -170,6 +174,7 @@ void run(const QString &label, int persons)
           << end.toString(Qt::ISODate) << "\n"
           << "  loaded follow-ups: " << loaded << ", open occurrences: " << open << "\n"
           << "  create the form, filter, open, lists (p95): " << p95(formTimes) / 1e6 << " ms\n"
+          << "    of it creating the form (p95):            " << p95(createTimes) / 1e6 << " ms\n"
           << "  raw SELECTs of those rows (p95, " << rawRows << " rows): " << p95(rawTimes) / 1e6
           << " ms\n"
           << "  ratio: " << ratio << Qt::endl;

@@ -216,8 +216,7 @@ void TFrmVxImportKorrOutlook::LoadFolderTree()
         AddFolderNode(roots.at(i), nullptr);
 }
 
-void TFrmVxImportKorrOutlook::AddFolderNode(const OfficeFolderPtr &folder,
-                                            QTreeWidgetItem *parent)
+void TFrmVxImportKorrOutlook::AddFolderNode(const OfficeFolderPtr &folder, QTreeWidgetItem *parent)
 {
     auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tvFolders);
     node->setText(0, folder->Name());
@@ -383,8 +382,7 @@ void TFrmVxImportKorrOutlook::cmdUebernehmenClick()
     SetModalResult(Accepted);
 }
 
-void TFrmVxImportKorrOutlook::GetMailAttachment(int &index, QByteArray &content,
-                                                QString &fileName)
+void TFrmVxImportKorrOutlook::GetMailAttachment(int &index, QByteArray &content, QString &fileName)
 {
     content.clear();
     fileName.clear();
@@ -393,8 +391,7 @@ void TFrmVxImportKorrOutlook::GetMailAttachment(int &index, QByteArray &content,
     const int number = index++;
     if (!m_mails->Active() || m_mails->RecNo() <= 0 || m_mails->RecNo() > m_mails->RecordCount())
         return;
-    const std::shared_ptr<MailItem> mail =
-        AsMail(m_store->GetItemFromID(text(*m_mails, ItemRef)));
+    const std::shared_ptr<MailItem> mail = AsMail(m_store->GetItemFromID(text(*m_mails, ItemRef)));
     if (!mail)
         throw VxError(QStringLiteral("Die E-Mail „%1“ wurde im Postfach nicht mehr gefunden.")
                           .arg(text(*m_mails, Betreff)));

@@ -10,7 +10,6 @@
 #include "Clock.h"
 #include "ErrorBoundary.h"
 #include "app/CAppManager.h"
-#include "print/CPrintDocument.h"
 #include "persons/FollowUpSchema.h"
 #include "persons/MasterDataSchema.h"
 #include "persons/PersonsSchema.h"
@@ -19,6 +18,7 @@
 #include "persons/VxPerson.h"
 #include "persons/forms/ExistsRestriction.h"
 #include "persons/forms/TFrmVxPersNotizen.h"
+#include "print/CPrintDocument.h"
 #include "sql/CStmt.h"
 #include "users/BsUser.h"
 
@@ -238,8 +238,8 @@ void TFrmVxBenutzerWVL::BuildLayout()
         return control;
     };
     cboUser = combo("cboUser", WVLUserId, srcUser, UserId, UserConcatedName);
-    cboPerson = combo("cboPerson", WVLPersId, srcPerson, PersonsSchema::PersonId,
-                      VxPerson::ConcatedName);
+    cboPerson =
+        combo("cboPerson", WVLPersId, srcPerson, PersonsSchema::PersonId, VxPerson::ConcatedName);
     cboPrio = combo("cboPrio", WVLPrioId, srcPrio, QStringLiteral("VxPersPrioId"),
                     PersonsSchema::PrioBez);
     cboArt = combo("cboArt", WVLArtIdColumn, srcWVLArt, WVLArtId, WVLArtBez);
@@ -656,9 +656,8 @@ void TFrmVxBenutzerWVL::sbrLinksItemClick(const CSideBarItem &item)
         if (caller && caller->ClassName().compare(PersonFormClass, Qt::CaseInsensitive) == 0) {
             const CClientDataSet *persons =
                 caller->CurrentSource() ? caller->CurrentSource()->DataSet() : nullptr;
-            if (!hasCurrentRow(*m_wvl) ||
-                (persons && hasCurrentRow(*persons) &&
-                 intOf(*persons, PersonsSchema::PersonId) == personId)) {
+            if (!hasCurrentRow(*m_wvl) || (persons && hasCurrentRow(*persons) &&
+                                           intOf(*persons, PersonsSchema::PersonId) == personId)) {
                 if (QMdiSubWindow *window = caller->SubWindow())
                     window->raise();
                 caller->raise();

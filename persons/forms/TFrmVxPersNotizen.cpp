@@ -13,7 +13,6 @@
 #include "ErrorBoundary.h"
 #include "OfficeStore.h"
 #include "VxError.h"
-#include "print/CPrintDocument.h"
 #include "persons/PersonsSchema.h"
 #include "persons/VxDomainSupport.h"
 #include "persons/VxParam.h"
@@ -21,6 +20,7 @@
 #include "persons/VxPerson.h"
 #include "persons/forms/ExistsRestriction.h"
 #include "persons/forms/VxMailImportDialog.h"
+#include "print/CPrintDocument.h"
 #include "sql/CStmt.h"
 #include "sql/CStmtAttribute.h"
 #include "support/AppFolders.h"
@@ -85,9 +85,9 @@ void restrictToValue(CDbTable &table, const QString &column, const QString &lite
 // The person list shows only what the form needs of a person.
 void selectPersonColumns(VxPerson &person)
 {
-    static const QStringList keep{PersonId,       PersonName,          PersonVorname,
-                                  PersonTitelId,  PersonAnredeId,      PersonKorrespondenz,
-                                  PersonMsWordConfigId};
+    static const QStringList keep{
+        PersonId,       PersonName,          PersonVorname,       PersonTitelId,
+        PersonAnredeId, PersonKorrespondenz, PersonMsWordConfigId};
     CStmt &stmt = *person.Stmt();
     QStringList drop;
     for (const auto &attribute : stmt.Attributes())
@@ -128,8 +128,8 @@ TFrmVxPersNotizen::TFrmVxPersNotizen(QWidget *owner) : TFrmBase(owner)
     m_notes = std::make_unique<VxPersNotiz>();
     m_notes->AddLookupColumn(NotePerson, PersNotizPersId, PersonId, VxPerson::ConcatedName,
                              CFieldType::Text, m_person.get(), 105);
-    m_notes->AddLookupColumn(NoteKindDesc, PersNotizArt, NotizartId, NotizartBez,
-                             CFieldType::Text, m_kinds.get(), 50);
+    m_notes->AddLookupColumn(NoteKindDesc, PersNotizArt, NotizartId, NotizartBez, CFieldType::Text,
+                             m_kinds.get(), 50);
     m_attachments = m_notes->GetAttachments();
 
     srcPerson = new CDataSource(m_person.get(), this);
@@ -458,9 +458,8 @@ void TFrmVxPersNotizen::OpenPersonForm()
     if (caller && caller->ClassName().compare(PersonFormClass, Qt::CaseInsensitive) == 0) {
         const CClientDataSet *callerPerson =
             caller->CurrentSource() ? caller->CurrentSource()->DataSet() : nullptr;
-        if (m_notes->IsEmpty() ||
-            (callerPerson && hasCurrentRow(*callerPerson) &&
-             intOf(*callerPerson, PersonId) == notePerson)) {
+        if (m_notes->IsEmpty() || (callerPerson && hasCurrentRow(*callerPerson) &&
+                                   intOf(*callerPerson, PersonId) == notePerson)) {
             if (QMdiSubWindow *window = caller->SubWindow()) {
                 window->raise();
                 window->setFocus();
@@ -529,8 +528,8 @@ void TFrmVxPersNotizen::UpdateAttachmentMenu()
         return;
     const bool editable = NotesEditing() && !m_notes->QueryMode();
     mnuAnhangHinzu->setEnabled(editable);
-    mnuAnhangEntf->setEnabled(editable && m_attachments->Active() && hasCurrentRow(*m_attachments) &&
-                              !m_attachments->IsEmpty());
+    mnuAnhangEntf->setEnabled(editable && m_attachments->Active() &&
+                              hasCurrentRow(*m_attachments) && !m_attachments->IsEmpty());
 }
 
 void TFrmVxPersNotizen::mnuAnhangHinzuClick()

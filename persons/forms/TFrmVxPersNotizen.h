@@ -49,7 +49,12 @@ public:
                        "aus\r\nund rufen die Notizen von dort auf.");
     static inline const QString PersonRestriction = QStringLiteral("Stmt_VxPerson");
 
-    enum Action : int { ActPerson = 0, ActSyncCorrespondence = 1, ActMailImport = 2, ActFollowUp = 3 };
+    enum Action : int {
+        ActPerson = 0,
+        ActSyncCorrespondence = 1,
+        ActMailImport = 2,
+        ActFollowUp = 3
+    };
 
     explicit TFrmVxPersNotizen(QWidget *owner = nullptr);
     ~TFrmVxPersNotizen() override;

@@ -27,17 +27,17 @@ CDocumentLauncher::Question &questionSlot()
 const QSet<QString> &runnableSuffixes()
 {
     static const QSet<QString> suffixes{
-        QStringLiteral("desktop"), QStringLiteral("sh"),       QStringLiteral("bash"),
-        QStringLiteral("zsh"),     QStringLiteral("csh"),      QStringLiteral("ksh"),
-        QStringLiteral("run"),     QStringLiteral("bin"),      QStringLiteral("appimage"),
-        QStringLiteral("jar"),     QStringLiteral("py"),       QStringLiteral("pl"),
-        QStringLiteral("rb"),      QStringLiteral("exe"),      QStringLiteral("com"),
-        QStringLiteral("bat"),     QStringLiteral("cmd"),      QStringLiteral("msi"),
-        QStringLiteral("scr"),     QStringLiteral("vbs"),      QStringLiteral("vbe"),
-        QStringLiteral("js"),      QStringLiteral("jse"),      QStringLiteral("wsf"),
-        QStringLiteral("ps1"),     QStringLiteral("lnk"),      QStringLiteral("pif"),
-        QStringLiteral("hta"),     QStringLiteral("cpl"),      QStringLiteral("reg"),
-        QStringLiteral("deb"),     QStringLiteral("rpm"),      QStringLiteral("flatpakref"),
+        QStringLiteral("desktop"), QStringLiteral("sh"),  QStringLiteral("bash"),
+        QStringLiteral("zsh"),     QStringLiteral("csh"), QStringLiteral("ksh"),
+        QStringLiteral("run"),     QStringLiteral("bin"), QStringLiteral("appimage"),
+        QStringLiteral("jar"),     QStringLiteral("py"),  QStringLiteral("pl"),
+        QStringLiteral("rb"),      QStringLiteral("exe"), QStringLiteral("com"),
+        QStringLiteral("bat"),     QStringLiteral("cmd"), QStringLiteral("msi"),
+        QStringLiteral("scr"),     QStringLiteral("vbs"), QStringLiteral("vbe"),
+        QStringLiteral("js"),      QStringLiteral("jse"), QStringLiteral("wsf"),
+        QStringLiteral("ps1"),     QStringLiteral("lnk"), QStringLiteral("pif"),
+        QStringLiteral("hta"),     QStringLiteral("cpl"), QStringLiteral("reg"),
+        QStringLiteral("deb"),     QStringLiteral("rpm"), QStringLiteral("flatpakref"),
     };
     return suffixes;
 }

@@ -177,14 +177,17 @@ void TestFrmVxImportKorrOutlook::mailFilter_data()
     QTest::addColumn<QString>("subject");
     QTest::addColumn<bool>("editing");
     QTest::addColumn<QString>("filter");
-    QTest::newRow("day") << QDate(2009, 5, 10) << "" << "" << true
+    QTest::newRow("day") << QDate(2009, 5, 10) << ""
+                         << "" << true
                          << "[ReceivedTime]>'09.05.2009' AND [ReceivedTime]<'11.05.2009'";
-    QTest::newRow("sender and subject")
-        << QDate() << "x" << "y" << true << "[SenderName]='x' AND [Subject]='y'";
-    QTest::newRow("apostrophe doubled")
-        << QDate() << "Sean O'Neill" << "" << true << "[SenderName]='Sean O''Neill'";
-    QTest::newRow("empty record") << QDate() << "" << "" << true << "";
-    QTest::newRow("record not edited") << QDate() << "x" << "" << false << "";
+    QTest::newRow("sender and subject") << QDate() << "x"
+                                        << "y" << true << "[SenderName]='x' AND [Subject]='y'";
+    QTest::newRow("apostrophe doubled") << QDate() << "Sean O'Neill"
+                                        << "" << true << "[SenderName]='Sean O''Neill'";
+    QTest::newRow("empty record") << QDate() << ""
+                                  << "" << true << "";
+    QTest::newRow("record not edited") << QDate() << "x"
+                                       << "" << false << "";
 }
 
 void TestFrmVxImportKorrOutlook::mailFilter()
@@ -247,8 +250,7 @@ void TestFrmVxImportKorrOutlook::importAll(TFrmVxPersNotizen *form, QString *pre
     driver.add("TFrmVxImportKorrOutlook", [presetSender](QWidget *window) {
         auto *dialog = static_cast<TFrmVxImportKorrOutlook *>(window);
         if (presetSender)
-            *presetSender =
-                dialog->MailFilter()->FieldByName(QStringLiteral("Von")).AsString();
+            *presetSender = dialog->MailFilter()->FieldByName(QStringLiteral("Von")).AsString();
         dialog->MailFilter()->Cancel();
         dialog->SelectFolder({"Postfach", "Posteingang"});
         dialog->cmdExecute->click();
@@ -293,14 +295,13 @@ void TestFrmVxImportKorrOutlook::importIntoNotes()
     QStringList rows;
     QList<QByteArray> bytes;
     while (q.next()) {
-        rows << q.value(0).toString() + u'|' + q.value(1).toString() + u'|' +
-                    q.value(3).toString();
+        rows << q.value(0).toString() + u'|' + q.value(1).toString() + u'|' + q.value(3).toString();
         bytes << q.value(2).toByteArray();
     }
-    QCOMPARE(rows, (QStringList{"Rückfrage|bericht.pdf|0", "Angebot|alle.bin|0",
-                                "Angebot|Anhang 2|0"}));
-    QCOMPARE(bytes, (QList<QByteArray>{"%PDF-1.4", allByteValues(),
-                                       QByteArray("ohne Namen\0\xff", 12)}));
+    QCOMPARE(rows,
+             (QStringList{"Rückfrage|bericht.pdf|0", "Angebot|alle.bin|0", "Angebot|Anhang 2|0"}));
+    QCOMPARE(bytes,
+             (QList<QByteArray>{"%PDF-1.4", allByteValues(), QByteArray("ohne Namen\0\xff", 12)}));
     QCOMPARE(form->NotesTable()->RecordCount(), 2);
     QVERIFY(form->NotesTable()->Locate(PersNotizBetreff, QStringLiteral("Angebot")));
     QCOMPARE(form->NotesTable()->GetDate().date(), QDate(2009, 5, 10));
@@ -317,8 +318,9 @@ void TestFrmVxImportKorrOutlook::failingMailRollsBackAlone()
     setUp(dbKind);
     m_inbox->addMail(mail(QStringLiteral("heil"), at(10, 9), QStringLiteral("Anna Meier"),
                           {{QStringLiteral("a.txt"), "a"}, {QStringLiteral("b.txt"), "b"}}));
-    m_inbox->addMail(mail(QStringLiteral("defekt"), at(9, 9), QStringLiteral("Anna Meier"),
-                          {{QStringLiteral("c.txt"), "c"}, {QStringLiteral("d.txt"), "d"}}))
+    m_inbox
+        ->addMail(mail(QStringLiteral("defekt"), at(9, 9), QStringLiteral("Anna Meier"),
+                       {{QStringLiteral("c.txt"), "c"}, {QStringLiteral("d.txt"), "d"}}))
         ->failAttachments = true;
     auto *form = new TFrmVxPersNotizen;
     m_forms << form;
@@ -384,8 +386,7 @@ void TestFrmVxImportKorrOutlook::importFromMaildirAndEmlFolders()
         dialog.LoadMails();
         QCOMPARE(subjects(dialog.MailList()), QStringList{"Vertrag"});
         QVERIFY(dialog.MailList()->FieldByName(QStringLiteral("HatAnhang")).AsBoolean());
-        QVERIFY(dialog.MailList()->FieldByName(QStringLiteral("ItemRef")).AsString().size() <=
-                100);
+        QVERIFY(dialog.MailList()->FieldByName(QStringLiteral("ItemRef")).AsString().size() <= 100);
         QVERIFY(dialog.MailList()
                     ->FieldByName(QStringLiteral("Daten"))
                     .AsString()

@@ -15,11 +15,15 @@
 #include "persons/forms/TFrmVxPersNotizen.h"
 #include "persons/forms/TFrmVxPerson.h"
 #include "print/CPrintDocument.h"
+#include "print/CPrintRunner.h"
 #include "sql/CStmt.h"
+#include "support/AppFolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -102,11 +106,14 @@ private slots:
     void markingDoneAndOpenAgain();
     void searchWindow_data() { VxTestDatabases::addRows(); }
     void searchWindow();
+    void followUpsOfThePersonForm_data() { VxTestDatabases::addRows(); }
+    void followUpsOfThePersonForm();
     void followUpPresetsFromANote_data() { VxTestDatabases::addRows(); }
     void followUpPresetsFromANote();
     void dueFollowUpsAtStart_data();
     void dueFollowUpsAtStart();
     void printDocuments();
+    void noteThroughFop();
 
 private:
     void setUp(const QString &dbKind, bool employee = true, int rights = AuthRight::All);
@@ -452,9 +459,10 @@ void TestFrmVxPersNotizen::followUpsOfActiveEmployeesOnly()
     QFETCH(QStringList, subjects);
     setUp(dbKind);
     QVERIFY(m_app->setParam(QStringLiteral("PrmRestrictToUser"), restrictToUser ? "1" : "0"));
-    QVERIFY(m_app->exec({"INSERT INTO BsUser (BsUserId, BsUserLogin, BsUserName, BsUserFirstname, "
-                         "BsUserActive, BsUserEmployee) VALUES (8, 'alt', 'Alt', 'A', 0, 1), "
-                         "(9, 'extern', 'Extern', 'E', 1, 0), (10, 'koll', 'Kollege', 'K', 1, 1)"}));
+    QVERIFY(
+        m_app->exec({"INSERT INTO BsUser (BsUserId, BsUserLogin, BsUserName, BsUserFirstname, "
+                     "BsUserActive, BsUserEmployee) VALUES (8, 'alt', 'Alt', 'A', 0, 1), "
+                     "(9, 'extern', 'Extern', 'E', 1, 0), (10, 'koll', 'Kollege', 'K', 1, 1)"}));
     const QDate start(2024, 1, 15);
     addFollowUp(start, {}, 1, 7, QStringLiteral("eigen"));
     addFollowUp(start, {}, 1, Var::null(), QStringLiteral("frei"));
@@ -483,8 +491,8 @@ void TestFrmVxPersNotizen::markingDoneAndOpenAgain()
     form->FollowUpTable()->Reopen();
     CDbTable *open = form->OpenList();
     CDbTable *done = form->DoneList();
-    QCOMPARE(listDates(open), (QList<QDate>{{2024, 1, 15}, {2024, 2, 15}, {2024, 3, 15},
-                                            {2024, 4, 15}}));
+    QCOMPARE(listDates(open),
+             (QList<QDate>{{2024, 1, 15}, {2024, 2, 15}, {2024, 3, 15}, {2024, 4, 15}}));
     QVERIFY(open->Locate(QStringLiteral("Datum"), QDate(2024, 3, 15)));
     form->cmdWVLOffenInErledigtClick();
     QCOMPARE(listDates(done), QList<QDate>{QDate(2024, 3, 15)});
@@ -536,6 +544,37 @@ void TestFrmVxPersNotizen::searchWindow()
     table->InitQuery();
     QVERIFY(!form->edtDatumBis->isHidden());
     table->CancelQuery();
+}
+
+void TestFrmVxPersNotizen::followUpsOfThePersonForm()
+{
+    QFETCH(QString, dbKind);
+    setUp(dbKind);
+    addFollowUp(QDate(2024, 2, 1), {}, 1, 7, QStringLiteral("Annas Termin"));
+    VxBenutzerWVL other;
+    other.Reopen();
+    other.Append();
+    other.FieldByName(WVLDatumVon).SetValue(QDate(2024, 2, 1));
+    other.FieldByName(WVLIntervallId).SetValue(1);
+    other.FieldByName(WVLPersId).SetValue(2);
+    other.FieldByName(WVLBetreff).SetValue(QStringLiteral("Bernds Termin"));
+    other.Post();
+    auto *person = new TFrmVxPerson;
+    m_forms << person;
+    person->SetRightsApplied(true);
+    person->show();
+    person->OpenPerson(1);
+    auto *form = qobject_cast<TFrmVxBenutzerWVL *>(person->OpenFollowUps());
+    QVERIFY(form);
+    m_forms << form;
+    QCOMPARE(form->FollowUpTable()->RecordCount(), 1);
+    QCOMPARE(form->FollowUpTable()->FieldByName(WVLBetreff).AsString(),
+             QStringLiteral("Annas Termin"));
+    QCOMPARE(form->CallerForm(), person);
+    // A new follow-up takes the person.
+    form->FollowUpTable()->Append();
+    QCOMPARE(form->FollowUpTable()->FieldByName(WVLPersId).AsInteger(), 1);
+    form->FollowUpTable()->Cancel();
 }
 
 void TestFrmVxPersNotizen::followUpPresetsFromANote()
@@ -606,8 +645,9 @@ void TestFrmVxPersNotizen::dueFollowUpsAtStart()
     QFETCH(bool, writeRight);
     setUp(dbKind, true, writeRight ? AuthRight::All : AuthRight::Read);
     QVERIFY(m_app->setParam(QStringLiteral("PrmWVLDays"), days));
-    QVERIFY(m_app->exec({"INSERT INTO BsUser (BsUserId, BsUserLogin, BsUserName, BsUserFirstname, "
-                         "BsUserActive, BsUserEmployee) VALUES (10, 'koll', 'Kollege', 'K', 1, 1)"}));
+    QVERIFY(
+        m_app->exec({"INSERT INTO BsUser (BsUserId, BsUserLogin, BsUserName, BsUserFirstname, "
+                     "BsUserActive, BsUserEmployee) VALUES (10, 'koll', 'Kollege', 'K', 1, 1)"}));
     const CFixedClock clock(QDate(2024, 5, 10));
     addFollowUp(start, {}, 1, 7, QStringLiteral("fällig"));
     addFollowUp(QDate(2024, 5, 1), {}, 1, 10, QStringLiteral("des Kollegen"));
@@ -653,8 +693,8 @@ void TestFrmVxPersNotizen::printDocuments()
     QString difference = VxGoldenDifference(xml, QFINDTESTDATA("data/print-notiz.xml"));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 
-    const int id = addFollowUp(QDate(2024, 2, 15), QDate(2024, 4, 30), 2, 7,
-                               QStringLiteral("Depot prüfen"));
+    const int id =
+        addFollowUp(QDate(2024, 2, 15), QDate(2024, 4, 30), 2, 7, QStringLiteral("Depot prüfen"));
     QVERIFY(m_app->exec({QStringLiteral("INSERT INTO VxBenutzerWVLErl (VxBenutzerWVLErlId, "
                                         "VxBenutzerWVLErlWVLId, VxBenutzerWVLErlDatum) VALUES "
                                         "(1, %1, '2024-03-15')")
@@ -668,6 +708,38 @@ void TestFrmVxPersNotizen::printDocuments()
     form->GetPrintXml(xml);
     difference = VxGoldenDifference(xml, QFINDTESTDATA("data/print-wvl-erledigt.xml"));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void TestFrmVxPersNotizen::noteThroughFop()
+{
+    if (CPrintRunner::FindXslFoProcessor().isEmpty())
+        QSKIP("no XSL-FO processor installed");
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext not installed");
+    setUp(VxTestDatabases::SQLite);
+    // The style sheets are copied into the build folder's print folder.
+    SetInstallRootOverride(QDir(QCoreApplication::applicationDirPath()).filePath("../../.."));
+    QList<QUrl> opened;
+    CPrintRunner::SetOpener([&opened](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    const auto reset = qScopeGuard([] {
+        CPrintRunner::SetOpener({});
+        SetInstallRootOverride(QString());
+    });
+    QVERIFY(m_app->exec({"INSERT INTO VxPersNotiz (VxPersNotizId, VxPersNotizPersId, "
+                         "VxPersNotizBetreff, VxPersNotizText, VxPersNotizDatum) VALUES "
+                         "(1, 1, 'Beratung', 'Zeile eins', '2024-03-05')"}));
+    TFrmVxPersNotizen *notes = openNotes(1);
+    PrintForm(notes);
+    QCOMPARE(opened.size(), 1);
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {opened.first().toLocalFile(), QStringLiteral("-")});
+    QVERIFY(process.waitForFinished(60000));
+    const QString text = QString::fromUtf8(process.readAllStandardOutput());
+    for (const char *expected : {"Notiz", "Beratung", "Meier", "Zeile eins"})
+        QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(text));
 }
 
 QTEST_MAIN(TestFrmVxPersNotizen)
