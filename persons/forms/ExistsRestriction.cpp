@@ -73,3 +73,15 @@ void AddExistsRestriction(CStmt &stmt, const QString &tableAlias, const QString 
         stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::Close);
     stmt.GetParams().AssignValues(params);
 }
+
+void KeepOnlyColumns(CStmt &stmt, const QStringList &columns)
+{
+    QStringList drop;
+    for (const auto &attribute : stmt.Attributes())
+        if (!attribute->ConditionOnly() &&
+            !columns.contains(attribute->Name(), Qt::CaseInsensitive) &&
+            CountConditionsOn(stmt, attribute->Name()) == 0)
+            drop << attribute->Name();
+    for (const QString &name : std::as_const(drop))
+        stmt.RemoveAttribute(name);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class CStmt;
 
@@ -17,3 +18,7 @@ void AddExistsRestriction(CStmt &stmt, const QString &tableAlias, const QString 
                           const QString &attributeName, bool orColumnNull = false);
 // How often the statement's conditions use the attribute (tests and checks).
 int CountConditionsOn(const CStmt &stmt, const QString &attributeName);
+
+// Keeps of the statement's selected columns only those named (and every attribute a condition
+// uses, so that restrictions stay whole).
+void KeepOnlyColumns(CStmt &stmt, const QStringList &columns);

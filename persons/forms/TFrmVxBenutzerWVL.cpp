@@ -20,6 +20,7 @@
 #include "persons/forms/TFrmVxPersNotizen.h"
 #include "print/CPrintDocument.h"
 #include "sql/CStmt.h"
+#include "sql/CStmtAttribute.h"
 #include "users/BsUser.h"
 
 #include <QFormLayout>
@@ -31,6 +32,7 @@
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace FollowUpSchema;
 
@@ -83,6 +85,22 @@ void addListLookups(CDbTable &list, VxPerson *persons, BsUser *users, CDbTable *
     list.AddLookupColumn(ListPrio, QStringLiteral("PrioId"), QStringLiteral("VxPersPrioId"),
                          PersonsSchema::PrioBez, CFieldType::Text, prios, 50);
     list.CreateDataSetFromColumns();
+}
+
+// Puts an occurrence list into date order (the order it shows until the user sorts by a
+// column), rows moved as they are: no row is read through the cursor.
+void sortByDate(CDbTable &list)
+{
+    CDataSetRows rows = list.CopyRows();
+    const qsizetype column = rows.fieldNames.indexOf(ListDatum);
+    if (column < 0)
+        return;
+    std::stable_sort(rows.rows.begin(), rows.rows.end(),
+                     [column](const QVariantList &a, const QVariantList &b) {
+                         return a.at(column).toDate() < b.at(column).toDate();
+                     });
+    rows.currentRow = rows.rows.empty() ? -1 : 0;
+    list.RestoreRows(rows);
 }
 
 // Rows of the list shown while building it are not drawn one by one.
@@ -141,8 +159,15 @@ TFrmVxBenutzerWVL::TFrmVxBenutzerWVL(QWidget *owner) : TFrmBase(owner)
                            m_users.get(), 105);
     m_wvl->LoadFieldDefs();
 
+    // The person list shows the calculated name: only the columns it is made of are read.
     m_persons = std::make_unique<VxPerson>();
-    m_persons->SelectAllColumns(false);
+    {
+        using namespace PersonsSchema;
+        static const QStringList keep{PersonId,      PersonTypId, PersonAnredeId,
+                                      PersonTitelId, PersonName,  PersonVorname};
+        KeepOnlyColumns(*m_persons->Stmt(), keep);
+        m_persons->LoadFieldDefs();
+    }
     m_persons->Reopen();
     m_persons->SortBy(VxPerson::ConcatedName);
     m_persons->First();
@@ -381,7 +406,10 @@ void TFrmVxBenutzerWVL::AfterOpen(CClientDataSet &dataSet)
         ListsSuspended suspended{OpenList(), DoneList()};
         m_wvl->BuildOccurrenceLists(m_windowFrom, m_windowTo);
         for (CDbTable *list : {OpenList(), DoneList()}) {
-            list->SortBy(ListDatum);
+            if (list->Sorted())
+                list->SortBy(list->SortFields());
+            else
+                sortByDate(*list);
             list->First();
         }
     }
@@ -480,8 +508,9 @@ void TFrmVxBenutzerWVL::MoveListRow(CDbTable *source, CDbTable *target)
     for (int i = 0; i < source->FieldCount(); ++i)
         values << source->Field(i)->Value();
     int position = 0;
-    if (target->Sorted() && target->Active() && !target->IsEmpty()) {
-        const Variant fields = target->SortFields();
+    if (target->Active() && !target->IsEmpty()) {
+        // A list the user did not sort is in date order.
+        const Variant fields = target->Sorted() ? target->SortFields() : Variant(ListDatum);
         if (Var::isArray(fields)) {
             QVariantList keyValues;
             for (const QVariant &name : fields.toList())
@@ -575,6 +604,8 @@ void TFrmVxBenutzerWVL::AfterPost(CClientDataSet &dataSet)
         for (int i = 0; i < 2; ++i) {
             if (keep[i].sorted)
                 lists[i]->SortBy(keep[i].sort);
+            else
+                sortByDate(*lists[i]);
             if (keep[i].date.isValid())
                 lists[i]->Locate(ListWVLId + u';' + ListDatum,
                                  Variant(QVariantList{id, Variant(keep[i].date)}));

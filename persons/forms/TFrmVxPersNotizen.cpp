@@ -88,13 +88,7 @@ void selectPersonColumns(VxPerson &person)
     static const QStringList keep{
         PersonId,       PersonName,          PersonVorname,       PersonTitelId,
         PersonAnredeId, PersonKorrespondenz, PersonMsWordConfigId};
-    CStmt &stmt = *person.Stmt();
-    QStringList drop;
-    for (const auto &attribute : stmt.Attributes())
-        if (!attribute->ConditionOnly() && !keep.contains(attribute->Name(), Qt::CaseInsensitive))
-            drop << attribute->Name();
-    for (const QString &name : std::as_const(drop))
-        stmt.RemoveAttribute(name);
+    KeepOnlyColumns(*person.Stmt(), keep);
     person.LoadFieldDefs();
 }
 
