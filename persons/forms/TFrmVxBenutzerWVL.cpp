@@ -21,6 +21,7 @@
 #include "print/CPrintDocument.h"
 #include "sql/CStmt.h"
 #include "sql/CStmtAttribute.h"
+#include "table/CDbTableFieldValues.h"
 #include "users/BsUser.h"
 
 #include <QFormLayout>
@@ -103,6 +104,48 @@ void sortByDate(CDbTable &list)
     list.RestoreRows(rows);
 }
 
+// Puts the person list into the order of the calculated name, computed from the raw rows once
+// per person instead of through the calculated fields at every comparison.
+void sortByConcatedName(VxPerson &persons)
+{
+    using namespace PersonsSchema;
+    CDataSetRows rows = persons.CopyRows();
+    const qsizetype title = rows.fieldNames.indexOf(PersonTitelId);
+    const qsizetype last = rows.fieldNames.indexOf(PersonName);
+    const qsizetype first = rows.fieldNames.indexOf(PersonVorname);
+    if (title < 0 || last < 0 || first < 0) {
+        persons.SortBy(VxPerson::ConcatedName);
+        return;
+    }
+    QHash<int, QString> titles;
+    {
+        auto titleRows = CDbTable::CreateForTable(TitelTable, false, false);
+        titleRows->SelectAllColumns(false);
+        titleRows->Reopen();
+        for (titleRows->First(); !titleRows->Eof(); titleRows->Next())
+            titles.insert(int(titleRows->FieldByName(TitelId).AsInteger()),
+                          titleRows->FieldByName(TitelBez).AsString());
+    }
+    std::vector<QString> keys;
+    keys.reserve(rows.rows.size());
+    for (const QVariantList &row : rows.rows)
+        keys.push_back(VxPerson::ConcatName(titles.value(row.at(title).toInt()),
+                                            row.at(last).toString(), row.at(first).toString()));
+    std::vector<size_t> order(rows.rows.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&keys](size_t a, size_t b) {
+        return CDbTableFieldValues::CompareTexts(keys[a], keys[b]) < 0;
+    });
+    CDataSetRows sorted;
+    sorted.fieldNames = rows.fieldNames;
+    sorted.rows.reserve(order.size());
+    for (size_t i : order)
+        sorted.rows.push_back(std::move(rows.rows[i]));
+    sorted.currentRow = sorted.rows.empty() ? -1 : 0;
+    persons.RestoreRows(sorted);
+}
+
 // Rows of the list shown while building it are not drawn one by one.
 class ListsSuspended
 {
@@ -169,7 +212,7 @@ TFrmVxBenutzerWVL::TFrmVxBenutzerWVL(QWidget *owner) : TFrmBase(owner)
         m_persons->LoadFieldDefs();
     }
     m_persons->Reopen();
-    m_persons->SortBy(VxPerson::ConcatedName);
+    sortByConcatedName(*m_persons);
     m_persons->First();
     m_kinds = openList(WVLArtTable, WVLArtBez);
     m_intervals = openList(MasterDataSchema::IntervallTable, MasterDataSchema::IntervallAnzMon);
