@@ -364,7 +364,8 @@ void TFrmVxPersNotizen::AfterPost(CClientDataSet &dataSet)
     TFrmBase::AfterPost(dataSet);
     if (&dataSet != m_notes.get())
         return;
-    if (m_notes->InTransaction())
+    // Filing correspondence writes each note with its attachment in a transaction of its own.
+    if (m_notes->InTransaction() && !m_filingCorrespondence)
         m_notes->CommitTransaction();
     NotifyForms(PersonFormClass, QStringLiteral("4"));
 }
@@ -619,6 +620,8 @@ void TFrmVxPersNotizen::SyncCorrespondence()
     }
     const int personId = m_person->GetId();
     const QString folder = m_person->FieldByName(PersonKorrespondenz).AsString();
+    m_filingCorrespondence = true;
+    const auto done = qScopeGuard([this] { m_filingCorrespondence = false; });
     m_notes->SyncCorrespondenceFolder(personId, folder);
 }
 

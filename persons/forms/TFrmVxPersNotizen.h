@@ -135,4 +135,5 @@ private:
     bool m_addPersonRestriction = true;
     bool m_keepInDatabase = false;
     bool m_sorting = false;
+    bool m_filingCorrespondence = false;
 };

@@ -100,6 +100,8 @@ private slots:
     void launcherAsksBeforeRunnableTypes_data();
     void launcherAsksBeforeRunnableTypes();
     void messagesForEditModeAndNoPerson();
+    void correspondenceFolderFiledOnce_data() { VxTestDatabases::addRows(); }
+    void correspondenceFolderFiledOnce();
     void followUpsOfActiveEmployeesOnly_data();
     void followUpsOfActiveEmployeesOnly();
     void markingDoneAndOpenAgain_data() { VxTestDatabases::addRows(); }
@@ -435,6 +437,31 @@ void TestFrmVxPersNotizen::messagesForEditModeAndNoPerson()
     // action it stands for.
     QCOMPARE(form->sbrAktionen->ItemCount(0), 3);
     QCOMPARE(form->sbrAktionen->Item(0, 2).data.toInt(), int(TFrmVxPersNotizen::ActFollowUp));
+}
+
+void TestFrmVxPersNotizen::correspondenceFolderFiledOnce()
+{
+    QFETCH(QString, dbKind);
+    setUp(dbKind);
+    QVERIFY(m_app->setParam(QStringLiteral("PrmDokInDB"), "1"));
+    QTemporaryDir folder;
+    for (const char *name : {"brief1.txt", "brief2.txt"}) {
+        QFile out(QDir(folder.path()).filePath(QString::fromLatin1(name)));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(allByteValues());
+    }
+    QVERIFY(m_app->exec({QStringLiteral("UPDATE VxPerson SET VxPersonKorrespondenz = '%1' WHERE "
+                                        "VxPersonId = 1")
+                             .arg(folder.path())}));
+    TFrmVxPersNotizen *form = openNotes(1);
+    form->RunAction(TFrmVxPersNotizen::ActSyncCorrespondence);
+    form->RunAction(TFrmVxPersNotizen::ActSyncCorrespondence);
+    QCOMPARE(form->NotesTable()->RecordCount(), 2);
+    QVERIFY(!form->NotesTable()->InTransaction());
+    QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotiz WHERE VxPersNotizPersId = 1"), 2);
+    QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotizAnhang WHERE "
+                          "VxPersNotizAnhangIstDatei = 0"),
+             2);
 }
 
 // --- follow-ups ------------------------------------------------------------------------------
