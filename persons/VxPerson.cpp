@@ -773,6 +773,14 @@ void VxPerson::loadLookupTexts()
     load(AnredeTable, AnredeId, AnredeBez, m_salutationTexts);
 }
 
+QString VxPerson::ConcatName(const QString &title, const QString &last, const QString &first)
+{
+    QString concated = title.isEmpty() ? last : title + u' ' + last;
+    if (!first.isEmpty())
+        concated += QStringLiteral(", ") + first;
+    return concated;
+}
+
 VxPerson::Names VxPerson::names()
 {
     Names out;
@@ -785,9 +793,7 @@ VxPerson::Names VxPerson::names()
         const QString last = FieldText(*this, PersonName);
         const QString first = FieldText(*this, PersonVorname);
         const QString prefix = title.isEmpty() ? QString() : title + u' ';
-        out.concated = prefix + last;
-        if (!first.isEmpty())
-            out.concated += QStringLiteral(", ") + first;
+        out.concated = ConcatName(title, last, first);
         out.reverse = prefix + (first.isEmpty() ? QString() : first + u' ') + last;
     }
     if (FindField(PersonTitelId) && FindField(PersonAnredeId)) {

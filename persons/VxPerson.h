@@ -74,6 +74,8 @@ public:
     // The display name ("Dr. Muster, Anna") of the person as this user may see it; empty for
     // an id <= 0, an unknown id and a person outside the user's persons.
     static QString GetNameById(int personId);
+    // The calculated name (VxPersonConcatedName) of a title text, last and first name.
+    static QString ConcatName(const QString &title, const QString &last, const QString &first);
     // The latest date on or before today with the birth date's month and day, counting only
     // years in which that day exists; invalid without a birth date.
     static QDate LastBirthday(const QDate &birthDate, const QDate &today);

@@ -1,5 +1,9 @@
 #include "integration/forms/IntegrationForms.h"
 
 #include "CFormRegistry.h"
+#include "integration/forms/TFrmVxImportKorrOutlook.h"
 
-void RegisterIntegrationForms() {}
+void RegisterIntegrationForms()
+{
+    RegisterFormClass<TFrmVxImportKorrOutlook>(VxMailImportDialog::FormClass);
+}

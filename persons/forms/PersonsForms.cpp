@@ -1,9 +1,12 @@
 #include "persons/forms/PersonsForms.h"
 
 #include "CFormRegistry.h"
+#include "TFrmVxMain.h"
 #include "persons/forms/TFrmVxBankSuche.h"
+#include "persons/forms/TFrmVxBenutzerWVL.h"
 #include "persons/forms/TFrmVxParameter.h"
 #include "persons/forms/TFrmVxPersFAUmhaengen.h"
+#include "persons/forms/TFrmVxPersNotizen.h"
 #include "persons/forms/TFrmVxPerson.h"
 #include "persons/forms/TFrmVxPersonSuchen.h"
 #include "persons/forms/TFrmVxStammdatenConfig.h"
@@ -18,4 +21,11 @@ void RegisterPersonsForms()
     RegisterFormClass<TFrmVxPersonSuchen>(QStringLiteral("TFrmVxPersonSuchen"));
     RegisterFormClass<TFrmVxBankSuche>(QStringLiteral("TFrmVxBankSuche"));
     RegisterFormClass<TFrmVxPersFAUmhaengen>(TFrmVxPersFAUmhaengen::FormClass);
+    RegisterFormClass<TFrmVxPersNotizen>(TFrmVxPersNotizen::FormClass);
+    RegisterFormClass<TFrmVxBenutzerWVL>(TFrmVxBenutzerWVL::FormClass);
+    // The main window opens the due follow-ups at start through this module's form.
+    TFrmVxMain::SetDueFollowUpsFilter([](TFrmBase *form, int days) {
+        auto *followUps = qobject_cast<TFrmVxBenutzerWVL *>(form);
+        return followUps && followUps->OpenDueFollowUps(days);
+    });
 }

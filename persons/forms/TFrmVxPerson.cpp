@@ -106,6 +106,13 @@ void postPending(CClientDataSet *table)
         table->Post();
 }
 
+// The table object a form shows through its data source of that name.
+CDbTable *findDataSetOf(TFrmBase *form, const QString &sourceName)
+{
+    auto *source = form->findChild<CDataSource *>(sourceName);
+    return source ? qobject_cast<CDbTable *>(source->DataSet()) : nullptr;
+}
+
 // A position within the rows, or the last row, or nothing for an empty table.
 void gotoRecordOrLast(CClientDataSet &table, int recNo)
 {
@@ -1252,6 +1259,30 @@ void TFrmVxPerson::cmdMrkmlEntfClick()
 
 // --- pickers
 // ---------------------------------------------------------------------------------------
+
+TFrmBase *TFrmVxPerson::OpenFollowUps()
+{
+    if (!m_person->Active() || m_person->IsEmpty() || m_person->IsEditing())
+        return nullptr;
+    const int personId = m_person->GetId();
+    TFrmBase *form = OpenForm(QStringLiteral("TFrmVxBenutzerWVL"));
+    if (!form)
+        return nullptr;
+    auto *persons = findDataSetOf(form, QStringLiteral("srcPerson"));
+    auto *followUps = findDataSetOf(form, QStringLiteral("srcBenutzerWVL"));
+    if (persons) {
+        CStmt &stmt = *persons->Stmt();
+        persons->ClearConditions();
+        stmt.SetLiteral(ValPersonId, personId);
+        if (stmt.HasConditions())
+            stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::And);
+        stmt.AddCondition(PersonId, QStringLiteral("="), ValPersonId);
+        persons->Reopen();
+    }
+    if (followUps)
+        followUps->Reopen();
+    return form;
+}
 
 void TFrmVxPerson::grdVerknuepfungenEditButtonClick()
 {

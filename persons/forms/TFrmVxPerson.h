@@ -71,6 +71,10 @@ public:
     // The person table is in insert or edit state and not searching.
     bool PersonEditable() const;
 
+    // Opens the follow-up form on the current person's follow-ups (its person list restricted
+    // to the person); none without a saved current person.
+    TFrmBase *OpenFollowUps();
+
     // The handlers.
     void cmdMrkmlHinzuClick();
     void cmdMrkmlEntfClick();

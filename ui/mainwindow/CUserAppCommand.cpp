@@ -1,5 +1,6 @@
 #include "CUserAppCommand.h"
 
+#include "CDocumentLauncher.h"
 #include "UiLogging.h"
 
 #include <QDesktopServices>
@@ -85,7 +86,9 @@ bool CUserAppCommand::Launch() const
         return QProcess::startDetached(info.absoluteFilePath(), arguments, info.absolutePath());
     }
     case Kind::Document:
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+        // The one way forms open documents: never as a program, a runnable type only after
+        // asking.
+        return CDocumentLauncher::OpenDocument(path, nullptr);
     case Kind::Address:
         break;
     }

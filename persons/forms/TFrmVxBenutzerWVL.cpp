@@ -1,0 +1,808 @@
+#include "persons/forms/TFrmVxBenutzerWVL.h"
+
+#include "CCaptionPanel.h"
+#include "CDbEdit.h"
+#include "CDbGrid.h"
+#include "CDbLookupComboBox.h"
+#include "CDbMemo.h"
+#include "CField.h"
+#include "CSideBar.h"
+#include "Clock.h"
+#include "ErrorBoundary.h"
+#include "app/CAppManager.h"
+#include "persons/FollowUpSchema.h"
+#include "persons/MasterDataSchema.h"
+#include "persons/PersonsSchema.h"
+#include "persons/VxBenutzerWVL.h"
+#include "persons/VxParam.h"
+#include "persons/VxPerson.h"
+#include "persons/forms/ExistsRestriction.h"
+#include "persons/forms/TFrmVxPersNotizen.h"
+#include "print/CPrintDocument.h"
+#include "sql/CStmt.h"
+#include "sql/CStmtAttribute.h"
+#include "table/CDbTableFieldValues.h"
+#include "users/BsUser.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+using namespace FollowUpSchema;
+
+namespace {
+
+const QString ListWVLId = QStringLiteral("WVLId");
+const QString ListDatum = QStringLiteral("Datum");
+const QString ListPerson = QStringLiteral("Person");
+const QString ListUser = QStringLiteral("User");
+const QString ListPrio = QStringLiteral("Prio");
+const QString FollowUpUser = QStringLiteral("VxBenutzerWVLUser");
+const QString UserId = QStringLiteral("BsUserId");
+const QString UserConcatedName = QStringLiteral("BsUserConcatedName");
+const QString PersonFormClass = QStringLiteral("TFrmVxPerson");
+
+int intOf(const CClientDataSet &table, const QString &column)
+{
+    const CField *field = table.FindField(column);
+    return field && !field->IsNull() ? int(field->AsInteger()) : 0;
+}
+
+bool hasCurrentRow(const CClientDataSet &table)
+{
+    return table.Active() && !table.IsEmpty() && table.RecNo() > 0 &&
+           table.RecNo() <= table.RecordCount();
+}
+
+void addAnd(CStmt &stmt)
+{
+    if (stmt.HasConditions())
+        stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::And);
+}
+
+std::unique_ptr<CDbTable> openList(const QString &table, const QString &sortColumn)
+{
+    std::unique_ptr<CDbTable> list = CDbTable::CreateForTable(table, true, true);
+    list->SelectAllColumns(true);
+    list->Reopen();
+    list->SortBy(sortColumn);
+    return list;
+}
+
+// The three lookup columns of an occurrence list; the list is created anew with them.
+void addListLookups(CDbTable &list, VxPerson *persons, BsUser *users, CDbTable *prios)
+{
+    list.AddLookupColumn(ListPerson, QStringLiteral("PersonId"), PersonsSchema::PersonId,
+                         VxPerson::ConcatedName, CFieldType::Text, persons, 105);
+    list.AddLookupColumn(ListUser, QStringLiteral("UserId"), UserId, UserConcatedName,
+                         CFieldType::Text, users, 105);
+    list.AddLookupColumn(ListPrio, QStringLiteral("PrioId"), QStringLiteral("VxPersPrioId"),
+                         PersonsSchema::PrioBez, CFieldType::Text, prios, 50);
+    list.CreateDataSetFromColumns();
+}
+
+// Puts an occurrence list into date order (the order it shows until the user sorts by a
+// column), rows moved as they are: no row is read through the cursor.
+void sortByDate(CDbTable &list)
+{
+    CDataSetRows rows = list.CopyRows();
+    const qsizetype column = rows.fieldNames.indexOf(ListDatum);
+    if (column < 0)
+        return;
+    std::stable_sort(rows.rows.begin(), rows.rows.end(),
+                     [column](const QVariantList &a, const QVariantList &b) {
+                         return a.at(column).toDate() < b.at(column).toDate();
+                     });
+    rows.currentRow = rows.rows.empty() ? -1 : 0;
+    list.RestoreRows(rows);
+}
+
+// Puts the person list into the order of the calculated name, computed from the raw rows once
+// per person instead of through the calculated fields at every comparison.
+void sortByConcatedName(VxPerson &persons)
+{
+    using namespace PersonsSchema;
+    CDataSetRows rows = persons.CopyRows();
+    const qsizetype title = rows.fieldNames.indexOf(PersonTitelId);
+    const qsizetype last = rows.fieldNames.indexOf(PersonName);
+    const qsizetype first = rows.fieldNames.indexOf(PersonVorname);
+    if (title < 0 || last < 0 || first < 0) {
+        persons.SortBy(VxPerson::ConcatedName);
+        return;
+    }
+    QHash<int, QString> titles;
+    {
+        auto titleRows = CDbTable::CreateForTable(TitelTable, false, false);
+        titleRows->SelectAllColumns(false);
+        titleRows->Reopen();
+        for (titleRows->First(); !titleRows->Eof(); titleRows->Next())
+            titles.insert(int(titleRows->FieldByName(TitelId).AsInteger()),
+                          titleRows->FieldByName(TitelBez).AsString());
+    }
+    std::vector<QString> keys;
+    keys.reserve(rows.rows.size());
+    for (const QVariantList &row : rows.rows)
+        keys.push_back(VxPerson::ConcatName(titles.value(row.at(title).toInt()),
+                                            row.at(last).toString(), row.at(first).toString()));
+    std::vector<size_t> order(rows.rows.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&keys](size_t a, size_t b) {
+        return CDbTableFieldValues::CompareTexts(keys[a], keys[b]) < 0;
+    });
+    CDataSetRows sorted;
+    sorted.fieldNames = rows.fieldNames;
+    sorted.rows.reserve(order.size());
+    for (size_t i : order)
+        sorted.rows.push_back(std::move(rows.rows[i]));
+    sorted.currentRow = sorted.rows.empty() ? -1 : 0;
+    persons.RestoreRows(sorted);
+}
+
+// Rows of the list shown while building it are not drawn one by one.
+class ListsSuspended
+{
+public:
+    explicit ListsSuspended(std::initializer_list<CClientDataSet *> lists) : m_lists(lists)
+    {
+        for (CClientDataSet *list : m_lists)
+            list->DisableControls();
+    }
+    ~ListsSuspended()
+    {
+        for (CClientDataSet *list : m_lists)
+            list->EnableControls();
+    }
+    ListsSuspended(const ListsSuspended &) = delete;
+    ListsSuspended &operator=(const ListsSuspended &) = delete;
+
+private:
+    QList<CClientDataSet *> m_lists;
+};
+
+} // namespace
+
+TFrmVxBenutzerWVL::TFrmVxBenutzerWVL(QWidget *owner) : TFrmBase(owner)
+{
+    setObjectName(QStringLiteral("FrmVxBenutzerWVL"));
+    setWindowTitle(QStringLiteral("Wiedervorlagen"));
+    resize(780, 600);
+    SetExportEnabled(false);
+    m_windowFromQuery = false;
+    SetCaptionField(FollowUpUser);
+
+    const bool restrict = GetParamBool(QStringLiteral("PrmRestrictToUser"), false);
+    m_users = std::make_unique<BsUser>();
+    CStmt &users = *m_users->Stmt();
+    users.SetLiteral(QStringLiteral("Val_BsUserEmployee"), 1);
+    users.SetLiteral(QStringLiteral("Val_BsUserActive"), 1);
+    users.AddCondition(QStringLiteral("BsUserEmployee"), QStringLiteral("="),
+                       QStringLiteral("Val_BsUserEmployee"));
+    addAnd(users);
+    users.AddCondition(QStringLiteral("BsUserActive"), QStringLiteral("="),
+                       QStringLiteral("Val_BsUserActive"));
+    CAppCurrentUser *user = GetAppManager()->GetUser();
+    if (restrict && user && user->UserId() > 0 && user->UserEmployee() != 0) {
+        users.SetLiteral(QStringLiteral("Val_BsUserId"), user->UserId());
+        addAnd(users);
+        users.AddCondition(UserId, QStringLiteral("="), QStringLiteral("Val_BsUserId"));
+    }
+    m_users->Reopen();
+    m_users->SortBy(UserConcatedName);
+
+    m_wvl = std::make_unique<VxBenutzerWVL>();
+    m_wvl->AddLookupColumn(FollowUpUser, WVLUserId, UserId, UserConcatedName, CFieldType::Text,
+                           m_users.get(), 105);
+    m_wvl->LoadFieldDefs();
+
+    // The person list shows the calculated name: only the columns it is made of are read.
+    m_persons = std::make_unique<VxPerson>();
+    {
+        using namespace PersonsSchema;
+        static const QStringList keep{PersonId,      PersonTypId, PersonAnredeId,
+                                      PersonTitelId, PersonName,  PersonVorname};
+        KeepOnlyColumns(*m_persons->Stmt(), keep);
+        m_persons->LoadFieldDefs();
+    }
+    m_persons->Reopen();
+    sortByConcatedName(*m_persons);
+    m_persons->First();
+    m_kinds = openList(WVLArtTable, WVLArtBez);
+    m_intervals = openList(MasterDataSchema::IntervallTable, MasterDataSchema::IntervallAnzMon);
+    m_prios = openList(PersonsSchema::PrioTable, PersonsSchema::PrioBez);
+
+    addListLookups(*m_wvl->GetOpenList(), m_persons.get(), m_users.get(), m_prios.get());
+    addListLookups(*m_wvl->GetDoneList(), m_persons.get(), m_users.get(), m_prios.get());
+
+    auto source = [this](CClientDataSet *dataSet, const char *name) {
+        auto *src = new CDataSource(dataSet, this);
+        src->setObjectName(QString::fromLatin1(name));
+        src->SetAutoEdit(false);
+        return src;
+    };
+    srcBenutzerWVL = source(m_wvl.get(), "srcBenutzerWVL");
+    srcPerson = source(m_persons.get(), "srcPerson");
+    srcUser = source(m_users.get(), "srcUser");
+    srcWVLArt = source(m_kinds.get(), "srcWVLArt");
+    srcIntervall = source(m_intervals.get(), "srcIntervall");
+    srcPrio = source(m_prios.get(), "srcPrio");
+    srcWVLOffen = source(m_wvl->GetOpenList(), "srcWVLOffen");
+    srcWVLErledigt = source(m_wvl->GetDoneList(), "srcWVLErledigt");
+
+    BuildLayout();
+    connect(srcBenutzerWVL, &CDataSource::recordChanged, this,
+            &TFrmVxBenutzerWVL::srcBenutzerWVLDataChange);
+    connect(srcBenutzerWVL, &CDataSource::dataChanged, this,
+            &TFrmVxBenutzerWVL::srcBenutzerWVLDataChange);
+    connect(srcBenutzerWVL, &CDataSource::stateChanged, this,
+            &TFrmVxBenutzerWVL::srcBenutzerWVLDataChange);
+
+    SetDataSource(srcBenutzerWVL);
+    AttachDataSource(srcWVLOffen);
+    AttachDataSource(srcWVLErledigt);
+}
+
+TFrmVxBenutzerWVL::~TFrmVxBenutzerWVL()
+{
+    for (CDataSource *source : {srcBenutzerWVL, srcPerson, srcUser, srcWVLArt, srcIntervall,
+                                srcPrio, srcWVLOffen, srcWVLErledigt})
+        if (source)
+            source->SetDataSet(nullptr);
+    m_wvl.reset();
+    m_persons.reset();
+    m_users.reset();
+}
+
+CDbTable *TFrmVxBenutzerWVL::OpenList() const
+{
+    return m_wvl->GetOpenList();
+}
+
+CDbTable *TFrmVxBenutzerWVL::DoneList() const
+{
+    return m_wvl->GetDoneList();
+}
+
+void TFrmVxBenutzerWVL::BuildLayout()
+{
+    auto *outer = new QHBoxLayout(this);
+    sbrLinks = new CSideBar(this);
+    sbrLinks->setObjectName(QStringLiteral("sbrLinks"));
+    const int group = sbrLinks->AddGroup(QStringLiteral("Links"));
+    sbrLinks->AddItem(group, QStringLiteral("Person"), 0);
+    sbrLinks->setFixedWidth(120);
+    connect(sbrLinks, &CSideBar::itemClicked, this,
+            [this](const CSideBarItem &item) { sbrLinksItemClick(item); });
+    outer->addWidget(sbrLinks);
+
+    auto *layout = new QVBoxLayout;
+    auto *basics = new QGroupBox(QStringLiteral(" Grunddaten"), this);
+    basics->setObjectName(QStringLiteral("pnlGrunddaten"));
+    auto *form = new QFormLayout(basics);
+    auto combo = [this, basics](const char *name, const QString &field, CDataSource *list,
+                                const QString &key, const QString &shown) {
+        auto *control = new CDbLookupComboBox(basics);
+        control->setObjectName(QString::fromLatin1(name));
+        control->SetDataSource(srcBenutzerWVL);
+        control->SetDataField(field);
+        control->SetListSource(list);
+        control->SetKeyField(key);
+        control->SetListField(shown);
+        control->SetNullValueKey(QKeySequence(Qt::Key_Delete));
+        return control;
+    };
+    auto edit = [this, basics](const char *name, const QString &field) {
+        auto *control = new CDbEdit(basics);
+        control->setObjectName(QString::fromLatin1(name));
+        control->SetDataSource(srcBenutzerWVL);
+        control->SetDataField(field);
+        return control;
+    };
+    cboUser = combo("cboUser", WVLUserId, srcUser, UserId, UserConcatedName);
+    cboPerson =
+        combo("cboPerson", WVLPersId, srcPerson, PersonsSchema::PersonId, VxPerson::ConcatedName);
+    cboPrio = combo("cboPrio", WVLPrioId, srcPrio, QStringLiteral("VxPersPrioId"),
+                    PersonsSchema::PrioBez);
+    cboArt = combo("cboArt", WVLArtIdColumn, srcWVLArt, WVLArtId, WVLArtBez);
+    cboIntervall = combo("cboIntervall", WVLIntervallId, srcIntervall,
+                         MasterDataSchema::IntervallId, MasterDataSchema::IntervallBez);
+    edtDatumVon = edit("edtDatumVon", WVLDatumVon);
+    edtDatumBis = edit("edtDatumBis", WVLDatumBis);
+    lblDatumBis = new QLabel(QStringLiteral("bis"), basics);
+    lblDatumBis->setObjectName(QStringLiteral("lblDatumBis"));
+    edtBetreff = edit("edtBetreff", WVLBetreff);
+    memText = new CDbMemo(basics);
+    memText->setObjectName(QStringLiteral("memText"));
+    memText->SetDataSource(srcBenutzerWVL);
+    memText->SetDataField(WVLText);
+    auto *dates = new QHBoxLayout;
+    dates->addWidget(edtDatumVon);
+    dates->addWidget(lblDatumBis);
+    dates->addWidget(edtDatumBis);
+    form->addRow(QStringLiteral("Sachbearbeiter:"), cboUser);
+    form->addRow(QStringLiteral("Person:"), cboPerson);
+    form->addRow(QStringLiteral("Priorität:"), cboPrio);
+    form->addRow(QStringLiteral("Wiedervorlageart:"), cboArt);
+    form->addRow(QStringLiteral("Intervall:"), cboIntervall);
+    form->addRow(QStringLiteral("Datum von / am:"), dates);
+    form->addRow(QStringLiteral("Betreff:"), edtBetreff);
+    form->addRow(QStringLiteral("Text:"), memText);
+    layout->addWidget(basics);
+
+    auto *overview = new QGroupBox(QStringLiteral(" Terminübersicht"), this);
+    overview->setObjectName(QStringLiteral("pnlTerminuebersicht"));
+    auto *overviewLayout = new QVBoxLayout(overview);
+    pgcWvlUebersicht = new QTabWidget(overview);
+    pgcWvlUebersicht->setObjectName(QStringLiteral("pgcWvlUebersicht"));
+    pgcWvlUebersicht->setTabPosition(QTabWidget::West);
+    auto page = [this](const char *gridName, CDataSource *list, const QString &button,
+                       const char *buttonName, QPushButton *&command, CDbGrid *&grid) {
+        auto *widget = new QWidget(pgcWvlUebersicht);
+        auto *pageLayout = new QVBoxLayout(widget);
+        grid = new CDbGrid(widget);
+        grid->setObjectName(QString::fromLatin1(gridName));
+        grid->SetDataSource(list);
+        grid->SetReadOnly(true);
+        grid->SetRowSelect(true);
+        grid->AddColumn(ListDatum, QStringLiteral("Datum"));
+        grid->AddColumn(QStringLiteral("Betreff"), QStringLiteral("Betreff"), 220);
+        grid->AddColumn(ListPerson, QStringLiteral("Person"), 140);
+        grid->AddColumn(ListUser, QStringLiteral("Sachbearbeiter"), 120);
+        grid->AddColumn(ListPrio, QStringLiteral("Priorität"), 80);
+        CDbGrid *shown = grid;
+        connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                [this, shown](int column) {
+                    RunGuarded(this, [shown, column] {
+                        const QString field = shown->GridModel()->ColumnFieldName(column);
+                        auto *table = qobject_cast<CDbTable *>(shown->DataSet());
+                        if (table && table->Active() && !field.isEmpty())
+                            table->SortBy(field);
+                    });
+                });
+        pageLayout->addWidget(grid, 1);
+        command = new QPushButton(button, widget);
+        command->setObjectName(QString::fromLatin1(buttonName));
+        pageLayout->addWidget(command);
+        return widget;
+    };
+    pgcWvlUebersicht->addTab(
+        page("grdWVLOffen", srcWVLOffen,
+             QStringLiteral("Ausgewählten Wiedervorlagetermin als \"Erledigt\" kennzeichnen"),
+             "cmdWVLOffenInErledigt", cmdWVLOffenInErledigt, grdWVLOffen),
+        QStringLiteral("Offene Termine"));
+    pgcWvlUebersicht->addTab(
+        page("grdWVLErledigt", srcWVLErledigt,
+             QStringLiteral("Ausgewählten Wiedervorlagetermin als \"Offen\" kennzeichnen"),
+             "cmdWVLErledigtZurueck", cmdWVLErledigtZurueck, grdWVLErledigt),
+        QStringLiteral("Erledigte Termine"));
+    connect(cmdWVLOffenInErledigt, &QPushButton::clicked, this,
+            [this] { RunGuarded(this, [this] { cmdWVLOffenInErledigtClick(); }); });
+    connect(cmdWVLErledigtZurueck, &QPushButton::clicked, this,
+            [this] { RunGuarded(this, [this] { cmdWVLErledigtZurueckClick(); }); });
+    connect(pgcWvlUebersicht, &QTabWidget::currentChanged, this,
+            [this] { RunGuarded(this, [this] { pgcWvlUebersichtChange(); }); });
+    overviewLayout->addWidget(pgcWvlUebersicht);
+    layout->addWidget(overview, 1);
+    outer->addLayout(layout, 1);
+}
+
+// --- window and opening ------------------------------------------------------------------------
+
+void TFrmVxBenutzerWVL::SetDateWindow(const QDate &from, const QDate &to)
+{
+    m_windowFrom = from;
+    m_windowTo = to;
+}
+
+bool TFrmVxBenutzerWVL::OpenDueFollowUps(int days)
+{
+    const QDate end = Clock::Today().addDays(days);
+    m_wvl->AddDateWindow(QDate(), end);
+    CAppCurrentUser *user = GetAppManager()->GetUser();
+    if (user && user->UserEmployee() != 0) {
+        CStmt &stmt = *m_wvl->Stmt();
+        stmt.SetLiteral(QStringLiteral("Val_VxBenutzerWVLUserId"), user->UserId());
+        addAnd(stmt);
+        stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::Open);
+        stmt.AddCondition(WVLUserId, QStringLiteral("="),
+                          QStringLiteral("Val_VxBenutzerWVLUserId"));
+        stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::Or);
+        stmt.AddCondition(WVLUserId, QString(), QString(), StmtCondKind::IsNull);
+        stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::Close);
+    }
+    // The follow-ups are those starting up to and including the end date; their lists end
+    // with it too (the lists' bound is exclusive).
+    SetDateWindow(QDate(), end.addDays(1));
+    m_wvl->Reopen();
+    return !m_wvl->IsEmpty();
+}
+
+void TFrmVxBenutzerWVL::BeforeOpen(CClientDataSet &dataSet)
+{
+    TFrmBase::BeforeOpen(dataSet);
+    if (&dataSet != m_wvl.get())
+        return;
+    CStmt &stmt = *m_wvl->Stmt();
+    if (m_windowFromQuery)
+        m_wvl->AddDateWindow(m_windowFrom, m_windowTo);
+    if (m_persons->Stmt()->HasConditions())
+        AddExistsRestriction(stmt, m_wvl->TableAlias(), WVLPersId, *m_persons->Stmt(),
+                             m_persons->TableAlias(), PersonsSchema::PersonId, PersonRestriction);
+    if (m_users->Stmt()->HasConditions())
+        AddExistsRestriction(stmt, m_wvl->TableAlias(), WVLUserId, *m_users->Stmt(),
+                             m_users->TableAlias(), UserId, UserRestriction, true);
+}
+
+void TFrmVxBenutzerWVL::AfterOpen(CClientDataSet &dataSet)
+{
+    TFrmBase::AfterOpen(dataSet);
+    if (&dataSet != m_wvl.get())
+        return;
+    {
+        ListsSuspended suspended{OpenList(), DoneList()};
+        m_wvl->BuildOccurrenceLists(m_windowFrom, m_windowTo);
+        for (CDbTable *list : {OpenList(), DoneList()}) {
+            if (list->Sorted())
+                list->SortBy(list->SortFields());
+            else
+                sortByDate(*list);
+            list->First();
+        }
+    }
+    SyncToListRow(ActiveList());
+    m_windowFromQuery = false;
+    m_windowFrom = QDate();
+    m_windowTo = QDate();
+    RefreshDataSource();
+}
+
+CDbTable *TFrmVxBenutzerWVL::ActiveList() const
+{
+    return pgcWvlUebersicht && pgcWvlUebersicht->currentIndex() == 1 ? DoneList() : OpenList();
+}
+
+bool TFrmVxBenutzerWVL::LocateFollowUp(int id)
+{
+    const quint8 allowed = m_wvl->AllowedActions();
+    m_wvl->SetAllowedActions(allowed | DbTableAction::Navigate);
+    const auto restore = qScopeGuard([this, allowed] { m_wvl->SetAllowedActions(allowed); });
+    return m_wvl->Locate(WVLId, id);
+}
+
+void TFrmVxBenutzerWVL::SyncToListRow(CDbTable *list)
+{
+    if (!list || m_wvl->IsBuilding() || m_syncing || !hasCurrentRow(*list) || !m_wvl->Active() ||
+        m_wvl->IsEditing())
+        return;
+    const int id = intOf(*list, ListWVLId);
+    if (hasCurrentRow(*m_wvl) && m_wvl->FieldByName(WVLId).AsInteger() == id)
+        return;
+    m_syncing = true;
+    const auto done = qScopeGuard([this] { m_syncing = false; });
+    LocateFollowUp(id);
+    RefreshDataSource();
+}
+
+void TFrmVxBenutzerWVL::AfterScroll(CClientDataSet &dataSet)
+{
+    TFrmBase::AfterScroll(dataSet);
+    if (&dataSet == OpenList() || &dataSet == DoneList())
+        SyncToListRow(static_cast<CDbTable *>(&dataSet));
+}
+
+void TFrmVxBenutzerWVL::pgcWvlUebersichtChange()
+{
+    SyncToListRow(ActiveList());
+}
+
+// --- marking -----------------------------------------------------------------------------------
+
+void TFrmVxBenutzerWVL::cmdWVLOffenInErledigtClick()
+{
+    CDbTable *open = OpenList();
+    if (!hasCurrentRow(*open))
+        return;
+    SyncToListRow(open);
+    CDbTable *doneDates = m_wvl->GetDoneDates();
+    doneDates->Append();
+    try {
+        doneDates->FieldByName(ErlWVLId).SetValue(intOf(*open, ListWVLId));
+        doneDates->FieldByName(ErlDatum).SetValue(open->FieldByName(ListDatum).AsDateTime().date());
+        doneDates->Post();
+    } catch (...) {
+        if (doneDates->IsEditing())
+            doneDates->Cancel();
+        throw;
+    }
+    MoveListRow(open, DoneList());
+}
+
+void TFrmVxBenutzerWVL::cmdWVLErledigtZurueckClick()
+{
+    CDbTable *done = DoneList();
+    if (!hasCurrentRow(*done))
+        return;
+    SyncToListRow(done);
+    CDbTable *doneDates = m_wvl->GetDoneDates();
+    const QDate date = done->FieldByName(ListDatum).AsDateTime().date();
+    const int id = intOf(*done, ListWVLId);
+    for (doneDates->First(); !doneDates->Eof(); doneDates->Next()) {
+        if (intOf(*doneDates, ErlWVLId) == id &&
+            doneDates->FieldByName(ErlDatum).AsDateTime().date() == date) {
+            doneDates->Delete();
+            break;
+        }
+    }
+    MoveListRow(done, OpenList());
+}
+
+void TFrmVxBenutzerWVL::MoveListRow(CDbTable *source, CDbTable *target)
+{
+    if (!hasCurrentRow(*source))
+        return;
+    QList<Variant> values;
+    for (int i = 0; i < source->FieldCount(); ++i)
+        values << source->Field(i)->Value();
+    int position = 0;
+    if (target->Active() && !target->IsEmpty()) {
+        // A list the user did not sort is in date order.
+        const Variant fields = target->Sorted() ? target->SortFields() : Variant(ListDatum);
+        if (Var::isArray(fields)) {
+            QVariantList keyValues;
+            for (const QVariant &name : fields.toList())
+                keyValues << source->FieldByName(name.toString()).Value();
+            target->FindSortedPosition(fields, Variant(keyValues), position);
+        } else {
+            target->FindSortedPosition(fields, source->FieldByName(fields.toString()).Value(),
+                                       position);
+        }
+    }
+    m_syncing = true;
+    const auto done = qScopeGuard([this] { m_syncing = false; });
+    if (position <= 0 || position > target->RecordCount()) {
+        target->Append();
+    } else {
+        target->SetRecNo(position);
+        target->Insert();
+    }
+    for (int i = 0; i < values.size() && i < target->FieldCount(); ++i)
+        if (!target->Field(i)->IsCalculated() && !target->Field(i)->IsLookup())
+            target->Field(i)->SetValue(values.at(i));
+    target->Post();
+    source->Delete();
+}
+
+// --- editing -----------------------------------------------------------------------------------
+
+void TFrmVxBenutzerWVL::AfterInsert(CClientDataSet &dataSet)
+{
+    TFrmBase::AfterInsert(dataSet);
+    if (&dataSet != m_wvl.get())
+        return;
+    if (hasCurrentRow(*m_persons))
+        m_wvl->FieldByName(WVLPersId).SetValue(m_persons->GetId());
+    CAppCurrentUser *user = GetAppManager()->GetUser();
+    if (user && user->UserId() > 0)
+        m_wvl->FieldByName(WVLUserId).SetValue(user->UserId());
+    const int type = property("BetTyp").toInt();
+    const int id = property("BetId").toInt();
+    if (type > 0)
+        m_wvl->FieldByName(WVLBetTyp).SetValue(type);
+    if (id > 0)
+        m_wvl->FieldByName(WVLBetId).SetValue(id);
+    const QString text = property("PresetText").toString();
+    const QString subject = property("PresetSubject").toString();
+    if (!text.isEmpty())
+        m_wvl->FieldByName(WVLText).SetValue(text);
+    if (!subject.isEmpty())
+        m_wvl->FieldByName(WVLBetreff).SetValue(subject);
+}
+
+void TFrmVxBenutzerWVL::BeforePost(CClientDataSet &dataSet)
+{
+    TFrmBase::BeforePost(dataSet);
+    if (&dataSet == m_wvl.get())
+        m_postingInsert = m_wvl->State() == CDataSetState::Insert;
+}
+
+void TFrmVxBenutzerWVL::AfterPost(CClientDataSet &dataSet)
+{
+    TFrmBase::AfterPost(dataSet);
+    if (&dataSet != m_wvl.get())
+        return;
+    CDbTable *lists[] = {OpenList(), DoneList()};
+    struct Keep
+    {
+        Variant sort;
+        bool sorted = false;
+        QDate date;
+    } keep[2];
+    const bool insert = m_postingInsert;
+    const bool scheduleChanged = !insert && m_wvl->IsScheduleChanged();
+    const int id = int(m_wvl->FieldByName(WVLId).AsInteger());
+    for (int i = 0; i < 2; ++i) {
+        keep[i].sorted = lists[i]->Sorted();
+        keep[i].sort = lists[i]->SortFields();
+        if (!insert && !scheduleChanged && hasCurrentRow(*lists[i]) &&
+            intOf(*lists[i], ListWVLId) == id)
+            keep[i].date = lists[i]->FieldByName(ListDatum).AsDateTime().date();
+    }
+    {
+        ListsSuspended suspended{lists[0], lists[1]};
+        m_syncing = true;
+        const auto done = qScopeGuard([this] { m_syncing = false; });
+        if (insert) {
+            m_wvl->AddOccurrences(QDate(), QDate());
+        } else if (m_wvl->IsListDataChanged()) {
+            m_wvl->RemoveOccurrences();
+            m_wvl->AddOccurrences(QDate(), QDate());
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (keep[i].sorted)
+                lists[i]->SortBy(keep[i].sort);
+            else
+                sortByDate(*lists[i]);
+            if (keep[i].date.isValid())
+                lists[i]->Locate(ListWVLId + u';' + ListDatum,
+                                 Variant(QVariantList{id, Variant(keep[i].date)}));
+            else
+                lists[i]->Locate(ListWVLId, id);
+        }
+    }
+}
+
+void TFrmVxBenutzerWVL::BeforeDelete(CClientDataSet &dataSet)
+{
+    TFrmBase::BeforeDelete(dataSet);
+    if (&dataSet != m_wvl.get())
+        return;
+    ListsSuspended suspended{OpenList(), DoneList()};
+    m_wvl->RemoveOccurrences();
+}
+
+void TFrmVxBenutzerWVL::srcBenutzerWVLDataChange()
+{
+    if (!lblDatumBis)
+        return;
+    const bool once = m_wvl->Active() && !m_wvl->QueryMode() && hasCurrentRow(*m_wvl) &&
+                      intOf(*m_wvl, WVLIntervallId) == VxBenutzerWVL::IntervalOnce;
+    lblDatumBis->setVisible(!once);
+    edtDatumBis->setVisible(!once);
+}
+
+// --- search ------------------------------------------------------------------------------------
+
+void TFrmVxBenutzerWVL::BindLists(bool bind)
+{
+    srcWVLOffen->SetDataSet(bind ? OpenList() : nullptr);
+    srcWVLErledigt->SetDataSet(bind ? DoneList() : nullptr);
+}
+
+void TFrmVxBenutzerWVL::InitQuery(CDbTable &table)
+{
+    TFrmBase::InitQuery(table);
+    if (&table == m_wvl.get()) {
+        BindLists(false);
+        srcBenutzerWVLDataChange();
+    }
+}
+
+void TFrmVxBenutzerWVL::PostQuery(CDbTable &table)
+{
+    TFrmBase::PostQuery(table);
+    if (&table != m_wvl.get())
+        return;
+    // The typed dates are the window of the search, not conditions of their own: taken out of
+    // the example row before it becomes the statement's conditions.
+    CField &from = m_wvl->FieldByName(WVLDatumVon);
+    CField &to = m_wvl->FieldByName(WVLDatumBis);
+    m_windowFromQuery = true;
+    m_windowFrom = from.IsNull() ? QDate() : from.AsDateTime().date();
+    m_windowTo = to.IsNull() ? QDate() : to.AsDateTime().date();
+    from.SetValue(Variant());
+    to.SetValue(Variant());
+    BindLists(true);
+}
+
+void TFrmVxBenutzerWVL::CancelQuery(CDbTable &table)
+{
+    TFrmBase::CancelQuery(table);
+    if (&table == m_wvl.get())
+        BindLists(true);
+}
+
+// --- links and printing ------------------------------------------------------------------------
+
+void TFrmVxBenutzerWVL::sbrLinksItemClick(const CSideBarItem &item)
+{
+    if (!item.IsValid())
+        return;
+    RunGuarded(this, [this] {
+        const int personId = hasCurrentRow(*m_wvl) ? intOf(*m_wvl, WVLPersId) : 0;
+        TFrmBase *caller = CallerForm();
+        if (caller && caller->ClassName().compare(PersonFormClass, Qt::CaseInsensitive) == 0) {
+            const CClientDataSet *persons =
+                caller->CurrentSource() ? caller->CurrentSource()->DataSet() : nullptr;
+            if (!hasCurrentRow(*m_wvl) || (persons && hasCurrentRow(*persons) &&
+                                           intOf(*persons, PersonsSchema::PersonId) == personId)) {
+                if (QMdiSubWindow *window = caller->SubWindow())
+                    window->raise();
+                caller->raise();
+                caller->activateWindow();
+                return;
+            }
+        }
+        if (personId <= 0)
+            return;
+        TFrmBase *form = OpenForm(PersonFormClass);
+        if (!form || !form->CurrentSource())
+            return;
+        auto *persons = dynamic_cast<VxPerson *>(form->CurrentSource()->DataSet());
+        if (!persons)
+            return;
+        persons->ClearConditions();
+        CStmt &stmt = *persons->Stmt();
+        stmt.SetLiteral(QStringLiteral("Val_PersonId"), personId);
+        addAnd(stmt);
+        stmt.AddCondition(PersonsSchema::PersonId, QStringLiteral("="),
+                          QStringLiteral("Val_PersonId"));
+        persons->Reopen();
+    });
+}
+
+QString TFrmVxBenutzerWVL::GetKindName(int kindId)
+{
+    if (kindId <= 0)
+        return QString();
+    auto kinds = CDbTable::CreateForTable(WVLArtTable, false, false);
+    kinds->SelectAllColumns(false);
+    CStmt &stmt = *kinds->Stmt();
+    stmt.SetLiteral(QStringLiteral("Val_Id"), kindId);
+    stmt.AddCondition(WVLArtId, QStringLiteral("="), QStringLiteral("Val_Id"));
+    kinds->Reopen();
+    return kinds->IsEmpty() ? QString() : kinds->FieldByName(WVLArtBez).AsString();
+}
+
+void TFrmVxBenutzerWVL::GetPrintXml(QString &xml)
+{
+    xml.clear();
+    CDbTable *list = ActiveList();
+    if (!list->Active() || list->IsEmpty() || m_wvl->IsEditing())
+        return;
+    CPrintDocument doc;
+    doc.AddLogo();
+    doc.AddCaption(list == OpenList() ? QStringLiteral("Offene Wiedervorlagen")
+                                      : QStringLiteral("Erledigte Wiedervorlagen"));
+    QDomElement body = doc.AddBody(QStringLiteral("DATEN"));
+    const int position = list->RecNo();
+    const auto restore = qScopeGuard([list, position] {
+        if (position > 0 && position <= list->RecordCount())
+            list->SetRecNo(position);
+    });
+    for (list->First(); !list->Eof(); list->Next()) {
+        SyncToListRow(list);
+        QDomElement entry = CPrintDocument::AddEntry(body);
+        const QDate date = list->FieldByName(ListDatum).AsDateTime().date();
+        CPrintDocument::AddOptionalAttribute(entry, QStringLiteral("Datum:"),
+                                             date.isValid() ? Variant(date) : Variant());
+        CPrintDocument::AddAttribute(entry, QStringLiteral("Betreff:"),
+                                     m_wvl->FieldByName(WVLBetreff).AsString());
+        CPrintDocument::AddAttribute(entry, QStringLiteral("Sachbearbeiter:"),
+                                     list->FieldByName(ListUser).AsString());
+        CPrintDocument::AddAttribute(entry, QStringLiteral("Prio:"),
+                                     list->FieldByName(ListPrio).AsString());
+        CPrintDocument::AddAttribute(entry, QStringLiteral("Wiedervorlageart:"),
+                                     GetKindName(intOf(*m_wvl, WVLArtIdColumn)));
+        TFrmVxPersNotizen::AddPrintPerson(intOf(*m_wvl, WVLPersId), entry);
+        CPrintDocument::AddTextAttribute(entry, QStringLiteral("Text:"),
+                                         m_wvl->FieldByName(WVLText).AsString());
+    }
+    xml = doc.GetXml();
+}

@@ -1,0 +1,410 @@
+#include "../../persons/forms/PersonFormFixture.h"
+#include "CDbGrid.h"
+#include "CField.h"
+#include "CSideBar.h"
+#include "FakeOfficeStore.h"
+#include "LocalOfficeStore.h"
+#include "VxModalDriver.h"
+#include "integration/forms/IntegrationForms.h"
+#include "integration/forms/TFrmVxImportKorrOutlook.h"
+#include "persons/forms/TFrmVxPersNotizen.h"
+
+#include <QDir>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace PersonsSchema;
+
+namespace {
+
+QByteArray allByteValues()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes.append(char(i));
+    return bytes;
+}
+
+QDateTime at(int day, int hour)
+{
+    return QDateTime(QDate(2009, 5, day), QTime(hour, 0));
+}
+
+FakeMail mail(const QString &subject, const QDateTime &received, const QString &sender,
+              const QList<MailAttachment> &attachments = {})
+{
+    FakeMail m;
+    m.subject = subject;
+    m.receivedTime = received;
+    m.senderName = sender;
+    m.senderAddress = QStringLiteral("absender@example.org");
+    m.to = {{QStringLiteral("Ben"), QStringLiteral("ben@example.org")}};
+    m.body = QStringLiteral("Text zu ") + subject;
+    m.attachments = attachments;
+    return m;
+}
+
+QStringList subjects(CDbTable *mails)
+{
+    QStringList list;
+    for (mails->First(); !mails->Eof(); mails->Next())
+        list << mails->FieldByName(QStringLiteral("Betreff")).AsString();
+    return list;
+}
+
+QStringList topLevelTexts(QTreeWidget *tree)
+{
+    QStringList texts;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        texts << tree->topLevelItem(i)->text(0);
+    return texts;
+}
+
+QStringList childTexts(QTreeWidgetItem *node)
+{
+    QStringList texts;
+    for (int i = 0; i < node->childCount(); ++i)
+        texts << node->child(i)->text(0);
+    return texts;
+}
+
+// Selects the listed mails of the rows (1-based) in the dialog's grid.
+void selectRows(TFrmVxImportKorrOutlook *dialog, const QList<int> &rows)
+{
+    QItemSelectionModel *selection = dialog->grdOutlookMails->selectionModel();
+    selection->clearSelection();
+    for (int row : rows)
+        selection->select(dialog->grdOutlookMails->model()->index(row - 1, 0),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+} // namespace
+
+// The mail import dialog over the in-memory store and over Maildir and .eml folders, and the
+// notes form filing the chosen mails with their attachments.
+class TestFrmVxImportKorrOutlook : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void folderTree();
+    void mailFilter_data();
+    void mailFilter();
+    void listingNewestFirstAndSelectionKept();
+    void importIntoNotes_data() { VxTestDatabases::addRows(); }
+    void importIntoNotes();
+    void failingMailRollsBackAlone_data() { VxTestDatabases::addRows(); }
+    void failingMailRollsBackAlone();
+    void importFromMaildirAndEmlFolders();
+
+private:
+    void setUp(const QString &dbKind);
+    void fillInbox();
+    // Runs the import of the notes form, choosing every mail of "Postfach/Posteingang".
+    void importAll(TFrmVxPersNotizen *form, QString *presetSender = nullptr);
+
+    std::unique_ptr<PersonFormFixture> m_app;
+    std::unique_ptr<FakeOfficeScope> m_office;
+    std::shared_ptr<FakeOfficeFolder> m_inbox;
+    QList<QPointer<QWidget>> m_forms;
+};
+
+void TestFrmVxImportKorrOutlook::cleanup()
+{
+    for (const QPointer<QWidget> &form : std::as_const(m_forms))
+        delete form.data();
+    m_forms.clear();
+    m_inbox.reset();
+    m_office.reset();
+    SetOfficeStoreOverride(nullptr);
+    m_app.reset();
+}
+
+void TestFrmVxImportKorrOutlook::setUp(const QString &dbKind)
+{
+    m_app = std::make_unique<PersonFormFixture>(dbKind);
+    RegisterIntegrationForms();
+    QVERIFY(m_app->addPerson(1, QStringLiteral("Meier"), QStringLiteral("Anna")));
+    QVERIFY(m_app->addPerson(2, QStringLiteral("Schulz"), QStringLiteral("Bernd")));
+    m_office = std::make_unique<FakeOfficeScope>();
+    auto mailbox = m_office->store->addStore(QStringLiteral("Postfach"));
+    m_inbox = mailbox->addFolder(QStringLiteral("Posteingang"));
+    mailbox->addFolder(QStringLiteral("Gelöschte Objekte"));
+    mailbox->addFolder(QStringLiteral("Kalender"), OfficeItemType::Appointment);
+    mailbox->addFolder(QStringLiteral("Kaputt"))->failReading = true;
+    auto sent = mailbox->addFolder(QStringLiteral("Gesendet"));
+    sent->addFolder(QStringLiteral("2009"));
+    m_office->store->addStore(QStringLiteral("Adressen"), OfficeItemType::Contact);
+}
+
+void TestFrmVxImportKorrOutlook::fillInbox()
+{
+    m_inbox->addMail(mail(QStringLiteral("früh"), at(9, 8), QStringLiteral("Anna Meier")));
+    m_inbox->addMail(mail(QStringLiteral("Angebot"), at(10, 9), QStringLiteral("Anna Meier"),
+                          {{QStringLiteral("alle.bin"), allByteValues()},
+                           {QString(), QByteArray("ohne Namen\0\xff", 12)}}));
+    m_inbox->addMail(mail(QStringLiteral("Rückfrage"), at(10, 15), QStringLiteral("Sean O'Neill"),
+                          {{QStringLiteral("C:\\Temp\\bericht.pdf"), "%PDF-1.4"}}));
+    m_inbox->addMail(mail(QStringLiteral("spät"), at(11, 7), QStringLiteral("Anna Meier")));
+    m_inbox->addMail(mail(QStringLiteral("Werbung"), at(8, 12), QStringLiteral("Shop")));
+}
+
+void TestFrmVxImportKorrOutlook::folderTree()
+{
+    setUp(VxTestDatabases::SQLite);
+    TFrmVxImportKorrOutlook dialog;
+    // Top-level folders last first and always shown; below them the readable mail folders
+    // without the deleted items.
+    QCOMPARE(topLevelTexts(dialog.tvFolders), (QStringList{"Adressen", "Postfach"}));
+    QTreeWidgetItem *mailbox = dialog.tvFolders->topLevelItem(1);
+    QCOMPARE(childTexts(mailbox), (QStringList{"Posteingang", "Gesendet"}));
+    QCOMPARE(childTexts(mailbox->child(1)), QStringList{"2009"});
+    QVERIFY(dialog.SelectFolder({"Postfach", "Gesendet", "2009"}));
+    QVERIFY(dialog.FindFolder({"Postfach", "Gesendet", "2009"}));
+    QVERIFY(!dialog.FindFolder({"Postfach", "fehlt"}));
+}
+
+void TestFrmVxImportKorrOutlook::mailFilter_data()
+{
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("day") << QDate(2009, 5, 10) << ""
+                         << "" << true
+                         << "[ReceivedTime]>'09.05.2009' AND [ReceivedTime]<'11.05.2009'";
+    QTest::newRow("sender and subject") << QDate() << "x"
+                                        << "y" << true << "[SenderName]='x' AND [Subject]='y'";
+    QTest::newRow("apostrophe doubled") << QDate() << "Sean O'Neill"
+                                        << "" << true << "[SenderName]='Sean O''Neill'";
+    QTest::newRow("empty record") << QDate() << ""
+                                  << "" << true << "";
+    QTest::newRow("record not edited") << QDate() << "x"
+                                       << "" << false << "";
+}
+
+void TestFrmVxImportKorrOutlook::mailFilter()
+{
+    QFETCH(QDate, day);
+    QFETCH(QString, sender);
+    QFETCH(QString, subject);
+    QFETCH(bool, editing);
+    QFETCH(QString, filter);
+    setUp(VxTestDatabases::SQLite);
+    TFrmVxImportKorrOutlook dialog;
+    CDbTable *record = dialog.MailFilter();
+    record->Append();
+    if (day.isValid())
+        record->FieldByName(QStringLiteral("Gesendet")).SetValue(QDateTime(day, QTime(0, 0)));
+    if (!sender.isEmpty())
+        record->FieldByName(QStringLiteral("Von")).SetValue(sender);
+    if (!subject.isEmpty())
+        record->FieldByName(QStringLiteral("Betreff")).SetValue(subject);
+    if (!editing)
+        record->Cancel();
+    QString text;
+    QCOMPARE(dialog.BuildMailFilter(text), !filter.isEmpty());
+    QCOMPARE(text, filter);
+}
+
+void TestFrmVxImportKorrOutlook::listingNewestFirstAndSelectionKept()
+{
+    setUp(VxTestDatabases::SQLite);
+    fillInbox();
+    m_inbox->addOtherItem();
+    TFrmVxImportKorrOutlook dialog;
+    dialog.show();
+    QVERIFY(dialog.SelectFolder({"Postfach", "Posteingang"}));
+    dialog.LoadMails();
+    QCOMPARE(subjects(dialog.MailList()),
+             (QStringList{"spät", "Rückfrage", "Angebot", "früh", "Werbung"}));
+
+    CDbTable *record = dialog.MailFilter();
+    record->Append();
+    record->FieldByName(QStringLiteral("Gesendet")).SetValue(at(10, 0));
+    dialog.LoadMails();
+    QCOMPARE(subjects(dialog.MailList()), (QStringList{"Rückfrage", "Angebot"}));
+    record->FieldByName(QStringLiteral("Gesendet")).SetValue(Variant());
+    record->FieldByName(QStringLiteral("Von")).SetValue(QStringLiteral("Sean O'Neill"));
+    dialog.LoadMails();
+    QCOMPARE(subjects(dialog.MailList()), QStringList{"Rückfrage"});
+    record->Cancel();
+
+    dialog.LoadMails();
+    selectRows(&dialog, {2, 4});
+    dialog.cmdUebernehmenClick();
+    QCOMPARE(dialog.ModalResult(), int(TFrmVxImportKorrOutlook::Accepted));
+    QCOMPARE(subjects(dialog.MailList()), (QStringList{"Rückfrage", "früh"}));
+}
+
+void TestFrmVxImportKorrOutlook::importAll(TFrmVxPersNotizen *form, QString *presetSender)
+{
+    VxModalDriver driver;
+    driver.add("TFrmVxImportKorrOutlook", [presetSender](QWidget *window) {
+        auto *dialog = static_cast<TFrmVxImportKorrOutlook *>(window);
+        if (presetSender)
+            *presetSender = dialog->MailFilter()->FieldByName(QStringLiteral("Von")).AsString();
+        dialog->MailFilter()->Cancel();
+        dialog->SelectFolder({"Postfach", "Posteingang"});
+        dialog->cmdExecute->click();
+        dialog->grdOutlookMails->selectAll();
+        dialog->cmdUebernehmen->click();
+    });
+    form->ImportFromOutlook();
+    QVERIFY(driver.done());
+}
+
+void TestFrmVxImportKorrOutlook::importIntoNotes()
+{
+    QFETCH(QString, dbKind);
+    setUp(dbKind);
+    m_inbox->addMail(mail(QStringLiteral("Angebot"), at(10, 9), QStringLiteral("Anna Meier"),
+                          {{QStringLiteral("alle.bin"), allByteValues()},
+                           {QString(), QByteArray("ohne Namen\0\xff", 12)}}));
+    m_inbox->addMail(mail(QStringLiteral("Rückfrage"), at(12, 15), QStringLiteral("Anna Meier"),
+                          {{QStringLiteral("../../bericht.pdf"), "%PDF-1.4"}}));
+    auto *form = new TFrmVxPersNotizen;
+    m_forms << form;
+    form->SetRightsApplied(true);
+    form->show();
+    form->OpenForPerson(1);
+    QVERIFY(form->NotesTable()->IsEmpty());
+    QVERIFY(form->sbrAktionen->FindItem(int(TFrmVxPersNotizen::ActMailImport)).IsValid());
+
+    // One person and an empty list: the person is known, and the dialog looks for their mails.
+    QString preset;
+    importAll(form, &preset);
+    QCOMPARE(preset, QStringLiteral("Anna Meier"));
+    const int kind = GetParamInt(QStringLiteral("PrmNotizTypEMail"), 0);
+    QCOMPARE(m_app->count(QStringLiteral("SELECT COUNT(*) FROM VxPersNotiz WHERE "
+                                         "VxPersNotizPersId = 1 AND VxPersNotizArt = %1")
+                              .arg(kind)),
+             2);
+    QSqlQuery q(m_app->db());
+    QVERIFY(q.exec("SELECT n.VxPersNotizBetreff, a.VxPersNotizAnhangPfad, "
+                   "a.VxPersNotizAnhangDaten, a.VxPersNotizAnhangIstDatei, n.VxPersNotizDatum "
+                   "FROM VxPersNotizAnhang a JOIN VxPersNotiz n ON n.VxPersNotizId = "
+                   "a.VxPersNotizAnhangNotizId ORDER BY a.VxPersNotizAnhangId"));
+    QStringList rows;
+    QList<QByteArray> bytes;
+    while (q.next()) {
+        rows << q.value(0).toString() + u'|' + q.value(1).toString() + u'|' + q.value(3).toString();
+        bytes << q.value(2).toByteArray();
+    }
+    QCOMPARE(rows,
+             (QStringList{"Rückfrage|bericht.pdf|0", "Angebot|alle.bin|0", "Angebot|Anhang 2|0"}));
+    QCOMPARE(bytes,
+             (QList<QByteArray>{"%PDF-1.4", allByteValues(), QByteArray("ohne Namen\0\xff", 12)}));
+    QCOMPARE(form->NotesTable()->RecordCount(), 2);
+    QVERIFY(form->NotesTable()->Locate(PersNotizBetreff, QStringLiteral("Angebot")));
+    QCOMPARE(form->NotesTable()->GetDate().date(), QDate(2009, 5, 10));
+
+    // Importing again files the mails again.
+    importAll(form);
+    QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotiz"), 4);
+    QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotizAnhang"), 6);
+}
+
+void TestFrmVxImportKorrOutlook::failingMailRollsBackAlone()
+{
+    QFETCH(QString, dbKind);
+    setUp(dbKind);
+    m_inbox->addMail(mail(QStringLiteral("heil"), at(10, 9), QStringLiteral("Anna Meier"),
+                          {{QStringLiteral("a.txt"), "a"}, {QStringLiteral("b.txt"), "b"}}));
+    m_inbox
+        ->addMail(mail(QStringLiteral("defekt"), at(9, 9), QStringLiteral("Anna Meier"),
+                       {{QStringLiteral("c.txt"), "c"}, {QStringLiteral("d.txt"), "d"}}))
+        ->failAttachments = true;
+    auto *form = new TFrmVxPersNotizen;
+    m_forms << form;
+    form->SetRightsApplied(true);
+    form->show();
+    form->OpenForPerson(1);
+    QString message;
+    try {
+        importAll(form);
+    } catch (const VxError &error) {
+        message = error.message();
+    }
+    QVERIFY2(message.contains(QStringLiteral("„defekt“")), qPrintable(message));
+    QVERIFY(!message.contains(QStringLiteral("heil")));
+    QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotiz"), 1);
+    QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotiz WHERE VxPersNotizBetreff = 'heil'"), 1);
+    QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotizAnhang"), 2);
+    QVERIFY(!form->NotesTable()->InTransaction());
+    QCOMPARE(form->NotesTable()->RecordCount(), 1);
+}
+
+void TestFrmVxImportKorrOutlook::importFromMaildirAndEmlFolders()
+{
+    setUp(VxTestDatabases::SQLite);
+    QTemporaryDir dir;
+    const QByteArray message =
+        "From: Anna Meier <anna@example.org>\r\n"
+        "Received: from mx by mail; Sun, 10 May 2009 10:30:00 +0200\r\n"
+        "To: Ben <ben@example.org>\r\n"
+        "Subject: Vertrag\r\n"
+        "Date: Sun, 10 May 2009 10:29:00 +0200\r\n"
+        "MIME-Version: 1.0\r\n"
+        "Content-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n"
+        "--b1\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nAnbei der Vertrag\r\n"
+        "--b1\r\nContent-Type: application/octet-stream; name=\"alle.bin\"\r\n"
+        "Content-Disposition: attachment; filename=\"alle.bin\"\r\n"
+        "Content-Transfer-Encoding: base64\r\n\r\n" +
+        allByteValues().toBase64() +
+        "\r\n--b1\r\nContent-Type: application/octet-stream\r\n"
+        "Content-Transfer-Encoding: base64\r\n\r\n" +
+        QByteArray("ohne Namen").toBase64() + "\r\n--b1--\r\n";
+    const QDir root(dir.path());
+    for (const char *sub : {"Maildir/cur", "Maildir/new", "Maildir/tmp", "Ablage/Alt"})
+        QVERIFY(root.mkpath(QString::fromLatin1(sub)));
+    auto write = [&root](const QString &relative, const QByteArray &content) {
+        QFile file(root.filePath(relative));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    };
+    write(QStringLiteral("Maildir/cur/1241944200.M1P1.host:2,S"), message);
+    write(QStringLiteral("Ablage/Alt/angebot.eml"), message);
+    OfficeSettings settings;
+    settings.mailFolders = {root.filePath(QStringLiteral("Maildir")),
+                            root.filePath(QStringLiteral("Ablage"))};
+    SetOfficeStoreOverride(std::make_shared<LocalOfficeStore>(settings));
+
+    TFrmVxImportKorrOutlook dialog;
+    QCOMPARE(dialog.tvFolders->topLevelItemCount(), 2);
+    for (const QStringList &path :
+         {QStringList{dialog.tvFolders->topLevelItem(1)->text(0)},
+          QStringList{dialog.tvFolders->topLevelItem(0)->text(0), QStringLiteral("Alt")}}) {
+        QVERIFY2(dialog.SelectFolder(path), qPrintable(path.join(u'/')));
+        dialog.LoadMails();
+        QCOMPARE(subjects(dialog.MailList()), QStringList{"Vertrag"});
+        QVERIFY(dialog.MailList()->FieldByName(QStringLiteral("HatAnhang")).AsBoolean());
+        QVERIFY(dialog.MailList()->FieldByName(QStringLiteral("ItemRef")).AsString().size() <= 100);
+        QVERIFY(dialog.MailList()
+                    ->FieldByName(QStringLiteral("Daten"))
+                    .AsString()
+                    .startsWith(QStringLiteral("An: ben@example.org;\r\nAnbei der Vertrag")));
+        int index = 0;
+        QByteArray content;
+        QString name;
+        dialog.GetMailAttachment(index, content, name);
+        QCOMPARE(name, QStringLiteral("alle.bin"));
+        QCOMPARE(content, allByteValues());
+        dialog.GetMailAttachment(index, content, name);
+        QCOMPARE(name, QStringLiteral("Anhang 2"));
+        QCOMPARE(content, QByteArray("ohne Namen"));
+        dialog.GetMailAttachment(index, content, name);
+        QVERIFY(name.isEmpty());
+        QCOMPARE(index, 4);
+    }
+}
+
+QTEST_MAIN(TestFrmVxImportKorrOutlook)
+#include "tst_tfrmvximportkorroutlook.moc"

@@ -1,0 +1,773 @@
+#include "CDataSource.h"
+#include "CDbEdit.h"
+#include "CDbGrid.h"
+#include "CDocumentLauncher.h"
+#include "CField.h"
+#include "CFormRegistry.h"
+#include "CSideBar.h"
+#include "Clock.h"
+#include "PersonFormFixture.h"
+#include "TFrmVxMain.h"
+#include "VxGoldenFile.h"
+#include "VxModalDriver.h"
+#include "persons/forms/ExistsRestriction.h"
+#include "persons/forms/TFrmVxBenutzerWVL.h"
+#include "persons/forms/TFrmVxPersNotizen.h"
+#include "persons/forms/TFrmVxPerson.h"
+#include "print/CPrintDocument.h"
+#include "print/CPrintRunner.h"
+#include "sql/CStmt.h"
+#include "support/AppFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace PersonsSchema;
+using namespace FollowUpSchema;
+
+namespace {
+
+QByteArray allByteValues()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes.append(char(i));
+    return bytes;
+}
+
+QList<int> noteIds(CDbTable &notes)
+{
+    QList<int> ids;
+    for (notes.First(); !notes.Eof(); notes.Next())
+        ids << int(notes.FieldByName(PersNotizId).AsInteger());
+    return ids;
+}
+
+QList<QDate> listDates(CDbTable *list)
+{
+    QList<QDate> dates;
+    for (list->First(); !list->Eof(); list->Next())
+        dates << list->FieldByName(QStringLiteral("Datum")).AsDateTime().date();
+    return dates;
+}
+
+// Answers every message box with OK and keeps its text.
+class MessageCatcher
+{
+public:
+    MessageCatcher()
+    {
+        for (int i = 0; i < 4; ++i)
+            m_driver.add("QMessageBox", [this](QWidget *window) {
+                auto *box = qobject_cast<QMessageBox *>(window);
+                texts << box->text();
+                box->done(QMessageBox::Ok);
+            });
+    }
+    QStringList texts;
+
+private:
+    VxModalDriver m_driver;
+};
+
+} // namespace
+
+// The notes form with its attachments and the follow-up form, on both databases: which notes
+// and follow-ups show, how they are written, what opening an attachment writes, the start-up
+// window of the due follow-ups and the print documents.
+class TestFrmVxPersNotizen : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void notesOfOnePersonNewestFirst_data() { VxTestDatabases::addRows(); }
+    void notesOfOnePersonNewestFirst();
+    void newNoteTakesPersonAndTodayAndUpdatesThePersonForm_data() { VxTestDatabases::addRows(); }
+    void newNoteTakesPersonAndTodayAndUpdatesThePersonForm();
+    void addingAttachments_data();
+    void addingAttachments();
+    void openingAttachments_data() { VxTestDatabases::addRows(); }
+    void openingAttachments();
+    void launcherAsksBeforeRunnableTypes_data();
+    void launcherAsksBeforeRunnableTypes();
+    void messagesForEditModeAndNoPerson();
+    void correspondenceFolderFiledOnce_data() { VxTestDatabases::addRows(); }
+    void correspondenceFolderFiledOnce();
+    void followUpsOfActiveEmployeesOnly_data();
+    void followUpsOfActiveEmployeesOnly();
+    void markingDoneAndOpenAgain_data() { VxTestDatabases::addRows(); }
+    void markingDoneAndOpenAgain();
+    void searchWindow_data() { VxTestDatabases::addRows(); }
+    void searchWindow();
+    void followUpsOfThePersonForm_data() { VxTestDatabases::addRows(); }
+    void followUpsOfThePersonForm();
+    void followUpPresetsFromANote_data() { VxTestDatabases::addRows(); }
+    void followUpPresetsFromANote();
+    void dueFollowUpsAtStart_data();
+    void dueFollowUpsAtStart();
+    void printDocuments();
+    void noteThroughFop();
+
+private:
+    void setUp(const QString &dbKind, bool employee = true, int rights = AuthRight::All);
+    TFrmVxPersNotizen *openNotes(int personId);
+    TFrmVxBenutzerWVL *openFollowUps();
+    int addFollowUp(const QDate &start, const QDate &end, int interval, const Variant &user,
+                    const QString &subject = QStringLiteral("Termin"));
+
+    std::unique_ptr<PersonFormFixture> m_app;
+    std::unique_ptr<QTemporaryDir> m_work;
+    QList<QPointer<QWidget>> m_forms;
+    QStringList m_opened;
+};
+
+void TestFrmVxPersNotizen::init()
+{
+    m_opened.clear();
+    CDocumentLauncher::SetOpener([this](const QString &path) {
+        m_opened << path;
+        return true;
+    });
+    CDocumentLauncher::SetQuestion([](QWidget *, const QString &) { return false; });
+}
+
+void TestFrmVxPersNotizen::cleanup()
+{
+    // Forms before the main window that owns them.
+    for (auto it = m_forms.crbegin(); it != m_forms.crend(); ++it)
+        delete it->data();
+    m_forms.clear();
+    CDocumentLauncher::SetOpener({});
+    CDocumentLauncher::SetQuestion({});
+    TFrmVxPersNotizen::SetFileChooser({});
+    m_app.reset();
+    m_work.reset();
+}
+
+void TestFrmVxPersNotizen::setUp(const QString &dbKind, bool employee, int rights)
+{
+    m_app = std::make_unique<PersonFormFixture>(dbKind, employee, rights);
+    m_work = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_app->setParam(QStringLiteral("PrmArbeitsVerz"), m_work->path()));
+    QVERIFY(m_app->addPerson(1, QStringLiteral("Meier"), QStringLiteral("Anna")));
+    QVERIFY(m_app->addPerson(2, QStringLiteral("Schulz"), QStringLiteral("Bernd")));
+}
+
+TFrmVxPersNotizen *TestFrmVxPersNotizen::openNotes(int personId)
+{
+    auto *form = new TFrmVxPersNotizen;
+    m_forms << form;
+    form->SetRightsApplied(true);
+    form->show();
+    if (personId > 0)
+        form->OpenForPerson(personId);
+    else
+        form->NotesTable()->Reopen();
+    return form;
+}
+
+TFrmVxBenutzerWVL *TestFrmVxPersNotizen::openFollowUps()
+{
+    auto *form = new TFrmVxBenutzerWVL;
+    m_forms << form;
+    form->SetRightsApplied(true);
+    form->show();
+    return form;
+}
+
+int TestFrmVxPersNotizen::addFollowUp(const QDate &start, const QDate &end, int interval,
+                                      const Variant &user, const QString &subject)
+{
+    VxBenutzerWVL table;
+    table.Reopen();
+    table.Append();
+    table.FieldByName(WVLDatumVon).SetValue(start);
+    table.FieldByName(WVLDatumBis).SetValue(end.isValid() ? Variant(end) : Var::null());
+    table.FieldByName(WVLIntervallId).SetValue(interval);
+    table.FieldByName(WVLBetreff).SetValue(subject);
+    table.FieldByName(WVLPersId).SetValue(1);
+    table.FieldByName(WVLUserId).SetValue(user);
+    table.FieldByName(WVLArtIdColumn).SetValue(WVLArtGebTag);
+    table.Post();
+    return int(table.FieldByName(WVLId).AsInteger());
+}
+
+// --- notes ----------------------------------------------------------------------------------
+
+void TestFrmVxPersNotizen::notesOfOnePersonNewestFirst()
+{
+    QFETCH(QString, dbKind);
+    setUp(dbKind);
+    QVERIFY(m_app->exec(
+        {"INSERT INTO VxPersNotiz (VxPersNotizId, VxPersNotizPersId, VxPersNotizBetreff, "
+         "VxPersNotizDatum) VALUES (1, 1, 'alt', '2024-01-10'), (2, 1, 'neu', '2024-03-05'), "
+         "(3, 2, 'fremd', '2024-04-01'), (4, 1, 'mitte', '2024-02-01')"}));
+    TFrmVxPersNotizen *form = openNotes(1);
+    VxPersNotiz *notes = form->NotesTable();
+    QCOMPARE(noteIds(*notes), (QList<int>{2, 4, 1}));
+    QCOMPARE(CountConditionsOn(*notes->Stmt(), TFrmVxPersNotizen::PersonRestriction), 1);
+
+    // Re-sorting, a second open and command "3" keep the one restriction.
+    form->grdPersNotizenUebersichtTitleClick(2);
+    QCOMPARE(noteIds(*notes), (QList<int>{1, 4, 2}));
+    notes->Reopen();
+    QCOMPARE(noteIds(*notes), (QList<int>{1, 4, 2}));
+    QCOMPARE(notes->Stmt()->GetSelectSQL().count(QStringLiteral("EXISTS")), 1);
+    QCOMPARE(CountConditionsOn(*notes->Stmt(), TFrmVxPersNotizen::PersonRestriction), 1);
+
+    // Another person's notes: the restriction follows the person list.
+    form->OpenForPerson(2);
+    QCOMPARE(noteIds(*notes), QList<int>{3});
+    QCOMPARE(CountConditionsOn(*notes->Stmt(), TFrmVxPersNotizen::PersonRestriction), 1);
+
+    form->OpenForPerson(1);
+    QVERIFY(notes->Locate(PersNotizId, 4));
+    QVERIFY(m_app->exec({"INSERT INTO VxPersNotiz (VxPersNotizId, VxPersNotizPersId, "
+                         "VxPersNotizBetreff, VxPersNotizDatum) VALUES (5, 1, 'Brief', "
+                         "'2024-05-01')"}));
+    SendFormCommand(form, nullptr, QStringLiteral("3"));
+    QCOMPARE(notes->RecordCount(), 4);
+    QCOMPARE(notes->GetId(), 4);
+    QCOMPARE(CountConditionsOn(*notes->Stmt(), TFrmVxPersNotizen::PersonRestriction), 1);
+}
+
+void TestFrmVxPersNotizen::newNoteTakesPersonAndTodayAndUpdatesThePersonForm()
+{
+    QFETCH(QString, dbKind);
+    setUp(dbKind);
+    const CFixedClock clock(QDate(2024, 6, 3));
+    auto *main = new TFrmVxMain;
+    m_forms << main;
+    main->SetCloseConfirmation(false);
+    main->FormCreate();
+    auto *person = qobject_cast<TFrmVxPerson *>(main->CreateChildByClassName("TFrmVxPerson"));
+    QVERIFY(person);
+    person->SetRightsApplied(true);
+    person->ShowForm();
+    person->OpenPerson(2);
+    auto *form = qobject_cast<TFrmVxPersNotizen *>(
+        main->CreateChildByClassName(TFrmVxPersNotizen::FormClass));
+    QVERIFY(form);
+    form->SetRightsApplied(true);
+    form->ShowForm();
+    form->OpenForPerson(2);
+
+    VxPersNotiz *notes = form->NotesTable();
+    notes->Append();
+    QCOMPARE(notes->GetPersonId(), 2);
+    QCOMPARE(notes->GetDate().date(), QDate(2024, 6, 3));
+    notes->SetSubject(QStringLiteral("Anruf"));
+    notes->Post();
+    QVERIFY(!notes->InTransaction());
+    QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotiz WHERE VxPersNotizPersId = 2"), 1);
+    // The open person form shows the new last contact.
+    auto *personTable = dynamic_cast<VxPerson *>(person->CurrentSource()->DataSet());
+    QVERIFY(personTable);
+    QCOMPARE(personTable->GetLastContact(), QDate(2024, 6, 3));
+}
+
+void TestFrmVxPersNotizen::addingAttachments_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<bool>("inDatabase");
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        QTest::addRow("%s, stored", qPrintable(kind)) << kind << true;
+        QTest::addRow("%s, reference", qPrintable(kind)) << kind << false;
+    }
+}
+
+void TestFrmVxPersNotizen::addingAttachments()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(bool, inDatabase);
+    setUp(dbKind);
+    QVERIFY(m_app->setParam(QStringLiteral("PrmDokInDB"), inDatabase ? "1" : "0"));
+    QTemporaryDir source;
+    const QString file = QDir(source.path()).filePath(QStringLiteral("bytes.bin"));
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(allByteValues());
+    }
+    TFrmVxPersNotizen::SetFileChooser([file](QWidget *, const QString &) { return file; });
+    TFrmVxPersNotizen *form = openNotes(1);
+    QVERIFY(!form->mnuAnhangHinzu->isEnabled());
+    form->NotesTable()->Append();
+    QVERIFY(form->mnuAnhangHinzu->isEnabled());
+    form->mnuAnhangHinzuClick();
+    QVERIFY(form->mnuAnhangEntf->isEnabled());
+    // Nothing is written before the note.
+    QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotizAnhang"), 0);
+    form->NotesTable()->Post();
+    QVERIFY(!form->mnuAnhangEntf->isEnabled());
+
+    QSqlQuery q(m_app->db());
+    QVERIFY(q.exec("SELECT VxPersNotizAnhangPfad, VxPersNotizAnhangDaten, "
+                   "VxPersNotizAnhangIstDatei FROM VxPersNotizAnhang"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), inDatabase ? QStringLiteral("bytes.bin") : file);
+    QCOMPARE(q.value(1).toByteArray(), inDatabase ? allByteValues() : QByteArray());
+    QCOMPARE(q.value(2).toInt(), inDatabase ? 0 : 1);
+}
+
+void TestFrmVxPersNotizen::openingAttachments()
+{
+    QFETCH(QString, dbKind);
+    setUp(dbKind);
+    QVERIFY(m_app->exec({"INSERT INTO VxPersNotiz (VxPersNotizId, VxPersNotizPersId, "
+                         "VxPersNotizBetreff, VxPersNotizDatum) VALUES (1, 1, 'x', '2024-01-10')",
+                         "INSERT INTO VxPersNotizAnhang (VxPersNotizAnhangId, "
+                         "VxPersNotizAnhangNotizId, VxPersNotizAnhangPfad, "
+                         "VxPersNotizAnhangIstDatei) VALUES (1, 1, 'brief.txt', 0), "
+                         "(2, 1, '../../ausbruch.txt', 0)"}));
+    QTemporaryDir elsewhere;
+    const QString reference = QDir(elsewhere.path()).filePath(QStringLiteral("vertrag.txt"));
+    {
+        QFile out(reference);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("Vertrag");
+    }
+    QVERIFY(m_app->exec({QStringLiteral("INSERT INTO VxPersNotizAnhang (VxPersNotizAnhangId, "
+                                        "VxPersNotizAnhangNotizId, VxPersNotizAnhangPfad, "
+                                        "VxPersNotizAnhangIstDatei) VALUES (3, 1, '%1', 1)")
+                             .arg(reference)}));
+    {
+        VxPersNotizAnhang attachments;
+        attachments.Reopen();
+        for (int id : {1, 2}) {
+            QVERIFY(attachments.Locate(PersNotizAnhangId, id));
+            attachments.Edit();
+            attachments.SetData(allByteValues());
+            attachments.Post();
+        }
+    }
+    TFrmVxPersNotizen *form = openNotes(1);
+    VxPersNotizAnhang *attachments = form->AttachmentTable();
+    const QDir work(m_work->path());
+
+    QVERIFY(attachments->Locate(PersNotizAnhangId, 1));
+    QCOMPARE(form->grdPersNotizenAnhaengeDblClick(), work.filePath("brief.txt"));
+    QCOMPARE(form->grdPersNotizenAnhaengeDblClick(), work.filePath("0_brief.txt"));
+    QFile copy(work.filePath("0_brief.txt"));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), allByteValues());
+    QVERIFY(!(copy.permissions() & (QFileDevice::ExeOwner | QFileDevice::ExeOther)));
+
+    // A hostile name lands inside the working folder under its last part.
+    QVERIFY(attachments->Locate(PersNotizAnhangId, 2));
+    QCOMPARE(form->grdPersNotizenAnhaengeDblClick(), work.filePath("ausbruch.txt"));
+    QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotizAnhangTemp"), 3);
+    QCOMPARE(m_app->count(QStringLiteral("SELECT COUNT(*) FROM VxPersNotizAnhangTemp WHERE "
+                                         "VxPersNotizAnhangTempComp = '%1'")
+                              .arg(QSysInfo::machineHostName())),
+             3);
+
+    // A reference opens the file itself and records nothing.
+    QVERIFY(attachments->Locate(PersNotizAnhangId, 3));
+    QCOMPARE(form->grdPersNotizenAnhaengeDblClick(), reference);
+    QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotizAnhangTemp"), 3);
+    QCOMPARE(m_opened.size(), 4);
+}
+
+void TestFrmVxPersNotizen::launcherAsksBeforeRunnableTypes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("executable");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("text") << "brief.txt" << false << false;
+    QTest::newRow("pdf") << "vertrag.pdf" << false << false;
+    QTest::newRow("desktop launcher") << "start.desktop" << false << true;
+    QTest::newRow("shell script") << "setup.sh" << false << true;
+    QTest::newRow("windows program") << "rechnung.exe" << false << true;
+    QTest::newRow("execute bit") << "daten" << true << true;
+}
+
+void TestFrmVxPersNotizen::launcherAsksBeforeRunnableTypes()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, executable);
+    QFETCH(bool, asks);
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(name);
+    {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("[Desktop Entry]\nExec=true\n");
+    }
+    if (executable)
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+    int questions = 0;
+    CDocumentLauncher::SetQuestion([&questions](QWidget *, const QString &) {
+        ++questions;
+        return false;
+    });
+    QCOMPARE(CDocumentLauncher::OpenDocument(path, nullptr), !asks);
+    QCOMPARE(questions, asks ? 1 : 0);
+    QCOMPARE(m_opened.size(), asks ? 0 : 1);
+}
+
+void TestFrmVxPersNotizen::messagesForEditModeAndNoPerson()
+{
+    setUp(VxTestDatabases::SQLite);
+    // Both persons listed and no note: nobody can be identified.
+    TFrmVxPersNotizen *form = openNotes(0);
+    {
+        MessageCatcher catcher;
+        form->RunAction(TFrmVxPersNotizen::ActSyncCorrespondence);
+        QCOMPARE(catcher.texts, QStringList{TFrmVxPersNotizen::NoPersonText});
+    }
+    form->NotesTable()->Append();
+    for (int action : {TFrmVxPersNotizen::ActSyncCorrespondence, TFrmVxPersNotizen::ActMailImport,
+                       TFrmVxPersNotizen::ActFollowUp}) {
+        MessageCatcher catcher;
+        form->RunAction(action);
+        QCOMPARE(catcher.texts, QStringList{TFrmVxPersNotizen::EditModeText});
+    }
+    form->NotesTable()->Cancel();
+    // Without configured mail folders the import is not offered; the follow-up is still the
+    // action it stands for.
+    QCOMPARE(form->sbrAktionen->ItemCount(0), 3);
+    QCOMPARE(form->sbrAktionen->Item(0, 2).data.toInt(), int(TFrmVxPersNotizen::ActFollowUp));
+}
+
+void TestFrmVxPersNotizen::correspondenceFolderFiledOnce()
+{
+    QFETCH(QString, dbKind);
+    setUp(dbKind);
+    QVERIFY(m_app->setParam(QStringLiteral("PrmDokInDB"), "1"));
+    QTemporaryDir folder;
+    for (const char *name : {"brief1.txt", "brief2.txt"}) {
+        QFile out(QDir(folder.path()).filePath(QString::fromLatin1(name)));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(allByteValues());
+    }
+    QVERIFY(m_app->exec({QStringLiteral("UPDATE VxPerson SET VxPersonKorrespondenz = '%1' WHERE "
+                                        "VxPersonId = 1")
+                             .arg(folder.path())}));
+    TFrmVxPersNotizen *form = openNotes(1);
+    form->RunAction(TFrmVxPersNotizen::ActSyncCorrespondence);
+    form->RunAction(TFrmVxPersNotizen::ActSyncCorrespondence);
+    QCOMPARE(form->NotesTable()->RecordCount(), 2);
+    QVERIFY(!form->NotesTable()->InTransaction());
+    QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotiz WHERE VxPersNotizPersId = 1"), 2);
+    QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotizAnhang WHERE "
+                          "VxPersNotizAnhangIstDatei = 0"),
+             2);
+}
+
+// --- follow-ups ------------------------------------------------------------------------------
+
+void TestFrmVxPersNotizen::followUpsOfActiveEmployeesOnly_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<bool>("restrictToUser");
+    QTest::addColumn<QStringList>("subjects");
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        QTest::addRow("%s", qPrintable(kind))
+            << kind << false << QStringList{"eigen", "frei", "kollege"};
+        QTest::addRow("%s, restricted to the user", qPrintable(kind))
+            << kind << true << QStringList{"eigen", "frei"};
+    }
+}
+
+void TestFrmVxPersNotizen::followUpsOfActiveEmployeesOnly()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(bool, restrictToUser);
+    QFETCH(QStringList, subjects);
+    setUp(dbKind);
+    QVERIFY(m_app->setParam(QStringLiteral("PrmRestrictToUser"), restrictToUser ? "1" : "0"));
+    QVERIFY(
+        m_app->exec({"INSERT INTO BsUser (BsUserId, BsUserLogin, BsUserName, BsUserFirstname, "
+                     "BsUserActive, BsUserEmployee) VALUES (8, 'alt', 'Alt', 'A', 0, 1), "
+                     "(9, 'extern', 'Extern', 'E', 1, 0), (10, 'koll', 'Kollege', 'K', 1, 1)"}));
+    const QDate start(2024, 1, 15);
+    addFollowUp(start, {}, 1, 7, QStringLiteral("eigen"));
+    addFollowUp(start, {}, 1, Var::null(), QStringLiteral("frei"));
+    addFollowUp(start, {}, 1, 8, QStringLiteral("inaktiv"));
+    addFollowUp(start, {}, 1, 9, QStringLiteral("kein Mitarbeiter"));
+    addFollowUp(start, {}, 1, 10, QStringLiteral("kollege"));
+    TFrmVxBenutzerWVL *form = openFollowUps();
+    VxBenutzerWVL *table = form->FollowUpTable();
+    table->Reopen();
+    table->Reopen();
+    QStringList shown;
+    for (table->First(); !table->Eof(); table->Next())
+        shown << table->FieldByName(WVLBetreff).AsString();
+    shown.sort();
+    QCOMPARE(shown, subjects);
+    QCOMPARE(CountConditionsOn(*table->Stmt(), TFrmVxBenutzerWVL::UserRestriction), 1);
+}
+
+void TestFrmVxPersNotizen::markingDoneAndOpenAgain()
+{
+    QFETCH(QString, dbKind);
+    setUp(dbKind);
+    const CFixedClock clock(QDate(2024, 4, 20));
+    const int id = addFollowUp(QDate(2024, 1, 15), QDate(2024, 4, 30), 2, 7);
+    TFrmVxBenutzerWVL *form = openFollowUps();
+    form->FollowUpTable()->Reopen();
+    CDbTable *open = form->OpenList();
+    CDbTable *done = form->DoneList();
+    QCOMPARE(listDates(open),
+             (QList<QDate>{{2024, 1, 15}, {2024, 2, 15}, {2024, 3, 15}, {2024, 4, 15}}));
+    QVERIFY(open->Locate(QStringLiteral("Datum"), QDate(2024, 3, 15)));
+    form->cmdWVLOffenInErledigtClick();
+    QCOMPARE(listDates(done), QList<QDate>{QDate(2024, 3, 15)});
+    QCOMPARE(listDates(open).size(), 3);
+    QCOMPARE(m_app->count(QStringLiteral("SELECT COUNT(*) FROM VxBenutzerWVLErl WHERE "
+                                         "VxBenutzerWVLErlWVLId = %1")
+                              .arg(id)),
+             1);
+
+    // A subject change renews the rows without touching what is done.
+    VxBenutzerWVL *table = form->FollowUpTable();
+    table->Edit();
+    table->FieldByName(WVLBetreff).SetValue(QStringLiteral("geändert"));
+    table->Post();
+    QCOMPARE(listDates(done), QList<QDate>{QDate(2024, 3, 15)});
+    QCOMPARE(done->FieldByName(QStringLiteral("Betreff")).AsString(), QStringLiteral("geändert"));
+    QCOMPARE(listDates(open).size(), 3);
+
+    done->First();
+    form->cmdWVLErledigtZurueckClick();
+    QVERIFY(done->IsEmpty());
+    QCOMPARE(listDates(open).size(), 4);
+    QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxBenutzerWVLErl"), 0);
+}
+
+void TestFrmVxPersNotizen::searchWindow()
+{
+    QFETCH(QString, dbKind);
+    setUp(dbKind);
+    const CFixedClock clock(QDate(2024, 6, 1));
+    addFollowUp(QDate(2023, 11, 10), {}, 2, 7, QStringLiteral("monatlich"));
+    addFollowUp(QDate(2024, 2, 1), {}, 1, 7, QStringLiteral("einmal"));
+    addFollowUp(QDate(2024, 8, 1), {}, 1, 7, QStringLiteral("später"));
+    TFrmVxBenutzerWVL *form = openFollowUps();
+    VxBenutzerWVL *table = form->FollowUpTable();
+    table->Reopen();
+    table->InitQuery();
+    QVERIFY(!form->srcWVLOffen->DataSet());
+    table->FieldByName(WVLDatumVon).SetValue(QDate(2024, 1, 1));
+    table->FieldByName(WVLDatumBis).SetValue(QDate(2024, 4, 1));
+    table->PostQuery();
+    QCOMPARE(form->srcWVLOffen->DataSet(), form->OpenList());
+    QCOMPARE(table->RecordCount(), 2);
+    QCOMPARE(listDates(form->OpenList()),
+             (QList<QDate>{{2024, 1, 10}, {2024, 2, 1}, {2024, 2, 10}, {2024, 3, 10}}));
+    // "bis" shows in the example row and hides for a once-only follow-up.
+    QVERIFY(table->Locate(WVLBetreff, QStringLiteral("einmal")));
+    QVERIFY(form->edtDatumBis->isHidden());
+    table->InitQuery();
+    QVERIFY(!form->edtDatumBis->isHidden());
+    table->CancelQuery();
+}
+
+void TestFrmVxPersNotizen::followUpsOfThePersonForm()
+{
+    QFETCH(QString, dbKind);
+    setUp(dbKind);
+    addFollowUp(QDate(2024, 2, 1), {}, 1, 7, QStringLiteral("Annas Termin"));
+    VxBenutzerWVL other;
+    other.Reopen();
+    other.Append();
+    other.FieldByName(WVLDatumVon).SetValue(QDate(2024, 2, 1));
+    other.FieldByName(WVLIntervallId).SetValue(1);
+    other.FieldByName(WVLPersId).SetValue(2);
+    other.FieldByName(WVLBetreff).SetValue(QStringLiteral("Bernds Termin"));
+    other.Post();
+    auto *person = new TFrmVxPerson;
+    m_forms << person;
+    person->SetRightsApplied(true);
+    person->show();
+    person->OpenPerson(1);
+    auto *form = qobject_cast<TFrmVxBenutzerWVL *>(person->OpenFollowUps());
+    QVERIFY(form);
+    m_forms << form;
+    QCOMPARE(form->FollowUpTable()->RecordCount(), 1);
+    QCOMPARE(form->FollowUpTable()->FieldByName(WVLBetreff).AsString(),
+             QStringLiteral("Annas Termin"));
+    QCOMPARE(form->CallerForm(), person);
+    // A new follow-up takes the person.
+    form->FollowUpTable()->Append();
+    QCOMPARE(form->FollowUpTable()->FieldByName(WVLPersId).AsInteger(), 1);
+    form->FollowUpTable()->Cancel();
+}
+
+void TestFrmVxPersNotizen::followUpPresetsFromANote()
+{
+    QFETCH(QString, dbKind);
+    setUp(dbKind);
+    QVERIFY(m_app->exec({"INSERT INTO VxPersNotiz (VxPersNotizId, VxPersNotizPersId, "
+                         "VxPersNotizBetreff, VxPersNotizText, VxPersNotizDatum) VALUES "
+                         "(5, 2, 'Rückruf', 'Angebot besprechen', '2024-01-10')"}));
+    VxBenutzerWVL other;
+    other.Reopen();
+    other.Append();
+    other.FieldByName(WVLDatumVon).SetValue(QDate(2024, 2, 1));
+    other.FieldByName(WVLIntervallId).SetValue(1);
+    other.FieldByName(WVLPersId).SetValue(2);
+    other.FieldByName(WVLBetreff).SetValue(QStringLiteral("ohne Notiz"));
+    other.Post();
+    TFrmVxPersNotizen *notes = openNotes(2);
+    notes->RunAction(TFrmVxPersNotizen::ActFollowUp);
+    QCOMPARE(notes->ChildForms().size(), 1);
+    auto *form = qobject_cast<TFrmVxBenutzerWVL *>(notes->ChildForms().first());
+    QVERIFY(form);
+    m_forms << form;
+    VxBenutzerWVL *table = form->FollowUpTable();
+    QVERIFY(table->IsEmpty());
+    table->Append();
+    QCOMPARE(table->FieldByName(WVLPersId).AsInteger(), 2);
+    QCOMPARE(table->FieldByName(WVLBetTyp).AsInteger(), 1);
+    QCOMPARE(table->FieldByName(WVLBetId).AsInteger(), 5);
+    QCOMPARE(table->FieldByName(WVLBetreff).AsString(), QStringLiteral("Rückruf"));
+    QCOMPARE(table->FieldByName(WVLText).AsString(), QStringLiteral("Angebot besprechen"));
+    QCOMPARE(table->FieldByName(WVLUserId).AsInteger(), PersonsFormsFixture::UserId);
+    table->FieldByName(WVLDatumVon).SetValue(QDate(2024, 2, 1));
+    table->FieldByName(WVLIntervallId).SetValue(1);
+    table->Post();
+    table->Reopen();
+    QCOMPARE(table->RecordCount(), 1);
+    QCOMPARE(listDates(form->OpenList()), QList<QDate>{QDate(2024, 2, 1)});
+}
+
+void TestFrmVxPersNotizen::dueFollowUpsAtStart_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("days");
+    QTest::addColumn<QDate>("start");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("writeRight");
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        QTest::addRow("%s, due today without days", qPrintable(kind))
+            << kind << "" << QDate(2024, 5, 10) << true << true;
+        QTest::addRow("%s, tomorrow without days", qPrintable(kind))
+            << kind << "" << QDate(2024, 5, 11) << false << true;
+        QTest::addRow("%s, within 14 days", qPrintable(kind))
+            << kind << "14" << QDate(2024, 5, 24) << true << true;
+        QTest::addRow("%s, after 14 days", qPrintable(kind))
+            << kind << "14" << QDate(2024, 5, 25) << false << true;
+        QTest::addRow("%s, read right only", qPrintable(kind))
+            << kind << "" << QDate(2024, 5, 10) << true << false;
+    }
+}
+
+void TestFrmVxPersNotizen::dueFollowUpsAtStart()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QString, days);
+    QFETCH(QDate, start);
+    QFETCH(bool, shown);
+    QFETCH(bool, writeRight);
+    setUp(dbKind, true, writeRight ? AuthRight::All : AuthRight::Read);
+    QVERIFY(m_app->setParam(QStringLiteral("PrmWVLDays"), days));
+    QVERIFY(
+        m_app->exec({"INSERT INTO BsUser (BsUserId, BsUserLogin, BsUserName, BsUserFirstname, "
+                     "BsUserActive, BsUserEmployee) VALUES (10, 'koll', 'Kollege', 'K', 1, 1)"}));
+    const CFixedClock clock(QDate(2024, 5, 10));
+    addFollowUp(start, {}, 1, 7, QStringLiteral("fällig"));
+    addFollowUp(QDate(2024, 5, 1), {}, 1, 10, QStringLiteral("des Kollegen"));
+    auto *main = new TFrmVxMain;
+    m_forms << main;
+    main->SetCloseConfirmation(false);
+    main->FormCreate();
+    main->ShowDueFollowUps();
+    QList<TFrmBase *> children = main->MdiChildren();
+    QCOMPARE(children.size(), shown ? 1 : 0);
+    if (!shown)
+        return;
+    auto *form = qobject_cast<TFrmVxBenutzerWVL *>(children.first());
+    QVERIFY(form);
+    QCOMPARE(form->FollowUpTable()->RecordCount(), 1);
+    // The occurrence on the last day of the window is listed.
+    QCOMPARE(listDates(form->OpenList()), QList<QDate>{start});
+    const quint8 writes = DbTableAction::Insert | DbTableAction::Edit | DbTableAction::Delete;
+    QCOMPARE(quint8(form->RightFlags() & writes), writeRight ? writes : quint8(0));
+}
+
+// --- printing --------------------------------------------------------------------------------
+
+void TestFrmVxPersNotizen::printDocuments()
+{
+    setUp(VxTestDatabases::SQLite);
+    CPrintDocument::SetLogoProvider([] { return Variant(); });
+    const auto resetLogo = qScopeGuard([] { CPrintDocument::SetLogoProvider({}); });
+    const CFixedClock clock(QDate(2024, 4, 20));
+    QVERIFY(m_app->exec({"UPDATE VxPerson SET VxPersonGebTag = '1970-02-03' WHERE VxPersonId = 1",
+                         "INSERT INTO VxPersKomm (VxPersKommId, VxPersKommPersId, VxPersKommStd, "
+                         "VxPersKommTelefon, VxPersKommEMail) VALUES (1, 1, 1, '0711 123', "
+                         "'anna@example.org')",
+                         "INSERT INTO VxPersNotiz (VxPersNotizId, VxPersNotizPersId, "
+                         "VxPersNotizArt, VxPersNotizBetreff, VxPersNotizText, VxPersNotizDatum) "
+                         "VALUES (1, 1, 2, 'Beratung', 'Zeile eins\nZeile zwei', '2024-03-05')",
+                         "INSERT INTO VxPersNotizAnhang (VxPersNotizAnhangId, "
+                         "VxPersNotizAnhangNotizId, VxPersNotizAnhangPfad, "
+                         "VxPersNotizAnhangIstDatei) VALUES (1, 1, 'angebot.pdf', 0)"}));
+    TFrmVxPersNotizen *notes = openNotes(1);
+    QString xml;
+    notes->GetPrintXml(xml);
+    QString difference = VxGoldenDifference(xml, QFINDTESTDATA("data/print-notiz.xml"));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+
+    const int id =
+        addFollowUp(QDate(2024, 2, 15), QDate(2024, 4, 30), 2, 7, QStringLiteral("Depot prüfen"));
+    QVERIFY(m_app->exec({QStringLiteral("INSERT INTO VxBenutzerWVLErl (VxBenutzerWVLErlId, "
+                                        "VxBenutzerWVLErlWVLId, VxBenutzerWVLErlDatum) VALUES "
+                                        "(1, %1, '2024-03-15')")
+                             .arg(id)}));
+    TFrmVxBenutzerWVL *form = openFollowUps();
+    form->FollowUpTable()->Reopen();
+    form->GetPrintXml(xml);
+    difference = VxGoldenDifference(xml, QFINDTESTDATA("data/print-wvl-offen.xml"));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    form->pgcWvlUebersicht->setCurrentIndex(1);
+    form->GetPrintXml(xml);
+    difference = VxGoldenDifference(xml, QFINDTESTDATA("data/print-wvl-erledigt.xml"));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void TestFrmVxPersNotizen::noteThroughFop()
+{
+    if (CPrintRunner::FindXslFoProcessor().isEmpty())
+        QSKIP("no XSL-FO processor installed");
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext not installed");
+    setUp(VxTestDatabases::SQLite);
+    // The style sheets are copied into the build folder's print folder.
+    SetInstallRootOverride(QDir(QCoreApplication::applicationDirPath()).filePath("../../.."));
+    QList<QUrl> opened;
+    CPrintRunner::SetOpener([&opened](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    const auto reset = qScopeGuard([] {
+        CPrintRunner::SetOpener({});
+        SetInstallRootOverride(QString());
+    });
+    QVERIFY(m_app->exec({"INSERT INTO VxPersNotiz (VxPersNotizId, VxPersNotizPersId, "
+                         "VxPersNotizBetreff, VxPersNotizText, VxPersNotizDatum) VALUES "
+                         "(1, 1, 'Beratung', 'Zeile eins', '2024-03-05')"}));
+    TFrmVxPersNotizen *notes = openNotes(1);
+    PrintForm(notes);
+    QCOMPARE(opened.size(), 1);
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {opened.first().toLocalFile(), QStringLiteral("-")});
+    QVERIFY(process.waitForFinished(60000));
+    const QString text = QString::fromUtf8(process.readAllStandardOutput());
+    for (const char *expected : {"Notiz", "Beratung", "Meier", "Zeile eins"})
+        QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(text));
+}
+
+QTEST_MAIN(TestFrmVxPersNotizen)
+#include "tst_tfrmvxpersnotizen.moc"

@@ -1,0 +1,121 @@
+#include "CDocumentLauncher.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QMimeDatabase>
+#include <QSet>
+#include <QUrl>
+
+namespace {
+
+CDocumentLauncher::Opener &openerSlot()
+{
+    static CDocumentLauncher::Opener opener;
+    return opener;
+}
+
+CDocumentLauncher::Question &questionSlot()
+{
+    static CDocumentLauncher::Question question;
+    return question;
+}
+
+// Types a desktop starts, on this platform or on the sender's.
+const QSet<QString> &runnableSuffixes()
+{
+    static const QSet<QString> suffixes{
+        QStringLiteral("desktop"), QStringLiteral("sh"),  QStringLiteral("bash"),
+        QStringLiteral("zsh"),     QStringLiteral("csh"), QStringLiteral("ksh"),
+        QStringLiteral("run"),     QStringLiteral("bin"), QStringLiteral("appimage"),
+        QStringLiteral("jar"),     QStringLiteral("py"),  QStringLiteral("pl"),
+        QStringLiteral("rb"),      QStringLiteral("exe"), QStringLiteral("com"),
+        QStringLiteral("bat"),     QStringLiteral("cmd"), QStringLiteral("msi"),
+        QStringLiteral("scr"),     QStringLiteral("vbs"), QStringLiteral("vbe"),
+        QStringLiteral("js"),      QStringLiteral("jse"), QStringLiteral("wsf"),
+        QStringLiteral("ps1"),     QStringLiteral("lnk"), QStringLiteral("pif"),
+        QStringLiteral("hta"),     QStringLiteral("cpl"), QStringLiteral("reg"),
+        QStringLiteral("deb"),     QStringLiteral("rpm"), QStringLiteral("flatpakref"),
+    };
+    return suffixes;
+}
+
+const QStringList &runnableMimeTypes()
+{
+    static const QStringList types{
+        QStringLiteral("application/x-executable"),
+        QStringLiteral("application/x-sharedlib"),
+        QStringLiteral("application/x-shellscript"),
+        QStringLiteral("application/x-desktop"),
+        QStringLiteral("application/x-ms-dos-executable"),
+        QStringLiteral("application/x-msdownload"),
+        QStringLiteral("application/x-java-archive"),
+        QStringLiteral("text/x-python"),
+        QStringLiteral("application/x-perl"),
+        QStringLiteral("application/x-ruby"),
+    };
+    return types;
+}
+
+bool askToOpen(QWidget *parent, const QString &path)
+{
+    if (const CDocumentLauncher::Question &question = questionSlot())
+        return question(parent, path);
+    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+                    QStringLiteral("Die Datei „%1“ ist ein Programm oder ein Skript. Der Desktop "
+                                   "würde sie ausführen, statt sie anzuzeigen.\n\nSoll sie "
+                                   "trotzdem geöffnet werden?")
+                        .arg(QFileInfo(path).fileName()),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setObjectName(QStringLiteral("msgConfirmRunnable"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+} // namespace
+
+bool CDocumentLauncher::IsRunnableType(const QString &path)
+{
+    const QFileInfo info(path);
+    if (runnableSuffixes().contains(info.suffix().toLower()))
+        return true;
+    if (info.exists() && info.isFile() && info.isExecutable())
+        return true;
+    const QMimeType mime = QMimeDatabase().mimeTypeForFile(info);
+    for (const QString &type : runnableMimeTypes())
+        if (mime.inherits(type))
+            return true;
+    return false;
+}
+
+bool CDocumentLauncher::OpenDocument(const QString &path, QWidget *parent)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists() || !info.isFile())
+        return false;
+    if (IsRunnableType(path) && !askToOpen(parent, path))
+        return false;
+    const QString absolute = info.absoluteFilePath();
+    if (const Opener &opener = openerSlot())
+        return opener(absolute);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(absolute));
+}
+
+void CDocumentLauncher::RemoveExecuteBits(const QString &path)
+{
+    QFile::setPermissions(path, QFile::permissions(path) &
+                                    ~(QFileDevice::ExeOwner | QFileDevice::ExeUser |
+                                      QFileDevice::ExeGroup | QFileDevice::ExeOther));
+}
+
+CDocumentLauncher::Opener CDocumentLauncher::SetOpener(Opener opener)
+{
+    return std::exchange(openerSlot(), std::move(opener));
+}
+
+CDocumentLauncher::Question CDocumentLauncher::SetQuestion(Question question)
+{
+    return std::exchange(questionSlot(), std::move(question));
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// Opens documents for every form: a file goes to the desktop's viewer for its type and is never
+// started as a program. A file of a type the desktop would run instead of show (a program, a
+// script, a launcher such as a .desktop file, anything with an execute bit) is opened only when
+// the user agrees to a question whose default is No.
+namespace CDocumentLauncher {
+
+// Whether the desktop would run the file rather than show it.
+bool IsRunnableType(const QString &path);
+// Opens the existing file; false when it does not exist, the user declined or the desktop
+// could not open it.
+bool OpenDocument(const QString &path, QWidget *parent);
+// Removes every execute bit of a file the program wrote (a copy of an attachment).
+void RemoveExecuteBits(const QString &path);
+
+// Tests: the desktop's opening and the question; none restores the real ones. Each returns
+// the previous one.
+using Opener = std::function<bool(const QString &path)>;
+Opener SetOpener(Opener opener);
+using Question = std::function<bool(QWidget *parent, const QString &path)>;
+Question SetQuestion(Question question);
+
+} // namespace CDocumentLauncher
