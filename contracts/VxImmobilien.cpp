@@ -33,11 +33,6 @@ double doubleOf(const Variant &value)
     return Var::isNullOrEmpty(value) ? 0.0 : Var::toMoney(value).toDouble();
 }
 
-Variant moneyValue(double amount)
-{
-    return Var::fromMoney(RoundToMoney(amount, Money::Places));
-}
-
 // Sets the rows' internal-update flag for the life of the guard, also when the work fails.
 class InternalUpdateScope
 {
