@@ -2,8 +2,10 @@
 
 #include "CFormRegistry.h"
 #include "integration/forms/TFrmVxImportKorrOutlook.h"
+#include "integration/forms/TFrmVxPersonMailadrWaehlen.h"
 
 void RegisterIntegrationForms()
 {
     RegisterFormClass<TFrmVxImportKorrOutlook>(VxMailImportDialog::FormClass);
+    RegisterFormClass<TFrmVxPersonMailadrWaehlen>(VxMailAddressPicker::FormClass);
 }
