@@ -20,9 +20,12 @@ const QString Mailadresse = QStringLiteral("Mailadresse");
 int RunPickerDialog(TFrmBase *dialog, const std::function<int()> &result,
                     const std::function<bool(int)> &finished)
 {
+    // A dialog owned by a window inside the main window would be disabled with it: the
+    // application-modal dialog blocks the main window then.
     QPointer<QWidget> main = TFrmBase::MainForm();
-    if (main == dialog)
-        main = nullptr;
+    for (QWidget *w = dialog; w && main; w = w->parentWidget())
+        if (w == main)
+            main = nullptr;
     const auto restore = qScopeGuard([main] {
         if (main) {
             main->setEnabled(true);

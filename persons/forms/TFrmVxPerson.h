@@ -66,7 +66,8 @@ public:
     static inline const QString BusyText =
         QStringLiteral("Um diese Aktion ausführen zu können, darf \r\ndie aktuelle Person nicht "
                        "im Bearbeitungsmodus sein");
-    static inline const QString ChoosePersonText = QStringLiteral("Bitte wählen Sie eine Person aus");
+    static inline const QString ChoosePersonText =
+        QStringLiteral("Bitte wählen Sie eine Person aus");
     static inline const QString CopyPartnerQuestion =
         QStringLiteral("Sollen Standardadresse und -kommunikationsdaten des Partners übernommen "
                        "werden?\r\nHINWEIS: Es werden nur bereits gespeicherte Daten übernommen.");

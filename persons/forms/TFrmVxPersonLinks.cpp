@@ -10,13 +10,13 @@
 #include "MailSender.h"
 #include "TFrmVxMain.h"
 #include "persons/PersonsSchema.h"
+#include "persons/VxContactComparison.h"
 #include "persons/VxPersAdr.h"
 #include "persons/VxPersBez.h"
 #include "persons/VxPersKto.h"
 #include "persons/VxPersSonst.h"
 #include "persons/VxPerson.h"
 #include "persons/forms/TFrmVxPerson.h"
-#include "persons/VxContactComparison.h"
 #include "print/CPrintDocument.h"
 #include "sql/CStmt.h"
 #include "table/DbTextUtils.h"
@@ -254,11 +254,10 @@ void TFrmVxPerson::OpenPersonLink(const QString &className)
         if (CDbTable *documents = sourceTable(form, QStringLiteral("srcBetDok"))) {
             if (!m_showContractDocuments) {
                 CStmt &stmt = *documents->Stmt();
-                for (const QString &column : {QStringLiteral("VxPersBetDokBetTyp"),
-                                              QStringLiteral("VxPersBetDokBetId")}) {
+                for (const QString &column :
+                     {QStringLiteral("VxPersBetDokBetTyp"), QStringLiteral("VxPersBetDokBetId")}) {
                     if (stmt.HasConditions())
-                        stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::And,
-                                          true);
+                        stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::And, true);
                     stmt.AddCondition(column, QString(), QString(), StmtCondKind::IsNull, true);
                 }
             }
@@ -347,7 +346,8 @@ void TFrmVxPerson::RequestLetter()
     request.groupId = 1;
     if (hasCurrentRow(m_person)) {
         request.templateId = intOf(*m_person, PersonMsWordConfigId);
-        request.title = QStringLiteral("Anschreiben für ") + textOf(*m_person, VxPerson::ConcatedName);
+        request.title =
+            QStringLiteral("Anschreiben für ") + textOf(*m_person, VxPerson::ConcatedName);
     }
     QVariantList groups;
     for (int id : {1, 2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 15, 16, 17, 18, 19, 20})
@@ -433,10 +433,9 @@ void TFrmVxPerson::ChildFormClosed(TFrmBase *child, int reason)
     const int partnerId = partner->GetId();
     auto related = [this](CDbTable *relations, int otherId) {
         return relations && relations->Active() &&
-               !relations
-                    ->Lookup(PersBezPersId2 + u';' + PersBezTyp2,
-                             Variant(QVariantList{otherId, m_spouseRelationKind}), PersBezId)
-                    .isNull();
+               !Var::isNullOrEmpty(relations->Lookup(
+                   PersBezPersId2 + u';' + PersBezTyp2,
+                   Variant(QVariantList{otherId, m_spouseRelationKind}), PersBezId));
     };
     if (related(m_bez, partnerId) || related(partnerForm->Relations(), personId))
         return;
@@ -447,6 +446,11 @@ void TFrmVxPerson::ChildFormClosed(TFrmBase *child, int reason)
         return;
     if (m_bez->IsEditing())
         m_bez->Cancel();
+    // Outside the person's edit the relations are closed to writing; this one row is written
+    // with the user's own rights.
+    const quint8 allowed = m_bez->AllowedActions();
+    m_bez->SetAllowedActions(RightFlags());
+    const auto restore = qScopeGuard([this, allowed] { m_bez->SetAllowedActions(allowed); });
     m_bez->Append();
     m_bez->SetPersonId(personId);
     m_bez->SetRelatedPersonId(partnerId);
@@ -473,7 +477,7 @@ void TFrmVxPerson::GetPrintXml(QString &xml)
         if (!list || !list->Active())
             return Variant();
         const Variant found = list->Lookup(key, id, text);
-        return found.isNull() ? Variant(QString()) : found;
+        return Var::isNullOrEmpty(found) ? Variant(QString()) : found;
     };
     auto optional = [&entry](const QString &label, bool shown, const Variant &value) {
         CPrintDocument::AddOptionalAttribute(entry, label, shown ? value : Variant());
@@ -489,8 +493,7 @@ void TFrmVxPerson::GetPrintXml(QString &xml)
                       QStringLiteral("BsUserConcatedName")));
     CPrintDocument::AddAttribute(entry, QStringLiteral("Ansprache:"),
                                  GetYesNoText(p.FieldByName(PersonAnsprache).Value()));
-    CPrintDocument::AddAttribute(entry, QStringLiteral("Kundennummer:"),
-                                 textOf(p, PersonKdNummer));
+    CPrintDocument::AddAttribute(entry, QStringLiteral("Kundennummer:"), textOf(p, PersonKdNummer));
     const int salutation = intOf(p, PersonAnredeId);
     optional(QStringLiteral("Anrede:"), salutation > 0,
              listText(m_salutations.get(), AnredeId, salutation, AnredeBez));
@@ -654,16 +657,14 @@ void TFrmVxPerson::AddPrintSections(QDomElement &entry)
             columns << col("", width);
             columns.last().caption = field->DisplayLabel();
         }
-        QDomElement element = section(values, QStringLiteral("SONSTIGES"),
-                                      textOf(*m_sonstTyp, SonstTypBez), columns,
-                                      [&shown](const CDbTable &t) {
-                                          QStringList row;
-                                          for (int i : shown)
-                                              row << (t.Field(i)->IsNull()
-                                                          ? QString()
-                                                          : t.Field(i)->AsString());
-                                          return row;
-                                      });
+        QDomElement element =
+            section(values, QStringLiteral("SONSTIGES"), textOf(*m_sonstTyp, SonstTypBez), columns,
+                    [&shown](const CDbTable &t) {
+                        QStringList row;
+                        for (int i : shown)
+                            row << (t.Field(i)->IsNull() ? QString() : t.Field(i)->AsString());
+                        return row;
+                    });
         if (!element.isNull())
             setShortestWidths(element, width);
     }

@@ -29,9 +29,8 @@ const QString NoContactFoldersText =
     QStringLiteral("In Ihren Kontakten sind keine Kontaktordner vorhanden!");
 const QString IdenticalText =
     QStringLiteral("Der/Die gefundenen Kontakt(e) für diese Person ist/sind identisch.");
-const QString NoContactQuestion =
-    QStringLiteral("Für diese Person wurde kein Kontakt gefunden.\r\n"
-                   "Soll ein neuer Kontakt angelegt werden?");
+const QString NoContactQuestion = QStringLiteral("Für diese Person wurde kein Kontakt gefunden.\r\n"
+                                                 "Soll ein neuer Kontakt angelegt werden?");
 
 void information(QWidget *parent, const QString &text)
 {
@@ -87,7 +86,8 @@ void TFrmVxPerson::WriteMail()
         std::unique_ptr<TFrmBase> form(CreateFormByClassName(VxMailAddressPicker::FormClass, this));
         auto *picker = dynamic_cast<VxMailAddressPicker *>(form.get());
         if (!picker)
-            throw VxError(QStringLiteral("Die Adressauswahl ist in dieser Version nicht verfügbar."));
+            throw VxError(
+                QStringLiteral("Die Adressauswahl ist in dieser Version nicht verfügbar."));
         picker->SetMailAddresses(Variant(addresses));
         if (picker->ExecuteDialog() == 1) {
             CDbTable *list = picker->GetMailDataSet();
