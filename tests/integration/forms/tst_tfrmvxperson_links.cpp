@@ -9,7 +9,9 @@
 #include "TFrmVxMain.h"
 #include "VxGoldenFile.h"
 #include "VxModalDriver.h"
+#include "integration/VxMsOutlSyncMgr.h"
 #include "integration/forms/IntegrationForms.h"
+#include "integration/forms/TFrmVxPersonKontaktWaehlen.h"
 #include "integration/forms/TFrmVxPersonMailadrWaehlen.h"
 #include "persons/VxPersSonst.h"
 #include "persons/forms/CMailComposeWindow.h"
@@ -122,6 +124,11 @@ private slots:
     void mailNotFiled();
     void printDocument_data();
     void printDocument();
+    void contactComparisonFromThePersonForm_data() { VxTestDatabases::addRows(); }
+    void contactComparisonFromThePersonForm();
+    void contactDifferences_data();
+    void contactDifferences();
+    void folderListsAndImport();
 
 private:
     TFrmVxPerson *open(const QString &dbKind, int personId = 1);
@@ -198,6 +205,7 @@ void TestFrmVxPersonLinks::actionItems()
     QFETCH(QStringList, actions);
     m_app = std::make_unique<PersonFormFixture>(VxTestDatabases::SQLite);
     m_office = std::make_unique<FakeOfficeScope>();
+    m_office->store->hasContacts = false;
     if (!sending)
         SetMailSenderOverride(nullptr);
     if (generator)
@@ -672,6 +680,215 @@ void TestFrmVxPersonLinks::printDocument()
     form->GetPrintXml(xml);
     QVERIFY(xml.isEmpty());
     form->PersonTable()->Cancel();
+}
+
+// --- contacts ----------------------------------------------------------------------------------
+
+void TestFrmVxPersonLinks::contactComparisonFromThePersonForm()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxPerson *form = open(dbKind);
+    m_office->store->addStore(QStringLiteral("Postfach"));
+    form->BuildSideBar();
+    QVERIFY(captions(form->sbrPersonLinks, 1).contains(QStringLiteral("Abgleich mit Kontakten")));
+    {
+        MessageAnswers answers;
+        form->SyncWithOutlook();
+        QCOMPARE(answers.texts,
+                 QStringList{"In Ihren Kontakten sind keine Kontaktordner vorhanden!"});
+    }
+    auto contacts = m_office->store->addStore(QStringLiteral("Kontakte"), OfficeItemType::Contact);
+    m_office->store->setDefaultContactFolder(contacts);
+    {
+        MessageAnswers answers;
+        form->SyncWithOutlook();
+        QCOMPARE(answers.texts.size(), 1);
+        QVERIFY(answers.texts.first().startsWith(
+            QStringLiteral("Für diese Person wurde kein Kontakt gefunden.")));
+    }
+    QCOMPARE(contacts->contacts().size(), 1);
+    const ContactValues created = contacts->contacts().first()->values;
+    QCOMPARE(created.value(ContactField::LastName), QStringLiteral("Meier"));
+    QCOMPARE(created.birthday, NoBirthday());
+    {
+        MessageAnswers answers;
+        form->SyncWithOutlook();
+        QCOMPARE(answers.texts, QStringList{"Der/Die gefundenen Kontakt(e) für diese Person "
+                                            "ist/sind identisch."});
+    }
+    // A differing contact with a home address: imported into the person.
+    contacts->contacts().first()->values.setValue(ContactField::Profession,
+                                                  QStringLiteral("Architektin"));
+    contacts->contacts().first()->values.setValue(ContactField::HomeAddressCity,
+                                                  QStringLiteral("Ulm"));
+    VxModalDriver driver;
+    QStringList shown;
+    driver.add("TFrmVxPersonKontaktWaehlen", [&shown](QWidget *window) {
+        auto *picker = static_cast<TFrmVxPersonKontaktWaehlen *>(window);
+        shown << picker->GetContactDataSet()->FieldByName(QStringLiteral("Name")).AsString();
+        QVERIFY(picker->GetContactDataSet()->FieldByName(QStringLiteral("GebDatum")).IsNull());
+        picker->cmdImportieren->click();
+    });
+    form->SyncWithOutlook();
+    QVERIFY(driver.done());
+    QCOMPARE(shown, QStringList{"Meier"});
+    QCOMPARE(m_app->value("SELECT VxPersonBeruf FROM VxPerson WHERE VxPersonId = 1").toString(),
+             QStringLiteral("Architektin"));
+    QCOMPARE(count("SELECT COUNT(*) FROM VxPersAdr WHERE VxPersAdrPersId = 1 AND VxPersAdrOrt = "
+                   "'Ulm'"),
+             1);
+
+    // A failing row: the person and its rows stay as they were, with a German message.
+    contacts->contacts().first()->values.setValue(ContactField::Profession,
+                                                  QStringLiteral("Bauleiterin"));
+    contacts->contacts().first()->values.setValue(ContactField::HomeAddressCity,
+                                                  QStringLiteral("Kaputtstadt"));
+    const bool sqlite = dbKind == VxTestDatabases::SQLite;
+    QVERIFY(m_app->exec(
+        {sqlite ? QStringLiteral("CREATE TRIGGER TstKaputt BEFORE INSERT ON VxPersAdr WHEN "
+                                 "NEW.VxPersAdrOrt = 'Kaputtstadt' BEGIN SELECT RAISE(ABORT, "
+                                 "'kaputt'); END")
+                : QStringLiteral("CREATE TRIGGER TstKaputt BEFORE INSERT ON VxPersAdr FOR EACH ROW "
+                                 "BEGIN IF NEW.VxPersAdrOrt = 'Kaputtstadt' THEN SIGNAL SQLSTATE "
+                                 "'45000' SET MESSAGE_TEXT = 'kaputt'; END IF; END")}));
+    driver.add("TFrmVxPersonKontaktWaehlen", [](QWidget *window) {
+        static_cast<TFrmVxPersonKontaktWaehlen *>(window)->cmdImportieren->click();
+    });
+    bool raised = false;
+    try {
+        form->SyncWithOutlook();
+    } catch (const VxError &error) {
+        raised = true;
+        QVERIFY2(error.message().startsWith(QStringLiteral("Die Person konnte nicht")),
+                 qPrintable(error.message()));
+    }
+    QVERIFY(raised);
+    QCOMPARE(m_app->value("SELECT VxPersonBeruf FROM VxPerson WHERE VxPersonId = 1").toString(),
+             QStringLiteral("Architektin"));
+    QCOMPARE(count("SELECT COUNT(*) FROM VxPersAdr WHERE VxPersAdrPersId = 1"), 1);
+    QVERIFY(!form->PersonTable()->IsEditing());
+}
+
+void TestFrmVxPersonLinks::contactDifferences_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("differs");
+    QTest::newRow("as written") << ""
+                                << "" << false;
+    QTest::newRow("phone differs only in blanks") << "HomeTelephoneNumber"
+                                                  << "07111 23" << false;
+    QTest::newRow("phone differs") << "HomeTelephoneNumber"
+                                   << "0711 124" << true;
+    QTest::newRow("e-mail differs in case") << "Email1Address"
+                                            << "O.Neill@Example.org" << true;
+    QTest::newRow("title Firma for a private person") << "Title"
+                                                      << "Firma" << true;
+    QTest::newRow("title equals the salutation") << "Title"
+                                                 << "Frau" << false;
+    QTest::newRow("other title") << "Title"
+                                 << "Herr" << true;
+    QTest::newRow("a business phone the person lacks") << "BusinessTelephoneNumber"
+                                                       << "1" << true;
+}
+
+void TestFrmVxPersonLinks::contactDifferences()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(bool, differs);
+    TFrmVxPerson *form = open(VxTestDatabases::SQLite, 0);
+    const int salutation =
+        m_app->value("SELECT MIN(VxAnredeId) FROM VxAnrede WHERE VxAnredeBez = 'Frau'").toInt();
+    QVERIFY(salutation > 0);
+    const int privat =
+        m_app->value("SELECT VxKommTypId FROM VxKommTyp WHERE VxKommTypBez = 'privat'").toInt();
+    QVERIFY(privat > 0);
+    QVERIFY(m_app->exec(
+        {QStringLiteral("UPDATE VxPerson SET VxPersonName = 'O''Neill', VxPersonAnredeId = %1 "
+                        "WHERE VxPersonId = 1")
+             .arg(salutation),
+         QStringLiteral("INSERT INTO VxPersKomm (VxPersKommId, VxPersKommPersId, "
+                        "VxPersKommTypId, VxPersKommTelefon, VxPersKommEMail, VxPersKommStd) "
+                        "VALUES (1, 1, %1, '0711 123', 'o.neill@example.org', 1)")
+             .arg(privat)}));
+    form->OpenPerson(1);
+    auto folder = m_office->store->addStore(QStringLiteral("Kontakte"), OfficeItemType::Contact);
+    m_office->store->setDefaultContactFolder(folder);
+    VxMsOutlSyncMgr manager(m_office->store);
+    manager.CreateContactFromPerson(*form->PersonTable());
+    QCOMPARE(folder->contacts().size(), 1);
+    ContactValues &values = folder->contacts().first()->values;
+    QCOMPARE(values.value(ContactField::Title), QStringLiteral("Frau"));
+    QCOMPARE(values.value(ContactField::HomeTelephoneNumber), QStringLiteral("0711 123"));
+    if (!field.isEmpty())
+        for (ContactField f : AllContactFields())
+            if (ContactFieldName(f) == field)
+                values.setValue(f, value);
+    // The filter finds the contact of a name with an apostrophe.
+    const QString filter = manager.BuildContactFilter(*form->PersonTable());
+    QCOMPARE(filter, QStringLiteral("[LastName]='O''Neill' AND [FirstName]='Anna'"));
+    QCOMPARE(folder->Restrict(filter).size(), 1);
+    QCOMPARE(manager.ContactDiffersFromPerson(
+                 *form->PersonTable(), folder->contacts().first()->entryId, folder->StoreID()),
+             differs);
+}
+
+void TestFrmVxPersonLinks::folderListsAndImport()
+{
+    open(VxTestDatabases::SQLite, 0);
+    auto mail = m_office->store->addStore(QStringLiteral("Postfach"));
+    mail->addFolder(QStringLiteral("Posteingang"))
+        ->addFolder(QStringLiteral("Adressen"), OfficeItemType::Contact);
+    auto contacts = m_office->store->addStore(QStringLiteral("Kontakte"), OfficeItemType::Contact);
+    contacts->addFolder(QStringLiteral("Kunden"), OfficeItemType::Contact);
+    VxMsOutlSyncMgr manager(m_office->store);
+    const QVariantList folders = manager.GetContactFolders().toList();
+    QCOMPARE(folders.size(), 3);
+    QCOMPARE(folders.at(0).toStringList(), (QStringList{"Kontakte"}));
+    QCOMPARE(folders.at(1).toStringList(), (QStringList{"Kontakte", "Kunden"}));
+    QCOMPARE(folders.at(2).toStringList(), (QStringList{"Postfach", "Posteingang", "Adressen"}));
+    QVERIFY(manager.FindFolder(folders.at(2)));
+    const QList<VxContactFolderEntry> list = manager.GetFolderList();
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(list.at(0).name, QStringLiteral("Kontakte"));
+    QCOMPARE(list.at(0).children.size(), 1);
+    QCOMPARE(list.at(1).name, QStringLiteral("Postfach"));
+    QVERIFY(list.at(1).children.isEmpty());
+
+    // A contact matching person 1 is passed over; another becomes a person with its rows.
+    ContactValues known;
+    known.setValue(ContactField::LastName, QStringLiteral("Meier"));
+    known.setValue(ContactField::FirstName, QStringLiteral("Anna"));
+    ContactValues fresh;
+    fresh.setValue(ContactField::LastName, QStringLiteral("Neu"));
+    fresh.setValue(ContactField::FirstName, QStringLiteral("Nina"));
+    fresh.setValue(ContactField::HomeAddressCity, QStringLiteral("Ulm"));
+    fresh.setValue(ContactField::HomeTelephoneNumber, QStringLiteral("0731 1"));
+    fresh.birthday = QDate(1980, 5, 6);
+    const QString knownId = contacts->addContact(known)->entryId;
+    const QString freshId = contacts->addContact(fresh)->entryId;
+    const int before = count("SELECT COUNT(*) FROM VxPerson");
+    manager.ImportContact(knownId, contacts->StoreID());
+    QCOMPARE(count("SELECT COUNT(*) FROM VxPerson"), before);
+    manager.ImportContact(freshId, contacts->StoreID());
+    QCOMPARE(count("SELECT COUNT(*) FROM VxPerson"), before + 1);
+    const int id =
+        m_app->value("SELECT VxPersonId FROM VxPerson WHERE VxPersonName = 'Neu'").toInt();
+    QCOMPARE(m_app
+                 ->value(QStringLiteral("SELECT VxPersonMitarbId FROM VxPerson WHERE "
+                                        "VxPersonId = %1")
+                             .arg(id))
+                 .toInt(),
+             7);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM VxPersAdr WHERE VxPersAdrPersId = %1 AND "
+                                  "VxPersAdrOrt = 'Ulm' AND VxPersAdrStd = 1")
+                       .arg(id)),
+             1);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM VxPersKomm WHERE VxPersKommPersId = %1 "
+                                  "AND VxPersKommTelefon = '0731 1'")
+                       .arg(id)),
+             1);
 }
 
 QTEST_MAIN(TestFrmVxPersonLinks)
