@@ -6,6 +6,7 @@
 #include "CSideBar.h"
 #include "Clock.h"
 #include "FakeOfficeStore.h"
+#include "LocalOfficeStore.h"
 #include "TFrmVxMain.h"
 #include "VxGoldenFile.h"
 #include "VxModalDriver.h"
@@ -25,6 +26,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace PersonsSchema;
@@ -129,6 +131,7 @@ private slots:
     void contactDifferences_data();
     void contactDifferences();
     void folderListsAndImport();
+    void vCardFolderContact();
 
 private:
     TFrmVxPerson *open(const QString &dbKind, int personId = 1);
@@ -889,6 +892,41 @@ void TestFrmVxPersonLinks::folderListsAndImport()
                                   "AND VxPersKommTelefon = '0731 1'")
                        .arg(id)),
              1);
+}
+
+void TestFrmVxPersonLinks::vCardFolderContact()
+{
+    TFrmVxPerson *form = open(VxTestDatabases::SQLite);
+    QTemporaryDir root;
+    QFile file(root.filePath(QStringLiteral("anna.vcf")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Meier;Anna;;;\r\nFN:Anna Meier\r\n"
+               "X-TREUE:seit 2001\r\nEND:VCARD\r\n");
+    file.close();
+    OfficeSettings settings;
+    settings.contactFolder = root.path();
+    auto store = std::make_shared<LocalOfficeStore>(settings);
+    VxMsOutlSyncMgr manager(store);
+    const QVariantList folders = manager.GetContactFolders().toList();
+    QCOMPARE(folders.size(), 1);
+    OfficeFolderPtr folder = manager.FindFolder(folders.first());
+    QVERIFY(folder);
+    const OfficeItemList found = folder->Restrict(manager.BuildContactFilter(*form->PersonTable()));
+    QCOMPARE(found.size(), 1);
+    VxPerson &person = *form->PersonTable();
+    QVERIFY(!manager.ContactDiffersFromPerson(person, found.first()->EntryID(), folder->StoreID()));
+    QVERIFY(
+        m_app->exec({"UPDATE VxPerson SET VxPersonBeruf = 'Architektin' WHERE VxPersonId = 1"}));
+    form->OpenPerson(3);
+    form->OpenPerson(1);
+    QVERIFY(manager.ContactDiffersFromPerson(person, found.first()->EntryID(), folder->StoreID()));
+    manager.UpdateContactFromPerson(person, found.first()->EntryID(), folder->StoreID());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    QVERIFY2(written.contains("VERSION:3.0") && written.contains("X-TREUE:seit 2001") &&
+                 written.contains("ROLE:Architektin"),
+             written.constData());
+    QVERIFY(!manager.ContactDiffersFromPerson(person, found.first()->EntryID(), folder->StoreID()));
 }
 
 QTEST_MAIN(TestFrmVxPersonLinks)
