@@ -100,6 +100,20 @@ public:
     int SpouseRelationKind() const { return m_spouseRelationKind; }
     // The person table is in insert or edit state and not searching.
     bool PersonEditable() const;
+
+    // The handlers.
+    void cmdMrkmlHinzuClick();
+    void cmdMrkmlEntfClick();
+    void grdVerknuepfungenEditButtonClick();
+    void grdPersKtoEditButtonClick();
+    void cmdVerzWaehlenClick();
+    void srcSonstTypDataChange();
+    void srcPersonStateChange();
+    void srcPersonDataChange(CField &field);
+    void SetJoinedFieldsReadOnly(bool readOnly);
+    void RefreshJoinedFields();
+    void ReadParameters();
+
     int PartnerOfPersonId() const { return m_partnerOfPersonId; }
     void SetPartnerOfPersonId(int personId) { m_partnerOfPersonId = personId; }
 
@@ -122,19 +136,6 @@ public:
     const QList<VxPersOleServerRef> &MailItems() const { return m_mailItems; }
     // "Abgleich mit Kontakten".
     void SyncWithOutlook();
-
-    // The handlers.
-    void cmdMrkmlHinzuClick();
-    void cmdMrkmlEntfClick();
-    void grdVerknuepfungenEditButtonClick();
-    void grdPersKtoEditButtonClick();
-    void cmdVerzWaehlenClick();
-    void srcSonstTypDataChange();
-    void srcPersonStateChange();
-    void srcPersonDataChange(CField &field);
-    void SetJoinedFieldsReadOnly(bool readOnly);
-    void RefreshJoinedFields();
-    void ReadParameters();
 
     // --- data sources ---
     CDataSource *srcPerson = nullptr;
