@@ -21,6 +21,8 @@
 #include "print/CPrintDocument.h"
 #include "sql/CStmt.h"
 
+#include <QDomDocument>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -676,8 +678,18 @@ void TestFrmVxPersonLinks::printDocument()
     form->OpenPerson(1);
     QString xml;
     form->GetPrintXml(xml);
-    const QString difference = VxGoldenDifference(xml, QFINDTESTDATA(golden));
-    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    // Compared as parsed documents; the text comparison names the difference and keeps the
+    // generated document.
+    QFile goldenFile(QFINDTESTDATA(golden));
+    QVERIFY(goldenFile.open(QIODevice::ReadOnly));
+    QDomDocument expected;
+    QDomDocument actual;
+    QVERIFY(expected.setContent(&goldenFile));
+    QVERIFY(actual.setContent(xml));
+    if (actual.toString(1) != expected.toString(1)) {
+        const QString difference = VxGoldenDifference(xml, QFINDTESTDATA(golden));
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
     // Nothing while the person is being edited.
     form->PersonTable()->Edit();
     form->GetPrintXml(xml);
