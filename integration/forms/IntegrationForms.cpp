@@ -1,9 +1,15 @@
 #include "integration/forms/IntegrationForms.h"
 
 #include "CFormRegistry.h"
+#include "integration/VxMsOutlSyncMgr.h"
 #include "integration/forms/TFrmVxImportKorrOutlook.h"
+#include "integration/forms/TFrmVxPersonKontaktWaehlen.h"
+#include "integration/forms/TFrmVxPersonMailadrWaehlen.h"
 
 void RegisterIntegrationForms()
 {
     RegisterFormClass<TFrmVxImportKorrOutlook>(VxMailImportDialog::FormClass);
+    RegisterFormClass<TFrmVxPersonMailadrWaehlen>(VxMailAddressPicker::FormClass);
+    RegisterFormClass<TFrmVxPersonKontaktWaehlen>(VxContactPicker::FormClass);
+    VxMsOutlSyncMgr::Register();
 }

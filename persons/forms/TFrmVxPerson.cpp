@@ -7,6 +7,7 @@
 #include "CDbMemo.h"
 #include "CField.h"
 #include "CFieldBinding.h"
+#include "CSideBar.h"
 #include "ErrorBoundary.h"
 #include "TFrmDirectoryChooser.h"
 #include "VxError.h"
@@ -154,6 +155,7 @@ TFrmVxPerson::TFrmVxPerson(QWidget *owner) : TFrmBase(owner)
           static_cast<CClientDataSet *>(m_kto), static_cast<CClientDataSet *>(m_bez)})
         LabelFields(*table);
     srcPersonStateChange();
+    BuildSideBar();
 }
 
 TFrmVxPerson::~TFrmVxPerson()
@@ -379,10 +381,12 @@ void TFrmVxPerson::BuildLayout()
 
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(4, 4, 4, 4);
-    sbrPersonLinks = new QWidget(this);
+    sbrPersonLinks = new CSideBar(this);
     sbrPersonLinks->setObjectName(QStringLiteral("sbrPersonLinks"));
-    sbrPersonLinks->setFixedWidth(150);
-    sbrPersonLinks->setLayout(new QVBoxLayout);
+    sbrPersonLinks->setFixedWidth(170);
+    connect(sbrPersonLinks, &CSideBar::itemClicked, this, [this](const CSideBarItem &item) {
+        RunGuarded(this, [this, item] { sbrPersonLinksItemClick(item); });
+    });
     outer->addWidget(sbrPersonLinks);
 
     pnlPerson = new QWidget(this);
@@ -1042,6 +1046,7 @@ void TFrmVxPerson::AfterInsert(CClientDataSet &dataSet)
         const int userId = GetAppManager()->GetUserId();
         if (userId > 0)
             m_person->SetAdviserId(userId);
+        CopyPartnerContactData();
         return;
     }
     const int personId = m_person->GetId();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "TFrmBase.h"
+#include "Variant.h"
+#include "persons/VxDomainSupport.h"
 
 #include <QHash>
 #include <QStringList>
@@ -14,7 +16,11 @@ class CDbLookupComboBox;
 class CDbMemo;
 class CDbTable;
 class CField;
+class CSideBar;
+struct CSideBarItem;
+struct OutgoingMail;
 class QCheckBox;
+class QDomElement;
 class QGroupBox;
 class QPushButton;
 class QTabWidget;
@@ -44,6 +50,30 @@ class TFrmVxPerson : public TFrmBase
 {
     Q_OBJECT
 public:
+    // The side bar's actions, carried as item data.
+    enum LinkAction : int {
+        ActPartner = 0,
+        ActNotes,
+        ActFollowUps,
+        ActDocuments,
+        ActAssets,
+        ActEvaluations,
+        ActExport,
+        ActLetter,
+        ActMail,
+        ActContacts,
+    };
+    static inline const QString BusyText =
+        QStringLiteral("Um diese Aktion ausführen zu können, darf \r\ndie aktuelle Person nicht "
+                       "im Bearbeitungsmodus sein");
+    static inline const QString ChoosePersonText =
+        QStringLiteral("Bitte wählen Sie eine Person aus");
+    static inline const QString CopyPartnerQuestion =
+        QStringLiteral("Sollen Standardadresse und -kommunikationsdaten des Partners übernommen "
+                       "werden?\r\nHINWEIS: Es werden nur bereits gespeicherte Daten übernommen.");
+    static inline const QString FileMailQuestion = QStringLiteral(
+        "Wollen Sie für das/die eMail einen Eintrag in der Kontakthistorie erzeugen?");
+
     explicit TFrmVxPerson(QWidget *owner = nullptr);
     ~TFrmVxPerson() override;
 
@@ -88,6 +118,29 @@ public:
     void RefreshJoinedFields();
     void ReadParameters();
 
+    int PartnerOfPersonId() const { return m_partnerOfPersonId; }
+    void SetPartnerOfPersonId(int personId) { m_partnerOfPersonId = personId; }
+
+    // --- side bar, links and actions ---
+    // Builds the items of "Links" and "Aktionen" (the letter item only with a letter
+    // generator, the e-mail item only with a sending program, the contact comparison only
+    // with contact folders and a comparison registered).
+    void BuildSideBar();
+    void sbrPersonLinksItemClick(const CSideBarItem &item);
+    // Runs a side-bar action (LinkAction); errors pass to the caller.
+    void RunLinkAction(int action);
+    void RequestLetter();
+    void GetLetterFieldValue(const QString &fieldName, Variant &value);
+    void CopyPartnerContactData();
+    // "eMail schreiben": opens the compose window for the chosen address.
+    void WriteMail();
+    // The compose window `composer` of this form sent `mail`: offers the contact-history note.
+    void MailSent(const QObject *composer, const OutgoingMail &mail);
+    // The compose windows opened from this form, with their person.
+    const QList<VxPersOleServerRef> &MailItems() const { return m_mailItems; }
+    // "Abgleich mit Kontakten".
+    void SyncWithOutlook();
+
     // --- data sources ---
     CDataSource *srcPerson = nullptr;
     CDataSource *srcLegitimation = nullptr;
@@ -101,7 +154,7 @@ public:
     CDataSource *srcPersSonst = nullptr;
 
     // --- header ---
-    QWidget *sbrPersonLinks = nullptr; // room for the side bar
+    CSideBar *sbrPersonLinks = nullptr;
     QWidget *pnlPerson = nullptr;
     CDbLookupComboBox *cboTyp = nullptr;
     CDbLookupComboBox *cboSachbearbeiter = nullptr;
@@ -166,6 +219,8 @@ public:
     void BeforeInsert(CClientDataSet &dataSet) override;
     void BeforePost(CClientDataSet &dataSet) override;
     void FormCommand(TFrmBase *sender, const QString &command) override;
+    void ChildFormClosed(TFrmBase *child, int reason) override;
+    void GetPrintXml(QString &xml) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -173,6 +228,14 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    bool PersonBusy() const;
+    bool PersonThere() const;
+    void OpenPersonLink(const QString &className);
+    void OpenPartner();
+    void OpenExport();
+    void CopyPartnerRow(CDbTable &from, CDbTable &to, const QString &stdColumn,
+                        const QStringList &columns, const QStringList &keptWhenNull);
+    void AddPrintSections(QDomElement &entry);
     void CreateLookupTables();
     void CreatePersonTable();
     std::unique_ptr<CDbTable> CreateList(const QString &table, const QString &sortColumn);
@@ -226,6 +289,7 @@ private:
     std::unique_ptr<CDbTable> m_sources;
     std::unique_ptr<VxPerson> m_personHolder;
 
+    QList<VxPersOleServerRef> m_mailItems;
     bool m_extraDataLoaded = false;
     bool m_restrictToUser = false;
     bool m_showContractDocuments = false;

@@ -1,0 +1,26 @@
+#include "persons/VxContactComparison.h"
+
+namespace {
+VxContactComparison::Factory &factory()
+{
+    static VxContactComparison::Factory instance;
+    return instance;
+}
+} // namespace
+
+VxContactComparison::~VxContactComparison() = default;
+
+void VxContactComparison::SetFactory(Factory f)
+{
+    factory() = std::move(f);
+}
+
+bool VxContactComparison::IsAvailable()
+{
+    return bool(factory());
+}
+
+std::unique_ptr<VxContactComparison> VxContactComparison::Create()
+{
+    return factory() ? factory()() : nullptr;
+}
