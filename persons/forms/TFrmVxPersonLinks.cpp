@@ -117,11 +117,11 @@ void bringToFront(TFrmBase *form)
     form->activateWindow();
 }
 
-// The relation and extra-data widths: the shortest text that reads back as the same number,
-// "." as decimal mark (100/3 gives "33.333333333333336").
+// The relation and extra-data widths as every print writes them: the shortest text of up to 15
+// significant digits, "." as decimal mark (100/3 gives "33.3333333333333").
 QString shortestWidth(double percent)
 {
-    return QString::number(percent, 'g', QLocale::FloatingPointShortest);
+    return CPrintDocument::FormatWidth(percent);
 }
 
 void setShortestWidths(QDomElement section, double percent)
