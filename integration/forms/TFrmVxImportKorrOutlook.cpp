@@ -163,9 +163,11 @@ void TFrmVxImportKorrOutlook::SetModalResult(int result)
 int TFrmVxImportKorrOutlook::ExecuteDialog()
 {
     SetModalResult(None);
+    // Owned by a window inside the main window, the dialog would be disabled with it.
     QPointer<QWidget> main = MainForm();
-    if (main == this)
-        main = nullptr;
+    for (QWidget *w = this; w && main; w = w->parentWidget())
+        if (w == main)
+            main = nullptr;
     const auto restore = qScopeGuard([main] {
         if (main) {
             main->setEnabled(true);
