@@ -4,6 +4,7 @@
 #include "app/CUserDirectory.h"
 #include "assets/forms/TFrmVxPersBeteiligungProv.h"
 #include "assets/forms/TFrmVxPersFinanzanlagen.h"
+#include "assets/forms/TFrmVxPersKredit.h"
 #include "assets/forms/TFrmVxWPChart.h"
 #include "assets/forms/TFrmVxWertpapier.h"
 
@@ -17,4 +18,7 @@ void RegisterAssetsForms()
     // Opened from the side bar of the asset forms.
     RegisterFormClass<TFrmVxPersBeteiligungProv>(TFrmVxPersBeteiligungProv::FormClass);
     RegisterAuthComponent(TFrmVxPersBeteiligungProv::FormClass);
+    // In the main menu ("Kredite"), in the asset container and the loan picker of the contract
+    // forms.
+    RegisterFormClass<TFrmVxPersKredit>(TFrmVxPersKredit::FormClass);
 }

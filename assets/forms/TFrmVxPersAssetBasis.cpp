@@ -1,5 +1,6 @@
 #include "assets/forms/TFrmVxPersAssetBasis.h"
 
+#include "CDbGrid.h"
 #include "CExecWordEvent.h"
 #include "CSideBar.h"
 #include "ErrorBoundary.h"
@@ -68,11 +69,19 @@ void restrictAndReopen(CDbTable *table, const QList<std::pair<QString, Variant>>
     CStmt &stmt = *table->Stmt();
     stmt.ClearConditions(false);
     for (const auto &[column, value] : pairs) {
+        if (!stmt.FindAttribute(column) && stmt.Table())
+            stmt.AddAttribute(column, true)
+                ->AddItem(StmtItemKind::Column, stmt.Table()->Alias(), column);
         const QString literal = QStringLiteral("Val_") + column;
         stmt.SetLiteral(literal, value);
         stmt.AddCondition(column, QStringLiteral("="), literal);
     }
     table->Reopen();
+}
+
+bool isEditing(const CDbTable *table)
+{
+    return table && table->Active() && table->IsEditing();
 }
 
 } // namespace
@@ -270,4 +279,204 @@ CClientDataSet *TFrmVxPersAssetBasis::GetContractDataSet()
 {
     CDataSource *source = CurrentSource();
     return source ? qobject_cast<CDbTable *>(source->DataSet()) : nullptr;
+}
+
+// --- the editing unit ------------------------------------------------------------------------
+
+void TFrmVxPersAssetBasis::SetUnitMaster(CDbTable *master, CDataSource *source)
+{
+    m_unitMaster = master;
+    m_unitDetails.clear();
+    if (source)
+        connect(source, &CDataSource::stateChanged, this, [this] { UpdateUnitGrids(); });
+}
+
+void TFrmVxPersAssetBasis::AddUnitDetail(CDbTable *detail, CDbTable *joins,
+                                         const QString &keyColumn, const QString &joinedKeyColumn,
+                                         CDbGrid *grid)
+{
+    if (!detail)
+        return;
+    m_unitDetails.append({detail, joins, keyColumn, joinedKeyColumn, grid});
+    UpdateUnitGrids();
+}
+
+bool TFrmVxPersAssetBasis::UnitEditable() const
+{
+    return isEditing(m_unitMaster) && !m_unitMaster->QueryMode();
+}
+
+void TFrmVxPersAssetBasis::UpdateUnitGrids()
+{
+    const bool editable = UnitEditable();
+    for (const UnitDetail &detail : std::as_const(m_unitDetails)) {
+        if (!detail.grid)
+            continue;
+        detail.grid->SetReadOnly(!editable);
+        if (CDataSource *source = detail.grid->DataSource())
+            source->SetAutoEdit(!detail.grid->ReadOnly());
+    }
+}
+
+void TFrmVxPersAssetBasis::UnitDetailJoined(CDbTable &, bool) {}
+
+void TFrmVxPersAssetBasis::joinUnitDetails(bool masterInserted)
+{
+    for (const UnitDetail &detail : std::as_const(m_unitDetails)) {
+        CDbTable *owner = detail.joins ? detail.joins : m_unitMaster.data();
+        owner->AddToTransaction(detail.table);
+        UnitDetailJoined(*detail.table, masterInserted);
+    }
+}
+
+void TFrmVxPersAssetBasis::BeforeInsert(CClientDataSet &dataSet)
+{
+    TFrmBase::BeforeInsert(dataSet);
+    if (&dataSet == m_unitMaster && !m_unitMaster->QueryMode())
+        m_unitMaster->StartTransaction();
+}
+
+void TFrmVxPersAssetBasis::BeforeEdit(CClientDataSet &dataSet)
+{
+    TFrmBase::BeforeEdit(dataSet);
+    if (&dataSet == m_unitMaster && !m_unitMaster->QueryMode())
+        m_unitMaster->StartTransaction();
+}
+
+void TFrmVxPersAssetBasis::AfterInsert(CClientDataSet &dataSet)
+{
+    TFrmBase::AfterInsert(dataSet);
+    if (!m_unitMaster)
+        return;
+    if (&dataSet == m_unitMaster) {
+        if (m_unitMaster->InTransaction() && !m_unitMaster->QueryMode())
+            joinUnitDetails(true);
+        return;
+    }
+    for (const UnitDetail &detail : std::as_const(m_unitDetails)) {
+        if (&dataSet != detail.table || detail.keyColumn.isEmpty())
+            continue;
+        const CDbTable *owner = detail.joins ? detail.joins : m_unitMaster.data();
+        const CField *key = owner->FindField(detail.joinedKeyColumn);
+        if (CField *column = detail.table->FindField(detail.keyColumn); column && key)
+            column->SetValue(key->Value());
+    }
+}
+
+void TFrmVxPersAssetBasis::AfterEdit(CClientDataSet &dataSet)
+{
+    TFrmBase::AfterEdit(dataSet);
+    if (&dataSet == m_unitMaster && m_unitMaster->InTransaction() && !m_unitMaster->QueryMode())
+        joinUnitDetails(false);
+}
+
+void TFrmVxPersAssetBasis::BeforePost(CClientDataSet &dataSet)
+{
+    TFrmBase::BeforePost(dataSet);
+    if (&dataSet != m_unitMaster || !m_unitMaster->InTransaction() || m_unitMaster->QueryMode())
+        return;
+    // Rows still being entered belong to the unit: they are saved with the master.
+    for (const UnitDetail &detail : std::as_const(m_unitDetails))
+        if (isEditing(detail.table))
+            detail.table->Post();
+}
+
+void TFrmVxPersAssetBasis::AfterPost(CClientDataSet &dataSet)
+{
+    TFrmBase::AfterPost(dataSet);
+    if (&dataSet != m_unitMaster || !m_unitMaster->InTransaction())
+        return;
+    m_unitMaster->CommitTransaction();
+    UnitCommitted();
+}
+
+void TFrmVxPersAssetBasis::AfterCancel(CClientDataSet &dataSet)
+{
+    TFrmBase::AfterCancel(dataSet);
+    if (&dataSet != m_unitMaster || !m_unitMaster->InTransaction())
+        return;
+    for (const UnitDetail &detail : std::as_const(m_unitDetails))
+        if (isEditing(detail.table))
+            detail.table->Cancel();
+    m_unitMaster->RollbackTransaction();
+    // The details joined with the rows of the master row being inserted or edited, and the
+    // rollback brought those back: they follow the master row shown again.
+    m_unitMaster->RefreshDetails();
+    for (const UnitDetail &detail : std::as_const(m_unitDetails))
+        if (detail.table->Active())
+            detail.table->RefreshDetails();
+    UnitRolledBack();
+}
+
+// --- the person list ---------------------------------------------------------------------------
+
+void TFrmVxPersAssetBasis::LinkContractsToPersonList(CDbTable *contracts,
+                                                     const QString &personColumn)
+{
+    m_personLinkedContracts = contracts;
+    m_personLinkColumn = personColumn;
+}
+
+void TFrmVxPersAssetBasis::RestrictToPersonList(CDbTable &contracts, const QString &personColumn,
+                                                const CDbTable &persons)
+{
+    CStmt &stmt = *contracts.Stmt();
+    const CStmt &personStmt = *persons.Stmt();
+    // Without conditions the list names no persons of its own: the last restriction stays.
+    if (!personStmt.HasConditions() || !stmt.Table())
+        return;
+    const QString contractAlias = stmt.Table()->Alias();
+    CStmt *copy = nullptr;
+    if (const CStmtAttribute *attached = stmt.FindAttribute(PersonStmtName))
+        for (const auto &item : attached->Items())
+            if (item->SubStmt())
+                copy = item->SubStmt();
+    const auto link = [&](CStmt &target) {
+        target.ClearSort();
+        target.LinkTable(&stmt, persons.TableAlias(), contractAlias, PersonId, personColumn);
+    };
+    if (copy) {
+        CStmt::CopyDefinition(copy, &personStmt, copy, true);
+        link(*copy);
+        copy->GetParams().AssignValues(const_cast<CStmt &>(personStmt).GetParams());
+        stmt.GetParams().AssignValues(copy->GetParams());
+        return;
+    }
+    std::unique_ptr<CStmt> fresh = personStmt.Copy();
+    link(*fresh);
+    fresh->GetParams().AssignValues(const_cast<CStmt &>(personStmt).GetParams());
+    const CStmtParams values = fresh->GetParams();
+    stmt.AddAttribute(PersonStmtName, true)
+        ->AddItem(StmtItemKind::SubStmt, QString(), std::move(fresh));
+    stmt.AddCondition(QString(), QStringLiteral("EXISTS"), PersonStmtName, StmtCondKind::Compare,
+                      true);
+    stmt.GetParams().AssignValues(values);
+}
+
+void TFrmVxPersAssetBasis::RestrictAndReopen(CDbTable *table, const QString &column,
+                                             const Variant &value)
+{
+    restrictAndReopen(table, {{column, value}});
+}
+
+void TFrmVxPersAssetBasis::ShowPersonContracts(int personId, int contractId)
+{
+    if (auto *persons = qobject_cast<CDbTable *>(GetPersonDataSet()))
+        RestrictAndReopen(persons, PersonId, personId);
+    if (contractId <= 0)
+        return;
+    QString idColumn;
+    GetContractIdFieldName(idColumn);
+    if (auto *contracts = qobject_cast<CDbTable *>(GetContractDataSet());
+        contracts && !idColumn.isEmpty())
+        RestrictAndReopen(contracts, idColumn, contractId);
+}
+
+void TFrmVxPersAssetBasis::BeforeOpen(CClientDataSet &dataSet)
+{
+    TFrmBase::BeforeOpen(dataSet);
+    if (&dataSet != m_personLinkedContracts || m_personLinkColumn.isEmpty())
+        return;
+    if (auto *persons = qobject_cast<CDbTable *>(GetPersonDataSet()))
+        RestrictToPersonList(*m_personLinkedContracts, m_personLinkColumn, *persons);
 }

@@ -6,6 +6,7 @@
 
 #include <QList>
 
+class CDbGrid;
 class CDbTable;
 class CSideBar;
 struct CSideBarItem;
@@ -23,6 +24,21 @@ struct CSideBarItem;
 // Forms of other modules that a link opens learn the contract from the dynamic properties
 // "BetTyp" and "BetId" (asset type and contract id), set before their tables are reopened; the
 // commission form takes them, with this form as its proposal source, through SetContract.
+//
+// Two conventions every contract form shares live here, so that the forms declare them instead
+// of wiring them again:
+//  - The editing unit (SetUnitMaster, AddUnitDetail): a master row and its detail tables are
+//    saved or discarded as one. The master's cached transaction starts before it is inserted
+//    or edited; after the insert or edit the details join it in the order they were added
+//    (each the transaction of the table it names: the master or an earlier detail), and a new
+//    detail row takes the key of the table it joins. Pending detail rows are posted before the
+//    master, in the same order; the transaction commits after the master's post and rolls back
+//    after its cancel. Detail grids are writable only while the master is edited and not
+//    searched (UnitEditable).
+//  - The person list (LinkContractsToPersonList): the contract table shows only the contracts
+//    of the persons in the person list. Before it opens, a copy of the list's statement linked
+//    to the contract's person column is its sub-statement "Stmt_VxPerson" under a fixed
+//    condition "EXISTS". An opener restricts the person list (RestrictAndReopen) and reopens.
 class TFrmVxPersAssetBasis : public TFrmBase
 {
     Q_OBJECT
@@ -91,14 +107,70 @@ public:
     // The current source's table object; none when it is not one.
     virtual CClientDataSet *GetContractDataSet();
 
+    // --- the editing unit ---
+    struct UnitDetail
+    {
+        CDbTable *table = nullptr;
+        CDbTable *joins = nullptr; // the table whose transaction it joins and whose key it takes
+        QString keyColumn;         // the detail's column for that key; none: no key is set
+        QString joinedKeyColumn;   // the key column of the joined table
+        CDbGrid *grid = nullptr;   // writable only while the unit is editable
+    };
+    // The master of the unit and the source that shows it (its state changes update the grids).
+    void SetUnitMaster(CDbTable *master, CDataSource *source);
+    CDbTable *UnitMaster() const { return m_unitMaster; }
+    // A detail in joining and posting order; `joins` none: the master.
+    void AddUnitDetail(CDbTable *detail, CDbTable *joins, const QString &keyColumn,
+                       const QString &joinedKeyColumn, CDbGrid *grid = nullptr);
+    const QList<UnitDetail> &UnitDetails() const { return m_unitDetails; }
+    // The master is in edit or insert state and not in query mode.
+    bool UnitEditable() const;
+    // Detail grids read-only and their sources' automatic edit off unless editable.
+    void UpdateUnitGrids();
+
+    // --- the person list ---
+    // Restricts the contract table, whenever it opens, to the persons of GetPersonDataSet().
+    void LinkContractsToPersonList(CDbTable *contracts, const QString &personColumn);
+    // The statement work: attaches (or refreshes) the linked copy of the person statement on the
+    // contract statement. Nothing while the person statement has no conditions.
+    static void RestrictToPersonList(CDbTable &contracts, const QString &personColumn,
+                                     const CDbTable &persons);
+    static inline const QString PersonStmtName = QStringLiteral("Stmt_VxPerson");
+    // Clears the table's conditions (the fixed ones stay), restricts it to column = "Val_" +
+    // column = value (the attribute added when missing) and reopens it.
+    static void RestrictAndReopen(CDbTable *table, const QString &column, const Variant &value);
+    // What an opener does with an asset form used as a picker: its person list to the person
+    // and, with a contract id above 0, its current table to that contract; both reopened.
+    void ShowPersonContracts(int personId, int contractId = 0);
+
+    void AfterCancel(CClientDataSet &dataSet) override;
+    void AfterEdit(CClientDataSet &dataSet) override;
+    void AfterInsert(CClientDataSet &dataSet) override;
+    void AfterPost(CClientDataSet &dataSet) override;
+    void BeforeEdit(CClientDataSet &dataSet) override;
+    void BeforeInsert(CClientDataSet &dataSet) override;
+    void BeforeOpen(CClientDataSet &dataSet) override;
+    void BeforePost(CClientDataSet &dataSet) override;
+
 protected:
     void FormShow() override;
+    // A detail has just joined the unit's transaction, before the next one joins: a form puts
+    // the detail's row into insert or edit here when the unit needs one.
+    virtual void UnitDetailJoined(CDbTable &detail, bool masterInserted);
+    // The master's transaction committed, or rolled back (details re-read for the master row).
+    virtual void UnitCommitted() {}
+    virtual void UnitRolledBack() {}
 
 private:
+    void joinUnitDetails(bool masterInserted);
     void openPerson();
     void openContractLink(int action);
 
     QWidget *m_content = nullptr;
     QList<int> m_removed;
     bool m_linksBuilt = false;
+    QPointer<CDbTable> m_unitMaster;
+    QList<UnitDetail> m_unitDetails;
+    QPointer<CDbTable> m_personLinkedContracts;
+    QString m_personLinkColumn;
 };

@@ -1,9 +1,49 @@
 #include "AssetFormTestKit.h"
+#include "CDbGrid.h"
 #include "CSideBar.h"
 #include "VxFormFixture.h"
 #include "assets/forms/TFrmVxPersBeteiligungProv.h"
 
 #include <QTest>
+
+// A contract form with one detail table and a grid on it: the contracts of the persons in its
+// person list (no relation between the two), each contract with its TstKtoVertrag rows.
+class TstUnitForm : public TFrmVxPersAssetBasis
+{
+public:
+    explicit TstUnitForm(QWidget *owner = nullptr) : TFrmVxPersAssetBasis(owner)
+    {
+        persons = plainTable(QStringLiteral("VxPerson"), this);
+        contracts = plainTable(AssetTest::Vertrag, this);
+        contracts->Stmt()->AddSort(AssetTest::VertragId);
+        details = plainTable(AssetTest::KtoVertrag, this);
+        contracts->AddRelation(details, AssetTest::KtoVertragKtoId, AssetTest::VertragId,
+                               QStringLiteral("Details"));
+        srcPerson = namedSource(persons, "srcPerson", this);
+        srcVertrag = namedSource(contracts, "srcVertrag", this);
+        srcDetail = namedSource(details, "srcDetail", this);
+        grid = new CDbGrid(ContentArea());
+        grid->SetDataSource(srcDetail);
+        SetDataSource(srcVertrag);
+        AttachDataSource(srcPerson);
+        AttachDataSource(srcDetail);
+        SetUnitMaster(contracts, srcVertrag);
+        AddUnitDetail(details, nullptr, AssetTest::KtoVertragKtoId, AssetTest::VertragId, grid);
+        LinkContractsToPersonList(contracts, AssetTest::VertragPersId);
+    }
+    CClientDataSet *GetPersonDataSet() override { return persons; }
+    void GetPersonIdFieldName(QString &name) override { name = AssetTest::VertragPersId; }
+    void GetContractIdFieldName(QString &name) override { name = AssetTest::VertragId; }
+    int GetAssetTypeId() override { return AssetTest::VertragTyp; }
+
+    CDbTable *persons = nullptr;
+    CDbTable *contracts = nullptr;
+    CDbTable *details = nullptr;
+    CDataSource *srcPerson = nullptr;
+    CDataSource *srcVertrag = nullptr;
+    CDataSource *srcDetail = nullptr;
+    CDbGrid *grid = nullptr;
+};
 
 // The asset base form: the side bar's items and actions, the links to person, follow-ups,
 // documents and commissions restricted to the contract, and the letter request through the
@@ -28,6 +68,11 @@ private slots:
     void letterRequestReachesTheGenerator();
     void letterFieldValueOrder();
     void requestFromNoFormGetsDefaultHandling();
+    void editingUnitSavesOrDiscardsAsOne_data();
+    void editingUnitSavesOrDiscardsAsOne();
+    void detailGridsWritableOnlyWhileEdited();
+    void contractsFollowThePersonList_data();
+    void contractsFollowThePersonList();
 
 private:
     TstAssetForm *open(const QString &dbKind, int personId = 1);
@@ -309,6 +354,161 @@ void TestFrmVxPersAssetBasis::requestFromNoFormGetsDefaultHandling()
     event.ignore();
     QCoreApplication::sendEvent(m_main, &event);
     QVERIFY(captured->isEmpty());
+}
+
+void TestFrmVxPersAssetBasis::editingUnitSavesOrDiscardsAsOne_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<bool>("insert");
+    QTest::addColumn<bool>("post");
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        QTest::newRow(qPrintable(kind + ": new contract posted")) << kind << true << true;
+        QTest::newRow(qPrintable(kind + ": new contract cancelled")) << kind << true << false;
+        QTest::newRow(qPrintable(kind + ": contract edited, posted")) << kind << false << true;
+        QTest::newRow(qPrintable(kind + ": contract edited, cancelled")) << kind << false << false;
+    }
+}
+
+// A detail row, left pending or posted into the cache, is written with the master's post and
+// carries the master's key; a cancel leaves nothing behind and the detail grid shows the rows
+// of the contract shown again.
+void TestFrmVxPersAssetBasis::editingUnitSavesOrDiscardsAsOne()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(bool, insert);
+    QFETCH(bool, post);
+    m_app = std::make_unique<AssetFormsTestFixture>(dbKind);
+    QVERIFY(m_app->addContract(1, 1, QStringLiteral("V-1")));
+    QVERIFY(m_app->exec({"INSERT INTO TstKtoVertrag (TstKtoVertragId, TstKtoVertragKtoId) "
+                         "VALUES (1, 1)"}));
+    auto *form = new TstUnitForm;
+    m_form = nullptr;
+    std::unique_ptr<TstUnitForm> owner(form);
+    form->show();
+    TFrmVxPersAssetBasis::RestrictAndReopen(form->persons, QStringLiteral("VxPersonId"), 1);
+    form->contracts->Reopen();
+    QCOMPARE(form->contracts->RecordCount(), 1);
+    const int contractId = insert ? 10 : 1;
+    if (insert) {
+        form->contracts->Append();
+        form->contracts->FieldByName(AssetTest::VertragId).SetValue(10);
+        form->contracts->FieldByName(AssetTest::VertragPersId).SetValue(1);
+    } else {
+        form->contracts->Edit();
+        form->contracts->FieldByName(AssetTest::VertragBez).SetValue(QStringLiteral("neu"));
+    }
+    QVERIFY(form->contracts->InTransaction());
+    QVERIFY(form->details->InTransaction());
+    for (int id : {20, 21}) {
+        form->details->Append();
+        form->details->FieldByName(AssetTest::KtoVertragId).SetValue(id);
+        QCOMPARE(form->details->FieldByName(AssetTest::KtoVertragKtoId).AsInteger(), contractId);
+        if (id == 20)
+            form->details->Post(); // cached; the second stays pending
+    }
+    const QString newRows =
+        QStringLiteral("SELECT COUNT(*) FROM TstKtoVertrag WHERE TstKtoVertragId IN (20, 21)");
+    QCOMPARE(m_app->value(newRows).toInt(), 0);
+    if (post)
+        form->contracts->Post();
+    else
+        form->contracts->Cancel();
+    QVERIFY(!form->contracts->InTransaction());
+    QVERIFY(!form->details->InTransaction());
+    QCOMPARE(m_app->value(newRows).toInt(), post ? 2 : 0);
+    QCOMPARE(m_app
+                 ->value(QStringLiteral("SELECT COUNT(*) FROM TstKtoVertrag WHERE "
+                                        "TstKtoVertragKtoId = %1")
+                             .arg(contractId))
+                 .toInt(),
+             post ? (insert ? 2 : 3) : (insert ? 0 : 1));
+    QCOMPARE(m_app->value("SELECT COUNT(*) FROM TstVertrag").toInt(), post && insert ? 2 : 1);
+    // The grid shows the rows of the contract now current.
+    const int shown = form->contracts->FieldByName(AssetTest::VertragId).AsInteger();
+    QCOMPARE(form->details->RecordCount(),
+             m_app
+                 ->value(QStringLiteral("SELECT COUNT(*) FROM TstKtoVertrag WHERE "
+                                        "TstKtoVertragKtoId = %1")
+                             .arg(shown))
+                 .toInt());
+}
+
+void TestFrmVxPersAssetBasis::detailGridsWritableOnlyWhileEdited()
+{
+    m_app = std::make_unique<AssetFormsTestFixture>(VxTestDatabases::SQLite);
+    QVERIFY(m_app->addContract(1, 1, QStringLiteral("V-1")));
+    std::unique_ptr<TstUnitForm> form(new TstUnitForm);
+    form->show();
+    TFrmVxPersAssetBasis::RestrictAndReopen(form->persons, QStringLiteral("VxPersonId"), 1);
+    form->contracts->Reopen();
+    const auto writable = [&form] {
+        return !form->grid->ReadOnly() && form->srcDetail->AutoEdit() && form->UnitEditable();
+    };
+    QVERIFY(form->grid->ReadOnly());
+    QVERIFY(!form->srcDetail->AutoEdit());
+    form->contracts->Edit();
+    QVERIFY(writable());
+    form->contracts->Cancel();
+    QVERIFY(form->grid->ReadOnly());
+    form->contracts->Insert();
+    QVERIFY(writable());
+    form->contracts->Cancel();
+    form->contracts->InitQuery();
+    QVERIFY(form->contracts->QueryMode());
+    QVERIFY(form->grid->ReadOnly());
+    QVERIFY(!form->contracts->InTransaction());
+    form->contracts->CancelQuery();
+    QVERIFY(form->grid->ReadOnly());
+}
+
+void TestFrmVxPersAssetBasis::contractsFollowThePersonList_data()
+{
+    VxTestDatabases::addRows();
+}
+
+// The person list decides: restricted to person 2 only its contract, to person 1 its two; a list
+// without conditions leaves the last restriction, and an opener clearing the contracts'
+// conditions does not lift it.
+void TestFrmVxPersAssetBasis::contractsFollowThePersonList()
+{
+    QFETCH(QString, dbKind);
+    m_app = std::make_unique<AssetFormsTestFixture>(dbKind);
+    QVERIFY(m_app->addContract(1, 1, QStringLiteral("V-1")));
+    QVERIFY(m_app->addContract(2, 1, QStringLiteral("V-2")));
+    QVERIFY(m_app->addContract(3, 2, QStringLiteral("V-3")));
+    std::unique_ptr<TstUnitForm> form(new TstUnitForm);
+    const auto ids = [&form] {
+        QList<int> list;
+        CDbTable &c = *form->contracts;
+        for (c.First(); !c.Eof(); c.Next())
+            list << c.FieldByName(AssetTest::VertragId).AsInteger();
+        return list;
+    };
+    // Without a restricted person list nothing is restricted yet.
+    form->contracts->Reopen();
+    QCOMPARE(ids(), (QList<int>{1, 2, 3}));
+    QVERIFY(!form->contracts->Stmt()->FindAttribute(TFrmVxPersAssetBasis::PersonStmtName));
+
+    form->ShowPersonContracts(2);
+    form->contracts->Reopen();
+    QCOMPARE(ids(), (QList<int>{3}));
+    const QString sql = form->contracts->Stmt()->GetSelectSQL();
+    QVERIFY2(sql.contains(QStringLiteral("EXISTS")), qPrintable(sql));
+    QCOMPARE(sql.count(QStringLiteral("EXISTS")), 1);
+
+    form->ShowPersonContracts(1);
+    form->contracts->Reopen();
+    QCOMPARE(ids(), (QList<int>{1, 2}));
+    QCOMPARE(form->contracts->Stmt()->GetSelectSQL().count(QStringLiteral("EXISTS")), 1);
+
+    form->persons->Stmt()->ClearConditions(false);
+    form->persons->Reopen();
+    form->contracts->Reopen();
+    QCOMPARE(ids(), (QList<int>{1, 2}));
+
+    // A picker's opener: person 1's contract 2 alone.
+    form->ShowPersonContracts(1, 2);
+    QCOMPARE(ids(), (QList<int>{2}));
 }
 
 QTEST_MAIN(TestFrmVxPersAssetBasis)

@@ -1,0 +1,816 @@
+#include "CDbEdit.h"
+#include "CDbGrid.h"
+#include "CDbLookupComboBox.h"
+#include "LoanFormTestKit.h"
+#include "VxFormFixture.h"
+#include "assets/VxPersKreditKto.h"
+#include "assets/VxPersKreditTilgung.h"
+#include "assets/VxPersKreditUmsatz.h"
+#include "assets/VxPersKreditZhlgKond.h"
+#include "assets/forms/TFrmVxPersKredit.h"
+#include "print/CPrintDocument.h"
+#include "print/CPrintRunner.h"
+#include "support/AppFolders.h"
+
+#include <QDomDocument>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace LoansSchema;
+
+// The loan form: one loan account with its loan and details as one editing unit, the payment
+// plan buttons, the enabling rules, the picks through other forms, the use as loan picker and the
+// print document.
+class TestFrmVxPersKredit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void editingUnit_data();
+    void editingUnit();
+    void accountWithoutLoanRowGetsOne_data();
+    void accountWithoutLoanRowGetsOne();
+    void listing_data();
+    void listing();
+    void planButtons_data();
+    void planButtons();
+    void planFromMarkedRow_data();
+    void planFromMarkedRow();
+    void deletePlanAndPendingCondition();
+    void orderAfterPost();
+    void enablingRules_data();
+    void enablingRules();
+    void queryModeSearchesTheLoan_data();
+    void queryModeSearchesTheLoan();
+    void bankPick_data();
+    void bankPick();
+    void currencyPick_data();
+    void currencyPick();
+    void vehiclePick_data();
+    void vehiclePick();
+    void showVehicleAsset();
+    void usedAsLoanPicker_data();
+    void usedAsLoanPicker();
+    void printDocument_data();
+    void printDocument();
+    void printEmptyWhileEdited();
+    void printWalkRestoresRowOnError();
+    void printedThroughFop();
+
+private:
+    TFrmVxPersKredit *open(const QString &dbKind, int personId = 1);
+    QString golden(const QString &name) const;
+
+    std::unique_ptr<LoanFormFixture> m_app;
+    QPointer<TFrmVxMain> m_main;
+    QPointer<TFrmVxPersKredit> m_form;
+    QList<QUrl> m_opened;
+};
+
+namespace {
+
+QList<int> columnValues(CDbTable &table, const QString &column)
+{
+    QList<int> values;
+    const CBookmark mark = table.GetBookmark();
+    for (table.First(); !table.Eof(); table.Next())
+        values << int(table.FieldByName(column).AsInteger());
+    table.GotoBookmark(mark);
+    return values;
+}
+
+// A caller that picks a loan and keeps what it read when the picker was accepted.
+class TstLoanCaller : public TFrmBase
+{
+public:
+    using TFrmBase::TFrmBase;
+    void ChildFormClosed(TFrmBase *child, int reason) override
+    {
+        TFrmBase::ChildFormClosed(child, reason);
+        if (reason != 1 || !child->CurrentSource())
+            return;
+        CClientDataSet *loans = child->CurrentSource()->DataSet();
+        id = int(loans->FieldByName(KreditId).AsInteger());
+        name = loans->FieldByName(KreditBez).AsString();
+    }
+    int id = 0;
+    QString name;
+};
+
+QString canonical(const QString &xml)
+{
+    QDomDocument doc;
+    if (!doc.setContent(xml))
+        return QStringLiteral("<not parsed>");
+    return doc.toString(1);
+}
+
+QString runTool(const QString &tool, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(tool, arguments);
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+void TestFrmVxPersKredit::initTestCase()
+{
+    CPrintDocument::SetLogoProvider([] { return Variant(); });
+    SetInstallRootOverride(QDir(QCoreApplication::applicationDirPath()).filePath("../../.."));
+    CPrintRunner::SetOpener([this](const QUrl &url) {
+        m_opened << url;
+        return true;
+    });
+}
+
+void TestFrmVxPersKredit::cleanup()
+{
+    TFrmVxPersKredit::SetBankPicker({});
+    delete m_main.data();
+    delete m_form.data();
+    for (const QString &name : {QStringLiteral("TFrmVxPersAnlagen"), QStringLiteral("TstAssetForm"),
+                                QStringLiteral("TstLoanCaller")})
+        UnregisterFormClass(name);
+    m_app.reset();
+    m_opened.clear();
+}
+
+// The main window with the loan form on person 1's loans: account 101 with loan 201
+// ("Baudarlehen", condition 301) and account 102 with loan 202 ("Autokredit"); person 2 has
+// account 103 with loan 203.
+TFrmVxPersKredit *TestFrmVxPersKredit::open(const QString &dbKind, int personId)
+{
+    m_app = std::make_unique<LoanFormFixture>(dbKind);
+    if (!m_app->addLoan(101, 201, 1, QStringLiteral("Baudarlehen")) ||
+        !m_app->addLoan(102, 202, 1, QStringLiteral("Autokredit")) ||
+        !m_app->addLoan(103, 203, 2, QStringLiteral("Fremdkredit")) ||
+        !m_app->addCondition(301, 201) || !m_app->addContract(1, 1, QStringLiteral("V-1")))
+        qFatal("loans not written");
+    m_main = new TFrmVxMain;
+    m_main->SetCloseConfirmation(false);
+    m_main->FormCreate();
+    m_main->show();
+    m_form = qobject_cast<TFrmVxPersKredit *>(
+        m_main->CreateChildByClassName(TFrmVxPersKredit::FormClass));
+    if (!m_form)
+        qFatal("loan form not created");
+    m_form->SetRightsApplied(true);
+    m_form->ShowForm();
+    m_form->ShowPersonContracts(personId);
+    m_form->AccountTable()->Reopen();
+    return m_form;
+}
+
+QString TestFrmVxPersKredit::golden(const QString &name) const
+{
+    QFile file(QFINDTESTDATA(QStringLiteral("data/loanprint/%1/expected.xml").arg(name)));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+// --- the editing unit ---------------------------------------------------------------------------
+
+void TestFrmVxPersKredit::editingUnit_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<bool>("post");
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        QTest::newRow(qPrintable(kind + ": posted")) << kind << true;
+        QTest::newRow(qPrintable(kind + ": cancelled")) << kind << false;
+    }
+}
+
+// A new loan takes the person list's person; the post stores the account, the loan and rows in
+// all four detail tables with their keys, a cancel stores none of them.
+void TestFrmVxPersKredit::editingUnit()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(bool, post);
+    TFrmVxPersKredit *form = open(dbKind);
+    VxPersKreditKto &account = *form->AccountTable();
+    VxPersKredit &loan = *form->LoanTable();
+    account.Insert();
+    QCOMPARE(account.FieldByName(QStringLiteral("VxPersKtoPersId")).AsInteger(), 1);
+    QCOMPARE(loan.State(), CDataSetState::Insert);
+    const int accountId = int(account.FieldByName(QStringLiteral("VxPersKtoId")).AsInteger());
+    const int loanId = loan.GetId();
+    QVERIFY(accountId > 0 && loanId > 0);
+    QCOMPARE(loan.GetAccountId(), accountId);
+    account.FieldByName(QStringLiteral("VxPersKtoNr")).SetValue(QStringLiteral("K-NEU"));
+    loan.SetLoanDescription(QStringLiteral("Neubau"));
+    loan.FieldByName(KreditBetrag).SetValue(TestLoanMoney("50000"));
+
+    VxPersKreditZhlgKond &conditions = *form->ConditionTable();
+    conditions.Append();
+    conditions.FieldByName(ZhlgKondVon).SetValue(QDate(2024, 1, 1));
+    conditions.FieldByName(ZhlgKondBis).SetValue(QDate(2024, 12, 31));
+    conditions.FieldByName(ZhlgKondZins).SetValue(TestLoanMoney("4"));
+    conditions.FieldByName(ZhlgKondZinsberech).SetValue(2);
+    conditions.FieldByName(ZhlgKondRate).SetValue(TestLoanMoney("1000"));
+    conditions.FieldByName(ZhlgKondZahlweise).SetValue(2);
+    conditions.Post();
+    form->cmdPersWPUmsatzAktClick(); // the plan of the pending loan, cached
+    QVERIFY(form->ScheduleTable()->RecordCount() > 0);
+    CDbTable &collaterals = *form->CollateralTable();
+    collaterals.Append();
+    collaterals.FieldByName(SichBez).SetValue(QStringLiteral("Grundschuld"));
+    VxPersKreditTilgung &vehicles = *form->VehicleTable();
+    vehicles.Append();
+    vehicles.FieldByName(TilgBetArtId).SetValue(AssetTest::VertragTyp);
+    vehicles.FieldByName(TilgAnlageId).SetValue(1);
+    // Nothing reaches the database before the account's post.
+    QCOMPARE(m_app->count("VxPersKredit", "VxPersKreditId = " + QString::number(loanId)), 0);
+    QCOMPARE(m_app->count("VxPersKreditUmsatz"), 0);
+
+    if (post)
+        account.Post();
+    else
+        account.Cancel();
+    QVERIFY(!account.InTransaction());
+    const int stored = post ? 1 : 0;
+    const QString byLoan = QString::number(loanId);
+    QCOMPARE(m_app->count("VxPersKto", "VxPersKtoId = " + QString::number(accountId) +
+                                           " AND VxPersKtoTypId = 4 AND VxPersKtoPersId = 1"),
+             stored);
+    QCOMPARE(m_app->count("VxPersKredit", "VxPersKreditKtoId = " + QString::number(accountId) +
+                                              " AND VxPersKreditBez = 'Neubau'"),
+             stored);
+    QCOMPARE(m_app->count("VxPersKreditZhlgKond", "VxPersKrZhlgKondKrId = " + byLoan), stored);
+    QCOMPARE(m_app->count("VxPersKreditUmsatz", "VxPersKrUmsatzKrId = " + byLoan) > 0, post);
+    QCOMPARE(m_app->count("VxPersKreditSicherheit", "VxPersKrSichKrId = " + byLoan), stored);
+    QCOMPARE(m_app->count("VxPersKreditTilgung", "VxPersKrTilgKrId = " + byLoan), stored);
+    if (post) {
+        // The account row was read again with its loan's columns.
+        QCOMPARE(account.FieldByName(KreditBez).AsString(), QStringLiteral("Neubau"));
+        QCOMPARE(int(account.FieldByName(KreditId).AsInteger()), loanId);
+        QVERIFY(!Var::toMoney(account.FieldByName(KreditSumZhlg).Value()).isZero());
+    } else {
+        QCOMPARE(account.RecordCount(), 2);
+        QCOMPARE(form->LoanTable()->GetId(),
+                 int(account.FieldByName(KreditId).AsInteger()));
+    }
+}
+
+void TestFrmVxPersKredit::accountWithoutLoanRowGetsOne_data()
+{
+    VxTestDatabases::addRows();
+}
+
+// The loan row of a listed account went away meanwhile: editing the account inserts a new one.
+void TestFrmVxPersKredit::accountWithoutLoanRowGetsOne()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxPersKredit *form = open(dbKind);
+    VxPersKreditKto &account = *form->AccountTable();
+    QVERIFY(account.Locate(QStringLiteral("VxPersKtoId"), 102));
+    QVERIFY(m_app->exec({"DELETE FROM VxPersKredit WHERE VxPersKreditId = 202"}));
+    form->LoanTable()->Reopen();
+    QVERIFY(form->LoanTable()->IsEmpty());
+    account.Edit();
+    QCOMPARE(form->LoanTable()->State(), CDataSetState::Insert);
+    form->LoanTable()->SetLoanDescription(QStringLiteral("Ersatz"));
+    account.Post();
+    QCOMPARE(m_app->count("VxPersKredit", "VxPersKreditKtoId = 102 AND "
+                                          "VxPersKreditBez = 'Ersatz'"),
+             1);
+}
+
+void TestFrmVxPersKredit::listing_data()
+{
+    VxTestDatabases::addRows();
+}
+
+// Only accounts with a loan row are listed, and only those of the person list.
+void TestFrmVxPersKredit::listing()
+{
+    QFETCH(QString, dbKind);
+    m_app.reset();
+    TFrmVxPersKredit *form = open(dbKind);
+    QVERIFY(m_app->exec({"INSERT INTO VxPersKto (VxPersKtoId, VxPersKtoPersId, VxPersKtoTypId, "
+                         "VxPersKtoFremd) VALUES (104, 1, 4, 0)",
+                         "INSERT INTO VxPersKto (VxPersKtoId, VxPersKtoPersId, VxPersKtoTypId, "
+                         "VxPersKtoFremd) VALUES (105, 1, 1, 0)"}));
+    form->AccountTable()->Reopen();
+    QCOMPARE(columnValues(*form->AccountTable(), QStringLiteral("VxPersKtoId")),
+             (QList<int>{101, 102}));
+    form->ShowPersonContracts(2);
+    form->AccountTable()->Reopen();
+    QCOMPARE(columnValues(*form->AccountTable(), QStringLiteral("VxPersKtoId")),
+             (QList<int>{103}));
+    QCOMPARE(form->AccountTable()->FieldByName(QStringLiteral("Person")).AsString(),
+             QStringLiteral("Brandt, Bernd"));
+}
+
+// --- the payment plan ---------------------------------------------------------------------------
+
+void TestFrmVxPersKredit::planButtons_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("situation");
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        QTest::newRow(qPrintable(kind + ": browsing: stored at once")) << kind << "browse";
+        QTest::newRow(qPrintable(kind + ": in edit, posted")) << kind << "post";
+        QTest::newRow(qPrintable(kind + ": in edit, cancelled")) << kind << "cancel";
+    }
+}
+
+void TestFrmVxPersKredit::planButtons()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QString, situation);
+    TFrmVxPersKredit *form = open(dbKind);
+    VxPersKreditKto &account = *form->AccountTable();
+    QVERIFY(account.Locate(QStringLiteral("VxPersKtoId"), 101));
+    QVERIFY(Var::toMoney(account.FieldByName(KreditSumZhlg).Value()).isZero());
+    if (situation != "browse")
+        account.Edit();
+    QVERIFY(form->cmdPersWPUmsatzAkt->isEnabled());
+    form->cmdPersWPUmsatzAkt->click();
+    const int rows = form->ScheduleTable()->RecordCount();
+    QCOMPARE(rows, 120); // monthly 2020 to 2029
+    QCOMPARE(form->ScheduleTable()->RecNo(), 1);
+    const QString byLoan = QStringLiteral("VxPersKrUmsatzKrId = 201");
+    QCOMPARE(m_app->count("VxPersKreditUmsatz", byLoan), situation == "browse" ? rows : 0);
+    if (situation == "post")
+        account.Post();
+    else if (situation == "cancel")
+        account.Cancel();
+    QCOMPARE(m_app->count("VxPersKreditUmsatz", byLoan), situation == "cancel" ? 0 : rows);
+    if (situation != "cancel") {
+        // "Akt. Saldo", "Gesamtzahlung" and "Zinsen gesamt" show the stored plan.
+        const Money payments = Var::toMoney(account.FieldByName(KreditSumZhlg).Value());
+        QCOMPARE(payments, Money::fromInt(600 * 120));
+        QVERIFY(!Var::toMoney(account.FieldByName(KreditSumZins).Value()).isZero());
+        QVERIFY(!Var::toMoney(account.FieldByName(KreditAktStand).Value()).isZero());
+        QCOMPARE(form->txtSumZhlg->text(), QStringLiteral("72.000,00"));
+    } else {
+        QCOMPARE(form->ScheduleTable()->RecordCount(), 0);
+    }
+}
+
+void TestFrmVxPersKredit::planFromMarkedRow_data()
+{
+    VxTestDatabases::addRows();
+}
+
+// From the marked row: it and every earlier row stay, the new rows start the day after it with
+// its rest, and it stays the current row.
+void TestFrmVxPersKredit::planFromMarkedRow()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxPersKredit *form = open(dbKind);
+    QVERIFY(form->AccountTable()->Locate(QStringLiteral("VxPersKtoId"), 101));
+    form->cmdPersWPUmsatzAktClick();
+    VxPersKreditUmsatz &schedule = *form->ScheduleTable();
+    const QList<int> before = columnValues(schedule, UmsatzId);
+    schedule.SetRecNo(12);
+    QVERIFY(form->cmdPersWPUmsatzAktCurrent->isEnabled());
+    const int marked = int(schedule.FieldByName(UmsatzId).AsInteger());
+    // A lower rest on the marked row: the plan after it runs from there.
+    schedule.Edit();
+    schedule.FieldByName(UmsatzRest).SetValue(TestLoanMoney("50000"));
+    schedule.Post();
+    QVERIFY(schedule.Locate(UmsatzId, marked));
+    form->cmdPersWPUmsatzAktCurrentClick();
+    QCOMPARE(int(schedule.FieldByName(UmsatzId).AsInteger()), marked);
+    const QList<int> after = columnValues(schedule, UmsatzId);
+    QCOMPARE(after.mid(0, 12), before.mid(0, 12));
+    QVERIFY(after.size() < before.size());
+    QVERIFY(schedule.Locate(UmsatzId, after.at(12)));
+    QCOMPARE(schedule.FieldByName(UmsatzDatum).Value().toDate(), QDate(2021, 1, 31));
+    QCOMPARE(m_app->count("VxPersKreditUmsatz", "VxPersKrUmsatzKrId = 201"), after.size());
+}
+
+// "Zahlungsplan löschen" removes every row, also rows without a date, and discards a row being
+// edited; a condition being edited is posted before the plan is generated.
+void TestFrmVxPersKredit::deletePlanAndPendingCondition()
+{
+    TFrmVxPersKredit *form = open(VxTestDatabases::SQLite);
+    QVERIFY(m_app->addScheduleRow(401, 201, QStringLiteral("2020-01-31"), "99691.67") &&
+            m_app->addScheduleRow(402, 201, QString(), "99000"));
+    VxPersKreditKto &account = *form->AccountTable();
+    QVERIFY(account.Locate(QStringLiteral("VxPersKtoId"), 101));
+    form->ScheduleTable()->Reopen();
+    QCOMPARE(form->ScheduleTable()->RecordCount(), 2);
+    form->ScheduleTable()->Edit();
+    form->ScheduleTable()->FieldByName(UmsatzSoTi).SetValue(TestLoanMoney("10"));
+    form->cmdPersWPUmsatzDelClick();
+    QCOMPARE(form->ScheduleTable()->RecordCount(), 0);
+    QCOMPARE(m_app->count("VxPersKreditUmsatz"), 0);
+
+    account.Edit();
+    VxPersKreditZhlgKond &conditions = *form->ConditionTable();
+    QVERIFY(conditions.Locate(ZhlgKondId, 301));
+    conditions.Edit();
+    conditions.FieldByName(ZhlgKondBis).SetValue(QDate(2020, 12, 31));
+    form->cmdPersWPUmsatzAktClick();
+    QCOMPARE(conditions.State(), CDataSetState::Browse);
+    QCOMPARE(form->ScheduleTable()->RecordCount(), 12);
+    account.Post();
+    QCOMPARE(m_app->count("VxPersKreditUmsatz"), 12);
+    QCOMPARE(m_app->value("SELECT VxPersKrZhlgKondBis FROM VxPersKreditZhlgKond").toDate(),
+             QDate(2020, 12, 31));
+}
+
+// A posted condition takes its place by "Von", then "Bis", a schedule row entered by hand by
+// "Datum"; either stays the current row.
+void TestFrmVxPersKredit::orderAfterPost()
+{
+    TFrmVxPersKredit *form = open(VxTestDatabases::SQLite);
+    QVERIFY(m_app->addCondition(302, 201, QStringLiteral("2030-01-01"), QStringLiteral("2034-12-31")));
+    QVERIFY(m_app->addScheduleRow(401, 201, QStringLiteral("2020-01-31"), "99691.67") &&
+            m_app->addScheduleRow(402, 201, QStringLiteral("2020-03-31"), "99000"));
+    VxPersKreditKto &account = *form->AccountTable();
+    QVERIFY(account.Locate(QStringLiteral("VxPersKtoId"), 101));
+    form->ConditionTable()->Reopen();
+    form->ScheduleTable()->Reopen();
+    account.Edit();
+    VxPersKreditZhlgKond &conditions = *form->ConditionTable();
+    conditions.Append();
+    conditions.FieldByName(ZhlgKondVon).SetValue(QDate(2020, 1, 1));
+    conditions.FieldByName(ZhlgKondBis).SetValue(QDate(2024, 12, 31));
+    conditions.FieldByName(ZhlgKondZins).SetValue(TestLoanMoney("3"));
+    conditions.FieldByName(ZhlgKondZinsberech).SetValue(2);
+    conditions.FieldByName(ZhlgKondRate).SetValue(TestLoanMoney("500"));
+    conditions.FieldByName(ZhlgKondZahlweise).SetValue(2);
+    conditions.Post();
+    const int added = int(conditions.FieldByName(ZhlgKondId).AsInteger());
+    QCOMPARE(columnValues(conditions, ZhlgKondId), (QList<int>{added, 301, 302}));
+    QCOMPARE(int(conditions.FieldByName(ZhlgKondId).AsInteger()), added);
+
+    VxPersKreditUmsatz &schedule = *form->ScheduleTable();
+    schedule.Append();
+    schedule.FieldByName(UmsatzDatum).SetValue(QDate(2020, 2, 29));
+    schedule.FieldByName(UmsatzRest).SetValue(TestLoanMoney("99300"));
+    schedule.Post();
+    const int row = int(schedule.FieldByName(UmsatzId).AsInteger());
+    QCOMPARE(columnValues(schedule, UmsatzId), (QList<int>{401, row, 402}));
+    QCOMPARE(int(schedule.FieldByName(UmsatzId).AsInteger()), row);
+    account.Cancel();
+}
+
+// --- enabling rules -----------------------------------------------------------------------------
+
+void TestFrmVxPersKredit::enablingRules_data()
+{
+    QTest::addColumn<bool>("accountEditing");
+    QTest::addColumn<bool>("queryMode");
+    QTest::addColumn<int>("scheduleRecNo");
+    QTest::addColumn<bool>("scheduleEditing");
+    QTest::addColumn<bool>("details");
+    QTest::addColumn<bool>("plan");
+    QTest::addColumn<bool>("fromRow");
+    QTest::addColumn<bool>("onAccount");
+    // account state, query, schedule row, schedule edited -> writable, plan, from row, search
+    QTest::newRow("browse, schedule row") << false << false << 3 << false << false << true << true
+                                          << false;
+    QTest::newRow("browse, no schedule row")
+        << false << false << 0 << false << false << true << false << false;
+    QTest::newRow("edit, schedule row") << true << false << 1 << false << true << true << true
+                                        << false;
+    QTest::newRow("edit, schedule row being edited")
+        << true << false << 1 << true << true << true << false << false;
+    QTest::newRow("insert, no schedule row")
+        << true << false << 0 << false << true << true << false << false;
+    QTest::newRow("query (search row in edit)")
+        << true << true << 1 << false << false << false << false << true;
+    QTest::newRow("query, browsing the last result")
+        << false << true << 2 << false << false << false << false << true;
+}
+
+void TestFrmVxPersKredit::enablingRules()
+{
+    QFETCH(bool, accountEditing);
+    QFETCH(bool, queryMode);
+    QFETCH(int, scheduleRecNo);
+    QFETCH(bool, scheduleEditing);
+    QFETCH(bool, details);
+    QFETCH(bool, plan);
+    QFETCH(bool, fromRow);
+    QFETCH(bool, onAccount);
+    const LoanFormEnabling rules =
+        LoanFormRules({accountEditing, queryMode, scheduleRecNo, scheduleEditing});
+    QCOMPARE(rules.detailsWritable, details);
+    QCOMPARE(rules.planButtons, plan);
+    QCOMPARE(rules.planFromRow, fromRow);
+    QCOMPARE(rules.loanFieldsOnAccount, onAccount);
+}
+
+void TestFrmVxPersKredit::queryModeSearchesTheLoan_data()
+{
+    VxTestDatabases::addRows();
+}
+
+// The rules reach the controls: in query mode the grids are read-only, the plan buttons and
+// "Hinzufügen" disabled, and "Bezeichnung" restricts the loans listed.
+void TestFrmVxPersKredit::queryModeSearchesTheLoan()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxPersKredit *form = open(dbKind);
+    VxPersKreditKto &account = *form->AccountTable();
+    account.Edit();
+    QVERIFY(!form->grdPersKreditZhlgKond->ReadOnly());
+    QVERIFY(form->tbtnKreditTilgZufuegen->isEnabled());
+    QCOMPARE(form->txtPersKreditBez->DataSource(), form->srcPersKredit);
+    account.Cancel();
+    QVERIFY(form->grdPersKreditZhlgKond->ReadOnly());
+    QVERIFY(!form->tbtnKreditTilgZufuegen->isEnabled());
+
+    account.InitQuery();
+    for (CDbGrid *grid : {form->grdPersKreditZhlgKond, form->grdPersKreditUmsatz, form->grdPersKrSich})
+        QVERIFY(grid->ReadOnly());
+    for (QToolButton *button : {form->cmdPersWPUmsatzAkt, form->cmdPersWPUmsatzDel,
+                                form->cmdPersWPUmsatzAktCurrent, form->tbtnKreditTilgZufuegen})
+        QVERIFY(!button->isEnabled());
+    QCOMPARE(form->txtPersKreditBez->DataSource(), form->srcPersKreditKto);
+    QCOMPARE(form->cboPersKreditWhrg->DataSource(), form->srcPersKreditKto);
+    QCOMPARE(form->txtPersKreditKNSonst->DataSource(), form->srcPersKredit);
+    account.FieldByName(KreditBez).SetValue(QStringLiteral("Auto*"));
+    account.PostQuery();
+    QCOMPARE(columnValues(account, QStringLiteral("VxPersKtoId")), (QList<int>{102}));
+    QVERIFY(!account.QueryMode());
+    QCOMPARE(form->txtPersKreditBez->DataSource(), form->srcPersKredit);
+    QVERIFY(form->cmdPersWPUmsatzAkt->isEnabled());
+}
+
+// --- picks --------------------------------------------------------------------------------------
+
+void TestFrmVxPersKredit::bankPick_data()
+{
+    VxTestDatabases::addRows();
+}
+
+// A bank entered after the list was read: the list is read again, the account takes it.
+void TestFrmVxPersKredit::bankPick()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxPersKredit *form = open(dbKind);
+    QVERIFY(m_app->exec({"INSERT INTO VxBank (VxBankId, VxBankBLZ, VxBankBez) VALUES "
+                         "(2, '20030040', 'Neue Bank')"}));
+    TFrmVxPersKredit::SetBankPicker([] { return std::optional<VxBankChoice>({2, "20030040"}); });
+    VxPersKreditKto &account = *form->AccountTable();
+    form->cmdBankSucheClick(); // browsing: nothing
+    QCOMPARE(account.FieldByName(QStringLiteral("VxPersKtoBLZ")).AsInteger(), 1);
+    account.Edit();
+    form->cmdBankSucheClick();
+    QCOMPARE(account.FieldByName(QStringLiteral("VxPersKtoBLZ")).AsInteger(), 2);
+    QCOMPARE(form->BankList()->RecordCount(), 2);
+    QCOMPARE(account.FieldByName(QStringLiteral("BankBez")).AsString(), QStringLiteral("Neue Bank"));
+    account.Post();
+    QCOMPARE(m_app->count("VxPersKto", "VxPersKtoBLZ = 2"), 1);
+}
+
+void TestFrmVxPersKredit::currencyPick_data()
+{
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("other currency in edit") << true << 2 << 2;
+    QTest::newRow("same currency in edit") << true << 1 << 1;
+    QTest::newRow("other currency while browsing") << false << 2 << 1;
+}
+
+void TestFrmVxPersKredit::currencyPick()
+{
+    QFETCH(bool, edited);
+    QFETCH(int, chosen);
+    QFETCH(int, expected);
+    TFrmVxPersKredit *form = open(VxTestDatabases::SQLite);
+    VxPersKreditKto &account = *form->AccountTable();
+    if (edited)
+        account.Edit();
+    form->cmdWhrgSucheClick();
+    TFrmBase *currencies = form->CurrencyForm();
+    QVERIFY(currencies);
+    CClientDataSet *list = currencies->CurrentSource()->DataSet();
+    // Opened on the loan's currency.
+    QCOMPARE(list->RecordCount(), 1);
+    QCOMPARE(list->FieldByName(QStringLiteral("VxWhrgId")).AsInteger(), 1);
+    form->cmdWhrgSucheClick(); // the same form again
+    QCOMPARE(form->ChildForms().size(), 1);
+    TFrmVxPersAssetBasis::RestrictAndReopen(qobject_cast<CDbTable *>(list),
+                                            QStringLiteral("VxWhrgId"), chosen);
+    const bool modifiedBefore = form->LoanTable()->IsRecordModified();
+    form->CloseChildForm(currencies, 1);
+    QVERIFY(!form->CurrencyForm());
+    QCOMPARE(form->LoanTable()->GetCurrencyId(), expected);
+    if (chosen == expected && edited)
+        QCOMPARE(form->LoanTable()->IsRecordModified(), modifiedBefore || chosen != 1);
+    if (edited)
+        account.Cancel();
+}
+
+void TestFrmVxPersKredit::vehiclePick_data()
+{
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<int>("overviewPerson");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("same person in edit: taken") << true << 1 << true;
+    QTest::newRow("another person: skipped") << true << 2 << false;
+    QTest::newRow("browsing: skipped") << false << 1 << false;
+}
+
+void TestFrmVxPersKredit::vehiclePick()
+{
+    QFETCH(bool, edited);
+    QFETCH(int, overviewPerson);
+    QFETCH(bool, taken);
+    RegisterFormClass<TstOverviewForm>(QStringLiteral("TFrmVxPersAnlagen"));
+    TFrmVxPersKredit *form = open(VxTestDatabases::SQLite);
+    VxPersKreditKto &account = *form->AccountTable();
+    QVERIFY(account.Locate(QStringLiteral("VxPersKtoId"), 101));
+    if (edited)
+        account.Edit();
+    else
+        form->tbtnKreditTilgZufuegen->setEnabled(true); // the click as such
+    form->tbtnKreditTilgZufuegenClick();
+    auto *overview = dynamic_cast<TstOverviewForm *>(form->OverviewForm());
+    QVERIFY(overview);
+    QCOMPARE(columnValues(*overview->persons, QStringLiteral("VxPersonId")), (QList<int>{1}));
+    QCOMPARE(overview->property("TypeGroups").toList(), (QVariantList{1}));
+    QVERIFY(!overview->partner->isChecked());
+    QVERIFY(!overview->partner->isEnabled());
+    QVERIFY(overview->charts->isHidden());
+    if (overviewPerson != 1)
+        TFrmVxPersAssetBasis::RestrictAndReopen(overview->persons, QStringLiteral("VxPersonId"),
+                                                overviewPerson);
+    overview->addAsset(AssetTest::VertragTyp, 1);
+    form->CloseChildForm(overview, 1);
+    QVERIFY(!form->OverviewForm());
+    QCOMPARE(form->VehicleTable()->RecordCount(), taken ? 1 : 0);
+    if (!edited)
+        return;
+    account.Post();
+    QCOMPARE(m_app->count("VxPersKreditTilgung", "VxPersKrTilgKrId = 201 AND "
+                                                 "VxPersKrTilgBetArtId = 90 AND "
+                                                 "VxPersKrTilgAnlageId = 1"),
+             taken ? 1 : 0);
+}
+
+// "Anlage anzeigen" opens the form of the vehicle's kind on its person and contract.
+void TestFrmVxPersKredit::showVehicleAsset()
+{
+    RegisterFormClass<TstAssetForm>(QStringLiteral("TstAssetForm"));
+    TFrmVxPersKredit *form = open(VxTestDatabases::SQLite);
+    QVERIFY(m_app->addContract(2, 1, QStringLiteral("V-2")));
+    QVERIFY(m_app->exec({"UPDATE VxBeteiligungsArt SET VxBetTypFormCls = 'TstAssetForm' WHERE "
+                         "VxBetTypId = 90",
+                         "INSERT INTO VxPersKreditTilgung (VxPersKrTilgId, VxPersKrTilgKrId, "
+                         "VxPersKrTilgBetArtId, VxPersKrTilgAnlageId) VALUES (501, 201, 90, 2)"}));
+    QVERIFY(form->AccountTable()->Locate(QStringLiteral("VxPersKtoId"), 101));
+    form->VehicleTable()->Reopen();
+    QCOMPARE(form->VehicleTable()->RecordCount(), 1);
+    form->cmdKreditTilgAnzeigeClick();
+    auto *shown = dynamic_cast<TstAssetForm *>(form->ChildForms().value(0));
+    QVERIFY(shown);
+    QCOMPARE(columnValues(*shown->contracts, AssetTest::VertragId), (QList<int>{2}));
+    QCOMPARE(columnValues(*shown->persons, QStringLiteral("VxPersonId")), (QList<int>{1}));
+}
+
+void TestFrmVxPersKredit::usedAsLoanPicker_data()
+{
+    VxTestDatabases::addRows();
+}
+
+// The protocol of the contract forms: open by class name, restrict to person and loan, accept;
+// the opener reads the loan's key and name.
+void TestFrmVxPersKredit::usedAsLoanPicker()
+{
+    QFETCH(QString, dbKind);
+    RegisterFormClass<TstLoanCaller>(QStringLiteral("TstLoanCaller"));
+    open(dbKind);
+    auto *caller = static_cast<TstLoanCaller *>(m_main->CreateChildByClassName("TstLoanCaller"));
+    QVERIFY(caller);
+    auto *picker = qobject_cast<TFrmVxPersAssetBasis *>(caller->OpenForm(TFrmVxPersKredit::FormClass));
+    QVERIFY(picker);
+    picker->ShowPersonContracts(1, 202);
+    QCOMPARE(picker->CurrentSource()->DataSet()->RecordCount(), 1);
+    caller->CloseChildForm(picker, 1);
+    QCOMPARE(caller->id, 202);
+    QCOMPARE(caller->name, QStringLiteral("Autokredit"));
+    delete caller;
+}
+
+// --- the print document -------------------------------------------------------------------------
+
+void TestFrmVxPersKredit::printDocument_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("golden");
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        QTest::newRow(qPrintable(kind + ": full loan")) << kind << "full";
+        QTest::newRow(qPrintable(kind + ": no details, no type, currency or begin"))
+            << kind << "bare";
+    }
+}
+
+// Golden documents, compared as parsed XML. The full loan's type and currency lists stand on
+// other rows meanwhile: the texts come from the loan's own ids.
+void TestFrmVxPersKredit::printDocument()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QString, golden);
+    TFrmVxPersKredit *form = open(dbKind);
+    if (golden == "full") {
+        QVERIFY(m_app->exec(
+            {"UPDATE VxPersKto SET VxPersKtoFremd = 1, VxPersKtoBmrkg = 'Zeile eins\nZeile zwei' "
+             "WHERE VxPersKtoId = 101",
+             "INSERT INTO VxPersKreditTilgung (VxPersKrTilgId, VxPersKrTilgKrId, "
+             "VxPersKrTilgBetArtId, VxPersKrTilgAnlageId) VALUES (501, 201, 90, 1)",
+             "INSERT INTO VxPersKreditSicherheit (VxPersKrSichId, VxPersKrSichKrId, "
+             "VxPersKrSichBez, VxPersKrSichWert) VALUES (601, 201, 'Grundschuld', 1234567.5)"}));
+        QVERIFY(m_app->addScheduleRow(401, 201, QStringLiteral("2020-01-31"), "99691.67") &&
+                m_app->addScheduleRow(402, 201, QStringLiteral("2020-02-29"), "99382.44"));
+    } else {
+        QVERIFY(m_app->addLoan(104, 204, 1, QStringLiteral("Ohne Angaben"), 0, 0,
+                               QStringLiteral("NULL")));
+    }
+    VxPersKreditKto &account = *form->AccountTable();
+    account.Reopen();
+    QVERIFY(account.Locate(QStringLiteral("VxPersKtoId"), golden == "full" ? 101 : 104));
+    form->LoanTypeList()->Last();
+    form->CurrencyList()->Last();
+    if (golden == "full") {
+        for (CDbTable *detail : {static_cast<CDbTable *>(form->VehicleTable()),
+                                 form->CollateralTable(),
+                                 static_cast<CDbTable *>(form->ScheduleTable())})
+            detail->Reopen();
+        form->ScheduleTable()->Last();
+    }
+    const int scheduleRow = form->ScheduleTable()->RecNo();
+    QString xml;
+    form->GetPrintXml(xml);
+    if (qEnvironmentVariableIsSet("VX_WRITE_GOLDEN")) {
+        QFile out(QFINDTESTDATA(QStringLiteral("data/loanprint/%1/expected.xml").arg(golden)));
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(xml.toUtf8());
+    }
+    QCOMPARE(canonical(xml), canonical(this->golden(golden)));
+    QCOMPARE(form->ScheduleTable()->RecNo(), scheduleRow);
+}
+
+void TestFrmVxPersKredit::printEmptyWhileEdited()
+{
+    TFrmVxPersKredit *form = open(VxTestDatabases::SQLite);
+    form->AccountTable()->Edit();
+    QString xml = QStringLiteral("x");
+    form->GetPrintXml(xml);
+    QVERIFY(xml.isEmpty());
+    form->AccountTable()->Cancel();
+    form->GetPrintXml(xml);
+    QVERIFY(xml.contains(QStringLiteral("Kreditdetails")));
+}
+
+// A writer that fails half-way leaves the table on its row with its controls enabled.
+void TestFrmVxPersKredit::printWalkRestoresRowOnError()
+{
+    TFrmVxPersKredit *form = open(VxTestDatabases::SQLite);
+    QVERIFY(m_app->addScheduleRow(401, 201, QStringLiteral("2020-01-31"), "99691.67") &&
+            m_app->addScheduleRow(402, 201, QStringLiteral("2020-02-29"), "99382.44") &&
+            m_app->addScheduleRow(403, 201, QStringLiteral("2020-03-31"), "99000"));
+    QVERIFY(form->AccountTable()->Locate(QStringLiteral("VxPersKtoId"), 101));
+    VxPersKreditUmsatz &schedule = *form->ScheduleTable();
+    schedule.Reopen();
+    schedule.SetRecNo(2);
+    int written = 0;
+    QVERIFY_THROWS_EXCEPTION(VxError, TFrmVxPersKredit::WalkRows(schedule, [&] {
+                                 if (++written == 3)
+                                     throw VxError(QStringLiteral("Schreibfehler"));
+                             }));
+    QCOMPARE(schedule.RecNo(), 2);
+    QVERIFY(!schedule.ControlsDisabled());
+}
+
+void TestFrmVxPersKredit::printedThroughFop()
+{
+    if (CPrintRunner::FindXslFoProcessor().isEmpty())
+        QSKIP("no XSL-FO processor installed");
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext not installed");
+    TFrmVxPersKredit *form = open(VxTestDatabases::SQLite);
+    QVERIFY(m_app->addScheduleRow(401, 201, QStringLiteral("2020-01-31"), "99691.67"));
+    QVERIFY(form->AccountTable()->Locate(QStringLiteral("VxPersKtoId"), 101));
+    form->ScheduleTable()->Reopen();
+    PrintForm(form);
+    QCOMPARE(m_opened.size(), 1);
+    const QString pdf = m_opened.first().toLocalFile();
+    QCOMPARE(QFileInfo(pdf).fileName(), QStringLiteral("TFrmVxPersKredit.pdf"));
+    const QString text = runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    for (const QString &expected :
+         {QStringLiteral("Kreditdetails"), QStringLiteral("Baudarlehen"),
+          QStringLiteral("Zahlungskonditionen"), QStringLiteral("Zahlungsplan"),
+          QStringLiteral("99.691,67")})
+        QVERIFY2(text.contains(expected), qPrintable(text));
+}
+
+QTEST_MAIN(TestFrmVxPersKredit)
+
+#include "tst_tfrmvxperskredit.moc"
