@@ -2,6 +2,7 @@
 
 #include "CFormRegistry.h"
 #include "app/CUserDirectory.h"
+#include "assets/forms/TFrmVxPersBankanlage.h"
 #include "assets/forms/TFrmVxPersBeteiligungProv.h"
 #include "assets/forms/TFrmVxPersFinanzanlagen.h"
 #include "assets/forms/TFrmVxPersKredit.h"
@@ -21,4 +22,5 @@ void RegisterAssetsForms()
     // In the main menu ("Kredite"), in the asset container and the loan picker of the contract
     // forms.
     RegisterFormClass<TFrmVxPersKredit>(TFrmVxPersKredit::FormClass);
+    RegisterFormClass<TFrmVxPersBankanlage>(TFrmVxPersBankanlage::FormClass);
 }

@@ -1,0 +1,449 @@
+#include "CDbCheckBox.h"
+#include "CDbEdit.h"
+#include "CDbGrid.h"
+#include "CDbLookupComboBox.h"
+#include "Clock.h"
+#include "KindFormsTestKit.h"
+#include "VxFormFixture.h"
+#include "assets/forms/TFrmVxPersBankanlage.h"
+
+#include <QGuiApplication>
+#include <QTest>
+
+using namespace DepositsSchema;
+
+// The forms of bank deposits, building-society contracts and other assets: the account with its
+// contract and details as one editing unit, query-by-example on the joined contract columns,
+// the picks of bank, currency and loan, and the answers to the side bar.
+class TestAssetKindForms : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void depositListing_data() { VxTestDatabases::addRows(); }
+    void depositListing();
+    void depositUnit_data();
+    void depositUnit();
+    void depositCancelRestoresDetails_data() { VxTestDatabases::addRows(); }
+    void depositCancelRestoresDetails();
+    void depositGridsAndResort();
+    void depositQueryByExample_data() { VxTestDatabases::addRows(); }
+    void depositQueryByExample();
+    void bankPick_data();
+    void bankPick();
+    void currencyPick_data();
+    void currencyPick();
+    void failedGenerationRestoresCursor();
+
+private:
+    TFrmVxPersBankanlage *openDeposits(const QString &dbKind, int personId = 1);
+    template<typename Form>
+    Form *openForm(const QString &dbKind, const QString &formClass, int personId);
+
+    std::unique_ptr<KindFormsFixture> m_app;
+    QPointer<TFrmVxMain> m_main;
+    QPointer<TFrmBase> m_form;
+};
+
+namespace {
+
+QList<int> columnValues(CClientDataSet &table, const QString &column)
+{
+    QList<int> values;
+    const CBookmark mark = table.GetBookmark();
+    for (table.First(); !table.Eof(); table.Next())
+        values << int(table.FieldByName(column).AsInteger());
+    table.GotoBookmark(mark);
+    return values;
+}
+
+} // namespace
+
+void TestAssetKindForms::cleanup()
+{
+    TFrmVxPersKtoAnlage::SetBankPicker({});
+    delete m_main.data();
+    delete m_form.data();
+    m_app.reset();
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+}
+
+template<typename Form>
+Form *TestAssetKindForms::openForm(const QString &dbKind, const QString &formClass, int personId)
+{
+    m_main = new TFrmVxMain;
+    m_main->SetCloseConfirmation(false);
+    m_main->FormCreate();
+    m_main->show();
+    auto *form = qobject_cast<Form *>(m_main->CreateChildByClassName(formClass));
+    if (!form)
+        qFatal("form not created");
+    m_form = form;
+    form->SetRightsApplied(true);
+    form->ShowForm();
+    form->ShowPersonContracts(personId);
+    return form;
+}
+
+// Person 1: account 101 with deposit 1 (due 2030-06-30, rate 11 from 2020, row 21 in 2021) and
+// account 102 with deposit 2 (due 2031-12-31); account 103 of person 1 has no deposit; person 2
+// has account 104 with deposit 4.
+TFrmVxPersBankanlage *TestAssetKindForms::openDeposits(const QString &dbKind, int personId)
+{
+    m_app = std::make_unique<KindFormsFixture>(dbKind);
+    if (!m_app->addDeposit(101, 1, 1, QStringLiteral("2030-06-30")) ||
+        !m_app->addDeposit(102, 2, 1, QStringLiteral("2031-12-31")) ||
+        !m_app->addAccount(103, 1, 3) ||
+        !m_app->addDeposit(104, 4, 2, QStringLiteral("2030-06-30")) ||
+        !m_app->addDepositRate(11, 1, QStringLiteral("2020-01-01"), QStringLiteral("1.5")) ||
+        !m_app->addDepositRow(21, 1, QStringLiteral("2021-05-01"), QStringLiteral("500")))
+        qFatal("deposits not written");
+    auto *form = openForm<TFrmVxPersBankanlage>(dbKind, TFrmVxPersBankanlage::FormClass, personId);
+    form->DepositAccountTable()->Reopen();
+    return form;
+}
+
+// --- bank deposits ------------------------------------------------------------------------------
+
+// Only the person's accounts that have a deposit are listed, each carrying its deposit's
+// columns; the person restriction is the linked sub-statement under EXISTS.
+void TestAssetKindForms::depositListing()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxPersBankanlage *form = openDeposits(dbKind);
+    VxPersBankanlageKto &account = *form->DepositAccountTable();
+    QCOMPARE(columnValues(account, PersonsSchema::PersKtoId), (QList<int>{101, 102}));
+    QCOMPARE(columnValues(account, AnlId), (QList<int>{1, 2}));
+    const QString sql = account.Stmt()->GetBoundSql().sql;
+    QVERIFY2(sql.contains(QStringLiteral("EXISTS")), qPrintable(sql));
+    QVERIFY(account.Stmt()->FindAttribute(TFrmVxPersAssetBasis::PersonStmtName));
+    account.First();
+    QCOMPARE(account.FieldByName(TFrmVxPersKtoAnlage::BankLookup).AsString(),
+             QStringLiteral("Testbank"));
+    QCOMPARE(account.FieldByName(TFrmVxPersKtoAnlage::PersonLookup).AsString(),
+             QStringLiteral("Anders, Anna"));
+    QCOMPARE(form->DepositTable()->GetId(), 1);
+}
+
+void TestAssetKindForms::depositUnit_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("action");
+    for (const QString &kind : VxTestDatabases::availableKinds())
+        for (const char *action : {"insert posted", "insert cancelled", "insert without person",
+                                   "delete"})
+            QTest::newRow(qPrintable(kind + ": " + action)) << kind << QString::fromLatin1(action);
+}
+
+// Account, deposit and details are saved, discarded and deleted as one.
+void TestAssetKindForms::depositUnit()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QString, action);
+    CFixedClock clock(QDate(2026, 12, 13));
+    TFrmVxPersBankanlage *form = openDeposits(dbKind, action == "insert without person" ? 99 : 1);
+    VxPersBankanlageKto &account = *form->DepositAccountTable();
+    VxPersBankanlage &deposit = *form->DepositTable();
+    const int accountsBefore = m_app->count(PersonsSchema::PersKtoTable);
+
+    if (action == "delete") {
+        QVERIFY(account.Locate(PersonsSchema::PersKtoId, 101));
+        account.Delete();
+        QVERIFY(!account.InTransaction());
+        // Gone for good, with the deposit, its rates and its transactions.
+        QCOMPARE(m_app->count(PersonsSchema::PersKtoTable, "VxPersKtoId = 101"), 0);
+        QCOMPARE(m_app->count(AnlageTable, "VxPersBankAnlId = 1"), 0);
+        QCOMPARE(m_app->count(KondTable), 0);
+        QCOMPARE(m_app->count(UmsatzTable), 0);
+        QCOMPARE(columnValues(account, PersonsSchema::PersKtoId), (QList<int>{102}));
+        return;
+    }
+
+    account.Insert();
+    QVERIFY(account.InTransaction());
+    QCOMPARE(deposit.State(), CDataSetState::Insert);
+    const CField &person = account.FieldByName(PersonsSchema::PersKtoPersId);
+    if (action == "insert without person") {
+        // No valid person row: the person stays empty (and is asked for on the post).
+        QVERIFY(person.IsNull());
+        account.Cancel();
+        QVERIFY(!account.InTransaction());
+        return;
+    }
+    QCOMPARE(person.AsInteger(), 1);
+    account.FieldByName(PersonsSchema::PersKtoNr).SetValue(QStringLiteral("NEU"));
+    deposit.FieldByName(AnlArt).SetValue(ArtSparplan);
+    deposit.FieldByName(AnlWhrg).SetValue(1);
+    deposit.FieldByName(AnlGenUmsaetze).SetValue(1);
+    deposit.FieldByName(AnlSparbetrag).SetValue(TestLoanMoney("50"));
+    deposit.FieldByName(AnlSparIntervall).SetValue(2);
+    deposit.FieldByName(AnlSpardatum).SetValue(QDate(2026, 11, 1));
+    deposit.FieldByName(AnlSparTag).SetValue(1);
+    VxPersBankanlageKond &rates = *form->RateTable();
+    rates.Append();
+    rates.FieldByName(KondVon).SetValue(QDate(2026, 11, 1));
+    rates.FieldByName(KondSatz).SetValue(2.0);
+
+    if (action == "insert cancelled") {
+        account.Cancel();
+        QVERIFY(!account.InTransaction());
+        QCOMPARE(m_app->count(PersonsSchema::PersKtoTable), accountsBefore);
+        QCOMPARE(m_app->count(AnlageTable), 3);
+        QCOMPARE(m_app->count(KondTable), 1);
+        return;
+    }
+    account.Post();
+    QVERIFY(!account.InTransaction());
+    const int accountId = m_app->value("SELECT VxPersKtoId FROM VxPersKto WHERE VxPersKtoNr = "
+                                       "'NEU'")
+                              .toInt();
+    QVERIFY(accountId > 0);
+    const int depositId =
+        m_app->value(QStringLiteral("SELECT VxPersBankAnlId FROM VxPersBankanlage WHERE "
+                                    "VxPersBankAnlKtoId = %1")
+                         .arg(accountId))
+            .toInt();
+    QVERIFY(depositId > 0);
+    QCOMPARE(m_app->count(KondTable, QStringLiteral("VxPersBankAnlKondAnlId = %1").arg(depositId)),
+             1);
+    // The commit generated the instalments of November and December.
+    QCOMPARE(m_app->count(UmsatzTable, QStringLiteral("VxPersBankAnlUmsatzAnlId = %1")
+                                           .arg(depositId)),
+             2);
+    QCOMPARE(form->TransactionTable()->RecordCount(), 2);
+    {
+        QCOMPARE(account.FieldByName(PersonsSchema::PersKtoId).AsInteger(), accountId);
+        QCOMPARE(account.FieldByName(AnlId).AsInteger(), depositId);
+        QList<int> listed = columnValues(account, PersonsSchema::PersKtoId);
+        std::sort(listed.begin(), listed.end());
+        QCOMPARE(listed, (QList<int>{101, 102, accountId}));
+    }
+}
+
+// A cancelled edit leaves deposit, rates and transactions as they were stored and shown.
+void TestAssetKindForms::depositCancelRestoresDetails()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxPersBankanlage *form = openDeposits(dbKind);
+    VxPersBankanlageKto &account = *form->DepositAccountTable();
+    QVERIFY(account.Locate(PersonsSchema::PersKtoId, 101));
+    account.Edit();
+    QCOMPARE(form->DepositTable()->State(), CDataSetState::Edit);
+    form->DepositTable()->FieldByName(AnlFaellig).SetValue(QDate(2040, 1, 1));
+    VxPersBankanlageKond &rates = *form->RateTable();
+    rates.Edit();
+    rates.FieldByName(KondSatz).SetValue(9.0);
+    rates.Post();
+    VxPersBankanlageUmsatz &rows = *form->DepositTransactionTable();
+    rows.Append();
+    rows.FieldByName(UmsatzDatum).SetValue(QDate(2022, 1, 1));
+    rows.FieldByName(UmsatzBez).SetValue(2);
+    rows.FieldByName(UmsatzBetrag).SetValue(TestLoanMoney("100"));
+    rows.Post();
+    account.Cancel();
+    QVERIFY(!account.InTransaction());
+    QCOMPARE(m_app->value("SELECT VxPersBankAnlKondSatz FROM VxPersBankanlageKond").toDouble(),
+             1.5);
+    QCOMPARE(m_app->count(UmsatzTable), 1);
+    QCOMPARE(m_app->dateValue("SELECT VxPersBankAnlFaellig FROM VxPersBankanlage WHERE "
+                                "VxPersBankAnlId = 1"),
+             QDate(2030, 6, 30));
+    QCOMPARE(rates.FieldByName(KondSatz).AsFloat(), 1.5);
+    QCOMPARE(rows.RecordCount(), 1);
+    QCOMPARE(account.FieldByName(AnlFaellig).AsDate(), QDate(2030, 6, 30));
+}
+
+// The grids are read-only while the account is browsed; a posted rate or transaction stays
+// current although the rows are sorted again.
+void TestAssetKindForms::depositGridsAndResort()
+{
+    TFrmVxPersBankanlage *form = openDeposits(VxTestDatabases::SQLite);
+    VxPersBankanlageKto &account = *form->DepositAccountTable();
+    QVERIFY(account.Locate(PersonsSchema::PersKtoId, 101));
+    QVERIFY(form->grdKond->ReadOnly());
+    QVERIFY(form->grdUmsatz->ReadOnly());
+    QVERIFY(!form->srcBankanlageUmsatz->AutoEdit());
+    account.Edit();
+    QVERIFY(!form->grdKond->ReadOnly());
+    QVERIFY(!form->grdUmsatz->ReadOnly());
+    QVERIFY(form->srcBankanlageUmsatz->AutoEdit());
+
+    VxPersBankanlageKond &rates = *form->RateTable();
+    rates.Append();
+    rates.FieldByName(KondVon).SetValue(QDate(2018, 1, 1));
+    rates.FieldByName(KondBis).SetValue(QDate(2019, 12, 31));
+    rates.FieldByName(KondSatz).SetValue(0.5);
+    rates.Post();
+    QCOMPARE(rates.FieldByName(KondVon).AsDate(), QDate(2018, 1, 1));
+    QCOMPARE(rates.RecNo(), 1);
+
+    VxPersBankanlageUmsatz &rows = *form->DepositTransactionTable();
+    rows.Append();
+    rows.FieldByName(UmsatzDatum).SetValue(QDate(2020, 3, 1));
+    rows.FieldByName(UmsatzBez).SetValue(2);
+    rows.FieldByName(UmsatzBetrag).SetValue(TestLoanMoney("100"));
+    rows.Post();
+    const int posted = int(rows.FieldByName(UmsatzId).AsInteger());
+    QVERIFY(posted != 21);
+    // Newest first: the older row moved behind row 21 and is still the current one.
+    QCOMPARE(columnValues(rows, UmsatzId), (QList<int>{21, posted}));
+    QCOMPARE(rows.FieldByName(UmsatzId).AsInteger(), posted);
+    account.Post();
+    QCOMPARE(m_app->count(KondTable), 2);
+    QCOMPARE(m_app->count(UmsatzTable), 2);
+    QVERIFY(form->grdKond->ReadOnly());
+}
+
+// In query mode the deposit controls edit the account's joined columns: a search on the
+// maturity becomes a condition on the "t2" column and finds the account.
+void TestAssetKindForms::depositQueryByExample()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxPersBankanlage *form = openDeposits(dbKind);
+    VxPersBankanlageKto &account = *form->DepositAccountTable();
+    QCOMPARE(form->txtFaellig->DataSource(), form->srcBankanlage);
+    account.InitQuery();
+    for (QWidget *control : form->ContractControls()) {
+        if (auto *edit = qobject_cast<CDbEdit *>(control))
+            QCOMPARE(edit->DataSource(), form->srcBankanlageKto);
+        else if (auto *combo = qobject_cast<CDbLookupComboBox *>(control))
+            QCOMPARE(combo->DataSource(), form->srcBankanlageKto);
+        else
+            QCOMPARE(qobject_cast<CDbCheckBox *>(control)->DataSource(), form->srcBankanlageKto);
+    }
+    QCOMPARE(form->txtKtoNr->DataSource(), form->srcBankanlageKto);
+    QVERIFY(form->grdKond->ReadOnly());
+    account.FieldByName(AnlFaellig).SetValue(QDate(2031, 12, 31));
+    account.PostQuery();
+    QCOMPARE(columnValues(account, PersonsSchema::PersKtoId), (QList<int>{102}));
+    const QString sql = account.Stmt()->GetBoundSql().sql;
+    QVERIFY2(sql.contains(QStringLiteral("t2.VxPersBankAnlFaellig")), qPrintable(sql));
+    QCOMPARE(form->txtFaellig->DataSource(), form->srcBankanlage);
+    QCOMPARE(form->DepositTable()->GetId(), 2);
+}
+
+void TestAssetKindForms::bankPick_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("expected");
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        QTest::newRow(qPrintable(kind + ": new bank taken")) << kind << true << true << 2;
+        QTest::newRow(qPrintable(kind + ": cancelled")) << kind << true << false << 1;
+        QTest::newRow(qPrintable(kind + ": browsing")) << kind << false << true << 1;
+    }
+}
+
+// A bank entered after the list was read: the list is read again and the account takes it.
+void TestAssetKindForms::bankPick()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(bool, edited);
+    QFETCH(bool, accepted);
+    QFETCH(int, expected);
+    TFrmVxPersBankanlage *form = openDeposits(dbKind);
+    QVERIFY(m_app->exec({"INSERT INTO VxBank (VxBankId, VxBankBLZ, VxBankBez) VALUES "
+                         "(2, '20030040', 'Neue Bank')"}));
+    int asked = 0;
+    TFrmVxPersKtoAnlage::SetBankPicker([&]() -> std::optional<VxBankChoice> {
+        ++asked;
+        if (!accepted)
+            return std::nullopt;
+        return VxBankChoice{2, QStringLiteral("20030040")};
+    });
+    VxPersBankanlageKto &account = *form->DepositAccountTable();
+    if (edited)
+        account.Edit();
+    form->cmdBankSuche->click();
+    QCOMPARE(asked, edited ? 1 : 0);
+    QCOMPARE(account.FieldByName(PersonsSchema::PersKtoBLZ).AsInteger(), expected);
+    if (expected == 2) {
+        QCOMPARE(account.FieldByName(TFrmVxPersKtoAnlage::BankLookup).AsString(),
+                 QStringLiteral("Neue Bank"));
+        account.Post();
+        QCOMPARE(m_app->value("SELECT VxPersKtoBLZ FROM VxPersKto WHERE VxPersKtoId = 101")
+                     .toInt(),
+                 2);
+    }
+}
+
+void TestAssetKindForms::currencyPick_data()
+{
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("edited, another currency: taken") << true << 2 << 2;
+    QTest::newRow("edited, the same currency: unchanged") << true << 1 << 1;
+    QTest::newRow("browsing: not taken") << false << 2 << 1;
+}
+
+// The currency form opens on the contract's currency; the choice is taken over only while the
+// contract is edited and when it differs.
+void TestAssetKindForms::currencyPick()
+{
+    QFETCH(bool, edited);
+    QFETCH(int, chosen);
+    QFETCH(int, expected);
+    TFrmVxPersBankanlage *form = openDeposits(VxTestDatabases::SQLite);
+    VxPersBankanlageKto &account = *form->DepositAccountTable();
+    if (edited)
+        account.Edit();
+    form->cmdWhrgSuche->click();
+    TFrmBase *currencies = form->CurrencyForm();
+    QVERIFY(currencies);
+    CClientDataSet *list = currencies->CurrentSource()->DataSet();
+    QCOMPARE(list->RecordCount(), 1);
+    QCOMPARE(list->FieldByName(QStringLiteral("VxWhrgId")).AsInteger(), 1);
+    form->cmdWhrgSuche->click(); // the same form again
+    QCOMPARE(form->CurrencyForm(), currencies);
+    TFrmVxPersAssetBasis::RestrictAndReopen(qobject_cast<CDbTable *>(list),
+                                            QStringLiteral("VxWhrgId"), chosen);
+    const bool modifiedBefore = form->DepositTable()->IsRecordModified();
+    form->CloseChildForm(currencies, 1);
+    QVERIFY(!form->CurrencyForm());
+    QCOMPARE(form->DepositTable()->GetCurrencyId(), expected);
+    if (edited)
+        QCOMPARE(form->DepositTable()->IsRecordModified(), modifiedBefore || chosen != 1);
+}
+
+// The generation shows the hour-glass and the arrow again also when it fails.
+void TestAssetKindForms::failedGenerationRestoresCursor()
+{
+    CFixedClock clock(QDate(2026, 12, 13));
+    TFrmVxPersBankanlage *form = openDeposits(VxTestDatabases::SQLite);
+    QVERIFY(m_app->exec({"UPDATE VxPersBankanlage SET VxPersBankAnlGenUmsaetze = 1, "
+                         "VxPersBankAnlSparbetrag = 50, VxPersBankAnlSparIntervall = 2, "
+                         "VxPersBankAnlSpardatum = '2026-11-01', VxPersBankAnlSparTag = 1 "
+                         "WHERE VxPersBankAnlId = 2",
+                         "CREATE TRIGGER TstNoRows BEFORE INSERT ON VxPersBankanlageUmsatz "
+                         "BEGIN SELECT RAISE(ABORT, 'kein Umsatz'); END"}));
+    int cursorInside = 0;
+    VxPersBankanlage &deposit = *form->DepositTable();
+    const auto before = deposit.OnBeforeGenerate;
+    deposit.OnBeforeGenerate = [&](VxPersBankanlage &d) {
+        before(d);
+        if (QGuiApplication::overrideCursor() &&
+            QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor)
+            ++cursorInside;
+    };
+    bool failed = false;
+    QVERIFY(!QGuiApplication::overrideCursor());
+    try {
+        form->DepositAccountTable()->Locate(PersonsSchema::PersKtoId, 102);
+    } catch (const VxError &) {
+        failed = true;
+    }
+    QVERIFY(failed);
+    QCOMPARE(cursorInside, 1);
+    // The open that the failure broke off ends its own hour-glass from the event loop.
+    QCoreApplication::processEvents();
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QCOMPARE(m_app->count(UmsatzTable, "VxPersBankAnlUmsatzAnlId = 2"), 0);
+}
+
+QTEST_MAIN(TestAssetKindForms)
+#include "tst_assetkindforms.moc"
