@@ -6,6 +6,7 @@
 #include "assets/forms/TFrmVxPersBeteiligungProv.h"
 #include "assets/forms/TFrmVxPersFinanzanlagen.h"
 #include "assets/forms/TFrmVxPersKredit.h"
+#include "assets/forms/TFrmVxPersSonstAnlage.h"
 #include "assets/forms/TFrmVxWPChart.h"
 #include "assets/forms/TFrmVxWertpapier.h"
 
@@ -22,5 +23,7 @@ void RegisterAssetsForms()
     // In the main menu ("Kredite"), in the asset container and the loan picker of the contract
     // forms.
     RegisterFormClass<TFrmVxPersKredit>(TFrmVxPersKredit::FormClass);
+    // In the main menu and in the asset container (kinds 4 and 5).
     RegisterFormClass<TFrmVxPersBankanlage>(TFrmVxPersBankanlage::FormClass);
+    RegisterFormClass<TFrmVxPersSonstAnlage>(TFrmVxPersSonstAnlage::FormClass);
 }

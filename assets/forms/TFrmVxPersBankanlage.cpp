@@ -48,7 +48,8 @@ TFrmVxPersBankanlage::TFrmVxPersBankanlage(QWidget *owner) : TFrmVxPersKtoAnlage
 
     m_kinds = openList(ArtTable, ArtBez);
     m_risks = openList(MasterDataSchema::RisikoTable, QString());
-    m_savingsIntervals = openList(MasterDataSchema::IntervallTable, MasterDataSchema::IntervallAnzMon);
+    m_savingsIntervals =
+        openList(MasterDataSchema::IntervallTable, MasterDataSchema::IntervallAnzMon);
     m_interestIntervals =
         openList(MasterDataSchema::IntervallTable, MasterDataSchema::IntervallAnzMon);
 
@@ -147,8 +148,8 @@ void TFrmVxPersBankanlage::buildControls()
         control->SetNullValueKey(QKeySequence(Qt::Key_Delete));
         return control;
     };
-    const auto check = [](QWidget *parent, const char *name, const QString &text,
-                          CDataSource *src, const QString &field) {
+    const auto check = [](QWidget *parent, const char *name, const QString &text, CDataSource *src,
+                          const QString &field) {
         auto *control = new CDbCheckBox(text, parent);
         control->setObjectName(QString::fromLatin1(name));
         control->SetDataSource(src);
@@ -178,9 +179,8 @@ void TFrmVxPersBankanlage::buildControls()
     auto *base = new QWidget(area);
     auto *baseGrid = new QGridLayout(base);
     content->addWidget(base);
-    cboPerson = lookup(base, "cboPerson", srcBankanlageKto, PersonsSchema::PersKtoPersId,
-                       srcPerson, QStringLiteral("VxPersonId"),
-                       QStringLiteral("VxPersonConcatedName"));
+    cboPerson = lookup(base, "cboPerson", srcBankanlageKto, PersonsSchema::PersKtoPersId, srcPerson,
+                       QStringLiteral("VxPersonId"), QStringLiteral("VxPersonConcatedName"));
     txtKtoNr = edit(base, "txtKtoNr", srcBankanlageKto, PersonsSchema::PersKtoNr);
     cboBLZ = lookup(base, "cboBLZ", srcBankanlageKto, PersonsSchema::PersKtoBLZ, srcBank,
                     PersonsSchema::BankId, PersonsSchema::BankBLZ + u';' + PersonsSchema::BankBez);
@@ -190,9 +190,9 @@ void TFrmVxPersBankanlage::buildControls()
     txtBankBez->setEnabled(false);
     txtEroeffnung = edit(base, "txtEroeffnung", srcBankanlageKto, PersonsSchema::PersKtoEroeffnung);
     txtFaellig = edit(base, "txtFaellig", srcBankanlage, AnlFaellig);
-    cboRisikoklasse = lookup(base, "cboRisikoklasse", srcBankanlage, AnlRisikoklasse,
-                             srcRisikoklasse, MasterDataSchema::RisikoId,
-                             MasterDataSchema::RisikoBez);
+    cboRisikoklasse =
+        lookup(base, "cboRisikoklasse", srcBankanlage, AnlRisikoklasse, srcRisikoklasse,
+               MasterDataSchema::RisikoId, MasterDataSchema::RisikoBez);
     cboArt = lookup(base, "cboArt", srcBankanlage, AnlArt, srcBankanlageArt, ArtId, ArtBez);
     cboWhrg = lookup(base, "cboWhrg", srcBankanlage, AnlWhrg, srcWhrg, CurrencySchema::WhrgId,
                      CurrencySchema::WhrgKuerzel);
@@ -220,15 +220,14 @@ void TFrmVxPersBankanlage::buildControls()
     content->addWidget(savings);
     txtSpardatum = edit(savings, "txtSpardatum", srcBankanlage, AnlSpardatum);
     txtSparbetrag = edit(savings, "txtSparbetrag", srcBankanlage, AnlSparbetrag);
-    cboSparIntervall = lookup(savings, "cboSparIntervall", srcBankanlage, AnlSparIntervall,
-                              srcIntervallSpar, MasterDataSchema::IntervallId,
-                              MasterDataSchema::IntervallBez);
+    cboSparIntervall =
+        lookup(savings, "cboSparIntervall", srcBankanlage, AnlSparIntervall, srcIntervallSpar,
+               MasterDataSchema::IntervallId, MasterDataSchema::IntervallBez);
     txtZielsumme = edit(savings, "txtZielsumme", srcBankanlage, AnlZielsumme);
     chkGenUmsaetze = check(savings, "chkGenUmsaetze", QStringLiteral("Umsätze generieren"),
                            srcBankanlage, AnlGenUmsaetze);
     row(savingsGrid, 0, QStringLiteral("Nächstes Anspardatum:"), txtSpardatum);
-    row(savingsGrid, 1, QStringLiteral("Sparbetrag /-intervall:"), txtSparbetrag,
-        cboSparIntervall);
+    row(savingsGrid, 1, QStringLiteral("Sparbetrag /-intervall:"), txtSparbetrag, cboSparIntervall);
     row(savingsGrid, 2, QStringLiteral("Zielsumme:"), txtZielsumme);
     savingsGrid->addWidget(chkGenUmsaetze, 3, 1);
 
@@ -263,10 +262,9 @@ void TFrmVxPersBankanlage::buildControls()
     grdUmsatz->AddColumn(UmsatzStand, QStringLiteral("Kontostand"));
     content->addWidget(grdUmsatz, 1);
 
-    for (QWidget *control :
-         std::initializer_list<QWidget *>{cboArt, cboRisikoklasse, txtSparbetrag, txtSpardatum,
-                                          cboSparIntervall, txtZinsdatum, cboZinszhlg, cboWhrg,
-                                          chkGenUmsaetze, txtFaellig})
+    for (QWidget *control : std::initializer_list<QWidget *>{
+             cboArt, cboRisikoklasse, txtSparbetrag, txtSpardatum, cboSparIntervall, txtZinsdatum,
+             cboZinszhlg, cboWhrg, chkGenUmsaetze, txtFaellig})
         AddContractControl(control);
 }
 

@@ -61,8 +61,7 @@ void bringToFront(TFrmBase *form)
     form->activateWindow();
 }
 
-template<typename Control>
-bool rebind(QWidget *widget, CDataSource *source)
+template <typename Control> bool rebind(QWidget *widget, CDataSource *source)
 {
     auto *control = qobject_cast<Control *>(widget);
     if (!control)
@@ -124,8 +123,7 @@ void TFrmVxPersKtoAnlage::JoinContract(CDbTable &account, CDbTable &contract,
                  PersonsSchema::PersKtoId, contractAccountColumn);
     contract.SelectAllColumns(true);
     for (const auto &attribute : contract.Stmt()->Attributes()) {
-        if (attribute->ItemCount() != 1 ||
-            attribute->Item(0)->ItemKind() != StmtItemKind::Column ||
+        if (attribute->ItemCount() != 1 || attribute->Item(0)->ItemKind() != StmtItemKind::Column ||
             stmt.FindAttribute(attribute->Name()))
             continue;
         stmt.AddAttribute(attribute->Name(), attribute->ConditionOnly())
@@ -148,12 +146,12 @@ void TFrmVxPersKtoAnlage::SetUpAccount(VxPersAssetKto *account, CDbTable *contra
     const VxAccountTxnColumns &columns = m_transactions->Columns();
     m_transactions->SelectAllColumns(true);
     m_transactions->AddLookupColumn(TxnKindLookup, columns.kind, SecuritiesSchema::FAUmsatzArtId,
-                                    SecuritiesSchema::FAUmsatzArtBez, CFieldType::Text,
-                                    m_txnKinds, 50);
+                                    SecuritiesSchema::FAUmsatzArtBez, CFieldType::Text, m_txnKinds,
+                                    50);
     m_transactions->Stmt()->AddSort(columns.date, true);
     m_transactions->Stmt()->AddSort(columns.id, true);
-    for (CDbTable *table : {static_cast<CDbTable *>(m_account), m_contract,
-                            static_cast<CDbTable *>(m_transactions)})
+    for (CDbTable *table :
+         {static_cast<CDbTable *>(m_account), m_contract, static_cast<CDbTable *>(m_transactions)})
         table->LoadFieldDefs();
 }
 
@@ -284,9 +282,8 @@ void TFrmVxPersKtoAnlage::AfterDelete(CClientDataSet &dataSet)
         return;
     }
     if (&dataSet == m_transactions && !m_transactions->KeepOpen())
-        resortTransactions(hasRow(m_transactions)
-                               ? intOf(*m_transactions, m_transactions->Columns().id)
-                               : 0);
+        resortTransactions(
+            hasRow(m_transactions) ? intOf(*m_transactions, m_transactions->Columns().id) : 0);
 }
 
 void TFrmVxPersKtoAnlage::DeleteError(CClientDataSet &dataSet, const VxError &error,
@@ -310,9 +307,8 @@ void TFrmVxPersKtoAnlage::cmdBankSucheClick()
     if (!chosen || chosen->id <= 0)
         return;
     // A bank entered since the list was read: the list is read again so that the box shows it.
-    if (!m_banks->Active() ||
-        Var::isNullOrEmpty(
-            m_banks->Lookup(PersonsSchema::BankId, chosen->id, PersonsSchema::BankId)))
+    if (!m_banks->Active() || Var::isNullOrEmpty(m_banks->Lookup(PersonsSchema::BankId, chosen->id,
+                                                                 PersonsSchema::BankId)))
         m_banks->Reopen();
     m_account->SetBankId(chosen->id);
 }

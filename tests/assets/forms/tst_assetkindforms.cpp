@@ -6,8 +6,11 @@
 #include "KindFormsTestKit.h"
 #include "VxFormFixture.h"
 #include "assets/forms/TFrmVxPersBankanlage.h"
+#include "assets/forms/TFrmVxPersFinanzanlagen.h"
+#include "assets/forms/TFrmVxPersSonstAnlage.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QTest>
 
 using namespace DepositsSchema;
@@ -37,9 +40,22 @@ private slots:
     void currencyPick();
     void failedGenerationRestoresCursor();
 
+    void otherAssetPersonOfNewRow_data();
+    void otherAssetPersonOfNewRow();
+    void otherAssetValueLabel_data();
+    void otherAssetValueLabel();
+
+    void sideBarAnswers_data();
+    void sideBarAnswers();
+    void openedFromTheContainer_data();
+    void openedFromTheContainer();
+
 private:
     TFrmVxPersBankanlage *openDeposits(const QString &dbKind, int personId = 1);
-    template<typename Form>
+    TFrmVxPersSonstAnlage *openOtherAssets(const QString &dbKind, int personId = 1);
+    // The fixture with a row of every kind for persons 1 and 2.
+    void writeAllKinds(const QString &dbKind);
+    template <typename Form>
     Form *openForm(const QString &dbKind, const QString &formClass, int personId);
 
     std::unique_ptr<KindFormsFixture> m_app;
@@ -52,6 +68,8 @@ namespace {
 QList<int> columnValues(CClientDataSet &table, const QString &column)
 {
     QList<int> values;
+    if (table.IsEmpty())
+        return values;
     const CBookmark mark = table.GetBookmark();
     for (table.First(); !table.Eof(); table.Next())
         values << int(table.FieldByName(column).AsInteger());
@@ -71,7 +89,7 @@ void TestAssetKindForms::cleanup()
         QGuiApplication::restoreOverrideCursor();
 }
 
-template<typename Form>
+template <typename Form>
 Form *TestAssetKindForms::openForm(const QString &dbKind, const QString &formClass, int personId)
 {
     m_main = new TFrmVxMain;
@@ -133,8 +151,8 @@ void TestAssetKindForms::depositUnit_data()
     QTest::addColumn<QString>("dbKind");
     QTest::addColumn<QString>("action");
     for (const QString &kind : VxTestDatabases::availableKinds())
-        for (const char *action : {"insert posted", "insert cancelled", "insert without person",
-                                   "delete"})
+        for (const char *action :
+             {"insert posted", "insert cancelled", "insert without person", "delete"})
             QTest::newRow(qPrintable(kind + ": " + action)) << kind << QString::fromLatin1(action);
 }
 
@@ -197,22 +215,24 @@ void TestAssetKindForms::depositUnit()
     }
     account.Post();
     QVERIFY(!account.InTransaction());
-    const int accountId = m_app->value("SELECT VxPersKtoId FROM VxPersKto WHERE VxPersKtoNr = "
-                                       "'NEU'")
+    const int accountId = m_app
+                              ->value("SELECT VxPersKtoId FROM VxPersKto WHERE VxPersKtoNr = "
+                                      "'NEU'")
                               .toInt();
     QVERIFY(accountId > 0);
     const int depositId =
-        m_app->value(QStringLiteral("SELECT VxPersBankAnlId FROM VxPersBankanlage WHERE "
-                                    "VxPersBankAnlKtoId = %1")
-                         .arg(accountId))
+        m_app
+            ->value(QStringLiteral("SELECT VxPersBankAnlId FROM VxPersBankanlage WHERE "
+                                   "VxPersBankAnlKtoId = %1")
+                        .arg(accountId))
             .toInt();
     QVERIFY(depositId > 0);
     QCOMPARE(m_app->count(KondTable, QStringLiteral("VxPersBankAnlKondAnlId = %1").arg(depositId)),
              1);
     // The commit generated the instalments of November and December.
-    QCOMPARE(m_app->count(UmsatzTable, QStringLiteral("VxPersBankAnlUmsatzAnlId = %1")
-                                           .arg(depositId)),
-             2);
+    QCOMPARE(
+        m_app->count(UmsatzTable, QStringLiteral("VxPersBankAnlUmsatzAnlId = %1").arg(depositId)),
+        2);
     QCOMPARE(form->TransactionTable()->RecordCount(), 2);
     {
         QCOMPARE(account.FieldByName(PersonsSchema::PersKtoId).AsInteger(), accountId);
@@ -249,7 +269,7 @@ void TestAssetKindForms::depositCancelRestoresDetails()
              1.5);
     QCOMPARE(m_app->count(UmsatzTable), 1);
     QCOMPARE(m_app->dateValue("SELECT VxPersBankAnlFaellig FROM VxPersBankanlage WHERE "
-                                "VxPersBankAnlId = 1"),
+                              "VxPersBankAnlId = 1"),
              QDate(2030, 6, 30));
     QCOMPARE(rates.FieldByName(KondSatz).AsFloat(), 1.5);
     QCOMPARE(rows.RecordCount(), 1);
@@ -365,8 +385,7 @@ void TestAssetKindForms::bankPick()
         QCOMPARE(account.FieldByName(TFrmVxPersKtoAnlage::BankLookup).AsString(),
                  QStringLiteral("Neue Bank"));
         account.Post();
-        QCOMPARE(m_app->value("SELECT VxPersKtoBLZ FROM VxPersKto WHERE VxPersKtoId = 101")
-                     .toInt(),
+        QCOMPARE(m_app->value("SELECT VxPersKtoBLZ FROM VxPersKto WHERE VxPersKtoId = 101").toInt(),
                  2);
     }
 }
@@ -443,6 +462,173 @@ void TestAssetKindForms::failedGenerationRestoresCursor()
     QCoreApplication::processEvents();
     QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(m_app->count(UmsatzTable, "VxPersBankAnlUmsatzAnlId = 2"), 0);
+}
+
+// --- other assets -------------------------------------------------------------------------------
+
+void TestAssetKindForms::writeAllKinds(const QString &dbKind)
+{
+    m_app = std::make_unique<KindFormsFixture>(dbKind);
+    if (!m_app->addDeposit(101, 1, 1, QStringLiteral("2030-06-30")) ||
+        !m_app->addDeposit(104, 4, 2, QStringLiteral("2030-06-30")) ||
+        !m_app->exec({"INSERT INTO VxPersSonstAnlage (VxPersSonstAnlId, VxPersSonstAnlPersId, "
+                      "VxPersSonstAnlBez, VxPersSonstAnlWert) VALUES (1, 1, 'Gemälde', 5000), "
+                      "(2, 1, 'Uhr', 800), (3, 2, 'Oldtimer', 20000)"}))
+        qFatal("assets not written");
+}
+
+TFrmVxPersSonstAnlage *TestAssetKindForms::openOtherAssets(const QString &dbKind, int personId)
+{
+    writeAllKinds(dbKind);
+    auto *form =
+        openForm<TFrmVxPersSonstAnlage>(dbKind, TFrmVxPersSonstAnlage::FormClass, personId);
+    form->AssetTable()->Reopen();
+    return form;
+}
+
+void TestAssetKindForms::otherAssetPersonOfNewRow_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<int>("personId");
+    QTest::addColumn<QList<int>>("listed");
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        QTest::newRow(qPrintable(kind + ": person 1")) << kind << 1 << QList<int>{1, 2};
+        QTest::newRow(qPrintable(kind + ": no person row")) << kind << 99 << QList<int>{};
+    }
+}
+
+// A new row takes the person list's current person; without a valid row it stays empty. Only
+// the rows of the listed persons are shown.
+void TestAssetKindForms::otherAssetPersonOfNewRow()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(int, personId);
+    QFETCH(QList<int>, listed);
+    TFrmVxPersSonstAnlage *form = openOtherAssets(dbKind, personId);
+    VxPersSonstAnlage &assets = *form->AssetTable();
+    QList<int> ids = columnValues(assets, OtherAssetsSchema::AnlId);
+    std::sort(ids.begin(), ids.end());
+    QCOMPARE(ids, listed);
+    assets.Insert();
+    const CField &person = assets.FieldByName(OtherAssetsSchema::AnlPersId);
+    if (listed.isEmpty()) {
+        QVERIFY(person.IsNull());
+        assets.Cancel();
+        return;
+    }
+    QCOMPARE(person.AsInteger(), personId);
+    assets.FieldByName(OtherAssetsSchema::AnlBez).SetValue(QStringLiteral("Schmuck"));
+    assets.FieldByName(OtherAssetsSchema::AnlWert).SetValue(TestLoanMoney("1200"));
+    assets.Post();
+    QCOMPARE(m_app
+                 ->value("SELECT VxPersSonstAnlPersId FROM VxPersSonstAnlage WHERE "
+                         "VxPersSonstAnlBez = 'Schmuck'")
+                 .toInt(),
+             personId);
+    QCOMPARE(assets.FieldByName(TFrmVxPersSonstAnlage::PersonLookup).AsString(),
+             QStringLiteral("Anders, Anna"));
+}
+
+void TestAssetKindForms::otherAssetValueLabel_data()
+{
+    QTest::addColumn<QString>("parameter");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("index currency EUR") << QStringLiteral("'EUR'") << QStringLiteral("Wert: (EUR)");
+    QTest::newRow("parameter empty") << QStringLiteral("''") << QStringLiteral("Wert:");
+    QTest::newRow("parameter null") << QStringLiteral("NULL") << QStringLiteral("Wert:");
+}
+
+void TestAssetKindForms::otherAssetValueLabel()
+{
+    QFETCH(QString, parameter);
+    QFETCH(QString, label);
+    writeAllKinds(VxTestDatabases::SQLite);
+    QVERIFY(m_app->exec({QStringLiteral("UPDATE VxParam SET VxParamWert = %1 WHERE VxParamName = "
+                                        "'PrmIdxWhrg'")
+                             .arg(parameter)}));
+    auto *form = openForm<TFrmVxPersSonstAnlage>(VxTestDatabases::SQLite,
+                                                 TFrmVxPersSonstAnlage::FormClass, 1);
+    QCOMPARE(form->lblWert->text(), label);
+}
+
+// --- what the forms answer --------------------------------------------------------------------
+
+void TestAssetKindForms::sideBarAnswers_data()
+{
+    QTest::addColumn<QString>("formClass");
+    QTest::addColumn<bool>("offers");
+    QTest::addColumn<QVariant>("letterTypes");
+    QTest::addColumn<QString>("personField");
+    QTest::addColumn<QString>("contractField");
+    QTest::addColumn<int>("assetType");
+    QTest::newRow("deposits") << TFrmVxPersBankanlage::FormClass << true
+                              << QVariant(QVariantList{5, 17}) << QStringLiteral("VxPersKtoPersId")
+                              << QStringLiteral("VxPersBankAnlId") << 4;
+    QTest::newRow("other assets") << TFrmVxPersSonstAnlage::FormClass << false << QVariant()
+                                  << QStringLiteral("VxPersSonstAnlPersId")
+                                  << QStringLiteral("VxPersSonstAnlId") << 5;
+}
+
+void TestAssetKindForms::sideBarAnswers()
+{
+    QFETCH(QString, formClass);
+    QFETCH(bool, offers);
+    QFETCH(QVariant, letterTypes);
+    QFETCH(QString, personField);
+    QFETCH(QString, contractField);
+    QFETCH(int, assetType);
+    writeAllKinds(VxTestDatabases::SQLite);
+    auto *form = openForm<TFrmVxPersAssetBasis>(VxTestDatabases::SQLite, formClass, 1);
+    QCOMPARE(form->OffersLetters(), offers);
+    QCOMPARE(form->OffersCommissions(), offers);
+    Variant groups;
+    form->GetLetterObjectTypes(groups);
+    QCOMPARE(QVariant(groups), letterTypes);
+    QString name;
+    form->GetPersonIdFieldName(name);
+    QCOMPARE(name, personField);
+    form->GetContractIdFieldName(name);
+    QCOMPARE(name, contractField);
+    QCOMPARE(form->GetAssetTypeId(), assetType);
+    QVERIFY(form->GetPersonDataSet());
+    QVERIFY(!form->CanPrint());
+    // Without letters and commissions their links are gone from the side bar.
+    QCOMPARE(form->RemovedActions().contains(TFrmVxPersAssetBasis::ActCommissions), !offers);
+}
+
+void TestAssetKindForms::openedFromTheContainer_data()
+{
+    QTest::addColumn<QString>("formClass");
+    QTest::addColumn<QString>("idField");
+    QTest::addColumn<QList<int>>("listed");
+    QTest::newRow("deposits") << TFrmVxPersBankanlage::FormClass
+                              << QStringLiteral("VxPersBankAnlId") << QList<int>{1};
+    QTest::newRow("other assets") << TFrmVxPersSonstAnlage::FormClass
+                                  << QStringLiteral("VxPersSonstAnlId") << QList<int>{1, 2};
+}
+
+// The container embeds the form of the kind and restricts it to its current person.
+void TestAssetKindForms::openedFromTheContainer()
+{
+    QFETCH(QString, formClass);
+    QFETCH(QString, idField);
+    QFETCH(QList<int>, listed);
+    writeAllKinds(VxTestDatabases::SQLite);
+    QPointer<TFrmVxPersFinanzanlagen> container = new TFrmVxPersFinanzanlagen;
+    m_form = container.data();
+    container->SetRightsApplied(true);
+    container->show();
+    container->PersonTable()->Reopen();
+    QVERIFY(container->PersonTable()->Locate(QStringLiteral("VxPersonId"), 1));
+    container->ShowKind(formClass);
+    auto *shown = qobject_cast<TFrmVxPersAssetBasis *>(container->VisibleForm());
+    QVERIFY(shown);
+    QCOMPARE(QString::fromLatin1(shown->metaObject()->className()), formClass);
+    CClientDataSet *contracts = shown->GetContractDataSet();
+    QVERIFY(contracts);
+    QList<int> ids = columnValues(*contracts, idField);
+    std::sort(ids.begin(), ids.end());
+    QCOMPARE(ids, listed);
 }
 
 QTEST_MAIN(TestAssetKindForms)
