@@ -2,6 +2,7 @@
 
 #include "CFormRegistry.h"
 #include "app/CUserDirectory.h"
+#include "assets/forms/TFrmVxPersBSV.h"
 #include "assets/forms/TFrmVxPersBankanlage.h"
 #include "assets/forms/TFrmVxPersBeteiligungProv.h"
 #include "assets/forms/TFrmVxPersFinanzanlagen.h"
@@ -23,7 +24,8 @@ void RegisterAssetsForms()
     // In the main menu ("Kredite"), in the asset container and the loan picker of the contract
     // forms.
     RegisterFormClass<TFrmVxPersKredit>(TFrmVxPersKredit::FormClass);
-    // In the main menu and in the asset container (kinds 4 and 5).
+    // In the main menu and in the asset container (kinds 4, 5 and 7).
     RegisterFormClass<TFrmVxPersBankanlage>(TFrmVxPersBankanlage::FormClass);
+    RegisterFormClass<TFrmVxPersBSV>(TFrmVxPersBSV::FormClass);
     RegisterFormClass<TFrmVxPersSonstAnlage>(TFrmVxPersSonstAnlage::FormClass);
 }

@@ -108,6 +108,34 @@ public:
                          .arg(date, amount)});
     }
 
+    // A loan account of the person (type 4) with its loan of 100000 in EUR, opened 2020.
+    bool addLoan(int accountId, int loanId, int personId, const QString &name)
+    {
+        return addAccount(accountId, personId, 4) &&
+               exec({QStringLiteral("INSERT INTO VxPersKredit (VxPersKreditId, VxPersKreditKtoId, "
+                                    "VxPersKreditBez, VxPersKreditBetrag, VxPersKreditWhrgId) "
+                                    "VALUES (%1, %2, '%3', 100000, 1)")
+                         .arg(loanId)
+                         .arg(accountId)
+                         .arg(name)});
+    }
+
+    // A building-society contract without generation on a new account of the person.
+    bool addBSV(int accountId, int contractId, int personId, const QString &allocation,
+                int currencyId = 1, const QString &loanId = QStringLiteral("NULL"))
+    {
+        return addAccount(accountId, personId, 5) &&
+               exec({QStringLiteral("INSERT INTO VxPersBSV (VxPersBSVId, VxPersBSVKtoId, "
+                                    "VxPersBSVWhrg, VxPersBSVZugeteiltAm, VxPersBSVSumme, "
+                                    "VxPersBSVGenSparumsaetze, VxPersBSVGenZins, "
+                                    "VxPersBSVKreditId) VALUES (%1, %2, %3, '%4', 50000, 0, 0, "
+                                    "%5)")
+                         .arg(contractId)
+                         .arg(accountId)
+                         .arg(currencyId)
+                         .arg(allocation, loanId)});
+    }
+
     QDate dateValue(const QString &sql) const
     {
         return QDate::fromString(value(sql).toString().left(10), Qt::ISODate);

@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "KindFormsTestKit.h"
 #include "VxFormFixture.h"
+#include "assets/forms/TFrmVxPersBSV.h"
 #include "assets/forms/TFrmVxPersBankanlage.h"
 #include "assets/forms/TFrmVxPersFinanzanlagen.h"
 #include "assets/forms/TFrmVxPersSonstAnlage.h"
@@ -40,6 +41,18 @@ private slots:
     void currencyPick();
     void failedGenerationRestoresCursor();
 
+    void bsvUnit_data();
+    void bsvUnit();
+    void bsvQueryByExample_data() { VxTestDatabases::addRows(); }
+    void bsvQueryByExample();
+    void bsvLoanButtons_data();
+    void bsvLoanButtons();
+    void bsvLoanPick_data();
+    void bsvLoanPick();
+    void bsvLoanRemovedWithoutQuestion();
+    void bsvLoanInContractCurrency_data() { VxTestDatabases::addRows(); }
+    void bsvLoanInContractCurrency();
+
     void otherAssetPersonOfNewRow_data();
     void otherAssetPersonOfNewRow();
     void otherAssetValueLabel_data();
@@ -52,6 +65,7 @@ private slots:
 
 private:
     TFrmVxPersBankanlage *openDeposits(const QString &dbKind, int personId = 1);
+    TFrmVxPersBSV *openBSV(const QString &dbKind, int personId = 1);
     TFrmVxPersSonstAnlage *openOtherAssets(const QString &dbKind, int personId = 1);
     // The fixture with a row of every kind for persons 1 and 2.
     void writeAllKinds(const QString &dbKind);
@@ -464,6 +478,283 @@ void TestAssetKindForms::failedGenerationRestoresCursor()
     QCOMPARE(m_app->count(UmsatzTable, "VxPersBankAnlUmsatzAnlId = 2"), 0);
 }
 
+// --- building-society contracts ---------------------------------------------------------------
+
+// Person 1: account 201 with contract 1 (allocated 2027-03-01, EUR) and account 202 with
+// contract 2 (allocated 2029-01-01, USD, loan 301 "Baudarlehen"); person 2: account 203 with
+// contract 3. Loans of person 1: 301 "Baudarlehen", 302 "Autokredit"; of person 2: 303.
+TFrmVxPersBSV *TestAssetKindForms::openBSV(const QString &dbKind, int personId)
+{
+    m_app = std::make_unique<KindFormsFixture>(dbKind);
+    if (!m_app->addLoan(301, 301, 1, QStringLiteral("Baudarlehen")) ||
+        !m_app->addLoan(302, 302, 1, QStringLiteral("Autokredit")) ||
+        !m_app->addLoan(303, 303, 2, QStringLiteral("Fremdkredit")) ||
+        !m_app->addBSV(201, 1, 1, QStringLiteral("2027-03-01")) ||
+        !m_app->addBSV(202, 2, 1, QStringLiteral("2029-01-01"), 2, QStringLiteral("301")) ||
+        !m_app->addBSV(203, 3, 2, QStringLiteral("2027-03-01")) ||
+        !m_app->exec({"INSERT INTO VxWhrgKurs (VxWhrgKursId, VxWhrgKursWhrgId, VxWhrgKursDatum, "
+                      "VxWhrgKursInIndex) VALUES (1, 2, '2020-01-01', 0.5)"}))
+        qFatal("contracts not written");
+    auto *form = openForm<TFrmVxPersBSV>(dbKind, TFrmVxPersBSV::FormClass, personId);
+    form->ContractAccountTable()->Reopen();
+    return form;
+}
+
+void TestAssetKindForms::bsvUnit_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("action");
+    for (const QString &kind : VxTestDatabases::availableKinds())
+        for (const char *action : {"insert posted", "insert cancelled", "edit cancelled", "delete"})
+            QTest::newRow(qPrintable(kind + ": " + action)) << kind << QString::fromLatin1(action);
+}
+
+// Account, contract and transactions are saved, discarded and deleted as one; the commit
+// generates the contract's rows.
+void TestAssetKindForms::bsvUnit()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QString, action);
+    namespace B = BuildingSocietySchema;
+    CFixedClock clock(QDate(2026, 12, 13));
+    TFrmVxPersBSV *form = openBSV(dbKind);
+    VxPersBSVKto &account = *form->ContractAccountTable();
+    VxPersBSV &contract = *form->BSVTable();
+    const int accountsBefore = m_app->count(PersonsSchema::PersKtoTable);
+
+    if (action == "delete") {
+        QVERIFY(m_app->exec({"INSERT INTO VxPersBSVUmsatz (VxPersBSVUmsatzId, "
+                             "VxPersBSVUmsatzBSVId, VxPersBSVUmsatzDatum, VxPersBSVUmsatzBez, "
+                             "VxPersBSVUmsatzBetrag, VxPersBSVUmsatzStand, "
+                             "VxPersBSVUmsatzBenutzerDef) VALUES (1, 1, '2021-01-01', 2, 10, "
+                             "10, 1)"}));
+        QVERIFY(account.Locate(PersonsSchema::PersKtoId, 201));
+        account.Delete();
+        QVERIFY(!account.InTransaction());
+        QCOMPARE(m_app->count(PersonsSchema::PersKtoTable, "VxPersKtoId = 201"), 0);
+        QCOMPARE(m_app->count(B::BSVTable, "VxPersBSVId = 1"), 0);
+        QCOMPARE(m_app->count(B::UmsatzTable), 0);
+        QCOMPARE(columnValues(account, PersonsSchema::PersKtoId), (QList<int>{202}));
+        return;
+    }
+    if (action == "edit cancelled") {
+        QVERIFY(account.Locate(PersonsSchema::PersKtoId, 202));
+        account.Edit();
+        QCOMPARE(contract.State(), CDataSetState::Edit);
+        contract.FieldByName(B::ZugeteiltAm).SetValue(QDate(2030, 1, 1));
+        form->tbtnBSVKreditEntf->click();
+        VxPersBSVUmsatz &rows = *form->BSVTransactionTable();
+        rows.Append();
+        rows.FieldByName(B::UmsatzDatum).SetValue(QDate(2022, 1, 1));
+        rows.FieldByName(B::UmsatzBez).SetValue(2);
+        rows.FieldByName(B::UmsatzBetrag).SetValue(TestLoanMoney("100"));
+        rows.Post();
+        account.Cancel();
+        QCOMPARE(m_app->count(B::UmsatzTable), 0);
+        QCOMPARE(rows.RecordCount(), 0);
+        QCOMPARE(contract.GetLoanId(), 301);
+        QCOMPARE(contract.GetAllocationDate(), QDate(2029, 1, 1));
+        QCOMPARE(form->LoanTable()->RecordCount(), 1);
+        return;
+    }
+
+    account.Insert();
+    QVERIFY(account.InTransaction());
+    QCOMPARE(contract.State(), CDataSetState::Insert);
+    QCOMPARE(account.FieldByName(PersonsSchema::PersKtoPersId).AsInteger(), 1);
+    account.FieldByName(PersonsSchema::PersKtoNr).SetValue(QStringLiteral("BSV-NEU"));
+    account.FieldByName(PersonsSchema::PersKtoEroeffnung).SetValue(QDate(2026, 11, 1));
+    contract.FieldByName(B::Whrg).SetValue(1);
+    contract.FieldByName(B::GenSparumsaetze).SetValue(1);
+    contract.FieldByName(B::GenZins).SetValue(0);
+    contract.FieldByName(B::Sparbetrag).SetValue(TestLoanMoney("50"));
+    contract.FieldByName(B::SparIntervall).SetValue(2);
+    contract.FieldByName(B::Spardatum).SetValue(QDate(2026, 11, 1));
+    contract.FieldByName(B::SparTag).SetValue(1);
+    if (action == "insert cancelled") {
+        account.Cancel();
+        QVERIFY(!account.InTransaction());
+        QCOMPARE(m_app->count(PersonsSchema::PersKtoTable), accountsBefore);
+        QCOMPARE(m_app->count(B::BSVTable), 3);
+        return;
+    }
+    account.Post();
+    QVERIFY(!account.InTransaction());
+    const int accountId =
+        m_app->value("SELECT VxPersKtoId FROM VxPersKto WHERE VxPersKtoNr = 'BSV-NEU'").toInt();
+    const int contractId =
+        m_app
+            ->value(QStringLiteral("SELECT VxPersBSVId FROM VxPersBSV WHERE VxPersBSVKtoId = %1")
+                        .arg(accountId))
+            .toInt();
+    QVERIFY(contractId > 0);
+    const int generated =
+        m_app->count(B::UmsatzTable, QStringLiteral("VxPersBSVUmsatzBSVId = %1").arg(contractId));
+    QCOMPARE(generated, 2);
+    QCOMPARE(form->BSVTransactionTable()->RecordCount(), generated);
+    QCOMPARE(account.FieldByName(B::Id).AsInteger(), contractId);
+}
+
+// A search on the allocation date conditions the joined "t2" column and finds the account.
+void TestAssetKindForms::bsvQueryByExample()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxPersBSV *form = openBSV(dbKind);
+    VxPersBSVKto &account = *form->ContractAccountTable();
+    account.InitQuery();
+    QCOMPARE(form->ContractControls().size(), 12);
+    QCOMPARE(form->txtZugeteiltAm->DataSource(), form->srcBSVKto);
+    // The savings percentage and the tariff stay on the contract.
+    QCOMPARE(form->txtTarif->DataSource(), form->srcBSV);
+    QVERIFY(!form->tbtnBSVKreditZufuegen->isEnabled());
+    QVERIFY(!form->tbtnBSVKreditAnz->isEnabled());
+    account.FieldByName(BuildingSocietySchema::ZugeteiltAm).SetValue(QDate(2029, 1, 1));
+    account.PostQuery();
+    QCOMPARE(columnValues(account, PersonsSchema::PersKtoId), (QList<int>{202}));
+    const QString sql = account.Stmt()->GetBoundSql().sql;
+    QVERIFY2(sql.contains(QStringLiteral("t2.VxPersBSVZugeteiltAm")), qPrintable(sql));
+    QCOMPARE(form->txtZugeteiltAm->DataSource(), form->srcBSV);
+}
+
+void TestAssetKindForms::bsvLoanButtons_data()
+{
+    QTest::addColumn<int>("accountId");
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<bool>("add");
+    QTest::addColumn<bool>("remove");
+    QTest::addColumn<bool>("show");
+    QTest::newRow("browsing without loan") << 201 << false << false << false << false;
+    QTest::newRow("browsing with loan") << 202 << false << false << false << true;
+    QTest::newRow("edited without loan") << 201 << true << true << false << false;
+    QTest::newRow("edited with loan") << 202 << true << true << true << true;
+}
+
+void TestAssetKindForms::bsvLoanButtons()
+{
+    QFETCH(int, accountId);
+    QFETCH(bool, edited);
+    QFETCH(bool, add);
+    QFETCH(bool, remove);
+    QFETCH(bool, show);
+    TFrmVxPersBSV *form = openBSV(VxTestDatabases::SQLite);
+    VxPersBSVKto &account = *form->ContractAccountTable();
+    QVERIFY(account.Locate(PersonsSchema::PersKtoId, accountId));
+    if (edited)
+        account.Edit();
+    QCOMPARE(form->tbtnBSVKreditZufuegen->isEnabled(), add);
+    QCOMPARE(form->tbtnBSVKreditEntf->isEnabled(), remove);
+    QCOMPARE(form->tbtnBSVKreditAnz->isEnabled(), show);
+}
+
+void TestAssetKindForms::bsvLoanPick_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<int>("expected");
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        QTest::newRow(qPrintable(kind + ": yes links")) << kind << "yes" << 1 << 302;
+        QTest::newRow(qPrintable(kind + ": no keeps")) << kind << "no" << 1 << 0;
+    }
+    QTest::newRow("edit ended before the accept")
+        << VxTestDatabases::SQLite << "cancelled" << 1 << 0;
+    QTest::newRow("another account meanwhile") << VxTestDatabases::SQLite << "scrolled" << 0 << 0;
+    QTest::newRow("picker closed by cancel") << VxTestDatabases::SQLite << "closed" << 0 << 0;
+}
+
+// The loan form opens on the account's person; accepting a loan asks before the contract takes
+// it, and only while the same account is still edited.
+void TestAssetKindForms::bsvLoanPick()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QString, how);
+    QFETCH(int, questions);
+    QFETCH(int, expected);
+    TFrmVxPersBSV *form = openBSV(dbKind);
+    VxPersBSVKto &account = *form->ContractAccountTable();
+    QVERIFY(account.Locate(PersonsSchema::PersKtoId, 201));
+    account.Edit();
+    form->tbtnBSVKreditZufuegen->click();
+    auto *loans = qobject_cast<TFrmVxPersAssetBasis *>(form->LoanForm());
+    QVERIFY(loans);
+    QCOMPARE(QString::fromLatin1(loans->metaObject()->className()), TFrmVxPersBSV::LoanFormClass);
+    CClientDataSet *picked = loans->CurrentSource()->DataSet();
+    // Restricted to the person's loans.
+    QList<int> listed = columnValues(*picked, LoansSchema::KreditId);
+    std::sort(listed.begin(), listed.end());
+    QCOMPARE(listed, (QList<int>{301, 302}));
+    QVERIFY(picked->Locate(LoansSchema::KreditId, 302));
+    if (how == "cancelled")
+        account.Cancel();
+    if (how == "scrolled") {
+        account.Cancel();
+        QVERIFY(account.Locate(PersonsSchema::PersKtoId, 202));
+        account.Edit();
+    }
+    VxMessageBoxAnswer answer(how == "no" ? QMessageBox::No : QMessageBox::Yes);
+    form->CloseChildForm(loans, how == "closed" ? 2 : 1);
+    QCOMPARE(answer.texts().size(), questions);
+    if (questions)
+        QCOMPARE(answer.texts().first(),
+                 QStringLiteral("Soll das Darlehen mit der Bezeichnung Autokredit als "
+                                "Bauspardarlehen des aktuellen Bausparvertrages gekennzeichnet "
+                                "werden?"));
+    QVERIFY(!form->LoanForm());
+    if (how == "scrolled") {
+        QCOMPARE(form->BSVTable()->GetLoanId(), 301);
+        return;
+    }
+    QCOMPARE(account.FieldByName(PersonsSchema::PersKtoId).AsInteger(), 201);
+    QCOMPARE(form->BSVTable()->GetLoanId(), expected);
+    if (expected) {
+        QCOMPARE(form->LoanTable()->FieldByName(LoansSchema::KreditBez).AsString(),
+                 QStringLiteral("Autokredit"));
+        QVERIFY(form->tbtnBSVKreditEntf->isEnabled());
+        account.Post();
+        QCOMPARE(
+            m_app->value("SELECT VxPersBSVKreditId FROM VxPersBSV WHERE VxPersBSVId = 1").toInt(),
+            302);
+    }
+}
+
+// Removing the link asks nothing and is saved with the account.
+void TestAssetKindForms::bsvLoanRemovedWithoutQuestion()
+{
+    TFrmVxPersBSV *form = openBSV(VxTestDatabases::SQLite);
+    VxPersBSVKto &account = *form->ContractAccountTable();
+    QVERIFY(account.Locate(PersonsSchema::PersKtoId, 202));
+    form->tbtnBSVKreditEntf->click(); // browsing: nothing
+    QCOMPARE(form->BSVTable()->GetLoanId(), 301);
+    account.Edit();
+    VxMessageBoxAnswer answer(QMessageBox::Yes);
+    form->tbtnBSVKreditEntf->click();
+    QVERIFY(answer.texts().isEmpty());
+    QCOMPARE(form->BSVTable()->GetLoanId(), 0);
+    QCOMPARE(form->LoanTable()->RecordCount(), 0);
+    QVERIFY(!form->tbtnBSVKreditEntf->isEnabled());
+    account.Post();
+    QVERIFY(m_app->value("SELECT VxPersBSVKreditId FROM VxPersBSV WHERE VxPersBSVId = 2").isNull());
+}
+
+// The loan's amount and balance in the contract's currency at today (one USD is half a euro).
+void TestAssetKindForms::bsvLoanInContractCurrency()
+{
+    QFETCH(QString, dbKind);
+    CFixedClock clock(QDate(2026, 12, 13));
+    TFrmVxPersBSV *form = openBSV(dbKind);
+    VxPersBSVKto &account = *form->ContractAccountTable();
+    QVERIFY(account.Locate(PersonsSchema::PersKtoId, 202));
+    VxPersKredit &loan = *form->LoanTable();
+    QCOMPARE(loan.RecordCount(), 1);
+    QCOMPARE(loan.FieldByName(TFrmVxPersBSV::LoanBank).AsString(), QStringLiteral("Testbank"));
+    QCOMPARE(loan.FieldByName(TFrmVxPersBSV::LoanAccountNumber).AsString(),
+             QStringLiteral("K-301"));
+    QCOMPARE(Var::toMoney(loan.FieldByName(TFrmVxPersBSV::LoanAmount).Value()).toString(2),
+             QStringLiteral("-200000.00"));
+    QCOMPARE(Var::toMoney(loan.FieldByName(TFrmVxPersBSV::LoanBalance).Value()).toString(2),
+             QStringLiteral("-200000.00"));
+}
+
 // --- other assets -------------------------------------------------------------------------------
 
 void TestAssetKindForms::writeAllKinds(const QString &dbKind)
@@ -471,6 +762,8 @@ void TestAssetKindForms::writeAllKinds(const QString &dbKind)
     m_app = std::make_unique<KindFormsFixture>(dbKind);
     if (!m_app->addDeposit(101, 1, 1, QStringLiteral("2030-06-30")) ||
         !m_app->addDeposit(104, 4, 2, QStringLiteral("2030-06-30")) ||
+        !m_app->addBSV(201, 1, 1, QStringLiteral("2027-03-01")) ||
+        !m_app->addBSV(203, 3, 2, QStringLiteral("2027-03-01")) ||
         !m_app->exec({"INSERT INTO VxPersSonstAnlage (VxPersSonstAnlId, VxPersSonstAnlPersId, "
                       "VxPersSonstAnlBez, VxPersSonstAnlWert) VALUES (1, 1, 'Gemälde', 5000), "
                       "(2, 1, 'Uhr', 800), (3, 2, 'Oldtimer', 20000)"}))
@@ -567,6 +860,9 @@ void TestAssetKindForms::sideBarAnswers_data()
     QTest::newRow("other assets") << TFrmVxPersSonstAnlage::FormClass << false << QVariant()
                                   << QStringLiteral("VxPersSonstAnlPersId")
                                   << QStringLiteral("VxPersSonstAnlId") << 5;
+    QTest::newRow("building society")
+        << TFrmVxPersBSV::FormClass << true << QVariant(QVariantList{6, 20})
+        << QStringLiteral("VxPersKtoPersId") << QStringLiteral("VxPersBSVId") << 7;
 }
 
 void TestAssetKindForms::sideBarAnswers()
@@ -605,6 +901,8 @@ void TestAssetKindForms::openedFromTheContainer_data()
                               << QStringLiteral("VxPersBankAnlId") << QList<int>{1};
     QTest::newRow("other assets") << TFrmVxPersSonstAnlage::FormClass
                                   << QStringLiteral("VxPersSonstAnlId") << QList<int>{1, 2};
+    QTest::newRow("building society")
+        << TFrmVxPersBSV::FormClass << QStringLiteral("VxPersBSVId") << QList<int>{1};
 }
 
 // The container embeds the form of the kind and restricts it to its current person.
