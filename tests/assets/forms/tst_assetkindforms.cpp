@@ -30,6 +30,7 @@ private slots:
     void depositListing();
     void depositUnit_data();
     void depositUnit();
+    void depositDeleteFailing();
     void depositCancelRestoresDetails_data() { VxTestDatabases::addRows(); }
     void depositCancelRestoresDetails();
     void depositGridsAndResort();
@@ -255,6 +256,36 @@ void TestAssetKindForms::depositUnit()
         std::sort(listed.begin(), listed.end());
         QCOMPARE(listed, (QList<int>{101, 102, accountId}));
     }
+}
+
+// A delete the database refuses is rolled back: nothing stays pending for a later save and the
+// account is listed again.
+void TestAssetKindForms::depositDeleteFailing()
+{
+    TFrmVxPersBankanlage *form = openDeposits(VxTestDatabases::SQLite);
+    QVERIFY(m_app->exec({"CREATE TRIGGER TstKeepAccounts BEFORE DELETE ON VxPersKto "
+                         "BEGIN SELECT RAISE(ABORT, 'gesperrt'); END"}));
+    VxPersBankanlageKto &account = *form->DepositAccountTable();
+    QVERIFY(account.Locate(PersonsSchema::PersKtoId, 101));
+    bool failed = false;
+    try {
+        account.Delete();
+    } catch (const VxError &) {
+        failed = true;
+    }
+    QVERIFY(failed);
+    QVERIFY(!account.InTransaction());
+    QCOMPARE(m_app->count(PersonsSchema::PersKtoTable, "VxPersKtoId = 101"), 1);
+    QCOMPARE(m_app->count(AnlageTable, "VxPersBankAnlId = 1"), 1);
+    QList<int> listed = columnValues(account, PersonsSchema::PersKtoId);
+    std::sort(listed.begin(), listed.end());
+    QCOMPARE(listed, (QList<int>{101, 102}));
+    // The next save of another account does not carry the refused delete along.
+    QVERIFY(account.Locate(PersonsSchema::PersKtoId, 102));
+    account.Edit();
+    account.FieldByName(PersonsSchema::PersKtoNr).SetValue(QStringLiteral("K-102b"));
+    account.Post();
+    QCOMPARE(m_app->count(PersonsSchema::PersKtoTable, "VxPersKtoId = 101"), 1);
 }
 
 // A cancelled edit leaves deposit, rates and transactions as they were stored and shown.
