@@ -2,10 +2,13 @@
 
 #include "CFormRegistry.h"
 #include "app/CUserDirectory.h"
+#include "assets/forms/TFrmVxPersBSV.h"
+#include "assets/forms/TFrmVxPersBankanlage.h"
 #include "assets/forms/TFrmVxPersBeteiligungProv.h"
 #include "assets/forms/TFrmVxPersFinanzanlagen.h"
 #include "assets/forms/TFrmVxPersFreistellung.h"
 #include "assets/forms/TFrmVxPersKredit.h"
+#include "assets/forms/TFrmVxPersSonstAnlage.h"
 #include "assets/forms/TFrmVxPersWertpapier.h"
 #include "assets/forms/TFrmVxPersWertpapierDtl.h"
 #include "assets/forms/TFrmVxWPChart.h"
@@ -29,4 +32,8 @@ void RegisterAssetsForms()
     RegisterFormClass<TFrmVxPersWertpapier>(TFrmVxPersWertpapier::FormClass);
     RegisterFormClass<TFrmVxPersWertpapierDtl>(TFrmVxPersWertpapierDtl::FormClass);
     RegisterAuthComponent(TFrmVxPersWertpapierDtl::FormClass);
+    // In the main menu and in the asset container (kinds 4, 5 and 7).
+    RegisterFormClass<TFrmVxPersBankanlage>(TFrmVxPersBankanlage::FormClass);
+    RegisterFormClass<TFrmVxPersBSV>(TFrmVxPersBSV::FormClass);
+    RegisterFormClass<TFrmVxPersSonstAnlage>(TFrmVxPersSonstAnlage::FormClass);
 }

@@ -1,0 +1,964 @@
+#include "CDbCheckBox.h"
+#include "CDbEdit.h"
+#include "CDbGrid.h"
+#include "CDbLookupComboBox.h"
+#include "Clock.h"
+#include "KindFormsTestKit.h"
+#include "VxFormFixture.h"
+#include "assets/forms/TFrmVxPersBSV.h"
+#include "assets/forms/TFrmVxPersBankanlage.h"
+#include "assets/forms/TFrmVxPersFinanzanlagen.h"
+#include "assets/forms/TFrmVxPersSonstAnlage.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QTest>
+
+using namespace DepositsSchema;
+
+// The forms of bank deposits, building-society contracts and other assets: the account with its
+// contract and details as one editing unit, query-by-example on the joined contract columns,
+// the picks of bank, currency and loan, and the answers to the side bar.
+class TestAssetKindForms : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void depositListing_data() { VxTestDatabases::addRows(); }
+    void depositListing();
+    void depositUnit_data();
+    void depositUnit();
+    void depositDeleteFailing();
+    void depositCancelRestoresDetails_data() { VxTestDatabases::addRows(); }
+    void depositCancelRestoresDetails();
+    void depositGridsAndResort();
+    void depositQueryByExample_data() { VxTestDatabases::addRows(); }
+    void depositQueryByExample();
+    void bankPick_data();
+    void bankPick();
+    void currencyPick_data();
+    void currencyPick();
+    void failedGenerationRestoresCursor();
+
+    void bsvUnit_data();
+    void bsvUnit();
+    void bsvQueryByExample_data() { VxTestDatabases::addRows(); }
+    void bsvQueryByExample();
+    void bsvLoanButtons_data();
+    void bsvLoanButtons();
+    void bsvLoanPick_data();
+    void bsvLoanPick();
+    void bsvLoanRemovedWithoutQuestion();
+    void bsvLoanInContractCurrency_data() { VxTestDatabases::addRows(); }
+    void bsvLoanInContractCurrency();
+
+    void otherAssetPersonOfNewRow_data();
+    void otherAssetPersonOfNewRow();
+    void otherAssetValueLabel_data();
+    void otherAssetValueLabel();
+
+    void sideBarAnswers_data();
+    void sideBarAnswers();
+    void openedFromTheContainer_data();
+    void openedFromTheContainer();
+
+private:
+    TFrmVxPersBankanlage *openDeposits(const QString &dbKind, int personId = 1);
+    TFrmVxPersBSV *openBSV(const QString &dbKind, int personId = 1);
+    TFrmVxPersSonstAnlage *openOtherAssets(const QString &dbKind, int personId = 1);
+    // The fixture with a row of every kind for persons 1 and 2.
+    void writeAllKinds(const QString &dbKind);
+    template <typename Form>
+    Form *openForm(const QString &dbKind, const QString &formClass, int personId);
+
+    std::unique_ptr<KindFormsFixture> m_app;
+    QPointer<TFrmVxMain> m_main;
+    QPointer<TFrmBase> m_form;
+};
+
+namespace {
+
+QList<int> columnValues(CClientDataSet &table, const QString &column)
+{
+    QList<int> values;
+    if (table.IsEmpty())
+        return values;
+    const CBookmark mark = table.GetBookmark();
+    for (table.First(); !table.Eof(); table.Next())
+        values << int(table.FieldByName(column).AsInteger());
+    table.GotoBookmark(mark);
+    return values;
+}
+
+} // namespace
+
+void TestAssetKindForms::cleanup()
+{
+    TFrmVxPersKtoAnlage::SetBankPicker({});
+    delete m_main.data();
+    delete m_form.data();
+    m_app.reset();
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+}
+
+template <typename Form>
+Form *TestAssetKindForms::openForm(const QString &dbKind, const QString &formClass, int personId)
+{
+    m_main = new TFrmVxMain;
+    m_main->SetCloseConfirmation(false);
+    m_main->FormCreate();
+    m_main->show();
+    auto *form = qobject_cast<Form *>(m_main->CreateChildByClassName(formClass));
+    if (!form)
+        qFatal("form not created");
+    m_form = form;
+    form->SetRightsApplied(true);
+    form->ShowForm();
+    form->ShowPersonContracts(personId);
+    return form;
+}
+
+// Person 1: account 101 with deposit 1 (due 2030-06-30, rate 11 from 2020, row 21 in 2021) and
+// account 102 with deposit 2 (due 2031-12-31); account 103 of person 1 has no deposit; person 2
+// has account 104 with deposit 4.
+TFrmVxPersBankanlage *TestAssetKindForms::openDeposits(const QString &dbKind, int personId)
+{
+    m_app = std::make_unique<KindFormsFixture>(dbKind);
+    if (!m_app->addDeposit(101, 1, 1, QStringLiteral("2030-06-30")) ||
+        !m_app->addDeposit(102, 2, 1, QStringLiteral("2031-12-31")) ||
+        !m_app->addAccount(103, 1, 3) ||
+        !m_app->addDeposit(104, 4, 2, QStringLiteral("2030-06-30")) ||
+        !m_app->addDepositRate(11, 1, QStringLiteral("2020-01-01"), QStringLiteral("1.5")) ||
+        !m_app->addDepositRow(21, 1, QStringLiteral("2021-05-01"), QStringLiteral("500")))
+        qFatal("deposits not written");
+    auto *form = openForm<TFrmVxPersBankanlage>(dbKind, TFrmVxPersBankanlage::FormClass, personId);
+    form->DepositAccountTable()->Reopen();
+    return form;
+}
+
+// --- bank deposits ------------------------------------------------------------------------------
+
+// Only the person's accounts that have a deposit are listed, each carrying its deposit's
+// columns; the person restriction is the linked sub-statement under EXISTS.
+void TestAssetKindForms::depositListing()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxPersBankanlage *form = openDeposits(dbKind);
+    VxPersBankanlageKto &account = *form->DepositAccountTable();
+    QCOMPARE(columnValues(account, PersonsSchema::PersKtoId), (QList<int>{101, 102}));
+    QCOMPARE(columnValues(account, AnlId), (QList<int>{1, 2}));
+    const QString sql = account.Stmt()->GetBoundSql().sql;
+    QVERIFY2(sql.contains(QStringLiteral("EXISTS")), qPrintable(sql));
+    QVERIFY(account.Stmt()->FindAttribute(TFrmVxPersAssetBasis::PersonStmtName));
+    account.First();
+    QCOMPARE(account.FieldByName(TFrmVxPersKtoAnlage::BankLookup).AsString(),
+             QStringLiteral("Testbank"));
+    QCOMPARE(account.FieldByName(TFrmVxPersKtoAnlage::PersonLookup).AsString(),
+             QStringLiteral("Anders, Anna"));
+    QCOMPARE(form->DepositTable()->GetId(), 1);
+}
+
+void TestAssetKindForms::depositUnit_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("action");
+    for (const QString &kind : VxTestDatabases::availableKinds())
+        for (const char *action :
+             {"insert posted", "insert cancelled", "insert without person", "delete"})
+            QTest::newRow(qPrintable(kind + ": " + action)) << kind << QString::fromLatin1(action);
+}
+
+// Account, deposit and details are saved, discarded and deleted as one.
+void TestAssetKindForms::depositUnit()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QString, action);
+    CFixedClock clock(QDate(2026, 12, 13));
+    TFrmVxPersBankanlage *form = openDeposits(dbKind, action == "insert without person" ? 99 : 1);
+    VxPersBankanlageKto &account = *form->DepositAccountTable();
+    VxPersBankanlage &deposit = *form->DepositTable();
+    const int accountsBefore = m_app->count(PersonsSchema::PersKtoTable);
+
+    if (action == "delete") {
+        QVERIFY(account.Locate(PersonsSchema::PersKtoId, 101));
+        account.Delete();
+        QVERIFY(!account.InTransaction());
+        // Gone for good, with the deposit, its rates and its transactions.
+        QCOMPARE(m_app->count(PersonsSchema::PersKtoTable, "VxPersKtoId = 101"), 0);
+        QCOMPARE(m_app->count(AnlageTable, "VxPersBankAnlId = 1"), 0);
+        QCOMPARE(m_app->count(KondTable), 0);
+        QCOMPARE(m_app->count(UmsatzTable), 0);
+        QCOMPARE(columnValues(account, PersonsSchema::PersKtoId), (QList<int>{102}));
+        return;
+    }
+
+    account.Insert();
+    QVERIFY(account.InTransaction());
+    QCOMPARE(deposit.State(), CDataSetState::Insert);
+    const CField &person = account.FieldByName(PersonsSchema::PersKtoPersId);
+    if (action == "insert without person") {
+        // No valid person row: the person stays empty (and is asked for on the post).
+        QVERIFY(person.IsNull());
+        account.Cancel();
+        QVERIFY(!account.InTransaction());
+        return;
+    }
+    QCOMPARE(person.AsInteger(), 1);
+    account.FieldByName(PersonsSchema::PersKtoNr).SetValue(QStringLiteral("NEU"));
+    deposit.FieldByName(AnlArt).SetValue(ArtSparplan);
+    deposit.FieldByName(AnlWhrg).SetValue(1);
+    deposit.FieldByName(AnlGenUmsaetze).SetValue(1);
+    deposit.FieldByName(AnlSparbetrag).SetValue(TestLoanMoney("50"));
+    deposit.FieldByName(AnlSparIntervall).SetValue(2);
+    deposit.FieldByName(AnlSpardatum).SetValue(QDate(2026, 11, 1));
+    deposit.FieldByName(AnlSparTag).SetValue(1);
+    VxPersBankanlageKond &rates = *form->RateTable();
+    rates.Append();
+    rates.FieldByName(KondVon).SetValue(QDate(2026, 11, 1));
+    rates.FieldByName(KondSatz).SetValue(2.0);
+
+    if (action == "insert cancelled") {
+        account.Cancel();
+        QVERIFY(!account.InTransaction());
+        QCOMPARE(m_app->count(PersonsSchema::PersKtoTable), accountsBefore);
+        QCOMPARE(m_app->count(AnlageTable), 3);
+        QCOMPARE(m_app->count(KondTable), 1);
+        return;
+    }
+    account.Post();
+    QVERIFY(!account.InTransaction());
+    const int accountId = m_app
+                              ->value("SELECT VxPersKtoId FROM VxPersKto WHERE VxPersKtoNr = "
+                                      "'NEU'")
+                              .toInt();
+    QVERIFY(accountId > 0);
+    const int depositId =
+        m_app
+            ->value(QStringLiteral("SELECT VxPersBankAnlId FROM VxPersBankanlage WHERE "
+                                   "VxPersBankAnlKtoId = %1")
+                        .arg(accountId))
+            .toInt();
+    QVERIFY(depositId > 0);
+    QCOMPARE(m_app->count(KondTable, QStringLiteral("VxPersBankAnlKondAnlId = %1").arg(depositId)),
+             1);
+    // The commit generated the instalments of November and December.
+    QCOMPARE(
+        m_app->count(UmsatzTable, QStringLiteral("VxPersBankAnlUmsatzAnlId = %1").arg(depositId)),
+        2);
+    QCOMPARE(form->TransactionTable()->RecordCount(), 2);
+    {
+        QCOMPARE(account.FieldByName(PersonsSchema::PersKtoId).AsInteger(), accountId);
+        QCOMPARE(account.FieldByName(AnlId).AsInteger(), depositId);
+        QList<int> listed = columnValues(account, PersonsSchema::PersKtoId);
+        std::sort(listed.begin(), listed.end());
+        QCOMPARE(listed, (QList<int>{101, 102, accountId}));
+    }
+}
+
+// A delete the database refuses is rolled back: nothing stays pending for a later save and the
+// account is listed again.
+void TestAssetKindForms::depositDeleteFailing()
+{
+    TFrmVxPersBankanlage *form = openDeposits(VxTestDatabases::SQLite);
+    QVERIFY(m_app->exec({"CREATE TRIGGER TstKeepAccounts BEFORE DELETE ON VxPersKto "
+                         "BEGIN SELECT RAISE(ABORT, 'gesperrt'); END"}));
+    VxPersBankanlageKto &account = *form->DepositAccountTable();
+    QVERIFY(account.Locate(PersonsSchema::PersKtoId, 101));
+    bool failed = false;
+    try {
+        account.Delete();
+    } catch (const VxError &) {
+        failed = true;
+    }
+    QVERIFY(failed);
+    QVERIFY(!account.InTransaction());
+    QCOMPARE(m_app->count(PersonsSchema::PersKtoTable, "VxPersKtoId = 101"), 1);
+    QCOMPARE(m_app->count(AnlageTable, "VxPersBankAnlId = 1"), 1);
+    QList<int> listed = columnValues(account, PersonsSchema::PersKtoId);
+    std::sort(listed.begin(), listed.end());
+    QCOMPARE(listed, (QList<int>{101, 102}));
+    // The next save of another account does not carry the refused delete along.
+    QVERIFY(account.Locate(PersonsSchema::PersKtoId, 102));
+    account.Edit();
+    account.FieldByName(PersonsSchema::PersKtoNr).SetValue(QStringLiteral("K-102b"));
+    account.Post();
+    QCOMPARE(m_app->count(PersonsSchema::PersKtoTable, "VxPersKtoId = 101"), 1);
+}
+
+// A cancelled edit leaves deposit, rates and transactions as they were stored and shown.
+void TestAssetKindForms::depositCancelRestoresDetails()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxPersBankanlage *form = openDeposits(dbKind);
+    VxPersBankanlageKto &account = *form->DepositAccountTable();
+    QVERIFY(account.Locate(PersonsSchema::PersKtoId, 101));
+    account.Edit();
+    QCOMPARE(form->DepositTable()->State(), CDataSetState::Edit);
+    form->DepositTable()->FieldByName(AnlFaellig).SetValue(QDate(2040, 1, 1));
+    VxPersBankanlageKond &rates = *form->RateTable();
+    rates.Edit();
+    rates.FieldByName(KondSatz).SetValue(9.0);
+    rates.Post();
+    VxPersBankanlageUmsatz &rows = *form->DepositTransactionTable();
+    rows.Append();
+    rows.FieldByName(UmsatzDatum).SetValue(QDate(2022, 1, 1));
+    rows.FieldByName(UmsatzBez).SetValue(2);
+    rows.FieldByName(UmsatzBetrag).SetValue(TestLoanMoney("100"));
+    rows.Post();
+    account.Cancel();
+    QVERIFY(!account.InTransaction());
+    QCOMPARE(m_app->value("SELECT VxPersBankAnlKondSatz FROM VxPersBankanlageKond").toDouble(),
+             1.5);
+    QCOMPARE(m_app->count(UmsatzTable), 1);
+    QCOMPARE(m_app->dateValue("SELECT VxPersBankAnlFaellig FROM VxPersBankanlage WHERE "
+                              "VxPersBankAnlId = 1"),
+             QDate(2030, 6, 30));
+    QCOMPARE(rates.FieldByName(KondSatz).AsFloat(), 1.5);
+    QCOMPARE(rows.RecordCount(), 1);
+    QCOMPARE(account.FieldByName(AnlFaellig).AsDate(), QDate(2030, 6, 30));
+}
+
+// The grids are read-only while the account is browsed; a posted rate or transaction stays
+// current although the rows are sorted again.
+void TestAssetKindForms::depositGridsAndResort()
+{
+    TFrmVxPersBankanlage *form = openDeposits(VxTestDatabases::SQLite);
+    VxPersBankanlageKto &account = *form->DepositAccountTable();
+    QVERIFY(account.Locate(PersonsSchema::PersKtoId, 101));
+    QVERIFY(form->grdKond->ReadOnly());
+    QVERIFY(form->grdUmsatz->ReadOnly());
+    QVERIFY(!form->srcBankanlageUmsatz->AutoEdit());
+    account.Edit();
+    QVERIFY(!form->grdKond->ReadOnly());
+    QVERIFY(!form->grdUmsatz->ReadOnly());
+    QVERIFY(form->srcBankanlageUmsatz->AutoEdit());
+
+    VxPersBankanlageKond &rates = *form->RateTable();
+    rates.Append();
+    rates.FieldByName(KondVon).SetValue(QDate(2018, 1, 1));
+    rates.FieldByName(KondBis).SetValue(QDate(2019, 12, 31));
+    rates.FieldByName(KondSatz).SetValue(0.5);
+    rates.Post();
+    QCOMPARE(rates.FieldByName(KondVon).AsDate(), QDate(2018, 1, 1));
+    QCOMPARE(rates.RecNo(), 1);
+
+    VxPersBankanlageUmsatz &rows = *form->DepositTransactionTable();
+    rows.Append();
+    rows.FieldByName(UmsatzDatum).SetValue(QDate(2020, 3, 1));
+    rows.FieldByName(UmsatzBez).SetValue(2);
+    rows.FieldByName(UmsatzBetrag).SetValue(TestLoanMoney("100"));
+    rows.Post();
+    const int posted = int(rows.FieldByName(UmsatzId).AsInteger());
+    QVERIFY(posted != 21);
+    // Newest first: the older row moved behind row 21 and is still the current one.
+    QCOMPARE(columnValues(rows, UmsatzId), (QList<int>{21, posted}));
+    QCOMPARE(rows.FieldByName(UmsatzId).AsInteger(), posted);
+    account.Post();
+    QCOMPARE(m_app->count(KondTable), 2);
+    QCOMPARE(m_app->count(UmsatzTable), 2);
+    QVERIFY(form->grdKond->ReadOnly());
+}
+
+// In query mode the deposit controls edit the account's joined columns: a search on the
+// maturity becomes a condition on the "t2" column and finds the account.
+void TestAssetKindForms::depositQueryByExample()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxPersBankanlage *form = openDeposits(dbKind);
+    VxPersBankanlageKto &account = *form->DepositAccountTable();
+    QCOMPARE(form->txtFaellig->DataSource(), form->srcBankanlage);
+    account.InitQuery();
+    for (QWidget *control : form->ContractControls()) {
+        if (auto *edit = qobject_cast<CDbEdit *>(control))
+            QCOMPARE(edit->DataSource(), form->srcBankanlageKto);
+        else if (auto *combo = qobject_cast<CDbLookupComboBox *>(control))
+            QCOMPARE(combo->DataSource(), form->srcBankanlageKto);
+        else
+            QCOMPARE(qobject_cast<CDbCheckBox *>(control)->DataSource(), form->srcBankanlageKto);
+    }
+    QCOMPARE(form->txtKtoNr->DataSource(), form->srcBankanlageKto);
+    QVERIFY(form->grdKond->ReadOnly());
+    account.FieldByName(AnlFaellig).SetValue(QDate(2031, 12, 31));
+    account.PostQuery();
+    QCOMPARE(columnValues(account, PersonsSchema::PersKtoId), (QList<int>{102}));
+    const QString sql = account.Stmt()->GetBoundSql().sql;
+    QVERIFY2(sql.contains(QStringLiteral("t2.VxPersBankAnlFaellig")), qPrintable(sql));
+    QCOMPARE(form->txtFaellig->DataSource(), form->srcBankanlage);
+    QCOMPARE(form->DepositTable()->GetId(), 2);
+}
+
+void TestAssetKindForms::bankPick_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("expected");
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        QTest::newRow(qPrintable(kind + ": new bank taken")) << kind << true << true << 2;
+        QTest::newRow(qPrintable(kind + ": cancelled")) << kind << true << false << 1;
+        QTest::newRow(qPrintable(kind + ": browsing")) << kind << false << true << 1;
+    }
+}
+
+// A bank entered after the list was read: the list is read again and the account takes it.
+void TestAssetKindForms::bankPick()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(bool, edited);
+    QFETCH(bool, accepted);
+    QFETCH(int, expected);
+    TFrmVxPersBankanlage *form = openDeposits(dbKind);
+    QVERIFY(m_app->exec({"INSERT INTO VxBank (VxBankId, VxBankBLZ, VxBankBez) VALUES "
+                         "(2, '20030040', 'Neue Bank')"}));
+    int asked = 0;
+    TFrmVxPersKtoAnlage::SetBankPicker([&]() -> std::optional<VxBankChoice> {
+        ++asked;
+        if (!accepted)
+            return std::nullopt;
+        return VxBankChoice{2, QStringLiteral("20030040")};
+    });
+    VxPersBankanlageKto &account = *form->DepositAccountTable();
+    if (edited)
+        account.Edit();
+    form->cmdBankSuche->click();
+    QCOMPARE(asked, edited ? 1 : 0);
+    QCOMPARE(account.FieldByName(PersonsSchema::PersKtoBLZ).AsInteger(), expected);
+    if (expected == 2) {
+        QCOMPARE(account.FieldByName(TFrmVxPersKtoAnlage::BankLookup).AsString(),
+                 QStringLiteral("Neue Bank"));
+        account.Post();
+        QCOMPARE(m_app->value("SELECT VxPersKtoBLZ FROM VxPersKto WHERE VxPersKtoId = 101").toInt(),
+                 2);
+    }
+}
+
+void TestAssetKindForms::currencyPick_data()
+{
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("edited, another currency: taken") << true << 2 << 2;
+    QTest::newRow("edited, the same currency: unchanged") << true << 1 << 1;
+    QTest::newRow("browsing: not taken") << false << 2 << 1;
+}
+
+// The currency form opens on the contract's currency; the choice is taken over only while the
+// contract is edited and when it differs.
+void TestAssetKindForms::currencyPick()
+{
+    QFETCH(bool, edited);
+    QFETCH(int, chosen);
+    QFETCH(int, expected);
+    TFrmVxPersBankanlage *form = openDeposits(VxTestDatabases::SQLite);
+    VxPersBankanlageKto &account = *form->DepositAccountTable();
+    if (edited)
+        account.Edit();
+    form->cmdWhrgSuche->click();
+    TFrmBase *currencies = form->CurrencyForm();
+    QVERIFY(currencies);
+    CClientDataSet *list = currencies->CurrentSource()->DataSet();
+    QCOMPARE(list->RecordCount(), 1);
+    QCOMPARE(list->FieldByName(QStringLiteral("VxWhrgId")).AsInteger(), 1);
+    form->cmdWhrgSuche->click(); // the same form again
+    QCOMPARE(form->CurrencyForm(), currencies);
+    TFrmVxPersAssetBasis::RestrictAndReopen(qobject_cast<CDbTable *>(list),
+                                            QStringLiteral("VxWhrgId"), chosen);
+    const bool modifiedBefore = form->DepositTable()->IsRecordModified();
+    form->CloseChildForm(currencies, 1);
+    QVERIFY(!form->CurrencyForm());
+    QCOMPARE(form->DepositTable()->GetCurrencyId(), expected);
+    if (edited)
+        QCOMPARE(form->DepositTable()->IsRecordModified(), modifiedBefore || chosen != 1);
+}
+
+// The generation shows the hour-glass and the arrow again also when it fails.
+void TestAssetKindForms::failedGenerationRestoresCursor()
+{
+    CFixedClock clock(QDate(2026, 12, 13));
+    TFrmVxPersBankanlage *form = openDeposits(VxTestDatabases::SQLite);
+    QVERIFY(m_app->exec({"UPDATE VxPersBankanlage SET VxPersBankAnlGenUmsaetze = 1, "
+                         "VxPersBankAnlSparbetrag = 50, VxPersBankAnlSparIntervall = 2, "
+                         "VxPersBankAnlSpardatum = '2026-11-01', VxPersBankAnlSparTag = 1 "
+                         "WHERE VxPersBankAnlId = 2",
+                         "CREATE TRIGGER TstNoRows BEFORE INSERT ON VxPersBankanlageUmsatz "
+                         "BEGIN SELECT RAISE(ABORT, 'kein Umsatz'); END"}));
+    int cursorInside = 0;
+    VxPersBankanlage &deposit = *form->DepositTable();
+    const auto before = deposit.OnBeforeGenerate;
+    deposit.OnBeforeGenerate = [&](VxPersBankanlage &d) {
+        before(d);
+        if (QGuiApplication::overrideCursor() &&
+            QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor)
+            ++cursorInside;
+    };
+    bool failed = false;
+    QVERIFY(!QGuiApplication::overrideCursor());
+    try {
+        form->DepositAccountTable()->Locate(PersonsSchema::PersKtoId, 102);
+    } catch (const VxError &) {
+        failed = true;
+    }
+    QVERIFY(failed);
+    QCOMPARE(cursorInside, 1);
+    // The open that the failure broke off ends its own hour-glass from the event loop.
+    QCoreApplication::processEvents();
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QCOMPARE(m_app->count(UmsatzTable, "VxPersBankAnlUmsatzAnlId = 2"), 0);
+}
+
+// --- building-society contracts ---------------------------------------------------------------
+
+// Person 1: account 201 with contract 1 (allocated 2027-03-01, EUR) and account 202 with
+// contract 2 (allocated 2029-01-01, USD, loan 301 "Baudarlehen"); person 2: account 203 with
+// contract 3. Loans of person 1: 301 "Baudarlehen", 302 "Autokredit"; of person 2: 303.
+TFrmVxPersBSV *TestAssetKindForms::openBSV(const QString &dbKind, int personId)
+{
+    m_app = std::make_unique<KindFormsFixture>(dbKind);
+    if (!m_app->addLoan(301, 301, 1, QStringLiteral("Baudarlehen")) ||
+        !m_app->addLoan(302, 302, 1, QStringLiteral("Autokredit")) ||
+        !m_app->addLoan(303, 303, 2, QStringLiteral("Fremdkredit")) ||
+        !m_app->addBSV(201, 1, 1, QStringLiteral("2027-03-01")) ||
+        !m_app->addBSV(202, 2, 1, QStringLiteral("2029-01-01"), 2, QStringLiteral("301")) ||
+        !m_app->addBSV(203, 3, 2, QStringLiteral("2027-03-01")) ||
+        !m_app->exec({"INSERT INTO VxWhrgKurs (VxWhrgKursId, VxWhrgKursWhrgId, VxWhrgKursDatum, "
+                      "VxWhrgKursInIndex) VALUES (1, 2, '2020-01-01', 0.5)"}))
+        qFatal("contracts not written");
+    auto *form = openForm<TFrmVxPersBSV>(dbKind, TFrmVxPersBSV::FormClass, personId);
+    form->ContractAccountTable()->Reopen();
+    return form;
+}
+
+void TestAssetKindForms::bsvUnit_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("action");
+    for (const QString &kind : VxTestDatabases::availableKinds())
+        for (const char *action : {"insert posted", "insert cancelled", "edit cancelled", "delete"})
+            QTest::newRow(qPrintable(kind + ": " + action)) << kind << QString::fromLatin1(action);
+}
+
+// Account, contract and transactions are saved, discarded and deleted as one; the commit
+// generates the contract's rows.
+void TestAssetKindForms::bsvUnit()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QString, action);
+    namespace B = BuildingSocietySchema;
+    CFixedClock clock(QDate(2026, 12, 13));
+    TFrmVxPersBSV *form = openBSV(dbKind);
+    VxPersBSVKto &account = *form->ContractAccountTable();
+    VxPersBSV &contract = *form->BSVTable();
+    const int accountsBefore = m_app->count(PersonsSchema::PersKtoTable);
+
+    if (action == "delete") {
+        QVERIFY(m_app->exec({"INSERT INTO VxPersBSVUmsatz (VxPersBSVUmsatzId, "
+                             "VxPersBSVUmsatzBSVId, VxPersBSVUmsatzDatum, VxPersBSVUmsatzBez, "
+                             "VxPersBSVUmsatzBetrag, VxPersBSVUmsatzStand, "
+                             "VxPersBSVUmsatzBenutzerDef) VALUES (1, 1, '2021-01-01', 2, 10, "
+                             "10, 1)"}));
+        QVERIFY(account.Locate(PersonsSchema::PersKtoId, 201));
+        account.Delete();
+        QVERIFY(!account.InTransaction());
+        QCOMPARE(m_app->count(PersonsSchema::PersKtoTable, "VxPersKtoId = 201"), 0);
+        QCOMPARE(m_app->count(B::BSVTable, "VxPersBSVId = 1"), 0);
+        QCOMPARE(m_app->count(B::UmsatzTable), 0);
+        QCOMPARE(columnValues(account, PersonsSchema::PersKtoId), (QList<int>{202}));
+        return;
+    }
+    if (action == "edit cancelled") {
+        QVERIFY(account.Locate(PersonsSchema::PersKtoId, 202));
+        account.Edit();
+        QCOMPARE(contract.State(), CDataSetState::Edit);
+        contract.FieldByName(B::ZugeteiltAm).SetValue(QDate(2030, 1, 1));
+        form->tbtnBSVKreditEntf->click();
+        VxPersBSVUmsatz &rows = *form->BSVTransactionTable();
+        rows.Append();
+        rows.FieldByName(B::UmsatzDatum).SetValue(QDate(2022, 1, 1));
+        rows.FieldByName(B::UmsatzBez).SetValue(2);
+        rows.FieldByName(B::UmsatzBetrag).SetValue(TestLoanMoney("100"));
+        rows.Post();
+        account.Cancel();
+        QCOMPARE(m_app->count(B::UmsatzTable), 0);
+        QCOMPARE(rows.RecordCount(), 0);
+        QCOMPARE(contract.GetLoanId(), 301);
+        QCOMPARE(contract.GetAllocationDate(), QDate(2029, 1, 1));
+        QCOMPARE(form->LoanTable()->RecordCount(), 1);
+        return;
+    }
+
+    account.Insert();
+    QVERIFY(account.InTransaction());
+    QCOMPARE(contract.State(), CDataSetState::Insert);
+    QCOMPARE(account.FieldByName(PersonsSchema::PersKtoPersId).AsInteger(), 1);
+    account.FieldByName(PersonsSchema::PersKtoNr).SetValue(QStringLiteral("BSV-NEU"));
+    account.FieldByName(PersonsSchema::PersKtoEroeffnung).SetValue(QDate(2026, 11, 1));
+    contract.FieldByName(B::Whrg).SetValue(1);
+    contract.FieldByName(B::GenSparumsaetze).SetValue(1);
+    contract.FieldByName(B::GenZins).SetValue(0);
+    contract.FieldByName(B::Sparbetrag).SetValue(TestLoanMoney("50"));
+    contract.FieldByName(B::SparIntervall).SetValue(2);
+    contract.FieldByName(B::Spardatum).SetValue(QDate(2026, 11, 1));
+    contract.FieldByName(B::SparTag).SetValue(1);
+    if (action == "insert cancelled") {
+        account.Cancel();
+        QVERIFY(!account.InTransaction());
+        QCOMPARE(m_app->count(PersonsSchema::PersKtoTable), accountsBefore);
+        QCOMPARE(m_app->count(B::BSVTable), 3);
+        return;
+    }
+    account.Post();
+    QVERIFY(!account.InTransaction());
+    const int accountId =
+        m_app->value("SELECT VxPersKtoId FROM VxPersKto WHERE VxPersKtoNr = 'BSV-NEU'").toInt();
+    const int contractId =
+        m_app
+            ->value(QStringLiteral("SELECT VxPersBSVId FROM VxPersBSV WHERE VxPersBSVKtoId = %1")
+                        .arg(accountId))
+            .toInt();
+    QVERIFY(contractId > 0);
+    const int generated =
+        m_app->count(B::UmsatzTable, QStringLiteral("VxPersBSVUmsatzBSVId = %1").arg(contractId));
+    QCOMPARE(generated, 2);
+    QCOMPARE(form->BSVTransactionTable()->RecordCount(), generated);
+    QCOMPARE(account.FieldByName(B::Id).AsInteger(), contractId);
+}
+
+// A search on the allocation date conditions the joined "t2" column and finds the account.
+void TestAssetKindForms::bsvQueryByExample()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxPersBSV *form = openBSV(dbKind);
+    VxPersBSVKto &account = *form->ContractAccountTable();
+    account.InitQuery();
+    QCOMPARE(form->ContractControls().size(), 12);
+    QCOMPARE(form->txtZugeteiltAm->DataSource(), form->srcBSVKto);
+    // The savings percentage and the tariff stay on the contract.
+    QCOMPARE(form->txtTarif->DataSource(), form->srcBSV);
+    QVERIFY(!form->tbtnBSVKreditZufuegen->isEnabled());
+    QVERIFY(!form->tbtnBSVKreditAnz->isEnabled());
+    account.FieldByName(BuildingSocietySchema::ZugeteiltAm).SetValue(QDate(2029, 1, 1));
+    account.PostQuery();
+    QCOMPARE(columnValues(account, PersonsSchema::PersKtoId), (QList<int>{202}));
+    const QString sql = account.Stmt()->GetBoundSql().sql;
+    QVERIFY2(sql.contains(QStringLiteral("t2.VxPersBSVZugeteiltAm")), qPrintable(sql));
+    QCOMPARE(form->txtZugeteiltAm->DataSource(), form->srcBSV);
+}
+
+void TestAssetKindForms::bsvLoanButtons_data()
+{
+    QTest::addColumn<int>("accountId");
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<bool>("add");
+    QTest::addColumn<bool>("remove");
+    QTest::addColumn<bool>("show");
+    QTest::newRow("browsing without loan") << 201 << false << false << false << false;
+    QTest::newRow("browsing with loan") << 202 << false << false << false << true;
+    QTest::newRow("edited without loan") << 201 << true << true << false << false;
+    QTest::newRow("edited with loan") << 202 << true << true << true << true;
+}
+
+void TestAssetKindForms::bsvLoanButtons()
+{
+    QFETCH(int, accountId);
+    QFETCH(bool, edited);
+    QFETCH(bool, add);
+    QFETCH(bool, remove);
+    QFETCH(bool, show);
+    TFrmVxPersBSV *form = openBSV(VxTestDatabases::SQLite);
+    VxPersBSVKto &account = *form->ContractAccountTable();
+    QVERIFY(account.Locate(PersonsSchema::PersKtoId, accountId));
+    if (edited)
+        account.Edit();
+    QCOMPARE(form->tbtnBSVKreditZufuegen->isEnabled(), add);
+    QCOMPARE(form->tbtnBSVKreditEntf->isEnabled(), remove);
+    QCOMPARE(form->tbtnBSVKreditAnz->isEnabled(), show);
+}
+
+void TestAssetKindForms::bsvLoanPick_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<int>("expected");
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        QTest::newRow(qPrintable(kind + ": yes links")) << kind << "yes" << 1 << 302;
+        QTest::newRow(qPrintable(kind + ": no keeps")) << kind << "no" << 1 << 0;
+    }
+    QTest::newRow("edit ended before the accept")
+        << VxTestDatabases::SQLite << "cancelled" << 1 << 0;
+    QTest::newRow("another account meanwhile") << VxTestDatabases::SQLite << "scrolled" << 0 << 0;
+    QTest::newRow("picker closed by cancel") << VxTestDatabases::SQLite << "closed" << 0 << 0;
+}
+
+// The loan form opens on the account's person; accepting a loan asks before the contract takes
+// it, and only while the same account is still edited.
+void TestAssetKindForms::bsvLoanPick()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QString, how);
+    QFETCH(int, questions);
+    QFETCH(int, expected);
+    TFrmVxPersBSV *form = openBSV(dbKind);
+    VxPersBSVKto &account = *form->ContractAccountTable();
+    QVERIFY(account.Locate(PersonsSchema::PersKtoId, 201));
+    account.Edit();
+    form->tbtnBSVKreditZufuegen->click();
+    auto *loans = qobject_cast<TFrmVxPersAssetBasis *>(form->LoanForm());
+    QVERIFY(loans);
+    QCOMPARE(QString::fromLatin1(loans->metaObject()->className()), TFrmVxPersBSV::LoanFormClass);
+    CClientDataSet *picked = loans->CurrentSource()->DataSet();
+    // Restricted to the person's loans.
+    QList<int> listed = columnValues(*picked, LoansSchema::KreditId);
+    std::sort(listed.begin(), listed.end());
+    QCOMPARE(listed, (QList<int>{301, 302}));
+    QVERIFY(picked->Locate(LoansSchema::KreditId, 302));
+    if (how == "cancelled")
+        account.Cancel();
+    if (how == "scrolled") {
+        account.Cancel();
+        QVERIFY(account.Locate(PersonsSchema::PersKtoId, 202));
+        account.Edit();
+    }
+    VxMessageBoxAnswer answer(how == "no" ? QMessageBox::No : QMessageBox::Yes);
+    form->CloseChildForm(loans, how == "closed" ? 2 : 1);
+    QCOMPARE(answer.texts().size(), questions);
+    if (questions)
+        QCOMPARE(answer.texts().first(),
+                 QStringLiteral("Soll das Darlehen mit der Bezeichnung Autokredit als "
+                                "Bauspardarlehen des aktuellen Bausparvertrages gekennzeichnet "
+                                "werden?"));
+    QVERIFY(!form->LoanForm());
+    if (how == "scrolled") {
+        QCOMPARE(form->BSVTable()->GetLoanId(), 301);
+        return;
+    }
+    QCOMPARE(account.FieldByName(PersonsSchema::PersKtoId).AsInteger(), 201);
+    QCOMPARE(form->BSVTable()->GetLoanId(), expected);
+    if (expected) {
+        QCOMPARE(form->LoanTable()->FieldByName(LoansSchema::KreditBez).AsString(),
+                 QStringLiteral("Autokredit"));
+        QVERIFY(form->tbtnBSVKreditEntf->isEnabled());
+        account.Post();
+        QCOMPARE(
+            m_app->value("SELECT VxPersBSVKreditId FROM VxPersBSV WHERE VxPersBSVId = 1").toInt(),
+            302);
+    }
+}
+
+// Removing the link asks nothing and is saved with the account.
+void TestAssetKindForms::bsvLoanRemovedWithoutQuestion()
+{
+    TFrmVxPersBSV *form = openBSV(VxTestDatabases::SQLite);
+    VxPersBSVKto &account = *form->ContractAccountTable();
+    QVERIFY(account.Locate(PersonsSchema::PersKtoId, 202));
+    form->tbtnBSVKreditEntf->click(); // browsing: nothing
+    QCOMPARE(form->BSVTable()->GetLoanId(), 301);
+    account.Edit();
+    VxMessageBoxAnswer answer(QMessageBox::Yes);
+    form->tbtnBSVKreditEntf->click();
+    QVERIFY(answer.texts().isEmpty());
+    QCOMPARE(form->BSVTable()->GetLoanId(), 0);
+    QCOMPARE(form->LoanTable()->RecordCount(), 0);
+    QVERIFY(!form->tbtnBSVKreditEntf->isEnabled());
+    account.Post();
+    QVERIFY(m_app->value("SELECT VxPersBSVKreditId FROM VxPersBSV WHERE VxPersBSVId = 2").isNull());
+}
+
+// The loan's amount and balance in the contract's currency at today (one USD is half a euro).
+void TestAssetKindForms::bsvLoanInContractCurrency()
+{
+    QFETCH(QString, dbKind);
+    CFixedClock clock(QDate(2026, 12, 13));
+    TFrmVxPersBSV *form = openBSV(dbKind);
+    VxPersBSVKto &account = *form->ContractAccountTable();
+    QVERIFY(account.Locate(PersonsSchema::PersKtoId, 202));
+    VxPersKredit &loan = *form->LoanTable();
+    QCOMPARE(loan.RecordCount(), 1);
+    QCOMPARE(loan.FieldByName(TFrmVxPersBSV::LoanBank).AsString(), QStringLiteral("Testbank"));
+    QCOMPARE(loan.FieldByName(TFrmVxPersBSV::LoanAccountNumber).AsString(),
+             QStringLiteral("K-301"));
+    QCOMPARE(Var::toMoney(loan.FieldByName(TFrmVxPersBSV::LoanAmount).Value()).toString(2),
+             QStringLiteral("-200000.00"));
+    QCOMPARE(Var::toMoney(loan.FieldByName(TFrmVxPersBSV::LoanBalance).Value()).toString(2),
+             QStringLiteral("-200000.00"));
+}
+
+// --- other assets -------------------------------------------------------------------------------
+
+void TestAssetKindForms::writeAllKinds(const QString &dbKind)
+{
+    m_app = std::make_unique<KindFormsFixture>(dbKind);
+    if (!m_app->addDeposit(101, 1, 1, QStringLiteral("2030-06-30")) ||
+        !m_app->addDeposit(104, 4, 2, QStringLiteral("2030-06-30")) ||
+        !m_app->addBSV(201, 1, 1, QStringLiteral("2027-03-01")) ||
+        !m_app->addBSV(203, 3, 2, QStringLiteral("2027-03-01")) ||
+        !m_app->exec({"INSERT INTO VxPersSonstAnlage (VxPersSonstAnlId, VxPersSonstAnlPersId, "
+                      "VxPersSonstAnlBez, VxPersSonstAnlWert) VALUES (1, 1, 'Gemälde', 5000), "
+                      "(2, 1, 'Uhr', 800), (3, 2, 'Oldtimer', 20000)"}))
+        qFatal("assets not written");
+}
+
+TFrmVxPersSonstAnlage *TestAssetKindForms::openOtherAssets(const QString &dbKind, int personId)
+{
+    writeAllKinds(dbKind);
+    auto *form =
+        openForm<TFrmVxPersSonstAnlage>(dbKind, TFrmVxPersSonstAnlage::FormClass, personId);
+    form->AssetTable()->Reopen();
+    return form;
+}
+
+void TestAssetKindForms::otherAssetPersonOfNewRow_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<int>("personId");
+    QTest::addColumn<QList<int>>("listed");
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        QTest::newRow(qPrintable(kind + ": person 1")) << kind << 1 << QList<int>{1, 2};
+        QTest::newRow(qPrintable(kind + ": no person row")) << kind << 99 << QList<int>{};
+    }
+}
+
+// A new row takes the person list's current person; without a valid row it stays empty. Only
+// the rows of the listed persons are shown.
+void TestAssetKindForms::otherAssetPersonOfNewRow()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(int, personId);
+    QFETCH(QList<int>, listed);
+    TFrmVxPersSonstAnlage *form = openOtherAssets(dbKind, personId);
+    VxPersSonstAnlage &assets = *form->AssetTable();
+    QList<int> ids = columnValues(assets, OtherAssetsSchema::AnlId);
+    std::sort(ids.begin(), ids.end());
+    QCOMPARE(ids, listed);
+    assets.Insert();
+    const CField &person = assets.FieldByName(OtherAssetsSchema::AnlPersId);
+    if (listed.isEmpty()) {
+        QVERIFY(person.IsNull());
+        assets.Cancel();
+        return;
+    }
+    QCOMPARE(person.AsInteger(), personId);
+    assets.FieldByName(OtherAssetsSchema::AnlBez).SetValue(QStringLiteral("Schmuck"));
+    assets.FieldByName(OtherAssetsSchema::AnlWert).SetValue(TestLoanMoney("1200"));
+    assets.Post();
+    QCOMPARE(m_app
+                 ->value("SELECT VxPersSonstAnlPersId FROM VxPersSonstAnlage WHERE "
+                         "VxPersSonstAnlBez = 'Schmuck'")
+                 .toInt(),
+             personId);
+    QCOMPARE(assets.FieldByName(TFrmVxPersSonstAnlage::PersonLookup).AsString(),
+             QStringLiteral("Anders, Anna"));
+}
+
+void TestAssetKindForms::otherAssetValueLabel_data()
+{
+    QTest::addColumn<QString>("parameter");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("index currency EUR") << QStringLiteral("'EUR'") << QStringLiteral("Wert: (EUR)");
+    QTest::newRow("parameter empty") << QStringLiteral("''") << QStringLiteral("Wert:");
+    QTest::newRow("parameter null") << QStringLiteral("NULL") << QStringLiteral("Wert:");
+}
+
+void TestAssetKindForms::otherAssetValueLabel()
+{
+    QFETCH(QString, parameter);
+    QFETCH(QString, label);
+    writeAllKinds(VxTestDatabases::SQLite);
+    QVERIFY(m_app->exec({QStringLiteral("UPDATE VxParam SET VxParamWert = %1 WHERE VxParamName = "
+                                        "'PrmIdxWhrg'")
+                             .arg(parameter)}));
+    auto *form = openForm<TFrmVxPersSonstAnlage>(VxTestDatabases::SQLite,
+                                                 TFrmVxPersSonstAnlage::FormClass, 1);
+    QCOMPARE(form->lblWert->text(), label);
+}
+
+// --- what the forms answer --------------------------------------------------------------------
+
+void TestAssetKindForms::sideBarAnswers_data()
+{
+    QTest::addColumn<QString>("formClass");
+    QTest::addColumn<bool>("offers");
+    QTest::addColumn<QVariant>("letterTypes");
+    QTest::addColumn<QString>("personField");
+    QTest::addColumn<QString>("contractField");
+    QTest::addColumn<int>("assetType");
+    QTest::newRow("deposits") << TFrmVxPersBankanlage::FormClass << true
+                              << QVariant(QVariantList{5, 17}) << QStringLiteral("VxPersKtoPersId")
+                              << QStringLiteral("VxPersBankAnlId") << 4;
+    QTest::newRow("other assets") << TFrmVxPersSonstAnlage::FormClass << false << QVariant()
+                                  << QStringLiteral("VxPersSonstAnlPersId")
+                                  << QStringLiteral("VxPersSonstAnlId") << 5;
+    QTest::newRow("building society")
+        << TFrmVxPersBSV::FormClass << true << QVariant(QVariantList{6, 20})
+        << QStringLiteral("VxPersKtoPersId") << QStringLiteral("VxPersBSVId") << 7;
+}
+
+void TestAssetKindForms::sideBarAnswers()
+{
+    QFETCH(QString, formClass);
+    QFETCH(bool, offers);
+    QFETCH(QVariant, letterTypes);
+    QFETCH(QString, personField);
+    QFETCH(QString, contractField);
+    QFETCH(int, assetType);
+    writeAllKinds(VxTestDatabases::SQLite);
+    auto *form = openForm<TFrmVxPersAssetBasis>(VxTestDatabases::SQLite, formClass, 1);
+    QCOMPARE(form->OffersLetters(), offers);
+    QCOMPARE(form->OffersCommissions(), offers);
+    Variant groups;
+    form->GetLetterObjectTypes(groups);
+    QCOMPARE(QVariant(groups), letterTypes);
+    QString name;
+    form->GetPersonIdFieldName(name);
+    QCOMPARE(name, personField);
+    form->GetContractIdFieldName(name);
+    QCOMPARE(name, contractField);
+    QCOMPARE(form->GetAssetTypeId(), assetType);
+    QVERIFY(form->GetPersonDataSet());
+    QVERIFY(!form->CanPrint());
+    // Without letters and commissions their links are gone from the side bar.
+    QCOMPARE(form->RemovedActions().contains(TFrmVxPersAssetBasis::ActCommissions), !offers);
+}
+
+void TestAssetKindForms::openedFromTheContainer_data()
+{
+    QTest::addColumn<QString>("formClass");
+    QTest::addColumn<QString>("idField");
+    QTest::addColumn<QList<int>>("listed");
+    QTest::newRow("deposits") << TFrmVxPersBankanlage::FormClass
+                              << QStringLiteral("VxPersBankAnlId") << QList<int>{1};
+    QTest::newRow("other assets") << TFrmVxPersSonstAnlage::FormClass
+                                  << QStringLiteral("VxPersSonstAnlId") << QList<int>{1, 2};
+    QTest::newRow("building society")
+        << TFrmVxPersBSV::FormClass << QStringLiteral("VxPersBSVId") << QList<int>{1};
+}
+
+// The container embeds the form of the kind and restricts it to its current person.
+void TestAssetKindForms::openedFromTheContainer()
+{
+    QFETCH(QString, formClass);
+    QFETCH(QString, idField);
+    QFETCH(QList<int>, listed);
+    writeAllKinds(VxTestDatabases::SQLite);
+    QPointer<TFrmVxPersFinanzanlagen> container = new TFrmVxPersFinanzanlagen;
+    m_form = container.data();
+    container->SetRightsApplied(true);
+    container->show();
+    container->PersonTable()->Reopen();
+    QVERIFY(container->PersonTable()->Locate(QStringLiteral("VxPersonId"), 1));
+    container->ShowKind(formClass);
+    auto *shown = qobject_cast<TFrmVxPersAssetBasis *>(container->VisibleForm());
+    QVERIFY(shown);
+    QCOMPARE(QString::fromLatin1(shown->metaObject()->className()), formClass);
+    CClientDataSet *contracts = shown->GetContractDataSet();
+    QVERIFY(contracts);
+    QList<int> ids = columnValues(*contracts, idField);
+    std::sort(ids.begin(), ids.end());
+    QCOMPARE(ids, listed);
+}
+
+QTEST_MAIN(TestAssetKindForms)
+#include "tst_assetkindforms.moc"
