@@ -218,6 +218,11 @@ TFrmVxPersAnlagen::TFrmVxPersAnlagen(QWidget *owner) : TFrmVxPersAuswBasis(owner
     SetExportEnabled(true);
 }
 
+QObject *TFrmVxPersAnlagen::OverviewObject() const
+{
+    return m_overview;
+}
+
 TFrmVxPersAnlagen::~TFrmVxPersAnlagen()
 {
     SumsOf(this).clear();

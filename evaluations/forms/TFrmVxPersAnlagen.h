@@ -25,6 +25,9 @@ struct CGridNode;
 class TFrmVxPersAnlagen : public TFrmVxPersAuswBasis
 {
     Q_OBJECT
+    // An opener in another module reaches both through Qt alone (the loan form does).
+    Q_PROPERTY(QVariant TypeGroups MEMBER TypeGroups)
+    Q_PROPERTY(QObject *Overview READ OverviewObject CONSTANT)
 public:
     static inline const QString Caption = QStringLiteral("Übersicht Anlagen, Verträge, etc.");
     static inline const QString PrintCaption = QStringLiteral("Anlage-/Vertragsübersicht");
@@ -35,6 +38,7 @@ public:
     // --- open to openers ---
     Variant TypeGroups;
     VxPersAnlage *Overview() const { return m_overview; }
+    QObject *OverviewObject() const;
 
     VxPerson *MainPersons() const { return m_persons; }
     VxPerson *LookupPersons() const { return m_lookup; }

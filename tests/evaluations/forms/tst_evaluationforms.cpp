@@ -545,7 +545,8 @@ void TestEvaluationForms::overviewLayoutAndOpener()
     auto *form = qobject_cast<TFrmVxPersAnlagen *>(opened.get());
     QVERIFY(form);
     QVERIFY(!form->Grid()->Level(1).columns[3].visible);
-    form->TypeGroups = QVariantList{1};
+    QVERIFY(form->setProperty("TypeGroups", QVariantList{1}));
+    QCOMPARE(form->property("Overview").value<QObject *>(), form->Overview());
     form->Prepare(1, 1, RPersAuswRelations{});
     QCOMPARE(personRows(*form), QStringList({"Anders, Anna|25.000,00|0,00|25.000,00|25.000,00"}));
     QCOMPARE(form->Overview()->RecordCount(), 1);
