@@ -2,7 +2,9 @@
 
 #include "Clock.h"
 #include "assets/VxPersAssetBasis.h"
+#include "persons/PersonsSchema.h"
 #include "persons/VxFieldAccess.h"
+#include "persons/VxPreparedRead.h"
 #include "sql/CStmt.h"
 #include "sql/CStmtAttribute.h"
 #include "table/CDbServerTransaction.h"
@@ -458,4 +460,37 @@ RunAccountGeneration(VxPersAssetBasis &asset, VxAccountTxnOwner &owner, VxAccoun
         throw;
     }
     return result;
+}
+
+void AccountTransactionYears(VxAccountTxnTable &txns, int &firstYear, int &lastYear)
+{
+    firstYear = 0;
+    lastYear = 0;
+    if (txns.State() == CDataSetState::Edit || txns.State() == CDataSetState::Insert)
+        txns.Cancel();
+    for (const VxAccountGeneration::Txn &t : txns.ReadRows()) {
+        if (!t.date.isValid())
+            continue;
+        if (firstYear == 0 || t.date.year() < firstYear)
+            firstYear = t.date.year();
+        lastYear = std::max(lastYear, t.date.year());
+    }
+}
+
+void RestrictToPersonAccounts(CStmt &stmt, const QString &alias, const QString &accountColumn,
+                              int personId, int accountType)
+{
+    using namespace PersonsSchema;
+    const QString t1a = QStringLiteral("t1a");
+    auto accounts = std::make_unique<CStmt>(StmtKind::Select);
+    accounts->SetTable(PersKtoTable, t1a);
+    VxPreparedRead::AddColumn(*accounts, PersKtoId, t1a);
+    VxPreparedRead::AddCondition(*accounts, t1a, PersKtoPersId, QStringLiteral("="),
+                                 QStringLiteral("Val_VxPersKtoPersId"), personId);
+    VxPreparedRead::AddCondition(*accounts, t1a, PersKtoTypId, QStringLiteral("="),
+                                 QStringLiteral("Val_VxPersKtoTypId"), accountType);
+    accounts->LinkTable(&stmt, t1a, alias, PersKtoId, accountColumn);
+    stmt.AddAttribute(QStringLiteral("Stmt_VxPersKto"), true)
+        ->AddItem(StmtItemKind::SubStmt, QString(), std::move(accounts));
+    stmt.AddCondition(QString(), QStringLiteral("EXISTS"), QStringLiteral("Stmt_VxPersKto"));
 }

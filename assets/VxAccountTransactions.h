@@ -140,3 +140,13 @@ VxAccountGeneration::RunResult
 RunAccountGeneration(VxPersAssetBasis &asset, VxAccountTxnOwner &owner, VxAccountTxnTable &txns,
                      const VxAccountAssetColumns &columns, VxAccountGeneration::RunInput input,
                      const VxAccountGeneration::Rules &rules);
+
+// The first and last year of the table's dated rows (both 0 without any); a pending edit of a
+// row is cancelled first, so only stored rows count.
+void AccountTransactionYears(VxAccountTxnTable &txns, int &firstYear, int &lastYear);
+
+// Restricts an account-based kind's table (its statement `stmt`, its alias `alias`) to the rows
+// on the person's accounts of `accountType`: an EXISTS over the person's accounts linked to the
+// kind's account column `accountColumn`, as the sub-statement "Stmt_VxPersKto".
+void RestrictToPersonAccounts(CStmt &stmt, const QString &alias, const QString &accountColumn,
+                              int personId, int accountType);

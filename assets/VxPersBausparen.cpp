@@ -899,18 +899,7 @@ VxPersAssetsLQ *VxPersBSV::GetPayoutCashFlows(int fromYear, int toYear)
 
 void VxPersBSV::GetTransactionYears(int &firstYear, int &lastYear)
 {
-    firstYear = 0;
-    lastYear = 0;
-    VxPersBSVUmsatz *txns = GetTransactions();
-    if (txns->State() == CDataSetState::Edit || txns->State() == CDataSetState::Insert)
-        txns->Cancel();
-    for (const Gen::Txn &t : txns->ReadRows()) {
-        if (!t.date.isValid())
-            continue;
-        if (firstYear == 0 || t.date.year() < firstYear)
-            firstYear = t.date.year();
-        lastYear = std::max(lastYear, t.date.year());
-    }
+    AccountTransactionYears(*GetTransactions(), firstYear, lastYear);
 }
 
 void VxPersBSV::RefreshTaxYears()
@@ -931,23 +920,9 @@ VxTaxPositions VxPersBSV::GetTaxPositions()
 
 void VxPersBSV::OpenForPerson(int personId, bool includeBeneficiary)
 {
-    using namespace PersonsSchema;
     Close();
     ClearConditions();
-    const QString t1a = QStringLiteral("t1a");
-    auto accounts = std::make_unique<CStmt>(StmtKind::Select);
-    accounts->SetTable(PersKtoTable, t1a);
-    VxPreparedRead::AddColumn(*accounts, PersKtoId, t1a);
-    VxPreparedRead::AddCondition(*accounts, t1a, PersKtoPersId, QStringLiteral("="),
-                                 QStringLiteral("Val_VxPersKtoPersId"), personId);
-    VxPreparedRead::AddCondition(*accounts, t1a, PersKtoTypId, QStringLiteral("="),
-                                 QStringLiteral("Val_VxPersKtoTypId"),
-                                 int(VxPersKtoTyp::Bausparen));
-    CStmt &stmt = *Stmt();
-    accounts->LinkTable(&stmt, t1a, TableAlias(), PersKtoId, KtoId);
-    stmt.AddAttribute(QStringLiteral("Stmt_VxPersKto"), true)
-        ->AddItem(StmtItemKind::SubStmt, QString(), std::move(accounts));
-    stmt.AddCondition(QString(), QStringLiteral("EXISTS"), QStringLiteral("Stmt_VxPersKto"));
+    RestrictToPersonAccounts(*Stmt(), TableAlias(), KtoId, personId, int(VxPersKtoTyp::Bausparen));
     Reopen();
     VxPersAssetBasis::OpenForPerson(personId, includeBeneficiary);
 }
