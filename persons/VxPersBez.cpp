@@ -239,8 +239,18 @@ void VxPersBez::CurrentRecordChanged()
     if (!m_writeTable)
         return;
     if (RefreshDetailsEnabled() || !Active() || IsEmpty()) {
-        if (!m_writeTable->InTransaction())
-            RestrictWriteTableToCurrent();
+        if (m_writeTable->InTransaction())
+            return;
+        const Variant id = Active() && !IsEmpty() ? currentId(*this) : Var::null();
+        if (m_repeatExpected && !Var::isNullOrEmpty(id) && sameId(m_announcedId, id) &&
+            m_writeTable->Active() && !m_writeTable->IsEditing()) {
+            m_repeatExpected = false;
+            return;
+        }
+        RestrictWriteTableToCurrent();
+        m_repeatExpected = m_justOpened;
+        m_justOpened = false;
+        m_announcedId = id;
         return;
     }
     const Variant id = currentId(*this);
@@ -250,6 +260,8 @@ void VxPersBez::CurrentRecordChanged()
 
 void VxPersBez::OpenCursor()
 {
+    m_justOpened = true;
+    m_repeatExpected = false;
     restrictHalvesToMaster();
     CDbTable::OpenCursor();
 }
@@ -297,6 +309,7 @@ void VxPersBez::restrictHalvesToMaster()
 
 void VxPersBez::restrictWriteTable(const Variant &ids)
 {
+    m_repeatExpected = false;
     CDbTable &write = *m_writeTable;
     write.ClearConditions();
     CStmt &stmt = *write.Stmt();

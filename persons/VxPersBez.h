@@ -71,6 +71,11 @@ private:
     std::unique_ptr<CDbTable> m_writeTable;
     std::unique_ptr<CDbTable> m_relatedPerson;
     bool m_restrictPending = false; // a joined commit waits for its owner's
+    // Opening the relations announces the first row twice (after opening and after the scroll
+    // to it): the stored row read for the first announcement serves the second.
+    bool m_justOpened = false;
+    bool m_repeatExpected = false;
+    Variant m_announcedId;
 };
 
 // Registers VxPersBez under its class name.

@@ -180,6 +180,8 @@ void CSqlConnection::Open()
 void CSqlConnection::Close()
 {
     m_prepared.clear();
+    m_freeSelects.clear();
+    m_freeSelectCount = 0;
     if (m_qtDriver.isEmpty())
         return;
     if (m_db.isOpen()) {
@@ -235,6 +237,95 @@ QSqlQuery &CSqlConnection::PreparedQuery(const QString &sql)
     return *m_prepared.insert(sql, query);
 }
 
+bool CSqlConnection::KeepsPreparedSelects() const
+{
+    return m_qtDriver == QLatin1String("QSQLITE");
+}
+
+bool CSqlConnection::keepsSelect(const QString &sql) const
+{
+    // A kept SQLite statement prepares itself again after a schema change; with "*" in it,
+    // it may then return more or fewer columns than the driver's result was set up for on
+    // its first run (which reads past its row buffer). Texts naming their columns keep their
+    // shape, or fail as a new prepare would.
+    return KeepsPreparedSelects() && !sql.contains(u'*');
+}
+
+CSqlSelectLease CSqlConnection::LeaseSelect(const QString &sql)
+{
+    auto it = m_freeSelects.find(sql);
+    if (it != m_freeSelects.end() && !it->isEmpty()) {
+        --m_freeSelectCount;
+        return CSqlSelectLease(this, sql, it->takeLast(), true);
+    }
+    QSqlQuery query(Database());
+    query.setForwardOnly(true);
+    const bool prepared = query.prepare(sql);
+    return CSqlSelectLease(this, sql, std::move(query), prepared);
+}
+
+void CSqlConnection::giveBackSelect(const QString &sql, QSqlQuery &query)
+{
+    query.finish();
+    if (!keepsSelect(sql) || !IsConnected())
+        return;
+    QList<QSqlQuery> &free = m_freeSelects[sql];
+    // One or two of a text are in use at a time; the overall bound keeps texts built with
+    // changing conditions from piling up.
+    if (free.size() >= 2)
+        return;
+    if (m_freeSelectCount >= 256) {
+        m_freeSelects.clear();
+        m_freeSelectCount = 0;
+        m_freeSelects[sql].append(query);
+    } else {
+        free.append(query);
+    }
+    ++m_freeSelectCount;
+}
+
+CSqlSelectLease::CSqlSelectLease(CSqlConnection *connection, const QString &sql, QSqlQuery query,
+                                 bool prepared)
+    : m_connection(connection), m_sql(sql), m_query(std::move(query)), m_prepared(prepared)
+{
+}
+
+CSqlSelectLease::CSqlSelectLease(CSqlSelectLease &&other) noexcept
+    : m_connection(std::move(other.m_connection)), m_sql(std::move(other.m_sql)),
+      m_query(std::move(other.m_query)), m_prepared(other.m_prepared)
+{
+    other.m_connection.clear();
+    other.m_prepared = false;
+}
+
+CSqlSelectLease &CSqlSelectLease::operator=(CSqlSelectLease &&other) noexcept
+{
+    if (this != &other) {
+        giveBack();
+        m_connection = std::move(other.m_connection);
+        m_sql = std::move(other.m_sql);
+        m_query = std::move(other.m_query);
+        m_prepared = other.m_prepared;
+        other.m_connection.clear();
+        other.m_prepared = false;
+    }
+    return *this;
+}
+
+CSqlSelectLease::~CSqlSelectLease()
+{
+    giveBack();
+}
+
+void CSqlSelectLease::giveBack()
+{
+    // A query whose text failed to prepare is not worth keeping.
+    if (m_connection && m_prepared)
+        m_connection->giveBackSelect(m_sql, m_query);
+    m_connection.clear();
+    m_prepared = false;
+}
+
 void CSqlConnection::StartTransaction(const QString &beginSql)
 {
     if (!IsConnected())
@@ -277,6 +368,8 @@ void CSqlConnection::Rollback()
 void CSqlConnection::removeDatabase()
 {
     m_prepared.clear();
+    m_freeSelects.clear();
+    m_freeSelectCount = 0;
     if (m_qtDriver.isEmpty())
         return;
     if (m_db.isOpen())

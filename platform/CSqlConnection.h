@@ -1,13 +1,42 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
 class CSqlConnection;
+
+// A SELECT lent out by a connection (CSqlConnection::LeaseSelect): prepared for its text and
+// forward-only. When the lease goes, the query is finished and, where the connection keeps
+// prepared SELECTs, given back for the next read of the same text.
+class CSqlSelectLease
+{
+public:
+    CSqlSelectLease() = default;
+    CSqlSelectLease(CSqlConnection *connection, const QString &sql, QSqlQuery query, bool prepared);
+    CSqlSelectLease(CSqlSelectLease &&other) noexcept;
+    CSqlSelectLease &operator=(CSqlSelectLease &&other) noexcept;
+    CSqlSelectLease(const CSqlSelectLease &) = delete;
+    CSqlSelectLease &operator=(const CSqlSelectLease &) = delete;
+    ~CSqlSelectLease();
+
+    QSqlQuery &Query() { return m_query; }
+    // False when the text could not be prepared; Query().lastError() says why.
+    bool Prepared() const { return m_prepared; }
+
+private:
+    void giveBack();
+
+    QPointer<CSqlConnection> m_connection;
+    QString m_sql;
+    QSqlQuery m_query;
+    bool m_prepared = false;
+};
 
 // What a connection needs to know about the server it talks to: which Qt SQL driver to load,
 // how its parameter lines map onto QSqlDatabase, and how a new session is prepared. The
@@ -105,6 +134,14 @@ public:
     // server's message when the text cannot be prepared.
     QSqlQuery &PreparedQuery(const QString &sql);
 
+    // A forward-only query prepared for the SELECT text. Where compiling a statement is a large
+    // part of a small read (SQLite, in the process), finished queries of texts that name their
+    // columns are kept per text and lent out again. A text in use is never lent twice: a
+    // nested read of the same text gets a query of its own. Elsewhere every lease prepares
+    // anew.
+    CSqlSelectLease LeaseSelect(const QString &sql);
+    bool KeepsPreparedSelects() const;
+
     // beginSql: the statement that starts a transaction on this server (SQLite's BEGIN
     // IMMEDIATE); empty for the driver's own begin.
     void StartTransaction(const QString &beginSql = QString());
@@ -113,6 +150,9 @@ public:
     bool InTransaction() const { return m_inTransaction; }
 
 private:
+    friend class CSqlSelectLease;
+    bool keepsSelect(const QString &sql) const;
+    void giveBackSelect(const QString &sql, QSqlQuery &query);
     void removeDatabase();
 
     QString m_connectionName;
@@ -129,4 +169,6 @@ private:
     const CSqlConnectionSetup *m_setup = nullptr;
     QSqlDatabase m_db; // the connection m_connectionName, once added
     QHash<QString, QSqlQuery> m_prepared;
+    QHash<QString, QList<QSqlQuery>> m_freeSelects; // finished, ready to be lent again
+    int m_freeSelectCount = 0;
 };

@@ -27,6 +27,7 @@ class CDbTableLstEvtMaps;
 class CDriverInfo;
 class CObjectInfoRel;
 class CSqlConnection;
+class CSqlSelectLease;
 class QSqlQuery;
 class QSqlRecord;
 
@@ -464,7 +465,7 @@ private:
     void saveRows(CDbTableDataSafe &safe) const;
     void restoreRows(CDbTableDataSafe &safe);
     std::unique_ptr<CStmt> selectStatement(bool forFieldDefs);
-    QSqlQuery runSelect(CStmt &select, bool noRows);
+    CSqlSelectLease runSelect(CStmt &select, bool noRows);
     void rebuildColumns(const QSqlRecord &record);
     void numberImplicitKey();
     void applyReadOnlyFlags();

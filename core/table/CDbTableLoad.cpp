@@ -27,7 +27,7 @@ std::unique_ptr<CStmt> CDbTable::selectStatement(bool forFieldDefs)
     return copy;
 }
 
-QSqlQuery CDbTable::runSelect(CStmt &select, bool noRows)
+CSqlSelectLease CDbTable::runSelect(CStmt &select, bool noRows)
 {
     CStmtBoundSql bound = select.GetBoundSql();
     if (noRows) {
@@ -45,14 +45,18 @@ QSqlQuery CDbTable::runSelect(CStmt &select, bool noRows)
         traceQuietly(traceTextOfBound(bound));
         timer.start();
     }
-    QSqlQuery query(connection->Database());
-    query.setForwardOnly(true);
+    CSqlSelectLease lease;
     bool ok;
-    if (bound.values.isEmpty()) {
-        ok = query.exec(bound.sql);
+    if (bound.values.isEmpty() && !connection->KeepsPreparedSelects()) {
+        QSqlQuery direct(connection->Database());
+        direct.setForwardOnly(true);
+        ok = direct.exec(bound.sql);
+        lease = CSqlSelectLease(nullptr, bound.sql, std::move(direct), false);
     } else {
-        ok = query.prepare(bound.sql);
+        lease = connection->LeaseSelect(bound.sql);
+        ok = lease.Prepared();
         if (ok) {
+            QSqlQuery &query = lease.Query();
             const CDriverInfo *driver = Driver();
             for (qsizetype i = 0; i < bound.values.size(); ++i)
                 query.bindValue(int(i),
@@ -61,7 +65,7 @@ QSqlQuery CDbTable::runSelect(CStmt &select, bool noRows)
         }
     }
     if (!ok) {
-        const QString message = query.lastError().text();
+        const QString message = lease.Query().lastError().text();
         traceQuietly(message + QStringLiteral("\r\n") +
                      (m_traceLevel >= 1 ? traceTextOfBound(bound) : bound.sql));
         throw VxError(message);
@@ -69,7 +73,7 @@ QSqlQuery CDbTable::runSelect(CStmt &select, bool noRows)
     m_openTime = QDateTime::currentMSecsSinceEpoch();
     if (m_traceLevel >= 1)
         traceQuietly(FormatTraceTime(timer.elapsed()));
-    return query;
+    return lease;
 }
 
 void CDbTable::rebuildColumns(const QSqlRecord &record)
@@ -128,7 +132,8 @@ void CDbTable::OpenCursor()
     }
 
     std::unique_ptr<CStmt> select = selectStatement(false);
-    QSqlQuery query = runSelect(*select, false);
+    CSqlSelectLease lease = runSelect(*select, false);
+    QSqlQuery &query = lease.Query();
     rebuildColumns(query.record());
     SetFieldDefs(fieldDefsFromColumns());
     CClientDataSet::OpenCursor();
@@ -224,9 +229,7 @@ void CDbTable::LoadFieldDefs()
     if (!m_stmt || !m_stmt->Table() || m_tableName.isEmpty())
         return;
     std::unique_ptr<CStmt> select = selectStatement(true);
-    QSqlQuery query = runSelect(*select, true);
-    const QSqlRecord record = query.record();
-    query.finish();
+    const QSqlRecord record = runSelect(*select, true).Query().record();
     CDbTableInternalUpdate internal(*this);
     Close();
     rebuildColumns(record);
@@ -275,7 +278,8 @@ void CDbTable::RefreshRecord(const QString &keyNames, bool notify)
         if (archiveStmt)
             addArchiveColumns(*select, std::move(archiveStmt));
     }
-    QSqlQuery query = runSelect(*select, false);
+    CSqlSelectLease lease = runSelect(*select, false);
+    QSqlQuery &query = lease.Query();
     if (query.next()) {
         const QSqlRecord record = query.record();
         CDbTableInternalUpdate internal(*this);

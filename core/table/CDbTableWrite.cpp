@@ -83,7 +83,7 @@ void CDbTable::WriteRecord()
             break;
         default: {
             std::unique_ptr<CStmt> select = selectStatement(false);
-            runSelect(*select, true).finish();
+            runSelect(*select, true);
             break;
         }
         }

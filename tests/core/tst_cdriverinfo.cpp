@@ -121,6 +121,8 @@ private slots:
     void sessionSetUp();
     void connectionErrors_data() { VxTestDatabases::addRows(); }
     void connectionErrors();
+    void leasedSelects_data() { VxTestDatabases::addRows(); }
+    void leasedSelects();
     void sqliteStartsInANewFolder();
     void connectionsAreIndependent();
     void loadParamsFromIniFile();
@@ -724,6 +726,83 @@ void TestCDriverInfo::connectionErrors()
 
     CSqlConnection withoutDriver;
     QVERIFY_THROWS_EXCEPTION(VxError, withoutDriver.Open());
+}
+
+void TestCDriverInfo::leasedSelects()
+{
+    QFETCH(QString, dbKind);
+    VxTestDb db(dbKind);
+    CSqlConnection connection;
+    auto info = openDescribed(db, connection);
+    connection.ExecuteDirect("CREATE TABLE T (X INTEGER)");
+    connection.ExecuteDirect("INSERT INTO T VALUES (1)");
+    connection.ExecuteDirect("INSERT INTO T VALUES (2)");
+    const QString sql = QStringLiteral("SELECT X FROM T WHERE X >= ? ORDER BY X");
+    const QString all = QStringLiteral("SELECT * FROM T WHERE X >= ? ORDER BY X");
+    auto rows = [](QSqlQuery &q) {
+        QStringList values;
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row << q.value(i).toString();
+            values << row.join(u'|');
+        }
+        return values;
+    };
+    QCOMPARE(connection.KeepsPreparedSelects(), !db.isMariaDb());
+
+    // A read of the same text inside a running one gets a query of its own.
+    {
+        CSqlSelectLease outer = connection.LeaseSelect(sql);
+        QVERIFY(outer.Prepared());
+        outer.Query().bindValue(0, 1);
+        QVERIFY(outer.Query().exec());
+        QVERIFY(outer.Query().next());
+        CSqlSelectLease inner = connection.LeaseSelect(sql);
+        inner.Query().bindValue(0, 2);
+        QVERIFY(inner.Query().exec());
+        QCOMPARE(rows(inner.Query()), QStringList{"2"});
+        QCOMPARE(outer.Query().value(0).toInt(), 1);
+        QVERIFY(outer.Query().next());
+        QCOMPARE(outer.Query().value(0).toInt(), 2);
+    }
+    for (const QString &text : {sql, all}) {
+        CSqlSelectLease lease = connection.LeaseSelect(text);
+        lease.Query().bindValue(0, 2);
+        QVERIFY(lease.Query().exec());
+        QCOMPARE(rows(lease.Query()), QStringList{"2"});
+    }
+    // After a schema change every text reads the table as it is now, new column included;
+    // the finished reads hold no lock that would keep the table from changing.
+    connection.ExecuteDirect("ALTER TABLE T ADD Y VARCHAR(10)");
+    connection.ExecuteDirect("UPDATE T SET Y = 'neu'");
+    for (const auto &[text, expected] :
+         {std::pair{sql, QStringList{"1", "2"}}, std::pair{all, QStringList{"1|neu", "2|neu"}}}) {
+        CSqlSelectLease again = connection.LeaseSelect(text);
+        again.Query().bindValue(0, 0);
+        QVERIFY(again.Query().exec());
+        QCOMPARE(rows(again.Query()), expected);
+    }
+    connection.ExecuteDirect("DROP TABLE T");
+    {
+        CSqlSelectLease gone = connection.LeaseSelect(sql);
+        bool ok = gone.Prepared();
+        if (ok) {
+            gone.Query().bindValue(0, 0);
+            ok = gone.Query().exec();
+        }
+        QVERIFY(!ok);
+    }
+    // Closed and opened again, nothing kept from before is lent.
+    connection.Close();
+    connection.Open();
+    connection.ExecuteDirect("CREATE TABLE T (X INTEGER)");
+    connection.ExecuteDirect("INSERT INTO T VALUES (3)");
+    CSqlSelectLease fresh = connection.LeaseSelect(sql);
+    QVERIFY(fresh.Prepared());
+    fresh.Query().bindValue(0, 0);
+    QVERIFY(fresh.Query().exec());
+    QCOMPARE(rows(fresh.Query()), QStringList{"3"});
 }
 
 void TestCDriverInfo::sqliteStartsInANewFolder()
