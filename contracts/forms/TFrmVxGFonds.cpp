@@ -705,17 +705,20 @@ void TFrmVxGFonds::grdVxGFondsDokEditButtonClick()
 
 QString TFrmVxGFonds::grdVxGFondsDokDblClick()
 {
-    if (!hasCurrentRow(m_documents) || m_documents->GetPath().isEmpty())
+    if (!hasCurrentRow(m_documents))
         return QString();
     QString path;
     if (m_documents->GetStoredInDb()) {
         // Only the last part of the stored name, inside the working folder: whatever the name
         // holds, nothing is written anywhere else.
         const QString name = documentFileName(m_documents->GetPath());
-        if (name.isEmpty())
-            throw VxError(QStringLiteral("Das Dokument „%1“ hat keinen gültigen Dateinamen und "
-                                         "kann nicht geöffnet werden.")
-                              .arg(m_documents->GetPath()));
+        if (name.isEmpty()) {
+            const QString stored = m_documents->GetPath();
+            throw VxError(
+                QStringLiteral("Das Dokument hat keinen gültigen Dateinamen%1 und kann nicht "
+                               "geöffnet werden. Bitte wählen Sie die Datei neu aus.")
+                    .arg(stored.isEmpty() ? QString() : QStringLiteral(" („%1“)").arg(stored)));
+        }
         path = QDir(RequireWorkingDir()).filePath(name);
         // Written whole or not at all; a failed write opens nothing, not even an older copy.
         QSaveFile file(path);
@@ -727,6 +730,8 @@ QString TFrmVxGFonds::grdVxGFondsDokDblClick()
         CDocumentLauncher::RemoveExecuteBits(path);
     } else {
         path = m_documents->GetPath();
+        if (path.isEmpty())
+            return QString();
         if (!QFileInfo(path).isFile())
             throw VxError(QStringLiteral("Die Datei „%1“ wurde nicht gefunden.")
                               .arg(QDir::toNativeSeparators(path)));

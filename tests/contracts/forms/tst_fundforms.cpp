@@ -851,10 +851,8 @@ void TestFundForms::documentNames()
     if (written.isEmpty()) {
         QVERIFY(m_opened.isEmpty());
         QVERIFY(QDir(m_work).isEmpty());
-        // A name without a file part is refused with a message; a row without one is skipped.
-        if (!stored.isEmpty())
-            QVERIFY2(message.contains(QStringLiteral("keinen gültigen Dateinamen")),
-                     qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("keinen gültigen Dateinamen")),
+                 qPrintable(message));
         return;
     }
     QVERIFY2(message.isEmpty(), qPrintable(message));
