@@ -553,6 +553,7 @@ void TFrmVxGFonds::cmdPersGFAktClick()
 
 void TFrmVxGFonds::cmdGFEinzGenClick()
 {
+    // A fund being inserted has its row, though the table counts it only once it is posted.
     if (!m_fund->Active() || (m_fund->IsEmpty() && !FundEditing()))
         return;
     std::unique_ptr<CDbTable> input = TFrmVxGFEinzGen::CreatePaymentTable();
@@ -627,7 +628,9 @@ void TFrmVxGFonds::DeleteAllRows(CDbTable *table)
 
 void TFrmVxGFonds::deleteAll(CDbTable *detail, const QString &question)
 {
-    if (!m_fund->Active() || m_fund->IsEmpty() || !detail->Active() || detail->IsEmpty())
+    // A fund being inserted has its row, though the table counts it only once it is posted.
+    const bool hasFund = m_fund->Active() && (!m_fund->IsEmpty() || FundEditing());
+    if (!hasFund || !detail->Active() || detail->IsEmpty())
         return;
     if (QMessageBox::information(this, title(), question, QMessageBox::Yes | QMessageBox::No) !=
         QMessageBox::Yes)
