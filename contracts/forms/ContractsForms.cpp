@@ -1,6 +1,8 @@
 #include "contracts/forms/ContractsForms.h"
 
 #include "CFormRegistry.h"
+#include "contracts/forms/TFrmVxGFonds.h"
+#include "contracts/forms/TFrmVxGFondsInitiator.h"
 #include "contracts/forms/TFrmVxPersVersZahlungplanGen.h"
 #include "contracts/forms/TFrmVxPersVersicherung.h"
 #include "contracts/forms/TFrmVxVersArt.h"
@@ -15,4 +17,6 @@ void RegisterContractsForms()
     RegisterFormClass<TFrmVxPersVersicherung>(TFrmVxPersVersicherung::FormClass);
     // Created by the contract form, never opened by name from a menu.
     RegisterFormClass<TFrmVxPersVersZahlungplanGen>(TFrmVxPersVersZahlungplanGen::FormClass);
+    RegisterFormClass<TFrmVxGFonds>(TFrmVxGFonds::FormClass);
+    RegisterFormClass<TFrmVxGFondsInitiator>(TFrmVxGFondsInitiator::FormClass);
 }
