@@ -1,6 +1,7 @@
 #include "contracts/forms/ContractsForms.h"
 
 #include "CFormRegistry.h"
+#include "contracts/forms/TFrmVxPersGFonds.h"
 #include "contracts/forms/TFrmVxPersVersZahlungplanGen.h"
 #include "contracts/forms/TFrmVxPersVersicherung.h"
 #include "contracts/forms/TFrmVxVersArt.h"
@@ -13,6 +14,7 @@ void RegisterContractsForms()
     RegisterFormClass<TFrmVxVersArt>(TFrmVxVersArt::FormClass);
     RegisterFormClass<TFrmVxVersRisiko>(TFrmVxVersRisiko::FormClass);
     RegisterFormClass<TFrmVxPersVersicherung>(TFrmVxPersVersicherung::FormClass);
+    RegisterFormClass<TFrmVxPersGFonds>(TFrmVxPersGFonds::FormClass);
     // Created by the contract form, never opened by name from a menu.
     RegisterFormClass<TFrmVxPersVersZahlungplanGen>(TFrmVxPersVersZahlungplanGen::FormClass);
 }
