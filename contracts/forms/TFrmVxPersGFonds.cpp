@@ -95,7 +95,8 @@ CDbTable *currentTable(TFrmBase *form)
     return current ? qobject_cast<CDbTable *>(current->DataSet()) : nullptr;
 }
 
-template <class T> T *takeOwned(std::unique_ptr<CDbTable> table, const QString &name, QObject *owner)
+template <class T>
+T *takeOwned(std::unique_ptr<CDbTable> table, const QString &name, QObject *owner)
 {
     auto *typed = dynamic_cast<T *>(table.get());
     if (!typed)
@@ -155,8 +156,7 @@ TFrmVxPersGFonds::TFrmVxPersGFonds(QWidget *owner) : TFrmVxPersAssetBasis(owner)
     m_holding->AddCalcColumn(CurrencyName, CFieldType::Text, 3);
     m_holding->AddLookupColumn(FundName, PersGFId, FondsId, FondsBez, CFieldType::Text, m_funds,
                                50);
-    m_holding->AddLookupColumn(FundEnd, PersGFId, FondsId, FondsEnde, CFieldType::Integer,
-                               m_funds);
+    m_holding->AddLookupColumn(FundEnd, PersGFId, FondsId, FondsEnde, CFieldType::Integer, m_funds);
     m_holding->AddLookupColumn(FundPartialSale, PersGFId, FondsId, FondsTeilverkauf,
                                CFieldType::Integer, m_funds);
     m_holding->AddLookupColumn(PersonName, PersPersId, PersonId, VxPerson::ConcatedName,
@@ -342,8 +342,8 @@ TFrmVxPersGFonds::TFrmVxPersGFonds(QWidget *owner) : TFrmVxPersAssetBasis(owner)
     grdStErg->AddColumn(PositionName, QStringLiteral("Einkunftsart"));
     grdStErg->SetColumnReadOnly(3, true);
     grdStErg->SetColumnReadOnly(4, true);
-    grdRestwerte = detailPage("grdRestwerte", srcVxPersGFondsRestwert, "cmdGFRWHolen",
-                              cmdGFRWHolen, QStringLiteral("Restwerte"));
+    grdRestwerte = detailPage("grdRestwerte", srcVxPersGFondsRestwert, "cmdGFRWHolen", cmdGFRWHolen,
+                              QStringLiteral("Restwerte"));
     grdRestwerte->AddColumn(PRWJahr, QStringLiteral("Jahr"));
     grdRestwerte->AddColumn(PRWWert, QStringLiteral("Restwert"));
     grdRestwerte->AddColumn(PRWErbschaft, QStringLiteral("Bei Vererbung"));
@@ -552,8 +552,7 @@ void TFrmVxPersGFonds::tbtnKreditAnzClick()
 
 void TFrmVxPersGFonds::tbtnKreditEntfClick()
 {
-    if (!HoldingEditable() || !hasCurrentRow(m_loans) ||
-        !m_loans->IsAllowed(DbTableAction::Delete))
+    if (!HoldingEditable() || !hasCurrentRow(m_loans) || !m_loans->IsAllowed(DbTableAction::Delete))
         return;
     m_loans->Delete();
 }
@@ -616,7 +615,8 @@ void TFrmVxPersGFonds::ChildFormClosed(TFrmBase *child, int reason)
             !hasCurrentRow(table))
             return;
         const int loanId = intOf(*table, LoanId);
-        const Variant linked = m_loans->Active() ? m_loans->GetFieldValues(ZuKrPersKrId) : Variant();
+        const Variant linked =
+            m_loans->Active() ? m_loans->GetFieldValues(ZuKrPersKrId) : Variant();
         if (Var::isArray(linked))
             for (const QVariant &id : linked.toList())
                 if (!Var::isNullOrEmpty(id) && Var::toInt64(id) == loanId)
@@ -682,8 +682,8 @@ int TFrmVxPersGFonds::fundCurrencyId()
     const int fundId = m_holding->GetFundId();
     if (fundId <= 0)
         return 0;
-    const Variant listed = m_funds->Active() ? m_funds->Lookup(FondsId, fundId, FondsWhrgId)
-                                             : Variant();
+    const Variant listed =
+        m_funds->Active() ? m_funds->Lookup(FondsId, fundId, FondsWhrgId) : Variant();
     if (!Var::isNullOrEmpty(listed))
         return intOf(listed);
     VxGFonds *fund = m_holding->GetFund();
@@ -695,10 +695,10 @@ void TFrmVxPersGFonds::CalcFields(CClientDataSet &dataSet)
     TFrmVxPersAssetBasis::CalcFields(dataSet);
     if (&dataSet == m_holding) {
         const int currencyId = fundCurrencyId();
-        const Variant code =
-            currencyId > 0 && m_currencies->Active()
-                ? m_currencies->Lookup(CurrencySchema::WhrgId, currencyId, CurrencySchema::WhrgKuerzel)
-                : Variant();
+        const Variant code = currencyId > 0 && m_currencies->Active()
+                                 ? m_currencies->Lookup(CurrencySchema::WhrgId, currencyId,
+                                                        CurrencySchema::WhrgKuerzel)
+                                 : Variant();
         SetFieldByName(*m_holding, CurrencyName,
                        Var::isNullOrEmpty(code) ? Variant(QString()) : code);
     } else if (&dataSet == m_loans && !m_loans->IsEditing()) {
@@ -725,8 +725,8 @@ void TFrmVxPersGFonds::CalcFields(CClientDataSet &dataSet)
                 }
             }
         }
-        SetFieldByName(*m_loans, LoanAmount, Var::fromMoney(invested));
-        SetFieldByName(*m_loans, LoanBalance, Var::fromMoney(balance));
+        SetFieldByName(*m_loans, LoanAmount, Var::fromMoney(invested.rounded(2)));
+        SetFieldByName(*m_loans, LoanBalance, Var::fromMoney(balance.rounded(2)));
     }
 }
 

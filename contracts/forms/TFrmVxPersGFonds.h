@@ -110,7 +110,13 @@ public:
     QToolButton *tbtnKreditEntf = nullptr;
     QToolButton *tbtnKreditAnz = nullptr;
 
-    enum Page : int { PagePayments = 0, PageDistributions, PageTaxResults, PageResidualValues, PageLoans };
+    enum Page : int {
+        PagePayments = 0,
+        PageDistributions,
+        PageTaxResults,
+        PageResidualValues,
+        PageLoans
+    };
 
     // The published handlers.
     void srcVxPersGFondsStateChange();

@@ -42,7 +42,7 @@ std::optional<double> percentOf(const Variant &value)
 {
     if (Var::isNullOrEmpty(value))
         return std::nullopt;
-    return value.toDouble();
+    return Var::toDouble(value);
 }
 
 // Controls of the tables off while a section walks them; afterwards each on its first row and
@@ -167,7 +167,8 @@ VxFundHoldingPrint::Document TFrmVxPersGFonds::CollectPrintData()
         doc.loans = collectLoans();
         if (doc.hasFund) {
             WalkedTables walked{m_distributions, m_taxResults, m_payments, m_residuals, m_loans};
-            doc.years = VxFundHoldingPrint::CollectYearValues(*m_holding, doc.startYear, doc.endYear);
+            doc.years =
+                VxFundHoldingPrint::CollectYearValues(*m_holding, doc.startYear, doc.endYear);
         }
     } else if (doc.kind == VxFundHoldingPrint::Distributions && doc.hasFund) {
         doc.distributions = collectDistributions();
@@ -202,14 +203,15 @@ QList<VxFundHoldingPrint::Distribution> TFrmVxPersGFonds::collectDistributions()
     // The holding's row of a date: the first with that date's text.
     QHash<QString, std::pair<Money, Money>> holdingByDate;
     for (int row = 0; m_distributions->Active() && row < m_distributions->RecordCount(); ++row) {
-        const Variant date = m_distributions->RecordValue(row, m_distributions->FieldIndex(PLQDatum));
-        const QString key = Var::isNullOrEmpty(date) ? QString() : date.toDate().toString(Qt::ISODate);
+        const Variant date =
+            m_distributions->RecordValue(row, m_distributions->FieldIndex(PLQDatum));
+        const QString key =
+            Var::isNullOrEmpty(date) ? QString() : date.toDate().toString(Qt::ISODate);
         if (!holdingByDate.contains(key))
-            holdingByDate.insert(
-                key, {Var::toMoney(m_distributions->RecordValue(
-                          row, m_distributions->FieldIndex(PLQSoll))),
-                      Var::toMoney(m_distributions->RecordValue(
-                          row, m_distributions->FieldIndex(PLQIst)))});
+            holdingByDate.insert(key, {Var::toMoney(m_distributions->RecordValue(
+                                           row, m_distributions->FieldIndex(PLQSoll))),
+                                       Var::toMoney(m_distributions->RecordValue(
+                                           row, m_distributions->FieldIndex(PLQIst)))});
     }
     for (int row = 0; fundRows->Active() && row < fundRows->RecordCount(); ++row) {
         const auto value = [&](const QString &column) {
@@ -220,8 +222,8 @@ QList<VxFundHoldingPrint::Distribution> TFrmVxPersGFonds::collectDistributions()
         d.date = Var::isNullOrEmpty(date) ? QDate() : date.toDate();
         d.plannedPercent = percentOf(value(LQSoll));
         d.actualPercent = percentOf(value(LQIst));
-        const auto found = holdingByDate.constFind(d.date.isValid() ? d.date.toString(Qt::ISODate)
-                                                                    : QString());
+        const auto found =
+            holdingByDate.constFind(d.date.isValid() ? d.date.toString(Qt::ISODate) : QString());
         if (found != holdingByDate.constEnd()) {
             d.planned = found->first;
             d.actual = found->second;

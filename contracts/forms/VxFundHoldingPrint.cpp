@@ -83,8 +83,9 @@ QString BuildDocument(const Document &doc)
     CPrintDocument print;
     print.Xml().SetEncoding(QStringLiteral("UTF-8"));
     print.AddLogo();
-    print.AddCaption(doc.kind == Distributions ? QStringLiteral("Geschlossene Fonds - Ausschüttungen")
-                                               : QStringLiteral("Geschlossene Fonds"));
+    print.AddCaption(doc.kind == Distributions
+                         ? QStringLiteral("Geschlossene Fonds - Ausschüttungen")
+                         : QStringLiteral("Geschlossene Fonds"));
     const QDomElement entry = CPrintDocument::AddEntry(print.AddBody());
     const auto attribute = [&entry](const char *label, const QString &value) {
         CPrintDocument::AddAttribute(entry, QString::fromUtf8(label), value);
@@ -130,9 +131,9 @@ void AddLoansSection(const QDomElement &entry, const QList<Loan> &loans)
     const QDomElement element =
         section(entry, QStringLiteral("KREDITE"), QStringLiteral("Kredite"), {}, cols);
     for (const Loan &loan : loans)
-        CPrintDocument::AddRow(element, cols,
-                               {loan.name, loan.bank, loan.account, money(loan.amount),
-                                money(loan.balance)});
+        CPrintDocument::AddRow(
+            element, cols,
+            {loan.name, loan.bank, loan.account, money(loan.amount), money(loan.balance)});
 }
 
 void AddYearValuesSection(const QDomElement &entry, const QList<YearValues> &years)
@@ -147,16 +148,16 @@ void AddYearValuesSection(const QDomElement &entry, const QList<YearValues> &yea
                                               {"Kreditzinsen", CPrintAlign::Right},
                                               {"Restwert", CPrintAlign::Right},
                                               {"Stand Kredite", CPrintAlign::Right}});
-    const QDomElement element =
-        section(entry, QStringLiteral("JAHRESWERTE"), QStringLiteral("Liquide/Steuerliche Ergebnisse"),
-                {QStringLiteral("Liquide Werte"), QStringLiteral("Steuerliche Werte")}, cols);
+    const QDomElement element = section(
+        entry, QStringLiteral("JAHRESWERTE"), QStringLiteral("Liquide/Steuerliche Ergebnisse"),
+        {QStringLiteral("Liquide Werte"), QStringLiteral("Steuerliche Werte")}, cols);
     const auto cents = [](Money value) { return money(value.rounded(2)); };
     for (const YearValues &y : years)
-        CPrintDocument::AddRow(
-            element, cols,
-            {QString::number(y.year), cents(y.payments), cents(y.distributionsPlanned),
-             cents(y.distributionsActual), cents(y.loanPayments), cents(y.taxPlanned),
-             cents(y.taxActual), cents(y.loanTax), cents(y.residualValue), cents(y.loanBalance)});
+        CPrintDocument::AddRow(element, cols,
+                               {QString::number(y.year), cents(y.payments),
+                                cents(y.distributionsPlanned), cents(y.distributionsActual),
+                                cents(y.loanPayments), cents(y.taxPlanned), cents(y.taxActual),
+                                cents(y.loanTax), cents(y.residualValue), cents(y.loanBalance)});
 }
 
 void AddDistributionsSection(const QDomElement &entry, const QList<Distribution> &rows)
@@ -176,8 +177,8 @@ void AddDistributionsSection(const QDomElement &entry, const QList<Distribution>
     for (const Distribution &row : rows)
         CPrintDocument::AddRow(element, cols,
                                {dateText(row.date), percent(row.plannedPercent),
-                                amount(row.planned), percent(row.actualPercent),
-                                amount(row.actual), row.sale});
+                                amount(row.planned), percent(row.actualPercent), amount(row.actual),
+                                row.sale});
 }
 
 QList<YearValues> CollectYearValues(VxPersGFonds &holding, int firstYear, int lastYear)
@@ -238,9 +239,9 @@ QList<YearValues> CollectYearValues(VxPersGFonds &holding, int firstYear, int la
         }
     }
     for (YearValues &y : years) {
-        for (Money *m : {&y.payments, &y.distributionsPlanned, &y.distributionsActual,
-                         &y.loanPayments, &y.taxPlanned, &y.taxActual, &y.loanTax,
-                         &y.residualValue, &y.loanBalance})
+        for (Money *m :
+             {&y.payments, &y.distributionsPlanned, &y.distributionsActual, &y.loanPayments,
+              &y.taxPlanned, &y.taxActual, &y.loanTax, &y.residualValue, &y.loanBalance})
             *m = m->rounded(2);
     }
     return years;
