@@ -1,6 +1,8 @@
 #include "contracts/forms/ContractsForms.h"
 
 #include "CFormRegistry.h"
+#include "contracts/forms/TFrmVxGFonds.h"
+#include "contracts/forms/TFrmVxGFondsInitiator.h"
 #include "contracts/forms/TFrmVxPersGFonds.h"
 #include "contracts/forms/TFrmVxPersVersZahlungplanGen.h"
 #include "contracts/forms/TFrmVxPersVersicherung.h"
@@ -17,4 +19,6 @@ void RegisterContractsForms()
     RegisterFormClass<TFrmVxPersGFonds>(TFrmVxPersGFonds::FormClass);
     // Created by the contract form, never opened by name from a menu.
     RegisterFormClass<TFrmVxPersVersZahlungplanGen>(TFrmVxPersVersZahlungplanGen::FormClass);
+    RegisterFormClass<TFrmVxGFonds>(TFrmVxGFonds::FormClass);
+    RegisterFormClass<TFrmVxGFondsInitiator>(TFrmVxGFondsInitiator::FormClass);
 }

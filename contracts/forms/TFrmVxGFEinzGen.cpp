@@ -1,0 +1,162 @@
+#include "contracts/forms/TFrmVxGFEinzGen.h"
+
+#include "CDbEdit.h"
+#include "CDbLookupComboBox.h"
+#include "persons/MasterDataSchema.h"
+#include "sql/CStmt.h"
+#include "table/CDbTable.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+using namespace MasterDataSchema;
+
+TFrmVxGFEinzGen::TFrmVxGFEinzGen(QWidget *owner) : TFrmBase(owner)
+{
+    setObjectName(QStringLiteral("FrmVxGFEinzGen"));
+    setWindowTitle(QStringLiteral("Einzahlungsraten generieren"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    SetFormStyle(CFormStyle::Normal);
+    SetAskOnLeave(false);
+    SetPrintEnabled(false);
+    SetExportEnabled(false);
+    resize(340, 200);
+
+    m_intervals = CDbTable::CreateForTable(IntervallTable, false, false).release();
+    m_intervals->setParent(this);
+    m_intervals->SelectAllColumns();
+    m_intervals->Stmt()->AddSort(IntervallAnzMon);
+    srcIntervall = new CDataSource(m_intervals, this);
+    srcIntervall->setObjectName(QStringLiteral("srcIntervall"));
+    srcEinzahlungen = new CDataSource(this);
+    srcEinzahlungen->setObjectName(QStringLiteral("srcEinzahlungen"));
+
+    auto *layout = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    const auto edit = [this](const char *name, const QString &field) {
+        auto *control = new CDbEdit(this);
+        control->setObjectName(QString::fromLatin1(name));
+        control->SetDataSource(srcEinzahlungen);
+        control->SetDataField(field);
+        return control;
+    };
+    txtDatumAb = edit("txtDatumAb", DatumAb);
+    cboIntervall = new CDbLookupComboBox(this);
+    cboIntervall->setObjectName(QStringLiteral("cboIntervall"));
+    cboIntervall->SetDataSource(srcEinzahlungen);
+    cboIntervall->SetDataField(Intervall);
+    cboIntervall->SetListSource(srcIntervall);
+    cboIntervall->SetKeyField(IntervallId);
+    cboIntervall->SetListField(IntervallBez);
+    txtAnzRaten = edit("txtAnzRaten", AnzRaten);
+    txtWert = edit("txtWert", Wert);
+    auto *value = new QWidget(this);
+    auto *valueRow = new QHBoxLayout(value);
+    valueRow->setContentsMargins(0, 0, 0, 0);
+    valueRow->addWidget(txtWert, 1);
+    valueRow->addWidget(new QLabel(QStringLiteral("%"), value));
+    form->addRow(QStringLiteral("Datum ab:"), txtDatumAb);
+    form->addRow(QStringLiteral("Intervall:"), cboIntervall);
+    form->addRow(QStringLiteral("Anzahl Raten:"), txtAnzRaten);
+    form->addRow(QStringLiteral("Wert:"), value);
+    layout->addLayout(form);
+    auto *buttons = new QHBoxLayout;
+    cmdUebernehmen = new QPushButton(QStringLiteral("Übernehmen"), this);
+    cmdUebernehmen->setObjectName(QStringLiteral("cmdUebernehmen"));
+    cmdUebernehmen->setDefault(true);
+    cmdAbbruch = new QPushButton(QStringLiteral("Abbruch"), this);
+    cmdAbbruch->setObjectName(QStringLiteral("cmdAbbruch"));
+    buttons->addStretch(1);
+    buttons->addWidget(cmdUebernehmen);
+    buttons->addWidget(cmdAbbruch);
+    layout->addLayout(buttons);
+
+    connect(cmdUebernehmen, &QPushButton::clicked, this, [this] {
+        // The text still in an edit reaches its field before the caller posts the row.
+        emit srcEinzahlungen->checkBrowseMode();
+        SetModalResult(Accepted);
+    });
+    connect(cmdAbbruch, &QPushButton::clicked, this, [this] { SetModalResult(Cancelled); });
+
+    m_intervals->Reopen();
+}
+
+TFrmVxGFEinzGen::~TFrmVxGFEinzGen() = default;
+
+std::unique_ptr<CDbTable> TFrmVxGFEinzGen::CreatePaymentTable()
+{
+    auto table = std::make_unique<CDbTable>();
+    table->AddColumn(DatumAb, CFieldType::Date);
+    table->AddColumn(Intervall, CFieldType::Integer);
+    table->AddColumn(Wert, CFieldType::Bcd, 7, 4);
+    table->AddColumn(AnzRaten, CFieldType::Integer);
+    table->CreateDataSetFromColumns();
+    return table;
+}
+
+void TFrmVxGFEinzGen::SetPaymentTable(CDbTable *table)
+{
+    if (srcEinzahlungen->DataSet() == table)
+        return;
+    srcEinzahlungen->SetDataSet(table);
+}
+
+void TFrmVxGFEinzGen::SetModalResult(int result)
+{
+    if (m_modalResult == result)
+        return;
+    m_modalResult = result;
+    emit modalResultChanged(result);
+}
+
+int TFrmVxGFEinzGen::Execute()
+{
+    SetModalResult(None);
+    QPointer<QWidget> main = MainForm();
+    if (main == this)
+        main = nullptr;
+    const auto restore = qScopeGuard([main] {
+        if (main) {
+            main->setEnabled(true);
+            main->raise();
+            main->activateWindow();
+        }
+    });
+    if (main)
+        main->setEnabled(false);
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    activateWindow();
+    txtDatumAb->setFocus();
+    QPointer<TFrmVxGFEinzGen> self(this);
+    QEventLoop loop;
+    connect(this, &TFrmVxGFEinzGen::modalResultChanged, &loop, [&loop](int result) {
+        if (result == Accepted || result == Cancelled)
+            loop.quit();
+    });
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (!self)
+        return Cancelled;
+    hide();
+    return m_modalResult;
+}
+
+void TFrmVxGFEinzGen::FormClose(QCloseEvent *event)
+{
+    // The close box answers "Abbruch"; the waiting caller frees the dialog.
+    if (m_modalResult != Accepted && m_modalResult != Cancelled) {
+        SetModalResult(Cancelled);
+        event->ignore();
+        return;
+    }
+    TFrmBase::FormClose(event);
+}
