@@ -91,7 +91,8 @@ void restrictAndReopen(CDbTable *table, const QString &column, int value)
     CStmt &stmt = *table->Stmt();
     stmt.ClearConditions(false);
     if (!stmt.FindAttribute(column) && stmt.Table())
-        stmt.AddAttribute(column, true)->AddItem(StmtItemKind::Column, stmt.Table()->Alias(), column);
+        stmt.AddAttribute(column, true)
+            ->AddItem(StmtItemKind::Column, stmt.Table()->Alias(), column);
     const QString literal = QStringLiteral("Val_") + column;
     stmt.SetLiteral(literal, value);
     stmt.AddCondition(column, QStringLiteral("="), literal);
@@ -116,7 +117,7 @@ CDbTable *pickerTable(TFrmBase *picker, const QString &tableName)
     CDataSource *current = picker ? picker->CurrentSource() : nullptr;
     auto *table = current ? qobject_cast<CDbTable *>(current->DataSet()) : nullptr;
     return table && table->TableName().compare(tableName, Qt::CaseInsensitive) == 0 ? table
-                                                                                   : nullptr;
+                                                                                    : nullptr;
 }
 
 // The last part of a stored document name, after the last "/" or "\"; empty when that part
@@ -170,9 +171,8 @@ TFrmVxGFonds::TFrmVxGFonds(QWidget *owner) : TFrmBase(owner)
     m_taxPositions->Stmt()->AddCondition(TaxPositionKind, QStringLiteral("="),
                                          TaxPositionKindLiteral, StmtCondKind::Compare, true);
     m_yesNo = listTable(CoreSchema::TrueFalseTable, CoreSchema::TrueFalseDesc, this);
-    for (CDbTable *list :
-         {static_cast<CDbTable *>(m_issuers), m_riskClasses, m_currencies, m_kinds, m_countries,
-          m_taxPositions, m_yesNo})
+    for (CDbTable *list : {static_cast<CDbTable *>(m_issuers), m_riskClasses, m_currencies, m_kinds,
+                           m_countries, m_taxPositions, m_yesNo})
         list->Reopen();
 
     // The fund and its details, prepared but not opened.
@@ -272,8 +272,8 @@ TFrmVxGFonds::TFrmVxGFonds(QWidget *owner) : TFrmBase(owner)
                      CurrencySchema::WhrgKuerzel);
     cmdWhrgSuche =
         button(data, "cmdWhrgSuche", QStringLiteral("..."), QStringLiteral("Währung suchen"));
-    cboGFondsInitiator =
-        lookup("cboGFondsInitiator", FondsInitiatorId, srcGFondsInitiator, InitiatorId, InitiatorBez);
+    cboGFondsInitiator = lookup("cboGFondsInitiator", FondsInitiatorId, srcGFondsInitiator,
+                                InitiatorId, InitiatorBez);
     cmdGFInitiatorSuche = button(data, "cmdGFInitiatorSuche", QStringLiteral("..."),
                                  QStringLiteral("Emittent suchen"));
     chkTeilverkauf = new CDbCheckBox(QStringLiteral("Teilverkauf"), data);
@@ -312,11 +312,11 @@ TFrmVxGFonds::TFrmVxGFonds(QWidget *owner) : TFrmBase(owner)
 
     pgcGFonds = new QTabWidget(this);
     pgcGFonds->setObjectName(QStringLiteral("pgcGFonds"));
-    const auto page = [this, &button](const QString &caption, const char *gridName,
-                                      CDataSource *src,
-                                      const QList<std::pair<QString, QString>> &columns,
-                                      QList<QToolButton **> buttons,
-                                      const QList<std::tuple<const char *, QString, QString>> &specs) {
+    const auto page = [this,
+                       &button](const QString &caption, const char *gridName, CDataSource *src,
+                                const QList<std::pair<QString, QString>> &columns,
+                                QList<QToolButton **> buttons,
+                                const QList<std::tuple<const char *, QString, QString>> &specs) {
         auto *tab = new QWidget(pgcGFonds);
         auto *row = new QHBoxLayout(tab);
         auto *detailGrid = new CDbGrid(tab);
@@ -336,14 +336,14 @@ TFrmVxGFonds::TFrmVxGFonds(QWidget *owner) : TFrmBase(owner)
         pgcGFonds->addTab(tab, caption);
         return detailGrid;
     };
-    grdVxGFondsEinzahlung = page(
-        QStringLiteral("Einzahlungen"), "grdVxGFondsEinzahlung", srcVxGFondsEinzahlung,
-        {{EinzDatum, QStringLiteral("Datum")}, {EinzWert, QStringLiteral("Wert in %")}},
-        {&cmdGFEinzGen, &cmdGFEinzDelAll},
-        {{"cmdGFEinzGen", QStringLiteral("Generieren"),
-          QStringLiteral("Einzahlungsraten mit Assistenten generieren")},
-         {"cmdGFEinzDelAll", QStringLiteral("Alle löschen"),
-          QStringLiteral("Alle Einzahlungen löschen")}});
+    grdVxGFondsEinzahlung =
+        page(QStringLiteral("Einzahlungen"), "grdVxGFondsEinzahlung", srcVxGFondsEinzahlung,
+             {{EinzDatum, QStringLiteral("Datum")}, {EinzWert, QStringLiteral("Wert in %")}},
+             {&cmdGFEinzGen, &cmdGFEinzDelAll},
+             {{"cmdGFEinzGen", QStringLiteral("Generieren"),
+               QStringLiteral("Einzahlungsraten mit Assistenten generieren")},
+              {"cmdGFEinzDelAll", QStringLiteral("Alle löschen"),
+               QStringLiteral("Alle Einzahlungen löschen")}});
     grdVxGFondsLQ = page(QStringLiteral("Ausschüttungen"), "grdVxGFondsLQ", srcVxGFondsLQ,
                          {{LQDatum, QStringLiteral("Datum")},
                           {LQSoll, QStringLiteral("Soll-Ergebnis in  %")},
@@ -352,31 +352,31 @@ TFrmVxGFonds::TFrmVxGFonds(QWidget *owner) : TFrmBase(owner)
                          {&cmdGFLQDelAll},
                          {{"cmdGFLQDelAll", QStringLiteral("Alle löschen"),
                            QStringLiteral("Alle Ausschüttungen löschen")}});
-    grdVxGFondsStErg = page(QStringLiteral("Steuerl. Ergebnisse"), "grdVxGFondsStErg",
-                            srcVxGFondsStErg,
-                            {{StErgDatum, QStringLiteral("Datum")},
-                             {StErgSoll, QStringLiteral("Soll-Ergebnis in  %")},
-                             {StErgIst, QStringLiteral("Ist-Ergebnis in  %")},
-                             {CountryName, QStringLiteral("Land")},
-                             {TaxPositionName, QStringLiteral("Einkunftsart")}},
-                            {&cmdGFStErgDelAll},
-                            {{"cmdGFStErgDelAll", QStringLiteral("Alle löschen"),
-                              QStringLiteral("Alle steuerl. Erg. löschen")}});
-    grdVxGFondsRestwert = page(QStringLiteral("Restwerte"), "grdVxGFondsRestwert",
-                               srcVxGFondsRestwert,
-                               {{RWJahr, QStringLiteral("Jahr")},
-                                {RWWert, QStringLiteral("Wert in  %")},
-                                {RWErbschaft, QStringLiteral("Bei Vererbung")},
-                                {RWSchenkung, QStringLiteral("Bei Verschenkung")}},
-                               {&cmdGFRWDelAll},
-                               {{"cmdGFRWDelAll", QStringLiteral("Alle löschen"),
-                                 QStringLiteral("Alle Restwerte löschen")}});
-    grdVxGFondsDok = page(QStringLiteral("Dokumente"), "grdVxGFondsDok", srcVxGFondsDok,
-                          {{DokBez, QStringLiteral("Bezeichnung")},
-                           {DokPfad, QStringLiteral("Pfad")}},
-                          {&cmdGFDokDelAll},
-                          {{"cmdGFDokDelAll", QStringLiteral("Alle löschen"),
-                            QStringLiteral("Alle Dokumente löschen")}});
+    grdVxGFondsStErg =
+        page(QStringLiteral("Steuerl. Ergebnisse"), "grdVxGFondsStErg", srcVxGFondsStErg,
+             {{StErgDatum, QStringLiteral("Datum")},
+              {StErgSoll, QStringLiteral("Soll-Ergebnis in  %")},
+              {StErgIst, QStringLiteral("Ist-Ergebnis in  %")},
+              {CountryName, QStringLiteral("Land")},
+              {TaxPositionName, QStringLiteral("Einkunftsart")}},
+             {&cmdGFStErgDelAll},
+             {{"cmdGFStErgDelAll", QStringLiteral("Alle löschen"),
+               QStringLiteral("Alle steuerl. Erg. löschen")}});
+    grdVxGFondsRestwert =
+        page(QStringLiteral("Restwerte"), "grdVxGFondsRestwert", srcVxGFondsRestwert,
+             {{RWJahr, QStringLiteral("Jahr")},
+              {RWWert, QStringLiteral("Wert in  %")},
+              {RWErbschaft, QStringLiteral("Bei Vererbung")},
+              {RWSchenkung, QStringLiteral("Bei Verschenkung")}},
+             {&cmdGFRWDelAll},
+             {{"cmdGFRWDelAll", QStringLiteral("Alle löschen"),
+               QStringLiteral("Alle Restwerte löschen")}});
+    grdVxGFondsDok =
+        page(QStringLiteral("Dokumente"), "grdVxGFondsDok", srcVxGFondsDok,
+             {{DokBez, QStringLiteral("Bezeichnung")}, {DokPfad, QStringLiteral("Pfad")}},
+             {&cmdGFDokDelAll},
+             {{"cmdGFDokDelAll", QStringLiteral("Alle löschen"),
+               QStringLiteral("Alle Dokumente löschen")}});
     grdVxGFondsDok->SetColumnReadOnly(1, true);
     grdVxGFondsDok->SetEditButtonRule([](int column) { return column == 1; });
     layout->addWidget(pgcGFonds, 1);
@@ -388,10 +388,12 @@ TFrmVxGFonds::TFrmVxGFonds(QWidget *owner) : TFrmBase(owner)
 
     // The handlers.
     connect(srcVxGFonds, &CDataSource::stateChanged, this, [this] {
-        RunGuarded(this, [this] { srcVxGFondsStateChange(); }, ErrorDisplay::Deferred);
+        RunGuarded(
+            this, [this] { srcVxGFondsStateChange(); }, ErrorDisplay::Deferred);
     });
     connect(srcVxGFonds, &CDataSource::dataChanged, this, [this] {
-        RunGuarded(this, [this] { srcVxGFondsDataChange(); }, ErrorDisplay::Deferred);
+        RunGuarded(
+            this, [this] { srcVxGFondsDataChange(); }, ErrorDisplay::Deferred);
     });
     const auto guarded = [this](QToolButton *control, void (TFrmVxGFonds::*handler)()) {
         connect(control, &QToolButton::clicked, this,
@@ -407,9 +409,8 @@ TFrmVxGFonds::TFrmVxGFonds(QWidget *owner) : TFrmBase(owner)
     guarded(cmdGFStErgDelAll, &TFrmVxGFonds::cmdGFStErgDelAllClick);
     guarded(cmdGFRWDelAll, &TFrmVxGFonds::cmdGFRWDelAllClick);
     guarded(cmdGFDokDelAll, &TFrmVxGFonds::cmdGFDokDelAllClick);
-    connect(grdVxGFondsDok, &CDbGrid::editButtonClick, this, [this](int) {
-        RunGuarded(this, [this] { grdVxGFondsDokEditButtonClick(); });
-    });
+    connect(grdVxGFondsDok, &CDbGrid::editButtonClick, this,
+            [this](int) { RunGuarded(this, [this] { grdVxGFondsDokEditButtonClick(); }); });
     connect(grdVxGFondsDok, &QAbstractItemView::doubleClicked, this,
             [this] { RunGuarded(this, [this] { grdVxGFondsDokDblClick(); }); });
 
@@ -575,9 +576,8 @@ void TFrmVxGFonds::cmdGFEinzGenClick()
     std::optional<int> months;
     if (interval > 1)
         months = GetIntervalMonths(interval);
-    const QList<VxFundInstalment> instalments =
-        FundInstalments(start.AsDate(), months, intOf(*input, TFrmVxGFEinzGen::AnzRaten),
-                        value.AsMoney());
+    const QList<VxFundInstalment> instalments = FundInstalments(
+        start.AsDate(), months, intOf(*input, TFrmVxGFEinzGen::AnzRaten), value.AsMoney());
     for (const VxFundInstalment &instalment : instalments) {
         m_payments->Append();
         m_payments->SetDate(instalment.date);
@@ -681,14 +681,14 @@ void TFrmVxGFonds::grdVxGFondsDokEditButtonClick()
         // The bytes as they are: every byte value survives.
         QFile file(info.absoluteFilePath());
         if (!file.open(QIODevice::ReadOnly))
-            throw VxError(QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2")
-                              .arg(QDir::toNativeSeparators(info.absoluteFilePath()),
-                                   file.errorString()));
+            throw VxError(
+                QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2")
+                    .arg(QDir::toNativeSeparators(info.absoluteFilePath()), file.errorString()));
         const QByteArray content = file.readAll();
         if (file.error() != QFileDevice::NoError)
-            throw VxError(QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2")
-                              .arg(QDir::toNativeSeparators(info.absoluteFilePath()),
-                                   file.errorString()));
+            throw VxError(
+                QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2")
+                    .arg(QDir::toNativeSeparators(info.absoluteFilePath()), file.errorString()));
         m_documents->SetData(content);
         m_documents->SetPath(info.fileName());
     } else {

@@ -61,8 +61,13 @@ public:
         QStringLiteral("Wollen Sie wirklich alle Dokumente löschen?");
 
     // The tabs of the page control.
-    enum Page : int { PagePayments, PageDistributions, PageTaxResults, PageResidualValues,
-                      PageDocuments };
+    enum Page : int {
+        PagePayments,
+        PageDistributions,
+        PageTaxResults,
+        PageResidualValues,
+        PageDocuments
+    };
 
     explicit TFrmVxGFonds(QWidget *owner = nullptr);
     ~TFrmVxGFonds() override;

@@ -17,8 +17,9 @@ TFrmVxGFondsInitiator::TFrmVxGFondsInitiator(QWidget *owner) : TFrmBase(owner)
     resize(480, 260);
     SetScaled(true);
     SetOverviewWanted(true);
-    SetOverviewColumns(QStringList{InitiatorBez, InitiatorPLZ, InitiatorOrt, InitiatorStr}.join(u';'),
-                       QStringLiteral("Bezeichnung;PLZ;Ort;Straße"));
+    SetOverviewColumns(
+        QStringList{InitiatorBez, InitiatorPLZ, InitiatorOrt, InitiatorStr}.join(u';'),
+        QStringLiteral("Bezeichnung;PLZ;Ort;Straße"));
     SetCaptionField(InitiatorBez);
     SetPrintEnabled(false);
     SetExportEnabled(false);

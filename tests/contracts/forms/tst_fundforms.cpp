@@ -98,7 +98,7 @@ public:
                 // Decimals as numbers: "25.0000" and "25" alike.
                 bool isNumber = false;
                 const double d = v.toString().toDouble(&isNumber);
-                values << (v.isNull()                                 ? QString()
+                values << (v.isNull()                                ? QString()
                            : isNumber && v.toString().contains(u'.') ? QString::number(d)
                                                                      : v.toString());
             }
@@ -227,9 +227,10 @@ TFrmVxGFonds *TestFundForms::open(const QString &dbKind, bool documentsInDb)
              "10, 10000, '2020-01-01', 0)"}))
         qFatal("funds not written");
     QSqlQuery q(m_app->db());
-    q.prepare(QStringLiteral("INSERT INTO VxGFondsDok (VxGFondsDokId, VxGFondsDokGFId, "
-                             "VxGFondsDokBez, VxGFondsDokPfad, VxGFondsDokDaten, "
-                             "VxGFondsDokInDB) VALUES (501, 10, 'Prospekt', 'prospekt.pdf', ?, 1)"));
+    q.prepare(
+        QStringLiteral("INSERT INTO VxGFondsDok (VxGFondsDokId, VxGFondsDokGFId, "
+                       "VxGFondsDokBez, VxGFondsDokPfad, VxGFondsDokDaten, "
+                       "VxGFondsDokInDB) VALUES (501, 10, 'Prospekt', 'prospekt.pdf', ?, 1)"));
     q.addBindValue(allByteValues());
     if (!q.exec())
         qFatal("document not written");
@@ -280,12 +281,11 @@ void TestFundForms::instalments_data()
         << QStringList{"2021-05-15=10", "2021-05-15=10", "2021-05-15=10"};
     QTest::newRow("count 0: none") << jan31 << 3 << 0 << "25" << QStringList{};
     QTest::newRow("negative count: none") << jan31 << 12 << -2 << "25" << QStringList{};
-    QTest::newRow("once whatever the count") << jan31 << -1 << 9 << "100"
-                                             << QStringList{"2020-01-31=100"};
-    QTest::newRow("once with count 0") << jan31 << -1 << 0 << "40"
-                                       << QStringList{"2020-01-31=40"};
-    QTest::newRow("above 100: 100 each") << jan31 << 12 << 2 << "150"
-                                         << QStringList{"2020-01-31=100", "2021-01-31=100"};
+    QTest::newRow("once whatever the count")
+        << jan31 << -1 << 9 << "100" << QStringList{"2020-01-31=100"};
+    QTest::newRow("once with count 0") << jan31 << -1 << 0 << "40" << QStringList{"2020-01-31=40"};
+    QTest::newRow("above 100: 100 each")
+        << jan31 << 12 << 2 << "150" << QStringList{"2020-01-31=100", "2021-01-31=100"};
     QTest::newRow("no date: none") << QDate() << 3 << 4 << "25" << QStringList{};
     QTest::newRow("value 0: none") << jan31 << 3 << 4 << "0" << QStringList{};
     QTest::newRow("negative value: none") << jan31 << -1 << 1 << "-5" << QStringList{};
@@ -315,21 +315,33 @@ void TestFundForms::generator_data()
     QTest::addColumn<QString>("how"); // button, or empty for the close box
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("quarterly, accepted")
-        << "31.01.2020" << 3 << "4" << "25" << "cmdUebernehmen"
+        << "31.01.2020" << 3 << "4"
+        << "25"
+        << "cmdUebernehmen"
         << QStringList{"2020-01-31=25", "2020-04-30=25", "2020-07-31=25", "2020-10-31=25"};
     QTest::newRow("once: one whatever the count")
-        << "15.06.2021" << 1 << "5" << "100" << "cmdUebernehmen"
-        << QStringList{"2021-06-15=100"};
-    QTest::newRow("no interval: one") << "15.06.2021" << 0 << "5" << "30" << "cmdUebernehmen"
-                                      << QStringList{"2021-06-15=30"};
+        << "15.06.2021" << 1 << "5"
+        << "100"
+        << "cmdUebernehmen" << QStringList{"2021-06-15=100"};
+    QTest::newRow("no interval: one") << "15.06.2021" << 0 << "5"
+                                      << "30"
+                                      << "cmdUebernehmen" << QStringList{"2021-06-15=30"};
     QTest::newRow("above 100 stored as 100")
-        << "31.01.2020" << 2 << "2" << "150" << "cmdUebernehmen"
-        << QStringList{"2020-01-31=100", "2020-02-29=100"};
-    QTest::newRow("no value") << "31.01.2020" << 3 << "4" << "" << "cmdUebernehmen"
-                              << QStringList{};
-    QTest::newRow("no date") << "" << 3 << "4" << "25" << "cmdUebernehmen" << QStringList{};
-    QTest::newRow("Abbruch") << "31.01.2020" << 3 << "4" << "25" << "cmdAbbruch" << QStringList{};
-    QTest::newRow("close box") << "31.01.2020" << 3 << "4" << "25" << "" << QStringList{};
+        << "31.01.2020" << 2 << "2"
+        << "150"
+        << "cmdUebernehmen" << QStringList{"2020-01-31=100", "2020-02-29=100"};
+    QTest::newRow("no value") << "31.01.2020" << 3 << "4"
+                              << ""
+                              << "cmdUebernehmen" << QStringList{};
+    QTest::newRow("no date") << "" << 3 << "4"
+                             << "25"
+                             << "cmdUebernehmen" << QStringList{};
+    QTest::newRow("Abbruch") << "31.01.2020" << 3 << "4"
+                             << "25"
+                             << "cmdAbbruch" << QStringList{};
+    QTest::newRow("close box") << "31.01.2020" << 3 << "4"
+                               << "25"
+                               << "" << QStringList{};
 }
 
 void TestFundForms::generator()
@@ -426,15 +438,15 @@ void TestFundForms::states()
     for (CDbGrid *grid : {form->grdVxGFondsEinzahlung, form->grdVxGFondsLQ, form->grdVxGFondsStErg,
                           form->grdVxGFondsRestwert, form->grdVxGFondsDok})
         QCOMPARE(grid->ReadOnly(), !gridsWritable);
-    for (CDataSource *source : {form->srcVxGFondsEinzahlung, form->srcVxGFondsLQ,
-                                form->srcVxGFondsStErg, form->srcVxGFondsRestwert,
-                                form->srcVxGFondsDok})
+    for (CDataSource *source :
+         {form->srcVxGFondsEinzahlung, form->srcVxGFondsLQ, form->srcVxGFondsStErg,
+          form->srcVxGFondsRestwert, form->srcVxGFondsDok})
         QCOMPARE(source->AutoEdit(), gridsWritable);
     QVERIFY(form->grdVxGFondsDok->ColumnReadOnly(1));
     QVERIFY(!form->grdVxGFondsDok->ColumnReadOnly(0));
-    for (QToolButton *button : {form->cmdGFEinzGen, form->cmdPersGFAkt, form->cmdGFEinzDelAll,
-                                form->cmdGFLQDelAll, form->cmdGFStErgDelAll, form->cmdGFRWDelAll,
-                                form->cmdGFDokDelAll})
+    for (QToolButton *button :
+         {form->cmdGFEinzGen, form->cmdPersGFAkt, form->cmdGFEinzDelAll, form->cmdGFLQDelAll,
+          form->cmdGFStErgDelAll, form->cmdGFRWDelAll, form->cmdGFDokDelAll})
         QCOMPARE(button->isEnabled(), buttons);
     QCOMPARE(form->cmdCopy->isEnabled(), copy);
     if (state == "query")
@@ -523,19 +535,18 @@ void TestFundForms::deleteAll()
     QFETCH(QString, question);
     QFETCH(QString, table);
     TFrmVxGFonds *form = open(VxTestDatabases::SQLite);
-    const QString fundColumn = QStringLiteral("%1GFId").arg(
-        table == EinzTable ? QStringLiteral("VxGFondsEinz")
-        : table == RWTable ? QStringLiteral("VxGFondsRW")
-                           : table);
+    const QString fundColumn =
+        QStringLiteral("%1GFId").arg(table == EinzTable ? QStringLiteral("VxGFondsEinz")
+                                     : table == RWTable ? QStringLiteral("VxGFondsRW")
+                                                        : table);
     const QString countSql =
         QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = 10").arg(table, fundColumn);
     const int before = m_app->count(countSql);
     QVERIFY(before > 0);
     QToolButton *buttons[] = {form->cmdGFEinzDelAll, form->cmdGFLQDelAll, form->cmdGFStErgDelAll,
                               form->cmdGFRWDelAll, form->cmdGFDokDelAll};
-    CDbTable *details[] = {form->PaymentTable(), form->DistributionTable(),
-                           form->TaxResultTable(), form->ResidualValueTable(),
-                           form->DocumentTable()};
+    CDbTable *details[] = {form->PaymentTable(), form->DistributionTable(), form->TaxResultTable(),
+                           form->ResidualValueTable(), form->DocumentTable()};
     form->FundTable()->Edit();
     {
         VxMessageBoxAnswer answer(yes ? QMessageBox::Yes : QMessageBox::No);
@@ -561,34 +572,40 @@ void TestFundForms::copy()
     VxGFonds *fund = form->FundTable();
     const auto contents = [this](int id) {
         return QStringList{
-            m_app->rows(QStringLiteral("SELECT VxGFondsBez, VxGFondsArtId, VxGFondsAgio, "
-                                       "VxGFondsStart, VxGFondsEnde, VxGFondsWhrgId, "
-                                       "VxGFondsInitiatorId, VxGFondsTeilverkauf FROM VxGFonds "
-                                       "WHERE VxGFondsId = %1")
-                            .arg(id))
+            m_app
+                ->rows(QStringLiteral("SELECT VxGFondsBez, VxGFondsArtId, VxGFondsAgio, "
+                                      "VxGFondsStart, VxGFondsEnde, VxGFondsWhrgId, "
+                                      "VxGFondsInitiatorId, VxGFondsTeilverkauf FROM VxGFonds "
+                                      "WHERE VxGFondsId = %1")
+                           .arg(id))
                 .join(u'|'),
-            m_app->rows(QStringLiteral("SELECT VxGFondsEinzDatum, VxGFondsEinzWert FROM "
-                                       "VxGFondsEinzahlung WHERE VxGFondsEinzGFId = %1 ORDER BY 1")
-                            .arg(id))
+            m_app
+                ->rows(QStringLiteral("SELECT VxGFondsEinzDatum, VxGFondsEinzWert FROM "
+                                      "VxGFondsEinzahlung WHERE VxGFondsEinzGFId = %1 ORDER BY 1")
+                           .arg(id))
                 .join(u'|'),
-            m_app->rows(QStringLiteral("SELECT VxGFondsLQDatum, VxGFondsLQSoll, VxGFondsLQIst, "
-                                       "VxGFondsLQVerkauf FROM VxGFondsLQ WHERE VxGFondsLQGFId "
-                                       "= %1 ORDER BY 1")
-                            .arg(id))
+            m_app
+                ->rows(QStringLiteral("SELECT VxGFondsLQDatum, VxGFondsLQSoll, VxGFondsLQIst, "
+                                      "VxGFondsLQVerkauf FROM VxGFondsLQ WHERE VxGFondsLQGFId "
+                                      "= %1 ORDER BY 1")
+                           .arg(id))
                 .join(u'|'),
-            m_app->rows(QStringLiteral("SELECT VxGFondsStErgDatum, VxGFondsStErgSoll, "
-                                       "VxGFondsStErgIst FROM VxGFondsStErg WHERE "
-                                       "VxGFondsStErgGFId = %1")
-                            .arg(id))
+            m_app
+                ->rows(QStringLiteral("SELECT VxGFondsStErgDatum, VxGFondsStErgSoll, "
+                                      "VxGFondsStErgIst FROM VxGFondsStErg WHERE "
+                                      "VxGFondsStErgGFId = %1")
+                           .arg(id))
                 .join(u'|'),
-            m_app->rows(QStringLiteral("SELECT VxGFondsRWJahr, VxGFondsRWWert, "
-                                       "VxGFondsRWErbschaft, VxGFondsRWSchenkung FROM "
-                                       "VxGFondsRestwert WHERE VxGFondsRWGFId = %1")
-                            .arg(id))
+            m_app
+                ->rows(QStringLiteral("SELECT VxGFondsRWJahr, VxGFondsRWWert, "
+                                      "VxGFondsRWErbschaft, VxGFondsRWSchenkung FROM "
+                                      "VxGFondsRestwert WHERE VxGFondsRWGFId = %1")
+                           .arg(id))
                 .join(u'|'),
-            m_app->rows(QStringLiteral("SELECT VxGFondsDokBez, VxGFondsDokPfad, VxGFondsDokInDB "
-                                       "FROM VxGFondsDok WHERE VxGFondsDokGFId = %1")
-                            .arg(id))
+            m_app
+                ->rows(QStringLiteral("SELECT VxGFondsDokBez, VxGFondsDokPfad, VxGFondsDokInDB "
+                                      "FROM VxGFondsDok WHERE VxGFondsDokGFId = %1")
+                           .arg(id))
                 .join(u'|')};
     };
     const QStringList source = contents(10);
@@ -604,9 +621,10 @@ void TestFundForms::copy()
     expected[0].replace(QStringLiteral("Sonnenfonds"), QStringLiteral("Kopie von Sonnenfonds"));
     QCOMPARE(contents(copyId), expected);
     QCOMPARE(contents(10), source);
-    QCOMPARE(m_app->value(QStringLiteral("SELECT VxGFondsDokDaten FROM VxGFondsDok WHERE "
-                                         "VxGFondsDokGFId = %1")
-                              .arg(copyId))
+    QCOMPARE(m_app
+                 ->value(QStringLiteral("SELECT VxGFondsDokDaten FROM VxGFondsDok WHERE "
+                                        "VxGFondsDokGFId = %1")
+                             .arg(copyId))
                  .toByteArray(),
              allByteValues());
     // The form shows the copy's rows; the holdings stay with the source.
@@ -668,17 +686,21 @@ void TestFundForms::holdingsUpdated()
     TFrmVxGFonds *form = open(dbKind);
     const auto amounts = [this] {
         return QStringList{
-            m_app->rows("SELECT VxPersGFEinzDatum, VxPersGFEinzWert FROM VxPersGFondsEinzahlung "
-                        "WHERE VxPersGFEinzPersGFId = 900 ORDER BY 1")
+            m_app
+                ->rows("SELECT VxPersGFEinzDatum, VxPersGFEinzWert FROM VxPersGFondsEinzahlung "
+                       "WHERE VxPersGFEinzPersGFId = 900 ORDER BY 1")
                 .join(u'|'),
-            m_app->rows("SELECT VxPersGFLQDatum, VxPersGFLQSoll FROM VxPersGFondsLQ WHERE "
-                        "VxPersGFLQPersGFId = 900 ORDER BY 1")
+            m_app
+                ->rows("SELECT VxPersGFLQDatum, VxPersGFLQSoll FROM VxPersGFondsLQ WHERE "
+                       "VxPersGFLQPersGFId = 900 ORDER BY 1")
                 .join(u'|'),
-            m_app->rows("SELECT VxPersGFStErgSoll FROM VxPersGFondsStErg WHERE "
-                        "VxPersGFStErgPersGFId = 900")
+            m_app
+                ->rows("SELECT VxPersGFStErgSoll FROM VxPersGFondsStErg WHERE "
+                       "VxPersGFStErgPersGFId = 900")
                 .join(u'|'),
-            m_app->rows("SELECT VxPersGFRWJahr, VxPersGFRWWert FROM VxPersGFondsRestwert WHERE "
-                        "VxPersGFRWPersGFId = 900")
+            m_app
+                ->rows("SELECT VxPersGFRWJahr, VxPersGFRWWert FROM VxPersGFondsRestwert WHERE "
+                       "VxPersGFRWPersGFId = 900")
                 .join(u'|')};
     };
     QCOMPARE(amounts(), (QStringList{"", "", "", ""}));
@@ -691,8 +713,7 @@ void TestFundForms::holdingsUpdated()
     form->cmdPersGFAkt->click();
     QCOMPARE(amounts(),
              (QStringList{"2020-01-31:4000|2020-03-31:6000",
-                          "2021-12-31:500|2022-12-31:600|2023-12-31:700", "-2000",
-                          "2030:8000"}));
+                          "2021-12-31:500|2022-12-31:600|2023-12-31:700", "-2000", "2030:8000"}));
     QCOMPARE(m_owner->notices, QStringList{"TFrmVxPersGFonds:2"});
 }
 
@@ -773,8 +794,7 @@ void TestFundForms::documentBytes()
 
     // Opened from the grid outside editing: a stored document as a copy in the working folder.
     form->grdVxGFondsDokEditButtonClick();
-    const QString expected =
-        inDatabase ? QDir(m_work).filePath(QStringLiteral("bytes.pdf")) : file;
+    const QString expected = inDatabase ? QDir(m_work).filePath(QStringLiteral("bytes.pdf")) : file;
     QCOMPARE(m_opened, QStringList{expected});
     QFile opened(expected);
     QVERIFY(opened.open(QIODevice::ReadOnly));
@@ -795,10 +815,14 @@ void TestFundForms::documentNames_data()
                               << "job";
     QTest::newRow("drive path") << "C:\\Daten\\brief.docx"
                                 << "brief.docx";
-    QTest::newRow("folder only") << "ordner/" << "";
-    QTest::newRow("parent") << ".." << "";
-    QTest::newRow("parent after a folder") << "a\\.." << "";
-    QTest::newRow("blank") << "" << "";
+    QTest::newRow("folder only") << "ordner/"
+                                 << "";
+    QTest::newRow("parent") << ".."
+                            << "";
+    QTest::newRow("parent after a folder") << "a\\.."
+                                           << "";
+    QTest::newRow("blank") << ""
+                           << "";
 }
 
 void TestFundForms::documentNames()

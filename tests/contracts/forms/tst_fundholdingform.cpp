@@ -11,6 +11,7 @@
 #include "contracts/FundsSchema.h"
 #include "contracts/VxGeschlFonds.h"
 #include "contracts/VxPersGeschlFonds.h"
+#include "contracts/forms/TFrmVxGFonds.h"
 #include "contracts/forms/TFrmVxPersGFonds.h"
 #include "contracts/forms/TFrmVxPersGFondsDruckauswahl.h"
 #include "contracts/forms/VxFundHoldingPrint.h"
@@ -60,25 +61,6 @@ public:
     }
 };
 
-// Where the fund form is not there yet: a fund list with the update button the holding form
-// enables, opened by the fund form's class name.
-class FundPickerStandIn : public TFrmBase
-{
-public:
-    explicit FundPickerStandIn(QWidget *owner = nullptr) : TFrmBase(owner)
-    {
-        m_funds = new VxGFonds(this);
-        auto *source = new CDataSource(m_funds, this);
-        auto *update = new QToolButton(this);
-        update->setObjectName(TFrmVxPersGFonds::FundUpdateButton);
-        SetDataSource(source);
-        m_funds->Reopen();
-    }
-
-private:
-    VxGFonds *m_funds = nullptr;
-};
-
 Money m(const char *text)
 {
     return *Money::fromString(QString::fromLatin1(text));
@@ -106,7 +88,7 @@ private slots:
     void cleanup();
 
     void openedFromMenuAndContainer();
-    void updateReachesBrowsedFormOnly_data();
+    void updateReachesBrowsedFormOnly_data() { VxTestDatabases::addRows(); }
     void updateReachesBrowsedFormOnly();
     void fundPicked_data();
     void fundPicked();
@@ -163,7 +145,8 @@ TFrmVxPersGFonds *TestFundHoldingForm::open(const QString &dbKind, bool allPerso
              "'Meier', 'Anna')",
              "INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES (2, "
              "'Schulz', 'Bernd')",
-             "INSERT INTO VxWhrg (VxWhrgId, VxWhrgKuerzel, VxWhrgAnzEinheiten) VALUES (2, 'USD', 1)",
+             "INSERT INTO VxWhrg (VxWhrgId, VxWhrgKuerzel, VxWhrgAnzEinheiten) VALUES (2, 'USD', "
+             "1)",
              "INSERT INTO VxWhrgKurs (VxWhrgKursId, VxWhrgKursWhrgId, VxWhrgKursDatum, "
              "VxWhrgKursInIndex) VALUES (1, 2, '2020-01-01', 0.8)",
              "INSERT INTO VxWhrgKurs (VxWhrgKursId, VxWhrgKursWhrgId, VxWhrgKursDatum, "
@@ -284,50 +267,59 @@ void TestFundHoldingForm::openedFromMenuAndContainer()
     QCOMPARE(groups.toList(), (QVariantList{7, 18}));
 }
 
-void TestFundHoldingForm::updateReachesBrowsedFormOnly_data()
-{
-    QTest::addColumn<QString>("dbKind");
-    QTest::addColumn<bool>("edited");
-    for (const QString &kind : VxTestDatabases::availableKinds()) {
-        QTest::addRow("%s, browsed", qPrintable(kind)) << kind << false;
-        QTest::addRow("%s, in edit", qPrintable(kind)) << kind << true;
-    }
-}
-
 void TestFundHoldingForm::updateReachesBrowsedFormOnly()
 {
     QFETCH(QString, dbKind);
-    QFETCH(bool, edited);
-    TFrmVxPersGFonds *form = open(dbKind);
-    VxPersGFonds *holdings = form->HoldingTable();
-    // Only Meier's holdings, on the first tab.
-    QCOMPARE(holdings->RecordCount(), 2);
-    QVERIFY(holdings->Locate(PersId, 10));
-    QCOMPARE(form->PaymentTable()->RecordCount(), 2);
-    form->SetActivePage(0);
-    if (edited)
-        holdings->Edit();
-    // The fund's payments change and all its holdings are updated, as the fund form does.
+    open(dbKind);
+    // Two holding forms on holding 10 in the main window, the second in edit, and the fund form.
+    QPointer<TFrmVxMain> main = new TFrmVxMain;
+    const auto free = qScopeGuard([&main] { delete main.data(); });
+    main->SetCloseConfirmation(false);
+    main->FormCreate();
+    main->show();
+    QList<TFrmVxPersGFonds *> forms;
+    for (int i = 0; i < 2; ++i) {
+        auto *form = qobject_cast<TFrmVxPersGFonds *>(
+            main->CreateChildByClassName(TFrmVxPersGFonds::FormClass));
+        QVERIFY(form);
+        form->SetRightsApplied(true);
+        form->ShowForm();
+        form->ShowPersonContracts(1);
+        form->HoldingTable()->Reopen();
+        // Only Meier's holdings.
+        QCOMPARE(form->HoldingTable()->RecordCount(), 2);
+        QVERIFY(form->HoldingTable()->Locate(PersId, 10));
+        QCOMPARE(form->PaymentTable()->RecordCount(), 2);
+        form->SetActivePage(0);
+        forms << form;
+    }
+    forms[1]->HoldingTable()->Edit();
+    auto *fundForm =
+        qobject_cast<TFrmVxGFonds *>(main->CreateChildByClassName(TFrmVxGFonds::FormClass));
+    QVERIFY(fundForm);
+    fundForm->SetRightsApplied(true);
+    fundForm->ShowForm();
+    fundForm->FundTable()->Reopen();
+    QVERIFY(fundForm->FundTable()->Locate(FondsId, 1));
+    // The fund's payments change and all its holdings are updated.
     QVERIFY(m_app->exec({"UPDATE VxGFondsEinzahlung SET VxGFondsEinzWert = 40 WHERE "
                          "VxGFondsEinzId = 1",
                          "INSERT INTO VxGFondsEinzahlung (VxGFondsEinzId, VxGFondsEinzGFId, "
                          "VxGFondsEinzDatum, VxGFondsEinzWert) VALUES (4, 1, '2022-03-31', 10)"}));
-    if (!edited) {
-        VxPersGFonds update;
-        update.OpenForPerson(1, false);
-        QVERIFY(update.Locate(PersId, 10));
-        update.TakeOverPayments();
-    }
-    SendFormCommand(form, nullptr, TFrmVxPersGFonds::ReloadCommand);
-    QCOMPARE(holdings->GetId(), 10);
-    QCOMPARE(holdings->IsEditing(), edited);
-    QCOMPARE(form->PaymentTable()->RecordCount(), edited ? 2 : 3);
-    if (!edited) {
-        QCOMPARE(form->PaymentTable()->GetAmount(), m("4000"));
-        QCOMPARE(form->OverviewPageControl()->currentIndex(), 1);
-    } else {
-        holdings->Cancel();
-    }
+    QVERIFY(fundForm->cmdPersGFAkt->isEnabled());
+    fundForm->cmdPersGFAkt->click();
+    QCOMPARE(count("SELECT COUNT(*) FROM VxPersGFondsEinzahlung WHERE VxPersGFEinzPersGFId = 10"),
+             3);
+    // The browsed form shows the new amounts on its detail page.
+    QCOMPARE(forms[0]->HoldingTable()->GetId(), 10);
+    QCOMPARE(forms[0]->PaymentTable()->RecordCount(), 3);
+    QCOMPARE(forms[0]->PaymentTable()->GetAmount(), m("4000"));
+    QCOMPARE(forms[0]->OverviewPageControl()->currentIndex(), 1);
+    // The edited one is left as it was.
+    QVERIFY(forms[1]->HoldingTable()->IsEditing());
+    QCOMPARE(forms[1]->PaymentTable()->RecordCount(), 2);
+    QCOMPARE(forms[1]->OverviewPageControl()->currentIndex(), 0);
+    forms[1]->HoldingTable()->Cancel();
 }
 
 void TestFundHoldingForm::fundPicked_data()
@@ -345,8 +337,6 @@ void TestFundHoldingForm::fundPicked()
     QFETCH(bool, edited);
     QFETCH(int, reason);
     QFETCH(int, fund);
-    if (!IsFormClassRegistered(TFrmVxPersGFonds::FundFormClass))
-        RegisterFormClass<FundPickerStandIn>(TFrmVxPersGFonds::FundFormClass);
     TFrmVxPersGFonds *form = open(VxTestDatabases::SQLite);
     VxPersGFonds *holdings = form->HoldingTable();
     QVERIFY(holdings->Locate(PersId, 10));
@@ -454,8 +444,9 @@ void TestFundHoldingForm::loanColumnsInFundCurrency()
     QFETCH(QString, amount);
     QFETCH(QString, balance);
     TFrmVxPersGFonds *form = open(VxTestDatabases::SQLite);
-    QVERIFY(m_app->exec({"INSERT INTO VxPersGFondsZuPersKredit (VxPersGFondsZuKrId, "
-                         "VxPersGFondsZuKrPersGFId, VxPersGFondsZuKrPersKrId) VALUES (902, 20, 201)"}));
+    QVERIFY(
+        m_app->exec({"INSERT INTO VxPersGFondsZuPersKredit (VxPersGFondsZuKrId, "
+                     "VxPersGFondsZuKrPersGFId, VxPersGFondsZuKrPersKrId) VALUES (902, 20, 201)"}));
     VxPersGFonds *holdings = form->HoldingTable();
     QVERIFY(holdings->Locate(PersId, holdingId));
     form->LoanLinkTable()->Reopen();
@@ -467,8 +458,10 @@ void TestFundHoldingForm::loanColumnsInFundCurrency()
              QStringLiteral("Baufinanzierung"));
     QCOMPARE(links.FieldByName(TFrmVxPersGFonds::LoanBank).AsString(), QStringLiteral("Postbank"));
     QCOMPARE(links.FieldByName(TFrmVxPersGFonds::LoanAccount).AsString(), QStringLiteral("4711"));
-    QCOMPARE(Var::toMoney(links.FieldByName(TFrmVxPersGFonds::LoanAmount).Value()), m(qPrintable(amount)).rounded(2));
-    QCOMPARE(Var::toMoney(links.FieldByName(TFrmVxPersGFonds::LoanBalance).Value()), m(qPrintable(balance)).rounded(2));
+    QCOMPARE(Var::toMoney(links.FieldByName(TFrmVxPersGFonds::LoanAmount).Value()),
+             m(qPrintable(amount)).rounded(2));
+    QCOMPARE(Var::toMoney(links.FieldByName(TFrmVxPersGFonds::LoanBalance).Value()),
+             m(qPrintable(balance)).rounded(2));
 }
 
 void TestFundHoldingForm::missingRateShowsMessage()
@@ -480,7 +473,8 @@ void TestFundHoldingForm::missingRateShowsMessage()
     VxMessageBoxAnswer box(QMessageBox::Ok);
     RunGuarded(form, [form] { form->LoanLinkTable()->Reopen(); });
     QCOMPARE(box.count(), 1);
-    QVERIFY2(box.text().startsWith(QStringLiteral("Es wurde kein Kurs für")), qPrintable(box.text()));
+    QVERIFY2(box.text().startsWith(QStringLiteral("Es wurde kein Kurs für")),
+             qPrintable(box.text()));
 }
 
 // --- print -------------------------------------------------------------------------------------
@@ -491,8 +485,9 @@ void TestFundHoldingForm::compareGolden(const QString &xml, const QString &golde
     if (qEnvironmentVariableIsSet("VX_WRITE_GOLDEN")) {
         QFile out(QFileInfo(path).exists()
                       ? path
-                      : QFileInfo(QFINDTESTDATA("data/insuranceprint/full.xml")).dir().filePath(
-                            "../fundholdingprint/" + golden + ".xml"));
+                      : QFileInfo(QFINDTESTDATA("data/insuranceprint/full.xml"))
+                            .dir()
+                            .filePath("../fundholdingprint/" + golden + ".xml"));
         QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write(domText(xml).toUtf8());
         return;
@@ -625,7 +620,8 @@ void TestFundHoldingForm::printChoice()
 
 void TestFundHoldingForm::printedThroughFop()
 {
-    for (const QString &name : {QStringLiteral("TFrmVxPersGFonds"), QStringLiteral("TFrmVxPersGFondsLQ")}) {
+    for (const QString &name :
+         {QStringLiteral("TFrmVxPersGFonds"), QStringLiteral("TFrmVxPersGFondsLQ")}) {
         QVERIFY(QFileInfo::exists(CPrintRunner::GetXslFileName(false, name)));
         QVERIFY(QFileInfo::exists(CPrintRunner::GetXslFileName(true, name)));
     }
