@@ -118,8 +118,8 @@ void fillUpdateFund(QSqlDatabase db)
 void clearHoldingRows(QSqlDatabase db)
 {
     QSqlQuery q(db);
-    for (const char *table : {"VxPersGFondsLQ", "VxPersGFondsStErg", "VxPersGFondsEinzahlung",
-                              "VxPersGFondsRestwert"})
+    for (const char *table :
+         {"VxPersGFondsLQ", "VxPersGFondsStErg", "VxPersGFondsEinzahlung", "VxPersGFondsRestwert"})
         exec(q, QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(table)));
 }
 
@@ -335,11 +335,10 @@ int main(int argc, char **argv)
     QDir().mkpath(home.filePath(QStringLiteral("tmp")));
     CFixedClock clock(QDate(2025, 6, 1));
     const QList<CDbSchema> schemas{
-        CoreDbSchema(),        UserDbSchema(),         UserMenuDbSchema(),    ParamDbSchema(),
-        CurrencyDbSchema(),    MasterDataDbSchema(),   MasterDataEditorDbSchema(),
-        PersonsDbSchema(),     FollowUpDbSchema(),     AssessmentDbSchema(),  AssetsDbSchema(),
-        LoansDbSchema(),       OtherAssetsDbSchema(),  InsuranceDbSchema(),   EStAssessmentDbSchema(),
-        FundsDbSchema()};
+        CoreDbSchema(),        UserDbSchema(),       UserMenuDbSchema(),         ParamDbSchema(),
+        CurrencyDbSchema(),    MasterDataDbSchema(), MasterDataEditorDbSchema(), PersonsDbSchema(),
+        FollowUpDbSchema(),    AssessmentDbSchema(), AssetsDbSchema(),           LoansDbSchema(),
+        OtherAssetsDbSchema(), InsuranceDbSchema(),  EStAssessmentDbSchema(),    FundsDbSchema()};
     return Bench::forEachAppDatabase(schemas, [&](const QString &label, bool) {
         GetAppManager()->SetCurrentUser(std::make_unique<BenchUser>());
         RegisterUserTableClasses();
