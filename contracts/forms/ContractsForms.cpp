@@ -3,6 +3,7 @@
 #include "CFormRegistry.h"
 #include "contracts/forms/TFrmVxGFonds.h"
 #include "contracts/forms/TFrmVxGFondsInitiator.h"
+#include "contracts/forms/TFrmVxPersGFonds.h"
 #include "contracts/forms/TFrmVxPersVersZahlungplanGen.h"
 #include "contracts/forms/TFrmVxPersVersicherung.h"
 #include "contracts/forms/TFrmVxVersArt.h"
@@ -15,6 +16,7 @@ void RegisterContractsForms()
     RegisterFormClass<TFrmVxVersArt>(TFrmVxVersArt::FormClass);
     RegisterFormClass<TFrmVxVersRisiko>(TFrmVxVersRisiko::FormClass);
     RegisterFormClass<TFrmVxPersVersicherung>(TFrmVxPersVersicherung::FormClass);
+    RegisterFormClass<TFrmVxPersGFonds>(TFrmVxPersGFonds::FormClass);
     // Created by the contract form, never opened by name from a menu.
     RegisterFormClass<TFrmVxPersVersZahlungplanGen>(TFrmVxPersVersZahlungplanGen::FormClass);
     RegisterFormClass<TFrmVxGFonds>(TFrmVxGFonds::FormClass);
