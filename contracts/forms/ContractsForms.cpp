@@ -1,6 +1,8 @@
 #include "contracts/forms/ContractsForms.h"
 
 #include "CFormRegistry.h"
+#include "contracts/forms/TFrmVxDefEALfd.h"
+#include "contracts/forms/TFrmVxPersEASonstige.h"
 #include "contracts/forms/TFrmVxPersVersZahlungplanGen.h"
 #include "contracts/forms/TFrmVxPersVersicherung.h"
 #include "contracts/forms/TFrmVxVersArt.h"
@@ -15,4 +17,6 @@ void RegisterContractsForms()
     RegisterFormClass<TFrmVxPersVersicherung>(TFrmVxPersVersicherung::FormClass);
     // Created by the contract form, never opened by name from a menu.
     RegisterFormClass<TFrmVxPersVersZahlungplanGen>(TFrmVxPersVersZahlungplanGen::FormClass);
+    RegisterFormClass<TFrmVxPersEASonstige>(TFrmVxPersEASonstige::FormClass);
+    RegisterFormClass<TFrmVxDefEALfd>(TFrmVxDefEALfd::FormClass);
 }
