@@ -36,7 +36,8 @@ TFrmVxDefEALfd::TFrmVxDefEALfd(QWidget *owner) : TFrmBase(owner)
     // The group class refuses to delete a group still in use.
     std::unique_ptr<CDbTable> groups = CreateDbTableByClassName(EAGrpTable);
     if (!groups)
-        throw VxError(QStringLiteral("Die Tabellenklasse „VxEASonstGruppe“ ist nicht registriert."));
+        throw VxError(
+            QStringLiteral("Die Tabellenklasse „VxEASonstGruppe“ ist nicht registriert."));
     m_groups = groups.release();
     m_groups->setParent(this);
     m_groups->SelectAllColumns();
@@ -52,10 +53,9 @@ TFrmVxDefEALfd::TFrmVxDefEALfd(QWidget *owner) : TFrmBase(owner)
         using namespace CoreSchema;
         join(TrueFalseTable, QStringLiteral("JoinBsTFNetto"), EAGrpEingNetto, TrueFalseId,
              TrueFalseDesc, NetName);
-        join(TrueFalseTable, QStringLiteral("JoinBsTFBUHV"), EAGrpBUHV, TrueFalseId,
-             TrueFalseDesc, AbilityName);
-        join(EAArtTable, QStringLiteral("JoinVxEASonstArt"), EAGrpArt, EAArtId, EAArtBez,
-             KindName);
+        join(TrueFalseTable, QStringLiteral("JoinBsTFBUHV"), EAGrpBUHV, TrueFalseId, TrueFalseDesc,
+             AbilityName);
+        join(EAArtTable, QStringLiteral("JoinVxEASonstArt"), EAGrpArt, EAArtId, EAArtBez, KindName);
         stmt.AddSort(EAGrpBez);
         m_groups->LoadFieldDefs();
     }
@@ -102,8 +102,9 @@ TFrmVxDefEALfd::TFrmVxDefEALfd(QWidget *owner) : TFrmBase(owner)
         box->SetValueUnchecked(QStringLiteral("0"));
         return box;
     };
-    chkEingNetto = check("chkEingNetto", QStringLiteral("Differenzierung zwischen Brutto und Netto"),
-                         EAGrpEingNetto);
+    chkEingNetto =
+        check("chkEingNetto", QStringLiteral("Differenzierung zwischen Brutto und Netto"),
+              EAGrpEingNetto);
     chkBUHV = check("chkBUHV", QStringLiteral("Von Berufsfähigkeit unabhängig"), EAGrpBUHV);
     form->addRow(QStringLiteral("Bezeichnung:"), txtBez);
     form->addRow(QStringLiteral("Art:"), m_kindHolder);

@@ -134,8 +134,7 @@ TFrmVxPersEASonstige::TFrmVxPersEASonstige(QWidget *owner) : TFrmVxPersAssetBasi
         auto groups = std::make_unique<CStmt>(StmtKind::Select);
         groups->SetTable(EAGrpTable, GroupAlias);
         groups->AddAttribute(EAGrpId)->AddItem(StmtItemKind::Column, GroupAlias, EAGrpId);
-        groups->AddJoin(EAArtTable, StmtJoinType::Inner, GroupAlias, KindAlias, EAGrpArt,
-                        EAArtId);
+        groups->AddJoin(EAArtTable, StmtJoinType::Inner, GroupAlias, KindAlias, EAGrpArt, EAArtId);
         groups->AddAttribute(KindId)->AddItem(StmtItemKind::Column, KindAlias, EAArtId);
         groups->AddAttribute(KindName)->AddItem(StmtItemKind::Column, KindAlias, EAArtBez);
         stmt.AddJoin(std::move(groups), StmtJoinType::Inner, RowAlias, GroupAlias, GrpId, EAGrpId);
@@ -170,12 +169,14 @@ TFrmVxPersEASonstige::TFrmVxPersEASonstige(QWidget *owner) : TFrmVxPersAssetBasi
     connect(srcPersEASonst, &CDataSource::stateChanged, this,
             &TFrmVxPersEASonstige::srcPersEASonstStateChange);
     connect(srcPersEASonst, &CDataSource::dataChanged, this, [this] {
-        RunGuarded(this, [this] { srcPersEASonstDataChange(); }, ErrorDisplay::Deferred);
+        RunGuarded(
+            this, [this] { srcPersEASonstDataChange(); }, ErrorDisplay::Deferred);
     });
     // A changed group changes which amounts are shown.
     connect(srcPersEASonst, &CDataSource::recordChanged, this, [this] {
         if (m_rows->Active() && intOf(*m_rows, GrpId) != m_shownGroupId)
-            RunGuarded(this, [this] { srcPersEASonstDataChange(); }, ErrorDisplay::Deferred);
+            RunGuarded(
+                this, [this] { srcPersEASonstDataChange(); }, ErrorDisplay::Deferred);
     });
     const auto guarded = [this](QAbstractButton *button, void (TFrmVxPersEASonstige::*handler)()) {
         connect(button, &QAbstractButton::clicked, this,
@@ -200,7 +201,8 @@ TFrmVxPersEASonstige::~TFrmVxPersEASonstige()
 void TFrmVxPersEASonstige::buildOverview()
 {
     m_overview = new CGroupedGrid(this);
-    const int level = m_overview->AddLevel(QStringLiteral("Uebersicht"), QStringLiteral("Übersicht"));
+    const int level =
+        m_overview->AddLevel(QStringLiteral("Uebersicht"), QStringLiteral("Übersicht"));
     const auto column = [this, level](const QString &field, const QString &caption, int width,
                                       const QString &format = QString()) {
         CGridColumn c;
@@ -301,11 +303,11 @@ void TFrmVxPersEASonstige::buildControls()
     cboPerson = lookup("cboPerson", PersId, srcPerson, PersonId, PersonConcatedName);
     const QString retirementHint = QStringLiteral("Datum des Renteneintritts einfügen");
     txtVon = edit("txtVon", Von);
-    cmdVonCalcRententeintritt = button("cmdVonCalcRententeintritt", QStringLiteral("R"),
-                                       retirementHint);
+    cmdVonCalcRententeintritt =
+        button("cmdVonCalcRententeintritt", QStringLiteral("R"), retirementHint);
     txtBis = edit("txtBis", Bis);
-    cmdBisCalcRententeintritt = button("cmdBisCalcRententeintritt", QStringLiteral("R"),
-                                       retirementHint);
+    cmdBisCalcRententeintritt =
+        button("cmdBisCalcRententeintritt", QStringLiteral("R"), retirementHint);
     lblBetrag = label("lblBetrag", QStringLiteral("Betrag"));
     txtBetrag = edit("txtBetrag", Betrag);
     txtBetragNetto = edit("txtBetragNetto", BetragNetto);
@@ -319,8 +321,8 @@ void TFrmVxPersEASonstige::buildControls()
     txtVeraenderung = edit("txtVeraenderung", Veraenderung);
     txtVeraenderungNetto = edit("txtVeraenderungNetto", VeraenderungNetto);
     lblVeraenderungNettoProzent = label("lblVeraenderungNettoProzent", QStringLiteral("%"));
-    cboWhrg = lookup("cboWhrg", WhrgId, srcWhrg, CurrencySchema::WhrgId,
-                     CurrencySchema::WhrgKuerzel);
+    cboWhrg =
+        lookup("cboWhrg", WhrgId, srcWhrg, CurrencySchema::WhrgId, CurrencySchema::WhrgKuerzel);
     cmdWhrgSuche = button("cmdWhrgSuche", QStringLiteral("..."), QStringLiteral("Währung suchen"));
     txtSteuerwirkung = edit("txtSteuerwirkung", Steuerwirkung);
     cboEStPos = lookup("cboEStPos", EStPosId, srcEStPos, PositionId, PositionBez);
@@ -366,8 +368,8 @@ void TFrmVxPersEASonstige::buildControls()
     grid->addWidget(txtVeraenderungNetto, line, 2);
     grid->addWidget(lblVeraenderungNettoProzent, line++, 3);
     row(QStringLiteral("Währung:"), cboWhrg, cmdWhrgSuche);
-    row(QStringLiteral("Steuerl. ansetzbar:"), txtSteuerwirkung, new QLabel(QStringLiteral("%"),
-                                                                           detail));
+    row(QStringLiteral("Steuerl. ansetzbar:"), txtSteuerwirkung,
+        new QLabel(QStringLiteral("%"), detail));
     row(QStringLiteral("Steuerposition:"), cboEStPos);
     row(QStringLiteral("Bemerkungen:"), memoBmrkg);
     grid->setColumnStretch(1, 1);
@@ -425,8 +427,7 @@ void TFrmVxPersEASonstige::ApplyKindFilter()
     if (!rowEditing() || m_rows->QueryMode())
         return;
     // A group or a position of the other kind is no longer offered: the row loses it.
-    const auto dropForeign = [this](CDbTable *list, const QString &listKey,
-                                    const QString &column) {
+    const auto dropForeign = [this](CDbTable *list, const QString &listKey, const QString &column) {
         const int value = intOf(*m_rows, column);
         if (value != 0 && !list->Locate(listKey, value))
             m_rows->FieldByName(column).SetValue(Var::null());
@@ -450,9 +451,10 @@ void TFrmVxPersEASonstige::rdbAusgabeClick()
 void TFrmVxPersEASonstige::srcPersEASonstStateChange()
 {
     const bool editable = rowEditing() && !m_rows->QueryMode();
-    for (QWidget *control : {static_cast<QWidget *>(rdbEinnahme), static_cast<QWidget *>(rdbAusgabe),
-                             static_cast<QWidget *>(cmdVonCalcRententeintritt),
-                             static_cast<QWidget *>(cmdBisCalcRententeintritt)})
+    for (QWidget *control :
+         {static_cast<QWidget *>(rdbEinnahme), static_cast<QWidget *>(rdbAusgabe),
+          static_cast<QWidget *>(cmdVonCalcRententeintritt),
+          static_cast<QWidget *>(cmdBisCalcRententeintritt)})
         control->setEnabled(editable);
 }
 
@@ -466,10 +468,10 @@ void TFrmVxPersEASonstige::srcPersEASonstDataChange()
         if (hasRow(group))
             net = intOf(*group, MasterDataSchema::EAGrpEingNetto) != 0;
     }
-    for (QWidget *control : {static_cast<QWidget *>(txtBetragNetto),
-                             static_cast<QWidget *>(txtBetragNettoJahr),
-                             static_cast<QWidget *>(txtVeraenderungNetto),
-                             static_cast<QWidget *>(lblVeraenderungNettoProzent)})
+    for (QWidget *control :
+         {static_cast<QWidget *>(txtBetragNetto), static_cast<QWidget *>(txtBetragNettoJahr),
+          static_cast<QWidget *>(txtVeraenderungNetto),
+          static_cast<QWidget *>(lblVeraenderungNettoProzent)})
         control->setVisible(net);
     const QString suffix = net ? NetSuffix : QString();
     lblBetrag->setText(QStringLiteral("Betrag") + suffix);

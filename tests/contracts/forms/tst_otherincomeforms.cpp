@@ -154,6 +154,8 @@ private slots:
     void retirementDates();
     void postStaysOnItsRow_data() { VxTestDatabases::addRows(); }
     void postStaysOnItsRow();
+    void currencyPick_data();
+    void currencyPick();
 
     void groupRights_data();
     void groupRights();
@@ -305,12 +307,9 @@ void TestOtherIncomeForms::scrollingToAnExpense()
     QVERIFY(form->rdbAusgabe->isChecked());
     QCOMPARE(ids(*form->GroupList(), MasterDataSchema::EAGrpId),
              (QList<int>{14, 11, 10, 12, 21, 13})); // by name
-    for (int kind : {2})
-        for (int r = 0; r < form->TaxPositionList()->RecordCount(); ++r)
-            QCOMPARE(int(Var::toInt64(form->TaxPositionList()->RecordValue(
-                         r, form->TaxPositionList()->FieldIndex(QStringLiteral("VxEStPosArtId"))))),
-                     kind);
-    QVERIFY(form->TaxPositionList()->RecordCount() > 0);
+    const QList<int> kinds = ids(*form->TaxPositionList(), QStringLiteral("VxEStPosArtId"));
+    QVERIFY(!kinds.isEmpty());
+    QCOMPARE(kinds.count(2), kinds.size());
     // Browsing: the kind cannot be switched, nor the dates taken from the retirement.
     QVERIFY(!form->rdbEinnahme->isEnabled());
     QVERIFY(!form->cmdVonCalcRententeintritt->isEnabled());
@@ -328,10 +327,10 @@ void TestOtherIncomeForms::kindSwitchDropsForeignChoices_data()
     QTest::addColumn<int>("group");
     QTest::addColumn<int>("position");
     QTest::addColumn<bool>("kept");
-    QTest::newRow("new row: income choices, switched to expense") << true << true << 1 << 1
-                                                                  << false;
-    QTest::newRow("new row: expense choices, switched to expense") << true << true << 10 << 9
-                                                                   << true;
+    QTest::newRow("new row: income choices, switched to expense")
+        << true << true << 1 << 1 << false;
+    QTest::newRow("new row: expense choices, switched to expense")
+        << true << true << 10 << 9 << true;
     QTest::newRow("stored expense switched to income") << false << false << 10 << 9 << false;
     QTest::newRow("stored expense, expense clicked again") << false << true << 10 << 9 << true;
 }
@@ -400,11 +399,10 @@ void TestOtherIncomeForms::netFieldsFollowTheGroup()
         rows->SetQueryMode(true);
         form->srcPersEASonstDataChange();
     }
-    for (QWidget *control :
-         {static_cast<QWidget *>(form->txtBetragNetto),
-          static_cast<QWidget *>(form->txtBetragNettoJahr),
-          static_cast<QWidget *>(form->txtVeraenderungNetto),
-          static_cast<QWidget *>(form->lblVeraenderungNettoProzent)})
+    for (QWidget *control : {static_cast<QWidget *>(form->txtBetragNetto),
+                             static_cast<QWidget *>(form->txtBetragNettoJahr),
+                             static_cast<QWidget *>(form->txtVeraenderungNetto),
+                             static_cast<QWidget *>(form->lblVeraenderungNettoProzent)})
         QCOMPARE(control->isVisibleTo(form), net);
     const QString suffix = net ? QStringLiteral(" (brutto/netto)") : QString();
     QCOMPARE(form->lblBetrag->text(), QStringLiteral("Betrag") + suffix);
@@ -487,9 +485,10 @@ void TestOtherIncomeForms::postStaysOnItsRow()
     rows->Post();
     const int id = rows->GetId();
     QVERIFY(id > 102);
-    QCOMPARE(m_app->value(QStringLiteral("SELECT VxPersEASonstPersId FROM VxPersEASonst WHERE "
-                                         "VxPersEASonstId = %1")
-                              .arg(id))
+    QCOMPARE(m_app
+                 ->value(QStringLiteral("SELECT VxPersEASonstPersId FROM VxPersEASonst WHERE "
+                                        "VxPersEASonstId = %1")
+                             .arg(id))
                  .toInt(),
              1);
     QVERIFY(form->rdbEinnahme->isChecked());
@@ -497,6 +496,47 @@ void TestOtherIncomeForms::postStaysOnItsRow()
     QVERIFY(focused);
     QCOMPARE(int(Var::toInt64(form->Overview()->RowValue(0, focused->row, Id))), id);
     QCOMPARE(overviewLines(*form->Overview()).first(), QStringLiteral("Einnahmen"));
+}
+
+void TestOtherIncomeForms::currencyPick_data()
+{
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("accepted in edit") << true << 1 << 2;
+    QTest::newRow("closed in edit") << true << 0 << 1;
+    QTest::newRow("accepted while browsing") << false << 1 << 1;
+}
+
+void TestOtherIncomeForms::currencyPick()
+{
+    QFETCH(bool, edited);
+    QFETCH(int, reason);
+    QFETCH(int, expected);
+    TFrmVxPersEASonstige *form = openRows(VxTestDatabases::SQLite);
+    QVERIFY(m_app->exec({"INSERT INTO VxWhrg (VxWhrgId, VxWhrgKuerzel, VxWhrgAnzEinheiten) "
+                         "VALUES (2, 'USD', 1)"}));
+    VxPersEASonst *rows = form->RowTable();
+    QVERIFY(rows->Locate(Id, 100));
+    if (edited)
+        rows->Edit();
+    form->cmdWhrgSucheClick();
+    TFrmBase *currencies = form->CurrencyForm();
+    QVERIFY(currencies);
+    auto *list = qobject_cast<CDbTable *>(currencies->CurrentSource()->DataSet());
+    QVERIFY(list);
+    // Opened on the row's currency, and only once.
+    QCOMPARE(ids(*list, QStringLiteral("VxWhrgId")), QList<int>{1});
+    form->cmdWhrgSucheClick();
+    QCOMPARE(form->ChildForms().size(), 1);
+    TFrmVxPersAssetBasis::RestrictAndReopen(list, QStringLiteral("VxWhrgId"), 2);
+    form->CloseChildForm(currencies, reason);
+    QVERIFY(!form->CurrencyForm());
+    QCOMPARE(rows->GetCurrencyId(), expected);
+    // The new currency is in the box's list.
+    QVERIFY(form->CurrencyList()->Locate(QStringLiteral("VxWhrgId"), expected));
+    if (edited)
+        rows->Cancel();
 }
 
 // The rights of the stored group: a group of the system loses the delete right, its name and
@@ -593,9 +633,10 @@ void TestOtherIncomeForms::newGroup()
     groups->FieldByName(EAGrpBez).SetValue(QStringLiteral("Kindergeld"));
     groups->FieldByName(EAGrpArt).SetValue(1);
     groups->Post();
-    QCOMPARE(m_app->value(QStringLiteral("SELECT VxEASonstGrpBenutzer FROM VxEASonstGruppe "
-                                         "WHERE VxEASonstGrpId = %1")
-                              .arg(id))
+    QCOMPARE(m_app
+                 ->value(QStringLiteral("SELECT VxEASonstGrpBenutzer FROM VxEASonstGruppe "
+                                        "WHERE VxEASonstGrpId = %1")
+                             .arg(id))
                  .toInt(),
              employee ? 1 : 0);
     // The joined names of the kind and the flags, read again with the posted row.
@@ -617,14 +658,12 @@ void TestOtherIncomeForms::usedGroupRefused()
         QVERIFY(!RunGuarded(form, [groups] { groups->Delete(); }));
         QCOMPARE(answer.text(), VxEASonstGruppe::InUseText);
     }
-    QCOMPARE(m_app->value("SELECT COUNT(*) FROM VxEASonstGruppe WHERE VxEASonstGrpId = 20")
-                 .toInt(),
+    QCOMPARE(m_app->value("SELECT COUNT(*) FROM VxEASonstGruppe WHERE VxEASonstGrpId = 20").toInt(),
              1);
     QVERIFY(groups->Locate(MasterDataSchema::EAGrpId, 20));
     QVERIFY(groups->Locate(MasterDataSchema::EAGrpId, 21));
     groups->Delete();
-    QCOMPARE(m_app->value("SELECT COUNT(*) FROM VxEASonstGruppe WHERE VxEASonstGrpId = 21")
-                 .toInt(),
+    QCOMPARE(m_app->value("SELECT COUNT(*) FROM VxEASonstGruppe WHERE VxEASonstGrpId = 21").toInt(),
              0);
 }
 
