@@ -623,7 +623,42 @@ void VxPersEASonst::OnCalcFieldsHook()
             .SetValue(Var::fromMoney((FieldMoney(*this, BetragNetto) * payments).rounded(2)));
 }
 
+// ---- the groups ----
+
+VxEASonstGruppe::VxEASonstGruppe(QObject *parent) : CDbTable(parent)
+{
+    // What a plain table object of the table would be (change log, archive when archiving).
+    InitForTable(MasterDataSchema::EAGrpTable, true, true);
+}
+
+bool VxEASonstGruppe::IsGroupInUse(int groupId)
+{
+    bool used = false;
+    VxPreparedRead::Run(
+        QStringLiteral("VxPersEASonst.GroupInUse"),
+        [] {
+            auto stmt = std::make_unique<CStmt>(StmtKind::Select);
+            stmt->SetTable(Table, Table);
+            VxPreparedRead::AddColumn(*stmt, Id, Table);
+            VxPreparedRead::AddCondition(*stmt, Table, GrpId, QStringLiteral("="),
+                                         QStringLiteral("Val_VxPersEASonstGrpId"),
+                                         VxPreparedRead::Arg(0));
+            return stmt;
+        },
+        {groupId}, [&used](const QSqlQuery &) { used = true; });
+    return used;
+}
+
+void VxEASonstGruppe::BeforeDeleteHook()
+{
+    CDbTable::BeforeDeleteHook();
+    const int groupId = FieldInt(*this, MasterDataSchema::EAGrpId);
+    if (groupId != 0 && IsGroupInUse(groupId))
+        throw VxError(InUseText);
+}
+
 void RegisterOtherIncomeTableClasses()
 {
     RegisterDbTableClass<VxPersEASonst>(Table);
+    RegisterDbTableClass<VxEASonstGruppe>(MasterDataSchema::EAGrpTable);
 }

@@ -159,5 +159,24 @@ private:
     bool m_postChangesRow = false;
 };
 
-// Registers VxPersEASonst under its class name.
+// The income and expense groups (VxEASonstGruppe, a master table of the persons module) as
+// their form edits them. A group that rows of other income still use cannot be deleted: those
+// rows would drop out of every read that joins their group (the form's list, the sums by
+// group) while their tax values still count.
+class VxEASonstGruppe : public CDbTable
+{
+public:
+    static inline const QString InUseText =
+        QStringLiteral("Die Gruppe wird noch verwendet und kann nicht gelöscht werden.");
+
+    explicit VxEASonstGruppe(QObject *parent = nullptr);
+
+    // Whether rows of other income use the group.
+    static bool IsGroupInUse(int groupId);
+
+protected:
+    void BeforeDeleteHook() override;
+};
+
+// Registers VxPersEASonst and VxEASonstGruppe under their class names.
 void RegisterOtherIncomeTableClasses();

@@ -4,6 +4,8 @@
 #include "contracts/forms/TFrmVxGFonds.h"
 #include "contracts/forms/TFrmVxGFondsInitiator.h"
 #include "contracts/forms/TFrmVxPersGFonds.h"
+#include "contracts/forms/TFrmVxDefEALfd.h"
+#include "contracts/forms/TFrmVxPersEASonstige.h"
 #include "contracts/forms/TFrmVxPersVersZahlungplanGen.h"
 #include "contracts/forms/TFrmVxPersVersicherung.h"
 #include "contracts/forms/TFrmVxVersArt.h"
@@ -21,4 +23,6 @@ void RegisterContractsForms()
     RegisterFormClass<TFrmVxPersVersZahlungplanGen>(TFrmVxPersVersZahlungplanGen::FormClass);
     RegisterFormClass<TFrmVxGFonds>(TFrmVxGFonds::FormClass);
     RegisterFormClass<TFrmVxGFondsInitiator>(TFrmVxGFondsInitiator::FormClass);
+    RegisterFormClass<TFrmVxPersEASonstige>(TFrmVxPersEASonstige::FormClass);
+    RegisterFormClass<TFrmVxDefEALfd>(TFrmVxDefEALfd::FormClass);
 }

@@ -62,6 +62,8 @@ private slots:
     void fieldHooks();
     void taxYears_data() { VxTestDatabases::addRows(); }
     void taxYears();
+    void usedGroupNotDeleted_data() { VxTestDatabases::addRows(); }
+    void usedGroupNotDeleted();
 
 private:
     std::unique_ptr<OtherIncomeTestDatabase> m_db;
@@ -318,6 +320,54 @@ void TestVxPersEASonst::taxYears()
     for (int year = 2023; year <= 2033; ++year)
         expected << QStringLiteral("%1:1").arg(year);
     QCOMPARE(m_db->years(2), expected);
+}
+
+// A group that a row uses is refused with a message and stays, also in the table object; an
+// unused one goes.
+void TestVxPersEASonst::usedGroupNotDeleted()
+{
+    QFETCH(QString, dbKind);
+    m_db = std::make_unique<OtherIncomeTestDatabase>(dbKind);
+    QVERIFY(m_db->exec({"INSERT INTO VxEASonstGruppe (VxEASonstGrpId, VxEASonstGrpBez, "
+                        "VxEASonstGrpArt, VxEASonstGrpEingNetto, VxEASonstGrpBUHV, "
+                        "VxEASonstGrpBenutzer) VALUES (20, 'Nebenjob', 1, 0, 0, 1)",
+                        "INSERT INTO VxEASonstGruppe (VxEASonstGrpId, VxEASonstGrpBez, "
+                        "VxEASonstGrpArt, VxEASonstGrpEingNetto, VxEASonstGrpBUHV, "
+                        "VxEASonstGrpBenutzer) VALUES (21, 'Unbenutzt', 2, 0, 0, 1)"}));
+    VxPersEASonst rows;
+    addEntry(rows, {.group = 20});
+    std::unique_ptr<CDbTable> groups = CreateDbTableByClassName(QStringLiteral("VxEASonstGruppe"));
+    QVERIFY(dynamic_cast<VxEASonstGruppe *>(groups.get()));
+    groups->SelectAllColumns();
+    groups->Reopen();
+    const auto countOf = [&](int id) {
+        return m_db
+            ->value(QStringLiteral("SELECT COUNT(*) FROM VxEASonstGruppe WHERE VxEASonstGrpId = %1")
+                        .arg(id))
+            .toInt();
+    };
+
+    QVERIFY(groups->Locate(QStringLiteral("VxEASonstGrpId"), 20));
+    QString message;
+    try {
+        groups->Delete();
+    } catch (const VxError &error) {
+        message = error.message();
+    }
+    QCOMPARE(message, VxEASonstGruppe::InUseText);
+    QCOMPARE(countOf(20), 1);
+    QVERIFY(groups->Locate(QStringLiteral("VxEASonstGrpId"), 20));
+
+    // Once the row has another group, the group can go; so can one nobody used.
+    rows.Edit();
+    rows.FieldByName(GrpId).SetValue(9);
+    rows.Post();
+    QVERIFY(groups->Locate(QStringLiteral("VxEASonstGrpId"), 20));
+    groups->Delete();
+    QVERIFY(groups->Locate(QStringLiteral("VxEASonstGrpId"), 21));
+    groups->Delete();
+    QCOMPARE(countOf(20), 0);
+    QCOMPARE(countOf(21), 0);
 }
 
 QTEST_MAIN(TestVxPersEASonst)
