@@ -1,6 +1,8 @@
 #include "contracts/forms/ContractsForms.h"
 
 #include "CFormRegistry.h"
+#include "contracts/forms/TFrmVxImmoAfaSzen.h"
+#include "contracts/forms/TFrmVxPersImmobilie.h"
 #include "contracts/forms/TFrmVxPersVersZahlungplanGen.h"
 #include "contracts/forms/TFrmVxPersVersicherung.h"
 #include "contracts/forms/TFrmVxVersArt.h"
@@ -13,6 +15,8 @@ void RegisterContractsForms()
     RegisterFormClass<TFrmVxVersArt>(TFrmVxVersArt::FormClass);
     RegisterFormClass<TFrmVxVersRisiko>(TFrmVxVersRisiko::FormClass);
     RegisterFormClass<TFrmVxPersVersicherung>(TFrmVxPersVersicherung::FormClass);
+    RegisterFormClass<TFrmVxImmoAfaSzen>(TFrmVxImmoAfaSzen::FormClass);
+    RegisterFormClass<TFrmVxPersImmobilie>(TFrmVxPersImmobilie::FormClass);
     // Created by the contract form, never opened by name from a menu.
     RegisterFormClass<TFrmVxPersVersZahlungplanGen>(TFrmVxPersVersZahlungplanGen::FormClass);
 }
