@@ -123,6 +123,8 @@ void run(const QString &label, int rounds)
     prepare(GetAppManager()->Connection()->Database());
     int rows10 = 0;
     int rows50 = 0;
+    // Once untimed: the server's and the driver's first preparation of each statement.
+    section(50, 1, rows50);
     const qint64 ten = section(10, rounds, rows10);
     const qint64 fifty = section(50, rounds, rows50);
     out() << label << ": section EA over " << rows10 << " years: " << ten / 1000 << " us, over "

@@ -1067,6 +1067,9 @@ bool TFrmVxPersImmobilie::CollectPrintData(ImmoPrint::Data &data)
             m_links->EnableControls();
         });
         m_object->GetYearRange(first, last);
+        // The share keeps the yearly rows it read when it opened; "Generieren" or an edit
+        // since then changed them.
+        m_owners->ForgetObjects();
         data.years = ImmoPrint::CollectYears(*m_owners, first, last);
     }
     return true;

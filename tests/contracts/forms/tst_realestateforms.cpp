@@ -281,6 +281,9 @@ void TestRealEstateForms::listedByThePersons_data()
             << kind << 0 << QList<int>{10, 20};
         QTest::newRow((k + ": container, one owner of two").constData())
             << kind << 1 << QList<int>{10};
+        // The statements with and without the person's condition ran on this server.
+        if (kind != VxTestDatabases::SQLite)
+            continue;
         QTest::newRow((k + ": container, two objects").constData())
             << kind << 2 << QList<int>{10, 20};
         QTest::newRow((k + ": container, no shares").constData()) << kind << 3 << QList<int>{};
@@ -724,12 +727,30 @@ void TestRealEstateForms::nothingPrinted()
     form->GetPrintXml(xml);
     QVERIFY(xml.isEmpty());
     form->ObjectTable()->Cancel();
-    // The year range of the section follows the rows.
+    // The year range of the section follows the rows, also rows generated after the share
+    // was read.
+    QVERIFY(m_app->exec({"UPDATE VxImmoEAParam SET VxImmoEAParamBis = 2022 WHERE "
+                         "VxImmoEAParamId = 501"}));
+    form->ParamTable()->Reopen();
+    form->cmdImmoEAAkt->click();
     ImmoPrint::Data data;
     QVERIFY(form->CollectPrintData(data));
-    QCOMPARE(data.years.size(), 2);
+    // The linear rate of 2 % runs 50 years from 2023.
+    QCOMPARE(data.years.size(), 54);
     QCOMPARE(data.years.first().year, 2020);
-    QCOMPARE(data.years.last().year, 2021);
+    QCOMPARE(data.years.last().year, 2073);
+    // 60 % of the rent of 2022 (12000 grown by 2 % twice).
+    QCOMPARE(data.years.at(2).year, 2022);
+    QCOMPARE(data.years.at(2).rent.toString(), QStringLiteral("7490.88"));
+
+    // An object without shares (none for it: the person list is empty) prints nothing.
+    form->PersonList()->Close();
+    form->ObjectTable()->Append();
+    form->ObjectTable()->FieldByName(ImmoBez).SetValue(QStringLiteral("Ohne Eigentümer"));
+    form->ObjectTable()->Post();
+    QVERIFY(form->OwnerTable()->IsEmpty());
+    form->GetPrintXml(xml);
+    QVERIFY(xml.isEmpty());
 }
 
 void TestRealEstateForms::printedThroughFop()
