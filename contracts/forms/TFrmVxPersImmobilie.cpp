@@ -447,6 +447,8 @@ TFrmVxPersImmobilie::TFrmVxPersImmobilie(QWidget *owner) : TFrmVxPersAssetBasis(
             &TFrmVxPersImmobilie::srcPersImmoStateChange);
     connect(srcPersImmo, &CDataSource::recordChanged, this,
             &TFrmVxPersImmobilie::srcPersImmoStateChange);
+    connect(srcPersImmo, &CDataSource::dataChanged, this,
+            &TFrmVxPersImmobilie::srcPersImmoStateChange);
     const auto guarded = [this](QAbstractButton *control, void (TFrmVxPersImmobilie::*slot)()) {
         connect(control, &QAbstractButton::clicked, this,
                 [this, slot] { RunGuarded(this, [this, slot] { (this->*slot)(); }); });
@@ -537,6 +539,12 @@ void TFrmVxPersImmobilie::srcImmoStateChange()
 void TFrmVxPersImmobilie::srcPersImmoStateChange()
 {
     setLinkRights(ObjectEditing() && HasShares());
+    // The owner box shows the current share's person, and the person list stands on it: the
+    // loans offered and a standalone form's new shares go to that person.
+    const int owner = hasCurrentRow(m_owners) ? intOf(*m_owners, PersImmoPersId) : 0;
+    if (owner > 0 && srcPerson->DataSet() == m_persons && m_persons->Active() &&
+        intOf(*m_persons, PersonId) != owner)
+        m_persons->Locate(PersonId, owner);
 }
 
 bool TFrmVxPersImmobilie::grdVxPersImmoKrediteBeforeFocusNode(const QModelIndex &node)

@@ -556,8 +556,11 @@ void TestRealEstateForms::loanLinkedFromTheLoanForm()
     TFrmVxPersImmobilie *form = open(VxTestDatabases::SQLite);
     VxImmobilie *objects = form->ObjectTable();
     QVERIFY(objects->Locate(ImmoId, 10));
+    // The person list follows the owner of the current share: Schulz, then Meier.
+    QVERIFY(form->OwnerTable()->Locate(PersImmoId, 101));
+    QCOMPARE(FieldInt(*form->PersonList(), QStringLiteral("VxPersonId")), 2);
     QVERIFY(form->OwnerTable()->Locate(PersImmoId, 100));
-    QVERIFY(form->PersonList()->Locate(QStringLiteral("VxPersonId"), 1));
+    QCOMPARE(FieldInt(*form->PersonList(), QStringLiteral("VxPersonId")), 1);
     objects->Edit();
     form->tbtnKreditZufuegen->click();
     QVERIFY(form->AddLoanFlag());
