@@ -50,10 +50,10 @@ void writeRows(const QDomNode &parent, const std::vector<Row> &rows)
         const bool result = isResult(row);
         QDomElement data = CPrintDocument::AddElement(run, QStringLiteral("DATEN"));
         for (const Cell &cell : row.cells) {
-            const QString name = cell.value ? (result ? QStringLiteral("ERGEBNIS")
-                                                      : QStringLiteral("WERT"))
-                                            : (result ? QStringLiteral("ERGBEZEICHNUNG")
-                                                      : QStringLiteral("WERTBEZEICHNUNG"));
+            const QString name =
+                cell.value ? (result ? QStringLiteral("ERGEBNIS") : QStringLiteral("WERT"))
+                           : (result ? QStringLiteral("ERGBEZEICHNUNG")
+                                     : QStringLiteral("WERTBEZEICHNUNG"));
             CPrintDocument::AddTextElement(data, name, cell.text);
         }
         if (!row.details.empty()) {
@@ -104,8 +104,9 @@ QString BuildXml(const Header &header, const std::vector<Row> &rows, const Varia
     if (!rows.empty()) {
         QDomElement taxEntry = CPrintDocument::AddEntry(body);
         QDomElement data = CPrintDocument::AddElement(taxEntry, QStringLiteral("STEUERDATEN"));
-        CPrintDocument::AddTextElement(data, QStringLiteral("BEZEICHNUNG"),
-                                       QStringLiteral("Berechnung des zu versteuernden Einkommens"));
+        CPrintDocument::AddTextElement(
+            data, QStringLiteral("BEZEICHNUNG"),
+            QStringLiteral("Berechnung des zu versteuernden Einkommens"));
         writeRows(data, rows);
     }
     return doc.GetXml();

@@ -26,7 +26,7 @@ enum class RowKind { Person, PersonPosition, HouseholdPosition };
 struct Row
 {
     RowKind kind = RowKind::HouseholdPosition;
-    QList<Cell> cells;       // the visible columns without the user-value columns
+    QList<Cell> cells;        // the visible columns without the user-value columns
     std::vector<Row> details; // the rows of the detail level under this row
 };
 

@@ -127,8 +127,9 @@ TFrmVxPersEstVeranlagung::TFrmVxPersEstVeranlagung(QWidget *owner) : TFrmVxPersA
     m_assessment->OnAfterCalc = [this](VxEStVeranlagung &) { resetCalcCursor(); };
 
     m_links = m_assessment->GetPersonAssessments();
-    m_links->AddLookupColumn(PersonNameField, PersVeranlPersId, PersonId, ConcatedName,
-                             CFieldType::Text, m_persons, 105);
+    // The person's name from the person list. Calculated from the list's names read once: a
+    // lookup column would search the whole list at every scroll.
+    m_links->AddCalcColumn(PersonNameField, CFieldType::Text, 105);
     m_links->LoadFieldDefs();
     CDbTable *positions = m_assessment->GetPositions();
     CDbTable *personPositions = m_links->GetPositions();
@@ -239,15 +240,15 @@ void TFrmVxPersEstVeranlagung::buildControls()
     bindPersonBox(false);
     m_personPanel->setEnabled(false);
     txtAnzKinder = edit(top, "txtAnzKinder", srcEStVeranlagung, VeranlAnzKinder);
-    chkVPGekuerzt = check(top, "chkVPGekuerzt", QStringLiteral("gekürzte Vorsorgepauschale (f. Beamte)"),
-                          srcEStVeranlagung, VeranlVPGekuerzt);
+    chkVPGekuerzt =
+        check(top, "chkVPGekuerzt", QStringLiteral("gekürzte Vorsorgepauschale (f. Beamte)"),
+              srcEStVeranlagung, VeranlVPGekuerzt);
     chkAutoBerech = check(top, "chkAutoBerech", QStringLiteral("Werte automatisch ermitteln"),
                           srcEStVeranlagung, VeranlAutoBerech);
     int line = 0;
-    for (const auto &[text, control] :
-         {std::pair<const char *, QWidget *>{"Jahr:", txtJahr},
-          {"Person:", m_personPanel},
-          {"Anz. Kinder:", txtAnzKinder}}) {
+    for (const auto &[text, control] : {std::pair<const char *, QWidget *>{"Jahr:", txtJahr},
+                                        {"Person:", m_personPanel},
+                                        {"Anz. Kinder:", txtAnzKinder}}) {
         auto *label = new QLabel(QString::fromUtf8(text), top);
         label->setBuddy(control);
         grid->addWidget(label, line, 0);
@@ -264,24 +265,24 @@ void TFrmVxPersEstVeranlagung::buildControls()
     content->addWidget(caption);
 
     auto *toolBar = new QHBoxLayout;
-    tbtnPersonHinzufuegen = button(area, "tbtnPersonHinzufuegen",
-                                   QStringLiteral("Person hinzufügen"),
-                                   QStringLiteral("Person hinzufügen"));
+    tbtnPersonHinzufuegen =
+        button(area, "tbtnPersonHinzufuegen", QStringLiteral("Person hinzufügen"),
+               QStringLiteral("Person hinzufügen"));
     tbtnPersonLoeschen = new CDbToolButton(cDbDelete, srcEStPersVeranl, area);
     tbtnPersonLoeschen->setObjectName(QStringLiteral("tbtnPersonLoeschen"));
     tbtnPersonLoeschen->setText(QStringLiteral("Person löschen"));
     tbtnPersonLoeschen->setToolTip(QStringLiteral("Person löschen"));
     tbtnSteuerBerechnen = button(area, "tbtnSteuerBerechnen", QStringLiteral("Steuer berechnen"),
                                  QStringLiteral("Steuer berechnen"));
-    tbtnWerteZuruecksetzen = button(area, "tbtnWerteZuruecksetzen",
-                                    QStringLiteral("Werte zurücksetzen"),
-                                    QStringLiteral("Werte zurücksetzen"));
+    tbtnWerteZuruecksetzen =
+        button(area, "tbtnWerteZuruecksetzen", QStringLiteral("Werte zurücksetzen"),
+               QStringLiteral("Werte zurücksetzen"));
     tbtnBenutzerwert = button(area, "tbtnBenutzerwert", QStringLiteral("Benutzerwert ändern"),
                               QStringLiteral("Benutzerwert ändern"));
     tbtnKopieren = button(area, "tbtnKopieren", QStringLiteral("Kopieren"), CopyHint);
-    for (QToolButton *b : {tbtnPersonHinzufuegen, static_cast<QToolButton *>(tbtnPersonLoeschen),
-                           tbtnSteuerBerechnen, tbtnWerteZuruecksetzen, tbtnBenutzerwert,
-                           tbtnKopieren})
+    for (QToolButton *b :
+         {tbtnPersonHinzufuegen, static_cast<QToolButton *>(tbtnPersonLoeschen),
+          tbtnSteuerBerechnen, tbtnWerteZuruecksetzen, tbtnBenutzerwert, tbtnKopieren})
         toolBar->addWidget(b);
     toolBar->addStretch(1);
     content->addLayout(toolBar);
@@ -298,9 +299,8 @@ void TFrmVxPersEstVeranlagung::buildControls()
     auto *menu = new QMenu(m_view);
     mnuBenutzerwert = menu->addAction(QStringLiteral("Benutzerwert ändern"));
     mnuBenutzerwert->setObjectName(QStringLiteral("mnuBenutzerwert"));
-    connect(mnuBenutzerwert, &QAction::triggered, this, [this] {
-        RunGuarded(this, [this] { tbtnBenutzerwertClick(); });
-    });
+    connect(mnuBenutzerwert, &QAction::triggered, this,
+            [this] { RunGuarded(this, [this] { tbtnBenutzerwertClick(); }); });
     m_view->Tree()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_view->Tree(), &QWidget::customContextMenuRequested, this,
             [this, menu](const QPoint &pos) { menu->popup(m_view->Tree()->mapToGlobal(pos)); });
@@ -358,8 +358,8 @@ void TFrmVxPersEstVeranlagung::buildGrid()
                                             persons, PersStructPersEStVeranlId, PersVeranlId);
     m_grid->AddColumn(personRows, column(QStringLiteral("colPersBez"), PersStructBez,
                                          QStringLiteral("Bezeichnung"), 300, false));
-    m_grid->AddColumn(personRows, column(QStringLiteral("colPersWert"), PersStructWert,
-                                         WertCaption, 100, true));
+    m_grid->AddColumn(
+        personRows, column(QStringLiteral("colPersWert"), PersStructWert, WertCaption, 100, true));
     m_grid->AddColumn(personRows, column(QStringLiteral("colPersWertBenutzer"),
                                          PersStructWertBenutzer, UserCaption, 100, true));
     // The keys of the structure rows, hidden: a selected row finds its structure row by them.
@@ -370,8 +370,8 @@ void TFrmVxPersEstVeranlagung::buildGrid()
     const int household = m_grid->AddLevel(LevelHousehold, QStringLiteral("Veranlagung"));
     m_grid->AddColumn(household, column(QStringLiteral("colBez"), StructBez,
                                         QStringLiteral("Bezeichnung"), 300, false));
-    m_grid->AddColumn(household, column(QStringLiteral("colWert"), StructWert, WertCaption, 100,
-                                        true));
+    m_grid->AddColumn(household,
+                      column(QStringLiteral("colWert"), StructWert, WertCaption, 100, true));
     m_grid->AddColumn(household, column(QStringLiteral("colWertBenutzer"), StructWertBenutzer,
                                         UserCaption, 100, true));
     key.name = QStringLiteral("colPosKey");
@@ -423,8 +423,7 @@ void TFrmVxPersEstVeranlagung::attachPersonRestriction()
                 copy = item->SubStmt();
     const auto link = [&](CStmt &target) {
         target.ClearSort();
-        target.LinkTable(links, m_hostPersons->TableAlias(), LinkAlias, PersonId,
-                         PersVeranlPersId);
+        target.LinkTable(links, m_hostPersons->TableAlias(), LinkAlias, PersonId, PersVeranlPersId);
     };
     if (copy) {
         CStmt::CopyDefinition(copy, &personStmt, copy, true);
@@ -478,14 +477,30 @@ void TFrmVxPersEstVeranlagung::AfterOpen(CClientDataSet &dataSet)
     }
 }
 
+// The person links reopen with every assessment shown: their controls (the person box over the
+// whole person list) catch up once per scroll instead of at every step of the reopen.
+void TFrmVxPersEstVeranlagung::BeforeScroll(CClientDataSet &dataSet)
+{
+    TFrmVxPersAssetBasis::BeforeScroll(dataSet);
+    if (&dataSet == m_assessment && !m_linksQuiet) {
+        m_links->DisableControls();
+        m_linksQuiet = true;
+    }
+}
+
 void TFrmVxPersEstVeranlagung::AfterScroll(CClientDataSet &dataSet)
 {
+    if (&dataSet == m_assessment && m_linksQuiet) {
+        m_linksQuiet = false;
+        m_links->EnableControls();
+    }
     TFrmVxPersAssetBasis::AfterScroll(dataSet);
     if (&dataSet != m_assessment)
         return;
+    // The tree follows when the scrolling pauses: scrolling through many assessments rebuilds
+    // it once instead of once per row.
+    m_expandPending = true;
     markGridDirty();
-    refreshGrid();
-    expandFirstNode();
     updateState();
 }
 
@@ -520,6 +535,27 @@ void TFrmVxPersEstVeranlagung::CancelQuery(CDbTable &table)
     TFrmVxPersAssetBasis::CancelQuery(table);
     if (&table == m_assessment)
         bindPersonBox(false);
+}
+
+QString TFrmVxPersEstVeranlagung::personName(int personId)
+{
+    if (m_personNames.isEmpty() && m_persons->Active()) {
+        const int idField = m_persons->FieldIndex(PersonId);
+        const int nameField = m_persons->FieldIndex(ConcatedName);
+        for (int row = 0; row < m_persons->RecordCount(); ++row)
+            m_personNames.insert(m_persons->RecordValue(row, idField).toInt(),
+                                 m_persons->RecordValue(row, nameField).toString());
+    }
+    return m_personNames.value(personId);
+}
+
+void TFrmVxPersEstVeranlagung::CalcFields(CClientDataSet &dataSet)
+{
+    TFrmVxPersAssetBasis::CalcFields(dataSet);
+    if (&dataSet != m_links)
+        return;
+    if (CField *name = m_links->FindField(PersonNameField))
+        name->SetValue(personName(FieldInt(*m_links, PersVeranlPersId)));
 }
 
 // --- new assessments and links ------------------------------------------------------------------
@@ -618,12 +654,14 @@ void TFrmVxPersEstVeranlagung::tbtnPersonHinzufuegenClick()
     // A second link of one person would make a single person a joint assessment.
     if (personLinkedElsewhere(*found)) {
         m_links->Cancel();
-        QMessageBox::information(this, QGuiApplication::applicationDisplayName(),
-                                 AlreadyLinkedText, QMessageBox::Ok);
+        QMessageBox::information(this, QGuiApplication::applicationDisplayName(), AlreadyLinkedText,
+                                 QMessageBox::Ok);
         return;
     }
-    if (!m_persons->Locate(PersonId, *found))
+    if (!m_persons->Locate(PersonId, *found)) {
         m_persons->Reopen();
+        m_personNames.clear();
+    }
     m_links->SetPersonId(*found);
     m_links->Post();
 }
@@ -752,9 +790,8 @@ void TFrmVxPersEstVeranlagung::updateState()
 void TFrmVxPersEstVeranlagung::updateStructureButtons()
 {
     const bool editable = editing(m_assessment) && !m_assessment->QueryMode();
-    const bool positions =
-        hasRow(m_assessment->GetPositions()) ||
-        (hasRow(m_links) && hasRow(m_links->GetPositions()));
+    const bool positions = hasRow(m_assessment->GetPositions()) ||
+                           (hasRow(m_links) && hasRow(m_links->GetPositions()));
     const bool on = editable && positions;
     tbtnWerteZuruecksetzen->setEnabled(on);
     tbtnBenutzerwert->setEnabled(on);
@@ -775,6 +812,10 @@ void TFrmVxPersEstVeranlagung::markGridDirty()
         [this] {
             m_refreshQueued = false;
             refreshGrid();
+            if (m_expandPending) {
+                m_expandPending = false;
+                expandFirstNode();
+            }
         },
         Qt::QueuedConnection);
 }
@@ -802,7 +843,19 @@ void TFrmVxPersEstVeranlagung::refreshGrid()
     const QList<const CGridNode *> nodes = m_view->SelectedNodes();
     if (nodes.size() == 1 && nodes.first()->kind == CGridNodeKind::Data)
         selected = keyOf(*nodes.first());
-    m_grid->LoadRows(m_grid->FindLevel(LevelPersons), *m_links);
+    std::vector<std::vector<Variant>> personRows;
+    if (m_links->Active()) {
+        const int idField = m_links->FieldIndex(PersVeranlId);
+        const int personField = m_links->FieldIndex(PersVeranlPersId);
+        personRows.reserve(size_t(m_links->RecordCount()));
+        for (int row = 0; row < m_links->RecordCount(); ++row) {
+            const Variant person = m_links->RecordValue(row, personField);
+            personRows.push_back(
+                {m_links->RecordValue(row, idField), person, Variant(personName(person.toInt()))});
+        }
+    }
+    m_grid->SetRows(m_grid->FindLevel(LevelPersons),
+                    {PersVeranlId, PersVeranlPersId, PersonNameField}, std::move(personRows));
     m_grid->LoadRows(m_grid->FindLevel(LevelPersonRows), *m_assessment->GetPersonStructure());
     m_grid->LoadRows(m_grid->FindLevel(LevelHousehold), *m_assessment->GetStructure());
     m_grid->Rebuild();
@@ -880,9 +933,10 @@ std::vector<EStAssessmentPrint::Row> TFrmVxPersEstVeranlagung::PrintRows()
                 row.kind = level.name == LevelPersons      ? RowKind::Person
                            : level.name == LevelPersonRows ? RowKind::PersonPosition
                                                            : RowKind::HouseholdPosition;
-                const int userColumn = m_grid->FindColumn(
-                    child->level, level.name == LevelHousehold ? QStringLiteral("colWertBenutzer")
-                                                                : QStringLiteral("colPersWertBenutzer"));
+                const int userColumn =
+                    m_grid->FindColumn(child->level, level.name == LevelHousehold
+                                                         ? QStringLiteral("colWertBenutzer")
+                                                         : QStringLiteral("colPersWertBenutzer"));
                 for (int c : m_grid->VisibleColumns(child->level)) {
                     const CGridColumn &column = level.columns[c];
                     if (column.caption == UserCaption)
@@ -922,9 +976,8 @@ void TFrmVxPersEstVeranlagung::GetPrintXml(QString &xml)
     header.capitalAtPersonalRate = m_assessment->GetCapitalAtPersonalRate();
     header.childAllowanceApplied = m_assessment->GetChildAllowanceApplied();
     if (!Var::isNullOrEmpty(GetIndexCurrencyId()))
-        header.currencyCode = GetParamValue(QStringLiteral("PrmIdxWhrg"),
-                                            GetAppManager()->GetUserId())
-                                  .toString();
+        header.currencyCode =
+            GetParamValue(QStringLiteral("PrmIdxWhrg"), GetAppManager()->GetUserId()).toString();
     xml = EStAssessmentPrint::BuildXml(header, PrintRows(), CPrintDocument::CurrentLogo());
 }
 

@@ -3,6 +3,8 @@
 #include "assets/forms/TFrmVxPersAssetBasis.h"
 #include "evaluations/forms/EStAssessmentPrint.h"
 
+#include <QHash>
+
 #include <functional>
 #include <vector>
 
@@ -93,9 +95,8 @@ public:
 
     // The change of a user value: the structure table with its current row in edit, the name
     // and the value column; true when the user accepted ("Übernehmen").
-    using UserValueEditor =
-        std::function<bool(CDbTable &structure, const QString &nameField,
-                           const QString &valueField)>;
+    using UserValueEditor = std::function<bool(CDbTable &structure, const QString &nameField,
+                                               const QString &valueField)>;
     // The copy command on the current assessment (dialog, progress and loop).
     using CopyRunner = std::function<void(TFrmVxPersEstVeranlagung &form)>;
     static void SetUserValueEditor(UserValueEditor editor);
@@ -115,8 +116,10 @@ public:
     void GetXslName(QString &name) override;
 
     void AfterInsert(CClientDataSet &dataSet) override;
+    void CalcFields(CClientDataSet &dataSet) override;
     void AfterOpen(CClientDataSet &dataSet) override;
     void AfterScroll(CClientDataSet &dataSet) override;
+    void BeforeScroll(CClientDataSet &dataSet) override;
     void BeforeOpen(CClientDataSet &dataSet) override;
     void InitQuery(CDbTable &table) override;
     void PostQuery(CDbTable &table) override;
@@ -143,6 +146,8 @@ private:
     bool personLinkedElsewhere(int personId) const;
     // The calculation cursor set by OnBeforeCalc and not yet taken back.
     void resetCalcCursor();
+    // The name of a person of the person list (VxPersonConcatedName); empty for another.
+    QString personName(int personId);
     void guarded(QToolButton *button, void (TFrmVxPersEstVeranlagung::*handler)());
 
     VxEStVeranlagung *m_assessment = nullptr;
@@ -157,6 +162,9 @@ private:
     bool m_gridDirty = true;
     bool m_refreshQueued = false;
     bool m_calcCursor = false;
-    bool m_opened = false; // the assessments were opened (by the form or by an opener)
+    bool m_expandPending = false;
+    bool m_linksQuiet = false;         // the links' controls are off while the assessment scrolls
+    QHash<int, QString> m_personNames; // of the person list, for the tree
+    bool m_opened = false;             // the assessments were opened (by the form or by an opener)
     int m_linkPersonOverride = 0;
 };

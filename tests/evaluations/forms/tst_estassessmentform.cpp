@@ -13,23 +13,23 @@
 #include "VxModalDriver.h"
 #include "VxTestDatabases.h"
 #include "evaluations/EStSchema.h"
-#include "persons/AssessmentSchema.h"
 #include "evaluations/VxEStVeranlagung.h"
 #include "evaluations/forms/EStAssessmentPrint.h"
 #include "evaluations/forms/TFrmVxPersEstVeranlagung.h"
+#include "persons/AssessmentSchema.h"
 #include "persons/forms/TFrmVxPersonSuchen.h"
 #include "print/CPrintRunner.h"
 #include "support/AppFolders.h"
 
+#include "CDbGrid.h"
 #include <QDomDocument>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTreeView>
-#include "CDbGrid.h"
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 using namespace EStSchema;
 
@@ -41,21 +41,22 @@ class EStFormFixture : public EvaluationsFormsFixture
 {
 public:
     explicit EStFormFixture(const QString &kind)
-        : EvaluationsFormsFixture(kind, true, AuthRight::All,
-                                  {AssessmentDbSchema(), EStAssessmentDbSchema(), EStTest::Schema()})
+        : EvaluationsFormsFixture(
+              kind, true, AuthRight::All,
+              {AssessmentDbSchema(), EStAssessmentDbSchema(), EStTest::Schema()})
     {
         RegisterEStAssessmentTableClasses();
         EStTest::RegisterKinds();
-        const bool ok = exec(
-            {"INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
-             "(1, 'Anders', 'Anna')",
-             "INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
-             "(2, 'Anders', 'Bernd')",
-             "INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
-             "(3, 'Berg', 'Clara')",
-             "INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
-             "(4, 'Zeller', 'Dora')",
-             "INSERT INTO VxPersBez VALUES (1, 1, 2, 1, 1)"});
+        const bool ok =
+            exec({"INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
+                  "(1, 'Anders', 'Anna')",
+                  "INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
+                  "(2, 'Anders', 'Bernd')",
+                  "INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
+                  "(3, 'Berg', 'Clara')",
+                  "INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
+                  "(4, 'Zeller', 'Dora')",
+                  "INSERT INTO VxPersBez VALUES (1, 1, 2, 1, 1)"});
         if (!ok || !addAssessment(100, 2010, {1, 2}) || !addAssessment(200, 2011, {3}))
             qFatal("assessment fixture not written");
     }
@@ -279,10 +280,10 @@ void TestEStAssessmentForm::newAssessmentLinks_data()
     QTest::addColumn<QList<int>>("persons");
     for (const QString &kind : VxTestDatabases::availableKinds()) {
         const QByteArray k = kind.toLatin1();
-        QTest::newRow(k + " standalone: the list's person") << kind << false << false
-                                                            << QList<int>{4};
-        QTest::newRow(k + " hosted: the container's person") << kind << true << false
-                                                             << QList<int>{1};
+        QTest::newRow(k + " standalone: the list's person")
+            << kind << false << false << QList<int>{4};
+        QTest::newRow(k + " hosted: the container's person")
+            << kind << true << false << QList<int>{1};
         QTest::newRow(k + " hosted with PrmEStPartner: and the spouse")
             << kind << true << true << QList<int>{1, 2};
     }
@@ -318,8 +319,8 @@ void TestEStAssessmentForm::newAssessmentLinks()
                              .arg(id)),
              expected);
     // The template of the year gave the new assessment its positions and its tree.
-    QVERIFY(form->Grid()->RowCount(form->Grid()->FindLevel(
-                TFrmVxPersEstVeranlagung::LevelHousehold)) > 0);
+    QVERIFY(form->Grid()->RowCount(
+                form->Grid()->FindLevel(TFrmVxPersEstVeranlagung::LevelHousehold)) > 0);
 }
 
 void TestEStAssessmentForm::states_data()
@@ -328,10 +329,14 @@ void TestEStAssessmentForm::states_data()
     // Person hinzufügen, Steuer berechnen, Werte zurücksetzen, Benutzerwert ändern, Kopieren,
     // person box, link rights (insert, edit, delete).
     QTest::addColumn<QString>("enabled");
-    QTest::newRow("browse") << "browse" << "0100110";
-    QTest::newRow("edit") << "edit" << "1111001";
-    QTest::newRow("insert") << "insert" << "1111001";
-    QTest::newRow("query") << "query" << "0000010";
+    QTest::newRow("browse") << "browse"
+                            << "0100110";
+    QTest::newRow("edit") << "edit"
+                          << "1111001";
+    QTest::newRow("insert") << "insert"
+                            << "1111001";
+    QTest::newRow("query") << "query"
+                           << "0000010";
 }
 
 void TestEStAssessmentForm::states()
@@ -380,14 +385,14 @@ void TestEStAssessmentForm::addPerson_data()
     QTest::addColumn<QString>("message");
     for (const QString &kind : VxTestDatabases::availableKinds()) {
         const QByteArray k = kind.toLatin1();
-        QTest::newRow(k + " OK with a person") << kind << "Zeller" << QList<int>{1, 2, 4}
-                                               << QString();
+        QTest::newRow(k + " OK with a person")
+            << kind << "Zeller" << QList<int>{1, 2, 4} << QString();
         QTest::newRow(k + " OK with a person not in the list")
             << kind << "Neu" << QList<int>{1, 2, 5} << QString();
-        QTest::newRow(k + " OK without a person") << kind << "Niemand" << QList<int>{1, 2}
-                                                  << QString();
-        QTest::newRow(k + " Abbruch cancels the link") << kind << "" << QList<int>{1, 2}
-                                                        << QString();
+        QTest::newRow(k + " OK without a person")
+            << kind << "Niemand" << QList<int>{1, 2} << QString();
+        QTest::newRow(k + " Abbruch cancels the link")
+            << kind << "" << QList<int>{1, 2} << QString();
         QTest::newRow(k + " already linked") << kind << "Anders, Bernd" << QList<int>{1, 2}
                                              << TFrmVxPersEstVeranlagung::AlreadyLinkedText;
     }
@@ -472,8 +477,8 @@ void TestEStAssessmentForm::compute()
         findRow(grid, TFrmVxPersEstVeranlagung::LevelPersons, QStringLiteral("Anders, Anna"));
     QVERIFY(anna);
     QVERIFY(form->GridView()->Tree()->isExpanded(grid->IndexOf(anna)));
-    const CGridNode *wages =
-        findRow(grid, TFrmVxPersEstVeranlagung::LevelPersonRows, QStringLiteral("+ Bruttoarbeitslohn"), anna);
+    const CGridNode *wages = findRow(grid, TFrmVxPersEstVeranlagung::LevelPersonRows,
+                                     QStringLiteral("+ Bruttoarbeitslohn"), anna);
     QVERIFY(wages);
     QCOMPARE(grid->DisplayText(*wages, 1), QStringLiteral("40.000,00"));
 
@@ -599,12 +604,12 @@ void TestEStAssessmentForm::printGolden()
         Row person;
         person.kind = RowKind::Person;
         person.cells = {{QStringLiteral("Person"), names[i], false}};
-        person.details.push_back(
-            position(RowKind::PersonPosition, QStringLiteral("+ Bruttoarbeitslohn"),
-                     QStringLiteral("40.000,00")));
         person.details.push_back(position(RowKind::PersonPosition,
-                                          QStringLiteral("- Werbungskosten nichtselbständige Arbeit"),
-                                          QStringLiteral("920,00")));
+                                          QStringLiteral("+ Bruttoarbeitslohn"),
+                                          QStringLiteral("40.000,00")));
+        person.details.push_back(position(
+            RowKind::PersonPosition, QStringLiteral("- Werbungskosten nichtselbständige Arbeit"),
+            QStringLiteral("920,00")));
         rows.push_back(std::move(person));
     }
     rows.push_back(position(RowKind::HouseholdPosition, QStringLiteral("Summe der Einkünfte"),
@@ -661,8 +666,8 @@ void TestEStAssessmentForm::printFromForm()
     QVERIFY(!xml.contains(QStringLiteral("Benutzerwert")));
     const QDomElement household = data.lastChildElement(QStringLiteral("VERANLDATEN"));
     QStringList heads;
-    for (QDomElement e = household.firstChildElement(QStringLiteral("DATENKOPF"))
-                             .firstChildElement();
+    for (QDomElement e =
+             household.firstChildElement(QStringLiteral("DATENKOPF")).firstChildElement();
          !e.isNull(); e = e.nextSiblingElement())
         heads << e.text();
     QCOMPARE(heads, (QStringList{"Bezeichnung", "Wert"}));
@@ -673,7 +678,8 @@ void TestEStAssessmentForm::printFromForm()
     for (QDomElement row = household.firstChildElement(QStringLiteral("DATEN")); !row.isNull();
          row = row.nextSiblingElement(QStringLiteral("DATEN")))
         if (row.firstChildElement().text() == QStringLiteral("- Abzug vom Einkommen")) {
-            QCOMPARE(row.firstChildElement(QStringLiteral("WERT")).text(), QStringLiteral("123,50"));
+            QCOMPARE(row.firstChildElement(QStringLiteral("WERT")).text(),
+                     QStringLiteral("123,50"));
             found = true;
         } else if (row.firstChildElement().text().startsWith(u'=')) {
             QCOMPARE(row.firstChildElement().tagName(), QStringLiteral("ERGBEZEICHNUNG"));
