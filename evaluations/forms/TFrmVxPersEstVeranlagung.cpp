@@ -120,9 +120,14 @@ TFrmVxPersEstVeranlagung::TFrmVxPersEstVeranlagung(QWidget *owner) : TFrmVxPersA
     }
     m_assessment->LoadFieldDefs();
     m_assessment->OnBeforeCalc = [this](VxEStVeranlagung &) {
-        if (!m_calcCursor)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        if (m_calcCursor)
+            return;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         m_calcCursor = true;
+        // OnAfterCalc runs only after success: a computation that fails (also one started by
+        // scrolling to a changed assessment) gives the cursor back when its event is over.
+        QMetaObject::invokeMethod(
+            this, [this] { resetCalcCursor(); }, Qt::QueuedConnection);
     };
     m_assessment->OnAfterCalc = [this](VxEStVeranlagung &) { resetCalcCursor(); };
 
@@ -470,6 +475,11 @@ void TFrmVxPersEstVeranlagung::AfterOpen(CClientDataSet &dataSet)
 {
     TFrmVxPersAssetBasis::AfterOpen(dataSet);
     if (&dataSet == m_assessment) {
+        // A scroll that failed half-way left the links' controls off.
+        if (m_linksQuiet) {
+            m_linksQuiet = false;
+            m_links->EnableControls();
+        }
         if (CField *restrict = m_assessment->FindField(PersonRestrictField))
             restrict->SetReadOnly(!m_assessment->QueryMode());
         markGridDirty();
