@@ -1,8 +1,8 @@
 // The income-tax assessment form: scrolling through 1,000 unchanged two-person assessments that
 // have a template in the form (each visit builds the display structure and updates the form's
 // controls; the tree grid follows when the scrolling pauses) against scrolling the same rows in
-// the assessment table alone (goal: at most 1.5 times). SQLite always; MariaDB too when VX_TEST_MYSQL_SOCKET names a running
-// server.
+// the assessment table alone (goal: at most 1.5 times). SQLite always; MariaDB too when
+// VX_TEST_MYSQL_SOCKET names a running server.
 //
 //   bench_est_form [assessments]     (default 1000)
 #include "BenchSupport.h"
@@ -136,10 +136,8 @@ void scroll(const QString &label, int assessments)
           << " with a structure, " << nodes << " visited in the form\n"
           << "  scrolling the assessment table:  " << tableNs / 1e6 << " ms\n"
           << "  scrolling in the form:           " << formNs / 1e6 << " ms\n"
-          << "  ratio:                           " << double(formNs) / double(tableNs)
-          << Qt::endl;
-    Bench::ratioGoal(QStringLiteral("form-scroll-") + label.toLower(), formNs, tableNs,
-                     ScrollGoal);
+          << "  ratio:                           " << double(formNs) / double(tableNs) << Qt::endl;
+    Bench::ratioGoal(QStringLiteral("form-scroll-") + label.toLower(), formNs, tableNs, ScrollGoal);
 }
 
 } // namespace
