@@ -12,6 +12,8 @@
 #include "app/CAppManager.h"
 #include "evaluations/EStSchema.h"
 #include "evaluations/VxEStVeranlagung.h"
+#include "evaluations/forms/EStCopyIntoYears.h"
+#include "evaluations/forms/TFrmVxPersEStVeranlPosAendern.h"
 #include "persons/PersonsSchema.h"
 #include "persons/VxFieldAccess.h"
 #include "persons/VxParam.h"
@@ -741,15 +743,14 @@ void TFrmVxPersEstVeranlagung::tbtnBenutzerwertClick()
         return;
     }
     const UserValueEditor &editor = userValueEditor();
-    if (!editor)
-        throw VxError(FormNotAvailableText);
     structure->Edit();
     bool accepted = false;
     auto cancel = qScopeGuard([&] {
         if (!accepted && structure->IsEditing())
             structure->Cancel();
     });
-    accepted = editor(*structure, nameField, valueField);
+    accepted = editor ? editor(*structure, nameField, valueField)
+                      : EditStructureUserValue(*structure, this);
     if (accepted && structure->IsEditing())
         structure->Post();
     markGridDirty();
@@ -761,9 +762,16 @@ void TFrmVxPersEstVeranlagung::tbtnKopierenClick()
     if (!hasRow(m_assessment) || m_assessment->IsEditing())
         return;
     const CopyRunner &runner = copyRunner();
-    if (!runner)
-        throw VxError(FormNotAvailableText);
-    runner(*this);
+    if (runner) {
+        runner(*this);
+        return;
+    }
+    const int id = m_assessment->GetId();
+    // A copy into the assessment's own year or one merging others changes rows shown here.
+    if (CopyAssessmentWithDialog(*m_assessment, this) > 0) {
+        m_assessment->Reopen();
+        m_assessment->Locate(VeranlId, id);
+    }
 }
 
 void TFrmVxPersEstVeranlagung::SetUserValueEditor(UserValueEditor editor)

@@ -93,11 +93,13 @@ public:
     void tbtnBenutzerwertClick();
     void tbtnKopierenClick();
 
-    // The change of a user value: the structure table with its current row in edit, the name
+    // Stand-ins for tests. The change of a user value (by default the dialog
+    // "Einkommensteuerwert ändern"): the structure table with its current row in edit, the name
     // and the value column; true when the user accepted ("Übernehmen").
     using UserValueEditor = std::function<bool(CDbTable &structure, const QString &nameField,
                                                const QString &valueField)>;
-    // The copy command on the current assessment (dialog, progress and loop).
+    // The copy command on the current assessment (by default the copy dialog, the progress
+    // window and the copy loop).
     using CopyRunner = std::function<void(TFrmVxPersEstVeranlagung &form)>;
     static void SetUserValueEditor(UserValueEditor editor);
     static void SetCopyRunner(CopyRunner runner);

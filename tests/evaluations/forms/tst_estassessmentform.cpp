@@ -3,6 +3,7 @@
 // the print document "Einkommensteuer" (golden files and one FOP run).
 
 #include "../EStTestKinds.h"
+#include "CDbEdit.h"
 #include "CDbLookupComboBox.h"
 #include "CDbToolButton.h"
 #include "CGroupedGrid.h"
@@ -15,11 +16,14 @@
 #include "evaluations/EStSchema.h"
 #include "evaluations/VxEStVeranlagung.h"
 #include "evaluations/forms/EStAssessmentPrint.h"
+#include "evaluations/forms/TFrmPersEStVeranlagungKopieren.h"
+#include "evaluations/forms/TFrmVxPersEStVeranlPosAendern.h"
 #include "evaluations/forms/TFrmVxPersEstVeranlagung.h"
 #include "persons/AssessmentSchema.h"
 #include "persons/forms/TFrmVxPersonSuchen.h"
 #include "print/CPrintRunner.h"
 #include "support/AppFolders.h"
+#include <QPushButton>
 
 #include "CDbGrid.h"
 #include <QDomDocument>
@@ -182,6 +186,8 @@ private slots:
     void compute();
     void userValues_data() { VxTestDatabases::addRows(); }
     void userValues();
+    void realDialogs_data() { VxTestDatabases::addRows(); }
+    void realDialogs();
     void printGolden_data();
     void printGolden();
     void printFromForm();
@@ -569,6 +575,51 @@ void TestEStAssessmentForm::userValues()
     table->Post();
     QCOMPARE(m_app->rows(household), QStringList{"0"});
     QCOMPARE(m_app->rows(person), QStringList{"0"});
+}
+
+// Both commands with the real dialogs: the user value of a person position, and a copy into
+// the next year that the dialog proposes.
+void TestEStAssessmentForm::realDialogs()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxPersEstVeranlagung *form = open(dbKind);
+    VxEStVeranlagung *table = form->AssessmentTable();
+    table->Reopen();
+    QVERIFY(table->Locate(VeranlId, 100));
+    table->Edit();
+    QCoreApplication::processEvents();
+    const CGridNode *anna = findRow(form->Grid(), TFrmVxPersEstVeranlagung::LevelPersons,
+                                    QStringLiteral("Anders, Anna"));
+    QVERIFY(anna);
+    form->GridView()->SelectNode(findRow(form->Grid(), TFrmVxPersEstVeranlagung::LevelPersonRows,
+                                         QStringLiteral("+ Bruttoarbeitslohn"), anna));
+    VxModalDriver driver;
+    driver.add("TFrmVxPersEStVeranlPosAendern", [](QWidget *window) {
+        auto *dialog = static_cast<TFrmVxPersEStVeranlPosAendern *>(window);
+        dialog->txtWert->setFocus();
+        dialog->txtWert->selectAll();
+        QTest::keyClick(dialog->txtWert, Qt::Key_Delete);
+        QTest::keyClicks(dialog->txtWert, QStringLiteral("1234,5"));
+        dialog->cmdUebernehmen->click();
+    });
+    form->tbtnBenutzerwert->click();
+    QVERIFY(driver.done());
+    table->Post();
+    QCOMPARE(m_app->rows("SELECT VxPersEStVeranlPosWertBenutzer FROM VxPersEStVeranlagungPos "
+                         "WHERE VxPersEStVeranlPosPersVeranlId = 1001 AND "
+                         "VxPersEStVeranlPosEStPosId = 4"),
+             QStringList{"1234.5"});
+
+    driver.add("TFrmPersEStVeranlagungKopieren", [](QWidget *window) {
+        static_cast<TFrmPersEStVeranlagungKopieren *>(window)->cmdUebernehmen->click();
+    });
+    form->tbtnKopieren->click();
+    QVERIFY(driver.done());
+    QCOMPARE(table->GetId(), 100);
+    QCOMPARE(m_app->rows("SELECT l.VxPersEStVeranlPersId FROM VxEStVeranlagung a JOIN "
+                         "VxPersEStVeranlagung l ON l.VxPersEStVeranlVeranlId = "
+                         "a.VxEStVeranlagungId WHERE a.VxEStVeranlagungJahr = 2011 ORDER BY 1"),
+             (QStringList{"1", "2", "3"}));
 }
 
 void TestEStAssessmentForm::printGolden_data()
