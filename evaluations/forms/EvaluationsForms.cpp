@@ -1,12 +1,21 @@
 #include "evaluations/forms/EvaluationsForms.h"
 
 #include "CFormRegistry.h"
+#include "evaluations/forms/TFrmPersEStVeranlagungKopieren.h"
 #include "evaluations/forms/TFrmVxPersAnlagen.h"
 #include "evaluations/forms/TFrmVxPersAuswertungen.h"
+#include "evaluations/forms/TFrmVxPersEStVeranlPosAendern.h"
+#include "evaluations/forms/TFrmVxPersEstVeranlagung.h"
+#include "evaluations/forms/TFrmVxProgress.h"
 
 void RegisterEvaluationsForms()
 {
     RegisterFormClass<TFrmVxPersAuswertungen>(QStringLiteral("TFrmVxPersAuswertungen"));
     // Also the picker of the loan form for repayment vehicles.
     RegisterFormClass<TFrmVxPersAnlagen>(QStringLiteral("TFrmVxPersAnlagen"));
+    RegisterFormClass<TFrmVxPersEstVeranlagung>(TFrmVxPersEstVeranlagung::FormClass);
+    // The assessment form's dialogs and progress window, created by it, never from a menu.
+    RegisterFormClass<TFrmVxPersEStVeranlPosAendern>(TFrmVxPersEStVeranlPosAendern::FormClass);
+    RegisterFormClass<TFrmPersEStVeranlagungKopieren>(TFrmPersEStVeranlagungKopieren::FormClass);
+    RegisterFormClass<TFrmVxProgress>(TFrmVxProgress::FormClass);
 }

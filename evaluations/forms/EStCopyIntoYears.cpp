@@ -1,0 +1,86 @@
+#include "evaluations/forms/EStCopyIntoYears.h"
+
+#include "VxError.h"
+#include "evaluations/VxEStVeranlagung.h"
+#include "evaluations/forms/TFrmPersEStVeranlagungKopieren.h"
+#include "evaluations/forms/TFrmVxProgress.h"
+#include "support/WaitLoop.h"
+
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// The hour-glass for one copy, set back also when the copy raises.
+class CopyCursor
+{
+public:
+    CopyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CopyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    CopyCursor(const CopyCursor &) = delete;
+    CopyCursor &operator=(const CopyCursor &) = delete;
+};
+
+class WindowProgress : public EStCopyProgress
+{
+public:
+    explicit WindowProgress(TFrmVxProgress &window) : m_window(window) {}
+    void Step(const QString &text) override { m_window.Step(text); }
+
+private:
+    TFrmVxProgress &m_window;
+};
+
+} // namespace
+
+QString EStCopy::StepText(int year)
+{
+    return QStringLiteral("Kopieren nach Jahr ") + QString::number(year);
+}
+
+int CopyAssessmentIntoYears(VxEStVeranlagung &source, const EStCopyOptions &options,
+                            EStCopyProgress &progress)
+{
+    if (options.yearFrom <= 0 || options.yearTo <= 0)
+        throw VxError(EStCopy::MissingYearsText);
+    int copied = 0;
+    // Counted without overflow also when the range ends at the largest integer.
+    for (qint64 year = options.yearFrom; year <= options.yearTo; ++year) {
+        progress.Step(EStCopy::StepText(int(year)));
+        ProcessEventsWithoutInput();
+        {
+            const CopyCursor cursor;
+            source.CopyAssessment(int(year), options.calcOptions, options.userValues);
+        }
+        ++copied;
+        ProcessEventsWithoutInput();
+    }
+    return copied;
+}
+
+int CopyAssessmentWithDialog(VxEStVeranlagung &source, QWidget *owner)
+{
+    if (!source.Active() || source.IsEmpty() || source.IsEditing())
+        return 0;
+    EStCopyOptions options;
+    {
+        TFrmPersEStVeranlagungKopieren dialog(owner);
+        dialog.Propose(source.GetYear() + 1);
+        if (dialog.Execute() != TFrmVxEStDialog::Accepted)
+            return 0;
+        options = dialog.Options();
+    }
+    if (options.yearFrom <= 0 || options.yearTo <= 0)
+        throw VxError(EStCopy::MissingYearsText);
+    const qint64 years = qint64(options.yearTo) - options.yearFrom + 1;
+    TFrmVxProgress window(owner, 1,
+                          int(std::clamp<qint64>(years, 0, std::numeric_limits<int>::max())),
+                          EStCopy::Caption);
+    window.setWindowModality(Qt::ApplicationModal);
+    window.show();
+    ProcessEventsWithoutInput();
+    WindowProgress progress(window);
+    return CopyAssessmentIntoYears(source, options, progress);
+}

@@ -1,0 +1,132 @@
+#include "evaluations/forms/TFrmVxEStDialog.h"
+
+#include "CFieldBinding.h"
+#include "ErrorBoundary.h"
+#include "VxError.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScopeGuard>
+
+TFrmVxEStDialog::TFrmVxEStDialog(QWidget *owner) : TFrmBase(owner)
+{
+    // The caller owns the dialog and frees it after the wait.
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    SetFormStyle(CFormStyle::Normal);
+    SetAskOnLeave(false);
+    SetPrintEnabled(false);
+    SetExportEnabled(false);
+}
+
+void TFrmVxEStDialog::AddButtons(QLayout *below)
+{
+    auto *buttons = new QHBoxLayout;
+    cmdUebernehmen = new QPushButton(QStringLiteral("Übernehmen"), this);
+    cmdUebernehmen->setObjectName(QStringLiteral("cmdUebernehmen"));
+    cmdUebernehmen->setDefault(true);
+    cmdAbbruch = new QPushButton(QStringLiteral("Abbruch"), this);
+    cmdAbbruch->setObjectName(QStringLiteral("cmdAbbruch"));
+    buttons->addStretch(1);
+    buttons->addWidget(cmdUebernehmen);
+    buttons->addWidget(cmdAbbruch);
+    if (auto *box = qobject_cast<QBoxLayout *>(below))
+        box->addLayout(buttons);
+    connect(cmdUebernehmen, &QPushButton::clicked, this,
+            [this] { RunGuarded(this, [this] { Accept(); }); });
+    connect(cmdAbbruch, &QPushButton::clicked, this, [this] { SetModalResult(Cancelled); });
+}
+
+void TFrmVxEStDialog::Accept()
+{
+    for (CFieldBinding *binding : findChildren<CFieldBinding *>()) {
+        try {
+            binding->UpdateRecord();
+        } catch (const VxError &error) {
+            // A click on the button has left the edit, which tried the text and reports it
+            // already; otherwise the message box takes the focus from the edit, and leaving it
+            // then must not report the text a second time.
+            auto *control = qobject_cast<QWidget *>(binding->parent());
+            if (control && !control->hasFocus() && control->isActiveWindow())
+                return;
+            m_reporting = true;
+            const auto done = qScopeGuard([this] { m_reporting = false; });
+            ShowErrorMessage(this, error.message());
+            return;
+        }
+    }
+    SetModalResult(Accepted);
+}
+
+bool TFrmVxEStDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_reporting && event->type() == QEvent::FocusOut &&
+        watched->findChild<CFieldBinding *>(QString(), Qt::FindDirectChildrenOnly))
+        return true;
+    return TFrmBase::eventFilter(watched, event);
+}
+
+void TFrmVxEStDialog::SetModalResult(int result)
+{
+    if (m_modalResult == result)
+        return;
+    m_modalResult = result;
+    emit modalResultChanged(result);
+}
+
+int TFrmVxEStDialog::Execute()
+{
+    SetModalResult(None);
+    QPointer<QWidget> main = MainForm();
+    if (main == this || main == window())
+        main = nullptr;
+    const auto restore = qScopeGuard([main] {
+        if (main) {
+            main->setEnabled(true);
+            main->raise();
+            main->activateWindow();
+        }
+    });
+    if (main)
+        main->setEnabled(false);
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    activateWindow();
+    for (CFieldBinding *binding : findChildren<CFieldBinding *>())
+        if (binding->parent())
+            binding->parent()->installEventFilter(this);
+    if (QWidget *first = FirstControl())
+        first->setFocus();
+    QPointer<TFrmVxEStDialog> self(this);
+    QEventLoop loop;
+    connect(this, &TFrmVxEStDialog::modalResultChanged, &loop, [&loop](int result) {
+        if (result == Accepted || result == Cancelled)
+            loop.quit();
+    });
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (!self)
+        return Cancelled;
+    // Text typed and then cancelled is dropped, so that leaving the edit does not write it
+    // (nor report it as no number) after the caller has cancelled the row.
+    if (m_modalResult != Accepted)
+        for (CFieldBinding *binding : findChildren<CFieldBinding *>())
+            binding->Reset();
+    hide();
+    return m_modalResult;
+}
+
+void TFrmVxEStDialog::FormClose(QCloseEvent *event)
+{
+    // The close box answers "Abbruch"; the window stays for the waiting caller.
+    if (m_modalResult != Accepted && m_modalResult != Cancelled) {
+        SetModalResult(Cancelled);
+        event->ignore();
+        return;
+    }
+    TFrmBase::FormClose(event);
+}
