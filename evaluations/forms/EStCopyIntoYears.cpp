@@ -55,7 +55,8 @@ int CopyAssessmentIntoYears(VxEStVeranlagung &source, const EStCopyOptions &opti
             source.CopyAssessment(int(year), options.calcOptions, options.userValues);
         }
         ++copied;
-        ProcessEventsWithoutInput();
+        // The events after a copy are handled with the next step's (the window repaints once
+        // a year).
     }
     return copied;
 }
@@ -75,7 +76,8 @@ int CopyAssessmentWithDialog(VxEStVeranlagung &source, QWidget *owner)
     if (options.yearFrom <= 0 || options.yearTo <= 0)
         throw VxError(EStCopy::MissingYearsText);
     const qint64 years = qint64(options.yearTo) - options.yearFrom + 1;
-    TFrmVxProgress window(owner, 1, int(std::clamp<qint64>(years, 0, std::numeric_limits<int>::max())),
+    TFrmVxProgress window(owner, 1,
+                          int(std::clamp<qint64>(years, 0, std::numeric_limits<int>::max())),
                           EStCopy::Caption);
     window.setWindowModality(Qt::ApplicationModal);
     window.show();

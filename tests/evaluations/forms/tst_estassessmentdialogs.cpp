@@ -29,12 +29,11 @@ namespace {
 
 // One template from 2000 on: household positions 31, 32 (shown, 32 as "="), person positions 4
 // (shown) and 1.
-const QString Positions =
-    QStringLiteral("<Veranlagung><Pos>31</Pos><Pos>32</Pos>"
-                   "<Person><Pos>4</Pos><Pos>1</Pos></Person></Veranlagung>");
-const QString Structure = QStringLiteral(
-    "<Structure><Pos><PosId>31</PosId></Pos><Pos><PosId>32</PosId><Op>=</Op></Pos>"
-    "<Person><Pos><PosId>4</PosId></Pos></Person></Structure>");
+const QString Positions = QStringLiteral("<Veranlagung><Pos>31</Pos><Pos>32</Pos>"
+                                         "<Person><Pos>4</Pos><Pos>1</Pos></Person></Veranlagung>");
+const QString Structure =
+    QStringLiteral("<Structure><Pos><PosId>31</PosId></Pos><Pos><PosId>32</PosId><Op>=</Op></Pos>"
+                   "<Person><Pos><PosId>4</PosId></Pos></Person></Structure>");
 
 class EStDialogsFixture : public EvaluationsFormsFixture
 {
@@ -367,23 +366,22 @@ void TestEStAssessmentDialogs::copyThroughTheDialog_data()
                    << kind;
         };
         row("2011 to 2013") << "2011"
-                             << "2013" << true << true << QString()
-                             << QStringList{"2011,2,7,1+2", "2012,2,7,1+2", "2013,2,7,1+2"};
+                            << "2013" << true << true << QString()
+                            << QStringList{"2011,2,7,1+2", "2012,2,7,1+2", "2013,2,7,1+2"};
         row("empty bis") << "2011"
-                          << "" << true << true << missing << QStringList();
+                         << "" << true << true << missing << QStringList();
         row("empty Nach Jahr") << ""
-                                << "2012" << true << true << missing << QStringList();
+                               << "2012" << true << true << missing << QStringList();
         row("year 0") << "0"
-                       << "2012" << true << true << missing << QStringList();
+                      << "2012" << true << true << missing << QStringList();
         row("bis below Nach Jahr") << "2013"
-                                    << "2011" << true << true << QString() << QStringList();
+                                   << "2011" << true << true << QString() << QStringList();
         // The two boxes reach the copy each as its own choice.
         row("user values only") << "2011"
-                                 << "2011" << true << false << QString()
-                                 << QStringList{"2011,null,7,1+2"};
+                                << "2011" << true << false << QString()
+                                << QStringList{"2011,null,7,1+2"};
         row("options only") << "2011"
-                             << "2011" << false << true << QString()
-                             << QStringList{"2011,2,0,1+2"};
+                            << "2011" << false << true << QString() << QStringList{"2011,2,0,1+2"};
     }
 }
 
@@ -439,7 +437,9 @@ void TestEStAssessmentDialogs::copyLoopSteps()
 
     // A missing year ends before the first step; a reversed range makes none.
     recorder.steps.clear();
-    QCOMPARE(VxErrorText([&] { CopyAssessmentIntoYears(*source, {2011, 0, true, true}, recorder); }),
+    QCOMPARE(VxErrorText([&] {
+                 CopyAssessmentIntoYears(*source, {2011, 0, true, true}, recorder);
+             }),
              EStCopy::MissingYearsText);
     QCOMPARE(CopyAssessmentIntoYears(*source, {2013, 2011, true, true}, recorder), 0);
     QCOMPARE(recorder.steps, QStringList());
@@ -456,7 +456,9 @@ void TestEStAssessmentDialogs::copyLoopFailureKeepsEarlierYears()
     RegisterDbTableClass<FailingInYear>(VeranlTable);
     const auto restore = qScopeGuard([] { RegisterEStAssessmentTableClasses(); });
     StepRecorder recorder;
-    QCOMPARE(VxErrorText([&] { CopyAssessmentIntoYears(*source, {2011, 2013, true, true}, recorder); }),
+    QCOMPARE(VxErrorText([&] {
+                 CopyAssessmentIntoYears(*source, {2011, 2013, true, true}, recorder);
+             }),
              QStringLiteral("Die Veranlagung konnte nicht gespeichert werden."));
     QCOMPARE(recorder.steps, stepTexts(2011, 2012));
     QCOMPARE(withoutKeys(app.years()), QStringList({"2010,2,7,1+2", "2011,2,7,1+2"}));
@@ -480,8 +482,7 @@ void TestEStAssessmentDialogs::copyLoopOverTheOwnYear()
     // The spouse's assessment is merged in (children and user values added) and gone.
     const QStringList years = app.years();
     QCOMPARE(years.value(0), QStringLiteral("5,2010,3,10,1+2"));
-    QCOMPARE(withoutKeys(years),
-             QStringList({"2010,3,10,1+2", "2011,3,10,1+2", "2012,3,10,1+2"}));
+    QCOMPARE(withoutKeys(years), QStringList({"2010,3,10,1+2", "2011,3,10,1+2", "2012,3,10,1+2"}));
     QCOMPARE(source->GetId(), 5);
     QCOMPARE(source->GetPersonAssessments()->RecordCount(), 2);
 }
