@@ -96,11 +96,16 @@ void copy(const QString &label, int years)
     qint64 loopNs = std::numeric_limits<qint64>::max();
     removeCopies();
     direct(); // counters and prepared statements
-    for (int round = 0; round < 3; ++round) {
-        removeCopies();
-        directNs = std::min(directNs, Bench::best(1, direct));
-        removeCopies();
-        loopNs = std::min(loopNs, Bench::best(1, throughLoop));
+    for (int round = 0; round < 4; ++round) {
+        // Each goes first in every other round: what the server does after a delete of many
+        // rows falls on both alike.
+        for (int turn = 0; turn < 2; ++turn) {
+            removeCopies();
+            if ((round + turn) % 2 == 0)
+                directNs = std::min(directNs, Bench::best(1, direct));
+            else
+                loopNs = std::min(loopNs, Bench::best(1, throughLoop));
+        }
     }
     QSqlQuery q(db);
     check(q.exec(QStringLiteral("SELECT COUNT(*) FROM VxEStVeranlagung")), q);

@@ -55,7 +55,8 @@ int CopyAssessmentIntoYears(VxEStVeranlagung &source, const EStCopyOptions &opti
             source.CopyAssessment(int(year), options.calcOptions, options.userValues);
         }
         ++copied;
-        ProcessEventsWithoutInput();
+        // The events after a copy are handled with the next step's (the window repaints once
+        // a year).
     }
     return copied;
 }
