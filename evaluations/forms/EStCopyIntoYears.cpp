@@ -6,6 +6,7 @@
 #include "evaluations/forms/TFrmVxProgress.h"
 #include "support/WaitLoop.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -46,17 +47,21 @@ int CopyAssessmentIntoYears(VxEStVeranlagung &source, const EStCopyOptions &opti
     if (options.yearFrom <= 0 || options.yearTo <= 0)
         throw VxError(EStCopy::MissingYearsText);
     int copied = 0;
+    QElapsedTimer sinceEvents;
     // Counted without overflow also when the range ends at the largest integer.
     for (qint64 year = options.yearFrom; year <= options.yearTo; ++year) {
         progress.Step(EStCopy::StepText(int(year)));
-        ProcessEventsWithoutInput();
+        // The window shows the first step at once and then catches up at most every 50 ms: a
+        // repaint after every short copy would cost more than the copies.
+        if (!sinceEvents.isValid() || sinceEvents.elapsed() >= 50) {
+            ProcessEventsWithoutInput();
+            sinceEvents.start();
+        }
         {
             const CopyCursor cursor;
             source.CopyAssessment(int(year), options.calcOptions, options.userValues);
         }
         ++copied;
-        // The events after a copy are handled with the next step's (the window repaints once
-        // a year).
     }
     return copied;
 }
