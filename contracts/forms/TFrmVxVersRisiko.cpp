@@ -161,8 +161,17 @@ void TFrmVxVersRisiko::ApplyRiskRights()
         return;
     m_applyingRights = true;
     const auto done = qScopeGuard([this] { m_applyingRights = false; });
-    const bool current = m_risks->Active() && !m_risks->IsEmpty() && m_risks->RecNo() > 0;
-    const bool userDefined = !current || FieldInt(*m_risks, RisikoBenutzer) != 0;
+    // Only a stored row says whose risk it is; a row being inserted is the user's own until it
+    // is posted (a new risk of a user who is no employee carries 0 from the start).
+    const bool stored = m_risks->Active() && !m_risks->IsEmpty() &&
+                        m_risks->State() != CDataSetState::Insert && m_risks->RecNo() > 0;
+    bool userDefined = true;
+    if (stored) {
+        const Variant owner = m_risks->State() == CDataSetState::Edit
+                                  ? m_risks->GetOldFieldValue(RisikoBenutzer)
+                                  : m_risks->FieldByName(RisikoBenutzer).Value();
+        userDefined = !Var::isNullOrEmpty(owner) && Var::toInt64(owner) != 0;
+    }
     quint8 flags = m_keptRights;
     if (!userDefined)
         flags &= ~quint8(DbTableAction::Delete);

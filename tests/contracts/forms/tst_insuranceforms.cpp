@@ -320,7 +320,11 @@ void TestInsuranceForms::newRiskByUserKind()
     form->show();
     form->SetRightsApplied(true);
     CDbTable *risks = form->RiskTable();
+    QVERIFY(risks->Locate(InsuranceSchema::RisikoId, 1)); // a system risk first
     risks->Append();
+    // Until it is posted the new risk is the user's own: its name can be typed.
+    QVERIFY(form->txtBez->isEnabled());
+    QVERIFY(risks->IsAllowed(DbTableAction::Delete));
     risks->FieldByName(InsuranceSchema::RisikoBez).SetValue(QStringLiteral("Sturm"));
     risks->Post();
     QCOMPARE(m_app
