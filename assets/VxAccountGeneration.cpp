@@ -251,7 +251,6 @@ public:
 private:
     QDate limit() const { return m_rules.LimitDate(m_plan, m_today); }
     QDate lastInterestDate(const QDate &date) const;
-    QDate firstTransactionDate() const;
     QDate nextInterestDate(const QDate &date) const;
     QDate deleteGeneratedInterestFrom(const QDate &date);
     // Index of the row before a new row of the date (the last of its date, else of an earlier
@@ -321,11 +320,6 @@ void Sim::closeGap(const Txn &earliestDeleted)
 {
     const auto at = std::upper_bound(m_rows.begin(), m_rows.end(), earliestDeleted, before);
     propagate(int(at - m_rows.begin()) - 1);
-}
-
-QDate Sim::firstTransactionDate() const
-{
-    return FirstTransactionDate(m_rows);
 }
 
 QDate Sim::lastInterestDate(const QDate &date) const

@@ -232,7 +232,7 @@ VxPersBeteiligungProv::KindObject *VxPersBeteiligungProv::kindObject(const QStri
         else if (kind.account)
             idField = kind.account->GetIdFieldName();
         if (kind && !idField.isEmpty())
-            object = std::make_unique<KindObject>(KindObject{std::move(kind), idField});
+            object = std::make_unique<KindObject>(KindObject{std::move(kind), idField, {}});
         found = m_kinds.emplace(key, std::move(object)).first;
     }
     return found->second.get();

@@ -61,7 +61,7 @@ std::optional<VxBankChoice> TFrmVxBankSuche::PickBank(bool showAllBanks)
     const int result = picker->ExecutePicker();
     std::optional<VxBankChoice> chosen;
     if (result == Accepted && picker->HasCurrentRow())
-        chosen = VxBankChoice{picker->BankTable()->FieldByName(BankId).AsInteger(),
+        chosen = VxBankChoice{int(picker->BankTable()->FieldByName(BankId).AsInteger()),
                               picker->BankTable()->FieldByName(BankBLZ).AsString()};
     return chosen;
 }

@@ -648,8 +648,8 @@ void TestCDbSchema::frameworkSeedRows()
     QCOMPARE(replacements.value(QStringLiteral("Ä")), QStringLiteral("&Auml;"));
     QCOMPARE(replacements.value(QStringLiteral("€")), QStringLiteral("&euro;"));
     // The markup of an export stays as it is.
-    for (const QString &ascii : {"&", "<", ">", "\"", "a"})
-        QVERIFY2(!replacements.contains(ascii), qPrintable(ascii));
+    for (const char *ascii : {"&", "<", ">", "\"", "a"})
+        QVERIFY2(!replacements.contains(QLatin1String(ascii)), ascii);
     QVERIFY(scalar(db.db(), "SELECT COUNT(*) FROM BsObjectInfo "
                             "WHERE BsObjectInfoObjName = 'BsChangeLog'")
                 .toInt() == 1);

@@ -45,7 +45,7 @@ public:
             ::kill(pid_t(pid), SIGKILL);
             // Our event loop reaps the child; without that it would stay a zombie.
             const QString procEntry = QStringLiteral("/proc/%1").arg(pid);
-            QTest::qWaitFor([&] { return !QFileInfo::exists(procEntry); }, 5000);
+            (void)QTest::qWaitFor([&] { return !QFileInfo::exists(procEntry); }, 5000);
         }
     }
     const QString &name() const { return m_name; }
