@@ -6,18 +6,15 @@
 #include "sql/CStmt.h"
 #include "table/CDbTable.h"
 
-#include <QCloseEvent>
-#include <QEventLoop>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
 using namespace MasterDataSchema;
 
-TFrmVxGFEinzGen::TFrmVxGFEinzGen(QWidget *owner) : TFrmBase(owner)
+TFrmVxGFEinzGen::TFrmVxGFEinzGen(QWidget *owner) : TFrmModalDialog(owner)
 {
     setObjectName(QStringLiteral("FrmVxGFEinzGen"));
     setWindowTitle(QStringLiteral("Einzahlungsraten generieren"));
@@ -108,55 +105,7 @@ void TFrmVxGFEinzGen::SetPaymentTable(CDbTable *table)
     srcEinzahlungen->SetDataSet(table);
 }
 
-void TFrmVxGFEinzGen::SetModalResult(int result)
+QWidget *TFrmVxGFEinzGen::FirstControl() const
 {
-    if (m_modalResult == result)
-        return;
-    m_modalResult = result;
-    emit modalResultChanged(result);
-}
-
-int TFrmVxGFEinzGen::Execute()
-{
-    SetModalResult(None);
-    QPointer<QWidget> main = MainForm();
-    if (main == this)
-        main = nullptr;
-    const auto restore = qScopeGuard([main] {
-        if (main) {
-            main->setEnabled(true);
-            main->raise();
-            main->activateWindow();
-        }
-    });
-    if (main)
-        main->setEnabled(false);
-    setWindowModality(Qt::ApplicationModal);
-    show();
-    raise();
-    activateWindow();
-    txtDatumAb->setFocus();
-    QPointer<TFrmVxGFEinzGen> self(this);
-    QEventLoop loop;
-    connect(this, &TFrmVxGFEinzGen::modalResultChanged, &loop, [&loop](int result) {
-        if (result == Accepted || result == Cancelled)
-            loop.quit();
-    });
-    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-    loop.exec();
-    if (!self)
-        return Cancelled;
-    hide();
-    return m_modalResult;
-}
-
-void TFrmVxGFEinzGen::FormClose(QCloseEvent *event)
-{
-    // The close box answers "Abbruch"; the waiting caller frees the dialog.
-    if (m_modalResult != Accepted && m_modalResult != Cancelled) {
-        SetModalResult(Cancelled);
-        event->ignore();
-        return;
-    }
-    TFrmBase::FormClose(event);
+    return txtDatumAb;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TFrmBase.h"
+#include "TFrmModalDialog.h"
 
 #include <memory>
 
@@ -14,12 +14,10 @@ class QPushButton;
 // instalments and the percentage of each. The caller shows it with Execute over the disabled
 // main window until "Übernehmen" (1) or "Abbruch" (2); the close box counts as "Abbruch" and
 // leaves freeing the dialog to the caller.
-class TFrmVxGFEinzGen : public TFrmBase
+class TFrmVxGFEinzGen : public TFrmModalDialog
 {
     Q_OBJECT
 public:
-    enum Result : int { None = 0, Accepted = 1, Cancelled = 2 };
-
     // The columns of the table the dialog edits.
     static inline const QString DatumAb = QStringLiteral("DatumAb");
     static inline const QString Intervall = QStringLiteral("Intervall");
@@ -34,11 +32,6 @@ public:
 
     void SetPaymentTable(CDbTable *table);
     CDbTable *IntervalTable() const { return m_intervals; }
-    int ModalResult() const { return m_modalResult; }
-    void SetModalResult(int result);
-    // Shows the dialog over the disabled main window until the result is 1 or 2 and gives it;
-    // the main window is enabled and in front again whatever ends the wait.
-    int Execute();
 
     CDataSource *srcIntervall = nullptr;
     CDataSource *srcEinzahlungen = nullptr;
@@ -49,13 +42,9 @@ public:
     QPushButton *cmdUebernehmen = nullptr;
     QPushButton *cmdAbbruch = nullptr;
 
-signals:
-    void modalResultChanged(int result);
-
 protected:
-    void FormClose(QCloseEvent *event) override;
+    QWidget *FirstControl() const override;
 
 private:
     CDbTable *m_intervals = nullptr;
-    int m_modalResult = None;
 };

@@ -1,16 +1,12 @@
 #include "contracts/forms/TFrmVxPersGFondsDruckauswahl.h"
 
-#include <QCloseEvent>
-#include <QEventLoop>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
-TFrmVxPersGFondsDruckauswahl::TFrmVxPersGFondsDruckauswahl(QWidget *owner) : TFrmBase(owner)
+TFrmVxPersGFondsDruckauswahl::TFrmVxPersGFondsDruckauswahl(QWidget *owner) : TFrmModalDialog(owner)
 {
     setObjectName(QStringLiteral("FrmVxPersGFondsDruckauswahl"));
     setWindowTitle(QStringLiteral("Geschl. Fonds - Ausdruck wählen"));
@@ -55,56 +51,4 @@ TFrmVxPersGFondsDruckauswahl::~TFrmVxPersGFondsDruckauswahl() = default;
 bool TFrmVxPersGFondsDruckauswahl::DistributionsChosen() const
 {
     return rbAusschuettungen->isChecked();
-}
-
-void TFrmVxPersGFondsDruckauswahl::SetModalResult(int result)
-{
-    if (m_modalResult == result)
-        return;
-    m_modalResult = result;
-    emit modalResultChanged(result);
-}
-
-int TFrmVxPersGFondsDruckauswahl::Execute()
-{
-    SetModalResult(None);
-    QPointer<QWidget> main = MainForm();
-    if (main == this)
-        main = nullptr;
-    const auto restore = qScopeGuard([main] {
-        if (main) {
-            main->setEnabled(true);
-            main->raise();
-            main->activateWindow();
-        }
-    });
-    if (main)
-        main->setEnabled(false);
-    setWindowModality(Qt::ApplicationModal);
-    show();
-    raise();
-    activateWindow();
-    QPointer<TFrmVxPersGFondsDruckauswahl> self(this);
-    QEventLoop loop;
-    connect(this, &TFrmVxPersGFondsDruckauswahl::modalResultChanged, &loop, [&loop](int result) {
-        if (result == Accepted || result == Cancelled)
-            loop.quit();
-    });
-    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-    loop.exec();
-    if (!self)
-        return Cancelled;
-    hide();
-    return m_modalResult;
-}
-
-void TFrmVxPersGFondsDruckauswahl::FormClose(QCloseEvent *event)
-{
-    // The close box answers "Abbruch"; the waiting caller frees the dialog.
-    if (m_modalResult != Accepted && m_modalResult != Cancelled) {
-        SetModalResult(Cancelled);
-        event->ignore();
-        return;
-    }
-    TFrmBase::FormClose(event);
 }

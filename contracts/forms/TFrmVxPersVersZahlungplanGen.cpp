@@ -7,17 +7,14 @@
 #include "sql/CStmt.h"
 #include "table/CDbTable.h"
 
-#include <QCloseEvent>
-#include <QEventLoop>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
 using namespace MasterDataSchema;
 
-TFrmVxPersVersZahlungplanGen::TFrmVxPersVersZahlungplanGen(QWidget *owner) : TFrmBase(owner)
+TFrmVxPersVersZahlungplanGen::TFrmVxPersVersZahlungplanGen(QWidget *owner) : TFrmModalDialog(owner)
 {
     setObjectName(QStringLiteral("FrmVxPersVersZahlungplanGen"));
     setWindowTitle(QStringLiteral("Auszahlungsplan generieren"));
@@ -113,55 +110,7 @@ void TFrmVxPersVersZahlungplanGen::SetPayoutTable(CDbTable *table)
     srcPersVersZahlungsplan->SetDataSet(table);
 }
 
-void TFrmVxPersVersZahlungplanGen::SetModalResult(int result)
+QWidget *TFrmVxPersVersZahlungplanGen::FirstControl() const
 {
-    if (m_modalResult == result)
-        return;
-    m_modalResult = result;
-    emit modalResultChanged(result);
-}
-
-int TFrmVxPersVersZahlungplanGen::Execute()
-{
-    SetModalResult(None);
-    QPointer<QWidget> main = MainForm();
-    if (main == this)
-        main = nullptr;
-    const auto restore = qScopeGuard([main] {
-        if (main) {
-            main->setEnabled(true);
-            main->raise();
-            main->activateWindow();
-        }
-    });
-    if (main)
-        main->setEnabled(false);
-    setWindowModality(Qt::ApplicationModal);
-    show();
-    raise();
-    activateWindow();
-    txtDatumVon->setFocus();
-    QPointer<TFrmVxPersVersZahlungplanGen> self(this);
-    QEventLoop loop;
-    connect(this, &TFrmVxPersVersZahlungplanGen::modalResultChanged, &loop, [&loop](int result) {
-        if (result == Accepted || result == Cancelled)
-            loop.quit();
-    });
-    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-    loop.exec();
-    if (!self)
-        return Cancelled;
-    hide();
-    return m_modalResult;
-}
-
-void TFrmVxPersVersZahlungplanGen::FormClose(QCloseEvent *event)
-{
-    // The close box answers "Abbruch"; the waiting caller frees the dialog.
-    if (m_modalResult != Accepted && m_modalResult != Cancelled) {
-        SetModalResult(Cancelled);
-        event->ignore();
-        return;
-    }
-    TFrmBase::FormClose(event);
+    return txtDatumVon;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TFrmBase.h"
+#include "TFrmModalDialog.h"
 
 class CDbCheckBox;
 class CDbEdit;
@@ -13,13 +13,11 @@ class QPushButton;
 // taxable amount and the half-income flag. The caller shows it with Execute over the disabled
 // main window until "Übernehmen" (1) or "Abbruch" (2); the close box counts as "Abbruch" and
 // leaves freeing the dialog to the caller.
-class TFrmVxPersVersZahlungplanGen : public TFrmBase
+class TFrmVxPersVersZahlungplanGen : public TFrmModalDialog
 {
     Q_OBJECT
 public:
     static inline const QString FormClass = QStringLiteral("TFrmVxPersVersZahlungplanGen");
-    enum Result : int { None = 0, Accepted = 1, Cancelled = 2 };
-
     // The columns of the table the dialog edits.
     static inline const QString DatumVon = QStringLiteral("DatumVon");
     static inline const QString DatumBis = QStringLiteral("DatumBis");
@@ -36,11 +34,6 @@ public:
 
     void SetPayoutTable(CDbTable *table);
     CDbTable *IntervalTable() const { return m_intervals; }
-    int ModalResult() const { return m_modalResult; }
-    void SetModalResult(int result);
-    // Shows the dialog over the disabled main window until the result is 1 or 2 and gives it;
-    // the main window is enabled and in front again whatever ends the wait.
-    int Execute();
 
     CDataSource *srcIntervall = nullptr;
     CDataSource *srcPersVersZahlungsplan = nullptr;
@@ -53,13 +46,9 @@ public:
     QPushButton *cmdUebernehmen = nullptr;
     QPushButton *cmdAbbruch = nullptr;
 
-signals:
-    void modalResultChanged(int result);
-
 protected:
-    void FormClose(QCloseEvent *event) override;
+    QWidget *FirstControl() const override;
 
 private:
     CDbTable *m_intervals = nullptr;
-    int m_modalResult = None;
 };

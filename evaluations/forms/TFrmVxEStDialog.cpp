@@ -4,13 +4,11 @@
 #include "ErrorBoundary.h"
 #include "VxError.h"
 
-#include <QCloseEvent>
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScopeGuard>
 
-TFrmVxEStDialog::TFrmVxEStDialog(QWidget *owner) : TFrmBase(owner)
+TFrmVxEStDialog::TFrmVxEStDialog(QWidget *owner) : TFrmModalDialog(owner)
 {
     // The caller owns the dialog and frees it after the wait.
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -69,64 +67,18 @@ bool TFrmVxEStDialog::eventFilter(QObject *watched, QEvent *event)
     return TFrmBase::eventFilter(watched, event);
 }
 
-void TFrmVxEStDialog::SetModalResult(int result)
+void TFrmVxEStDialog::ExecuteShown()
 {
-    if (m_modalResult == result)
-        return;
-    m_modalResult = result;
-    emit modalResultChanged(result);
-}
-
-int TFrmVxEStDialog::Execute()
-{
-    SetModalResult(None);
-    QPointer<QWidget> main = MainForm();
-    if (main == this || main == window())
-        main = nullptr;
-    const auto restore = qScopeGuard([main] {
-        if (main) {
-            main->setEnabled(true);
-            main->raise();
-            main->activateWindow();
-        }
-    });
-    if (main)
-        main->setEnabled(false);
-    setWindowModality(Qt::ApplicationModal);
-    show();
-    raise();
-    activateWindow();
     for (CFieldBinding *binding : findChildren<CFieldBinding *>())
         if (binding->parent())
             binding->parent()->installEventFilter(this);
-    if (QWidget *first = FirstControl())
-        first->setFocus();
-    QPointer<TFrmVxEStDialog> self(this);
-    QEventLoop loop;
-    connect(this, &TFrmVxEStDialog::modalResultChanged, &loop, [&loop](int result) {
-        if (result == Accepted || result == Cancelled)
-            loop.quit();
-    });
-    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-    loop.exec();
-    if (!self)
-        return Cancelled;
-    // Text typed and then cancelled is dropped, so that leaving the edit does not write it
-    // (nor report it as no number) after the caller has cancelled the row.
-    if (m_modalResult != Accepted)
-        for (CFieldBinding *binding : findChildren<CFieldBinding *>())
-            binding->Reset();
-    hide();
-    return m_modalResult;
 }
 
-void TFrmVxEStDialog::FormClose(QCloseEvent *event)
+void TFrmVxEStDialog::ExecuteEnded()
 {
-    // The close box answers "Abbruch"; the window stays for the waiting caller.
-    if (m_modalResult != Accepted && m_modalResult != Cancelled) {
-        SetModalResult(Cancelled);
-        event->ignore();
-        return;
-    }
-    TFrmBase::FormClose(event);
+    // Text typed and then cancelled is dropped, so that leaving the edit does not write it
+    // (nor report it as no number) after the caller has cancelled the row.
+    if (ModalResult() != Accepted)
+        for (CFieldBinding *binding : findChildren<CFieldBinding *>())
+            binding->Reset();
 }

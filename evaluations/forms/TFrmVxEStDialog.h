@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TFrmBase.h"
+#include "TFrmModalDialog.h"
 
 class QPushButton;
 
@@ -9,23 +9,14 @@ class QPushButton;
 // main window until one of the two results is set and gives it; the main window is enabled and
 // in front again however the wait ends. Closing the dialog any other way (its close box) counts
 // as "Abbruch" and keeps the window, which its caller frees.
-class TFrmVxEStDialog : public TFrmBase
+class TFrmVxEStDialog : public TFrmModalDialog
 {
     Q_OBJECT
 public:
-    enum Result : int { None = 0, Accepted = 1, Cancelled = 2 };
-
     explicit TFrmVxEStDialog(QWidget *owner = nullptr);
-
-    int ModalResult() const { return m_modalResult; }
-    void SetModalResult(int result);
-    int Execute();
 
     QPushButton *cmdUebernehmen = nullptr;
     QPushButton *cmdAbbruch = nullptr;
-
-signals:
-    void modalResultChanged(int result);
 
 protected:
     // Adds the two buttons below the dialog's controls.
@@ -34,11 +25,9 @@ protected:
     // (a text that is no number) is shown once and keeps the dialog open with the input.
     virtual void Accept();
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // The control that has the focus when the dialog shows.
-    virtual QWidget *FirstControl() const { return nullptr; }
-    void FormClose(QCloseEvent *event) override;
+    void ExecuteShown() override;
+    void ExecuteEnded() override;
 
 private:
-    int m_modalResult = None;
     bool m_reporting = false;
 };
