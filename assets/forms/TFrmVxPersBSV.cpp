@@ -23,8 +23,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QToolButton>
@@ -54,18 +52,6 @@ CDbTable *currentTable(TFrmBase *form)
 {
     CDataSource *source = form ? form->CurrentSource() : nullptr;
     return source ? qobject_cast<CDbTable *>(source->DataSet()) : nullptr;
-}
-
-void bringToFront(TFrmBase *form)
-{
-    if (QMdiSubWindow *sub = form->SubWindow()) {
-        if (QMdiArea *area = sub->mdiArea())
-            area->setActiveSubWindow(sub);
-        return;
-    }
-    form->show();
-    form->raise();
-    form->activateWindow();
 }
 
 } // namespace
@@ -438,7 +424,7 @@ void TFrmVxPersBSV::tbtnBSVKreditZufuegenClick()
             accounts->Reopen();
     }
     m_pickAccountId = accountId();
-    bringToFront(m_loanForm);
+    m_loanForm->BringToFront();
 }
 
 void TFrmVxPersBSV::tbtnBSVKreditEntfClick()
@@ -460,7 +446,7 @@ void TFrmVxPersBSV::tbtnBSVKreditAnzClick()
         return;
     if (auto *loans = qobject_cast<TFrmVxPersAssetBasis *>(form))
         loans->ShowPersonContracts(personId, loanId);
-    bringToFront(form);
+    form->BringToFront();
 }
 
 void TFrmVxPersBSV::takeOverLoan(TFrmBase *child)

@@ -30,8 +30,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -135,18 +133,6 @@ QComboBox *comboBox(QWidget *parent, const char *name)
     auto *box = new QComboBox(parent);
     box->setObjectName(QString::fromLatin1(name));
     return box;
-}
-
-void bringToFront(TFrmBase *form)
-{
-    if (QMdiSubWindow *sub = form->SubWindow()) {
-        if (QMdiArea *area = sub->mdiArea())
-            area->setActiveSubWindow(sub);
-        return;
-    }
-    form->show();
-    form->raise();
-    form->activateWindow();
 }
 
 QDialogButtonBox *dialogButtons(QDialog *dialog, QPushButton *&ok, QPushButton *&cancel)
@@ -791,7 +777,7 @@ void TFrmVxPersBeteiligungProv::cmdBetProvWhrgSucheClick()
             currencies->Reopen();
         }
     }
-    bringToFront(m_currencyForm);
+    m_currencyForm->BringToFront();
 }
 
 void TFrmVxPersBeteiligungProv::ChildFormClosed(TFrmBase *child, int reason)

@@ -19,8 +19,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -66,18 +64,6 @@ int intValue(const CClientDataSet *dataSet, const QString &name)
         return 0;
     const CField *field = dataSet->FindField(name);
     return field && !field->IsNull() ? int(field->AsInteger()) : 0;
-}
-
-void bringToFront(TFrmBase *form)
-{
-    if (QMdiSubWindow *sub = form->SubWindow()) {
-        if (QMdiArea *area = sub->mdiArea())
-            area->setActiveSubWindow(sub);
-        return;
-    }
-    form->show();
-    form->raise();
-    form->activateWindow();
 }
 
 void restrictToPerson(CDbTable *table, int personId, const QString &literal)
@@ -421,7 +407,7 @@ void TFrmVxPersFinanzanlagen::openPersonForm()
         CClientDataSet *callerPersons =
             caller->CurrentSource() ? caller->CurrentSource()->DataSet() : nullptr;
         if (selected <= 0 || intValue(callerPersons, PersonId) == selected) {
-            bringToFront(caller);
+            caller->BringToFront();
             return;
         }
     }

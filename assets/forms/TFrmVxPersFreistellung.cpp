@@ -20,8 +20,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -34,18 +32,6 @@ const QString CompanyTableName = QStringLiteral("VxVersGesellschaft");
 const QString CompanyId = QStringLiteral("VxVersGesId");
 const QString CompanyName = QStringLiteral("VxVersGesBez");
 const QString ValCompanyId = QStringLiteral("Val_VxVersGesId");
-
-void bringToFront(TFrmBase *form)
-{
-    if (QMdiSubWindow *sub = form->SubWindow()) {
-        if (QMdiArea *area = sub->mdiArea())
-            area->setActiveSubWindow(sub);
-        return;
-    }
-    form->show();
-    form->raise();
-    form->activateWindow();
-}
 
 CDbTable *plainTable(const QString &name, const QString &sort, QObject *parent)
 {
@@ -310,7 +296,7 @@ void TFrmVxPersFreistellung::cmdBankSuchenClick()
         stmt.AddCondition(CompanyId, QStringLiteral("="), ValCompanyId);
         companies->Reopen();
     }
-    bringToFront(m_companyForm);
+    m_companyForm->BringToFront();
 }
 
 void TFrmVxPersFreistellung::ChildFormClosed(TFrmBase *child, int reason)

@@ -29,8 +29,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QToolButton>
@@ -82,18 +80,6 @@ struct HourGlass
     HourGlass(const HourGlass &) = delete;
     HourGlass &operator=(const HourGlass &) = delete;
 };
-
-void bringToFront(TFrmBase *form)
-{
-    if (QMdiSubWindow *sub = form->SubWindow()) {
-        if (QMdiArea *area = sub->mdiArea())
-            area->setActiveSubWindow(sub);
-        return;
-    }
-    form->show();
-    form->raise();
-    form->activateWindow();
-}
 
 CDbTable *currentTable(TFrmBase *form)
 {
@@ -761,7 +747,7 @@ void TFrmVxPersKredit::cmdWhrgSucheClick()
         currencies->TableName().compare(CurrencySchema::WhrgTable, Qt::CaseInsensitive) == 0 &&
         currencyId > 0)
         RestrictAndReopen(currencies, CurrencySchema::WhrgId, currencyId);
-    bringToFront(m_currencyForm);
+    m_currencyForm->BringToFront();
 }
 
 void TFrmVxPersKredit::tbtnKreditTilgZufuegenClick()
@@ -788,7 +774,7 @@ void TFrmVxPersKredit::tbtnKreditTilgZufuegenClick()
             charts->setVisible(false);
         persons->Reopen();
     }
-    bringToFront(overview);
+    overview->BringToFront();
 }
 
 void TFrmVxPersKredit::cmdKreditTilgAnzeigeClick()
@@ -845,7 +831,7 @@ void TFrmVxPersKredit::cmdKreditTilgAnzeigeClick()
             current->Reopen();
         }
     }
-    bringToFront(asset);
+    asset->BringToFront();
 }
 
 void TFrmVxPersKredit::takeOverCurrency(TFrmBase *child)

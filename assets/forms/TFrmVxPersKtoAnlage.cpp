@@ -13,8 +13,6 @@
 #include "table/CDbTable.h"
 
 #include <QGuiApplication>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 
 namespace {
 
@@ -47,18 +45,6 @@ CDbTable *currentTable(TFrmBase *form)
 {
     CDataSource *source = form ? form->CurrentSource() : nullptr;
     return source ? qobject_cast<CDbTable *>(source->DataSet()) : nullptr;
-}
-
-void bringToFront(TFrmBase *form)
-{
-    if (QMdiSubWindow *sub = form->SubWindow()) {
-        if (QMdiArea *area = sub->mdiArea())
-            area->setActiveSubWindow(sub);
-        return;
-    }
-    form->show();
-    form->raise();
-    form->activateWindow();
 }
 
 template <typename Control> bool rebind(QWidget *widget, CDataSource *source)
@@ -326,7 +312,7 @@ void TFrmVxPersKtoAnlage::cmdWhrgSucheClick()
         currencies->TableName().compare(CurrencySchema::WhrgTable, Qt::CaseInsensitive) == 0 &&
         currencyId > 0)
         RestrictAndReopen(currencies, CurrencySchema::WhrgId, currencyId);
-    bringToFront(m_currencyForm);
+    m_currencyForm->BringToFront();
 }
 
 void TFrmVxPersKtoAnlage::takeOverCurrency(TFrmBase *child)

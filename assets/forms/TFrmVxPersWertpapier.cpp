@@ -31,8 +31,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QScopeGuard>
 #include <QSplitter>
 #include <QToolButton>
@@ -45,18 +43,6 @@ using PersonsSchema::PersKtoPersId;
 namespace {
 
 const QString ConcatedName = QStringLiteral("VxPersonConcatedName");
-
-void bringToFront(TFrmBase *form)
-{
-    if (QMdiSubWindow *sub = form->SubWindow()) {
-        if (QMdiArea *area = sub->mdiArea())
-            area->setActiveSubWindow(sub);
-        return;
-    }
-    form->show();
-    form->raise();
-    form->activateWindow();
-}
 
 int intOf(const CClientDataSet *dataSet, const QString &name)
 {
@@ -445,7 +431,7 @@ void TFrmVxPersWertpapier::ShowHoldingDetails()
         tbtnWPAufruf->setEnabled(false);
         RefreshFocusedRow();
     }
-    bringToFront(m_details);
+    m_details->BringToFront();
 }
 
 void TFrmVxPersWertpapier::HoldingSecurityChanged(TFrmVxPersWertpapierDtl *)

@@ -24,8 +24,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -34,18 +32,6 @@ using namespace SecuritiesSchema;
 namespace {
 
 const QString ValWPId = QStringLiteral("Val_VxWPId");
-
-void bringToFront(TFrmBase *form)
-{
-    if (QMdiSubWindow *sub = form->SubWindow()) {
-        if (QMdiArea *area = sub->mdiArea())
-            area->setActiveSubWindow(sub);
-        return;
-    }
-    form->show();
-    form->raise();
-    form->activateWindow();
-}
 
 int intOf(const CClientDataSet *dataSet, const QString &name)
 {
@@ -383,7 +369,7 @@ void TFrmVxPersWertpapierDtl::cmdWPSucheClick()
         stmt.AddCondition(WPId, QStringLiteral("="), ValWPId);
         securities->Reopen();
     }
-    bringToFront(m_securitiesForm);
+    m_securitiesForm->BringToFront();
 }
 
 void TFrmVxPersWertpapierDtl::srcPersWPDataChange(const QString &fieldName)
@@ -432,7 +418,7 @@ void TFrmVxPersWertpapierDtl::cmdShowChartClick()
         return;
     chart->SetSecurityTable(security);
     chart->ShowSecurityChart();
-    bringToFront(chart);
+    chart->BringToFront();
 }
 
 void TFrmVxPersWertpapierDtl::ResortTransactions(const Variant &key)

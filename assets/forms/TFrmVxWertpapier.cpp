@@ -18,8 +18,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -30,18 +28,6 @@ namespace {
 const QString ValWhrgId = QStringLiteral("Val_VxWhrgId");
 
 // Brings a child form to the front: in the main window's area, or as a window of its own.
-void bringToFront(TFrmBase *form)
-{
-    if (QMdiSubWindow *sub = form->SubWindow()) {
-        if (QMdiArea *area = sub->mdiArea())
-            area->setActiveSubWindow(sub);
-        return;
-    }
-    form->show();
-    form->raise();
-    form->activateWindow();
-}
-
 } // namespace
 
 TFrmVxWertpapier::TFrmVxWertpapier(QWidget *owner) : TFrmBase(owner)
@@ -288,7 +274,7 @@ void TFrmVxWertpapier::cmdWhrgSucheClick()
             currencies->Reopen();
         }
     }
-    bringToFront(m_currencyForm);
+    m_currencyForm->BringToFront();
 }
 
 void TFrmVxWertpapier::cmdShowChartClick()
@@ -304,7 +290,7 @@ void TFrmVxWertpapier::cmdShowChartClick()
     if (!chart)
         return;
     chart->SetSecurityTable(m_wp);
-    bringToFront(chart);
+    chart->BringToFront();
     chart->ShowSecurityChart();
 }
 

@@ -30,8 +30,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QScopeGuard>
@@ -97,18 +95,6 @@ void restrictAndReopen(CDbTable *table, const QString &column, int value)
     stmt.SetLiteral(literal, value);
     stmt.AddCondition(column, QStringLiteral("="), literal);
     table->Reopen();
-}
-
-void bringToFront(TFrmBase *form)
-{
-    if (QMdiSubWindow *sub = form->SubWindow()) {
-        if (QMdiArea *area = sub->mdiArea())
-            area->setActiveSubWindow(sub);
-        return;
-    }
-    form->show();
-    form->raise();
-    form->activateWindow();
 }
 
 // The picker's table when it is a table object over the table.
@@ -479,7 +465,7 @@ void TFrmVxGFonds::cmdWhrgSucheClick()
     if (CDbTable *currencies = pickerTable(m_currencyForm, CurrencySchema::WhrgTable);
         currencies && hasRow && m_fund->GetCurrencyId() > 0)
         restrictAndReopen(currencies, CurrencySchema::WhrgId, m_fund->GetCurrencyId());
-    bringToFront(m_currencyForm);
+    m_currencyForm->BringToFront();
 }
 
 void TFrmVxGFonds::cmdGFInitiatorSucheClick()
@@ -493,7 +479,7 @@ void TFrmVxGFonds::cmdGFInitiatorSucheClick()
     if (CDbTable *issuers = pickerTable(m_issuerForm, InitiatorTable);
         issuers && hasRow && m_fund->GetIssuerId() > 0)
         restrictAndReopen(issuers, InitiatorId, m_fund->GetIssuerId());
-    bringToFront(m_issuerForm);
+    m_issuerForm->BringToFront();
 }
 
 void TFrmVxGFonds::ChildFormClosed(TFrmBase *child, int reason)

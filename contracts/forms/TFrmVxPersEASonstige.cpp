@@ -20,8 +20,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSplitter>
@@ -67,18 +65,6 @@ CDbTable *currentTable(TFrmBase *form)
 {
     CDataSource *source = form ? form->CurrentSource() : nullptr;
     return source ? qobject_cast<CDbTable *>(source->DataSet()) : nullptr;
-}
-
-void bringToFront(TFrmBase *form)
-{
-    if (QMdiSubWindow *sub = form->SubWindow()) {
-        if (QMdiArea *area = sub->mdiArea())
-            area->setActiveSubWindow(sub);
-        return;
-    }
-    form->show();
-    form->raise();
-    form->activateWindow();
 }
 
 } // namespace
@@ -524,7 +510,7 @@ void TFrmVxPersEASonstige::cmdWhrgSucheClick()
         currencies->TableName().compare(CurrencySchema::WhrgTable, Qt::CaseInsensitive) == 0 &&
         currencyId > 0)
         RestrictAndReopen(currencies, CurrencySchema::WhrgId, currencyId);
-    bringToFront(m_currencyForm);
+    m_currencyForm->BringToFront();
 }
 
 void TFrmVxPersEASonstige::takeOverCurrency(TFrmBase *child)

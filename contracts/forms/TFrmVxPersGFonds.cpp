@@ -25,8 +25,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QTabWidget>
@@ -49,18 +47,6 @@ const QString PositionKindLiteral = QStringLiteral("Val_VxEStPosArtId");
 const QString LoanId = QStringLiteral("VxPersKreditId");
 const QString LoanBez = QStringLiteral("VxPersKreditBez");
 constexpr int IncomePositionKind = 1;
-
-void bringToFront(TFrmBase *form)
-{
-    if (QMdiSubWindow *sub = form->SubWindow()) {
-        if (QMdiArea *area = sub->mdiArea())
-            area->setActiveSubWindow(sub);
-        return;
-    }
-    form->show();
-    form->raise();
-    form->activateWindow();
-}
 
 CDbTable *listTable(const QString &name, const QString &sort, QObject *parent)
 {
@@ -533,7 +519,7 @@ void TFrmVxPersGFonds::cmdGFondsSucheClick()
         if (auto *update = m_fundForm->findChild<QAbstractButton *>(FundUpdateButton))
             update->setEnabled(!HoldingEditing());
     }
-    bringToFront(m_fundForm);
+    m_fundForm->BringToFront();
 }
 
 // --- loans -------------------------------------------------------------------------------------
@@ -580,7 +566,7 @@ void TFrmVxPersGFonds::OpenLoanForm()
     if (loanId <= 0)
         if (CDbTable *loans = currentTable(loanForm))
             loans->Reopen();
-    bringToFront(loanForm);
+    loanForm->BringToFront();
 }
 
 // --- closing of the forms this form opened -----------------------------------------------------

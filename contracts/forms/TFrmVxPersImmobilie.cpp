@@ -30,8 +30,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QTabWidget>
@@ -47,18 +45,6 @@ const QString PersonTableName = QStringLiteral("VxPerson");
 const QString LoanId = QStringLiteral("VxPersKreditId");
 const QString LoanBez = QStringLiteral("VxPersKreditBez");
 constexpr quint8 LinkActions = DbTableAction::Insert | DbTableAction::Edit | DbTableAction::Delete;
-
-void bringToFront(TFrmBase *form)
-{
-    if (QMdiSubWindow *sub = form->SubWindow()) {
-        if (QMdiArea *area = sub->mdiArea())
-            area->setActiveSubWindow(sub);
-        return;
-    }
-    form->show();
-    form->raise();
-    form->activateWindow();
-}
 
 CDbTable *listTable(const QString &name, const QString &sort, QObject *parent)
 {
@@ -811,7 +797,7 @@ void TFrmVxPersImmobilie::cmdWhrgSucheClick()
     const bool hasRow = m_object->Active() && (!m_object->IsEmpty() || ObjectEditing());
     if (currencies && hasRow && m_object->GetCurrencyId() > 0)
         RestrictAndReopen(currencies, CurrencySchema::WhrgId, m_object->GetCurrencyId());
-    bringToFront(m_currencyForm);
+    m_currencyForm->BringToFront();
 }
 
 void TFrmVxPersImmobilie::cmdSzenSucheClick()
@@ -832,7 +818,7 @@ void TFrmVxPersImmobilie::cmdSzenSucheClick()
         stmt.AddCondition(SzenId, QStringLiteral("="), literal);
         scenarios->Reopen();
     }
-    bringToFront(m_scenarioForm);
+    m_scenarioForm->BringToFront();
 }
 
 void TFrmVxPersImmobilie::tbtnKreditZufuegenClick()
@@ -869,7 +855,7 @@ void TFrmVxPersImmobilie::ShowLoans()
         if (auto *loans = current ? qobject_cast<CDbTable *>(current->DataSet()) : nullptr)
             loans->Reopen();
     }
-    bringToFront(loanForm);
+    loanForm->BringToFront();
 }
 
 void TFrmVxPersImmobilie::cmdImmoEAAktClick()

@@ -34,8 +34,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QTabWidget>
@@ -55,18 +53,6 @@ const QString TaxPositionKindLiteral = QStringLiteral("Val_VxEStPosArtId");
 const QString ZusatzBez = QStringLiteral("VxPersVersZusatzBez");
 const QString ZusatzWert = QStringLiteral("VxPersVersZusatzWert");
 constexpr int ContributionPositionKind = 2;
-
-void bringToFront(TFrmBase *form)
-{
-    if (QMdiSubWindow *sub = form->SubWindow()) {
-        if (QMdiArea *area = sub->mdiArea())
-            area->setActiveSubWindow(sub);
-        return;
-    }
-    form->show();
-    form->raise();
-    form->activateWindow();
-}
 
 CDbTable *listTable(const QString &name, const QString &sort, QObject *parent)
 {
@@ -829,7 +815,7 @@ void TFrmVxPersVersicherung::ShowLoans()
         if (auto *loans = current ? qobject_cast<CDbTable *>(current->DataSet()) : nullptr)
             loans->Reopen();
     }
-    bringToFront(loanForm);
+    loanForm->BringToFront();
 }
 
 // --- company, currency, beneficiary ------------------------------------------------------------
@@ -847,7 +833,7 @@ void TFrmVxPersVersicherung::cmdVersGesSucheClick()
     if (companies && companies->TableName().compare(GesTable, Qt::CaseInsensitive) == 0 && hasRow &&
         m_contract->GetCompanyId() > 0)
         RestrictAndReopen(companies, GesId, m_contract->GetCompanyId());
-    bringToFront(m_companyForm);
+    m_companyForm->BringToFront();
 }
 
 void TFrmVxPersVersicherung::cmdWhrgSucheClick()
@@ -864,7 +850,7 @@ void TFrmVxPersVersicherung::cmdWhrgSucheClick()
         currencies->TableName().compare(CurrencySchema::WhrgTable, Qt::CaseInsensitive) == 0 &&
         hasRow && m_contract->GetCurrencyId() > 0)
         RestrictAndReopen(currencies, CurrencySchema::WhrgId, m_contract->GetCurrencyId());
-    bringToFront(m_currencyForm);
+    m_currencyForm->BringToFront();
 }
 
 void TFrmVxPersVersicherung::cmdPersVersBerechtigtSucheClick()

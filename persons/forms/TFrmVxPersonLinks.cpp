@@ -25,8 +25,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScopeGuard>
@@ -103,18 +101,6 @@ CDbTable *sourceTable(TFrmBase *form, const QString &sourceName)
 {
     auto *source = form ? form->findChild<CDataSource *>(sourceName) : nullptr;
     return source ? qobject_cast<CDbTable *>(source->DataSet()) : nullptr;
-}
-
-void bringToFront(TFrmBase *form)
-{
-    if (QMdiSubWindow *sub = form->SubWindow()) {
-        if (QMdiArea *area = sub->mdiArea())
-            area->setActiveSubWindow(sub);
-        return;
-    }
-    form->show();
-    form->raise();
-    form->activateWindow();
 }
 
 // The relation and extra-data widths as every print writes them: the shortest text of up to 15
@@ -236,7 +222,7 @@ void TFrmVxPerson::OpenPersonLink(const QString &className)
     for (TFrmBase *form : open) {
         CDbTable *persons = sourceTable(form, PersonSource);
         if (hasCurrentRow(persons) && intOf(*persons, PersonId) == personId) {
-            bringToFront(form);
+            form->BringToFront();
             return;
         }
     }

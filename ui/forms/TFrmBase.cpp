@@ -335,6 +335,18 @@ void TFrmBase::CloseChildForm(TFrmBase *child, int reason)
     }
 }
 
+void TFrmBase::BringToFront()
+{
+    if (QMdiSubWindow *sub = SubWindow()) {
+        if (QMdiArea *area = sub->mdiArea())
+            area->setActiveSubWindow(sub);
+        return;
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
 void TFrmBase::ChildDestroying(TFrmBase *child)
 {
     for (qsizetype i = 0; i < m_childForms.size(); ++i) {

@@ -124,6 +124,10 @@ public:
     static void SetMainForm(QWidget *mainForm);
     static QWidget *MainForm();
 
+    // Shows the form in front: its sub-window becomes the active one of the main window, a form
+    // in a window of its own is shown, raised and activated.
+    void BringToFront();
+
     // While set (the asset container embeds a form), showing neither rescales nor fits.
     static bool LayoutSuspended();
     static void SetLayoutSuspended(bool on);
