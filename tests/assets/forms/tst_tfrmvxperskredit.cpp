@@ -131,9 +131,9 @@ void TestFrmVxPersKredit::initTestCase()
 {
     CPrintDocument::SetLogoProvider([] { return Variant(); });
     SetInstallRootOverride(QDir(QCoreApplication::applicationDirPath()).filePath("../../.."));
-    CPrintRunner::SetOpener([this](const QUrl &url) {
+    CPrintRunner::SetOpener([this](const QUrl &url, const CPrintRunner::Shown &shown) {
         m_opened << url;
-        return true;
+        shown(true);
     });
 }
 

@@ -673,9 +673,9 @@ void TestInsuranceContractForm::printedThroughFop()
     TFrmVxPersVersicherung *form = open(VxTestDatabases::SQLite);
     QVERIFY(form->ContractTable()->Locate(VersId, 10));
     QList<QUrl> opened;
-    CPrintRunner::SetOpener([&opened](const QUrl &url) {
+    CPrintRunner::SetOpener([&opened](const QUrl &url, const CPrintRunner::Shown &shown) {
         opened << url;
-        return true;
+        shown(true);
     });
     const auto reset = qScopeGuard([] { CPrintRunner::SetOpener(nullptr); });
     PrintForm(form);

@@ -754,9 +754,9 @@ void TestEStAssessmentForm::printedThroughFop()
     form->AssessmentTable()->Reopen();
     QVERIFY(form->AssessmentTable()->Locate(VeranlId, 100));
     QList<QUrl> opened;
-    CPrintRunner::SetOpener([&opened](const QUrl &url) {
+    CPrintRunner::SetOpener([&opened](const QUrl &url, const CPrintRunner::Shown &shown) {
         opened << url;
-        return true;
+        shown(true);
     });
     const auto reset = qScopeGuard([] { CPrintRunner::SetOpener(nullptr); });
     PrintForm(form);
