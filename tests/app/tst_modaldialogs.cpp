@@ -6,13 +6,12 @@
 //
 // The log-in and password dialogs run before the main window exists; tests/ui covers them.
 
-#include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "CFormRegistry.h"
 #include "FakeOfficeStore.h"
 #include "TFrmDirectoryChooser.h"
-#include "TFrmVxMain.h"
 #include "VxFormFixture.h"
+#include "VxMainWindow.h"
 #include "VxModalDriver.h"
 #include "VxModules.h"
 #include "VxTestAppDatabase.h"
@@ -33,7 +32,6 @@
 #include "persons/forms/VxMailImportDialog.h"
 #include "table/CDbTable.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
@@ -75,7 +73,7 @@ struct DialogCase
     std::function<void(QWidget *)> cancel = {};
 };
 
-QPushButton *buttonNamed(QWidget *window, const QStringList &texts)
+QPushButton *buttonWithText(QWidget *window, const QStringList &texts)
 {
     for (QPushButton *button : window->findChildren<QPushButton *>())
         if (button->isVisible() && texts.contains(button->text()))
@@ -85,7 +83,7 @@ QPushButton *buttonNamed(QWidget *window, const QStringList &texts)
 
 void clickButton(QWidget *window, const QStringList &texts)
 {
-    QPushButton *button = buttonNamed(window, texts);
+    QPushButton *button = buttonWithText(window, texts);
     QVERIFY2(button, qPrintable(texts.join(u'/')));
     QVERIFY(button->isEnabled());
     QTest::mouseClick(button, Qt::LeftButton);
@@ -124,7 +122,7 @@ QString text(const CClientDataSet &table, const QString &field)
     return table.FieldByName(field).AsString();
 }
 
-// A one-row table as a caller hands it over, posted.
+// An assessment structure with one household row, as the form hands it over.
 std::unique_ptr<CDbTable> structureRow()
 {
     auto table = std::make_unique<CDbTable>();
@@ -136,6 +134,22 @@ std::unique_ptr<CDbTable> structureRow()
     table->FieldByName(EStSchema::StructWertBenutzer).SetValue(0);
     table->Post();
     return table;
+}
+
+// As the contract forms run their one-row input dialogs: the row appended before the wait,
+// posted after "Übernehmen" and cancelled otherwise, then the dialog freed while the row lives
+// on.
+template <class Dialog> bool runRowDialog(CDbTable &row, void (Dialog::*bind)(CDbTable *))
+{
+    auto dialog = std::make_unique<Dialog>();
+    (dialog.get()->*bind)(&row);
+    row.Append();
+    const bool accepted = dialog->Execute() == Dialog::Accepted;
+    if (accepted)
+        row.Post();
+    else
+        row.Cancel();
+    return accepted;
 }
 
 // A dialog that a form creates by class name and uses through an interface.
@@ -155,18 +169,7 @@ const QList<DialogCase> &cases()
          [](const Context &) -> Answer {
              using Dialog = TFrmVxPersVersZahlungplanGen;
              std::unique_ptr<CDbTable> plan = Dialog::CreatePayoutTable();
-             bool accepted = false;
-             {
-                 auto dialog = std::make_unique<Dialog>();
-                 dialog->SetPayoutTable(plan.get());
-                 plan->Append();
-                 accepted = dialog->Execute() == Dialog::Accepted;
-                 if (accepted)
-                     plan->Post();
-                 else
-                     plan->Cancel();
-             }
-             if (!accepted)
+             if (!runRowDialog<Dialog>(*plan, &Dialog::SetPayoutTable))
                  return std::nullopt;
              return text(*plan, Dialog::DatumVon) + u'|' + text(*plan, Dialog::Betrag) + u'|' +
                     text(*plan, Dialog::Halbeinkuenfte);
@@ -178,23 +181,12 @@ const QList<DialogCase> &cases()
          }},
         {"fund instalments", "TFrmVxGFEinzGen", 0,
          [](const Context &) -> Answer {
-             std::unique_ptr<CDbTable> input = TFrmVxGFEinzGen::CreatePaymentTable();
-             bool accepted = false;
-             {
-                 auto dialog = std::make_unique<TFrmVxGFEinzGen>();
-                 dialog->SetPaymentTable(input.get());
-                 input->Append();
-                 accepted = dialog->Execute() == TFrmVxGFEinzGen::Accepted;
-                 if (accepted)
-                     input->Post();
-                 else
-                     input->Cancel();
-             }
-             if (!accepted)
+             using Dialog = TFrmVxGFEinzGen;
+             std::unique_ptr<CDbTable> input = Dialog::CreatePaymentTable();
+             if (!runRowDialog<Dialog>(*input, &Dialog::SetPaymentTable))
                  return std::nullopt;
-             return text(*input, TFrmVxGFEinzGen::DatumAb) + u'|' +
-                    text(*input, TFrmVxGFEinzGen::AnzRaten) + u'|' +
-                    text(*input, TFrmVxGFEinzGen::Wert);
+             return text(*input, Dialog::DatumAb) + u'|' + text(*input, Dialog::AnzRaten) + u'|' +
+                    text(*input, Dialog::Wert);
          },
          "01.02.2024|3|10",
          [](QWidget *w) {
@@ -431,16 +423,11 @@ void TestModalDialogs::initTestCase()
          "INSERT INTO VxBank (VxBankId, VxBankBLZ, VxBankBez) VALUES (1, '10010010', 'Postbank')",
          "DELETE FROM VxBezTyp",
          "INSERT INTO VxBezTyp (VxBezTypId, VxBezTypBez) VALUES (1, 'Kind'), (2, 'Ehepartner')"}));
-    m_main = new TFrmVxMain;
-    m_main->SetCloseConfirmation(false);
-    m_main->FormCreate();
-    m_main->show();
+    m_main = VxMainWindow::create();
     // The forms of the cases above open their dialogs from inside the main window.
-    auto *item = m_main->findChild<QAction *>(QStringLiteral("mnuPersEstVeranlagung"));
-    QVERIFY(item);
-    m_main->actMenuItemsExecute(item);
-    QVERIFY(m_main->ActiveChild());
-    QVERIFY(m_main->isAncestorOf(m_main->ActiveChild()));
+    TFrmBase *form = VxMainWindow::openFromMenu(m_main, "mnuPersEstVeranlagung");
+    QVERIFY(form);
+    QVERIFY(m_main->isAncestorOf(form));
 }
 
 void TestModalDialogs::cleanupTestCase()

@@ -10,9 +10,9 @@
 #include "CGroupedGrid.h"
 #include "CGroupedGridView.h"
 #include "EvaluationsFormsFixture.h"
-#include "TFrmVxMain.h"
 #include "VxFormFixture.h"
 #include "VxGoldenFile.h"
+#include "VxMainWindow.h"
 #include "VxModalDriver.h"
 #include "VxTestDatabases.h"
 #include "evaluations/EStSchema.h"
@@ -28,7 +28,6 @@
 #include <QPushButton>
 
 #include "CDbGrid.h"
-#include <QAction>
 #include <QDomDocument>
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -590,14 +589,9 @@ void TestEStAssessmentForm::realDialogs()
 {
     QFETCH(QString, dbKind);
     m_app = std::make_unique<EStFormFixture>(dbKind);
-    m_main = new TFrmVxMain;
-    m_main->SetCloseConfirmation(false);
-    m_main->FormCreate();
-    m_main->show();
-    auto *item = m_main->findChild<QAction *>(QStringLiteral("mnuPersEstVeranlagung"));
-    QVERIFY(item);
-    m_main->actMenuItemsExecute(item);
-    m_form = qobject_cast<TFrmVxPersEstVeranlagung *>(m_main->ActiveChild());
+    m_main = VxMainWindow::create();
+    m_form = qobject_cast<TFrmVxPersEstVeranlagung *>(
+        VxMainWindow::openFromMenu(m_main, "mnuPersEstVeranlagung"));
     TFrmVxPersEstVeranlagung *form = m_form;
     QVERIFY(form);
     VxEStVeranlagung *table = form->AssessmentTable();

@@ -1,7 +1,7 @@
 #include "CDbGrid.h"
 #include "PersonsFormsFixture.h"
-#include "TFrmVxMain.h"
 #include "VxFormFixture.h"
+#include "VxMainWindow.h"
 #include "VxModalDriver.h"
 #include "assets/AssetsSchema.h"
 #include "assets/LoansSchema.h"
@@ -17,7 +17,6 @@
 #include "persons/forms/TFrmVxPersFAUmhaengen.h"
 #include "persons/forms/TFrmVxPersonSuchen.h"
 
-#include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -99,15 +98,9 @@ TFrmVxPersFAUmhaengen *TestFrmVxPersFAUmhaengen::open(const QString &dbKind, boo
              "(2, 1, '2024-02-01', 5, 'Ablauf', 3, 1)"}))
         qFatal("data not written");
     if (fromMainWindow) {
-        m_main = new TFrmVxMain;
-        m_main->SetCloseConfirmation(false);
-        m_main->FormCreate();
-        m_main->show();
-        QAction *item = m_main->findChild<QAction *>(QStringLiteral("mnuFAUmhaengen"));
-        if (!item)
-            qFatal("no menu item");
-        m_main->actMenuItemsExecute(item);
-        m_form = qobject_cast<TFrmVxPersFAUmhaengen *>(m_main->ActiveChild());
+        m_main = VxMainWindow::create();
+        m_form = qobject_cast<TFrmVxPersFAUmhaengen *>(
+            VxMainWindow::openFromMenu(m_main, "mnuFAUmhaengen"));
         return m_form;
     }
     m_form = new TFrmVxPersFAUmhaengen;
