@@ -119,6 +119,16 @@ TFrmBase::~TFrmBase()
     SetRightsApplied(false);
     if (m_callerForm)
         m_callerForm->ChildDestroying(this);
+    // Qt frees the children in the order they were made and leaves the form's list of children
+    // half cleared meanwhile: a data source or table freed then tells the controls it shows,
+    // and a control asking its parent (a check box looking for its siblings) reads the broken
+    // list. The controls go first, while the form is whole; the data sources and tables find
+    // no control of this form afterwards.
+    QList<QPointer<QWidget>> controls;
+    for (QWidget *control : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        controls.append(control);
+    for (const QPointer<QWidget> &control : std::as_const(controls))
+        delete control.data();
 }
 
 QString TFrmBase::ClassName() const
