@@ -6,6 +6,7 @@
 #include "../persons/PersonsTestDatabase.h"
 #include "contracts/OtherIncomeSchema.h"
 #include "contracts/VxPersEASonstige.h"
+#include "VxTestMoney.h"
 
 #include <QSqlQuery>
 
@@ -62,11 +63,6 @@ struct EASonstEntry
     const char *netAmount = nullptr;
     const char *netRate = nullptr;
 };
-
-inline Variant money(const char *text)
-{
-    return Var::fromMoney(*Money::fromString(QString::fromLatin1(text)));
-}
 
 // Appends and posts the row; the table stays on it.
 inline void addEntry(VxPersEASonst &table, const EASonstEntry &e)

@@ -12,6 +12,7 @@
 #include "contracts/VxImmobilien.h"
 #include "contracts/VxPersImmobilien.h"
 #include "persons/VxFieldAccess.h"
+#include "VxTestMoney.h"
 
 #include <QSqlQuery>
 
@@ -81,11 +82,6 @@ public:
         return list;
     }
 };
-
-inline Variant money(const char *text)
-{
-    return Var::fromMoney(*Money::fromString(QString::fromLatin1(text)));
-}
 
 struct ObjectEntry
 {
