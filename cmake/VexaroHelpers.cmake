@@ -275,20 +275,25 @@ function(vx_register_qtest name program labels)
     set_property(GLOBAL PROPERTY VX_TEST_PROGRAM_${name} ${program})
 endfunction()
 
-# vx_add_german_runs(<tests...>): each test program of the calling folder runs a second time as
-# "<name>_de" under the German locale, as on a German desktop (Qt takes the process's locale
-# from the environment): the numbers the program writes into files must not follow it. Where the
-# locale is not installed the run is skipped (scripts/install-deps.sh --tests generates it).
-function(vx_add_german_runs)
-    foreach(name IN LISTS ARGN)
-        add_test(NAME ${name}_de
-            COMMAND sh -c "locale -a | grep -qix 'de_DE.utf-*8' || exit 77; exec \"$0\""
-                    $<TARGET_FILE:${name}>)
-        set_tests_properties(${name}_de PROPERTIES
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=de_DE.UTF-8"
-            SKIP_RETURN_CODE 77
-            TIMEOUT 300)
-    endforeach()
+# vx_add_german_run(<test> [FUNCTIONS <test functions...>]): the test (or only the functions
+# named, those that write files) runs a second time as "<test>_de" under the German locale, as on
+# a German desktop (Qt takes the process's locale from the environment): the numbers the program
+# writes into files must not follow it. Where the locale is not installed the run is skipped
+# (scripts/install-deps.sh --tests generates it).
+function(vx_add_german_run test)
+    cmake_parse_arguments(ARG "" "" "FUNCTIONS" ${ARGN})
+    vx_test_target(${test} program)
+    set(args ${ARG_FUNCTIONS})
+    if(VX_TEST_UNITY)
+        list(PREPEND args ${test})
+    endif()
+    add_test(NAME ${test}_de
+        COMMAND sh -c "locale -a | grep -qix 'de_DE.utf-*8' || exit 77; exec \"$0\" \"$@\""
+                $<TARGET_FILE:${program}> ${args})
+    set_tests_properties(${test}_de PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=de_DE.UTF-8;VX_UNITY_TEST=${test}"
+        SKIP_RETURN_CODE 77
+        TIMEOUT 300)
 endfunction()
 
 # Every tst_*.cpp in the calling folder becomes one test program linked to LIBS. Every scr_*.cpp
