@@ -42,6 +42,8 @@ private slots:
     void systemRiskKeepsItsName();
     void newRiskByUserKind_data();
     void newRiskByUserKind();
+    void risksOfBothCountersTakeTurns_data() { VxTestDatabases::addRows(); }
+    void risksOfBothCountersTakeTurns();
 
     void payoutDialogResult_data();
     void payoutDialogResult();
@@ -338,6 +340,36 @@ void TestInsuranceForms::newRiskByUserKind()
                 .toInt() > 3);
     // The new row is current: its rights follow its kind.
     QCOMPARE(form->txtBez->isEnabled(), employee);
+}
+
+// Employees' risks take their keys from the table counter, the others' from the system counter:
+// taking turns, every new risk is stored under a key of its own.
+void TestInsuranceForms::risksOfBothCountersTakeTurns()
+{
+    QFETCH(QString, dbKind);
+    m_app = std::make_unique<ContractsFormsFixture>(dbKind);
+    QVERIFY(m_app->addRisks());
+    auto *form = new TFrmVxVersRisiko;
+    m_form = form;
+    form->show();
+    form->SetRightsApplied(true);
+    CDbTable *risks = form->RiskTable();
+    QList<int> ids;
+    for (const bool employee : {true, false, true, false}) {
+        GetAppManager()->SetCurrentUser(
+            std::make_unique<FormsTestUser>(PersonsFormsFixture::UserId, employee));
+        risks->Append();
+        risks->FieldByName(InsuranceSchema::RisikoBez)
+            .SetValue(QStringLiteral("Risiko %1").arg(ids.size()));
+        risks->Post();
+        ids << int(risks->FieldByName(InsuranceSchema::RisikoId).AsInteger());
+    }
+    QCOMPARE(ids, (QList<int>{4, 5, 6, 7}));
+    QCOMPARE(m_app
+                 ->value("SELECT COUNT(*) FROM VxVersRisiko WHERE VxVersRisikoId > 3 AND "
+                         "VxVersRisikoBenutzer = 1")
+                 .toInt(),
+             2);
 }
 
 void TestInsuranceForms::payoutDialogResult_data()
