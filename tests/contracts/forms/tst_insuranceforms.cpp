@@ -58,6 +58,8 @@ private slots:
 
 private:
     TFrmVxPersFreistellung *openExemptions(const QString &dbKind);
+    // The risk form over the test risks (1 a system risk, 2 and 3 the users').
+    TFrmVxVersRisiko *openRisks(const QString &dbKind, bool employee = true);
     static QStringList names(CDbTable *table, const QString &column);
 
     std::unique_ptr<ContractsFormsFixture> m_app;
@@ -68,6 +70,18 @@ void TestInsuranceForms::cleanup()
 {
     delete m_form.data();
     m_app.reset();
+}
+
+TFrmVxVersRisiko *TestInsuranceForms::openRisks(const QString &dbKind, bool employee)
+{
+    m_app = std::make_unique<ContractsFormsFixture>(dbKind, employee);
+    if (!m_app->addRisks())
+        qFatal("risks not written");
+    auto *form = new TFrmVxVersRisiko;
+    m_form = form;
+    form->show();
+    form->SetRightsApplied(true);
+    return form;
 }
 
 QStringList TestInsuranceForms::names(CDbTable *table, const QString &column)
@@ -285,12 +299,7 @@ void TestInsuranceForms::systemRiskKeepsItsName()
 {
     QFETCH(int, riskId);
     QFETCH(bool, userDefined);
-    m_app = std::make_unique<ContractsFormsFixture>(VxTestDatabases::SQLite);
-    QVERIFY(m_app->addRisks());
-    auto *form = new TFrmVxVersRisiko;
-    m_form = form;
-    form->show();
-    form->SetRightsApplied(true);
+    TFrmVxVersRisiko *form = openRisks(VxTestDatabases::SQLite);
     CDbTable *risks = form->RiskTable();
     QVERIFY(risks->Locate(InsuranceSchema::RisikoId, riskId));
     QCOMPARE(form->txtBez->isEnabled(), userDefined);
@@ -315,12 +324,7 @@ void TestInsuranceForms::newRiskByUserKind_data()
 void TestInsuranceForms::newRiskByUserKind()
 {
     QFETCH(bool, employee);
-    m_app = std::make_unique<ContractsFormsFixture>(VxTestDatabases::SQLite, employee);
-    QVERIFY(m_app->addRisks());
-    auto *form = new TFrmVxVersRisiko;
-    m_form = form;
-    form->show();
-    form->SetRightsApplied(true);
+    TFrmVxVersRisiko *form = openRisks(VxTestDatabases::SQLite, employee);
     CDbTable *risks = form->RiskTable();
     QVERIFY(risks->Locate(InsuranceSchema::RisikoId, 1)); // a system risk first
     risks->Append();
@@ -347,13 +351,7 @@ void TestInsuranceForms::newRiskByUserKind()
 void TestInsuranceForms::risksOfBothCountersTakeTurns()
 {
     QFETCH(QString, dbKind);
-    m_app = std::make_unique<ContractsFormsFixture>(dbKind);
-    QVERIFY(m_app->addRisks());
-    auto *form = new TFrmVxVersRisiko;
-    m_form = form;
-    form->show();
-    form->SetRightsApplied(true);
-    CDbTable *risks = form->RiskTable();
+    CDbTable *risks = openRisks(dbKind)->RiskTable();
     QList<int> ids;
     for (const bool employee : {true, false, true, false}) {
         GetAppManager()->SetCurrentUser(
