@@ -44,6 +44,7 @@ const QString &PersonLetzterKontakt = PersonsSchema::PersonLetzterKontakt;
 
 const QString DocsInDbParam = QStringLiteral("PrmDokInDB");
 const QString LetterKindParam = QStringLiteral("PrmNotizTypAnschreiben");
+const QString MailKindParam = QStringLiteral("PrmNotizTypEMail");
 
 void ensureColumnAttribute(CDbTable &table, const QString &column)
 {
@@ -171,6 +172,11 @@ void VxPersNotiz::SetText(const QString &text)
 void VxPersNotiz::SetDate(const QDateTime &date)
 {
     SetFieldByName(*this, NotizDatum, date.isValid() ? Variant(date) : Var::null());
+}
+
+int VxPersNotiz::MailNoteKind()
+{
+    return GetParamInt(MailKindParam, 0);
 }
 
 void VxPersNotiz::AfterInsertHook()

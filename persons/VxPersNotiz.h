@@ -61,6 +61,9 @@ public:
     void SetText(const QString &text);
     void SetDate(const QDateTime &date);
 
+    // The kind of a note that files a mail: the parameter PrmNotizTypEMail, 0 when not set.
+    static int MailNoteKind();
+
     // The German message listing files that could not be read.
     static QString UnreadableFilesMessage(const QStringList &paths);
 

@@ -203,6 +203,16 @@ public:
         return {};
     }
 
+    // SELECT columns FROM table WHERE condition, reading the rows as last committed and keeping
+    // them locked against other writers until the transaction ends (names quoted by the
+    // caller, the condition with "?" placeholders). The base locks nothing of its own: a
+    // server whose writing transactions exclude each other, as SQLite's do, needs nothing more.
+    virtual QString SelectForUpdateSql(const QString &columns, const QString &table,
+                                       const QString &condition) const
+    {
+        return QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(columns, table, condition);
+    }
+
     // Whether CREATE and ALTER TABLE take part in transactions (and roll back with them).
     virtual bool SupportsTransactionalDdl() const { return true; }
     // How a schema change transaction starts; empty: QSqlDatabase::transaction().

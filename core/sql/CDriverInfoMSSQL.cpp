@@ -371,3 +371,10 @@ CIncrementSql CDriverInfoMSSQL::IncrementReturningSql(const QString &table, cons
     return {QStringLiteral("UPDATE %1 SET %2 = %2 + 1 OUTPUT inserted.%2 WHERE %3")
                 .arg(table, column, condition)};
 }
+
+QString CDriverInfoMSSQL::SelectForUpdateSql(const QString &columns, const QString &table,
+                                             const QString &condition) const
+{
+    return QStringLiteral("SELECT %1 FROM %2 WITH (UPDLOCK, HOLDLOCK) WHERE %3")
+        .arg(columns, table, condition);
+}

@@ -63,6 +63,8 @@ public:
     // With OUTPUT.
     CIncrementSql IncrementReturningSql(const QString &table, const QString &column,
                                         const QString &condition) const override;
+    QString SelectForUpdateSql(const QString &columns, const QString &table,
+                               const QString &condition) const override;
 
 private:
     CTableFKInfos readFKeys(const QString &sql, bool fromReferencedSide) const;

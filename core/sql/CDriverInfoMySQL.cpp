@@ -261,3 +261,10 @@ CIncrementSql CDriverInfoMySQL::IncrementReturningSql(const QString &table, cons
                 .arg(table, column, condition),
             true};
 }
+
+// A locking read sees the last committed rows, whatever the transaction's snapshot is.
+QString CDriverInfoMySQL::SelectForUpdateSql(const QString &columns, const QString &table,
+                                             const QString &condition) const
+{
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3 FOR UPDATE").arg(columns, table, condition);
+}

@@ -48,6 +48,8 @@ public:
     // With LAST_INSERT_ID(expr).
     CIncrementSql IncrementReturningSql(const QString &table, const QString &column,
                                         const QString &condition) const override;
+    QString SelectForUpdateSql(const QString &columns, const QString &table,
+                               const QString &condition) const override;
 
 protected:
     QStringList ConnectOptions(const CSqlConnection &connection) const override;

@@ -648,6 +648,12 @@ void CDbTable::SetFieldValueQuiet(CField &field, const Variant &value)
         throw;
     }
     m_silentSet = wasSilent;
+    // The field holds the value now: its next change is compared with it, also when set inside
+    // a hook of the field's own change. Inside the field's validation the value replaces the
+    // one being set instead, whose change is compared with the value before.
+    const size_t index = size_t(field.Index());
+    if (IsEditing() && !field.IsValidating() && index < m_currentRow.size())
+        m_currentRow[index] = BufferValue(field.Index());
 }
 
 void CDbTable::Post()

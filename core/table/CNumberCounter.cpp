@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -132,15 +133,28 @@ CNumberCounter::CNumberCounter(CSqlConnection &connection, const CDriverInfo &dr
 
 int CNumberCounter::GetNextNumber(const QString &counterName, bool systemCounter)
 {
+    const int sys = systemCounter ? 1 : 0;
+    return draw(counterName, [&] { return drawInTransaction(counterName, sys); });
+}
+
+int CNumberCounter::GetNextSharedNumber(const QString &counterName, bool systemCounter)
+{
+    const int sys = systemCounter ? 1 : 0;
+    // With its own counter in place, every draw of the pair finds a row to lock first.
+    EnsureCounter(counterName, systemCounter);
+    return draw(counterName, [&] { return drawSharedInTransaction(counterName, sys); });
+}
+
+int CNumberCounter::draw(const QString &counterName, const std::function<int()> &drawInTransaction)
+{
     if (counterName.trimmed().isEmpty())
         throw VxError(QStringLiteral("Für den Nummernzähler ist kein Name angegeben."));
     requireConnected(m_connection);
-    const int sys = systemCounter ? 1 : 0;
 
     // A surrounding transaction owns commit and rollback; the draw cannot start it over.
     if (m_connection.InTransaction()) {
         try {
-            return drawInTransaction(counterName, sys);
+            return drawInTransaction();
         } catch (const StatementFailure &failure) {
             raiseCounterError(counterName, failure.message);
         }
@@ -149,7 +163,7 @@ int CNumberCounter::GetNextNumber(const QString &counterName, bool systemCounter
     for (int attempt = 1;; ++attempt) {
         try {
             begin();
-            const int value = drawInTransaction(counterName, sys);
+            const int value = drawInTransaction();
             commit();
             return value;
         } catch (const StatementFailure &failure) {
@@ -269,6 +283,58 @@ int CNumberCounter::drawInTransaction(const QString &counterName, int sys)
             qCInfo(lcSql) << "created number counter" << counterName << sys << "at" << start;
             return start;
         } catch (const StatementFailure &failure) {
+            if (failure.kind != FailureKind::DuplicateKey)
+                throw;
+        }
+    }
+    throw StatementFailure{FailureKind::Transient,
+                           QStringLiteral("Der Zähler konnte nicht angelegt werden.")};
+}
+
+int CNumberCounter::drawSharedInTransaction(const QString &counterName, int sys)
+{
+    const QString condition = QStringLiteral("%1 = ?").arg(m_nameColumn);
+    for (int round = 0; round < 3; ++round) {
+        // Both counters of the name, locked in the order of their key.
+        QSqlQuery &locked = runPrepared(
+            m_connection,
+            m_driver.SelectForUpdateSql(QStringLiteral("%1, %2").arg(m_sysColumn, m_valueColumn),
+                                        m_table, condition),
+            {counterName});
+        std::optional<qint64> own;
+        qint64 highest = 0;
+        while (locked.next()) {
+            const int rowSys = locked.value(0).toInt();
+            const qint64 value = locked.value(1).toLongLong();
+            if (rowSys == sys)
+                own = value;
+            if (rowSys == 0 || rowSys == 1)
+                highest = std::max(highest, value);
+        }
+        locked.finish();
+        // The keys the table holds: rows written without either counter count as well.
+        const qint64 next = std::max<qint64>(highest + 1, initialValue(counterName));
+        if (next > std::numeric_limits<int>::max())
+            throw StatementFailure{FailureKind::Other,
+                                   QStringLiteral("Der Zähler hat den größten möglichen Wert "
+                                                  "erreicht.")};
+        if (own) {
+            runPrepared(m_connection,
+                        QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %4 = ?")
+                            .arg(m_table, m_valueColumn, m_nameColumn, m_sysColumn),
+                        {next, counterName, sys});
+            return int(next);
+        }
+        try {
+            QSqlQuery insert(m_connection.Database());
+            run(insert,
+                QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
+                    .arg(m_table, m_nameColumn, m_sysColumn, m_valueColumn),
+                {counterName, sys, next});
+            qCInfo(lcSql) << "created number counter" << counterName << sys << "at" << next;
+            return int(next);
+        } catch (const StatementFailure &failure) {
+            // Another program created the counter meanwhile: the next round locks it too.
             if (failure.kind != FailureKind::DuplicateKey)
                 throw;
         }
@@ -411,6 +477,13 @@ int GetNextNumber(const QString &counterName, bool systemCounter)
     CDbSession *app = CDbSession::Current();
     return CNumberCounter(*app->Connection(), app->RequireDriverInfo())
         .GetNextNumber(counterName, systemCounter);
+}
+
+int GetNextSharedNumber(const QString &counterName, bool systemCounter)
+{
+    CDbSession *app = CDbSession::Current();
+    return CNumberCounter(*app->Connection(), app->RequireDriverInfo())
+        .GetNextSharedNumber(counterName, systemCounter);
 }
 
 void SyncNumberCounters()

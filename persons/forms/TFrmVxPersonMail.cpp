@@ -7,7 +7,6 @@
 #include "VxError.h"
 #include "persons/PersonsSchema.h"
 #include "persons/VxContactComparison.h"
-#include "persons/VxParam.h"
 #include "persons/VxPersNotiz.h"
 #include "persons/VxPerson.h"
 #include "persons/forms/CMailComposeWindow.h"
@@ -126,7 +125,7 @@ void TFrmVxPerson::MailSent(const QObject *composer, const OutgoingMail &mail)
     }
     if (!confirm(this, FileMailQuestion))
         return;
-    const int kind = GetParamInt(QStringLiteral("PrmNotizTypEMail"), 0);
+    const int kind = VxPersNotiz::MailNoteKind();
 
     VxMailRecord record;
     record.recipients = mail.to;
@@ -147,8 +146,7 @@ void TFrmVxPerson::MailSent(const QObject *composer, const OutgoingMail &mail)
         notes.AddToTransaction(&attachments);
         notes.Append();
         notes.SetPersonId(entry.personId);
-        if (kind > 0)
-            notes.SetKind(kind);
+        notes.SetKind(kind);
         notes.SetSubject(mail.subject);
         notes.SetText(GetMailNoteText(record));
         notes.SetDate(QDateTime(Clock::Today(), QTime(0, 0)));

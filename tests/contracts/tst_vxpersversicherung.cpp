@@ -539,6 +539,9 @@ void TestVxPersVersicherung::riskRules()
     QCOMPARE(risks->GetChangeUnit(), 2);
     risks->FieldByName(VRVeraenderung).SetValue(mv("-120"));
     QCOMPARE(risks->GetYearlyChange(), m("-100"));
+    // The change unit set back is cleared like one chosen: the yearly change goes with it.
+    risks->SetChangeUnit(Var::null());
+    QVERIFY(risks->FieldByName(VRVeraenderung).IsNull());
     // A new unit clears the amount; percent while the change is absolute makes both percent.
     risks->SetUnit(1);
     QVERIFY(risks->FieldByName(VRBetrag).IsNull());

@@ -97,7 +97,7 @@ private slots:
     void mailFilter_data();
     void mailFilter();
     void listingNewestFirstAndSelectionKept();
-    void importIntoNotes_data() { VxTestDatabases::addRows(); }
+    void importIntoNotes_data();
     void importIntoNotes();
     void failingMailRollsBackAlone_data() { VxTestDatabases::addRows(); }
     void failingMailRollsBackAlone();
@@ -261,10 +261,24 @@ void TestFrmVxImportKorrOutlook::importAll(TFrmVxPersNotizen *form, QString *pre
     QVERIFY(driver.done());
 }
 
+void TestFrmVxImportKorrOutlook::importIntoNotes_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("kindParam"); // PrmNotizTypEMail; Null: as installed
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        QTest::addRow("%s", qPrintable(kind)) << kind << QString();
+        // Emptied, the notes have kind 0.
+        QTest::addRow("%s: kind unset", qPrintable(kind)) << kind << QStringLiteral("");
+    }
+}
+
 void TestFrmVxImportKorrOutlook::importIntoNotes()
 {
     QFETCH(QString, dbKind);
+    QFETCH(QString, kindParam);
     setUp(dbKind);
+    if (!kindParam.isNull())
+        QVERIFY(m_app->setParam(QStringLiteral("PrmNotizTypEMail"), kindParam));
     m_inbox->addMail(mail(QStringLiteral("Angebot"), at(10, 9), QStringLiteral("Anna Meier"),
                           {{QStringLiteral("alle.bin"), allByteValues()},
                            {QString(), QByteArray("ohne Namen\0\xff", 12)}}));

@@ -122,7 +122,7 @@ private slots:
     void partnerCopyTakesOnlyStandardFields();
     void letterRequestAndFieldValues();
     void mailAddressChoice();
-    void sentMailIsFiledWithItsAttachments_data() { VxTestDatabases::addRows(); }
+    void sentMailIsFiledWithItsAttachments_data();
     void sentMailIsFiledWithItsAttachments();
     void mailNotFiled_data();
     void mailNotFiled();
@@ -517,12 +517,26 @@ void TestFrmVxPersonLinks::mailAddressChoice()
     QVERIFY(m_main->isEnabled());
 }
 
+void TestFrmVxPersonLinks::sentMailIsFiledWithItsAttachments_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("kindParam"); // PrmNotizTypEMail
+    QTest::addColumn<int>("kind");
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        QTest::addRow("%s: kind 3", qPrintable(kind)) << kind << "3" << 3;
+        // Unset, the note has kind 0, as a mail imported in the notes form.
+        QTest::addRow("%s: kind unset", qPrintable(kind)) << kind << QString() << 0;
+    }
+}
+
 void TestFrmVxPersonLinks::sentMailIsFiledWithItsAttachments()
 {
     QFETCH(QString, dbKind);
+    QFETCH(QString, kindParam);
+    QFETCH(int, kind);
     const CFixedClock clock(QDate(2024, 6, 3));
     TFrmVxPerson *form = open(dbKind);
-    QVERIFY(m_app->setParam(QStringLiteral("PrmNotizTypEMail"), QStringLiteral("3")));
+    QVERIFY(m_app->setParam(QStringLiteral("PrmNotizTypEMail"), kindParam));
     QVERIFY(m_app->exec({"INSERT INTO VxPersKomm (VxPersKommId, VxPersKommPersId, "
                          "VxPersKommEMail, VxPersKommStd) VALUES (1, 1, 'anna@example.org', 1)"}));
     form->OpenPerson(1);
@@ -555,7 +569,8 @@ void TestFrmVxPersonLinks::sentMailIsFiledWithItsAttachments()
     QVERIFY(q.next());
     const int noteId = q.value(0).toInt();
     QCOMPARE(q.value(1).toInt(), 1);
-    QCOMPARE(q.value(2).toInt(), 3);
+    QVERIFY(!q.value(2).isNull());
+    QCOMPARE(q.value(2).toInt(), kind);
     QCOMPARE(q.value(3).toString(), QStringLiteral("Angebot"));
     QCOMPARE(
         q.value(4).toString(),

@@ -95,6 +95,8 @@ private slots:
     void fileAndFolderPickers();
     void validForMovesBetweenOwnAndGlobalRow_data() { VxTestDatabases::addRows(); }
     void validForMovesBetweenOwnAndGlobalRow();
+    void valueClearedInTheGridIsNull_data() { VxTestDatabases::addRows(); }
+    void valueClearedInTheGridIsNull();
 
 private:
     TFrmVxParameter *open(const QString &dbKind, bool employee = true, int rights = AuthRight::All);
@@ -396,6 +398,31 @@ void TestFrmVxParameter::validForMovesBetweenOwnAndGlobalRow()
              QStringLiteral("5"));
     QCOMPARE(m_app->value("SELECT VxParamWert FROM VxParam WHERE VxParamId = 2").toString(),
              QStringLiteral("3"));
+}
+
+// A value emptied in the grid's cell editor is no value: Null is stored, not an empty text.
+void TestFrmVxParameter::valueClearedInTheGridIsNull()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxParameter *form = open(dbKind);
+    VxParam *table = form->ParamTable();
+    CDbGrid *grid = form->grdUebersicht;
+    goTo(1, TFrmVxParameter::ColWert);
+    grid->edit(grid->currentIndex());
+    auto *editor = grid->findChild<CDBGridInplaceEdit *>();
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("14"));
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(table->State(), CDataSetState::Edit);
+    QVERIFY(table->FieldByName(ParamWert).IsNull());
+    table->Post();
+    QCOMPARE(m_app
+                 ->value("SELECT COUNT(*) FROM VxParam WHERE VxParamId = 1 AND VxParamWert IS "
+                         "NULL")
+                 .toInt(),
+             1);
 }
 
 QTEST_MAIN(TestFrmVxParameter)
