@@ -315,6 +315,8 @@ void CSqlConnection::RestoreSession()
 
 void CSqlConnection::CheckStatementSize(const QString &sql, const QVariantList &values)
 {
+    if (m_maxStatementBytes == 0)
+        return; // the server sets no limit
     // Counted generously first; the exact count only when that could be over the limit.
     qint64 atMost = StatementOverhead + qint64(sql.size()) * 3;
     for (const QVariant &value : values)

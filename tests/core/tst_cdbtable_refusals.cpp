@@ -12,7 +12,6 @@
 #include "VxTestAppDatabase.h"
 #include "VxTestDatabases.h"
 
-#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -153,20 +152,8 @@ void TestCDbTableRefusals::oversizeBlobRefusedBeforeSending()
     QFETCH(QString, dbKind);
     VxTestAppDatabase app(dbKind, {testSchema()});
     CSqlConnection &connection = app.connection();
-    if (app.isMariaDb()) {
-        // The limit a session gets is the server's at its start: set it low for a new session
-        // of the program only, and put it back at once for every other program.
-        QSqlDatabase admin = app.testDb().openSecondConnection(QStringLiteral("limit"));
-        QSqlQuery q(admin);
-        QVERIFY(q.exec("SELECT @@GLOBAL.max_allowed_packet") && q.next());
-        const qint64 before = q.value(0).toLongLong();
-        QVERIFY(q.exec("SET GLOBAL max_allowed_packet = 1048576"));
-        const auto restore = qScopeGuard([&q, before] {
-            q.exec(QStringLiteral("SET GLOBAL max_allowed_packet = %1").arg(before));
-        });
-        connection.Close();
-        connection.Open();
-    }
+    if (app.isMariaDb())
+        QVERIFY(app.limitPacketSize(1024 * 1024));
     const quint64 session = connection.SessionNumber();
     const QByteArray big(2 * 1024 * 1024, 'x');
     {
