@@ -161,7 +161,10 @@ void VxPersNotiz::SetKind(int kind)
 
 void VxPersNotiz::SetSubject(const QString &subject)
 {
-    SetFieldByName(*this, NotizBetreff, subject);
+    // Subjects come from mails and file names: cut to the column on every database, not only
+    // where the server refuses a longer text.
+    CField &field = FieldByName(NotizBetreff);
+    field.SetValue(TextForColumn(field, subject));
 }
 
 void VxPersNotiz::SetText(const QString &text)
@@ -323,7 +326,7 @@ VxPersNotiz::FileResult VxPersNotiz::AddCorrespondenceNote(const QFileInfo &entr
         attachments.Append();
         attachments.SetNoteId(noteId);
         if (m_documentsInDb) {
-            attachments.SetPath(name);
+            attachments.SetFileName(name);
             attachments.SetData(content);
             attachments.SetIsFile(false);
         } else {
@@ -397,6 +400,13 @@ void VxPersNotizAnhang::SetNoteId(int noteId)
 void VxPersNotizAnhang::SetPath(const QString &path)
 {
     SetFieldByName(*this, AnhangPfad, path);
+}
+
+void VxPersNotizAnhang::SetFileName(const QString &name)
+{
+    CField &field = FieldByName(AnhangPfad);
+    // Bytes are never fewer than characters: cut to bytes, the name fits the column.
+    field.SetValue(field.Size() > 0 ? ShortenFileName(name, field.Size()) : name);
 }
 
 void VxPersNotizAnhang::SetData(const QByteArray &data)

@@ -708,7 +708,8 @@ QString TFrmVxGFonds::grdVxGFondsDokDblClick()
                                "geöffnet werden. Bitte wählen Sie die Datei neu aus.")
                     .arg(stored.isEmpty() ? QString() : QStringLiteral(" („%1“)").arg(stored)));
         }
-        path = QDir(RequireWorkingDir()).filePath(name);
+        // No longer than a file system takes a name (a stored one may come from elsewhere).
+        path = QDir(RequireWorkingDir()).filePath(ShortenFileName(name));
         // Written whole or not at all; a failed write opens nothing, not even an older copy.
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(m_documents->GetData()) < 0 ||

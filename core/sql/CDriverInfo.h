@@ -148,6 +148,8 @@ public:
     // otherwise DefaultQtDriverName().
     QString QtDriverName(const CSqlConnection &connection) const override;
     virtual QString DefaultQtDriverName() const = 0;
+    // The driver's native error code of a failed statement as a number; 0 when it has none.
+    static int NativeErrorCode(const QSqlError &error);
     // HostName, Database, User_Name, Password and Port of the parameter lines, plus the
     // ConnectOptions.
     void ConfigureDatabase(QSqlDatabase &db, const CSqlConnection &connection) const override;

@@ -32,6 +32,9 @@ public:
 
     QString DefaultQtDriverName() const override { return QStringLiteral("QMYSQL"); }
     QStringList SessionStatements(const CSqlConnection &connection) const override;
+    SqlFailure ClassifyError(const QSqlError &error) const override;
+    // The session's max_allowed_packet.
+    qint64 MaxStatementBytes(const QSqlDatabase &db) const override;
 
     QString QuoteIdentifier(const QString &name) const override;
     QString ColumnTypeSql(const CDbType &type) const override;

@@ -366,9 +366,23 @@ public:
     void Cancel() override;
 
     // Runs a statement without result: bound values, the literal text for the trace. Returns
-    // the number of rows affected (-1 when the server does not say). Raises VxError with the
-    // server's message after tracing it.
+    // the number of rows affected (-1 when the server does not say). Raises VxError after
+    // tracing it: with one of the messages below for a refusal the program knows, else with
+    // the server's message.
     int ExecuteStatement(const CStmtBoundSql &bound, const QString &traceText);
+
+    // A foreign key refused a deletion: other rows still refer to the row.
+    static inline const QString DeleteRefusedMessage =
+        QStringLiteral("Der Datensatz kann nicht gelöscht werden. Bitte prüfen Sie, ob noch "
+                       "Abhängigkeiten bestehen");
+    // A foreign key refused a new or changed row: a row it refers to is not there (any more).
+    static inline const QString ReferenceRefusedMessage =
+        QStringLiteral("Der Datensatz kann nicht gespeichert werden. Bitte prüfen Sie, ob die "
+                       "Datensätze, auf die er verweist, noch bestehen.");
+    // A strict server refused to cut a value to its column.
+    static inline const QString ValueTooLongMessage =
+        QStringLiteral("Der Datensatz kann nicht gespeichert werden: ein Text ist länger, als "
+                       "sein Feld in der Datenbank fasst.");
     // The elapsed time as the trace writes it: "Time=" m ":" ss ":" zzz " min.".
     static QString FormatTraceTime(qint64 elapsedMs);
 

@@ -64,10 +64,19 @@ FailureKind classify(const QSqlError &error)
     }
 }
 
-void run(QSqlQuery &query, const QString &sql, const QVariantList &binds)
+// A lost session is noted on the connection, which opens a new one for the next statement.
+StatementFailure failureOf(CSqlConnection &connection, const QSqlError &error)
+{
+    if (connection.NoteFailure(error) == SqlFailure::ConnectionLost)
+        return {FailureKind::Other, CSqlConnection::SessionLostMessage()};
+    return {classify(error), SqlServerMessage(error)};
+}
+
+void run(CSqlConnection &connection, QSqlQuery &query, const QString &sql,
+         const QVariantList &binds)
 {
     if (!ExecSql(query, sql, binds))
-        throw StatementFailure{classify(query.lastError()), SqlServerMessage(query.lastError())};
+        throw failureOf(connection, query.lastError());
 }
 
 // The statement prepared once per connection, run with the values.
@@ -82,7 +91,7 @@ QSqlQuery &runPrepared(CSqlConnection &connection, const QString &sql, const QVa
     for (qsizetype i = 0; i < binds.size(); ++i)
         query->bindValue(int(i), binds[i]);
     if (!query->exec())
-        throw StatementFailure{classify(query->lastError()), SqlServerMessage(query->lastError())};
+        throw failureOf(connection, query->lastError());
     return *query;
 }
 
@@ -150,6 +159,7 @@ int CNumberCounter::draw(const QString &counterName, const std::function<int()> 
     if (counterName.trimmed().isEmpty())
         throw VxError(QStringLiteral("Für den Nummernzähler ist kein Name angegeben."));
     requireConnected(m_connection);
+    m_connection.RestoreSession();
 
     // A surrounding transaction owns commit and rollback; the draw cannot start it over.
     if (m_connection.InTransaction()) {
@@ -184,13 +194,14 @@ void CNumberCounter::EnsureCounter(const QString &counterName, bool systemCounte
     if (counterName.trimmed().isEmpty())
         throw VxError(QStringLiteral("Für den Nummernzähler ist kein Name angegeben."));
     requireConnected(m_connection);
+    m_connection.RestoreSession();
     if (m_connection.InTransaction())
         return;
     const QVariantList key{counterName, systemCounter ? 1 : 0};
     try {
         QSqlQuery select(m_connection.Database());
         select.setForwardOnly(true);
-        run(select,
+        run(m_connection, select,
             QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND %3 = ?")
                 .arg(m_table, m_nameColumn, m_sysColumn),
             key);
@@ -202,7 +213,7 @@ void CNumberCounter::EnsureCounter(const QString &counterName, bool systemCounte
     try {
         begin();
         QSqlQuery insert(m_connection.Database());
-        run(insert,
+        run(m_connection, insert,
             QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
                 .arg(m_table, m_nameColumn, m_sysColumn, m_valueColumn),
             key + QVariantList{initialValue(counterName) - 1});
@@ -276,7 +287,7 @@ int CNumberCounter::drawInTransaction(const QString &counterName, int sys)
         const int start = initialValue(counterName);
         try {
             QSqlQuery insert(db);
-            run(insert,
+            run(m_connection, insert,
                 QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
                     .arg(m_table, m_nameColumn, m_sysColumn, m_valueColumn),
                 {counterName, sys, start});
@@ -327,7 +338,7 @@ int CNumberCounter::drawSharedInTransaction(const QString &counterName, int sys)
         }
         try {
             QSqlQuery insert(m_connection.Database());
-            run(insert,
+            run(m_connection, insert,
                 QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
                     .arg(m_table, m_nameColumn, m_sysColumn, m_valueColumn),
                 {counterName, sys, next});
@@ -350,7 +361,7 @@ int CNumberCounter::initialValue(const QString &tableName)
         return 1;
     QSqlQuery query(m_connection.Database());
     query.setForwardOnly(true);
-    run(query,
+    run(m_connection, query,
         QStringLiteral("SELECT MAX(%1) FROM %2")
             .arg(m_driver.QuoteIdentifier(column), m_driver.QuoteIdentifier(tableName)),
         {});
@@ -376,24 +387,24 @@ void CNumberCounter::begin()
     m_beganWithSql = !beginSql.isEmpty();
     if (m_beganWithSql) {
         QSqlQuery query(m_connection.Database());
-        run(query, beginSql, {});
+        run(m_connection, query, beginSql, {});
         return;
     }
     QSqlDatabase db = m_connection.Database();
     if (!db.transaction())
-        throw StatementFailure{classify(db.lastError()), SqlServerMessage(db.lastError())};
+        throw failureOf(m_connection, db.lastError());
 }
 
 void CNumberCounter::commit()
 {
     if (m_beganWithSql) {
         QSqlQuery query(m_connection.Database());
-        run(query, QStringLiteral("COMMIT"), {});
+        run(m_connection, query, QStringLiteral("COMMIT"), {});
         return;
     }
     QSqlDatabase db = m_connection.Database();
     if (!db.commit())
-        throw StatementFailure{classify(db.lastError()), SqlServerMessage(db.lastError())};
+        throw failureOf(m_connection, db.lastError());
 }
 
 void CNumberCounter::rollbackQuietly()
@@ -411,6 +422,7 @@ void CNumberCounter::rollbackQuietly()
 void CNumberCounter::SyncNumberCounters()
 {
     requireConnected(m_connection);
+    m_connection.RestoreSession();
     QSqlDatabase db = m_connection.Database();
 
     struct Counter
@@ -422,7 +434,7 @@ void CNumberCounter::SyncNumberCounters()
     try {
         QSqlQuery query(db);
         query.setForwardOnly(true);
-        run(query,
+        run(m_connection, query,
             QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ?")
                 .arg(m_nameColumn, m_valueColumn, m_table, m_sysColumn),
             {0});
@@ -441,7 +453,7 @@ void CNumberCounter::SyncNumberCounters()
         try {
             QSqlQuery query(db);
             query.setForwardOnly(true);
-            run(query,
+            run(m_connection, query,
                 QStringLiteral("SELECT MAX(t.%1) AS MaxId FROM %2 t")
                     .arg(m_driver.QuoteIdentifier(column), m_driver.QuoteIdentifier(counter.name)),
                 {});
@@ -460,7 +472,7 @@ void CNumberCounter::SyncNumberCounters()
             // Compared again in the statement: a counter that another program raised past the
             // largest key meanwhile is not lowered.
             QSqlQuery update(db);
-            run(update,
+            run(m_connection, update,
                 QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %4 = ? AND %2 < ?")
                     .arg(m_table, m_valueColumn, m_nameColumn, m_sysColumn),
                 {maxId, counter.name, 0, maxId});

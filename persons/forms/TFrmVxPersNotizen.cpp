@@ -553,7 +553,7 @@ void TFrmVxPersNotizen::mnuAnhangHinzuClick()
     try {
         if (m_keepInDatabase) {
             m_attachments->SetData(content);
-            m_attachments->SetPath(info.fileName());
+            m_attachments->SetFileName(info.fileName());
             m_attachments->SetIsFile(false);
         } else {
             m_attachments->SetPath(info.absoluteFilePath());
@@ -635,7 +635,7 @@ void TFrmVxPersNotizen::ImportMailAttachments(VxMailImportDialog &dialog)
         if (fileName.isEmpty())
             break;
         m_attachments->Append();
-        m_attachments->SetPath(fileName);
+        m_attachments->SetFileName(fileName);
         m_attachments->SetData(content);
         m_attachments->SetIsFile(false);
         m_attachments->Post();

@@ -31,6 +31,14 @@ const QString IdenticalText =
 const QString NoContactQuestion = QStringLiteral("Für diese Person wurde kein Kontakt gefunden.\r\n"
                                                  "Soll ein neuer Kontakt angelegt werden?");
 
+// The contact files a comparison could not read: it goes on without them.
+QString unreadableContactsText(const QStringList &files)
+{
+    return QStringLiteral("Die folgenden Kontakt-Dateien konnten nicht gelesen werden und wurden "
+                          "übergangen:\n") +
+           files.join(u'\n');
+}
+
 void information(QWidget *parent, const QString &text)
 {
     QMessageBox::information(parent, QGuiApplication::applicationDisplayName(), text,
@@ -156,7 +164,7 @@ void TFrmVxPerson::MailSent(const QObject *composer, const OutgoingMail &mail)
             attachments.Append();
             attachments.SetNoteId(noteId);
             QString name = AttachmentBaseName(attachment.fileName);
-            attachments.SetPath(name.isEmpty() ? QStringLiteral("Anhang") : name);
+            attachments.SetFileName(name.isEmpty() ? QStringLiteral("Anhang") : name);
             attachments.SetData(attachment.data);
             attachments.SetIsFile(false);
             attachments.Post();
@@ -208,11 +216,13 @@ void TFrmVxPerson::SyncWithOutlook()
     const QString filter = manager->BuildContactFilter(*m_person);
     ArPersOutlookKontakte candidates;
     bool found = false;
+    QStringList unreadable;
     for (const Variant &path : folders.toList()) {
         OfficeFolderPtr folder = manager->FindFolder(path);
         if (!folder)
             continue;
         const OfficeItemList items = folder->Restrict(filter);
+        unreadable << folder->UnreadableItems();
         for (qsizetype i = items.size() - 1; i >= 0; --i) {
             found = true;
             std::shared_ptr<ContactItem> contact = AsContact(items.at(i));
@@ -231,6 +241,8 @@ void TFrmVxPerson::SyncWithOutlook()
         }
     }
     arrow();
+    if (!unreadable.isEmpty())
+        information(this, unreadableContactsText(unreadable));
     if (candidates.isEmpty()) {
         if (found)
             information(this, IdenticalText);
