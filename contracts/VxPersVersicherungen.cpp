@@ -699,19 +699,25 @@ void VxPersVersicherung::SyncRisks(bool replaceAll)
     const quint8 allowed = risks->AllowedActions();
     risks->SetAllowedActions(allowed | DbTableAction::Delete | DbTableAction::Insert);
     try {
+        // The rows to go are chosen first and then found by key: a delete may move the cursor
+        // anywhere (the grid and the form follow it), so walking on with it would skip rows.
         QList<int> kept;
+        QList<int> doomed;
         if (risks->Active()) {
-            risks->First();
-            while (!risks->IsEmpty() && !risks->Eof()) {
-                const int link = risks->GetKindRiskId();
-                if (!replaceAll && links.contains(link) && !kept.contains(link)) {
+            risks->CheckBrowseMode();
+            const int idField = risks->FieldIndex(VRId);
+            const int linkField = risks->FieldIndex(VRArtZuRisikoId);
+            for (int row = 0; row < risks->RecordCount(); ++row) {
+                const int link = intOf(risks->RecordValue(row, linkField));
+                if (!replaceAll && links.contains(link) && !kept.contains(link))
                     kept << link;
-                    risks->Next();
-                } else {
-                    risks->Delete();
-                }
+                else
+                    doomed << intOf(risks->RecordValue(row, idField));
             }
         }
+        for (int id : std::as_const(doomed))
+            if (risks->Locate(VRId, id))
+                risks->Delete();
         for (int link : links) {
             if (kept.contains(link))
                 continue;
