@@ -264,23 +264,87 @@ std::unique_ptr<CStmt> VxPersWertpapier::selectionCopy(bool &restricted) const
     return copy;
 }
 
+namespace {
+
+const QString StateAlias = QStringLiteral("t1h");
+// Columns of the current state besides PersWPId and Anteile: the amount after the holding's
+// transaction, the buy price of its security and the currencies of price and security.
+const QString StateAmount = QStringLiteral("BetragNeu");
+const QString StatePrice = QStringLiteral("Ankauf");
+const QString StatePriceCurrency = QStringLiteral("KursWhrgId");
+const QString StateSecurityCurrency = QStringLiteral("WPWhrgId");
+
+// The current state of every holding as the database view VxVwPersWPAktuellerStand computes
+// it, but by the program's clock rather than the server's date: the holding's transaction and
+// its security's price that hold at the day (the day after it bound), one row per holding with
+// a transaction by then. The holding's value is worked out from the columns (OnCalcFieldsHook).
+void buildCurrentState(CStmt &stmt, const QDate &dayAfter)
+{
+    stmt.Clear();
+    stmt.SetTable(PersWPTable, StateAlias);
+    stmt.AddAttribute(StandPersWPId)->AddItem(StmtItemKind::Column, StateAlias, PersWPId);
+
+    const QString transactionAlias = QStringLiteral("t1u");
+    auto transactions = std::make_unique<CStmt>(StmtKind::Select);
+    transactions->SetTable(UmsatzTable, transactionAlias);
+    for (const QString &column : {UmsatzPersWPId, UmsatzAnteileNeu, UmsatzBetragNeu})
+        VxPreparedRead::AddColumn(*transactions, column, transactionAlias);
+    VxPreparedRead::AddHoldingCondition(*transactions,
+                                        {.table = UmsatzTable,
+                                         .alias = transactionAlias,
+                                         .keyColumn = UmsatzId,
+                                         .parentColumn = UmsatzPersWPId,
+                                         .dateColumn = UmsatzDatum},
+                                        dayAfter);
+    stmt.AddJoin(std::move(transactions), StmtJoinType::Inner, StateAlias, transactionAlias,
+                 PersWPId, UmsatzPersWPId);
+    stmt.AddAttribute(StandAnteile)
+        ->AddItem(StmtItemKind::Column, transactionAlias, UmsatzAnteileNeu);
+    stmt.AddAttribute(StateAmount)
+        ->AddItem(StmtItemKind::Column, transactionAlias, UmsatzBetragNeu);
+
+    const QString priceAlias = QStringLiteral("t1k");
+    auto prices = std::make_unique<CStmt>(StmtKind::Select);
+    prices->SetTable(KursTable, priceAlias);
+    for (const QString &column : {KursWPId, KursAnkauf, KursWhrgId})
+        VxPreparedRead::AddColumn(*prices, column, priceAlias);
+    VxPreparedRead::AddHoldingCondition(*prices,
+                                        {.table = KursTable,
+                                         .alias = priceAlias,
+                                         .keyColumn = KursId,
+                                         .parentColumn = KursWPId,
+                                         .dateColumn = KursDatum},
+                                        dayAfter);
+    stmt.AddJoin(std::move(prices), StmtJoinType::LeftOuter, StateAlias, priceAlias, PersWPWPId,
+                 KursWPId);
+    stmt.AddAttribute(StatePrice)->AddItem(StmtItemKind::Column, priceAlias, KursAnkauf);
+    stmt.AddAttribute(StatePriceCurrency)->AddItem(StmtItemKind::Column, priceAlias, KursWhrgId);
+
+    const QString securityAlias = QStringLiteral("t1s");
+    stmt.AddJoin(WPTable, StmtJoinType::LeftOuter, StateAlias, securityAlias, PersWPWPId, WPId);
+    stmt.AddAttribute(StateSecurityCurrency)
+        ->AddItem(StmtItemKind::Column, securityAlias, WPWhrgId);
+    stmt.AddSort(StandPersWPId);
+}
+
+} // namespace
+
 CDbTable *VxPersWertpapier::GetCurrentStateView()
 {
-    if (!m_view) {
-        m_view = CDbTable::CreateForTable(StandView, false, false);
-        m_view->SelectAllColumns();
-        m_view->Stmt()->AddSort(StandPersWPId);
-    }
+    if (!m_view)
+        m_view = CDbTable::CreateForTable(PersWPTable, false, false);
     if (InTransaction() && m_keepViewInTransaction && m_view->Active())
         return m_view.get();
 
     bool restricted = false;
     std::unique_ptr<CStmt> copy = selectionCopy(restricted);
-    // The selection as the server gets it: a new selection is read anew.
-    QString selection;
+    // The selection as the server gets it, and the day: a new selection or a new day is read
+    // anew.
+    const QDate dayAfter = Clock::Today().addDays(1);
+    QString selection = dayAfter.toString(Qt::ISODate);
     if (restricted) {
         const CStmtBoundSql bound = copy->GetBoundSql();
-        selection = bound.sql;
+        selection += u'\x1f' + bound.sql;
         for (const QVariant &value : bound.values)
             selection += u'\x1f' + value.toString();
     }
@@ -288,13 +352,12 @@ CDbTable *VxPersWertpapier::GetCurrentStateView()
         return m_view.get();
 
     CDbTable &view = *m_view;
-    view.ClearConditions();
+    CStmt &stmt = *view.Stmt();
+    buildCurrentState(stmt, dayAfter);
     if (restricted) {
-        CStmt &stmt = *view.Stmt();
-        copy->LinkTable(&stmt, TableAlias(), view.TableAlias(), PersWPId, StandPersWPId);
+        copy->LinkTable(&stmt, TableAlias(), StateAlias, PersWPId, PersWPId);
         const CStmtParams values = copy->GetParams();
         const QString name = QStringLiteral("Stmt_VxPersWP");
-        stmt.RemoveAttribute(name);
         stmt.AddAttribute(name, true)->AddItem(StmtItemKind::SubStmt, QString(), std::move(copy));
         stmt.AddCondition(QString(), QStringLiteral("EXISTS"), name);
         stmt.GetParams().AssignValues(values);
@@ -811,11 +874,24 @@ void VxPersWertpapier::OnCalcFieldsHook()
         int position = 0;
         if (view->FindSortedPosition(StandPersWPId, id, position)) {
             const CBookmark row = view->RecordBookmark(position - 1);
-            const Variant betrag = view->BookmarkValue(row, view->FieldByName(StandBetrag).Index());
-            const Variant anteile =
-                view->BookmarkValue(row, view->FieldByName(StandAnteile).Index());
-            // The view's product is unrounded: rounded once, half to even, to two places.
-            current = Var::isNullOrEmpty(betrag) ? Money() : RoundToMoney(Var::toDouble(betrag), 2);
+            const auto value = [&](const QString &column) {
+                return view->BookmarkValue(row, view->FieldByName(column).Index());
+            };
+            const Variant anteile = value(StandAnteile);
+            const Variant price = value(StatePrice);
+            const Variant priceCurrency = value(StatePriceCurrency);
+            // Units times the buy price when the price is in the security's currency (or in
+            // none), else the amount after the transaction; the product is rounded once, half
+            // to even, to two places.
+            const bool byPrice =
+                !Var::isNullOrEmpty(price) &&
+                (Var::isNullOrEmpty(priceCurrency) ||
+                 Var::toInt64(priceCurrency) == Var::toInt64(value(StateSecurityCurrency)));
+            const Variant amount = value(StateAmount);
+            if (byPrice)
+                current = RoundToMoney(Var::toDouble(anteile) * Var::toDouble(price), 2);
+            else if (!Var::isNullOrEmpty(amount))
+                current = RoundToMoney(Var::toDouble(amount), 2);
             units = Var::toMoney(anteile).rounded(4);
         }
     }

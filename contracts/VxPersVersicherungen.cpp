@@ -179,13 +179,42 @@ CDbTable *VxPersVersicherung::GetPremiumInterval()
     return m_interval;
 }
 
+namespace {
+
+// The contract's current actual surrender value: the latest value dated on or before the day,
+// then the highest key; an undated one only when no dated one holds.
+VxPreparedRead::DatedRows currentSurrenderValue(const QString &alias)
+{
+    return {.table = RKWTable,
+            .alias = alias,
+            .keyColumn = RKWId,
+            .parentColumn = RKWVersId,
+            .dateColumn = RKWDatum,
+            .valueColumn = RKWWertIst,
+            .undatedWhenNoneDated = true};
+}
+
+} // namespace
+
+// The rows the database view VxVwAktuellerPersVersRKWIstStand picks, but by the program's
+// clock rather than the server's date.
 CDbTable *VxPersVersicherung::GetCurrentSurrenderValueView()
 {
+    const QDate dayAfter = Clock::Today().addDays(1);
     if (!m_surrenderView) {
-        m_surrenderView = AddRelatedTable(RKWView, RKWVersId, VersId, RKWView);
+        m_surrenderView = AddRelatedTable(QString(), RKWVersId, VersId, RKWTable);
         m_surrenderView->SelectAllColumns();
         m_reloadSurrenderView = false;
-    } else if (m_reloadSurrenderView && !InTransaction()) {
+    }
+    if (m_surrenderViewDayAfter != dayAfter) {
+        CStmt &stmt = *m_surrenderView->Stmt();
+        stmt.ClearConditions(false);
+        VxPreparedRead::AddHoldingCondition(
+            stmt, currentSurrenderValue(m_surrenderView->TableAlias()), dayAfter);
+        m_reloadSurrenderView = m_reloadSurrenderView || m_surrenderViewDayAfter.isValid();
+        m_surrenderViewDayAfter = dayAfter;
+    }
+    if (m_reloadSurrenderView && !InTransaction()) {
         if (m_surrenderView->Active())
             m_surrenderView->Reopen();
         m_reloadSurrenderView = false;
@@ -904,9 +933,18 @@ void VxPersVersicherung::OnCalcFieldsHook()
         VxPreparedRead::Run(
             QStringLiteral("VxPersVersicherung.SurrenderValue"),
             [] {
-                return byKeyStatement(RKWView, {RKWWertIst, RKWDatum}, RKWVersId);
+                const QString alias = QStringLiteral("t1");
+                auto stmt = std::make_unique<CStmt>(StmtKind::Select);
+                stmt->SetTable(RKWTable, alias);
+                VxPreparedRead::AddColumn(*stmt, RKWWertIst, alias);
+                VxPreparedRead::AddColumn(*stmt, RKWDatum, alias);
+                VxPreparedRead::AddHoldingCondition(*stmt, currentSurrenderValue(alias),
+                                                    VxPreparedRead::Arg(1));
+                VxPreparedRead::AddCondition(*stmt, alias, RKWVersId, QStringLiteral("="),
+                                             QStringLiteral("Val_VersId"), VxPreparedRead::Arg(0));
+                return stmt;
             },
-            {id},
+            {id, now.date().addDays(1)},
             [&](const QSqlQuery &row) {
                 if (!row.value(0).isNull())
                     value =
