@@ -275,55 +275,65 @@ const QString StatePriceCurrency = QStringLiteral("KursWhrgId");
 const QString StateSecurityCurrency = QStringLiteral("WPWhrgId");
 
 // The current state of every holding as the database view VxVwPersWPAktuellerStand computes
-// it, but by the program's clock rather than the server's date: the holding's transaction and
-// its security's price that hold at the day (the day after it bound), one row per holding with
-// a transaction by then. The holding's value is worked out from the columns (OnCalcFieldsHook).
+// it, but by the program's clock rather than the server's date: per holding with a transaction
+// by the day (the day after it bound), the units and amount after its transaction that holds
+// at the day, the buy price of its security that holds at the day, and the currencies of
+// price and security. Each value is a lookup by key per holding, as in the view. The holding's
+// value is worked out from the columns (OnCalcFieldsHook).
 void buildCurrentState(CStmt &stmt, const QDate &dayAfter)
 {
     stmt.Clear();
     stmt.SetTable(PersWPTable, StateAlias);
     stmt.AddAttribute(StandPersWPId)->AddItem(StmtItemKind::Column, StateAlias, PersWPId);
 
-    const QString transactionAlias = QStringLiteral("t1u");
-    auto transactions = std::make_unique<CStmt>(StmtKind::Select);
-    transactions->SetTable(UmsatzTable, transactionAlias);
-    for (const QString &column : {UmsatzPersWPId, UmsatzAnteileNeu, UmsatzBetragNeu})
-        VxPreparedRead::AddColumn(*transactions, column, transactionAlias);
-    VxPreparedRead::AddHoldingCondition(*transactions,
-                                        {.table = UmsatzTable,
-                                         .alias = transactionAlias,
-                                         .keyColumn = UmsatzId,
-                                         .parentColumn = UmsatzPersWPId,
-                                         .dateColumn = UmsatzDatum},
-                                        dayAfter);
-    stmt.AddJoin(std::move(transactions), StmtJoinType::Inner, StateAlias, transactionAlias,
-                 PersWPId, UmsatzPersWPId);
-    stmt.AddAttribute(StandAnteile)
-        ->AddItem(StmtItemKind::Column, transactionAlias, UmsatzAnteileNeu);
-    stmt.AddAttribute(StateAmount)
-        ->AddItem(StmtItemKind::Column, transactionAlias, UmsatzBetragNeu);
-
-    const QString priceAlias = QStringLiteral("t1k");
-    auto prices = std::make_unique<CStmt>(StmtKind::Select);
-    prices->SetTable(KursTable, priceAlias);
-    for (const QString &column : {KursWPId, KursAnkauf, KursWhrgId})
-        VxPreparedRead::AddColumn(*prices, column, priceAlias);
-    VxPreparedRead::AddHoldingCondition(*prices,
-                                        {.table = KursTable,
-                                         .alias = priceAlias,
-                                         .keyColumn = KursId,
-                                         .parentColumn = KursWPId,
-                                         .dateColumn = KursDatum},
-                                        dayAfter);
-    stmt.AddJoin(std::move(prices), StmtJoinType::LeftOuter, StateAlias, priceAlias, PersWPWPId,
-                 KursWPId);
-    stmt.AddAttribute(StatePrice)->AddItem(StmtItemKind::Column, priceAlias, KursAnkauf);
-    stmt.AddAttribute(StatePriceCurrency)->AddItem(StmtItemKind::Column, priceAlias, KursWhrgId);
+    // The value of a column of the row holding for the holding.
+    const auto holdingValue = [&](const QString &name, const VxPreparedRead::DatedRows &rows,
+                                  const QString &column) {
+        auto value = std::make_unique<CStmt>(StmtKind::Select);
+        value->SetTable(rows.table, rows.alias);
+        VxPreparedRead::AddColumn(*value, column, rows.alias);
+        VxPreparedRead::AddHoldingCondition(*value, rows, dayAfter);
+        stmt.AddAttribute(name)->AddItem(StmtItemKind::SubStmt, QString(), std::move(value));
+    };
+    const VxPreparedRead::DatedRows transaction{.table = UmsatzTable,
+                                                .alias = QStringLiteral("t1u"),
+                                                .keyColumn = UmsatzId,
+                                                .parentColumn = UmsatzPersWPId,
+                                                .dateColumn = UmsatzDatum,
+                                                .outerAlias = StateAlias,
+                                                .outerParentColumn = PersWPId};
+    const VxPreparedRead::DatedRows price{.table = KursTable,
+                                          .alias = QStringLiteral("t1k"),
+                                          .keyColumn = KursId,
+                                          .parentColumn = KursWPId,
+                                          .dateColumn = KursDatum,
+                                          .outerAlias = StateAlias,
+                                          .outerParentColumn = PersWPWPId};
+    holdingValue(StandAnteile, transaction, UmsatzAnteileNeu);
+    holdingValue(StateAmount, transaction, UmsatzBetragNeu);
+    holdingValue(StatePrice, price, KursAnkauf);
+    holdingValue(StatePriceCurrency, price, KursWhrgId);
 
     const QString securityAlias = QStringLiteral("t1s");
     stmt.AddJoin(WPTable, StmtJoinType::LeftOuter, StateAlias, securityAlias, PersWPWPId, WPId);
     stmt.AddAttribute(StateSecurityCurrency)
         ->AddItem(StmtItemKind::Column, securityAlias, WPWhrgId);
+
+    // Only holdings with a transaction by the day.
+    const QString anyAlias = QStringLiteral("t1e");
+    auto any = std::make_unique<CStmt>(StmtKind::Select);
+    any->SetTable(UmsatzTable, anyAlias);
+    VxPreparedRead::AddColumn(*any, UmsatzId, anyAlias);
+    any->AddAttribute(QStringLiteral("Outer_") + PersWPId, true)
+        ->AddItem(StmtItemKind::Column, StateAlias, PersWPId);
+    any->AddAttribute(UmsatzPersWPId, true)
+        ->AddItem(StmtItemKind::Column, anyAlias, UmsatzPersWPId);
+    any->AddCondition(UmsatzPersWPId, QStringLiteral("="), QStringLiteral("Outer_") + PersWPId);
+    VxPreparedRead::AddCondition(*any, anyAlias, UmsatzDatum, QStringLiteral("<"),
+                                 QStringLiteral("Val_DayAfter"), dayAfter);
+    const QString anyName = QStringLiteral("Stmt_AnyTransaction");
+    stmt.AddAttribute(anyName, true)->AddItem(StmtItemKind::SubStmt, QString(), std::move(any));
+    stmt.AddCondition(QString(), QStringLiteral("EXISTS"), anyName);
     stmt.AddSort(StandPersWPId);
 }
 

@@ -154,7 +154,10 @@ std::unique_ptr<CStmt> maxOfParent(const VxPreparedRead::DatedRows &rows, const 
     max->AddItem(StmtItemKind::CloseBracket, QString());
     const QString outerParent = QStringLiteral("Outer_") + rows.parentColumn;
     addConditionColumn(*stmt, rows.parentColumn, alias, rows.parentColumn);
-    addConditionColumn(*stmt, outerParent, rows.alias, rows.parentColumn);
+    if (rows.outerAlias.isEmpty())
+        addConditionColumn(*stmt, outerParent, rows.alias, rows.parentColumn);
+    else
+        addConditionColumn(*stmt, outerParent, rows.outerAlias, rows.outerParentColumn);
     stmt->AddCondition(rows.parentColumn, QStringLiteral("="), outerParent);
     if (!rows.valueColumn.isEmpty()) {
         addConditionColumn(*stmt, rows.valueColumn, alias, rows.valueColumn);

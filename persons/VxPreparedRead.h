@@ -51,7 +51,9 @@ public:
     // compare as days, also where SQLite keeps a time with them); with undatedWhenNoneDated
     // the undated row with the highest key when no dated row holds. The statement's table is
     // `table` under `alias`; the caller binds the day from the program's clock, never the
-    // server's, and may name its parents with conditions of its own.
+    // server's, and may name its parents with conditions of its own. With `outerAlias` the
+    // parent is `outerAlias.outerParentColumn` of an outer statement instead of the row's own
+    // (the row holding for each row of the outer statement).
     struct DatedRows
     {
         QString table;
@@ -61,6 +63,8 @@ public:
         QString dateColumn;
         QString valueColumn;
         bool undatedWhenNoneDated = false;
+        QString outerAlias;
+        QString outerParentColumn;
     };
     static void AddHoldingCondition(CStmt &stmt, const DatedRows &rows, const Variant &dayAfter);
 
