@@ -226,8 +226,9 @@ void TestEStAssessmentSaves::saveAfterOtherIncomeChanged()
     QTest::keyClick(form->txtAnzKinder, Qt::Key_Tab);
     QCOMPARE(VxErrorText([&] { assessment->Post(); }), QString());
     QCOMPARE(m_app->stored(), after.toString(2) + QStringLiteral("/1"));
-    QCOMPARE(m_app->value("SELECT VxEStVeranlagungAnzKinder FROM VxEStVeranlagung WHERE "
-                          "VxEStVeranlagungId = 100")
+    QCOMPARE(m_app
+                 ->value("SELECT VxEStVeranlagungAnzKinder FROM VxEStVeranlagung WHERE "
+                         "VxEStVeranlagungId = 100")
                  .toInt(),
              1);
 }
