@@ -1,7 +1,9 @@
 #include "CDbEdit.h"
 #include "CDbGrid.h"
+#include "CDbToolButton.h"
 #include "PersonFormFixture.h"
 #include "TFrmVxMain.h"
+#include "VxFormFixture.h"
 #include "VxModalDriver.h"
 #include "persons/VxPersBez.h"
 #include "persons/VxPersKto.h"
@@ -23,6 +25,8 @@ class TestFrmVxPersonKeyboard : public QObject
 private slots:
     void enterAPersonByKeyboard_data() { VxTestDatabases::addRows(); }
     void enterAPersonByKeyboard();
+    void headerIsStoredAfterACancelledNewPerson_data();
+    void headerIsStoredAfterACancelledNewPerson();
 };
 
 namespace {
@@ -63,6 +67,30 @@ void tabTo(TFrmVxPerson *form, const QString &caption)
          ++i)
         key(Qt::Key_Tab, Qt::ControlModifier);
     QCOMPARE(form->pgcPersonDetails->tabText(form->pgcPersonDetails->currentIndex()), caption);
+}
+
+// The main window with the person form opened from its menu, the persons listed.
+TFrmVxPerson *openPersonForm(TFrmVxMain *main)
+{
+    main->SetCloseConfirmation(false);
+    main->FormCreate();
+    main->show();
+    main->activateWindow();
+    if (!QTest::qWaitForWindowActive(main))
+        return nullptr;
+    main->actMenuItemsExecute(main->findChild<QAction *>(QStringLiteral("mnuPerson")));
+    auto *form = qobject_cast<TFrmVxPerson *>(main->ActiveChild());
+    if (form && !QTest::qWaitFor([form] { return form->PersonTable()->RecordCount() > 0; }))
+        return nullptr;
+    return form;
+}
+
+// Selects the text of a header field and types over it.
+void retype(QWidget *edit, const QString &text)
+{
+    edit->setFocus();
+    key(Qt::Key_A, Qt::ControlModifier);
+    type(text);
 }
 
 } // namespace
@@ -160,6 +188,88 @@ void TestFrmVxPersonKeyboard::enterAPersonByKeyboard()
                  .toInt(),
              1);
     delete main;
+}
+
+void TestFrmVxPersonKeyboard::headerIsStoredAfterACancelledNewPerson_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<bool>("byEscape");
+    for (const QString &db : VxTestDatabases::availableKinds()) {
+        QTest::newRow(qPrintable(db + "/Esc")) << db << true;
+        QTest::newRow(qPrintable(db + "/Abbruch")) << db << false;
+    }
+}
+
+// The address and communication fields of the header are stored with the person also after a
+// new person was cancelled, for the next new person and for every later change.
+void TestFrmVxPersonKeyboard::headerIsStoredAfterACancelledNewPerson()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(bool, byEscape);
+    PersonFormFixture app(dbKind);
+    QVERIFY(app.exec({"INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
+                      "(1, 'Schulz', 'Bernd')"}));
+    TFrmVxMain main;
+    TFrmVxPerson *form = openPersonForm(&main);
+    QVERIFY(form);
+
+    form->txtName->setFocus();
+    key(Qt::Key_N, Qt::ControlModifier);
+    type("Verworfen");
+    {
+        // Typed input is not dropped unasked: "Nein" drops it.
+        VxMessageBoxAnswer no(QMessageBox::No);
+        if (byEscape)
+            key(Qt::Key_Escape);
+        else
+            main.tbtnCancel->click();
+    }
+    QCOMPARE(form->PersonTable()->State(), CDataSetState::Browse);
+    QCOMPARE(app.value("SELECT COUNT(*) FROM VxPerson").toInt(), 1);
+    // Messages still name the header's fields as the form does.
+    QCOMPARE(form->PersonTable()->FieldByName("VxPersAdrStrasse").DisplayLabel(),
+             QStringLiteral("Straße"));
+
+    form->txtName->setFocus();
+    key(Qt::Key_N, Qt::ControlModifier);
+    type("Neumann");
+    retype(form->txtStrasse, "Ring 2");
+    retype(form->txtOrt, "Koeln");
+    retype(form->txtTelefon, "0221 123");
+    retype(form->txtMobil, "0171 456");
+    retype(form->txteMail, "nina@example.org");
+    key(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(form->PersonTable()->State(), CDataSetState::Browse);
+    const int id = form->PersonTable()->GetId();
+    const auto stored = [&app, id](const char *column, const char *table, const char *person,
+                                   const char *flag) {
+        return app
+            .value(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = 1")
+                       .arg(column, table, person, flag),
+                   {id})
+            .toString();
+    };
+    const auto address = [&stored](const char *column) {
+        return stored(column, "VxPersAdr", "VxPersAdrPersId", "VxPersAdrStd");
+    };
+    const auto communication = [&stored](const char *column) {
+        return stored(column, "VxPersKomm", "VxPersKommPersId", "VxPersKommStd");
+    };
+    QCOMPARE(address("VxPersAdrStrasse"), QStringLiteral("Ring 2"));
+    QCOMPARE(address("VxPersAdrOrt"), QStringLiteral("Koeln"));
+    QCOMPARE(communication("VxPersKommTelefon"), QStringLiteral("0221 123"));
+    QCOMPARE(communication("VxPersKommMobil"), QStringLiteral("0171 456"));
+    QCOMPARE(communication("VxPersKommEMail"), QStringLiteral("nina@example.org"));
+
+    // A later change of the same person.
+    form->txtStrasse->setFocus();
+    key(Qt::Key_F2);
+    retype(form->txtStrasse, "Ring 3");
+    retype(form->txteMail, "nina@example.com");
+    key(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(form->PersonTable()->State(), CDataSetState::Browse);
+    QCOMPARE(address("VxPersAdrStrasse"), QStringLiteral("Ring 3"));
+    QCOMPARE(communication("VxPersKommEMail"), QStringLiteral("nina@example.com"));
 }
 
 QTEST_MAIN(TestFrmVxPersonKeyboard)
