@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -27,6 +28,8 @@ private slots:
     void enterAPersonByKeyboard();
     void headerIsStoredAfterACancelledNewPerson_data();
     void headerIsStoredAfterACancelledNewPerson();
+    void openCellIsStoredWithThePerson_data() { VxTestDatabases::addRows(); }
+    void openCellIsStoredWithThePerson();
 };
 
 namespace {
@@ -43,8 +46,9 @@ void type(const QString &text)
 {
     // After a dialog the main window takes the focus back when it is active again.
     QTRY_VERIFY2(QApplication::focusWidget(), "no focus");
-    QWidget *target = QApplication::focusWidget();
-    QTest::keyClicks(target, text);
+    // Key by key to the focus: the first key typed into a grid opens the cell's editor.
+    for (const QChar c : text)
+        QTest::keyClicks(QApplication::focusWidget(), QString(c));
 }
 
 // Ctrl+F, the text, Ctrl+E, Return on the result: a search dialog answered by keys.
@@ -69,9 +73,13 @@ void tabTo(TFrmVxPerson *form, const QString &caption)
     QCOMPARE(form->pgcPersonDetails->tabText(form->pgcPersonDetails->currentIndex()), caption);
 }
 
-// The main window with the person form opened from its menu, the persons listed.
-TFrmVxPerson *openPersonForm(TFrmVxMain *main)
+// The main window with the person form opened from its menu, listing the one person
+// "Schulz, Bernd".
+TFrmVxPerson *openPersonForm(PersonFormFixture &app, TFrmVxMain *main)
 {
+    if (!app.exec({"INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
+                   "(1, 'Schulz', 'Bernd')"}))
+        return nullptr;
     main->SetCloseConfirmation(false);
     main->FormCreate();
     main->show();
@@ -83,6 +91,14 @@ TFrmVxPerson *openPersonForm(TFrmVxMain *main)
     if (form && !QTest::qWaitFor([form] { return form->PersonTable()->RecordCount() > 0; }))
         return nullptr;
     return form;
+}
+
+// Ctrl+N in the header and the new person's name.
+void newPerson(TFrmVxPerson *form, const QString &name)
+{
+    form->txtName->setFocus();
+    key(Qt::Key_N, Qt::ControlModifier);
+    type(name);
 }
 
 // Selects the text of a header field and types over it.
@@ -207,15 +223,23 @@ void TestFrmVxPersonKeyboard::headerIsStoredAfterACancelledNewPerson()
     QFETCH(QString, dbKind);
     QFETCH(bool, byEscape);
     PersonFormFixture app(dbKind);
-    QVERIFY(app.exec({"INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
-                      "(1, 'Schulz', 'Bernd')"}));
     TFrmVxMain main;
-    TFrmVxPerson *form = openPersonForm(&main);
+    TFrmVxPerson *form = openPersonForm(app, &main);
     QVERIFY(form);
 
-    form->txtName->setFocus();
-    key(Qt::Key_N, Qt::ControlModifier);
-    type("Verworfen");
+    // A new person without input goes without a question, the adviser the form set for it
+    // being no input.
+    newPerson(form, QString());
+    QCOMPARE(form->PersonTable()->FieldByName("VxPersonMitarbId").AsInteger(),
+             PersonFormFixture::UserId);
+    {
+        VxMessageBoxAnswer none(QMessageBox::Yes);
+        key(Qt::Key_Escape);
+        QVERIFY(!none.shown());
+    }
+    QCOMPARE(form->PersonTable()->State(), CDataSetState::Browse);
+
+    newPerson(form, "Verworfen");
     {
         // Typed input is not dropped unasked: "Nein" drops it.
         VxMessageBoxAnswer no(QMessageBox::No);
@@ -223,16 +247,18 @@ void TestFrmVxPersonKeyboard::headerIsStoredAfterACancelledNewPerson()
             key(Qt::Key_Escape);
         else
             main.tbtnCancel->click();
+        QCOMPARE(no.count(), 1);
     }
+    // Without a window manager the main window does not take the focus back by itself.
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
     QCOMPARE(form->PersonTable()->State(), CDataSetState::Browse);
     QCOMPARE(app.value("SELECT COUNT(*) FROM VxPerson").toInt(), 1);
     // Messages still name the header's fields as the form does.
     QCOMPARE(form->PersonTable()->FieldByName("VxPersAdrStrasse").DisplayLabel(),
              QStringLiteral("Straße"));
 
-    form->txtName->setFocus();
-    key(Qt::Key_N, Qt::ControlModifier);
-    type("Neumann");
+    newPerson(form, "Neumann");
     retype(form->txtStrasse, "Ring 2");
     retype(form->txtOrt, "Koeln");
     retype(form->txtTelefon, "0221 123");
@@ -270,6 +296,44 @@ void TestFrmVxPersonKeyboard::headerIsStoredAfterACancelledNewPerson()
     QCOMPARE(form->PersonTable()->State(), CDataSetState::Browse);
     QCOMPARE(address("VxPersAdrStrasse"), QStringLiteral("Ring 3"));
     QCOMPARE(communication("VxPersKommEMail"), QStringLiteral("nina@example.com"));
+}
+
+// "Speichern" saves the person with the choice still open in a cell of its addresses.
+void TestFrmVxPersonKeyboard::openCellIsStoredWithThePerson()
+{
+    QFETCH(QString, dbKind);
+    PersonFormFixture app(dbKind);
+    TFrmVxMain main;
+    TFrmVxPerson *form = openPersonForm(app, &main);
+    QVERIFY(form);
+    newPerson(form, "Neumann");
+    tabTo(form, "Adressen");
+    QCOMPARE(QApplication::focusWidget(), form->grdPersAdr);
+    key(Qt::Key_N, Qt::ControlModifier); // a new address
+    key(Qt::Key_Home);
+    key(Qt::Key_Right); // "Straße"
+    type("Ring 9");
+    key(Qt::Key_Return);
+    QTRY_COMPARE(QApplication::focusWidget(), form->grdPersAdr);
+    for (int i = 0; i < 5; ++i)
+        key(Qt::Key_Right); // "Standard"
+    QCOMPARE(form->grdPersAdr->currentIndex().column(), 6);
+    key(Qt::Key_F2);
+    auto *list = qobject_cast<QComboBox *>(QApplication::focusWidget());
+    QVERIFY(list);
+    QCOMPARE(list->currentText(), QStringLiteral("Nein"));
+    key(Qt::Key_Up);
+    QCOMPARE(list->currentText(), QStringLiteral("Ja"));
+    main.tbtnPost->click();
+    QCOMPARE(form->PersonTable()->State(), CDataSetState::Browse);
+    const int id = form->PersonTable()->GetId();
+    QCOMPARE(app.value("SELECT VxPersAdrStrasse FROM VxPersAdr WHERE VxPersAdrPersId = ?", {id})
+                 .toString(),
+             QStringLiteral("Ring 9"));
+    QCOMPARE(
+        app.value("SELECT VxPersAdrStd FROM VxPersAdr WHERE VxPersAdrPersId = ?", {id}).toInt(), 1);
+    QCOMPARE(form->grdPersAdr->currentIndex().data().toString(), QStringLiteral("Ja"));
+    QCOMPARE(form->txtStrasse->text(), QStringLiteral("Ring 9"));
 }
 
 QTEST_MAIN(TestFrmVxPersonKeyboard)
