@@ -230,6 +230,11 @@ public:
     void AddToTransaction(CDbTable *other);
     virtual void CommitTransaction();
     virtual void RollbackTransaction();
+    // Whether a rollback would take back changes besides the record this table edits: rows
+    // written, changed or deleted since the transaction started, in this table or a table
+    // joined to its transaction, or a changed record a joined table still edits. False outside
+    // a transaction.
+    bool TransactionHasChanges() const;
 
     // --- archived rows and filters ---
     void ShowArchivedRows(bool showArchived, bool refreshLookups = true);
