@@ -82,8 +82,7 @@ void appendLiquidityRow(CDbTable &rows, const VxLiquidityFill &fill,
 } // namespace
 
 void AppendLiquidityRows(CDbTable &rows, const std::vector<VxIncomeExpenseKinds::Kind> &kinds,
-                         const VxEvaluationAssets &assets, const VxLiquidityFill &fill,
-                         int &lastId)
+                         const VxEvaluationAssets &assets, const VxLiquidityFill &fill, int &lastId)
 {
     const int years = std::max(0, fill.lastYear - fill.firstYear + 1);
     const std::vector<VxPersAssetBasis *> loaded = assets.Loaded();

@@ -22,8 +22,7 @@ Variant currentOrNull(CDbTable *table, const std::function<Variant(CDbTable &)> 
 } // namespace
 
 VxPersAbsicherung::VxPersAbsicherung(QObject *parent)
-    : CDbTable(parent),
-      m_currency(std::make_unique<VxDisplayCurrency>()),
+    : CDbTable(parent), m_currency(std::make_unique<VxDisplayCurrency>()),
       m_names(std::make_unique<VxEvaluationNames>()),
       m_risks(std::make_unique<VxPersVersicherungRisiko>())
 {
@@ -141,6 +140,37 @@ void VxPersAbsicherung::Fill(bool keepRows)
     for (risks.First(); !risks.Eof(); risks.Next()) {
         VxPersVersicherung &contract = *risks.GetContract();
         const int holder = contract.GetHolderId();
+        const bool covered = risks.GetCovered();
+        // The cover first: a missing rate leaves no part of the row.
+        Variant amount = Var::null();
+        Variant percent = Var::null();
+        Variant change = Var::null();
+        if (covered) {
+            Money current = risks.GetCurrentAmount();
+            Money yearly = risks.GetYearlyChange();
+            const int unit = risks.GetUnit();
+            const int changeUnit = risks.GetChangeUnit();
+            VxWhrg *own = contract.GetCurrency();
+            const int ownId = own->Active() && !own->IsEmpty() ? own->GetId() : 0;
+            if (ownId != m_currency->Id()) {
+                // Amounts of the contract's currency, whatever their sign; 0 stays 0.
+                const auto display = [&](Money value) {
+                    if (value.isZero())
+                        return value;
+                    return m_currency->FromIndex(today, own->ToIndexCurrency(today, value));
+                };
+                if (unit == UnitAbsolute)
+                    current = display(current);
+                if (changeUnit == UnitAbsolute)
+                    yearly = display(yearly);
+            }
+            (unit == UnitPercent ? percent : amount) = money(current);
+            change = changeUnit == UnitPercent
+                         ? CField::FormatNumber(money(yearly), QStringLiteral("#0.0000")) +
+                               QStringLiteral(" %")
+                         : CField::FormatNumber(money(yearly), QStringLiteral("#,##0.00"));
+        }
+
         Append();
         fId.SetValue(++lastId);
         fPersId.SetValue(m_names->Person());
@@ -157,35 +187,14 @@ void VxPersAbsicherung::Fill(bool keepRows)
             return Variant(static_cast<VxVersArt &>(kind).GetName().left(50));
         }));
         fVersNr.SetValue(contract.GetPolicyNumber().left(50));
-
-        if (risks.GetCovered()) {
-            Money amount = risks.GetCurrentAmount();
-            Money change = risks.GetYearlyChange();
-            const int unit = risks.GetUnit();
-            const int changeUnit = risks.GetChangeUnit();
-            VxWhrg *own = contract.GetCurrency();
-            const int ownId = own->Active() && !own->IsEmpty() ? own->GetId() : 0;
-            if (ownId != m_currency->Id()) {
-                // Amounts of the contract's currency, whatever their sign; 0 stays 0.
-                const auto display = [&](Money value) {
-                    if (value.isZero())
-                        return value;
-                    return m_currency->FromIndex(today, own->ToIndexCurrency(today, value));
-                };
-                if (unit == UnitAbsolute)
-                    amount = display(amount);
-                if (changeUnit == UnitAbsolute)
-                    change = display(change);
-            }
-            (unit == UnitPercent ? fAmountPct : fAmount).SetValue(money(amount));
-            fProg.SetValue(changeUnit == UnitPercent
-                               ? CField::FormatNumber(money(change), QStringLiteral("#0.0000")) +
-                                     QStringLiteral(" %")
-                               : CField::FormatNumber(money(change), QStringLiteral("#,##0.00")));
+        if (covered) {
+            fAmount.SetValue(amount);
+            fAmountPct.SetValue(percent);
+            fProg.SetValue(change);
             fAmountAll.SetValue(yesNo(risks.GetUnlimited()));
             fSB.SetValue(money(risks.GetDeductible()));
         }
-        fChoosed.SetValue(yesNo(risks.GetCovered()));
+        fChoosed.SetValue(yesNo(covered));
         Post();
     }
 }

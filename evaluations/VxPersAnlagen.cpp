@@ -19,8 +19,7 @@ const QStringList &VxPersAnlage::ClassNames()
 }
 
 VxPersAnlage::VxPersAnlage(QObject *parent)
-    : CDbTable(parent),
-      m_assets(std::make_unique<VxEvaluationAssets>()),
+    : CDbTable(parent), m_assets(std::make_unique<VxEvaluationAssets>()),
       m_types(std::make_unique<VxAssetTypeTable>()),
       m_currency(std::make_unique<VxDisplayCurrency>()),
       m_names(std::make_unique<VxEvaluationNames>())

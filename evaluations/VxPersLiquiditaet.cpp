@@ -11,8 +11,7 @@ VxPersLQ::VxPersLQ(QObject *parent) : VxPersLQ(parent, DeferValueColumns{})
 }
 
 VxPersLQ::VxPersLQ(QObject *parent, DeferValueColumns)
-    : CDbTable(parent),
-      m_kinds(std::make_unique<VxIncomeExpenseKinds>()),
+    : CDbTable(parent), m_kinds(std::make_unique<VxIncomeExpenseKinds>()),
       m_currency(std::make_unique<VxDisplayCurrency>()),
       m_assets(std::make_unique<VxEvaluationAssets>())
 {
