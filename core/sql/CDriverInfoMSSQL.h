@@ -62,7 +62,8 @@ public:
     QString FindScriptTool(const QString &serverVersion) const;
     // With OUTPUT.
     CIncrementSql IncrementReturningSql(const QString &table, const QString &column,
-                                        const QString &condition) const override;
+                                        const QString &condition,
+                                        const QString &step) const override;
 
 private:
     CTableFKInfos readFKeys(const QString &sql, bool fromReferencedSide) const;

@@ -47,7 +47,8 @@ public:
     QString ReleaseSchemaLockSql() const override;
     // With LAST_INSERT_ID(expr).
     CIncrementSql IncrementReturningSql(const QString &table, const QString &column,
-                                        const QString &condition) const override;
+                                        const QString &condition,
+                                        const QString &step) const override;
 
 protected:
     QStringList ConnectOptions(const CSqlConnection &connection) const override;

@@ -28,6 +28,9 @@ public:
     // Inside a transaction already open on the connection the draw joins it; otherwise it runs
     // in a transaction of its own. Raises VxError on a database error.
     int GetNextNumber(const QString &counterName, bool systemCounter);
+    // The first of `count` consecutive numbers (at least 1), drawn with one increment: what
+    // `count` draws of GetNextNumber would hand out when nobody draws in between.
+    int GetNextNumbers(const QString &counterName, bool systemCounter, int count);
 
     // Creates a missing counter, standing at the largest key of its table (as GetNextNumber
     // would start it), in a transaction of its own. Callers that draw inside their write
@@ -42,9 +45,10 @@ public:
     void SyncNumberCounters();
 
 private:
-    int drawInTransaction(const QString &counterName, int sys);
-    // The counter raised by one and its new value; none when there is no such counter.
-    std::optional<int> increment(const QVariantList &key);
+    // The last number of a block of `count`.
+    int drawInTransaction(const QString &counterName, int sys, int count);
+    // The counter raised by `step` and its new value; none when there is no such counter.
+    std::optional<int> increment(const QVariantList &key, int step);
     int initialValue(const QString &tableName);
     void begin();
     void commit();
@@ -58,12 +62,14 @@ private:
     QString m_valueColumn;
     bool m_beganWithSql = false;
     QString m_condition;
-    CIncrementSql m_increment; // built on the first draw
+    CIncrementSql m_increment;   // built on the first draw
+    CIncrementSql m_incrementBy; // the same with the step bound first
     bool m_incrementKnown = false;
 };
 
 // The same on the application manager's connection; raises VxError when it is not connected.
 int GetNextNumber(const QString &counterName, bool systemCounter = false);
+int GetNextNumbers(const QString &counterName, int count, bool systemCounter = false);
 void SyncNumberCounters();
 // EnsureCounter of a table counter on the application manager's connection, once per
 // connection and counter; best effort: when it cannot be done now (no connection, a transaction
