@@ -202,9 +202,21 @@ struct YearSpan
     bool operator==(const YearSpan &) const = default;
 };
 
+// Stored generated rows of one kind deleted together (savings or interest rows no user entered,
+// dated on or after `from`, or after it): one condition for the statement that deletes them.
+struct DeleteRule
+{
+    bool interest = false;
+    QDate from;
+    bool after = false;
+    QList<int> ids; // the stored rows it covers
+    bool operator==(const DeleteRule &) const = default;
+};
+
 struct RunResult
 {
-    QList<int> deleted;    // stored keys, in the order deleted
+    QList<int> deleted;             // stored keys, in the order deleted
+    QList<DeleteRule> deleteRules;  // the same as conditions, in the order applied
     QList<Txn> added;      // new rows with their final values, in booking order
     QList<Txn> changed;    // stored rows whose values changed, in row order
     std::vector<Txn> rows; // every row after the run, sorted

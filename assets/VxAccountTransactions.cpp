@@ -7,8 +7,12 @@
 #include "persons/VxPreparedRead.h"
 #include "sql/CStmt.h"
 #include "sql/CStmtAttribute.h"
+#include "table/CDbRowBatch.h"
 #include "table/CDbServerTransaction.h"
 #include "table/CNumberCounter.h"
+
+#include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -234,60 +238,55 @@ void VxAccountTxnTable::propagateOn(CDbTable &table, int rowKey, const QDate &da
 void VxAccountTxnTable::ApplyRun(const VxAccountGeneration::RunResult &result, int ownerKey)
 {
     FlagScope applying(m_applying, true);
-    DisableControls();
-    struct Restore
-    {
-        CDbTable &t;
-        ~Restore() { t.EnableControls(); }
-    } restore{*this};
-    for (int id : result.deleted)
-        if (Locate(m_columns.id, id))
-            Delete();
-    const auto write = [&](CDbTable &table, const Txn &row) {
-        table.FieldByName(m_columns.date).SetValue(row.date);
-        table.FieldByName(m_columns.kind).SetValue(row.kind);
-        table.FieldByName(m_columns.amount).SetValue(Var::fromMoney(row.amount));
-        table.FieldByName(m_columns.balance).SetValue(Var::fromMoney(row.balance));
-        table.FieldByName(m_columns.savings).SetValue(row.savings ? 1 : 0);
-        table.FieldByName(m_columns.interest).SetValue(row.interest ? 1 : 0);
-        table.FieldByName(m_columns.user).SetValue(row.user ? 1 : 0);
-    };
-    for (const Txn &row : result.changed) {
-        if (!Locate(m_columns.id, row.id))
-            continue;
-        Edit();
-        write(*this, row);
-        Post();
+    const VxAccountTxnColumns &c = m_columns;
+    // The loaded rows by key.
+    QHash<int, CBookmark> rows;
+    if (Active()) {
+        const int id = FieldIndex(c.id);
+        for (int row = 0; row < StoredRowCount(); ++row)
+            rows.insert(int(Var::toInt64(StoredValue(row, id))), StoredBookmark(row));
     }
-    if (result.added.isEmpty())
-        return;
-    // Inside a cached transaction the rows join it on this table.
-    if (InTransaction()) {
-        for (const Txn &row : result.added) {
-            Append();
-            FieldByName(m_columns.owner).SetValue(ownerKey);
-            write(*this, row);
-            Post();
+    CDbRowBatch batch(*this);
+    // The rows of a rule go with one statement.
+    QSet<int> covered;
+    for (const VxAccountGeneration::DeleteRule &rule : result.deleteRules) {
+        QList<CBookmark> loaded;
+        for (int id : rule.ids) {
+            covered.insert(id);
+            if (rows.contains(id))
+                loaded << rows.value(id);
         }
-        return;
+        batch.DeleteWhere({{c.owner, QStringLiteral("="), ownerKey},
+                           {rule.interest ? c.interest : c.savings, QStringLiteral("="), 1},
+                           {c.user, QStringLiteral("="), 0},
+                           {c.date, rule.after ? QStringLiteral(">") : QStringLiteral(">="),
+                            rule.from}},
+                          loaded);
     }
-    // Otherwise through a table of their own that never holds more than the row being written,
-    // so that each row costs the same however many the account has; this table is read again
-    // once at the end.
-    std::unique_ptr<VxAccountTxnTable> writer = CreateFresh();
-    writer->m_applying = true;
-    CStmt &stmt = *writer->Stmt();
-    stmt.SetLiteral(QStringLiteral("Val_None"), -1);
-    stmt.AddCondition(m_columns.id, QStringLiteral("="), QStringLiteral("Val_None"));
-    writer->Reopen();
-    for (const Txn &row : result.added) {
-        writer->Append();
-        writer->FieldByName(m_columns.owner).SetValue(ownerKey);
-        write(*writer, row);
-        writer->Post();
-        writer->EmptyTable();
-    }
-    Reopen();
+    for (int id : result.deleted)
+        if (!covered.contains(id) && rows.contains(id))
+            batch.Delete(rows.value(id));
+    const QStringList columns{c.date,    c.kind,     c.amount, c.balance,
+                              c.savings, c.interest, c.user};
+    const auto values = [](const Txn &row) {
+        return QVariantList{row.date,
+                            row.kind,
+                            Var::fromMoney(row.amount),
+                            Var::fromMoney(row.balance),
+                            row.savings ? 1 : 0,
+                            row.interest ? 1 : 0,
+                            row.user ? 1 : 0};
+    };
+    for (const Txn &row : result.changed)
+        if (rows.contains(row.id))
+            batch.Update(rows.value(row.id), columns, values(row));
+    batch.SetInsertColumns(QStringList{c.owner} + columns);
+    for (const Txn &row : result.added)
+        batch.Insert(QVariantList{ownerKey} + values(row));
+    batch.Write();
+    // Outside a cached transaction the rows are read again in their order of date and key.
+    if (!InTransaction() && (!result.added.isEmpty() || !result.deleted.isEmpty()))
+        Reopen();
 }
 
 void VxAccountTxnTable::AfterInsertHook()

@@ -90,8 +90,9 @@ public:
     bool Applying() const { return m_applying; }
     void SetApplying(bool on) { m_applying = on; }
 
-    // Writes a generation's result: deletes the keys, appends the new rows (keys from the
-    // counter, in booking order) and changes the rows, each row once, with Applying set.
+    // Writes a generation's result as one batch of rows: the rows of each delete rule with one
+    // statement, other deleted keys, the changed rows and the new rows (keys from the counter,
+    // in booking order), each row once, with Applying set.
     void ApplyRun(const VxAccountGeneration::RunResult &result, int ownerKey);
 
 protected:

@@ -173,6 +173,25 @@ void VxPersAssetBasis::MarkTaxYears(int personId, int firstYear, int lastYear)
     EnsureTaxYears(personId, years);
 }
 
+void VxPersAssetBasis::MarkTaxYears(int personId, const std::set<int> &years)
+{
+    ForEachYearRun(years, [&](int first, int last) {
+        if (first > 0)
+            MarkTaxYears(personId, first, last);
+    });
+}
+
+void ForEachYearRun(const std::set<int> &years, const std::function<void(int, int)> &each)
+{
+    for (auto it = years.begin(); it != years.end();) {
+        const int first = *it;
+        int last = first;
+        while (++it != years.end() && *it == last + 1)
+            last = *it;
+        each(first, last);
+    }
+}
+
 void VxPersAssetBasis::QueueTaxYears(int personId, int firstYear, int lastYear)
 {
     auto entry = std::find_if(m_pendingTaxYears.begin(), m_pendingTaxYears.end(),

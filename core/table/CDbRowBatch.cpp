@@ -38,16 +38,17 @@ void CDbRowBatch::SetInsertColumns(const QStringList &columns)
         m_insertFields.push_back(fieldIndex(column));
 }
 
-void CDbRowBatch::Insert(const QVariantList &values)
+int CDbRowBatch::Insert(const QVariantList &values)
 {
     Op op;
     op.change = DbRowChange::Inserted;
     op.fields = m_insertFields;
     op.values = values;
     m_ops.push_back(std::move(op));
+    return int(m_ops.size()) - 1;
 }
 
-void CDbRowBatch::Update(const CBookmark &row, const QStringList &columns,
+int CDbRowBatch::Update(const CBookmark &row, const QStringList &columns,
                          const QVariantList &values)
 {
     Op op;
@@ -57,17 +58,19 @@ void CDbRowBatch::Update(const CBookmark &row, const QStringList &columns,
     op.values = values;
     op.rows << row;
     m_ops.push_back(std::move(op));
+    return int(m_ops.size()) - 1;
 }
 
-void CDbRowBatch::Delete(const CBookmark &row)
+int CDbRowBatch::Delete(const CBookmark &row)
 {
     Op op;
     op.change = DbRowChange::Deleted;
     op.rows << row;
     m_ops.push_back(std::move(op));
+    return int(m_ops.size()) - 1;
 }
 
-void CDbRowBatch::DeleteWhere(const QList<CDbRowCondition> &conditions,
+int CDbRowBatch::DeleteWhere(const QList<CDbRowCondition> &conditions,
                               const QList<CBookmark> &rows)
 {
     Op op;
@@ -76,6 +79,7 @@ void CDbRowBatch::DeleteWhere(const QList<CDbRowCondition> &conditions,
     op.conditions = conditions;
     op.rows = rows;
     m_ops.push_back(std::move(op));
+    return int(m_ops.size()) - 1;
 }
 
 bool CDbRowBatch::IsEmpty() const
@@ -261,5 +265,8 @@ void CDbRowBatch::Write()
     }
     // Views catch up once, also with the changed values.
     t.DataEvent(CDataEvent::DataSetChange, 0);
+    m_wrote.clear();
+    for (size_t i = 0; i < m_ops.size(); ++i)
+        m_wrote << (m_ops[i].change != DbRowChange::Updated || rows[i].changed);
     m_ops.clear();
 }

@@ -43,16 +43,19 @@ public:
 
     // The columns the rows inserted next set, in the order of Insert's values.
     void SetInsertColumns(const QStringList &columns);
+    // Each of the following returns the number of its step in the batch (0 for the first
+    // step added after a Write).
+
     // A new row. A Null value of the key column (the table's single primary key), or a key
     // column left out of the insert columns, is drawn at Write.
-    void Insert(const QVariantList &values);
+    int Insert(const QVariantList &values);
     // New values for columns of a loaded row; columns whose value does not change stay out.
-    void Update(const CBookmark &row, const QStringList &columns, const QVariantList &values);
+    int Update(const CBookmark &row, const QStringList &columns, const QVariantList &values);
     // Deletes a loaded row.
-    void Delete(const CBookmark &row);
+    int Delete(const CBookmark &row);
     // Deletes with one statement the stored rows that meet every condition. `rows` are the loaded
     // rows the conditions cover: the change log records them, and they leave the table object.
-    void DeleteWhere(const QList<CDbRowCondition> &conditions, const QList<CBookmark> &rows);
+    int DeleteWhere(const QList<CDbRowCondition> &conditions, const QList<CBookmark> &rows);
 
     bool IsEmpty() const;
     // Writes everything added since the last Write, in the order added. On failure the server
@@ -61,6 +64,9 @@ public:
     void Write();
     // The keys of the rows inserted by the last Write, in the order added.
     const QList<Variant> &InsertedKeys() const { return m_insertedKeys; }
+    // Whether a step of the last Write changed a row (an update whose values all stayed did
+    // not).
+    bool Wrote(int step) const { return step >= 0 && step < m_wrote.size() && m_wrote[step]; }
 
 private:
     struct Op;
@@ -70,4 +76,5 @@ private:
     std::vector<int> m_insertFields;
     std::vector<Op> m_ops;
     QList<Variant> m_insertedKeys;
+    QList<bool> m_wrote;
 };
