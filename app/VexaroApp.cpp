@@ -1,6 +1,7 @@
 #include "VexaroApp.h"
 #include "VxModules.h"
 
+#include "ErrorBoundary.h"
 #include "TFrmFirstAdmin.h"
 #include "TFrmLogin.h"
 #include "TFrmNewPassword.h"
@@ -81,8 +82,14 @@ void VexaroApp::PrepareApplication()
     // The form framework asks the logged-in user's role for every right.
     SetRightsProvider(std::make_unique<CUserRights>());
     // xdg-open's exit code tells whether anything can show the file; the desktop services
-    // report success as soon as they have handed it on.
-    CPrintRunner::SetOpener([](const QUrl &url) { return OpenDocument(url.toLocalFile()); });
+    // report success as soon as they have handed it on. Its answer comes when its lookup has
+    // ended, and a PDF nothing can show is reported with the place where it was kept.
+    CPrintRunner::SetOpener([](const QUrl &url, const CPrintRunner::Shown &shown) {
+        OpenDocument(url.toLocalFile(), shown);
+    });
+    CPrintRunner::SetNotifier([](const QString &message) {
+        ShowErrorMessage(QApplication::activeWindow(), message, ErrorDisplay::Deferred);
+    });
     CPrintRunner::SetHtmlEncoder([](const QString &text) { return HtmlEncodeText(text); });
     CPrintDocument::SetLogoProvider(GetPrintLogo);
 }

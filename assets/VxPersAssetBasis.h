@@ -29,9 +29,12 @@ using VxTaxPositions = std::bitset<256>;
 // the operations below, never the kind's own columns.
 //
 // Conventions of every operation:
-//  - Amounts are fixed-point Money in EUR (the index currency; a kind converts its own
-//    currency through VxWhrg at the date the operation names). Liabilities are negative: a
-//    loan's current value, invested amount and liquidity amounts are below zero.
+//  - Amounts are fixed-point Money in the index currency (the parameter PrmIdxWhrg, which
+//    need not be EUR): a kind converts its own currency once, through VxWhrg::ToIndexCurrency
+//    at the date the operation names, and never on into EUR. Callers take the answers as index
+//    currency; only the income-tax assessment converts into EUR (for its allowances and tariff,
+//    at 31 December of the year). Liabilities are negative: a loan's current value, invested
+//    amount and liquidity amounts are below zero.
 //  - Dates are QDate; an invalid (null) date means "none".
 //  - Unless an operation says otherwise it reads the table's current row.
 //  - "Default" is what the base answers; an operation without a default is pure virtual and
@@ -79,7 +82,8 @@ public:
     //    includeBeneficiary also those of which the person is the beneficiary), reopen and then
     //    call the base. Default: remembers the person as the current person.
     void OpenForPerson(int personId, bool includeBeneficiary) override;
-    // 6. What the asset contributes to the income-tax position in the year, in EUR.
+    // 6. What the asset contributes to the income-tax position in the year, in the index
+    //    currency.
     virtual Money GetTaxValue(int positionId, int year) = 0;
     // 7. (VxPersonAsset) The signed sum of the asset's cash flows of the income/expense group
     //    (VxEASonstGrpId) in the year; planMode leaves out unplanned payments; currentRowOnly
@@ -87,8 +91,8 @@ public:
     //    with the payments that make up the sum.
     Money GetLiquidityAmount(int year, int groupId, bool planMode,
                              bool currentRowOnly) override = 0;
-    // 8. (VxPersonAsset) The current value in EUR at today (Clock::Today()); liabilities
-    //    negative; 0 when the asset has none.
+    // 8. (VxPersonAsset) The current value in the index currency at today (Clock::Today());
+    //    liabilities negative; 0 when the asset has none.
     Money GetCurrentValue() override = 0;
     // 9. The asset type id (VxBetTypId of VxBeteiligungsArt); countsAsAsset says whether the
     //    kind counts as an asset (a loan: yes; other income: no).
@@ -113,19 +117,19 @@ public:
     virtual QDate GetFixedRateEndDate() { return GetEndDate(); }
     // 18. The date the expiry follow-up refers to. Default: GetEndDate().
     virtual QDate GetExpiryDate() { return GetEndDate(); }
-    // 19. The invested amount in EUR (a loan's amount negative).
+    // 19. The invested amount in the index currency (a loan's amount negative).
     virtual Money GetInvestedAmount() = 0;
-    // 20. The contract volume in EUR. Default: GetInvestedAmount().
+    // 20. The contract volume in the index currency. Default: GetInvestedAmount().
     virtual Money GetVolume() { return GetInvestedAmount(); }
     // 21. The kind's own classification text.
     virtual QString GetKindText() = 0;
-    // 22. The periodic contribution in EUR.
+    // 22. The periodic contribution in the index currency.
     virtual Money GetContribution() = 0;
-    // 23. The gross contribution in EUR. Default: GetContribution().
+    // 23. The gross contribution in the index currency. Default: GetContribution().
     virtual Money GetGrossContribution() { return GetContribution(); }
-    // 24. The net contribution in EUR. Default: 0.
+    // 24. The net contribution in the index currency. Default: 0.
     virtual Money GetNetContribution() { return Money(); }
-    // 25. The yearly annuity in EUR. Default: 0.
+    // 25. The yearly annuity in the index currency. Default: 0.
     virtual Money GetAnnuity() { return Money(); }
     // 26. The name of the payment interval.
     virtual QString GetIntervalText() = 0;

@@ -5,8 +5,9 @@
 
 #include <QDate>
 
-// The cash-flow list of an asset: an in-memory table of payments (date, amount in EUR with
-// the sign the asset kind gives it) in the order they were appended, without key or sort.
+// The cash-flow list of an asset: an in-memory table of payments (date, amount in the index
+// currency with the sign the asset kind gives it) in the order they were appended, without key
+// or sort.
 // Every asset object owns one (VxPersAssetBasis::GetCashFlowList); the cash-flow operations
 // empty it, fill it and hand it out, so it always holds the answer of the last request only.
 // Callers never free it.

@@ -574,14 +574,14 @@ void VxPersBankanlage::OnCalcFieldsHook()
 
 // ---- cash flows ----
 
-Money VxPersBankanlage::ToEur(const QDate &date, Money amount)
+Money VxPersBankanlage::ToIndexCurrency(const QDate &date, Money amount)
 {
     if (amount.isZero())
         return amount;
     VxWhrg *currency = GetCurrency();
     if (!currency->Active() || currency->RecordCount() == 0)
         return amount;
-    return IndexCurrencyToEur(date, currency->ToIndexCurrency(date, amount));
+    return currency->ToIndexCurrency(date, amount);
 }
 
 void VxPersBankanlage::forDeposits(bool currentRowOnly, const std::function<void()> &each)
@@ -618,7 +618,7 @@ void VxPersBankanlage::FillCashFlowsFromTransactions(int y1, int y2, bool curren
             }
             if (kinds.contains(t.kind) && t.date.isValid() && y2 <= t.date.year() &&
                 t.date.year() <= y1)
-                list->AddPayment(t.date, ToEur(t.date, t.amount));
+                list->AddPayment(t.date, ToIndexCurrency(t.date, t.amount));
         }
         if (withProjection)
             ProjectSavingsInstalments(y1, y2, balance, true, latest, listYear);
@@ -665,7 +665,7 @@ void VxPersBankanlage::ProjectSavingsInstalments(int fromYear, int toYear, Money
         balance += amount;
         if (listYear > 0 && date.year() != listYear)
             continue;
-        list->AddPayment(date, ToEur(date, amount));
+        list->AddPayment(date, ToIndexCurrency(date, amount));
     }
 }
 
@@ -762,7 +762,7 @@ Money VxPersBankanlage::GetTaxValue(int positionId, int year)
     forDeposits(false, [&] {
         for (const Gen::Txn &t : GetTransactions()->ReadRows())
             if ((t.kind == 4 || t.kind == 7) && t.date.isValid() && t.date.year() == year)
-                sum += ToEur(t.date, t.amount);
+                sum += ToIndexCurrency(t.date, t.amount);
     });
     return sum;
 }
@@ -771,7 +771,7 @@ Money VxPersBankanlage::GetTaxValue(int positionId, int year)
 // must not reach the sums of the evaluations unconverted.
 Money VxPersBankanlage::GetCurrentValue()
 {
-    return ToEur(Clock::Today(), GetCurrentBalance().value_or(Money()));
+    return ToIndexCurrency(Clock::Today(), GetCurrentBalance().value_or(Money()));
 }
 
 int VxPersBankanlage::GetAssetType(bool &countsAsAsset)
@@ -813,13 +813,13 @@ QDate VxPersBankanlage::GetEndDate()
 
 Money VxPersBankanlage::GetInvestedAmount()
 {
-    return ToEur(Clock::Today(), GetDepositSum());
+    return ToIndexCurrency(Clock::Today(), GetDepositSum());
 }
 
 Money VxPersBankanlage::GetVolume()
 {
     const Money target = FieldMoney(*this, AnlZielsumme);
-    return target > Money() ? ToEur(GetBeginDate(), target) : target;
+    return target > Money() ? ToIndexCurrency(GetBeginDate(), target) : target;
 }
 
 QString VxPersBankanlage::GetKindText()
@@ -831,7 +831,7 @@ QString VxPersBankanlage::GetKindText()
 Money VxPersBankanlage::GetContribution()
 {
     const Money amount = FieldMoney(*this, AnlSparbetrag);
-    return amount > Money() ? ToEur(Clock::Today(), amount) : amount;
+    return amount > Money() ? ToIndexCurrency(Clock::Today(), amount) : amount;
 }
 
 QString VxPersBankanlage::GetIntervalText()

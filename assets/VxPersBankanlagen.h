@@ -115,8 +115,8 @@ public:
     // maturity. With listYear > 0 only those dated in that year are appended.
     void ProjectSavingsInstalments(int fromYear, int toYear, Money balance, bool withDates,
                                    const QDate &lastDate, int listYear = 0);
-    // The amount of the deposit's currency in EUR at the date; 0 stays 0.
-    Money ToEur(const QDate &date, Money amount);
+    // The amount of the deposit's currency in the index currency at the date; 0 stays 0.
+    Money ToIndexCurrency(const QDate &date, Money amount);
 
     // The first and last year of the current deposit's transactions; 0 and 0 without.
     void GetTransactionYears(int &firstYear, int &lastYear);

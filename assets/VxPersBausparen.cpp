@@ -723,7 +723,7 @@ void VxPersBSV::OnCalcFieldsHook()
             if (GetLoanId() > 0) {
                 VxPersKredit *loan = GetLoan();
                 if (loan->Active() && loan->RecordCount() > 0)
-                    balance = FromEur(today, loan->GetCurrentValue()).rounded(2);
+                    balance = FromIndexCurrency(today, loan->GetCurrentValue()).rounded(2);
             }
         } else {
             balance = GetLatestTransaction().value_or(Money());
@@ -736,24 +736,24 @@ void VxPersBSV::OnCalcFieldsHook()
 
 // ---- cash flows ----
 
-Money VxPersBSV::ToEur(const QDate &date, Money amount)
+Money VxPersBSV::ToIndexCurrency(const QDate &date, Money amount)
 {
     if (amount.isZero())
         return amount;
     VxWhrg *currency = GetCurrency();
     if (!currency->Active() || currency->RecordCount() == 0)
         return amount;
-    return IndexCurrencyToEur(date, currency->ToIndexCurrency(date, amount));
+    return currency->ToIndexCurrency(date, amount);
 }
 
-Money VxPersBSV::FromEur(const QDate &date, Money amount)
+Money VxPersBSV::FromIndexCurrency(const QDate &date, Money amount)
 {
     if (amount.isZero())
         return amount;
     VxWhrg *currency = GetCurrency();
     if (!currency->Active() || currency->RecordCount() == 0)
         return amount;
-    return currency->FromIndexCurrency(date, EurToIndexCurrency(date, amount));
+    return currency->FromIndexCurrency(date, amount);
 }
 
 void VxPersBSV::forContracts(bool currentRowOnly, const std::function<void()> &each)
@@ -789,7 +789,7 @@ void VxPersBSV::FillCashFlows(int y1, int y2, bool currentRowOnly, bool withProj
             }
             if (kinds.contains(t.kind) && t.date.isValid() && y2 <= t.date.year() &&
                 t.date.year() <= y1)
-                list->AddPayment(t.date, ToEur(t.date, t.amount));
+                list->AddPayment(t.date, ToIndexCurrency(t.date, t.amount));
         }
         if (withProjection)
             ProjectInstalments(y1, y2, latest, true, balance, listYear);
@@ -841,7 +841,7 @@ void VxPersBSV::ProjectInstalments(int fromYear, int toYear, const QDate &lastDa
         balance += amount;
         if (listYear > 0 && date.year() != listYear)
             continue;
-        list->AddPayment(date, ToEur(date, amount));
+        list->AddPayment(date, ToIndexCurrency(date, amount));
     }
 }
 
@@ -936,7 +936,7 @@ Money VxPersBSV::GetTaxValue(int positionId, int year)
     forContracts(false, [&] {
         for (const Gen::Txn &t : GetTransactions()->ReadRows())
             if ((t.kind == 4 || t.kind == 7) && t.date.isValid() && t.date.year() == year)
-                sum += ToEur(t.date, t.amount);
+                sum += ToIndexCurrency(t.date, t.amount);
     });
     return sum;
 }
@@ -952,7 +952,7 @@ Money VxPersBSV::GetCurrentValue()
         return Money();
     const Money balance = allocation.isValid() ? GetLatestTransaction().value_or(Money())
                                                : FieldMoney(*this, AktStand);
-    return balance > Money() ? ToEur(today, balance) : Money();
+    return balance > Money() ? ToIndexCurrency(today, balance) : Money();
 }
 
 int VxPersBSV::GetAssetType(bool &countsAsAsset)
@@ -995,19 +995,19 @@ QDate VxPersBSV::GetEndDate()
 // reach the sums of the evaluations unconverted.
 Money VxPersBSV::GetInvestedAmount()
 {
-    return ToEur(Clock::Today(), GetDepositSum());
+    return ToIndexCurrency(Clock::Today(), GetDepositSum());
 }
 
 Money VxPersBSV::GetVolume()
 {
     const Money sum = GetContractSum();
-    return sum > Money() ? ToEur(GetBeginDate(), sum) : sum;
+    return sum > Money() ? ToIndexCurrency(GetBeginDate(), sum) : sum;
 }
 
 Money VxPersBSV::GetContribution()
 {
     const Money amount = GetSavingsAmount();
-    return amount > Money() ? ToEur(GetBeginDate(), amount) : amount;
+    return amount > Money() ? ToIndexCurrency(GetBeginDate(), amount) : amount;
 }
 
 QString VxPersBSV::GetIntervalText()

@@ -144,9 +144,10 @@ public:
     // date) and up to the allocation date. With listYear > 0 only those of that year.
     void ProjectInstalments(int fromYear, int toYear, const QDate &lastDate, bool fromBookedRows,
                             Money balance, int listYear = 0);
-    // The amount of the contract's currency in EUR at the date and back; 0 stays 0.
-    Money ToEur(const QDate &date, Money amount);
-    Money FromEur(const QDate &date, Money amount);
+    // The amount of the contract's currency in the index currency at the date and back; 0
+    // stays 0.
+    Money ToIndexCurrency(const QDate &date, Money amount);
+    Money FromIndexCurrency(const QDate &date, Money amount);
 
     // The first and last year of the current contract's transactions; 0 and 0 without.
     void GetTransactionYears(int &firstYear, int &lastYear);

@@ -352,12 +352,12 @@ QDate VxPersKredit::GetOpeningDate()
     return account->Active() && account->RecordCount() > 0 ? account->GetOpeningDate() : QDate();
 }
 
-Money VxPersKredit::ToEur(const QDate &date, Money amount)
+Money VxPersKredit::ToIndexCurrency(const QDate &date, Money amount)
 {
     VxWhrg *currency = GetCurrency();
     if (!currency->Active() || currency->RecordCount() == 0)
         return amount;
-    return IndexCurrencyToEur(date, currency->ToIndexCurrency(date, amount));
+    return currency->ToIndexCurrency(date, amount);
 }
 
 Money VxPersKredit::GetBalanceAtYearEnd(int year, bool convert)
@@ -375,7 +375,7 @@ Money VxPersKredit::GetBalanceAtYearEnd(int year, bool convert)
     if (result > Money())
         result = -result;
     if (convert && result < Money())
-        result = ToEur(day, result);
+        result = ToIndexCurrency(day, result);
     return result;
 }
 
@@ -453,7 +453,7 @@ Money VxPersKredit::GetAnnuity()
     const Money yearly = RoundToMoney(condition->rate.toDouble() * 12.0 /
                                           VxLoanSchedule::PaymentMonths(condition->paymentMonths),
                                       2);
-    return yearly > Money() ? ToEur(GetOpeningDate(), yearly) : yearly;
+    return yearly > Money() ? ToIndexCurrency(GetOpeningDate(), yearly) : yearly;
 }
 
 double VxPersKredit::GetCurrentRate()
@@ -549,7 +549,7 @@ void VxPersKredit::FillCashFlows(int fromYear, int toYear, bool withInterest,
             amount += e.interest;
         if (withSpecialRepayments)
             amount += e.specialRepayment;
-        list->AddPayment(e.date, ToEur(e.date, amount));
+        list->AddPayment(e.date, ToIndexCurrency(e.date, amount));
     }
 }
 
@@ -598,7 +598,7 @@ Money VxPersKredit::GetTaxValue(int positionId, int year)
     forLoans(false, [&] {
         for (const VxPersKreditUmsatz::Entry &e : GetSchedule()->GetScheduleCopy())
             if (e.date.isValid() && e.date.year() == year)
-                sum += ToEur(e.date, e.taxResult);
+                sum += ToIndexCurrency(e.date, e.taxResult);
     });
     return sum;
 }
@@ -618,7 +618,7 @@ Money VxPersKredit::GetCurrentValue()
 {
     const std::optional<Money> balance = GetCurrentBalance();
     const Money value = balance ? *balance : GetLoanAmount();
-    return value > Money() ? -ToEur(Clock::Today(), value) : value;
+    return value > Money() ? -ToIndexCurrency(Clock::Today(), value) : value;
 }
 
 int VxPersKredit::GetAssetType(bool &countsAsAsset)
@@ -666,12 +666,12 @@ QDate VxPersKredit::GetExpiryDate()
 Money VxPersKredit::GetInvestedAmount()
 {
     const Money amount = GetLoanAmount();
-    return amount > Money() ? -ToEur(GetOpeningDate(), amount) : amount;
+    return amount > Money() ? -ToIndexCurrency(GetOpeningDate(), amount) : amount;
 }
 
 Money VxPersKredit::GetVolume()
 {
-    return ToEur(GetOpeningDate(), GetLoanAmount());
+    return ToIndexCurrency(GetOpeningDate(), GetLoanAmount());
 }
 
 QString VxPersKredit::GetKindText()

@@ -73,7 +73,7 @@ public:
     void MarkSumsStale() { m_sumsStale = true; }
 
     // The balance on 31 December of the year, negative (0 before the opening or after the
-    // pay-off); converted into EUR at that day on request.
+    // pay-off); converted into the index currency at that day on request.
     Money GetBalanceAtYearEnd(int year, bool convert);
     // What the yearly allowance leaves for special repayments in the year; the maximum itself
     // when it is 0 or less.
@@ -87,7 +87,8 @@ public:
     // Marks the income-tax year of a schedule row of the current loan.
     void MarkScheduleYear(int year);
     // Appends the current loan's schedule rows of the years to the cash-flow list: repayment,
-    // with interest and with special repayments on request, in EUR at the row date.
+    // with interest and with special repayments on request, in the index currency at the row
+    // date.
     void FillCashFlows(int fromYear, int toYear, bool withInterest, bool withSpecialRepayments);
     // The same for every loaded loan, in table order.
     void FillCashFlowsAllLoans(int fromYear, int toYear, bool withInterest,
@@ -95,8 +96,8 @@ public:
 
     // The account's opening date (the begin of the loan); null without an account.
     QDate GetOpeningDate();
-    // The amount of the loan currency in EUR at the date.
-    Money ToEur(const QDate &date, Money amount);
+    // The amount of the loan currency in the index currency at the date.
+    Money ToIndexCurrency(const QDate &date, Money amount);
 
     // ---- the asset base ----
     void RefreshTaxYears() override;
@@ -118,7 +119,8 @@ public:
     Money GetVolume() override;
     QString GetKindText() override;
     Money GetContribution() override;
-    // The payments per year of the condition valid today, in EUR at the opening date.
+    // The payments per year of the condition valid today, in the index currency at the opening
+    // date.
     Money GetAnnuity() override;
     QString GetIntervalText() override;
     VxPersAssetsLQ *GetSavingsCashFlows(int fromYear, int toYear, bool currentRowOnly) override;

@@ -74,11 +74,11 @@ void VxPersKreditTilgung::OnCalcFieldsHook()
     FieldByName(TilgAnlageNr).SetValue(asset.GetContractNumber());
     const QDate today = Clock::Today();
     VxPersKredit *loan = GetLoan();
-    // Amounts from EUR into the loan currency at today; none when not above 0.
-    const auto inLoanCurrency = [&](Money eur) -> Variant {
-        if (!(eur > Money()))
+    // The asset's amounts from the index currency into the loan currency at today; none when
+    // not above 0.
+    const auto inLoanCurrency = [&](Money amount) -> Variant {
+        if (!(amount > Money()))
             return Var::null();
-        Money amount = EurToIndexCurrency(today, eur);
         VxWhrg *currency = loan ? loan->GetCurrency() : nullptr;
         if (currency && currency->Active() && currency->RecordCount() > 0)
             amount = currency->FromIndexCurrency(today, amount);

@@ -115,14 +115,15 @@ public:
     // ---- cash flows ----
     // Appends to the cash-flow list, for the current holding (currentRowOnly) or every loaded
     // holding (the table is left after its last row), the transactions of the kinds whose year
-    // lies in lowerYear..upperYear (amount + tax value in EUR at the transaction date) and,
-    // with withForecast, the forecast instalments after the holding's last transaction.
+    // lies in lowerYear..upperYear (amount + tax value in the index currency at the
+    // transaction date) and, with withForecast, the forecast instalments after the holding's
+    // last transaction.
     void AddTransactionCashFlows(int upperYear, int lowerYear, bool currentRowOnly,
                                  bool withForecast, const QList<int> &kinds);
     // Appends the projected instalments of the current holding's plan for the years
     // firstYear..lastYear after the date (null: from January of firstYear), from the next
-    // savings date on when fromNextDate (VxSecuritiesCalc::ForecastDates), each in EUR at its
-    // date.
+    // savings date on when fromNextDate (VxSecuritiesCalc::ForecastDates), each in the index
+    // currency at its date.
     void AddForecastInstalments(int firstYear, int lastYear, const QDate &after, bool fromNextDate);
 
     // True while the savings plan's transactions are generated.
@@ -155,7 +156,8 @@ public:
     // The holdings of the person's depots (accounts of type 2 only).
     void OpenForPerson(int personId, bool includeBeneficiary) override;
     // Position 5 up to 2008, 39 from 2009: income (kinds 4, 7: amount + tax value) and sales
-    // (2, 6: tax value) of the year, of every loaded holding, in EUR at each date.
+    // (2, 6: tax value) of the year, of every loaded holding, in the index currency at each
+    // date.
     Money GetTaxValue(int positionId, int year) override;
     // Group 12 (payments in, kinds 1 and 5, with the forecast; in plan mode the forecast
     // only) and 8 (sales, 2 and 6) with a minus sign; in plan mode 5 (income, 4 and 7) and 14
@@ -194,7 +196,7 @@ protected:
     void DoTransactionCommited() override;
 
 private:
-    // The amount in the security's currency in the index currency (EUR) at the date.
+    // The amount in the security's currency in the index currency at the date.
     Money toIndexCurrencyAt(const QDate &date, Money amount);
     // The amount of the current holding's security currency in the index currency today.
     Money toIndexCurrency(Money amount);

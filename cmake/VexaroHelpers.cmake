@@ -128,6 +128,22 @@ function(vx_add_qtest name)
     endif()
 endfunction()
 
+# vx_add_german_runs(<tests...>): each test program of the calling folder runs a second time as
+# "<name>_de" under the German locale, as on a German desktop (Qt takes the process's locale
+# from the environment): the numbers the program writes into files must not follow it. Where the
+# locale is not installed the run is skipped (scripts/install-deps.sh --tests generates it).
+function(vx_add_german_runs)
+    foreach(name IN LISTS ARGN)
+        add_test(NAME ${name}_de
+            COMMAND sh -c "locale -a | grep -qix 'de_DE.utf-*8' || exit 77; exec \"$0\""
+                    $<TARGET_FILE:${name}>)
+        set_tests_properties(${name}_de PROPERTIES
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=de_DE.UTF-8"
+            SKIP_RETURN_CODE 77
+            TIMEOUT 300)
+    endforeach()
+endfunction()
+
 # Every tst_*.cpp in the calling folder becomes one test program linked to LIBS. Every scr_*.cpp
 # becomes a screenshot program: built and run like a test but labelled "screenshot", so the
 # pass/fail run leaves it out (ctest -LE screenshot). The folder's programs share one

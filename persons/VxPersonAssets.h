@@ -20,8 +20,8 @@ public:
     // (VxEASonstGrpId) in the year; planMode leaves out unplanned payments (special
     // repayments of loans); currentRowOnly counts only the current row, else every loaded row.
     virtual Money GetLiquidityAmount(int year, int groupId, bool planMode, bool currentRowOnly) = 0;
-    // The current value of the current row in EUR at today; liabilities negative, 0 when the
-    // contract has none.
+    // The current value of the current row in the index currency at today; liabilities
+    // negative, 0 when the contract has none.
     virtual Money GetCurrentValue() = 0;
 };
 

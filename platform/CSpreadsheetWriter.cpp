@@ -15,6 +15,8 @@
 #include <cmath>
 #include <map>
 
+#include <locale.h>
+
 QString SpreadsheetFileFormat(const QString &format, bool german)
 {
     if (!german)
@@ -89,6 +91,41 @@ private:
     std::vector<Cell> m_cells;
 };
 
+// libxlsxwriter prints every number of the file (cell values, column widths, margins) with the
+// C library's printf, which follows LC_NUMERIC; QCoreApplication sets the process's locale from
+// the environment, and on a German desktop the file would read "463107,68", which spreadsheet
+// programs refuse. While it lives, this thread prints numbers as the "C" locale does; the
+// process's locale and the other threads are left alone.
+class CNumbersInCLocale
+{
+public:
+    CNumbersInCLocale()
+    {
+        const locale_t current = duplocale(LC_GLOBAL_LOCALE);
+        if (current == locale_t(nullptr))
+            return;
+        m_numeric = newlocale(LC_NUMERIC_MASK, "C", current);
+        if (m_numeric == locale_t(nullptr)) {
+            freelocale(current);
+            return;
+        }
+        m_previous = uselocale(m_numeric);
+    }
+    ~CNumbersInCLocale()
+    {
+        if (m_numeric == locale_t(nullptr))
+            return;
+        uselocale(m_previous);
+        freelocale(m_numeric);
+    }
+    CNumbersInCLocale(const CNumbersInCLocale &) = delete;
+    CNumbersInCLocale &operator=(const CNumbersInCLocale &) = delete;
+
+private:
+    locale_t m_numeric = locale_t(nullptr);
+    locale_t m_previous = locale_t(nullptr);
+};
+
 [[noreturn]] void WriteFailed(const QString &fileName)
 {
     throw VxError(QStringLiteral("Die Datei „%1“ für die Tabellenkalkulation konnte nicht "
@@ -108,6 +145,7 @@ void XlsxWriter::Save(const QString &fileName)
     temp.close();
     const QByteArray tempPath = QFile::encodeName(temp.fileName());
 
+    const CNumbersInCLocale numbers;
     lxw_workbook *workbook = workbook_new(tempPath.constData());
     if (!workbook)
         WriteFailed(fileName);

@@ -16,19 +16,24 @@ packages=(
     fop xsltproc qpdf poppler-utils xdg-utils
 )
 if [[ "${1:-}" == "--tests" ]]; then
-    # The formatting check is pinned to this clang-format version.
-    packages+=(mariadb-server mariadb-client clang-format-14)
+    # The formatting check is pinned to this clang-format version. The print and export tests
+    # also run under the German locale, which the locales package generates.
+    packages+=(mariadb-server mariadb-client clang-format-14 locales)
 fi
 
+sudo_cmd=()
+[[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if ((${#missing[@]})); then
-    sudo_cmd=()
-    [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
     echo "Installiere: ${missing[*]}"
     "${sudo_cmd[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
         "${missing[@]}" >/dev/null
+fi
+if [[ "${1:-}" == "--tests" ]] && ! locale -a 2>/dev/null | grep -qix 'de_DE.utf-*8'; then
+    echo "Erzeuge das Gebietsschema de_DE.UTF-8"
+    "${sudo_cmd[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi

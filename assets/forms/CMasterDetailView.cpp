@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace {
 // Detail indexes carry their master row + 1 as internal id; master indexes carry 0.
@@ -286,6 +287,10 @@ CMasterDetailView::CMasterDetailView(QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
+    // A stretched last column would put its right-aligned amounts far from its heading.
+    header()->setStretchLastSection(false);
+    m_columnFit =
+        new CColumnFit(this, header(), [this](int section) { m_userWidths.insert(section); });
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { SaveState(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { RestoreState(); });
     connect(m_model, &CMasterDetailModel::currentRowMoved, this,
@@ -320,8 +325,32 @@ void CMasterDetailView::RefreshFocusedRow()
         m_model->RefreshRow(row.parent());
 }
 
+void CMasterDetailView::showEvent(QShowEvent *event)
+{
+    QTreeView::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    // After the layout's first pass, when the rows in view are known.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_fitted)
+            FitColumns();
+    });
+}
+
+void CMasterDetailView::FitColumns()
+{
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (!isColumnHidden(c) && !m_userWidths.contains(c))
+            setColumnWidth(c, m_columnFit->ContentWidth(c));
+    m_fitted = m_model->rowCount() > 0;
+}
+
 void CMasterDetailView::SaveState()
 {
+    m_widths.clear();
+    for (int c = 0; c < header()->count(); ++c)
+        m_widths << columnWidth(c);
     m_expanded.clear();
     for (int row = 0; row < m_model->rowCount(); ++row) {
         const QModelIndex index = m_model->MasterIndex(row);
@@ -359,6 +388,11 @@ void CMasterDetailView::RestoreState()
         selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect |
                                                       QItemSelectionModel::Rows);
     m_syncing = syncing;
+    for (int c = 0; c < m_widths.size() && c < header()->count(); ++c)
+        setColumnWidth(c, m_widths[c]);
+    // Shown empty at first: the columns fit the first rows that come.
+    if (m_shownOnce && !m_fitted)
+        FitColumns();
 }
 
 void CMasterDetailView::currentChanged(const QModelIndex &current, const QModelIndex &previous)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "CClientDataSet.h"
+#include "CColumnFit.h"
 
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QTreeView>
 
 #include <functional>
@@ -123,6 +125,9 @@ public:
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // The columns fit their content at the first show with rows; reloads keep their widths,
+    // the user's included.
+    void showEvent(QShowEvent *event) override;
 
 private:
     struct NodeKey
@@ -132,10 +137,16 @@ private:
     };
     void SaveState();
     void RestoreState();
+    void FitColumns();
     void DataSetMoved(int level);
     void DeleteFocused();
 
     CMasterDetailModel *m_model;
+    CColumnFit *m_columnFit;
+    QSet<int> m_userWidths; // columns the user sized
+    QList<int> m_widths;    // across a reload
+    bool m_shownOnce = false;
+    bool m_fitted = false; // fitted while showing rows
     QList<Variant> m_expanded;
     NodeKey m_focused;
     bool m_syncing = false;

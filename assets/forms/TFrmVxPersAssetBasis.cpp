@@ -92,7 +92,6 @@ TFrmVxPersAssetBasis::TFrmVxPersAssetBasis(QWidget *owner) : TFrmBase(owner)
     auto *layout = new QHBoxLayout(this);
     sbrLinks = new CSideBar(this);
     sbrLinks->setObjectName(QStringLiteral("sbrLinks"));
-    sbrLinks->setMaximumWidth(200);
     m_content = new QWidget(this);
     m_content->setObjectName(QStringLiteral("pnlContent"));
     layout->addWidget(sbrLinks);

@@ -175,7 +175,6 @@ TFrmVxPersFinanzanlagen::TFrmVxPersFinanzanlagen(QWidget *owner) : TFrmBase(owne
     auto *layout = new QHBoxLayout(this);
     sbrAssets = new CSideBar(this);
     sbrAssets->setObjectName(QStringLiteral("sbrAssets"));
-    sbrAssets->setMaximumWidth(220);
     const int group = sbrAssets->AddGroup(QStringLiteral("Finanzanlagen"));
     for (const Kind &kind : Kinds())
         sbrAssets->AddItem(group, kind.caption, kind.formClass);

@@ -9,7 +9,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace MasterDataSchema;
@@ -64,23 +63,7 @@ TFrmVxGFEinzGen::TFrmVxGFEinzGen(QWidget *owner) : TFrmModalDialog(owner)
     form->addRow(QStringLiteral("Anzahl Raten:"), txtAnzRaten);
     form->addRow(QStringLiteral("Wert:"), value);
     layout->addLayout(form);
-    auto *buttons = new QHBoxLayout;
-    cmdUebernehmen = new QPushButton(QStringLiteral("Übernehmen"), this);
-    cmdUebernehmen->setObjectName(QStringLiteral("cmdUebernehmen"));
-    cmdUebernehmen->setDefault(true);
-    cmdAbbruch = new QPushButton(QStringLiteral("Abbruch"), this);
-    cmdAbbruch->setObjectName(QStringLiteral("cmdAbbruch"));
-    buttons->addStretch(1);
-    buttons->addWidget(cmdUebernehmen);
-    buttons->addWidget(cmdAbbruch);
-    layout->addLayout(buttons);
-
-    connect(cmdUebernehmen, &QPushButton::clicked, this, [this] {
-        // The text still in an edit reaches its field before the caller posts the row.
-        emit srcEinzahlungen->checkBrowseMode();
-        SetModalResult(Accepted);
-    });
-    connect(cmdAbbruch, &QPushButton::clicked, this, [this] { SetModalResult(Cancelled); });
+    AddButtons(layout);
 
     m_intervals->Reopen();
 }

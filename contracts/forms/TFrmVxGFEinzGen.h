@@ -7,7 +7,6 @@
 class CDbEdit;
 class CDbLookupComboBox;
 class CDbTable;
-class QPushButton;
 
 // "Einzahlungsraten generieren": asks for the instalments of a fund's payment plan in a one-row
 // in-memory table that its caller hands over (SetPaymentTable): first date, interval, number of
@@ -39,8 +38,6 @@ public:
     CDbLookupComboBox *cboIntervall = nullptr;
     CDbEdit *txtAnzRaten = nullptr;
     CDbEdit *txtWert = nullptr;
-    QPushButton *cmdUebernehmen = nullptr;
-    QPushButton *cmdAbbruch = nullptr;
 
 protected:
     QWidget *FirstControl() const override;

@@ -1,8 +1,6 @@
 #include "contracts/forms/TFrmVxPersGFondsDruckauswahl.h"
 
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -31,18 +29,7 @@ TFrmVxPersGFondsDruckauswahl::TFrmVxPersGFondsDruckauswahl(QWidget *owner) : TFr
     choices->addWidget(rbAusschuettungen);
     layout->addWidget(group);
 
-    auto *buttons = new QHBoxLayout;
-    cmdUebernehmen = new QPushButton(QStringLiteral("Übernehmen"), this);
-    cmdUebernehmen->setObjectName(QStringLiteral("cmdUebernehmen"));
-    cmdUebernehmen->setDefault(true);
-    cmdAbbruch = new QPushButton(QStringLiteral("Abbruch"), this);
-    cmdAbbruch->setObjectName(QStringLiteral("cmdAbbruch"));
-    buttons->addStretch(1);
-    buttons->addWidget(cmdUebernehmen);
-    buttons->addWidget(cmdAbbruch);
-    layout->addLayout(buttons);
-    connect(cmdUebernehmen, &QPushButton::clicked, this, [this] { SetModalResult(Accepted); });
-    connect(cmdAbbruch, &QPushButton::clicked, this, [this] { SetModalResult(Cancelled); });
+    AddButtons(layout);
     setFixedSize(sizeHint());
 }
 

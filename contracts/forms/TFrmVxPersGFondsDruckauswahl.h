@@ -2,7 +2,6 @@
 
 #include "TFrmModalDialog.h"
 
-class QPushButton;
 class QRadioButton;
 
 // "Geschl. Fonds - Ausdruck wählen": which print of a fund holding, the overall view or the
@@ -21,6 +20,4 @@ public:
 
     QRadioButton *rbGesamt = nullptr;
     QRadioButton *rbAusschuettungen = nullptr;
-    QPushButton *cmdUebernehmen = nullptr;
-    QPushButton *cmdAbbruch = nullptr;
 };

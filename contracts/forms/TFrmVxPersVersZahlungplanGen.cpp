@@ -8,8 +8,6 @@
 #include "table/CDbTable.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace MasterDataSchema;
@@ -67,23 +65,7 @@ TFrmVxPersVersZahlungplanGen::TFrmVxPersVersZahlungplanGen(QWidget *owner) : TFr
     form->addRow(QStringLiteral("Steuerbetrag:"), txtSteuerbetrag);
     form->addRow(QString(), chkHalbeinkuenfte);
     layout->addLayout(form);
-    auto *buttons = new QHBoxLayout;
-    cmdUebernehmen = new QPushButton(QStringLiteral("Übernehmen"), this);
-    cmdUebernehmen->setObjectName(QStringLiteral("cmdUebernehmen"));
-    cmdUebernehmen->setDefault(true);
-    cmdAbbruch = new QPushButton(QStringLiteral("Abbruch"), this);
-    cmdAbbruch->setObjectName(QStringLiteral("cmdAbbruch"));
-    buttons->addStretch(1);
-    buttons->addWidget(cmdUebernehmen);
-    buttons->addWidget(cmdAbbruch);
-    layout->addLayout(buttons);
-
-    connect(cmdUebernehmen, &QPushButton::clicked, this, [this] {
-        // The text still in an edit reaches its field before the caller posts the row.
-        emit srcPersVersZahlungsplan->checkBrowseMode();
-        SetModalResult(Accepted);
-    });
-    connect(cmdAbbruch, &QPushButton::clicked, this, [this] { SetModalResult(Cancelled); });
+    AddButtons(layout);
 
     m_intervals->Reopen();
 }

@@ -6,7 +6,6 @@ class CDbCheckBox;
 class CDbEdit;
 class CDbLookupComboBox;
 class CDbTable;
-class QPushButton;
 
 // "Auszahlungsplan generieren": asks for the values of a payout plan in a one-row in-memory
 // table that its caller hands over (SetPayoutTable): first and last date, interval, amount,
@@ -43,8 +42,6 @@ public:
     CDbEdit *txtBetrag = nullptr;
     CDbEdit *txtSteuerbetrag = nullptr;
     CDbCheckBox *chkHalbeinkuenfte = nullptr;
-    QPushButton *cmdUebernehmen = nullptr;
-    QPushButton *cmdAbbruch = nullptr;
 
 protected:
     QWidget *FirstControl() const override;

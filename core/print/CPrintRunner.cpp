@@ -32,6 +32,25 @@ CPrintRunner::HtmlEncoder &htmlEncoder()
     return instance;
 }
 
+CPrintRunner::Notifier &notifier()
+{
+    static CPrintRunner::Notifier instance;
+    return instance;
+}
+
+std::unique_ptr<QTemporaryDir> &privateDir()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    return dir;
+}
+
+void notify(const QString &message)
+{
+    qCWarning(lcCore).noquote() << message;
+    if (::notifier())
+        ::notifier()(message);
+}
+
 const QString kXslFolder = QStringLiteral("xsl");
 const QString kHtmlFolder = QStringLiteral("html");
 
@@ -172,6 +191,30 @@ QString claimUniqueFile(const QString &folder, const QString &fileName)
                       .arg(folder, fileName));
 }
 
+// A PDF that cannot be shown would go with the private folder at the end: it is moved into the
+// user's documents folder under its own name (made unique) or, when that fails, left where it
+// is, and then the private folder stays. Returns where the PDF is and what the user is told.
+QString keepUnshownPdf(const QString &pdfFile)
+{
+    const QString shownName = QStringLiteral("Der Ausdruck wurde als \"%1\" gespeichert, kann "
+                                             "aber nicht angezeigt werden. Ist ein Programm zum "
+                                             "Anzeigen von PDF-Dateien installiert?");
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) {
+        try {
+            const QString target = claimUniqueFile(documents, QFileInfo(pdfFile).fileName());
+            if (QFile::remove(target) && QFile::rename(pdfFile, target))
+                return shownName.arg(target);
+        } catch (const VxError &error) {
+            qCWarning(lcCore).noquote() << error.message();
+        }
+    }
+    if (privateDir() && pdfFile.startsWith(privateDir()->path() + QLatin1Char('/')))
+        privateDir()->setAutoRemove(false);
+    return shownName.arg(pdfFile) +
+           QStringLiteral(" Der Ordner bleibt nach dem Beenden des Programms erhalten.");
+}
+
 class RemoveOnExit
 {
 public:
@@ -187,6 +230,11 @@ private:
 void CPrintRunner::SetOpener(Opener opener)
 {
     ::opener() = std::move(opener);
+}
+
+void CPrintRunner::SetNotifier(Notifier notifier)
+{
+    ::notifier() = std::move(notifier);
 }
 
 void CPrintRunner::SetHtmlEncoder(HtmlEncoder encoder)
@@ -313,7 +361,7 @@ QString CPrintRunner::TransformXml(const QString &printXml, const QString &xslFi
 
 QString CPrintRunner::PrivateTempDir()
 {
-    static std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<QTemporaryDir> &dir = privateDir();
     // A cleaner of the temporary folder may have taken it away while the program ran.
     if (!dir || !QFileInfo(dir->path()).isDir()) {
         const QString base = ResolvePathPlaceholders(QStringLiteral("[TMP]"));
@@ -362,12 +410,10 @@ QString CPrintRunner::Print(const QString &className, const QString &xslName,
             << "Kein Programm zum Anzeigen von PDF-Dateien gesetzt:" << pdfFile;
         return pdfFile;
     }
-    if (!::opener()(QUrl::fromLocalFile(pdfFile))) {
-        throw VxError(QStringLiteral("Der Ausdruck wurde als \"%1\" gespeichert, kann aber "
-                                     "nicht angezeigt werden. Ist ein Programm zum Anzeigen "
-                                     "von PDF-Dateien installiert?")
-                          .arg(pdfFile));
-    }
+    ::opener()(QUrl::fromLocalFile(pdfFile), [pdfFile](bool shown) {
+        if (!shown)
+            notify(keepUnshownPdf(pdfFile));
+    });
     return pdfFile;
 }
 
@@ -403,11 +449,15 @@ void CPrintRunner::ExportForm(const QString &fileName, const QString &xslName,
 
 void CPrintRunner::ShowExportFile(const QString &fileName)
 {
-    if (::opener() && !::opener()(QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath()))) {
-        throw VxError(QStringLiteral("Die Datei \"%1\" wurde geschrieben, kann aber nicht "
-                                     "geöffnet werden.")
-                          .arg(fileName));
-    }
+    if (!::opener())
+        return;
+    ::opener()(QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath()), [fileName](bool shown) {
+        if (!shown) {
+            notify(QStringLiteral("Die Datei \"%1\" wurde geschrieben, kann aber nicht "
+                                  "geöffnet werden.")
+                       .arg(fileName));
+        }
+    });
 }
 
 QString CPrintRunner::ExportFileName(const QString &chosenName)

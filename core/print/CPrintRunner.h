@@ -22,17 +22,25 @@ enum class CPrintShape {
 //
 // Files: the print document, the PDF and the processors' logs are written into a folder of
 // this program run below the temporary folder that only the user can enter, never into the
-// shared temporary folder itself. The PDFs stay there while the program runs.
+// shared temporary folder itself. The PDFs stay there while the program runs; the folder goes
+// when it ends. A PDF that cannot be shown is moved into the user's documents folder (or, when
+// that fails, the folder is kept after the end), and the user is told where it is.
 class CPrintRunner
 {
 public:
-    // Shows a file to the user (the PDF, the export file); the program sets OpenDocument
-    // (support/ProcessUtils.h). Returns whether the file could be shown.
-    using Opener = std::function<bool(const QUrl &url)>;
+    // Shows a file to the user (the PDF, the export file) and answers through `shown` whether
+    // it could be shown, at once or later from the event loop: the program sets OpenDocument
+    // (support/ProcessUtils.h), which answers once the desktop has looked for a viewer.
+    using Shown = std::function<void(bool shown)>;
+    using Opener = std::function<void(const QUrl &url, const Shown &shown)>;
+    // Tells the user what became of a file that could not be shown (the program shows a
+    // message box); without one the message is only logged.
+    using Notifier = std::function<void(const QString &message)>;
     // Replaces special characters of an export text for the spreadsheet program.
     using HtmlEncoder = std::function<QString(const QString &text)>;
 
     static void SetOpener(Opener opener);
+    static void SetNotifier(Notifier notifier);
     // Until the replacement table is available the export text is written as it is: the
     // export style sheets declare UTF-8, which the spreadsheet programs read.
     static void SetHtmlEncoder(HtmlEncoder encoder);
@@ -63,7 +71,9 @@ public:
     static void WritePrintDocument(const QString &printXml, const QString &fileName);
 
     // Prints the document into "<className>.pdf" (or "0_", "1_" ... in front when taken) and
-    // opens it. Returns the PDF's path; empty, doing nothing, for an empty document.
+    // opens it. Returns the PDF's path; empty, doing nothing, for an empty document. When the
+    // opener answers that it cannot be shown, the PDF is kept (see above) and the notifier
+    // names where.
     static QString Print(const QString &className, const QString &xslName, const QString &printXml);
     // Writes the export file (replacing an existing one only once the export succeeded).
     // Returns false, doing nothing, for an empty document.
@@ -71,7 +81,8 @@ public:
     // Export, then opens the written file.
     static void ExportForm(const QString &fileName, const QString &xslName,
                            const QString &printXml);
-    // Opens a written export file through the opener; raises VxError when it cannot be shown.
+    // Opens a written export file through the opener; the notifier says so when it cannot be
+    // shown.
     static void ShowExportFile(const QString &fileName);
     // A name chosen in the save dialog: ".xls" appended unless it ends with ".xls" in any case.
     static QString ExportFileName(const QString &chosenName);

@@ -190,21 +190,38 @@ VxRunResult RunProgramAndWait(const QString &program, const QStringList &argumen
     return result;
 }
 
-bool OpenDocument(const QString &path, int settleMs)
+void OpenDocument(const QString &path, std::function<void(bool shown)> done)
 {
-    if (path.isEmpty())
-        return false;
+    const auto answer = [path, done = std::move(done)](const QProcess *process) {
+        const bool shown =
+            process && process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+        if (!shown)
+            qCWarning(lcCore).noquote() << "xdg-open cannot show" << path;
+        if (done)
+            done(shown);
+    };
     auto process = std::make_unique<QProcess>();
-    if (!prepareProcess(*process, QStringLiteral("xdg-open"), {path}, VxShowMode::Hidden) ||
-        !startPrepared(*process))
-        return false;
-    if (!waitForChild(process, settleMs))
-        return true; // still showing the document: the viewer runs in the opener's place
-    const bool shown = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
-    if (!shown)
-        qCWarning(lcCore).noquote()
-            << "xdg-open ended with" << process->exitCode() << "for" << path;
-    return shown;
+    const bool started =
+        !path.isEmpty() &&
+        prepareProcess(*process, QStringLiteral("xdg-open"), {path}, VxShowMode::Hidden) &&
+        startPrepared(*process);
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app) {
+        if (started)
+            process->waitForFinished(-1);
+        answer(started ? process.get() : nullptr);
+        return;
+    }
+    if (!started) {
+        QTimer::singleShot(0, app, [answer] { answer(nullptr); });
+        return;
+    }
+    // The process object lives until its child has ended (see letRunOn).
+    QProcess *p = process.release();
+    QObject::connect(p, &QProcess::finished, p, [p, answer] {
+        p->deleteLater();
+        answer(p);
+    });
 }
 
 void RequestStopWaiting()

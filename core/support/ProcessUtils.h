@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // How a started program shows itself. Hidden is for tools (the XSL-FO processor, SQL scripts):
 // their console output is discarded. The other modes forward the child's output to ours; the
 // window manager decides about a graphical child's first window.
@@ -41,10 +43,12 @@ VxRunResult RunProgramAndWait(const QString &program, const QStringList &argumen
 
 // Shows a file with the desktop's program for its type, through xdg-open as a child process
 // (the desktop services' opener reports success as soon as it has handed the file on, even
-// when nothing can show it). True when xdg-open ended with exit code 0, or still runs after
-// settleMs: without a desktop environment it runs the viewer itself and ends with it. False
-// when xdg-open cannot be started or ends otherwise (no program for the file's type).
-bool OpenDocument(const QString &path, int settleMs = 3000);
+// when nothing can show it), and returns at once. `done` gets xdg-open's answer from the event
+// loop once it has ended: true for exit code 0, false when it cannot be started or ends
+// otherwise (no program for the file's type). Looking the program up can take seconds, and
+// without a desktop environment xdg-open then runs the viewer itself and ends with it, so
+// nobody waits for the answer. A program that ends first never gets it.
+void OpenDocument(const QString &path, std::function<void(bool shown)> done);
 
 // Ends every RunAndWait wait in progress (the application is closing).
 void RequestStopWaiting();

@@ -98,7 +98,7 @@ TFrmVxPersAuswertungen::TFrmVxPersAuswertungen(QWidget *owner) : TFrmBase(owner)
         sbrAusw->AddItem(group, QString::fromUtf8(item.caption),
                          QString::fromLatin1(item.className));
     sbrAusw->SetGroupCaptionsVisible(false);
-    sbrAusw->setFixedWidth(170);
+    sbrAusw->setMinimumWidth(170);
     layout->addWidget(sbrAusw);
     auto *right = new QVBoxLayout;
     auto *personPanel = new QGroupBox(QStringLiteral(" Person"), this);

@@ -277,7 +277,7 @@ void TFrmVxBenutzerWVL::BuildLayout()
     sbrLinks->setObjectName(QStringLiteral("sbrLinks"));
     const int group = sbrLinks->AddGroup(QStringLiteral("Links"));
     sbrLinks->AddItem(group, QStringLiteral("Person"), 0);
-    sbrLinks->setFixedWidth(120);
+    sbrLinks->setMinimumWidth(120);
     connect(sbrLinks, &CSideBar::itemClicked, this,
             [this](const CSideBarItem &item) { sbrLinksItemClick(item); });
     outer->addWidget(sbrLinks);

@@ -71,7 +71,7 @@ TFrmVxParameter::TFrmVxParameter(QWidget *owner) : TFrmBase(owner)
     // The system parameters are for the administration, not for the employees.
     if (!GetAppManager()->IsUserEmployee())
         sbrPrmGruppen->AddItem(group, QStringLiteral("Systemparameter"), GroupSystem);
-    sbrPrmGruppen->setFixedWidth(160);
+    sbrPrmGruppen->setMinimumWidth(160);
     connect(sbrPrmGruppen, &CSideBar::itemClicked, this, &TFrmVxParameter::sbrPrmGruppenItemClick);
 
     pnlPrmCaption = new CCaptionPanel(QStringLiteral(" Gruppe"), this);

@@ -8,23 +8,24 @@
 #include "persons/FollowUpSchema.h"
 #include "persons/PersonsSchema.h"
 #include "persons/VxPersKto.h"
+#include "persons/forms/TFrmVxPersonSuchen.h"
 #include "sql/CStmt.h"
 #include "sql/CStmtCondition.h"
 #include "table/CDbTable.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -369,32 +370,12 @@ void TFrmVxPersFAUmhaengen::ShowPerson(int side, int personId)
     UpdateButtons();
 }
 
-// The person search is shown like a picker: the caller waits until it is accepted or closed.
+// The person search is the picker over the waiting main window; only the side it was opened
+// for takes the person chosen.
 void TFrmVxPersFAUmhaengen::cmdChoosePersClick(int side)
 {
-    QPointer<TFrmBase> search = OpenForm(SearchFormClass);
-    if (!search)
-        return;
-    int reason = -1;
-    QEventLoop loop;
-    const auto closed = connect(search, &QObject::destroyed, &loop, &QEventLoop::quit);
-    QPointer<TFrmVxPersFAUmhaengen> self(this);
-    int chosen = 0;
-    // The search reports its result when it closes (ChildFormClosed, reason 1 accepted).
-    m_pendingSearch = search;
-    m_searchDone = [&](int closeReason) {
-        reason = closeReason;
-        if (closeReason == 1 && search && search->CurrentSource())
-            chosen = personOf(qobject_cast<CDbTable *>(search->CurrentSource()->DataSet()));
-        loop.quit();
-    };
-    loop.exec();
-    disconnect(closed);
-    m_searchDone = nullptr;
-    if (!self)
-        return;
-    if (reason == 1 && chosen > 0)
-        ShowPerson(side, chosen);
+    if (const std::optional<int> chosen = TFrmVxPersonSuchen::PickPerson(); chosen && *chosen > 0)
+        ShowPerson(side, *chosen);
 }
 
 void TFrmVxPersFAUmhaengen::cmdRefreshPersClick(int side)
@@ -710,11 +691,4 @@ void TFrmVxPersFAUmhaengen::CalcFields(CClientDataSet &dataSet)
                                                          QStringLiteral("VxImmoArtBez"), kindId));
         }
     }
-}
-
-void TFrmVxPersFAUmhaengen::ChildFormClosed(TFrmBase *child, int reason)
-{
-    TFrmBase::ChildFormClosed(child, reason);
-    if (child && child == m_pendingSearch && m_searchDone)
-        m_searchDone(reason);
 }

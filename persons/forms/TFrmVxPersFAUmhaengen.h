@@ -4,12 +4,10 @@
 #include "Variant.h"
 
 #include <QHash>
-#include <QPointer>
 
 #include <QList>
 #include <QModelIndex>
 #include <QStringList>
-#include <functional>
 
 class CDbTable;
 class CCaptionPanel;
@@ -34,7 +32,6 @@ class TFrmVxPersFAUmhaengen : public TFrmBase
     Q_OBJECT
 public:
     static inline const QString FormClass = QStringLiteral("TFrmVxPersFAUmhaengen");
-    static inline const QString SearchFormClass = QStringLiteral("TFrmVxPersonSuchen");
     static inline const QString NotMovedText =
         QStringLiteral("Folgende Datensätze wurden nicht umgehängt:");
 
@@ -104,7 +101,6 @@ public:
     void MoveAllFrom(int fromSide);
 
     void CalcFields(CClientDataSet &dataSet) override;
-    void ChildFormClosed(TFrmBase *child, int reason) override;
 
 private:
     struct SideGroup
@@ -132,8 +128,6 @@ private:
                        const Variant &key);
 
     Side m_sides[2];
-    QPointer<TFrmBase> m_pendingSearch;
-    std::function<void(int reason)> m_searchDone;
     QStringList m_notMoved;
     struct ResolvedLookup
     {

@@ -170,7 +170,7 @@ void TFrmVxPersNotizen::BuildLayout()
     if (IsMailImportAvailable() && IsFormClassRegistered(VxMailImportDialog::FormClass))
         sbrAktionen->AddItem(group, QStringLiteral("E-Mail-Import"), ActMailImport);
     sbrAktionen->AddItem(group, QStringLiteral("Wiedervorlage erzeugen/bearbeiten"), ActFollowUp);
-    sbrAktionen->setFixedWidth(190);
+    sbrAktionen->setMinimumWidth(190);
     connect(sbrAktionen, &CSideBar::itemClicked, this,
             [this](const CSideBarItem &item) { sbrAktionenItemClick(item); });
     layout->addWidget(sbrAktionen);

@@ -383,7 +383,7 @@ void TFrmVxPerson::BuildLayout()
     outer->setContentsMargins(4, 4, 4, 4);
     sbrPersonLinks = new CSideBar(this);
     sbrPersonLinks->setObjectName(QStringLiteral("sbrPersonLinks"));
-    sbrPersonLinks->setFixedWidth(170);
+    sbrPersonLinks->setMinimumWidth(170);
     connect(sbrPersonLinks, &CSideBar::itemClicked, this, [this](const CSideBarItem &item) {
         RunGuarded(this, [this, item] { sbrPersonLinksItemClick(item); });
     });

@@ -41,7 +41,7 @@ TFrmVxStammdatenConfig::TFrmVxStammdatenConfig(QWidget *owner) : TFrmBase(owner)
     sbrSdConfig = new CSideBar(this);
     sbrSdConfig->setObjectName(QStringLiteral("sbrSdConfig"));
     sbrSdConfig->SetGroupCaptionsVisible(false);
-    sbrSdConfig->setFixedWidth(180);
+    sbrSdConfig->setMinimumWidth(180);
     const int group = sbrSdConfig->AddGroup(QStringLiteral("Verwaltung"));
     const QIcon icon = style()->standardIcon(QStyle::SP_FileDialogDetailedView);
     for (m_definitions->First(); !m_definitions->Eof(); m_definitions->Next())

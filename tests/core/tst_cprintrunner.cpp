@@ -151,7 +151,8 @@ private slots:
     void printNamesPdfsUniquelyInPrivateFolder();
     void printDocumentIsWrittenInUtf8();
     void failingProcessorLeavesNoPdf();
-    void printWithoutViewerSaysSo();
+    void printWithoutViewerSaysWhereThePdfIs_data();
+    void printWithoutViewerSaysWhereThePdfIs();
     void exportFileNameRule_data();
     void exportFileNameRule();
     void exportWritesHtmlAndOpensIt();
@@ -160,14 +161,22 @@ private slots:
     void realProcessorMakesPdf();
 
 private:
+    void recordOpenings();
+
     QList<QUrl> m_opened;
 };
 
 void TestCPrintRunner::initTestCase()
 {
-    CPrintRunner::SetOpener([this](const QUrl &url) {
+    recordOpenings();
+}
+
+// Files to show are recorded in m_opened and count as shown.
+void TestCPrintRunner::recordOpenings()
+{
+    CPrintRunner::SetOpener([this](const QUrl &url, const CPrintRunner::Shown &shown) {
         m_opened.append(url);
-        return true;
+        shown(true);
     });
 }
 
@@ -385,42 +394,71 @@ void TestCPrintRunner::failingProcessorLeavesNoPdf()
                 .isEmpty());
 }
 
-// No program to show PDFs: xdg-open ends with an error, and the print says so instead of
-// nothing. The PDF is kept.
-void TestCPrintRunner::printWithoutViewerSaysSo()
+// No program to show PDFs: xdg-open ends with an error after its lookup, which may take longer
+// than anyone would wait. The print says so whenever the answer comes, and keeps the PDF where
+// the user finds it after the end: in the documents folder, else in the print folder, which
+// then stays.
+void TestCPrintRunner::printWithoutViewerSaysWhereThePdfIs_data()
 {
+    QTest::addColumn<bool>("documentsFolder");
+    QTest::addColumn<int>("lookupSeconds");
+    QTest::newRow("moved into the documents folder after a slow lookup") << true << 4;
+    QTest::newRow("kept in the print folder") << false << 0;
+}
+
+void TestCPrintRunner::printWithoutViewerSaysWhereThePdfIs()
+{
+    QFETCH(bool, documentsFolder);
+    QFETCH(int, lookupSeconds);
     InstallRoot root;
     QVERIFY(root.setProcessor(kWorkingProcessor));
     QTemporaryDir bin;
     QVERIFY(writeFile(bin.filePath(QStringLiteral("xdg-open")),
-                      "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\n"
-                      "exit 3\n"));
+                      QStringLiteral("#!/bin/sh\nsleep %1\n"
+                                     "echo \"xdg-open: no method available for opening '$1'\" >&2\n"
+                                     "exit 3\n")
+                          .arg(lookupSeconds)
+                          .toUtf8()));
     QVERIFY(QFile::setPermissions(bin.filePath(QStringLiteral("xdg-open")),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QTemporaryDir home;
+    const QString documents = home.filePath(QStringLiteral("Documents"));
+    if (documentsFolder)
+        QVERIFY(QDir().mkpath(documents));
     VxScopedEnv env;
     env.set("PATH", bin.path() + QStringLiteral(":/usr/bin:/bin"));
-    CPrintRunner::SetOpener([](const QUrl &url) { return OpenDocument(url.toLocalFile()); });
+    env.set("HOME", home.path());
+    env.set("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")));
+    QStringList messages;
+    CPrintRunner::SetOpener([](const QUrl &url, const CPrintRunner::Shown &shown) {
+        OpenDocument(url.toLocalFile(), shown);
+    });
+    CPrintRunner::SetNotifier([&messages](const QString &message) { messages << message; });
     const auto restore = qScopeGuard([this] {
-        CPrintRunner::SetOpener([this](const QUrl &url) {
-            m_opened.append(url);
-            return true;
-        });
+        CPrintRunner::SetNotifier({});
+        recordOpenings();
     });
 
-    QString message;
-    try {
-        CPrintRunner::Print(QStringLiteral("TFrmVxOhneAnzeige"), QStringLiteral("x"),
-                            text(kRecordXml));
-    } catch (const VxError &error) {
-        message = error.message();
-    }
+    const QString pdf = CPrintRunner::Print(QStringLiteral("TFrmVxOhneAnzeige"),
+                                            QStringLiteral("x"), text(kRecordXml));
+    QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, 30000);
+    const QString message = messages.first();
     QVERIFY2(message.contains(QStringLiteral("kann aber nicht angezeigt werden. Ist ein Programm "
                                              "zum Anzeigen von PDF-Dateien installiert?")),
              qPrintable(message));
-    const QString pdf =
-        QDir(CPrintRunner::PrivateTempDir()).filePath(QStringLiteral("TFrmVxOhneAnzeige.pdf"));
-    QVERIFY2(message.contains(pdf), qPrintable(message));
-    QVERIFY(QFileInfo::exists(pdf));
+    const QString kept =
+        documentsFolder ? QDir(documents).filePath(QStringLiteral("TFrmVxOhneAnzeige.pdf")) : pdf;
+    QVERIFY2(message.contains(QLatin1Char('"') + kept + QLatin1Char('"')), qPrintable(message));
+    QCOMPARE(readAll(kept), QByteArray("%PDF-1.4\n"));
+    QCOMPARE(message.contains(QStringLiteral("Der Ordner bleibt nach dem Beenden des Programms "
+                                             "erhalten.")),
+             !documentsFolder);
+    if (documentsFolder) {
+        QVERIFY(!QFileInfo::exists(pdf));
+    } else {
+        // Kept for the user; this test tidies up itself, and the next print gets a new folder.
+        QVERIFY(QDir(QFileInfo(pdf).path()).removeRecursively());
+    }
 }
 
 void TestCPrintRunner::exportFileNameRule_data()
@@ -472,6 +510,19 @@ void TestCPrintRunner::exportWritesHtmlAndOpensIt()
     QVERIFY(!html.contains(QStringLiteral("alter Inhalt")));
     QCOMPARE(encoded.size(), 1);
     QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(file)});
+
+    // Written, but nothing can show it: the user is told which file it is.
+    QStringList messages;
+    CPrintRunner::SetNotifier([&messages](const QString &message) { messages << message; });
+    CPrintRunner::SetOpener([](const QUrl &, const CPrintRunner::Shown &shown) { shown(false); });
+    const auto restore = qScopeGuard([this] {
+        CPrintRunner::SetNotifier({});
+        recordOpenings();
+    });
+    CPrintRunner::ShowExportFile(file);
+    QCOMPARE(messages, QStringList{QStringLiteral("Die Datei \"%1\" wurde geschrieben, kann aber "
+                                                  "nicht geöffnet werden.")
+                                       .arg(file)});
 }
 
 void TestCPrintRunner::failedExportKeepsOldFile()

@@ -16,6 +16,7 @@
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -268,19 +269,22 @@ void TestProcessUtils::officeProbes()
 void TestProcessUtils::openDocumentFollowsTheOpener_data()
 {
     QTest::addColumn<QByteArray>("opener"); // script body of xdg-open; empty: none on the path
-    QTest::addColumn<bool>("shown");
-    QTest::newRow("handed to the desktop") << QByteArray("exit 0") << true;
-    QTest::newRow("no program for the file type") << QByteArray("exit 3") << false;
+    QTest::addColumn<int>("answer");        // 1 shown, 0 not shown, -1 none while it runs
+    QTest::newRow("handed to the desktop") << QByteArray("exit 0") << 1;
+    QTest::newRow("no program for the file type") << QByteArray("exit 3") << 0;
+    QTest::newRow("no program, found out after a slow lookup")
+        << QByteArray("sleep 1\nexit 3") << 0;
     QTest::newRow("viewer runs in the opener's place")
-        << QByteArray("echo $$ > \"$(dirname \"$0\")/pid\"\nexec sleep 30") << true;
-    QTest::newRow("no xdg-open installed") << QByteArray() << false;
+        << QByteArray("echo $$ > \"$(dirname \"$0\")/pid\"\nexec sleep 30") << -1;
+    QTest::newRow("no xdg-open installed") << QByteArray() << 0;
 }
 
-// A PDF nobody can show must not count as shown: the opener's exit code decides.
+// A PDF nobody can show must not count as shown: the opener's exit code decides, however long
+// its lookup takes, and nobody waits for it meanwhile.
 void TestProcessUtils::openDocumentFollowsTheOpener()
 {
     QFETCH(QByteArray, opener);
-    QFETCH(bool, shown);
+    QFETCH(int, answer);
     QTemporaryDir bin;
     const QString received = bin.filePath(QStringLiteral("received"));
     if (!opener.isEmpty()) {
@@ -297,12 +301,24 @@ void TestProcessUtils::openDocumentFollowsTheOpener()
         env.set("PATH", bin.path());
 
     const QString pdf = QStringLiteral("/tmp/Quorvel Druck/TFrmBsUser.pdf");
+    // Shared: the answer of the killed viewer comes after this test.
+    const auto answers = std::make_shared<QList<bool>>();
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(OpenDocument(pdf, 300), shown);
-    QVERIFY(clock.elapsed() < 5000);
+    OpenDocument(pdf, [answers](bool shown) { *answers << shown; });
+    QVERIFY(clock.elapsed() < 1000);
+    QVERIFY(answers->isEmpty()); // from the event loop, never before the call returns
+    if (answer >= 0) {
+        QTRY_COMPARE_WITH_TIMEOUT(answers->size(), 1, 15000);
+        QCOMPARE(answers->first(), answer == 1);
+    } else {
+        QTRY_VERIFY(QFileInfo::exists(bin.filePath(QStringLiteral("pid"))));
+        QTest::qWait(500);
+        QVERIFY(answers->isEmpty());
+    }
     if (!opener.isEmpty()) {
         QFile file(received);
+        QTRY_VERIFY(file.exists());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(file.readAll()), pdf);
     }

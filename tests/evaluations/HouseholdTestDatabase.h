@@ -50,8 +50,9 @@ class HouseholdTestDatabase : public PersonsTestDatabase
 public:
     static inline const QDate BeginOf2015 = QDate(2015, 1, 1);
 
-    explicit HouseholdTestDatabase(const QString &kind, bool withContracts = true)
-        : PersonsTestDatabase(kind, 7, householdSchemas())
+    explicit HouseholdTestDatabase(const QString &kind, bool withContracts = true,
+                                   const QList<CDbSchema> &moreSchemas = {})
+        : PersonsTestDatabase(kind, 7, householdSchemas() + moreSchemas)
     {
         RegisterAssetsData();
         RegisterContractsData();
@@ -123,6 +124,62 @@ public:
               // other asset
               "INSERT INTO VxPersSonstAnlage (VxPersSonstAnlId, VxPersSonstAnlPersId, "
               "VxPersSonstAnlBez, VxPersSonstAnlWert) VALUES (18, 1, 'Oldtimer', 25000)"});
+    }
+
+    // The household keeps its books in Swiss francs (3), the index currency from now on. The
+    // euro is worth 1.20 francs from 2018, 1.50 from 2024, 1.60 from 2026 and 1.70 from
+    // February 2027; the dollar 0.80 from 2020 (as above) and 0.90 from 2026. The contracts
+    // get amounts in three currencies:
+    //   - the deposit (12) in francs: 60,000 paid in on 2 January 2024, 3,000 interest at the
+    //     end of 2024; 100 a month from January 2027 up to its target sum of 63,300 (three
+    //     instalments);
+    //   - the building-society contract (20) in euros: contract sum 20,000, 1,000 saved on
+    //     30 June 2024, 50 interest at the end of 2024; 200 a month from January 2027 up to
+    //     its allocation on 31 March 2027;
+    //   - the loan (17) in dollars: two instalments of 600 in 2024 (tax results -100 and -95)
+    //     leave 8,995.
+    // Call it after the contracts are written.
+    bool useFrancsAsIndexCurrency()
+    {
+        return exec(
+            {"INSERT INTO VxWhrg (VxWhrgId, VxWhrgKuerzel, VxWhrgAnzEinheiten) VALUES (3, 'CHF', "
+             "1)",
+             "UPDATE VxParam SET VxParamWert = 'CHF' WHERE VxParamName = 'PrmIdxWhrg' AND "
+             "VxParamMitarbId IS NULL",
+             "INSERT INTO VxWhrgKurs (VxWhrgKursId, VxWhrgKursWhrgId, VxWhrgKursDatum, "
+             "VxWhrgKursInIndex) VALUES (2, 1, '2018-01-01', 1.2), (3, 1, '2024-01-01', 1.5), "
+             "(4, 1, '2026-01-01', 1.6), (5, 1, '2027-02-01', 1.7), (6, 2, '2026-01-01', 0.9)",
+             // the deposit in francs
+             "UPDATE VxPersBankanlage SET VxPersBankAnlWhrg = 3, VxPersBankAnlSparbetrag = 100, "
+             "VxPersBankAnlSparIntervall = 2, VxPersBankAnlSpardatum = '2027-01-01', "
+             "VxPersBankAnlSparTag = 1, VxPersBankAnlZielsumme = 63300, "
+             "VxPersBankAnlGenUmsaetze = 0 "
+             "WHERE VxPersBankAnlId = 12",
+             "INSERT INTO VxPersBankanlageUmsatz (VxPersBankAnlUmsatzId, "
+             "VxPersBankAnlUmsatzAnlId, VxPersBankAnlUmsatzDatum, VxPersBankAnlUmsatzBez, "
+             "VxPersBankAnlUmsatzBetrag, VxPersBankAnlUmsatzStand, VxPersBankAnlUmsatzSpar, "
+             "VxPersBankAnlUmsatzZins, VxPersBankAnlUmsatzBenutzerDef) VALUES "
+             "(1201, 12, '2024-01-02', 2, 60000, 60000, 0, 0, 1), "
+             "(1202, 12, '2024-12-31', 4, 3000, 63000, 0, 1, 1)",
+             // the building-society contract in euros
+             "UPDATE VxPersBSV SET VxPersBSVWhrg = 1, VxPersBSVSumme = 20000, "
+             "VxPersBSVSparbetrag = 200, VxPersBSVSparIntervall = 2, "
+             "VxPersBSVSpardatum = '2027-01-01', VxPersBSVSparTag = 1, "
+             "VxPersBSVZugeteiltAm = '2027-03-31', VxPersBSVGenSparumsaetze = 0, "
+             "VxPersBSVGenZins = 0 WHERE VxPersBSVId = 20",
+             "INSERT INTO VxPersBSVUmsatz (VxPersBSVUmsatzId, VxPersBSVUmsatzBSVId, "
+             "VxPersBSVUmsatzDatum, VxPersBSVUmsatzBez, VxPersBSVUmsatzBetrag, "
+             "VxPersBSVUmsatzStand, VxPersBSVUmsatzIstSpar, VxPersBSVUmsatzIstZins, "
+             "VxPersBSVUmsatzBenutzerDef) VALUES "
+             "(2001, 20, '2024-06-30', 1, 1000, 1000, 0, 0, 1), "
+             "(2002, 20, '2024-12-31', 4, 50, 1050, 0, 1, 1)",
+             // the loan's schedule in dollars
+             "INSERT INTO VxPersKreditUmsatz (VxPersKrUmsatzId, VxPersKrUmsatzKrId, "
+             "VxPersKrUmsatzDatum, VxPersKrUmsatzRate, VxPersKrUmsatzZins, "
+             "VxPersKrUmsatzTilgung, VxPersKrUmsatzSoTi, VxPersKrUmsatzRest, "
+             "VxPersKrUmsatzStErg) VALUES "
+             "(1701, 17, '2024-06-30', 600, 100, 500, 0, 9500, -100), "
+             "(1702, 17, '2024-12-31', 600, 95, 505, 0, 8995, -95)"});
     }
 
     // An insurance contract of the person (dates null for none).

@@ -75,9 +75,9 @@ void TestFrmBsUser::initTestCase()
     CPrintDocument::SetLogoProvider(GetPrintLogo);
     // The style sheets are copied into the build folder's print folder.
     SetInstallRootOverride(QDir(QCoreApplication::applicationDirPath()).filePath("../.."));
-    CPrintRunner::SetOpener([this](const QUrl &url) {
+    CPrintRunner::SetOpener([this](const QUrl &url, const CPrintRunner::Shown &shown) {
         m_opened << url;
-        return true;
+        shown(true);
     });
 }
 

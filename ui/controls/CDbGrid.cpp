@@ -358,8 +358,14 @@ CDbGrid::CDbGrid(QWidget *parent)
             &CDbGrid::SaveColumnWidths);
     connect(m_gridModel, &QAbstractItemModel::modelReset, this, [this] {
         RestoreColumnWidths();
+        // Shown empty at first: the columns fit the first rows that come.
+        if (m_shownOnce && !m_fitted && m_gridModel->rowCount() > 0)
+            FitColumnsToContent();
         SyncCurrentFromDataSet();
         UpdateEditButton();
+    });
+    m_columnFit = new CColumnFit(this, horizontalHeader(), [this](int column) {
+        m_userWidths.insert(ColumnFieldName(column).toLower());
     });
     // The button follows the row's values (a picker for one kind of row only) and the layout.
     connect(m_gridModel, &QAbstractItemModel::dataChanged, this, &CDbGrid::UpdateEditButton);
@@ -497,6 +503,19 @@ void CDbGrid::AutoSizeColumns(bool useTypeWidths)
         const int typeWidth = useTypeWidths && field ? DefaultColumnWidth(field->DataType()) : 0;
         setColumnWidth(c, titleWidth + 4 < typeWidth ? typeWidth : titleWidth + 4);
     }
+}
+
+void CDbGrid::FitColumnsToContent()
+{
+    for (int c = 0; c < ColumnCount(); ++c)
+        if (!isColumnHidden(c) && !ColumnWidthSetByUser(c))
+            setColumnWidth(c, m_columnFit->ContentWidth(c));
+    m_fitted = m_gridModel->rowCount() > 0;
+}
+
+bool CDbGrid::ColumnWidthSetByUser(int column) const
+{
+    return m_userWidths.contains(ColumnFieldName(column).toLower());
 }
 
 int CDbGrid::ClientWidth() const
@@ -913,11 +932,14 @@ void CDbGrid::showEvent(QShowEvent *event)
 {
     QTableView::showEvent(event);
     // Sizes up to the first show, and the layout's first pass right after it, are not chosen
-    // by the user: the columns keep their widths and the settled width is remembered.
+    // by the user: the columns are fitted to their content and the settled width is
+    // remembered.
     if (!m_shownOnce) {
         m_shownOnce = true;
         m_settling = true;
         QTimer::singleShot(0, this, [this] {
+            if (!m_fitted)
+                FitColumnsToContent();
             if (m_settling)
                 RememberWidth();
         });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CColumnFit.h"
 #include "CDataSetModel.h"
 #include "CDataSource.h"
 #include "support/WindowMessages.h"
@@ -8,6 +9,7 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -166,6 +168,11 @@ public:
     // Each column as wide as its title plus 4, or the width of its field type when that is
     // larger and useTypeWidths is set.
     void AutoSizeColumns(bool useTypeWidths);
+    // Fits the visible columns to their content (CColumnFit), except a column whose width the
+    // user set. Done once by itself when the grid is first shown with rows; reloads keep the
+    // widths after that.
+    void FitColumnsToContent();
+    bool ColumnWidthSetByUser(int column) const;
     // Scales the visible columns by the change of the grid's width since it was remembered.
     void ScaleColumnsToWidth();
     void RememberWidth();
@@ -232,6 +239,9 @@ private:
     int m_rememberedWidth = 0;
     bool m_shownOnce = false;
     bool m_settling = false;
+    bool m_fitted = false; // fitted to its content while showing rows
+    CColumnFit *m_columnFit = nullptr;
+    QSet<QString> m_userWidths; // field names (lower case) of the columns the user sized
     bool m_syncing = false;
     QHash<QString, int> m_savedWidths; // by field name, across reloads
     QStringList m_savedFields;

@@ -22,6 +22,13 @@ int CGridNode::IndexInParent() const
 
 namespace {
 
+Qt::Alignment AlignmentOf(CGridAlign align)
+{
+    return align == CGridAlign::Right    ? Qt::AlignRight
+           : align == CGridAlign::Center ? Qt::AlignHCenter
+                                         : Qt::AlignLeft;
+}
+
 // Null first, then numbers by value, dates and times, texts; mixed kinds by their text.
 int CompareValues(const Variant &a, const Variant &b)
 {
@@ -738,13 +745,9 @@ QVariant CGroupedGrid::data(const QModelIndex &index, int role) const
         return DisplayText(*node, column);
     case RawValueRole:
         return Value(*node, column);
-    case Qt::TextAlignmentRole: {
-        const CGridAlign align = m_levels[size_t(node->level)].def.columns[column].align;
-        return int((align == CGridAlign::Right    ? Qt::AlignRight
-                    : align == CGridAlign::Center ? Qt::AlignHCenter
-                                                  : Qt::AlignLeft) |
+    case Qt::TextAlignmentRole:
+        return int(AlignmentOf(m_levels[size_t(node->level)].def.columns[column].align) |
                    Qt::AlignVCenter);
-    }
     default:
         return {};
     }
@@ -752,10 +755,19 @@ QVariant CGroupedGrid::data(const QModelIndex &index, int role) const
 
 QVariant CGroupedGrid::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || m_levels.empty())
+    if (orientation != Qt::Horizontal || m_levels.empty())
         return {};
     const QList<int> visible = VisibleColumns(0);
-    if (section < visible.size())
-        return m_levels[0].def.columns[visible[section]].caption;
-    return {};
+    if (section >= visible.size())
+        return {};
+    const CGridColumn &column = m_levels[0].def.columns[visible[section]];
+    switch (role) {
+    case Qt::DisplayRole:
+        return column.caption;
+    case Qt::TextAlignmentRole:
+        // A heading stands over its values.
+        return int(AlignmentOf(column.align) | Qt::AlignVCenter);
+    default:
+        return {};
+    }
 }

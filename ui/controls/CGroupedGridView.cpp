@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -25,6 +26,8 @@ CGroupedGridView::CGroupedGridView(CGroupedGrid *grid, QWidget *parent)
     m_tree->setModel(grid);
     m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_tree->setUniformRowHeights(true);
+    // A stretched last column would put its right-aligned values far from its heading.
+    m_tree->header()->setStretchLastSection(false);
     m_tree->header()->setSectionsMovable(true);
     m_tree->header()->setSectionsClickable(true);
     m_tree->header()->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -33,6 +36,14 @@ CGroupedGridView::CGroupedGridView(CGroupedGrid *grid, QWidget *parent)
     connect(m_tree->header(), &QHeaderView::customContextMenuRequested, this,
             &CGroupedGridView::HeaderMenu);
     connect(grid, &QAbstractItemModel::modelReset, this, &CGroupedGridView::Refresh);
+    m_columnFit = new CColumnFit(m_tree, m_tree->header(), [this](int section) {
+        const QList<int> visible =
+            m_grid->LevelCount() > 0 ? m_grid->VisibleColumns(0) : QList<int>();
+        if (section >= visible.size())
+            return;
+        m_userWidths.insert(visible[section]);
+        m_grid->SetColumnWidth(0, visible[section], m_tree->columnWidth(section));
+    });
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) {
                 emit focusedNodeChanged(current.isValid() ? m_grid->NodeOf(current) : nullptr);
@@ -99,6 +110,37 @@ void CGroupedGridView::Refresh()
             m_tree->setColumnWidth(i, m_grid->Level(0).columns[visible[i]].width);
     }
     m_tree->expandAll();
+    // Shown empty at first: the columns fit the first rows that come.
+    if (m_shownOnce && !m_fitted)
+        FitColumns();
+}
+
+void CGroupedGridView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    // After the layout's first pass, when the rows in view are known.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_fitted)
+            FitColumns();
+    });
+}
+
+void CGroupedGridView::FitColumns()
+{
+    if (m_grid->LevelCount() == 0)
+        return;
+    const QList<int> visible = m_grid->VisibleColumns(0);
+    for (int i = 0; i < visible.size(); ++i) {
+        if (m_userWidths.contains(visible[i]))
+            continue;
+        const int width = m_columnFit->ContentWidth(i);
+        m_grid->SetColumnWidth(0, visible[i], width);
+        m_tree->setColumnWidth(i, width);
+    }
+    m_fitted = m_grid->rowCount() > 0;
 }
 
 void CGroupedGridView::HeaderMoved(int logical, int oldVisual, int newVisual)

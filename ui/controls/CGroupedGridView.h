@@ -1,8 +1,10 @@
 #pragma once
 
+#include "CColumnFit.h"
 #include "CGroupedGrid.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <QDialog>
@@ -12,7 +14,8 @@ class QTreeView;
 // The result grid of an evaluation: a tree view over a CGroupedGrid with a group-by box above
 // (the grouped columns of the detail levels, a context menu on a column header groups by it or
 // ungroups), a footer below (the sums of the top level), movable and sortable columns, a column
-// window for visibility and the selection of nodes.
+// window for visibility and the selection of nodes. Headings stand where their values do; the
+// columns fit their content at the first show with rows and keep the user's widths after that.
 class CGroupedGridView : public QWidget
 {
     Q_OBJECT
@@ -35,8 +38,14 @@ signals:
     // Before the focus moves to a node (or none).
     void focusedNodeChanged(const CGridNode *node);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void Refresh();
+    // Fits the top level's visible columns to their content, except those the user sized, and
+    // keeps the widths in the grid (prints and saved layouts take them from there).
+    void FitColumns();
     void HeaderMoved(int logical, int oldVisual, int newVisual);
     void HeaderClicked(int section);
     void HeaderMenu(const QPoint &pos);
@@ -46,4 +55,8 @@ private:
     QLabel *m_groupBox;
     QLabel *m_footer;
     QPointer<QDialog> m_columnWindow;
+    CColumnFit *m_columnFit;
+    QSet<int> m_userWidths; // top-level columns the user sized
+    bool m_shownOnce = false;
+    bool m_fitted = false; // fitted while showing rows
 };

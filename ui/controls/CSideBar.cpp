@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -31,6 +32,7 @@ CSideBar::CSideBar(QWidget *parent) : QWidget(parent), m_list(new QListWidget(th
     layout->addWidget(m_list);
     setFocusProxy(m_list);
     setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *row) {
         if (isItemRow(row))
             Choose(row);
@@ -119,6 +121,20 @@ void CSideBar::ClickItem(int group, int index)
         Choose(row);
 }
 
+QSize CSideBar::sizeHint() const
+{
+    const QSize hint = QWidget::sizeHint();
+    return {minimumSizeHint().width(), hint.height()};
+}
+
+QSize CSideBar::minimumSizeHint() const
+{
+    // Room for a vertical scroll bar too: a long bar gets one and must not cut its texts then.
+    const int content = std::max(0, m_list->sizeHintForColumn(0)) + 2 * m_list->frameWidth() +
+                        style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_list);
+    return {content, QWidget::minimumSizeHint().height()};
+}
+
 void CSideBar::Choose(QListWidgetItem *row)
 {
     m_list->setCurrentItem(row);
@@ -156,6 +172,7 @@ void CSideBar::Rebuild()
     }
     if (current.IsValid())
         SetCurrentItem(current.group, current.index);
+    updateGeometry();
 }
 
 QListWidgetItem *CSideBar::RowOf(int group, int index) const

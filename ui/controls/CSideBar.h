@@ -68,6 +68,11 @@ public:
     // The list that shows the bar (tests drive it with keys and clicks).
     QListWidget *List() const { return m_list; }
 
+    // As wide as its widest caption, group captions included, and never narrower: no text of
+    // the bar is cut. A form that wants the bar wider sets a minimum width.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 signals:
     void itemClicked(const CSideBarItem &item);
 

@@ -1,13 +1,16 @@
 #include "CDocumentLauncher.h"
 
-#include <QDesktopServices>
+#include "ErrorBoundary.h"
+#include "support/ProcessUtils.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QSet>
-#include <QUrl>
 
 namespace {
 
@@ -100,7 +103,19 @@ bool CDocumentLauncher::OpenDocument(const QString &path, QWidget *parent)
     const QString absolute = info.absoluteFilePath();
     if (const Opener &opener = openerSlot())
         return opener(absolute);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(absolute));
+    // xdg-open answers once it has looked for a viewer, which can take seconds; the form goes
+    // on meanwhile, and a file nothing can show is reported with the folder it lies in.
+    ::OpenDocument(absolute, [guard = QPointer<QWidget>(parent), info](bool shown) {
+        if (shown)
+            return;
+        ShowErrorMessage(guard.data(),
+                         QStringLiteral("Die Datei „%1“ kann nicht angezeigt werden: Für ihren "
+                                        "Dateityp ist kein Programm zum Anzeigen eingerichtet. "
+                                        "Sie liegt im Ordner „%2“.")
+                             .arg(info.fileName(), QDir::toNativeSeparators(info.absolutePath())),
+                         ErrorDisplay::Deferred);
+    });
+    return true;
 }
 
 void CDocumentLauncher::RemoveExecuteBits(const QString &path)

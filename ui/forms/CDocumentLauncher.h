@@ -14,8 +14,9 @@ namespace CDocumentLauncher {
 
 // Whether the desktop would run the file rather than show it.
 bool IsRunnableType(const QString &path);
-// Opens the existing file; false when it does not exist, the user declined or the desktop
-// could not open it.
+// Opens the existing file; false when it does not exist, the user declined or the opener said
+// it could not show it. The desktop's own answer comes later: a file it cannot show is then
+// reported in a message box naming its folder.
 bool OpenDocument(const QString &path, QWidget *parent);
 // Removes every execute bit of a file the program wrote (a copy of an attachment).
 void RemoveExecuteBits(const QString &path);

@@ -33,6 +33,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 QPointer<QWidget> &mainFormSlot()
 {
@@ -54,6 +56,28 @@ struct CHourGlass
 QString messageTitle()
 {
     return QGuiApplication::applicationDisplayName();
+}
+
+// Grows a shown form's sub-window so that the form has its layout's size (a larger size stays)
+// and keeps it inside the workspace; maximises it there when that does not fit.
+void fitIntoWorkspace(QWidget *form, QMdiSubWindow *sub, const QPointer<QMdiArea> &area)
+{
+    const QSize hint = form->sizeHint();
+    if (!area || sub->isMaximized() || !hint.isValid())
+        return;
+    const QSize wanted = form->size().expandedTo(hint);
+    if (wanted == form->size())
+        return;
+    const QSize frame = sub->size() - form->size();
+    const QRect room = area->viewport()->rect();
+    if (wanted.width() + frame.width() > room.width() ||
+        wanted.height() + frame.height() > room.height()) {
+        sub->showMaximized();
+        return;
+    }
+    sub->resize(wanted + frame);
+    sub->move(std::clamp(sub->x(), 0, room.width() - sub->width()),
+              std::clamp(sub->y(), 0, room.height() - sub->height()));
 }
 } // namespace
 
@@ -95,6 +119,16 @@ TFrmBase::~TFrmBase()
     SetRightsApplied(false);
     if (m_callerForm)
         m_callerForm->ChildDestroying(this);
+    // Qt frees the children in the order they were made and leaves the form's list of children
+    // half cleared meanwhile: a data source or table freed then tells the controls it shows,
+    // and a control asking its parent (a check box looking for its siblings) reads the broken
+    // list. The controls go first, while the form is whole; the data sources and tables find
+    // no control of this form afterwards.
+    QList<QPointer<QWidget>> controls;
+    for (QWidget *control : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        controls.append(control);
+    for (const QPointer<QWidget> &control : std::as_const(controls))
+        delete control.data();
 }
 
 QString TFrmBase::ClassName() const
@@ -156,14 +190,34 @@ void TFrmBase::ShowForm()
         if (!area && m_owner)
             area = m_owner->findChild<QMdiArea *>();
         if (area) {
-            // The sub-window would fit itself to the form's size hint; the form keeps its size.
-            const QSize wanted = size();
-            QMdiSubWindow *sub = area->addSubWindow(this);
+            // The form keeps its designed size where that shows its whole layout, and grows to
+            // the layout's size where it does not (captions, side bars and buttons would be
+            // cut otherwise). One that does not fit into the workspace opens maximised in it.
+            // Tab bars show every tab whole (a tab widget with scroll buttons asks for a bar of
+            // at most 200 pixels and cuts the rest).
+            for (QTabWidget *tabs : findChildren<QTabWidget *>())
+                tabs->setUsesScrollButtons(false);
+            ensurePolished();
+            if (QLayout *own = layout())
+                own->activate();
             const QSize hint = sizeHint();
+            const QSize wanted = hint.isValid() ? size().expandedTo(hint) : size();
+            QMdiSubWindow *sub = area->addSubWindow(this);
             const QSize frame = hint.isValid() ? sub->sizeHint() - hint : sub->sizeHint();
-            sub->resize(wanted + frame);
-            sub->show();
+            const QSize room = area->viewport()->size();
+            if (area->isVisible() && (wanted.width() + frame.width() > room.width() ||
+                                      wanted.height() + frame.height() > room.height())) {
+                sub->showMaximized();
+            } else {
+                sub->resize(wanted + frame);
+                sub->show();
+            }
             show();
+            // What the form shows once it is open (rows, rights, texts) may need more room.
+            QTimer::singleShot(0, this, [this, guard = QPointer<QMdiArea>(area)] {
+                if (QMdiSubWindow *own = SubWindow())
+                    fitIntoWorkspace(this, own, guard);
+            });
             return;
         }
     }

@@ -1,8 +1,14 @@
 #include "TFrmModalDialog.h"
 
+#include "CFieldBinding.h"
+#include "ErrorBoundary.h"
+#include "VxError.h"
+
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QPointer>
+#include <QPushButton>
 #include <QScopeGuard>
 
 TFrmModalDialog::TFrmModalDialog(QWidget *owner) : TFrmBase(owner) {}
@@ -29,15 +35,26 @@ int TFrmModalDialog::Execute()
             main->activateWindow();
         }
     });
-    if (main)
+    if (main) {
         main->setEnabled(false);
+        // Disabling a window disables the windows it owns too: a dialog owned by the main
+        // window, or by a form inside it, would wait with every control dead. Enabled on its
+        // own, it takes input while the main window waits for it.
+        for (QWidget *owner = parentWidget(); owner; owner = owner->parentWidget())
+            if (owner == main) {
+                setEnabled(true);
+                break;
+            }
+    }
     setWindowModality(Qt::ApplicationModal);
     show();
     raise();
     activateWindow();
     if (QWidget *first = FirstControl())
         first->setFocus();
-    ExecuteShown();
+    for (CFieldBinding *binding : findChildren<CFieldBinding *>())
+        if (binding->parent())
+            binding->parent()->installEventFilter(this);
     QPointer<TFrmModalDialog> self(this);
     QEventLoop loop;
     connect(this, &TFrmModalDialog::modalResultChanged, &loop, [&loop](int result) {
@@ -48,9 +65,59 @@ int TFrmModalDialog::Execute()
     loop.exec();
     if (!self)
         return Cancelled;
-    ExecuteEnded();
+    // Text typed and then cancelled is dropped, so that leaving the edit does not write it
+    // (nor report it as no number) after the caller has cancelled the row.
+    if (m_modalResult != Accepted)
+        for (CFieldBinding *binding : findChildren<CFieldBinding *>())
+            binding->Reset();
     hide();
     return m_modalResult;
+}
+
+void TFrmModalDialog::AddButtons(QBoxLayout *below)
+{
+    auto *buttons = new QHBoxLayout;
+    cmdUebernehmen = new QPushButton(QStringLiteral("Übernehmen"), this);
+    cmdUebernehmen->setObjectName(QStringLiteral("cmdUebernehmen"));
+    cmdUebernehmen->setDefault(true);
+    cmdAbbruch = new QPushButton(QStringLiteral("Abbruch"), this);
+    cmdAbbruch->setObjectName(QStringLiteral("cmdAbbruch"));
+    buttons->addStretch(1);
+    buttons->addWidget(cmdUebernehmen);
+    buttons->addWidget(cmdAbbruch);
+    below->addLayout(buttons);
+    connect(cmdUebernehmen, &QPushButton::clicked, this,
+            [this] { RunGuarded(this, [this] { Accept(); }); });
+    connect(cmdAbbruch, &QPushButton::clicked, this, [this] { SetModalResult(Cancelled); });
+}
+
+void TFrmModalDialog::Accept()
+{
+    for (CFieldBinding *binding : findChildren<CFieldBinding *>()) {
+        try {
+            binding->UpdateRecord();
+        } catch (const VxError &error) {
+            // A click on the button has left the edit, which tried the text and reports it
+            // already; otherwise the message box takes the focus from the edit, and leaving it
+            // then must not report the text a second time.
+            auto *control = qobject_cast<QWidget *>(binding->parent());
+            if (control && !control->hasFocus() && control->isActiveWindow())
+                return;
+            m_reporting = true;
+            const auto done = qScopeGuard([this] { m_reporting = false; });
+            ShowErrorMessage(this, error.message());
+            return;
+        }
+    }
+    SetModalResult(Accepted);
+}
+
+bool TFrmModalDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_reporting && event->type() == QEvent::FocusOut &&
+        watched->findChild<CFieldBinding *>(QString(), Qt::FindDirectChildrenOnly))
+        return true;
+    return TFrmBase::eventFilter(watched, event);
 }
 
 void TFrmModalDialog::FormClose(QCloseEvent *event)

@@ -61,12 +61,16 @@ private slots:
     void usedAsLoanPicker();
     void printDocument_data();
     void printDocument();
+    void repaymentSectionInTheLoanCurrency_data();
+    void repaymentSectionInTheLoanCurrency();
     void printEmptyWhileEdited();
     void printWalkRestoresRowOnError();
     void printedThroughFop();
 
 private:
-    TFrmVxPersKredit *open(const QString &dbKind, int personId = 1);
+    // The form on the fixture's loans, with the statements run before it opens.
+    TFrmVxPersKredit *open(const QString &dbKind, int personId = 1,
+                           const QStringList &statements = {});
     QString golden(const QString &name) const;
 
     std::unique_ptr<LoanFormFixture> m_app;
@@ -127,9 +131,9 @@ void TestFrmVxPersKredit::initTestCase()
 {
     CPrintDocument::SetLogoProvider([] { return Variant(); });
     SetInstallRootOverride(QDir(QCoreApplication::applicationDirPath()).filePath("../../.."));
-    CPrintRunner::SetOpener([this](const QUrl &url) {
+    CPrintRunner::SetOpener([this](const QUrl &url, const CPrintRunner::Shown &shown) {
         m_opened << url;
-        return true;
+        shown(true);
     });
 }
 
@@ -148,13 +152,15 @@ void TestFrmVxPersKredit::cleanup()
 // The main window with the loan form on person 1's loans: account 101 with loan 201
 // ("Baudarlehen", condition 301) and account 102 with loan 202 ("Autokredit"); person 2 has
 // account 103 with loan 203.
-TFrmVxPersKredit *TestFrmVxPersKredit::open(const QString &dbKind, int personId)
+TFrmVxPersKredit *TestFrmVxPersKredit::open(const QString &dbKind, int personId,
+                                            const QStringList &statements)
 {
     m_app = std::make_unique<LoanFormFixture>(dbKind);
     if (!m_app->addLoan(101, 201, 1, QStringLiteral("Baudarlehen")) ||
         !m_app->addLoan(102, 202, 1, QStringLiteral("Autokredit")) ||
         !m_app->addLoan(103, 203, 2, QStringLiteral("Fremdkredit")) ||
-        !m_app->addCondition(301, 201) || !m_app->addContract(1, 1, QStringLiteral("V-1")))
+        !m_app->addCondition(301, 201) || !m_app->addContract(1, 1, QStringLiteral("V-1")) ||
+        !m_app->exec(statements))
         qFatal("loans not written");
     m_main = new TFrmVxMain;
     m_main->SetCloseConfirmation(false);
@@ -791,6 +797,48 @@ void TestFrmVxPersKredit::printDocument()
     }
     QCOMPARE(canonical(xml), canonical(this->golden(golden)));
     QCOMPARE(form->ScheduleTable()->RecNo(), scheduleRow);
+}
+
+void TestFrmVxPersKredit::repaymentSectionInTheLoanCurrency_data()
+{
+    VxTestDatabases::addRows();
+}
+
+// The vehicles answer in the index currency, here the Swiss franc: the test contract's 1,000
+// francs are shown in the loan's dollars (0.80 francs each) in the grid and in the printed
+// section "Tilgungsmittel", not taken for euros (1.50 francs each) first.
+void TestFrmVxPersKredit::repaymentSectionInTheLoanCurrency()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxPersKredit *form = open(
+        dbKind, 1,
+        {"INSERT INTO VxWhrg (VxWhrgId, VxWhrgKuerzel, VxWhrgAnzEinheiten) VALUES (3, 'CHF', 1)",
+         "UPDATE VxParam SET VxParamWert = 'CHF' WHERE VxParamName = 'PrmIdxWhrg'",
+         "INSERT INTO VxWhrgKurs (VxWhrgKursId, VxWhrgKursWhrgId, VxWhrgKursDatum, "
+         "VxWhrgKursInIndex) VALUES (1, 1, '2020-01-01', 1.5), (2, 2, '2020-01-01', 0.8)",
+         "UPDATE VxPersKredit SET VxPersKreditWhrgId = 2 WHERE VxPersKreditId = 201",
+         "INSERT INTO VxPersKreditTilgung (VxPersKrTilgId, VxPersKrTilgKrId, "
+         "VxPersKrTilgBetArtId, VxPersKrTilgAnlageId) VALUES (501, 201, 90, 1)"});
+    QVERIFY(form->AccountTable()->Locate(QStringLiteral("VxPersKtoId"), 101));
+    VxPersKreditTilgung &vehicles = *form->VehicleTable();
+    vehicles.Reopen();
+    QCOMPARE(vehicles.RecordCount(), 1);
+    QCOMPARE(vehicles.FieldByName(TilgAnlageEinz).AsMoney(), Money::fromInt(1250));
+    QCOMPARE(vehicles.FieldByName(TilgAnlageStand).AsMoney(), Money::fromInt(1250));
+
+    QString xml;
+    form->GetPrintXml(xml);
+    QDomDocument doc;
+    QVERIFY(doc.setContent(xml));
+    const QDomElement row = doc.elementsByTagName(QStringLiteral("TILGUNG"))
+                                .at(0)
+                                .toElement()
+                                .firstChildElement(QStringLiteral("DATEN"));
+    QStringList cells;
+    for (QDomElement cell = row.firstChildElement(QStringLiteral("WERT")); !cell.isNull();
+         cell = cell.nextSiblingElement(QStringLiteral("WERT")))
+        cells << cell.firstChildElement(QStringLiteral("INHALT")).text();
+    QCOMPARE(cells.mid(4), (QStringList{"1.250,00", "1.250,00"}));
 }
 
 void TestFrmVxPersKredit::printEmptyWhileEdited()

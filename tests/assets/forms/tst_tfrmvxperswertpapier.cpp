@@ -109,9 +109,9 @@ void TestFrmVxPersWertpapier::initTestCase()
     CPrintDocument::SetLogoProvider({});
     // The style sheets are copied into the build folder's print folder.
     SetInstallRootOverride(QDir(QCoreApplication::applicationDirPath()).filePath("../../.."));
-    CPrintRunner::SetOpener([this](const QUrl &url) {
+    CPrintRunner::SetOpener([this](const QUrl &url, const CPrintRunner::Shown &shown) {
         m_opened << url;
-        return true;
+        shown(true);
     });
 }
 

@@ -579,9 +579,9 @@ void TestFundHoldingForm::printChoice()
     TFrmVxPersGFonds *form = open(VxTestDatabases::SQLite);
     QVERIFY(form->HoldingTable()->Locate(PersId, 10));
     QList<QUrl> opened;
-    CPrintRunner::SetOpener([&opened](const QUrl &url) {
+    CPrintRunner::SetOpener([&opened](const QUrl &url, const CPrintRunner::Shown &shown) {
         opened << url;
-        return true;
+        shown(true);
     });
     const auto reset = qScopeGuard([] { CPrintRunner::SetOpener(nullptr); });
     VxModalDriver driver;
@@ -630,9 +630,9 @@ void TestFundHoldingForm::printedThroughFop()
     TFrmVxPersGFonds *form = open(VxTestDatabases::SQLite);
     QVERIFY(form->HoldingTable()->Locate(PersId, 10));
     QList<QUrl> opened;
-    CPrintRunner::SetOpener([&opened](const QUrl &url) {
+    CPrintRunner::SetOpener([&opened](const QUrl &url, const CPrintRunner::Shown &shown) {
         opened << url;
-        return true;
+        shown(true);
     });
     const auto reset = qScopeGuard([] { CPrintRunner::SetOpener(nullptr); });
     for (bool distributions : {false, true}) {

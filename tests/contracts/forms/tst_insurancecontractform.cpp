@@ -1,3 +1,4 @@
+#include "CDbCheckBox.h"
 #include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "CDbLookupComboBox.h"
@@ -439,6 +440,9 @@ void TestInsuranceContractForm::payoutPlanFromTheDialog()
             emit d->cboIntervall->activated(row);
         }
         QTest::keyClicks(d->txtBetrag, amount);
+        // Freeing the dialog with the box ticked ended the program.
+        d->chkHalbeinkuenfte->click();
+        QVERIFY(d->chkHalbeinkuenfte->isChecked());
         if (button.isEmpty())
             d->close();
         else
@@ -448,6 +452,10 @@ void TestInsuranceContractForm::payoutPlanFromTheDialog()
     QVERIFY(driver.done());
     QCOMPARE(count(AuszTable, "VxPersVersAuszVersId = 10"), 2 + added);
     QCOMPARE(form->PayoutTable()->RecordCount(), 2 + added);
+    // The new rows carry the ticked half-income flag.
+    QCOMPARE(count(AuszTable, "VxPersVersAuszVersId = 10 AND VxPersVersAuszSteuerfrei = 1 AND "
+                              "VxPersVersAuszId NOT IN (101, 102)"),
+             added);
 }
 
 void TestInsuranceContractForm::loansShownForTheLinks()
@@ -673,9 +681,9 @@ void TestInsuranceContractForm::printedThroughFop()
     TFrmVxPersVersicherung *form = open(VxTestDatabases::SQLite);
     QVERIFY(form->ContractTable()->Locate(VersId, 10));
     QList<QUrl> opened;
-    CPrintRunner::SetOpener([&opened](const QUrl &url) {
+    CPrintRunner::SetOpener([&opened](const QUrl &url, const CPrintRunner::Shown &shown) {
         opened << url;
-        return true;
+        shown(true);
     });
     const auto reset = qScopeGuard([] { CPrintRunner::SetOpener(nullptr); });
     PrintForm(form);

@@ -2,6 +2,7 @@
 #include "CDbGrid.h"
 #include "CDbLookupComboBox.h"
 #include "ContractsFormsFixture.h"
+#include "VxFormFixture.h"
 #include "VxModalDriver.h"
 #include "assets/forms/TFrmVxPersFreistellung.h"
 #include "contracts/VxPayoutPlan.h"
@@ -347,6 +348,8 @@ void TestInsuranceForms::payoutDialogResult_data()
     QTest::newRow("Übernehmen") << "cmdUebernehmen" << 1;
     QTest::newRow("Abbruch") << "cmdAbbruch" << 2;
     QTest::newRow("close box") << "" << 2;
+    // Reported once, at once; the dialog stays open with the text, then "Abbruch".
+    QTest::newRow("no number") << "cmdUebernehmen" << 2;
 }
 
 void TestInsuranceForms::payoutDialogResult()
@@ -361,18 +364,37 @@ void TestInsuranceForms::payoutDialogResult()
     dialog->SetPayoutTable(plan.get());
     plan->Append();
     QCOMPARE(dialog->IntervalTable()->RecordCount(), 5);
+    const bool badNumber = QTest::currentDataTag() == QByteArray("no number");
+    const QString amount = badNumber ? QStringLiteral("zwanzig") : QStringLiteral("100,5");
+    VxMessageBoxAnswer answer(QMessageBox::Ok);
     VxModalDriver driver;
-    driver.add("TFrmVxPersVersZahlungplanGen", [how](QWidget *window) {
+    driver.add("TFrmVxPersVersZahlungplanGen", [&](QWidget *window) {
         auto *d = static_cast<TFrmVxPersVersZahlungplanGen *>(window);
         QTest::keyClicks(d->txtDatumVon, QStringLiteral("31.01.2024"));
-        QTest::keyClicks(d->txtBetrag, QStringLiteral("100,5"));
-        if (how.isEmpty())
+        d->txtBetrag->setFocus();
+        QTest::keyClicks(d->txtBetrag, amount);
+        if (how.isEmpty()) {
             d->close();
-        else
-            d->findChild<QPushButton *>(how)->click();
+            return;
+        }
+        QTest::mouseClick(d->findChild<QPushButton *>(how), Qt::LeftButton);
+        if (badNumber) {
+            QTRY_COMPARE(answer.count(), 1);
+            QVERIFY(d->isVisible());
+            QCOMPARE(d->ModalResult(), int(TFrmModalDialog::None));
+            QCOMPARE(d->txtBetrag->text(), amount);
+            QTest::mouseClick(d->cmdAbbruch, Qt::LeftButton);
+        }
     });
     QCOMPARE(dialog->Execute(), result);
     QVERIFY(driver.done());
+    if (result == 2)
+        plan->Cancel();
+    // Nothing more is reported once the dialog is gone.
+    QCoreApplication::processEvents();
+    QVERIFY2(answer.count() == (badNumber ? 1 : 0), qPrintable(answer.texts().join(" | ")));
+    if (badNumber)
+        QVERIFY2(answer.text().contains(amount), qPrintable(answer.text()));
     // Closed by its close box, the dialog is still there for its caller to free.
     QVERIFY(m_form);
     QVERIFY(dialog->isHidden());

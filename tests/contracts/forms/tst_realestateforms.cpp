@@ -764,9 +764,9 @@ void TestRealEstateForms::printedThroughFop()
     TFrmVxPersImmobilie *form = open(VxTestDatabases::SQLite);
     QVERIFY(form->ObjectTable()->Locate(ImmoId, 10));
     QList<QUrl> opened;
-    CPrintRunner::SetOpener([&opened](const QUrl &url) {
+    CPrintRunner::SetOpener([&opened](const QUrl &url, const CPrintRunner::Shown &shown) {
         opened << url;
-        return true;
+        shown(true);
     });
     const auto reset = qScopeGuard([] { CPrintRunner::SetOpener(nullptr); });
     PrintForm(form);

@@ -2,9 +2,14 @@
 
 // Reads back what the spreadsheet writer stored in an .xlsx file (through Qt's zip reader:
 // libxlsxwriter carries minizip's symbols, so no second minizip may share the process): the first
-// worksheet's cells with their kind, value and the style parts the tests look at.
+// worksheet's cells with their kind, value and the style parts the tests look at. It checks the
+// format as spreadsheet programs do: every part must be well-formed XML, and every number of the
+// sheet and the styles (cell values, column widths, row heights, margins, font sizes) must be an
+// xsd:double ("463107.68", never "463107,68"); what does not hold is listed in problems() and
+// makes ok() false.
 //
 //   XlsxReader xlsx(fileName);
+//   QVERIFY2(xlsx.ok(), qPrintable(xlsx.problems().join('\n')));
 //   QCOMPARE(xlsx.cell("A1").text, QStringLiteral("Person"));
 
 #include <QtGui/private/qzipreader_p.h>
@@ -12,8 +17,10 @@
 #include <QDomDocument>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
 struct XlsxCell
 {
@@ -32,16 +39,18 @@ public:
     explicit XlsxReader(const QString &fileName)
     {
         QZipReader zip(fileName);
-        if (!zip.isReadable())
+        if (!zip.isReadable()) {
+            m_problems << QStringLiteral("not a readable zip file");
             return;
-        m_ok = true;
-        const QDomDocument strings = read(zip, QStringLiteral("xl/sharedStrings.xml"));
+        }
+        const QDomDocument strings = read(zip, QStringLiteral("xl/sharedStrings.xml"), false);
         QStringList shared;
         for (QDomElement si = strings.documentElement().firstChildElement(QStringLiteral("si"));
              !si.isNull(); si = si.nextSiblingElement(QStringLiteral("si")))
             shared.append(si.text());
         readStyles(read(zip, QStringLiteral("xl/styles.xml")));
         const QDomDocument sheet = read(zip, QStringLiteral("xl/worksheets/sheet1.xml"));
+        checkNumbers(QStringLiteral("sheet1.xml"), sheet);
         const QDomNodeList cells = sheet.elementsByTagName(QStringLiteral("c"));
         for (int i = 0; i < cells.size(); ++i) {
             const QDomElement c = cells.at(i).toElement();
@@ -54,6 +63,9 @@ public:
                 // A cell without value is blank (an empty text).
                 cell.number = true;
                 cell.text = value;
+                if (!isXsdDouble(value))
+                    m_problems << QStringLiteral("cell %1: value \"%2\" is no xsd:double")
+                                      .arg(c.attribute(QStringLiteral("r")), value);
             }
             const int style = c.attribute(QStringLiteral("s"), QStringLiteral("0")).toInt();
             if (style < m_xfs.size()) {
@@ -67,7 +79,8 @@ public:
         }
     }
 
-    bool ok() const { return m_ok; }
+    bool ok() const { return m_problems.isEmpty(); }
+    QStringList problems() const { return m_problems; }
     XlsxCell cell(const QString &ref) const { return m_cells.value(ref); }
     // The references of the cells in a row ("A3", "B3").
     QStringList row(int r) const
@@ -95,15 +108,53 @@ private:
         int numFmt = 0, font = 0, fill = 0;
     };
 
-    static QDomDocument read(QZipReader &zip, const QString &name)
+    // A workbook without texts has no shared strings.
+    QDomDocument read(QZipReader &zip, const QString &name, bool required = true)
     {
         QDomDocument doc;
-        doc.setContent(zip.fileData(name));
+        const QByteArray data = zip.fileData(name);
+        if (data.isEmpty() && !required)
+            return doc;
+        QString error;
+        if (!doc.setContent(data, &error))
+            m_problems << QStringLiteral("%1: %2").arg(name, error.isEmpty() ? "missing" : error);
         return doc;
+    }
+
+    static bool isXsdDouble(const QString &text)
+    {
+        static const QRegularExpression number(
+            QStringLiteral(R"(^[+-]?(([0-9]+(\.[0-9]*)?|\.[0-9]+)([Ee][+-]?[0-9]+)?|INF)$|^NaN$)"));
+        return number.match(text).hasMatch();
+    }
+
+    // The numeric attributes of the parts read here, as element and attribute names.
+    void checkNumbers(const QString &part, const QDomDocument &doc)
+    {
+        static const QList<QPair<QString, QStringList>> numeric{
+            {QStringLiteral("col"), {"min", "max", "width"}},
+            {QStringLiteral("row"), {"r", "ht"}},
+            {QStringLiteral("sheetFormatPr"),
+             {"baseColWidth", "defaultColWidth", "defaultRowHeight"}},
+            {QStringLiteral("pageMargins"), {"left", "right", "top", "bottom", "header", "footer"}},
+            {QStringLiteral("sz"), {"val"}},
+        };
+        for (const auto &[element, attributes] : numeric) {
+            const QDomNodeList nodes = doc.elementsByTagName(element);
+            for (int i = 0; i < nodes.size(); ++i) {
+                const QDomElement e = nodes.at(i).toElement();
+                for (const QString &attribute : attributes) {
+                    if (e.hasAttribute(attribute) && !isXsdDouble(e.attribute(attribute)))
+                        m_problems << QStringLiteral("%1: %2 %3=\"%4\" is no xsd:double")
+                                          .arg(part, element, attribute, e.attribute(attribute));
+                }
+            }
+        }
     }
 
     void readStyles(const QDomDocument &styles)
     {
+        checkNumbers(QStringLiteral("styles.xml"), styles);
         m_numFmts.insert(0, QStringLiteral("General"));
         m_numFmts.insert(49, QStringLiteral("@"));
         m_numFmts.insert(4, QStringLiteral("#,##0.00"));
@@ -145,7 +196,7 @@ private:
         }
     }
 
-    bool m_ok = false;
+    QStringList m_problems;
     QHash<QString, XlsxCell> m_cells;
     QHash<int, QString> m_numFmts;
     QHash<int, Font> m_fonts;

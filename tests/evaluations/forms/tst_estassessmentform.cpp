@@ -3,6 +3,7 @@
 // the print document "Einkommensteuer" (golden files and one FOP run).
 
 #include "../EStTestKinds.h"
+#include "CDbCheckBox.h"
 #include "CDbEdit.h"
 #include "CDbLookupComboBox.h"
 #include "CDbToolButton.h"
@@ -11,6 +12,7 @@
 #include "EvaluationsFormsFixture.h"
 #include "VxFormFixture.h"
 #include "VxGoldenFile.h"
+#include "VxMainWindow.h"
 #include "VxModalDriver.h"
 #include "VxTestDatabases.h"
 #include "evaluations/EStSchema.h"
@@ -199,6 +201,7 @@ private:
     std::unique_ptr<EStFormFixture> m_app;
     QPointer<TFrmVxPersEstVeranlagung> m_form;
     std::unique_ptr<FakeContainer> m_container;
+    QPointer<TFrmVxMain> m_main;
 };
 
 void TestEStAssessmentForm::initTestCase()
@@ -211,6 +214,7 @@ void TestEStAssessmentForm::cleanup()
 {
     TFrmVxPersEstVeranlagung::SetUserValueEditor({});
     delete m_form.data();
+    delete m_main.data();
     m_container.reset();
     m_app.reset();
     while (QGuiApplication::overrideCursor())
@@ -577,12 +581,19 @@ void TestEStAssessmentForm::userValues()
     QCOMPARE(m_app->rows(person), QStringList{"0"});
 }
 
-// Both commands with the real dialogs: the user value of a person position, and a copy into
-// the next year that the dialog proposes.
+// Both commands with the real dialogs on the form opened from the real main window: the user
+// value of a person position, and a copy into the next year that the dialog proposes. The
+// dialogs belong to the form inside the main window, which waits disabled meanwhile; they take
+// input all the same.
 void TestEStAssessmentForm::realDialogs()
 {
     QFETCH(QString, dbKind);
-    TFrmVxPersEstVeranlagung *form = open(dbKind);
+    m_app = std::make_unique<EStFormFixture>(dbKind);
+    m_main = VxMainWindow::create();
+    m_form = qobject_cast<TFrmVxPersEstVeranlagung *>(
+        VxMainWindow::openFromMenu(m_main, "mnuPersEstVeranlagung"));
+    TFrmVxPersEstVeranlagung *form = m_form;
+    QVERIFY(form);
     VxEStVeranlagung *table = form->AssessmentTable();
     table->Reopen();
     QVERIFY(table->Locate(VeranlId, 100));
@@ -593,25 +604,43 @@ void TestEStAssessmentForm::realDialogs()
     QVERIFY(anna);
     form->GridView()->SelectNode(findRow(form->Grid(), TFrmVxPersEstVeranlagung::LevelPersonRows,
                                          QStringLiteral("+ Bruttoarbeitslohn"), anna));
+    const auto takesInput = [this](TFrmVxEStDialog *dialog, QWidget *input) {
+        QVERIFY(!m_main->isEnabled());
+        QVERIFY(m_main->isAncestorOf(dialog->parentWidget()));
+        QVERIFY(dialog->isEnabled());
+        QVERIFY(input->isEnabled());
+        QVERIFY(dialog->cmdUebernehmen->isEnabled());
+        QVERIFY(dialog->cmdAbbruch->isEnabled());
+    };
     VxModalDriver driver;
-    driver.add("TFrmVxPersEStVeranlPosAendern", [](QWidget *window) {
+    driver.add("TFrmVxPersEStVeranlPosAendern", [&](QWidget *window) {
         auto *dialog = static_cast<TFrmVxPersEStVeranlPosAendern *>(window);
+        takesInput(dialog, dialog->txtWert);
+        if (QTest::currentTestFailed())
+            return;
         dialog->txtWert->setFocus();
         dialog->txtWert->selectAll();
         QTest::keyClick(dialog->txtWert, Qt::Key_Delete);
         QTest::keyClicks(dialog->txtWert, QStringLiteral("1234,5"));
-        dialog->cmdUebernehmen->click();
+        QTest::mouseClick(dialog->cmdUebernehmen, Qt::LeftButton);
     });
     form->tbtnBenutzerwert->click();
     QVERIFY(driver.done());
+    QVERIFY(m_main->isEnabled());
     table->Post();
     QCOMPARE(m_app->rows("SELECT VxPersEStVeranlPosWertBenutzer FROM VxPersEStVeranlagungPos "
                          "WHERE VxPersEStVeranlPosPersVeranlId = 1001 AND "
                          "VxPersEStVeranlPosEStPosId = 4"),
              QStringList{"1234.5"});
 
-    driver.add("TFrmPersEStVeranlagungKopieren", [](QWidget *window) {
-        static_cast<TFrmPersEStVeranlagungKopieren *>(window)->cmdUebernehmen->click();
+    driver.add("TFrmPersEStVeranlagungKopieren", [&](QWidget *window) {
+        auto *dialog = static_cast<TFrmPersEStVeranlagungKopieren *>(window);
+        takesInput(dialog, dialog->txtJahrBis);
+        QVERIFY(dialog->chkBenutzerwerte->isEnabled());
+        QVERIFY(dialog->chkBerechnungsoptionen->isEnabled());
+        if (QTest::currentTestFailed())
+            return;
+        QTest::mouseClick(dialog->cmdUebernehmen, Qt::LeftButton);
     });
     form->tbtnKopieren->click();
     QVERIFY(driver.done());
@@ -754,9 +783,9 @@ void TestEStAssessmentForm::printedThroughFop()
     form->AssessmentTable()->Reopen();
     QVERIFY(form->AssessmentTable()->Locate(VeranlId, 100));
     QList<QUrl> opened;
-    CPrintRunner::SetOpener([&opened](const QUrl &url) {
+    CPrintRunner::SetOpener([&opened](const QUrl &url, const CPrintRunner::Shown &shown) {
         opened << url;
-        return true;
+        shown(true);
     });
     const auto reset = qScopeGuard([] { CPrintRunner::SetOpener(nullptr); });
     PrintForm(form);

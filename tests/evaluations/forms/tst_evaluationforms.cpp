@@ -498,7 +498,8 @@ void TestEvaluationForms::overviewOfAHousehold()
     // The grid exported as a spreadsheet file.
     const QString sheet = dir.filePath(QStringLiteral("uebersicht.xlsx"));
     form.Export(sheet);
-    QVERIFY(QFileInfo::exists(sheet));
+    const XlsxReader xlsx(sheet);
+    QVERIFY2(xlsx.ok(), qPrintable(xlsx.problems().join(QLatin1Char('\n'))));
 }
 
 void TestEvaluationForms::overviewCurrencyChanges()
@@ -579,9 +580,9 @@ void TestEvaluationForms::overviewLayoutAndOpener()
     // The export dialog of an evaluation appends ".xlsx"; the file is shown afterwards.
     QTemporaryDir dir;
     QStringList shown;
-    CPrintRunner::SetOpener([&](const QUrl &url) {
+    CPrintRunner::SetOpener([&](const QUrl &url, const CPrintRunner::Shown &answer) {
         shown << url.toLocalFile();
-        return true;
+        answer(true);
     });
     const auto resetOpener = qScopeGuard([] { CPrintRunner::SetOpener(nullptr); });
     VxModalDriver driver;
@@ -596,7 +597,8 @@ void TestEvaluationForms::overviewLayoutAndOpener()
     QVERIFY(driver.done());
     QCOMPARE(caption, QStringLiteral("Export in die Tabellenkalkulation"));
     QCOMPARE(shown, QStringList{dir.filePath(QStringLiteral("Anlagen.xlsx"))});
-    QVERIFY(XlsxReader(shown.value(0)).ok());
+    const XlsxReader xlsx(shown.value(0));
+    QVERIFY2(xlsx.ok(), qPrintable(xlsx.problems().join(QLatin1Char('\n'))));
 }
 
 void TestEvaluationForms::overviewInTheChooser()

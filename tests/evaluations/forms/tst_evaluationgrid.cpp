@@ -304,7 +304,7 @@ void TestEvaluationGrid::treeListExport()
     form.ExportTreeList(grid, *writer);
     writer->Save(file);
     XlsxReader xlsx(file);
-    QVERIFY(xlsx.ok());
+    QVERIFY2(xlsx.ok(), qPrintable(xlsx.problems().join(QLatin1Char('\n'))));
     // Group texts bold, the first rows of a group with a grey header row.
     QCOMPARE(xlsx.cell("A1").text, QStringLiteral("Verbindlichkeiten"));
     QVERIFY(xlsx.cell("A1").bold);
@@ -351,6 +351,7 @@ void TestEvaluationGrid::germanFormats()
     form.ExportTreeList(noFooterFormat, *writer);
     writer->Save(file);
     XlsxReader xlsx(file);
+    QVERIFY2(xlsx.ok(), qPrintable(xlsx.problems().join(QLatin1Char('\n'))));
     QCOMPARE(xlsx.cell("B4").format, QStringLiteral("#,##0.00"));
     QCOMPARE(xlsx.cell("B15").format, QStringLiteral("#,##0.00"));
     QCOMPARE(xlsx.cell("B15").text.toDouble(), -78499.5);
@@ -368,6 +369,7 @@ void TestEvaluationGrid::masterViewExport()
     form.ExportMasterViewNode(grid, *grid.Root(), row, 1, *writer);
     writer->Save(file);
     XlsxReader xlsx(file);
+    QVERIFY2(xlsx.ok(), qPrintable(xlsx.problems().join(QLatin1Char('\n'))));
     QCOMPARE(xlsx.cell("A1").text, QStringLiteral("Person"));
     QCOMPARE(xlsx.cell("A1").fill, QStringLiteral("FFC0C0C0"));
     QCOMPARE(xlsx.cell("A2").text, QStringLiteral("Muster, Anna"));

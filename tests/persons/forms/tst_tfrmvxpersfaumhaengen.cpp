@@ -1,5 +1,8 @@
+#include "CDbGrid.h"
 #include "PersonsFormsFixture.h"
 #include "VxFormFixture.h"
+#include "VxMainWindow.h"
+#include "VxModalDriver.h"
 #include "assets/AssetsSchema.h"
 #include "assets/LoansSchema.h"
 #include "assets/SecuritiesSchema.h"
@@ -12,7 +15,9 @@
 #include "persons/VxBenutzerWVL.h"
 #include "persons/VxPerson.h"
 #include "persons/forms/TFrmVxPersFAUmhaengen.h"
+#include "persons/forms/TFrmVxPersonSuchen.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTest>
@@ -37,24 +42,29 @@ private slots:
     void refusedRecordIsNamed_data() { VxTestDatabases::addRows(); }
     void refusedRecordIsNamed();
     void namesLookedUpOncePerKey();
+    void choosePersonsThroughTheSearch_data() { VxTestDatabases::addRows(); }
+    void choosePersonsThroughTheSearch();
 
 private:
-    TFrmVxPersFAUmhaengen *open(const QString &dbKind);
+    // The form on the fixture's data: standalone, or opened from the main window's menu.
+    TFrmVxPersFAUmhaengen *open(const QString &dbKind, bool fromMainWindow = false);
     int count(const QString &sql) { return m_app->value(sql).toInt(); }
 
     std::unique_ptr<PersonsFormsFixture> m_app;
     QPointer<TFrmVxPersFAUmhaengen> m_form;
+    QPointer<TFrmVxMain> m_main;
 };
 
 void TestFrmVxPersFAUmhaengen::cleanup()
 {
     delete m_form.data();
+    delete m_main.data();
     m_app.reset();
 }
 
 // Persons 1 and 2; person 1 with depot 100 (two holdings, a transaction), loan account 200,
 // notes 1 to 3 (kinds 1, 1, 2), a follow-up of its own (1) and one of a contract (2).
-TFrmVxPersFAUmhaengen *TestFrmVxPersFAUmhaengen::open(const QString &dbKind)
+TFrmVxPersFAUmhaengen *TestFrmVxPersFAUmhaengen::open(const QString &dbKind, bool fromMainWindow)
 {
     m_app = std::make_unique<PersonsFormsFixture>(
         dbKind, true, AuthRight::All,
@@ -87,6 +97,12 @@ TFrmVxPersFAUmhaengen *TestFrmVxPersFAUmhaengen::open(const QString &dbKind)
              "(1, 1, '2024-02-01', 2, 'Anruf', NULL, NULL), "
              "(2, 1, '2024-02-01', 5, 'Ablauf', 3, 1)"}))
         qFatal("data not written");
+    if (fromMainWindow) {
+        m_main = VxMainWindow::create();
+        m_form = qobject_cast<TFrmVxPersFAUmhaengen *>(
+            VxMainWindow::openFromMenu(m_main, "mnuFAUmhaengen"));
+        return m_form;
+    }
     m_form = new TFrmVxPersFAUmhaengen;
     m_form->SetRightsApplied(true);
     m_form->show();
@@ -222,5 +238,64 @@ void TestFrmVxPersFAUmhaengen::namesLookedUpOncePerKey()
 }
 
 QTEST_MAIN(TestFrmVxPersFAUmhaengen)
+
+// "Person auswählen/suchen" is the person picker over the waiting main window: each side keeps
+// the person chosen for it, and a search ended with "Abbruch" changes nothing.
+void TestFrmVxPersFAUmhaengen::choosePersonsThroughTheSearch()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxPersFAUmhaengen *form = open(dbKind, true);
+    QVERIFY(form);
+    const auto choose = [this](const QString &name) {
+        return [this, name](QWidget *window) {
+            auto *search = qobject_cast<TFrmVxPersonSuchen *>(window);
+            QVERIFY(search);
+            QVERIFY(!m_main->isEnabled());
+            QVERIFY(search->isEnabled());
+            QVERIFY(search->cmdUebernehmen->isVisible());
+            QVERIFY(search->cmdAbbruch->isVisible());
+            if (name.isEmpty()) {
+                QTest::mouseClick(search->cmdAbbruch, Qt::LeftButton);
+                return;
+            }
+            QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+            auto *edit = window->findChild<QLineEdit *>(QStringLiteral("txtName"));
+            QVERIFY(edit);
+            QTest::keyClicks(edit, name);
+            QTest::keyClick(edit, Qt::Key_E, Qt::ControlModifier);
+            QCOMPARE(search->PersonTable()->RecordCount(), 1);
+            QTest::mouseClick(search->cmdUebernehmen, Qt::LeftButton);
+        };
+    };
+    const auto shown = [form](int side) {
+        CDbTable *person = form->PersonTable(side);
+        return person->Active() && !person->IsEmpty()
+                   ? int(person->FieldByName(QStringLiteral("VxPersonId")).AsInteger())
+                   : 0;
+    };
+    VxModalDriver driver;
+    driver.add("TFrmVxPersonSuchen", choose(QStringLiteral("Anders")));
+    QTest::mouseClick(form->cmdChoosePers1, Qt::LeftButton);
+    QVERIFY(driver.done());
+    QVERIFY(m_main->isEnabled());
+    driver.add("TFrmVxPersonSuchen", choose(QStringLiteral("Brandt")));
+    QTest::mouseClick(form->cmdChoosePers2, Qt::LeftButton);
+    QVERIFY(driver.done());
+    QCOMPARE(shown(0), 1);
+    QCOMPARE(shown(1), 2);
+    driver.add("TFrmVxPersonSuchen", choose(QString()));
+    QTest::mouseClick(form->cmdChoosePers1, Qt::LeftButton);
+    QVERIFY(driver.done());
+    QCOMPARE(shown(0), 1);
+    QCOMPARE(shown(1), 2);
+    QVERIFY(form->cmdRefreshPers1->isEnabled());
+    QVERIFY(form->cmdRefreshPers2->isEnabled());
+    // The search is gone; the chosen persons are ready for a move.
+    for (QWidget *window : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<TFrmVxPersonSuchen *>(window));
+    form->FocusNode(0, form->RecordIndex(0, QStringLiteral("Notizen"), 1));
+    form->cmdPers1ToPers2->click();
+    QCOMPARE(count("SELECT VxPersNotizPersId FROM VxPersNotiz WHERE VxPersNotizId = 1"), 2);
+}
 
 #include "tst_tfrmvxpersfaumhaengen.moc"

@@ -747,9 +747,9 @@ void TestFrmVxPersNotizen::noteThroughFop()
     // The style sheets are copied into the build folder's print folder.
     SetInstallRootOverride(QDir(QCoreApplication::applicationDirPath()).filePath("../../.."));
     QList<QUrl> opened;
-    CPrintRunner::SetOpener([&opened](const QUrl &url) {
+    CPrintRunner::SetOpener([&opened](const QUrl &url, const CPrintRunner::Shown &shown) {
         opened << url;
-        return true;
+        shown(true);
     });
     const auto reset = qScopeGuard([] {
         CPrintRunner::SetOpener({});

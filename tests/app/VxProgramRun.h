@@ -1,0 +1,68 @@
+#pragma once
+
+// The program started as a whole in this process (offscreen) on a fresh embedded database in a
+// temporary folder, logged in as its first administrator. The work runs once the main window is
+// shown (inside the program's event loop, so it may open forms and wait); then the main window
+// closes and the program ends.
+//
+//   VxProgramRun program;
+//   QVERIFY(program.run([](TFrmVxMain &main) { ... }));
+
+#include "TFrmVxMain.h"
+#include "VexaroApp.h"
+#include "app/CAppManager.h"
+#include "users/CLogin.h"
+
+#include "VxScopedEnv.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+
+class VxProgramRun
+{
+public:
+    using Work = std::function<void(TFrmVxMain &main)>;
+
+    VxProgramRun()
+    {
+        m_env.set("XDG_DATA_HOME", m_base.filePath(QStringLiteral("xdg")));
+        m_env.set("XDG_CONFIG_HOME", m_base.filePath(QStringLiteral("config")));
+        m_env.set(CLogin::AdminLoginVariable, QStringLiteral("chef"));
+        m_env.set(CLogin::AdminPasswordVariable, Password);
+        m_env.unset(VexaroApp::QuitAfterStartVariable);
+    }
+
+    // Whether the main window was shown and the program ended normally.
+    bool run(const Work &work)
+    {
+        bool shown = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *main = qobject_cast<TFrmVxMain *>(widget);
+                if (!main || !main->isVisible() || shown)
+                    continue;
+                shown = true;
+                poll.stop();
+                work(*main);
+                main->SetCloseConfirmation(false);
+                main->close();
+                return;
+            }
+        });
+        poll.start();
+        VexaroApp vexaro(*qApp, {"vexaro", "usr=chef", "pwd=" + Password, "db=1"}, m_base.path());
+        const int code = vexaro.Run();
+        FreeAppManager();
+        return shown && code == 0;
+    }
+
+private:
+    static inline const QString Password = QStringLiteral("Start-Kennwort-1");
+    QTemporaryDir m_base;
+    VxScopedEnv m_env;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+// The program's main window as a test drives it, and a form opened from its menu:
+//
+//   m_main = VxMainWindow::create();
+//   auto *form = qobject_cast<TFrmVxPerson *>(VxMainWindow::openFromMenu(m_main, "mnuPerson"));
+//
+// The test frees the window (its forms go with it).
+
+#include "TFrmBase.h"
+#include "TFrmVxMain.h"
+
+#include <QAction>
+
+namespace VxMainWindow {
+
+// Shown, its menus built, closing without asking.
+inline TFrmVxMain *create()
+{
+    auto *main = new TFrmVxMain;
+    main->SetCloseConfirmation(false);
+    main->FormCreate();
+    main->show();
+    return main;
+}
+
+// The form the menu item opens, as the user opens it; none without the item or the form.
+inline TFrmBase *openFromMenu(TFrmVxMain *main, const char *itemName)
+{
+    auto *item = main->findChild<QAction *>(QString::fromLatin1(itemName));
+    if (!item)
+        return nullptr;
+    main->actMenuItemsExecute(item);
+    return main->ActiveChild();
+}
+
+} // namespace VxMainWindow
