@@ -652,9 +652,15 @@ void VxPersBankanlage::ProjectSavingsInstalments(int fromYear, int toYear, Money
         d = QDate(fromYear, 1, std::min(day, 31));
     }
     QDate e(toYear + 1, 1, std::min(day, 31));
-    if (withDates && plan.maturity.isValid() && plan.maturity < e)
+    int n = 0;
+    if (withDates && plan.maturity.isValid() && plan.maturity < e) {
+        // The maturity day itself still saves: the instalments on or before it, the first one
+        // included.
         e = plan.maturity;
-    const int n = MonthsBetween(e, d) / months;
+        n = d <= e ? MonthsBetween(e, d) / months + 1 : 0;
+    } else {
+        n = MonthsBetween(e, d) / months;
+    }
     VxPersAssetsLQ *list = GetCashFlowList();
     for (int k = 0; k < n; ++k) {
         const QDate date = IncMonthToDay(k * months, day, d);

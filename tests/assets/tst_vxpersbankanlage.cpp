@@ -68,6 +68,8 @@ private slots:
     void assetAnswers();
     void liquidityAndCashFlows_data() { VxTestDatabases::addRows(); }
     void liquidityAndCashFlows();
+    void projectionEndsAtMaturity_data() { VxTestDatabases::addRows(); }
+    void projectionEndsAtMaturity();
 
 private:
     std::unique_ptr<DepositsTestDatabase> m_db;
@@ -430,6 +432,41 @@ void TestVxPersBankanlage::liquidityAndCashFlows()
     d->SetCurrencyId(2);
     d->Post();
     QCOMPARE(d->GetLiquidityAmount(2024, 8, false, true), Money::fromInt(-900 + 240));
+}
+
+// The projection keeps the last instalment on or before the maturity: on the maturity day
+// itself, and when the maturity falls between two instalment days.
+void TestVxPersBankanlage::projectionEndsAtMaturity()
+{
+    QFETCH(QString, dbKind);
+    m_db = std::make_unique<DepositsTestDatabase>(dbKind);
+    CFixedClock clock(QDate(2024, 6, 15));
+    const struct
+    {
+        const char *maturity;
+        int instalments;
+        QDate last;
+    } cases[] = {
+        {"'2024-10-01'", 3, QDate(2024, 9, 15)},
+        {"'2024-09-15'", 3, QDate(2024, 9, 15)},
+        {"'2024-07-15'", 1, QDate(2024, 7, 15)},
+        {"'2024-07-14'", 0, QDate()},
+    };
+    QList<int> ids;
+    for (const auto &c : cases)
+        ids << m_db->addDeposit({{AnlSparbetrag, "100"},
+                                 {AnlSpardatum, "'2024-07-15'"},
+                                 {AnlSparTag, "15"},
+                                 {AnlSparIntervall, "2"},
+                                 {AnlFaellig, c.maturity}});
+    auto d = openDeposits();
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        QVERIFY(d->Locate(AnlId, ids[i]));
+        const VxPersAssetsLQ &list = *d->GetSavingsCashFlows(2024, 2030, true);
+        QVERIFY2(list.RecordCount() == cases[i].instalments, cases[i].maturity);
+        if (cases[i].instalments > 0)
+            QCOMPARE(list.DateAt(list.RecordCount() - 1), cases[i].last);
+    }
 }
 
 QTEST_MAIN(TestVxPersBankanlage)
