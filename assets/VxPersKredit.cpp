@@ -226,10 +226,9 @@ void VxPersKredit::BuildLoanSchedule(const QDate &from, Money startBalance)
     batch.SetInsertColumns({UmsatzKrId, UmsatzDatum, UmsatzZins, UmsatzTilgung, UmsatzSoTi,
                             UmsatzRate, UmsatzRest, UmsatzStErg});
     for (const VxLoanSchedule::Row &row : plan.rows) {
-        batch.Insert({loanId, row.date, Var::fromMoney(row.interest),
-                      Var::fromMoney(row.repayment), Var::fromMoney(row.specialRepayment),
-                      Var::fromMoney(row.instalment), Var::fromMoney(row.rest),
-                      Var::fromMoney(row.taxResult)});
+        batch.Insert({loanId, row.date, Var::fromMoney(row.interest), Var::fromMoney(row.repayment),
+                      Var::fromMoney(row.specialRepayment), Var::fromMoney(row.instalment),
+                      Var::fromMoney(row.rest), Var::fromMoney(row.taxResult)});
         if (row.date.isValid())
             years.insert(row.date.year());
     }
@@ -243,8 +242,7 @@ void VxPersKredit::BuildLoanSchedule(const QDate &from, Money startBalance)
         throw VxError(VxLoanSchedule::TruncatedMessage());
 }
 
-void VxPersKredit::addScheduleDeletions(CDbRowBatch &batch, const QDate &date,
-                                        std::set<int> &years)
+void VxPersKredit::addScheduleDeletions(CDbRowBatch &batch, const QDate &date, std::set<int> &years)
 {
     VxPersKreditUmsatz *schedule = GetSchedule();
     if (!schedule->Active())

@@ -49,7 +49,7 @@ int CDbRowBatch::Insert(const QVariantList &values)
 }
 
 int CDbRowBatch::Update(const CBookmark &row, const QStringList &columns,
-                         const QVariantList &values)
+                        const QVariantList &values)
 {
     Op op;
     op.change = DbRowChange::Updated;
@@ -70,8 +70,7 @@ int CDbRowBatch::Delete(const CBookmark &row)
     return int(m_ops.size()) - 1;
 }
 
-int CDbRowBatch::DeleteWhere(const QList<CDbRowCondition> &conditions,
-                              const QList<CBookmark> &rows)
+int CDbRowBatch::DeleteWhere(const QList<CDbRowCondition> &conditions, const QList<CBookmark> &rows)
 {
     Op op;
     op.change = DbRowChange::Deleted;
