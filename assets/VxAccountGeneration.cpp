@@ -202,8 +202,11 @@ QDate NextInterestDate(const std::vector<Txn> &rows, const Plan &plan, const QDa
     for (auto it = from; it != rows.cend() && !found.isValid(); ++it)
         if (it->interest && it->date.isValid() && it->date > date)
             found = it->date;
-    if (found.isValid())
-        return found;
+    return found.isValid() ? found : PlanInterestDateFrom(plan, date);
+}
+
+QDate PlanInterestDateFrom(const Plan &plan, const QDate &date)
+{
     if (!plan.nextInterest.isValid())
         return {};
     if (date <= plan.nextInterest)
@@ -265,8 +268,7 @@ private:
     bool erase(int index);
     // Erases the generated rows of one kind that `from` (after it when `after`) covers; the
     // earliest and latest erased row. Recorded as a delete rule when stored rows went.
-    std::optional<Txn> eraseGenerated(bool interest, const QDate &from, bool after,
-                                      QDate &latest);
+    std::optional<Txn> eraseGenerated(bool interest, const QDate &from, bool after, QDate &latest);
 
     const Rules &m_rules;
     QDate m_today;
@@ -312,8 +314,7 @@ bool Sim::erase(int index)
     return stored;
 }
 
-std::optional<Txn> Sim::eraseGenerated(bool interest, const QDate &from, bool after,
-                                       QDate &latest)
+std::optional<Txn> Sim::eraseGenerated(bool interest, const QDate &from, bool after, QDate &latest)
 {
     std::optional<Txn> earliest;
     DeleteRule rule{.interest = interest, .from = from, .after = after, .ids = {}};

@@ -256,18 +256,17 @@ void VxAccountTxnTable::ApplyRun(const VxAccountGeneration::RunResult &result, i
             if (rows.contains(id))
                 loaded << rows.value(id);
         }
-        batch.DeleteWhere({{c.owner, QStringLiteral("="), ownerKey},
-                           {rule.interest ? c.interest : c.savings, QStringLiteral("="), 1},
-                           {c.user, QStringLiteral("="), 0},
-                           {c.date, rule.after ? QStringLiteral(">") : QStringLiteral(">="),
-                            rule.from}},
-                          loaded);
+        batch.DeleteWhere(
+            {{c.owner, QStringLiteral("="), ownerKey},
+             {rule.interest ? c.interest : c.savings, QStringLiteral("="), 1},
+             {c.user, QStringLiteral("="), 0},
+             {c.date, rule.after ? QStringLiteral(">") : QStringLiteral(">="), rule.from}},
+            loaded);
     }
     for (int id : result.deleted)
         if (!covered.contains(id) && rows.contains(id))
             batch.Delete(rows.value(id));
-    const QStringList columns{c.date,    c.kind,     c.amount, c.balance,
-                              c.savings, c.interest, c.user};
+    const QStringList columns{c.date, c.kind, c.amount, c.balance, c.savings, c.interest, c.user};
     const auto values = [](const Txn &row) {
         return QVariantList{row.date,
                             row.kind,
@@ -459,6 +458,50 @@ RunAccountGeneration(VxPersAssetBasis &asset, VxAccountTxnOwner &owner, VxAccoun
         throw;
     }
     return result;
+}
+
+QDate ReadAccountRowDate(const VxAccountTxnColumns &columns, int ownerKey, bool latest,
+                         const VxAccountRowFilter &filter)
+{
+    using Rows = VxAccountRowFilter::Rows;
+    const QString key =
+        QStringLiteral("%1.%2Date.%3.%4")
+            .arg(columns.table, latest ? QStringLiteral("Max") : QStringLiteral("Min"))
+            .arg(int(filter.rows))
+            .arg(filter.op);
+    QDate found;
+    QVariantList values{ownerKey};
+    if (!filter.op.isEmpty())
+        values << filter.date;
+    VxPreparedRead::Run(
+        key,
+        [&] {
+            auto stmt = std::make_unique<CStmt>(StmtKind::Select);
+            const QString t1 = QStringLiteral("t1");
+            stmt->SetTable(columns.table, t1);
+            CStmtAttribute *date = stmt->AddAttribute(columns.date);
+            date->AddItem(latest ? StmtItemKind::Max : StmtItemKind::Min, QString());
+            date->AddItem(StmtItemKind::OpenBracket, QString());
+            date->AddItem(StmtItemKind::Column, t1, columns.date);
+            date->AddItem(StmtItemKind::CloseBracket, QString());
+            const auto condition = [&](const QString &column, const QString &op,
+                                       const Variant &value) {
+                VxPreparedRead::AddCondition(*stmt, t1, column, op, QStringLiteral("Val_") + column,
+                                             value);
+            };
+            condition(columns.owner, QStringLiteral("="), VxPreparedRead::Arg(0));
+            if (filter.rows != Rows::All)
+                condition(filter.rows == Rows::GeneratedSavings ? columns.savings
+                                                                : columns.interest,
+                          QStringLiteral("="), 1);
+            if (filter.rows == Rows::GeneratedInterest || filter.rows == Rows::GeneratedSavings)
+                condition(columns.user, QStringLiteral("="), 0);
+            if (!filter.op.isEmpty())
+                condition(columns.date, filter.op, VxPreparedRead::Arg(1));
+            return stmt;
+        },
+        values, [&](const QSqlQuery &row) { found = dateOf(row.value(0)); });
+    return found;
 }
 
 void AccountTransactionYears(VxAccountTxnTable &txns, int &firstYear, int &lastYear)

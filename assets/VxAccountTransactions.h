@@ -142,6 +142,22 @@ RunAccountGeneration(VxPersAssetBasis &asset, VxAccountTxnOwner &owner, VxAccoun
                      const VxAccountAssetColumns &columns, VxAccountGeneration::RunInput input,
                      const VxAccountGeneration::Rules &rules);
 
+// Which stored rows of an asset a date is read from: all, the interest rows (entered or
+// generated), or the generated rows of a kind; with `op` ("<", ">", ">="), only those dated so
+// against `date`.
+struct VxAccountRowFilter
+{
+    enum class Rows { All, Interest, GeneratedInterest, GeneratedSavings };
+    Rows rows = Rows::All;
+    QString op;
+    QDate date;
+};
+
+// The latest (or else the earliest) date of the asset's stored rows that the filter keeps, read
+// with one statement; null when there is none.
+QDate ReadAccountRowDate(const VxAccountTxnColumns &columns, int ownerKey, bool latest,
+                         const VxAccountRowFilter &filter);
+
 // The first and last year of the table's dated rows (both 0 without any); a pending edit of a
 // row is cancelled first, so only stored rows count.
 void AccountTransactionYears(VxAccountTxnTable &txns, int &firstYear, int &lastYear);
