@@ -12,6 +12,7 @@
 #include "table/CNumberCounter.h"
 
 #include <QHash>
+#include <QScopedValueRollback>
 #include <QSet>
 
 #include <algorithm>
@@ -25,7 +26,14 @@ bool is(const CField &field, const QString &column)
     return field.FieldName().compare(column, Qt::CaseInsensitive) == 0;
 }
 
-QDate dateOf(const Variant &value)
+bool before(const Txn &a, const QDate &date, int key)
+{
+    return a.date != date ? a.date < date : a.id < key;
+}
+
+} // namespace
+
+QDate VxAccountDate(const Variant &value)
 {
     if (Var::isNullOrEmpty(value))
         return {};
@@ -35,27 +43,6 @@ QDate dateOf(const Variant &value)
         return value.toDate();
     return QDate::fromString(value.toString().left(10), Qt::ISODate);
 }
-
-bool before(const Txn &a, const QDate &date, int key)
-{
-    return a.date != date ? a.date < date : a.id < key;
-}
-
-// Sets flags for the length of a step and restores them, also when it fails.
-class FlagScope
-{
-public:
-    FlagScope(bool &flag, bool on) : m_flag(flag), m_saved(flag) { m_flag = on; }
-    ~FlagScope() { m_flag = m_saved; }
-    FlagScope(const FlagScope &) = delete;
-    FlagScope &operator=(const FlagScope &) = delete;
-
-private:
-    bool &m_flag;
-    bool m_saved;
-};
-
-} // namespace
 
 VxAccountTxnTable::VxAccountTxnTable(const VxAccountTxnColumns &columns, QObject *parent)
     : CDbTable(parent), m_columns(columns)
@@ -95,7 +82,7 @@ std::vector<Txn> VxAccountTxnTable::ReadRows() const
     for (qsizetype i = 0; i < ids.size(); ++i) {
         Txn t;
         t.id = integer(ids, i);
-        t.date = dateOf(at(dates, i));
+        t.date = VxAccountDate(at(dates, i));
         t.kind = integer(kinds, i);
         t.amount = money(amounts, i);
         t.balance = money(balances, i);
@@ -209,8 +196,8 @@ void VxAccountTxnTable::RecalcBalancesFrom(int rowKey, int ownerKey, const QDate
 void VxAccountTxnTable::propagateOn(CDbTable &table, int rowKey, const QDate &date)
 {
     auto &txns = static_cast<VxAccountTxnTable &>(table);
-    FlagScope keepOpen(txns.m_keepOpen, true);
-    FlagScope recalculating(txns.m_recalculating, true);
+    QScopedValueRollback<bool> keepOpen(txns.m_keepOpen, true);
+    QScopedValueRollback<bool> recalculating(txns.m_recalculating, true);
     std::vector<Txn> rows = txns.ReadRows();
     // The first row after the given one in date-and-key order (for a deleted row the first
     // row after its place).
@@ -237,7 +224,7 @@ void VxAccountTxnTable::propagateOn(CDbTable &table, int rowKey, const QDate &da
 
 void VxAccountTxnTable::ApplyRun(const VxAccountGeneration::RunResult &result, int ownerKey)
 {
-    FlagScope applying(m_applying, true);
+    QScopedValueRollback<bool> applying(m_applying, true);
     const VxAccountTxnColumns &c = m_columns;
     // The loaded rows by key.
     QHash<int, CBookmark> rows;
@@ -500,7 +487,7 @@ QDate ReadAccountRowDate(const VxAccountTxnColumns &columns, int ownerKey, bool 
                 condition(columns.date, filter.op, VxPreparedRead::Arg(1));
             return stmt;
         },
-        values, [&](const QSqlQuery &row) { found = dateOf(row.value(0)); });
+        values, [&](const QSqlQuery &row) { found = VxAccountDate(row.value(0)); });
     return found;
 }
 

@@ -13,6 +13,10 @@
 class VxPersAssetBasis;
 
 // The column names of an account-based kind's transaction table.
+// A stored date value as a date: null for Null or empty, the date part of a date-time, the
+// first ten characters of a text in ISO form.
+QDate VxAccountDate(const Variant &value);
+
 struct VxAccountTxnColumns
 {
     QString table;

@@ -11,34 +11,11 @@
 #include "sql/CStmtAttribute.h"
 #include "support/TextUtils.h"
 
+#include <QScopedValueRollback>
+
 namespace Gen = VxAccountGeneration;
 
 namespace {
-
-QDate dateOf(const Variant &value)
-{
-    if (Var::isNullOrEmpty(value))
-        return {};
-    if (value.metaType().id() == QMetaType::QDateTime)
-        return value.toDateTime().date();
-    if (value.metaType().id() == QMetaType::QDate)
-        return value.toDate();
-    return QDate::fromString(value.toString().left(10), Qt::ISODate);
-}
-
-// Sets a flag for the length of a step and restores it, also when the step fails.
-class FlagScope
-{
-public:
-    FlagScope(bool &flag, bool on) : m_flag(flag), m_saved(flag) { m_flag = on; }
-    ~FlagScope() { m_flag = m_saved; }
-    FlagScope(const FlagScope &) = delete;
-    FlagScope &operator=(const FlagScope &) = delete;
-
-private:
-    bool &m_flag;
-    bool m_saved;
-};
 
 QList<int> allKindsBut(const QList<int> &excluded)
 {
@@ -67,7 +44,7 @@ void VxPersAccountAsset::Generate()
     if (CDbTableRelation *relation = MasterRelation())
         if (dynamic_cast<VxAccountTxnTable *>(relation->Master))
             return;
-    FlagScope running(m_running, true);
+    QScopedValueRollback<bool> running(m_running, true);
     GenerationStarting();
     try {
         if (!m_generating) {
@@ -202,7 +179,7 @@ void VxPersAccountAsset::NoteEndChange(const CField &field)
 {
     const QDate now = field.IsNull() ? QDate() : field.AsDate();
     const QDate old =
-        State() == CDataSetState::Edit ? dateOf(GetOldFieldValue(m_kind.end)) : QDate();
+        State() == CDataSetState::Edit ? VxAccountDate(GetOldFieldValue(m_kind.end)) : QDate();
     if (old.isValid() && (!now.isValid() || now > old))
         NoteRegenerateFrom(old);
     else if (now.isValid())

@@ -29,17 +29,6 @@ bool is(const CField &field, const QString &column)
     return field.FieldName().compare(column, Qt::CaseInsensitive) == 0;
 }
 
-QDate dateOf(const QVariant &value)
-{
-    if (Var::isNullOrEmpty(value))
-        return {};
-    if (value.metaType().id() == QMetaType::QDateTime)
-        return value.toDateTime().date();
-    if (value.metaType().id() == QMetaType::QDate)
-        return value.toDate();
-    return QDate::fromString(value.toString().left(10), Qt::ISODate);
-}
-
 std::optional<Money> readCurrentBalance(int depositId)
 {
     std::optional<Money> balance;
@@ -515,8 +504,9 @@ QList<Gen::RatePeriod> VxPersBankanlageKond::AllPeriods() const
     const QVariantList to = GetFieldValues(KondBis).toList();
     const QVariantList rate = GetFieldValues(KondSatz).toList();
     for (qsizetype i = 0; i < rate.size(); ++i)
-        periods.append({dateOf(i < from.size() ? from.at(i) : QVariant()),
-                        dateOf(i < to.size() ? to.at(i) : QVariant()), Var::toMoney(rate.at(i))});
+        periods.append({VxAccountDate(i < from.size() ? from.at(i) : QVariant()),
+                        VxAccountDate(i < to.size() ? to.at(i) : QVariant()),
+                        Var::toMoney(rate.at(i))});
     return periods;
 }
 

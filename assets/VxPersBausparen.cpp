@@ -30,17 +30,6 @@ bool is(const CField &field, const QString &column)
     return field.FieldName().compare(column, Qt::CaseInsensitive) == 0;
 }
 
-QDate dateOf(const QVariant &value)
-{
-    if (Var::isNullOrEmpty(value))
-        return {};
-    if (value.metaType().id() == QMetaType::QDateTime)
-        return value.toDateTime().date();
-    if (value.metaType().id() == QMetaType::QDate)
-        return value.toDate();
-    return QDate::fromString(value.toString().left(10), Qt::ISODate);
-}
-
 Variant dateValue(const QDate &date)
 {
     return date.isValid() ? Variant(date) : Var::null();
@@ -89,7 +78,7 @@ std::pair<int, QDate> firstContractOfAccount(int accountId)
         {accountId},
         [&](const QSqlQuery &row) {
             if (found.first == 0)
-                found = {row.value(0).toInt(), dateOf(row.value(1))};
+                found = {row.value(0).toInt(), VxAccountDate(row.value(1))};
         });
     return found;
 }
