@@ -35,6 +35,7 @@ public:
     bool IsLocalServer() const override;
 
     QString DefaultQtDriverName() const override { return QStringLiteral("QODBC"); }
+    SqlFailure ClassifyError(const QSqlError &error) const override;
     void ConfigureDatabase(QSqlDatabase &db, const CSqlConnection &connection) const override;
     // The ODBC connection string for the connection's parameters. Credentials go here, braced
     // where needed, rather than through QSqlDatabase, which would paste them in unescaped.
@@ -64,6 +65,8 @@ public:
     CIncrementSql IncrementReturningSql(const QString &table, const QString &column,
                                         const QString &condition,
                                         const QString &step) const override;
+    QString SelectForUpdateSql(const QString &columns, const QString &table,
+                               const QString &condition) const override;
 
 private:
     CTableFKInfos readFKeys(const QString &sql, bool fromReferencedSide) const;
