@@ -1064,6 +1064,50 @@ void CClientDataSet::DeleteRows(const QList<CBookmark> &rows)
     DoAfterScroll();
 }
 
+void CClientDataSet::RemoveRawRows(const QList<CBookmark> &rows)
+{
+    if (IsEditing())
+        fail(QStringLiteral("Zeilen der Datenmenge können während einer Bearbeitung nicht "
+                            "entfernt werden."));
+    std::vector<char> gone(m_store->used, 0);
+    bool any = false;
+    for (const CBookmark &bookmark : rows) {
+        const quint32 slot = SlotOfBookmark(bookmark);
+        if (slot != NoSlot) {
+            gone[slot] = 1;
+            any = true;
+        }
+    }
+    if (!any)
+        return;
+    const quint32 current = CurrentSlot();
+    int shownBefore = 0; // removed rows shown before the current one
+    for (int row = 0; row < m_cur && size_t(row) < Visible().size(); ++row)
+        shownBefore += gone[Visible()[size_t(row)]];
+    const auto isGone = [&gone](quint32 slot) { return gone[slot] != 0; };
+    m_order.erase(std::remove_if(m_order.begin(), m_order.end(), isGone), m_order.end());
+    if (m_filterActive)
+        m_visible.erase(std::remove_if(m_visible.begin(), m_visible.end(), isGone),
+                        m_visible.end());
+    for (quint32 slot = 0; slot < quint32(gone.size()); ++slot) {
+        if (!gone[slot])
+            continue;
+        FreeSlot(slot);
+        if (m_readSlot == slot)
+            m_readSlot = NoSlot;
+    }
+    if (!Active())
+        return;
+    if (current != NoSlot && !gone[current]) {
+        m_cur = VisibleIndexOf(current);
+    } else if (m_cur >= 0) {
+        m_cur -= shownBefore;
+        ClampCursorAfterRemoval();
+        AfterCursorMove(false);
+    }
+    Notify(CDataEvent::DataSetChange);
+}
+
 void CClientDataSet::ClampCursorAfterRemoval()
 {
     const int n = VisibleCount();
@@ -1600,6 +1644,20 @@ CBookmark CClientDataSet::StoredBookmark(int storageRow) const
     if (storageRow < 0 || storageRow >= StoredRowCount())
         return CBookmark();
     return CBookmark((quint64(m_epoch) << 32) | m_order[size_t(storageRow)]);
+}
+
+QList<int> CClientDataSet::StorageIndexesOf(const QList<CBookmark> &bookmarks) const
+{
+    std::vector<int> indexOfSlot(m_store->used, -1);
+    for (size_t i = 0; i < m_order.size(); ++i)
+        indexOfSlot[m_order[i]] = int(i);
+    QList<int> out;
+    out.reserve(bookmarks.size());
+    for (const CBookmark &bookmark : bookmarks) {
+        const quint32 slot = SlotOfBookmark(bookmark);
+        out.append(slot == NoSlot ? -1 : indexOfSlot[slot]);
+    }
+    return out;
 }
 
 CBookmark CClientDataSet::RecordBookmark(int row) const
