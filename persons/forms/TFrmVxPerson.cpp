@@ -136,7 +136,6 @@ TFrmVxPerson::TFrmVxPerson(QWidget *owner) : TFrmBase(owner)
                        "VxPersAdrPLZ;VxPersAdrOrt"),
         QStringLiteral("Name;Vorname;Kundennummer;Geburtsdatum;PLZ;Ort"));
     SetCaptionField(VxPerson::ConcatedName);
-    SetExportEnabled(false);
 
     m_extraDataLoaded = false;
     m_partnerOfPersonId = 0;

@@ -1,6 +1,7 @@
 // Every form of the main menu, opened in the program's main window of 1600 x 1000: it shows its
 // layout whole (no caption, label, button, tab, side bar or column heading cut), its grids fit
-// their content at the first show, and a column width the user sets survives a reload.
+// their content at the first show, and a column width the user sets survives a reload. The
+// forms that export to a spreadsheet do so through the main window's button.
 #include "CDbGrid.h"
 #include "CFormRegistry.h"
 #include "CGroupedGridView.h"
@@ -12,11 +13,15 @@
 #include "assets/forms/CMasterDetailView.h"
 #include "table/CDbTable.h"
 
+#include "VxModalDriver.h"
 #include "VxProgramRun.h"
 #include "VxScreenshot.h"
+#include "print/CPrintRunner.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,11 +30,14 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStyle>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
 namespace {
@@ -195,6 +203,8 @@ private slots:
     void menuFormsShowTheirLayout();
     void userColumnWidthSurvivesReload_data();
     void userColumnWidthSurvivesReload();
+    void exportThroughTheMainWindow_data();
+    void exportThroughTheMainWindow();
 };
 
 void TestFormLayout::menuFormsShowTheirLayout()
@@ -297,6 +307,55 @@ void TestFormLayout::userColumnWidthSurvivesReload()
         QCOMPARE(header->sectionSize(0), set);
         closeForm(form);
     }));
+}
+
+void TestFormLayout::exportThroughTheMainWindow_data()
+{
+    QTest::addColumn<QString>("menuItem");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("person") << QStringLiteral("mnuPerson") << QStringLiteral("Anders-Wiesenthal");
+    QTest::newRow("notes") << QStringLiteral("mnuNotizen")
+                           << QStringLiteral("Beratung zur Altersvorsorge");
+    QTest::newRow("follow-ups") << QStringLiteral("mnuWiedervorlagen")
+                                << QStringLiteral("Bausparvertrag verlängern");
+}
+
+void TestFormLayout::exportThroughTheMainWindow()
+{
+    QFETCH(QString, menuItem);
+    QFETCH(QString, expected);
+    QTemporaryDir folder;
+    QStringList shown;
+    CPrintRunner::SetOpener([&shown](const QUrl &url, const CPrintRunner::Shown &answer) {
+        shown << url.toLocalFile();
+        answer(true);
+    });
+    const auto resetOpener = qScopeGuard([] { CPrintRunner::SetOpener(nullptr); });
+    VxProgramRun program;
+    QVERIFY(program.run([&](TFrmVxMain &main) {
+        QVERIFY(addHousehold());
+        TFrmBase *form = openMenuForm(main, menuItem);
+        QVERIFY(form);
+        QVERIFY(form->CanExport());
+        auto *button = main.findChild<QToolButton *>(QStringLiteral("tbtnXls"));
+        QVERIFY(button);
+        QVERIFY(button->isVisible() && button->isEnabled());
+        VxModalDriver driver;
+        driver.add("QFileDialog", [&folder](QWidget *window) {
+            auto *dialog = qobject_cast<QFileDialog *>(window);
+            dialog->selectFile(folder.filePath(QStringLiteral("Export")));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(driver.done());
+        closeForm(form);
+    }));
+    const QString file = folder.filePath(QStringLiteral("Export.xls"));
+    QCOMPARE(shown, QStringList{file});
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QString content = QString::fromUtf8(written.readAll());
+    QVERIFY2(content.contains(expected), qPrintable(content.left(2000)));
 }
 
 QTEST_MAIN(TestFormLayout)
