@@ -871,7 +871,9 @@ void CClientDataSet::InternalPost()
     Variant *dst = SlotValues(slot);
     for (int i = 0; i < FieldCount(); ++i)
         dst[i] = std::move(m_buffer[size_t(i)]);
-    m_store->flags[slot] |= FlagCalcValid;
+    // Calculated while it was inserted, the row had no record number yet: its calculated
+    // fields are computed afresh when first read as a posted row.
+    m_store->flags[slot] &= quint8(~FlagCalcValid);
     // Where the new row shows: in front of the row that was current at the insert, or last.
     const int shownAt = m_insertRow;
     int row = VisibleCount();

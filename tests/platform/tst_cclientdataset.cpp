@@ -200,6 +200,7 @@ private slots:
     void displayFormats();
     void validateAndChangeHandlers();
     void calculatedAndLookupFields();
+    void postedRowCalculatedWithItsRecordNumber();
     void storedRowsReadWithoutMovingCursor();
     void copyAndRestoreRows();
     void inMemoryTableAndPacket();
@@ -1003,6 +1004,35 @@ void TestCClientDataSet::calculatedAndLookupFields()
         QCOMPARE(visibleNames(ds), QStringList{"B"});
         QVERIFY(calcRuns > 0);
     }
+}
+
+// A calculation that is empty for a row without a record number gives the posted row its value
+// at once, and an edit's post keeps it current.
+void TestCClientDataSet::postedRowCalculatedWithItsRecordNumber()
+{
+    CClientDataSet ds;
+    CFieldDefs defs = personDefs();
+    defs.Add(QStringLiteral("Label"), CFieldType::Text, 60).kind = CFieldKind::Calculated;
+    ds.SetFieldDefs(defs);
+    ds.Events().OnCalcFields = [](CClientDataSet &d) {
+        if (d.RecNo() > 0)
+            d.FieldByName(QStringLiteral("Label"))
+                .SetValue(d.FieldByName(QStringLiteral("Name")).AsString() + QStringLiteral("!"));
+    };
+    ds.CreateDataSet();
+    // The first row of an empty data set has no record number while it is inserted.
+    ds.Append();
+    ds.FieldByName(QStringLiteral("Id")).SetValue(1);
+    ds.FieldByName(QStringLiteral("Name")).SetValue(QStringLiteral("Neu"));
+    QCOMPARE(ds.FieldByName(QStringLiteral("Label")).AsString(), QString());
+    ds.Post();
+    QCOMPARE(ds.FieldByName(QStringLiteral("Label")).AsString(), QStringLiteral("Neu!"));
+    QCOMPARE(ds.RecordValue(0, ds.FieldIndex(QStringLiteral("Label"))).toString(),
+             QStringLiteral("Neu!"));
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("Name")).SetValue(QStringLiteral("Alt"));
+    ds.Post();
+    QCOMPARE(ds.FieldByName(QStringLiteral("Label")).AsString(), QStringLiteral("Alt!"));
 }
 
 void TestCClientDataSet::storedRowsReadWithoutMovingCursor()
