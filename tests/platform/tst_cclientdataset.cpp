@@ -438,11 +438,13 @@ void TestCClientDataSet::postErrorHandlerDecides()
 {
     RecordingDataSet ds;
     openWithRows(ds, {"A"});
+    // The message names the field by its label, never by its column.
+    ds.FieldByName(QStringLiteral("Id")).SetDisplayLabel(QStringLiteral("Nummer"));
     int calls = 0;
     CDataAction answer = CDataAction::Fail;
     ds.Events().OnPostError = [&](CClientDataSet &d, const VxError &e, CDataAction &action) {
         ++calls;
-        QVERIFY(e.message().contains(QStringLiteral("'Id'")));
+        QCOMPARE(e.message(), QStringLiteral("Das Feld 'Nummer' muss einen Wert haben."));
         if (answer == CDataAction::Retry)
             d.FieldByName(QStringLiteral("Id")).SetValue(7); // mend, then try again
         action = answer;
