@@ -8,12 +8,70 @@
 # without (it gets one when it grows). Builds that share a compiler cache between several
 # checkouts turn them off (VX_PCH=OFF): a precompiled header names its checkout's path, so no
 # file compiled with one is found in the cache of another.
-option(VX_PCH "Precompile the Qt headers" ON)
+# The Check build (scripts/test.sh, docs/architecture.md "Builds") compiles each library in a few
+# large units instead, where a precompiled header gains less than it costs.
+if(CMAKE_BUILD_TYPE STREQUAL "Check")
+    set(VX_CHECK_BUILD ON)
+else()
+    set(VX_CHECK_BUILD OFF)
+endif()
+if(VX_CHECK_BUILD)
+    option(VX_PCH "Precompile the Qt headers" OFF)
+else()
+    option(VX_PCH "Precompile the Qt headers" ON)
+endif()
 if(VX_PCH)
     set(VX_PCH_MIN_FILES 3)
 else()
     set(VX_PCH_MIN_FILES 2147483647)
 endif()
+
+# In the Check build each library compiles its files in batches as one unit (CMake's unity
+# build): the headers and templates they share are compiled once per batch. File-local names
+# (anonymous namespaces, static functions) must therefore differ between the files of a library:
+# share a helper in a header rather than keeping a private copy per file.
+option(VX_UNITY_LIBS "Compile the libraries' files in batches" ${VX_CHECK_BUILD})
+
+# Files whose file-local names repeat those of another file of their library; they are compiled
+# on their own until the repeated helper is shared or renamed.
+set(VX_UNITY_ALONE
+    platform/CField.cpp
+    core/sql/CDriverInfoMySQL.cpp core/sql/CDriverInfoSQLite.cpp
+    core/table/CDbTableArchivedRows.cpp core/table/CDbTableLog.cpp
+    core/table/CDbTableRelation.cpp core/users/BsAuthRole.cpp
+    persons/VxPersNotiz.cpp
+    assets/VxPersKreditZhlgKond.cpp assets/VxWertpapiere.cpp
+    assets/forms/TFrmVxPersFinanzanlagen.cpp assets/forms/TFrmVxPersKtoAnlage.cpp
+    assets/forms/TFrmVxPersWertpapierDtl.cpp
+    contracts/VxPersImmobilien.cpp contracts/VxPersGeschlFonds.cpp
+    contracts/VxPersVersicherungen.cpp
+    contracts/forms/TFrmVxPersGFonds.cpp contracts/forms/TFrmVxPersGFondsPrint.cpp
+    contracts/forms/TFrmVxVersGes.cpp contracts/forms/TFrmVxVersRisiko.cpp
+    evaluations/VxEStVeranlagungCalc.cpp evaluations/forms/TFrmVxPersAuswertungen.cpp)
+
+# vx_unity_groups(<target>): the unity batches of a library. A file's using-directives at file
+# scope ("using namespace LoansSchema;") stay in force for the files after it in the same unit,
+# and two schemas name their columns alike, so files are batched only with files that have the
+# same using-directives.
+function(vx_unity_groups target)
+    get_target_property(sources ${target} SOURCES)
+    foreach(src IN LISTS sources)
+        if(NOT src MATCHES "\\.cpp$" OR NOT EXISTS ${src})
+            continue()
+        endif()
+        file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${src})
+        if(relative IN_LIST VX_UNITY_ALONE)
+            set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+            continue()
+        endif()
+        file(STRINGS ${src} usings REGEX "^using namespace [A-Za-z0-9_:]+;")
+        list(SORT usings)
+        string(MD5 key "${usings}")
+        string(SUBSTRING ${key} 0 8 key)
+        set_source_files_properties(${src} PROPERTIES UNITY_GROUP ${target}_${key})
+    endforeach()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
 set(VX_PCH_QT_CORE
     <QByteArray> <QCoreApplication> <QDate> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash>
     <QList> <QMap> <QObject> <QPointer> <QRegularExpression> <QSet> <QSqlDatabase> <QSqlError>
@@ -52,6 +110,9 @@ endfunction()
 # widget ones too when it links QtWidgets), plus the headers given. Call it after
 # target_link_libraries.
 function(vx_precompile_qt target)
+    if(VX_UNITY_LIBS)
+        vx_unity_groups(${target})
+    endif()
     get_target_property(sources ${target} SOURCES)
     list(FILTER sources INCLUDE REGEX "\\.cpp$")
     list(LENGTH sources count)
@@ -119,35 +180,126 @@ function(vx_add_qtest name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
     vx_test_settings(${name})
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
-        TIMEOUT 300)
-    if(ARG_LABELS)
-        set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
-    endif()
+    # A test includes its own moc output, so the generated collection of the others is empty:
+    # loading the precompiled header to compile nothing took longer than the test itself.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    vx_register_qtest(${name} ${name} "${ARG_LABELS}")
 endfunction()
 
-# vx_add_german_runs(<tests...>): each test program of the calling folder runs a second time as
-# "<name>_de" under the German locale, as on a German desktop (Qt takes the process's locale
-# from the environment): the numbers the program writes into files must not follow it. Where the
-# locale is not installed the run is skipped (scripts/install-deps.sh --tests generates it).
-function(vx_add_german_runs)
-    foreach(name IN LISTS ARGN)
-        add_test(NAME ${name}_de
-            COMMAND sh -c "locale -a | grep -qix 'de_DE.utf-*8' || exit 77; exec \"$0\""
-                    $<TARGET_FILE:${name}>)
-        set_tests_properties(${name}_de PROPERTIES
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=de_DE.UTF-8"
-            SKIP_RETURN_CODE 77
-            TIMEOUT 300)
+# In the Check build (scripts/test.sh) the test programs of a folder are compiled as one program:
+# one translation unit instead of one per test parses the headers and instantiates the templates
+# they share once, which was most of the test build's time. Each test file goes into a namespace
+# of its own, after the headers of all of them, so their file-local names cannot meet; each
+# keeps its main(), which the program picks by the test's name (tests/common/VxTestUnity.h).
+# CTest still sees one test per file. Developers' builds keep one program per file.
+option(VX_TEST_UNITY "Compile the test programs of a folder as one program" ${VX_CHECK_BUILD})
+
+# vx_write_test_unity(<file> <sources...>): the one source of a folder's test program.
+function(vx_write_test_unity file)
+    set(headers "")
+    set(bodies "")
+    set(entries "")
+    foreach(src IN LISTS ARGN)
+        get_filename_component(name ${src} NAME_WE)
+        file(STRINGS ${src} lines REGEX "^[ \t]*#[ \t]*(include|if|endif)")
+        set(depth 0)
+        foreach(line IN LISTS lines)
+            if(line MATCHES "^[ \t]*#[ \t]*if")
+                math(EXPR depth "${depth} + 1")
+            elseif(line MATCHES "^[ \t]*#[ \t]*endif")
+                math(EXPR depth "${depth} - 1")
+            elseif(depth EQUAL 0 AND line MATCHES "^[ \t]*#[ \t]*include[ \t]*([<\"][^>\"]+[>\"])")
+                set(header ${CMAKE_MATCH_1})
+                if(NOT header MATCHES "\\.moc\"$")
+                    list(APPEND headers "#include ${header}")
+                endif()
+            endif()
+        endforeach()
+        string(APPEND bodies "namespace vxt_${name} {\n#include \"${src}\"\n}\n")
+        string(APPEND entries "    {\"${name}\", &vxt_${name}::main},\n")
     endforeach()
+    list(REMOVE_DUPLICATES headers)
+    list(JOIN headers "\n" headers)
+    # Qt 6 knows every type without Q_DECLARE_METATYPE, which cannot stand inside a namespace.
+    file(CONFIGURE OUTPUT ${file} CONTENT "// Generated by CMake from the test files of this folder.
+${headers}
+#include \"VxTestUnity.h\"
+
+#undef Q_DECLARE_METATYPE
+#define Q_DECLARE_METATYPE(TYPE) static_assert(true);
+
+${bodies}
+int main(int argc, char *argv[])
+{
+    static const VxUnityTest tests[] = {
+${entries}    };
+    return VxRunUnityTest(tests, int(sizeof tests / sizeof *tests), argc, argv);
+}
+" @ONLY)
+endfunction()
+
+# vx_test_target(<test> <result>): the program a test file is compiled into.
+function(vx_test_target test result)
+    get_property(program GLOBAL PROPERTY VX_TEST_PROGRAM_${test})
+    if(NOT program)
+        message(FATAL_ERROR "${test} ist kein Test dieses Projekts")
+    endif()
+    set(${result} ${program} PARENT_SCOPE)
+endfunction()
+
+# What a single test needs beyond its folder's libraries; in the Check build it reaches the
+# folder's program.
+function(vx_test_link_libraries test)
+    vx_test_target(${test} program)
+    target_link_libraries(${program} PRIVATE ${ARGN})
+endfunction()
+
+function(vx_test_compile_definitions test)
+    vx_test_target(${test} program)
+    target_compile_definitions(${program} PRIVATE ${ARGN})
+endfunction()
+
+function(vx_register_qtest name program labels)
+    if(VX_TEST_UNITY)
+        add_test(NAME ${name} COMMAND ${program} ${name})
+    else()
+        add_test(NAME ${name} COMMAND ${program})
+    endif()
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;VX_UNITY_TEST=${name}"
+        TIMEOUT 300)
+    if(labels)
+        set_tests_properties(${name} PROPERTIES LABELS "${labels}")
+    endif()
+    set_property(GLOBAL PROPERTY VX_TEST_PROGRAM_${name} ${program})
+endfunction()
+
+# vx_add_german_run(<test> [FUNCTIONS <test functions...>]): the test (or only the functions
+# named, those that write files) runs a second time as "<test>_de" under the German locale, as on
+# a German desktop (Qt takes the process's locale from the environment): the numbers the program
+# writes into files must not follow it. Where the locale is not installed the run is skipped
+# (scripts/install-deps.sh --tests generates it).
+function(vx_add_german_run test)
+    cmake_parse_arguments(ARG "" "" "FUNCTIONS" ${ARGN})
+    vx_test_target(${test} program)
+    set(args ${ARG_FUNCTIONS})
+    if(VX_TEST_UNITY)
+        list(PREPEND args ${test})
+    endif()
+    add_test(NAME ${test}_de
+        COMMAND sh -c "locale -a | grep -qix 'de_DE.utf-*8' || exit 77; exec \"$0\" \"$@\""
+                $<TARGET_FILE:${program}> ${args})
+    set_tests_properties(${test}_de PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=de_DE.UTF-8;VX_UNITY_TEST=${test}"
+        SKIP_RETURN_CODE 77
+        TIMEOUT 300)
 endfunction()
 
 # Every tst_*.cpp in the calling folder becomes one test program linked to LIBS. Every scr_*.cpp
 # becomes a screenshot program: built and run like a test but labelled "screenshot", so the
 # pass/fail run leaves it out (ctest -LE screenshot). The folder's programs share one
-# precompiled header.
+# precompiled header; in the Check build they are one program (see VX_TEST_UNITY).
 function(vx_add_qtests_in_folder)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
@@ -157,6 +309,28 @@ function(vx_add_qtests_in_folder)
     endif()
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     string(MAKE_C_IDENTIFIER "${folder}" folder)
+    if(VX_TEST_UNITY)
+        set(program ${folder})
+        set(unity ${CMAKE_CURRENT_BINARY_DIR}/${program}_all.cpp)
+        vx_write_test_unity(${unity} ${tests} ${shots})
+        # The test files are read again when one of them changes (their headers may change).
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${tests} ${shots})
+        # The test files stay sources so that their moc output is made; the unit includes them.
+        set_source_files_properties(${tests} ${shots} PROPERTIES HEADER_FILE_ONLY ON)
+        add_executable(${program} ${unity} ${tests} ${shots})
+        target_link_libraries(${program} PRIVATE ${ARG_LIBS})
+        target_include_directories(${program} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+        vx_test_settings(${program})
+        foreach(src IN LISTS tests)
+            get_filename_component(name ${src} NAME_WE)
+            vx_register_qtest(${name} ${program} "")
+        endforeach()
+        foreach(src IN LISTS shots)
+            get_filename_component(name ${src} NAME_WE)
+            vx_register_qtest(${name} ${program} screenshot)
+        endforeach()
+        return()
+    endif()
     set(holder vx_pch_${folder})
     list(LENGTH tests count)
     list(LENGTH shots shot_count)

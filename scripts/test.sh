@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks formatting and the layer order of core/, builds everything
-# and runs all tests, the MariaDB ones against a private server started for this run. A server
-# that does not start fails the run.
+# (build type Check, in ./build-check: docs/architecture.md, "Builds") and runs all tests, the
+# MariaDB ones against a private server started for this run. A server that does not start
+# fails the run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${VX_BUILD_DIR:-$root/build}
+build=${VX_BUILD_DIR:-$root/build-check}
 "$root/scripts/install-deps.sh" --tests
 
 "$root/scripts/check-format.sh"
 "$root/scripts/check-layers.sh"
 
 start=$(date +%s)
-VX_BUILD_DIR=$build "$root/scripts/build.sh"
+VX_BUILD_DIR=$build VX_BUILD_TYPE=${VX_BUILD_TYPE:-Check} "$root/scripts/build.sh"
 built=$(date +%s)
 
 . "$root/scripts/test-server.sh"

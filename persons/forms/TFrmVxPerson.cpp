@@ -1119,6 +1119,9 @@ void TFrmVxPerson::AfterCancel(CClientDataSet &dataSet)
         if (isEditing(m_bez))
             m_bez->Cancel();
         m_person->RollbackTransaction();
+        // Taking back the rows rebuilds the fields of the person and its sub-tables: the
+        // header's joined fields lose their write-through with the old ones.
+        HookJoinedFields();
         // The sub-tables joined the transaction with the new person's (empty) rows, which
         // the rollback brought back: they load the rows of the person shown again.
         if (m_insertingPerson && m_person->Active())

@@ -4,6 +4,7 @@
 // VxPersEASonst registered, persons 1 and 2, and a helper that writes a row as the form does.
 
 #include "../persons/PersonsTestDatabase.h"
+#include "VxTestMoney.h"
 #include "contracts/OtherIncomeSchema.h"
 #include "contracts/VxPersEASonstige.h"
 
@@ -62,11 +63,6 @@ struct EASonstEntry
     const char *netAmount = nullptr;
     const char *netRate = nullptr;
 };
-
-inline Variant money(const char *text)
-{
-    return Var::fromMoney(*Money::fromString(QString::fromLatin1(text)));
-}
 
 // Appends and posts the row; the table stays on it.
 inline void addEntry(VxPersEASonst &table, const EASonstEntry &e)

@@ -5,6 +5,7 @@
 // object, its parameter rows, a scenario with rates and owner shares as the form does.
 
 #include "../persons/PersonsTestDatabase.h"
+#include "VxTestMoney.h"
 #include "assets/AssetsSchema.h"
 #include "assets/LoansSchema.h"
 #include "assets/VxPersKredit.h"
@@ -81,11 +82,6 @@ public:
         return list;
     }
 };
-
-inline Variant money(const char *text)
-{
-    return Var::fromMoney(*Money::fromString(QString::fromLatin1(text)));
-}
 
 struct ObjectEntry
 {

@@ -9,7 +9,7 @@ Q_DECLARE_METATYPE(CXmlNodeConditions)
 namespace {
 
 // "A=1;B=" -> {A,1},{B,""}
-CXmlNodeConditions conditions(const QString &spec)
+CXmlNodeConditions parseConditions(const QString &spec)
 {
     CXmlNodeConditions result;
     const QStringList pairs = spec.split(QLatin1Char(';'), Qt::SkipEmptyParts);
@@ -317,9 +317,9 @@ void TestCXmlMgr::findNode()
     if (!start.isEmpty())
         QVERIFY(mgr.FindNode(QDomNode(), start, from));
     QDomNode node;
-    QCOMPARE(mgr.FindNode(from, name, node, ::conditions(conditions)), !foundId.isEmpty());
+    QCOMPARE(mgr.FindNode(from, name, node, parseConditions(conditions)), !foundId.isEmpty());
     QCOMPARE(node.toElement().attribute(QStringLiteral("id")), foundId);
-    QCOMPARE(CXmlMgr::MatchesConditions(node, ::conditions(conditions)), !foundId.isEmpty());
+    QCOMPARE(CXmlMgr::MatchesConditions(node, parseConditions(conditions)), !foundId.isEmpty());
 }
 
 void TestCXmlMgr::getNodeText_data()
@@ -410,7 +410,7 @@ void TestCXmlMgr::addNode()
     if (!parent.isEmpty())
         QVERIFY(mgr.FindNode(QDomNode(), parent, from));
     QDomNode node;
-    QVERIFY(mgr.AddNode(from, path, node, ::conditions(conditions), QStringLiteral("n")));
+    QVERIFY(mgr.AddNode(from, path, node, parseConditions(conditions), QStringLiteral("n")));
     QCOMPARE(node.nodeName(), QStringLiteral("n"));
     QString text = mgr.GetXml();
     if (xml.isEmpty())
@@ -464,8 +464,8 @@ void TestCXmlMgr::addNodeRejectsWhatWouldBreakTheDocument()
     QFETCH(QString, conditions);
     CXmlMgr xml = loaded(QStringLiteral("<r><a/></r>"));
     QDomNode node;
-    QVERIFY_THROWS_EXCEPTION(VxError,
-                             xml.AddNode(QDomNode(), path, node, ::conditions(conditions), name));
+    QVERIFY_THROWS_EXCEPTION(
+        VxError, xml.AddNode(QDomNode(), path, node, parseConditions(conditions), name));
     QCOMPARE(compact(xml), QStringLiteral("<r><a/></r>"));
 }
 

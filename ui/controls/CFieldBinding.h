@@ -56,6 +56,8 @@ public:
     void UpdateRecord();
     // UpdateRecord for every binding with a pending change over the data set.
     static void UpdateRecords(CClientDataSet *dataSet);
+    // Whether a binding over the data set holds a pending change.
+    static bool HasPendingInput(const CClientDataSet *dataSet);
 
     // The label the user sees beside the control, which names its field in messages: the
     // control's own text (a check box), the label whose buddy it is, or the label in front of
