@@ -629,8 +629,7 @@ QVariantList CClientDataSet::KeyValueList(const std::vector<int> &fields,
                  .arg(fields.size()));
     for (size_t i = 0; i < fields.size(); ++i) {
         const CField &f = *m_fields[size_t(fields[i])];
-        list[qsizetype(i)] =
-            FieldTypes::convert(list[qsizetype(i)], f.DataType(), f.DisplayLabel());
+        list[qsizetype(i)] = FieldTypes::convert(list[qsizetype(i)], f.DataType(), f.UserLabel());
     }
     return list;
 }
@@ -803,7 +802,9 @@ void CClientDataSet::CheckRequiredFields()
     for (const auto &f : m_fields) {
         if (f->FieldKind() == CFieldKind::Data && f->Required() &&
             Var::isNullOrEmpty(m_buffer[size_t(f->Index())]))
-            fail(QStringLiteral("Das Feld '%1' muss einen Wert haben.").arg(f->DisplayLabel()));
+            fail(f->UserLabel().isEmpty()
+                     ? QStringLiteral("Ein Pflichtfeld hat keinen Wert.")
+                     : QStringLiteral("Das Feld '%1' muss einen Wert haben.").arg(f->UserLabel()));
     }
 }
 
@@ -871,7 +872,9 @@ void CClientDataSet::InternalPost()
     Variant *dst = SlotValues(slot);
     for (int i = 0; i < FieldCount(); ++i)
         dst[i] = std::move(m_buffer[size_t(i)]);
-    m_store->flags[slot] |= FlagCalcValid;
+    // Calculated while it was inserted, the row had no record number yet: its calculated
+    // fields are computed afresh when first read as a posted row.
+    m_store->flags[slot] &= quint8(~FlagCalcValid);
     // Where the new row shows: in front of the row that was current at the insert, or last.
     const int shownAt = m_insertRow;
     int row = VisibleCount();
@@ -1170,7 +1173,7 @@ void CClientDataSet::SetFieldValue(CField &field, const Variant &value)
             fail(QStringLiteral("Das Feld '%1' ist kein berechnetes Feld und kann beim "
                                 "Berechnen nicht gesetzt werden.")
                      .arg(field.DisplayLabel()));
-        m_calcTarget[idx] = FieldTypes::convert(value, field.DataType(), field.DisplayLabel());
+        m_calcTarget[idx] = FieldTypes::convert(value, field.DataType(), field.UserLabel());
         return;
     }
     if (!IsEditing())
@@ -1183,7 +1186,7 @@ void CClientDataSet::SetFieldValue(CField &field, const Variant &value)
         SetLookupValue(field, value);
         return;
     }
-    Variant v = FieldTypes::convert(value, field.DataType(), field.DisplayLabel());
+    Variant v = FieldTypes::convert(value, field.DataType(), field.UserLabel());
     if (field.m_validating) {
         // Set by a validate handler of the field: the value takes the place of the one being
         // validated, whose set stores it and runs the change handlers.
@@ -1229,8 +1232,10 @@ void CClientDataSet::SetLookupValue(CField &field, const Variant &value)
     Variant found =
         lookup ? lookup->Lookup(d.lookupResultField, value, d.lookupKeyFields) : Var::null();
     if (Var::isNullOrEmpty(found))
-        fail(QStringLiteral("'%1' ist kein zulässiger Wert für das Feld '%2'.")
-                 .arg(Var::toDisplayText(value), field.DisplayLabel()));
+        fail(field.UserLabel().isEmpty()
+                 ? QStringLiteral("'%1' ist kein zulässiger Wert.").arg(Var::toDisplayText(value))
+                 : QStringLiteral("'%1' ist kein zulässiger Wert für das Feld '%2'.")
+                       .arg(Var::toDisplayText(value), field.UserLabel()));
     const QVariantList values = keys.size() == 1 ? QVariantList{found} : found.toList();
     for (qsizetype i = 0; i < keys.size() && i < values.size(); ++i)
         FieldByName(keys[i].trimmed()).SetValue(values[i]);
@@ -1256,13 +1261,12 @@ Variant parseText(const CField &field, const QString &text)
         return Var::null();
     const CFormatSettings &fs = CFormatSettings::german();
     const auto bad = [&](const QString &what) -> Variant {
-        fail(QStringLiteral("'%1' ist kein gültiger %2 für das Feld '%3'.")
-                 .arg(text, what, field.DisplayLabel()));
+        throw FieldTypes::invalidValue(text, what, field.UserLabel());
     };
     if (FieldTypes::isInteger(t)) {
         bool ok = false;
         const qint64 v = s.toLongLong(&ok);
-        return ok ? FieldTypes::convert(Variant(v), t, field.DisplayLabel())
+        return ok ? FieldTypes::convert(Variant(v), t, field.UserLabel())
                   : bad(QStringLiteral("ganzzahliger Wert"));
     }
     if (t == CFieldType::Float) {
@@ -1295,7 +1299,7 @@ Variant parseText(const CField &field, const QString &text)
         return v ? Variant(*v) : bad(QStringLiteral("Uhrzeitwert"));
     }
     default:
-        return FieldTypes::convert(Variant(s), t, field.DisplayLabel());
+        return FieldTypes::convert(Variant(s), t, field.UserLabel());
     }
 }
 
@@ -1314,7 +1318,7 @@ void CClientDataSet::SetFieldValueSilently(int field, const Variant &value)
 {
     CheckActive();
     const CField &f = *m_fields[size_t(field)];
-    Variant v = FieldTypes::convert(value, f.DataType(), f.DisplayLabel());
+    Variant v = FieldTypes::convert(value, f.DataType(), f.UserLabel());
     if (m_state == CDataSetState::CalcFields && m_calcTarget) {
         m_calcTarget[field] = std::move(v);
     } else if (IsEditing()) {
@@ -1635,7 +1639,7 @@ void CClientDataSet::SetStoredValue(int storageRow, int field, const Variant &va
                  .arg(field));
     const CField &f = *m_fields[size_t(field)];
     const quint32 slot = m_order[size_t(storageRow)];
-    SlotValues(slot)[field] = FieldTypes::convert(value, f.DataType(), f.DisplayLabel());
+    SlotValues(slot)[field] = FieldTypes::convert(value, f.DataType(), f.UserLabel());
     m_store->flags[slot] &= quint8(~FlagCalcValid);
 }
 
@@ -1798,9 +1802,9 @@ void CClientDataSet::AppendRawRow(const QVariantList &values)
     for (int i = 0; i < FieldCount(); ++i) {
         const CField &f = *m_fields[size_t(i)];
         if (f.FieldKind() == CFieldKind::Data)
-            converted[size_t(i)] =
-                i < values.size() ? FieldTypes::convert(values[i], f.DataType(), f.DisplayLabel())
-                                  : Var::null();
+            converted[size_t(i)] = i < values.size()
+                                       ? FieldTypes::convert(values[i], f.DataType(), f.UserLabel())
+                                       : Var::null();
     }
     const quint32 slot = NewSlot();
     Variant *row = SlotValues(slot);
