@@ -255,6 +255,10 @@ void VxPersVermPrognose::CalcAssetForecast(bool keepRows)
             const QDateTime start =
                 begin.isValid() && begin.startOfDay() > now ? begin.startOfDay() : now;
             const double rate = GetForecastRate(type, false);
+            // Midnight of a date is at or before the start exactly when the date is not after
+            // the start's day, so dates are compared with that day: no local-time conversion
+            // per flow and year.
+            const QDate startDay = start.date();
             // Computed before the row is appended, so that a failing conversion leaves no
             // half-written row behind.
             std::array<Money, Years> amounts{};
@@ -263,12 +267,12 @@ void VxPersVermPrognose::CalcAssetForecast(bool keepRows)
                 if ((begin.isValid() && begin > yearEnd) || (end.isValid() && end.year() < year))
                     continue; // stays 0
                 double amount = value;
-                if (rate != 0.0 && value != 0.0 && start < yearEnd.startOfDay())
+                if (rate != 0.0 && value != 0.0 && startDay < yearEnd)
                     amount = GrowValue(start.date(), yearEnd, value, rate);
                 for (const ForecastFlow &flow : flows) {
                     if (flow.date > yearEnd)
                         break;
-                    if (flow.date.startOfDay() <= start)
+                    if (flow.date <= startDay)
                         continue;
                     amount += rate != 0.0 && flow.amount != 0.0
                                   ? GrowValue(flow.date, yearEnd, flow.amount, rate)
