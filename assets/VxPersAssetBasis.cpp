@@ -4,7 +4,6 @@
 #include "assets/VxPersAssetsLQ.h"
 #include "persons/AssessmentSchema.h"
 #include "persons/FollowUpSchema.h"
-#include "persons/ParamSchema.h"
 #include "persons/PersonsSchema.h"
 #include "persons/VxBenutzerWVL.h"
 #include "persons/VxFieldAccess.h"
@@ -80,12 +79,14 @@ std::unique_ptr<CStmt> relatedStatement(bool fromFirst)
     return stmt;
 }
 
-// The spouses of a person: the persons related to it in the spouse role (PrmBezTypEhe).
+// The spouses of a person: the persons related to it in the spouse role (PrmBezTypEhe). Without
+// a spouse role the person has none.
 QList<int> spousesOf(int personId)
 {
     QList<int> spouses;
-    const int spouseRole =
-        GetParamInt(QStringLiteral("PrmBezTypEhe"), ParamSchema::BezTypEhepartner);
+    const int spouseRole = GetParamInt(QStringLiteral("PrmBezTypEhe"));
+    if (spouseRole <= 0)
+        return spouses;
     const auto collect = [&](const QSqlQuery &query) {
         const int spouse = query.value(0).toInt();
         if (spouse > 0 && spouse != personId && !spouses.contains(spouse))

@@ -4,6 +4,7 @@
 #include "VxError.h"
 #include "app/CAppManager.h"
 #include "persons/PersonsSchema.h"
+#include "persons/VxFieldAccess.h"
 #include "persons/VxPerson.h"
 #include "sql/CStmt.h"
 #include "table/CDbTable.h"
@@ -68,10 +69,8 @@ int intOf(const CClientDataSet &table, const QString &column)
 // Sets a text, cut to the column's size.
 void setText(CClientDataSet &table, const QString &column, const QString &value)
 {
-    CField *field = table.FindField(column);
-    if (!field)
-        return;
-    field->SetValue(field->Size() > 0 ? value.left(field->Size()) : value);
+    if (CField *field = table.FindField(column))
+        field->SetValue(TextForColumn(*field, value));
 }
 
 CDbTable *openRows(CDbTable *rows)
@@ -258,19 +257,31 @@ QString VxMsOutlSyncMgr::BuildContactFilter(VxPerson &person)
 {
     if (!person.Active() || person.IsEmpty())
         return QString();
+    // A name as long as its column may be a contact's longer name, cut when it was taken
+    // over: it finds every contact whose name begins with it (and goes on below U+FFFF).
+    auto equals = [&person](const QString &property, const QString &column, const QString &value) {
+        const QString same = u'[' + property + QStringLiteral("]=") + quoted(value);
+        const CField *field = person.FindField(column);
+        if (!field || field->Size() <= 0 || value.size() < field->Size())
+            return same;
+        return QStringLiteral("(%1 OR ([%2]>%3 AND [%2]<%4))")
+            .arg(same, property, quoted(value), quoted(value + QChar(0xFFFF)));
+    };
     QStringList parts;
     const QString name = person.GetName();
     const QString birthName = person.GetBirthName();
+    const QString lastName = QStringLiteral("LastName");
     if (!name.isEmpty()) {
         if (!birthName.isEmpty())
-            parts << QStringLiteral("([LastName]=%1 OR [LastName]=%2)")
-                         .arg(quoted(birthName), quoted(name));
+            parts << QStringLiteral("(%1 OR %2)")
+                         .arg(equals(lastName, PersonGebName, birthName),
+                              equals(lastName, PersonName, name));
         else
-            parts << QStringLiteral("[LastName]=") + quoted(name);
+            parts << equals(lastName, PersonName, name);
     }
     const QString firstName = person.GetFirstName();
     if (!firstName.isEmpty())
-        parts << QStringLiteral("[FirstName]=") + quoted(firstName);
+        parts << equals(QStringLiteral("FirstName"), PersonVorname, firstName);
     const QDate birth = person.GetBirthDate();
     if (birth.isValid())
         parts << QStringLiteral("[Birthday]=") +
@@ -637,6 +648,17 @@ void VxMsOutlSyncMgr::ImportContact(const Variant &entryId, const Variant &store
     const std::shared_ptr<ContactItem> contact = OpenContact(entryId, storeId);
     if (!contact)
         return;
+    // The person to be: no row yet, and the columns' sizes, to which names are cut when taken
+    // over (and so when compared).
+    VxPerson person;
+    CStmt &none = *person.Stmt();
+    none.SetLiteral(QStringLiteral("Val_None"), 0);
+    none.AddCondition(PersonId, QStringLiteral("="), QStringLiteral("Val_None"));
+    person.Reopen();
+    auto taken = [&person](const QString &column, const QString &value) {
+        const CField *field = person.FindField(column);
+        return field ? TextForColumn(*field, value) : value;
+    };
     std::unique_ptr<CDbTable> matches = CDbTable::CreateForTable(PersonTable, false, false);
     matches->SelectAllColumns(false);
     CStmt &stmt = *matches->Stmt();
@@ -649,12 +671,13 @@ void VxMsOutlSyncMgr::ImportContact(const Variant &entryId, const Variant &store
     };
     bool any = false;
     if (!contact->Text(CF::LastName).isEmpty()) {
-        condition(PersonName, QStringLiteral("Val_VxPersonName"), contact->Text(CF::LastName));
+        condition(PersonName, QStringLiteral("Val_VxPersonName"),
+                  taken(PersonName, contact->Text(CF::LastName)));
         any = true;
     }
     if (!contact->Text(CF::FirstName).isEmpty()) {
         condition(PersonVorname, QStringLiteral("Val_VxPersonVorname"),
-                  contact->Text(CF::FirstName));
+                  taken(PersonVorname, contact->Text(CF::FirstName)));
         any = true;
     }
     if (contact->Birthday() != NoBirthday() && contact->Birthday().isValid()) {
@@ -666,11 +689,5 @@ void VxMsOutlSyncMgr::ImportContact(const Variant &entryId, const Variant &store
         if (!matches->IsEmpty())
             return;
     }
-    // ImportNewPerson
-    VxPerson person;
-    CStmt &none = *person.Stmt();
-    none.SetLiteral(QStringLiteral("Val_None"), 0);
-    none.AddCondition(PersonId, QStringLiteral("="), QStringLiteral("Val_None"));
-    person.Reopen();
     FillPersonFromContact(*contact, person);
 }

@@ -211,13 +211,44 @@ QByteArray ReadMailAttachment(const VxMailAttachment &attachment)
     return attachment.data;
 }
 
+QString ShortenFileName(const QString &name, int maxBytes)
+{
+    const auto bytes = [](QStringView text) { return text.toUtf8().size(); };
+    if (bytes(name) <= maxBytes)
+        return name;
+    // An extension of a few characters is kept; anything longer after a dot is no extension.
+    const qsizetype dot = name.lastIndexOf(u'.');
+    QStringView stem(name);
+    QStringView extension;
+    if (dot > 0 && name.size() - dot <= 16 && bytes(QStringView(name).mid(dot)) < maxBytes / 2) {
+        stem = QStringView(name).left(dot);
+        extension = QStringView(name).mid(dot);
+    }
+    const qsizetype room = maxBytes - bytes(extension);
+    qsizetype used = 0;
+    qsizetype end = 0;
+    // Whole characters only: a pair of surrogates is one.
+    while (end < stem.size()) {
+        const qsizetype step = stem.at(end).isHighSurrogate() && end + 1 < stem.size() ? 2 : 1;
+        const qsizetype size = bytes(stem.mid(end, step));
+        if (used + size > room)
+            break;
+        used += size;
+        end += step;
+    }
+    return stem.left(end).toString() + extension.toString();
+}
+
 QString SaveToWorkingDir(const QString &fileName, const QByteArray &data)
 {
     const QString folder = RequireWorkingDir();
-    // The last part of the name only, whichever separator the sender's system used.
-    QString name = AttachmentBaseName(fileName);
-    if (name.isEmpty())
-        name = QStringLiteral("Anhang");
+    // The last part of the name only, whichever separator the sender's system used, and no
+    // longer than a file system takes a name: a longer one could be stored but never opened.
+    const QString base = AttachmentBaseName(fileName);
+    const QString wanted = base.isEmpty() ? QStringLiteral("Anhang") : base;
+    QString name = ShortenFileName(wanted, MaxFileNameBytes);
+    if (QFileInfo::exists(QDir(folder).filePath(name)))
+        name = ShortenFileName(wanted, MaxFileNameBytes - UniquePrefixBytes);
     MakeUniqueFileName(folder, name);
     const QString path = QDir(folder).filePath(name);
     QFile file(path);

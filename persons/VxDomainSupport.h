@@ -69,9 +69,17 @@ struct VxMailRecord
 QString GetMailNoteText(const VxMailRecord &mail);
 // The attachment's content.
 QByteArray ReadMailAttachment(const VxMailAttachment &attachment);
+// The longest file name (in bytes) that file systems take.
+inline constexpr int MaxFileNameBytes = 255;
+// Room for the "<n>_" that MakeUniqueFileName puts before a name that is taken.
+inline constexpr int UniquePrefixBytes = 12;
+// The name cut to at most maxBytes bytes of UTF-8, whole characters only, its extension kept
+// (the part after the last dot, when it is short); the name itself when it fits.
+QString ShortenFileName(const QString &name, int maxBytes = MaxFileNameBytes);
 // Writes the data into the working folder under the base name of the file name ("Anhang" when
-// that is empty), made unique, and returns the path. Whatever path the name holds, the file
-// lands in the working folder. Raises VxError as RequireWorkingDir and when writing fails.
+// that is empty), shortened to what a file system takes and made unique, and returns the path.
+// Whatever path the name holds, the file lands in the working folder. Raises VxError as
+// RequireWorkingDir and when writing fails.
 QString SaveToWorkingDir(const QString &fileName, const QByteArray &data);
 
 // --- Office documents of persons

@@ -33,6 +33,19 @@ inline QDate FieldDate(const CDbTable &table, const QString &column)
     return field && !field->IsNull() ? field->AsDate() : QDate();
 }
 
+// The text cut to what the field's column holds (its size in characters; none: all of it),
+// without splitting a character outside the basic plane: for text from outside the program
+// (mail subjects, contact names, file names), which may be longer than any column.
+inline QString TextForColumn(const CField &field, const QString &text)
+{
+    if (field.Size() <= 0 || text.size() <= field.Size())
+        return text;
+    QString cut = text.left(field.Size());
+    if (cut.back().isHighSurrogate())
+        cut.chop(1);
+    return cut;
+}
+
 // Sets the column of the record being edited or inserted.
 inline void SetFieldByName(CDbTable &table, const QString &column, const Variant &value)
 {

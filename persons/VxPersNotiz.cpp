@@ -44,6 +44,7 @@ const QString &PersonLetzterKontakt = PersonsSchema::PersonLetzterKontakt;
 
 const QString DocsInDbParam = QStringLiteral("PrmDokInDB");
 const QString LetterKindParam = QStringLiteral("PrmNotizTypAnschreiben");
+const QString MailKindParam = QStringLiteral("PrmNotizTypEMail");
 
 void ensureColumnAttribute(CDbTable &table, const QString &column)
 {
@@ -160,7 +161,10 @@ void VxPersNotiz::SetKind(int kind)
 
 void VxPersNotiz::SetSubject(const QString &subject)
 {
-    SetFieldByName(*this, NotizBetreff, subject);
+    // Subjects come from mails and file names: cut to the column on every database, not only
+    // where the server refuses a longer text.
+    CField &field = FieldByName(NotizBetreff);
+    field.SetValue(TextForColumn(field, subject));
 }
 
 void VxPersNotiz::SetText(const QString &text)
@@ -171,6 +175,11 @@ void VxPersNotiz::SetText(const QString &text)
 void VxPersNotiz::SetDate(const QDateTime &date)
 {
     SetFieldByName(*this, NotizDatum, date.isValid() ? Variant(date) : Var::null());
+}
+
+int VxPersNotiz::MailNoteKind()
+{
+    return GetParamInt(MailKindParam, 0);
 }
 
 void VxPersNotiz::AfterInsertHook()
@@ -317,7 +326,7 @@ VxPersNotiz::FileResult VxPersNotiz::AddCorrespondenceNote(const QFileInfo &entr
         attachments.Append();
         attachments.SetNoteId(noteId);
         if (m_documentsInDb) {
-            attachments.SetPath(name);
+            attachments.SetFileName(name);
             attachments.SetData(content);
             attachments.SetIsFile(false);
         } else {
@@ -391,6 +400,13 @@ void VxPersNotizAnhang::SetNoteId(int noteId)
 void VxPersNotizAnhang::SetPath(const QString &path)
 {
     SetFieldByName(*this, AnhangPfad, path);
+}
+
+void VxPersNotizAnhang::SetFileName(const QString &name)
+{
+    CField &field = FieldByName(AnhangPfad);
+    // Bytes are never fewer than characters: cut to bytes, the name fits the column.
+    field.SetValue(field.Size() > 0 ? ShortenFileName(name, field.Size()) : name);
 }
 
 void VxPersNotizAnhang::SetData(const QByteArray &data)

@@ -57,9 +57,13 @@ public:
     void SetId(int id);
     void SetPersonId(int personId);
     void SetKind(int kind);
+    // Cut to what the column holds.
     void SetSubject(const QString &subject);
     void SetText(const QString &text);
     void SetDate(const QDateTime &date);
+
+    // The kind of a note that files a mail: the parameter PrmNotizTypEMail, 0 when not set.
+    static int MailNoteKind();
 
     // The German message listing files that could not be read.
     static QString UnreadableFilesMessage(const QStringList &paths);
@@ -92,6 +96,9 @@ public:
     void SetId(int id);
     void SetNoteId(int noteId);
     void SetPath(const QString &path);
+    // The name of a file kept in the database: shortened to what the column holds (names of
+    // mail attachments come from outside), its extension kept.
+    void SetFileName(const QString &name);
     void SetData(const QByteArray &data);
     void SetIsFile(bool isFile);
 

@@ -167,11 +167,11 @@ double VxWhrg::GetRateAt(const QDate &date)
     return rate;
 }
 
-Money VxWhrg::convert(const QDate &date, Money amount, bool intoIndex)
+Money VxWhrg::convert(const QDate &date, Money amount, bool intoIndex, int places)
 {
     if (IsEmpty() || (m_indexCurrencyId > 0 && GetId() == m_indexCurrencyId))
         return amount;
-    return RoundToMoney(convertValue(date, amount.toDouble(), intoIndex), Money::Places);
+    return RoundToMoney(convertValue(date, amount.toDouble(), intoIndex), places);
 }
 
 double VxWhrg::convertValue(const QDate &date, double amount, bool intoIndex)
@@ -185,14 +185,14 @@ double VxWhrg::convertValue(const QDate &date, double amount, bool intoIndex)
     return intoIndex ? amount * rate / units : amount / rate * units;
 }
 
-Money VxWhrg::ToIndexCurrency(const QDate &date, Money amount)
+Money VxWhrg::ToIndexCurrency(const QDate &date, Money amount, int places)
 {
-    return convert(date, amount, true);
+    return convert(date, amount, true, places);
 }
 
-Money VxWhrg::FromIndexCurrency(const QDate &date, Money amount)
+Money VxWhrg::FromIndexCurrency(const QDate &date, Money amount, int places)
 {
-    return convert(date, amount, false);
+    return convert(date, amount, false, places);
 }
 
 double VxWhrg::FromIndexCurrencyValue(const QDate &date, double amount)

@@ -1140,6 +1140,13 @@ void CClientDataSet::SetFieldValue(CField &field, const Variant &value)
         return;
     }
     Variant v = FieldTypes::convert(value, field.DataType(), field.DisplayLabel());
+    if (field.m_validating) {
+        // Set by a validate handler of the field: the value takes the place of the one being
+        // validated, whose set stores it and runs the change handlers.
+        *field.m_validating = v;
+        StoreBufferValue(field, std::move(v));
+        return;
+    }
     field.m_validating = &v;
     try {
         DoFieldValidate(field);
@@ -1150,12 +1157,18 @@ void CClientDataSet::SetFieldValue(CField &field, const Variant &value)
     field.m_validating = nullptr;
     if (!IsEditing()) // a validate handler ended the edit
         return;
-    m_buffer[size_t(idx)] = std::move(v);
+    StoreBufferValue(field, std::move(v));
+    DoFieldChange(field);
+}
+
+void CClientDataSet::StoreBufferValue(const CField &field, Variant value)
+{
+    const int idx = field.Index();
+    m_buffer[size_t(idx)] = std::move(value);
     if (!m_inNewRecord)
         m_modified = true;
     CalculateRow(m_buffer.data(), NoSlot);
     Notify(CDataEvent::FieldChange, idx);
-    DoFieldChange(field);
 }
 
 // Choosing a shown lookup value sets the key field(s) of the row that shows it.
@@ -1261,6 +1274,9 @@ void CClientDataSet::SetFieldValueSilently(int field, const Variant &value)
     if (m_state == CDataSetState::CalcFields && m_calcTarget) {
         m_calcTarget[field] = std::move(v);
     } else if (IsEditing()) {
+        // Inside the field's validation the value also replaces the one being set.
+        if (f.m_validating)
+            *f.m_validating = v;
         m_buffer[size_t(field)] = std::move(v);
     } else {
         const quint32 slot = CurrentSlot();

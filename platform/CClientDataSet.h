@@ -267,7 +267,8 @@ public:
     qint64 LoadFromQuery(QSqlQuery &query);
 
     // Writes into the active record without state or read-only checks and without field
-    // events (a subclass's own corrections; re-read rows).
+    // events (a subclass's own corrections; re-read rows). Inside the field's validation it
+    // replaces the value being set as well (CField::SetValue).
     void SetFieldValueSilently(int field, const Variant &value);
     // Computes the calculated and lookup fields of the current record again.
     void RecalcCurrent();
@@ -387,6 +388,8 @@ private:
     void ClampCursorAfterRemoval();
     void Notify(CDataEvent event, int info = 0) { DataEvent(event, info); }
     void SetFieldValue(CField &field, const Variant &value);
+    // Stores a set value in the edit buffer and tells the views.
+    void StoreBufferValue(const CField &field, Variant value);
     void SetFieldText(CField &field, const QString &text);
     void SetLookupValue(CField &field, const Variant &value);
     std::vector<int> ResolveFields(const QString &names) const;

@@ -38,6 +38,8 @@ public:
     void SetDisplayLabel(const QString &label);
     const QString &DisplayFormat() const { return m_def.displayFormat; }
     void SetDisplayFormat(const QString &format);
+    CFieldAlign Alignment() const { return m_def.alignment; }
+    void SetAlignment(CFieldAlign alignment);
 
     bool IsBlob() const { return FieldTypes::isBlobLike(m_def.type); }
     bool IsCalculated() const
@@ -53,8 +55,13 @@ public:
     // Converts the value to the field's type, runs the validate handlers (the new value is
     // readable from the field meanwhile; an exception leaves the old value), stores it and runs
     // the change handlers. Only in edit or insert state (calculated fields: while calculating).
+    // A validate handler that sets the field itself, through SetValue or silently, replaces the
+    // value being set: its value is the one stored (and stays in the record should the handler
+    // then refuse the set).
     void SetValue(const Variant &value);
     void Clear() { SetValue(Var::null()); }
+    // While the validate handlers of a set run.
+    bool IsValidating() const { return m_validating != nullptr; }
 
     qint64 AsInteger() const { return Var::toInt64(Value()); }
     double AsFloat() const { return Var::toDouble(Value()); }
@@ -101,7 +108,7 @@ private:
     int m_index;
     CFieldDef m_def;
     // Set while the validate handlers run: the value being set.
-    const Variant *m_validating = nullptr;
+    Variant *m_validating = nullptr;
     // Lookup fields with caching: result by the text of the key values.
     QHash<QString, Variant> m_lookupCache;
     bool m_lookupCacheFilled = false;

@@ -4,6 +4,7 @@
 
 #include <QAtomicInteger>
 #include <QFile>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -60,7 +61,50 @@ QString decodeConfigText(const QByteArray &bytes)
     return text;
 }
 
+// "2,0 MB", "512,0 KB": sizes the user compares, one decimal.
+QString dataSizeText(qint64 bytes)
+{
+    const QLocale german(QLocale::German, QLocale::Germany);
+    constexpr double KB = 1024.0;
+    if (bytes >= 1024 * 1024)
+        return german.toString(double(bytes) / (KB * KB), 'f', 1) + QStringLiteral(" MB");
+    return german.toString(double(bytes) / KB, 'f', 1) + QStringLiteral(" KB");
+}
+
+// What a value adds to a statement sent with it: its bytes and their length prefix and type.
+constexpr qint64 ValueOverhead = 12;
+constexpr qint64 StatementOverhead = 64;
+
+qint64 valueBytesAtMost(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QByteArray:
+        return value.toByteArray().size() + ValueOverhead;
+    case QMetaType::QString:
+        return qint64(value.toString().size()) * 3 + ValueOverhead; // UTF-8 at most
+    default:
+        return 16 + ValueOverhead;
+    }
+}
+
+qint64 valueBytes(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString)
+        return value.toString().toUtf8().size() + ValueOverhead;
+    return valueBytesAtMost(value);
+}
+
 } // namespace
+
+SqlFailure CSqlConnectionSetup::ClassifyError(const QSqlError &) const
+{
+    return SqlFailure::Other;
+}
+
+qint64 CSqlConnectionSetup::MaxStatementBytes(const QSqlDatabase &) const
+{
+    return 0;
+}
 
 CSqlConnection::CSqlConnection(QObject *parent)
     : QObject(parent), m_connectionName(nextConnectionName())
@@ -128,7 +172,7 @@ void CSqlConnection::Open()
 {
     if (IsConnected())
         return;
-    m_prepared.clear(); // prepared on a session that is gone
+    dropSessionState(); // prepared on a session that is gone
     if (!m_setup)
         raiseConnectError(QStringLiteral("Für die Verbindung ist kein Datenbanktreiber "
                                          "eingerichtet."));
@@ -174,14 +218,16 @@ void CSqlConnection::Open()
         }
     }
     m_inTransaction = false;
+    m_lost = false;
+    m_maxStatementBytes = -1;
+    ++m_sessionNumber;
     qCDebug(lcConnection) << "opened" << m_connectionName << "with" << qtDriver;
 }
 
 void CSqlConnection::Close()
 {
-    m_prepared.clear();
-    m_freeSelects.clear();
-    m_freeSelectCount = 0;
+    dropSessionState();
+    m_lost = false;
     if (m_qtDriver.isEmpty())
         return;
     if (m_db.isOpen()) {
@@ -193,7 +239,7 @@ void CSqlConnection::Close()
 
 bool CSqlConnection::IsConnected() const
 {
-    return !m_qtDriver.isEmpty() && m_db.isOpen();
+    return !m_qtDriver.isEmpty() && (m_db.isOpen() || m_lost);
 }
 
 void CSqlConnection::SetConnected(bool connected)
@@ -213,24 +259,105 @@ int CSqlConnection::ExecuteDirect(const QString &sql)
 {
     if (!IsConnected())
         throw VxError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
+    RestoreSession();
     QSqlQuery q(Database());
-    if (!q.exec(sql))
+    if (!q.exec(sql)) {
+        const QSqlError error = q.lastError();
+        if (NoteFailure(error) == SqlFailure::ConnectionLost)
+            throw VxError(SessionLostMessage());
         throw VxError(QStringLiteral("Die SQL-Anweisung konnte nicht ausgeführt werden: %1")
-                          .arg(errorText(q.lastError())));
+                          .arg(errorText(error)));
+    }
     return q.numRowsAffected();
+}
+
+// --- failures and a lost session -------------------------------------------------------------
+
+QString CSqlConnection::SessionLostMessage()
+{
+    return QStringLiteral("Die Verbindung zur Datenbank wurde unterbrochen; die Aktion wurde "
+                          "nicht abgeschlossen. Die Verbindung wird neu aufgebaut: bitte "
+                          "wiederholen Sie die Aktion.");
+}
+
+SqlFailure CSqlConnection::NoteFailure(const QSqlError &error)
+{
+    const SqlFailure kind = m_setup ? m_setup->ClassifyError(error) : SqlFailure::Other;
+    if (kind == SqlFailure::ConnectionLost && !m_lost) {
+        // Only noted: the caller may still hold queries of the lost session.
+        m_lost = true;
+        qCWarning(lcConnection).noquote()
+            << "session lost on" << m_connectionName << ":" << errorText(error);
+    }
+    return kind;
+}
+
+void CSqlConnection::RestoreSession()
+{
+    if (!m_lost)
+        return;
+    // The server ended the transaction with the session; its owner must learn of it before
+    // anything else runs, or the rest of the unit would be written without its beginning.
+    if (m_inTransaction)
+        throw VxError(SessionLostMessage());
+    dropSessionState();
+    if (m_db.isOpen())
+        m_db.close();
+    m_lost = false;
+    try {
+        Open();
+    } catch (...) {
+        m_lost = true; // the next statement tries again
+        throw;
+    }
+    qCInfo(lcConnection) << "session restored on" << m_connectionName;
+}
+
+void CSqlConnection::CheckStatementSize(const QString &sql, const QVariantList &values)
+{
+    if (m_maxStatementBytes == 0)
+        return; // the server sets no limit
+    // Counted generously first; the exact count only when that could be over the limit.
+    qint64 atMost = StatementOverhead + qint64(sql.size()) * 3;
+    for (const QVariant &value : values)
+        atMost += valueBytesAtMost(value);
+    // The smallest limit a server may be set to is 1 KB: below it there is nothing to ask.
+    if (atMost <= 1024 || !m_setup)
+        return;
+    if (m_maxStatementBytes < 0) {
+        RestoreSession();
+        m_maxStatementBytes = m_setup->MaxStatementBytes(m_db);
+    }
+    // Not known (the question failed: the statement will tell), or no limit.
+    if (m_maxStatementBytes <= 0 || atMost <= m_maxStatementBytes)
+        return;
+    qint64 bytes = StatementOverhead + sql.toUtf8().size();
+    for (const QVariant &value : values)
+        bytes += valueBytes(value);
+    if (bytes <= m_maxStatementBytes)
+        return;
+    throw VxError(QStringLiteral("Die Daten sind zu groß für den Datenbankserver: %1 sollen in "
+                                 "einem Schritt gespeichert werden, der Server nimmt höchstens "
+                                 "%2 an. Es wurde nichts davon gespeichert.")
+                      .arg(dataSizeText(bytes), dataSizeText(m_maxStatementBytes)));
 }
 
 QSqlQuery &CSqlConnection::PreparedQuery(const QString &sql)
 {
+    RestoreSession();
     auto it = m_prepared.find(sql);
     if (it != m_prepared.end())
         return *it;
     if (!IsConnected())
         throw VxError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
     QSqlQuery query(Database());
-    if (!query.prepare(sql))
+    if (!query.prepare(sql)) {
+        const QSqlError error = query.lastError();
+        if (NoteFailure(error) == SqlFailure::ConnectionLost)
+            throw VxError(SessionLostMessage());
         throw VxError(QStringLiteral("Die SQL-Anweisung konnte nicht vorbereitet werden: %1")
-                          .arg(errorText(query.lastError())));
+                          .arg(errorText(error)));
+    }
     // A handful of texts per program; the bound keeps a mistake from growing without end.
     if (m_prepared.size() >= 64)
         m_prepared.clear();
@@ -253,6 +380,7 @@ bool CSqlConnection::keepsSelect(const QString &sql) const
 
 CSqlSelectLease CSqlConnection::LeaseSelect(const QString &sql)
 {
+    RestoreSession();
     auto it = m_freeSelects.find(sql);
     if (it != m_freeSelects.end() && !it->isEmpty()) {
         --m_freeSelectCount;
@@ -330,46 +458,74 @@ void CSqlConnection::StartTransaction(const QString &beginSql)
 {
     if (!IsConnected())
         throw VxError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
+    RestoreSession();
     QSqlDatabase db = Database();
+    auto refused = [this](const QSqlError &error) {
+        if (NoteFailure(error) == SqlFailure::ConnectionLost)
+            return VxError(SessionLostMessage());
+        return VxError(QStringLiteral("Die Transaktion konnte nicht begonnen werden: %1")
+                           .arg(errorText(error)));
+    };
     if (!beginSql.isEmpty()) {
         // Prepared once: every write of a table object that runs several statements begins
         // a transaction.
         QSqlQuery &q = PreparedQuery(beginSql);
         if (!q.exec())
-            throw VxError(QStringLiteral("Die Transaktion konnte nicht begonnen werden: %1")
-                              .arg(errorText(q.lastError())));
+            throw refused(q.lastError());
     } else if (!db.transaction()) {
-        throw VxError(QStringLiteral("Die Transaktion konnte nicht begonnen werden: %1")
-                          .arg(errorText(db.lastError())));
+        throw refused(db.lastError());
     }
     m_inTransaction = true;
 }
 
 void CSqlConnection::Commit()
 {
+    if (m_lost) {
+        m_inTransaction = false;
+        throw VxError(SessionLostMessage());
+    }
     QSqlDatabase db = Database();
     const bool ok = db.isOpen() && db.commit();
     m_inTransaction = false;
-    if (!ok)
-        throw VxError(QStringLiteral("Die Transaktion konnte nicht abgeschlossen werden: %1")
-                          .arg(errorText(db.lastError())));
+    if (ok)
+        return;
+    const QSqlError error = db.lastError();
+    if (NoteFailure(error) == SqlFailure::ConnectionLost)
+        throw VxError(SessionLostMessage());
+    throw VxError(QStringLiteral("Die Transaktion konnte nicht abgeschlossen werden: %1")
+                      .arg(errorText(error)));
 }
 
 void CSqlConnection::Rollback()
 {
+    // A lost session took its transaction with it: the server has rolled it back.
+    if (m_lost) {
+        m_inTransaction = false;
+        return;
+    }
     QSqlDatabase db = Database();
     const bool ok = db.isOpen() && db.rollback();
     m_inTransaction = false;
-    if (!ok)
-        throw VxError(QStringLiteral("Die Transaktion konnte nicht zurückgesetzt werden: %1")
-                          .arg(errorText(db.lastError())));
+    if (ok)
+        return;
+    const QSqlError error = db.lastError();
+    if (NoteFailure(error) == SqlFailure::ConnectionLost)
+        return;
+    throw VxError(QStringLiteral("Die Transaktion konnte nicht zurückgesetzt werden: %1")
+                      .arg(errorText(error)));
 }
 
-void CSqlConnection::removeDatabase()
+void CSqlConnection::dropSessionState()
 {
     m_prepared.clear();
     m_freeSelects.clear();
     m_freeSelectCount = 0;
+}
+
+void CSqlConnection::removeDatabase()
+{
+    dropSessionState();
+    m_lost = false;
     if (m_qtDriver.isEmpty())
         return;
     if (m_db.isOpen())

@@ -8,8 +8,20 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class CSqlConnection;
+class QSqlError;
+
+// What a failed statement means to the program. The connection's setup reads it from the
+// driver's native error code, never from the message text, which servers word in their own
+// language.
+enum class SqlFailure {
+    Other,
+    ForeignKey,     // a foreign key refused the row, or the deletion of a row still referred to
+    ValueTooLong,   // a value longer than its column (servers in strict mode)
+    ConnectionLost, // the session is gone: killed, timed out, the server restarted
+};
 
 // A SELECT lent out by a connection (CSqlConnection::LeaseSelect): prepared for its text and
 // forward-only. When the lease goes, the query is finished and, where the connection keeps
@@ -53,6 +65,12 @@ public:
     virtual void ConfigureDatabase(QSqlDatabase &db, const CSqlConnection &connection) const = 0;
     // Run right after opening, before anybody else sees the session.
     virtual QStringList SessionStatements(const CSqlConnection &connection) const = 0;
+    // What a failed statement's error means; Other for codes the setup does not know.
+    virtual SqlFailure ClassifyError(const QSqlError &error) const;
+    // The largest statement, values included, that the server takes in one piece (bytes),
+    // asked on the open session; 0 where the server sets no such limit, below 0 when the
+    // question failed (asked again next time).
+    virtual qint64 MaxStatementBytes(const QSqlDatabase &db) const;
 };
 
 // The program's database connection: the configuration-facing settings of the connection
@@ -115,6 +133,7 @@ public:
     // when either fails (the connection is closed again then). Nothing when already open.
     void Open();
     void Close();
+    // Open, or lost and opened again at the next statement (RestoreSession).
     bool IsConnected() const;
     void SetConnected(bool connected);
 
@@ -142,6 +161,25 @@ public:
     CSqlSelectLease LeaseSelect(const QString &sql);
     bool KeepsPreparedSelects() const;
 
+    // --- failures and a lost session ---
+    // Classifies a failed statement of this connection. A lost session is noted, and the next
+    // statement opens a new one (RestoreSession); while a transaction of the lost session is
+    // open, nothing runs until its owner has ended it (Rollback), so no part of it continues
+    // on the new session.
+    SqlFailure NoteFailure(const QSqlError &error);
+    bool SessionLost() const { return m_lost; }
+    // Opens a new session after a loss; nothing otherwise. Raises VxError (German) while the
+    // lost session's transaction is open and when the server cannot be reached (the next
+    // statement tries again then).
+    void RestoreSession();
+    // Counts the sessions opened: a statement prepared on an earlier one is not valid.
+    quint64 SessionNumber() const { return m_sessionNumber; }
+    // Raises VxError (German) naming both sizes when the statement with these values is larger
+    // than the server takes in one piece (asked once per session); nothing where there is no
+    // such limit. Nothing is sent then, so the session and any open transaction stay intact.
+    void CheckStatementSize(const QString &sql, const QVariantList &values);
+    static QString SessionLostMessage();
+
     // beginSql: the statement that starts a transaction on this server (SQLite's BEGIN
     // IMMEDIATE); empty for the driver's own begin.
     void StartTransaction(const QString &beginSql = QString());
@@ -154,6 +192,7 @@ private:
     bool keepsSelect(const QString &sql) const;
     void giveBackSelect(const QString &sql, QSqlQuery &query);
     void removeDatabase();
+    void dropSessionState();
 
     QString m_connectionName;
     QString m_qtDriver; // driver the QSqlDatabase was added with; empty before the first Open
@@ -166,6 +205,9 @@ private:
     bool m_keepConnection = true;
     bool m_autoClone = false;
     bool m_inTransaction = false;
+    bool m_lost = false;
+    quint64 m_sessionNumber = 0;
+    qint64 m_maxStatementBytes = -1; // below 0: not known on this session yet
     const CSqlConnectionSetup *m_setup = nullptr;
     QSqlDatabase m_db; // the connection m_connectionName, once added
     QHash<QString, QSqlQuery> m_prepared;

@@ -209,6 +209,9 @@ public:
     virtual OfficeFolderList Folders() const = 0;
     // The items of this folder (not of its sub-folders).
     virtual OfficeItemList Items() const = 0;
+    // What the last Items() (or Restrict) found but could not read, and so left out: one line
+    // each, "<file>: <reason>".
+    virtual QStringList UnreadableItems() const { return {}; }
     // The items matching the filter (OfficeFilter.h), in the order of Items(); every item for
     // an empty filter. Raises VxError for a filter outside the syntax.
     OfficeItemList Restrict(const QString &filter) const;

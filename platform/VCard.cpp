@@ -292,12 +292,24 @@ QStringList VCardDocument::Property::types() const
 
 std::optional<VCardDocument> VCardDocument::Parse(const QByteArray &data, QString *error)
 {
-    auto fail = [&](const QString &reason) -> std::optional<VCardDocument> {
+    std::optional<QList<VCardDocument>> cards = ParseAll(data, error);
+    if (!cards)
+        return std::nullopt;
+    if (cards->size() != 1) {
+        if (error)
+            *error = QStringLiteral("Die Datei enthält mehr als eine vCard.");
+        return std::nullopt;
+    }
+    return cards->first();
+}
+
+std::optional<QList<VCardDocument>> VCardDocument::ParseAll(const QByteArray &data, QString *error)
+{
+    auto fail = [&](const QString &reason) -> std::optional<QList<VCardDocument>> {
         if (error)
             *error = reason;
         return std::nullopt;
     };
-    VCardDocument doc;
     // Logical lines with their original bytes: a line starting with a blank or tab continues
     // the one before (folding).
     QList<QPair<QString, QByteArray>> lines;
@@ -317,43 +329,64 @@ std::optional<VCardDocument> VCardDocument::Parse(const QByteArray &data, QStrin
             lines.append({QString::fromUtf8(content), physical});
         }
     }
-    // Blank lines after END are harmless; anything else there is a second card.
-    while (!lines.isEmpty() && lines.last().first.trimmed().isEmpty())
-        lines.removeLast();
     if (lines.isEmpty() ||
         lines.first().first.trimmed().compare(QLatin1String("BEGIN:VCARD"), Qt::CaseInsensitive))
         return fail(QStringLiteral("Die Datei ist keine vCard."));
+    // One card after the other (blank lines between them are harmless); a card ends where the
+    // END of its BEGIN stands.
+    QList<VCardDocument> cards;
+    VCardDocument doc;
     int depth = 0;
     for (const auto &[text, raw] : std::as_const(lines)) {
-        if (depth == 0 && !doc.m_properties.isEmpty())
-            return fail(QStringLiteral("Die Datei enthält mehr als eine vCard."));
-        Property p;
         if (text.trimmed().isEmpty())
             continue;
+        Property p;
         if (!parseLine(text, p))
             return fail(QStringLiteral("Die Zeile „%1“ ist keine vCard-Eigenschaft.").arg(text));
+        const QString v = p.value.trimmed().toUpper();
+        const bool begin = p.name == QLatin1String("BEGIN") && v == QLatin1String("VCARD");
+        if (depth == 0 && !begin)
+            return fail(QStringLiteral("Die Zeile „%1“ steht außerhalb einer vCard.").arg(text));
         p.raw = raw;
-        // Changed and new lines end like the file's first line.
+        // Changed and new lines end like the card's first line.
         if (doc.m_properties.isEmpty() && !raw.endsWith("\r\n") && raw.endsWith('\n'))
             doc.m_lineEnd = "\n";
         if (!raw.endsWith('\n'))
             p.raw += doc.m_lineEnd;
-        const QString v = p.value.trimmed().toUpper();
-        if (p.name == QLatin1String("BEGIN") && v == QLatin1String("VCARD"))
+        if (begin)
             ++depth;
         else if (p.name == QLatin1String("END") && v == QLatin1String("VCARD"))
             --depth;
         if (p.name == QLatin1String("VERSION") && depth == 1)
             doc.m_version = p.value.trimmed();
         doc.m_properties.append(p);
+        if (depth > 0)
+            continue;
+        if (doc.m_version != QLatin1String("3.0") && doc.m_version != QLatin1String("4.0")) {
+            return fail(
+                QStringLiteral("Die vCard hat die Version „%1“; gelesen werden 3.0 und 4.0.")
+                    .arg(doc.m_version));
+        }
+        cards.append(std::move(doc));
+        doc = VCardDocument();
     }
     if (depth != 0)
         return fail(QStringLiteral("Der vCard fehlt „END:VCARD“."));
-    if (doc.m_version != QLatin1String("3.0") && doc.m_version != QLatin1String("4.0")) {
-        return fail(QStringLiteral("Die vCard hat die Version „%1“; gelesen werden 3.0 und 4.0.")
-                        .arg(doc.m_version));
-    }
-    return doc;
+    return cards;
+}
+
+QByteArray VCardDocument::SerializeAll(const QList<VCardDocument> &cards)
+{
+    QByteArray out;
+    for (const VCardDocument &card : cards)
+        out += card.Serialize();
+    return out;
+}
+
+QString VCardDocument::Uid() const
+{
+    const int index = find(QStringLiteral("UID"));
+    return index >= 0 ? m_properties.at(index).value.trimmed() : QString();
 }
 
 VCardDocument VCardDocument::Create()
@@ -744,7 +777,7 @@ bool isVCardName(const QString &name)
     return name.endsWith(QLatin1String(".vcf"), Qt::CaseInsensitive) && !name.startsWith(u'.');
 }
 
-std::optional<VCardDocument> readCard(const QString &path, QString *error)
+std::optional<QList<VCardDocument>> readCards(const QString &path, QString *error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -752,52 +785,95 @@ std::optional<VCardDocument> readCard(const QString &path, QString *error)
             *error = file.errorString();
         return std::nullopt;
     }
-    return VCardDocument::Parse(file.readAll(), error);
+    return VCardDocument::ParseAll(file.readAll(), error);
+}
+
+// The entry id of the card at index (from 0) of the file: the file name, then "#2", "#3" ...
+QString cardEntryId(const QString &fileName, int index)
+{
+    return index == 0 ? fileName : fileName + QStringLiteral("#%1").arg(index + 1);
+}
+
+// The file name and card index of an entry id; false for anything else.
+bool splitEntryId(const QString &entryId, QString &fileName, int &index)
+{
+    fileName = entryId;
+    index = 0;
+    const qsizetype hash = entryId.lastIndexOf(u'#');
+    if (hash > 0 && !isVCardName(entryId)) {
+        bool ok = false;
+        const int number = QStringView(entryId).mid(hash + 1).toInt(&ok);
+        if (!ok || number < 2 || QString::number(number) != entryId.mid(hash + 1))
+            return false;
+        fileName = entryId.left(hash);
+        index = number - 1;
+    }
+    return isVCardName(fileName);
 }
 
 class VCardContact : public ContactItem
 {
 public:
-    VCardContact(QString path, const VCardDocument &doc, bool isNew)
-        : ContactItem(doc.Read()), m_path(std::move(path)), m_isNew(isNew)
+    VCardContact(QString path, const VCardDocument &doc, int index, bool isNew)
+        : ContactItem(doc.Read()), m_path(std::move(path)), m_index(index), m_uid(doc.Uid()),
+          m_isNew(isNew)
     {
     }
 
-    QString EntryID() const override { return QFileInfo(m_path).fileName(); }
+    QString EntryID() const override { return cardEntryId(QFileInfo(m_path).fileName(), m_index); }
 
 protected:
     void WriteContact(const ContactValues &values, const QList<ContactField> &changed,
                       bool birthdayChanged) override
     {
-        std::optional<VCardDocument> doc;
+        QList<VCardDocument> cards;
+        int index = 0;
         QList<ContactField> fields = changed;
         bool birthday = birthdayChanged;
         if (m_isNew) {
-            doc = VCardDocument::Create();
+            cards.append(VCardDocument::Create());
             fields = AllContactFields();
             birthday = true;
         } else {
-            // Read again: what another program changed in the meantime is kept.
+            // Read again: what another program changed in the meantime is kept, and so are the
+            // file's other cards. The card is found by its UID, else by its place.
             QString error;
-            doc = readCard(m_path, &error);
-            if (!doc) {
+            std::optional<QList<VCardDocument>> read = readCards(m_path, &error);
+            if (!read) {
                 throw VxError(QStringLiteral("Der Kontakt „%1“ kann nicht gespeichert werden, "
                                              "weil die Datei nicht mehr gelesen werden kann: %2")
                                   .arg(m_path, error));
             }
+            cards = *read;
+            auto isThisCard = [this](const VCardDocument &card) {
+                return m_uid.isEmpty() || card.Uid() == m_uid;
+            };
+            index = m_index < cards.size() && isThisCard(cards.at(m_index)) ? m_index : -1;
+            for (int i = 0; index < 0 && !m_uid.isEmpty() && i < cards.size(); ++i)
+                if (cards.at(i).Uid() == m_uid)
+                    index = i;
+            if (index < 0) {
+                throw VxError(QStringLiteral("Der Kontakt „%1“ kann nicht gespeichert werden, "
+                                             "weil er in der Datei nicht mehr steht.")
+                                  .arg(m_path));
+            }
         }
-        doc->Apply(values, fields, birthday);
+        cards[index].Apply(values, fields, birthday);
         QSaveFile file(m_path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(doc->Serialize()) < 0 ||
-            !file.commit()) {
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(VCardDocument::SerializeAll(cards)) < 0 || !file.commit()) {
             throw VxError(QStringLiteral("Der Kontakt „%1“ kann nicht gespeichert werden: %2")
                               .arg(m_path, file.errorString()));
         }
         m_isNew = false;
+        m_index = index;
+        m_uid = cards.at(index).Uid();
     }
 
 private:
     QString m_path;
+    int m_index; // the card's place in the file, from 0
+    QString m_uid;
     bool m_isNew;
 };
 
@@ -831,21 +907,33 @@ public:
     OfficeItemList Items() const override
     {
         OfficeItemList items;
+        m_unreadable.clear();
         const QFileInfoList files = QDir(m_path).entryInfoList(QDir::Files, QDir::Name);
         for (const QFileInfo &file : files) {
             if (!isVCardName(file.fileName()) || !isInside(file.canonicalFilePath(), m_root))
                 continue;
-            // A file that is no single vCard 3.0 or 4.0 is no contact: passed over.
-            if (auto doc = readCard(file.filePath(), nullptr))
-                items.append(std::make_shared<VCardContact>(file.filePath(), *doc, false));
+            // A file that is not made of vCards 3.0 or 4.0 holds no contact: passed over, and
+            // named to the caller.
+            QString error;
+            const std::optional<QList<VCardDocument>> cards = readCards(file.filePath(), &error);
+            if (!cards) {
+                m_unreadable << QStringLiteral("%1: %2").arg(file.filePath(), error);
+                continue;
+            }
+            for (int i = 0; i < cards->size(); ++i)
+                items.append(
+                    std::make_shared<VCardContact>(file.filePath(), cards->at(i), i, false));
         }
         return items;
     }
+
+    QStringList UnreadableItems() const override { return m_unreadable; }
 
 private:
     QString m_path; // canonical
     QString m_name;
     QString m_root;
+    mutable QStringList m_unreadable; // of the last Items()
 };
 
 } // namespace
@@ -885,19 +973,22 @@ bool VCardContactRoot::Contains(const QString &storeId) const
 std::shared_ptr<ContactItem> VCardContactRoot::Open(const QString &entryId,
                                                     const QString &storeId) const
 {
-    // The entry id is a bare file name; the store id a folder inside the root. Anything else
-    // ("../x", an absolute path, a link leading out) opens nothing.
+    // The entry id is a bare file name (with the card's number after "#"); the store id a
+    // folder inside the root. Anything else ("../x", an absolute path, a link leading out)
+    // opens nothing.
+    QString fileName;
+    int index = 0;
     if (!Contains(storeId) || entryId.isEmpty() || entryId.contains(u'/') ||
-        entryId.contains(QChar(0)) || !isVCardName(entryId))
+        entryId.contains(QChar(0)) || !splitEntryId(entryId, fileName, index))
         return nullptr;
     const QString folder = QFileInfo(storeId).canonicalFilePath();
-    const QFileInfo file(QDir(folder).filePath(entryId));
+    const QFileInfo file(QDir(folder).filePath(fileName));
     if (!file.isFile() || !isInside(file.canonicalFilePath(), m_root))
         return nullptr;
-    auto doc = readCard(file.filePath(), nullptr);
-    if (!doc)
+    const std::optional<QList<VCardDocument>> cards = readCards(file.filePath(), nullptr);
+    if (!cards || index >= cards->size())
         return nullptr;
-    return std::make_shared<VCardContact>(file.filePath(), *doc, false);
+    return std::make_shared<VCardContact>(file.filePath(), cards->at(index), index, false);
 }
 
 std::shared_ptr<ContactItem> VCardContactRoot::Create() const
@@ -908,5 +999,5 @@ std::shared_ptr<ContactItem> VCardContactRoot::Create() const
                    .filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) +
                              QStringLiteral(".vcf"));
     } while (QFileInfo::exists(path));
-    return std::make_shared<VCardContact>(path, VCardDocument::Create(), true);
+    return std::make_shared<VCardContact>(path, VCardDocument::Create(), 0, true);
 }

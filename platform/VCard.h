@@ -38,10 +38,17 @@ public:
     // Exactly one vCard of version 3.0 or 4.0; nothing when the data is anything else (error
     // receives the German reason).
     static std::optional<VCardDocument> Parse(const QByteArray &data, QString *error = nullptr);
+    // Every vCard of the data, in order (a file may hold several); nothing when any part of it
+    // is no vCard of version 3.0 or 4.0.
+    static std::optional<QList<VCardDocument>> ParseAll(const QByteArray &data,
+                                                        QString *error = nullptr);
+    static QByteArray SerializeAll(const QList<VCardDocument> &cards);
     // A new, empty vCard 3.0 with a fresh UID.
     static VCardDocument Create();
 
     QString Version() const { return m_version; }
+    // The card's UID; empty when it has none.
+    QString Uid() const;
     QByteArray Serialize() const;
 
     ContactValues Read() const;
@@ -72,8 +79,10 @@ private:
 };
 
 // Contacts below a root folder: the root and every folder below it is a contact folder whose
-// .vcf files (one vCard each) are its contacts. The StoreID of a folder is its canonical path,
-// the EntryID of a contact its file name; nothing outside the root is opened or written.
+// .vcf files are its contacts, one per vCard in them. The StoreID of a folder is its canonical
+// path, the EntryID of a contact its file name, followed by "#" and its number for the second
+// and further cards of a file ("Familie.vcf#2"); nothing outside the root is opened or written.
+// A folder names the files it could not read (OfficeFolder::UnreadableItems).
 class VCardContactRoot
 {
 public:

@@ -128,7 +128,7 @@ void TFrmVxDefEALfd::AfterInsert(CClientDataSet &dataSet)
     if (&dataSet != m_groups)
         return;
     const bool employee = GetAppManager()->IsUserEmployee() != 0;
-    SetFieldByName(*m_groups, EAGrpId, GetNextNumber(EAGrpTable, !employee));
+    SetFieldByName(*m_groups, EAGrpId, GetNextSharedNumber(EAGrpTable, !employee));
     SetFieldByName(*m_groups, EAGrpBenutzer, employee ? 1 : 0);
     SetFieldByName(*m_groups, EAGrpEingNetto, 0);
     SetFieldByName(*m_groups, EAGrpBUHV, 0);

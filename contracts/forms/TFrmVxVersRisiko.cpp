@@ -126,7 +126,7 @@ void TFrmVxVersRisiko::AfterInsert(CClientDataSet &dataSet)
     if (&dataSet != m_risks)
         return;
     const bool employee = GetAppManager()->IsUserEmployee() != 0;
-    SetFieldByName(*m_risks, RisikoId, GetNextNumber(RisikoTable, !employee));
+    SetFieldByName(*m_risks, RisikoId, GetNextSharedNumber(RisikoTable, !employee));
     SetFieldByName(*m_risks, RisikoBenutzer, employee ? 1 : 0);
 }
 

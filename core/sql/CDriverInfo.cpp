@@ -134,6 +134,13 @@ QString CDriverInfo::ReadIniValue(const CIniManager *ini, const QString &section
     return ini->GetValue(QVariant(QStringList{section, key}));
 }
 
+int CDriverInfo::NativeErrorCode(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().trimmed().toInt(&ok);
+    return ok ? code : 0;
+}
+
 QString CDriverInfo::QtDriverName(const CSqlConnection &connection) const
 {
     // Configuration files of the old format name a client library file here ("...dll");

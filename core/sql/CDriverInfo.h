@@ -148,6 +148,8 @@ public:
     // otherwise DefaultQtDriverName().
     QString QtDriverName(const CSqlConnection &connection) const override;
     virtual QString DefaultQtDriverName() const = 0;
+    // The driver's native error code of a failed statement as a number; 0 when it has none.
+    static int NativeErrorCode(const QSqlError &error);
     // HostName, Database, User_Name, Password and Port of the parameter lines, plus the
     // ConnectOptions.
     void ConfigureDatabase(QSqlDatabase &db, const CSqlConnection &connection) const override;
@@ -201,6 +203,16 @@ public:
         Q_UNUSED(column)
         Q_UNUSED(condition)
         return {};
+    }
+
+    // SELECT columns FROM table WHERE condition, reading the rows as last committed and keeping
+    // them locked against other writers until the transaction ends (names quoted by the
+    // caller, the condition with "?" placeholders). The base locks nothing of its own: a
+    // server whose writing transactions exclude each other, as SQLite's do, needs nothing more.
+    virtual QString SelectForUpdateSql(const QString &columns, const QString &table,
+                                       const QString &condition) const
+    {
+        return QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(columns, table, condition);
     }
 
     // Whether CREATE and ALTER TABLE take part in transactions (and roll back with them).

@@ -221,6 +221,22 @@ bool CDriverInfoMSSQL::IsLocalServer() const
     return m_host.startsWith(localName, Qt::CaseInsensitive);
 }
 
+SqlFailure CDriverInfoMSSQL::ClassifyError(const QSqlError &error) const
+{
+    switch (NativeErrorCode(error)) {
+    // A REFERENCE constraint refused the statement: a row still referred to, or a reference to
+    // a row that does not exist.
+    case 547:
+        return SqlFailure::ForeignKey;
+    // "String or binary data would be truncated" (2628 names the column, from SQL Server 2019).
+    case 8152:
+    case 2628:
+        return SqlFailure::ValueTooLong;
+    default:
+        return SqlFailure::Other;
+    }
+}
+
 void CDriverInfoMSSQL::ConfigureDatabase(QSqlDatabase &db, const CSqlConnection &connection) const
 {
     db.setDatabaseName(OdbcConnectionString(connection));
@@ -370,4 +386,11 @@ CIncrementSql CDriverInfoMSSQL::IncrementReturningSql(const QString &table, cons
 {
     return {QStringLiteral("UPDATE %1 SET %2 = %2 + 1 OUTPUT inserted.%2 WHERE %3")
                 .arg(table, column, condition)};
+}
+
+QString CDriverInfoMSSQL::SelectForUpdateSql(const QString &columns, const QString &table,
+                                             const QString &condition) const
+{
+    return QStringLiteral("SELECT %1 FROM %2 WITH (UPDLOCK, HOLDLOCK) WHERE %3")
+        .arg(columns, table, condition);
 }

@@ -35,6 +35,7 @@ public:
     bool IsLocalServer() const override;
 
     QString DefaultQtDriverName() const override { return QStringLiteral("QODBC"); }
+    SqlFailure ClassifyError(const QSqlError &error) const override;
     void ConfigureDatabase(QSqlDatabase &db, const CSqlConnection &connection) const override;
     // The ODBC connection string for the connection's parameters. Credentials go here, braced
     // where needed, rather than through QSqlDatabase, which would paste them in unescaped.
@@ -63,6 +64,8 @@ public:
     // With OUTPUT.
     CIncrementSql IncrementReturningSql(const QString &table, const QString &column,
                                         const QString &condition) const override;
+    QString SelectForUpdateSql(const QString &columns, const QString &table,
+                               const QString &condition) const override;
 
 private:
     CTableFKInfos readFKeys(const QString &sql, bool fromReferencedSide) const;

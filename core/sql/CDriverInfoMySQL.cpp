@@ -5,6 +5,8 @@
 
 #include <QHostAddress>
 #include <QNetworkInterface>
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 
@@ -174,6 +176,47 @@ QStringList CDriverInfoMySQL::SessionStatements(const CSqlConnection &) const
                            "@@SESSION.sql_mode, ',STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES'))")};
 }
 
+SqlFailure CDriverInfoMySQL::ClassifyError(const QSqlError &error) const
+{
+    switch (NativeErrorCode(error)) {
+    // ER_ROW_IS_REFERENCED_2 and ER_NO_REFERENCED_ROW_2 (1451, 1452), and their older forms
+    // without the key's name (1217, 1216).
+    case 1451:
+    case 1452:
+    case 1216:
+    case 1217:
+        return SqlFailure::ForeignKey;
+    // ER_DATA_TOO_LONG: strict mode refuses to cut a value.
+    case 1406:
+        return SqlFailure::ValueTooLong;
+    // The client's CR_SERVER_GONE_ERROR, CR_SERVER_LOST and CR_SERVER_LOST_EXTENDED (2006,
+    // 2013, 2055); the server's ER_SERVER_SHUTDOWN (1053), ER_NET_PACKET_TOO_LARGE (1153,
+    // after which it closes the session), ER_CONNECTION_KILLED (1927) and MySQL's
+    // ER_CLIENT_INTERACTION_TIMEOUT (4031).
+    case 2006:
+    case 2013:
+    case 2055:
+    case 1053:
+    case 1153:
+    case 1927:
+    case 4031:
+        return SqlFailure::ConnectionLost;
+    default:
+        return SqlFailure::Other;
+    }
+}
+
+qint64 CDriverInfoMySQL::MaxStatementBytes(const QSqlDatabase &db) const
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT @@max_allowed_packet")) || !query.next())
+        return -1;
+    bool ok = false;
+    const qint64 bytes = query.value(0).toLongLong(&ok);
+    return ok && bytes > 0 ? bytes : -1;
+}
+
 QString CDriverInfoMySQL::QuoteIdentifier(const QString &name) const
 {
     QString quoted = name;
@@ -260,4 +303,11 @@ CIncrementSql CDriverInfoMySQL::IncrementReturningSql(const QString &table, cons
     return {QStringLiteral("UPDATE %1 SET %2 = LAST_INSERT_ID(%2 + 1) WHERE %3")
                 .arg(table, column, condition),
             true};
+}
+
+// A locking read sees the last committed rows, whatever the transaction's snapshot is.
+QString CDriverInfoMySQL::SelectForUpdateSql(const QString &columns, const QString &table,
+                                             const QString &condition) const
+{
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3 FOR UPDATE").arg(columns, table, condition);
 }

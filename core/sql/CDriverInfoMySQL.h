@@ -32,6 +32,9 @@ public:
 
     QString DefaultQtDriverName() const override { return QStringLiteral("QMYSQL"); }
     QStringList SessionStatements(const CSqlConnection &connection) const override;
+    SqlFailure ClassifyError(const QSqlError &error) const override;
+    // The session's max_allowed_packet.
+    qint64 MaxStatementBytes(const QSqlDatabase &db) const override;
 
     QString QuoteIdentifier(const QString &name) const override;
     QString ColumnTypeSql(const CDbType &type) const override;
@@ -48,6 +51,8 @@ public:
     // With LAST_INSERT_ID(expr).
     CIncrementSql IncrementReturningSql(const QString &table, const QString &column,
                                         const QString &condition) const override;
+    QString SelectForUpdateSql(const QString &columns, const QString &table,
+                               const QString &condition) const override;
 
 protected:
     QStringList ConnectOptions(const CSqlConnection &connection) const override;

@@ -129,6 +129,13 @@ QStringList CDriverInfoSQLite::SessionStatements(const CSqlConnection &) const
             QStringLiteral("PRAGMA journal_mode = WAL")};
 }
 
+SqlFailure CDriverInfoSQLite::ClassifyError(const QSqlError &error) const
+{
+    // SQLITE_CONSTRAINT_FOREIGNKEY: Qt's driver reports SQLite's extended result codes, so a
+    // foreign key is told from the other constraints (their codes share the low byte 19).
+    return NativeErrorCode(error) == 787 ? SqlFailure::ForeignKey : SqlFailure::Other;
+}
+
 CSqlText CDriverInfoSQLite::IndexExistsQuery(const QString &, const QString &index) const
 {
     return {QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' "

@@ -23,6 +23,7 @@ public:
     // and a missing folder created, so that the embedded database can start out empty.
     void ConfigureDatabase(QSqlDatabase &db, const CSqlConnection &connection) const override;
     QStringList SessionStatements(const CSqlConnection &connection) const override;
+    SqlFailure ClassifyError(const QSqlError &error) const override;
 
     CSqlText IndexExistsQuery(const QString &table, const QString &index) const override;
     QString BeginTransactionSql() const override;

@@ -395,11 +395,20 @@ bool CDbTable::event(QEvent *e)
 
 void CDbTable::DoFieldValidate(CField &field)
 {
-    if (!m_internalUpdate) {
-        checkArchivedMaster(field);
-        FieldValidateHook(field);
+    try {
+        if (!m_internalUpdate) {
+            checkArchivedMaster(field);
+            FieldValidateHook(field);
+        }
+        CClientDataSet::DoFieldValidate(field);
+    } catch (...) {
+        // Refused: what a handler wrote into the field meanwhile stays in the record, and the
+        // next change of the field is compared with that.
+        const size_t index = size_t(field.Index());
+        if (IsEditing() && index < m_currentRow.size())
+            m_currentRow[index] = BufferValue(field.Index());
+        throw;
     }
-    CClientDataSet::DoFieldValidate(field);
 }
 
 void CDbTable::DoFieldChange(CField &field)
@@ -412,10 +421,11 @@ void CDbTable::DoFieldChange(CField &field)
         // Fields created after the snapshot was taken have no earlier value: Null.
         const Variant &old = index < m_currentRow.size() ? m_currentRow[index] : noValue();
         if (rowValueDiffers(old, value)) {
-            Variant changed = value; // the hook may set fields itself
             FieldChangedHook(field);
-            if (index < m_currentRow.size())
-                m_currentRow[index] = std::move(changed);
+            // The value the field holds after the hook, which may have set it again (a hook
+            // that ended the edit has taken the snapshot anew).
+            if (IsEditing() && index < m_currentRow.size())
+                m_currentRow[index] = BufferValue(int(index));
         }
     }
     CClientDataSet::DoFieldChange(field);

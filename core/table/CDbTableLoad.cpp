@@ -4,6 +4,25 @@
 
 using namespace DbTableDetail;
 
+QString DbTableDetail::StatementFailureText(CSqlConnection &connection, const QSqlError &error,
+                                            const QString &sql)
+{
+    switch (connection.NoteFailure(error)) {
+    case SqlFailure::ForeignKey:
+        // Generated deletions start with the keyword; every other write adds or changes a row.
+        return QStringView(sql).trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive)
+                   ? CDbTable::DeleteRefusedMessage
+                   : CDbTable::ReferenceRefusedMessage;
+    case SqlFailure::ValueTooLong:
+        return CDbTable::ValueTooLongMessage;
+    case SqlFailure::ConnectionLost:
+        return CSqlConnection::SessionLostMessage();
+    case SqlFailure::Other:
+        break;
+    }
+    return error.text();
+}
+
 // --- opening and reading ------------------------------------------------------------------------
 
 std::unique_ptr<CStmt> CDbTable::selectStatement(bool forFieldDefs)
@@ -39,6 +58,7 @@ CSqlSelectLease CDbTable::runSelect(CStmt &select, bool noRows)
     CSqlConnection *connection = Connection();
     if (!connection || !connection->IsConnected())
         throw VxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
+    connection->RestoreSession();
 
     QElapsedTimer timer;
     if (m_traceLevel >= 1) {
@@ -65,7 +85,8 @@ CSqlSelectLease CDbTable::runSelect(CStmt &select, bool noRows)
         }
     }
     if (!ok) {
-        const QString message = lease.Query().lastError().text();
+        const QString message =
+            StatementFailureText(*connection, lease.Query().lastError(), bound.sql);
         traceQuietly(message + QStringLiteral("\r\n") +
                      (m_traceLevel >= 1 ? traceTextOfBound(bound) : bound.sql));
         throw VxError(message);
@@ -362,22 +383,26 @@ int CDbTable::runStatement(const QString &sql, const std::function<void(Prepared
     }
     int affected = -1;
     try {
+        connection->RestoreSession();
         for (int attempt = 0;; ++attempt) {
             bool fresh = false;
             PreparedQuery &prepared = m_prepared->Query(*connection, sql, fresh);
             bind(prepared);
             QSqlQuery &query = prepared.query;
+            // A blob or memo over the server's limit is refused before anything is sent: sent,
+            // it would cost the session.
+            connection->CheckStatementSize(sql, query.boundValues());
             if (query.exec()) {
                 affected = query.numRowsAffected();
                 break;
             }
-            const QString message = query.lastError().text();
+            const QSqlError error = query.lastError();
             // A statement prepared before the connection was closed and opened again is no
             // longer valid on the server: prepared afresh, it runs once more. A statement
             // that failed has changed nothing.
             m_prepared->Forget(sql);
             if (fresh || attempt > 0)
-                throw VxError(message);
+                throw VxError(StatementFailureText(*connection, error, sql));
         }
     } catch (const VxError &error) {
         // Always traced, whatever the level; the values only when tracing is on, since they

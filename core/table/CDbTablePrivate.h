@@ -77,6 +77,12 @@ inline const QString RowDeletedMessage =
     QStringLiteral("Der Datensatz wurde inzwischen von einem anderen Benutzer geändert oder "
                    "gelöscht und wurde daher nicht gelöscht. Bitte laden Sie die Daten neu.");
 
+// The message of a failed statement: German for the failures the program knows (a foreign key
+// refusing a deletion or a row, a value too long for its column, a lost session, which the
+// connection opens again before its next statement), else the driver's text.
+QString StatementFailureText(CSqlConnection &connection, const QSqlError &error,
+                             const QString &sql);
+
 inline void traceQuietly(const QString &message)
 {
     // The trace is a diagnosis aid: a trace file that cannot be written must not turn a
@@ -464,24 +470,27 @@ struct CDbTable::PreparedCache
     static constexpr int MaxEntries = 48;
 
     const CSqlConnection *owner = nullptr;
+    quint64 session = 0; // the owner's session the queries were prepared on
     QSqlDatabase db;
     std::unordered_map<QString, PreparedQuery> queries; // references stay valid on insertion
 
     QSqlDatabase &Database(const CSqlConnection &connection)
     {
-        if (owner != &connection || !db.isOpen()) {
+        if (owner != &connection || session != connection.SessionNumber() || !db.isOpen()) {
             queries.clear();
             lastQuery = nullptr;
             lastSql.clear();
             owner = &connection;
+            session = connection.SessionNumber();
             db = connection.Database();
             if (!db.isOpen())
                 throw VxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
         }
         return db;
     }
-    // The query prepared for the text; `fresh` tells whether it was prepared just now.
-    PreparedQuery &Query(const CSqlConnection &connection, const QString &sql, bool &fresh)
+    // The query prepared for the text; `fresh` tells whether it was prepared just now. Raises
+    // VxError with StatementFailureText when the text cannot be prepared.
+    PreparedQuery &Query(CSqlConnection &connection, const QString &sql, bool &fresh)
     {
         QSqlDatabase &database = Database(connection);
         fresh = false;
@@ -498,7 +507,8 @@ struct CDbTable::PreparedCache
             const QString named = namedPlaceholderText(sql);
             prepared.named = !named.isNull();
             if (!prepared.query.prepare(prepared.named ? named : sql))
-                throw VxError(prepared.query.lastError().text());
+                throw VxError(DbTableDetail::StatementFailureText(connection,
+                                                                  prepared.query.lastError(), sql));
             it = queries.emplace(sql, std::move(prepared)).first;
             fresh = true;
         }

@@ -204,6 +204,20 @@ void CDbTable::SetColumnCompared(const QString &name, bool compared)
         m_uncomparedColumns.append(name);
 }
 
+void CDbTable::AdoptStoredValue(const QString &fieldName, const Variant &stored, bool keepValue)
+{
+    if (State() != CDataSetState::Edit || !m_editStartValues)
+        return;
+    CDbTableFieldValue *entry = m_editStartValues->FindByName(fieldName);
+    CField *field = FindField(fieldName);
+    if (!entry || !field)
+        return;
+    const bool changedHere = valueDiffers(entry, field->Value());
+    entry->SetValue(stored);
+    if (!keepValue && !changedHere)
+        SetFieldValueQuiet(*field, entry->IsNull() ? Var::null() : entry->Value());
+}
+
 void CDbTable::writeUpdate()
 {
     if (!m_writesEnabled)
@@ -648,6 +662,12 @@ void CDbTable::SetFieldValueQuiet(CField &field, const Variant &value)
         throw;
     }
     m_silentSet = wasSilent;
+    // The field holds the value now: its next change is compared with it, also when set inside
+    // a hook of the field's own change. Inside the field's validation the value replaces the
+    // one being set instead, whose change is compared with the value before.
+    const size_t index = size_t(field.Index());
+    if (IsEditing() && !field.IsValidating() && index < m_currentRow.size())
+        m_currentRow[index] = BufferValue(field.Index());
 }
 
 void CDbTable::Post()

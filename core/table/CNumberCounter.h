@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <optional>
 
 class CSqlConnection;
@@ -29,6 +30,16 @@ public:
     // in a transaction of its own. Raises VxError on a database error.
     int GetNextNumber(const QString &counterName, bool systemCounter);
 
+    // The next number of one of the two counters of a table that takes its keys from both: the
+    // table counter (system flag 0) and the system counter (flag 1) of the same name, as master
+    // data that both the system and the users add to. Each counter keeps its own value, but
+    // the number lies above the other counter's value and above the largest key of the table,
+    // so that a new row never meets a key that the other counter handed out or that is stored
+    // already. The two counters are locked together, in one order, while the number is taken:
+    // two programs never receive the same number, whichever of the two they draw from.
+    // Transactions as GetNextNumber; the counter's table must have a single-column key.
+    int GetNextSharedNumber(const QString &counterName, bool systemCounter);
+
     // Creates a missing counter, standing at the largest key of its table (as GetNextNumber
     // would start it), in a transaction of its own. Callers that draw inside their write
     // transactions call it before them: programs racing to create the same counter inside
@@ -42,7 +53,11 @@ public:
     void SyncNumberCounters();
 
 private:
+    // Runs the draw in the open transaction, or in transactions of its own, started over after
+    // a lost lock race.
+    int draw(const QString &counterName, const std::function<int()> &drawInTransaction);
     int drawInTransaction(const QString &counterName, int sys);
+    int drawSharedInTransaction(const QString &counterName, int sys);
     // The counter raised by one and its new value; none when there is no such counter.
     std::optional<int> increment(const QVariantList &key);
     int initialValue(const QString &tableName);
@@ -64,6 +79,7 @@ private:
 
 // The same on the application manager's connection; raises VxError when it is not connected.
 int GetNextNumber(const QString &counterName, bool systemCounter = false);
+int GetNextSharedNumber(const QString &counterName, bool systemCounter);
 void SyncNumberCounters();
 // EnsureCounter of a table counter on the application manager's connection, once per
 // connection and counter; best effort: when it cannot be done now (no connection, a transaction

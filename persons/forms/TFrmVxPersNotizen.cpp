@@ -553,7 +553,7 @@ void TFrmVxPersNotizen::mnuAnhangHinzuClick()
     try {
         if (m_keepInDatabase) {
             m_attachments->SetData(content);
-            m_attachments->SetPath(info.fileName());
+            m_attachments->SetFileName(info.fileName());
             m_attachments->SetIsFile(false);
         } else {
             m_attachments->SetPath(info.absoluteFilePath());
@@ -635,7 +635,7 @@ void TFrmVxPersNotizen::ImportMailAttachments(VxMailImportDialog &dialog)
         if (fileName.isEmpty())
             break;
         m_attachments->Append();
-        m_attachments->SetPath(fileName);
+        m_attachments->SetFileName(fileName);
         m_attachments->SetData(content);
         m_attachments->SetIsFile(false);
         m_attachments->Post();
@@ -665,7 +665,7 @@ void TFrmVxPersNotizen::ImportFromOutlook()
     if (dialog->ExecuteDialog() != 1)
         return;
 
-    const int kind = GetParamInt(QStringLiteral("PrmNotizTypEMail"), 0);
+    const int kind = VxPersNotiz::MailNoteKind();
     CDbTable *mails = dialog->MailList();
     QStringList failed;
     for (mails->First(); !mails->Eof(); mails->Next()) {
@@ -673,8 +673,7 @@ void TFrmVxPersNotizen::ImportFromOutlook()
         // Each mail is one unit: its note with all its attachments, or nothing of it.
         try {
             m_notes->Append();
-            if (kind > 0)
-                m_notes->SetKind(kind);
+            m_notes->SetKind(kind);
             m_notes->SetSubject(subject);
             m_notes->SetText(mails->FieldByName(QStringLiteral("Daten")).AsString());
             const QDateTime sent = mails->FieldByName(QStringLiteral("Gesendet")).AsDateTime();

@@ -7,7 +7,6 @@
 #include "VxError.h"
 #include "persons/PersonsSchema.h"
 #include "persons/VxContactComparison.h"
-#include "persons/VxParam.h"
 #include "persons/VxPersNotiz.h"
 #include "persons/VxPerson.h"
 #include "persons/forms/CMailComposeWindow.h"
@@ -31,6 +30,14 @@ const QString IdenticalText =
     QStringLiteral("Der/Die gefundenen Kontakt(e) für diese Person ist/sind identisch.");
 const QString NoContactQuestion = QStringLiteral("Für diese Person wurde kein Kontakt gefunden.\r\n"
                                                  "Soll ein neuer Kontakt angelegt werden?");
+
+// The contact files a comparison could not read: it goes on without them.
+QString unreadableContactsText(const QStringList &files)
+{
+    return QStringLiteral("Die folgenden Kontakt-Dateien konnten nicht gelesen werden und wurden "
+                          "übergangen:\n") +
+           files.join(u'\n');
+}
 
 void information(QWidget *parent, const QString &text)
 {
@@ -126,7 +133,7 @@ void TFrmVxPerson::MailSent(const QObject *composer, const OutgoingMail &mail)
     }
     if (!confirm(this, FileMailQuestion))
         return;
-    const int kind = GetParamInt(QStringLiteral("PrmNotizTypEMail"), 0);
+    const int kind = VxPersNotiz::MailNoteKind();
 
     VxMailRecord record;
     record.recipients = mail.to;
@@ -147,8 +154,7 @@ void TFrmVxPerson::MailSent(const QObject *composer, const OutgoingMail &mail)
         notes.AddToTransaction(&attachments);
         notes.Append();
         notes.SetPersonId(entry.personId);
-        if (kind > 0)
-            notes.SetKind(kind);
+        notes.SetKind(kind);
         notes.SetSubject(mail.subject);
         notes.SetText(GetMailNoteText(record));
         notes.SetDate(QDateTime(Clock::Today(), QTime(0, 0)));
@@ -158,7 +164,7 @@ void TFrmVxPerson::MailSent(const QObject *composer, const OutgoingMail &mail)
             attachments.Append();
             attachments.SetNoteId(noteId);
             QString name = AttachmentBaseName(attachment.fileName);
-            attachments.SetPath(name.isEmpty() ? QStringLiteral("Anhang") : name);
+            attachments.SetFileName(name.isEmpty() ? QStringLiteral("Anhang") : name);
             attachments.SetData(attachment.data);
             attachments.SetIsFile(false);
             attachments.Post();
@@ -210,11 +216,13 @@ void TFrmVxPerson::SyncWithOutlook()
     const QString filter = manager->BuildContactFilter(*m_person);
     ArPersOutlookKontakte candidates;
     bool found = false;
+    QStringList unreadable;
     for (const Variant &path : folders.toList()) {
         OfficeFolderPtr folder = manager->FindFolder(path);
         if (!folder)
             continue;
         const OfficeItemList items = folder->Restrict(filter);
+        unreadable << folder->UnreadableItems();
         for (qsizetype i = items.size() - 1; i >= 0; --i) {
             found = true;
             std::shared_ptr<ContactItem> contact = AsContact(items.at(i));
@@ -233,6 +241,8 @@ void TFrmVxPerson::SyncWithOutlook()
         }
     }
     arrow();
+    if (!unreadable.isEmpty())
+        information(this, unreadableContactsText(unreadable));
     if (candidates.isEmpty()) {
         if (found)
             information(this, IdenticalText);

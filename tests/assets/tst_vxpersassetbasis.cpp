@@ -19,7 +19,7 @@ private slots:
     void taxYears();
     void taxYearsInTransaction_data() { VxTestDatabases::addRows(); }
     void taxYearsInTransaction();
-    void taxYearsOfSpouses_data() { VxTestDatabases::addRows(); }
+    void taxYearsOfSpouses_data();
     void taxYearsOfSpouses();
     void movedDatesMarkTheYearsLeft_data() { VxTestDatabases::addRows(); }
     void movedDatesMarkTheYearsLeft();
@@ -167,10 +167,28 @@ void TestVxPersAssetBasis::taxYearsInTransaction()
     QCOMPARE(m_db->count("SELECT COUNT(*) FROM TstKtoVertrag"), 1);
 }
 
+void TestVxPersAssetBasis::taxYearsOfSpouses_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("spouseRole"); // PrmBezTypEhe
+    QTest::addColumn<QStringList>("spouseYears");
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        QTest::addRow("%s: spouse role 1", qPrintable(kind))
+            << kind << "1" << QStringList{"2020:1"};
+        // Without a spouse role a person has no spouses to link.
+        QTest::addRow("%s: spouse role empty", qPrintable(kind)) << kind << "" << QStringList();
+        QTest::addRow("%s: spouse role Null", qPrintable(kind))
+            << kind << QString() << QStringList();
+    }
+}
+
 void TestVxPersAssetBasis::taxYearsOfSpouses()
 {
+    QFETCH(QString, spouseRole);
+    QFETCH(QStringList, spouseYears);
     open();
     QVERIFY(m_db->setGlobal(QStringLiteral("PrmEStPartner"), "1"));
+    QVERIFY(m_db->setGlobal(QStringLiteral("PrmBezTypEhe"), spouseRole));
     // Person 1 is married to 2 (stored from 1's side) and to 3 (stored from 3's side); 4 is a
     // child.
     QVERIFY(m_db->exec({"INSERT INTO VxPersBez (VxPersBezId, VxPersBezPersId1, VxPersBezPersId2, "
@@ -182,8 +200,8 @@ void TestVxPersAssetBasis::taxYearsOfSpouses()
     auto table = contracts();
     addContract(*table, 1, QDate(2020, 1, 1), QDate(2020, 12, 31));
     QCOMPARE(m_db->years(1), QStringList({"2020:1"}));
-    QCOMPARE(m_db->years(2), QStringList({"2020:1"}));
-    QCOMPARE(m_db->years(3), QStringList({"2020:1"}));
+    QCOMPARE(m_db->years(2), spouseYears);
+    QCOMPARE(m_db->years(3), spouseYears);
     QCOMPARE(m_db->years(4), QStringList());
     QCOMPARE(m_db->count("SELECT COUNT(*) FROM VxEStVeranlagung"), 1);
 }

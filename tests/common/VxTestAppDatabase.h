@@ -95,6 +95,30 @@ public:
         file.write(ini);
     }
 
+    // MariaDB: gives the program a new session whose packet limit (max_allowed_packet) is the
+    // given one. A session takes the server's limit when it starts: the limit is set for that
+    // moment only and put back at once for every other program. False when it failed.
+    bool limitPacketSize(qint64 bytes)
+    {
+        if (!m_db.isMariaDb())
+            return false;
+        QSqlDatabase admin = m_db.openSecondConnection(QStringLiteral("packetlimit"));
+        QSqlQuery q(admin);
+        if (!q.exec(QStringLiteral("SELECT @@GLOBAL.max_allowed_packet")) || !q.next())
+            return false;
+        const qint64 before = q.value(0).toLongLong();
+        if (!q.exec(QStringLiteral("SET GLOBAL max_allowed_packet = %1").arg(bytes)))
+            return false;
+        bool opened = true;
+        try {
+            connection().Close();
+            connection().Open();
+        } catch (...) {
+            opened = false;
+        }
+        return q.exec(QStringLiteral("SET GLOBAL max_allowed_packet = %1").arg(before)) && opened;
+    }
+
     // Runs the statements on the program's connection; false (with a warning) at the first
     // failure.
     bool exec(const QStringList &statements) const { return VxExecAll(db(), statements); }

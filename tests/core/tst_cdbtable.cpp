@@ -145,6 +145,48 @@ class OtherTable : public CDbTable
 {
 };
 
+// Field rules written the way table classes write them: a refused unit is set back quietly, an
+// empty name stored as Null, an amount bounded quietly in its own change hook, and a new unit
+// clearing the amount quietly.
+class RuleTable : public CDbTable
+{
+public:
+    RuleTable()
+    {
+        AddColumn(QStringLiteral("Einheit"), CFieldType::Integer);
+        AddColumn(QStringLiteral("Betrag"), CFieldType::Integer);
+        AddColumn(QStringLiteral("Name"), CFieldType::Text, 20);
+        CreateDataSetFromColumns();
+        {
+            CDbTableInternalUpdate internal(*this);
+            Append();
+            Post();
+        }
+        First();
+    }
+
+    QStringList changed;
+
+protected:
+    void FieldValidateHook(CField &field) override
+    {
+        if (field.FieldName() == u"Einheit" && !field.IsNull() && field.AsInteger() == 1) {
+            SetFieldValueQuiet(field, 2);
+            throw VxError(QStringLiteral("Die Einheit passt nicht."));
+        }
+        if (field.FieldName() == u"Name" && !field.IsNull() && field.AsString().isEmpty())
+            SetFieldValueQuiet(field, Var::null());
+    }
+    void FieldChangedHook(CField &field) override
+    {
+        changed << field.FieldName() + u'=' + field.AsString();
+        if (field.FieldName() == u"Betrag" && field.AsInteger() > 100)
+            SetFieldValueQuiet(field, 100);
+        if (field.FieldName() == u"Einheit")
+            SetFieldValueQuiet(FieldByName(QStringLiteral("Betrag")), Var::null());
+    }
+};
+
 } // namespace
 
 class TestCDbTable : public QObject
@@ -170,6 +212,7 @@ private slots:
     void fieldText_data();
     void fieldText();
     void fieldChangedOnlyOnRealChange();
+    void quietSetsInHooksMeetTheNextChange();
     void recordModifiedAndOldValues();
     void assignFieldValuesIsSilent();
     void relatedTablesDieWithTheirMaster();
@@ -622,6 +665,37 @@ void TestCDbTable::fieldChangedOnlyOnRealChange()
     QCOMPARE(t.changedCount, 1);
     name.SetValue("eins");
     QCOMPARE(t.changedCount, 2);
+    t.Cancel();
+}
+
+// What a hook writes quietly is the value the field's next change is compared with.
+void TestCDbTable::quietSetsInHooksMeetTheNextChange()
+{
+    RuleTable t;
+    t.Edit();
+    CField &unit = t.FieldByName(QStringLiteral("Einheit"));
+    CField &amount = t.FieldByName(QStringLiteral("Betrag"));
+    CField &name = t.FieldByName(QStringLiteral("Name"));
+
+    // Refused and set back to 2: clearing it afterwards is a change.
+    QVERIFY_THROWS_EXCEPTION(VxError, unit.SetValue(1));
+    QCOMPARE(unit.AsInteger(), 2);
+    unit.SetValue(Var::null());
+    // Bounded in its own change hook: the same entry again is bounded again.
+    amount.SetValue(150);
+    QCOMPARE(amount.AsInteger(), 100);
+    amount.SetValue(150);
+    QCOMPARE(amount.AsInteger(), 100);
+    // Cleared by the unit's change: entering the amount it had is a change.
+    unit.SetValue(3);
+    QVERIFY(amount.IsNull());
+    amount.SetValue(100);
+    // Emptied, the name is stored as Null and its change still runs.
+    name.SetValue(QStringLiteral("abc"));
+    name.SetText(QString());
+    QVERIFY(Var::isNull(t.BufferValue(name.Index())));
+    QCOMPARE(t.changed, (QStringList{"Einheit=", "Betrag=150", "Betrag=150", "Einheit=3",
+                                     "Betrag=100", "Name=abc", "Name="}));
     t.Cancel();
 }
 

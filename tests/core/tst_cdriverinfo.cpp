@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -111,6 +112,7 @@ private slots:
     void mssqlOdbcConnectionString();
     void mssqlLocalServer_data();
     void mssqlLocalServer();
+    void mssqlForeignKeyRefusal();
     void mysqlLocalServer_data();
     void mysqlLocalServer();
     void qtDriverAndOptions();
@@ -870,6 +872,18 @@ void TestCDriverInfo::loadParamsFromIniFile()
     connection.LoadParamsFromIniFile(dir.filePath(QStringLiteral("fehlt.ini")),
                                      QStringLiteral("VxMySQL"));
     QVERIFY(connection.Params().isEmpty());
+}
+
+// There is no SQL Server here: its refusal by a REFERENCE constraint is told by its number.
+void TestCDriverInfo::mssqlForeignKeyRefusal()
+{
+    CDriverInfoMSSQL info;
+    auto failure = [&info](const char *code) {
+        return info.ClassifyError(QSqlError(QStringLiteral("driver"), QStringLiteral("server"),
+                                            QSqlError::StatementError, QString::fromLatin1(code)));
+    };
+    QCOMPARE(failure("547"), SqlFailure::ForeignKey);
+    QCOMPARE(failure("2627"), SqlFailure::Other); // a duplicate key is no reference
 }
 
 QTEST_GUILESS_MAIN(TestCDriverInfo)

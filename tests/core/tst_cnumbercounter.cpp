@@ -37,25 +37,34 @@ int counterValue(const VxTestConnection &c, const QString &name, int sys)
     return v.isValid() ? v.toInt() : -1;
 }
 
+// How a worker of the concurrency test draws: the counter alone, or one of the two counters
+// of a shared pair.
+const QString Plain = QStringLiteral("plain");
+const QString SharedTable = QStringLiteral("table");
+const QString SharedSystem = QStringLiteral("system");
+
 // Runs as a child process of the concurrency test: waits for the common start time, draws
 // `count` numbers and prints them one per line.
 int runDrawWorker(const QStringList &args)
 {
-    if (args.size() != 5) {
+    if (args.size() != 6) {
         QTextStream(stderr) << "usage: " << WorkerArgument
-                            << " kind database counter count startAtMs\n";
+                            << " kind database counter count startAtMs plain|table|system\n";
         return 2;
     }
     try {
         VxTestConnection c(args.at(0), args.at(1));
         CNumberCounter counter(c.connection(), c.driver());
         const qint64 startAt = args.at(4).toLongLong();
+        const QString &how = args.at(5);
         while (QDateTime::currentMSecsSinceEpoch() < startAt)
             QThread::msleep(1);
         QTextStream out(stdout);
         const int count = args.at(3).toInt();
         for (int i = 0; i < count; ++i)
-            out << counter.GetNextNumber(args.at(2), false) << '\n';
+            out << (how == Plain ? counter.GetNextNumber(args.at(2), false)
+                                 : counter.GetNextSharedNumber(args.at(2), how == SharedSystem))
+                << '\n';
         return 0;
     } catch (const VxError &error) {
         QTextStream(stderr) << error.message() << '\n';
@@ -80,6 +89,8 @@ private slots:
     void errors();
     void syncNumberCounters_data() { VxTestDatabases::addRows(); }
     void syncNumberCounters();
+    void sharedCountersNeverMeet_data();
+    void sharedCountersNeverMeet();
     void concurrentDrawsAreUnique_data();
     void concurrentDrawsAreUnique();
 };
@@ -262,14 +273,90 @@ void TestCNumberCounter::syncNumberCounters()
     QCOMPARE(numbers.GetNextNumber(QStringLiteral("Akte"), false), 51);
 }
 
+// A table whose rows take their keys from its table counter and from the system counter of
+// the same name: whichever counter a draw takes, the number is above the other counter and
+// above every key of the table, and each counter keeps the last number it handed out.
+void TestCNumberCounter::sharedCountersNeverMeet_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<QString>("draws");            // "s" system counter, "t" table counter
+    QTest::addColumn<QList<int>>("numbers");       // drawn, in order
+    QTest::addColumn<QList<int>>("counterValues"); // table counter, system counter
+
+    const QString keys = QStringLiteral("INSERT INTO Gruppe VALUES (1), (2), (14)");
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        const auto row = [&kind](const char *name) -> QTestData & {
+            return QTest::newRow(qPrintable(kind + u'/' + QLatin1String(name))) << kind;
+        };
+        row("taking turns") << QStringList{keys} << "tstt" << QList<int>{15, 16, 17, 18}
+                            << QList<int>{18, 16};
+        row("table counter behind the system counter")
+            << QStringList{keys, QStringLiteral("INSERT INTO Gruppe VALUES (22), (23)"),
+                           insertCounter(QStringLiteral("Gruppe"), 0, 21),
+                           insertCounter(QStringLiteral("Gruppe"), 1, 23)}
+            << "ts" << QList<int>{24, 25} << QList<int>{24, 25};
+        row("system counter behind the table counter")
+            << QStringList{keys, insertCounter(QStringLiteral("Gruppe"), 0, 40),
+                           insertCounter(QStringLiteral("Gruppe"), 1, 16)}
+            << "st" << QList<int>{41, 42} << QList<int>{42, 41};
+        row("a key written without either counter")
+            << QStringList{keys, QStringLiteral("INSERT INTO Gruppe VALUES (30)"),
+                           insertCounter(QStringLiteral("Gruppe"), 0, 14),
+                           insertCounter(QStringLiteral("Gruppe"), 1, 14)}
+            << "s" << QList<int>{31} << QList<int>{14, 31};
+        row("table without rows") << QStringList() << "st" << QList<int>{1, 2} << QList<int>{2, 1};
+    }
+}
+
+void TestCNumberCounter::sharedCountersNeverMeet()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QStringList, setup);
+    QFETCH(QString, draws);
+    QFETCH(QList<int>, numbers);
+    QFETCH(QList<int>, counterValues);
+
+    VxTestDb db(dbKind);
+    VxTestConnection c(db);
+    c.installCoreSchema();
+    QVERIFY(c.exec(QStringList{QStringLiteral("CREATE TABLE Gruppe (GruppeId INTEGER NOT NULL "
+                                              "PRIMARY KEY)")} +
+                   setup));
+
+    CNumberCounter counter(c.connection(), c.driver());
+    QList<int> drawn;
+    for (const QChar which : draws) {
+        const int number = counter.GetNextSharedNumber(QStringLiteral("Gruppe"), which == u's');
+        // Each number is written, as the forms write their rows: a key taken fails here.
+        QVERIFY(c.exec({QStringLiteral("INSERT INTO Gruppe VALUES (%1)").arg(number)}));
+        drawn << number;
+    }
+    QCOMPARE(drawn, numbers);
+    QCOMPARE((QList<int>{counterValue(c, QStringLiteral("Gruppe"), 0),
+                         counterValue(c, QStringLiteral("Gruppe"), 1)}),
+             counterValues);
+}
+
 void TestCNumberCounter::concurrentDrawsAreUnique_data()
 {
     QTest::addColumn<QString>("dbKind");
     QTest::addColumn<int>("start");
+    QTest::addColumn<QStringList>("workers"); // how each process draws
+    const QStringList plain(4, Plain);
+    QStringList shared;
+    for (int i = 0; i < 4; ++i)
+        shared << SharedTable << SharedSystem;
     for (const QString &kind : VxTestDatabases::availableKinds()) {
         // Missing: all processes race to create the counter as well.
-        QTest::newRow(qPrintable(kind + QStringLiteral("/missing counter"))) << kind << 0;
-        QTest::newRow(qPrintable(kind + QStringLiteral("/existing counter"))) << kind << 5000;
+        QTest::newRow(qPrintable(kind + QStringLiteral("/missing counter"))) << kind << 0 << plain;
+        QTest::newRow(qPrintable(kind + QStringLiteral("/existing counter")))
+            << kind << 5000 << plain;
+        // Eight programs, half of them on the table counter, half on the system counter.
+        QTest::newRow(qPrintable(kind + QStringLiteral("/shared counters, missing")))
+            << kind << 0 << shared;
+        QTest::newRow(qPrintable(kind + QStringLiteral("/shared counters, existing")))
+            << kind << 5000 << shared;
     }
 }
 
@@ -277,8 +364,9 @@ void TestCNumberCounter::concurrentDrawsAreUnique()
 {
     QFETCH(QString, dbKind);
     QFETCH(int, start);
-    constexpr int Processes = 4;
-    constexpr int Draws = 200;
+    QFETCH(QStringList, workers);
+    const int Processes = int(workers.size());
+    const int Draws = workers.contains(Plain) ? 200 : 100;
 
     VxTestDb db(dbKind);
     {
@@ -289,17 +377,17 @@ void TestCNumberCounter::concurrentDrawsAreUnique()
     }
 
     const qint64 startAt = QDateTime::currentMSecsSinceEpoch() + 1500;
-    std::vector<std::unique_ptr<QProcess>> workers;
-    for (int i = 0; i < Processes; ++i) {
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const QString &how : std::as_const(workers)) {
         auto process = std::make_unique<QProcess>();
         process->start(QCoreApplication::applicationFilePath(),
                        {WorkerArgument, dbKind, db.databaseName(), QStringLiteral("Geteilt"),
-                        QString::number(Draws), QString::number(startAt)});
-        workers.push_back(std::move(process));
+                        QString::number(Draws), QString::number(startAt), how});
+        processes.push_back(std::move(process));
     }
 
     QSet<int> seen;
-    for (auto &process : workers) {
+    for (auto &process : processes) {
         QVERIFY(process->waitForFinished(240000));
         QVERIFY2(process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0,
                  process->readAllStandardError().constData());
@@ -319,7 +407,13 @@ void TestCNumberCounter::concurrentDrawsAreUnique()
         QVERIFY2(seen.contains(n), qPrintable(QStringLiteral("%1 lost").arg(n)));
 
     VxTestConnection c(db);
-    QCOMPARE(counterValue(c, QStringLiteral("Geteilt"), 0), start + Processes * Draws);
+    const int last = start + Processes * Draws;
+    if (workers.contains(Plain))
+        QCOMPARE(counterValue(c, QStringLiteral("Geteilt"), 0), last);
+    else
+        QCOMPARE(std::max(counterValue(c, QStringLiteral("Geteilt"), 0),
+                          counterValue(c, QStringLiteral("Geteilt"), 1)),
+                 last);
 }
 
 int main(int argc, char **argv)

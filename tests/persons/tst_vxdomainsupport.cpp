@@ -54,6 +54,8 @@ private slots:
     void procWatchNeedsItsProgram();
     void mailNoteText_data();
     void mailNoteText();
+    void shortenedFileNames_data();
+    void shortenedFileNames();
     void attachmentsStayInTheWorkingFolder_data() { VxTestDatabases::addRows(); }
     void attachmentsStayInTheWorkingFolder();
     void noWorkingFolderNoFile_data() { VxTestDatabases::addRows(); }
@@ -203,6 +205,49 @@ void TestVxDomainSupport::attachmentsStayInTheWorkingFolder()
     QCOMPARE(SaveToWorkingDir(QString(), "a"), QDir(work).filePath("Anhang"));
     QCOMPARE(SaveToWorkingDir("..", "b"), QDir(work).filePath("0_Anhang"));
     QCOMPARE(SaveToWorkingDir("ordner/", "c"), QDir(work).filePath("1_Anhang"));
+
+    // A name longer than a file system takes is shortened, its extension kept, and made
+    // unique as any other: both copies can be opened.
+    const QString longName = QString(300, u'b') + QStringLiteral(".pdf");
+    const QString first = SaveToWorkingDir(longName, "eins");
+    const QString second = SaveToWorkingDir(longName, "zwei");
+    QCOMPARE(first, QDir(work).filePath(QString(251, u'b') + QStringLiteral(".pdf")));
+    QVERIFY(second != first);
+    for (const QString &file : {first, second}) {
+        const QString name = QFileInfo(file).fileName();
+        QVERIFY2(name.toUtf8().size() <= 255 && name.endsWith(QStringLiteral(".pdf")),
+                 qPrintable(name));
+    }
+    QCOMPARE(readFile(first), QByteArray("eins"));
+    QCOMPARE(readFile(second), QByteArray("zwei"));
+}
+
+void TestVxDomainSupport::shortenedFileNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("maxBytes");
+    QTest::addColumn<QString>("shortened");
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80"); // two UTF-16 units, 4 bytes
+    QTest::newRow("fits") << "brief.pdf" << 255 << "brief.pdf";
+    QTest::newRow("extension kept")
+        << QString(300, u'a') + ".pdf" << 255 << QString(251, u'a') + ".pdf";
+    QTest::newRow("whole umlauts")
+        << QString(200, u'ä') + ".txt" << 255 << QString(125, u'ä') + ".txt";
+    QTest::newRow("no half pair") << smile.repeated(100) + ".png" << 255
+                                  << smile.repeated(62) + ".png";
+    QTest::newRow("no extension") << QString(300, u'x') << 255 << QString(255, u'x');
+    QTest::newRow("too long to be an extension")
+        << "a." + QString(300, u'b') << 255 << "a." + QString(253, u'b');
+    QTest::newRow("a column of 1000")
+        << QString(1200, u'c') + ".docx" << 1000 << QString(995, u'c') + ".docx";
+}
+
+void TestVxDomainSupport::shortenedFileNames()
+{
+    QFETCH(QString, name);
+    QFETCH(int, maxBytes);
+    QFETCH(QString, shortened);
+    QCOMPARE(ShortenFileName(name, maxBytes), shortened);
 }
 
 // Without the working folder a file used to land in whatever folder the program ran in.

@@ -199,6 +199,8 @@ private slots:
     void displayFormats_data();
     void displayFormats();
     void validateAndChangeHandlers();
+    void validateHandlerSetsTheFieldItself_data();
+    void validateHandlerSetsTheFieldItself();
     void calculatedAndLookupFields();
     void storedRowsReadWithoutMovingCursor();
     void copyAndRestoreRows();
@@ -930,6 +932,56 @@ void TestCClientDataSet::validateAndChangeHandlers()
     QVERIFY(nameField.IsNull());
     QCOMPARE(seen, (QStringList{"validate Berta", "change Berta", "validate verboten", "validate ",
                                 "change "}));
+}
+
+// A validate handler that sets its own field decides what is stored: its value, with the change
+// handlers run once for it; when the handler then refuses the set, the record keeps its value
+// and no change handler runs.
+void TestCClientDataSet::validateHandlerSetsTheFieldItself_data()
+{
+    QTest::addColumn<bool>("silently");
+    QTest::addColumn<bool>("refuse");
+    QTest::addColumn<QStringList>("changes");
+    QTest::newRow("set") << false << false << QStringList{"change KLEIN"};
+    QTest::newRow("set silently") << true << false << QStringList{"change KLEIN"};
+    QTest::newRow("set, then refused") << false << true << QStringList();
+    QTest::newRow("set silently, then refused") << true << true << QStringList();
+}
+
+void TestCClientDataSet::validateHandlerSetsTheFieldItself()
+{
+    QFETCH(bool, silently);
+    QFETCH(bool, refuse);
+    QFETCH(QStringList, changes);
+    CClientDataSet ds;
+    openWithRows(ds, {"A"});
+    CField &nameField = ds.FieldByName(QStringLiteral("Name"));
+    int validated = 0;
+    nameField.OnValidate = [&](CField &f) {
+        ++validated;
+        if (f.AsString() != u"klein")
+            return;
+        if (silently)
+            ds.SetFieldValueSilently(f.Index(), QStringLiteral("KLEIN"));
+        else
+            f.SetValue(QStringLiteral("KLEIN"));
+        // The value being set reads as the handler's from now on.
+        QCOMPARE(f.AsString(), QStringLiteral("KLEIN"));
+        if (refuse)
+            throw VxError(QStringLiteral("Bitte in Großbuchstaben."));
+    };
+    QStringList seen;
+    nameField.OnChange = [&](CField &f) { seen << QStringLiteral("change ") + f.AsString(); };
+    ds.Edit();
+    if (refuse)
+        QVERIFY_THROWS_EXCEPTION(VxError, nameField.SetText(QStringLiteral("klein")));
+    else
+        nameField.SetText(QStringLiteral("klein"));
+    QCOMPARE(nameField.AsString(), QStringLiteral("KLEIN"));
+    QCOMPARE(validated, 1);
+    QCOMPARE(seen, changes);
+    ds.Post();
+    QCOMPARE(name(ds), QStringLiteral("KLEIN"));
 }
 
 void TestCClientDataSet::calculatedAndLookupFields()

@@ -26,6 +26,7 @@ private slots:
     void hostileIdsOpenNothing_data();
     void hostileIdsOpenNothing();
     void restrictWithTheContactFilter();
+    void severalCardsInOneFile();
 
 private:
     QString path(const QString &relative) const { return m_dir->filePath(relative); }
@@ -123,9 +124,10 @@ void TestVCardStore::init()
     write(QStringLiteral("k/Familie/oneill.VCF"), card40());
     write(QStringLiteral("k/Familie/Kinder/leer.vcf"),
           "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Nur Name\r\nBDAY:--0302\r\nEND:VCARD\r\n");
-    // Not contacts: no vCard, two cards in one file, version 2.1, another ending.
+    // Two cards in one file, each with its own line ends. Not contacts: no vCard, version 2.1,
+    // another ending.
+    write(QStringLiteral("k/zwei.vcf"), card40() + "\r\n" + card30());
     write(QStringLiteral("k/kaputt.vcf"), "Hallo");
-    write(QStringLiteral("k/zwei.vcf"), card30() + card30());
     write(QStringLiteral("k/alt.vcf"), "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Alt;;;;\r\nEND:VCARD\r\n");
     write(QStringLiteral("k/notiz.txt"), card30());
     write(QStringLiteral("k/Neu/.keep"), "");
@@ -161,11 +163,19 @@ void TestVCardStore::folderTreeAndItems()
     QCOMPARE(family->DefaultItemType(), OfficeItemType::Contact);
     QCOMPARE(family->StoreID(), path(QStringLiteral("k/Familie")));
     QCOMPARE(family->Folders().first()->Name(), QStringLiteral("Kinder"));
-    // Only the one readable single card of the root counts; the link to a file outside too
-    // is passed over.
-    const OfficeItemList items = root->Items();
-    QCOMPARE(items.size(), 1);
-    QCOMPARE(items.first()->EntryID(), QStringLiteral("mueller.vcf"));
+    // Every card of the readable files counts, a file's further cards under their numbers; the
+    // files that are no vCards 3.0 or 4.0 are named, the link to a file outside passed over.
+    QStringList ids;
+    for (const OfficeItemPtr &item : root->Items())
+        ids << item->EntryID();
+    QCOMPARE(ids, QStringList({"mueller.vcf", "zwei.vcf", "zwei.vcf#2"}));
+    const QStringList unreadable = root->UnreadableItems();
+    QCOMPARE(unreadable.size(), 2);
+    QVERIFY2(unreadable.at(0).startsWith(path(QStringLiteral("k/alt.vcf: "))) &&
+                 unreadable.at(0).contains(QStringLiteral("2.1")),
+             qPrintable(unreadable.at(0)));
+    QVERIFY2(unreadable.at(1).startsWith(path(QStringLiteral("k/kaputt.vcf: "))),
+             qPrintable(unreadable.at(1)));
     QCOMPARE(family->Items().first()->EntryID(), QStringLiteral("oneill.VCF"));
 }
 
@@ -411,6 +421,12 @@ void TestVCardStore::hostileIdsOpenNothing_data()
                                             << "@/k";
     QTest::newRow("not a vCard name") << "notiz.txt"
                                       << "@/k";
+    QTest::newRow("card number past the end") << "zwei.vcf#3"
+                                              << "@/k";
+    QTest::newRow("first card by number") << "zwei.vcf#1"
+                                          << "@/k";
+    QTest::newRow("card number of no vCard name") << "notiz.txt#2"
+                                                  << "@/k";
     QTest::newRow("no store id") << "mueller.vcf"
                                  << "";
     QTest::newRow("no entry id") << ""
@@ -431,15 +447,48 @@ void TestVCardStore::hostileIdsOpenNothing()
 void TestVCardStore::restrictWithTheContactFilter()
 {
     const auto root = contactRoot();
+    // Müller twice: his own file and the second card of another.
     QCOMPARE(root->Restrict(QStringLiteral("([LastName]='B' OR [LastName]='Müller') AND "
                                            "[FirstName]='Hans' AND [Birthday]='02.03.1960'"))
                  .size(),
-             1);
+             2);
     const auto family = root->Folders().first();
     const OfficeItemList found = family->Restrict(QStringLiteral("[LastName]='O''Neill'"));
     QCOMPARE(found.size(), 1);
     QCOMPARE(found.first()->EntryID(), QStringLiteral("oneill.VCF"));
     QVERIFY(family->Restrict(QStringLiteral("[Birthday]='02.03.1960'")).isEmpty());
+}
+
+void TestVCardStore::severalCardsInOneFile()
+{
+    const QString folder = path(QStringLiteral("k"));
+    const auto second = AsContact(m_store->GetItemFromID(QStringLiteral("zwei.vcf#2"), folder));
+    QVERIFY(second);
+    QCOMPARE(second->Text(ContactField::LastName), QStringLiteral("Müller"));
+    QCOMPARE(AsContact(m_store->GetItemFromID(QStringLiteral("zwei.vcf"), folder))
+                 ->Text(ContactField::LastName),
+             QStringLiteral("O'Neill"));
+
+    // Saving one card rewrites it alone; the file's other card stays byte for byte.
+    second->SetText(ContactField::FirstName, QStringLiteral("Hanna"));
+    QCOMPARE(VxErrorText([&] { second->Save(); }), QString());
+    QByteArray text = read(QStringLiteral("k/zwei.vcf"));
+    QVERIFY(text.startsWith(card40()));
+    QCOMPARE(AsContact(m_store->GetItemFromID(QStringLiteral("zwei.vcf#2"), folder))
+                 ->Text(ContactField::FirstName),
+             QStringLiteral("Hanna"));
+
+    // Another program puts the cards in another order meanwhile: the card is found by its UID.
+    write(QStringLiteral("k/zwei.vcf"), text.mid(card40().size()) + card40());
+    second->SetText(ContactField::Profession, QStringLiteral("Notar"));
+    QCOMPARE(VxErrorText([&] { second->Save(); }), QString());
+    text = read(QStringLiteral("k/zwei.vcf"));
+    QVERIFY(text.endsWith(card40()));
+    QVERIFY(text.startsWith("BEGIN:VCARD\r\nVERSION:3.0\r\n"));
+    QVERIFY(text.contains("ROLE:Notar\r\n"));
+    QCOMPARE(AsContact(m_store->GetItemFromID(QStringLiteral("zwei.vcf"), folder))
+                 ->Text(ContactField::Profession),
+             QStringLiteral("Notar"));
 }
 
 QTEST_GUILESS_MAIN(TestVCardStore)

@@ -43,6 +43,8 @@ private slots:
     void systemRiskKeepsItsName();
     void newRiskByUserKind_data();
     void newRiskByUserKind();
+    void risksOfBothCountersTakeTurns_data() { VxTestDatabases::addRows(); }
+    void risksOfBothCountersTakeTurns();
 
     void payoutDialogResult_data();
     void payoutDialogResult();
@@ -57,6 +59,8 @@ private slots:
 
 private:
     TFrmVxPersFreistellung *openExemptions(const QString &dbKind);
+    // The risk form over the test risks (1 a system risk, 2 and 3 the users').
+    TFrmVxVersRisiko *openRisks(const QString &dbKind, bool employee = true);
     static QStringList names(CDbTable *table, const QString &column);
 
     std::unique_ptr<ContractsFormsFixture> m_app;
@@ -67,6 +71,18 @@ void TestInsuranceForms::cleanup()
 {
     delete m_form.data();
     m_app.reset();
+}
+
+TFrmVxVersRisiko *TestInsuranceForms::openRisks(const QString &dbKind, bool employee)
+{
+    m_app = std::make_unique<ContractsFormsFixture>(dbKind, employee);
+    if (!m_app->addRisks())
+        qFatal("risks not written");
+    auto *form = new TFrmVxVersRisiko;
+    m_form = form;
+    form->show();
+    form->SetRightsApplied(true);
+    return form;
 }
 
 QStringList TestInsuranceForms::names(CDbTable *table, const QString &column)
@@ -284,12 +300,7 @@ void TestInsuranceForms::systemRiskKeepsItsName()
 {
     QFETCH(int, riskId);
     QFETCH(bool, userDefined);
-    m_app = std::make_unique<ContractsFormsFixture>(VxTestDatabases::SQLite);
-    QVERIFY(m_app->addRisks());
-    auto *form = new TFrmVxVersRisiko;
-    m_form = form;
-    form->show();
-    form->SetRightsApplied(true);
+    TFrmVxVersRisiko *form = openRisks(VxTestDatabases::SQLite);
     CDbTable *risks = form->RiskTable();
     QVERIFY(risks->Locate(InsuranceSchema::RisikoId, riskId));
     QCOMPARE(form->txtBez->isEnabled(), userDefined);
@@ -314,12 +325,7 @@ void TestInsuranceForms::newRiskByUserKind_data()
 void TestInsuranceForms::newRiskByUserKind()
 {
     QFETCH(bool, employee);
-    m_app = std::make_unique<ContractsFormsFixture>(VxTestDatabases::SQLite, employee);
-    QVERIFY(m_app->addRisks());
-    auto *form = new TFrmVxVersRisiko;
-    m_form = form;
-    form->show();
-    form->SetRightsApplied(true);
+    TFrmVxVersRisiko *form = openRisks(VxTestDatabases::SQLite, employee);
     CDbTable *risks = form->RiskTable();
     QVERIFY(risks->Locate(InsuranceSchema::RisikoId, 1)); // a system risk first
     risks->Append();
@@ -339,6 +345,30 @@ void TestInsuranceForms::newRiskByUserKind()
                 .toInt() > 3);
     // The new row is current: its rights follow its kind.
     QCOMPARE(form->txtBez->isEnabled(), employee);
+}
+
+// Employees' risks take their keys from the table counter, the others' from the system counter:
+// taking turns, every new risk is stored under a key of its own.
+void TestInsuranceForms::risksOfBothCountersTakeTurns()
+{
+    QFETCH(QString, dbKind);
+    CDbTable *risks = openRisks(dbKind)->RiskTable();
+    QList<int> ids;
+    for (const bool employee : {true, false, true, false}) {
+        GetAppManager()->SetCurrentUser(
+            std::make_unique<FormsTestUser>(PersonsFormsFixture::UserId, employee));
+        risks->Append();
+        risks->FieldByName(InsuranceSchema::RisikoBez)
+            .SetValue(QStringLiteral("Risiko %1").arg(ids.size()));
+        risks->Post();
+        ids << int(risks->FieldByName(InsuranceSchema::RisikoId).AsInteger());
+    }
+    QCOMPARE(ids, (QList<int>{4, 5, 6, 7}));
+    QCOMPARE(m_app
+                 ->value("SELECT COUNT(*) FROM VxVersRisiko WHERE VxVersRisikoId > 3 AND "
+                         "VxVersRisikoBenutzer = 1")
+                 .toInt(),
+             2);
 }
 
 void TestInsuranceForms::payoutDialogResult_data()

@@ -161,6 +161,8 @@ private slots:
     void groupRights();
     void newGroup_data();
     void newGroup();
+    void groupsOfBothCountersTakeTurns_data() { VxTestDatabases::addRows(); }
+    void groupsOfBothCountersTakeTurns();
     void usedGroupRefused_data() { VxTestDatabases::addRows(); }
     void usedGroupRefused();
 
@@ -643,6 +645,32 @@ void TestOtherIncomeForms::newGroup()
     QCOMPARE(groups->FieldByName(TFrmVxDefEALfd::KindName).AsString(), QStringLiteral("Einnahmen"));
     QCOMPARE(groups->FieldByName(TFrmVxDefEALfd::NetName).AsString(),
              m_app->value("SELECT BsTFDesc FROM BsTrueFalse WHERE BsTFId = 0").toString());
+}
+
+// Employees' groups take their keys from the table counter, the others' from the system counter:
+// taking turns, every new group is stored under a key of its own.
+void TestOtherIncomeForms::groupsOfBothCountersTakeTurns()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxDefEALfd *form = openGroups(dbKind, true, DbTableAction::All);
+    CDbTable *groups = form->GroupTable();
+    using namespace MasterDataSchema;
+    QList<int> ids;
+    for (const bool employee : {true, false, true, false}) {
+        GetAppManager()->SetCurrentUser(
+            std::make_unique<FormsTestUser>(PersonsFormsFixture::UserId, employee));
+        groups->Append();
+        groups->FieldByName(EAGrpBez).SetValue(QStringLiteral("Gruppe %1").arg(ids.size()));
+        groups->FieldByName(EAGrpArt).SetValue(2);
+        groups->Post();
+        ids << intOf(*groups, EAGrpId);
+    }
+    QCOMPARE(ids, (QList<int>{22, 23, 24, 25}));
+    QCOMPARE(m_app
+                 ->value("SELECT COUNT(*) FROM VxEASonstGruppe WHERE VxEASonstGrpId > 21 AND "
+                         "VxEASonstGrpBenutzer = 1")
+                 .toInt(),
+             2);
 }
 
 // A user's group that a row uses is refused with the message and stays; an unused one goes.

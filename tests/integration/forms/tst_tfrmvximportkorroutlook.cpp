@@ -97,10 +97,12 @@ private slots:
     void mailFilter_data();
     void mailFilter();
     void listingNewestFirstAndSelectionKept();
-    void importIntoNotes_data() { VxTestDatabases::addRows(); }
+    void importIntoNotes_data();
     void importIntoNotes();
     void failingMailRollsBackAlone_data() { VxTestDatabases::addRows(); }
     void failingMailRollsBackAlone();
+    void longSubjectsAndOversizeAttachments_data() { VxTestDatabases::addRows(); }
+    void longSubjectsAndOversizeAttachments();
     void importFromMaildirAndEmlFolders();
 
 private:
@@ -261,10 +263,24 @@ void TestFrmVxImportKorrOutlook::importAll(TFrmVxPersNotizen *form, QString *pre
     QVERIFY(driver.done());
 }
 
+void TestFrmVxImportKorrOutlook::importIntoNotes_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("kindParam"); // PrmNotizTypEMail; Null: as installed
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        QTest::addRow("%s", qPrintable(kind)) << kind << QString();
+        // Emptied, the notes have kind 0.
+        QTest::addRow("%s: kind unset", qPrintable(kind)) << kind << QStringLiteral("");
+    }
+}
+
 void TestFrmVxImportKorrOutlook::importIntoNotes()
 {
     QFETCH(QString, dbKind);
+    QFETCH(QString, kindParam);
     setUp(dbKind);
+    if (!kindParam.isNull())
+        QVERIFY(m_app->setParam(QStringLiteral("PrmNotizTypEMail"), kindParam));
     m_inbox->addMail(mail(QStringLiteral("Angebot"), at(10, 9), QStringLiteral("Anna Meier"),
                           {{QStringLiteral("alle.bin"), allByteValues()},
                            {QString(), QByteArray("ohne Namen\0\xff", 12)}}));
@@ -340,6 +356,59 @@ void TestFrmVxImportKorrOutlook::failingMailRollsBackAlone()
     QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotizAnhang"), 2);
     QVERIFY(!form->NotesTable()->InTransaction());
     QCOMPARE(form->NotesTable()->RecordCount(), 1);
+}
+
+// Subjects and attachment names longer than their columns are cut to them on every database;
+// an attachment over the server's packet limit leaves its mail out, named with both sizes in
+// German, and the import after it saves again.
+void TestFrmVxImportKorrOutlook::longSubjectsAndOversizeAttachments()
+{
+    QFETCH(QString, dbKind);
+    setUp(dbKind);
+    if (m_app->isMariaDb())
+        QVERIFY(m_app->limitPacketSize(1024 * 1024));
+    const QString longSubject = QStringLiteral("Betreff ").repeated(40); // 320 characters
+    const QString longName = QStringLiteral("Anlage").repeated(200) + QStringLiteral(".pdf");
+    m_inbox->addMail(
+        mail(longSubject, at(10, 9), QStringLiteral("Anna Meier"), {{longName, "%PDF-1.4"}}));
+    m_inbox->addMail(mail(QStringLiteral("groß"), at(11, 9), QStringLiteral("Anna Meier"),
+                          {{QStringLiteral("film.mp4"), QByteArray(2 * 1024 * 1024, 'x')}}));
+    auto *form = new TFrmVxPersNotizen;
+    m_forms << form;
+    form->SetRightsApplied(true);
+    form->show();
+    form->OpenForPerson(1);
+    for (int run = 1; run <= 2; ++run) {
+        QString message;
+        try {
+            importAll(form);
+        } catch (const VxError &error) {
+            message = error.message();
+        }
+        const int filed = m_app->isMariaDb() ? run : 2 * run;
+        if (m_app->isMariaDb())
+            QVERIFY2(message.startsWith(QStringLiteral("Folgende E-Mails wurden nicht "
+                                                       "übernommen:\n„groß“: ")) &&
+                         message.contains(QStringLiteral("Die Daten sind zu groß")) &&
+                         message.contains(QStringLiteral("höchstens 1,0 MB")),
+                     qPrintable(message));
+        else
+            QCOMPARE(message, QString());
+        QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotiz"), filed);
+        // Nothing of the refused mail: neither its note nor its attachment.
+        QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotizAnhang"), filed);
+        QVERIFY(!form->NotesTable()->InTransaction());
+    }
+    QSqlQuery q(m_app->db());
+    QVERIFY(q.exec("SELECT n.VxPersNotizBetreff, a.VxPersNotizAnhangPfad FROM VxPersNotiz n "
+                   "JOIN VxPersNotizAnhang a ON a.VxPersNotizAnhangNotizId = n.VxPersNotizId "
+                   "WHERE a.VxPersNotizAnhangPfad LIKE 'Anlage%'"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), longSubject.left(255));
+    const QString stored = q.value(1).toString();
+    QVERIFY2(stored.size() <= 1000 && stored.endsWith(QStringLiteral(".pdf")) &&
+                 longName.startsWith(stored.chopped(4)),
+             qPrintable(stored));
 }
 
 void TestFrmVxImportKorrOutlook::importFromMaildirAndEmlFolders()

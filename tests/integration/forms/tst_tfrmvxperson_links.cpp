@@ -8,6 +8,7 @@
 #include "FakeOfficeStore.h"
 #include "LocalOfficeStore.h"
 #include "TFrmVxMain.h"
+#include "VxErrorText.h"
 #include "VxGoldenFile.h"
 #include "VxModalDriver.h"
 #include "integration/VxMsOutlSyncMgr.h"
@@ -122,7 +123,7 @@ private slots:
     void partnerCopyTakesOnlyStandardFields();
     void letterRequestAndFieldValues();
     void mailAddressChoice();
-    void sentMailIsFiledWithItsAttachments_data() { VxTestDatabases::addRows(); }
+    void sentMailIsFiledWithItsAttachments_data();
     void sentMailIsFiledWithItsAttachments();
     void mailNotFiled_data();
     void mailNotFiled();
@@ -134,6 +135,8 @@ private slots:
     void contactDifferences();
     void folderListsAndImport();
     void vCardFolderContact();
+    void vCardFilesWithSeveralCardsAndLongNames_data() { VxTestDatabases::addRows(); }
+    void vCardFilesWithSeveralCardsAndLongNames();
 
 private:
     TFrmVxPerson *open(const QString &dbKind, int personId = 1);
@@ -517,12 +520,26 @@ void TestFrmVxPersonLinks::mailAddressChoice()
     QVERIFY(m_main->isEnabled());
 }
 
+void TestFrmVxPersonLinks::sentMailIsFiledWithItsAttachments_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("kindParam"); // PrmNotizTypEMail
+    QTest::addColumn<int>("kind");
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        QTest::addRow("%s: kind 3", qPrintable(kind)) << kind << "3" << 3;
+        // Unset, the note has kind 0, as a mail imported in the notes form.
+        QTest::addRow("%s: kind unset", qPrintable(kind)) << kind << QString() << 0;
+    }
+}
+
 void TestFrmVxPersonLinks::sentMailIsFiledWithItsAttachments()
 {
     QFETCH(QString, dbKind);
+    QFETCH(QString, kindParam);
+    QFETCH(int, kind);
     const CFixedClock clock(QDate(2024, 6, 3));
     TFrmVxPerson *form = open(dbKind);
-    QVERIFY(m_app->setParam(QStringLiteral("PrmNotizTypEMail"), QStringLiteral("3")));
+    QVERIFY(m_app->setParam(QStringLiteral("PrmNotizTypEMail"), kindParam));
     QVERIFY(m_app->exec({"INSERT INTO VxPersKomm (VxPersKommId, VxPersKommPersId, "
                          "VxPersKommEMail, VxPersKommStd) VALUES (1, 1, 'anna@example.org', 1)"}));
     form->OpenPerson(1);
@@ -555,7 +572,8 @@ void TestFrmVxPersonLinks::sentMailIsFiledWithItsAttachments()
     QVERIFY(q.next());
     const int noteId = q.value(0).toInt();
     QCOMPARE(q.value(1).toInt(), 1);
-    QCOMPARE(q.value(2).toInt(), 3);
+    QVERIFY(!q.value(2).isNull());
+    QCOMPARE(q.value(2).toInt(), kind);
     QCOMPARE(q.value(3).toString(), QStringLiteral("Angebot"));
     QCOMPARE(
         q.value(4).toString(),
@@ -939,6 +957,88 @@ void TestFrmVxPersonLinks::vCardFolderContact()
                  written.contains("ROLE:Architektin"),
              written.constData());
     QVERIFY(!manager.ContactDiffersFromPerson(person, found.first()->EntryID(), folder->StoreID()));
+}
+
+// Every card of a file is a contact; a file that cannot be read is named once by the comparison,
+// which goes on without it; a contact's name longer than the person's column is cut when it
+// is taken over and still found by that person's filter.
+void TestFrmVxPersonLinks::vCardFilesWithSeveralCardsAndLongNames()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxPerson *form = open(dbKind);
+    QTemporaryDir root;
+    const QString longName = QStringLiteral("Langenname").repeated(15); // 150 characters
+    auto write = [&root](const char *name, const QByteArray &content) {
+        QFile file(root.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    };
+    write("familie.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:a\r\nN:Meier;Anna;;;\r\n"
+                         "FN:Anna Meier\r\nEND:VCARD\r\n\r\n"
+                         "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:b\r\nN:" +
+                             longName.toUtf8() + ";Lena;;;\r\nFN:Lena\r\nEND:VCARD\r\n");
+    write("kaputt.vcf", "Hallo");
+    write("gross.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Gross;Greta;;;\r\nNOTE:" +
+                           QByteArray(2 * 1024 * 1024, 'n') + "\r\nEND:VCARD\r\n");
+    if (m_app->isMariaDb())
+        QVERIFY(m_app->limitPacketSize(1024 * 1024));
+    OfficeSettings settings;
+    settings.contactFolder = root.path();
+    SetOfficeStoreOverride(std::make_shared<LocalOfficeStore>(settings));
+    VxMsOutlSyncMgr manager;
+    const OfficeFolderPtr folder = manager.FindFolder(manager.GetContactFolders().toList().first());
+    QVERIFY(folder);
+    auto found = [&] {
+        QStringList ids;
+        for (const OfficeItemPtr &item :
+             folder->Restrict(manager.BuildContactFilter(*form->PersonTable())))
+            ids << item->EntryID();
+        return ids;
+    };
+    QCOMPARE(found(), QStringList{"familie.vcf"});
+
+    // The second card becomes a person, its name cut to the column; its filter finds it.
+    manager.ImportContact(QStringLiteral("familie.vcf#2"), folder->StoreID());
+    const int lena =
+        m_app->value("SELECT VxPersonId FROM VxPerson WHERE VxPersonVorname = 'Lena'").toInt();
+    QVERIFY(lena > 0);
+    QCOMPARE(
+        m_app
+            ->value(
+                QStringLiteral("SELECT VxPersonName FROM VxPerson WHERE VxPersonId = %1").arg(lena))
+            .toString(),
+        longName.left(100));
+    form->OpenPerson(lena);
+    QCOMPARE(found(), QStringList{"familie.vcf#2"});
+    // Taken over once only: the person with the cut name is the contact's.
+    manager.ImportContact(QStringLiteral("familie.vcf#2"), folder->StoreID());
+    QCOMPARE(count("SELECT COUNT(*) FROM VxPerson WHERE VxPersonVorname = 'Lena'"), 1);
+
+    // A note larger than the server takes in one piece: refused in German, no person made.
+    const QString refused =
+        VxErrorText([&] { manager.ImportContact(QStringLiteral("gross.vcf"), folder->StoreID()); });
+    const int greta = count("SELECT COUNT(*) FROM VxPerson WHERE VxPersonVorname = 'Greta'");
+    if (m_app->isMariaDb()) {
+        QVERIFY2(refused.contains(QStringLiteral("es wurde nichts geändert")) &&
+                     refused.contains(QStringLiteral("Die Daten sind zu groß")),
+                 qPrintable(refused));
+        QCOMPARE(greta, 0);
+    } else {
+        QCOMPARE(refused, QString());
+        QCOMPARE(greta, 1);
+    }
+
+    // The comparison names the file it could not read once, and goes on.
+    form->OpenPerson(1);
+    MessageAnswers answers;
+    form->SyncWithOutlook();
+    QCOMPARE(answers.texts.size(), 2);
+    QVERIFY2(answers.texts.first().startsWith(QStringLiteral("Die folgenden Kontakt-Dateien")) &&
+                 answers.texts.first().count(QStringLiteral("kaputt.vcf")) == 1 &&
+                 !answers.texts.first().contains(QStringLiteral("familie.vcf")),
+             qPrintable(answers.texts.first()));
+    QCOMPARE(answers.texts.last(), QStringLiteral("Der/Die gefundenen Kontakt(e) für diese "
+                                                  "Person ist/sind identisch."));
 }
 
 QTEST_MAIN(TestFrmVxPersonLinks)

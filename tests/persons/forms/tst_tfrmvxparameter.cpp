@@ -95,6 +95,8 @@ private slots:
     void fileAndFolderPickers();
     void validForMovesBetweenOwnAndGlobalRow_data() { VxTestDatabases::addRows(); }
     void validForMovesBetweenOwnAndGlobalRow();
+    void valueClearedInTheGridIsNull_data() { VxTestDatabases::addRows(); }
+    void valueClearedInTheGridIsNull();
 
 private:
     TFrmVxParameter *open(const QString &dbKind, bool employee = true, int rights = AuthRight::All);
@@ -362,8 +364,10 @@ void TestFrmVxParameter::validForMovesBetweenOwnAndGlobalRow()
         QCOMPARE(list->itemText(1), PersonsFormsFixture::userName());
         list->setCurrentIndex(entry);
         // The grid takes the choice on Return, after the key has been handled.
+        const QPointer<QComboBox> editor(list);
         QTest::keyClick(list, Qt::Key_Return);
-        QTRY_COMPARE(table->State(), CDataSetState::Edit);
+        QTRY_VERIFY(!editor || !editor->isVisible());
+        QCOMPARE(table->State(), CDataSetState::Edit);
     };
 
     // The table writes the other row and ends the post of the edited one silently.
@@ -396,6 +400,31 @@ void TestFrmVxParameter::validForMovesBetweenOwnAndGlobalRow()
              QStringLiteral("5"));
     QCOMPARE(m_app->value("SELECT VxParamWert FROM VxParam WHERE VxParamId = 2").toString(),
              QStringLiteral("3"));
+}
+
+// A value emptied in the grid's cell editor is no value: Null is stored, not an empty text.
+void TestFrmVxParameter::valueClearedInTheGridIsNull()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxParameter *form = open(dbKind);
+    VxParam *table = form->ParamTable();
+    CDbGrid *grid = form->grdUebersicht;
+    goTo(1, TFrmVxParameter::ColWert);
+    grid->edit(grid->currentIndex());
+    auto *editor = grid->findChild<CDBGridInplaceEdit *>();
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("14"));
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(table->State(), CDataSetState::Edit);
+    QVERIFY(table->FieldByName(ParamWert).IsNull());
+    table->Post();
+    QCOMPARE(m_app
+                 ->value("SELECT COUNT(*) FROM VxParam WHERE VxParamId = 1 AND VxParamWert IS "
+                         "NULL")
+                 .toInt(),
+             1);
 }
 
 QTEST_MAIN(TestFrmVxParameter)

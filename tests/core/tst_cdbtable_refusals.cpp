@@ -1,0 +1,252 @@
+// Writes the database refuses, on every database of the run: a foreign key refusing a deletion
+// or a row is reported in German and leaves the table able to save again; a blob over the
+// server's packet limit is refused before it is sent, naming both sizes, and costs neither the
+// session nor any part of the unit; a session the server lost is opened again before the next
+// statement, but never in the middle of a transaction it took with it.
+#include "CSqlConnection.h"
+#include "VxError.h"
+#include "table/CDbServerTransaction.h"
+#include "table/CDbTable.h"
+
+#include "VxErrorText.h"
+#include "VxTestAppDatabase.h"
+#include "VxTestDatabases.h"
+
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString Kunde = QStringLiteral("TstRfKunde");
+const QString Vertrag = QStringLiteral("TstRfVertrag");
+
+CDbSchema testSchema()
+{
+    CDbSchema schema(QStringLiteral("RefusalTests"), 1);
+    schema.AddTable(Kunde)
+        .Column({QStringLiteral("KId"), CDbType::Integer(), true})
+        .Column({QStringLiteral("KName"), CDbType::Text(40), true})
+        .Column({QStringLiteral("KDaten"), CDbType::Blob()})
+        .PrimaryKey({QStringLiteral("KId")});
+    schema.AddTable(Vertrag)
+        .Column({QStringLiteral("VId"), CDbType::Integer(), true})
+        .Column({QStringLiteral("VKundeId"), CDbType::Integer(), true})
+        .PrimaryKey({QStringLiteral("VId")})
+        .ForeignKey({QStringLiteral("FK_TstRfVertrag_Kunde"),
+                     {QStringLiteral("VKundeId")},
+                     Kunde,
+                     {QStringLiteral("KId")}});
+    return schema;
+}
+
+std::unique_ptr<CDbTable> openTable(const QString &name)
+{
+    auto t = CDbTable::CreateForTable(name);
+    t->SelectAllColumns(true);
+    t->SortBy(name == Kunde ? QStringLiteral("KId") : QStringLiteral("VId"));
+    t->Reopen();
+    return t;
+}
+
+// What another program sees: the program's own session may be the one lost.
+int count(VxTestAppDatabase &app, const QString &sql)
+{
+    static int connections = 0;
+    QSqlDatabase other =
+        app.testDb().openSecondConnection(QStringLiteral("count%1").arg(++connections));
+    QSqlQuery q(other);
+    if (!q.exec(sql) || !q.next())
+        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return q.value(0).toInt();
+}
+
+// The id of the program's session on the server.
+qint64 sessionId(VxTestAppDatabase &app)
+{
+    return app.value(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
+}
+
+// Ends the program's session from another one, as an administrator or a server restart would,
+// and waits until the server has let it go.
+bool killSession(VxTestAppDatabase &app)
+{
+    static int connections = 0;
+    const qint64 id = sessionId(app);
+    QSqlDatabase admin =
+        app.testDb().openSecondConnection(QStringLiteral("kill%1").arg(++connections));
+    QSqlQuery q(admin);
+    if (id <= 0 || !q.exec(QStringLiteral("KILL %1").arg(id)))
+        return false;
+    for (int i = 0; i < 500; ++i) {
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                   "WHERE ID = %1")
+                        .arg(id)) ||
+            !q.next())
+            return false;
+        if (q.value(0).toInt() == 0)
+            return true;
+        QTest::qWait(10);
+    }
+    return false;
+}
+
+} // namespace
+
+class TestCDbTableRefusals : public QObject
+{
+    Q_OBJECT
+private slots:
+    void foreignKeyRefusalsInGerman_data() { VxTestDatabases::addRows(); }
+    void foreignKeyRefusalsInGerman();
+    void oversizeBlobRefusedBeforeSending_data() { VxTestDatabases::addRows(); }
+    void oversizeBlobRefusedBeforeSending();
+    void lostSessionOpenedBeforeNextStatement_data() { VxTestDatabases::addRows(); }
+    void lostSessionOpenedBeforeNextStatement();
+    void lostTransactionNeverContinuesOnNewSession_data() { VxTestDatabases::addRows(); }
+    void lostTransactionNeverContinuesOnNewSession();
+};
+
+void TestCDbTableRefusals::foreignKeyRefusalsInGerman()
+{
+    QFETCH(QString, dbKind);
+    VxTestAppDatabase app(dbKind, {testSchema()});
+    QVERIFY(app.exec({"INSERT INTO TstRfKunde (KId, KName) VALUES (1, 'Anders')",
+                      "INSERT INTO TstRfKunde (KId, KName) VALUES (2, 'Berg')",
+                      "INSERT INTO TstRfVertrag VALUES (10, 1)"}));
+    {
+        auto kunden = openTable(Kunde);
+        auto vertraege = openTable(Vertrag);
+
+        // A posted deletion, and the same inside a client transaction (run at its commit).
+        QVERIFY(kunden->Locate(QStringLiteral("KId"), 1));
+        QCOMPARE(VxErrorText([&] { kunden->Delete(); }), CDbTable::DeleteRefusedMessage);
+        kunden->StartTransaction();
+        kunden->Delete();
+        const QString atCommit = VxErrorText([&] { kunden->CommitTransaction(); });
+        QVERIFY2(atCommit.contains(CDbTable::DeleteRefusedMessage), qPrintable(atCommit));
+        kunden->RollbackTransaction();
+        QCOMPARE(count(app, "SELECT COUNT(*) FROM TstRfKunde"), 2);
+
+        // A row referring to a customer that is not there.
+        vertraege->Append();
+        vertraege->FieldByName("VId").SetValue(11);
+        vertraege->FieldByName("VKundeId").SetValue(99);
+        QCOMPARE(VxErrorText([&] { vertraege->Post(); }), CDbTable::ReferenceRefusedMessage);
+        QVERIFY(vertraege->IsEditing());
+
+        // Both tables save again: the row corrected, an unreferenced customer deleted.
+        vertraege->FieldByName("VKundeId").SetValue(2);
+        vertraege->Post();
+        QVERIFY(kunden->Locate(QStringLiteral("KId"), 1));
+        kunden->Edit();
+        kunden->FieldByName("KName").SetValue(QStringLiteral("Anders-Berg"));
+        kunden->Post();
+        QCOMPARE(count(app, "SELECT COUNT(*) FROM TstRfVertrag WHERE VKundeId = 2"), 1);
+        QCOMPARE(count(app, "SELECT COUNT(*) FROM TstRfKunde WHERE KName = 'Anders-Berg'"), 1);
+    }
+}
+
+void TestCDbTableRefusals::oversizeBlobRefusedBeforeSending()
+{
+    QFETCH(QString, dbKind);
+    VxTestAppDatabase app(dbKind, {testSchema()});
+    CSqlConnection &connection = app.connection();
+    if (app.isMariaDb())
+        QVERIFY(app.limitPacketSize(1024 * 1024));
+    const quint64 session = connection.SessionNumber();
+    const QByteArray big(2 * 1024 * 1024, 'x');
+    {
+        auto kunden = openTable(Kunde);
+        // Row and blob are one unit: refused, neither is stored.
+        kunden->Append();
+        kunden->FieldByName("KId").SetValue(1);
+        kunden->FieldByName("KName").SetValue(QStringLiteral("Anders"));
+        kunden->FieldByName("KDaten").SetValue(big);
+        const QString message = VxErrorText([&] { kunden->Post(); });
+        if (app.isMariaDb()) {
+            QVERIFY2(message.startsWith(QStringLiteral("Die Daten sind zu groß")),
+                     qPrintable(message));
+            QVERIFY2(message.contains(QStringLiteral("2,0 MB")) &&
+                         message.contains(QStringLiteral("höchstens 1,0 MB")),
+                     qPrintable(message));
+            QVERIFY(kunden->IsEditing());
+            QCOMPARE(count(app, "SELECT COUNT(*) FROM TstRfKunde"), 0);
+            kunden->FieldByName("KDaten").SetValue(QByteArray(1000, 'y'));
+            kunden->Post();
+        } else {
+            QCOMPARE(message, QString()); // no limit to keep to
+        }
+        QCOMPARE(count(app, "SELECT COUNT(*) FROM TstRfKunde"), 1);
+    }
+    // Nothing too large went out: the session is the one it was.
+    QVERIFY(!connection.SessionLost());
+    QCOMPARE(connection.SessionNumber(), session);
+}
+
+void TestCDbTableRefusals::lostSessionOpenedBeforeNextStatement()
+{
+    QFETCH(QString, dbKind);
+    if (dbKind != VxTestDatabases::MariaDB)
+        QSKIP("an embedded database has no session to lose");
+    VxTestAppDatabase app(dbKind, {testSchema()});
+    QVERIFY(app.exec({"INSERT INTO TstRfKunde (KId, KName) VALUES (1, 'Anders')"}));
+    auto kunden = openTable(Kunde);
+    const qint64 before = sessionId(app);
+
+    // The save that meets the lost session fails in German and keeps the user's values.
+    QVERIFY(killSession(app));
+    QVERIFY(kunden->Locate(QStringLiteral("KId"), 1));
+    kunden->Edit();
+    kunden->FieldByName("KName").SetValue(QStringLiteral("Neu"));
+    QCOMPARE(VxErrorText([&] { kunden->Post(); }), CSqlConnection::SessionLostMessage());
+    QVERIFY(kunden->IsEditing());
+
+    // The next statement runs on a new session: the same save works, and so does a read.
+    kunden->Post();
+    QVERIFY(sessionId(app) != before);
+    QCOMPARE(count(app, "SELECT COUNT(*) FROM TstRfKunde WHERE KName = 'Neu'"), 1);
+
+    // A read meeting a lost session, then the read after it.
+    QVERIFY(killSession(app));
+    QCOMPARE(VxErrorText([&] { kunden->Reopen(); }), CSqlConnection::SessionLostMessage());
+    kunden->Reopen();
+    QCOMPARE(kunden->RecordCount(), 1);
+}
+
+void TestCDbTableRefusals::lostTransactionNeverContinuesOnNewSession()
+{
+    QFETCH(QString, dbKind);
+    if (dbKind != VxTestDatabases::MariaDB)
+        QSKIP("an embedded database has no session to lose");
+    VxTestAppDatabase app(dbKind, {testSchema()});
+    CSqlConnection &connection = app.connection();
+    auto kunden = openTable(Kunde);
+    auto insert = [&kunden](int id) {
+        CStmtBoundSql bound;
+        bound.sql = QStringLiteral("INSERT INTO TstRfKunde (KId, KName) VALUES (?, 'X')");
+        bound.values = {id};
+        kunden->ExecuteStatement(bound, QString());
+    };
+    {
+        CDbServerTransaction unit(connection);
+        insert(1);
+        QVERIFY(killSession(app));
+        QCOMPARE(VxErrorText([&] { insert(2); }), CSqlConnection::SessionLostMessage());
+        // The rest of the unit must not run alone on a new session.
+        QCOMPARE(VxErrorText([&] { insert(3); }), CSqlConnection::SessionLostMessage());
+    }
+    QCOMPARE(count(app, "SELECT COUNT(*) FROM TstRfKunde"), 0);
+
+    // Once its owner has ended it, the unit can be saved again as a whole.
+    {
+        CDbServerTransaction unit(connection);
+        insert(1);
+        insert(2);
+        unit.Commit();
+    }
+    QCOMPARE(count(app, "SELECT COUNT(*) FROM TstRfKunde"), 2);
+}
+
+QTEST_MAIN(TestCDbTableRefusals)
+#include "tst_cdbtable_refusals.moc"
