@@ -217,6 +217,8 @@ void VxAbfrage::loadDefinition(const QString &xml)
         m_manager->LoadXml(xml.trimmed());
     } catch (...) {
         m_loadFailed = true;
+        m_failedKey = FieldByName(AbfrageId).Value();
+        m_failedDefinition = xml;
         throw;
     }
 }
@@ -291,7 +293,13 @@ void VxAbfrage::CurrentRecordChanged()
 {
     CDbTable::CurrentRecordChanged();
     const bool row = Active() && (!IsEmpty() || IsEditing());
-    loadDefinition(row ? GetDefinition() : QString());
+    const QString definition = row ? GetDefinition() : QString();
+    // The row that could not be read stays current (it was posted or its edit cancelled):
+    // its error was reported when it became current, and its definition is kept as stored.
+    if (m_loadFailed && row && definition == m_failedDefinition &&
+        FieldByName(AbfrageId).Value() == m_failedKey)
+        return;
+    loadDefinition(definition);
 }
 
 void VxAbfrage::OnCalcFieldsHook()

@@ -49,7 +49,8 @@ private:
 //
 // A definition that cannot be read (malformed XML, a number element without a number) raises
 // its error when the row becomes current and leaves the model partial; the row's definition
-// then stays as stored when the row is posted, instead of being replaced by the partial model.
+// then stays as stored when the row is posted, instead of being replaced by the partial model,
+// and posting or cancelling the row does not raise the error again.
 class VxAbfrage : public CDbTable
 {
     Q_OBJECT
@@ -108,6 +109,8 @@ private:
     std::unique_ptr<VxXMLAbfrageMgr> m_manager;
     std::unique_ptr<VxAbfrageView> m_view; // freed before the model it feeds
     bool m_loadFailed = false;
+    Variant m_failedKey;
+    QString m_failedDefinition;
 };
 
 // The query groups (table VxAbfrageGruppe), a tree by VxAbfrageGrpGrpId. Deleting a group
