@@ -36,7 +36,14 @@ public:
     {
         RegisterQueriesTableClasses();
         setEmployee(true);
-        const bool ok = exec({
+        installDataBase(*this);
+    }
+
+    // The customer table, its view and the data base rows 1 "Kunden" (with a lookup of the
+    // column Ort) and 2 "Kunden ohne Nachschlagen" over the same view.
+    static void installDataBase(const VxTestAppDatabase &db)
+    {
+        const bool ok = db.exec({
             QStringLiteral("CREATE TABLE TstKunde (KdId INTEGER NOT NULL PRIMARY KEY, "
                            "KdName VARCHAR(40), KdOrt VARCHAR(40), KdBetreuer INTEGER)"),
             QStringLiteral("CREATE VIEW VxTstAbfrageView AS SELECT KdId AS PersonId, "
@@ -49,6 +56,10 @@ public:
                            "</ATTRNAME><DESTOBJ>TstOrt</DESTOBJ><DESTFIELDID>OrtName"
                            "</DESTFIELDID><DESTFIELDDESC>OrtName</DESTFIELDDESC></SELECTABLE>"
                            "</SELECTABLES> ')"),
+            QStringLiteral("INSERT INTO VxAbfrageView (VxAbfrageViewId, VxAbfrageViewName, "
+                           "VxAbfrageViewBez, VxAbfrageViewAttrUId, VxAbfrageViewAttrPId) "
+                           "VALUES (2, 'VxTstAbfrageView', 'Kunden ohne Nachschlagen', "
+                           "'BenutzerId', 'PersonId')"),
         });
         if (!ok)
             qFatal("test data base not installed");
