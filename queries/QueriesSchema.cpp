@@ -49,10 +49,9 @@ CDbSchema QueriesDbSchema()
                      .refColumns = {GrpId},
                      .onDelete = CDbFkRule::Cascade});
 
-    schema.AddSeedRow(GruppeTable, {{GrpId, RootGroupId},
-                                    {GrpName, RootGroupName},
-                                    {GrpIstStamm, 1},
-                                    {GrpBenutzer, 1}});
+    schema.AddSeedRow(
+        GruppeTable,
+        {{GrpId, RootGroupId}, {GrpName, RootGroupName}, {GrpIstStamm, 1}, {GrpBenutzer, 1}});
     AddObjectInfoSeedRows(schema, {{GruppeTable, QStringLiteral("Abfragegruppe")},
                                    {AbfrageTable, QStringLiteral("Abfrage")},
                                    {ViewTable, QStringLiteral("Datenbasis")}});

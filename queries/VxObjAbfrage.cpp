@@ -368,8 +368,9 @@ void VxObjAbfrageAttrDefs::FieldChangedHook(CField &field)
         return;
     if (&field == FindField(DefGrpType)) {
         FieldByName(DefGrpTypeDesc)
-            .SetValue(field.IsNull() ? Var::null()
-                                     : nullableText(VxAbfrageItemGroupText(int(field.AsInteger()))));
+            .SetValue(field.IsNull()
+                          ? Var::null()
+                          : nullableText(VxAbfrageItemGroupText(int(field.AsInteger()))));
     } else if (&field == FindField(DefType)) {
         // Operators, brackets and aggregates are their text; a column or a literal is picked or
         // typed afterwards.
@@ -575,9 +576,8 @@ void VxObjAbfrageConds::FieldChangedHook(CField &field)
         return;
     if (&field == FindField(CondGrpType)) {
         FieldByName(CondGrpTypeDesc)
-            .SetValue(field.IsNull()
-                          ? Var::null()
-                          : nullableText(VxAbfrageCondTypeText(int(field.AsInteger()))));
+            .SetValue(field.IsNull() ? Var::null()
+                                     : nullableText(VxAbfrageCondTypeText(int(field.AsInteger()))));
     } else if (&field == FindField(CondType)) {
         // A bracket's or link's value is its kind.
         if (!field.IsNull() && field.AsInteger() != 0)

@@ -199,7 +199,8 @@ QList<int> Dependents(const QList<VxAbfrageGrammarItem> &conditions, int positio
     // The part that goes: the item, or the bracket pair around it together with it.
     int start = position;
     int end = position;
-    if (is(position - 1, C::Bracket, StmtCondKind::Open) && is(position + 1, C::Bracket, StmtCondKind::Close)) {
+    if (is(position - 1, C::Bracket, StmtCondKind::Open) &&
+        is(position + 1, C::Bracket, StmtCondKind::Close)) {
         start = position - 1;
         end = position + 1;
         result << start << end;

@@ -6,9 +6,8 @@
 
 bool IsQueryAlias(const QString &name)
 {
-    static const QRegularExpression alias(
-        QStringLiteral("\\A[\\p{L}_][\\p{L}\\p{N}_]*\\z"),
-        QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression alias(QStringLiteral("\\A[\\p{L}_][\\p{L}\\p{N}_]*\\z"),
+                                          QRegularExpression::UseUnicodePropertiesOption);
     return alias.match(name).hasMatch();
 }
 

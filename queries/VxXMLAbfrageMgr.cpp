@@ -295,8 +295,8 @@ void VxXMLAbfrageAttrs::SortBySortNumber()
     if (!m_table->Active() || m_table->IsEmpty() || m_table->IsEditing())
         return;
     std::unique_ptr<CDbTable> sorted = CDbTable::CloneTable(*m_table, true, false);
-    sorted->SortLocally(QVariantList{VxAbfrageEditColumns::AttrSortNr,
-                                     VxAbfrageEditColumns::AttrNumber});
+    sorted->SortLocally(
+        QVariantList{VxAbfrageEditColumns::AttrSortNr, VxAbfrageEditColumns::AttrNumber});
     // Every attribute in the order of the sorted rows; any the table lacks keeps its place
     // behind them.
     QHash<int, int> rank;

@@ -29,8 +29,7 @@ const QString CondValueSelDesc = QStringLiteral("CondValueSelDesc");
 constexpr int FlagTextSize = 5;
 
 // The chooser offers the kinds of a bit set from 0 to the highest kind given.
-template <class TextOf>
-void addKinds(CDbTable &choices, quint32 mask, int highest, TextOf textOf)
+template <class TextOf> void addKinds(CDbTable &choices, quint32 mask, int highest, TextOf textOf)
 {
     for (int kind = 0; kind <= highest; ++kind)
         if (mask & (quint32(1) << kind))
@@ -163,9 +162,8 @@ TFrmVxAbfrageDef::TFrmVxAbfrageDef(QWidget *owner) : TFrmBase(owner)
             return false;
         if (column == ColDefGroup)
             return true;
-        const CField *group = srcAttrDefs->DataSet()
-                                  ? srcAttrDefs->DataSet()->FindField(DefGrpType)
-                                  : nullptr;
+        const CField *group =
+            srcAttrDefs->DataSet() ? srcAttrDefs->DataSet()->FindField(DefGrpType) : nullptr;
         return column == ColDefValue && group && !group->IsNull() &&
                group->AsInteger() != VxAbfrageItemGroup::Value;
     });
@@ -246,12 +244,11 @@ void TFrmVxAbfrageDef::SetQuery(VxAbfrage *query)
 
     VxXMLAbfrageMgr &model = query->Manager();
     VxObjAbfrageAttrs *attributes = model.Attributes().Table();
-    for (const auto &[lookup, key] : {std::pair{AttrOnlyCondDesc, AttrOnlyCond},
-                                      std::pair{AttrSummaryDesc, AttrSummary}}) {
+    for (const auto &[lookup, key] :
+         {std::pair{AttrOnlyCondDesc, AttrOnlyCond}, std::pair{AttrSummaryDesc, AttrSummary}}) {
         attributes->RemoveLookupColumn(lookup);
-        attributes->AddLookupColumn(lookup, key, CoreSchema::TrueFalseId,
-                                    CoreSchema::TrueFalseDesc, CFieldType::Text, m_trueFalse,
-                                    FlagTextSize);
+        attributes->AddLookupColumn(lookup, key, CoreSchema::TrueFalseId, CoreSchema::TrueFalseDesc,
+                                    CFieldType::Text, m_trueFalse, FlagTextSize);
     }
     attributes->CreateDataSetFromColumns();
     model.Attributes().Refresh();
@@ -300,8 +297,8 @@ void TFrmVxAbfrageDef::bindItemGrid()
 // The grids take input only while the query row is edited and has a data base.
 void TFrmVxAbfrageDef::updateGrids()
 {
-    const bool writable = m_connected && m_query && m_query->IsEditing() &&
-                          !m_query->QueryMode() && m_query->GetViewId() >= 1;
+    const bool writable = m_connected && m_query && m_query->IsEditing() && !m_query->QueryMode() &&
+                          m_query->GetViewId() >= 1;
     for (CDbGrid *grid : {grdAttribute, grdAttrDefs, grdBedingungen})
         grid->SetReadOnly(!writable);
     for (CDataSource *source : {srcAttributes, srcAttrDefs, srcConditions})
@@ -328,8 +325,7 @@ void TFrmVxAbfrageDef::updateItemColumns()
 void TFrmVxAbfrageDef::updateConditionColumns()
 {
     VxObjAbfrageConds *conditions = m_connected ? conditionTable() : nullptr;
-    grdBedingungen->SetColumnReadOnly(ColCondSelect,
-                                      !conditions || !conditions->HasValueLookup());
+    grdBedingungen->SetColumnReadOnly(ColCondSelect, !conditions || !conditions->HasValueLookup());
     grdBedingungen->UpdateEditButton();
 }
 
@@ -370,9 +366,9 @@ void TFrmVxAbfrageDef::deleteAllAttributes()
     VxXMLAbfrageMgr &model = m_query->Manager();
     VxObjAbfrageAttrs *attributes = model.Attributes().Table();
     VxObjAbfrageConds *conditions = model.Conditions().Table();
-    for (CDbTable *table : {static_cast<CDbTable *>(conditions),
-                            static_cast<CDbTable *>(itemTable()),
-                            static_cast<CDbTable *>(attributes)})
+    for (CDbTable *table :
+         {static_cast<CDbTable *>(conditions), static_cast<CDbTable *>(itemTable()),
+          static_cast<CDbTable *>(attributes)})
         if (table && table->IsEditing())
             table->Cancel();
     while (!attributes->IsEmpty()) {
@@ -411,9 +407,9 @@ void TFrmVxAbfrageDef::AfterEdit(CClientDataSet &dataSet)
 
 void TFrmVxAbfrageDef::postPendingEdits()
 {
-    for (CDbTable *table : {static_cast<CDbTable *>(itemTable()),
-                            static_cast<CDbTable *>(attributeTable()),
-                            static_cast<CDbTable *>(conditionTable())})
+    for (CDbTable *table :
+         {static_cast<CDbTable *>(itemTable()), static_cast<CDbTable *>(attributeTable()),
+          static_cast<CDbTable *>(conditionTable())})
         if (table && table->IsEditing())
             table->Post();
 }
@@ -540,8 +536,7 @@ bool TFrmVxAbfrageDef::runChooser(CDbGrid *grid, CDbTable &choices)
     const QRect cell = grid->EditButtonCellRect();
     if (cell.isValid())
         chooser->move(cell.topLeft());
-    const bool accepted =
-        chooser->Execute() == TFrmVxParamAuswahl::Accepted && !choices.IsEmpty();
+    const bool accepted = chooser->Execute() == TFrmVxParamAuswahl::Accepted && !choices.IsEmpty();
     if (QWidget *main = MainForm()) {
         main->raise();
         main->activateWindow();

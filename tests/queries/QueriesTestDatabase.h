@@ -10,8 +10,8 @@
 
 #include "VxTestAppDatabase.h"
 #include "app/CAppManager.h"
-#include "queries/VxAbfrage.h"
 #include "queries/QueriesSchema.h"
+#include "queries/VxAbfrage.h"
 #include "sql/CoreSchema.h"
 
 #include <memory>

@@ -193,10 +193,10 @@ void TestQueryDefinition::roundTripKeepsEveryValue()
 void TestQueryDefinition::nonNumericElementFails_data()
 {
     QTest::addColumn<QString>("xml");
-    QTest::newRow("attribute ID")
-        << query("<QUERY><ATTRIBUTES><ATTRIBUTE><ID>x1</ID></ATTRIBUTE></ATTRIBUTES></QUERY>");
-    QTest::newRow("empty SORTNR")
-        << query("<QUERY><ATTRIBUTES><ATTRIBUTE><SORTNR/></ATTRIBUTE></ATTRIBUTES></QUERY>");
+    QTest::newRow("attribute ID") << query(
+        "<QUERY><ATTRIBUTES><ATTRIBUTE><ID>x1</ID></ATTRIBUTE></ATTRIBUTES></QUERY>");
+    QTest::newRow("empty SORTNR") << query(
+        "<QUERY><ATTRIBUTES><ATTRIBUTE><SORTNR/></ATTRIBUTE></ATTRIBUTES></QUERY>");
     QTest::newRow("item ID") << query("<QUERY><ATTRIBUTES><ATTRIBUTE><ITEMS><ITEM><ID>1.5</ID>"
                                       "</ITEM></ITEMS></ATTRIBUTE></ATTRIBUTES></QUERY>");
     QTest::newRow("condition VALUE")
@@ -266,7 +266,8 @@ void TestQueryDefinition::lookupsAndSummary()
     manager.Attributes().At(2)->Summary = 256;
     manager.Attributes().At(3)->Summary = 257;
     manager.Attributes().GetSummaryAttrNames(names);
-    QCOMPARE(names.toList(), (QVariantList{QStringLiteral("other_case"), QStringLiteral("expression")}));
+    QCOMPARE(names.toList(),
+             (QVariantList{QStringLiteral("other_case"), QStringLiteral("expression")}));
 
     QVERIFY(!manager.Attributes().At(0)->HasAggregate());
     *manager.Attributes().At(0)->AppendItem() = {2, 10, 0, QStringLiteral("SUM")};

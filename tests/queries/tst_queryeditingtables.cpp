@@ -57,14 +57,15 @@ QString xmlWithConditions(const QString &conditions)
     const QString column = QStringLiteral(
         "<ITEMS><ITEM><ID>1</ID><ITEMGRP>1</ITEMGRP><TYPE>0</TYPE><VALUE>%1</VALUE></ITEM>"
         "</ITEMS>");
-    return QStringLiteral("<QUERY><ATTRIBUTES>"
-                          "<ATTRIBUTE><ID>1</ID><NAME>Ort</NAME>%1</ATTRIBUTE>"
-                          "<ATTRIBUTE><ID>2</ID><NAME>Plz</NAME>%2</ATTRIBUTE>"
-                          "<ATTRIBUTE><ID>3</ID><NAME>Summe</NAME><ITEMS>"
-                          "<ITEM><ID>1</ID><ITEMGRP>1</ITEMGRP><TYPE>0</TYPE><VALUE>A</VALUE></ITEM>"
-                          "<ITEM><ID>2</ID><ITEMGRP>2</ITEMGRP><TYPE>1</TYPE><VALUE>+</VALUE></ITEM>"
-                          "<ITEM><ID>3</ID><ITEMGRP>1</ITEMGRP><TYPE>0</TYPE><VALUE>B</VALUE></ITEM>"
-                          "</ITEMS></ATTRIBUTE></ATTRIBUTES><CONDITIONS>%3</CONDITIONS></QUERY>")
+    return QStringLiteral(
+               "<QUERY><ATTRIBUTES>"
+               "<ATTRIBUTE><ID>1</ID><NAME>Ort</NAME>%1</ATTRIBUTE>"
+               "<ATTRIBUTE><ID>2</ID><NAME>Plz</NAME>%2</ATTRIBUTE>"
+               "<ATTRIBUTE><ID>3</ID><NAME>Summe</NAME><ITEMS>"
+               "<ITEM><ID>1</ID><ITEMGRP>1</ITEMGRP><TYPE>0</TYPE><VALUE>A</VALUE></ITEM>"
+               "<ITEM><ID>2</ID><ITEMGRP>2</ITEMGRP><TYPE>1</TYPE><VALUE>+</VALUE></ITEM>"
+               "<ITEM><ID>3</ID><ITEMGRP>1</ITEMGRP><TYPE>0</TYPE><VALUE>B</VALUE></ITEM>"
+               "</ITEMS></ATTRIBUTE></ATTRIBUTES><CONDITIONS>%3</CONDITIONS></QUERY>")
         .arg(column.arg(QStringLiteral("Ort")), column.arg(QStringLiteral("Plz")), body);
 }
 
@@ -130,8 +131,7 @@ void TestQueryEditingTables::attributeRowsNumberAndCancel()
 
     // An attribute name that cannot be a column name in the statement is refused as typed.
     table->Edit();
-    QVERIFY_THROWS_EXCEPTION(VxError,
-                             table->FieldByName(AttrName).SetValue(QStringLiteral("a b")));
+    QVERIFY_THROWS_EXCEPTION(VxError, table->FieldByName(AttrName).SetValue(QStringLiteral("a b")));
     table->Cancel();
 }
 
@@ -145,8 +145,7 @@ void TestQueryEditingTables::numbersCannotBeTyped()
         QString column;
     };
     VxObjAbfrageAttrDefs *items = model.Attributes().At(0)->GetItemTable();
-    for (const Case &c : {Case{model.Attributes().Table(), AttrNumber},
-                          Case{items, DefNumber},
+    for (const Case &c : {Case{model.Attributes().Table(), AttrNumber}, Case{items, DefNumber},
                           Case{model.Conditions().Table(), CondNumber}}) {
         c.table->First();
         const qint64 before = c.table->FieldByName(c.column).AsInteger();

@@ -196,8 +196,7 @@ void TestQueryGrammar::dependents_data()
     QTest::newRow("pair opening the list") << "(a)&a" << 1 << QList<int>{0, 2, 3};
     QTest::newRow("pair opening the list, no link after") << "(a)" << 1 << QList<int>{0, 2};
     QTest::newRow("link before the bracket item") << "(a&a)" << 3 << QList<int>{2};
-    QTest::newRow("first inside a bracket takes the link after") << "(a&a)" << 1
-                                                                 << QList<int>{2};
+    QTest::newRow("first inside a bracket takes the link after") << "(a&a)" << 1 << QList<int>{2};
     QTest::newRow("pair inside a pair") << "((a)&a)" << 2 << QList<int>{1, 3, 4};
     QTest::newRow("out of range") << "a&a" << 3 << QList<int>{};
 }

@@ -119,8 +119,8 @@ void TestQueryTables::rootGroupAndNewKeys()
         queries.Post();
         QCOMPARE(queries.GetEmbedded(), 0);
         QVERIFY(queries.FieldByName(AbfrageAttrPrimaer).IsNull());
-        created.append({groups.GetId(), groups.GetEmployeeFlag(), queries.GetId(),
-                        queries.GetEmployeeFlag()});
+        created.append(
+            {groups.GetId(), groups.GetEmployeeFlag(), queries.GetId(), queries.GetEmployeeFlag()});
     }
     // The table counter starts above the root group; another user draws from the system
     // counter, and the keys never meet.
@@ -189,8 +189,7 @@ void TestQueryTables::definitionSurvivesSaveAndLoad()
     queries.Post();
     const int id = queries.GetId();
     const QString text = stored(id);
-    QVERIFY2(text.startsWith(QStringLiteral("<?xml")) && !text.endsWith(u'\n'),
-             qPrintable(text));
+    QVERIFY2(text.startsWith(QStringLiteral("<?xml")) && !text.endsWith(u'\n'), qPrintable(text));
 
     VxAbfrage again;
     again.Reopen();
@@ -258,8 +257,8 @@ void TestQueryTables::copyQuery()
 {
     open();
     QVERIFY(m_db->exec({"INSERT INTO VxAbfrageGruppe VALUES (5, 'Eigene', 1, 0, 1)"}));
-    QVERIFY(addQuery(7, 5, QStringLiteral("Kunden"), QStringLiteral("  ") + Definition + "\n",
-                     1, QStringLiteral("PersonId")));
+    QVERIFY(addQuery(7, 5, QStringLiteral("Kunden"), QStringLiteral("  ") + Definition + "\n", 1,
+                     QStringLiteral("PersonId")));
     m_db->setEmployee(false);
 
     VxAbfrage source;

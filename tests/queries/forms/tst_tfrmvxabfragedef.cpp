@@ -117,8 +117,8 @@ private slots:
 private:
     TFrmVxAbfrageDef *open(const QString &kind)
     {
-        m_db = std::make_unique<PersonsFormsFixture>(
-            kind, true, AuthRight::All, QList<CDbSchema>{QueriesDbSchema()});
+        m_db = std::make_unique<PersonsFormsFixture>(kind, true, AuthRight::All,
+                                                     QList<CDbSchema>{QueriesDbSchema()});
         RegisterQueriesTableClasses();
         RegisterQueriesForms();
         QueriesTestDatabase::installDataBase(*m_db);
@@ -222,8 +222,8 @@ void TestFrmVxAbfrageDef::postCommitsAndCloses()
     // The tables are left as the tree form expects them: without the form's columns.
     for (const char *column : {"AttrOnlyCondDesc", "AttrSummaryDesc"})
         QVERIFY(!attributes->FindField(QString::fromLatin1(column)));
-    QVERIFY(!m_queries->Manager().Conditions().Table()->FindField(
-        QStringLiteral("CondValueSelDesc")));
+    QVERIFY(
+        !m_queries->Manager().Conditions().Table()->FindField(QStringLiteral("CondValueSelDesc")));
     QCOMPARE(attributes->RecordCount(), 3);
 }
 
