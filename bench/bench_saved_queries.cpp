@@ -46,6 +46,9 @@ qint64 loadAndSave(const QString &xml, int rounds)
 {
     VxXMLAbfrageMgr model;
     QString written;
+    const qint64 loadNs = Bench::best(rounds, [&] { model.LoadXml(xml); });
+    const qint64 saveNs = Bench::best(rounds, [&] { model.GetXml(written); });
+    Bench::out() << "  load " << loadNs / 1e6 << " ms, save " << saveNs / 1e6 << " ms" << Qt::endl;
     const qint64 ns = Bench::best(rounds, [&] {
         model.LoadXml(xml);
         model.GetXml(written);
@@ -66,7 +69,7 @@ int main(int argc, char **argv)
     const QString small = definition(30);
     const QString large = definition(300);
     const qint64 smallNs = loadAndSave(small, 20);
-    const qint64 largeNs = loadAndSave(large, 5);
+    const qint64 largeNs = loadAndSave(large, 20);
     Bench::out() << "30 attributes (" << small.size() / 1024 << " KiB): " << smallNs / 1e6
                  << " ms per load and save" << Qt::endl
                  << "300 attributes (" << large.size() / 1024 << " KiB): " << largeNs / 1e6
