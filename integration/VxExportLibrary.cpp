@@ -105,10 +105,11 @@ VxExportLibrary::VxExportLibrary(const QString &path)
     }
 }
 
-VxExportLibrary::~VxExportLibrary()
-{
-    m_library.unload();
-}
+// The file stays mapped until the program ends: several source caches of a run (and later
+// runs) share the one instance the loader hands out, its state is freed by its last finish,
+// and QLibrary's count of loads does not keep a file mapped while another cache still calls
+// it (an unload unmapped it under the second cache).
+VxExportLibrary::~VxExportLibrary() = default;
 
 // Only a function defined in the library file itself: dlsym would also find the functions of
 // every library it uses (the C library's among them), and a name from a database row must not

@@ -29,7 +29,7 @@ public:
     // Loads the library of a path ResolvePath gave; raises when it cannot be loaded or lacks
     // VxExportInit or VxExportFinish.
     explicit VxExportLibrary(const QString &path);
-    // Releases the library (the process keeps it while another load of it lives).
+    // Releases the library object; the process keeps the file mapped until it ends.
     ~VxExportLibrary();
     VxExportLibrary(const VxExportLibrary &) = delete;
     VxExportLibrary &operator=(const VxExportLibrary &) = delete;

@@ -9,6 +9,7 @@
 //   TstVertrag  1 (customer 1, "A", 100), 2 (1, "B;C", 200), 3 (1, NULL, 300), 4 (2, "A", 400)
 //   TstZahlung  1 (contract 1, "01.01."), 2 (1, "01.07."), 3 (2, "15.03.")
 //
+// The users' tables are there for export libraries, which read the calling user.
 // "TstVertragAbsteigend" is a registered table class over TstVertrag, newest contract first.
 //
 //   ExportTestDatabase db(dbKind);
@@ -16,6 +17,7 @@
 
 #include "IntegrationTestDatabase.h"
 #include "integration/VxExportTmpl.h"
+#include "users/UserSchema.h"
 
 #include <QSqlQuery>
 
@@ -61,7 +63,7 @@ class ExportTestDatabase : public IntegrationTestDatabase
 {
 public:
     explicit ExportTestDatabase(const QString &kind)
-        : IntegrationTestDatabase(kind, 7, {exportTestSchema()})
+        : IntegrationTestDatabase(kind, 7, {UserDbSchema(), exportTestSchema()})
     {
         RegisterExportTemplateTableClasses();
         RegisterDbTableClass<TstVertragAbsteigend>(QStringLiteral("TstVertragAbsteigend"));
