@@ -298,9 +298,11 @@ void VxPersKredit::refreshCaches()
     // Inside a cached transaction the rows are not written yet: what was read stays.
     if (InTransaction())
         return;
-    if (m_balanceStale) {
+    // A balance is the one current on the day it was read for.
+    if (m_balanceStale || m_balancesDay != Clock::Today()) {
         m_balances.clear();
         m_balanceStale = false;
+        m_balancesDay = Clock::Today();
     }
     if (m_sumsStale) {
         m_sums.clear();
@@ -712,18 +714,27 @@ int VxPersKredit::GetHolderPersonId()
 LoanScheduleValues ReadLoanScheduleValues(int loanId)
 {
     LoanScheduleValues values;
+    // The current schedule row as the view VxVwAktuellerPersKrUmsatz picks it, but by the
+    // program's clock rather than the server's date.
     VxPreparedRead::Run(
         QStringLiteral("VxPersKredit.CurrentBalance"),
         [] {
+            const QString alias = QStringLiteral("t1");
             auto stmt = std::make_unique<CStmt>(StmtKind::Select);
-            stmt->SetTable(AktUmsatzView, QStringLiteral("t1"));
-            VxPreparedRead::AddColumn(*stmt, UmsatzRest, QStringLiteral("t1"));
-            VxPreparedRead::AddCondition(*stmt, QStringLiteral("t1"), UmsatzKrId,
-                                         QStringLiteral("="), QStringLiteral("Val_KrId"),
-                                         VxPreparedRead::Arg(0));
+            stmt->SetTable(UmsatzTable, alias);
+            VxPreparedRead::AddColumn(*stmt, UmsatzRest, alias);
+            VxPreparedRead::AddHoldingCondition(*stmt,
+                                                {.table = UmsatzTable,
+                                                 .alias = alias,
+                                                 .keyColumn = UmsatzId,
+                                                 .parentColumn = UmsatzKrId,
+                                                 .dateColumn = UmsatzDatum},
+                                                VxPreparedRead::Arg(1));
+            VxPreparedRead::AddCondition(*stmt, alias, UmsatzKrId, QStringLiteral("="),
+                                         QStringLiteral("Val_KrId"), VxPreparedRead::Arg(0));
             return stmt;
         },
-        {loanId},
+        {loanId, Clock::Today().addDays(1)},
         [&](const QSqlQuery &row) {
             if (!values.balance)
                 values.balance = Var::toMoney(row.value(0));

@@ -149,6 +149,7 @@ private:
     bool m_balanceStale = true;
     bool m_sumsStale = true;
     QHash<int, std::optional<Money>> m_balances;
+    QDate m_balancesDay; // the day the balances were read for
     QHash<int, QPair<Money, Money>> m_sums;
 };
 

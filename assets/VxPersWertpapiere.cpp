@@ -264,23 +264,97 @@ std::unique_ptr<CStmt> VxPersWertpapier::selectionCopy(bool &restricted) const
     return copy;
 }
 
+namespace {
+
+const QString StateAlias = QStringLiteral("t1h");
+// Columns of the current state besides PersWPId and Anteile: the amount after the holding's
+// transaction, the buy price of its security and the currencies of price and security.
+const QString StateAmount = QStringLiteral("BetragNeu");
+const QString StatePrice = QStringLiteral("Ankauf");
+const QString StatePriceCurrency = QStringLiteral("KursWhrgId");
+const QString StateSecurityCurrency = QStringLiteral("WPWhrgId");
+
+// The current state of every holding as the database view VxVwPersWPAktuellerStand computes
+// it, but by the program's clock rather than the server's date: per holding with a transaction
+// by the day (the day after it bound), the units and amount after its transaction that holds
+// at the day, the buy price of its security that holds at the day, and the currencies of
+// price and security. Each value is a lookup by key per holding, as in the view. The holding's
+// value is worked out from the columns (OnCalcFieldsHook).
+void buildCurrentState(CStmt &stmt, const QDate &dayAfter)
+{
+    stmt.Clear();
+    stmt.SetTable(PersWPTable, StateAlias);
+    stmt.AddAttribute(StandPersWPId)->AddItem(StmtItemKind::Column, StateAlias, PersWPId);
+
+    // The value of a column of the row holding for the holding.
+    const auto holdingValue = [&](const QString &name, const VxPreparedRead::DatedRows &rows,
+                                  const QString &column) {
+        auto value = std::make_unique<CStmt>(StmtKind::Select);
+        value->SetTable(rows.table, rows.alias);
+        VxPreparedRead::AddColumn(*value, column, rows.alias);
+        VxPreparedRead::AddHoldingCondition(*value, rows, dayAfter);
+        stmt.AddAttribute(name)->AddItem(StmtItemKind::SubStmt, QString(), std::move(value));
+    };
+    const VxPreparedRead::DatedRows transaction{.table = UmsatzTable,
+                                                .alias = QStringLiteral("t1u"),
+                                                .keyColumn = UmsatzId,
+                                                .parentColumn = UmsatzPersWPId,
+                                                .dateColumn = UmsatzDatum,
+                                                .outerAlias = StateAlias,
+                                                .outerParentColumn = PersWPId};
+    const VxPreparedRead::DatedRows price{.table = KursTable,
+                                          .alias = QStringLiteral("t1k"),
+                                          .keyColumn = KursId,
+                                          .parentColumn = KursWPId,
+                                          .dateColumn = KursDatum,
+                                          .outerAlias = StateAlias,
+                                          .outerParentColumn = PersWPWPId};
+    holdingValue(StandAnteile, transaction, UmsatzAnteileNeu);
+    holdingValue(StateAmount, transaction, UmsatzBetragNeu);
+    holdingValue(StatePrice, price, KursAnkauf);
+    holdingValue(StatePriceCurrency, price, KursWhrgId);
+
+    const QString securityAlias = QStringLiteral("t1s");
+    stmt.AddJoin(WPTable, StmtJoinType::LeftOuter, StateAlias, securityAlias, PersWPWPId, WPId);
+    stmt.AddAttribute(StateSecurityCurrency)
+        ->AddItem(StmtItemKind::Column, securityAlias, WPWhrgId);
+
+    // Only holdings with a transaction by the day.
+    const QString anyAlias = QStringLiteral("t1e");
+    auto any = std::make_unique<CStmt>(StmtKind::Select);
+    any->SetTable(UmsatzTable, anyAlias);
+    VxPreparedRead::AddColumn(*any, UmsatzId, anyAlias);
+    any->AddAttribute(QStringLiteral("Outer_") + PersWPId, true)
+        ->AddItem(StmtItemKind::Column, StateAlias, PersWPId);
+    any->AddAttribute(UmsatzPersWPId, true)
+        ->AddItem(StmtItemKind::Column, anyAlias, UmsatzPersWPId);
+    any->AddCondition(UmsatzPersWPId, QStringLiteral("="), QStringLiteral("Outer_") + PersWPId);
+    VxPreparedRead::AddCondition(*any, anyAlias, UmsatzDatum, QStringLiteral("<"),
+                                 QStringLiteral("Val_DayAfter"), dayAfter);
+    const QString anyName = QStringLiteral("Stmt_AnyTransaction");
+    stmt.AddAttribute(anyName, true)->AddItem(StmtItemKind::SubStmt, QString(), std::move(any));
+    stmt.AddCondition(QString(), QStringLiteral("EXISTS"), anyName);
+    stmt.AddSort(StandPersWPId);
+}
+
+} // namespace
+
 CDbTable *VxPersWertpapier::GetCurrentStateView()
 {
-    if (!m_view) {
-        m_view = CDbTable::CreateForTable(StandView, false, false);
-        m_view->SelectAllColumns();
-        m_view->Stmt()->AddSort(StandPersWPId);
-    }
+    if (!m_view)
+        m_view = CDbTable::CreateForTable(PersWPTable, false, false);
     if (InTransaction() && m_keepViewInTransaction && m_view->Active())
         return m_view.get();
 
     bool restricted = false;
     std::unique_ptr<CStmt> copy = selectionCopy(restricted);
-    // The selection as the server gets it: a new selection is read anew.
-    QString selection;
+    // The selection as the server gets it, and the day: a new selection or a new day is read
+    // anew.
+    const QDate dayAfter = Clock::Today().addDays(1);
+    QString selection = dayAfter.toString(Qt::ISODate);
     if (restricted) {
         const CStmtBoundSql bound = copy->GetBoundSql();
-        selection = bound.sql;
+        selection += u'\x1f' + bound.sql;
         for (const QVariant &value : bound.values)
             selection += u'\x1f' + value.toString();
     }
@@ -288,13 +362,12 @@ CDbTable *VxPersWertpapier::GetCurrentStateView()
         return m_view.get();
 
     CDbTable &view = *m_view;
-    view.ClearConditions();
+    CStmt &stmt = *view.Stmt();
+    buildCurrentState(stmt, dayAfter);
     if (restricted) {
-        CStmt &stmt = *view.Stmt();
-        copy->LinkTable(&stmt, TableAlias(), view.TableAlias(), PersWPId, StandPersWPId);
+        copy->LinkTable(&stmt, TableAlias(), StateAlias, PersWPId, PersWPId);
         const CStmtParams values = copy->GetParams();
         const QString name = QStringLiteral("Stmt_VxPersWP");
-        stmt.RemoveAttribute(name);
         stmt.AddAttribute(name, true)->AddItem(StmtItemKind::SubStmt, QString(), std::move(copy));
         stmt.AddCondition(QString(), QStringLiteral("EXISTS"), name);
         stmt.GetParams().AssignValues(values);
@@ -811,11 +884,24 @@ void VxPersWertpapier::OnCalcFieldsHook()
         int position = 0;
         if (view->FindSortedPosition(StandPersWPId, id, position)) {
             const CBookmark row = view->RecordBookmark(position - 1);
-            const Variant betrag = view->BookmarkValue(row, view->FieldByName(StandBetrag).Index());
-            const Variant anteile =
-                view->BookmarkValue(row, view->FieldByName(StandAnteile).Index());
-            // The view's product is unrounded: rounded once, half to even, to two places.
-            current = Var::isNullOrEmpty(betrag) ? Money() : RoundToMoney(Var::toDouble(betrag), 2);
+            const auto value = [&](const QString &column) {
+                return view->BookmarkValue(row, view->FieldByName(column).Index());
+            };
+            const Variant anteile = value(StandAnteile);
+            const Variant price = value(StatePrice);
+            const Variant priceCurrency = value(StatePriceCurrency);
+            // Units times the buy price when the price is in the security's currency (or in
+            // none), else the amount after the transaction; the product is rounded once, half
+            // to even, to two places.
+            const bool byPrice =
+                !Var::isNullOrEmpty(price) &&
+                (Var::isNullOrEmpty(priceCurrency) ||
+                 Var::toInt64(priceCurrency) == Var::toInt64(value(StateSecurityCurrency)));
+            const Variant amount = value(StateAmount);
+            if (byPrice)
+                current = RoundToMoney(Var::toDouble(anteile) * Var::toDouble(price), 2);
+            else if (!Var::isNullOrEmpty(amount))
+                current = RoundToMoney(Var::toDouble(amount), 2);
             units = Var::toMoney(anteile).rounded(4);
         }
     }

@@ -83,8 +83,9 @@ public:
     CDbTable *GetSavingsInterval();
     VxPersDepot *GetDepot();
 
-    // The current state of the holdings of the selection, one row per holding (PersWPId,
-    // Betrag, Anteile), read again only when the selection changed or a holding was posted,
+    // The current state of the holdings of the selection by the program's clock, one row per
+    // holding with a transaction by today (PersWPId, Anteile and what the value is worked out
+    // from), read again only when the selection or the day changed or a holding was posted,
     // and kept while a cached transaction is open unless SetKeepViewInTransaction(false).
     CDbTable *GetCurrentStateView();
     // The sum of payments of the current holding (columns VxPersWPUmsatzPersWPId, PersWPEinz).

@@ -34,10 +34,14 @@ int DaysBetween(const QDate &a, const QDate &b)
     return int(std::abs(a.daysTo(b)));
 }
 
-Money PremiumForYear(const Terms &terms, int year, int bits)
+namespace {
+
+// The premium part of the contract year as computed, without rounding: the sums spread it over
+// days and round only their result.
+double premiumOfYear(const Terms &terms, int year, int bits)
 {
     if (!terms.begin.isValid() || year < terms.begin.year())
-        return Money();
+        return 0.0;
     const int firstYear = terms.begin.year();
     const auto grow = [&](Money amount, Money rate) {
         return GrowValueByYears(firstYear, year, amount.toDouble(), rate.toDouble());
@@ -62,16 +66,28 @@ Money PremiumForYear(const Terms &terms, int year, int bits)
         if (premium > 0.0)
             value += premium * terms.flatRatePercent.toDouble() / 100.0;
     }
-    return RoundToMoney(value, 2);
+    return value;
+}
+
+double premiumAtDate(const Terms &terms, int bits, const QDate &date)
+{
+    if (!terms.begin.isValid() || !date.isValid() || terms.begin > date)
+        return 0.0;
+    // Completed years counted from the day before the begin.
+    const int years = WholeYearsBetween(date, terms.begin.addDays(-1));
+    return premiumOfYear(terms, terms.begin.year() + std::max(years, 0), bits);
+}
+
+} // namespace
+
+Money PremiumForYear(const Terms &terms, int year, int bits)
+{
+    return RoundToMoney(premiumOfYear(terms, year, bits), 2);
 }
 
 Money PremiumAtDate(const Terms &terms, int bits, const QDate &date)
 {
-    if (!terms.begin.isValid() || !date.isValid() || terms.begin > date)
-        return Money();
-    // Completed years counted from the day before the begin.
-    const int years = WholeYearsBetween(date, terms.begin.addDays(-1));
-    return PremiumForYear(terms, terms.begin.year() + std::max(years, 0), bits);
+    return RoundToMoney(premiumAtDate(terms, bits, date), 2);
 }
 
 QDate PeriodStart(const Terms &terms, const QDate &date)
@@ -115,11 +131,11 @@ Money PremiumSum(const Terms &terms, int bits, const QDate &from, const QDate &t
     const QDate &end = terms.paymentEnd;
     double sum = 0.0;
     while (d <= to) {
-        const Money premium = PremiumAtDate(terms, bits, d);
+        const double premium = premiumAtDate(terms, bits, d);
         if (terms.interval == Interval::None)
             break;
         if (terms.interval == Interval::Single)
-            return d == terms.begin ? premium : Money();
+            return d == terms.begin ? RoundToMoney(premium, Money::Places) : Money();
         // No period starts after the end of premium payment.
         if (end.isValid() && d > end)
             break;
@@ -131,7 +147,7 @@ Money PremiumSum(const Terms &terms, int bits, const QDate &from, const QDate &t
         // Only the days inside the range count: a range that begins after the end of premium
         // payment gets nothing from the period in which payment ended.
         if (spanEnd > spanStart)
-            sum += premium.toDouble() * double(spanStart.daysTo(spanEnd)) / double(days);
+            sum += premium * double(spanStart.daysTo(spanEnd)) / double(days);
         d = next;
     }
     return RoundToMoney(sum, Money::Places);
@@ -151,7 +167,8 @@ QList<Flow> PremiumFlows(const Terms &terms, int fromYear, int toYear, int bits)
     // The test amount: the part of the bits without increase (gross and net count nothing
     // here), with the flat-rate share.
     const Money test =
-        PremiumForYear(terms, terms.begin.year(), bits & (PartWhole | PartFlatRateTax));
+        RoundToMoney(premiumOfYear(terms, terms.begin.year(), bits & (PartWhole | PartFlatRateTax)),
+                     Money::Places);
     if (test <= Money())
         return flows;
     if (terms.interval == Interval::Single) {

@@ -19,8 +19,9 @@
 //      capital-funded kind, else the whole premium
 //   4  adds the flat-rate tax share: the (grown) premium times the flat rate, when flat-rate
 //      taxation is on and the rate is above 0
-// A premium in force is rounded to the cent (half to even); sums over a range keep four
-// places, the cash-flow list rounds each row when it stores it.
+// A premium in force is answered rounded to the cent (half to even); the sums over a range
+// spread the premium as computed, unrounded, and round only their result to four places; the
+// cash-flow list rounds each row when it stores it.
 namespace InsurancePremiums {
 
 constexpr int PartSavings = 1;

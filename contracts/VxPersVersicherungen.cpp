@@ -179,13 +179,42 @@ CDbTable *VxPersVersicherung::GetPremiumInterval()
     return m_interval;
 }
 
+namespace {
+
+// The contract's current actual surrender value: the latest value dated on or before the day,
+// then the highest key; an undated one only when no dated one holds.
+VxPreparedRead::DatedRows currentSurrenderValue(const QString &alias)
+{
+    return {.table = RKWTable,
+            .alias = alias,
+            .keyColumn = RKWId,
+            .parentColumn = RKWVersId,
+            .dateColumn = RKWDatum,
+            .valueColumn = RKWWertIst,
+            .undatedWhenNoneDated = true};
+}
+
+} // namespace
+
+// The rows the database view VxVwAktuellerPersVersRKWIstStand picks, but by the program's
+// clock rather than the server's date.
 CDbTable *VxPersVersicherung::GetCurrentSurrenderValueView()
 {
+    const QDate dayAfter = Clock::Today().addDays(1);
     if (!m_surrenderView) {
-        m_surrenderView = AddRelatedTable(RKWView, RKWVersId, VersId, RKWView);
+        m_surrenderView = AddRelatedTable(QString(), RKWVersId, VersId, RKWTable);
         m_surrenderView->SelectAllColumns();
         m_reloadSurrenderView = false;
-    } else if (m_reloadSurrenderView && !InTransaction()) {
+    }
+    if (m_surrenderViewDayAfter != dayAfter) {
+        CStmt &stmt = *m_surrenderView->Stmt();
+        stmt.ClearConditions(false);
+        VxPreparedRead::AddHoldingCondition(
+            stmt, currentSurrenderValue(m_surrenderView->TableAlias()), dayAfter);
+        m_reloadSurrenderView = m_reloadSurrenderView || m_surrenderViewDayAfter.isValid();
+        m_surrenderViewDayAfter = dayAfter;
+    }
+    if (m_reloadSurrenderView && !InTransaction()) {
         if (m_surrenderView->Active())
             m_surrenderView->Reopen();
         m_reloadSurrenderView = false;
@@ -699,19 +728,25 @@ void VxPersVersicherung::SyncRisks(bool replaceAll)
     const quint8 allowed = risks->AllowedActions();
     risks->SetAllowedActions(allowed | DbTableAction::Delete | DbTableAction::Insert);
     try {
+        // The rows to go are chosen first and then found by key: a delete may move the cursor
+        // anywhere (the grid and the form follow it), so walking on with it would skip rows.
         QList<int> kept;
+        QList<int> doomed;
         if (risks->Active()) {
-            risks->First();
-            while (!risks->IsEmpty() && !risks->Eof()) {
-                const int link = risks->GetKindRiskId();
-                if (!replaceAll && links.contains(link) && !kept.contains(link)) {
+            risks->CheckBrowseMode();
+            const int idField = risks->FieldIndex(VRId);
+            const int linkField = risks->FieldIndex(VRArtZuRisikoId);
+            for (int row = 0; row < risks->RecordCount(); ++row) {
+                const int link = intOf(risks->RecordValue(row, linkField));
+                if (!replaceAll && links.contains(link) && !kept.contains(link))
                     kept << link;
-                    risks->Next();
-                } else {
-                    risks->Delete();
-                }
+                else
+                    doomed << intOf(risks->RecordValue(row, idField));
             }
         }
+        for (int id : std::as_const(doomed))
+            if (risks->Locate(VRId, id))
+                risks->Delete();
         for (int link : links) {
             if (kept.contains(link))
                 continue;
@@ -898,9 +933,18 @@ void VxPersVersicherung::OnCalcFieldsHook()
         VxPreparedRead::Run(
             QStringLiteral("VxPersVersicherung.SurrenderValue"),
             [] {
-                return byKeyStatement(RKWView, {RKWWertIst, RKWDatum}, RKWVersId);
+                const QString alias = QStringLiteral("t1");
+                auto stmt = std::make_unique<CStmt>(StmtKind::Select);
+                stmt->SetTable(RKWTable, alias);
+                VxPreparedRead::AddColumn(*stmt, RKWWertIst, alias);
+                VxPreparedRead::AddColumn(*stmt, RKWDatum, alias);
+                VxPreparedRead::AddHoldingCondition(*stmt, currentSurrenderValue(alias),
+                                                    VxPreparedRead::Arg(1));
+                VxPreparedRead::AddCondition(*stmt, alias, RKWVersId, QStringLiteral("="),
+                                             QStringLiteral("Val_VersId"), VxPreparedRead::Arg(0));
+                return stmt;
             },
-            {id},
+            {id, now.date().addDays(1)},
             [&](const QSqlQuery &row) {
                 if (!row.value(0).isNull())
                     value =

@@ -31,7 +31,8 @@ class VxPersVersZusatzTable;
 // risks and linked loans are detail tables (VxPersVersDetails.h).
 //
 // Calculated columns: the linked loans' current values, the current actual surrender value
-// with its date (the view VxVwAktuellerPersVersRKWIstStand), the end of premium payment, the
+// with its date (as the view VxVwAktuellerPersVersRKWIstStand picks it, by the program's
+// clock), the end of premium payment, the
 // flat-rate limit in the contract currency, the person whose tax years the contract feeds and
 // the current premium. Kinds, companies and intervals are read once per open of the table (and
 // again for an id not yet known), not per row.
@@ -64,8 +65,10 @@ public:
     VxVersGesellschaft *GetCompany();
     VxWhrg *GetCurrency();
     CDbTable *GetPremiumInterval();
-    // Reopened before it is handed out while the reload flag is set and no cached transaction
-    // of the contract is open; the flag is then cleared.
+    // The current actual surrender value of the current contract (the rule of the view
+    // VxVwAktuellerPersVersRKWIstStand, by the program's clock): a plain table on the surrender
+    // values. Reopened before it is handed out while the reload flag is set (or the day has
+    // changed) and no cached transaction of the contract is open; the flag is then cleared.
     CDbTable *GetCurrentSurrenderValueView();
     // The label and value rows of the current contract (edit and browse only).
     CDbTable *GetAdditionalInfo();
@@ -276,6 +279,8 @@ private:
     int m_indexCurrencyId = 0;
     bool m_detailSearchPending = false;
     bool m_reloadSurrenderView = true;
+    // The day after the day the current surrender value was chosen for.
+    QDate m_surrenderViewDayAfter;
     // The stored XML of the current contract could not be read.
     bool m_additionalInfoMalformed = false;
     bool m_postChangesRow = false;

@@ -7,6 +7,7 @@
 #include "evaluations/EvaluationKindsSchema.h"
 #include "evaluations/VxPersEstAssetManager.h"
 #include "persons/VxFieldAccess.h"
+#include "persons/VxPreparedRead.h"
 #include "table/CDbServerTransaction.h"
 #include "table/CNumberCounter.h"
 
@@ -1262,10 +1263,58 @@ void VxEStVeranlagung::AfterInsertHook()
     SetCapitalAtPersonalRate(false);
 }
 
+// The columns the program writes behind an assessment's record: the change mark, which the
+// assets set when data of the household changes, and the results of a computation.
+namespace {
+const QStringList &derivedColumns()
+{
+    static const QStringList columns{VeranlGeaendert, VeranlSteuer,   VeranlSoli,       VeranlDS,
+                                     VeranlGS,        VeranlKinderFB, VeranlKapPersSatz};
+    return columns;
+}
+} // namespace
+
 void VxEStVeranlagung::BeforePostHook()
 {
     CDbTable::BeforePostHook();
     StoreStructureValues();
+    if (State() == CDataSetState::Edit && !QueryMode())
+        mergeDerivedColumns();
+}
+
+// Saving other data of the household marks the assessment changed, and a computation in
+// another window writes its results, both behind this record: taken as stored, they do not
+// make this save look like another user's change. A computation of this edit writes all its
+// results (and clears the mark), and a value this edit set is written; otherwise the stored
+// ones stay. The assessment's own data keeps detecting a change by another user.
+void VxEStVeranlagung::mergeDerivedColumns()
+{
+    const int id = GetId();
+    if (id <= 0)
+        return;
+    QVariantList stored;
+    VxPreparedRead::Run(
+        QStringLiteral("VxEStVeranlagung.DerivedColumns"),
+        [] {
+            auto stmt = std::make_unique<CStmt>(StmtKind::Select);
+            const QString alias = QStringLiteral("t1");
+            stmt->SetTable(VeranlTable, alias);
+            for (const QString &column : derivedColumns())
+                VxPreparedRead::AddColumn(*stmt, column, alias);
+            VxPreparedRead::AddCondition(*stmt, alias, VeranlId, QStringLiteral("="),
+                                         QStringLiteral("Val_Id"), VxPreparedRead::Arg(0));
+            return stmt;
+        },
+        {id},
+        [&](const QSqlQuery &row) {
+            for (int i = 0; i < derivedColumns().size(); ++i)
+                stored << row.value(i);
+        });
+    // A row deleted meanwhile is left to the write, which reports it.
+    if (stored.isEmpty())
+        return;
+    for (int i = 0; i < derivedColumns().size(); ++i)
+        AdoptStoredValue(derivedColumns().at(i), stored.at(i), m_computedInEdit);
 }
 
 void VxEStVeranlagung::AfterPostHook()
@@ -1338,6 +1387,7 @@ void VxEStVeranlagung::AfterEditHook()
     CDbTable::AfterEditHook();
     // Posting or cancelling the edit shows the row again as it is then.
     m_rebuildPending = true;
+    m_computedInEdit = false;
 }
 
 void VxEStVeranlagung::DoInitQuery()

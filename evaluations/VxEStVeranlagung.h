@@ -315,6 +315,7 @@ private:
     // The body of CalcAssessment, inside its server transaction.
     void calculate();
     void reloadAfterRollback();
+    void mergeDerivedColumns();
     struct CalcContext
     {
         int year = 0;
@@ -360,6 +361,8 @@ private:
     // A template chosen while a new row is inserted outside a transaction: its positions are
     // created once the row exists.
     bool m_applyAfterPost = false;
+    // The results of a computation were set in the current edit.
+    bool m_computedInEdit = false;
 };
 
 // Runs the work on every person link of the assessment, in order; the current link is kept.

@@ -551,6 +551,7 @@ void VxEStVeranlagung::calculate()
     SetChanged(false);
     SetChildAllowanceApplied(result.allowanceApplied);
     SetCapitalAtPersonalRate(capitalAtPersonalRate);
+    m_computedInEdit = true;
     BuildStructure();
     if (started)
         Post();

@@ -2,25 +2,9 @@
 
 #include "Clock.h"
 #include "assets/VxPersAssetBasis.h"
-#include "persons/CurrencySchema.h"
-#include "persons/MasterDataSchema.h"
-#include "persons/VxPerson.h"
-#include "persons/VxWaehrungen.h"
-
-using namespace MasterDataSchema;
+#include "evaluations/VxEvaluationSupport.h"
 
 namespace {
-
-const QString ValGroups = QStringLiteral("Val_VxBetTypGrpId");
-const QString ValCurrency = QStringLiteral("Val_VxWhrgId");
-
-// Empties a table object, with its field definitions loaded first when it was never opened.
-void emptyTable(CDbTable &table)
-{
-    if (!table.Active())
-        table.LoadFieldDefs();
-    table.EmptyTable();
-}
 
 Variant dateOrNull(const QDate &date)
 {
@@ -31,16 +15,14 @@ Variant dateOrNull(const QDate &date)
 
 const QStringList &VxPersAnlage::ClassNames()
 {
-    static const QStringList names{
-        QStringLiteral("VxPersWertpapier"), QStringLiteral("VxPersBankanlage"),
-        QStringLiteral("VxPersBSV"),        QStringLiteral("VxPersVersicherung"),
-        QStringLiteral("VxPersGFonds"),     QStringLiteral("VxPersImmobilie"),
-        QStringLiteral("VxPersEASonst"),    QStringLiteral("VxPersKredit"),
-        QStringLiteral("VxPersSonstAnlage")};
-    return names;
+    return EvaluationAssetClassNames();
 }
 
-VxPersAnlage::VxPersAnlage(QObject *parent) : CDbTable(parent)
+VxPersAnlage::VxPersAnlage(QObject *parent)
+    : CDbTable(parent), m_assets(std::make_unique<VxEvaluationAssets>()),
+      m_types(std::make_unique<VxAssetTypeTable>()),
+      m_currency(std::make_unique<VxDisplayCurrency>()),
+      m_names(std::make_unique<VxEvaluationNames>())
 {
     AddColumn(AnlId, CFieldType::Integer);
     AddColumn(PersId, CFieldType::Integer);
@@ -68,104 +50,52 @@ VxPersAnlage::VxPersAnlage(QObject *parent) : CDbTable(parent)
     AddColumn(InvRate, CFieldType::Bcd, 7, 4);
     AddColumn(CreditAnnuity, CFieldType::Bcd, 18, 2);
     CreateDataSetFromColumns();
-
-    m_types = CDbTable::CreateForTable(BetArtTable, false, false);
-    m_types->SelectAllColumns(true);
-    m_typeGroups = m_types->AddRelatedTable(QString(), BetTypGrpId, BetTypGrp, BetArtGrpTable);
-    m_typeGroups->SelectAllColumns(true);
-    m_groups = Var::null();
-
-    m_currency = std::make_unique<VxWhrg>();
-    const Variant indexCurrency = GetIndexCurrencyId();
-    if (!Var::isNullOrEmpty(indexCurrency))
-        SetDisplayCurrency(int(Var::toInt64(indexCurrency)));
-
-    m_kinds.reserve(size_t(ClassNames().size()));
-    for (const QString &name : ClassNames())
-        m_kinds.push_back(CreateAssetKind(name));
 }
 
 VxPersAnlage::~VxPersAnlage() = default;
 
 void VxPersAnlage::SetTypeGroups(const Variant &groups)
 {
-    m_groups = groups;
-    m_types->ClearConditions();
-    if (Var::isNullOrEmpty(groups)) {
-        emptyTable(*m_types);
-        return;
-    }
-    CStmt &stmt = *m_types->Stmt();
-    stmt.RemoveAttribute(ValGroups);
-    if (Var::isArray(groups)) {
-        CStmtAttribute *list = stmt.AddAttribute(ValGroups, true);
-        list->AddItem(StmtItemKind::OpenBracket, QString());
-        list->AddItem(StmtItemKind::Literal, QString(), groups);
-        list->AddItem(StmtItemKind::CloseBracket, QString());
-        stmt.AddCondition(BetTypGrp, QStringLiteral("IN"), ValGroups);
-    } else {
-        stmt.SetLiteral(ValGroups, groups);
-        stmt.AddCondition(BetTypGrp, QStringLiteral("="), ValGroups);
-    }
-    m_types->Reopen();
+    m_types->SetGroups(groups);
+}
+
+const Variant &VxPersAnlage::TypeGroups() const
+{
+    return m_types->Groups();
 }
 
 void VxPersAnlage::SetPerson(int personId)
 {
     if (personId == m_personId)
         return;
-    for (VxAssetKind &kind : m_kinds) {
-        VxPersAssetBasis *asset = kind.asset;
-        if (!asset)
-            continue;
-        const Variant type = asset->AssetTypeId();
-        if (m_types->Active() && !Var::isNullOrEmpty(m_types->Lookup(BetTypId, type, BetTypId))) {
-            asset->SelectAllColumns(true);
-            asset->OpenForPerson(personId, false);
-        } else {
-            emptyTable(*asset);
-        }
-    }
+    m_assets->OpenForPerson(personId, [this](int typeId) { return m_types->Contains(typeId); });
     m_personId = personId;
-    m_personName = VxPerson::GetNameById(personId);
-    m_names.clear();
+    m_names->SetPerson(personId);
 }
 
 void VxPersAnlage::SetDisplayCurrency(int currencyId)
 {
-    if (currencyId == m_currencyId)
-        return;
-    m_currencyId = currencyId;
-    m_currency->ClearConditions();
-    m_currency->Stmt()->SetLiteral(ValCurrency, currencyId);
-    m_currency->Stmt()->AddCondition(CurrencySchema::WhrgId, QStringLiteral("="), ValCurrency);
-    m_currency->Reopen();
+    m_currency->Set(currencyId);
+}
+
+int VxPersAnlage::DisplayCurrency() const
+{
+    return m_currency->Id();
 }
 
 int VxPersAnlage::GetMaxId() const
 {
-    const int field = FieldIndex(AnlId);
-    int maxId = 0;
-    for (int row = 0; row < RecordCount(); ++row)
-        maxId = std::max(maxId, int(Var::toInt64(RecordValue(row, field))));
-    return maxId;
+    return MaxColumnValue(*this, AnlId);
 }
 
-QString VxPersAnlage::personName(int personId)
+const std::vector<VxAssetKind> &VxPersAnlage::Kinds() const
 {
-    if (personId == m_personId)
-        return m_personName;
-    auto found = m_names.constFind(personId);
-    if (found != m_names.constEnd())
-        return *found;
-    const QString name = VxPerson::GetNameById(personId);
-    m_names.insert(personId, name);
-    return name;
+    return m_assets->Kinds();
 }
 
-Money VxPersAnlage::display(Money amount, const QDate &today)
+CDbTable *VxPersAnlage::TypeTable() const
 {
-    return m_currency->FromIndexCurrency(today, amount);
+    return m_types->Types();
 }
 
 void VxPersAnlage::Fill(bool keepRows)
@@ -175,9 +105,6 @@ void VxPersAnlage::Fill(bool keepRows)
     int nextId = GetMaxId() + 1;
     const QDateTime now = Clock::Now();
     const QDate today = now.date();
-    // Dates are midnight of their day: a contract beginning today has begun, one ending
-    // today has ended.
-    const auto at = [](const QDate &date) { return date.startOfDay(); };
 
     CField &fAnlId = FieldByName(AnlId);
     CField &fPersId = FieldByName(PersId);
@@ -205,73 +132,44 @@ void VxPersAnlage::Fill(bool keepRows)
     CField &fInvRate = FieldByName(InvRate);
     CField &fCreditAnnuity = FieldByName(CreditAnnuity);
     const auto setMoney = [&](CField &field, Money amount) {
-        field.SetValue(Var::fromMoney(display(amount, today).rounded(2)));
+        field.SetValue(Var::fromMoney(m_currency->FromIndex(today, amount)));
     };
 
-    for (VxAssetKind &kind : m_kinds) {
-        VxPersAssetBasis *asset = kind.asset;
-        if (!asset || !asset->Active() || asset->IsEmpty())
-            continue;
-        const int typeId = asset->AssetTypeId();
-        // Only a located type row names the kind and its group; a kind the type table does
-        // not hold gets neither (rather than the names of whichever row was current).
-        const bool typeFound =
-            m_types->Active() && !m_types->IsEmpty() && m_types->Locate(BetTypId, typeId);
-        const bool groupFound = typeFound && m_typeGroups->Active() && !m_typeGroups->IsEmpty();
-        const Variant typeName = typeFound ? m_types->FieldByName(BetTypBez).Value() : Var::null();
-        const Variant groupName =
-            groupFound ? m_typeGroups->FieldByName(BetTypGrpBez).Value() : Var::null();
-        const Variant groupId =
-            groupFound ? m_typeGroups->FieldByName(BetTypGrpId).Value() : Var::null();
-        const QString idField = asset->GetIdFieldName();
-
-        for (asset->First(); !asset->Eof(); asset->Next()) {
-            const QDate begin = asset->GetBeginDate();
-            const QDate end = asset->GetFixedRateEndDate();
-            if (begin.isValid() && at(begin) > now)
-                continue;
-            if (end.isValid() && at(end) < now)
-                continue;
-
-            const int holder = asset->GetHolderPersonId();
-            const int counted = asset->GetPersonId();
-            Append();
-            fAnlId.SetValue(nextId++);
-            fPersId.SetValue(m_personId);
-            fInvPersId.SetValue(holder);
-            if (holder == counted) {
-                fPersName.SetValue(m_personName);
-                fInvPersName.SetValue(m_personName);
-            } else if (holder == m_personId) {
-                fInvPersName.SetValue(m_personName);
-                fPersName.SetValue(personName(counted));
-            } else {
-                fInvPersName.SetValue(personName(holder));
-                fPersName.SetValue(m_personName);
-            }
-            setMoney(fCurrAmount, asset->GetCurrentValue());
-            fInvTypeGrp.SetValue(groupName);
-            fInvTypeGrpId.SetValue(groupId);
-            fInvType.SetValue(typeName);
-            fInvTypeId.SetValue(typeId);
-            const CField *id = idField.isEmpty() ? nullptr : asset->FindField(idField);
-            fInvId.SetValue(id ? id->Value() : Var::null());
-            fDesc.SetValue(asset->GetDescription().left(100));
-            fContractNr.SetValue(asset->GetContractNumber().left(50));
-            fInvBegin.SetValue(dateOrNull(begin));
-            fInvEnd.SetValue(dateOrNull(end));
-            setMoney(fInvAmount, asset->GetInvestedAmount());
-            setMoney(fInvVolume, asset->GetVolume());
-            fInvKind.SetValue(asset->GetKindText().left(50));
-            setMoney(fInvShare, asset->GetContribution());
-            setMoney(fInvShareGross, asset->GetGrossContribution());
-            setMoney(fInvShareNet, asset->GetNetContribution());
-            fInvShareInt.SetValue(asset->GetIntervalText().left(50));
-            fForeign.SetValue(asset->GetThirdPartyText().left(5));
-            const Money rate = RoundToMoney(asset->GetCurrentRate(), 4);
-            fInvRate.SetValue(rate.isZero() ? Var::null() : Var::fromMoney(rate));
-            setMoney(fCreditAnnuity, asset->GetAnnuity());
-            Post();
-        }
-    }
+    // Every row of the opened kinds; only a located type row names the kind and its group.
+    VxRunningContractRule rule;
+    rule.fixedRateEnd = true;
+    ForEachRunningContract(*m_assets, *m_types, now, rule, [&](const VxRunningContract &c) {
+        VxPersAssetBasis &asset = *c.asset;
+        const int holder = asset.GetHolderPersonId();
+        const VxEvaluationNames::ContractNames names =
+            m_names->ForContract(holder, asset.GetPersonId());
+        Append();
+        fAnlId.SetValue(nextId++);
+        fPersId.SetValue(m_personId);
+        fInvPersId.SetValue(holder);
+        fInvPersName.SetValue(names.holder);
+        fPersName.SetValue(names.counted);
+        setMoney(fCurrAmount, asset.GetCurrentValue());
+        fInvTypeGrp.SetValue(c.type.group);
+        fInvTypeGrpId.SetValue(c.type.groupId);
+        fInvType.SetValue(c.type.type);
+        fInvTypeId.SetValue(c.typeId);
+        fInvId.SetValue(c.key);
+        fDesc.SetValue(asset.GetDescription().left(100));
+        fContractNr.SetValue(asset.GetContractNumber().left(50));
+        fInvBegin.SetValue(dateOrNull(c.begin));
+        fInvEnd.SetValue(dateOrNull(c.end));
+        setMoney(fInvAmount, asset.GetInvestedAmount());
+        setMoney(fInvVolume, asset.GetVolume());
+        fInvKind.SetValue(asset.GetKindText().left(50));
+        setMoney(fInvShare, asset.GetContribution());
+        setMoney(fInvShareGross, asset.GetGrossContribution());
+        setMoney(fInvShareNet, asset.GetNetContribution());
+        fInvShareInt.SetValue(asset.GetIntervalText().left(50));
+        fForeign.SetValue(asset.GetThirdPartyText().left(5));
+        const Money rate = RoundToMoney(asset.GetCurrentRate(), 4);
+        fInvRate.SetValue(rate.isZero() ? Var::null() : Var::fromMoney(rate));
+        setMoney(fCreditAnnuity, asset.GetAnnuity());
+        Post();
+    });
 }

@@ -1,18 +1,19 @@
 #pragma once
 
-#include "Money.h"
 #include "Variant.h"
 #include "assets/VxAssetKinds.h"
 #include "table/CDbTable.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 #include <vector>
 
-class VxWhrg;
+class VxAssetTypeTable;
+class VxDisplayCurrency;
+class VxEvaluationAssets;
+class VxEvaluationNames;
 
 // The asset overview: one in-memory row per contract that runs now, of every kind of asset and
 // contract, for one or several persons, converted into a display currency. The kinds are
@@ -70,7 +71,7 @@ public:
     // The asset-type groups (VxBetTypGrpId) whose kinds take part: Null for none, one id, or an
     // array of ids. Reads the types of the groups at once.
     void SetTypeGroups(const Variant &groups);
-    const Variant &TypeGroups() const { return m_groups; }
+    const Variant &TypeGroups() const;
     // Opens every kind of the selected groups for the person (contracts held, without those
     // of which the person is only beneficiary) and empties the others; remembers the person's
     // name. Nothing when the person is the current one.
@@ -78,7 +79,7 @@ public:
     int Person() const { return m_personId; }
     // The currency the amounts are shown in. Nothing when unchanged.
     void SetDisplayCurrency(int currencyId);
-    int DisplayCurrency() const { return m_currencyId; }
+    int DisplayCurrency() const;
 
     // Appends a row for every contract of the opened kinds that has begun and has not ended
     // by now (a contract ending today has ended). Without keepRows the table is emptied first;
@@ -88,21 +89,14 @@ public:
     int GetMaxId() const;
 
     // The asset list: one entry per class name, empty for an absent class.
-    const std::vector<VxAssetKind> &Kinds() const { return m_kinds; }
-    CDbTable *TypeTable() const { return m_types.get(); }
+    const std::vector<VxAssetKind> &Kinds() const;
+    CDbTable *TypeTable() const;
 
 private:
-    QString personName(int personId);
-    Money display(Money amount, const QDate &today);
-
-    std::vector<VxAssetKind> m_kinds;
-    std::unique_ptr<CDbTable> m_types;
-    CDbTable *m_typeGroups = nullptr; // owned by m_types
-    std::unique_ptr<VxWhrg> m_currency;
-    Variant m_groups;
+    std::unique_ptr<VxEvaluationAssets> m_assets;
+    std::unique_ptr<VxAssetTypeTable> m_types;
+    std::unique_ptr<VxDisplayCurrency> m_currency;
+    // The person's name, and those of other persons met during a fill, looked up once each.
+    std::unique_ptr<VxEvaluationNames> m_names;
     int m_personId = 0;
-    QString m_personName;
-    int m_currencyId = 0;
-    // Names of other persons met during a fill, looked up once each.
-    QHash<int, QString> m_names;
 };

@@ -130,6 +130,81 @@ void VxPreparedRead::AddCondition(CStmt &stmt, const QString &alias, const QStri
     stmt.AddCondition(column, op, literal);
 }
 
+namespace {
+
+// `alias.column` for conditions only, under the name given.
+void addConditionColumn(CStmt &stmt, const QString &name, const QString &alias,
+                        const QString &column)
+{
+    if (!stmt.FindAttribute(name))
+        stmt.AddAttribute(name, true)->AddItem(StmtItemKind::Column, alias, column);
+}
+
+// SELECT MAX(alias.column) FROM the table of the rows, correlated by parent with the outer
+// row, only rows with a value where one is asked for.
+std::unique_ptr<CStmt> maxOfParent(const VxPreparedRead::DatedRows &rows, const QString &alias,
+                                   const QString &column)
+{
+    auto stmt = std::make_unique<CStmt>(StmtKind::Select);
+    stmt->SetTable(rows.table, alias);
+    CStmtAttribute *max = stmt->AddAttribute(QStringLiteral("Max_") + column);
+    max->AddItem(StmtItemKind::Max, QString());
+    max->AddItem(StmtItemKind::OpenBracket, QString());
+    max->AddItem(StmtItemKind::Column, alias, column);
+    max->AddItem(StmtItemKind::CloseBracket, QString());
+    const QString outerParent = QStringLiteral("Outer_") + rows.parentColumn;
+    addConditionColumn(*stmt, rows.parentColumn, alias, rows.parentColumn);
+    if (rows.outerAlias.isEmpty())
+        addConditionColumn(*stmt, outerParent, rows.alias, rows.parentColumn);
+    else
+        addConditionColumn(*stmt, outerParent, rows.outerAlias, rows.outerParentColumn);
+    stmt->AddCondition(rows.parentColumn, QStringLiteral("="), outerParent);
+    if (!rows.valueColumn.isEmpty()) {
+        addConditionColumn(*stmt, rows.valueColumn, alias, rows.valueColumn);
+        stmt->AddCondition(rows.valueColumn, QString(), QString(), StmtCondKind::IsNotNull);
+    }
+    return stmt;
+}
+
+} // namespace
+
+void VxPreparedRead::AddHoldingCondition(CStmt &stmt, const DatedRows &rows,
+                                         const Variant &dayAfter)
+{
+    const QString latestAlias = rows.alias + QStringLiteral("_d");
+    auto latestDate = maxOfParent(rows, latestAlias, rows.dateColumn);
+    addConditionColumn(*latestDate, rows.dateColumn, latestAlias, rows.dateColumn);
+    latestDate->SetLiteral(QStringLiteral("Val_DayAfter"), dayAfter);
+    latestDate->AddCondition(rows.dateColumn, QStringLiteral("<"), QStringLiteral("Val_DayAfter"));
+
+    const QString keyAlias = rows.alias + QStringLiteral("_k");
+    auto datedKey = maxOfParent(rows, keyAlias, rows.keyColumn);
+    addConditionColumn(*datedKey, rows.dateColumn, keyAlias, rows.dateColumn);
+    datedKey->AddAttribute(QStringLiteral("Stmt_LatestDate"), true)
+        ->AddItem(StmtItemKind::SubStmt, QString(), std::move(latestDate));
+    datedKey->AddCondition(rows.dateColumn, QStringLiteral("="), QStringLiteral("Stmt_LatestDate"));
+
+    const QString name = QStringLiteral("Stmt_HoldingKey");
+    stmt.RemoveAttribute(name);
+    CStmtAttribute *holding = stmt.AddAttribute(name, true);
+    if (rows.undatedWhenNoneDated) {
+        const QString undatedAlias = rows.alias + QStringLiteral("_u");
+        auto undatedKey = maxOfParent(rows, undatedAlias, rows.keyColumn);
+        addConditionColumn(*undatedKey, rows.dateColumn, undatedAlias, rows.dateColumn);
+        undatedKey->AddCondition(rows.dateColumn, QString(), QString(), StmtCondKind::IsNull);
+        // No dated row holds where the first is Null.
+        holding->AddItem(StmtItemKind::Text, QString(), QStringLiteral("COALESCE("));
+        holding->AddItem(StmtItemKind::SubStmt, QString(), std::move(datedKey));
+        holding->AddItem(StmtItemKind::Text, QString(), QStringLiteral(", "));
+        holding->AddItem(StmtItemKind::SubStmt, QString(), std::move(undatedKey));
+        holding->AddItem(StmtItemKind::Text, QString(), QStringLiteral(")"));
+    } else {
+        holding->AddItem(StmtItemKind::SubStmt, QString(), std::move(datedKey));
+    }
+    addConditionColumn(stmt, rows.keyColumn, rows.alias, rows.keyColumn);
+    stmt.AddCondition(rows.keyColumn, QStringLiteral("="), name);
+}
+
 void VxPreparedRead::Run(const QString &key, const Builder &builder, const QVariantList &values,
                          const std::function<void(const QSqlQuery &)> &row)
 {

@@ -45,6 +45,29 @@ public:
     static void AddCondition(CStmt &stmt, const QString &alias, const QString &column,
                              const QString &op, const QString &literal, const Variant &value);
 
+    // Keeps the rows of a dated table that hold at a day, one per parent: of each parent's
+    // rows (only those with a value in `valueColumn`, when it is named) the highest key among
+    // those of the latest date before `dayAfter` (the day after the day asked for: dates
+    // compare as days, also where SQLite keeps a time with them); with undatedWhenNoneDated
+    // the undated row with the highest key when no dated row holds. The statement's table is
+    // `table` under `alias`; the caller binds the day from the program's clock, never the
+    // server's, and may name its parents with conditions of its own. With `outerAlias` the
+    // parent is `outerAlias.outerParentColumn` of an outer statement instead of the row's own
+    // (the row holding for each row of the outer statement).
+    struct DatedRows
+    {
+        QString table;
+        QString alias;
+        QString keyColumn;
+        QString parentColumn;
+        QString dateColumn;
+        QString valueColumn;
+        bool undatedWhenNoneDated = false;
+        QString outerAlias;
+        QString outerParentColumn;
+    };
+    static void AddHoldingCondition(CStmt &stmt, const DatedRows &rows, const Variant &dayAfter);
+
     // The statement kept under the key for the current connection, with its markers; empty
     // before its first run. For tests and benchmarks that compare against it.
     static QString PreparedSql(const QString &key);

@@ -167,7 +167,7 @@ double VxWhrg::GetRateAt(const QDate &date)
     return rate;
 }
 
-Money VxWhrg::convert(const QDate &date, Money amount, bool intoIndex)
+Money VxWhrg::convert(const QDate &date, Money amount, bool intoIndex, int places)
 {
     if (IsEmpty() || (m_indexCurrencyId > 0 && GetId() == m_indexCurrencyId))
         return amount;
@@ -177,17 +177,17 @@ Money VxWhrg::convert(const QDate &date, Money amount, bool intoIndex)
     const double units = GetUnits();
     const double value =
         intoIndex ? amount.toDouble() * rate / units : amount.toDouble() / rate * units;
-    return RoundToMoney(value, Money::Places);
+    return RoundToMoney(value, places);
 }
 
-Money VxWhrg::ToIndexCurrency(const QDate &date, Money amount)
+Money VxWhrg::ToIndexCurrency(const QDate &date, Money amount, int places)
 {
-    return convert(date, amount, true);
+    return convert(date, amount, true, places);
 }
 
-Money VxWhrg::FromIndexCurrency(const QDate &date, Money amount)
+Money VxWhrg::FromIndexCurrency(const QDate &date, Money amount, int places)
 {
-    return convert(date, amount, false);
+    return convert(date, amount, false, places);
 }
 
 VxWhrgKurs *VxWhrg::GetRates()

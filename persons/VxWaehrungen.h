@@ -23,11 +23,11 @@ public:
     // The rate of the current currency valid at the date: the latest day not after it, and of
     // several rates that day the one with the highest key. 0 when there is none.
     double GetRateAt(const QDate &date);
-    // The amount of the current currency in the index currency at the date. Unchanged without
-    // a current row or for the index currency itself; raises MissingRateText without a
-    // positive rate at or before the date.
-    Money ToIndexCurrency(const QDate &date, Money amount);
-    Money FromIndexCurrency(const QDate &date, Money amount);
+    // The amount of the current currency in the index currency at the date, rounded once to
+    // `places` decimals. Unchanged without a current row or for the index currency itself;
+    // raises MissingRateText without a positive rate at or before the date.
+    Money ToIndexCurrency(const QDate &date, Money amount, int places = Money::Places);
+    Money FromIndexCurrency(const QDate &date, Money amount, int places = Money::Places);
     // The rates of the current currency, created on the first call and owned by this table.
     VxWhrgKurs *GetRates();
 
@@ -46,7 +46,7 @@ protected:
 
 private:
     // Amount times rate over units (into the index currency) or amount over rate times units.
-    Money convert(const QDate &date, Money amount, bool intoIndex);
+    Money convert(const QDate &date, Money amount, bool intoIndex, int places);
 
     int m_indexCurrencyId = 0;
     VxWhrgKurs *m_rates = nullptr;

@@ -132,6 +132,16 @@ QVariant CDataSetModel::data(const QModelIndex &index, int role) const
             return Var::isNullOrEmpty(v) ? QVariant() : v;
         }
         case Qt::TextAlignmentRole:
+            switch (field->Alignment()) {
+            case CFieldAlign::Left:
+                return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+            case CFieldAlign::Right:
+                return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+            case CFieldAlign::Center:
+                return QVariant::fromValue(Qt::Alignment(Qt::AlignHCenter | Qt::AlignVCenter));
+            case CFieldAlign::Default:
+                break;
+            }
             if (FieldTypes::isNumeric(field->DataType()))
                 return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
             return QVariant();

@@ -39,6 +39,12 @@ void CField::SetDisplayFormat(const QString &format)
     m_dataSet->Notify(CDataEvent::LayoutChange);
 }
 
+void CField::SetAlignment(CFieldAlign alignment)
+{
+    m_def.alignment = alignment;
+    m_dataSet->Notify(CDataEvent::LayoutChange);
+}
+
 bool CField::CanModify() const
 {
     return !m_def.readOnly && !IsCalculated() && m_dataSet->CanModify();

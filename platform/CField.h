@@ -38,6 +38,8 @@ public:
     void SetDisplayLabel(const QString &label);
     const QString &DisplayFormat() const { return m_def.displayFormat; }
     void SetDisplayFormat(const QString &format);
+    CFieldAlign Alignment() const { return m_def.alignment; }
+    void SetAlignment(CFieldAlign alignment);
 
     bool IsBlob() const { return FieldTypes::isBlobLike(m_def.type); }
     bool IsCalculated() const

@@ -66,6 +66,9 @@ Variant convert(const Variant &value, CFieldType type, const QString &fieldName)
 Variant convertLoaded(Variant &&value, CFieldType type, const QString &fieldName);
 } // namespace FieldTypes
 
+// How a grid shows a field's values: Default right-aligns numbers and left-aligns the rest.
+enum class CFieldAlign : quint8 { Default, Left, Right, Center };
+
 // The definition of one field: what a column description, a packet or a query says about it,
 // plus the display properties the field starts with.
 struct CFieldDef
@@ -80,6 +83,7 @@ struct CFieldDef
     bool visible = true;
     QString displayLabel; // the name when empty
     QString displayFormat;
+    CFieldAlign alignment = CFieldAlign::Default;
     CFieldKind kind = CFieldKind::Data;
 
     // Lookup fields: this data set's key field(s) and the lookup data set's key field(s), each

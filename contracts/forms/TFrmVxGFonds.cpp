@@ -565,11 +565,56 @@ void TFrmVxGFonds::cmdGFEinzGenClick()
         months = GetIntervalMonths(interval);
     const QList<VxFundInstalment> instalments = FundInstalments(
         start.AsDate(), months, intOf(*input, TFrmVxGFEinzGen::AnzRaten), value.AsMoney());
-    for (const VxFundInstalment &instalment : instalments) {
-        m_payments->Append();
-        m_payments->SetDate(instalment.date);
-        m_payments->FieldByName(EinzWert).SetValue(Var::fromMoney(instalment.percent));
-        m_payments->Post();
+    runAsUnit([&] {
+        m_fund->AddToTransaction(m_payments);
+        for (const VxFundInstalment &instalment : instalments) {
+            m_payments->Append();
+            m_payments->SetDate(instalment.date);
+            m_payments->FieldByName(EinzWert).SetValue(Var::fromMoney(instalment.percent));
+            m_payments->Post();
+        }
+    });
+}
+
+void TFrmVxGFonds::runAsUnit(const std::function<void()> &work)
+{
+    if (FundEditing() || m_fund->InTransaction()) {
+        work();
+        return;
+    }
+    // The rows join once the fund stands where the work needs it: a new fund's rows follow
+    // its insert (AfterInsert), the rows of a shown fund join before they are written.
+    m_fund->StartTransaction();
+    m_unitOpen = true;
+    const auto discard = [this] {
+        m_unitOpen = false;
+        // Rows left half-edited by the failure go with the rest of the unit.
+        for (CDbTable *detail : DetailTables())
+            if (detail->Active() && detail->IsEditing())
+                detail->Cancel();
+        if (m_fund->IsEditing())
+            m_fund->Cancel();
+        if (m_fund->InTransaction())
+            m_fund->RollbackTransaction();
+        // The rows restored are those the unit began with; a copy had moved on to its new
+        // fund, so the rows of the fund shown again are read afresh.
+        m_fund->RefreshDetails();
+    };
+    try {
+        work();
+    } catch (...) {
+        discard();
+        throw;
+    }
+    m_unitOpen = false;
+    try {
+        m_fund->CommitTransaction();
+    } catch (const VxError &error) {
+        discard();
+        // The commit's text offers to save again, which a discarded unit cannot: its first
+        // line names the cause.
+        throw VxError(error.message().section(u'\n', 0, 0) +
+                      QStringLiteral("\nEs wurde nichts gespeichert."));
     }
 }
 
@@ -587,13 +632,16 @@ void TFrmVxGFonds::cmdCopyClick()
     for (VxGFondsDetail *detail : std::initializer_list<VxGFondsDetail *>{
              m_payments, m_distributions, m_taxResults, m_residualValues, m_documents})
         details.emplace_back(detail, CDbTable::CloneTable(*detail, true, false));
-    m_fund->CopyFund(fund.get());
-    for (auto &[detail, rows] : details) {
-        if (!rows->Active())
-            continue;
-        for (rows->First(); !rows->Eof(); rows->Next())
-            detail->CopyRow(rows.get(), false);
-    }
+    // The fund and all its rows are stored together or not at all.
+    runAsUnit([&] {
+        m_fund->CopyFund(fund.get());
+        for (auto &[detail, rows] : details) {
+            if (!rows->Active())
+                continue;
+            for (rows->First(); !rows->Eof(); rows->Next())
+                detail->CopyRow(rows.get(), false);
+        }
+    });
 }
 
 // --- delete all --------------------------------------------------------------------------------
@@ -621,7 +669,10 @@ void TFrmVxGFonds::deleteAll(CDbTable *detail, const QString &question)
     if (QMessageBox::information(this, title(), question, QMessageBox::Yes | QMessageBox::No) !=
         QMessageBox::Yes)
         return;
-    DeleteAllRows(detail);
+    runAsUnit([&] {
+        m_fund->AddToTransaction(detail);
+        DeleteAllRows(detail);
+    });
 }
 
 void TFrmVxGFonds::cmdGFEinzDelAllClick()
@@ -781,7 +832,7 @@ void TFrmVxGFonds::AfterPost(CClientDataSet &dataSet)
 {
     TFrmBase::AfterPost(dataSet);
     if (&dataSet == m_fund) {
-        if (m_fund->InTransaction())
+        if (m_fund->InTransaction() && !m_unitOpen)
             m_fund->CommitTransaction();
         return;
     }

@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 class CDbCheckBox;
 class CDbEdit;
 class CDbGrid;
@@ -155,6 +157,11 @@ private:
     bool FundEditable() const;
     QList<CDbTable *> DetailTables() const;
     void deleteAll(CDbTable *detail, const QString &question);
+    // Runs work that writes the fund or its rows as one unit: inside the edit's transaction
+    // while the fund is edited, else in a transaction of the fund of its own (the work joins
+    // the rows it writes), committed after the work or, when anything fails, rolled back as a
+    // whole.
+    void runAsUnit(const std::function<void()> &work);
 
     VxGFonds *m_fund = nullptr;
     VxGFondsLQ *m_distributions = nullptr; // the fund's related tables
@@ -171,6 +178,8 @@ private:
     CDbTable *m_yesNo = nullptr;
     bool m_documentsInDb = false;
     bool m_destroying = false;
+    // A unit of runAsUnit is open: posting the fund does not commit it.
+    bool m_unitOpen = false;
     QPointer<TFrmBase> m_currencyForm;
     QPointer<TFrmBase> m_issuerForm;
 };

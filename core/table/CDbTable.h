@@ -230,6 +230,11 @@ public:
     void AddToTransaction(CDbTable *other);
     virtual void CommitTransaction();
     virtual void RollbackTransaction();
+    // Whether a rollback would take back changes besides the record this table edits: rows
+    // written, changed or deleted since the transaction started, in this table or a table
+    // joined to its transaction, or a changed record a joined table still edits. False outside
+    // a transaction.
+    bool TransactionHasChanges() const;
 
     // --- archived rows and filters ---
     void ShowArchivedRows(bool showArchived, bool refreshLookups = true);
@@ -343,6 +348,14 @@ public:
     // as the user table keeps password hashes): a changed value of it is written, but never
     // compared with its value at edit start.
     void SetColumnCompared(const QString &name, bool compared);
+    // While editing: takes the stored value of a column that the program writes behind this
+    // table object (a mark set when other records change, a value derived from them) as the
+    // column's value at edit start, so that the write condition finds the row as it is stored.
+    // The record's own value is written when keepValue is set or this edit changed it;
+    // otherwise the record takes the stored value and the column is not written. Every other
+    // column keeps detecting another user's change. Call it from BeforePostHook with the value
+    // read just before.
+    void AdoptStoredValue(const QString &fieldName, const Variant &stored, bool keepValue);
 
     // Stored columns: what the table's own SELECT returns (name, type, required).
     const CFieldDefs &DbColumnDefs() const { return m_dbColumnDefs; }

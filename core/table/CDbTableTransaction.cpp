@@ -86,6 +86,16 @@ void CDbTable::collectTransactionTables(std::vector<CDbTable *> &tables)
             joined->collectTransactionTables(tables);
 }
 
+bool CDbTable::TransactionHasChanges() const
+{
+    std::vector<CDbTable *> tables;
+    const_cast<CDbTable *>(this)->collectTransactionTables(tables);
+    return std::any_of(tables.begin(), tables.end(), [this](const CDbTable *table) {
+        return !table->m_transactionCache.empty() ||
+               (table != this && table->IsEditing() && table->Modified());
+    });
+}
+
 // Where the run of DELETE statements at the end of the cache begins.
 size_t CDbTable::trailingDeletesStart() const
 {

@@ -204,6 +204,20 @@ void CDbTable::SetColumnCompared(const QString &name, bool compared)
         m_uncomparedColumns.append(name);
 }
 
+void CDbTable::AdoptStoredValue(const QString &fieldName, const Variant &stored, bool keepValue)
+{
+    if (State() != CDataSetState::Edit || !m_editStartValues)
+        return;
+    CDbTableFieldValue *entry = m_editStartValues->FindByName(fieldName);
+    CField *field = FindField(fieldName);
+    if (!entry || !field)
+        return;
+    const bool changedHere = valueDiffers(entry, field->Value());
+    entry->SetValue(stored);
+    if (!keepValue && !changedHere)
+        SetFieldValueQuiet(*field, entry->IsNull() ? Var::null() : entry->Value());
+}
+
 void CDbTable::writeUpdate()
 {
     if (!m_writesEnabled)

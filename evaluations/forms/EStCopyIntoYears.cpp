@@ -41,11 +41,27 @@ QString EStCopy::StepText(int year)
     return QStringLiteral("Kopieren nach Jahr ") + QString::number(year);
 }
 
+QString EStCopy::RangeTooWideText(int yearFrom, int yearTo)
+{
+    return QStringLiteral("Das Jahr „bis:“ (%1) liegt mehr als %2 Jahre nach „Nach Jahr:“ "
+                          "(%3). Bitte prüfen Sie die Jahresangaben; es wurde nichts kopiert.")
+        .arg(yearTo)
+        .arg(MaxYearsAfterFrom)
+        .arg(yearFrom);
+}
+
+void EStCopy::CheckYears(const EStCopyOptions &options)
+{
+    if (options.yearFrom <= 0 || options.yearTo <= 0)
+        throw VxError(MissingYearsText);
+    if (qint64(options.yearTo) - options.yearFrom > MaxYearsAfterFrom)
+        throw VxError(RangeTooWideText(options.yearFrom, options.yearTo));
+}
+
 int CopyAssessmentIntoYears(VxEStVeranlagung &source, const EStCopyOptions &options,
                             EStCopyProgress &progress)
 {
-    if (options.yearFrom <= 0 || options.yearTo <= 0)
-        throw VxError(EStCopy::MissingYearsText);
+    EStCopy::CheckYears(options);
     int copied = 0;
     QElapsedTimer sinceEvents;
     // Counted without overflow also when the range ends at the largest integer.
@@ -78,8 +94,7 @@ int CopyAssessmentWithDialog(VxEStVeranlagung &source, QWidget *owner)
             return 0;
         options = dialog.Options();
     }
-    if (options.yearFrom <= 0 || options.yearTo <= 0)
-        throw VxError(EStCopy::MissingYearsText);
+    EStCopy::CheckYears(options);
     const qint64 years = qint64(options.yearTo) - options.yearFrom + 1;
     TFrmVxProgress window(owner, 1,
                           int(std::clamp<qint64>(years, 0, std::numeric_limits<int>::max())),

@@ -34,14 +34,20 @@ namespace EStCopy {
 inline const QString Caption = QStringLiteral("Kopieren der ESt-Veranlagung");
 inline const QString MissingYearsText =
     QStringLiteral("Ohne vollständige Jahresangaben kann die Aktion nicht ausgeführt werden");
+// The widest range a copy takes: a "bis:" year further away is taken for a typing error.
+constexpr int MaxYearsAfterFrom = 100;
 QString StepText(int year);
+// "bis:" more than MaxYearsAfterFrom years after "Nach Jahr:".
+QString RangeTooWideText(int yearFrom, int yearTo);
+// Raises MissingYearsText for a year not above 0, then RangeTooWideText for a range too wide.
+void CheckYears(const EStCopyOptions &options);
 } // namespace EStCopy
 
 // Copies the current row of the source (VxEStVeranlagung::CopyAssessment) into every year from
 // yearFrom to yearTo ascending, one step and one copy (its own transaction) per year, with the
 // hour-glass during each copy. Between the steps the window's pending events are handled
-// except user input, so that nothing else starts meanwhile. A year not above 0 raises
-// MissingYearsText before anything is copied; yearTo below yearFrom copies nothing. An error
+// except user input, so that nothing else starts meanwhile. The years are checked
+// (EStCopy::CheckYears) before anything is copied; yearTo below yearFrom copies nothing. An error
 // of a copy ends the loop and reaches the caller; the years before it stay copied. Returns the
 // number of years copied.
 int CopyAssessmentIntoYears(VxEStVeranlagung &source, const EStCopyOptions &options,

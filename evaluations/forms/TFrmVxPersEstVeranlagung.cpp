@@ -983,7 +983,10 @@ std::vector<EStAssessmentPrint::Row> TFrmVxPersEstVeranlagung::PrintRows()
 void TFrmVxPersEstVeranlagung::GetPrintXml(QString &xml)
 {
     xml.clear();
-    if (!hasRow(m_assessment) || m_assessment->IsEditing() || m_assessment->QueryMode())
+    // Values not stored (an edit, or a save the database refused, whose changes are kept) are
+    // never printed as the assessment's.
+    if (!hasRow(m_assessment) || m_assessment->IsEditing() || m_assessment->InTransaction() ||
+        m_assessment->QueryMode())
         return;
     EStAssessmentPrint::Header header;
     header.year = m_assessment->GetYear();

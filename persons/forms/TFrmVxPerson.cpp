@@ -149,11 +149,7 @@ TFrmVxPerson::TFrmVxPerson(QWidget *owner) : TFrmBase(owner)
          {srcPersAdr, srcPersKomm, srcLegitimation, srcPersKonto, srcPersBez, srcPersSonst})
         AttachDataSource(source);
     HookJoinedFields();
-    for (CClientDataSet *table :
-         {static_cast<CClientDataSet *>(m_person), static_cast<CClientDataSet *>(m_adr),
-          static_cast<CClientDataSet *>(m_komm), static_cast<CClientDataSet *>(m_ident),
-          static_cast<CClientDataSet *>(m_kto), static_cast<CClientDataSet *>(m_bez)})
-        LabelFields(*table);
+    LabelAllFields();
     srcPersonStateChange();
     BuildSideBar();
 }
@@ -848,6 +844,15 @@ void TFrmVxPerson::LabelFields(CClientDataSet &dataSet)
     }
 }
 
+void TFrmVxPerson::LabelAllFields()
+{
+    for (CClientDataSet *table :
+         {static_cast<CClientDataSet *>(m_person), static_cast<CClientDataSet *>(m_adr),
+          static_cast<CClientDataSet *>(m_komm), static_cast<CClientDataSet *>(m_ident),
+          static_cast<CClientDataSet *>(m_kto), static_cast<CClientDataSet *>(m_bez)})
+        LabelFields(*table);
+}
+
 void TFrmVxPerson::AfterOpen(CClientDataSet &dataSet)
 {
     TFrmBase::AfterOpen(dataSet);
@@ -1167,6 +1172,11 @@ void TFrmVxPerson::AfterCancel(CClientDataSet &dataSet)
         if (isEditing(m_bez))
             m_bez->Cancel();
         m_person->RollbackTransaction();
+        // Taking back the rows rebuilds the fields of the person and its sub-tables: the
+        // header's joined fields lose their write-through and every field its label with the
+        // old ones.
+        HookJoinedFields();
+        LabelAllFields();
         // The sub-tables joined the transaction with the new person's (empty) rows, which
         // the rollback brought back: they load the rows of the person shown again.
         if (m_insertingPerson && m_person->Active())

@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "LoansTestDatabase.h"
 #include "VxGoldenFile.h"
 #include "sql/CDriverInfo.h"
@@ -41,7 +42,8 @@ void TestLoansSchema::golden()
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
-// The view reads the server's date: the rows lie around the real day.
+// The view reads the server's date: the rows lie around the real day. The loan itself reads
+// its current row by the program's clock.
 void TestLoansSchema::currentRowView()
 {
     QFETCH(QString, dbKind);
@@ -92,6 +94,22 @@ void TestLoansSchema::currentRowView()
     QVERIFY(loan.Locate(LoansSchema::KreditId, 2));
     QVERIFY(!loan.GetCurrentBalance());
     QCOMPARE(loan.FieldByName(LoansSchema::KreditAktStand).AsMoney(), Money());
+
+    // The program's day decides, not the server's: a day fixed apart from the real one.
+    const QList<std::tuple<int, int, std::optional<int>>> byDay{
+        {1, -11, 900}, {1, -10, 700}, {1, 25, 600},         {2, 0, std::nullopt},
+        {2, 1, 500},   {3, -1, 350},  {3, -2, std::nullopt}};
+    for (const auto &[id, offset, rest] : byDay) {
+        CFixedClock clock(today.addDays(offset));
+        QVERIFY(loan.Locate(LoansSchema::KreditId, id));
+        loan.RecalcCurrent();
+        const std::optional<Money> balance = loan.GetCurrentBalance();
+        QCOMPARE(balance.has_value(), rest.has_value());
+        if (rest)
+            QCOMPARE(*balance, Money::fromInt(*rest));
+        QCOMPARE(loan.FieldByName(LoansSchema::KreditAktStand).AsMoney(),
+                 Money::fromInt(rest.value_or(0)));
+    }
 }
 
 QTEST_MAIN(TestLoansSchema)

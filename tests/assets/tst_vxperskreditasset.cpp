@@ -124,9 +124,14 @@ void TestVxPersKreditAsset::cashFlowsAndTaxValues()
     QVERIFY(interest2024 > Money::fromInt(100));
     QCOMPARE(loan.GetTaxValue(0, 2030), Money());
 
-    // The current value comes from the schedule row current on the server's date: by the
-    // real date this loan is paid off.
-    QCOMPARE(loan.GetCurrentValue(), Money());
+    // The current value comes from the schedule row current on the program's day (15 March),
+    // not on the server's date, by which this loan is paid off.
+    const Money rest = Var::toMoney(m_db->value(
+        "SELECT VxPersKrUmsatzRest FROM VxPersKreditUmsatz WHERE VxPersKrUmsatzDatum = (SELECT "
+        "MAX(VxPersKrUmsatzDatum) FROM VxPersKreditUmsatz WHERE VxPersKrUmsatzDatum <= ?)",
+        {QDate(2024, 3, 15)}));
+    QVERIFY(rest > Money());
+    QCOMPARE(loan.GetCurrentValue(), -rest);
     QCOMPARE(loan.GetEndDate(), loan.GetPayoffDate());
     QCOMPARE(loan.GetSavingsCashFlows(2024, 2025, true)->RecordCount(),
              m_db->value("SELECT COUNT(*) FROM VxPersKreditUmsatz").toInt());

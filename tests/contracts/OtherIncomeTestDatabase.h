@@ -4,9 +4,9 @@
 // VxPersEASonst registered, persons 1 and 2, and a helper that writes a row as the form does.
 
 #include "../persons/PersonsTestDatabase.h"
+#include "VxTestMoney.h"
 #include "contracts/OtherIncomeSchema.h"
 #include "contracts/VxPersEASonstige.h"
-#include "VxTestMoney.h"
 
 #include <QSqlQuery>
 

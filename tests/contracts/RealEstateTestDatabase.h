@@ -5,6 +5,7 @@
 // object, its parameter rows, a scenario with rates and owner shares as the form does.
 
 #include "../persons/PersonsTestDatabase.h"
+#include "VxTestMoney.h"
 #include "assets/AssetsSchema.h"
 #include "assets/LoansSchema.h"
 #include "assets/VxPersKredit.h"
@@ -12,7 +13,6 @@
 #include "contracts/VxImmobilien.h"
 #include "contracts/VxPersImmobilien.h"
 #include "persons/VxFieldAccess.h"
-#include "VxTestMoney.h"
 
 #include <QSqlQuery>
 

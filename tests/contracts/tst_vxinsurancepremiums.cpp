@@ -310,6 +310,9 @@ void TestVxInsurancePremiums::premiumSum_data()
     // 1236 x 181/365 + 1273.08 x 184/365.
     QTest::newRow("yearly with increase spread over both periods")
         << yearly1200("3") << QDate(2002, 1, 1) << QDate(2002, 12, 31) << m("1254.6924");
+    // 100 grown by 3 % for two and for three years: 106.09 and 109.2727, spread unrounded.
+    QTest::newRow("grown premium spread without rounding it to the cent first")
+        << monthly100() << QDate(2003, 1, 1) << QDate(2003, 12, 31) << m("1292.1762");
     QTest::newRow("monthly from mid-month, parts of two periods")
         << monthly50(QDate(2021, 3, 15)) << QDate(2022, 2, 1) << QDate(2022, 2, 28) << m("47.5806");
     QTest::newRow("monthly from the 31st")
@@ -364,6 +367,10 @@ void TestVxInsurancePremiums::premiumFlows_data()
         << monthly50(QDate(2022, 3, 15)) << 2022 << 2022 << PartWhole
         << monthlyRows(QDate(2022, 3, 15), 9, m("50")) +
                QList<Flow>{{QDate(2022, 12, 15), m("27.4194")}};
+    QTest::newRow("grown premium: rows of the unrounded premium")
+        << monthly100() << 2003 << 2003 << PartWhole
+        << monthlyRows(QDate(2003, 1, 1), 6, m("106.09")) +
+               monthlyRows(QDate(2003, 7, 1), 6, m("109.2727"));
     QTest::newRow("yearly with increase")
         << yearly1200("3") << 2002 << 2002 << PartWhole
         << QList<Flow>{{QDate(2002, 1, 1), m("612.9205")}, {QDate(2002, 7, 1), m("641.7718")}};
@@ -602,13 +609,17 @@ void TestVxInsurancePremiums::taxValues()
                          .interval = 1,
                          .currency = 2,
                          .taxable = "10",
-                         .position = 9})}));
+                         .position = 9}),
+         // 100 a month growing by 3 % a year: 106.09 and then 109.2727 in 2003, unrounded.
+         insertContract(
+             {.id = 5, .begin = "2000-07-01", .premium = "100", .taxable = "100", .position = 11}),
+         "UPDATE VxPersVersicherung SET VxPersVersBeitragDyn = 3 WHERE VxPersVersId = 5"}));
     VxPersVersicherung t;
     t.OpenForPerson(1, false);
     const QList<std::tuple<int, int, const char *>> holder{
         {10, 2021, "0"}, {10, 2022, "450"}, {10, 2023, "600"},  {10, 2031, "0"},
         {4, 2023, "0"},  {5, 2023, "4000"}, {39, 2023, "1000"}, {7, 2023, "3000"},
-        {5, 2022, "0"},  {9, 2022, "400"},  {9, 2023, "0"},
+        {5, 2022, "0"},  {9, 2022, "400"},  {9, 2023, "0"},     {11, 2003, "1292.1762"},
     };
     for (const auto &[position, year, expected] : holder)
         QCOMPARE(t.GetTaxValue(position, year), m(expected));

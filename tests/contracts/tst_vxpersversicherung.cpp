@@ -471,7 +471,7 @@ void TestVxPersVersicherung::taxYears()
     QVERIFY(m_db->years(1).contains(QStringLiteral("2040:1")));
 }
 
-// The view answers by the server's date: values around the real day.
+// The current surrender value: values around the real day, and a day fixed apart from it.
 void TestVxPersVersicherung::surrenderViewReload()
 {
     QFETCH(QString, dbKind);
@@ -505,6 +505,16 @@ void TestVxPersVersicherung::surrenderViewReload()
     QVERIFY(t.SurrenderViewReloadPending());
     // A dated value wins over the undated one.
     QCOMPARE(t.GetCurrentSurrenderValueView()->FieldByName(RKWWertIst).AsMoney(), m("800"));
+
+    // The program's day decides, not the server's: tomorrow's value holds tomorrow; before
+    // any dated value the undated one holds.
+    for (const auto &[offset, value] :
+         QList<std::pair<int, const char *>>{{1, "900"}, {-1, "100"}, {0, "800"}}) {
+        CFixedClock clock(today.addDays(offset));
+        t.RecalcCurrent();
+        QCOMPARE(t.GetValue(), mv(value));
+        QCOMPARE(t.GetCurrentSurrenderValueView()->FieldByName(RKWWertIst).AsMoney(), m(value));
+    }
 }
 
 void TestVxPersVersicherung::riskRules()

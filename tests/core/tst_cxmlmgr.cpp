@@ -464,8 +464,8 @@ void TestCXmlMgr::addNodeRejectsWhatWouldBreakTheDocument()
     QFETCH(QString, conditions);
     CXmlMgr xml = loaded(QStringLiteral("<r><a/></r>"));
     QDomNode node;
-    QVERIFY_THROWS_EXCEPTION(VxError,
-                             xml.AddNode(QDomNode(), path, node, parseConditions(conditions), name));
+    QVERIFY_THROWS_EXCEPTION(
+        VxError, xml.AddNode(QDomNode(), path, node, parseConditions(conditions), name));
     QCOMPARE(compact(xml), QStringLiteral("<r><a/></r>"));
 }
 

@@ -182,6 +182,78 @@ public:
              "(1702, 17, '2024-12-31', 600, 95, 505, 0, 8995, -95)"});
     }
 
+    // A further person "Name, Vorname".
+    bool addPerson(int id, const QString &name, const QString &firstName)
+    {
+        return exec({QStringLiteral("INSERT INTO VxPerson (VxPersonId, VxPersonName, "
+                                    "VxPersonVorname) VALUES (%1, '%2', '%3')")
+                         .arg(id)
+                         .arg(name, firstName)});
+    }
+
+    // A row of other income or expenses: the same amount every year of the group (in the
+    // index currency) from 1 January of the first year, up to 31 December of the last (0: no
+    // end).
+    bool addYearly(int id, int personId, int groupId, int perYear, int fromYear, int toYear = 0)
+    {
+        return exec(
+            {QStringLiteral("INSERT INTO VxPersEASonst (VxPersEASonstId, VxPersEASonstPersId, "
+                            "VxPersEASonstGrpId, VxPersEASonstBez, VxPersEASonstBetrag, "
+                            "VxPersEASonstBetragAnz, VxPersEASonstVeraenderung, VxPersEASonstVon, "
+                            "VxPersEASonstBis) VALUES (%1, %2, %3, 'Eintrag %1', %4, 1, 0, "
+                            "'%5-01-01', %6)")
+                 .arg(id)
+                 .arg(personId)
+                 .arg(groupId)
+                 .arg(perYear)
+                 .arg(fromYear)
+                 .arg(toYear > 0 ? QStringLiteral("'%1-12-31'").arg(toYear)
+                                 : QStringLiteral("NULL"))});
+    }
+
+    // A household assessment of the year with its income tax and surcharge, linked to the
+    // persons (link keys id * 10 + 1, + 2, ...). Needs the assessment's schema.
+    bool addAssessment(int id, int year, const QList<int> &persons, int tax, int surcharge)
+    {
+        QStringList statements{
+            QStringLiteral("INSERT INTO VxEStVeranlagung (VxEStVeranlagungId, "
+                           "VxEStVeranlagungJahr, VxEStVeranlagungAnzKinder, "
+                           "VxEStVeranlagungVPGekuerzt, VxEStVeranlagungAutoBerech, "
+                           "VxEStVeranlagungGeaendert, VxEStVeranlagungSteuer, "
+                           "VxEStVeranlagungSoli) VALUES (%1, %2, 0, 0, 1, 0, %3, %4)")
+                .arg(id)
+                .arg(year)
+                .arg(tax)
+                .arg(surcharge)};
+        for (int i = 0; i < persons.size(); ++i)
+            statements << QStringLiteral("INSERT INTO VxPersEStVeranlagung (VxPersEStVeranlId, "
+                                         "VxPersEStVeranlVeranlId, VxPersEStVeranlPersId) "
+                                         "VALUES (%1, %2, %3)")
+                              .arg(id * 10 + i + 1)
+                              .arg(id)
+                              .arg(persons[i]);
+        return exec(statements);
+    }
+
+    // A currency with its rates (rate in the index currency from the day).
+    bool addCurrency(int id, const QString &code, const QList<std::pair<QDate, double>> &rates)
+    {
+        QStringList statements{QStringLiteral("INSERT INTO VxWhrg (VxWhrgId, VxWhrgKuerzel, "
+                                              "VxWhrgAnzEinheiten) VALUES (%1, '%2', 1)")
+                                   .arg(id)
+                                   .arg(code)};
+        int key = id * 100;
+        for (const auto &[day, rate] : rates)
+            statements << QStringLiteral("INSERT INTO VxWhrgKurs (VxWhrgKursId, VxWhrgKursWhrgId, "
+                                         "VxWhrgKursDatum, VxWhrgKursInIndex) VALUES (%1, %2, "
+                                         "'%3', %4)")
+                              .arg(++key)
+                              .arg(id)
+                              .arg(day.toString(Qt::ISODate))
+                              .arg(rate);
+        return exec(statements);
+    }
+
     // An insurance contract of the person (dates null for none).
     bool addInsurance(int id, int personId, const QDate &begin, const QDate &end,
                       int beneficiary = 0)

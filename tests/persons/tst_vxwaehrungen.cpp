@@ -123,6 +123,12 @@ void TestVxWaehrungen::unitsAndRounding()
     QCOMPARE(gold->FromIndexCurrency(QDate(2024, 7, 1), Money::fromInt(1)).toString(), "0.3333");
     QCOMPARE(gold->FromIndexCurrency(day, *Money::fromString("0.0003")).toString(), "0.0002");
     QCOMPARE(gold->FromIndexCurrency(day, *Money::fromString("0.0001")).toString(), "0");
+    // Asked for cents, a result is rounded once: 0.125033... gives 0.13, where four places
+    // first (0.1250) would give 0.12.
+    const Money third = *Money::fromString("0.3751");
+    QCOMPARE(gold->FromIndexCurrency(QDate(2024, 7, 1), third, 2).toString(), "0.13");
+    QCOMPARE(gold->FromIndexCurrency(QDate(2024, 7, 1), third).rounded(2).toString(), "0.12");
+    QCOMPARE(gold->ToIndexCurrency(QDate(2024, 7, 1), third, 2).toString(), "1.13");
 }
 
 void TestVxWaehrungen::indexCurrencyAndEuro()

@@ -67,6 +67,14 @@ void TestCDataSetModel::shapeAndGermanTexts()
     QCOMPARE(amount.data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
              Qt::AlignRight | Qt::AlignVCenter);
     QCOMPARE(model.index(1, 3).data().toString(), QStringLiteral("01.01.2006"));
+    // Text stands left unless its field says otherwise; a field's own alignment wins.
+    QVERIFY(!model.index(1, 1).data(Qt::TextAlignmentRole).isValid());
+    ds.FieldByName(QStringLiteral("Name")).SetAlignment(CFieldAlign::Right);
+    QCOMPARE(model.index(1, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
+             Qt::AlignRight | Qt::AlignVCenter);
+    ds.FieldByName(QStringLiteral("Amount")).SetAlignment(CFieldAlign::Left);
+    QCOMPARE(amount.data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
+             Qt::AlignLeft | Qt::AlignVCenter);
 
     // A display format of the field is used; Null shows nothing.
     ds.FieldByName(QStringLiteral("Amount")).SetDisplayFormat(QStringLiteral("#,##0"));

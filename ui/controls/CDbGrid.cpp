@@ -8,6 +8,7 @@
 #include "table/CDbServerTransaction.h"
 #include "table/CDbTable.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 // --- CDbGridModel ---
 
@@ -229,6 +231,14 @@ QStringList lookupTexts(const CField &field)
     return texts;
 }
 
+// The drop-down editor's properties: the entry the cell showed, whether the entry shown is the
+// user's choice, whether the entry is being loaded; and, on either editor, whether its field
+// refused the input handed over last.
+const char *const LoadedIndexProperty = "vxLoadedIndex";
+const char *const UserChoiceProperty = "vxUserChoice";
+const char *const LoadingProperty = "vxLoading";
+const char *const RefusedProperty = "vxRefused";
+
 } // namespace
 
 QWidget *CDbGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
@@ -240,23 +250,36 @@ QWidget *CDbGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewIt
         list->setFrame(false);
         list->addItem(QString());
         list->addItems(lookupTexts(*field));
+        connect(list, &QComboBox::currentIndexChanged, list, [grid = m_grid, list] {
+            if (list->property(LoadingProperty).toBool())
+                return;
+            list->setProperty(UserChoiceProperty, true);
+            grid->EditorChanged();
+        });
         return list;
     }
     auto *editor = new CDBGridInplaceEdit(parent);
     editor->setFrame(false);
+    connect(editor, &QLineEdit::textEdited, m_grid, &CDbGrid::EditorChanged);
     return editor;
 }
 
 void CDbGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
+    // Input of the user stays until it is handed to the field or dropped, whatever the record
+    // shows meanwhile (it enters edit state on the first change).
     if (auto *list = qobject_cast<QComboBox *>(editor)) {
+        if (list->property(UserChoiceProperty).toBool())
+            return;
         const int found = list->findText(index.data(Qt::DisplayRole).toString());
+        list->setProperty(LoadingProperty, true);
         list->setCurrentIndex(std::max(found, 0));
-        list->setProperty("vxLoadedIndex", list->currentIndex());
+        list->setProperty(LoadingProperty, false);
+        list->setProperty(LoadedIndexProperty, list->currentIndex());
         return;
     }
     auto *edit = qobject_cast<CDBGridInplaceEdit *>(editor);
-    if (!edit)
+    if (!edit || edit->isModified())
         return;
     edit->LoadCell(index.data(Qt::EditRole).toString(), !m_grid->CellWritable(index.column()));
 }
@@ -264,21 +287,28 @@ void CDbGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) c
 void CDbGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
                                    const QModelIndex &index) const
 {
+    editor->setProperty(RefusedProperty, false);
     if (!m_grid->CellWritable(index.column()))
         return;
+    bool taken = true;
     if (auto *list = qobject_cast<QComboBox *>(editor)) {
-        if (list->currentIndex() == list->property("vxLoadedIndex").toInt())
+        if (list->currentIndex() == list->property(LoadedIndexProperty).toInt())
             return;
         // The empty entry clears the key; any other sets the key of the row showing the text.
-        model->setData(index,
-                       list->currentIndex() <= 0 ? QVariant() : QVariant(list->currentText()),
-                       Qt::EditRole);
-        return;
+        taken = model->setData(
+            index, list->currentIndex() <= 0 ? QVariant() : QVariant(list->currentText()),
+            Qt::EditRole);
+        if (taken) {
+            list->setProperty(LoadedIndexProperty, list->currentIndex());
+            list->setProperty(UserChoiceProperty, false);
+        }
+    } else if (auto *edit = qobject_cast<CDBGridInplaceEdit *>(editor);
+               edit && edit->isModified()) {
+        taken = model->setData(index, edit->text(), Qt::EditRole);
+        if (taken)
+            edit->setModified(false);
     }
-    auto *edit = qobject_cast<CDBGridInplaceEdit *>(editor);
-    if (!edit || !edit->isModified())
-        return;
-    model->setData(index, edit->text(), Qt::EditRole);
+    editor->setProperty(RefusedProperty, !taken);
 }
 
 void CDbGridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
@@ -308,6 +338,8 @@ bool CDbGridDelegate::eventFilter(QObject *editor, QEvent *event)
             });
             return true;
         }
+        if (m_grid->EditorKeyPress(static_cast<QKeyEvent *>(event)))
+            return true;
     }
     return QStyledItemDelegate::eventFilter(editor, event);
 }
@@ -331,6 +363,13 @@ const MenuEntry menuEntries[] = {
     {CDbGrdActionItemCancel, "Abbruch", cDbCancel},
 };
 const QKeySequence ctrlDelete(Qt::CTRL | Qt::Key_Delete);
+
+// Every grid alive, for the data actions that hand over the input of open cell editors.
+QList<CDbGrid *> &liveGrids()
+{
+    static QList<CDbGrid *> grids;
+    return grids;
+}
 } // namespace
 
 CDbGrid::CDbGrid(QWidget *parent)
@@ -382,9 +421,13 @@ CDbGrid::CDbGrid(QWidget *parent)
     m_editButton->hide();
     connect(m_editButton, &QToolButton::clicked, this, [this] { ClickEditButton(); });
     RememberWidth();
+    liveGrids().append(this);
 }
 
-CDbGrid::~CDbGrid() = default;
+CDbGrid::~CDbGrid()
+{
+    liveGrids().removeAll(this);
+}
 
 void CDbGrid::SetDataSource(CDataSource *source)
 {
@@ -393,9 +436,16 @@ void CDbGrid::SetDataSource(CDataSource *source)
     if (m_source)
         m_source->disconnect(this);
     m_source = source;
-    if (source)
+    if (source) {
         connect(source, &CDataSource::dataSetReplaced, this,
                 [this] { m_dataModel->SetDataSet(m_source ? m_source->DataSet() : nullptr); });
+        // A post or scroll started elsewhere receives the input of the open editor too, as it
+        // does that of the edits; a refusal is shown afterwards.
+        connect(source, &CDataSource::checkBrowseMode, this, [this] {
+            if (EditorModified() && currentIndex().row() == m_dataModel->CurrentRow())
+                CommitEditor();
+        });
+    }
     m_dataModel->SetDataSet(source ? source->DataSet() : nullptr);
 }
 
@@ -628,6 +678,97 @@ bool CDbGrid::ClickEditButton()
     return true;
 }
 
+// --- the open cell editor ---
+
+QWidget *CDbGrid::OpenEditor() const
+{
+    if (state() != QAbstractItemView::EditingState)
+        return nullptr;
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? indexWidget(current) : nullptr;
+}
+
+bool CDbGrid::EditorModified() const
+{
+    QWidget *editor = OpenEditor();
+    if (!editor || !CellWritable(currentIndex().column()))
+        return false;
+    if (auto *list = qobject_cast<QComboBox *>(editor))
+        return list->property(UserChoiceProperty).toBool() &&
+               list->currentIndex() != list->property(LoadedIndexProperty).toInt();
+    auto *edit = qobject_cast<CDBGridInplaceEdit *>(editor);
+    return edit && edit->isModified();
+}
+
+bool CDbGrid::CommitEditor()
+{
+    QWidget *editor = OpenEditor();
+    if (!editor)
+        return true;
+    editor->setProperty(RefusedProperty, false);
+    commitData(editor);
+    if (editor->property(RefusedProperty).toBool())
+        return false;
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
+void CDbGrid::DiscardEditor()
+{
+    if (QWidget *editor = OpenEditor())
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
+QList<CDbGrid *> CDbGrid::GridsWithEditorFor(const CClientDataSet *dataSet)
+{
+    QList<CDbGrid *> grids;
+    QWidget *focus = QApplication::focusWidget();
+    for (CDbGrid *grid : std::as_const(liveGrids()))
+        if (grid->OpenEditor() &&
+            ((dataSet && grid->DataSet() == dataSet) || (focus && grid->isAncestorOf(focus))))
+            grids << grid;
+    return grids;
+}
+
+void CDbGrid::CommitEditors(const CClientDataSet *dataSet)
+{
+    // Handing input over may free grids (a form reacting to the change).
+    QList<QPointer<CDbGrid>> grids;
+    for (CDbGrid *grid : GridsWithEditorFor(dataSet))
+        grids << grid;
+    for (const QPointer<CDbGrid> &grid : std::as_const(grids))
+        if (grid && !grid->CommitEditor())
+            throw VxAbort(); // the refusal is shown; the input stays in the editor
+}
+
+bool CDbGrid::HasModifiedEditor(const CClientDataSet *dataSet)
+{
+    const QList<CDbGrid *> grids = GridsWithEditorFor(dataSet);
+    return std::any_of(grids.begin(), grids.end(),
+                       [](const CDbGrid *grid) { return grid->EditorModified(); });
+}
+
+void CDbGrid::DiscardEditors(const CClientDataSet *dataSet)
+{
+    for (CDbGrid *grid : GridsWithEditorFor(dataSet))
+        grid->DiscardEditor();
+}
+
+void CDbGrid::EditorChanged()
+{
+    CClientDataSet *ds = DataSet();
+    const QModelIndex current = currentIndex();
+    if (!ds || !m_source || !ds->Active() || ds->IsEditing() || !m_source->AutoEdit() ||
+        !current.isValid() || !CellWritable(current.column()))
+        return;
+    bool editing = false;
+    RunGuarded(
+        this, [this, &editing] { editing = m_source->Edit(); }, ErrorDisplay::Deferred);
+    // A record that cannot be changed drops the input, as an edit field does.
+    if (!editing)
+        DiscardEditor();
+}
+
 void CDbGrid::scrollContentsBy(int dx, int dy)
 {
     QTableView::scrollContentsBy(dx, dy);
@@ -740,7 +881,7 @@ void CDbGrid::ActionMenuClick(QAction *item)
                 return;
         }
         if (code != 0)
-            DbActionExecute(ds, code);
+            DbActionExecute(ds, code, window());
     });
 }
 
@@ -781,7 +922,7 @@ void CDbGrid::DeleteRows(const QList<CBookmark> &rows)
     if (!ds || !ds->Active() || rows.isEmpty())
         return;
     // Pending input in the record's edits first, as before any other data action.
-    CFieldBinding::UpdateRecords(ds);
+    CommitPendingInput(ds);
     auto *table = qobject_cast<CDbTable *>(ds);
     // Inside a transaction the form already runs, the deletes simply join it.
     const bool ownTransaction = table && !table->InTransaction();
@@ -872,6 +1013,14 @@ bool CDbGrid::event(QEvent *event)
             ActionMenuPopup();
             mine = action->isEnabled();
         }
+        // Claimed while a cell editor has the focus, the key press goes to the editor, which
+        // may use it for itself (a drop-down searches its entries): the editor hands it over.
+        m_editorKey = QKeySequence();
+        if (QWidget *editor = OpenEditor(); mine && editor) {
+            QWidget *focus = QApplication::focusWidget();
+            if (focus && (focus == editor || editor->isAncestorOf(focus)))
+                m_editorKey = sequence;
+        }
         if (mine) {
             event->accept();
             return true;
@@ -888,26 +1037,38 @@ void CDbGrid::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    bool handled = false;
-    const bool ok = RunGuarded(window(), [this, event, &sequence, &handled] {
-        if (sequence == ctrlDelete && DataSet()) {
-            event->accept();
-            CtrlDelete();
-            handled = true;
-            return;
-        }
-        if (QAction *action = ActionForKey(sequence)) {
-            ActionMenuPopup();
-            if (action->isEnabled()) {
-                event->accept();
-                ActionMenuClick(action);
-                // F2 also opens the cell editor, as it does without the menu.
-                handled = action->data().toInt() != DbActionCode(cDbEdit);
-            }
-        }
-    });
-    if (ok && !handled)
+    KeyUse use = KeyUse::None;
+    const bool ok = RunGuarded(window(), [this, &sequence, &use] { use = RunOwnKey(sequence); });
+    if (use != KeyUse::None || !ok)
+        event->accept();
+    // F2 also opens the cell editor, as it does without the menu.
+    if (ok && use != KeyUse::Taken)
         QTableView::keyPressEvent(event);
+}
+
+CDbGrid::KeyUse CDbGrid::RunOwnKey(const QKeySequence &sequence)
+{
+    if (sequence == ctrlDelete && DataSet()) {
+        CtrlDelete();
+        return KeyUse::Taken;
+    }
+    if (QAction *action = ActionForKey(sequence)) {
+        ActionMenuPopup();
+        if (action->isEnabled()) {
+            ActionMenuClick(action);
+            return action->data().toInt() == DbActionCode(cDbEdit) ? KeyUse::Edit : KeyUse::Taken;
+        }
+    }
+    return KeyUse::None;
+}
+
+bool CDbGrid::EditorKeyPress(QKeyEvent *event)
+{
+    const QKeySequence sequence(event->keyCombination());
+    if (m_editorKey.isEmpty() || std::exchange(m_editorKey, QKeySequence()) != sequence)
+        return false;
+    RunGuarded(window(), [this, &sequence] { RunOwnKey(sequence); });
+    return true;
 }
 
 void CDbGrid::contextMenuEvent(QContextMenuEvent *event)

@@ -206,6 +206,28 @@ public:
     // Clicks the button of the current cell when it is shown (also Ctrl+Return); whether it was.
     bool ClickEditButton();
 
+    // --- the open cell editor ---
+    // Typing into a cell is input like typing into an edit field: the first change puts the
+    // record into edit state, and saving (or any other data action) hands the open editor's
+    // input to the field first, whether or not the cell was left.
+    // Whether a cell editor is open with input its field has not received yet.
+    bool EditorModified() const;
+    // Hands the open editor's input to its field and closes the editor. False when the field
+    // refused the input: the error is shown and the editor stays open with it.
+    bool CommitEditor();
+    // Closes the open editor without handing its input over.
+    void DiscardEditor();
+    // The grids over the data set and the grid holding the focus, each with its open editor:
+    // committed (VxAbort when a field refused its input), asked for input, discarded.
+    static void CommitEditors(const CClientDataSet *dataSet);
+    static bool HasModifiedEditor(const CClientDataSet *dataSet);
+    static void DiscardEditors(const CClientDataSet *dataSet);
+    // The user changed the text or choice of the open editor.
+    void EditorChanged();
+    // A key pressed in the open editor that the grid claimed for one of its actions: carried
+    // out here; false for any other key.
+    bool EditorKeyPress(QKeyEvent *event);
+
 signals:
     // The edit button of the current cell was clicked.
     void editButtonClick(int column);
@@ -220,6 +242,12 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    // How the grid used a key: not at all, for its action, for the edit action (after which
+    // the view opens the cell editor as well).
+    enum class KeyUse : quint8 { None, Taken, Edit };
+    KeyUse RunOwnKey(const QKeySequence &sequence);
+    QWidget *OpenEditor() const;
+    static QList<CDbGrid *> GridsWithEditorFor(const CClientDataSet *dataSet);
     void CtrlDelete();
     QAction *ActionForKey(const QKeySequence &key) const;
     void SyncCurrentFromDataSet();
@@ -246,6 +274,7 @@ private:
     QHash<QString, int> m_savedWidths; // by field name, across reloads
     QStringList m_savedFields;
     EditButtonRule m_editButtonRule;
+    QKeySequence m_editorKey; // claimed by the grid while the focus was in the cell editor
     QToolButton *m_editButton = nullptr;
 };
 

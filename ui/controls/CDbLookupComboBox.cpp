@@ -5,6 +5,8 @@
 
 #include <QKeyEvent>
 
+#include <utility>
+
 CDbLookupComboBox::CDbLookupComboBox(QWidget *parent)
     : QComboBox(parent), m_binding(new CFieldBinding(this)),
       m_listModel(new CDataSetModel(nullptr, this))
@@ -155,8 +157,37 @@ void CDbLookupComboBox::OnActivated(int row)
         ShowValue();
 }
 
+void CDbLookupComboBox::showPopup()
+{
+    if (count() == 0) {
+        m_emptyListOpen = true;
+        return;
+    }
+    QComboBox::showPopup();
+}
+
+bool CDbLookupComboBox::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride && m_emptyListOpen &&
+        static_cast<QKeyEvent *>(event)->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return true;
+    }
+    return QComboBox::event(event);
+}
+
+void CDbLookupComboBox::focusOutEvent(QFocusEvent *event)
+{
+    m_emptyListOpen = false;
+    QComboBox::focusOutEvent(event);
+}
+
 void CDbLookupComboBox::keyPressEvent(QKeyEvent *event)
 {
+    if (std::exchange(m_emptyListOpen, false) && event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
     if (!m_nullValueKey.isEmpty() && m_binding->CanModify() &&
         QKeySequence(event->keyCombination()) == m_nullValueKey) {
         event->accept();

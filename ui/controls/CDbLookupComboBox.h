@@ -49,8 +49,14 @@ public:
     // The key of the row shown; Null when none is.
     Variant KeyValue() const;
 
+    // A list without rows opens nothing; the Esc that closes it anyway stays here instead of
+    // reaching the window, where it would cancel the record.
+    void showPopup() override;
+
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     struct Lookup
@@ -73,4 +79,5 @@ private:
     QString m_listField;
     QKeySequence m_nullValueKey;
     bool m_loading = false;
+    bool m_emptyListOpen = false; // the list was asked for while it had no rows
 };

@@ -1,9 +1,13 @@
 #include "CDbToolButton.h"
 
+#include "CDbGrid.h"
+#include "CField.h"
 #include "CFieldBinding.h"
 #include "ErrorBoundary.h"
+#include "table/CDbTable.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -49,15 +53,102 @@ bool DbActionAllowed(CClientDataSet *dataSet, int code)
     return ask.Allowed();
 }
 
-void DbActionExecute(CClientDataSet *dataSet, int code)
+void DbActionExecute(CClientDataSet *dataSet, int code, QWidget *asking)
 {
     if (!dataSet)
         return;
-    // Input still pending in an edit belongs to the record that the action saves or leaves.
-    if (code != DbActionCode(cDbCancel))
-        CFieldBinding::UpdateRecords(dataSet);
+    if (code == DbActionCode(cDbCancel)) {
+        // What the user typed is not dropped unasked.
+        if (DbRecordChanged(dataSet)) {
+            AskToSaveRecord(asking, dataSet);
+            return;
+        }
+    } else {
+        // Input still pending in a control belongs to the record that the action saves or
+        // leaves.
+        CommitPendingInput(dataSet);
+    }
     CDbActionEvent execute(DbActionMode::Execute, code);
     QCoreApplication::sendEvent(dataSet, &execute);
+}
+
+void CommitPendingInput(CClientDataSet *dataSet)
+{
+    if (!dataSet)
+        return;
+    CFieldBinding::UpdateRecords(dataSet);
+    CDbGrid::CommitEditors(dataSet);
+}
+
+namespace {
+
+// The record's values noted when its insert or edit began; none when no field was set then.
+const char *const RecordStartProperty = "vxRecordStart";
+
+QVariantList recordValues(const CClientDataSet &dataSet)
+{
+    QVariantList values;
+    values.reserve(dataSet.FieldCount());
+    for (int i = 0; i < dataSet.FieldCount(); ++i)
+        values << dataSet.Field(i)->Value();
+    return values;
+}
+
+bool fieldsChanged(const CClientDataSet &dataSet)
+{
+    if (!dataSet.Modified())
+        return false;
+    const QVariant noted = dataSet.property(RecordStartProperty);
+    if (!noted.isValid())
+        return true;
+    const QVariantList start = noted.toList();
+    const QVariantList now = recordValues(dataSet);
+    if (start.size() != now.size())
+        return true;
+    for (qsizetype i = 0; i < now.size(); ++i)
+        if (!Var::equals(start.at(i), now.at(i)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool DbRecordChanged(CClientDataSet *dataSet)
+{
+    if (!dataSet || !dataSet->IsEditing())
+        return false;
+    auto *table = qobject_cast<CDbTable *>(dataSet);
+    if (table && table->QueryMode())
+        return false;
+    return fieldsChanged(*dataSet) || CFieldBinding::HasPendingInput(dataSet) ||
+           CDbGrid::HasModifiedEditor(dataSet) || (table && table->TransactionHasChanges());
+}
+
+void DbNoteRecordStart(CClientDataSet *dataSet)
+{
+    if (!dataSet)
+        return;
+    const bool noted = dataSet->IsEditing() && dataSet->Modified();
+    dataSet->setProperty(RecordStartProperty,
+                         noted ? QVariant(recordValues(*dataSet)) : QVariant());
+}
+
+void AskToSaveRecord(QWidget *parent, CClientDataSet *dataSet)
+{
+    if (!dataSet || !dataSet->IsEditing())
+        return;
+    const auto answer = QMessageBox::question(
+        parent ? parent : QApplication::activeWindow(), QGuiApplication::applicationDisplayName(),
+        DbSaveQuestion, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::Yes) {
+        CommitPendingInput(dataSet);
+        dataSet->Post();
+    } else if (answer == QMessageBox::No) {
+        CDbGrid::DiscardEditors(dataSet);
+        dataSet->Cancel();
+    } else {
+        throw VxAbort(); // stay on the record
+    }
 }
 
 QString DbRecordDescription(CClientDataSet *dataSet)
@@ -199,6 +290,6 @@ void CDbToolButton::Execute()
                                       QMessageBox::No) != QMessageBox::Yes)
                 return;
         }
-        DbActionExecute(dataSet, code);
+        DbActionExecute(dataSet, code, window());
     });
 }

@@ -16,9 +16,32 @@ QKeySequence DbActionShortcut(CDbAction action);
 // Asks the data set with WM_DBACTION whether the action is possible now. False without a data
 // set and when the data set does not answer.
 bool DbActionAllowed(CClientDataSet *dataSet, int code);
-// Lets the data set carry out the action (WM_DBACTION, execute). Errors of the data set pass
+// Lets the data set carry out the action (WM_DBACTION, execute), after the input still
+// pending in controls reached the fields (CommitPendingInput). Cancelling a record that holds
+// changes of the user asks first (AskToSaveRecord, over `asking`). Errors of the data set pass
 // to the caller.
-void DbActionExecute(CClientDataSet *dataSet, int code);
+void DbActionExecute(CClientDataSet *dataSet, int code, QWidget *asking = nullptr);
+
+// The question before an edited record is left or cancelled: Ja, Nein, Abbrechen.
+inline const QString DbSaveQuestion =
+    QStringLiteral("Sollen die vorgenommenen Änderungen gespeichert werden?");
+// Hands the input still pending in controls to the fields: the text of the edits bound to the
+// data set and the open cell editors of its grids and of the grid holding the focus. Raises
+// the field's VxError, or VxAbort for a cell value its field refused (shown already); the
+// input stays where it is then.
+void CommitPendingInput(CClientDataSet *dataSet);
+// Whether the record being edited holds changes of the user: fields set since the edit began
+// (other than the values noted by DbNoteRecordStart), input pending in controls, or rows
+// changed in its transaction. False while searching.
+bool DbRecordChanged(CClientDataSet *dataSet);
+// Notes the values of a record whose insert or edit has just begun, defaults set by the table
+// and the form included: they are no changes of the user. TFrmBase notes the records of the
+// data sets it is hooked to.
+void DbNoteRecordStart(CClientDataSet *dataSet);
+// Asks DbSaveQuestion about the edited record of the data set: Ja hands the pending input to
+// the fields and saves the record, Nein drops the input and cancels the record, Abbrechen
+// raises VxAbort and leaves record and input as they are. Raises what saving raises.
+void AskToSaveRecord(QWidget *parent, CClientDataSet *dataSet);
 // The description of the data set's object (WM_DBDESCRIPTION); empty when it has none.
 QString DbRecordDescription(CClientDataSet *dataSet);
 // The question before deleting or archiving: the description and " - " when there is one,

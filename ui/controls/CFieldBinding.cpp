@@ -155,6 +155,14 @@ void CFieldBinding::UpdateRecords(CClientDataSet *dataSet)
     }
 }
 
+bool CFieldBinding::HasPendingInput(const CClientDataSet *dataSet)
+{
+    const auto &all = liveBindings();
+    return dataSet && std::any_of(all.begin(), all.end(), [dataSet](const CFieldBinding *b) {
+               return b->m_modified && b->DataSet() == dataSet;
+           });
+}
+
 // Runs inside the data set's post or scroll, where no exception may leave a Qt signal: the
 // error is shown afterwards.
 void CFieldBinding::OnCheckBrowseMode()

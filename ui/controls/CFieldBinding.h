@@ -56,6 +56,8 @@ public:
     void UpdateRecord();
     // UpdateRecord for every binding with a pending change over the data set.
     static void UpdateRecords(CClientDataSet *dataSet);
+    // Whether a binding over the data set holds a pending change.
+    static bool HasPendingInput(const CClientDataSet *dataSet);
 
     std::function<void(CField *field)> ShowValue;
     std::function<void(CField &field)> WriteValue;

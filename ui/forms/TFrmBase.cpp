@@ -1,8 +1,8 @@
 #include "TFrmBase.h"
 
 #include "CDbGrid.h"
+#include "CDbToolButton.h"
 #include "CEdit.h"
-#include "CFieldBinding.h"
 #include "CFormRegistry.h"
 #include "ErrorBoundary.h"
 #include "UiLogging.h"
@@ -448,17 +448,8 @@ void TFrmBase::AskToSaveEdit()
         table->Cancel();
         return;
     }
-    // Input still pending in an edit is part of what the user is asked about.
-    CFieldBinding::UpdateRecords(ds);
-    const auto answer = QMessageBox::question(
-        this, messageTitle(), SaveQuestion,
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
-    if (answer == QMessageBox::Yes)
-        ds->Post();
-    else if (answer == QMessageBox::No)
-        ds->Cancel();
-    else
-        throw VxAbort(); // stay on the record
+    // Input still pending in a control is part of what the user is asked about.
+    AskToSaveRecord(this, ds);
 }
 
 void TFrmBase::ActivateSource(CDataSource *source)
@@ -489,8 +480,15 @@ void TFrmBase::HookDataSource(CDataSource *source, bool removeOnChange)
     ev.AfterCancel = [this](CClientDataSet &d) { AfterCancel(d); };
     ev.AfterClose = [this](CClientDataSet &d) { AfterClose(d); };
     ev.AfterDelete = [this](CClientDataSet &d) { AfterDelete(d); };
-    ev.AfterEdit = [this](CClientDataSet &d) { AfterEdit(d); };
-    ev.AfterInsert = [this](CClientDataSet &d) { AfterInsert(d); };
+    // What the form set when the edit began is no change of the user's (DbRecordChanged).
+    ev.AfterEdit = [this](CClientDataSet &d) {
+        AfterEdit(d);
+        DbNoteRecordStart(&d);
+    };
+    ev.AfterInsert = [this](CClientDataSet &d) {
+        AfterInsert(d);
+        DbNoteRecordStart(&d);
+    };
     ev.AfterOpen = [this](CClientDataSet &d) { AfterOpen(d); };
     ev.AfterPost = [this](CClientDataSet &d) { AfterPost(d); };
     ev.AfterRefresh = [this](CClientDataSet &d) { AfterRefresh(d); };

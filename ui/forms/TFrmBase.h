@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CDataSource.h"
+#include "CDbToolButton.h"
 #include "CFrmSources.h"
 #include "support/WindowMessages.h"
 
@@ -98,8 +99,7 @@ class TFrmBase : public QWidget
 {
     Q_OBJECT
 public:
-    static inline const QString SaveQuestion =
-        QStringLiteral("Sollen die vorgenommenen Änderungen gespeichert werden?");
+    static inline const QString SaveQuestion = DbSaveQuestion;
     static inline const QString NoRightText =
         QStringLiteral("Für diese Aktion ist keine Berechtigung vorhanden");
     static inline const QString OverviewPageCaption = QStringLiteral("Übersicht");
@@ -180,8 +180,9 @@ public:
     // reports the new source. Raises what posting raises, and VxAbort when the user cancels.
     void ActivateSource(CDataSource *source);
     // The question leaving an edited record asks (SaveQuestion, Ja/Nein/Abbrechen) for the
-    // record of the current source: Ja posts, Nein cancels, Abbrechen raises VxAbort. Nothing
-    // when nothing is edited or the form does not ask on leaving. Raises what posting raises.
+    // record of the current source (AskToSaveRecord): Ja posts, Nein cancels, Abbrechen raises
+    // VxAbort. Nothing when nothing is edited or the form does not ask on leaving. Raises what
+    // posting raises.
     void AskToSaveEdit();
     void RefreshDataSource();
     void HookDataSource(CDataSource *source, bool removeOnChange);

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -87,6 +88,7 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent)
         m_statusPanels << panel;
     }
     setStatusBar(bar);
+    qApp->installEventFilter(this);
 }
 
 TFrmMain::~TFrmMain()
@@ -105,6 +107,16 @@ TFrmMain::~TFrmMain()
     m_menuPerms.clear();
     if (TFrmBase::MainForm() == this)
         TFrmBase::SetMainForm(nullptr);
+}
+
+bool TFrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride && QApplication::activePopupWidget() &&
+        static_cast<QKeyEvent *>(event)->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 QString TFrmMain::CloseQuestion(const QString &productName)

@@ -142,6 +142,9 @@ public:
 protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Esc while a list or menu is open closes it and reaches no shortcut of the window (the
+    // data tool bar's Abbruch would cancel the record behind the list).
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // A menu item that opens a form (bound to the form-opening action).
     QAction *AddFormItem(QMenu *menu, const QString &name, const QString &caption);

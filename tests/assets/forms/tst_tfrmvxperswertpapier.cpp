@@ -86,6 +86,8 @@ private slots:
     void endOnlyForTypesWithTerm();
     void chartShowsTheHoldingsSecurity();
     void pricesUpToToday();
+    void holdingsValuedOnTheProgramsDay_data() { VxTestDatabases::addRows(); }
+    void holdingsValuedOnTheProgramsDay();
     void depotTotalsFollowChanges();
     void printDocument_data();
     void printDocument();
@@ -696,6 +698,44 @@ void TestFrmVxPersWertpapier::pricesUpToToday()
     QCOMPARE(holdings->FieldByName(TFrmVxPersWertpapier::KursDatum).AsDate(), QDate(2024, 7, 1));
 }
 
+// The holdings' current values and the depot's total by the program's day, not the server's:
+// a price and a transaction dated after it (both long before the real day) do not count yet.
+void TestFrmVxPersWertpapier::holdingsValuedOnTheProgramsDay()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxPersWertpapier *form = open(dbKind);
+    VxPersWertpapier *holdings = form->HoldingTable();
+    const auto shown = [&](int id) {
+        focusHolding(id);
+        holdings->RecalcCurrent();
+        return holdings->FieldByName(VxPersWertpapier::AktStand).AsMoney().toString(2) + u'/' +
+               holdings->FieldByName(VxPersWertpapier::AktAnteile).AsMoney().toString(0);
+    };
+    // 50 units at the price of 31 May (21).
+    QCOMPARE(shown(1), QStringLiteral("1050.00/50"));
+    QVERIFY(m_app->exec({"INSERT INTO VxWertpapierKurs VALUES (3, 10, '2024-07-01', 99, 98, NULL)",
+                         "INSERT INTO VxPersWertpapierUmsatz (VxPersWPUmsatzId, "
+                         "VxPersWPUmsatzPersWPId, VxPersWPUmsatzDatum, VxPersWPUmsatzBez, "
+                         "VxPersWPUmsatzBetrag, VxPersWPUmsatzAnteileNeu, VxPersWPUmsatzBetragNeu, "
+                         "VxPersWPUmsatzSparrate, VxPersWPUmsatzBenutzerDef, "
+                         "VxPersWPUmsatzImportiert) VALUES (4, 1, '2024-07-15', 1, 990, 60, 1990, "
+                         "0, 1, 0)"}));
+    holdings->MarkViewStale();
+    QCOMPARE(shown(1), QStringLiteral("1050.00/50"));
+    focusDepot(100);
+    const Money depotBefore = form->DepotTable()->FieldByName(VxPersDepot::AktStand).AsMoney();
+
+    // On 1 July the new price counts, on 15 July the new units too.
+    m_clock->Set(QDate(2024, 7, 1));
+    QCOMPARE(shown(1), QStringLiteral("4950.00/50"));
+    m_clock->Set(QDate(2024, 7, 15));
+    QCOMPARE(shown(1), QStringLiteral("5940.00/60"));
+    focusDepot(100);
+    form->DepotTable()->RecalcCurrent();
+    QCOMPARE(form->DepotTable()->FieldByName(VxPersDepot::AktStand).AsMoney(),
+             depotBefore + Money::fromInt(5940 - 1050));
+}
+
 // Depot 100 holds a holding in EUR and one in USD (0.8 EUR): the depot's totals are the
 // holdings' amounts, the dollar ones converted at today.
 void TestFrmVxPersWertpapier::depotTotalsFollowChanges()
@@ -738,7 +778,7 @@ void TestFrmVxPersWertpapier::depotTotalsFollowChanges()
 
     // A new latest price of the dollar bond, written in the securities form: the totals follow.
     details = openDetailsOn(2);
-    QVERIFY(m_app->exec({"INSERT INTO VxWertpapierKurs VALUES (9, 11, '2024-08-01', 220, 200, "
+    QVERIFY(m_app->exec({"INSERT INTO VxWertpapierKurs VALUES (9, 11, '2024-06-01', 220, 200, "
                          "NULL)"}));
     form->HoldingSecurityChanged(details);
     const QString after = expected(VxPersWertpapier::AktStand);

@@ -55,6 +55,21 @@ protected:
     }
 };
 
+// A trigger that refuses the statements of the timing on the table matching the condition, in
+// the dialect of the database.
+QString refusingTrigger(const QString &dbKind, const QString &timing, const QString &table,
+                        const QString &condition)
+{
+    if (dbKind == VxTestDatabases::MariaDB)
+        return QStringLiteral("CREATE TRIGGER TstRefuse BEFORE %1 ON %2 FOR EACH ROW BEGIN "
+                              "IF %3 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
+                              "'eingebauter Fehler'; END IF; END")
+            .arg(timing, table, condition);
+    return QStringLiteral("CREATE TRIGGER TstRefuse BEFORE %1 ON %2 WHEN %3 BEGIN "
+                          "SELECT RAISE(ABORT, 'eingebauter Fehler'); END")
+        .arg(timing, table, condition);
+}
+
 } // namespace
 
 // A fresh database with the closed-end funds beside the insurance forms' tables.
@@ -132,6 +147,8 @@ private slots:
     void deleteAll();
     void copy_data() { VxTestDatabases::addRows(); }
     void copy();
+    void browsedWritesAreOneUnit_data();
+    void browsedWritesAreOneUnit();
     void picksOnlyWhileEditing_data();
     void picksOnlyWhileEditing();
     void holdingsUpdated_data() { VxTestDatabases::addRows(); }
@@ -635,6 +652,109 @@ void TestFundForms::copy()
                                          "VxPersGFondsGFId = %1")
                               .arg(copyId)),
              0);
+}
+
+void TestFundForms::browsedWritesAreOneUnit_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("trigger"); // timing, table and condition of the refused statement
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        const QByteArray k = kind.toLatin1();
+        // The copy's third distribution fails after the fund and the earlier rows were written.
+        QTest::addRow("%s: copy", k.constData())
+            << kind << "copy"
+            << "INSERT|VxGFondsLQ|NEW.VxGFondsLQGFId <> 10 AND NEW.VxGFondsLQVerkauf = 1";
+        QTest::addRow("%s: delete-all", k.constData())
+            << kind << "delete"
+            << "DELETE|VxGFondsEinzahlung|OLD.VxGFondsEinzId = 101";
+        QTest::addRow("%s: generator", k.constData())
+            << kind << "generate"
+            << "INSERT|VxGFondsEinzahlung|NEW.VxGFondsEinzDatum = '2030-03-31'";
+    }
+}
+
+// Outside editing, the copy, delete-all and the instalment generator write the fund and its
+// rows as one unit: a statement refused part-way leaves the database and the form as before,
+// and the form can go on.
+void TestFundForms::browsedWritesAreOneUnit()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QString, action);
+    QFETCH(QString, trigger);
+    TFrmVxGFonds *form = open(dbKind);
+    VxGFonds *fund = form->FundTable();
+    const QStringList parts = trigger.split(u'|');
+    QVERIFY(m_app->exec({refusingTrigger(dbKind, parts[0], parts[1], parts[2])}));
+    const auto stored = [this] {
+        QStringList all;
+        for (const char *sql :
+             {"SELECT VxGFondsId, VxGFondsBez FROM VxGFonds ORDER BY 1",
+              "SELECT VxGFondsEinzGFId, VxGFondsEinzDatum FROM VxGFondsEinzahlung ORDER BY 1, 2",
+              "SELECT VxGFondsLQGFId, VxGFondsLQDatum FROM VxGFondsLQ ORDER BY 1, 2",
+              "SELECT VxGFondsStErgGFId FROM VxGFondsStErg ORDER BY 1",
+              "SELECT VxGFondsRWGFId FROM VxGFondsRestwert ORDER BY 1",
+              "SELECT VxGFondsDokGFId FROM VxGFondsDok ORDER BY 1"})
+            all << m_app->rows(QString::fromLatin1(sql)).join(u'|');
+        return all;
+    };
+    const QStringList before = stored();
+    const QStringList paymentsBefore = payments(true);
+    VxModalDriver driver;
+    const auto fourMonthly = [](QWidget *window) {
+        auto *dialog = static_cast<TFrmVxGFEinzGen *>(window);
+        QTest::keyClicks(dialog->txtDatumAb, QStringLiteral("31.01.2030"));
+        QTest::keyClicks(dialog->txtAnzRaten, QStringLiteral("4"));
+        QTest::keyClicks(dialog->txtWert, QStringLiteral("25"));
+        dialog->srcEinzahlungen->DataSet()->FieldByName(TFrmVxGFEinzGen::Intervall).SetValue(2);
+        dialog->findChild<QPushButton *>("cmdUebernehmen")->click();
+    };
+    if (action == "generate") {
+        driver.add("TFrmVxGFEinzGen", fourMonthly);
+        driver.add("TFrmVxGFEinzGen", fourMonthly);
+    }
+    QString shown;
+    {
+        VxMessageBoxAnswer answer(QMessageBox::Yes);
+        if (action == "copy")
+            form->cmdCopy->click();
+        else if (action == "delete")
+            form->cmdGFEinzDelAll->click();
+        else
+            form->cmdGFEinzGen->click();
+        shown = answer.texts().join(u' ');
+    }
+    QCOMPARE(stored(), before);
+    QVERIFY(shown.contains(QStringLiteral("eingebauter Fehler")));
+    // Nothing is left to save again.
+    QVERIFY(shown.contains(QStringLiteral("Es wurde nichts gespeichert.")));
+    QVERIFY(!shown.contains(QStringLiteral("erneut speichern")));
+    QVERIFY(!fund->InTransaction());
+    QVERIFY(!fund->IsEditing());
+    QCOMPARE(fund->GetId(), 10);
+    QCOMPARE(payments(true), paymentsBefore);
+
+    // Without the refusal the same action goes through.
+    QVERIFY(m_app->exec({QStringLiteral("DROP TRIGGER TstRefuse")}));
+    {
+        VxMessageBoxAnswer answer(QMessageBox::Yes);
+        if (action == "copy")
+            form->cmdCopy->click();
+        else if (action == "delete")
+            form->cmdGFEinzDelAll->click();
+        else
+            form->cmdGFEinzGen->click();
+    }
+    QVERIFY(!fund->InTransaction());
+    QVERIFY(driver.done());
+    if (action == "copy")
+        QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxGFondsLQ"), 6);
+    else if (action == "delete")
+        QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxGFondsEinzahlung"), 0);
+    else
+        QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxGFondsEinzahlung WHERE VxGFondsEinzGFId = "
+                              "10"),
+                 6);
 }
 
 void TestFundForms::picksOnlyWhileEditing_data()

@@ -45,6 +45,8 @@ private slots:
     void postDeletesByTheContractsOwnKind_data() { VxTestDatabases::addRows(); }
     void postDeletesByTheContractsOwnKind();
     void holderKeptOnEdit();
+    void kindChangeReplacesRisks_data() { VxTestDatabases::addRows(); }
+    void kindChangeReplacesRisks();
     void detailsSavedOrDiscardedWithTheContract_data() { VxTestDatabases::addRows(); }
     void detailsSavedOrDiscardedWithTheContract();
     void payoutPlanFromTheDialog_data();
@@ -343,6 +345,57 @@ void TestInsuranceContractForm::holderKeptOnEdit()
     QCOMPARE(contracts->GetHolderId(), 2);
     contracts->Cancel();
     QVERIFY(form->RiskTable()->IsAllowed(DbTableAction::Insert));
+}
+
+// The kind is chosen in its box as the user does it: the covered risks are those of the new
+// kind, each once, also after going back to the first kind within one edit.
+void TestInsuranceContractForm::kindChangeReplacesRisks()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxPersVersicherung *form = open(dbKind);
+    VxPersVersicherung *contracts = form->ContractTable();
+    QVERIFY(contracts->Locate(VersId, 10));
+    const auto chooseKind = [form](const QString &name) {
+        CDbLookupComboBox *box = form->cboVersArt;
+        const int row = box->findText(name, Qt::MatchExactly);
+        QVERIFY(row >= 0);
+        box->setCurrentIndex(row);
+        emit box->activated(row);
+    };
+    const auto stored = [this] {
+        return m_app->rows("SELECT VxPersVersRisikoArtZuRisikoId FROM VxPersVersicherungRisiko "
+                           "WHERE VxPersVersRisikoPersVersId = 10 ORDER BY 1");
+    };
+    const auto shown = [form] {
+        QStringList links;
+        VxPersVersicherungRisiko *risks = form->RiskTable();
+        for (int row = 0; row < risks->RecordCount(); ++row)
+            links << risks->RecordValue(row, risks->FieldIndex(VRArtZuRisikoId)).toString();
+        std::sort(links.begin(), links.end());
+        return links;
+    };
+
+    contracts->Edit();
+    chooseKind(QStringLiteral("Risikoleben"));
+    QCOMPARE(contracts->GetKindId(), 2);
+    contracts->Post();
+    QCOMPARE(stored(), QStringList());
+    QCOMPARE(shown(), QStringList());
+
+    contracts->Edit();
+    chooseKind(QStringLiteral("Kapitalleben"));
+    chooseKind(QStringLiteral("Risikoleben"));
+    chooseKind(QStringLiteral("Kapitalleben"));
+    contracts->Post();
+    QCOMPARE(stored(), (QStringList{"11", "12"}));
+    QCOMPARE(shown(), (QStringList{"11", "12"}));
+
+    // Cancelling a change of kind keeps the rows the contract had.
+    contracts->Edit();
+    chooseKind(QStringLiteral("Risikoleben"));
+    contracts->Cancel();
+    QCOMPARE(stored(), (QStringList{"11", "12"}));
+    QCOMPARE(shown(), (QStringList{"11", "12"}));
 }
 
 void TestInsuranceContractForm::detailsSavedOrDiscardedWithTheContract()

@@ -376,6 +376,15 @@ void TestEStAssessmentDialogs::copyThroughTheDialog_data()
                       << "2012" << true << true << missing << QStringList();
         row("bis below Nach Jahr") << "2013"
                                    << "2011" << true << true << QString() << QStringList();
+        // A typing error in "bis:" copies nothing instead of a century of assessments.
+        row("bis 101 years after Nach Jahr")
+            << "2011"
+            << "2112" << true << true << EStCopy::RangeTooWideText(2011, 2112) << QStringList();
+        row("bis with a digit too many")
+            << "2011"
+            << "20111" << true << true << EStCopy::RangeTooWideText(2011, 20111) << QStringList();
+        row("empty bis wins over the range") << ""
+                                             << "20111" << true << true << missing << QStringList();
         // The two boxes reach the copy each as its own choice.
         row("user values only") << "2011"
                                 << "2011" << true << false << QString()
@@ -443,6 +452,24 @@ void TestEStAssessmentDialogs::copyLoopSteps()
              EStCopy::MissingYearsText);
     QCOMPARE(CopyAssessmentIntoYears(*source, {2013, 2011, true, true}, recorder), 0);
     QCOMPARE(recorder.steps, QStringList());
+    QCOMPARE(app.years(), years);
+
+    // A range of 101 years is refused before its first step; one of 100 years after "Nach
+    // Jahr:" starts (the recorder ends it at its first step).
+    QCOMPARE(VxErrorText([&] {
+                 CopyAssessmentIntoYears(*source, {2011, 2112, true, true}, recorder);
+             }),
+             EStCopy::RangeTooWideText(2011, 2112));
+    QCOMPARE(recorder.steps, QStringList());
+    class EndAtFirstStep : public EStCopyProgress
+    {
+    public:
+        void Step(const QString &text) override { throw VxError(text); }
+    } endAtFirst;
+    QCOMPARE(VxErrorText([&] {
+                 CopyAssessmentIntoYears(*source, {2011, 2111, true, true}, endAtFirst);
+             }),
+             EStCopy::StepText(2011));
     QCOMPARE(app.years(), years);
 }
 

@@ -364,8 +364,10 @@ void TestFrmVxParameter::validForMovesBetweenOwnAndGlobalRow()
         QCOMPARE(list->itemText(1), PersonsFormsFixture::userName());
         list->setCurrentIndex(entry);
         // The grid takes the choice on Return, after the key has been handled.
+        const QPointer<QComboBox> editor(list);
         QTest::keyClick(list, Qt::Key_Return);
-        QTRY_COMPARE(table->State(), CDataSetState::Edit);
+        QTRY_VERIFY(!editor || !editor->isVisible());
+        QCOMPARE(table->State(), CDataSetState::Edit);
     };
 
     // The table writes the other row and ends the post of the edited one silently.

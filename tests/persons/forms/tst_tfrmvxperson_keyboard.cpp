@@ -1,7 +1,9 @@
 #include "CDbEdit.h"
 #include "CDbGrid.h"
+#include "CDbToolButton.h"
 #include "PersonFormFixture.h"
 #include "TFrmVxMain.h"
+#include "VxFormFixture.h"
 #include "VxModalDriver.h"
 #include "persons/VxPersBez.h"
 #include "persons/VxPersKto.h"
@@ -9,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -23,6 +26,10 @@ class TestFrmVxPersonKeyboard : public QObject
 private slots:
     void enterAPersonByKeyboard_data() { VxTestDatabases::addRows(); }
     void enterAPersonByKeyboard();
+    void headerIsStoredAfterACancelledNewPerson_data();
+    void headerIsStoredAfterACancelledNewPerson();
+    void openCellIsStoredWithThePerson_data() { VxTestDatabases::addRows(); }
+    void openCellIsStoredWithThePerson();
 };
 
 namespace {
@@ -39,8 +46,9 @@ void type(const QString &text)
 {
     // After a dialog the main window takes the focus back when it is active again.
     QTRY_VERIFY2(QApplication::focusWidget(), "no focus");
-    QWidget *target = QApplication::focusWidget();
-    QTest::keyClicks(target, text);
+    // Key by key to the focus: the first key typed into a grid opens the cell's editor.
+    for (const QChar c : text)
+        QTest::keyClicks(QApplication::focusWidget(), QString(c));
 }
 
 // Ctrl+F, the text, Ctrl+E, Return on the result: a search dialog answered by keys.
@@ -63,6 +71,42 @@ void tabTo(TFrmVxPerson *form, const QString &caption)
          ++i)
         key(Qt::Key_Tab, Qt::ControlModifier);
     QCOMPARE(form->pgcPersonDetails->tabText(form->pgcPersonDetails->currentIndex()), caption);
+}
+
+// The main window with the person form opened from its menu, listing the one person
+// "Schulz, Bernd".
+TFrmVxPerson *openPersonForm(PersonFormFixture &app, TFrmVxMain *main)
+{
+    if (!app.exec({"INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
+                   "(1, 'Schulz', 'Bernd')"}))
+        return nullptr;
+    main->SetCloseConfirmation(false);
+    main->FormCreate();
+    main->show();
+    main->activateWindow();
+    if (!QTest::qWaitForWindowActive(main))
+        return nullptr;
+    main->actMenuItemsExecute(main->findChild<QAction *>(QStringLiteral("mnuPerson")));
+    auto *form = qobject_cast<TFrmVxPerson *>(main->ActiveChild());
+    if (form && !QTest::qWaitFor([form] { return form->PersonTable()->RecordCount() > 0; }))
+        return nullptr;
+    return form;
+}
+
+// Ctrl+N in the header and the new person's name.
+void newPerson(TFrmVxPerson *form, const QString &name)
+{
+    form->txtName->setFocus();
+    key(Qt::Key_N, Qt::ControlModifier);
+    type(name);
+}
+
+// Selects the text of a header field and types over it.
+void retype(QWidget *edit, const QString &text)
+{
+    edit->setFocus();
+    key(Qt::Key_A, Qt::ControlModifier);
+    type(text);
 }
 
 } // namespace
@@ -160,6 +204,136 @@ void TestFrmVxPersonKeyboard::enterAPersonByKeyboard()
                  .toInt(),
              1);
     delete main;
+}
+
+void TestFrmVxPersonKeyboard::headerIsStoredAfterACancelledNewPerson_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<bool>("byEscape");
+    for (const QString &db : VxTestDatabases::availableKinds()) {
+        QTest::newRow(qPrintable(db + "/Esc")) << db << true;
+        QTest::newRow(qPrintable(db + "/Abbruch")) << db << false;
+    }
+}
+
+// The address and communication fields of the header are stored with the person also after a
+// new person was cancelled, for the next new person and for every later change.
+void TestFrmVxPersonKeyboard::headerIsStoredAfterACancelledNewPerson()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(bool, byEscape);
+    PersonFormFixture app(dbKind);
+    TFrmVxMain main;
+    TFrmVxPerson *form = openPersonForm(app, &main);
+    QVERIFY(form);
+
+    // A new person without input goes without a question, the adviser the form set for it
+    // being no input.
+    newPerson(form, QString());
+    QCOMPARE(form->PersonTable()->FieldByName("VxPersonMitarbId").AsInteger(),
+             PersonFormFixture::UserId);
+    {
+        VxMessageBoxAnswer none(QMessageBox::Yes);
+        key(Qt::Key_Escape);
+        QVERIFY(!none.shown());
+    }
+    QCOMPARE(form->PersonTable()->State(), CDataSetState::Browse);
+
+    newPerson(form, "Verworfen");
+    {
+        // Typed input is not dropped unasked: "Nein" drops it.
+        VxMessageBoxAnswer no(QMessageBox::No);
+        if (byEscape)
+            key(Qt::Key_Escape);
+        else
+            main.tbtnCancel->click();
+        QCOMPARE(no.count(), 1);
+    }
+    // Without a window manager the main window does not take the focus back by itself.
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QCOMPARE(form->PersonTable()->State(), CDataSetState::Browse);
+    QCOMPARE(app.value("SELECT COUNT(*) FROM VxPerson").toInt(), 1);
+    // Messages still name the header's fields as the form does.
+    QCOMPARE(form->PersonTable()->FieldByName("VxPersAdrStrasse").DisplayLabel(),
+             QStringLiteral("Straße"));
+
+    newPerson(form, "Neumann");
+    retype(form->txtStrasse, "Ring 2");
+    retype(form->txtOrt, "Koeln");
+    retype(form->txtTelefon, "0221 123");
+    retype(form->txtMobil, "0171 456");
+    retype(form->txteMail, "nina@example.org");
+    key(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(form->PersonTable()->State(), CDataSetState::Browse);
+    const int id = form->PersonTable()->GetId();
+    const auto stored = [&app, id](const char *column, const char *table, const char *person,
+                                   const char *flag) {
+        return app
+            .value(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = 1")
+                       .arg(column, table, person, flag),
+                   {id})
+            .toString();
+    };
+    const auto address = [&stored](const char *column) {
+        return stored(column, "VxPersAdr", "VxPersAdrPersId", "VxPersAdrStd");
+    };
+    const auto communication = [&stored](const char *column) {
+        return stored(column, "VxPersKomm", "VxPersKommPersId", "VxPersKommStd");
+    };
+    QCOMPARE(address("VxPersAdrStrasse"), QStringLiteral("Ring 2"));
+    QCOMPARE(address("VxPersAdrOrt"), QStringLiteral("Koeln"));
+    QCOMPARE(communication("VxPersKommTelefon"), QStringLiteral("0221 123"));
+    QCOMPARE(communication("VxPersKommMobil"), QStringLiteral("0171 456"));
+    QCOMPARE(communication("VxPersKommEMail"), QStringLiteral("nina@example.org"));
+
+    // A later change of the same person.
+    form->txtStrasse->setFocus();
+    key(Qt::Key_F2);
+    retype(form->txtStrasse, "Ring 3");
+    retype(form->txteMail, "nina@example.com");
+    key(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(form->PersonTable()->State(), CDataSetState::Browse);
+    QCOMPARE(address("VxPersAdrStrasse"), QStringLiteral("Ring 3"));
+    QCOMPARE(communication("VxPersKommEMail"), QStringLiteral("nina@example.com"));
+}
+
+// "Speichern" saves the person with the choice still open in a cell of its addresses.
+void TestFrmVxPersonKeyboard::openCellIsStoredWithThePerson()
+{
+    QFETCH(QString, dbKind);
+    PersonFormFixture app(dbKind);
+    TFrmVxMain main;
+    TFrmVxPerson *form = openPersonForm(app, &main);
+    QVERIFY(form);
+    newPerson(form, "Neumann");
+    tabTo(form, "Adressen");
+    QCOMPARE(QApplication::focusWidget(), form->grdPersAdr);
+    key(Qt::Key_N, Qt::ControlModifier); // a new address
+    key(Qt::Key_Home);
+    key(Qt::Key_Right); // "Straße"
+    type("Ring 9");
+    key(Qt::Key_Return);
+    QTRY_COMPARE(QApplication::focusWidget(), form->grdPersAdr);
+    for (int i = 0; i < 5; ++i)
+        key(Qt::Key_Right); // "Standard"
+    QCOMPARE(form->grdPersAdr->currentIndex().column(), 6);
+    key(Qt::Key_F2);
+    auto *list = qobject_cast<QComboBox *>(QApplication::focusWidget());
+    QVERIFY(list);
+    QCOMPARE(list->currentText(), QStringLiteral("Nein"));
+    key(Qt::Key_Up);
+    QCOMPARE(list->currentText(), QStringLiteral("Ja"));
+    main.tbtnPost->click();
+    QCOMPARE(form->PersonTable()->State(), CDataSetState::Browse);
+    const int id = form->PersonTable()->GetId();
+    QCOMPARE(app.value("SELECT VxPersAdrStrasse FROM VxPersAdr WHERE VxPersAdrPersId = ?", {id})
+                 .toString(),
+             QStringLiteral("Ring 9"));
+    QCOMPARE(
+        app.value("SELECT VxPersAdrStd FROM VxPersAdr WHERE VxPersAdrPersId = ?", {id}).toInt(), 1);
+    QCOMPARE(form->grdPersAdr->currentIndex().data().toString(), QStringLiteral("Ja"));
+    QCOMPARE(form->txtStrasse->text(), QStringLiteral("Ring 9"));
 }
 
 QTEST_MAIN(TestFrmVxPersonKeyboard)

@@ -170,9 +170,9 @@ void TestFrmVxStammdatenConfig::fieldsWithLookupAndCaption()
     QCOMPARE(list->count(), 3);
     QCOMPARE(list->itemText(2), QStringLiteral("Österreich"));
     list->setCurrentIndex(2);
+    QCOMPARE(customers->State(), CDataSetState::Edit); // a choice is input like a typed key
     QTest::keyClick(list, Qt::Key_Return);
-    QTRY_COMPARE(customers->State(), CDataSetState::Edit);
-    QCOMPARE(customers->FieldByName(QStringLiteral("KdLand")).AsInteger(), 2);
+    QTRY_COMPARE(customers->FieldByName(QStringLiteral("KdLand")).AsInteger(), 2);
     customers->Post();
     QCOMPARE(m_app->value("SELECT KdLand FROM TstKunde WHERE KdId = 1").toInt(), 2);
     QCOMPARE(customers->FieldByName(QStringLiteral("KdId")).AsInteger(), 1);
