@@ -8,7 +8,7 @@ using namespace SchemaColumns;
 
 CDbSchema IntegrationDbSchema()
 {
-    CDbSchema schema(Module, 1);
+    CDbSchema schema(Module, 2);
 
     // A price source: its URL template, whether it reads exchange rates (1) or security prices
     // (0), and for security prices the currency they are in: the security's own (flag 1, no
@@ -36,6 +36,54 @@ CDbSchema IntegrationDbSchema()
         .Column(integer(MsWordConfigGrpId))
         .Column({.name = MsWordConfigXml, .type = CDbType::Memo()})
         .PrimaryKey({MsWordConfigId});
+
+    // Since version 2: the export templates (see VxExportTmpl.h). A template's parameters go
+    // with it; value rows and sources may be shared by several templates.
+    schema.AddTable(ExportTmplTable, 2)
+        .Column(key(ExportTmplId))
+        .Column(integer(ExportTmplTypId))
+        .Column({.name = ExportTmplVorlage, .type = CDbType::Memo()})
+        .PrimaryKey({ExportTmplId});
+    schema.AddTable(ExportTmplSrcTable, 2)
+        .Column(key(ExportTmplSrcId))
+        .Column(integer(ExportTmplSrcTyp))
+        .Column(text(ExportTmplSrcObj, 255))
+        .Column(text(ExportTmplSrcRstrAttr, 255))
+        .Column({.name = ExportTmplSrcObjExt, .type = CDbType::Memo()})
+        .PrimaryKey({ExportTmplSrcId});
+    schema.AddTable(ExportTmplValTable, 2)
+        .Column(key(ExportTmplValId))
+        .Column(text(ExportTmplValWert, 255))
+        .Column(integer(ExportTmplValSrcId))
+        .Column(integer(ExportTmplValExtValId))
+        .PrimaryKey({ExportTmplValId})
+        .ForeignKey({.name = QStringLiteral("FK_VxExportTmplVal_Src"),
+                     .columns = {ExportTmplValSrcId},
+                     .refTable = ExportTmplSrcTable,
+                     .refColumns = {ExportTmplSrcId}})
+        .ForeignKey({.name = QStringLiteral("FK_VxExportTmplVal_ExtVal"),
+                     .columns = {ExportTmplValExtValId},
+                     .refTable = ExportTmplValTable,
+                     .refColumns = {ExportTmplValId}});
+    schema.AddTable(ExportTmplParamTable, 2)
+        .Column(key(ExportTmplParamId))
+        .Column(key(ExportTmplParamTmplId))
+        .Column(text(ExportTmplParamIdent, 255))
+        .Column(text(ExportTmplParamPfad, 255))
+        .Column(flag(ExportTmplParamRefresh))
+        .Column(integer(ExportTmplParamValId))
+        .PrimaryKey({ExportTmplParamId})
+        .ForeignKey({.name = QStringLiteral("FK_VxExportTmplParam_Tmpl"),
+                     .columns = {ExportTmplParamTmplId},
+                     .refTable = ExportTmplTable,
+                     .refColumns = {ExportTmplId},
+                     .onDelete = CDbFkRule::Cascade})
+        .ForeignKey({.name = QStringLiteral("FK_VxExportTmplParam_Val"),
+                     .columns = {ExportTmplParamValId},
+                     .refTable = ExportTmplValTable,
+                     .refColumns = {ExportTmplValId}})
+        .Index(QStringLiteral("VxExportTmplParam_TmplId"), {ExportTmplParamTmplId});
+
     AddObjectInfoSeedRows(schema, {{KursUpdateDefTable, QStringLiteral("Kursquelle")},
                                    {MsWordConfigTable, QStringLiteral("Vorlage")}});
     return schema;

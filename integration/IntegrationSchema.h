@@ -3,7 +3,8 @@
 #include "sql/CDbSchema.h"
 
 // The integration module's tables: the price sources of the web price update (a URL template
-// with placeholders per source) and the Word templates of the letters.
+// with placeholders per source), the Word templates of the letters and (since version 2) the
+// export templates with their parameters, value rows and sources.
 namespace IntegrationSchema {
 
 inline const QString Module = QStringLiteral("Integration");
@@ -24,6 +25,40 @@ inline const QString MsWordConfigBez = QStringLiteral("VxMsWordConfigBez");
 inline const QString MsWordConfigDot = QStringLiteral("VxMsWordConfigDot");
 inline const QString MsWordConfigGrpId = QStringLiteral("VxMsWordConfigGrpId");
 inline const QString MsWordConfigXml = QStringLiteral("VxMsWordConfigXml");
+
+// An export template: its type (1 INI, 2 XML, 3 CSV) and its text (the INI text, the XML
+// skeleton or the CSV column line). The templates are installation content: no rows ship.
+inline const QString ExportTmplTable = QStringLiteral("VxExportTmpl");
+inline const QString ExportTmplId = QStringLiteral("VxExportTmplId");
+inline const QString ExportTmplTypId = QStringLiteral("VxExportTmplTypId");
+inline const QString ExportTmplVorlage = QStringLiteral("VxExportTmplVorlage");
+
+// A place of a template to fill: its identifier, for XML the dotted path of its element, the
+// INI refresh flag and the value row that gives the value. Rows are taken in key order.
+inline const QString ExportTmplParamTable = QStringLiteral("VxExportTmplParam");
+inline const QString ExportTmplParamId = QStringLiteral("VxExportTmplParamId");
+inline const QString ExportTmplParamTmplId = QStringLiteral("VxExportTmplParamTmplId");
+inline const QString ExportTmplParamIdent = QStringLiteral("VxExportTmplParamIdent");
+inline const QString ExportTmplParamPfad = QStringLiteral("VxExportTmplParamPfad");
+inline const QString ExportTmplParamRefresh = QStringLiteral("VxExportTmplParamRefresh");
+inline const QString ExportTmplParamValId = QStringLiteral("VxExportTmplParamValId");
+
+// A value: what to read from its source (a column, a library export or "<item>.<column>") and
+// optionally a chained value whose result becomes its argument.
+inline const QString ExportTmplValTable = QStringLiteral("VxExportTmplVal");
+inline const QString ExportTmplValId = QStringLiteral("VxExportTmplValId");
+inline const QString ExportTmplValWert = QStringLiteral("VxExportTmplValWert");
+inline const QString ExportTmplValSrcId = QStringLiteral("VxExportTmplValSrcId");
+inline const QString ExportTmplValExtValId = QStringLiteral("VxExportTmplValExtValId");
+
+// A source: a table, an export library (its file name in the program's folder) or a tree of
+// related tables described in XML, with the key columns the run's key values restrict.
+inline const QString ExportTmplSrcTable = QStringLiteral("VxExportTmplSrc");
+inline const QString ExportTmplSrcId = QStringLiteral("VxExportTmplSrcId");
+inline const QString ExportTmplSrcTyp = QStringLiteral("VxExportTmplSrcTyp");
+inline const QString ExportTmplSrcObj = QStringLiteral("VxExportTmplSrcObj");
+inline const QString ExportTmplSrcRstrAttr = QStringLiteral("VxExportTmplSrcRstrAttr");
+inline const QString ExportTmplSrcObjExt = QStringLiteral("VxExportTmplSrcObjExt");
 
 } // namespace IntegrationSchema
 

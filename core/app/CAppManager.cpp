@@ -32,7 +32,7 @@ const QString DatabaseParam = QStringLiteral("Database");
 
 } // namespace
 
-CAppManager::CAppManager(const QString &baseDir)
+CAppManager::CAppManager(const QString &baseDir, bool mainSession)
     : m_baseDir(baseDir), m_connection(std::make_unique<CSqlConnection>()),
       m_session(std::make_unique<CDbSession>())
 {
@@ -43,7 +43,8 @@ CAppManager::CAppManager(const QString &baseDir)
     m_versionInfo = std::make_unique<CVersionInfo>();
     m_session->SetConnection(m_connection.get());
     m_session->SetRegistrySubKey(u'\\' + m_versionInfo->GetProductName());
-    CDbSession::SetMain(m_session.get());
+    if (mainSession)
+        CDbSession::SetMain(m_session.get());
 }
 
 // Everything that may still use the connection goes before it.

@@ -70,8 +70,11 @@ public:
     static inline const QString EmbeddedDriverName = QStringLiteral("SQLite");
     static inline const QString EmbeddedDatabaseFileName = QStringLiteral("quorvel.sqlite");
 
-    // An empty base folder means the folder of the executable.
-    explicit CAppManager(const QString &baseDir = QString());
+    // An empty base folder means the folder of the executable. The manager's session becomes
+    // the process's main session unless mainSession is false: an export library loaded into
+    // another program connects its own manager beside the program's and installs that
+    // manager's session (CDbSessionScope) only while its own code runs.
+    explicit CAppManager(const QString &baseDir = QString(), bool mainSession = true);
     ~CAppManager();
     CAppManager(const CAppManager &) = delete;
     CAppManager &operator=(const CAppManager &) = delete;

@@ -27,3 +27,8 @@ Variant CRegistryManager::ReadValue(const QString &name) const
         text = QLatin1String("");
     return text;
 }
+
+QString CRegistryManager::ReadInstallDir() const
+{
+    return ReadValue(QStringLiteral("InstallDir")).toString();
+}

@@ -9,8 +9,8 @@
 class RegistryStore;
 
 // Read access to the program's machine-wide switches below the maker's key
-// "\Software\Halvenwerk" (trace level, change-log switches). Callers create one, read one or two
-// values and drop it again.
+// "\Software\Halvenwerk" (trace level, change-log switches, the install folder). Callers create
+// one, read one or two values and drop it again.
 class CRegistryManager
 {
 public:
@@ -23,6 +23,9 @@ public:
 
     // The value's text; an empty text when the value or the key is missing.
     Variant ReadValue(const QString &name) const;
+    // The install folder the setup wrote below the product's key (value "InstallDir"), as
+    // the export libraries find the program they were loaded by; empty when missing.
+    QString ReadInstallDir() const;
     bool IsOpened() const { return m_opened; }
 
     static QString MakerKey();

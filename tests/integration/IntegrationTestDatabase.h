@@ -15,9 +15,13 @@
 class IntegrationTestDatabase : public PersonsTestDatabase
 {
 public:
-    explicit IntegrationTestDatabase(const QString &kind, int userId = 7)
-        : PersonsTestDatabase(kind, userId,
-                              {AssetsDbSchema(), SecuritiesDbSchema(), IntegrationDbSchema()})
+    // Schemas of the test's own tables come after the module's.
+    explicit IntegrationTestDatabase(const QString &kind, int userId = 7,
+                                     const QList<CDbSchema> &testSchemas = {})
+        : PersonsTestDatabase(
+              kind, userId,
+              QList<CDbSchema>{AssetsDbSchema(), SecuritiesDbSchema(), IntegrationDbSchema()} +
+                  testSchemas)
     {
         RegisterSecuritiesTableClasses();
     }
