@@ -41,6 +41,7 @@
 #include "persons/MasterDataSchema.h"
 #include "persons/ParamSchema.h"
 #include "persons/PersonsSchema.h"
+#include "persons/VxWaehrungen.h"
 #include "sql/CoreSchema.h"
 
 #include <QTemporaryDir>
@@ -301,6 +302,7 @@ int main(int argc, char **argv)
                                    EStAssessmentDbSchema()};
     return Bench::forEachAppDatabase(schemas, [&](const QString &label, bool) {
         GetAppManager()->SetCurrentUser(std::make_unique<BenchUser>());
+        RegisterCurrencyTableClasses();
         RegisterAssetsData();
         RegisterContractsData();
         RegisterEStAssessmentTableClasses();
