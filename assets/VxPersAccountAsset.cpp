@@ -428,13 +428,9 @@ VxPersAssetsLQ *VxPersAccountAsset::GetSavingsCashFlows(int fromYear, int toYear
     return list;
 }
 
-VxPersAssetsLQ *VxPersAccountAsset::GetPayoutCashFlows(int fromYear, int toYear)
+VxPersAssetsLQ *VxPersAccountAsset::GetPayoutCashFlows(int, int)
 {
-    Q_UNUSED(fromYear);
-    Q_UNUSED(toYear);
-    VxPersAssetsLQ *list = GetCashFlowList();
-    list->Clear();
-    return list;
+    return EmptiedCashFlowList();
 }
 
 // ---- the asset base ----

@@ -318,6 +318,13 @@ VxPersAssetsLQ *VxPersAssetBasis::GetCashFlowList()
     return m_cashFlows.get();
 }
 
+VxPersAssetsLQ *VxPersAssetBasis::EmptiedCashFlowList()
+{
+    VxPersAssetsLQ *list = GetCashFlowList();
+    list->Clear();
+    return list;
+}
+
 CDbTable *VxPersAssetBasis::GetExpiryFollowUpTable()
 {
     using namespace FollowUpSchema;

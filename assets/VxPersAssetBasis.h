@@ -188,6 +188,8 @@ public:
 
     // The asset's cash-flow list, created on first use.
     VxPersAssetsLQ *GetCashFlowList();
+    // The same list emptied: the answer of a kind without such flows.
+    VxPersAssetsLQ *EmptiedCashFlowList();
     // The expiry follow-up of the current asset (VxBenutzerWVL related on the key, kind 5 and
     // this asset type), created and opened on first use; none when the kind names no key
     // column or asset type.

@@ -699,13 +699,9 @@ VxPersAssetsLQ *VxPersKredit::GetSavingsCashFlows(int fromYear, int toYear, bool
     return list;
 }
 
-VxPersAssetsLQ *VxPersKredit::GetPayoutCashFlows(int fromYear, int toYear)
+VxPersAssetsLQ *VxPersKredit::GetPayoutCashFlows(int, int)
 {
-    Q_UNUSED(fromYear);
-    Q_UNUSED(toYear);
-    VxPersAssetsLQ *list = GetCashFlowList();
-    list->Clear();
-    return list;
+    return EmptiedCashFlowList();
 }
 
 QString VxPersKredit::GetThirdPartyText()

@@ -93,22 +93,15 @@ QString VxPersSonstAnlage::GetKindText()
     return kind->IsEmpty() ? QString() : FieldText(*kind, ArtBez);
 }
 
-VxPersAssetsLQ *VxPersSonstAnlage::emptiedCashFlows()
-{
-    VxPersAssetsLQ *list = GetCashFlowList();
-    list->Clear();
-    return list;
-}
-
 VxPersAssetsLQ *VxPersSonstAnlage::GetSavingsCashFlows(int fromYear, int toYear,
                                                        bool currentRowOnly)
 {
-    return emptiedCashFlows();
+    return EmptiedCashFlowList();
 }
 
 VxPersAssetsLQ *VxPersSonstAnlage::GetPayoutCashFlows(int fromYear, int toYear)
 {
-    return emptiedCashFlows();
+    return EmptiedCashFlowList();
 }
 
 void VxPersSonstAnlage::AfterInsertHook()

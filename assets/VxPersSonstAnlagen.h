@@ -56,8 +56,6 @@ protected:
     void AfterInsertHook() override;
 
 private:
-    VxPersAssetsLQ *emptiedCashFlows();
-
     CDbTable *m_kind = nullptr; // owned as related table
 };
 

@@ -601,13 +601,9 @@ VxPersAssetsLQ *VxPersWertpapier::GetSavingsCashFlows(int fromYear, int toYear, 
     return list;
 }
 
-VxPersAssetsLQ *VxPersWertpapier::GetPayoutCashFlows(int fromYear, int toYear)
+VxPersAssetsLQ *VxPersWertpapier::GetPayoutCashFlows(int, int)
 {
-    Q_UNUSED(fromYear);
-    Q_UNUSED(toYear);
-    VxPersAssetsLQ *list = GetCashFlowList();
-    list->Clear();
-    return list;
+    return EmptiedCashFlowList();
 }
 
 QString VxPersWertpapier::GetThirdPartyText()
