@@ -10,26 +10,10 @@
 #include "BenchSupport.h"
 #include "CSqlConnection.h"
 #include "Clock.h"
+#include "HouseholdSchemas.h"
 #include "assets/AssetsModule.h"
-#include "assets/AssetsSchema.h"
-#include "assets/BuildingSocietySchema.h"
-#include "assets/DepositsSchema.h"
-#include "assets/LoansSchema.h"
-#include "assets/OtherAssetsSchema.h"
-#include "assets/SecuritiesSchema.h"
 #include "contracts/ContractsModule.h"
-#include "contracts/FundsSchema.h"
-#include "contracts/InsuranceSchema.h"
-#include "contracts/OtherIncomeSchema.h"
-#include "contracts/RealEstateSchema.h"
 #include "evaluations/VxPersVermoegenPrognosen.h"
-#include "persons/AssessmentSchema.h"
-#include "persons/CurrencySchema.h"
-#include "persons/FollowUpSchema.h"
-#include "persons/MasterDataSchema.h"
-#include "persons/ParamSchema.h"
-#include "persons/PersonsSchema.h"
-#include "sql/CoreSchema.h"
 
 #include <QTemporaryDir>
 
@@ -140,23 +124,7 @@ int main(int argc, char **argv)
     qputenv("TEMP", home.filePath(QStringLiteral("tmp")).toLocal8Bit());
     QDir().mkpath(home.filePath(QStringLiteral("tmp")));
     CFixedClock clock(QDateTime(Today, QTime(8, 0)));
-    const QList<CDbSchema> schemas{CoreDbSchema(),
-                                   ParamDbSchema(),
-                                   CurrencyDbSchema(),
-                                   MasterDataDbSchema(),
-                                   PersonsDbSchema(),
-                                   FollowUpDbSchema(),
-                                   AssessmentDbSchema(),
-                                   AssetsDbSchema(),
-                                   LoansDbSchema(),
-                                   SecuritiesDbSchema(),
-                                   OtherAssetsDbSchema(),
-                                   DepositsDbSchema(),
-                                   BuildingSocietyDbSchema(),
-                                   OtherIncomeDbSchema(),
-                                   InsuranceDbSchema(),
-                                   RealEstateDbSchema(),
-                                   FundsDbSchema()};
+    const QList<CDbSchema> schemas = Bench::householdSchemas();
     return Bench::forEachAppDatabase(schemas, [&](const QString &label, bool) {
         GetAppManager()->SetCurrentUser(std::make_unique<BenchUser>());
         RegisterAssetsData();

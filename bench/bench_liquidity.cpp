@@ -18,31 +18,15 @@
 #include "BenchSupport.h"
 #include "CSqlConnection.h"
 #include "Clock.h"
+#include "HouseholdSchemas.h"
 #include "assets/AssetsModule.h"
-#include "assets/AssetsSchema.h"
-#include "assets/BuildingSocietySchema.h"
-#include "assets/DepositsSchema.h"
-#include "assets/LoansSchema.h"
-#include "assets/OtherAssetsSchema.h"
-#include "assets/SecuritiesSchema.h"
 #include "contracts/ContractsModule.h"
-#include "contracts/FundsSchema.h"
-#include "contracts/InsuranceSchema.h"
-#include "contracts/OtherIncomeSchema.h"
-#include "contracts/RealEstateSchema.h"
 #include "evaluations/EStSchema.h"
 #include "evaluations/VxEStVeranlagung.h"
 #include "evaluations/VxPersAbsicherung.h"
 #include "evaluations/VxPersLiquiditaet.h"
 #include "evaluations/VxPersSA.h"
-#include "persons/AssessmentSchema.h"
-#include "persons/CurrencySchema.h"
-#include "persons/FollowUpSchema.h"
-#include "persons/MasterDataSchema.h"
-#include "persons/ParamSchema.h"
-#include "persons/PersonsSchema.h"
 #include "persons/VxWaehrungen.h"
-#include "sql/CoreSchema.h"
 
 #include <QTemporaryDir>
 
@@ -282,24 +266,8 @@ int main(int argc, char **argv)
     qputenv("TEMP", home.filePath(QStringLiteral("tmp")).toLocal8Bit());
     QDir().mkpath(home.filePath(QStringLiteral("tmp")));
     CFixedClock clock(QDateTime(Today, QTime(8, 0)));
-    const QList<CDbSchema> schemas{CoreDbSchema(),
-                                   ParamDbSchema(),
-                                   CurrencyDbSchema(),
-                                   MasterDataDbSchema(),
-                                   PersonsDbSchema(),
-                                   FollowUpDbSchema(),
-                                   AssessmentDbSchema(),
-                                   AssetsDbSchema(),
-                                   LoansDbSchema(),
-                                   SecuritiesDbSchema(),
-                                   OtherAssetsDbSchema(),
-                                   DepositsDbSchema(),
-                                   BuildingSocietyDbSchema(),
-                                   OtherIncomeDbSchema(),
-                                   InsuranceDbSchema(),
-                                   RealEstateDbSchema(),
-                                   FundsDbSchema(),
-                                   EStAssessmentDbSchema()};
+    QList<CDbSchema> schemas = Bench::householdSchemas();
+    schemas << EStAssessmentDbSchema();
     return Bench::forEachAppDatabase(schemas, [&](const QString &label, bool) {
         GetAppManager()->SetCurrentUser(std::make_unique<BenchUser>());
         RegisterCurrencyTableClasses();

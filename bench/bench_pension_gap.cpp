@@ -17,28 +17,12 @@
 #include "BenchSupport.h"
 #include "CSqlConnection.h"
 #include "Clock.h"
+#include "HouseholdSchemas.h"
 #include "assets/AssetsModule.h"
-#include "assets/AssetsSchema.h"
-#include "assets/BuildingSocietySchema.h"
-#include "assets/DepositsSchema.h"
-#include "assets/LoansSchema.h"
-#include "assets/OtherAssetsSchema.h"
-#include "assets/SecuritiesSchema.h"
 #include "contracts/ContractsModule.h"
-#include "contracts/FundsSchema.h"
-#include "contracts/InsuranceSchema.h"
-#include "contracts/OtherIncomeSchema.h"
-#include "contracts/RealEstateSchema.h"
 #include "evaluations/VxPensionGapCalc.h"
 #include "evaluations/VxPersAnlagen.h"
 #include "evaluations/VxPersRentenberechnungen.h"
-#include "persons/AssessmentSchema.h"
-#include "persons/CurrencySchema.h"
-#include "persons/FollowUpSchema.h"
-#include "persons/MasterDataSchema.h"
-#include "persons/ParamSchema.h"
-#include "persons/PersonsSchema.h"
-#include "sql/CoreSchema.h"
 
 #include <QTemporaryDir>
 
@@ -275,23 +259,7 @@ int main(int argc, char **argv)
     QDir().mkpath(home.filePath(QStringLiteral("tmp")));
     CFixedClock clock(QDateTime(Today, QTime(8, 0)));
     runPlainRows(rounds);
-    const QList<CDbSchema> schemas{CoreDbSchema(),
-                                   ParamDbSchema(),
-                                   CurrencyDbSchema(),
-                                   MasterDataDbSchema(),
-                                   PersonsDbSchema(),
-                                   FollowUpDbSchema(),
-                                   AssessmentDbSchema(),
-                                   AssetsDbSchema(),
-                                   LoansDbSchema(),
-                                   SecuritiesDbSchema(),
-                                   OtherAssetsDbSchema(),
-                                   DepositsDbSchema(),
-                                   BuildingSocietyDbSchema(),
-                                   OtherIncomeDbSchema(),
-                                   InsuranceDbSchema(),
-                                   RealEstateDbSchema(),
-                                   FundsDbSchema()};
+    const QList<CDbSchema> schemas = Bench::householdSchemas();
     return Bench::forEachAppDatabase(schemas, [&](const QString &label, bool) {
         GetAppManager()->SetCurrentUser(std::make_unique<BenchUser>());
         RegisterAssetsData();
