@@ -12,11 +12,11 @@
 
 class VxPersAssetBasis;
 
-// The column names of an account-based kind's transaction table.
 // A stored date value as a date: null for Null or empty, the date part of a date-time, the
-// first ten characters of a text in ISO form.
+// first ten characters of a text in ISO form (SQLite answers date columns as text).
 QDate VxAccountDate(const Variant &value);
 
+// The column names of an account-based kind's transaction table.
 struct VxAccountTxnColumns
 {
     QString table;

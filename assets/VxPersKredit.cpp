@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "assets/LoansSchema.h"
+#include "assets/VxAccountTransactions.h"
 #include "assets/VxPersAssetsLQ.h"
 #include "assets/VxPersKreditKto.h"
 #include "assets/VxPersKreditSicherheit.h"
@@ -27,17 +28,6 @@
 using namespace LoansSchema;
 
 namespace {
-
-QDate dateOf(const QVariant &value)
-{
-    if (value.metaType().id() == QMetaType::QDateTime)
-        return value.toDateTime().date();
-    if (value.metaType().id() == QMetaType::QDate)
-        return value.toDate();
-    // SQLite answers date columns as text.
-    const QString text = value.toString();
-    return text.isEmpty() ? QDate() : QDate::fromString(text.left(10), Qt::ISODate);
-}
 
 // The condition valid today for the annuity and the current rate: of the conditions sorted
 // by start and end descending, the first that started on or before today and does not end
@@ -410,7 +400,7 @@ QDate VxPersKredit::GetPayoffDate()
         {GetId()},
         [&](const QSqlQuery &row) {
             if (!payoff.isValid())
-                payoff = dateOf(row.value(0));
+                payoff = VxAccountDate(row.value(0));
         });
     return payoff;
 }
@@ -440,7 +430,7 @@ QDate VxPersKredit::GetFixedRateEnd()
         {GetId(), Clock::Today()},
         [&](const QSqlQuery &row) {
             if (!end.isValid())
-                end = dateOf(row.value(0));
+                end = VxAccountDate(row.value(0));
         });
     return end;
 }

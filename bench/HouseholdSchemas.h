@@ -26,12 +26,23 @@ namespace Bench {
 // installation: what the evaluations' benchmarks read.
 inline QList<CDbSchema> householdSchemas()
 {
-    return {CoreDbSchema(),          ParamDbSchema(),     CurrencyDbSchema(),
-            MasterDataDbSchema(),    PersonsDbSchema(),   FollowUpDbSchema(),
-            AssessmentDbSchema(),    AssetsDbSchema(),    LoansDbSchema(),
-            SecuritiesDbSchema(),    OtherAssetsDbSchema(), DepositsDbSchema(),
-            BuildingSocietyDbSchema(), OtherIncomeDbSchema(), InsuranceDbSchema(),
-            RealEstateDbSchema(),    FundsDbSchema()};
+    return {CoreDbSchema(),
+            ParamDbSchema(),
+            CurrencyDbSchema(),
+            MasterDataDbSchema(),
+            PersonsDbSchema(),
+            FollowUpDbSchema(),
+            AssessmentDbSchema(),
+            AssetsDbSchema(),
+            LoansDbSchema(),
+            SecuritiesDbSchema(),
+            OtherAssetsDbSchema(),
+            DepositsDbSchema(),
+            BuildingSocietyDbSchema(),
+            OtherIncomeDbSchema(),
+            InsuranceDbSchema(),
+            RealEstateDbSchema(),
+            FundsDbSchema()};
 }
 
 } // namespace Bench
