@@ -41,18 +41,18 @@ using namespace IntegrationSchema;
 namespace {
 
 const QString DocPerson = QStringLiteral("Person");
-const QString PersonFormClass = QStringLiteral("TFrmVxPerson");
-const QString &PersonId = PersonsSchema::PersonId;
+const QString DocPersonFormClass = QStringLiteral("TFrmVxPerson");
+const QString &DocPersonId = PersonsSchema::PersonId;
 
-TFrmVxPersBeteiligungDok::Dialogs &dialogSlot()
+TFrmVxPersBeteiligungDok::Dialogs &docDialogSlot()
 {
     static TFrmVxPersBeteiligungDok::Dialogs dialogs;
     return dialogs;
 }
 
-void information(QWidget *parent, const QString &text)
+void docInformation(QWidget *parent, const QString &text)
 {
-    QMessageBox::information(parent, QGuiApplication::applicationDisplayName(), text,
+    QMessageBox::docInformation(parent, QGuiApplication::applicationDisplayName(), text,
                              QMessageBox::Ok);
 }
 
@@ -62,14 +62,14 @@ int documentInt(const CClientDataSet &table, const QString &column)
     return field && !field->IsNull() ? int(field->AsInteger()) : 0;
 }
 
-bool hasRow(const CClientDataSet &table)
+bool docHasRow(const CClientDataSet &table)
 {
     return table.Active() && !table.IsEmpty() && table.RecNo() > 0 &&
            table.RecNo() <= table.RecordCount();
 }
 
 // Qt's filter notation of a "description|pattern|..." filter.
-QString qtFilter(const QString &filter)
+QString docQtFilter(const QString &filter)
 {
     const QStringList parts = filter.split(u'|');
     QStringList entries;
@@ -82,7 +82,7 @@ QString qtFilter(const QString &filter)
 
 TFrmVxPersBeteiligungDok::Dialogs TFrmVxPersBeteiligungDok::SetDialogs(Dialogs dialogs)
 {
-    return std::exchange(dialogSlot(), std::move(dialogs));
+    return std::exchange(docDialogSlot(), std::move(dialogs));
 }
 
 TFrmVxPersBeteiligungDok::TFrmVxPersBeteiligungDok(QWidget *owner) : TFrmBase(owner)
@@ -99,7 +99,7 @@ TFrmVxPersBeteiligungDok::TFrmVxPersBeteiligungDok(QWidget *owner) : TFrmBase(ow
 
     m_person = std::make_unique<VxPerson>();
     KeepOnlyColumns(*m_person->Stmt(),
-                    {PersonId, PersonsSchema::PersonName, PersonsSchema::PersonVorname,
+                    {DocPersonId, PersonsSchema::PersonName, PersonsSchema::PersonVorname,
                      PersonsSchema::PersonTitelId, PersonsSchema::PersonAnredeId});
     m_person->LoadFieldDefs();
     m_person->Reopen();
@@ -108,7 +108,7 @@ TFrmVxPersBeteiligungDok::TFrmVxPersBeteiligungDok(QWidget *owner) : TFrmBase(ow
 
     // Field definitions only: the rows come with a search or an opener's restriction.
     m_documents = std::make_unique<VxPersBeteiligungDok>();
-    m_documents->AddLookupColumn(DocPerson, BetDokPersId, PersonId, VxPerson::ConcatedName,
+    m_documents->AddLookupColumn(DocPerson, BetDokPersId, DocPersonId, VxPerson::ConcatedName,
                                  CFieldType::Text, m_person.get(), 105);
     m_documents->LoadFieldDefs();
 
@@ -180,7 +180,7 @@ void TFrmVxPersBeteiligungDok::BuildLayout()
     cboPerson->SetDataSource(srcBetDok);
     cboPerson->SetDataField(BetDokPersId);
     cboPerson->SetListSource(srcPerson);
-    cboPerson->SetKeyField(PersonId);
+    cboPerson->SetKeyField(DocPersonId);
     cboPerson->SetListField(VxPerson::ConcatedName);
     auto edit = [this](const char *name, const QString &field) {
         auto *control = new CDbEdit(this);
@@ -229,7 +229,7 @@ bool TFrmVxPersBeteiligungDok::DocumentEditing() const
 
 bool TFrmVxPersBeteiligungDok::HasCurrentDocument() const
 {
-    return hasRow(*m_documents);
+    return docHasRow(*m_documents);
 }
 
 void TFrmVxPersBeteiligungDok::UpdateScanButton()
@@ -244,7 +244,7 @@ void TFrmVxPersBeteiligungDok::BeforeOpen(CClientDataSet &dataSet)
     if (&dataSet != m_documents.get() || !m_person->Stmt()->HasConditions())
         return;
     AddExistsRestriction(*m_documents->Stmt(), m_documents->TableAlias(), BetDokPersId,
-                         *m_person->Stmt(), m_person->TableAlias(), PersonId, PersonRestriction);
+                         *m_person->Stmt(), m_person->TableAlias(), DocPersonId, PersonRestriction);
 }
 
 void TFrmVxPersBeteiligungDok::AfterInsert(CClientDataSet &dataSet)
@@ -252,7 +252,7 @@ void TFrmVxPersBeteiligungDok::AfterInsert(CClientDataSet &dataSet)
     TFrmBase::AfterInsert(dataSet);
     if (&dataSet != m_documents.get())
         return;
-    if (hasRow(*m_person))
+    if (docHasRow(*m_person))
         m_documents->FieldByName(BetDokPersId).SetValue(m_person->GetId());
     if (m_betTyp > 0)
         m_documents->FieldByName(BetDokBetTyp).SetValue(m_betTyp);
@@ -282,19 +282,19 @@ void TFrmVxPersBeteiligungDok::OpenPersonForm()
     const bool current = HasCurrentDocument();
     const int documentPerson = current ? documentInt(*m_documents, BetDokPersId) : 0;
     TFrmBase *caller = CallerForm();
-    if (caller && caller->ClassName().compare(PersonFormClass, Qt::CaseInsensitive) == 0) {
+    if (caller && caller->ClassName().compare(DocPersonFormClass, Qt::CaseInsensitive) == 0) {
         const CClientDataSet *callerPerson =
             caller->CurrentSource() ? caller->CurrentSource()->DataSet() : nullptr;
         if (!m_documents->Active() || m_documents->IsEmpty() ||
-            (callerPerson && hasRow(*callerPerson) &&
-             documentInt(*callerPerson, PersonId) == documentPerson)) {
+            (callerPerson && docHasRow(*callerPerson) &&
+             documentInt(*callerPerson, DocPersonId) == documentPerson)) {
             caller->BringToFront();
             return;
         }
     }
     if (!current || documentPerson <= 0)
         return;
-    TFrmBase *form = OpenForm(PersonFormClass);
+    TFrmBase *form = OpenForm(DocPersonFormClass);
     if (!form || !form->CurrentSource())
         return;
     auto *persons = dynamic_cast<VxPerson *>(form->CurrentSource()->DataSet());
@@ -303,24 +303,24 @@ void TFrmVxPersBeteiligungDok::OpenPersonForm()
     persons->ClearConditions();
     CStmt &stmt = *persons->Stmt();
     stmt.SetLiteral(QStringLiteral("Val_PersonId"), documentPerson);
-    stmt.AddCondition(PersonId, QStringLiteral("="), QStringLiteral("Val_PersonId"));
+    stmt.AddCondition(DocPersonId, QStringLiteral("="), QStringLiteral("Val_PersonId"));
     persons->Reopen();
 }
 
 void TFrmVxPersBeteiligungDok::ImportFolder()
 {
     if (m_documents->IsEditing()) {
-        information(this, EditModeText);
+        docInformation(this, EditModeText);
         return;
     }
-    if (!hasRow(*m_person) && !(m_person->Active() && m_person->RecordCount() == 1)) {
-        information(this, NoPersonText);
+    if (!docHasRow(*m_person) && !(m_person->Active() && m_person->RecordCount() == 1)) {
+        docInformation(this, NoPersonText);
         return;
     }
     if (m_person->RecNo() < 1)
         m_person->First();
     QString folder;
-    if (const auto &choose = dialogSlot().chooseFolder)
+    if (const auto &choose = docDialogSlot().chooseFolder)
         folder = choose(this);
     else
         folder = TFrmDirectoryChooser::Choose(this).value_or(QString());
@@ -346,7 +346,7 @@ void TFrmVxPersBeteiligungDok::cmdPfadSucheClick()
 {
     if (DocumentEditing()) {
         QString file;
-        if (const auto &open = dialogSlot().openFile)
+        if (const auto &open = docDialogSlot().openFile)
             file = open(this, QStringLiteral("Pfad / Datei wählen"));
         else
             file = QFileDialog::getOpenFileName(this, QStringLiteral("Pfad / Datei wählen"));
@@ -396,7 +396,7 @@ void TFrmVxPersBeteiligungDok::cmdScanDokClick()
     });
     int index = 0;
     if (sources.size() > 1) {
-        if (const auto &choose = dialogSlot().chooseSource) {
+        if (const auto &choose = docDialogSlot().chooseSource) {
             index = choose(this, sources);
         } else {
             bool ok = false;
@@ -435,11 +435,11 @@ void TFrmVxPersBeteiligungDok::scnDokTwainAcquire(const QByteArray &bmp, bool &c
     }
     QString name;
     int filterIndex = 1;
-    if (const auto &save = dialogSlot().saveFile)
+    if (const auto &save = docDialogSlot().saveFile)
         name = save(this, QStringLiteral("Bitmap|*.bmp"), &filterIndex);
     else
         name = QFileDialog::getSaveFileName(this, QString(), QString(),
-                                            qtFilter(QStringLiteral("Bitmap|*.bmp")));
+                                            docQtFilter(QStringLiteral("Bitmap|*.bmp")));
     if (!name.isEmpty()) {
         name = BitmapFileName(name);
         QSaveFile file(name);
@@ -484,10 +484,10 @@ ScanFileTarget TFrmVxPersBeteiligungDok::scnDokFileTransferSetup(int)
         return {};
     int filterIndex = 1;
     QString name;
-    if (const auto &save = dialogSlot().saveFile) {
+    if (const auto &save = docDialogSlot().saveFile) {
         name = save(this, FileTransferFilter, &filterIndex);
     } else {
-        const QString filters = qtFilter(FileTransferFilter);
+        const QString filters = docQtFilter(FileTransferFilter);
         QString selected;
         name = QFileDialog::getSaveFileName(this, QString(), QString(), filters, &selected);
         filterIndex = int(filters.split(QStringLiteral(";;")).indexOf(selected)) + 1;

@@ -82,6 +82,8 @@ public:
     CSqlConnection &connection() const { return *GetAppManager()->Connection(); }
     QSqlDatabase db() const { return connection().Database(); }
     QString tempDir() const { return m_dir.filePath(QStringLiteral("tmp")); }
+    // The base folder with the configuration files (config/hwConfig.ini, ...).
+    QString baseDir() const { return m_dir.path(); }
 
     // The machine-wide settings store (INI text, sections like "[Software/Halvenwerk/Quorvel]").
     void writeMachineSettings(const QByteArray &ini)
