@@ -27,7 +27,9 @@ SignalServiceHost::SignalServiceHost(QObject *parent) : ServiceHost(parent)
 {
     if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         throw VxError(QStringLiteral("Die Signale des Dienstes können nicht empfangen werden."));
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     action.sa_handler = sweeperSignalHandler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -39,7 +41,9 @@ SignalServiceHost::SignalServiceHost(QObject *parent) : ServiceHost(parent)
 
 SignalServiceHost::~SignalServiceHost()
 {
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     action.sa_handler = SIG_DFL;
     for (int number : {SIGTERM, SIGINT, SIGUSR1, SIGUSR2})
         ::sigaction(number, &action, nullptr);

@@ -55,8 +55,7 @@ void VxSrvTempAttachmtCleanThread::Execute()
                                     "gelöscht."));
         return;
     }
-    wait(m_settings.initialWait,
-         [this] { wait(m_settings.passWait, [this] { startPass(); }); });
+    wait(m_settings.initialWait, [this] { wait(m_settings.passWait, [this] { startPass(); }); });
 }
 
 void VxSrvTempAttachmtCleanThread::Terminate()
@@ -188,8 +187,7 @@ void VxSrvTempAttachmtCleanThread::endPass()
 
 // --- service ------------------------------------------------------------------------------------
 
-TSrvVxDelTempAttachment::TSrvVxDelTempAttachment(const SweeperSettings &settings,
-                                                 QObject *parent)
+TSrvVxDelTempAttachment::TSrvVxDelTempAttachment(const SweeperSettings &settings, QObject *parent)
     : QObject(parent), m_settings(settings)
 {
 }

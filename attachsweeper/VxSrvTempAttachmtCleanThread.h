@@ -73,8 +73,7 @@ public:
     static inline const QString ServiceName = QStringLiteral("SrvVxDelTempAttachment");
     static inline const QString DisplayName = QStringLiteral("Vx - Delete temp. Attachments");
 
-    explicit TSrvVxDelTempAttachment(const SweeperSettings &settings,
-                                     QObject *parent = nullptr);
+    explicit TSrvVxDelTempAttachment(const SweeperSettings &settings, QObject *parent = nullptr);
     ~TSrvVxDelTempAttachment() override;
 
     // Raises VxError when the worker cannot connect.

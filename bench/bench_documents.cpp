@@ -108,12 +108,12 @@ struct RawStatements
                                                       "WHERE %3 = ? AND %4 = ?")
                                      : QStringLiteral("UPDATE %1 SET %2 = %2 + 1 WHERE %3 = ? "
                                                       "AND %4 = ? RETURNING %2");
-        check(counter.prepare(
-                  draw.arg(NumberIncTable, NumberIncValue, NumberIncName, NumberIncSys)),
-              counter);
+        check(
+            counter.prepare(draw.arg(NumberIncTable, NumberIncValue, NumberIncName, NumberIncSys)),
+            counter);
         check(log.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) VALUES (?, ?, ?, ?)")
-                              .arg(ChangeLogTable, ChangeLogId, ChangeLogTableName,
-                                   ChangeLogState, ChangeLogTableId)),
+                              .arg(ChangeLogTable, ChangeLogId, ChangeLogTableName, ChangeLogState,
+                                   ChangeLogTableId)),
               log);
         check(begin.prepare(mariaDb ? QStringLiteral("START TRANSACTION")
                                     : QStringLiteral("BEGIN IMMEDIATE")),
@@ -308,12 +308,10 @@ void measureSweep(const QString &label, bool mariaDb, const QString &folder)
         bestRaw = std::min(bestRaw, sweepRaw(mariaDb, logged));
     }
     out() << label << ", sweep of " << SweepRows << " rows:\n"
-          << "  sweeper per deleted row (best): " << bestWorker / 1e3 / (SweepRows / 2)
-          << " us\n"
+          << "  sweeper per deleted row (best): " << bestWorker / 1e3 / (SweepRows / 2) << " us\n"
           << "  raw per deleted row (best):     " << bestRaw / 1e3 / (SweepRows / 2) << " us"
           << Qt::endl;
-    Bench::ratioGoal(QStringLiteral("sweep-") + label.toLower(), bestWorker, bestRaw,
-                     SweepLimit);
+    Bench::ratioGoal(QStringLiteral("sweep-") + label.toLower(), bestWorker, bestRaw, SweepLimit);
 }
 
 } // namespace

@@ -161,7 +161,7 @@ void VxPersBeteiligungDok::SetDocumentFile(const QString &path, bool inDatabase)
 }
 
 void VxPersBeteiligungDok::SetDocumentContent(const QString &name, const QByteArray &data,
-                                             bool inDatabase)
+                                              bool inDatabase)
 {
     if (!IsEditing())
         throw VxError(QStringLiteral("Das Dokument wird nicht bearbeitet."));

@@ -59,7 +59,9 @@ ConfinedRemoval RemoveConfinedFile(const QString &path, const QStringList &permi
     if (!permitted)
         return ConfinedRemoval::Outside;
     const QByteArray entry = QFile::encodeName(name);
-    struct stat status{};
+    struct stat status
+    {
+    };
     if (::fstatat(folder.fd, entry.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? ConfinedRemoval::Missing : ConfinedRemoval::Failed;
     if (!S_ISREG(status.st_mode))

@@ -9,10 +9,10 @@
 // that open folder, so a link swapped in for the folder meanwhile cannot redirect the delete.
 enum class ConfinedRemoval {
     Deleted,
-    Missing,      // no file of that name
-    Outside,      // not below a permitted folder (or no folder permitted)
-    NotAFile,     // a link, a folder or anything else that is no regular file
-    Failed,       // the system refused (still open elsewhere, no right)
+    Missing,  // no file of that name
+    Outside,  // not below a permitted folder (or no folder permitted)
+    NotAFile, // a link, a folder or anything else that is no regular file
+    Failed,   // the system refused (still open elsewhere, no right)
 };
 
 ConfinedRemoval RemoveConfinedFile(const QString &path, const QStringList &permittedFolders);

@@ -11,9 +11,9 @@ namespace {
 
 [[noreturn]] void throwScanError(const char *step, SANE_Status status)
 {
-    throw VxError(QStringLiteral("Der Scanner meldet einen Fehler (%1): %2")
-                      .arg(QString::fromLatin1(step),
-                           QString::fromLocal8Bit(sane_strstatus(status))));
+    throw VxError(
+        QStringLiteral("Der Scanner meldet einen Fehler (%1): %2")
+            .arg(QString::fromLatin1(step), QString::fromLocal8Bit(sane_strstatus(status))));
 }
 
 // Closes the device whatever ends the scan.

@@ -2,7 +2,6 @@
 
 #include "SaneScanner.h"
 
-
 ScanDevice::~ScanDevice() = default;
 
 namespace {
@@ -23,13 +22,17 @@ void appendLe(QByteArray &out, quint32 value, int bytes)
 
 const QStringList &ScanFileFormats()
 {
-    static const QStringList formats{
-        QStringLiteral("TIFF"),  QStringLiteral("Pict"),
-        QStringLiteral("Bitmap"), QStringLiteral("XBM"),
-        QStringLiteral("JPEG"),  QStringLiteral("FPX"),
-        QStringLiteral("TIFF - mehrseitig"), QStringLiteral("PNG"),
-        QStringLiteral("SPIFF"), QStringLiteral("EXIF"),
-        QStringLiteral("Unbekannt")};
+    static const QStringList formats{QStringLiteral("TIFF"),
+                                     QStringLiteral("Pict"),
+                                     QStringLiteral("Bitmap"),
+                                     QStringLiteral("XBM"),
+                                     QStringLiteral("JPEG"),
+                                     QStringLiteral("FPX"),
+                                     QStringLiteral("TIFF - mehrseitig"),
+                                     QStringLiteral("PNG"),
+                                     QStringLiteral("SPIFF"),
+                                     QStringLiteral("EXIF"),
+                                     QStringLiteral("Unbekannt")};
     return formats;
 }
 

@@ -8,6 +8,5 @@ class QtProcWatchAsker : public ProcWatchAsker
 {
 public:
     bool AskYesNo(const QString &question) override;
-    QString ChooseFile(const QString &title, const QString &filter,
-                       const QString &folder) override;
+    QString ChooseFile(const QString &title, const QString &filter, const QString &folder) override;
 };

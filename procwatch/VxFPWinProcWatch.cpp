@@ -188,9 +188,9 @@ void VxFPWinProcWatchXml::ProcessEnded(int personId)
                                           person->FieldByName(PersonVorname).AsString());
     if (!m_asker.AskYesNo(question))
         return;
-    const QString file = m_asker.ChooseFile(
-        QStringLiteral("Quorvel - Finanzplaner-Berechnungsdatei hinzufügen"),
-        QStringLiteral("Berechnungsdateien (*.fpkx)"), GetMyDocumentsDir());
+    const QString file =
+        m_asker.ChooseFile(QStringLiteral("Quorvel - Finanzplaner-Berechnungsdatei hinzufügen"),
+                           QStringLiteral("Berechnungsdateien (*.fpkx)"), GetMyDocumentsDir());
     if (file.isEmpty())
         return;
 
@@ -232,8 +232,7 @@ void VxFPWinProcWatchXml::ProcessEnded(int personId)
                                      QStringLiteral("Val_None"));
     attachment->Reopen();
     attachment->Append();
-    attachment->FieldByName(PersNotizAnhangId)
-        .SetValue(GetNextNumber(PersNotizAnhangTable, false));
+    attachment->FieldByName(PersNotizAnhangId).SetValue(GetNextNumber(PersNotizAnhangTable, false));
     attachment->FieldByName(PersNotizAnhangNotizId).SetValue(noteId);
     if (inDatabase) {
         attachment->FieldByName(PersNotizAnhangDaten).SetValue(content);

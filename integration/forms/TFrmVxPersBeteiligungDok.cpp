@@ -53,7 +53,7 @@ TFrmVxPersBeteiligungDok::Dialogs &docDialogSlot()
 void docInformation(QWidget *parent, const QString &text)
 {
     QMessageBox::docInformation(parent, QGuiApplication::applicationDisplayName(), text,
-                             QMessageBox::Ok);
+                                QMessageBox::Ok);
 }
 
 int documentInt(const CClientDataSet &table, const QString &column)
@@ -163,8 +163,7 @@ void TFrmVxPersBeteiligungDok::BuildLayout()
     connect(grdBetDokUebersicht->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) {
                 RunGuarded(this, [this, column] {
-                    const QString field =
-                        grdBetDokUebersicht->GridModel()->ColumnFieldName(column);
+                    const QString field = grdBetDokUebersicht->GridModel()->ColumnFieldName(column);
                     if (!field.isEmpty() && m_documents->Active())
                         m_documents->SortBy(field);
                 });
@@ -400,9 +399,9 @@ void TFrmVxPersBeteiligungDok::cmdScanDokClick()
             index = choose(this, sources);
         } else {
             bool ok = false;
-            const QString chosen = QInputDialog::getItem(
-                this, QStringLiteral("Scanner auswählen"), QStringLiteral("Scanner:"), sources,
-                0, false, &ok);
+            const QString chosen =
+                QInputDialog::getItem(this, QStringLiteral("Scanner auswählen"),
+                                      QStringLiteral("Scanner:"), sources, 0, false, &ok);
             index = ok ? int(sources.indexOf(chosen)) : -1;
         }
         if (index < 0)
@@ -450,8 +449,7 @@ void TFrmVxPersBeteiligungDok::scnDokTwainAcquire(const QByteArray &bmp, bool &c
     m_documents->SetDocumentContent(name, QByteArray(), false);
 }
 
-ScanFileTarget TFrmVxPersBeteiligungDok::FileTransferTarget(const QString &filter,
-                                                            int filterIndex,
+ScanFileTarget TFrmVxPersBeteiligungDok::FileTransferTarget(const QString &filter, int filterIndex,
                                                             const QString &chosenName,
                                                             const QStringList &formats)
 {
@@ -470,8 +468,7 @@ ScanFileTarget TFrmVxPersBeteiligungDok::FileTransferTarget(const QString &filte
     }
     target.fileName = chosenName;
     const QString current = QFileInfo(chosenName).suffix();
-    if (!extension.isEmpty() &&
-        (u'.' + current).toLower() != extension.toLower())
+    if (!extension.isEmpty() && (u'.' + current).toLower() != extension.toLower())
         target.fileName += extension;
     const int code = description.isEmpty() ? -1 : int(formats.indexOf(description));
     target.formatCode = code >= 0 ? code : ScanFormatUnknown;

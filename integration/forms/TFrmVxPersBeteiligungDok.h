@@ -94,8 +94,7 @@ public:
     // (1-based index into the "|"-separated description/pattern pairs) appended when it has
     // another one, and the format code of the filter's description (10 without one).
     static ScanFileTarget FileTransferTarget(const QString &filter, int filterIndex,
-                                             const QString &chosenName,
-                                             const QStringList &formats);
+                                             const QString &chosenName, const QStringList &formats);
     // The name a saved scan gets: ".bmp" appended unless it ends in ".bmp" in any case.
     static QString BitmapFileName(const QString &chosenName);
 

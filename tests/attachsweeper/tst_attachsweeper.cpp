@@ -61,8 +61,7 @@ private:
     }
     bool rowThere(int id) const
     {
-        return m_db
-                   ->value("SELECT COUNT(*) FROM VxPersNotizAnhangTemp WHERE "
+        return m_db->value("SELECT COUNT(*) FROM VxPersNotizAnhangTemp WHERE "
                            "VxPersNotizAnhangTempId = ?",
                            {id})
                    .toInt() == 1;
@@ -134,8 +133,8 @@ void TestAttachSweeper::sweepsOnlyConfinedFilesOfThisComputer()
     addRow(6, path("arbeit/umweg/c.txt"));
     addRow(7, path("arbeit/ordner"));
     addRow(8, path("arbeit/../draussen/c.txt"));
-    startSweeper(writeSettings({"Folder1=" + path("arbeit"), "InitialWait=0", "PassWait=0.2",
-                                "RowWait=0"}));
+    startSweeper(
+        writeSettings({"Folder1=" + path("arbeit"), "InitialWait=0", "PassWait=0.2", "RowWait=0"}));
     QVERIFY2(traceShows("Behalten: " + path("arbeit/../draussen/c.txt")), qPrintable(m_trace));
     QVERIFY(!QFile::exists(path("arbeit/a.txt")));
     QVERIFY(!rowThere(1));
@@ -168,8 +167,8 @@ void TestAttachSweeper::pausesAndContinues()
 {
     QFETCH(QString, dbKind);
     setUp(dbKind);
-    startSweeper(writeSettings({"Folder1=" + path("arbeit"), "InitialWait=0", "PassWait=0.1",
-                                "RowWait=0"}));
+    startSweeper(
+        writeSettings({"Folder1=" + path("arbeit"), "InitialWait=0", "PassWait=0.1", "RowWait=0"}));
     QVERIFY(traceShows("gestartet"));
     signalSweeper(SIGUSR1);
     QVERIFY(traceShows("Angehalten"));
@@ -192,8 +191,8 @@ void TestAttachSweeper::recoversFromABrokenTable()
     QFETCH(QString, dbKind);
     setUp(dbKind);
     QVERIFY(m_db->exec({"ALTER TABLE VxPersNotizAnhangTemp RENAME TO VxWeg"}));
-    startSweeper(writeSettings({"Folder1=" + path("arbeit"), "InitialWait=0", "PassWait=0.2",
-                                "RowWait=0"}));
+    startSweeper(
+        writeSettings({"Folder1=" + path("arbeit"), "InitialWait=0", "PassWait=0.2", "RowWait=0"}));
     QVERIFY2(traceShows("neuer Versuch im nächsten Durchlauf"), qPrintable(m_trace));
     QVERIFY(m_db->exec({"ALTER TABLE VxWeg RENAME TO VxPersNotizAnhangTemp"}));
     writeFile("arbeit/a.txt");
@@ -228,13 +227,13 @@ void TestAttachSweeper::failsWithoutDatabase()
     config.close();
     QFile connection(path("config/hwConnection.ini"));
     QVERIFY(connection.open(QIODevice::WriteOnly));
-    connection.write("[Maria]\nHostName={HOST}\nDatabase={DBPATH}\nSocket=" +
-                     path("kein.sock").toUtf8() + "\n");
+    connection.write(
+        "[Maria]\nHostName={HOST}\nDatabase={DBPATH}\nSocket=" + path("kein.sock").toUtf8() + "\n");
     connection.close();
     QFile settings(path("attachsweeper.ini"));
     QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write("[Sweeper]\nConfigDir=" + m_dir->path().toUtf8() + "\nFolder1=" +
-                   m_dir->path().toUtf8() + "\n");
+    settings.write("[Sweeper]\nConfigDir=" + m_dir->path().toUtf8() +
+                   "\nFolder1=" + m_dir->path().toUtf8() + "\n");
     settings.close();
     QProcess sweeper;
     sweeper.start(QStringLiteral(VX_ATTACHSWEEPER_PROGRAM), {path("attachsweeper.ini")});

@@ -132,9 +132,9 @@ void TestVxPersBeteiligungDok::storeAndOpen()
         if (c.contentRows)
             QCOMPARE(readFile(opened), bytes);
     }
-    QCOMPARE(m_db->value("SELECT VxPersBetDokDateiDaten FROM VxPersBeteiligungDokDatei")
-                 .toByteArray(),
-             bytes);
+    QCOMPARE(
+        m_db->value("SELECT VxPersBetDokDateiDaten FROM VxPersBeteiligungDokDatei").toByteArray(),
+        bytes);
 
     // A file missing when it is to be stored is refused, and nothing is written.
     const int documents = count(BetDokTable);

@@ -52,22 +52,23 @@ void TestProcWatch::commandLine_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("expected"); // typid, procid, vxid, userid, dbid
     const QStringList full{"1", "4711", "5", "7", "2"};
-    QTest::newRow("writer's order") << QStringList{"/opt/bin/procwatch", "typid=1", "procid=4711",
-                                                   "vxid=5", "userid=7", "dbid=2"}
-                                    << full;
+    QTest::newRow("writer's order")
+        << QStringList{"/opt/bin/procwatch", "typid=1", "procid=4711", "vxid=5",
+                       "userid=7",           "dbid=2"}
+        << full;
     QTest::newRow("other order with login arguments")
-        << QStringList{"procwatch", "dbid=2", "usr=admin", "vxid=5", "pwd=geheim", "userid=7",
-                       "db=3", "procid=4711", "typid=1"}
+        << QStringList{"procwatch", "dbid=2", "usr=admin",   "vxid=5", "pwd=geheim",
+                       "userid=7",  "db=3",   "procid=4711", "typid=1"}
         << full;
     QTest::newRow("later wins") << QStringList{"typid=2", "procid=1", "typid=1", "procid=4711",
-                                               "vxid=5", "userid=7", "dbid=2"}
+                                               "vxid=5",  "userid=7", "dbid=2"}
                                 << full;
     QTest::newRow("letter case and unknown names")
-        << QStringList{"TypId=2", "typid=1", "procid=4711", "VXID=9", "vxid=5", "userid=7",
-                       "dbid=2", "x=1", "=3", "ohne"}
+        << QStringList{"TypId=2",  "typid=1", "procid=4711", "VXID=9", "vxid=5",
+                       "userid=7", "dbid=2",  "x=1",         "=3",     "ohne"}
         << full;
-    QTest::newRow("value with '='") << QStringList{"typid=1=2", "procid="}
-                                    << QStringList{"1=2", "", "", "", ""};
+    QTest::newRow("value with '='")
+        << QStringList{"typid=1=2", "procid="} << QStringList{"1=2", "", "", "", ""};
 }
 
 void TestProcWatch::commandLine()
@@ -82,11 +83,15 @@ void TestProcWatch::endsAtOnceWithoutPersonOrType_data()
 {
     QTest::addColumn<QString>("typid");
     QTest::addColumn<QString>("vxid");
-    QTest::newRow("typid 3") << "3" << "5";
+    QTest::newRow("typid 3") << "3"
+                             << "5";
     QTest::newRow("no vxid") << "1" << QString();
-    QTest::newRow("vxid no number") << "2" << "fünf";
-    QTest::newRow("vxid 0") << "1" << "0";
-    QTest::newRow("typid no number") << "x" << "5";
+    QTest::newRow("vxid no number") << "2"
+                                    << "fünf";
+    QTest::newRow("vxid 0") << "1"
+                            << "0";
+    QTest::newRow("typid no number") << "x"
+                                     << "5";
 }
 
 // A running planner is not waited for, and nothing connects: the database 1 named here has

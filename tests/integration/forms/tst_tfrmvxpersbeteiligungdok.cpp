@@ -282,9 +282,9 @@ void TestFrmVxPersBeteiligungDok::scanning()
                    "VxPersBetDokDateiDokId = " +
                    QString::number(docs->GetId())),
              1);
-    QCOMPARE(m_app->value("SELECT VxPersBetDokDateiDaten FROM VxPersBeteiligungDokDatei")
-                 .toByteArray(),
-             m_scan.page);
+    QCOMPARE(
+        m_app->value("SELECT VxPersBetDokDateiDaten FROM VxPersBeteiligungDokDatei").toByteArray(),
+        m_scan.page);
 
     // No scanner: the message; no scanning library: silence; a cancelled choice: nothing.
     docs->Append();
@@ -317,14 +317,20 @@ void TestFrmVxPersBeteiligungDok::fileTransferTargets_data()
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<int>("formatCode");
-    QTest::newRow("TIFF") << 1 << "/s/brief" << "/s/brief.tif" << 0;
-    QTest::newRow("Bitmap, extension there") << 2 << "/s/brief.BMP" << "/s/brief.BMP" << 2;
-    QTest::newRow("JPEG after another extension") << 3 << "/s/brief.png" << "/s/brief.png.jpg"
-                                                  << 4;
-    QTest::newRow("TIFF - mehrseitig") << 4 << "/s/akte" << "/s/akte.tif" << 6;
-    QTest::newRow("PNG") << 5 << "/s/a.png" << "/s/a.png" << 7;
-    QTest::newRow("no filter") << 9 << "/s/a" << "/s/a" << 10;
-    QTest::newRow("cancelled") << 1 << "" << "" << 10;
+    QTest::newRow("TIFF") << 1 << "/s/brief"
+                          << "/s/brief.tif" << 0;
+    QTest::newRow("Bitmap, extension there") << 2 << "/s/brief.BMP"
+                                             << "/s/brief.BMP" << 2;
+    QTest::newRow("JPEG after another extension") << 3 << "/s/brief.png"
+                                                  << "/s/brief.png.jpg" << 4;
+    QTest::newRow("TIFF - mehrseitig") << 4 << "/s/akte"
+                                       << "/s/akte.tif" << 6;
+    QTest::newRow("PNG") << 5 << "/s/a.png"
+                         << "/s/a.png" << 7;
+    QTest::newRow("no filter") << 9 << "/s/a"
+                               << "/s/a" << 10;
+    QTest::newRow("cancelled") << 1 << ""
+                               << "" << 10;
 }
 
 void TestFrmVxPersBeteiligungDok::fileTransferTargets()
