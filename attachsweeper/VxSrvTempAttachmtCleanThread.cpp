@@ -38,7 +38,6 @@ VxSrvTempAttachmtCleanThread::VxSrvTempAttachmtCleanThread(const SweeperSettings
     }
     if (!app->Connection() || !app->Connection()->IsConnected())
         throw VxError(QStringLiteral("Die Verbindung zur Datenbank ist nicht zustande gekommen."));
-    m_table = std::make_unique<VxPersNotizAnhangTemp>();
 }
 
 VxSrvTempAttachmtCleanThread::~VxSrvTempAttachmtCleanThread()
@@ -136,8 +135,11 @@ void VxSrvTempAttachmtCleanThread::startPass()
             if (connection->IsConnected())
                 connection->Close();
             connection->Open();
-            m_table = std::make_unique<VxPersNotizAnhangTemp>();
         }
+        // Made at the first pass: a table that cannot be read is a pass's error, not the
+        // start's.
+        if (!m_table)
+            m_table = std::make_unique<VxPersNotizAnhangTemp>();
         RestrictToThisComputer();
         if (m_broken)
             SweeperTrace(QStringLiteral("Die Datenbank ist wieder erreichbar."));

@@ -60,7 +60,7 @@ int intParam(const QString &name, int userId)
 {
     const Variant value = GetParamValue(name, userId);
     bool ok = false;
-    const int number = isNullOrEmpty(value) ? 0 : value.toString().trimmed().toInt(&ok);
+    const int number = Var::isNullOrEmpty(value) ? 0 : value.toString().trimmed().toInt(&ok);
     return ok ? number : 0;
 }
 
@@ -132,7 +132,7 @@ void VxFPWinProcWatchIni::ProcessEnded(int personId)
     if (personId <= 0)
         return;
     const Variant param = GetParamValue(QStringLiteral("PrmFPIniPfad"), currentUserId());
-    if (isNullOrEmpty(param) || param.toString().isEmpty())
+    if (Var::isNullOrEmpty(param) || param.toString().isEmpty())
         return;
     const QString path = ResolvePathPlaceholders(param.toString());
     if (!QFileInfo(path).isFile())

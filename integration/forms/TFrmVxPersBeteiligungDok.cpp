@@ -52,7 +52,7 @@ TFrmVxPersBeteiligungDok::Dialogs &docDialogSlot()
 
 void docInformation(QWidget *parent, const QString &text)
 {
-    QMessageBox::docInformation(parent, QGuiApplication::applicationDisplayName(), text,
+    QMessageBox::information(parent, QGuiApplication::applicationDisplayName(), text,
                                 QMessageBox::Ok);
 }
 

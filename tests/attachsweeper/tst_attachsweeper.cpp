@@ -213,7 +213,8 @@ void TestAttachSweeper::withoutFoldersNothingIsDeleted()
     m_trace += QString::fromUtf8(m_sweeper->readAllStandardError());
     QVERIFY(QFile::exists(path("arbeit/a.txt")));
     QVERIFY(rowThere(1));
-    QCOMPARE(m_trace.count(u'\n'), 2); // the start and this line
+    QCOMPARE(m_trace.count(QStringLiteral("Kein Ordner zum Löschen eingestellt")), 1);
+    QVERIFY(!m_trace.contains(QStringLiteral("Behalten")));
 }
 
 void TestAttachSweeper::failsWithoutDatabase()

@@ -140,7 +140,7 @@ void TestProcWatch::iniFiledWhenThePlannerEnds()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("[Kunde]\nName=Müller\n");
         file.close();
-        VxFPWinProcWatchIni watcher(QString(), QString());
+        VxFPWinProcWatchIni watcher{QString(), QString()};
         QElapsedTimer timer;
         timer.start();
         watcher.WatchAndNotify(planner.processId(), 5);
@@ -158,13 +158,13 @@ void TestProcWatch::iniFiledWhenThePlannerEnds()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("[Kunde]\nName=Meier\n");
         file.close();
-        VxFPWinProcWatchIni watcher(QString(), QString());
+        VxFPWinProcWatchIni watcher{QString(), QString()};
         watcher.WatchAndNotify(pid, 5);
         QCOMPARE(fpIni(), QStringLiteral("[Kunde]\nName=Meier\n"));
     }
     // No file: nothing stored; no process id: nothing at all.
     QVERIFY(QFile::remove(ini));
-    VxFPWinProcWatchIni watcher(QString(), QString());
+    VxFPWinProcWatchIni watcher{QString(), QString()};
     watcher.WatchAndNotify(4194303, 5);
     QCOMPARE(fpIni(), QStringLiteral("[Kunde]\nName=Meier\n"));
     QVERIFY(!watcher.WaitForProcess(0));

@@ -8,6 +8,7 @@
 #include "integration/VxPersBeteiligungDok.h"
 #include "integration/forms/IntegrationForms.h"
 #include "integration/forms/TFrmVxPersBeteiligungDok.h"
+#include "persons/forms/ExistsRestriction.h"
 #include "sql/CStmt.h"
 
 #include <QDir>
