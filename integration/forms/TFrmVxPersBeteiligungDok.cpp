@@ -18,6 +18,7 @@
 #include "persons/VxParam.h"
 #include "persons/VxPerson.h"
 #include "persons/forms/ExistsRestriction.h"
+#include "persons/forms/RecordPersonLink.h"
 #include "sql/CStmt.h"
 #include "support/TextUtils.h"
 
@@ -29,7 +30,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
-#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
@@ -41,7 +41,6 @@ using namespace IntegrationSchema;
 namespace {
 
 const QString DocPerson = QStringLiteral("Person");
-const QString DocPersonFormClass = QStringLiteral("TFrmVxPerson");
 const QString &DocPersonId = PersonsSchema::PersonId;
 
 TFrmVxPersBeteiligungDok::Dialogs &docDialogSlot()
@@ -53,7 +52,7 @@ TFrmVxPersBeteiligungDok::Dialogs &docDialogSlot()
 void docInformation(QWidget *parent, const QString &text)
 {
     QMessageBox::information(parent, QGuiApplication::applicationDisplayName(), text,
-                                QMessageBox::Ok);
+                             QMessageBox::Ok);
 }
 
 int documentInt(const CClientDataSet &table, const QString &column)
@@ -278,32 +277,8 @@ void TFrmVxPersBeteiligungDok::RunAction(int action)
 
 void TFrmVxPersBeteiligungDok::OpenPersonForm()
 {
-    const bool current = HasCurrentDocument();
-    const int documentPerson = current ? documentInt(*m_documents, BetDokPersId) : 0;
-    TFrmBase *caller = CallerForm();
-    if (caller && caller->ClassName().compare(DocPersonFormClass, Qt::CaseInsensitive) == 0) {
-        const CClientDataSet *callerPerson =
-            caller->CurrentSource() ? caller->CurrentSource()->DataSet() : nullptr;
-        if (!m_documents->Active() || m_documents->IsEmpty() ||
-            (callerPerson && docHasRow(*callerPerson) &&
-             documentInt(*callerPerson, DocPersonId) == documentPerson)) {
-            caller->BringToFront();
-            return;
-        }
-    }
-    if (!current || documentPerson <= 0)
-        return;
-    TFrmBase *form = OpenForm(DocPersonFormClass);
-    if (!form || !form->CurrentSource())
-        return;
-    auto *persons = dynamic_cast<VxPerson *>(form->CurrentSource()->DataSet());
-    if (!persons)
-        return;
-    persons->ClearConditions();
-    CStmt &stmt = *persons->Stmt();
-    stmt.SetLiteral(QStringLiteral("Val_PersonId"), documentPerson);
-    stmt.AddCondition(DocPersonId, QStringLiteral("="), QStringLiteral("Val_PersonId"));
-    persons->Reopen();
+    const int documentPerson = HasCurrentDocument() ? documentInt(*m_documents, BetDokPersId) : 0;
+    ShowRecordPerson(*this, documentPerson, !m_documents->Active() || m_documents->IsEmpty());
 }
 
 void TFrmVxPersBeteiligungDok::ImportFolder()

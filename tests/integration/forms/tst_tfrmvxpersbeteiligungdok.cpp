@@ -94,6 +94,8 @@ private slots:
     void personRestrictionAndInsertDefaults();
     void importFolder_data() { VxTestDatabases::addRows(); }
     void importFolder();
+    void personAction_data() { VxTestDatabases::addRows(); }
+    void personAction();
     void scanning_data() { VxTestDatabases::addRows(); }
     void scanning();
     void fileTransferTargets_data();
@@ -256,6 +258,28 @@ void TestFrmVxPersBeteiligungDok::importFolder()
              2);
     QCOMPARE(count("SELECT COUNT(*) FROM VxPersBeteiligungDokDatei"), 2);
     QCOMPARE(docs->RecordCount(), 3);
+}
+
+// "Person" opens a person form for the document's person, and once that form is the opener
+// showing the document's person, brings it to the front instead of opening another.
+void TestFrmVxPersBeteiligungDok::personAction()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxPersBeteiligungDok *form = open(dbKind, false);
+    restrictToPerson(form, 2);
+    form->RunAction(TFrmVxPersBeteiligungDok::ActPerson);
+    QList<TFrmBase *> persons;
+    form->GetChildForms(QStringLiteral("TFrmVxPerson"), persons);
+    QCOMPARE(persons.size(), 1);
+    CClientDataSet *shown = persons.first()->CurrentSource()->DataSet();
+    QCOMPARE(shown->RecordCount(), 1);
+    QCOMPARE(shown->FieldByName(QStringLiteral("VxPersonId")).AsInteger(), 2);
+
+    form->SetCallerForm(persons.first());
+    form->RunAction(TFrmVxPersBeteiligungDok::ActPerson);
+    persons.clear();
+    form->GetChildForms(QStringLiteral("TFrmVxPerson"), persons);
+    QCOMPARE(persons.size(), 1);
 }
 
 // One page per scan; stored with PrmDokInDB as "{GUID}.bmp", else saved where the user says;
