@@ -4,12 +4,16 @@
 #include "integration/IntegrationSchema.h"
 #include "persons/VxDomainSupport.h"
 #include "persons/VxFieldAccess.h"
+#include "table/CDbServerTransaction.h"
 #include "table/CNumberCounter.h"
 
 #include <QDir>
 #include <QFile>
 
+#include <QScopeGuard>
+
 #include <algorithm>
+#include <optional>
 
 using namespace IntegrationSchema;
 
@@ -78,7 +82,7 @@ void VxPersBeteiligungDok::SetNewRowDefaults(int personId, int contractKind, int
 void VxPersBeteiligungDok::BeforeInsertHook()
 {
     CDbTable::BeforeInsertHook();
-    m_ownTransaction = !InTransaction();
+    m_ownTransaction = !InTransaction() && !m_importing;
     if (m_ownTransaction)
         StartTransaction();
 }
@@ -86,7 +90,7 @@ void VxPersBeteiligungDok::BeforeInsertHook()
 void VxPersBeteiligungDok::BeforeEditHook()
 {
     CDbTable::BeforeEditHook();
-    m_ownTransaction = !InTransaction();
+    m_ownTransaction = !InTransaction() && !m_importing;
     if (m_ownTransaction)
         StartTransaction();
 }
@@ -120,7 +124,9 @@ void VxPersBeteiligungDok::joinContent()
 void VxPersBeteiligungDok::BeforePostHook()
 {
     CDbTable::BeforePostHook();
-    if (m_content->IsEditing()) {
+    // An import writes the document first and its content after it (AfterPostHook), both in
+    // the import's server transaction; a cached transaction orders them itself.
+    if (m_content->IsEditing() && !m_importing) {
         SetFieldByName(*m_content, BetDokDateiDokId, GetId());
         m_content->Post();
     }
@@ -129,6 +135,10 @@ void VxPersBeteiligungDok::BeforePostHook()
 void VxPersBeteiligungDok::AfterPostHook()
 {
     CDbTable::AfterPostHook();
+    if (m_importing && m_content->IsEditing()) {
+        SetFieldByName(*m_content, BetDokDateiDokId, GetId());
+        m_content->Post();
+    }
     if (m_ownTransaction && InTransaction()) {
         m_ownTransaction = false;
         CommitTransaction();
@@ -188,15 +198,33 @@ void VxPersBeteiligungDok::ImportFile(const QFileInfo &file, bool inDatabase)
 {
     if (!Active())
         Open();
+    // One server transaction per file: a cached transaction would copy every row shown
+    // before each file, and an import shows all the files it has posted.
+    const bool direct = !InTransaction();
+    std::optional<CDbServerTransaction> unit;
+    if (direct)
+        unit.emplace();
+    m_importing = direct;
+    const auto done = qScopeGuard([this] { m_importing = false; });
     Append();
     try {
         SetFieldByName(*this, BetDokDatum, file.lastModified().date());
         FieldByName(BetDokBez).SetValue(TextForColumn(FieldByName(BetDokBez), file.fileName()));
         SetDocumentFile(file.absoluteFilePath(), inDatabase);
         Post();
+        if (unit)
+            unit->Commit();
     } catch (...) {
-        if (IsEditing())
+        if (m_content->IsEditing())
+            m_content->Cancel();
+        if (IsEditing()) {
             Cancel();
+        } else if (unit) {
+            // Posted in memory but rolled back on the server: show what the database holds.
+            unit->Rollback();
+            m_importing = false;
+            Reopen();
+        }
         throw;
     }
 }

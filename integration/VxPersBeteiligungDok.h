@@ -40,7 +40,8 @@ public:
     void SetDocumentContent(const QString &name, const QByteArray &data, bool inDatabase);
 
     // Appends one document for the file (date of its last change, its name as description),
-    // stores it and posts it. The insert listeners set person and contract.
+    // stores it and posts it with its content in one server transaction. The insert listeners
+    // set person and contract.
     void ImportFile(const QFileInfo &file, bool inDatabase);
     // Imports every file of the folder (no sub-folders, in name order). The first failure ends
     // the import with its VxError; the documents posted before stay. between runs before each
@@ -74,6 +75,7 @@ private:
 
     VxPersBeteiligungDokDatei *m_content = nullptr; // owned as related table
     bool m_ownTransaction = false;
+    bool m_importing = false;
     int m_defaultPerson = 0;
     int m_defaultKind = 0;
     int m_defaultContract = 0;

@@ -9,6 +9,7 @@
 #include "integration/forms/IntegrationForms.h"
 #include "integration/forms/TFrmVxPersBeteiligungDok.h"
 #include "persons/forms/ExistsRestriction.h"
+#include "persons/forms/TFrmVxPerson.h"
 #include "sql/CStmt.h"
 
 #include <QDir>
@@ -94,6 +95,8 @@ private slots:
     void personRestrictionAndInsertDefaults();
     void importFolder_data() { VxTestDatabases::addRows(); }
     void importFolder();
+    void openedByThePersonForm_data();
+    void openedByThePersonForm();
     void personAction_data() { VxTestDatabases::addRows(); }
     void personAction();
     void scanning_data() { VxTestDatabases::addRows(); }
@@ -258,6 +261,43 @@ void TestFrmVxPersBeteiligungDok::importFolder()
              2);
     QCOMPARE(count("SELECT COUNT(*) FROM VxPersBeteiligungDokDatei"), 2);
     QCOMPARE(docs->RecordCount(), 3);
+}
+
+// The person form's link shows the documents of its person, without those of contracts unless
+// PrmBetDokBeiPers says so.
+void TestFrmVxPersBeteiligungDok::openedByThePersonForm_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("withContracts");
+    for (const QString &kind : VxTestDatabases::availableKinds())
+        for (const char *value : {"0", "1"})
+            QTest::addRow("%s-%s", qPrintable(kind), value) << kind << QString::fromLatin1(value);
+}
+
+void TestFrmVxPersBeteiligungDok::openedByThePersonForm()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QString, withContracts);
+    TFrmVxPersBeteiligungDok *fromMenu = open(dbKind, false);
+    restrictToPerson(fromMenu, 2);
+    QVERIFY(m_app->exec({"INSERT INTO VxPersBeteiligungDok (VxPersBetDokId, VxPersBetDokPersId, "
+                         "VxPersBetDokBez, VxPersBetDokBetTyp, VxPersBetDokBetId) VALUES (3, 1, "
+                         "'Depotvertrag', 8, 4)"}));
+    QVERIFY(m_app->setParam(QStringLiteral("PrmBetDokBeiPers"), withContracts));
+    auto *person = static_cast<TFrmVxPerson *>(m_main->CreateChildByClassName("TFrmVxPerson"));
+    person->SetRightsApplied(true);
+    person->ShowForm();
+    person->OpenPerson(1);
+    person->ReadParameters();
+    person->RunLinkAction(TFrmVxPerson::ActDocuments);
+    QList<TFrmBase *> forms;
+    person->GetChildForms(TFrmVxPersBeteiligungDok::FormClass, forms);
+    forms.removeAll(fromMenu);
+    QCOMPARE(forms.size(), 1);
+    auto *docs = qobject_cast<TFrmVxPersBeteiligungDok *>(forms.first())->DocumentTable();
+    QCOMPARE(docs->RecordCount(), withContracts == QLatin1String("0") ? 1 : 2);
+    for (docs->First(); !docs->Eof(); docs->Next())
+        QCOMPARE(docs->GetPersonId(), 1);
 }
 
 // "Person" opens a person form for the document's person, and once that form is the opener
