@@ -104,13 +104,7 @@ struct RawStatements
           mariaDb(mariaDb)
     {
         using namespace CoreSchema;
-        const QString draw = mariaDb ? QStringLiteral("UPDATE %1 SET %2 = LAST_INSERT_ID(%2 + 1) "
-                                                      "WHERE %3 = ? AND %4 = ?")
-                                     : QStringLiteral("UPDATE %1 SET %2 = %2 + 1 WHERE %3 = ? "
-                                                      "AND %4 = ? RETURNING %2");
-        check(
-            counter.prepare(draw.arg(NumberIncTable, NumberIncValue, NumberIncName, NumberIncSys)),
-            counter);
+        check(counter.prepare(Bench::counterDrawStatement(mariaDb)), counter);
         check(log.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) VALUES (?, ?, ?, ?)")
                               .arg(ChangeLogTable, ChangeLogId, ChangeLogTableName, ChangeLogState,
                                    ChangeLogTableId)),
