@@ -158,9 +158,9 @@ qint64 importRaw(const QString &folder, bool mariaDb, bool logged)
         if (!file.open(QIODevice::ReadOnly))
             std::exit(1);
         const QByteArray data = file.readAll();
+        check(raw.begin.exec(), raw.begin);
         const qint64 docId = raw.draw(BetDokTable);
         const qint64 contentId = raw.draw(BetDokDateiTable);
-        check(raw.begin.exec(), raw.begin);
         doc.bindValue(0, docId);
         doc.bindValue(1, 1);
         doc.bindValue(2, info.fileName());
