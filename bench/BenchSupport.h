@@ -12,6 +12,7 @@
 
 #include "app/CAppManager.h"
 #include "sql/CDbSchema.h"
+#include "sql/CoreSchema.h"
 #include "support/AppFolders.h"
 #include "support/TextScrambler.h"
 #include "support/TextUtils.h"
@@ -122,6 +123,18 @@ inline void fillRows(QSqlDatabase db, int rows, bool multiRowInsert)
         }
     }
     db.commit();
+}
+
+// A number counter drawn raw in one statement, as the counters draw it: binds the counter's
+// name and its system flag; MariaDB gives the value as the last insert id, SQLite returns it.
+inline QString counterDrawStatement(bool mariaDb)
+{
+    using namespace CoreSchema;
+    const QString draw =
+        mariaDb
+            ? QStringLiteral("UPDATE %1 SET %2 = LAST_INSERT_ID(%2 + 1) WHERE %3 = ? AND %4 = ?")
+            : QStringLiteral("UPDATE %1 SET %2 = %2 + 1 WHERE %3 = ? AND %4 = ? RETURNING %2");
+    return draw.arg(NumberIncTable, NumberIncValue, NumberIncName, NumberIncSys);
 }
 
 // The yardstick: a forward-only query reading every value of the five columns by index.

@@ -2,6 +2,7 @@
 
 #include "integration/IntegrationSchema.h"
 #include "integration/VxExportTmpl.h"
+#include "integration/VxPersBeteiligungDok.h"
 
 // Each part of the module registers its own schema module and table classes here, one line
 // each, in the order of installation.
@@ -9,4 +10,5 @@ void RegisterIntegrationData()
 {
     RegisterIntegrationDbSchema();
     RegisterExportTemplateTableClasses();
+    RegisterDocumentTableClasses();
 }

@@ -1,6 +1,7 @@
 #include "integration/IntegrationSchema.h"
 
 #include "persons/CurrencySchema.h"
+#include "persons/PersonsSchema.h"
 #include "sql/CoreSchema.h"
 
 using namespace IntegrationSchema;
@@ -8,7 +9,7 @@ using namespace SchemaColumns;
 
 CDbSchema IntegrationDbSchema()
 {
-    CDbSchema schema(Module, 2);
+    CDbSchema schema(Module, DocumentsVersion);
 
     // A price source: its URL template, whether it reads exchange rates (1) or security prices
     // (0), and for security prices the currency they are in: the security's own (flag 1, no
@@ -84,8 +85,42 @@ CDbSchema IntegrationDbSchema()
                      .refColumns = {ExportTmplValId}})
         .Index(QStringLiteral("VxExportTmplParam_TmplId"), {ExportTmplParamTmplId});
 
+    // Documents of persons and contracts; a person with documents is not deleted.
+    schema.AddTable(BetDokTable, DocumentsVersion)
+        .Column(key(BetDokId))
+        .Column(key(BetDokPersId))
+        .Column(integer(BetDokBetTyp))
+        .Column(integer(BetDokBetId))
+        .Column(text(BetDokBez, 255))
+        .Column(date(BetDokDatum))
+        .Column({.name = BetDokBmrkg, .type = CDbType::Memo()})
+        .Column(text(BetDokPfad, 1000))
+        .Column(flag(BetDokInDB))
+        .Column({.name = BetDokDaten, .type = CDbType::Blob()})
+        .PrimaryKey({BetDokId})
+        .ForeignKey({.name = QStringLiteral("FK_VxPersBeteiligungDok_PersId"),
+                     .columns = {BetDokPersId},
+                     .refTable = PersonsSchema::PersonTable,
+                     .refColumns = {PersonsSchema::PersonId}})
+        .Index(QStringLiteral("VxPersBeteiligungDok_PersId"), {BetDokPersId})
+        .Index(QStringLiteral("VxPersBeteiligungDok_Bet"), {BetDokBetTyp, BetDokBetId});
+
+    schema.AddTable(BetDokDateiTable, DocumentsVersion)
+        .Column(key(BetDokDateiId))
+        .Column(key(BetDokDateiDokId))
+        .Column({.name = BetDokDateiDaten, .type = CDbType::Blob()})
+        .PrimaryKey({BetDokDateiId})
+        .ForeignKey({.name = QStringLiteral("FK_VxPersBeteiligungDokDatei_Dok"),
+                     .columns = {BetDokDateiDokId},
+                     .refTable = BetDokTable,
+                     .refColumns = {BetDokId},
+                     .onDelete = CDbFkRule::Cascade})
+        .Index(QStringLiteral("VxPersBeteiligungDokDatei_DokId"), {BetDokDateiDokId});
+
     AddObjectInfoSeedRows(schema, {{KursUpdateDefTable, QStringLiteral("Kursquelle")},
-                                   {MsWordConfigTable, QStringLiteral("Vorlage")}});
+                                   {MsWordConfigTable, QStringLiteral("Vorlage")},
+                                   {BetDokTable, QStringLiteral("Dokument")},
+                                   {BetDokDateiTable, QStringLiteral("Dokumentinhalt")}});
     return schema;
 }
 

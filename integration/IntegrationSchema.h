@@ -3,8 +3,9 @@
 #include "sql/CDbSchema.h"
 
 // The integration module's tables: the price sources of the web price update (a URL template
-// with placeholders per source), the Word templates of the letters and (since version 2) the
-// export templates with their parameters, value rows and sources.
+// with placeholders per source), the Word templates of the letters, (since version 2) the
+// export templates with their parameters, value rows and sources and (since version 3) the
+// documents of persons and their contracts with the stored contents.
 namespace IntegrationSchema {
 
 inline const QString Module = QStringLiteral("Integration");
@@ -59,6 +60,31 @@ inline const QString ExportTmplSrcTyp = QStringLiteral("VxExportTmplSrcTyp");
 inline const QString ExportTmplSrcObj = QStringLiteral("VxExportTmplSrcObj");
 inline const QString ExportTmplSrcRstrAttr = QStringLiteral("VxExportTmplSrcRstrAttr");
 inline const QString ExportTmplSrcObjExt = QStringLiteral("VxExportTmplSrcObjExt");
+
+// A document of a person or of one of its contracts (kind and id empty for the person's own):
+// a referenced file (InDB 0, the full path) or a stored one (InDB 1, the file name only, the
+// bytes in VxPersBeteiligungDokDatei). The main window's transfer of referenced files into the
+// database keeps the bytes in Daten instead.
+inline const QString BetDokTable = QStringLiteral("VxPersBeteiligungDok");
+inline const QString BetDokId = QStringLiteral("VxPersBetDokId");
+inline const QString BetDokPersId = QStringLiteral("VxPersBetDokPersId");
+inline const QString BetDokBetTyp = QStringLiteral("VxPersBetDokBetTyp");
+inline const QString BetDokBetId = QStringLiteral("VxPersBetDokBetId");
+inline const QString BetDokBez = QStringLiteral("VxPersBetDokBez");
+inline const QString BetDokDatum = QStringLiteral("VxPersBetDokDatum");
+inline const QString BetDokBmrkg = QStringLiteral("VxPersBetDokBmrkg");
+inline const QString BetDokPfad = QStringLiteral("VxPersBetDokPfad");
+inline const QString BetDokInDB = QStringLiteral("VxPersBetDokInDB");
+inline const QString BetDokDaten = QStringLiteral("VxPersBetDokDaten");
+
+// The stored content of a document (one row per document).
+inline const QString BetDokDateiTable = QStringLiteral("VxPersBeteiligungDokDatei");
+inline const QString BetDokDateiId = QStringLiteral("VxPersBetDokDateiId");
+inline const QString BetDokDateiDokId = QStringLiteral("VxPersBetDokDateiDokId");
+inline const QString BetDokDateiDaten = QStringLiteral("VxPersBetDokDateiDaten");
+
+// The version that brought the documents.
+inline constexpr int DocumentsVersion = 3;
 
 } // namespace IntegrationSchema
 

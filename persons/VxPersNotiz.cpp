@@ -3,6 +3,7 @@
 #include "FormatSettings.h"
 #include "VxError.h"
 #include "persons/PersonsSchema.h"
+#include "persons/VxConfinedFileRemoval.h"
 #include "persons/VxDomainSupport.h"
 #include "persons/VxFieldAccess.h"
 #include "persons/VxParam.h"
@@ -492,6 +493,32 @@ void VxPersNotizAnhangTemp::SetPath(const QString &path)
 void VxPersNotizAnhangTemp::SetComputer(const QString &computer)
 {
     SetFieldByName(*this, TempComp, computer);
+}
+
+bool VxPersNotizAnhangTemp::SweepTempAttachmentRow(const QStringList &permittedFolders,
+                                                   QString *reason)
+{
+    if (!Active() || RecNo() < 1 || RecNo() > RecordCount()) {
+        if (reason)
+            *reason = QStringLiteral("keine aktuelle Zeile");
+        return false;
+    }
+    const ConfinedRemoval result = RemoveConfinedFile(GetPath(), permittedFolders);
+    if (reason)
+        *reason = ConfinedRemovalText(result);
+    if (result != ConfinedRemoval::Deleted)
+        return false;
+    try {
+        Delete();
+        return true;
+    } catch (const VxError &error) {
+        if (reason)
+            *reason = QStringLiteral("Datei gelöscht, Zeile nicht: ") + error.message();
+    } catch (...) {
+        if (reason)
+            *reason = QStringLiteral("Datei gelöscht, Zeile nicht");
+    }
+    return false;
 }
 
 void VxPersNotizAnhangTemp::AfterInsertHook()

@@ -128,6 +128,13 @@ public:
     void SetPath(const QString &path);
     void SetComputer(const QString &computer);
 
+    // The attachment sweeper's step on the current row: deletes the file the row names when it
+    // is a regular file below one of the permitted folders (RemoveConfinedFile), then the row.
+    // A row whose file is missing, outside, no regular file or cannot be deleted stays, and so
+    // does a row whose delete fails; nothing raises. True when the row was deleted; why not in
+    // reason.
+    bool SweepTempAttachmentRow(const QStringList &permittedFolders, QString *reason = nullptr);
+
 protected:
     void AfterInsertHook() override;
     void BeforePostHook() override;

@@ -3,6 +3,7 @@
 #include "CFormRegistry.h"
 #include "integration/VxMsOutlSyncMgr.h"
 #include "integration/forms/TFrmVxImportKorrOutlook.h"
+#include "integration/forms/TFrmVxPersBeteiligungDok.h"
 #include "integration/forms/TFrmVxPersonKontaktWaehlen.h"
 #include "integration/forms/TFrmVxPersonMailadrWaehlen.h"
 
@@ -11,5 +12,6 @@ void RegisterIntegrationForms()
     RegisterFormClass<TFrmVxImportKorrOutlook>(VxMailImportDialog::FormClass);
     RegisterFormClass<TFrmVxPersonMailadrWaehlen>(VxMailAddressPicker::FormClass);
     RegisterFormClass<TFrmVxPersonKontaktWaehlen>(VxContactPicker::FormClass);
+    RegisterFormClass<TFrmVxPersBeteiligungDok>(TFrmVxPersBeteiligungDok::FormClass);
     VxMsOutlSyncMgr::Register();
 }

@@ -19,6 +19,7 @@
 #include "persons/VxPersNotiz.h"
 #include "persons/VxPerson.h"
 #include "persons/forms/ExistsRestriction.h"
+#include "persons/forms/RecordPersonLink.h"
 #include "persons/forms/VxMailImportDialog.h"
 #include "print/CPrintDocument.h"
 #include "sql/CStmt.h"
@@ -448,32 +449,7 @@ void TFrmVxPersNotizen::RunAction(int action)
 void TFrmVxPersNotizen::OpenPersonForm()
 {
     const int notePerson = HasCurrentNote() ? intOf(*m_notes, PersNotizPersId) : 0;
-    TFrmBase *caller = CallerForm();
-    if (caller && caller->ClassName().compare(PersonFormClass, Qt::CaseInsensitive) == 0) {
-        const CClientDataSet *callerPerson =
-            caller->CurrentSource() ? caller->CurrentSource()->DataSet() : nullptr;
-        if (m_notes->IsEmpty() || (callerPerson && hasCurrentRow(*callerPerson) &&
-                                   intOf(*callerPerson, PersonId) == notePerson)) {
-            if (QMdiSubWindow *window = caller->SubWindow()) {
-                window->raise();
-                window->setFocus();
-            }
-            caller->raise();
-            caller->activateWindow();
-            return;
-        }
-    }
-    if (m_notes->IsEmpty() || notePerson <= 0)
-        return;
-    TFrmBase *form = OpenForm(PersonFormClass);
-    if (!form || !form->CurrentSource())
-        return;
-    auto *persons = dynamic_cast<VxPerson *>(form->CurrentSource()->DataSet());
-    if (!persons)
-        return;
-    persons->ClearConditions();
-    restrictToValue(*persons, PersonId, QStringLiteral("Val_PersonId"), notePerson, false);
-    persons->Reopen();
+    ShowRecordPerson(*this, notePerson, m_notes->IsEmpty());
 }
 
 void TFrmVxPersNotizen::OpenFollowUps()

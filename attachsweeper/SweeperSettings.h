@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The settings of the attachment sweeper, an INI file readable by the sweeper's user only:
+//
+//   [Sweeper]
+//   ConfigDir=/etc/quorvel          ; holds config/hwConfig.ini and config/hwConnection.ini
+//   Folder1=/srv/quorvel/arbeit     ; folders whose files may be deleted (Folder1, Folder2, ...)
+//   InitialWait=5                   ; seconds before the first pass
+//   PassWait=60                     ; seconds between passes
+//   RowWait=2                       ; seconds before each row
+struct SweeperSettings
+{
+    QString configDir;
+    QStringList folders;
+    double initialWait = 5;
+    double passWait = 60;
+    double rowWait = 2;
+
+    // Raises VxError for a file that cannot be read or a wait that is no number of seconds.
+    static SweeperSettings Load(const QString &fileName);
+};

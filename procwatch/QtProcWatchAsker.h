@@ -1,0 +1,12 @@
+#pragma once
+
+#include "VxFPWinProcWatch.h"
+
+// The question and the file dialog of procwatch on the screen: there is no main window, so
+// each comes to the front by itself.
+class QtProcWatchAsker : public ProcWatchAsker
+{
+public:
+    bool AskYesNo(const QString &question) override;
+    QString ChooseFile(const QString &title, const QString &filter, const QString &folder) override;
+};

@@ -1,0 +1,272 @@
+#include "VxFPWinProcWatch.h"
+
+#include "Clock.h"
+#include "FormatSettings.h"
+#include "VxError.h"
+#include "app/CAppManager.h"
+#include "persons/PersonsSchema.h"
+#include "persons/VxParam.h"
+#include "sql/CStmt.h"
+#include "support/AppFolders.h"
+#include "table/CDbTable.h"
+#include "table/CNumberCounter.h"
+#include "users/BsUser.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+using namespace PersonsSchema;
+
+namespace {
+
+// A line in the trace file when tracing is on; tracing never stops the watcher.
+void traceWatch(const QString &message)
+{
+    try {
+        if (GetAppTraceLevel() > 0)
+            WriteTrace(QStringLiteral("procwatch: ") + message);
+    } catch (const VxError &) {
+    }
+}
+
+int currentUserId()
+{
+    CAppManager *app = GetAppManager();
+    return app ? app->GetUserId() : 0;
+}
+
+// The plain table restricted to column = value, opened.
+std::unique_ptr<CDbTable> openRow(const QString &table, const QString &column, int value)
+{
+    auto rows = CDbTable::CreateForTable(table, true, false);
+    rows->SelectAllColumns(true);
+    CStmt &stmt = *rows->Stmt();
+    stmt.SetLiteral(QStringLiteral("Val_Id"), value);
+    stmt.AddCondition(column, QStringLiteral("="), QStringLiteral("Val_Id"));
+    rows->Reopen();
+    return rows;
+}
+
+int intParam(const QString &name, int userId)
+{
+    const Variant value = GetParamValue(name, userId);
+    bool ok = false;
+    const int number = Var::isNullOrEmpty(value) ? 0 : value.toString().trimmed().toInt(&ok);
+    return ok ? number : 0;
+}
+
+} // namespace
+
+// --- VxFPWinProcWatch ---------------------------------------------------------------------------
+
+VxFPWinProcWatch::VxFPWinProcWatch(const QString &userId, const QString &dbIndex)
+{
+    if (dbIndex.isEmpty())
+        return;
+    CAppManager *app = GetAppManager();
+    m_ownsManager = true;
+    app->Start(AppOptNoLogin | AppOptUsers | AppOptOpenUsers, dbIndex.toInt());
+    if (userId.isEmpty())
+        return;
+    if (auto *user = dynamic_cast<BsUser *>(app->GetUser()))
+        user->OpenById(userId.toInt());
+}
+
+VxFPWinProcWatch::~VxFPWinProcWatch()
+{
+    if (m_ownsManager)
+        FreeAppManager();
+}
+
+void VxFPWinProcWatch::WatchAndNotify(qint64 processId, int personId)
+{
+    if (WaitForProcess(processId))
+        ProcessEnded(personId);
+}
+
+bool VxFPWinProcWatch::WaitForProcess(qint64 processId)
+{
+    return processId > 0 && WaitForProcessEnd(processId);
+}
+
+bool VxFPWinProcWatch::WaitForProcessEnd(qint64 processId)
+{
+    if (processId <= 0 || processId > std::numeric_limits<pid_t>::max())
+        return false;
+    const int fd = int(syscall(SYS_pidfd_open, pid_t(processId), 0));
+    if (fd < 0) {
+        // A planner that ended before the watcher looked still leaves its result to file.
+        if (errno == ESRCH) {
+            traceWatch(QStringLiteral("Prozess %1 ist bereits beendet").arg(processId));
+            return true;
+        }
+        traceWatch(QStringLiteral("Prozess %1 kann nicht beobachtet werden: %2")
+                       .arg(processId)
+                       .arg(QString::fromLocal8Bit(strerror(errno))));
+        return false;
+    }
+    pollfd entry{fd, POLLIN, 0};
+    int result = 0;
+    do
+        result = poll(&entry, 1, -1);
+    while (result < 0 && errno == EINTR);
+    close(fd);
+    return true;
+}
+
+void VxFPWinProcWatch::ProcessEnded(int) {}
+
+// --- INI ----------------------------------------------------------------------------------------
+
+void VxFPWinProcWatchIni::ProcessEnded(int personId)
+{
+    if (personId <= 0)
+        return;
+    const Variant param = GetParamValue(QStringLiteral("PrmFPIniPfad"), currentUserId());
+    if (Var::isNullOrEmpty(param) || param.toString().isEmpty())
+        return;
+    const QString path = ResolvePathPlaceholders(param.toString());
+    if (!QFileInfo(path).isFile())
+        return;
+    auto person = openRow(PersonTable, PersonId, personId);
+    if (person->IsEmpty())
+        return;
+    person->Edit();
+    try {
+        person->FieldByName(PersonFPIni).SetValue(ReadTextFile(path));
+        person->Post();
+    } catch (...) {
+        person->Cancel();
+        throw;
+    }
+}
+
+// --- XML ----------------------------------------------------------------------------------------
+
+VxFPWinProcWatchXml::VxFPWinProcWatchXml(const QString &userId, const QString &dbIndex,
+                                         ProcWatchAsker &asker)
+    : VxFPWinProcWatch(userId, dbIndex), m_asker(asker)
+{
+}
+
+QString VxFPWinProcWatchXml::GetMyDocumentsDir()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
+}
+
+QString VxFPWinProcWatchXml::QuestionText(const QString &name, const QString &firstName)
+{
+    QString who = name;
+    if (!firstName.isEmpty())
+        who += QStringLiteral(", ") + firstName;
+    return QStringLiteral("Wollen Sie in die Quorvel-Kontakthistorie für ") + who +
+           QStringLiteral("\r\neine evtl. gespeicherte Finanzplaner-Berechnungsdatei "
+                          "hinzufügen?\r\nHinweis: Sollten Sie die Daten in der "
+                          "Finanzplaner-Software nicht gespeichert haben,\r\nwurde im "
+                          "definierten Backup-Verzeichnis automatisch eine Sicherungsdatei "
+                          "angelegt.");
+}
+
+void VxFPWinProcWatchXml::ProcessEnded(int personId)
+{
+    if (personId <= 0)
+        return;
+    auto person = openRow(PersonTable, PersonId, personId);
+    if (person->IsEmpty())
+        return;
+    const QString question = QuestionText(person->FieldByName(PersonName).AsString(),
+                                          person->FieldByName(PersonVorname).AsString());
+    if (!m_asker.AskYesNo(question))
+        return;
+    const QString file =
+        m_asker.ChooseFile(QStringLiteral("Quorvel - Finanzplaner-Berechnungsdatei hinzufügen"),
+                           QStringLiteral("Berechnungsdateien (*.fpkx)"), GetMyDocumentsDir());
+    if (file.isEmpty())
+        return;
+
+    const int userId = currentUserId();
+    const bool inDatabase = GetParamBool(QStringLiteral("PrmDokInDB"), false);
+    const int kind = intParam(QStringLiteral("PrmNotizTypSonst"), userId);
+    const QFileInfo info(file);
+    QByteArray content;
+    if (inDatabase) {
+        QFile input(info.absoluteFilePath());
+        if (!input.open(QIODevice::ReadOnly))
+            throw VxError(QStringLiteral("Die Datei %1 konnte nicht gelesen werden.")
+                              .arg(info.absoluteFilePath()));
+        content = input.readAll();
+    }
+
+    auto note = CDbTable::CreateForTable(PersNotizTable, true, false);
+    note->SelectAllColumns(true);
+    note->Stmt()->SetLiteral(QStringLiteral("Val_None"), 0);
+    note->Stmt()->AddCondition(PersNotizId, QStringLiteral("="), QStringLiteral("Val_None"));
+    note->Reopen();
+    note->Append();
+    const int noteId = GetNextNumber(PersNotizTable, false);
+    const QDateTime now = Clock::Now();
+    note->FieldByName(PersNotizId).SetValue(noteId);
+    note->FieldByName(PersNotizPersId).SetValue(personId);
+    note->FieldByName(PersNotizArt).SetValue(kind);
+    note->FieldByName(PersNotizBetreff).SetValue(QStringLiteral("Finanzplaner-Berechnung"));
+    note->FieldByName(PersNotizText)
+        .SetValue(QStringLiteral("Berechnung vom ") +
+                  CFormatSettings::german().formatDateTime(now));
+    note->FieldByName(PersNotizDatum).SetValue(QDateTime(now.date(), QTime(0, 0)));
+    note->Post();
+
+    auto attachment = CDbTable::CreateForTable(PersNotizAnhangTable, true, false);
+    attachment->SelectAllColumns(true);
+    attachment->Stmt()->SetLiteral(QStringLiteral("Val_None"), 0);
+    attachment->Stmt()->AddCondition(PersNotizAnhangId, QStringLiteral("="),
+                                     QStringLiteral("Val_None"));
+    attachment->Reopen();
+    attachment->Append();
+    attachment->FieldByName(PersNotizAnhangId).SetValue(GetNextNumber(PersNotizAnhangTable, false));
+    attachment->FieldByName(PersNotizAnhangNotizId).SetValue(noteId);
+    if (inDatabase) {
+        attachment->FieldByName(PersNotizAnhangDaten).SetValue(content);
+        attachment->FieldByName(PersNotizAnhangPfad).SetValue(info.fileName());
+        attachment->FieldByName(PersNotizAnhangIstDatei).SetValue(0);
+    } else {
+        attachment->FieldByName(PersNotizAnhangPfad).SetValue(info.absoluteFilePath());
+        attachment->FieldByName(PersNotizAnhangIstDatei).SetValue(1);
+    }
+    attachment->Post();
+}
+
+// --- the run ------------------------------------------------------------------------------------
+
+int RunProcWatch(const QStringList &arguments, ProcWatchAsker &asker)
+{
+    const ProcWatchArguments args = ProcWatchCommandLine(arguments);
+    const qint64 type = ProcWatchNumber(args.typid);
+    const qint64 process = ProcWatchNumber(args.procid);
+    const qint64 person = ProcWatchNumber(args.vxid);
+    if (type == 0 || process == 0)
+        return 0;
+    // The writer always sends the person; without one nothing could be filed.
+    if (person == 0 || person > std::numeric_limits<int>::max()) {
+        traceWatch(QStringLiteral("ohne gültige Person gestartet: vxid=%1").arg(args.vxid));
+        return 0;
+    }
+    std::unique_ptr<VxFPWinProcWatch> watcher;
+    if (type == 1)
+        watcher = std::make_unique<VxFPWinProcWatchIni>(args.userid, args.dbid);
+    else if (type == 2)
+        watcher = std::make_unique<VxFPWinProcWatchXml>(args.userid, args.dbid, asker);
+    else
+        return 0;
+    watcher->WatchAndNotify(process, int(person));
+    return 0;
+}

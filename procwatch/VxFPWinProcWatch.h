@@ -1,0 +1,74 @@
+#pragma once
+
+#include "ProcWatchCommandLine.h"
+
+#include <QString>
+
+// What procwatch asks the user; the program shows dialogs, tests answer.
+class ProcWatchAsker
+{
+public:
+    virtual ~ProcWatchAsker() = default;
+    // A question with Yes and No; true for Yes.
+    virtual bool AskYesNo(const QString &question) = 0;
+    // A file-open dialog; empty when cancelled. filter as "Beschreibung (*.x)".
+    virtual QString ChooseFile(const QString &title, const QString &filter,
+                               const QString &folder) = 0;
+};
+
+// Waits for the financial-planning program to end and then files its result for the person.
+// With a database index the application manager connects to that database without a login
+// (the configuration files below the program's folder) and the given user counts as the
+// logged-in one; without one the caller's connection is used (tests).
+class VxFPWinProcWatch
+{
+public:
+    VxFPWinProcWatch(const QString &userId, const QString &dbIndex);
+    virtual ~VxFPWinProcWatch();
+    VxFPWinProcWatch(const VxFPWinProcWatch &) = delete;
+    VxFPWinProcWatch &operator=(const VxFPWinProcWatch &) = delete;
+
+    // Files the result when the process has ended.
+    void WatchAndNotify(qint64 processId, int personId);
+    // False for a process id not above 0, else WaitForProcessEnd.
+    bool WaitForProcess(qint64 processId);
+    // Waits without time-out until the process has ended; true then. A process that is gone
+    // already has ended as well (its result is still filed); false only when the process may
+    // not be watched (traced).
+    static bool WaitForProcessEnd(qint64 processId);
+
+    virtual void ProcessEnded(int personId);
+
+protected:
+    bool m_ownsManager = false;
+};
+
+// INI hand-over: the planner's INI file (parameter PrmFPIniPfad) becomes the person's
+// VxPersonFPIni.
+class VxFPWinProcWatchIni : public VxFPWinProcWatch
+{
+public:
+    using VxFPWinProcWatch::VxFPWinProcWatch;
+    void ProcessEnded(int personId) override;
+};
+
+// XML hand-over: asks whether a saved calculation file (.fpkx) is to be attached to the
+// person's contact history and files it as a note "Finanzplaner-Berechnung" with the file as
+// attachment, both written as plain rows.
+class VxFPWinProcWatchXml : public VxFPWinProcWatch
+{
+public:
+    VxFPWinProcWatchXml(const QString &userId, const QString &dbIndex, ProcWatchAsker &asker);
+    void ProcessEnded(int personId) override;
+    // The user's documents folder; empty when there is none.
+    static QString GetMyDocumentsDir();
+    static QString QuestionText(const QString &name, const QString &firstName);
+
+private:
+    ProcWatchAsker &m_asker;
+};
+
+// The whole run for the arguments: nothing without typid and procid, or with a vxid missing
+// or not a number (ends at once, without connecting); otherwise waits and files. Returns the
+// exit code.
+int RunProcWatch(const QStringList &arguments, ProcWatchAsker &asker);

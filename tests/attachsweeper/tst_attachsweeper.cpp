@@ -1,0 +1,247 @@
+#include "../persons/PersonsTestDatabase.h"
+#include "support/AppFolders.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+// The attachment sweeper program, run as a child over a temporary folder and a test database
+// the way its service manager runs it: what it deletes and keeps, how it stops, pauses and
+// continues, and how it comes through database errors.
+class TestAttachSweeper : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        stopSweeper();
+        m_db.reset();
+        m_dir.reset();
+    }
+
+    void sweepsOnlyConfinedFilesOfThisComputer_data() { VxTestDatabases::addRows(); }
+    void sweepsOnlyConfinedFilesOfThisComputer();
+    void stopsAtOnceDuringALongWait_data() { VxTestDatabases::addRows(); }
+    void stopsAtOnceDuringALongWait();
+    void pausesAndContinues_data() { VxTestDatabases::addRows(); }
+    void pausesAndContinues();
+    void recoversFromABrokenTable_data() { VxTestDatabases::addRows(); }
+    void recoversFromABrokenTable();
+    void withoutFoldersNothingIsDeleted_data() { VxTestDatabases::addRows(); }
+    void withoutFoldersNothingIsDeleted();
+    void failsWithoutDatabase();
+
+private:
+    void setUp(const QString &kind)
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_db = std::make_unique<PersonsTestDatabase>(kind);
+        QVERIFY(QDir().mkpath(path("arbeit")));
+        QVERIFY(QDir().mkpath(path("draussen")));
+    }
+    QString path(const QString &relative) const { return m_dir->filePath(relative); }
+    void writeFile(const QString &relative)
+    {
+        QFile file(path(relative));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    void addRow(int id, const QString &file, const QString &host = GetLocalHostName())
+    {
+        QVERIFY(m_db->exec({QStringLiteral("INSERT INTO VxPersNotizAnhangTemp VALUES (%1, '%2', "
+                                           "'%3')")
+                                .arg(id)
+                                .arg(file, host)}));
+    }
+    bool rowThere(int id) const
+    {
+        return m_db->value("SELECT COUNT(*) FROM VxPersNotizAnhangTemp WHERE "
+                           "VxPersNotizAnhangTempId = ?",
+                           {id})
+                   .toInt() == 1;
+    }
+    QString writeSettings(const QStringList &lines)
+    {
+        const QString file = path("attachsweeper.ini");
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly))
+            qFatal("cannot write settings");
+        out.write((QStringList{"[Sweeper]", "ConfigDir=" + m_db->baseDir()} + lines)
+                      .join(u'\n')
+                      .toUtf8());
+        out.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        return file;
+    }
+    void startSweeper(const QString &settings)
+    {
+        m_sweeper = std::make_unique<QProcess>();
+        m_sweeper->setProgram(QStringLiteral(VX_ATTACHSWEEPER_PROGRAM));
+        m_sweeper->setArguments({settings});
+        m_sweeper->start();
+        QVERIFY(m_sweeper->waitForStarted());
+    }
+    void signalSweeper(int number) { ::kill(pid_t(m_sweeper->processId()), number); }
+    // Reads the sweeper's trace until it holds the text or the time is up.
+    bool traceShows(const QString &text, int ms = 10000)
+    {
+        QDeadlineTimer deadline(ms);
+        while (!m_trace.contains(text) && !deadline.hasExpired()) {
+            m_sweeper->waitForReadyRead(100);
+            m_trace += QString::fromUtf8(m_sweeper->readAllStandardError());
+        }
+        return m_trace.contains(text);
+    }
+    void stopSweeper()
+    {
+        if (m_sweeper && m_sweeper->state() != QProcess::NotRunning) {
+            m_sweeper->kill();
+            m_sweeper->waitForFinished();
+        }
+        m_sweeper.reset();
+        m_trace.clear();
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PersonsTestDatabase> m_db;
+    std::unique_ptr<QProcess> m_sweeper;
+    QString m_trace;
+};
+
+// This computer's confined file goes with its row; another computer's row, a missing file's
+// row, a path outside the folders, a link (to a file or through a folder) and a folder stay.
+void TestAttachSweeper::sweepsOnlyConfinedFilesOfThisComputer()
+{
+    QFETCH(QString, dbKind);
+    setUp(dbKind);
+    writeFile("arbeit/a.txt");
+    writeFile("arbeit/b.txt");
+    writeFile("draussen/c.txt");
+    QVERIFY(QFile::link(path("draussen/c.txt"), path("arbeit/verweis.txt")));
+    QVERIFY(QFile::link(path("draussen"), path("arbeit/umweg")));
+    QVERIFY(QDir().mkpath(path("arbeit/ordner")));
+    addRow(1, path("arbeit/a.txt"));
+    addRow(2, path("arbeit/b.txt"), QStringLiteral("anderer-rechner"));
+    addRow(3, path("arbeit/fehlt.txt"));
+    addRow(4, path("draussen/c.txt"));
+    addRow(5, path("arbeit/verweis.txt"));
+    addRow(6, path("arbeit/umweg/c.txt"));
+    addRow(7, path("arbeit/ordner"));
+    addRow(8, path("arbeit/../draussen/c.txt"));
+    startSweeper(
+        writeSettings({"Folder1=" + path("arbeit"), "InitialWait=0", "PassWait=0.2", "RowWait=0"}));
+    QVERIFY2(traceShows("Behalten: " + path("arbeit/../draussen/c.txt")), qPrintable(m_trace));
+    QVERIFY(!QFile::exists(path("arbeit/a.txt")));
+    QVERIFY(!rowThere(1));
+    QVERIFY(QFile::exists(path("arbeit/b.txt")));
+    for (int id : {2, 3, 4, 5, 6, 7, 8})
+        QVERIFY2(rowThere(id), qPrintable(QString::number(id)));
+    QVERIFY(QFile::exists(path("draussen/c.txt")));
+    QVERIFY(QFileInfo(path("arbeit/verweis.txt")).isSymLink());
+    QVERIFY(QFileInfo(path("arbeit/ordner")).isDir());
+    QVERIFY(m_trace.contains("Datei nicht vorhanden"));
+    QVERIFY(m_trace.contains("liegt nicht in einem freigegebenen Ordner"));
+    QVERIFY(m_trace.contains("ist keine gewöhnliche Datei"));
+    QVERIFY(!m_trace.contains(path("arbeit/b.txt")));
+}
+
+void TestAttachSweeper::stopsAtOnceDuringALongWait()
+{
+    QFETCH(QString, dbKind);
+    setUp(dbKind);
+    startSweeper(writeSettings({"Folder1=" + path("arbeit"), "InitialWait=600"}));
+    QVERIFY(traceShows("gestartet"));
+    signalSweeper(SIGTERM);
+    QVERIFY(m_sweeper->waitForFinished(3000));
+    QCOMPARE(m_sweeper->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_sweeper->exitCode(), 0);
+}
+
+// A pause holds the sweeper at its next wait; nothing is deleted until it continues.
+void TestAttachSweeper::pausesAndContinues()
+{
+    QFETCH(QString, dbKind);
+    setUp(dbKind);
+    startSweeper(
+        writeSettings({"Folder1=" + path("arbeit"), "InitialWait=0", "PassWait=0.1", "RowWait=0"}));
+    QVERIFY(traceShows("gestartet"));
+    signalSweeper(SIGUSR1);
+    QVERIFY(traceShows("Angehalten"));
+    QTest::qWait(300);
+    writeFile("arbeit/a.txt");
+    addRow(1, path("arbeit/a.txt"));
+    QTest::qWait(1000);
+    QVERIFY(QFile::exists(path("arbeit/a.txt")));
+    signalSweeper(SIGUSR2);
+    QVERIFY2(traceShows("Gelöscht: " + path("arbeit/a.txt")), qPrintable(m_trace));
+    QVERIFY(!rowThere(1));
+    signalSweeper(SIGINT);
+    QVERIFY(m_sweeper->waitForFinished(3000));
+    QCOMPARE(m_sweeper->exitCode(), 0);
+}
+
+// A pass that cannot read the table is traced; a later pass sweeps again.
+void TestAttachSweeper::recoversFromABrokenTable()
+{
+    QFETCH(QString, dbKind);
+    setUp(dbKind);
+    QVERIFY(m_db->exec({"ALTER TABLE VxPersNotizAnhangTemp RENAME TO VxWeg"}));
+    startSweeper(
+        writeSettings({"Folder1=" + path("arbeit"), "InitialWait=0", "PassWait=0.2", "RowWait=0"}));
+    QVERIFY2(traceShows("neuer Versuch im nächsten Durchlauf"), qPrintable(m_trace));
+    QVERIFY(m_db->exec({"ALTER TABLE VxWeg RENAME TO VxPersNotizAnhangTemp"}));
+    writeFile("arbeit/a.txt");
+    addRow(1, path("arbeit/a.txt"));
+    QVERIFY2(traceShows("Gelöscht: " + path("arbeit/a.txt")), qPrintable(m_trace));
+    QVERIFY(m_trace.contains("wieder erreichbar"));
+}
+
+void TestAttachSweeper::withoutFoldersNothingIsDeleted()
+{
+    QFETCH(QString, dbKind);
+    setUp(dbKind);
+    writeFile("arbeit/a.txt");
+    addRow(1, path("arbeit/a.txt"));
+    startSweeper(writeSettings({"InitialWait=0", "PassWait=0.1", "RowWait=0"}));
+    QVERIFY(traceShows("Kein Ordner zum Löschen eingestellt"));
+    QTest::qWait(800);
+    m_trace += QString::fromUtf8(m_sweeper->readAllStandardError());
+    QVERIFY(QFile::exists(path("arbeit/a.txt")));
+    QVERIFY(rowThere(1));
+    QCOMPARE(m_trace.count(QStringLiteral("Kein Ordner zum Löschen eingestellt")), 1);
+    QVERIFY(!m_trace.contains(QStringLiteral("Behalten")));
+}
+
+void TestAttachSweeper::failsWithoutDatabase()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(QDir().mkpath(path("config")));
+    QFile config(path("config/hwConfig.ini"));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write("[DB]\nNAME=Test\nDRIVER=MySQL\nCONNECTION=Maria\nHOST=localhost\n"
+                 "DBPATH=keine\n");
+    config.close();
+    QFile connection(path("config/hwConnection.ini"));
+    QVERIFY(connection.open(QIODevice::WriteOnly));
+    connection.write(
+        "[Maria]\nHostName={HOST}\nDatabase={DBPATH}\nSocket=" + path("kein.sock").toUtf8() + "\n");
+    connection.close();
+    QFile settings(path("attachsweeper.ini"));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("[Sweeper]\nConfigDir=" + m_dir->path().toUtf8() +
+                   "\nFolder1=" + m_dir->path().toUtf8() + "\n");
+    settings.close();
+    QProcess sweeper;
+    sweeper.start(QStringLiteral(VX_ATTACHSWEEPER_PROGRAM), {path("attachsweeper.ini")});
+    QVERIFY(sweeper.waitForFinished(30000));
+    QCOMPARE(sweeper.exitCode(), 1);
+    QVERIFY(QString::fromUtf8(sweeper.readAllStandardError()).contains("Start fehlgeschlagen"));
+}
+
+QTEST_GUILESS_MAIN(TestAttachSweeper)
+#include "tst_attachsweeper.moc"

@@ -1,0 +1,241 @@
+#include "../persons/PersonsTestDatabase.h"
+#include "procwatch/VxFPWinProcWatch.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The planner watcher: its command line, the wait for a real process, and the filing of both
+// hand-over kinds on both databases.
+class TestProcWatch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { m_db.reset(); }
+
+    void commandLine_data();
+    void commandLine();
+    void endsAtOnceWithoutPersonOrType_data();
+    void endsAtOnceWithoutPersonOrType();
+    void iniFiledWhenThePlannerEnds_data() { VxTestDatabases::addRows(); }
+    void iniFiledWhenThePlannerEnds();
+    void xmlFiling_data() { VxTestDatabases::addRows(); }
+    void xmlFiling();
+
+private:
+    std::unique_ptr<PersonsTestDatabase> m_db;
+};
+
+struct FakeAsker : ProcWatchAsker
+{
+    bool answer = true;
+    QString file;
+    QStringList questions;
+    QString folder;
+    bool AskYesNo(const QString &question) override
+    {
+        questions << question;
+        return answer;
+    }
+    QString ChooseFile(const QString &, const QString &, const QString &start) override
+    {
+        folder = start;
+        return file;
+    }
+};
+
+void TestProcWatch::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("expected"); // typid, procid, vxid, userid, dbid
+    const QStringList full{"1", "4711", "5", "7", "2"};
+    QTest::newRow("writer's order")
+        << QStringList{"/opt/bin/procwatch", "typid=1", "procid=4711", "vxid=5",
+                       "userid=7",           "dbid=2"}
+        << full;
+    QTest::newRow("other order with login arguments")
+        << QStringList{"procwatch", "dbid=2", "usr=admin",   "vxid=5", "pwd=geheim",
+                       "userid=7",  "db=3",   "procid=4711", "typid=1"}
+        << full;
+    QTest::newRow("later wins") << QStringList{"typid=2", "procid=1", "typid=1", "procid=4711",
+                                               "vxid=5",  "userid=7", "dbid=2"}
+                                << full;
+    QTest::newRow("letter case and unknown names")
+        << QStringList{"TypId=2",  "typid=1", "procid=4711", "VXID=9", "vxid=5",
+                       "userid=7", "dbid=2",  "x=1",         "=3",     "ohne"}
+        << full;
+    QTest::newRow("value with '='")
+        << QStringList{"typid=1=2", "procid="} << QStringList{"1=2", "", "", "", ""};
+}
+
+void TestProcWatch::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, expected);
+    const ProcWatchArguments args = ProcWatchCommandLine(arguments);
+    QCOMPARE((QStringList{args.typid, args.procid, args.vxid, args.userid, args.dbid}), expected);
+}
+
+void TestProcWatch::endsAtOnceWithoutPersonOrType_data()
+{
+    QTest::addColumn<QString>("typid");
+    QTest::addColumn<QString>("vxid");
+    QTest::newRow("typid 3") << "3"
+                             << "5";
+    QTest::newRow("no vxid") << "1" << QString();
+    QTest::newRow("vxid no number") << "2"
+                                    << "fünf";
+    QTest::newRow("vxid 0") << "1"
+                            << "0";
+    QTest::newRow("typid no number") << "x"
+                                     << "5";
+}
+
+// A running planner is not waited for, and nothing connects: the database 1 named here has
+// no configuration, so a connection would raise.
+void TestProcWatch::endsAtOnceWithoutPersonOrType()
+{
+    QFETCH(QString, typid);
+    QFETCH(QString, vxid);
+    QProcess planner;
+    planner.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    QVERIFY(planner.waitForStarted());
+    QStringList arguments{"procwatch", "typid=" + typid,
+                          "procid=" + QString::number(planner.processId()), "userid=7", "dbid=1"};
+    if (!vxid.isNull())
+        arguments << "vxid=" + vxid;
+    FakeAsker asker;
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(RunProcWatch(arguments, asker), 0);
+    QVERIFY(timer.elapsed() < 10000);
+    QCOMPARE(planner.state(), QProcess::Running);
+    planner.kill();
+    planner.waitForFinished();
+}
+
+// The INI file is filed once the planner has ended, also when it ended before the watcher
+// looked; a process id that is no process at all files too (it is gone).
+void TestProcWatch::iniFiledWhenThePlannerEnds()
+{
+    QFETCH(QString, dbKind);
+    m_db = std::make_unique<PersonsTestDatabase>(dbKind);
+    QVERIFY(m_db->addPersons({5}));
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("planer.ini");
+    QVERIFY(m_db->setGlobal("PrmFPIniPfad", ini));
+
+    auto fpIni = [this] {
+        return m_db->value("SELECT VxPersonFPIni FROM VxPerson WHERE VxPersonId = 5").toString();
+    };
+    // Still running when the watch begins: filed after its end.
+    {
+        QProcess planner;
+        planner.start(QStringLiteral("sleep"), {QStringLiteral("0.5")});
+        QVERIFY(planner.waitForStarted());
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Kunde]\nName=Müller\n");
+        file.close();
+        VxFPWinProcWatchIni watcher{QString(), QString()};
+        QElapsedTimer timer;
+        timer.start();
+        watcher.WatchAndNotify(planner.processId(), 5);
+        QVERIFY(timer.elapsed() >= 300);
+        QCOMPARE(fpIni(), QStringLiteral("[Kunde]\nName=Müller\n"));
+        planner.waitForFinished();
+    }
+    // Ended and reaped before the watch: still filed.
+    {
+        QProcess planner;
+        planner.start(QStringLiteral("true"));
+        QVERIFY(planner.waitForFinished());
+        const qint64 pid = planner.processId() > 0 ? planner.processId() : 4194303;
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Kunde]\nName=Meier\n");
+        file.close();
+        VxFPWinProcWatchIni watcher{QString(), QString()};
+        watcher.WatchAndNotify(pid, 5);
+        QCOMPARE(fpIni(), QStringLiteral("[Kunde]\nName=Meier\n"));
+    }
+    // No file: nothing stored; no process id: nothing at all.
+    QVERIFY(QFile::remove(ini));
+    VxFPWinProcWatchIni watcher{QString(), QString()};
+    watcher.WatchAndNotify(4194303, 5);
+    QCOMPARE(fpIni(), QStringLiteral("[Kunde]\nName=Meier\n"));
+    QVERIFY(!watcher.WaitForProcess(0));
+}
+
+// Yes and a file files note and attachment (the bytes with PrmDokInDB, else the path); No or
+// a cancelled dialog files nothing.
+void TestProcWatch::xmlFiling()
+{
+    QFETCH(QString, dbKind);
+    m_db = std::make_unique<PersonsTestDatabase>(dbKind);
+    QVERIFY(m_db->exec({"INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) "
+                        "VALUES (5, 'Müller', 'Anna')"}));
+    QVERIFY(m_db->setGlobal("PrmNotizTypSonst", "3"));
+    QTemporaryDir dir;
+    const QString fpkx = dir.filePath("rechnung.fpkx");
+    QFile file(fpkx);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray bytes("<fp>\x00\x01\xff</fp>", 12);
+    file.write(bytes);
+    file.close();
+    auto notes = [this] { return m_db->value("SELECT COUNT(*) FROM VxPersNotiz").toInt(); };
+
+    struct Case
+    {
+        const char *name;
+        bool answer;
+        QString file;
+        QString inDb;
+        int notes;
+    };
+    const QList<Case> cases{{"no", false, fpkx, "0", 0},
+                            {"cancelled", true, QString(), "0", 0},
+                            {"referenced", true, fpkx, "0", 1},
+                            {"stored", true, fpkx, "1", 2}};
+    for (const Case &c : cases) {
+        QVERIFY(m_db->setGlobal("PrmDokInDB", c.inDb));
+        FakeAsker asker;
+        asker.answer = c.answer;
+        asker.file = c.file;
+        VxFPWinProcWatchXml watcher(QString(), QString(), asker);
+        watcher.ProcessEnded(5);
+        QCOMPARE(asker.questions.size(), 1);
+        QCOMPARE(notes(), c.notes);
+    }
+    QCOMPARE(VxFPWinProcWatchXml::QuestionText("Müller", "Anna").left(58),
+             QStringLiteral("Wollen Sie in die Quorvel-Kontakthistorie für Müller, Anna"));
+    QVERIFY(VxFPWinProcWatchXml::QuestionText("Müller", "").contains("für Müller\r\neine"));
+    QCOMPARE(m_db->value("SELECT COUNT(*) FROM VxPersNotiz WHERE VxPersNotizPersId = 5 AND "
+                         "VxPersNotizArt = 3 AND VxPersNotizBetreff = 'Finanzplaner-Berechnung' "
+                         "AND VxPersNotizText LIKE 'Berechnung vom %'")
+                 .toInt(),
+             2);
+    QCOMPARE(m_db->value("SELECT VxPersNotizAnhangPfad FROM VxPersNotizAnhang WHERE "
+                         "VxPersNotizAnhangIstDatei = 1")
+                 .toString(),
+             fpkx);
+    QCOMPARE(m_db->value("SELECT VxPersNotizAnhangPfad FROM VxPersNotizAnhang WHERE "
+                         "VxPersNotizAnhangIstDatei = 0")
+                 .toString(),
+             QStringLiteral("rechnung.fpkx"));
+    QCOMPARE(m_db->value("SELECT VxPersNotizAnhangDaten FROM VxPersNotizAnhang WHERE "
+                         "VxPersNotizAnhangIstDatei = 0")
+                 .toByteArray(),
+             bytes);
+    // A person that is not there: no question.
+    FakeAsker asker;
+    VxFPWinProcWatchXml watcher(QString(), QString(), asker);
+    watcher.ProcessEnded(99);
+    QVERIFY(asker.questions.isEmpty());
+}
+
+QTEST_MAIN(TestProcWatch)
+#include "tst_procwatch.moc"
