@@ -80,8 +80,9 @@ void clearRates(QSqlDatabase db)
 void rawImport(QSqlDatabase db, int records)
 {
     QSqlQuery iso(db);
-    check(iso.prepare(QStringLiteral("SELECT VxNFWhrgISO FROM VxNFWaehrungen WHERE VxNFWhrgId = ?")),
-          iso);
+    check(
+        iso.prepare(QStringLiteral("SELECT VxNFWhrgISO FROM VxNFWaehrungen WHERE VxNFWhrgId = ?")),
+        iso);
     QSqlQuery currency(db);
     check(currency.prepare(QStringLiteral("SELECT VxWhrgId FROM VxWhrg WHERE VxWhrgKuerzel = ? "
                                           "ORDER BY VxWhrgId")),
@@ -146,8 +147,9 @@ int main(int argc, char **argv)
         qunsetenv(name);
 
     // The stub with the certificate of the HTTP client tests; the settings point at it.
-    const QString certDir =
-        QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../tests/core/data/http"));
+    const QString certDir = QFileInfo(QStringLiteral(__FILE__))
+                                .dir()
+                                .filePath(QStringLiteral("../tests/core/data/http"));
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     QFile keyFile(certDir + QStringLiteral("/server.key"));
     const QList<QSslCertificate> chain =

@@ -71,12 +71,15 @@ void AddDataImportTables(CDbSchema &schema)
         int module;
         QList<int> types;
     };
-    const QList<Pair> pairs{
-        {1, ImportOrigin::FundPlatform, ImportModule::FundPlatformImport,
-         {ImportType::ExchangeRates, ImportType::FundMasterData, ImportType::FundPrices,
-          ImportType::CustomersAndDepots}},
-        {2, ImportOrigin::WebPages, ImportModule::WebPriceUpdate,
-         {ImportType::ExchangeRates, ImportType::WebSecurityPrices}}};
+    const QList<Pair> pairs{{1,
+                             ImportOrigin::FundPlatform,
+                             ImportModule::FundPlatformImport,
+                             {ImportType::ExchangeRates, ImportType::FundMasterData,
+                              ImportType::FundPrices, ImportType::CustomersAndDepots}},
+                            {2,
+                             ImportOrigin::WebPages,
+                             ImportModule::WebPriceUpdate,
+                             {ImportType::ExchangeRates, ImportType::WebSecurityPrices}}};
     int offeredId = 0;
     for (const Pair &pair : pairs) {
         schema.AddSeedRow(HerkunftZuImportModulTable, {{HerkunftZuModulId, pair.id},

@@ -9,8 +9,8 @@
 #include "integration/IntegrationSchema.h"
 #include "support/TextUtils.h"
 #include "support/WaitLoop.h"
-#include "table/CNumberCounter.h"
 #include "table/CDbTable.h"
+#include "table/CNumberCounter.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

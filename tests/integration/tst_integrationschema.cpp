@@ -80,8 +80,8 @@ void TestIntegrationSchema::dataImportSeedRows()
         q.addBindValue(module);
         q.exec();
         while (q.next())
-            types << QStringLiteral("%1 %2 %3").arg(q.value(0).toString(), q.value(1).toString(),
-                                                     q.value(2).toString());
+            types << QStringLiteral("%1 %2 %3")
+                         .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
         return types;
     };
     QCOMPARE(offered(1, 1), (QStringList{"1 Währungskurse 0", "2 Fondsstammdaten 0",

@@ -82,21 +82,35 @@ void TestVxSstNFMgr::requests_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QByteArray>("query");
 
-    QTest::newRow("login type sent") << "1" << "2" << "b1" << "pw"
-                                     << QByteArray("usr=b1&pwd=pw&type=0008&logintype=2");
-    QTest::newRow("login type 0 sent") << "1" << "0" << "b1" << "pw"
-                                       << QByteArray("usr=b1&pwd=pw&type=0008&logintype=0");
-    QTest::newRow("switched off") << "0" << "2" << "b1" << "pw"
-                                  << QByteArray("usr=b1&pwd=pw&type=0008");
-    QTest::newRow("switch null") << "null" << "2" << "b1" << "pw"
-                                 << QByteArray("usr=b1&pwd=pw&type=0008");
-    QTest::newRow("switch missing") << "-" << "2" << "b1" << "pw"
-                                    << QByteArray("usr=b1&pwd=pw&type=0008");
-    QTest::newRow("type empty") << "1" << "" << "b1" << "pw"
-                                << QByteArray("usr=b1&pwd=pw&type=0008");
+    QTest::newRow("login type sent") << "1"
+                                     << "2"
+                                     << "b1"
+                                     << "pw" << QByteArray("usr=b1&pwd=pw&type=0008&logintype=2");
+    QTest::newRow("login type 0 sent") << "1"
+                                       << "0"
+                                       << "b1"
+                                       << "pw" << QByteArray("usr=b1&pwd=pw&type=0008&logintype=0");
+    QTest::newRow("switched off") << "0"
+                                  << "2"
+                                  << "b1"
+                                  << "pw" << QByteArray("usr=b1&pwd=pw&type=0008");
+    QTest::newRow("switch null") << "null"
+                                 << "2"
+                                 << "b1"
+                                 << "pw" << QByteArray("usr=b1&pwd=pw&type=0008");
+    QTest::newRow("switch missing") << "-"
+                                    << "2"
+                                    << "b1"
+                                    << "pw" << QByteArray("usr=b1&pwd=pw&type=0008");
+    QTest::newRow("type empty") << "1"
+                                << ""
+                                << "b1"
+                                << "pw" << QByteArray("usr=b1&pwd=pw&type=0008");
     QTest::newRow("ampersand and blank unencoded")
-        << "0" << "" << "Mai er&Co" << "ge heim&x"
-        << QByteArray("usr=Mai%20er&Co&pwd=ge%20heim&x&type=0008");
+        << "0"
+        << ""
+        << "Mai er&Co"
+        << "ge heim&x" << QByteArray("usr=Mai%20er&Co&pwd=ge%20heim&x&type=0008");
 }
 
 void TestVxSstNFMgr::requests()
@@ -139,8 +153,7 @@ void TestVxSstNFMgr::errorAnswerTraceHidesPassword()
         manager.GetData(stub.endpoint(), QStringLiteral("b1"), QStringLiteral("ge heim&x"),
                         VxSstNFMgr::TypeRates, answer);
     });
-    QCOMPARE(outcome.error,
-             QStringLiteral("\r\nLogin fehlgeschlagen.\r\nPasswort nicht korrekt."));
+    QCOMPARE(outcome.error, QStringLiteral("\r\nLogin fehlgeschlagen.\r\nPasswort nicht korrekt."));
     QVERIFY(outcome.sink.isEmpty());
     const QString trace = readTrace(m_db->tempDir());
     QVERIFY2(trace.contains(QStringLiteral("GetData - Request: ") + stub.endpoint() +
@@ -172,14 +185,15 @@ void TestVxSstNFMgr::transportFailuresRaiseAfterTheSink()
     QTcpSocket deadPort; // bound, never listening
     deadPort.bind(QHostAddress::LocalHost, 0);
     m_db->writeMachineSettings(TraceOn + stub.settings(refused));
-    const QString url = refused ? QStringLiteral("https://127.0.0.1:%1/export/vx/export.php")
-                                      .arg(deadPort.localPort())
-                                : stub.endpoint();
+    const QString url =
+        refused
+            ? QStringLiteral("https://127.0.0.1:%1/export/vx/export.php").arg(deadPort.localPort())
+            : stub.endpoint();
     VxSstNFMgr manager;
     QByteArray answer;
     const Outcome outcome = run(manager, [&] {
-        manager.GetData(url, QStringLiteral("b1"), QStringLiteral("geheim"),
-                        VxSstNFMgr::TypeRates, answer);
+        manager.GetData(url, QStringLiteral("b1"), QStringLiteral("geheim"), VxSstNFMgr::TypeRates,
+                        answer);
     });
     QVERIFY2(outcome.error.startsWith(begins), qPrintable(outcome.error));
     QVERIFY(outcome.error.contains(QStringLiteral("pwd=***")));
@@ -200,15 +214,14 @@ void TestVxSstNFMgr::answers_data()
     const QByteArray decl = VxSstNFMgr::XmlDeclaration;
     const QString none = QStringLiteral("<no error>");
     // An error answer is handed back as received before it is raised.
-    QTest::newRow("no current data") << QByteArray("005")
-                                     << "\r\nKeine aktuellen Daten vorhanden." << QByteArray("005")
-                                     << false << 0;
+    QTest::newRow("no current data") << QByteArray("005") << "\r\nKeine aktuellen Daten vorhanden."
+                                     << QByteArray("005") << false << 0;
     QTest::newRow("code twice") << QByteArray("003:003")
                                 << "\r\nPasswort nicht korrekt.\r\nPasswort nicht korrekt."
                                 << QByteArray("003:003") << false << 0;
     QTest::newRow("port with its spelling")
-        << QByteArray("004") << "\r\nFalscher Port (SSl-Port: 443)." << QByteArray("004")
-        << false << 0;
+        << QByteArray("004") << "\r\nFalscher Port (SSl-Port: 443)." << QByteArray("004") << false
+        << 0;
     QTest::newRow("00 without a known code")
         << QByteArray("00999") << none << decl + "00999" << false << 0;
     QTest::newRow("reset returned unchanged")

@@ -49,11 +49,12 @@ private:
         m_stub = std::make_unique<FundPlatformStub>();
         m_stub->answer = answer;
         m_db->writeMachineSettings(m_stub->settings());
-        QVERIFY(m_db->exec({"INSERT INTO VxNFWaehrungen (VxNFWhrgId, VxNFWhrgISO) VALUES "
-                            "('2', 'USD'), ('5', 'CHF'), ('9', '')",
-                            "INSERT INTO VxWhrg (VxWhrgId, VxWhrgKuerzel) VALUES (2, 'USD')",
-                            "INSERT INTO VxWhrgKurs (VxWhrgKursId, VxWhrgKursWhrgId, "
-                            "VxWhrgKursDatum, VxWhrgKursInIndex) VALUES (1, 2, '2024-01-01', 1.1)"}));
+        QVERIFY(
+            m_db->exec({"INSERT INTO VxNFWaehrungen (VxNFWhrgId, VxNFWhrgISO) VALUES "
+                        "('2', 'USD'), ('5', 'CHF'), ('9', '')",
+                        "INSERT INTO VxWhrg (VxWhrgId, VxWhrgKuerzel) VALUES (2, 'USD')",
+                        "INSERT INTO VxWhrgKurs (VxWhrgKursId, VxWhrgKursWhrgId, "
+                        "VxWhrgKursDatum, VxWhrgKursInIndex) VALUES (1, 2, '2024-01-01', 1.1)"}));
     }
 
     // "currency code|day|rate" of every stored rate, by code and day.
@@ -65,10 +66,9 @@ private:
                               "FROM VxWhrgKurs k JOIN VxWhrg w ON w.VxWhrgId = k.VxWhrgKursWhrgId "
                               "ORDER BY w.VxWhrgKuerzel, k.VxWhrgKursDatum"));
         while (q.next()) {
-            rows << QStringLiteral("%1|%2|%3").arg(q.value(0).toString(),
-                                                    q.value(1).toDate().toString(Qt::ISODate),
-                                                    QString::number(q.value(2).toDouble(), 'g',
-                                                                    15));
+            rows << QStringLiteral("%1|%2|%3")
+                        .arg(q.value(0).toString(), q.value(1).toDate().toString(Qt::ISODate),
+                             QString::number(q.value(2).toDouble(), 'g', 15));
         }
         return rows;
     }
@@ -97,8 +97,8 @@ void TestVxSstNFWhrgMgr::importRates()
     QCOMPARE(messages, QStringList());
     QCOMPARE(nodes, 8);
     QCOMPARE(manager.NodeCount(), 8);
-    QCOMPARE(storedRates(), (QStringList{"CHF|2024-01-02|0.95", "USD|2024-01-01|1.2",
-                                         "USD|2024-01-02|1.0875"}));
+    QCOMPARE(storedRates(),
+             (QStringList{"CHF|2024-01-02|0.95", "USD|2024-01-01|1.2", "USD|2024-01-02|1.0875"}));
     QCOMPARE(m_db->value("SELECT COUNT(*) FROM VxWhrg WHERE VxWhrgKuerzel = 'CHF' AND "
                          "VxWhrgBez IS NULL")
                  .toInt(),
@@ -125,8 +125,8 @@ void TestVxSstNFWhrgMgr::failingPostKeepsEarlierRates()
     QVERIFY(!manager.ImportRates(QStringLiteral("b1"), QStringLiteral("pw")));
     QCOMPARE(messages.size(), 1);
     QVERIFY(!messages.first().isEmpty());
-    QCOMPARE(storedRates(), (QStringList{"EUR|2020-01-01|0", "USD|2024-01-01|1.1",
-                             "USD|2024-01-02|1.08"}));
+    QCOMPARE(storedRates(),
+             (QStringList{"EUR|2020-01-01|0", "USD|2024-01-01|1.1", "USD|2024-01-02|1.08"}));
     QVERIFY(!manager.RateReader().Rates().IsEditing());
 }
 
@@ -138,16 +138,14 @@ void TestVxSstNFWhrgMgr::refusals_data()
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<bool>("result");
     QTest::addColumn<QString>("message");
-    QTest::newRow("empty user name")
-        << "" << answerOf({rate("2", "02.01.2024", "1")}) << false
-        << "Benutzername und Passwort müssen angegeben werden!";
+    QTest::newRow("empty user name") << "" << answerOf({rate("2", "02.01.2024", "1")}) << false
+                                     << "Benutzername und Passwort müssen angegeben werden!";
     QTest::newRow("error answer") << "b1" << QByteArray("001") << false
                                   << "\r\nLogin fehlgeschlagen.";
     QTest::newRow("no XML element") << "b1" << QByteArray("<Daten><Waehrung/></Daten>") << false
                                     << "Fehler im XML - Rootnode ist nicht vorhanden";
-    QTest::newRow("date that is none")
-        << "b1" << answerOf({rate("2", "31.02.2024", "1")}) << false
-        << "„31.02.2024“ ist kein gültiges Datum.";
+    QTest::newRow("date that is none") << "b1" << answerOf({rate("2", "31.02.2024", "1")}) << false
+                                       << "„31.02.2024“ ist kein gültiges Datum.";
     QTest::newRow("empty answer") << "b1" << QByteArray() << true << "";
 }
 

@@ -2,9 +2,9 @@
 // import dates per broker, storing the dates after a run, and the busy window.
 #include "../IntegrationTestDatabase.h"
 #include "CDbGrid.h"
-#include "VxError.h"
 #include "CField.h"
 #include "Clock.h"
+#include "VxError.h"
 #include "integration/forms/TFrmVxDatenimportBasis.h"
 
 #include <QLineEdit>
@@ -39,8 +39,9 @@ public:
             auto text = [&t](const QString &column) { return t.FieldByName(column).AsString(); };
             list << QStringLiteral("%1 %2|%3|%4|%5")
                         .arg(text(ColImportTypId), text(ColImportTyp),
-                             t.FieldByName(ColLetzterImport).AsDateTime().toString(
-                                 QStringLiteral("dd.MM.yyyy hh:mm")),
+                             t.FieldByName(ColLetzterImport)
+                                 .AsDateTime()
+                                 .toString(QStringLiteral("dd.MM.yyyy hh:mm")),
                              text(ColVermittler), text(ColImportieren));
         }
         return list;
