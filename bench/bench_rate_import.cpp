@@ -147,9 +147,7 @@ int main(int argc, char **argv)
         qunsetenv(name);
 
     // The stub with the certificate of the HTTP client tests; the settings point at it.
-    const QString certDir = QFileInfo(QStringLiteral(__FILE__))
-                                .dir()
-                                .filePath(QStringLiteral("../tests/core/data/http"));
+    const QString certDir = QStringLiteral(VX_TEST_HTTP_DATA);
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     QFile keyFile(certDir + QStringLiteral("/server.key"));
     const QList<QSslCertificate> chain =

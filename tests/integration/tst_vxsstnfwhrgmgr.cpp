@@ -147,6 +147,10 @@ void TestVxSstNFWhrgMgr::refusals_data()
     QTest::newRow("date that is none") << "b1" << answerOf({rate("2", "31.02.2024", "1")}) << false
                                        << "„31.02.2024“ ist kein gültiges Datum.";
     QTest::newRow("empty answer") << "b1" << QByteArray() << true << "";
+    QTest::newRow("no host set") << "b1" << QByteArray() << false
+                                 << "Der Server der Fondsplattform ist nicht eingestellt "
+                                    "(Einstellung „Host“ unter „\\Software\\Halvenwerk\\Quorvel\\"
+                                    "Netfonds“).";
 }
 
 void TestVxSstNFWhrgMgr::refusals()
@@ -156,13 +160,16 @@ void TestVxSstNFWhrgMgr::refusals()
     QFETCH(bool, result);
     QFETCH(QString, message);
     open(VxTestDatabases::SQLite, answer);
+    const bool hostSet = !message.contains(QStringLiteral("nicht eingestellt"));
+    if (!hostSet)
+        m_db->writeMachineSettings("[Software/Halvenwerk/Quorvel]\nTraceLevel=0\n");
     VxSstNFWhrgMgr manager;
     QStringList messages;
     manager.SetMessageSink([&messages](const QString &m) { messages << m; });
     QCOMPARE(manager.ImportRates(user, QStringLiteral("pw")), result);
     QCOMPARE(messages, message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(storedRates(), QStringList{"USD|2024-01-01|1.1"});
-    QCOMPARE(m_stub->requestLines().size(), user.isEmpty() ? 0 : 1);
+    QCOMPARE(m_stub->requestLines().size(), user.isEmpty() || !hostSet ? 0 : 1);
 }
 
 QTEST_GUILESS_MAIN(TestVxSstNFWhrgMgr)
