@@ -11,6 +11,8 @@
 #include "integration/forms/IntegrationForms.h"
 #include "persons/PersonsModule.h"
 #include "persons/forms/PersonsForms.h"
+#include "queries/QueriesModule.h"
+#include "queries/forms/QueriesForms.h"
 #include "users/FrameworkModule.h"
 
 namespace {
@@ -32,6 +34,7 @@ constexpr VxModule Modules[] = {
     {"Vermögen", RegisterAssetsData, RegisterAssetsForms},
     {"Verträge", RegisterContractsData, RegisterContractsForms},
     {"Auswertungen", RegisterEvaluationsData, RegisterEvaluationsForms},
+    {"Abfragen", RegisterQueriesData, RegisterQueriesForms},
     {"Schnittstellen", RegisterIntegrationData, RegisterIntegrationForms},
 };
 

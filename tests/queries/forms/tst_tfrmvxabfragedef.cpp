@@ -1,0 +1,390 @@
+#include "../../persons/forms/PersonsFormsFixture.h"
+#include "../QueriesTestDatabase.h"
+#include "CDbCheckBox.h"
+#include "CDbEdit.h"
+#include "CDbGrid.h"
+#include "CDbLookupComboBox.h"
+#include "VxModalDriver.h"
+#include "queries/QueriesSchema.h"
+#include "queries/VxAbfrage.h"
+#include "queries/VxObjAbfrage.h"
+#include "queries/VxXMLAbfrageMgr.h"
+#include "queries/forms/QueriesForms.h"
+#include "queries/forms/TFrmVxAbfrageDef.h"
+#include "queries/forms/TFrmVxAbfrageDefAuswahl.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+
+using namespace QueriesSchema;
+using namespace VxAbfrageEditColumns;
+
+namespace {
+
+// The queries form's part: it opens the definition form as its child and hears how it closed.
+class QueryDefCaller : public TFrmBase
+{
+public:
+    QList<int> Reasons;
+
+protected:
+    void ChildFormClosed(TFrmBase *child, int reason) override
+    {
+        TFrmBase::ChildFormClosed(child, reason);
+        Reasons << reason;
+    }
+};
+
+// Attributes "Ort" (column Ort) and "Anzahl" (COUNT ( column Name )); conditions
+// "Ort AND ( Ort )".
+const QString Definition = QStringLiteral(
+    "<QUERY><ATTRIBUTES>"
+    "<ATTRIBUTE><ID>1</ID><NAME>Ort</NAME><SORTNR>0</SORTNR><ITEMS><ITEM><ID>1</ID>"
+    "<ITEMGRP>1</ITEMGRP><TYPE>0</TYPE><VALUE>Ort</VALUE></ITEM></ITEMS></ATTRIBUTE>"
+    "<ATTRIBUTE><ID>2</ID><NAME>Anzahl</NAME><SORTNR>1</SORTNR><ITEMS>"
+    "<ITEM><ID>1</ID><ITEMGRP>0</ITEMGRP><TYPE>13</TYPE><VALUE>COUNT</VALUE></ITEM>"
+    "<ITEM><ID>2</ID><ITEMGRP>3</ITEMGRP><TYPE>7</TYPE><VALUE>(</VALUE></ITEM>"
+    "<ITEM><ID>3</ID><ITEMGRP>1</ITEMGRP><TYPE>0</TYPE><VALUE>Name</VALUE></ITEM>"
+    "<ITEM><ID>4</ID><ITEMGRP>3</ITEMGRP><TYPE>8</TYPE><VALUE>)</VALUE></ITEM>"
+    "</ITEMS></ATTRIBUTE></ATTRIBUTES><CONDITIONS>"
+    "<CONDITION><ID>1</ID><ITEMTYPE>0</ITEMTYPE><TYPE>0</TYPE><VALUE>1</VALUE></CONDITION>"
+    "<CONDITION><ID>2</ID><ITEMTYPE>2</ITEMTYPE><TYPE>3</TYPE><VALUE>3</VALUE></CONDITION>"
+    "<CONDITION><ID>3</ID><ITEMTYPE>1</ITEMTYPE><TYPE>1</TYPE><VALUE>1</VALUE></CONDITION>"
+    "<CONDITION><ID>4</ID><ITEMTYPE>0</ITEMTYPE><TYPE>0</TYPE><VALUE>1</VALUE></CONDITION>"
+    "<CONDITION><ID>5</ID><ITEMTYPE>1</ITEMTYPE><TYPE>2</TYPE><VALUE>2</VALUE></CONDITION>"
+    "</CONDITIONS></QUERY>");
+
+QStringList attributeNames(const VxXMLAbfrageMgr &model)
+{
+    QStringList names;
+    for (const auto &attribute : model.Attributes().Items())
+        names << attribute->Name;
+    return names;
+}
+
+// What the next chooser offers (its Desc column in its order); it then takes the row with the
+// text `pick`, or is closed without choosing when `pick` is empty.
+void answerChooser(VxModalDriver &driver, QStringList &offered, const QString &pick,
+                   QPoint *position = nullptr)
+{
+    driver.add("TFrmVxAbfrageDefAuswahl", [&offered, pick, position](QWidget *window) {
+        auto *chooser = static_cast<TFrmVxAbfrageDefAuswahl *>(window);
+        QCOMPARE(chooser->windowTitle(), QStringLiteral("Wert auswählen"));
+        if (position)
+            *position = chooser->pos();
+        CClientDataSet *choices = chooser->srcPrmAuswahl->DataSet();
+        for (choices->First(); !choices->Eof(); choices->Next())
+            offered << choices->FieldByName(TFrmVxAbfrageDefAuswahl::DescColumn).AsString();
+        if (pick.isEmpty()) {
+            chooser->close();
+            return;
+        }
+        QVERIFY(choices->Locate(TFrmVxAbfrageDefAuswahl::DescColumn, pick));
+        chooser->SetModalResult(TFrmVxParamAuswahl::Accepted);
+    });
+}
+
+} // namespace
+
+// The definition form on both databases: what it shows, the query row's transaction that
+// commits or restores the whole edit, the rules for data base and embedding, and the value
+// choosers.
+class TestFrmVxAbfrageDef : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { QApplication::setActiveWindow(nullptr); }
+    void cleanup()
+    {
+        delete m_caller.data();
+        m_queries.reset();
+        m_db.reset();
+    }
+
+    void showsTheQueryReadOnlyUntilEdited_data() { VxTestDatabases::addRows(); }
+    void showsTheQueryReadOnlyUntilEdited();
+    void postCommitsAndCloses_data() { VxTestDatabases::addRows(); }
+    void postCommitsAndCloses();
+    void cancelRestoresAndCloses_data() { VxTestDatabases::addRows(); }
+    void cancelRestoresAndCloses();
+    void dataBaseAndEmbeddingRules_data() { VxTestDatabases::addRows(); }
+    void dataBaseAndEmbeddingRules();
+    void itemChoosers();
+    void conditionChoosers();
+
+private:
+    TFrmVxAbfrageDef *open(const QString &kind)
+    {
+        m_db = std::make_unique<PersonsFormsFixture>(kind, true, AuthRight::All,
+                                                     QList<CDbSchema>{QueriesDbSchema()});
+        RegisterQueriesTableClasses();
+        RegisterQueriesForms();
+        QueriesTestDatabase::installDataBase(*m_db);
+        QSqlQuery q(m_db->db());
+        q.prepare(QStringLiteral("INSERT INTO VxAbfrage (VxAbfrageId, VxAbfrageGrpId, "
+                                 "VxAbfrageName, VxAbfrageViewId, VxAbfrageDaten, "
+                                 "VxAbfrageBenutzer, VxAbfrageEingebettet, VxAbfrageAttrPrimaer) "
+                                 "VALUES (1, 1, 'Kunden nach Ort', 1, ?, 1, 1, 'PersonId')"));
+        q.addBindValue(Definition);
+        if (!q.exec())
+            qFatal("query row not written");
+        m_queries = std::make_unique<VxAbfrage>();
+        m_queries->Reopen();
+        m_caller = new QueryDefCaller;
+        // The queries form opens it by its class name.
+        auto *form = qobject_cast<TFrmVxAbfrageDef *>(
+            m_caller->OpenFormByClassName(TFrmVxAbfrageDef::FormClass));
+        if (!form)
+            qFatal("definition form not opened");
+        form->SetQuery(m_queries.get());
+        return form;
+    }
+    QString stored() const
+    {
+        return m_db->value(QStringLiteral("SELECT VxAbfrageDaten FROM VxAbfrage")).toString();
+    }
+
+    std::unique_ptr<PersonsFormsFixture> m_db;
+    std::unique_ptr<VxAbfrage> m_queries;
+    QPointer<QueryDefCaller> m_caller;
+};
+
+void TestFrmVxAbfrageDef::showsTheQueryReadOnlyUntilEdited()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxAbfrageDef *form = open(dbKind);
+    QCOMPARE(form->windowTitle(), QStringLiteral("Abfrage definieren"));
+    QVERIFY(!form->CanPrint());
+    QVERIFY(!form->CanExport());
+    QVERIFY(!form->edtBezeichnung->isEnabled());
+    QCOMPARE(form->edtBezeichnung->text(), QStringLiteral("Kunden nach Ort"));
+    QCOMPARE(form->cboDatenbasis->currentText(), QStringLiteral("Kunden"));
+    QVERIFY(form->chkEinbetten->isChecked());
+    QVERIFY(form->cboSchluessel->isEnabled());
+    // The key list: the view's columns.
+    QStringList fields;
+    CDbTable *keys = form->KeyAttributeList();
+    for (keys->First(); !keys->Eof(); keys->Next())
+        fields << keys->FieldByName(TFrmVxAbfrageDefAuswahl::DescColumn).AsString();
+    QCOMPARE(fields, (QStringList{"PersonId", "Name", "Ort", "BenutzerId"}));
+
+    // The grids show the model through its tables, with the yes/no texts of the flags.
+    VxObjAbfrageAttrs *attributes = m_queries->Manager().Attributes().Table();
+    QCOMPARE(form->srcAttributes->DataSet(), attributes);
+    QCOMPARE(attributes->RecordCount(), 2);
+    QVERIFY(!attributes->FieldByName(QStringLiteral("AttrSummaryDesc")).AsString().isEmpty());
+    QCOMPARE(form->srcAttrDefs->DataSet()->RecordCount(), 1);
+    attributes->Next();
+    QCOMPARE(form->srcAttrDefs->DataSet()->RecordCount(), 4);
+    QCOMPARE(form->srcConditions->DataSet()->RecordCount(), 5);
+    for (CDbGrid *grid : {form->grdAttribute, form->grdAttrDefs, form->grdBedingungen})
+        QVERIFY(grid->ReadOnly());
+
+    m_queries->Edit();
+    for (CDbGrid *grid : {form->grdAttribute, form->grdAttrDefs, form->grdBedingungen})
+        QVERIFY(!grid->ReadOnly());
+    // "Wert / Feldname" is picked for a column and typed for a value.
+    VxObjAbfrageAttrDefs *items = m_queries->Manager().Attributes().GetCurrentAttrDefs();
+    items->First();
+    QVERIFY(form->grdAttrDefs->ColumnReadOnly(TFrmVxAbfrageDef::ColDefValue));
+    items->Append();
+    items->FieldByName(DefGrpType).SetValue(4);
+    QVERIFY(!form->grdAttrDefs->ColumnReadOnly(TFrmVxAbfrageDef::ColDefValue));
+    items->Cancel();
+    // "Wert auswählen" is open only on a condition whose attribute has a lookup.
+    auto *conditions = m_queries->Manager().Conditions().Table();
+    conditions->First();
+    QVERIFY(!form->grdBedingungen->ColumnReadOnly(TFrmVxAbfrageDef::ColCondSelect));
+    conditions->Next();
+    QVERIFY(form->grdBedingungen->ColumnReadOnly(TFrmVxAbfrageDef::ColCondSelect));
+    m_queries->Cancel();
+}
+
+void TestFrmVxAbfrageDef::postCommitsAndCloses()
+{
+    QFETCH(QString, dbKind);
+    QPointer<TFrmVxAbfrageDef> form = open(dbKind);
+    m_queries->Edit();
+    QVERIFY(m_queries->InTransaction());
+    VxObjAbfrageAttrs *attributes = m_queries->Manager().Attributes().Table();
+    attributes->Append();
+    attributes->FieldByName(AttrName).SetValue(QStringLiteral("Straße"));
+    // Left in edit state: saving the query row takes it along.
+    m_queries->Post();
+    QCOMPARE(m_caller->Reasons, QList<int>{1});
+    QTRY_VERIFY(!form || !form->isVisible());
+    QVERIFY(!m_queries->InTransaction());
+    QVERIFY2(stored().contains(QStringLiteral("<NAME>Straße</NAME>")), qPrintable(stored()));
+    QCOMPARE(attributeNames(m_queries->Manager()),
+             (QStringList{"Ort", "Anzahl", QStringLiteral("Straße")}));
+    // The tables are left as the tree form expects them: without the form's columns.
+    for (const char *column : {"AttrOnlyCondDesc", "AttrSummaryDesc"})
+        QVERIFY(!attributes->FindField(QString::fromLatin1(column)));
+    QVERIFY(
+        !m_queries->Manager().Conditions().Table()->FindField(QStringLiteral("CondValueSelDesc")));
+    QCOMPARE(attributes->RecordCount(), 3);
+}
+
+void TestFrmVxAbfrageDef::cancelRestoresAndCloses()
+{
+    QFETCH(QString, dbKind);
+    QPointer<TFrmVxAbfrageDef> form = open(dbKind);
+    const QString before = stored();
+    m_queries->Edit();
+    VxObjAbfrageAttrs *attributes = m_queries->Manager().Attributes().Table();
+    attributes->First();
+    attributes->Delete(); // "Ort" with its conditions
+    QCOMPARE(m_queries->Manager().Conditions().Count(), 0);
+    VxObjAbfrageAttrDefs *items = m_queries->Manager().Attributes().GetCurrentAttrDefs();
+    items->Last();
+    items->Delete();
+    m_queries->Cancel();
+    QCOMPARE(m_caller->Reasons, QList<int>{0});
+    QTRY_VERIFY(!form || !form->isVisible());
+    QCOMPARE(stored(), before);
+    const VxXMLAbfrageMgr &model = m_queries->Manager();
+    QCOMPARE(attributeNames(model), (QStringList{"Ort", "Anzahl"}));
+    QCOMPARE(model.Attributes().At(1)->ItemCount(), 4);
+    QCOMPARE(model.Conditions().Count(), 5);
+    QCOMPARE(model.Attributes().Table()->RecordCount(), 2);
+    QCOMPARE(model.Conditions().Table()->RecordCount(), 5);
+    QVERIFY(!attributes->FindField(QStringLiteral("AttrOnlyCondDesc")));
+}
+
+void TestFrmVxAbfrageDef::dataBaseAndEmbeddingRules()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxAbfrageDef *form = open(dbKind);
+    m_queries->Edit();
+    // Switching the embedding clears the key attribute and the key combo follows the box.
+    m_queries->SetEmbedded(0);
+    QVERIFY(m_queries->FieldByName(AbfrageAttrPrimaer).IsNull());
+    QVERIFY(!form->cboSchluessel->isEnabled());
+    m_queries->FieldByName(AbfrageAttrPrimaer).SetValue(QStringLiteral("Name"));
+    m_queries->SetEmbedded(1);
+    QVERIFY(m_queries->FieldByName(AbfrageAttrPrimaer).IsNull());
+    QVERIFY(form->cboSchluessel->isEnabled());
+
+    // Another data base starts the definition afresh.
+    m_queries->SetViewId(2);
+    QCOMPARE(m_queries->GetEmbedded(), 0);
+    QCOMPARE(m_queries->Manager().Attributes().Count(), 0);
+    QCOMPARE(m_queries->Manager().Conditions().Count(), 0);
+    QCOMPARE(m_queries->Manager().Conditions().Table()->RecordCount(), 0);
+    // Without a data base nothing can be edited.
+    m_queries->SetViewId(Var::null());
+    QVERIFY(form->grdAttribute->ReadOnly());
+    m_queries->SetViewId(1);
+    QVERIFY(!form->grdAttribute->ReadOnly());
+    m_queries->Post();
+    QCOMPARE(m_caller->Reasons, QList<int>{1});
+    QVERIFY(!stored().contains(QStringLiteral("<ATTRIBUTE>")));
+}
+
+void TestFrmVxAbfrageDef::itemChoosers()
+{
+    TFrmVxAbfrageDef *form = open(VxTestDatabases::SQLite);
+    m_queries->Edit();
+    VxObjAbfrageAttrs *attributes = m_queries->Manager().Attributes().Table();
+    attributes->Append();
+    attributes->FieldByName(AttrName).SetValue(QStringLiteral("Summe"));
+    attributes->Post();
+    VxObjAbfrageAttrDefs *items = m_queries->Manager().Attributes().GetCurrentAttrDefs();
+    QCOMPARE(form->srcAttrDefs->DataSet(), items);
+    QCOMPARE(items->RecordCount(), 0);
+
+    // Nothing chosen: the appended row stays without group.
+    VxModalDriver driver;
+    QStringList offered;
+    answerChooser(driver, offered, QString());
+    form->ItemGroupButtonClick();
+    QVERIFY(driver.done());
+    QCOMPARE(offered, (QStringList{"Aggregat", "Datenbankfeld", "Klammer", "Wert"}));
+    QVERIFY(items->FieldByName(DefGrpType).IsNull());
+
+    // Datenbankfeld: kind column, no value yet; the value chooser lists the view's fields and
+    // opens at the clicked cell.
+    offered.clear();
+    answerChooser(driver, offered, QStringLiteral("Datenbankfeld"));
+    form->ItemGroupButtonClick();
+    QCOMPARE(items->FieldByName(DefType).AsInteger(), 0);
+    QVERIFY(items->FieldByName(DefValue).IsNull());
+    offered.clear();
+    QPoint at;
+    answerChooser(driver, offered, QStringLiteral("Ort"), &at);
+    form->grdAttrDefs->setCurrentIndex(
+        form->grdAttrDefs->model()->index(0, TFrmVxAbfrageDef::ColDefValue));
+    QVERIFY(form->grdAttrDefs->ClickEditButton());
+    QVERIFY(driver.done());
+    QCOMPARE(offered, (QStringList{"BenutzerId", "Name", "Ort", "PersonId"}));
+    QCOMPARE(at, form->grdAttrDefs->EditButtonCellRect().topLeft());
+    QCOMPARE(items->FieldByName(DefValue).AsString(), QStringLiteral("Ort"));
+    items->Post();
+
+    // After the column the groups that may follow; the aggregate offers its functions by text.
+    items->Append();
+    offered.clear();
+    answerChooser(driver, offered, QString());
+    form->ItemGroupButtonClick();
+    QCOMPARE(offered, QStringList{"Operator"});
+    items->Cancel();
+    items->First();
+    items->Edit();
+    items->FieldByName(DefGrpType).SetValue(0);
+    offered.clear();
+    answerChooser(driver, offered, QStringLiteral("SUM"));
+    form->ItemValueButtonClick();
+    QCOMPARE(offered, (QStringList{"AVG", "COUNT", "MAX", "MIN", "SUM"}));
+    QCOMPARE(items->FieldByName(DefType).AsInteger(), 10);
+    QCOMPARE(items->FieldByName(DefValue).AsString(), QStringLiteral("SUM"));
+    items->Post();
+    QCOMPARE(m_queries->Manager().Attributes().FindByNumber(3)->Items()[0]->Kind, 10);
+    QVERIFY(driver.done());
+    m_queries->Cancel();
+}
+
+void TestFrmVxAbfrageDef::conditionChoosers()
+{
+    TFrmVxAbfrageDef *form = open(VxTestDatabases::SQLite);
+    m_queries->Edit();
+    VxObjAbfrageConds *conditions = m_queries->Manager().Conditions().Table();
+    conditions->Last();
+    conditions->Append();
+    VxModalDriver driver;
+    QStringList offered;
+    answerChooser(driver, offered, QStringLiteral("Verknüpfung"));
+    form->ConditionTypeButtonClick();
+    QCOMPARE(offered, QStringList{"Verknüpfung"});
+    offered.clear();
+    answerChooser(driver, offered, QStringLiteral("OR"));
+    form->ConditionValueButtonClick();
+    QCOMPARE(offered, (QStringList{"AND", "OR"}));
+    QCOMPARE(conditions->FieldByName(CondValue).AsInteger(), 4);
+    conditions->Post();
+
+    // An attribute item: the attributes without aggregate are offered.
+    conditions->Append();
+    offered.clear();
+    answerChooser(driver, offered, QStringLiteral("Attribut"));
+    form->ConditionTypeButtonClick();
+    QCOMPARE(offered, (QStringList{"Attribut", "Klammer"}));
+    QCOMPARE(conditions->FieldByName(CondType).AsInteger(), 0);
+    offered.clear();
+    answerChooser(driver, offered, QStringLiteral("Ort"));
+    form->ConditionValueButtonClick();
+    QCOMPARE(offered, QStringList{"Ort"});
+    QCOMPARE(conditions->FieldByName(CondValueDesc).AsString(), QStringLiteral("Ort"));
+    conditions->FieldByName(CondValueSel).SetValue(1);
+    conditions->Post();
+    QVERIFY(driver.done());
+    const VxXMLAbfrageCond *last = m_queries->Manager().Conditions().Items().back().get();
+    QCOMPARE(std::tuple(last->ItemType, last->Kind, last->Value, last->Select),
+             std::tuple(0, 0, 1, 1));
+    m_queries->Post();
+    QVERIFY(stored().contains(QStringLiteral("<SELECT>1</SELECT>")));
+}
+
+QTEST_MAIN(TestFrmVxAbfrageDef)
+#include "tst_tfrmvxabfragedef.moc"
