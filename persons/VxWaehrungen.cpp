@@ -84,7 +84,9 @@ std::unique_ptr<CStmt> currencyByCodeStatement()
     return stmt;
 }
 
-Variant currencyIdByCode(const QString &code)
+} // namespace
+
+Variant FindCurrencyIdByCode(const QString &code)
 {
     Variant id = Var::null();
     VxPreparedRead::Run(QStringLiteral("VxWhrg.ByCode"), currencyByCodeStatement, {code},
@@ -95,11 +97,13 @@ Variant currencyIdByCode(const QString &code)
     return id;
 }
 
+namespace {
+
 // A plain currency table standing on the euro row, or empty when there is none.
 std::unique_ptr<VxWhrg> openEuro()
 {
     auto euro = std::make_unique<VxWhrg>();
-    const Variant id = currencyIdByCode(EuroCode);
+    const Variant id = FindCurrencyIdByCode(EuroCode);
     if (Var::isNull(id))
         return nullptr;
     euro->Stmt()->SetLiteral(QStringLiteral("Val_VxWhrgId"), id);
@@ -249,7 +253,7 @@ Variant GetIndexCurrencyId()
     const Variant code = GetParamValue(QStringLiteral("PrmIdxWhrg"), GetAppManager()->GetUserId());
     if (Var::isNull(code))
         return Var::null();
-    return currencyIdByCode(code.toString());
+    return FindCurrencyIdByCode(code.toString());
 }
 
 Money IndexCurrencyToEur(const QDate &date, Money amount)

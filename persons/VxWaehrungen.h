@@ -71,6 +71,9 @@ protected:
     void AfterInsertHook() override;
 };
 
+// The key of the currency with the code (letter case aside; the lowest key of several); Null
+// when there is none.
+Variant FindCurrencyIdByCode(const QString &code);
 // The key of the index currency: the currency whose code equals PrmIdxWhrg of the logged-in
 // user; Null when the parameter is not set or names no currency.
 Variant GetIndexCurrencyId();

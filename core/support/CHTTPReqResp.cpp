@@ -279,11 +279,11 @@ void CHTTPReqResp::ParseURL(const QString &url)
     else if (scheme == QLatin1String("https"))
         kind = SchemeHttps;
     else
-        throw VxError(schemeRefusedText(url));
+        throw VxError(schemeRefusedText(urlForMessages(parsed, url)));
     if (!parsed.isValid() || parsed.host().isEmpty()) {
         throw VxError(
             QStringLiteral("Ungültige URL '%1' - der Servername fehlt oder ist fehlerhaft")
-                .arg(url));
+                .arg(urlForMessages(parsed, url)));
     }
 
     QString path = parsed.path(QUrl::FullyEncoded);
@@ -411,10 +411,35 @@ QString CHTTPReqResp::urlForMessages() const
 
 QString CHTTPReqResp::urlForMessages(const QUrl &url, const QString &asGiven)
 {
-    // Messages reach the screen and the trace file: a password inside the URL stays out.
+    // Messages reach the screen and the trace file: a password inside the URL stays out, in
+    // the user information as in the query.
     if (url.password().isEmpty())
-        return asGiven.isEmpty() ? url.toString() : asGiven;
-    return url.toString(QUrl::RemovePassword);
+        return maskQuerySecrets(asGiven.isEmpty() ? url.toString() : asGiven);
+    return maskQuerySecrets(url.toString(QUrl::RemovePassword));
+}
+
+QString CHTTPReqResp::maskQuerySecrets(const QString &url)
+{
+    const qsizetype queryStart = url.indexOf(u'?');
+    if (queryStart < 0)
+        return url;
+    qsizetype queryEnd = url.indexOf(u'#', queryStart);
+    if (queryEnd < 0)
+        queryEnd = url.size();
+    QStringList items = url.mid(queryStart + 1, queryEnd - queryStart - 1).split(u'&');
+    bool masked = false;
+    for (QString &item : items) {
+        const qsizetype eq = item.indexOf(u'=');
+        const QString name = item.left(eq);
+        if (eq > 0 && (name.contains(QLatin1String("pwd"), Qt::CaseInsensitive) ||
+                       name.contains(QLatin1String("passw"), Qt::CaseInsensitive))) {
+            item = name + QStringLiteral("=***");
+            masked = true;
+        }
+    }
+    if (!masked)
+        return url;
+    return url.left(queryStart + 1) + items.join(u'&') + url.mid(queryEnd);
 }
 
 QByteArray CHTTPReqResp::fetch(int timeoutMs)

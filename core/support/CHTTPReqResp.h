@@ -102,6 +102,8 @@ private:
     // the TLS errors the answer met.
     QList<QSslError> waitForReply(QNetworkReply *reply, const QString &shownUrl);
     QString urlForMessages() const;
+    // The URL with the values of query items whose name holds "pwd" or "passw" as "***".
+    static QString maskQuerySecrets(const QString &url);
     static QString urlForMessages(const QUrl &url, const QString &asGiven);
 
     QString m_url;

@@ -525,17 +525,46 @@ private slots:
         QVERIFY(server.requests().size() <= 2);
     }
 
+    // In the user information and in query items named like a password ("pwd", "Passwort"),
+    // on an error status, a refused connection and a refused scheme alike.
+    void passwordStaysOutOfMessages_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("shown");
+        QTest::addRow("user information, status 404")
+            << "http://berater:geheim@SERVER/x"
+            << "Not Found (404) - 'http://berater@SERVER/x'";
+        QTest::addRow("query, status 404")
+            << "http://SERVER/x?usr=b&pwd=geheim&type=0008"
+            << "Not Found (404) - 'http://SERVER/x?usr=b&pwd=***&type=0008'";
+        QTest::addRow("query with a blank, refused connection")
+            << "http://DEAD/x?usr=b&pwd=ge heim&Passwort=geheim"
+            << "Der Server hat die Verbindung zu 'http://DEAD/x?usr=b&pwd=***&Passwort=***' "
+               "abgelehnt";
+    }
     void passwordStaysOutOfMessages()
     {
+        QFETCH(QString, url);
+        QFETCH(QString, shown);
         MiniHttpServer server(MiniHttpServer::response(404, "Not Found"));
+        const DeadPort deadPort;
+        for (QString *text : {&url, &shown}) {
+            text->replace(QStringLiteral("SERVER"),
+                          QStringLiteral("127.0.0.1:%1").arg(server.serverPort()));
+            text->replace(QStringLiteral("DEAD"),
+                          QStringLiteral("127.0.0.1:%1").arg(deadPort.port()));
+        }
         CHTTPReqResp client;
-        client.SetURL(
-            QStringLiteral("http://berater:geheim@127.0.0.1:%1/x").arg(server.serverPort()));
+        client.SetURL(url);
         QByteArray body;
         const QString error = errorOf([&] { client.ExecuteGet(body, 5000); });
-        QVERIFY2(error.startsWith(QStringLiteral("Not Found (404) - 'http://berater@127.0.0.1:")),
-                 qPrintable(error));
+        QCOMPARE(error, shown);
         QVERIFY(!error.contains(QStringLiteral("geheim")));
+        QVERIFY(!error.contains(QStringLiteral("heim'")));
+
+        const QString refused =
+            errorOf([&] { client.SetURL(QStringLiteral("ftp://h/x?pwd=geheim")); });
+        QVERIFY2(refused.contains(QStringLiteral("pwd=***")), qPrintable(refused));
     }
 
     void proxy_data()

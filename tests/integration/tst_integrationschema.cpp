@@ -2,6 +2,7 @@
 #include "VxGoldenFile.h"
 #include "sql/CDriverInfo.h"
 
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace IntegrationSchema;
@@ -20,6 +21,8 @@ private slots:
     void golden();
     void priceSource_data() { VxTestDatabases::addRows(); }
     void priceSource();
+    void dataImportSeedRows_data() { VxTestDatabases::addRows(); }
+    void dataImportSeedRows();
 
 private:
     std::unique_ptr<IntegrationTestDatabase> m_db;
@@ -56,6 +59,37 @@ void TestIntegrationSchema::priceSource()
     QCOMPARE(m_db->value("SELECT VxKUDefURL FROM VxKursUpdateDef").toString(),
              QStringLiteral("https://kurse.example/{$ISIN}"));
     QVERIFY(!m_db->exec({"INSERT INTO VxKursUpdateDef (VxKUDefId, VxKUDefWhrg) VALUES (2, 999)"}));
+}
+
+// The origin-module pairs the imports need, the types each offers, and the one type whose last
+// import is kept per broker. The platform's currency ids are the operator's: none to begin.
+void TestIntegrationSchema::dataImportSeedRows()
+{
+    QFETCH(QString, dbKind);
+    m_db = std::make_unique<IntegrationTestDatabase>(dbKind);
+    auto offered = [this](int origin, int module) {
+        QStringList types;
+        QSqlQuery q(m_db->db());
+        q.prepare(
+            "SELECT t.VxImportTypId, t.VxImportTypBez, t.VxImportTypVermittler "
+            "FROM VxHerkunftZuImportModul p JOIN VxHerkunftZuImportModulZuImportTyp o "
+            "ON o.VxHK2ImpMod2ImpTypHKModId = p.VxHerkunftZuModulId JOIN VxImportTyp t "
+            "ON t.VxImportTypId = o.VxHK2ImpMod2ImpTypImpId WHERE p.VxHerkunftZuModulHkId = ? "
+            "AND p.VxHerkunftZuModulModId = ? ORDER BY t.VxImportTypId");
+        q.addBindValue(origin);
+        q.addBindValue(module);
+        q.exec();
+        while (q.next())
+            types << QStringLiteral("%1 %2 %3")
+                         .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+        return types;
+    };
+    QCOMPARE(offered(1, 1), (QStringList{"1 Währungskurse 0", "2 Fondsstammdaten 0",
+                                         "3 Fondskurse 0", "4 Kunden und Depots 1"}));
+    QCOMPARE(offered(3, 3),
+             (QStringList{"1 Währungskurse 0", "6 Wertpapierkurse von Webseiten 0"}));
+    QCOMPARE(m_db->value("SELECT COUNT(*) FROM VxNFWaehrungen").toInt(), 0);
+    QCOMPARE(m_db->value("SELECT COUNT(*) FROM VxVermittlerImport").toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestIntegrationSchema)

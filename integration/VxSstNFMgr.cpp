@@ -1,0 +1,327 @@
+#include "integration/VxSstNFMgr.h"
+
+#include "FormatSettings.h"
+#include "VxError.h"
+#include "app/CAppManager.h"
+#include "integration/IntegrationSchema.h"
+#include "persons/CurrencySchema.h"
+#include "persons/VxDomainSupport.h"
+#include "persons/VxParam.h"
+#include "persons/VxPreparedRead.h"
+#include "persons/VxWaehrungen.h"
+#include "support/AppFolders.h"
+#include "support/CHTTPReqResp.h"
+#include "support/CRegistryManager.h"
+#include "support/TextUtils.h"
+#include "table/CDbTable.h"
+
+#include <QHash>
+
+using namespace IntegrationSchema;
+
+namespace {
+
+const QHash<QString, QString> &platformErrorTexts()
+{
+    // The platform's own spelling, "SSl-Port" included.
+    static const QHash<QString, QString> texts{
+        {QStringLiteral("001"), QStringLiteral("Login fehlgeschlagen.")},
+        {QStringLiteral("002"), QStringLiteral("User unbekannt.")},
+        {QStringLiteral("003"), QStringLiteral("Passwort nicht korrekt.")},
+        {QStringLiteral("004"), QStringLiteral("Falscher Port (SSl-Port: 443).")},
+        {QStringLiteral("005"), QStringLiteral("Keine aktuellen Daten vorhanden.")},
+        {QStringLiteral("006"), QStringLiteral("XML nicht vollständig.")},
+        {QStringLiteral("007"), QStringLiteral("Daten zurückgesetzt.")},
+        {QStringLiteral("008"), QStringLiteral("Datenbankfehler.")},
+        {QStringLiteral("009"), QStringLiteral("Logintype nicht gesetzt.")}};
+    return texts;
+}
+
+QString netfondsSetting(const QString &name)
+{
+    const CRegistryManager settings(VxSstNFMgr::SettingsKey);
+    return settings.ReadValue(name).toString().trimmed();
+}
+
+// The query of a request; `password` is the real one or "***" for the trace.
+QString requestQuery(const QString &user, const QString &password, const QString &type,
+                     int loginType)
+{
+    QString query = QStringLiteral("?usr=") + user + QStringLiteral("&pwd=") + password +
+                    QStringLiteral("&type=") + type;
+    if (loginType >= 0)
+        query += QStringLiteral("&logintype=") + QString::number(loginType);
+    return query;
+}
+
+std::unique_ptr<CStmt> platformCurrencyStatement()
+{
+    auto stmt = std::make_unique<CStmt>(StmtKind::Select);
+    stmt->SetTable(NFWaehrungenTable, NFWaehrungenTable);
+    VxPreparedRead::AddColumn(*stmt, NFWhrgISO, NFWaehrungenTable);
+    VxPreparedRead::AddCondition(*stmt, NFWaehrungenTable, NFWhrgId, QStringLiteral("="),
+                                 QStringLiteral("Val_VxNFWhrgId"), VxPreparedRead::Arg(0));
+    return stmt;
+}
+
+} // namespace
+
+// --- VxSstNFMgr ---------------------------------------------------------------------------------
+
+VxSstNFMgr::VxSstNFMgr()
+{
+    const int userId = GetAppManager()->GetUserId();
+    const Variant active = GetParamValue(QStringLiteral("PrmNFLoginTypAktiv"), userId);
+    if (!Var::isNull(active) && ParamValueToInt(active).value_or(0) > 0) {
+        const Variant type = GetParamValue(QStringLiteral("PrmNFLoginTyp"), userId);
+        if (!Var::isNull(type) && !type.toString().isEmpty()) {
+            const std::optional<int> value = ParamValueToInt(type);
+            if (!value) {
+                throw VxError(QStringLiteral("Der Parameter PrmNFLoginTyp enthält mit „%1“ keine "
+                                             "ganze Zahl.")
+                                  .arg(type.toString()));
+            }
+            m_loginType = *value;
+        }
+    }
+    UpdateTraceFlag();
+}
+
+VxSstNFMgr::~VxSstNFMgr()
+{
+    OnNodeRead = nullptr;
+    OnReaderProgress = nullptr;
+    OnDataLoaded = nullptr;
+}
+
+QString VxSstNFMgr::Endpoint()
+{
+    const QString host = netfondsSetting(QStringLiteral("Host"));
+    if (host.isEmpty()) {
+        throw VxError(QStringLiteral("Der Server der Fondsplattform ist nicht eingestellt "
+                                     "(Einstellung „Host“ unter „%1“).")
+                          .arg(CRegistryManager::MakerKey() + SettingsKey));
+    }
+    return QStringLiteral("https://") + host + EndpointPath;
+}
+
+void VxSstNFMgr::UpdateTraceFlag()
+{
+    m_traceOn = GetProgramTraceLevel() > 0;
+}
+
+void VxSstNFMgr::ShowError(const QString &message) const
+{
+    if (m_messageSink)
+        m_messageSink(message);
+}
+
+void VxSstNFMgr::Trace(const QString &line) const
+{
+    if (m_traceOn)
+        WriteTrace(line);
+}
+
+void VxSstNFMgr::GetData(const QString &url, const QString &user, const QString &password,
+                         const QString &type, QByteArray &answer)
+{
+    answer.clear();
+    Trace(QStringLiteral("GetData - URL=") + url + QStringLiteral(" User=") + user +
+          QStringLiteral(" Type=") + type);
+    m_nodeCount = 0;
+
+    const QString requestUrl = url + requestQuery(user, password, type, m_loginType);
+    QByteArray body;
+    try {
+        Trace(QStringLiteral("GetData - Load"));
+        CHTTPReqResp http;
+        http.SetURL(requestUrl);
+        http.SetUserName(QString());
+        http.SetPassword(QString());
+        http.SetProxy(QString());
+        const QString caFile = netfondsSetting(QStringLiteral("CaCertificates"));
+        if (!caFile.isEmpty())
+            http.SetCaCertificatesFile(ResolvePathPlaceholders(caFile));
+        http.ExecuteGet(body, 0);
+    } catch (const VxError &e) {
+        ShowError(e.message());
+        throw VxError(e.message());
+    }
+
+    if (!body.isEmpty()) {
+        Trace(QStringLiteral("GetData - Stream.Read"));
+        answer = body;
+        QString messages;
+        DecodePlatformErrors(QString::fromLatin1(body), messages);
+        if (!messages.isEmpty() && body != ResetAnswer) {
+            // The request is traced with the password replaced, whatever characters it holds.
+            Trace(QStringLiteral("GetData - Request: ") + url +
+                  requestQuery(user, QStringLiteral("***"), type, m_loginType));
+            Trace(QStringLiteral("GetData - Response: ") + QString::fromUtf8(body));
+            throw VxError(messages);
+        }
+        if (body != ResetAnswer)
+            answer.prepend(XmlDeclaration);
+    }
+    Trace(QStringLiteral("GetData - End"));
+}
+
+void VxSstNFMgr::DecodePlatformErrors(const QString &answer, QString &messages)
+{
+    messages.clear();
+    if (!answer.startsWith(QLatin1String("00")))
+        return;
+    const QHash<QString, QString> &texts = platformErrorTexts();
+    qsizetype position = 1;
+    while (position <= answer.size()) {
+        const QString code = NextToken(answer, u':', position);
+        const auto found = texts.constFind(code);
+        if (found != texts.constEnd())
+            messages += QStringLiteral("\r\n") + *found;
+        ++position;
+    }
+}
+
+QDomNode VxSstNFMgr::findDataRoot() const
+{
+    QDomNode root;
+    const QDomDocument doc = m_xmlMgr.Document();
+    if (!doc.isNull())
+        m_xmlMgr.FindNode(doc.documentElement(), QStringLiteral("XML"), root);
+    return root;
+}
+
+void VxSstNFMgr::AddDataToXmlMgr(const QByteArray &answer)
+{
+    m_nodeCount = 0;
+    Trace(QStringLiteral("AddDataToXmlMgr - Start"));
+    if (!answer.isEmpty()) {
+        try {
+            Trace(QStringLiteral("AddDataToXmlMgr - LoadXML"));
+            if (m_firstLoad)
+                m_xmlMgr.OpenXml(answer);
+            else
+                m_xmlMgr.ReloadXml(answer);
+            m_firstLoad = false;
+            Trace(QStringLiteral("AddDataToXmlMgr - Detect Root"));
+            const QDomNode root = findDataRoot();
+            Trace(QStringLiteral("AddDataToXmlMgr - Detect Count"));
+            if (!root.isNull())
+                m_nodeCount = int(root.childNodes().count());
+            Trace(QStringLiteral("AddDataToXmlMgr - Node-Count=") + QString::number(m_nodeCount));
+            if (OnDataLoaded)
+                OnDataLoaded(*this);
+        } catch (const VxError &e) {
+            ShowError(e.message());
+            throw VxError(e.message());
+        }
+    }
+    Trace(QStringLiteral("AddDataToXmlMgr - End"));
+}
+
+void VxSstNFMgr::ReadRecords(const QString &recordName,
+                             const std::function<void(const QDomNode &)> &read)
+{
+    const QDomNode root = findDataRoot();
+    if (root.isNull())
+        throw VxError(RootMissingText);
+    const QDomNodeList children = root.childNodes();
+    const int count = int(children.count());
+    for (int i = 0; i < count; ++i) {
+        const QDomNode child = children.at(i);
+        if (OnNodeRead)
+            OnNodeRead(*this);
+        if (child.nodeName() == recordName)
+            read(child);
+    }
+}
+
+// --- VxSstNFObjBasis ----------------------------------------------------------------------------
+
+bool VxSstNFObjBasis::FindChildNode(const QString &name, const QDomNode &parent, QDomNode &node)
+{
+    node = QDomNode();
+    for (QDomNode child = parent.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (child.nodeName() == name) {
+            node = child;
+            return true;
+        }
+    }
+    return false;
+}
+
+int VxSstNFObjBasis::GetCurrencyIdByCode(const QString &code, bool create)
+{
+    const Variant found = FindCurrencyIdByCode(code);
+    if (!Var::isNull(found))
+        return found.toInt();
+    if (!create)
+        return -1;
+    // Opened on no row: only the new one is needed.
+    VxWhrg currencies;
+    currencies.Stmt()->SetLiteral(QStringLiteral("Val_VxWhrgId"), -1);
+    currencies.Stmt()->AddCondition(CurrencySchema::WhrgId, QStringLiteral("="),
+                                    QStringLiteral("Val_VxWhrgId"));
+    currencies.Reopen();
+    currencies.Append();
+    currencies.SetCode(code);
+    PostIfEditing(currencies);
+    return currencies.GetId() > 0 ? currencies.GetId() : -1;
+}
+
+void VxSstNFObjBasis::GetPlatformCurrencyIso(const QString &platformId, QString &iso)
+{
+    iso.clear();
+    if (platformId.isEmpty())
+        return;
+    bool found = false;
+    VxPreparedRead::Run(QStringLiteral("VxNFWaehrungen.Iso"), platformCurrencyStatement,
+                        {platformId}, [&](const QSqlQuery &row) {
+                            if (found)
+                                return;
+                            found = true;
+                            iso = row.value(0).toString();
+                        });
+}
+
+void VxSstNFObjBasis::ToLocalDecimal(const QString &number, QString &text)
+{
+    text = number;
+    text.replace(u'.', CFormatSettings::german().decimalSeparator);
+}
+
+double VxSstNFObjBasis::ToFloat(const QString &number)
+{
+    QString text;
+    ToLocalDecimal(number, text);
+    if (text.isEmpty())
+        return 0.0;
+    const std::optional<double> value = CFormatSettings::german().parseFloat(text);
+    if (!value)
+        throw VxError(QStringLiteral("„%1“ ist keine gültige Zahl.").arg(number));
+    return *value;
+}
+
+void VxSstNFObjBasis::PostIfEditing(CDbTable &table)
+{
+    if (!table.IsEditing())
+        return;
+    try {
+        table.Post();
+    } catch (const VxError &e) {
+        table.Cancel();
+        throw VxError(e.message());
+    }
+}
+
+void VxSstNFObjBasis::Trace(const QString &line) const
+{
+    if (m_traceOn)
+        WriteTrace(line);
+}
+
+void VxSstNFObjBasis::FireProgress(VxSstNFObjBasis &reporter)
+{
+    if (OnProgress)
+        OnProgress(reporter);
+}

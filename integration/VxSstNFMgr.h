@@ -1,0 +1,145 @@
+#pragma once
+
+#include "support/CXmlMgr.h"
+
+#include <QByteArray>
+#include <QDomNode>
+#include <QString>
+
+#include <functional>
+
+class CDbTable;
+class VxSstNFObjBasis;
+
+// Where a fund-platform client shows what the user must read (its "error box"): the import
+// form shows the message in a message box, tests record it. The client never shows a widget;
+// after the sink it raises.
+using VxMessageSink = std::function<void(const QString &message)>;
+
+// The client of the fund platform's export endpoint: one HTTPS GET per request, the platform's
+// numbered error answers turned into German messages, the XML answers loaded into `XmlMgr`,
+// the progress events of the import form and the trace lines. Subclasses read the records.
+//
+// The endpoint is "https://" + host + "/export/vx/export.php"; the host is the setting "Host"
+// below "\Software\Halvenwerk\Quorvel\Netfonds", and "CaCertificates" there may name a PEM
+// file of CAs the platform's certificate is checked against instead of the system's.
+//
+// The query values go out as they are, without URL encoding (a "&" in a password splits the
+// query, as the platform has always received it); the transport encodes only what a request
+// line cannot carry (a blank as %20). The password never reaches a trace line or a message.
+class VxSstNFMgr
+{
+public:
+    static inline const QString EndpointPath = QStringLiteral("/export/vx/export.php");
+    static inline const QString SettingsKey = QStringLiteral("\\Quorvel\\Netfonds");
+    static inline const QString RootMissingText =
+        QStringLiteral("Fehler im XML - Rootnode ist nicht vorhanden");
+    static inline const QByteArray XmlDeclaration =
+        QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    // The answer to a reset; never an error.
+    static inline const QByteArray ResetAnswer = QByteArrayLiteral("007");
+
+    // Request types (the query key "type").
+    static inline const QString TypeCustomers = QStringLiteral("0001");
+    static inline const QString TypeReset = QStringLiteral("0003");
+    static inline const QString TypeFunds = QStringLiteral("0006");
+    static inline const QString TypePrices = QStringLiteral("0007");
+    static inline const QString TypeRates = QStringLiteral("0008");
+
+    // Reads the login type from the parameters PrmNFLoginTypAktiv and PrmNFLoginTyp of the
+    // logged-in user and the trace switch.
+    VxSstNFMgr();
+    virtual ~VxSstNFMgr();
+    VxSstNFMgr(const VxSstNFMgr &) = delete;
+    VxSstNFMgr &operator=(const VxSstNFMgr &) = delete;
+
+    // The endpoint from the settings; raises a German VxError when no host is set.
+    static QString Endpoint();
+
+    CXmlMgr &XmlMgr() { return m_xmlMgr; }
+    // Once for every child node of the "XML" element, before its name is looked at.
+    std::function<void(VxSstNFMgr &manager)> OnNodeRead;
+    // A reader owned by a subclass starts a node.
+    std::function<void(VxSstNFObjBasis &reader)> OnReaderProgress;
+    // After an answer was loaded.
+    std::function<void(VxSstNFMgr &manager)> OnDataLoaded;
+
+    int NodeCount() const { return m_nodeCount; }
+    bool FirstLoad() const { return m_firstLoad; }
+    bool TraceOn() const { return m_traceOn; }
+    // -1: no login type is sent.
+    int LoginType() const { return m_loginType; }
+
+    void SetMessageSink(VxMessageSink sink) { m_messageSink = std::move(sink); }
+
+    // One request. The answer is empty, "007", or the received bytes with the UTF-8 XML
+    // declaration in front. A transport failure goes to the sink and is raised; an error
+    // answer is raised with its messages (each after a line break) without the sink.
+    void GetData(const QString &url, const QString &user, const QString &password,
+                 const QString &type, QByteArray &answer);
+    // Loads a non-empty answer (the first creates the document, later ones replace it), sets
+    // NodeCount and fires OnDataLoaded. A parser error goes to the sink and is raised.
+    void AddDataToXmlMgr(const QByteArray &answer);
+    // The messages of an answer beginning with "00": a line break and the message for every
+    // known code, in order; empty otherwise.
+    static void DecodePlatformErrors(const QString &answer, QString &messages);
+    void UpdateTraceFlag();
+
+protected:
+    // Shows the message through the sink, when there is one.
+    void ShowError(const QString &message) const;
+    void Trace(const QString &line) const;
+    // For every child of the loaded answer's "XML" element in document order: OnNodeRead, then
+    // the reader for a child named like the record. Raises RootMissingText without "XML".
+    void ReadRecords(const QString &recordName, const std::function<void(const QDomNode &)> &read);
+
+private:
+    QDomNode findDataRoot() const;
+
+    CXmlMgr m_xmlMgr;
+    int m_nodeCount = 0;
+    bool m_firstLoad = true;
+    bool m_traceOn = false;
+    int m_loginType = -1;
+    VxMessageSink m_messageSink;
+};
+
+// The base of the readers of the platform's records, with the helpers they share.
+class VxSstNFObjBasis
+{
+public:
+    VxSstNFObjBasis() = default;
+    virtual ~VxSstNFObjBasis() = default;
+    VxSstNFObjBasis(const VxSstNFObjBasis &) = delete;
+    VxSstNFObjBasis &operator=(const VxSstNFObjBasis &) = delete;
+
+    // A reader reports itself; an owning reader passes its owned reader's report on.
+    std::function<void(VxSstNFObjBasis &reader)> OnProgress;
+
+    // The first child of the parent, in document order, of exactly that name; false and a
+    // null node when there is none.
+    static bool FindChildNode(const QString &name, const QDomNode &parent, QDomNode &node);
+    // The key of the currency with that code; with `create` a missing one is appended with
+    // only its code and posted first. -1 when there is still none.
+    static int GetCurrencyIdByCode(const QString &code, bool create);
+    // The ISO code of the platform's currency id (compared as text); empty for an empty or
+    // unknown id.
+    static void GetPlatformCurrencyIso(const QString &platformId, QString &iso);
+    // Every "." becomes the German decimal mark ","; empty stays empty.
+    static void ToLocalDecimal(const QString &number, QString &text);
+    // 0 for empty text; raises a German VxError for text that is no number.
+    static double ToFloat(const QString &number);
+    // Posts a table that is being edited or inserted into; when the post fails the change is
+    // cancelled and the message raised again.
+    static void PostIfEditing(CDbTable &table);
+
+    // The owning manager passes its trace switch on.
+    void SetTraceOn(bool on) { m_traceOn = on; }
+
+protected:
+    void FireProgress(VxSstNFObjBasis &reporter);
+    void Trace(const QString &line) const;
+
+private:
+    bool m_traceOn = false;
+};
