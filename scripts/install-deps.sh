@@ -13,6 +13,8 @@ packages=(
     libgmime-3.0-dev
     # Spreadsheet export (.xlsx); the charts' OpenGL dependency of Qt Charts.
     libxlsxwriter-dev libqt6opengl6-dev
+    # Letters are written into .docx templates (zip packages).
+    libzip-dev
     fop xsltproc qpdf poppler-utils xdg-utils
 )
 if [[ "${1:-}" == "--tests" ]]; then
