@@ -1,10 +1,12 @@
 #include "integration/IntegrationModule.h"
 
 #include "integration/IntegrationSchema.h"
+#include "integration/VxMsWordConfig.h"
 
 // Each part of the module registers its own schema module and table classes here, one line
 // each, in the order of installation.
 void RegisterIntegrationData()
 {
     RegisterIntegrationDbSchema();
+    RegisterMsWordConfigTableClasses();
 }

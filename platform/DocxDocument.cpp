@@ -402,21 +402,40 @@ void DocxDocument::Save()
 
 void DocxDocument::SaveAs(const QString &path)
 {
+    WriteFile(path, ToPackage());
+    m_path = QFileInfo(path).absoluteFilePath();
+    m_saved = true;
+}
+
+QByteArray DocxDocument::ToPackage()
+{
     ApplyInsertions();
     QList<QPair<QString, QByteArray>> parts;
     for (const Entry &entry : std::as_const(m_entries))
         parts.append({entry.name, entry.data});
-    WritePackage(path, parts);
-    m_path = QFileInfo(path).absoluteFilePath();
-    m_saved = true;
+    return BuildPackage(parts, Name());
 }
 
 void DocxDocument::WritePackage(const QString &path,
                                 const QList<QPair<QString, QByteArray>> &parts)
 {
-    const auto failed = [&path](const QString &reason) {
+    WriteFile(path, BuildPackage(parts, path));
+}
+
+void DocxDocument::WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw VxError(QStringLiteral("Das Dokument „%1“ kann nicht gespeichert werden: %2")
+                          .arg(QDir::toNativeSeparators(path), file.errorString()));
+}
+
+QByteArray DocxDocument::BuildPackage(const QList<QPair<QString, QByteArray>> &parts,
+                                      const QString &name)
+{
+    const auto failed = [&name](const QString &reason) {
         return VxError(QStringLiteral("Das Dokument „%1“ kann nicht gespeichert werden: %2")
-                           .arg(QDir::toNativeSeparators(path), reason));
+                           .arg(QDir::toNativeSeparators(name), reason));
     };
     zip_error_t error;
     zip_error_init(&error);
@@ -457,10 +476,7 @@ void DocxDocument::WritePackage(const QString &path,
     }
     if (bytes.isEmpty())
         throw failed(QStringLiteral("das Archiv kann nicht gelesen werden"));
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw failed(file.errorString());
+    return bytes;
 }
 
 QByteArray DocxDocument::PartXml(const QString &name)

@@ -52,6 +52,10 @@ public:
     // name. Raises VxError naming the file when it cannot be written.
     void SaveAs(const QString &path);
 
+    // The package as it would be saved (the pending insertions applied).
+    QByteArray ToPackage();
+    // Writes the bytes to the file, replacing it whole; raises VxError naming the file.
+    static void WriteFile(const QString &path, const QByteArray &bytes);
     // Writes a package of the named parts (in that order) to the file, replacing it whole.
     static void WritePackage(const QString &path, const QList<QPair<QString, QByteArray>> &parts);
 
@@ -61,6 +65,8 @@ public:
     QString Text();
 
 private:
+    static QByteArray BuildPackage(const QList<QPair<QString, QByteArray>> &parts,
+                                   const QString &name);
     struct Entry
     {
         QString name;
