@@ -103,14 +103,22 @@ CDbTable *VxMsWordConfig::GetGroupAttributes()
         table->SetTableAlias(QStringLiteral("t1"));
         table->InitForTable(MsWordConfigGrp2AttrTable, false, false);
         table->SelectAllColumns();
-        CStmt &stmt = *table->Stmt();
-        stmt.AddJoin(MsWordConfigAttrTable, 0, QStringLiteral("t1"), QStringLiteral("t2"),
-                     Grp2AttrAttrId, AttrId);
-        stmt.AddJoin(MsWordConfigAttrObjTable, 0, QStringLiteral("t2"), QStringLiteral("t3"),
-                     AttrObjId, AttrObjId);
-        for (const auto &[alias, column] : {std::pair{"t2", AttrName}, std::pair{"t2", AttrDesc},
+        // The attribute with its data object is a derived table: SQLite does not read the
+        // nested "t1 JOIN t2 JOIN t3 ON .. ON .." a join below a join gives.
+        auto attributes = std::make_unique<CStmt>();
+        attributes->SetTable(MsWordConfigAttrTable, QStringLiteral("t2"));
+        attributes->AddJoin(MsWordConfigAttrObjTable, 0, QStringLiteral("t2"),
+                            QStringLiteral("t3"), AttrObjId, AttrObjId);
+        for (const auto &[alias, column] : {std::pair{"t2", AttrId}, std::pair{"t2", AttrName},
+                                            std::pair{"t2", AttrDesc},
                                             std::pair{"t3", AttrObjDesc}})
-            stmt.AddAttribute(column)->AddItem(StmtItemKind::Column, QLatin1String(alias), column);
+            attributes->AddAttribute(column)->AddItem(StmtItemKind::Column,
+                                                      QLatin1String(alias), column);
+        CStmt &stmt = *table->Stmt();
+        stmt.AddJoin(std::move(attributes), 0, QStringLiteral("t1"), QStringLiteral("t2"),
+                     Grp2AttrAttrId, AttrId);
+        for (const QString &column : {AttrName, AttrDesc, AttrObjDesc})
+            stmt.AddAttribute(column)->AddItem(StmtItemKind::Column, QStringLiteral("t2"), column);
         m_groupAttributes = table.get();
         group->AddRelation(table.release(), Grp2AttrGrpId, MsWordConfigGrpId,
                            MsWordConfigGrp2AttrTable);
