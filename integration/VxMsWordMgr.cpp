@@ -347,6 +347,9 @@ bool VxMsWordMgr::SelectGroup(int groupId, int templateId, const Variant &allowe
                             true);
     }
     groups.Reopen();
+    // A manager lives as long as its form: the configuration is read anew on every choice.
+    m_templates->Reopen();
+    m_tree->Reopen();
     bool result = groupId <= 0 ? !groups.IsEmpty() : groups.Locate(MsWordConfigGrpId, groupId);
     if (result && templateId > 0)
         result = m_templates->Locate(MsWordConfigId, templateId);
@@ -382,6 +385,10 @@ void VxMsWordMgr::RunWordGenerator()
     CDbTable &restrictions = *GetRestrictions();
     GetValues();
     GetSources();
+    GetLookups();
+    objects.First();
+    for (CDbTable *detail : {m_restrictions, m_values, m_lookups, m_sourcesTable})
+        detail->Reopen();
     int row = 0;
     for (objects.First(); !objects.Eof(); objects.Next()) {
         CDbTable *table = CreateObject(intOf(objects, GrpObjId));
