@@ -252,6 +252,8 @@ VxMsWordMgr::VxMsWordMgr() = default;
 
 VxMsWordMgr::~VxMsWordMgr()
 {
+    if (VxMsWordWizard *wizard = std::exchange(m_wizard, nullptr))
+        delete wizard;
     ClearRun();
     m_groups.reset();
 }

@@ -2,9 +2,12 @@
 
 #include "CFormRegistry.h"
 #include "integration/VxMsOutlSyncMgr.h"
+#include "integration/forms/TFrmVxImportKontaktOutlook.h"
 #include "integration/forms/TFrmVxImportKorrOutlook.h"
+#include "integration/forms/TFrmVxMsWordConfig.h"
 #include "integration/forms/TFrmVxPersonKontaktWaehlen.h"
 #include "integration/forms/TFrmVxPersonMailadrWaehlen.h"
+#include "integration/forms/VxLetterGenerator.h"
 
 void RegisterIntegrationForms()
 {
@@ -12,4 +15,7 @@ void RegisterIntegrationForms()
     RegisterFormClass<TFrmVxPersonMailadrWaehlen>(VxMailAddressPicker::FormClass);
     RegisterFormClass<TFrmVxPersonKontaktWaehlen>(VxContactPicker::FormClass);
     VxMsOutlSyncMgr::Register();
+    RegisterFormClass<TFrmVxImportKontaktOutlook>(QStringLiteral("TFrmVxImportKontaktOutlook"));
+    RegisterFormClass<TFrmVxMsWordConfig>(QStringLiteral("TFrmVxMsWordConfig"));
+    RegisterLetterGenerator();
 }
