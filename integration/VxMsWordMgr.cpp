@@ -276,6 +276,9 @@ CDbTable *VxMsWordMgr::GetGroups()
 VxMsWordConfig *VxMsWordMgr::GetTemplates()
 {
     if (!m_templates) {
+        // Created by class name; the class must be this one, whoever registered the name.
+        if (!IsDbTableClassRegistered(MsWordConfigTable))
+            RegisterMsWordConfigTableClasses();
         m_templates = dynamic_cast<VxMsWordConfig *>(GetGroups()->AddRelatedTable(
             MsWordConfigTable, MsWordConfigGrpId, MsWordConfigGrpId, MsWordConfigTable));
         if (!m_templates)
@@ -288,6 +291,8 @@ VxMsWordConfig *VxMsWordMgr::GetTemplates()
 VxMsWordCfgGrpTree *VxMsWordMgr::GetTree()
 {
     if (!m_tree) {
+        if (!IsDbTableClassRegistered(CfgGrpTreeTable))
+            RegisterMsWordConfigTableClasses();
         m_tree = dynamic_cast<VxMsWordCfgGrpTree *>(GetGroups()->AddRelatedTable(
             CfgGrpTreeTable, CfgGrpTreeId, MsWordConfigGrpTreeId, CfgGrpTreeTable));
         if (!m_tree)
