@@ -70,6 +70,7 @@ void TestLetterForms::cleanup()
     CDocumentLauncher::SetOpener({});
     SetOfficeStoreOverride(nullptr);
     m_app.reset();
+    QDir(m_dir.filePath("work")).removeRecursively();
 }
 
 // Group 1 with the template of a letter to the person the requesting form shows (its id asked
