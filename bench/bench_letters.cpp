@@ -6,10 +6,10 @@
 // by walking all others). SQLite always; MariaDB too when VX_TEST_MYSQL_SOCKET names a server.
 #include "BenchSupport.h"
 #include "CSqlConnection.h"
-#include "app/CAppManager.h"
 #include "DocxDocument.h"
 #include "LocalOfficeStore.h"
 #include "OfficeStore.h"
+#include "app/CAppManager.h"
 #include "integration/IntegrationSchema.h"
 #include "integration/VxMsWordConfig.h"
 #include "integration/VxMsWordMgr.h"
@@ -40,8 +40,8 @@ constexpr int Rounds = 5;
 // A template with the bookmarks B1 .. Bn, one paragraph each, after a formatted run.
 void writeTemplate(const QString &path, int bookmarks)
 {
-    const QString w = QStringLiteral(
-        " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"");
+    const QString w =
+        QStringLiteral(" xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"");
     QString body;
     for (int i = 1; i <= bookmarks; ++i)
         body += QStringLiteral("<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>Feld %1: </w:t></w:r>"
@@ -127,8 +127,8 @@ void letters(const QString &label)
     const qint64 large = letter(manager, 500, 500);
     out() << label << ": letter with 50 bookmarks " << small / 1000 << " us, with 500 "
           << large / 1000 << " us" << Qt::endl;
-    Bench::ratioGoal(QStringLiteral("per-bookmark-500-vs-50-") + label.toLower(), large / 10,
-                     small, GoalRatio);
+    Bench::ratioGoal(QStringLiteral("per-bookmark-500-vs-50-") + label.toLower(), large / 10, small,
+                     GoalRatio);
 }
 
 void writeContacts(const QString &folder, int count)

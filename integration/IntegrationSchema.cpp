@@ -41,10 +41,8 @@ CDbSchema IntegrationDbSchema()
     constexpr int letters = 5;
     const auto fk = [](const QString &name, const QString &column, const QString &table,
                        const QString &refColumn) {
-        return CDbForeignKeyDef{.name = name,
-                                .columns = {column},
-                                .refTable = table,
-                                .refColumns = {refColumn}};
+        return CDbForeignKeyDef{
+            .name = name, .columns = {column}, .refTable = table, .refColumns = {refColumn}};
     };
     schema.AddTable(CfgGrpTreeTable, letters).Column(key(CfgGrpTreeId)).PrimaryKey({CfgGrpTreeId});
     schema.AddTable(CfgGrpTreeExtTable, letters)
@@ -117,10 +115,10 @@ CDbSchema IntegrationDbSchema()
         .Column(integer(ValIsPId))
         .Column(integer(ValSrc))
         .PrimaryKey({ValId})
-        .ForeignKey(fk(QStringLiteral("FK_VxMsWordConfigGrpObjVal_Obj"), ValObjId, GrpObjTable,
-                       GrpObjId))
-        .ForeignKey(fk(QStringLiteral("FK_VxMsWordConfigGrpObjVal_Src"), ValSrc, GrpObjSrcTable,
-                       SrcId))
+        .ForeignKey(
+            fk(QStringLiteral("FK_VxMsWordConfigGrpObjVal_Obj"), ValObjId, GrpObjTable, GrpObjId))
+        .ForeignKey(
+            fk(QStringLiteral("FK_VxMsWordConfigGrpObjVal_Src"), ValSrc, GrpObjSrcTable, SrcId))
         .Index(QStringLiteral("IX_VxMsWordConfigGrpObjVal_Obj"), {ValObjId});
     schema.AddTable(GrpObjLkpTable, letters)
         .Column(key(LkpObjId))
@@ -133,8 +131,8 @@ CDbSchema IntegrationDbSchema()
         .Column(integer(LkpLen))
         .Column(integer(LkpDec))
         .PrimaryKey({LkpObjId, LkpDesc})
-        .ForeignKey(fk(QStringLiteral("FK_VxMsWordConfigGrpObjLkp_Obj"), LkpObjId, GrpObjTable,
-                       GrpObjId));
+        .ForeignKey(
+            fk(QStringLiteral("FK_VxMsWordConfigGrpObjLkp_Obj"), LkpObjId, GrpObjTable, GrpObjId));
     schema.AddTable(GrpObjRestrTable, letters)
         .Column(key(RstrId))
         .Column(integer(RstrObjId))
@@ -142,8 +140,8 @@ CDbSchema IntegrationDbSchema()
         .Column(text(RstrOp, 20))
         .Column(integer(RstrValId))
         .PrimaryKey({RstrId})
-        .ForeignKey(fk(QStringLiteral("FK_VxMsWordConfigGrpObjRestr_Obj"), RstrObjId,
-                       GrpObjTable, GrpObjId))
+        .ForeignKey(fk(QStringLiteral("FK_VxMsWordConfigGrpObjRestr_Obj"), RstrObjId, GrpObjTable,
+                       GrpObjId))
         .Index(QStringLiteral("IX_VxMsWordConfigGrpObjRestr_Obj"), {RstrObjId});
 
     AddObjectInfoSeedRows(schema, {{KursUpdateDefTable, QStringLiteral("Kursquelle")},

@@ -88,8 +88,8 @@ CDbTable *VxMsWordConfig::GetBookmarkMap()
 CDbTable *VxMsWordConfig::GetGroup()
 {
     if (!m_group) {
-        m_group = AddRelatedTable(QString(), MsWordConfigGrpId, MsWordConfigGrpId,
-                                  MsWordConfigGrpTable);
+        m_group =
+            AddRelatedTable(QString(), MsWordConfigGrpId, MsWordConfigGrpId, MsWordConfigGrpTable);
         m_group->SelectAllColumns();
     }
     return m_group;
@@ -107,13 +107,13 @@ CDbTable *VxMsWordConfig::GetGroupAttributes()
         // nested "t1 JOIN t2 JOIN t3 ON .. ON .." a join below a join gives.
         auto attributes = std::make_unique<CStmt>();
         attributes->SetTable(MsWordConfigAttrTable, QStringLiteral("t2"));
-        attributes->AddJoin(MsWordConfigAttrObjTable, 0, QStringLiteral("t2"),
-                            QStringLiteral("t3"), AttrObjId, AttrObjId);
-        for (const auto &[alias, column] : {std::pair{"t2", AttrId}, std::pair{"t2", AttrName},
-                                            std::pair{"t2", AttrDesc},
-                                            std::pair{"t3", AttrObjDesc}})
-            attributes->AddAttribute(column)->AddItem(StmtItemKind::Column,
-                                                      QLatin1String(alias), column);
+        attributes->AddJoin(MsWordConfigAttrObjTable, 0, QStringLiteral("t2"), QStringLiteral("t3"),
+                            AttrObjId, AttrObjId);
+        for (const auto &[alias, column] :
+             {std::pair{"t2", AttrId}, std::pair{"t2", AttrName}, std::pair{"t2", AttrDesc},
+              std::pair{"t3", AttrObjDesc}})
+            attributes->AddAttribute(column)->AddItem(StmtItemKind::Column, QLatin1String(alias),
+                                                      column);
         CStmt &stmt = *table->Stmt();
         stmt.AddJoin(std::move(attributes), 0, QStringLiteral("t1"), QStringLiteral("t2"),
                      Grp2AttrAttrId, AttrId);
@@ -213,8 +213,8 @@ void VxMsWordConfig::LoadBookmarkMapFromXml()
     CDbTable &map = *GetBookmarkMap();
     if (map.Active())
         map.EmptyTable();
-    const QString xml = Active() && !IsEmpty() ? fieldText(*this, MsWordConfigXml).trimmed()
-                                               : QString();
+    const QString xml =
+        Active() && !IsEmpty() ? fieldText(*this, MsWordConfigXml).trimmed() : QString();
     if (xml.isEmpty())
         return;
     CXmlMgr doc;

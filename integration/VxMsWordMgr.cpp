@@ -45,8 +45,8 @@ bool hasRows(CDbTable *table)
 // The operators a configured restriction may use; anything else would change the statement.
 bool isRestrictionOperator(const QString &op)
 {
-    static const QStringList allowed{"=",  "<>", "<=",   ">=",       "<", ">",
-                                     "~", "!~", "LIKE", "NOT LIKE"};
+    static const QStringList allowed{"=", "<>", "<=", ">=",   "<",
+                                     ">", "~",  "!~", "LIKE", "NOT LIKE"};
     return allowed.contains(op.trimmed().toUpper());
 }
 
@@ -350,8 +350,7 @@ bool VxMsWordMgr::SelectGroup(int groupId, int templateId, const Variant &allowe
     CStmt &stmt = *groups.Stmt();
     stmt.ClearConditions(true);
     if (!Var::isNullOrEmpty(allowedIds)) {
-        RestrictColumnToIds(stmt, MsWordConfigGrpId, QStringLiteral("Val_GrpId"), allowedIds,
-                            true);
+        RestrictColumnToIds(stmt, MsWordConfigGrpId, QStringLiteral("Val_GrpId"), allowedIds, true);
     }
     groups.Reopen();
     // A manager lives as long as its form: the configuration is read anew on every choice.
@@ -519,12 +518,12 @@ void VxMsWordMgr::AddLookupColumns(CDbTable &table)
             auto lookup = CDbTable::CreateForTable(lookupName, false, false);
             lookup->SelectAllColumns();
             lookup->Reopen();
-            table.AddLookupColumn(
-                textOf(lookups, LkpDesc), CheckDataColumnName(table.TableName(), textOf(lookups, LkpSrc)),
-                CheckDataColumnName(lookupName, textOf(lookups, LkpDest)),
-                CheckDataColumnName(lookupName, textOf(lookups, LkpAttr)),
-                CFieldType(intOf(lookups, LkpType)), lookup.get(), intOf(lookups, LkpLen),
-                intOf(lookups, LkpDec));
+            table.AddLookupColumn(textOf(lookups, LkpDesc),
+                                  CheckDataColumnName(table.TableName(), textOf(lookups, LkpSrc)),
+                                  CheckDataColumnName(lookupName, textOf(lookups, LkpDest)),
+                                  CheckDataColumnName(lookupName, textOf(lookups, LkpAttr)),
+                                  CFieldType(intOf(lookups, LkpType)), lookup.get(),
+                                  intOf(lookups, LkpLen), intOf(lookups, LkpDec));
             m_lookupTables.push_back(std::move(lookup));
         }
     }
@@ -610,7 +609,8 @@ void VxMsWordMgr::ApplyRestrictions(const Variant &treeIds, int parentId)
 }
 
 void VxMsWordMgr::TakeSourceValues(
-    const QString &formClass, const std::function<CDbTable *(const QString &sourceName)> &findSource)
+    const QString &formClass,
+    const std::function<CDbTable *(const QString &sourceName)> &findSource)
 {
     const int index = m_sources.IndexOf(formClass);
     if (index < 0)
@@ -763,8 +763,8 @@ void VxMsWordMgr::DocumentClosed(const QObject *documentObject)
     note.LoadFieldDefs();
     const QString filed = QDir(document->Folder()).filePath(name);
     if (note.DocumentsInDatabase()) {
-        const QString copy = QDir(RequireWorkingDir()).filePath(NewGuidText() +
-                                                                QStringLiteral(".docx"));
+        const QString copy =
+            QDir(RequireWorkingDir()).filePath(NewGuidText() + QStringLiteral(".docx"));
         if (!QFile::copy(document->path, copy))
             throw failed(QStringLiteral("Die Kopie"), QStringLiteral("„%1“ konnte nicht "
                                                                      "angelegt werden.")

@@ -133,7 +133,8 @@ QByteArray insertAfterBookmarks(const QByteArray &xml, const QString &partName,
         for (const QString &text : texts) {
             writer.writeStartElement(r);
             writeTokens(writer, runSeen ? runProperties : markProperties);
-            const QStringList lines = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"))
+            const QStringList lines = QString(text)
+                                          .replace(QLatin1String("\r\n"), QLatin1String("\n"))
                                           .split(QLatin1Char('\n'));
             for (int i = 0; i < lines.size(); ++i) {
                 if (i > 0)
@@ -286,8 +287,8 @@ DocxDocument::DocxDocument(const QString &path)
 
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t *source = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()),
-                                                    0, &error);
+    zip_source_t *source =
+        zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
     zip_t *archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
     if (!archive) {
         if (source)
@@ -301,8 +302,8 @@ DocxDocument::DocxDocument(const QString &path)
         zip_stat_t stat;
         zip_stat_init(&stat);
         zip_file_t *entry = nullptr;
-        ok = zip_stat_index(archive, zip_uint64_t(i), 0, &stat) == 0
-             && (entry = zip_fopen_index(archive, zip_uint64_t(i), 0)) != nullptr;
+        ok = zip_stat_index(archive, zip_uint64_t(i), 0, &stat) == 0 &&
+             (entry = zip_fopen_index(archive, zip_uint64_t(i), 0)) != nullptr;
         if (!ok)
             break;
         QByteArray data(qsizetype(stat.size), Qt::Uninitialized);
@@ -416,8 +417,7 @@ QByteArray DocxDocument::ToPackage()
     return BuildPackage(parts, Name());
 }
 
-void DocxDocument::WritePackage(const QString &path,
-                                const QList<QPair<QString, QByteArray>> &parts)
+void DocxDocument::WritePackage(const QString &path, const QList<QPair<QString, QByteArray>> &parts)
 {
     WriteFile(path, BuildPackage(parts, path));
 }

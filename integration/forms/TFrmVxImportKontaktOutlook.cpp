@@ -105,8 +105,7 @@ void TFrmVxImportKontaktOutlook::AddFolderNodes(const QList<VxContactFolderEntry
                                                 QTreeWidgetItem *parent)
 {
     for (const VxContactFolderEntry &entry : entries) {
-        auto *node =
-            parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tvOutlookFolders);
+        auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tvOutlookFolders);
         node->setText(0, entry.name);
         AddFolderNodes(entry.children, node);
     }
@@ -142,11 +141,13 @@ void TFrmVxImportKontaktOutlook::tvOutlookFoldersChange()
         m_contacts->FieldByName(Vorname).SetValue(contact->Text(ContactField::FirstName).left(50));
         m_contacts->FieldByName(Firma).SetValue(contact->Text(ContactField::CompanyName).left(100));
         m_contacts->FieldByName(PLZ).SetValue(
-            contact->Text(company ? ContactField::BusinessAddressPostalCode
-                                  : ContactField::HomeAddressPostalCode)
+            contact
+                ->Text(company ? ContactField::BusinessAddressPostalCode
+                               : ContactField::HomeAddressPostalCode)
                 .left(10));
         m_contacts->FieldByName(Ort).SetValue(
-            contact->Text(company ? ContactField::BusinessAddressCity : ContactField::HomeAddressCity)
+            contact
+                ->Text(company ? ContactField::BusinessAddressCity : ContactField::HomeAddressCity)
                 .left(50));
         m_contacts->FieldByName(ItemRef).SetValue(contact->EntryID().left(512));
         m_contacts->FieldByName(FolderRef).SetValue(storeId.left(1024));
@@ -169,10 +170,10 @@ void TFrmVxImportKontaktOutlook::cmdUebernehmenAlleClick()
 {
     const int count = m_contacts->RecordCount();
     if (count > 1 &&
-        QMessageBox::question(this, QGuiApplication::applicationDisplayName(),
-                              QStringLiteral("Wollen Sie wirklich alle %1 Kontakte importieren?")
-                                  .arg(count),
-                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        QMessageBox::question(
+            this, QGuiApplication::applicationDisplayName(),
+            QStringLiteral("Wollen Sie wirklich alle %1 Kontakte importieren?").arg(count),
+            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     const auto cursor = waitCursor();
     for (m_contacts->First(); !m_contacts->Eof() && !m_contacts->IsEmpty(); m_contacts->Next())

@@ -156,9 +156,9 @@ void TFrmVxMsWordConfig::cmdSucheDotClick()
     if (!editing(*m_config))
         return;
     const QString folder = QCoreApplication::applicationDirPath();
-    const QString file = fileChooser()
-                             ? fileChooser()(this, folder)
-                             : QFileDialog::getOpenFileName(this, QString(), folder, TemplateFilter);
+    const QString file =
+        fileChooser() ? fileChooser()(this, folder)
+                      : QFileDialog::getOpenFileName(this, QString(), folder, TemplateFilter);
     if (!file.isEmpty())
         m_config->FieldByName(MsWordConfigDot).SetValue(file);
 }

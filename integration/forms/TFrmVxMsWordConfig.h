@@ -19,8 +19,7 @@ class TFrmVxMsWordConfig : public TFrmBase
 {
     Q_OBJECT
 public:
-    static inline const QString TemplateFilter =
-        QStringLiteral("Dokumentvorlagen (*.docx *.dotx)");
+    static inline const QString TemplateFilter = QStringLiteral("Dokumentvorlagen (*.docx *.dotx)");
 
     explicit TFrmVxMsWordConfig(QWidget *owner = nullptr);
     ~TFrmVxMsWordConfig() override;

@@ -225,9 +225,8 @@ void TFrmVxMsWrdDotExecute::AddSourceRow(CDbTable *table, const QString &label, 
     button->setObjectName(ButtonPrefix + QString::number(buttonIndex));
     button->setGeometry(GetEditLeft() + 168, top, 25, 21);
     button->show();
-    connect(button, &QPushButton::clicked, this, [this, button] {
-        RunGuarded(this, [this, button] { OpenSourceForm(button); });
-    });
+    connect(button, &QPushButton::clicked, this,
+            [this, button] { RunGuarded(this, [this, button] { OpenSourceForm(button); }); });
 }
 
 void TFrmVxMsWrdDotExecute::AddPickListRow(CDbTable *table, const QString &label, int row,

@@ -28,7 +28,8 @@ inline QString DocxRun(const QString &text, const QString &properties = QString(
 // A bookmark around nothing (the usual placeholder of a template).
 inline QString DocxBookmark(int id, const QString &name)
 {
-    return QStringLiteral("<w:bookmarkStart w:id=\"%1\" w:name=\"%2\"/><w:bookmarkEnd w:id=\"%1\"/>")
+    return QStringLiteral(
+               "<w:bookmarkStart w:id=\"%1\" w:name=\"%2\"/><w:bookmarkEnd w:id=\"%1\"/>")
         .arg(id)
         .arg(name);
 }
@@ -51,19 +52,20 @@ struct DocxFixtureParts
 
 inline void WriteDocxFixture(const QString &path, const DocxFixtureParts &parts)
 {
-    const QString head = QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n");
+    const QString head =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n");
     const QString mainType =
         parts.asTemplate
             ? QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml."
                              "template.main+xml")
             : QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml."
                              "document.main+xml");
-    QString types = head + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/"
-                           "content-types\"><Default Extension=\"rels\" ContentType=\"application/"
-                           "vnd.openxmlformats-package.relationships+xml\"/><Default "
-                           "Extension=\"xml\" ContentType=\"application/xml\"/>"
-                           "<Override PartName=\"/word/document.xml\" ContentType=\"" +
+    QString types = head +
+                    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                    "content-types\"><Default Extension=\"rels\" ContentType=\"application/"
+                    "vnd.openxmlformats-package.relationships+xml\"/><Default "
+                    "Extension=\"xml\" ContentType=\"application/xml\"/>"
+                    "<Override PartName=\"/word/document.xml\" ContentType=\"" +
                     mainType + "\"/>";
     QList<QPair<QString, QByteArray>> files;
     const auto part = [&](const QString &root, const QStringList &paragraphs) {
@@ -105,8 +107,9 @@ inline void WriteDocxFixture(const QString &path, const DocxFixtureParts &parts)
                 "Target=\"word/document.xml\"/></Relationships>")
             .toUtf8();
     const QByteArray documentRelations =
-        (head + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
-                "relationships\">" +
+        (head +
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+         "relationships\">" +
          relations + "</Relationships>")
             .toUtf8();
     files.prepend({QStringLiteral("word/_rels/document.xml.rels"), documentRelations});

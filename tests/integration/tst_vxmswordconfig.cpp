@@ -88,9 +88,9 @@ void TestVxMsWordConfig::mapToXmlAndBack()
     config.FieldByName(MsWordConfigGrpId).SetValue(1);
     CDbTable &map = *config.GetBookmarkMap();
     map.SetAllowedActions(19);
-    for (const auto &[mark, source] : {std::pair{"Name", "Person.VxPersonName"},
-                                       std::pair{"Leer", ""},
-                                       std::pair{"Vorname", "Person.VxPersonVorname"}}) {
+    for (const auto &[mark, source] :
+         {std::pair{"Name", "Person.VxPersonName"}, std::pair{"Leer", ""},
+          std::pair{"Vorname", "Person.VxPersonVorname"}}) {
         map.Append();
         map.FieldByName(VxMsWordConfig::Textmarke).SetValue(QString::fromUtf8(mark));
         map.FieldByName(VxMsWordConfig::AttributeId).SetValue(QString::fromUtf8(source));
@@ -116,8 +116,8 @@ void TestVxMsWordConfig::mapToXmlAndBack()
     QCOMPARE(reread.GetBookmarkMap()->RecNo(), 1);
     // The user assigns, but neither adds nor removes bookmarks.
     QVERIFY(!reread.GetBookmarkMap()->IsAllowed(1));
-    QCOMPARE(mapRows(reread),
-             QStringList({"Name=Person.VxPersonName|Name", "Vorname=Person.VxPersonVorname|Vorname"}));
+    QCOMPARE(mapRows(reread), QStringList({"Name=Person.VxPersonName|Name",
+                                           "Vorname=Person.VxPersonVorname|Vorname"}));
 }
 
 // Editing reads the template's bookmarks: stored assignments stay, bookmarks new in the
@@ -127,16 +127,18 @@ void TestVxMsWordConfig::bookmarksFromTemplate()
     QFETCH(QString, dbKind);
     open(dbKind);
     const QString dot = m_dir.filePath("Brief.dotx");
-    WriteDocxFixture(dot, {.body = {DocxParagraph({DocxBookmark(1, "Name"),
-                                                   DocxBookmark(2, "_GoBack")})},
-                           .header = {DocxParagraph({DocxBookmark(3, "Neu")})},
-                           .asTemplate = true});
-    QVERIFY(m_db->exec({QStringLiteral(
-        "INSERT INTO VxMsWordConfig (VxMsWordConfigId, VxMsWordConfigBez, VxMsWordConfigDot, "
-        "VxMsWordConfigGrpId, VxMsWordConfigXml) VALUES (1, 'Brief', '%1', 1, "
-        "'<DATEN><TEXTMARKEN><TEXTMARKE ID=\"Alt\"><QUELLE>Person.VxPersonOrt</QUELLE>"
-        "</TEXTMARKE><TEXTMARKE ID=\"Name\"><QUELLE>Person.VxPersonName</QUELLE></TEXTMARKE>"
-        "</TEXTMARKEN></DATEN>')").arg(dot)}));
+    WriteDocxFixture(
+        dot, {.body = {DocxParagraph({DocxBookmark(1, "Name"), DocxBookmark(2, "_GoBack")})},
+              .header = {DocxParagraph({DocxBookmark(3, "Neu")})},
+              .asTemplate = true});
+    QVERIFY(m_db->exec(
+        {QStringLiteral(
+             "INSERT INTO VxMsWordConfig (VxMsWordConfigId, VxMsWordConfigBez, VxMsWordConfigDot, "
+             "VxMsWordConfigGrpId, VxMsWordConfigXml) VALUES (1, 'Brief', '%1', 1, "
+             "'<DATEN><TEXTMARKEN><TEXTMARKE ID=\"Alt\"><QUELLE>Person.VxPersonOrt</QUELLE>"
+             "</TEXTMARKE><TEXTMARKE ID=\"Name\"><QUELLE>Person.VxPersonName</QUELLE></TEXTMARKE>"
+             "</TEXTMARKEN></DATEN>')")
+             .arg(dot)}));
     VxMsWordConfig config;
     config.Reopen();
     QCOMPARE(mapRows(config),
@@ -213,8 +215,8 @@ void TestVxMsWordConfig::attributeChoices()
                         attributes.FieldByName(VxMsWordConfig::AttributeDesc).AsString();
         return list;
     };
-    QCOMPARE(choices(), QStringList({"|", "Person.VxPersonName|Name",
-                                     "Person.VxPersonVorname|Vorname"}));
+    QCOMPARE(choices(),
+             QStringList({"|", "Person.VxPersonName|Name", "Person.VxPersonVorname|Vorname"}));
     config.Next();
     QCOMPARE(choices(), QStringList({"|"}));
 }
@@ -248,8 +250,8 @@ void TestVxMsWordConfig::treeIds()
         Variant collected = tree;
         VxMsWordCfgGrpTree::CollectTreeIds(tree, collected);
         QStringList list;
-        for (const QVariant &id : Var::isArray(collected) ? collected.toList()
-                                                          : QVariantList{collected})
+        for (const QVariant &id :
+             Var::isArray(collected) ? collected.toList() : QVariantList{collected})
             list << id.toString();
         return list.join(',');
     };

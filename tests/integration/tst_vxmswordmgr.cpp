@@ -29,14 +29,18 @@ public:
     void AddSourceRow(CDbTable *, const QString &label, int row, int buttonIndex,
                       const QString &displayField) override
     {
-        rows << QStringLiteral("source %1 %2 cmd_%3 %4").arg(row).arg(label).arg(buttonIndex).arg(
-                    displayField);
+        rows << QStringLiteral("source %1 %2 cmd_%3 %4")
+                    .arg(row)
+                    .arg(label)
+                    .arg(buttonIndex)
+                    .arg(displayField);
     }
     void AddPickListRow(CDbTable *, const QString &label, int row, const QString &titles,
                         const QString &fields, const QString &displayField) override
     {
-        rows << QStringLiteral("list %1 %2 %3 %4 %5").arg(row).arg(label, titles, fields,
-                                                           displayField);
+        rows << QStringLiteral("list %1 %2 %3 %4 %5")
+                    .arg(row)
+                    .arg(label, titles, fields, displayField);
     }
     void SetAcceptEnabled(bool enabled) override { accept = enabled; }
     void ShowWizard() override { ++shown; }
@@ -94,8 +98,7 @@ void TestVxMsWordMgr::initTestCase()
     });
     WriteDocxFixture(m_dir.filePath("Brief.dotx"),
                      {.body = {DocxParagraph({DocxRun("Sehr geehrte "), DocxBookmark(1, "Anrede"),
-                                              DocxRun(" "), DocxBookmark(2, "Name"),
-                                              DocxRun(",")}),
+                                              DocxRun(" "), DocxBookmark(2, "Name"), DocxRun(",")}),
                                DocxParagraph({DocxBookmark(3, "Vorname")}),
                                DocxParagraph({DocxBookmark(4, "Frei"), DocxBookmark(5, "Fremd")})},
                       .asTemplate = true});
@@ -181,9 +184,9 @@ QStringList TestVxMsWordMgr::notes() const
                "FROM VxPersNotiz n JOIN VxPersNotizAnhang a ON a.VxPersNotizAnhangNotizId = "
                "n.VxPersNotizId ORDER BY n.VxPersNotizId");
     while (query.next())
-        list << QStringLiteral("%1|%2|%3").arg(query.value(0).toString(),
-                                               query.value(1).toString(),
-                                               query.value(2).toString());
+        list << QStringLiteral("%1|%2|%3")
+                    .arg(query.value(0).toString(), query.value(1).toString(),
+                         query.value(2).toString());
     return list;
 }
 
@@ -254,17 +257,16 @@ void TestVxMsWordMgr::valueKinds_data()
             return QTest::addRow("%s %s", qPrintable(kind), name) << kind;
         };
         row("asked, right type") << 2 << 0 << QVariant(qint32(5)) << QStringList() << "5" << true;
-        row("asked as text: picked") << 2 << 0 << QVariant("5") << QStringList{sourceRow}
-                                     << "null" << false;
+        row("asked as text: picked")
+            << 2 << 0 << QVariant("5") << QStringList{sourceRow} << "null" << false;
         row("asked as money: picked") << 2 << 0 << QVariant::fromValue(Money::fromInt(5))
                                       << QStringList{sourceRow} << "null" << false;
         row("not asked: picked") << 2 << 0 << QVariant() << QStringList{sourceRow} << "null"
                                  << false;
         row("constant") << 1 << 0 << QVariant() << QStringList() << "5" << true;
-        row("constant, asked as text") << 1 << 0 << QVariant("6") << QStringList() << "5"
-                                       << true;
-        row("list object: no value") << 2 << 1 << QVariant() << QStringList{listRow} << "none"
-                                     << true;
+        row("constant, asked as text") << 1 << 0 << QVariant("6") << QStringList() << "5" << true;
+        row("list object: no value")
+            << 2 << 1 << QVariant() << QStringList{listRow} << "none" << true;
         row("list object, asked") << 2 << 1 << QVariant(qint32(6)) << QStringList{listRow} << "6"
                                   << true;
     }
@@ -300,10 +302,9 @@ void TestVxMsWordMgr::valueKinds()
     QCOMPARE(m_wizard->shown, 1);
     VxMsWordMgrObj *person = manager.ObjectTree().FindById(1);
     QVERIFY(person);
-    const QString actual = !person->HasValue(1) ? QStringLiteral("none")
-                           : Var::isNull(person->GetValue(1))
-                               ? QStringLiteral("null")
-                               : person->GetValue(1).toString();
+    const QString actual = !person->HasValue(1)               ? QStringLiteral("none")
+                           : Var::isNull(person->GetValue(1)) ? QStringLiteral("null")
+                                                              : person->GetValue(1).toString();
     QCOMPARE(actual, value);
     QCOMPARE(m_wizard->accept, accept);
     if (value == QLatin1String("5"))
@@ -418,9 +419,8 @@ void TestVxMsWordMgr::filing()
     if (answer && inDatabase) {
         QVERIFY(query.next());
         const QString copy = query.value(0).toString();
-        QVERIFY2(QFileInfo(copy).fileName().contains(
-                     QRegularExpression("^\\{[0-9A-F-]{36}\\}\\.docx$",
-                                        QRegularExpression::CaseInsensitiveOption)),
+        QVERIFY2(QFileInfo(copy).fileName().contains(QRegularExpression(
+                     "^\\{[0-9A-F-]{36}\\}\\.docx$", QRegularExpression::CaseInsensitiveOption)),
                  qPrintable(copy));
         QVERIFY(QFile::exists(copy));
         QCOMPARE(query.value(1).toString(), GetLocalHostName());

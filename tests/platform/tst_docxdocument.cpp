@@ -30,11 +30,11 @@ private:
 void TestDocxDocument::bookmarksInDocumentOrder()
 {
     const QString path = m_dir.filePath("order.docx");
-    WriteDocxFixture(path, {.body = {DocxParagraph({DocxBookmark(1, "Name"),
-                                                    DocxBookmark(2, "_GoBack")}),
-                                     DocxParagraph({DocxBookmark(3, "Anrede")})},
-                            .header = {DocxParagraph({DocxBookmark(4, "Kopf")})},
-                            .footer = {DocxParagraph({DocxBookmark(5, "Fuss")})}});
+    WriteDocxFixture(path,
+                     {.body = {DocxParagraph({DocxBookmark(1, "Name"), DocxBookmark(2, "_GoBack")}),
+                               DocxParagraph({DocxBookmark(3, "Anrede")})},
+                      .header = {DocxParagraph({DocxBookmark(4, "Kopf")})},
+                      .footer = {DocxParagraph({DocxBookmark(5, "Fuss")})}});
     DocxDocument document(path);
     QCOMPARE(document.Bookmarks(), QStringList({"Name", "Anrede", "Kopf", "Fuss"}));
     QVERIFY(document.Saved());
@@ -47,13 +47,12 @@ void TestDocxDocument::bookmarksInDocumentOrder()
 void TestDocxDocument::insertKeepsFormatting()
 {
     const QString path = m_dir.filePath("format.docx");
-    WriteDocxFixture(
-        path,
-        {.body = {DocxParagraph({DocxRun("Sehr geehrter ", "<w:b/>"), DocxBookmark(1, "Anrede"),
-                                 DocxRun(",")}),
-                  DocxParagraph({DocxBookmark(2, "Adresse")}, "<w:i/>"),
-                  DocxParagraph({DocxBookmark(3, "Leer")})},
-         .header = {DocxParagraph({DocxRun("Kunde: "), DocxBookmark(4, "Kopf")})}});
+    WriteDocxFixture(path,
+                     {.body = {DocxParagraph({DocxRun("Sehr geehrter ", "<w:b/>"),
+                                              DocxBookmark(1, "Anrede"), DocxRun(",")}),
+                               DocxParagraph({DocxBookmark(2, "Adresse")}, "<w:i/>"),
+                               DocxParagraph({DocxBookmark(3, "Leer")})},
+                      .header = {DocxParagraph({DocxRun("Kunde: "), DocxBookmark(4, "Kopf")})}});
     {
         DocxDocument document(path);
         QVERIFY(document.InsertAfter("Anrede", "Herr Müller & <Co>"));
@@ -82,8 +81,8 @@ void TestDocxDocument::insertKeepsFormatting()
 void TestDocxDocument::templateBecomesDocument()
 {
     const QString path = m_dir.filePath("Brief.dotx");
-    WriteDocxFixture(path, {.body = {DocxParagraph({DocxBookmark(1, "Name")})},
-                            .asTemplate = true});
+    WriteDocxFixture(path,
+                     {.body = {DocxParagraph({DocxBookmark(1, "Name")})}, .asTemplate = true});
     DocxDocument document(path);
     QVERIFY(document.FilePath().isEmpty());
     QCOMPARE(document.Name(), QStringLiteral("Brief.docx"));
@@ -104,8 +103,10 @@ void TestDocxDocument::refusesWhatItCannotRead_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("expected");
-    QTest::addRow("legacy template") << "Alt.dot" << QByteArray("\xD0\xCF\x11\xE0") << "umgewandelt";
-    QTest::addRow("legacy document") << "Alt.DOC" << QByteArray("\xD0\xCF\x11\xE0") << "umgewandelt";
+    QTest::addRow("legacy template")
+        << "Alt.dot" << QByteArray("\xD0\xCF\x11\xE0") << "umgewandelt";
+    QTest::addRow("legacy document")
+        << "Alt.DOC" << QByteArray("\xD0\xCF\x11\xE0") << "umgewandelt";
     QTest::addRow("no package") << "kaputt.docx" << QByteArray("kein zip") << "umgewandelt";
     QTest::addRow("missing") << "fehlt.docx" << QByteArray() << "nicht geöffnet";
 }

@@ -78,9 +78,10 @@ void TestLetterForms::cleanup()
 void TestLetterForms::configure()
 {
     const QString dot = m_dir.filePath("Anschreiben.dotx");
-    WriteDocxFixture(dot, {.body = {DocxParagraph({DocxRun("Liebe "), DocxBookmark(1, "Vorname"),
-                                                   DocxRun(",")})},
-                           .asTemplate = true});
+    WriteDocxFixture(
+        dot,
+        {.body = {DocxParagraph({DocxRun("Liebe "), DocxBookmark(1, "Vorname"), DocxRun(",")})},
+         .asTemplate = true});
     QVERIFY(m_app->exec({
         "INSERT INTO VxMsWordCfgGrpTree (VxMsWordCfgGrpTreeId) VALUES (1)",
         "INSERT INTO VxMsWordCfgGrpTree (VxMsWordCfgGrpTreeId) VALUES (2)",
@@ -304,8 +305,10 @@ void TestLetterForms::contactImport()
                         contacts.FieldByName("Ort").AsString() + "|" +
                         (contacts.FieldByName("Geburtsdatum").IsNull()
                              ? QStringLiteral("-")
-                             : contacts.FieldByName("Geburtsdatum").AsDateTime().date().toString(
-                                   Qt::ISODate));
+                             : contacts.FieldByName("Geburtsdatum")
+                                   .AsDateTime()
+                                   .date()
+                                   .toString(Qt::ISODate));
         return list;
     };
     select("privat");
@@ -330,7 +333,8 @@ void TestLetterForms::contactImport()
         QTest::mouseClick(form.cmdUebernehmenAlle, Qt::LeftButton);
         QVERIFY(driver.done());
     }
-    QCOMPARE(personNames(), QStringList(before) << "Albers,Anna" << "Zander,Bernd");
+    QCOMPARE(personNames(), QStringList(before) << "Albers,Anna"
+                                                << "Zander,Bernd");
 
     select("firmen");
     QCOMPARE(rows(), QStringList({"Werk|44135|Dortmund|-"}));
