@@ -627,22 +627,16 @@ void VxMsWordMgr::TakeSourceValues(
 
 int VxMsWordMgr::VarTypeCode(const Variant &value)
 {
+    if (Var::isInteger(value))
+        return 3;
     if (Var::isNullOrEmpty(value) || Var::isMoney(value) || Var::isArray(value))
         return 0;
+    if (Var::isDateTime(value))
+        return 7;
     switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return 3;
     case QMetaType::Double:
     case QMetaType::Float:
         return 5;
-    case QMetaType::QDate:
-    case QMetaType::QDateTime:
-        return 7;
     case QMetaType::QString:
         return 8;
     case QMetaType::Bool:

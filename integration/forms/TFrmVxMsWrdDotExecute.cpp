@@ -328,41 +328,34 @@ void TFrmVxMsWrdDotExecute::WizardButtonClick(QPushButton *button)
         manager.GenerateDocument();
 }
 
-void TFrmVxMsWrdDotExecute::GroupComboChange()
+bool TFrmVxMsWrdDotExecute::MoveToChoice(CDbTable &table, QComboBox *combo, int &shownIndex)
 {
-    CDbTable &groups = *m_manager.GetGroups();
-    const int index = cboWrdDotExecGrp->currentIndex();
-    if (index < 0 || index >= groups.RecordCount())
-        return;
-    const int previous = groups.RecNo();
+    const int index = combo->currentIndex();
+    if (index < 0 || index >= table.RecordCount())
+        return false;
+    const int previous = table.RecNo();
     try {
-        groups.SetRecNo(index + 1);
+        table.SetRecNo(index + 1);
     } catch (const VxError &error) {
-        groups.SetRecNo(previous);
-        const QSignalBlocker block(cboWrdDotExecGrp);
-        cboWrdDotExecGrp->setCurrentIndex(m_groupIndex);
+        // The row and the choice stay as they were; the message goes to the user.
+        table.SetRecNo(previous);
+        const QSignalBlocker block(combo);
+        combo->setCurrentIndex(shownIndex);
         throw VxError(error.message());
     }
-    m_groupIndex = index;
-    m_manager.RunWordGenerator();
+    shownIndex = index;
+    return true;
+}
+
+void TFrmVxMsWrdDotExecute::GroupComboChange()
+{
+    if (MoveToChoice(*m_manager.GetGroups(), cboWrdDotExecGrp, m_groupIndex))
+        m_manager.RunWordGenerator();
 }
 
 void TFrmVxMsWrdDotExecute::TemplateComboChange()
 {
-    CDbTable &templates = *m_manager.GetTemplates();
-    const int index = cboWrdDotExecTmpl->currentIndex();
-    if (index < 0 || index >= templates.RecordCount())
-        return;
-    const int previous = templates.RecNo();
-    try {
-        templates.SetRecNo(index + 1);
-    } catch (const VxError &error) {
-        templates.SetRecNo(previous);
-        const QSignalBlocker block(cboWrdDotExecTmpl);
-        cboWrdDotExecTmpl->setCurrentIndex(m_templateIndex);
-        throw VxError(error.message());
-    }
-    m_templateIndex = index;
+    MoveToChoice(*m_manager.GetTemplates(), cboWrdDotExecTmpl, m_templateIndex);
 }
 
 void TFrmVxMsWrdDotExecute::SetAcceptEnabled(bool enabled)

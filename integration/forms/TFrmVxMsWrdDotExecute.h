@@ -72,6 +72,8 @@ private:
     CDataSource *AddDynamicSource(CDbTable *table);
     QLabel *AddRowLabel(const QString &text, int top);
     void FillCombo(QComboBox *combo, CDbTable *table, const QString &column);
+    // Moves the table to the combo's choice; false when the choice is none of its rows.
+    bool MoveToChoice(CDbTable &table, QComboBox *combo, int &shownIndex);
 
     VxMsWordMgr &m_manager;
     bool m_destroying = false;

@@ -106,7 +106,7 @@ void TestVxMsWordMgr::initTestCase()
 
 void TestVxMsWordMgr::cleanup()
 {
-    delete m_wizard;
+    // Each manager frees its wizard.
     m_wizard = nullptr;
     m_db.reset();
     QDir(m_dir.filePath("work")).removeRecursively();
