@@ -7,9 +7,11 @@
 #include "LocalOfficeStore.h"
 #include "TFrmVxMain.h"
 #include "VxModalDriver.h"
+#include "integration/VxMsWordConfig.h"
 #include "integration/VxMsWordMgr.h"
 #include "integration/forms/IntegrationForms.h"
 #include "integration/forms/TFrmVxImportKontaktOutlook.h"
+#include "integration/forms/TFrmVxMsWordConfig.h"
 #include "integration/forms/TFrmVxMsWrdDotExecute.h"
 #include "integration/forms/VxLetterGenerator.h"
 #include "persons/forms/TFrmVxPerson.h"
@@ -18,6 +20,7 @@
 #include <QFrame>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,6 +41,7 @@ private slots:
     void wizardLayout();
     void wizardRowsAndGroupChange();
     void contactImport();
+    void templateForm();
 
 private:
     void configure();
@@ -347,6 +351,45 @@ void TestLetterForms::contactImport()
     form.grdOutlookContacts->clearSelection();
     QTest::mouseClick(form.cmdUebernehmenMarkiert, Qt::LeftButton);
     QCOMPARE(personNames().size(), before.size() + 3);
+}
+
+// Copying needs a browsed, non-empty table; the file button and the assignments need an edit;
+// a chosen template file is read at once and its bookmarks join the stored assignments.
+void TestLetterForms::templateForm()
+{
+    m_app = std::make_unique<PersonFormFixture>(VxTestDatabases::SQLite);
+    configure();
+    const QString other = m_dir.filePath("Neu.docx");
+    WriteDocxFixture(other, {.body = {DocxParagraph({DocxBookmark(1, "Vorname"),
+                                                     DocxBookmark(2, "Ort")})}});
+    TFrmVxMsWordConfig::SetFileChooser([other](QWidget *, const QString &) { return other; });
+    const auto reset = qScopeGuard([] { TFrmVxMsWordConfig::SetFileChooser({}); });
+    TFrmVxMsWordConfig form;
+    form.show();
+    VxMsWordConfig &templates = *form.Templates();
+    QCOMPARE(templates.RecordCount(), 2);
+    QVERIFY(form.cmdCopy->isEnabled());
+    QVERIFY(!form.cmdSucheDot->isEnabled());
+    QVERIFY(form.grdBelegung->ReadOnly());
+    QCOMPARE(form.srcTextmarken->DataSet()->RecordCount(), 1);
+
+    templates.Edit();
+    QVERIFY(!form.cmdCopy->isEnabled());
+    QVERIFY(form.cmdSucheDot->isEnabled());
+    QVERIFY(!form.grdBelegung->ReadOnly());
+    QTest::mouseClick(form.cmdSucheDot, Qt::LeftButton);
+    QCOMPARE(templates.FieldByName("VxMsWordConfigDot").AsString(), other);
+    CDbTable &map = *templates.GetBookmarkMap();
+    QCOMPARE(map.RecordCount(), 2);
+    QCOMPARE(map.FieldByName("AttributeId").AsString(), QStringLiteral("Person.VxPersonVorname"));
+    templates.Post();
+    QVERIFY(form.cmdCopy->isEnabled());
+
+    QTest::mouseClick(form.cmdCopy, Qt::LeftButton);
+    QCOMPARE(templates.RecordCount(), 3);
+    QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxMsWordConfig WHERE VxMsWordConfigBez = "
+                          "'Kopie von Brief'"),
+             1);
 }
 
 QTEST_MAIN(TestLetterForms)
