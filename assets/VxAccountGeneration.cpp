@@ -202,8 +202,11 @@ QDate NextInterestDate(const std::vector<Txn> &rows, const Plan &plan, const QDa
     for (auto it = from; it != rows.cend() && !found.isValid(); ++it)
         if (it->interest && it->date.isValid() && it->date > date)
             found = it->date;
-    if (found.isValid())
-        return found;
+    return found.isValid() ? found : PlanInterestDateFrom(plan, date);
+}
+
+QDate PlanInterestDateFrom(const Plan &plan, const QDate &date)
+{
     if (!plan.nextInterest.isValid())
         return {};
     if (date <= plan.nextInterest)
@@ -261,7 +264,11 @@ private:
     // After rows were deleted: the rows after the earliest deleted one take their balances
     // anew, up to the first row of the user.
     void closeGap(const Txn &earliestDeleted);
-    void erase(int index);
+    // Erases the row; true when it was a stored one.
+    bool erase(int index);
+    // Erases the generated rows of one kind that `from` (after it when `after`) covers; the
+    // earliest and latest erased row. Recorded as a delete rule when stored rows went.
+    std::optional<Txn> eraseGenerated(bool interest, const QDate &from, bool after, QDate &latest);
 
     const Rules &m_rules;
     QDate m_today;
@@ -270,6 +277,7 @@ private:
     QList<RatePeriod> m_rates;
     std::map<int, Txn> m_original;
     QList<int> m_deleted;
+    QList<DeleteRule> m_deleteRules;
     QList<int> m_addedOrder;
     int m_nextId = 1;
     QDate m_storedNextSavings;
@@ -294,14 +302,36 @@ int Sim::insert(Txn row)
     return index;
 }
 
-void Sim::erase(int index)
+bool Sim::erase(int index)
 {
     const Txn &row = m_rows[size_t(index)];
-    if (m_original.count(row.id))
+    const bool stored = m_original.count(row.id) != 0;
+    if (stored)
         m_deleted.append(row.id);
     else
         m_addedOrder.removeAll(row.id);
     m_rows.erase(m_rows.begin() + index);
+    return stored;
+}
+
+std::optional<Txn> Sim::eraseGenerated(bool interest, const QDate &from, bool after, QDate &latest)
+{
+    std::optional<Txn> earliest;
+    DeleteRule rule{.interest = interest, .from = from, .after = after, .ids = {}};
+    for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
+        const Txn &t = m_rows[size_t(i)];
+        if ((interest ? t.interest : t.savings) && !t.user && t.date.isValid() &&
+            (after ? t.date > from : t.date >= from)) {
+            latest = maxDate(latest, t.date);
+            earliest = t;
+            const int id = t.id;
+            if (erase(i))
+                rule.ids.prepend(id);
+        }
+    }
+    if (!rule.ids.isEmpty())
+        m_deleteRules.append(rule);
+    return earliest;
 }
 
 // The rows after the posted one take their balance from the row before them, up to the first
@@ -335,15 +365,7 @@ QDate Sim::nextInterestDate(const QDate &date) const
 QDate Sim::deleteGeneratedInterestFrom(const QDate &date)
 {
     QDate last;
-    std::optional<Txn> earliest;
-    for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
-        const Txn &t = m_rows[size_t(i)];
-        if (t.interest && !t.user && t.date.isValid() && t.date >= date) {
-            last = maxDate(last, t.date);
-            earliest = t;
-            erase(i);
-        }
-    }
+    const std::optional<Txn> earliest = eraseGenerated(true, date, false, last);
     if (earliest)
         closeGap(*earliest);
     return last;
@@ -353,16 +375,8 @@ QDate Sim::generateSavings()
 {
     const QDate end = limit();
     if (m_rules.NoSavingsAfterMaturity() && m_plan.maturity.isValid()) {
-        std::optional<Txn> earliest;
         QDate latest;
-        for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
-            const Txn &t = m_rows[size_t(i)];
-            if (t.savings && !t.user && t.date.isValid() && t.date > m_plan.maturity) {
-                latest = maxDate(latest, t.date);
-                earliest = t;
-                erase(i);
-            }
-        }
+        const std::optional<Txn> earliest = eraseGenerated(false, m_plan.maturity, true, latest);
         if (earliest) {
             closeGap(*earliest);
             if (!m_plan.nextSavings.isValid() || earliest->date < m_plan.nextSavings)
@@ -374,15 +388,8 @@ QDate Sim::generateSavings()
         m_plan.nextSavings > end)
         return {};
     QDate lastDeleted;
-    std::optional<Txn> earliest;
-    for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
-        const Txn &t = m_rows[size_t(i)];
-        if (t.savings && !t.user && t.date.isValid() && t.date >= m_plan.nextSavings) {
-            lastDeleted = maxDate(lastDeleted, t.date);
-            earliest = t;
-            erase(i);
-        }
-    }
+    const std::optional<Txn> earliest =
+        eraseGenerated(false, m_plan.nextSavings, false, lastDeleted);
     if (earliest)
         closeGap(*earliest);
     QDate d = m_plan.nextSavings;
@@ -529,6 +536,7 @@ RunResult Sim::result(const QDate &savingsFrom)
 {
     RunResult r;
     r.deleted = m_deleted;
+    r.deleteRules = m_deleteRules;
     std::map<int, Txn> byId;
     for (const Txn &t : m_rows)
         byId.emplace(t.id, t);

@@ -171,10 +171,11 @@ QDate FirstTransactionDate(const std::vector<Txn> &rows);
 // The latest date of an interest row (user's or generated) before the date; without one the
 // first row's date.
 QDate LastInterestDate(const std::vector<Txn> &rows, const QDate &date);
-// The earliest date of an interest row after the date; without one the plan's next interest
-// date when the date is not after it, else the first step from it (by the interest interval)
-// on or after the date; null without an interval of at least one month.
+// The earliest date of an interest row after the date; without one PlanInterestDateFrom.
 QDate NextInterestDate(const std::vector<Txn> &rows, const Plan &plan, const QDate &date);
+// The plan's next interest date when the date is not after it, else the first step from it (by
+// the interest interval) on or after the date; null without an interval of at least one month.
+QDate PlanInterestDateFrom(const Plan &plan, const QDate &date);
 // The latest date of a generated savings row on or after the date; null when none.
 QDate LastGeneratedSavingsDate(const std::vector<Txn> &rows, const QDate &date);
 
@@ -202,13 +203,25 @@ struct YearSpan
     bool operator==(const YearSpan &) const = default;
 };
 
+// Stored generated rows of one kind deleted together (savings or interest rows no user entered,
+// dated on or after `from`, or after it): one condition for the statement that deletes them.
+struct DeleteRule
+{
+    bool interest = false;
+    QDate from;
+    bool after = false;
+    QList<int> ids; // the stored rows it covers
+    bool operator==(const DeleteRule &) const = default;
+};
+
 struct RunResult
 {
-    QList<int> deleted;    // stored keys, in the order deleted
-    QList<Txn> added;      // new rows with their final values, in booking order
-    QList<Txn> changed;    // stored rows whose values changed, in row order
-    std::vector<Txn> rows; // every row after the run, sorted
-    Plan plan;             // with the new next savings and interest dates
+    QList<int> deleted;            // stored keys, in the order deleted
+    QList<DeleteRule> deleteRules; // the same as conditions, in the order applied
+    QList<Txn> added;              // new rows with their final values, in booking order
+    QList<Txn> changed;            // stored rows whose values changed, in row order
+    std::vector<Txn> rows;         // every row after the run, sorted
+    Plan plan;                     // with the new next savings and interest dates
     bool nextSavingsChanged = false;
     bool nextInterestChanged = false;
     QList<YearSpan> taxYears; // spans to mark, in order

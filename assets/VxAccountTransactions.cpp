@@ -7,8 +7,13 @@
 #include "persons/VxPreparedRead.h"
 #include "sql/CStmt.h"
 #include "sql/CStmtAttribute.h"
+#include "table/CDbRowBatch.h"
 #include "table/CDbServerTransaction.h"
 #include "table/CNumberCounter.h"
+
+#include <QHash>
+#include <QScopedValueRollback>
+#include <QSet>
 
 #include <algorithm>
 
@@ -21,7 +26,14 @@ bool is(const CField &field, const QString &column)
     return field.FieldName().compare(column, Qt::CaseInsensitive) == 0;
 }
 
-QDate dateOf(const Variant &value)
+bool before(const Txn &a, const QDate &date, int key)
+{
+    return a.date != date ? a.date < date : a.id < key;
+}
+
+} // namespace
+
+QDate VxAccountDate(const Variant &value)
 {
     if (Var::isNullOrEmpty(value))
         return {};
@@ -31,27 +43,6 @@ QDate dateOf(const Variant &value)
         return value.toDate();
     return QDate::fromString(value.toString().left(10), Qt::ISODate);
 }
-
-bool before(const Txn &a, const QDate &date, int key)
-{
-    return a.date != date ? a.date < date : a.id < key;
-}
-
-// Sets flags for the length of a step and restores them, also when it fails.
-class FlagScope
-{
-public:
-    FlagScope(bool &flag, bool on) : m_flag(flag), m_saved(flag) { m_flag = on; }
-    ~FlagScope() { m_flag = m_saved; }
-    FlagScope(const FlagScope &) = delete;
-    FlagScope &operator=(const FlagScope &) = delete;
-
-private:
-    bool &m_flag;
-    bool m_saved;
-};
-
-} // namespace
 
 VxAccountTxnTable::VxAccountTxnTable(const VxAccountTxnColumns &columns, QObject *parent)
     : CDbTable(parent), m_columns(columns)
@@ -91,7 +82,7 @@ std::vector<Txn> VxAccountTxnTable::ReadRows() const
     for (qsizetype i = 0; i < ids.size(); ++i) {
         Txn t;
         t.id = integer(ids, i);
-        t.date = dateOf(at(dates, i));
+        t.date = VxAccountDate(at(dates, i));
         t.kind = integer(kinds, i);
         t.amount = money(amounts, i);
         t.balance = money(balances, i);
@@ -205,8 +196,8 @@ void VxAccountTxnTable::RecalcBalancesFrom(int rowKey, int ownerKey, const QDate
 void VxAccountTxnTable::propagateOn(CDbTable &table, int rowKey, const QDate &date)
 {
     auto &txns = static_cast<VxAccountTxnTable &>(table);
-    FlagScope keepOpen(txns.m_keepOpen, true);
-    FlagScope recalculating(txns.m_recalculating, true);
+    QScopedValueRollback<bool> keepOpen(txns.m_keepOpen, true);
+    QScopedValueRollback<bool> recalculating(txns.m_recalculating, true);
     std::vector<Txn> rows = txns.ReadRows();
     // The first row after the given one in date-and-key order (for a deleted row the first
     // row after its place).
@@ -233,61 +224,55 @@ void VxAccountTxnTable::propagateOn(CDbTable &table, int rowKey, const QDate &da
 
 void VxAccountTxnTable::ApplyRun(const VxAccountGeneration::RunResult &result, int ownerKey)
 {
-    FlagScope applying(m_applying, true);
-    DisableControls();
-    struct Restore
-    {
-        CDbTable &t;
-        ~Restore() { t.EnableControls(); }
-    } restore{*this};
-    for (int id : result.deleted)
-        if (Locate(m_columns.id, id))
-            Delete();
-    const auto write = [&](CDbTable &table, const Txn &row) {
-        table.FieldByName(m_columns.date).SetValue(row.date);
-        table.FieldByName(m_columns.kind).SetValue(row.kind);
-        table.FieldByName(m_columns.amount).SetValue(Var::fromMoney(row.amount));
-        table.FieldByName(m_columns.balance).SetValue(Var::fromMoney(row.balance));
-        table.FieldByName(m_columns.savings).SetValue(row.savings ? 1 : 0);
-        table.FieldByName(m_columns.interest).SetValue(row.interest ? 1 : 0);
-        table.FieldByName(m_columns.user).SetValue(row.user ? 1 : 0);
-    };
-    for (const Txn &row : result.changed) {
-        if (!Locate(m_columns.id, row.id))
-            continue;
-        Edit();
-        write(*this, row);
-        Post();
+    QScopedValueRollback<bool> applying(m_applying, true);
+    const VxAccountTxnColumns &c = m_columns;
+    // The loaded rows by key.
+    QHash<int, CBookmark> rows;
+    if (Active()) {
+        const int id = FieldIndex(c.id);
+        for (int row = 0; row < StoredRowCount(); ++row)
+            rows.insert(int(Var::toInt64(StoredValue(row, id))), StoredBookmark(row));
     }
-    if (result.added.isEmpty())
-        return;
-    // Inside a cached transaction the rows join it on this table.
-    if (InTransaction()) {
-        for (const Txn &row : result.added) {
-            Append();
-            FieldByName(m_columns.owner).SetValue(ownerKey);
-            write(*this, row);
-            Post();
+    CDbRowBatch batch(*this);
+    // The rows of a rule go with one statement.
+    QSet<int> covered;
+    for (const VxAccountGeneration::DeleteRule &rule : result.deleteRules) {
+        QList<CBookmark> loaded;
+        for (int id : rule.ids) {
+            covered.insert(id);
+            if (rows.contains(id))
+                loaded << rows.value(id);
         }
-        return;
+        batch.DeleteWhere(
+            {{c.owner, QStringLiteral("="), ownerKey},
+             {rule.interest ? c.interest : c.savings, QStringLiteral("="), 1},
+             {c.user, QStringLiteral("="), 0},
+             {c.date, rule.after ? QStringLiteral(">") : QStringLiteral(">="), rule.from}},
+            loaded);
     }
-    // Otherwise through a table of their own that never holds more than the row being written,
-    // so that each row costs the same however many the account has; this table is read again
-    // once at the end.
-    std::unique_ptr<VxAccountTxnTable> writer = CreateFresh();
-    writer->m_applying = true;
-    CStmt &stmt = *writer->Stmt();
-    stmt.SetLiteral(QStringLiteral("Val_None"), -1);
-    stmt.AddCondition(m_columns.id, QStringLiteral("="), QStringLiteral("Val_None"));
-    writer->Reopen();
-    for (const Txn &row : result.added) {
-        writer->Append();
-        writer->FieldByName(m_columns.owner).SetValue(ownerKey);
-        write(*writer, row);
-        writer->Post();
-        writer->EmptyTable();
-    }
-    Reopen();
+    for (int id : result.deleted)
+        if (!covered.contains(id) && rows.contains(id))
+            batch.Delete(rows.value(id));
+    const QStringList columns{c.date, c.kind, c.amount, c.balance, c.savings, c.interest, c.user};
+    const auto values = [](const Txn &row) {
+        return QVariantList{row.date,
+                            row.kind,
+                            Var::fromMoney(row.amount),
+                            Var::fromMoney(row.balance),
+                            row.savings ? 1 : 0,
+                            row.interest ? 1 : 0,
+                            row.user ? 1 : 0};
+    };
+    for (const Txn &row : result.changed)
+        if (rows.contains(row.id))
+            batch.Update(rows.value(row.id), columns, values(row));
+    batch.SetInsertColumns(QStringList{c.owner} + columns);
+    for (const Txn &row : result.added)
+        batch.Insert(QVariantList{ownerKey} + values(row));
+    batch.Write();
+    // Outside a cached transaction the rows are read again in their order of date and key.
+    if (!InTransaction() && (!result.added.isEmpty() || !result.deleted.isEmpty()))
+        Reopen();
 }
 
 void VxAccountTxnTable::AfterInsertHook()
@@ -460,6 +445,50 @@ RunAccountGeneration(VxPersAssetBasis &asset, VxAccountTxnOwner &owner, VxAccoun
         throw;
     }
     return result;
+}
+
+QDate ReadAccountRowDate(const VxAccountTxnColumns &columns, int ownerKey, bool latest,
+                         const VxAccountRowFilter &filter)
+{
+    using Rows = VxAccountRowFilter::Rows;
+    const QString key =
+        QStringLiteral("%1.%2Date.%3.%4")
+            .arg(columns.table, latest ? QStringLiteral("Max") : QStringLiteral("Min"))
+            .arg(int(filter.rows))
+            .arg(filter.op);
+    QDate found;
+    QVariantList values{ownerKey};
+    if (!filter.op.isEmpty())
+        values << filter.date;
+    VxPreparedRead::Run(
+        key,
+        [&] {
+            auto stmt = std::make_unique<CStmt>(StmtKind::Select);
+            const QString t1 = QStringLiteral("t1");
+            stmt->SetTable(columns.table, t1);
+            CStmtAttribute *date = stmt->AddAttribute(columns.date);
+            date->AddItem(latest ? StmtItemKind::Max : StmtItemKind::Min, QString());
+            date->AddItem(StmtItemKind::OpenBracket, QString());
+            date->AddItem(StmtItemKind::Column, t1, columns.date);
+            date->AddItem(StmtItemKind::CloseBracket, QString());
+            const auto condition = [&](const QString &column, const QString &op,
+                                       const Variant &value) {
+                VxPreparedRead::AddCondition(*stmt, t1, column, op, QStringLiteral("Val_") + column,
+                                             value);
+            };
+            condition(columns.owner, QStringLiteral("="), VxPreparedRead::Arg(0));
+            if (filter.rows != Rows::All)
+                condition(filter.rows == Rows::GeneratedSavings ? columns.savings
+                                                                : columns.interest,
+                          QStringLiteral("="), 1);
+            if (filter.rows == Rows::GeneratedInterest || filter.rows == Rows::GeneratedSavings)
+                condition(columns.user, QStringLiteral("="), 0);
+            if (!filter.op.isEmpty())
+                condition(columns.date, filter.op, VxPreparedRead::Arg(1));
+            return stmt;
+        },
+        values, [&](const QSqlQuery &row) { found = VxAccountDate(row.value(0)); });
+    return found;
 }
 
 void AccountTransactionYears(VxAccountTxnTable &txns, int &firstYear, int &lastYear)

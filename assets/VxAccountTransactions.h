@@ -13,6 +13,10 @@
 class VxPersAssetBasis;
 
 // The column names of an account-based kind's transaction table.
+// A stored date value as a date: null for Null or empty, the date part of a date-time, the
+// first ten characters of a text in ISO form.
+QDate VxAccountDate(const Variant &value);
+
 struct VxAccountTxnColumns
 {
     QString table;
@@ -90,8 +94,9 @@ public:
     bool Applying() const { return m_applying; }
     void SetApplying(bool on) { m_applying = on; }
 
-    // Writes a generation's result: deletes the keys, appends the new rows (keys from the
-    // counter, in booking order) and changes the rows, each row once, with Applying set.
+    // Writes a generation's result as one batch of rows: the rows of each delete rule with one
+    // statement, other deleted keys, the changed rows and the new rows (keys from the counter,
+    // in booking order), each row once, with Applying set.
     void ApplyRun(const VxAccountGeneration::RunResult &result, int ownerKey);
 
 protected:
@@ -140,6 +145,22 @@ VxAccountGeneration::RunResult
 RunAccountGeneration(VxPersAssetBasis &asset, VxAccountTxnOwner &owner, VxAccountTxnTable &txns,
                      const VxAccountAssetColumns &columns, VxAccountGeneration::RunInput input,
                      const VxAccountGeneration::Rules &rules);
+
+// Which stored rows of an asset a date is read from: all, the interest rows (entered or
+// generated), or the generated rows of a kind; with `op` ("<", ">", ">="), only those dated so
+// against `date`.
+struct VxAccountRowFilter
+{
+    enum class Rows { All, Interest, GeneratedInterest, GeneratedSavings };
+    Rows rows = Rows::All;
+    QString op;
+    QDate date;
+};
+
+// The latest (or else the earliest) date of the asset's stored rows that the filter keeps, read
+// with one statement; null when there is none.
+QDate ReadAccountRowDate(const VxAccountTxnColumns &columns, int ownerKey, bool latest,
+                         const VxAccountRowFilter &filter);
 
 // The first and last year of the table's dated rows (both 0 without any); a pending edit of a
 // row is cancelled first, so only stored rows count.

@@ -14,6 +14,7 @@
 #include "table/CNumberCounter.h"
 
 #include <QScopeGuard>
+#include <QSet>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -27,7 +28,7 @@ const QString StmtPersVeranl = QStringLiteral("Stmt_EStPersVeranl");
 
 // EXISTS (SELECT ... FROM VxPersEStVeranlagung t1a WHERE t1a.VxPersEStVeranlPersId = person
 // AND t1a.VxPersEStVeranlVeranlId = <outer>.VxEStVeranlagungId): the assessments of a person.
-void addPersonCondition(CStmt &outer, const QString &outerAlias, int personId)
+void addPersonCondition(CStmt &outer, const QString &outerAlias, const Variant &personId)
 {
     const QString alias = QStringLiteral("t1a");
     auto sub = std::make_unique<CStmt>(StmtKind::Select);
@@ -174,6 +175,25 @@ void VxPersAssetBasis::MarkTaxYears(int personId, int firstYear, int lastYear)
     EnsureTaxYears(personId, years);
 }
 
+void VxPersAssetBasis::MarkTaxYears(int personId, const std::set<int> &years)
+{
+    ForEachYearRun(years, [&](int first, int last) {
+        if (first > 0)
+            MarkTaxYears(personId, first, last);
+    });
+}
+
+void ForEachYearRun(const std::set<int> &years, const std::function<void(int, int)> &each)
+{
+    for (auto it = years.begin(); it != years.end();) {
+        const int first = *it;
+        int last = first;
+        while (++it != years.end() && *it == last + 1)
+            last = *it;
+        each(first, last);
+    }
+}
+
 void VxPersAssetBasis::QueueTaxYears(int personId, int firstYear, int lastYear)
 {
     auto entry = std::find_if(m_pendingTaxYears.begin(), m_pendingTaxYears.end(),
@@ -206,6 +226,29 @@ void VxPersAssetBasis::EnsureTaxYears(int personId, const QList<int> &years)
     if (!m_autoTaxYears || years.isEmpty() || personId <= 0)
         return;
     const auto [first, last] = std::minmax_element(years.begin(), years.end());
+    // Years the person's assessments hold marked already need nothing: when all do, one
+    // statement says so.
+    QSet<int> marked;
+    VxPreparedRead::Run(
+        QStringLiteral("VxPersAssetBasis.MarkedYears"),
+        [] {
+            auto stmt = std::make_unique<CStmt>(StmtKind::Select);
+            const QString t1 = QStringLiteral("t1");
+            stmt->SetTable(VeranlTable, t1);
+            VxPreparedRead::AddColumn(*stmt, VeranlJahr, t1);
+            VxPreparedRead::AddCondition(*stmt, t1, VeranlGeaendert, QStringLiteral("="),
+                                         QStringLiteral("Val_Geaendert"), 1);
+            VxPreparedRead::AddCondition(*stmt, t1, VeranlJahr, QStringLiteral(">="),
+                                         QStringLiteral("Val_YearFrom"), VxPreparedRead::Arg(1));
+            VxPreparedRead::AddCondition(*stmt, t1, VeranlJahr, QStringLiteral("<="),
+                                         QStringLiteral("Val_YearTo"), VxPreparedRead::Arg(2));
+            addPersonCondition(*stmt, t1, VxPreparedRead::Arg(0));
+            return stmt;
+        },
+        {personId, *first, *last},
+        [&](const QSqlQuery &row) { marked.insert(row.value(0).toInt()); });
+    if (std::all_of(years.begin(), years.end(), [&](int year) { return marked.contains(year); }))
+        return;
     const bool withSpouses = GetParamBool(QStringLiteral("PrmEStPartner"));
 
     std::unique_ptr<CDbTable> assessments = CDbTable::CreateForTable(VeranlTable, true, true);

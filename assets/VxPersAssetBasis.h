@@ -10,8 +10,10 @@
 #include <QString>
 
 #include <bitset>
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 
 class VxPersAssetsLQ;
@@ -160,6 +162,9 @@ public:
     // firstYear + 10. While the old person id is set it replaces the person. Inside a cached
     // transaction of this table the years wait for its commit (QueueTaxYears); else at once.
     void MarkTaxYears(int personId, int firstYear, int lastYear);
+    // The same for a set of years, each run of consecutive years at once (the years that rows
+    // written many at a time touch).
+    void MarkTaxYears(int personId, const std::set<int> &years);
     // Adds the years to the queue of the person, each year once.
     void QueueTaxYears(int personId, int firstYear, int lastYear);
     // Marks the existing assessments of the years as changed (VxEStVeranlagungGeaendert = 1;
@@ -240,3 +245,6 @@ private:
     // The expiry follow-ups written in the open transaction, by asset key.
     std::map<QString, std::unique_ptr<CDbTable>> m_transactionFollowUps;
 };
+
+// Calls `each` for every run of consecutive years of the set (first, last), in order.
+void ForEachYearRun(const std::set<int> &years, const std::function<void(int, int)> &each);

@@ -3,6 +3,9 @@
 #include "assets/VxPersAssetBasis.h"
 #include "persons/PersonsSchema.h"
 #include "persons/VxFieldAccess.h"
+#include "sql/CStmt.h"
+#include "sql/CStmtAttribute.h"
+#include "sql/CStmtCondition.h"
 #include "table/DbTextUtils.h"
 
 #include <QScopeGuard>
@@ -10,6 +13,18 @@
 using namespace PersonsSchema;
 
 VxPersAssetKto::VxPersAssetKto(QObject *parent) : VxPersKto(parent) {}
+
+void VxPersAssetKto::KeepToAccountType(int accountType)
+{
+    using namespace PersonsSchema;
+    CStmt &stmt = *Stmt();
+    if (!stmt.FindAttribute(PersKtoTypId))
+        stmt.AddAttribute(PersKtoTypId, true)
+            ->AddItem(StmtItemKind::Column, TableAlias(), PersKtoTypId);
+    const QString value = QStringLiteral("Val_VxPersKtoTypId");
+    stmt.SetLiteral(value, accountType);
+    stmt.AddCondition(PersKtoTypId, QStringLiteral("="), value, StmtCondKind::Compare, true);
+}
 
 QString VxPersAssetKto::GetIdFieldName()
 {

@@ -45,6 +45,9 @@ public:
     virtual int GetPersonId();
 
 protected:
+    // Keeps the table to the accounts of the kind: a fixed condition VxPersKtoTypId = type that
+    // stays when the user's conditions are cleared.
+    void KeepToAccountType(int accountType);
     // Runs the asset table's RefreshTaxYears with its old person id set to oldPersonId, and
     // resets it to 0 afterwards, also when the call fails.
     static void RefreshAssetTaxYears(VxPersAssetBasis &assets, int oldPersonId);

@@ -29,31 +29,6 @@ bool is(const CField &field, const QString &column)
     return field.FieldName().compare(column, Qt::CaseInsensitive) == 0;
 }
 
-QDate dateOf(const QVariant &value)
-{
-    if (Var::isNullOrEmpty(value))
-        return {};
-    if (value.metaType().id() == QMetaType::QDateTime)
-        return value.toDateTime().date();
-    if (value.metaType().id() == QMetaType::QDate)
-        return value.toDate();
-    return QDate::fromString(value.toString().left(10), Qt::ISODate);
-}
-
-// Sets a flag for the length of a step and restores it, also when the step fails.
-class FlagScope
-{
-public:
-    FlagScope(bool &flag, bool on) : m_flag(flag), m_saved(flag) { m_flag = on; }
-    ~FlagScope() { m_flag = m_saved; }
-    FlagScope(const FlagScope &) = delete;
-    FlagScope &operator=(const FlagScope &) = delete;
-
-private:
-    bool &m_flag;
-    bool m_saved;
-};
-
 std::optional<Money> readCurrentBalance(int depositId)
 {
     std::optional<Money> balance;
@@ -100,15 +75,6 @@ int firstDepositOfAccount(int accountId)
     return depositId;
 }
 
-QList<int> allKindsBut(const QList<int> &excluded)
-{
-    QList<int> kinds;
-    for (int kind = 1; kind <= 8; ++kind)
-        if (!excluded.contains(kind))
-            kinds << kind;
-    return kinds;
-}
-
 } // namespace
 
 const VxAccountTxnColumns &DepositTxnColumns()
@@ -130,14 +96,7 @@ const VxAccountTxnColumns &DepositTxnColumns()
 
 VxPersBankanlageKto::VxPersBankanlageKto(QObject *parent) : VxPersAssetKto(parent)
 {
-    using namespace PersonsSchema;
-    CStmt &stmt = *Stmt();
-    if (!stmt.FindAttribute(PersKtoTypId))
-        stmt.AddAttribute(PersKtoTypId, true)
-            ->AddItem(StmtItemKind::Column, TableAlias(), PersKtoTypId);
-    const QString value = QStringLiteral("Val_VxPersKtoTypId");
-    stmt.SetLiteral(value, int(VxPersKtoTyp::Bankanlage));
-    stmt.AddCondition(PersKtoTypId, QStringLiteral("="), value, StmtCondKind::Compare, true);
+    KeepToAccountType(VxPersKtoTyp::Bankanlage);
     AddCalcColumn(AktStand, CFieldType::Bcd, 18, 2);
 }
 
@@ -176,7 +135,14 @@ void VxPersBankanlageKto::OnCalcFieldsHook()
 
 // ---- the deposit ----
 
-VxPersBankanlage::VxPersBankanlage(QObject *parent) : VxPersAssetBasis(parent)
+VxPersBankanlage::VxPersBankanlage(QObject *parent)
+    : VxPersAccountAsset(
+          {.columns = {.key = AnlId, .nextSavings = AnlSpardatum, .nextInterest = AnlZinsdatum},
+           .end = AnlFaellig,
+           .account = AnlKtoId,
+           .accountType = int(VxPersKtoTyp::Bankanlage),
+           .keepsEmptyOldEnd = false},
+          parent)
 {
     SetTableName(AnlageTable);
     SelectAllColumns();
@@ -257,43 +223,6 @@ std::optional<Money> VxPersBankanlage::GetCurrentBalance()
     return id > 0 ? readCurrentBalance(id) : std::nullopt;
 }
 
-Money VxPersBankanlage::GetDepositSum()
-{
-    Money sum;
-    const int id = GetId();
-    if (id <= 0)
-        return sum;
-    VxPreparedRead::Run(
-        QStringLiteral("VxPersBankanlage.DepositSum"),
-        [] {
-            auto stmt = std::make_unique<CStmt>(StmtKind::Select);
-            const QString t1 = QStringLiteral("t1");
-            stmt->SetTable(UmsatzTable, t1);
-            VxPreparedRead::AddColumn(*stmt, UmsatzAnlId, t1);
-            CStmtAttribute *total = stmt->AddAttribute(PersBAEinz);
-            total->AddItem(StmtItemKind::Sum, QString());
-            total->AddItem(StmtItemKind::OpenBracket, QString());
-            total->AddItem(StmtItemKind::Column, t1, UmsatzBetrag);
-            total->AddItem(StmtItemKind::CloseBracket, QString());
-            stmt->SetLiteral(QStringLiteral("Val_VxPersBankAnlUmsatzAnlId"),
-                             VxPreparedRead::Arg(0));
-            stmt->AddCondition(UmsatzAnlId, QStringLiteral("="),
-                               QStringLiteral("Val_VxPersBankAnlUmsatzAnlId"));
-            // Interest (4, 7) and kind 3 are no deposits.
-            stmt->AddAttribute(UmsatzBez, true)->AddItem(StmtItemKind::Column, t1, UmsatzBez);
-            const QString kinds = QStringLiteral("Val_VxPersBankAnlUmsatzBez");
-            CStmtAttribute *list = stmt->AddAttribute(kinds, true);
-            list->AddItem(StmtItemKind::OpenBracket, QString());
-            list->AddItem(StmtItemKind::Literal, QString(), Variant(QVariantList{4, 7, 3}));
-            list->AddItem(StmtItemKind::CloseBracket, QString());
-            stmt->AddCondition(UmsatzBez, QStringLiteral("NOT IN"), kinds);
-            stmt->AddGroup(UmsatzAnlId);
-            return stmt;
-        },
-        {id}, [&](const QSqlQuery &row) { sum = Var::toMoney(row.value(1)); });
-    return sum;
-}
-
 int VxPersBankanlage::GetId() const
 {
     return FieldInt(*this, AnlId);
@@ -346,182 +275,21 @@ Gen::Plan VxPersBankanlage::GetPlan()
     return plan;
 }
 
-QList<Gen::RatePeriod> VxPersBankanlage::ratePeriods()
+QList<Gen::RatePeriod> VxPersBankanlage::GenerationRates()
 {
     return GetRateConditions()->AllPeriods();
 }
 
-const Gen::Rules &VxPersBankanlage::GenerationRules() const
+std::unique_ptr<Gen::Rules> VxPersBankanlage::GenerationRules()
 {
-    static const Gen::Rules rules;
-    return rules;
+    return std::make_unique<Gen::Rules>();
 }
 
-// ---- generation ----
-
-void VxPersBankanlage::GenerateUpToToday()
-{
-    if (m_running || !Active() || RecordCount() == 0 || GetId() <= 0)
-        return;
-    if (State() != CDataSetState::Browse || InTransaction())
-        return;
-    if (CDbTableRelation *relation = MasterRelation())
-        if (dynamic_cast<VxAccountTxnTable *>(relation->Master))
-            return;
-    FlagScope running(m_running, true);
-    if (OnBeforeGenerate)
-        OnBeforeGenerate(*this);
-    try {
-        Gen::RunInput input;
-        input.regenerateFrom = m_regenerateFrom;
-        input.oldMaturity = m_oldMaturity;
-        runAndApply(std::move(input));
-    } catch (...) {
-        // The form's hour-glass ends also when the run fails.
-        if (OnAfterGenerate)
-            OnAfterGenerate(*this);
-        throw;
-    }
-    m_regenerateFrom = QDate();
-    m_oldMaturity = QDate();
-    if (OnAfterGenerate)
-        OnAfterGenerate(*this);
-}
-
-QDate VxPersBankanlage::GenerateSavingsTransactions()
-{
-    if (!Active() || RecordCount() == 0)
-        return {};
-    Gen::RunInput input;
-    input.interest = false;
-    return runAndApply(std::move(input)).savingsFrom;
-}
-
-void VxPersBankanlage::GenerateInterestTransactions(const QDate &from)
-{
-    if (m_generating || !Active() || RecordCount() == 0)
-        return;
-    VxPersBankanlageUmsatz *txns = GetTransactions();
-    if (txns->State() != CDataSetState::Browse)
-        return;
-    Gen::RunInput input;
-    input.savings = false;
-    input.interestFrom = from;
-    input.oldMaturity = m_oldMaturity;
-    runAndApply(std::move(input));
-}
-
-Gen::RunResult VxPersBankanlage::runAndApply(Gen::RunInput input)
-{
-    input.plan = GetPlan();
-    input.rates = ratePeriods();
-    return RunAccountGeneration(
-        *this, *this, *GetTransactions(),
-        {.key = AnlId, .nextSavings = AnlSpardatum, .nextInterest = AnlZinsdatum}, std::move(input),
-        GenerationRules());
-}
-
-double VxPersBankanlage::InterestForPeriod(const QDate &first, const QDate &last)
-{
-    return Gen::InterestForPeriod(GetTransactions()->ReadRows(), ratePeriods(), first, last,
-                                  Clock::Today(), GenerationRules().SegmentCuts(GetPlan()))
-        .value();
-}
-
-QDate VxPersBankanlage::GetLastInterestDate(const QDate &date)
-{
-    return Gen::LastInterestDate(GetTransactions()->ReadRows(), date);
-}
-
-QDate VxPersBankanlage::GetFirstTransactionDate()
-{
-    return Gen::FirstTransactionDate(GetTransactions()->ReadRows());
-}
-
-QDate VxPersBankanlage::GetNextInterestDate(const QDate &date)
-{
-    return Gen::NextInterestDate(GetTransactions()->ReadRows(), GetPlan(), date);
-}
-
-bool VxPersBankanlage::IsInterestDate(const QDate &date)
-{
-    return GenerationRules().IsInterestDate(GetPlan(), date);
-}
-
-QDate VxPersBankanlage::DeleteGeneratedInterestFrom(const QDate &date)
-{
-    VxPersBankanlageUmsatz *txns = GetTransactions();
-    Gen::RunResult result;
-    QDate last;
-    for (const Gen::Txn &t : txns->ReadRows())
-        if (t.interest && !t.user && t.date.isValid() && t.date >= date) {
-            result.deleted << t.id;
-            last = std::max(last, t.date);
-        }
-    if (!result.deleted.isEmpty())
-        txns->ApplyRun(result, GetId());
-    return last;
-}
-
-QDate VxPersBankanlage::GetLastGeneratedSavingsDate(const QDate &date)
-{
-    return Gen::LastGeneratedSavingsDate(GetTransactions()->ReadRows(), date);
-}
-
-void VxPersBankanlage::MarkTransactionYear(int year)
-{
-    if (m_generating)
-        return;
-    MarkTaxYears(GetHolderPersonId(), year, year);
-}
-
-void VxPersBankanlage::NoteRegenerateFrom(const QDate &date)
-{
-    if (date.isValid() && (!m_regenerateFrom.isValid() || m_regenerateFrom > date))
-        m_regenerateFrom = date;
-}
-
-void VxPersBankanlage::CurrentRecordChanged()
-{
-    VxPersAssetBasis::CurrentRecordChanged();
-    if (!m_inPost)
-        GenerateUpToToday();
-}
-
-void VxPersBankanlage::BeforePostHook()
-{
-    VxPersAssetBasis::BeforePostHook();
-    m_inPost = true;
-}
-
-void VxPersBankanlage::AfterPostHook()
-{
-    VxPersAssetBasis::AfterPostHook();
-    m_inPost = false;
-    GenerateUpToToday();
-}
-
-void VxPersBankanlage::OnPostErrorHook(const VxError &error, CDataAction &action)
-{
-    VxPersAssetBasis::OnPostErrorHook(error, action);
-    m_inPost = false;
-}
-
-void VxPersBankanlage::BeforeInsertHook()
-{
-    VxPersAssetBasis::BeforeInsertHook();
-    m_inPost = false;
-}
-
-void VxPersBankanlage::DoTransactionCommited()
-{
-    VxPersAssetBasis::DoTransactionCommited();
-    GenerateUpToToday();
-}
+// ---- hooks ----
 
 void VxPersBankanlage::AfterInsertHook()
 {
-    VxPersAssetBasis::AfterInsertHook();
+    VxPersAccountAsset::AfterInsertHook();
     FieldByName(AnlId).SetValue(GetNextNumber(AnlageTable, false));
     const Variant index = GetIndexCurrencyId();
     if (!Var::isNullOrEmpty(index) && Var::toInt64(index) > 0)
@@ -529,242 +297,64 @@ void VxPersBankanlage::AfterInsertHook()
     FieldByName(AnlGenUmsaetze).SetValue(0);
 }
 
-void VxPersBankanlage::BeforeEditHook()
-{
-    VxPersAssetBasis::BeforeEditHook();
-    m_inPost = false;
-    // The maturity before the user's first edit since the last run: moving it later or
-    // clearing it lets the run recompute the interest from there.
-    if (!m_generating && !m_oldMaturity.isValid())
-        m_oldMaturity = FieldDate(*this, AnlFaellig);
-}
-
 void VxPersBankanlage::FieldChangedHook(CField &field)
 {
-    VxPersAssetBasis::FieldChangedHook(field);
-    if (m_generating)
+    VxPersAccountAsset::FieldChangedHook(field);
+    if (Generating())
         return;
     const auto dayOf = [&](const QString &dayColumn) {
         FieldByName(dayColumn).SetValue(field.IsNull() ? Var::null()
                                                        : Variant(field.AsDate().day()));
     };
-    if (is(field, AnlSpardatum)) {
+    if (is(field, AnlSpardatum))
         dayOf(AnlSparTag);
-    } else if (is(field, AnlZinsdatum)) {
+    else if (is(field, AnlZinsdatum))
         dayOf(AnlZinsTag);
-    } else if (is(field, AnlFaellig)) {
-        const QDate now = field.IsNull() ? QDate() : field.AsDate();
-        const QDate old =
-            State() == CDataSetState::Edit ? dateOf(GetOldFieldValue(AnlFaellig)) : QDate();
-        if (old.isValid() && (!now.isValid() || now > old))
-            NoteRegenerateFrom(old);
-        else if (now.isValid())
-            NoteRegenerateFrom(now);
-    }
+    else if (is(field, AnlFaellig))
+        NoteEndChange(field);
 }
 
 void VxPersBankanlage::OnCalcFieldsHook()
 {
-    VxPersAssetBasis::OnCalcFieldsHook();
+    VxPersAccountAsset::OnCalcFieldsHook();
     if (GetId() <= 0)
         return;
     FieldByName(AktStand).SetValue(Var::fromMoney(GetCurrentBalance().value_or(Money())));
     FieldByName(SumEinz).SetValue(Var::fromMoney(GetDepositSum()));
 }
 
-// ---- cash flows ----
-
-Money VxPersBankanlage::ToIndexCurrency(const QDate &date, Money amount)
+void VxPersBankanlage::GenerationStarting()
 {
-    if (amount.isZero())
-        return amount;
-    VxWhrg *currency = GetCurrency();
-    if (!currency->Active() || currency->RecordCount() == 0)
-        return amount;
-    return currency->ToIndexCurrency(date, amount);
+    if (OnBeforeGenerate)
+        OnBeforeGenerate(*this);
 }
 
-void VxPersBankanlage::forDeposits(bool currentRowOnly, const std::function<void()> &each)
+void VxPersBankanlage::GenerationEnded()
 {
-    if (!Active() || RecordCount() == 0)
-        return;
-    if (currentRowOnly) {
-        each();
-        return;
-    }
-    const CBookmark mark = GetBookmark();
-    try {
-        for (First(); !Eof(); Next())
-            each();
-    } catch (...) {
-        GotoBookmark(mark);
-        throw;
-    }
-    GotoBookmark(mark);
-}
-
-void VxPersBankanlage::FillCashFlowsFromTransactions(int y1, int y2, bool currentRowOnly,
-                                                     bool withProjection, const QList<int> &kinds,
-                                                     int listYear)
-{
-    VxPersAssetsLQ *list = GetCashFlowList();
-    forDeposits(currentRowOnly, [&] {
-        QDate latest;
-        Money balance;
-        for (const Gen::Txn &t : GetTransactions()->ReadRows()) {
-            if (t.date.isValid() && (!latest.isValid() || t.date > latest)) {
-                latest = t.date;
-                balance = t.balance;
-            }
-            if (kinds.contains(t.kind) && t.date.isValid() && y2 <= t.date.year() &&
-                t.date.year() <= y1)
-                list->AddPayment(t.date, ToIndexCurrency(t.date, t.amount));
-        }
-        if (withProjection)
-            ProjectSavingsInstalments(y1, y2, balance, true, latest, listYear);
-    });
-}
-
-void VxPersBankanlage::ProjectSavingsInstalments(int fromYear, int toYear, Money balance,
-                                                 bool withDates, const QDate &lastDate,
-                                                 int listYear)
-{
-    const Money amount = FieldMoney(*this, AnlSparbetrag);
-    const int day = FieldInt(*this, AnlSparTag);
-    const int intervalId = FieldInt(*this, AnlSparIntervall);
-    if (amount <= Money() || day <= 0 || intervalId <= 0 ||
-        intervalId == MasterDataSchema::IntervallEinmalig)
-        return;
-    const int months = intervalMonths(GetSavingsInterval());
-    if (months < 1)
-        return;
-    const Gen::Plan plan = GetPlan();
-    QDate last = lastDate;
-    if (withDates && plan.nextSavings.isValid() && (!last.isValid() || last < plan.nextSavings))
-        last = plan.nextSavings;
-    QDate d;
-    if (last.isValid()) {
-        if (day < last.day())
-            d = IncMonthToDay(1, day, last);
-        else
-            d = QDate(last.year(), last.month(), std::min(day, last.daysInMonth()));
-    } else {
-        d = QDate(fromYear, 1, std::min(day, 31));
-    }
-    QDate e(toYear + 1, 1, std::min(day, 31));
-    if (withDates && plan.maturity.isValid() && plan.maturity < e)
-        e = plan.maturity;
-    const int n = MonthsBetween(e, d) / months;
-    VxPersAssetsLQ *list = GetCashFlowList();
-    for (int k = 0; k < n; ++k) {
-        const QDate date = IncMonthToDay(k * months, day, d);
-        if (plan.target && balance + amount > *plan.target)
-            continue;
-        if (plan.maturity.isValid() && plan.maturity < date)
-            continue;
-        balance += amount;
-        if (listYear > 0 && date.year() != listYear)
-            continue;
-        list->AddPayment(date, ToIndexCurrency(date, amount));
-    }
-}
-
-Money VxPersBankanlage::GetLiquidityAmount(int year, int groupId, bool planMode,
-                                           bool currentRowOnly)
-{
-    VxPersAssetsLQ *list = GetCashFlowList();
-    list->Clear();
-    // The booked interest and payouts of a year count once the year is over.
-    const int booked = Clock::Today() >= QDate(year, 12, 31) ? year : year - 1;
-    switch (groupId) {
-    case 12:
-        if (planMode)
-            forDeposits(currentRowOnly,
-                        [&] { ProjectSavingsInstalments(year, year, Money(), false, QDate()); });
-        else
-            // Only the instalments of the year itself: those of the years before it still fill
-            // a target sum but are not listed.
-            FillCashFlowsFromTransactions(year, year, currentRowOnly, true, {1, 5}, year);
-        return -list->Total();
-    case 8:
-        if (!planMode)
-            FillCashFlowsFromTransactions(year, year, currentRowOnly, false, {2, 6});
-        return -list->Total();
-    case 5:
-        if (planMode)
-            FillCashFlowsFromTransactions(booked, booked, currentRowOnly, false, {4, 7});
-        return list->Total();
-    case 14:
-        if (planMode)
-            FillCashFlowsFromTransactions(booked, booked, currentRowOnly, false, {3});
-        return list->Total();
-    default:
-        return Money();
-    }
-}
-
-VxPersAssetsLQ *VxPersBankanlage::GetSavingsCashFlows(int fromYear, int toYear, bool currentRowOnly)
-{
-    VxPersAssetsLQ *list = GetCashFlowList();
-    list->Clear();
-    FillCashFlowsFromTransactions(fromYear, toYear, currentRowOnly, true, allKindsBut({4, 7}));
-    return list;
-}
-
-VxPersAssetsLQ *VxPersBankanlage::GetPayoutCashFlows(int fromYear, int toYear)
-{
-    Q_UNUSED(fromYear);
-    Q_UNUSED(toYear);
-    VxPersAssetsLQ *list = GetCashFlowList();
-    list->Clear();
-    return list;
+    if (OnAfterGenerate)
+        OnAfterGenerate(*this);
 }
 
 // ---- the asset base ----
 
-void VxPersBankanlage::GetTransactionYears(int &firstYear, int &lastYear)
+VxAccountTxnTable *VxPersBankanlage::TransactionTable()
 {
-    AccountTransactionYears(*GetTransactions(), firstYear, lastYear);
+    return GetTransactions();
 }
 
-void VxPersBankanlage::RefreshTaxYears()
+const VxAccountTxnColumns &VxPersBankanlage::TransactionColumns() const
 {
-    int first = 0;
-    int last = 0;
-    GetTransactionYears(first, last);
-    MarkTaxYears(GetHolderPersonId(), first, last);
+    return DepositTxnColumns();
 }
 
-VxTaxPositions VxPersBankanlage::GetTaxPositions()
+VxPersAssetKto *VxPersBankanlage::AccountTable()
 {
-    VxTaxPositions positions;
-    positions.set(5);
-    positions.set(39);
-    return positions;
+    return GetAccount();
 }
 
-void VxPersBankanlage::OpenForPerson(int personId, bool includeBeneficiary)
+int VxPersBankanlage::SavingsIntervalId() const
 {
-    Close();
-    ClearConditions();
-    RestrictToPersonAccounts(*Stmt(), TableAlias(), AnlKtoId, personId,
-                             int(VxPersKtoTyp::Bankanlage));
-    Reopen();
-    VxPersAssetBasis::OpenForPerson(personId, includeBeneficiary);
-}
-
-// Interest (kinds 4 and 7) is position 5 up to 2008 and 39 from 2009.
-Money VxPersBankanlage::GetTaxValue(int positionId, int year)
-{
-    if (!((positionId == 5 && year <= 2008) || (positionId == 39 && year >= 2009)))
-        return Money();
-    Money sum;
-    forDeposits(false, [&] {
-        for (const Gen::Txn &t : GetTransactions()->ReadRows())
-            if ((t.kind == 4 || t.kind == 7) && t.date.isValid() && t.date.year() == year)
-                sum += ToIndexCurrency(t.date, t.amount);
-    });
-    return sum;
+    return FieldInt(*this, AnlSparIntervall);
 }
 
 // Every amount but 0 is converted, a negative balance too: an amount of another currency
@@ -788,16 +378,6 @@ int VxPersBankanlage::GetRiskClass()
 QString VxPersBankanlage::GetIdFieldName()
 {
     return AnlId;
-}
-
-QString VxPersBankanlage::GetDescription()
-{
-    return GetAccount()->GetBankName();
-}
-
-QString VxPersBankanlage::GetContractNumber()
-{
-    return GetAccount()->GetAccountNumber();
 }
 
 QDate VxPersBankanlage::GetBeginDate()
@@ -834,26 +414,11 @@ Money VxPersBankanlage::GetContribution()
     return amount > Money() ? ToIndexCurrency(Clock::Today(), amount) : amount;
 }
 
-QString VxPersBankanlage::GetIntervalText()
-{
-    if (FieldInt(*this, AnlSparIntervall) <= 0)
-        return QString();
-    CDbTable *interval = GetSavingsInterval();
-    return interval->Active() && interval->RecordCount() > 0
-               ? FieldText(*interval, MasterDataSchema::IntervallBez)
-               : QString();
-}
-
-QString VxPersBankanlage::GetThirdPartyText()
-{
-    return GetAccount()->GetThirdPartyText();
-}
-
 // Of the rate periods by first day, then last day, both descending, the first that began on or
 // before today and ends after today (or never).
 double VxPersBankanlage::GetCurrentRate()
 {
-    QList<Gen::RatePeriod> periods = ratePeriods();
+    QList<Gen::RatePeriod> periods = GenerationRates();
     std::stable_sort(periods.begin(), periods.end(),
                      [](const Gen::RatePeriod &a, const Gen::RatePeriod &b) {
                          if (a.from != b.from)
@@ -939,8 +504,9 @@ QList<Gen::RatePeriod> VxPersBankanlageKond::AllPeriods() const
     const QVariantList to = GetFieldValues(KondBis).toList();
     const QVariantList rate = GetFieldValues(KondSatz).toList();
     for (qsizetype i = 0; i < rate.size(); ++i)
-        periods.append({dateOf(i < from.size() ? from.at(i) : QVariant()),
-                        dateOf(i < to.size() ? to.at(i) : QVariant()), Var::toMoney(rate.at(i))});
+        periods.append({VxAccountDate(i < from.size() ? from.at(i) : QVariant()),
+                        VxAccountDate(i < to.size() ? to.at(i) : QVariant()),
+                        Var::toMoney(rate.at(i))});
     return periods;
 }
 

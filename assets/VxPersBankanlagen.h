@@ -3,12 +3,13 @@
 #include "Money.h"
 #include "assets/VxAccountGeneration.h"
 #include "assets/VxAccountTransactions.h"
-#include "assets/VxPersAssetBasis.h"
+#include "assets/VxPersAccountAsset.h"
 #include "assets/VxPersAssetKto.h"
 
 #include <QDate>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class VxPersBankanlage;
@@ -41,8 +42,9 @@ private:
     VxPersBankanlage *m_deposits = nullptr; // owned as related table
 };
 
-// A bank deposit (asset type 4).
-class VxPersBankanlage : public VxPersAssetBasis, public VxAccountTxnOwner
+// A bank deposit (asset type 4). Generation, the dates of its stored rows, cash flows and the
+// answers it shares with building-society contracts are those of VxPersAccountAsset.
+class VxPersBankanlage : public VxPersAccountAsset
 {
 public:
     using Notify = std::function<void(VxPersBankanlage &)>;
@@ -51,16 +53,14 @@ public:
 
     VxPersBankanlageUmsatz *GetTransactions();
     VxPersBankanlageKond *GetRateConditions();
-    CDbTable *GetSavingsInterval();
+    CDbTable *GetSavingsInterval() override;
     CDbTable *GetInterestInterval();
-    VxWhrg *GetCurrency();
+    VxWhrg *GetCurrency() override;
     VxPersBankanlageKto *GetAccount();
     CDbTable *GetKind();
     // The balance of the deposit's latest transaction (view VxVwAktuellerPersBaUmsatz); empty
     // without one.
     std::optional<Money> GetCurrentBalance();
-    // The sum of its deposits: the amounts of every kind but 4, 7 and 3 ("PersBAEinz").
-    Money GetDepositSum();
 
     int GetId() const;
     int GetAccountId() const;
@@ -68,102 +68,71 @@ public:
     void SetAccountId(int accountId);
     void SetCurrencyId(int currencyId);
     // The savings and interest plan of the current deposit.
-    VxAccountGeneration::Plan GetPlan();
+    VxAccountGeneration::Plan GetPlan() override;
 
     // ---- generation ----
 
-    // Books the due savings instalments and the interest of the elapsed periods up to today,
-    // when the table browses, has no cached transaction open and is no detail of a transaction
-    // table. OnBeforeGenerate and OnAfterGenerate fire around it, the latter also on failure.
-    void GenerateUpToToday();
-    // The savings step alone; the next savings date before the run, null when nothing ran.
-    QDate GenerateSavingsTransactions();
-    // The interest step alone, recomputing from the last interest date before `from`.
-    void GenerateInterestTransactions(const QDate &from);
-    // The interest of the current deposit for the days first..last, unrounded.
-    double InterestForPeriod(const QDate &first, const QDate &last);
-    QDate GetLastInterestDate(const QDate &date);
-    QDate GetFirstTransactionDate();
-    QDate GetNextInterestDate(const QDate &date);
-    bool IsInterestDate(const QDate &date);
-    // Deletes the generated interest rows dated on or after the date; their latest date.
-    QDate DeleteGeneratedInterestFrom(const QDate &date);
-    QDate GetLastGeneratedSavingsDate(const QDate &date);
-
-    bool Generating() const override { return m_generating; }
-    void SetGenerating(bool on) override { m_generating = on; }
-    void MarkTransactionYear(int year) override;
-    void NoteRegenerateFrom(const QDate &date) override;
-    QDate RegenerateFrom() const { return m_regenerateFrom; }
-    void SetRegenerateFrom(const QDate &date) { m_regenerateFrom = date; }
+    // Books the due savings instalments and the interest of the elapsed periods up to today
+    // (VxPersAccountAsset::Generate); OnBeforeGenerate and OnAfterGenerate fire around it, the
+    // latter also on failure.
+    void GenerateUpToToday() { Generate(); }
+    QDate GetLastInterestDate(const QDate &date) { return GetLastInterestDateBefore(date); }
+    QDate GetNextInterestDate(const QDate &date) { return GetNextInterestDateAfter(date); }
+    QDate GetLastGeneratedSavingsDate(const QDate &date)
+    {
+        return GetLastGeneratedSavingsDateFrom(date);
+    }
 
     Notify OnBeforeGenerate;
     Notify OnAfterGenerate;
 
-    // The rules the generation runs with.
-    virtual const VxAccountGeneration::Rules &GenerationRules() const;
+    // The dated rates and the rules the generation runs with.
+    QList<VxAccountGeneration::RatePeriod> GenerationRates() override;
+    std::unique_ptr<VxAccountGeneration::Rules> GenerationRules() override;
 
     // ---- cash flows ----
 
-    // Appends the cash flows of the transactions of the kinds dated in the years y2..y1 (y1 the
-    // later), of the current deposit or every one; with projection then the instalments still
-    // to come. With listYear > 0 the projection lists only instalments of that year.
+    // The booked rows of the kinds and the projected instalments (FillCashFlows).
     void FillCashFlowsFromTransactions(int y1, int y2, bool currentRowOnly, bool withProjection,
-                                       const QList<int> &kinds, int listYear = 0);
-    // Appends the savings instalments of the plan from the year to the year, counting from the
-    // balance (a target sum stops them); with dates from the last booked date and up to the
-    // maturity. With listYear > 0 only those dated in that year are appended.
+                                       const QList<int> &kinds, int listYear = 0)
+    {
+        FillCashFlows(y1, y2, currentRowOnly, withProjection, kinds, listYear);
+    }
+    // The savings instalments of the plan (ProjectInstalments; with dates: after the last
+    // booked date and up to the maturity).
     void ProjectSavingsInstalments(int fromYear, int toYear, Money balance, bool withDates,
-                                   const QDate &lastDate, int listYear = 0);
-    // The amount of the deposit's currency in the index currency at the date; 0 stays 0.
-    Money ToIndexCurrency(const QDate &date, Money amount);
-
-    // The first and last year of the current deposit's transactions; 0 and 0 without.
-    void GetTransactionYears(int &firstYear, int &lastYear);
+                                   const QDate &lastDate, int listYear = 0)
+    {
+        ProjectInstalments(fromYear, toYear, lastDate, withDates, balance, listYear);
+    }
 
     // ---- the asset base ----
-    void RefreshTaxYears() override;
-    VxTaxPositions GetTaxPositions() override;
-    void OpenForPerson(int personId, bool includeBeneficiary) override;
-    Money GetTaxValue(int positionId, int year) override;
-    Money GetLiquidityAmount(int year, int groupId, bool planMode, bool currentRowOnly) override;
+    VxAccountTxnTable *TransactionTable() override;
+    const VxAccountTxnColumns &TransactionColumns() const override;
+    VxPersAssetKto *AccountTable() override;
+    int SavingsIntervalId() const override;
     Money GetCurrentValue() override;
     int GetAssetType(bool &countsAsAsset) override;
     int GetRiskClass() override;
     QString GetIdFieldName() override;
-    QString GetDescription() override;
-    QString GetContractNumber() override;
     QDate GetBeginDate() override;
     QDate GetEndDate() override;
     Money GetInvestedAmount() override;
     Money GetVolume() override;
     QString GetKindText() override;
     Money GetContribution() override;
-    QString GetIntervalText() override;
-    VxPersAssetsLQ *GetSavingsCashFlows(int fromYear, int toYear, bool currentRowOnly) override;
-    VxPersAssetsLQ *GetPayoutCashFlows(int fromYear, int toYear) override;
-    QString GetThirdPartyText() override;
     double GetCurrentRate() override;
     int GetHolderPersonId() override;
 
 protected:
+    void GenerationStarting() override;
+    void GenerationEnded() override;
     void AfterInsertHook() override;
-    void BeforeInsertHook() override;
-    void BeforeEditHook() override;
-    void BeforePostHook() override;
-    void AfterPostHook() override;
-    void OnPostErrorHook(const VxError &error, CDataAction &action) override;
     void FieldChangedHook(CField &field) override;
     void OnCalcFieldsHook() override;
-    void CurrentRecordChanged() override;
-    void DoTransactionCommited() override;
 
 private:
-    // Runs the generation on memory and writes its result.
-    VxAccountGeneration::RunResult runAndApply(VxAccountGeneration::RunInput input);
-    QList<VxAccountGeneration::RatePeriod> ratePeriods();
     int intervalMonths(CDbTable *interval);
-    void forDeposits(bool currentRowOnly, const std::function<void()> &each);
 
     VxPersBankanlageUmsatz *m_transactions = nullptr; // owned as related tables
     VxPersBankanlageKond *m_rates = nullptr;
@@ -172,14 +141,6 @@ private:
     VxWhrg *m_currency = nullptr;
     VxPersBankanlageKto *m_account = nullptr;
     CDbTable *m_kind = nullptr;
-    bool m_generating = false;
-    bool m_running = false; // re-entry: a run posts the deposit, which makes it current again
-    // From before a post to after its hooks: the deposit generates after the asset base has
-    // finished its post, not in the middle of it.
-    bool m_inPost = false;
-    QDate m_regenerateFrom;
-    // The maturity at the start of the user's last edit, until a run has used it.
-    QDate m_oldMaturity;
 };
 
 // A transaction of a deposit.

@@ -30,35 +30,10 @@ bool is(const CField &field, const QString &column)
     return field.FieldName().compare(column, Qt::CaseInsensitive) == 0;
 }
 
-QDate dateOf(const QVariant &value)
-{
-    if (Var::isNullOrEmpty(value))
-        return {};
-    if (value.metaType().id() == QMetaType::QDateTime)
-        return value.toDateTime().date();
-    if (value.metaType().id() == QMetaType::QDate)
-        return value.toDate();
-    return QDate::fromString(value.toString().left(10), Qt::ISODate);
-}
-
 Variant dateValue(const QDate &date)
 {
     return date.isValid() ? Variant(date) : Var::null();
 }
-
-// Sets a flag for the length of a step and restores it, also when the step fails.
-class FlagScope
-{
-public:
-    FlagScope(bool &flag, bool on) : m_flag(flag), m_saved(flag) { m_flag = on; }
-    ~FlagScope() { m_flag = m_saved; }
-    FlagScope(const FlagScope &) = delete;
-    FlagScope &operator=(const FlagScope &) = delete;
-
-private:
-    bool &m_flag;
-    bool m_saved;
-};
 
 std::optional<Money> readLatestBalance(int contractId)
 {
@@ -103,7 +78,7 @@ std::pair<int, QDate> firstContractOfAccount(int accountId)
         {accountId},
         [&](const QSqlQuery &row) {
             if (found.first == 0)
-                found = {row.value(0).toInt(), dateOf(row.value(1))};
+                found = {row.value(0).toInt(), VxAccountDate(row.value(1))};
         });
     return found;
 }
@@ -121,15 +96,6 @@ Money percentOf(Money amount, Money percent)
     if (2 * rest > perCent || (2 * rest == perCent && cents % 2 != 0))
         cents += product < 0 ? -1 : 1;
     return Money::fromUnits(std::int64_t(cents) * (Money::Scale / 100));
-}
-
-QList<int> allKindsBut(const QList<int> &excluded)
-{
-    QList<int> kinds;
-    for (int kind = 1; kind <= 8; ++kind)
-        if (!excluded.contains(kind))
-            kinds << kind;
-    return kinds;
 }
 
 } // namespace
@@ -153,14 +119,7 @@ const VxAccountTxnColumns &BuildingSocietyTxnColumns()
 
 VxPersBSVKto::VxPersBSVKto(QObject *parent) : VxPersAssetKto(parent)
 {
-    using namespace PersonsSchema;
-    CStmt &stmt = *Stmt();
-    if (!stmt.FindAttribute(PersKtoTypId))
-        stmt.AddAttribute(PersKtoTypId, true)
-            ->AddItem(StmtItemKind::Column, TableAlias(), PersKtoTypId);
-    const QString value = QStringLiteral("Val_VxPersKtoTypId");
-    stmt.SetLiteral(value, int(VxPersKtoTyp::Bausparen));
-    stmt.AddCondition(PersKtoTypId, QStringLiteral("="), value, StmtCondKind::Compare, true);
+    KeepToAccountType(VxPersKtoTyp::Bausparen);
     AddCalcColumn(AktStand, CFieldType::Bcd, 18, 2);
 }
 
@@ -209,7 +168,14 @@ void VxPersBSVKto::OnCalcFieldsHook()
 
 // ---- the contract ----
 
-VxPersBSV::VxPersBSV(QObject *parent) : VxPersAssetBasis(parent)
+VxPersBSV::VxPersBSV(QObject *parent)
+    : VxPersAccountAsset(
+          {.columns = {.key = Id, .nextSavings = Spardatum, .nextInterest = Zinsdatum},
+           .end = ZugeteiltAm,
+           .account = KtoId,
+           .accountType = int(VxPersKtoTyp::Bausparen),
+           .keepsEmptyOldEnd = true},
+          parent)
 {
     SetTableName(BSVTable);
     SelectAllColumns();
@@ -270,42 +236,6 @@ VxWhrg *VxPersBSV::GetCurrency()
             CurrencySchema::WhrgTable, CurrencySchema::WhrgId, Whrg, CurrencySchema::WhrgTable));
     RefreshDetail(m_currency);
     return m_currency;
-}
-
-Money VxPersBSV::GetDepositSum()
-{
-    Money sum;
-    const int id = GetId();
-    if (id <= 0)
-        return sum;
-    VxPreparedRead::Run(
-        QStringLiteral("VxPersBSV.DepositSum"),
-        [] {
-            auto stmt = std::make_unique<CStmt>(StmtKind::Select);
-            const QString t1 = QStringLiteral("t1");
-            stmt->SetTable(UmsatzTable, t1);
-            VxPreparedRead::AddColumn(*stmt, UmsatzBSVId, t1);
-            CStmtAttribute *total = stmt->AddAttribute(PersBSVEinz);
-            total->AddItem(StmtItemKind::Sum, QString());
-            total->AddItem(StmtItemKind::OpenBracket, QString());
-            total->AddItem(StmtItemKind::Column, t1, UmsatzBetrag);
-            total->AddItem(StmtItemKind::CloseBracket, QString());
-            stmt->SetLiteral(QStringLiteral("Val_VxPersBSVUmsatzBSVId"), VxPreparedRead::Arg(0));
-            stmt->AddCondition(UmsatzBSVId, QStringLiteral("="),
-                               QStringLiteral("Val_VxPersBSVUmsatzBSVId"));
-            // Interest (4, 7) and kind 3 are no deposits.
-            stmt->AddAttribute(UmsatzBez, true)->AddItem(StmtItemKind::Column, t1, UmsatzBez);
-            const QString kinds = QStringLiteral("Val_VxPersBSVUmsatzBez");
-            CStmtAttribute *list = stmt->AddAttribute(kinds, true);
-            list->AddItem(StmtItemKind::OpenBracket, QString());
-            list->AddItem(StmtItemKind::Literal, QString(), Variant(QVariantList{4, 7, 3}));
-            list->AddItem(StmtItemKind::CloseBracket, QString());
-            stmt->AddCondition(UmsatzBez, QStringLiteral("NOT IN"), kinds);
-            stmt->AddGroup(UmsatzBSVId);
-            return stmt;
-        },
-        {id}, [&](const QSqlQuery &row) { sum = Var::toMoney(row.value(1)); });
-    return sum;
 }
 
 // ---- columns ----
@@ -477,149 +407,33 @@ Gen::Plan VxPersBSV::GetPlan()
     return plan;
 }
 
-Gen::BuildingSocietyRules VxPersBSV::GetRules()
+QList<Gen::RatePeriod> VxPersBSV::GenerationRates()
 {
-    return Gen::BuildingSocietyRules(openingDate(), GetGenerateInterest());
+    return {{QDate(), QDate(), GetCreditRate()}};
 }
 
-// ---- generation ----
-
-void VxPersBSV::GenerateTransactions()
+std::unique_ptr<Gen::Rules> VxPersBSV::GenerationRules()
 {
-    if (m_running || !Active() || RecordCount() == 0 || GetId() <= 0)
-        return;
-    if (State() != CDataSetState::Browse || InTransaction())
-        return;
-    if (CDbTableRelation *relation = MasterRelation())
-        if (dynamic_cast<VxAccountTxnTable *>(relation->Master))
-            return;
-    FlagScope running(m_running, true);
+    return std::make_unique<Gen::BuildingSocietyRules>(openingDate(), GetGenerateInterest());
+}
+
+void VxPersBSV::GenerationStarting()
+{
     if (OnBeforeGenerate)
         OnBeforeGenerate(*this);
-    try {
-        if (!m_generating) {
-            Gen::RunInput input;
-            input.regenerateFrom = m_regenerateFrom;
-            input.oldMaturity = m_oldAllocation;
-            runAndApply(std::move(input));
-        }
-    } catch (...) {
-        // The form's hour-glass ends also when the run fails; the from date stays for the next.
-        if (OnAfterGenerate)
-            OnAfterGenerate(*this);
-        throw;
-    }
-    m_regenerateFrom = QDate();
-    m_oldAllocation = QDate();
-    m_oldAllocationTaken = false;
+}
+
+void VxPersBSV::GenerationEnded()
+{
     if (OnAfterGenerate)
         OnAfterGenerate(*this);
-}
-
-QDate VxPersBSV::GenerateSavingsTransactions()
-{
-    if (m_generating || !Active() || RecordCount() == 0)
-        return {};
-    Gen::RunInput input;
-    input.interest = false;
-    return runAndApply(std::move(input)).savingsFrom;
-}
-
-void VxPersBSV::GenerateInterestTransactions(const QDate &from)
-{
-    if (m_generating || !Active() || RecordCount() == 0)
-        return;
-    if (GetTransactions()->State() != CDataSetState::Browse)
-        return;
-    Gen::RunInput input;
-    input.savings = false;
-    input.interestFrom = from;
-    input.oldMaturity = m_oldAllocation;
-    runAndApply(std::move(input));
-}
-
-Gen::RunResult VxPersBSV::runAndApply(Gen::RunInput input)
-{
-    input.plan = GetPlan();
-    input.rates = {{QDate(), QDate(), GetCreditRate()}};
-    const Gen::BuildingSocietyRules rules = GetRules();
-    return RunAccountGeneration(*this, *this, *GetTransactions(),
-                                {.key = Id, .nextSavings = Spardatum, .nextInterest = Zinsdatum},
-                                std::move(input), rules);
-}
-
-double VxPersBSV::InterestForPeriod(const QDate &first, const QDate &last)
-{
-    const Gen::Plan plan = GetPlan();
-    const Gen::BuildingSocietyRules rules = GetRules();
-    return Gen::InterestForPeriod(GetTransactions()->ReadRows(),
-                                  {{QDate(), QDate(), GetCreditRate()}}, first, last,
-                                  Clock::Today(), rules.SegmentCuts(plan), rules.EarningDays(plan))
-        .value();
-}
-
-QDate VxPersBSV::GetLastInterestDateBefore(const QDate &date)
-{
-    return Gen::LastInterestDate(GetTransactions()->ReadRows(), date);
-}
-
-QDate VxPersBSV::GetNextInterestDateAfter(const QDate &date)
-{
-    return Gen::NextInterestDate(GetTransactions()->ReadRows(), GetPlan(), date);
-}
-
-QDate VxPersBSV::GetFirstTransactionDate()
-{
-    return Gen::FirstTransactionDate(GetTransactions()->ReadRows());
-}
-
-QDate VxPersBSV::GetLastGeneratedInterestDateFrom(const QDate &date)
-{
-    QDate last;
-    for (const Gen::Txn &t : GetTransactions()->ReadRows())
-        if (t.interest && !t.user && t.date.isValid() && t.date >= date)
-            last = std::max(last, t.date);
-    return last;
-}
-
-QDate VxPersBSV::GetLastGeneratedSavingsDateFrom(const QDate &date)
-{
-    return Gen::LastGeneratedSavingsDate(GetTransactions()->ReadRows(), date);
-}
-
-QDate VxPersBSV::DeleteGeneratedInterestFrom(const QDate &date)
-{
-    VxPersBSVUmsatz *txns = GetTransactions();
-    Gen::RunResult result;
-    QDate last;
-    for (const Gen::Txn &t : txns->ReadRows())
-        if (t.interest && !t.user && t.date.isValid() && t.date >= date) {
-            result.deleted << t.id;
-            last = std::max(last, t.date);
-        }
-    if (!result.deleted.isEmpty())
-        txns->ApplyRun(result, GetId());
-    return last;
-}
-
-void VxPersBSV::NoteTaxYear(int year)
-{
-    if (m_generating)
-        return;
-    MarkTaxYears(GetHolderPersonId(), year, year);
-}
-
-void VxPersBSV::NoteRegenerateFrom(const QDate &date)
-{
-    if (date.isValid() && (!m_regenerateFrom.isValid() || m_regenerateFrom > date))
-        m_regenerateFrom = date;
 }
 
 // ---- hooks ----
 
 void VxPersBSV::AfterInsertHook()
 {
-    VxPersAssetBasis::AfterInsertHook();
+    VxPersAccountAsset::AfterInsertHook();
     FieldByName(Id).SetValue(GetNextNumber(BSVTable, false));
     const Variant index = GetIndexCurrencyId();
     if (!Var::isNullOrEmpty(index) && Var::toInt64(index) > 0)
@@ -628,92 +442,39 @@ void VxPersBSV::AfterInsertHook()
     FieldByName(GenZins).SetValue(0);
 }
 
-void VxPersBSV::BeforeInsertHook()
-{
-    VxPersAssetBasis::BeforeInsertHook();
-    m_inPost = false;
-}
-
-void VxPersBSV::BeforeEditHook()
-{
-    VxPersAssetBasis::BeforeEditHook();
-    m_inPost = false;
-    // The allocation date before the user's first edit since the last run: moving it later or
-    // removing it lets the run recompute the interest from there.
-    if (!m_generating && !m_oldAllocationTaken) {
-        m_oldAllocation = GetAllocationDate();
-        m_oldAllocationTaken = true;
-    }
-}
-
 // The first post of a contract without a next interest date takes 31 December of the year the
 // account was opened.
 void VxPersBSV::BeforePostHook()
 {
-    VxPersAssetBasis::BeforePostHook();
+    VxPersAccountAsset::BeforePostHook();
     if (!GetNextInterestDate().isValid()) {
         const QDate opening = openingDate();
         if (opening.isValid())
             SetNextInterestDate(QDate(opening.year(), 12, 31));
     }
-    m_inPost = true;
-}
-
-void VxPersBSV::AfterPostHook()
-{
-    VxPersAssetBasis::AfterPostHook();
-    m_inPost = false;
-    GenerateTransactions();
-}
-
-void VxPersBSV::OnPostErrorHook(const VxError &error, CDataAction &action)
-{
-    VxPersAssetBasis::OnPostErrorHook(error, action);
-    m_inPost = false;
-}
-
-void VxPersBSV::CurrentRecordChanged()
-{
-    VxPersAssetBasis::CurrentRecordChanged();
-    if (!m_inPost)
-        GenerateTransactions();
-}
-
-void VxPersBSV::DoTransactionCommited()
-{
-    VxPersAssetBasis::DoTransactionCommited();
-    GenerateTransactions();
 }
 
 void VxPersBSV::FieldChangedHook(CField &field)
 {
-    VxPersAssetBasis::FieldChangedHook(field);
+    VxPersAccountAsset::FieldChangedHook(field);
     if (is(field, BesparungPrz)) {
         const Money sum = GetContractSum();
         if (sum > Money() && !field.IsNull())
             SetTargetSavings(percentOf(sum, field.AsMoney()));
         return;
     }
-    if (m_generating)
+    if (Generating())
         return;
-    if (is(field, Spardatum)) {
+    if (is(field, Spardatum))
         FieldByName(SparTag).SetValue(field.IsNull() ? Var::null() : Variant(field.AsDate().day()));
-    } else if (is(field, ZugeteiltAm)) {
-        // The earlier of the old and the new allocation date: interest is due again from there.
-        const QDate now = field.IsNull() ? QDate() : field.AsDate();
-        const QDate old =
-            State() == CDataSetState::Edit ? dateOf(GetOldFieldValue(ZugeteiltAm)) : QDate();
-        if (old.isValid() && (!now.isValid() || now > old))
-            NoteRegenerateFrom(old);
-        else if (now.isValid())
-            NoteRegenerateFrom(now);
-    }
+    else if (is(field, ZugeteiltAm))
+        NoteEndChange(field);
 }
 
 // From the allocation date on the balance is the building loan's, in the contract's currency.
 void VxPersBSV::OnCalcFieldsHook()
 {
-    VxPersAssetBasis::OnCalcFieldsHook();
+    VxPersAccountAsset::OnCalcFieldsHook();
     Money balance;
     Money deposits;
     if (GetId() > 0) {
@@ -734,211 +495,26 @@ void VxPersBSV::OnCalcFieldsHook()
     FieldByName(SumEinz).SetValue(Var::fromMoney(deposits));
 }
 
-// ---- cash flows ----
-
-Money VxPersBSV::ToIndexCurrency(const QDate &date, Money amount)
-{
-    if (amount.isZero())
-        return amount;
-    VxWhrg *currency = GetCurrency();
-    if (!currency->Active() || currency->RecordCount() == 0)
-        return amount;
-    return currency->ToIndexCurrency(date, amount);
-}
-
-Money VxPersBSV::FromIndexCurrency(const QDate &date, Money amount)
-{
-    if (amount.isZero())
-        return amount;
-    VxWhrg *currency = GetCurrency();
-    if (!currency->Active() || currency->RecordCount() == 0)
-        return amount;
-    return currency->FromIndexCurrency(date, amount);
-}
-
-void VxPersBSV::forContracts(bool currentRowOnly, const std::function<void()> &each)
-{
-    if (!Active() || RecordCount() == 0)
-        return;
-    if (currentRowOnly) {
-        each();
-        return;
-    }
-    const CBookmark mark = GetBookmark();
-    try {
-        for (First(); !Eof(); Next())
-            each();
-    } catch (...) {
-        GotoBookmark(mark);
-        throw;
-    }
-    GotoBookmark(mark);
-}
-
-void VxPersBSV::FillCashFlows(int y1, int y2, bool currentRowOnly, bool withProjection,
-                              const QList<int> &kinds, int listYear)
-{
-    VxPersAssetsLQ *list = GetCashFlowList();
-    forContracts(currentRowOnly, [&] {
-        QDate latest;
-        Money balance;
-        for (const Gen::Txn &t : GetTransactions()->ReadRows()) {
-            if (t.date.isValid() && (!latest.isValid() || t.date > latest)) {
-                latest = t.date;
-                balance = t.balance;
-            }
-            if (kinds.contains(t.kind) && t.date.isValid() && y2 <= t.date.year() &&
-                t.date.year() <= y1)
-                list->AddPayment(t.date, ToIndexCurrency(t.date, t.amount));
-        }
-        if (withProjection)
-            ProjectInstalments(y1, y2, latest, true, balance, listYear);
-    });
-}
-
-void VxPersBSV::ProjectInstalments(int fromYear, int toYear, const QDate &lastDate,
-                                   bool fromBookedRows, Money balance, int listYear)
-{
-    const Money amount = GetSavingsAmount();
-    const int day = GetSavingsDay();
-    const int intervalId = GetSavingsIntervalId();
-    if (amount <= Money() || day <= 0 || intervalId <= 0 ||
-        intervalId == MasterDataSchema::IntervallEinmalig)
-        return;
-    const int months = intervalMonths();
-    if (months < 1)
-        return;
-    const QDate next = GetNextSavingsDate();
-    const QDate allocation = GetAllocationDate();
-    const std::optional<Money> target = GetTargetSavings();
-    QDate last = lastDate;
-    if (fromBookedRows && next.isValid() && (!last.isValid() || next > last))
-        last = next;
-    QDate start;
-    if (!last.isValid())
-        start = QDate(fromYear, 1, std::min(day, 31));
-    else if (last.day() <= day)
-        start = QDate(last.year(), last.month(), std::min(day, last.daysInMonth()));
-    else
-        start = IncMonthToDay(1, day, last);
-    QDate end(toYear + 1, 1, std::min(day, 31));
-    int count = 0;
-    if (fromBookedRows && allocation.isValid() && allocation < end) {
-        // The allocation day itself still saves: the instalments on or before it, the first
-        // one included.
-        end = allocation;
-        count = start <= end ? MonthsBetween(end, start) / months + 1 : 0;
-    } else {
-        count = MonthsBetween(end, start) / months;
-    }
-    VxPersAssetsLQ *list = GetCashFlowList();
-    for (int k = 0; k < count; ++k) {
-        if (target && balance + amount > *target)
-            continue;
-        const QDate date = IncMonthToDay(k * months, day, start);
-        if (allocation.isValid() && allocation < date)
-            continue;
-        balance += amount;
-        if (listYear > 0 && date.year() != listYear)
-            continue;
-        list->AddPayment(date, ToIndexCurrency(date, amount));
-    }
-}
-
-Money VxPersBSV::GetLiquidityAmount(int year, int groupId, bool planMode, bool currentRowOnly)
-{
-    VxPersAssetsLQ *list = GetCashFlowList();
-    list->Clear();
-    // The booked interest and payouts of a year count once the year is over.
-    const int booked = Clock::Today() >= QDate(year, 12, 31) ? year : year - 1;
-    switch (groupId) {
-    case 12:
-        if (planMode)
-            forContracts(currentRowOnly,
-                         [&] { ProjectInstalments(year, year, QDate(), false, Money()); });
-        else
-            // Only the instalments of the year itself: those of the years before it still fill
-            // the savings target but are not listed.
-            FillCashFlows(year, year, currentRowOnly, true, {1, 5}, year);
-        return -list->Total();
-    case 8:
-        if (!planMode)
-            FillCashFlows(year, year, currentRowOnly, false, {2, 6});
-        return -list->Total();
-    case 5:
-        if (planMode)
-            FillCashFlows(booked, booked, currentRowOnly, false, {4, 7});
-        return list->Total();
-    case 14:
-        if (planMode)
-            FillCashFlows(booked, booked, currentRowOnly, false, {3});
-        return list->Total();
-    default:
-        return Money();
-    }
-}
-
-VxPersAssetsLQ *VxPersBSV::GetSavingsCashFlows(int fromYear, int toYear, bool currentRowOnly)
-{
-    VxPersAssetsLQ *list = GetCashFlowList();
-    list->Clear();
-    FillCashFlows(fromYear, toYear, currentRowOnly, true, allKindsBut({4, 7}));
-    return list;
-}
-
-VxPersAssetsLQ *VxPersBSV::GetPayoutCashFlows(int fromYear, int toYear)
-{
-    Q_UNUSED(fromYear);
-    Q_UNUSED(toYear);
-    VxPersAssetsLQ *list = GetCashFlowList();
-    list->Clear();
-    return list;
-}
-
 // ---- the asset base ----
 
-void VxPersBSV::GetTransactionYears(int &firstYear, int &lastYear)
+VxAccountTxnTable *VxPersBSV::TransactionTable()
 {
-    AccountTransactionYears(*GetTransactions(), firstYear, lastYear);
+    return GetTransactions();
 }
 
-void VxPersBSV::RefreshTaxYears()
+const VxAccountTxnColumns &VxPersBSV::TransactionColumns() const
 {
-    int first = 0;
-    int last = 0;
-    GetTransactionYears(first, last);
-    MarkTaxYears(GetHolderPersonId(), first, last);
+    return BuildingSocietyTxnColumns();
 }
 
-VxTaxPositions VxPersBSV::GetTaxPositions()
+VxPersAssetKto *VxPersBSV::AccountTable()
 {
-    VxTaxPositions positions;
-    positions.set(5);
-    positions.set(39);
-    return positions;
+    return GetAccount();
 }
 
-void VxPersBSV::OpenForPerson(int personId, bool includeBeneficiary)
+int VxPersBSV::SavingsIntervalId() const
 {
-    Close();
-    ClearConditions();
-    RestrictToPersonAccounts(*Stmt(), TableAlias(), KtoId, personId, int(VxPersKtoTyp::Bausparen));
-    Reopen();
-    VxPersAssetBasis::OpenForPerson(personId, includeBeneficiary);
-}
-
-// Interest (kinds 4 and 7) is position 5 up to 2008 and 39 from 2009.
-Money VxPersBSV::GetTaxValue(int positionId, int year)
-{
-    if (!((positionId == 5 && year <= 2008) || (positionId == 39 && year >= 2009)))
-        return Money();
-    Money sum;
-    forContracts(false, [&] {
-        for (const Gen::Txn &t : GetTransactions()->ReadRows())
-            if ((t.kind == 4 || t.kind == 7) && t.date.isValid() && t.date.year() == year)
-                sum += ToIndexCurrency(t.date, t.amount);
-    });
-    return sum;
+    return GetSavingsIntervalId();
 }
 
 // After the allocation date the contract is worth nothing (the loan carries the debt). Up to
@@ -971,16 +547,6 @@ QString VxPersBSV::GetIdFieldName()
     return Id;
 }
 
-QString VxPersBSV::GetDescription()
-{
-    return GetAccount()->GetBankName();
-}
-
-QString VxPersBSV::GetContractNumber()
-{
-    return GetAccount()->GetAccountNumber();
-}
-
 QDate VxPersBSV::GetBeginDate()
 {
     return openingDate();
@@ -1008,21 +574,6 @@ Money VxPersBSV::GetContribution()
 {
     const Money amount = GetSavingsAmount();
     return amount > Money() ? ToIndexCurrency(GetBeginDate(), amount) : amount;
-}
-
-QString VxPersBSV::GetIntervalText()
-{
-    if (GetSavingsIntervalId() <= 0)
-        return QString();
-    CDbTable *interval = GetSavingsInterval();
-    return interval->Active() && interval->RecordCount() > 0
-               ? FieldText(*interval, MasterDataSchema::IntervallBez)
-               : QString();
-}
-
-QString VxPersBSV::GetThirdPartyText()
-{
-    return GetAccount()->GetThirdPartyText();
 }
 
 double VxPersBSV::GetCurrentRate()

@@ -18,6 +18,7 @@
 #include "persons/VxWaehrungen.h"
 #include "sql/CStmt.h"
 #include "sql/CStmtAttribute.h"
+#include "table/CDbRowBatch.h"
 #include "table/CDbServerTransaction.h"
 #include "table/CNumberCounter.h"
 
@@ -213,44 +214,26 @@ void VxPersKredit::BuildLoanSchedule(const QDate &from, Money startBalance)
     // Inside the loan's cached transaction the rows are written with it at the commit.
     if (InTransaction() && !schedule->InTransaction())
         AddToTransaction(schedule);
-    schedule->DisableControls();
-    schedule->SetBuilding(true);
-    struct Restore
-    {
-        VxPersKreditUmsatz *schedule;
-        ~Restore()
-        {
-            schedule->SetBuilding(false);
-            schedule->EnableControls();
-        }
-    } restore{schedule};
 
-    // One server transaction for the whole build: the keys of the rows are drawn in it (not
-    // each in a transaction of its own), and without a cached transaction the deletions and
-    // the new rows are written together or not at all.
+    // The deletions and the new rows go as one batch: without a cached transaction in one
+    // server transaction, together with the tax years they mark, or not at all.
+    PrepareCounter(UmsatzTable);
     CDbServerTransaction server(*Connection(), Driver());
+    CDbRowBatch batch(*schedule);
+    std::set<int> years;
     if (!plan.deletions.isEmpty())
-        DeleteScheduleFrom(plan.deletions.constFirst());
-    CField &krId = schedule->FieldByName(UmsatzKrId);
-    CField &datum = schedule->FieldByName(UmsatzDatum);
-    CField &zins = schedule->FieldByName(UmsatzZins);
-    CField &tilgung = schedule->FieldByName(UmsatzTilgung);
-    CField &soti = schedule->FieldByName(UmsatzSoTi);
-    CField &rate = schedule->FieldByName(UmsatzRate);
-    CField &rest = schedule->FieldByName(UmsatzRest);
-    CField &stErg = schedule->FieldByName(UmsatzStErg);
+        addScheduleDeletions(batch, plan.deletions.constFirst(), years);
+    batch.SetInsertColumns({UmsatzKrId, UmsatzDatum, UmsatzZins, UmsatzTilgung, UmsatzSoTi,
+                            UmsatzRate, UmsatzRest, UmsatzStErg});
     for (const VxLoanSchedule::Row &row : plan.rows) {
-        schedule->Append();
-        krId.SetValue(loanId);
-        datum.SetValue(row.date);
-        zins.SetValue(Var::fromMoney(row.interest));
-        tilgung.SetValue(Var::fromMoney(row.repayment));
-        soti.SetValue(Var::fromMoney(row.specialRepayment));
-        rate.SetValue(Var::fromMoney(row.instalment));
-        rest.SetValue(Var::fromMoney(row.rest));
-        stErg.SetValue(Var::fromMoney(row.taxResult));
-        schedule->Post();
+        batch.Insert({loanId, row.date, Var::fromMoney(row.interest), Var::fromMoney(row.repayment),
+                      Var::fromMoney(row.specialRepayment), Var::fromMoney(row.instalment),
+                      Var::fromMoney(row.rest), Var::fromMoney(row.taxResult)});
+        if (row.date.isValid())
+            years.insert(row.date.year());
     }
+    batch.Write();
+    MarkTaxYears(GetHolderPersonId(), years);
     server.Commit();
     schedule->DropScheduleCopy();
     MarkSumsStale();
@@ -259,18 +242,43 @@ void VxPersKredit::BuildLoanSchedule(const QDate &from, Money startBalance)
         throw VxError(VxLoanSchedule::TruncatedMessage());
 }
 
+void VxPersKredit::addScheduleDeletions(CDbRowBatch &batch, const QDate &date, std::set<int> &years)
+{
+    VxPersKreditUmsatz *schedule = GetSchedule();
+    if (!schedule->Active())
+        return;
+    const int dateField = schedule->FieldIndex(UmsatzDatum);
+    QList<CBookmark> rows;
+    for (int row = 0; row < schedule->StoredRowCount(); ++row) {
+        const Variant value = schedule->StoredValue(row, dateField);
+        const QDate rowDate = Var::isNullOrEmpty(value) ? QDate()
+                              : value.metaType().id() == QMetaType::QDateTime
+                                  ? value.toDateTime().date()
+                                  : value.toDate();
+        if (date.isValid() && !(rowDate.isValid() && rowDate >= date))
+            continue;
+        rows << schedule->StoredBookmark(row);
+        if (rowDate.isValid())
+            years.insert(rowDate.year());
+    }
+    if (rows.isEmpty())
+        return;
+    QList<CDbRowCondition> conditions{{UmsatzKrId, QStringLiteral("="), GetId()}};
+    if (date.isValid())
+        conditions.append({UmsatzDatum, QStringLiteral(">="), date});
+    batch.DeleteWhere(conditions, rows);
+}
+
 void VxPersKredit::DeleteScheduleFrom(const QDate &date)
 {
     VxPersKreditUmsatz *schedule = GetSchedule();
     if (schedule->Active()) {
-        schedule->First();
-        while (!schedule->Eof()) {
-            const QDate rowDate = FieldDate(*schedule, UmsatzDatum);
-            if (!date.isValid() || (rowDate.isValid() && rowDate >= date))
-                schedule->Delete();
-            else
-                schedule->Next();
-        }
+        // The rows go with one statement; each year they touched is marked once.
+        CDbRowBatch batch(*schedule);
+        std::set<int> years;
+        addScheduleDeletions(batch, date, years);
+        batch.Write();
+        MarkTaxYears(GetHolderPersonId(), years);
         schedule->DropScheduleCopy();
     }
     if (!date.isValid() || date <= Clock::Today())

@@ -8,7 +8,9 @@
 #include <QHash>
 
 #include <optional>
+#include <set>
 
+class CDbRowBatch;
 class VxPersKreditKto;
 class VxPersKreditTilgung;
 class VxPersKreditUmsatz;
@@ -54,7 +56,8 @@ public:
     // end before the date stay. Raises VxLoanSchedule::TruncatedMessage() after writing the
     // first hundred years when the conditions do not repay the loan by then.
     void BuildLoanSchedule(const QDate &from, Money startBalance);
-    // Deletes the current loan's schedule rows dated on or after the date (null: all).
+    // Deletes the current loan's schedule rows dated on or after the date (null: all), with
+    // one statement.
     void DeleteScheduleFrom(const QDate &date);
 
     static QDate GetInterestPeriodEnd(int months, const QDate &date);
@@ -134,6 +137,9 @@ protected:
 
 private:
     void refreshCaches();
+    // Adds to the batch the deletion of the schedule rows dated on or after the date (null:
+    // all) with one statement, and their years to `years`.
+    void addScheduleDeletions(CDbRowBatch &batch, const QDate &date, std::set<int> &years);
     // Runs `each` on every loaded loan (cursor restored afterwards), or on the current one.
     void forLoans(bool currentRowOnly, const std::function<void()> &each);
 

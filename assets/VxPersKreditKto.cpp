@@ -13,14 +13,7 @@ using namespace LoansSchema;
 
 VxPersKreditKto::VxPersKreditKto(QObject *parent) : VxPersAssetKto(parent)
 {
-    using namespace PersonsSchema;
-    CStmt &stmt = *Stmt();
-    if (!stmt.FindAttribute(PersKtoTypId))
-        stmt.AddAttribute(PersKtoTypId, true)
-            ->AddItem(StmtItemKind::Column, TableAlias(), PersKtoTypId);
-    const QString value = QStringLiteral("Val_VxPersKtoTypId");
-    stmt.SetLiteral(value, int(VxPersKtoTyp::Kredit));
-    stmt.AddCondition(PersKtoTypId, QStringLiteral("="), value, StmtCondKind::Compare, true);
+    KeepToAccountType(VxPersKtoTyp::Kredit);
     AddCalcColumn(KreditAktStand, CFieldType::Bcd, 18, 2);
     AddCalcColumn(KreditSumZhlg, CFieldType::Bcd, 18, 2);
     AddCalcColumn(KreditSumZins, CFieldType::Bcd, 18, 2);

@@ -82,13 +82,7 @@ VxPersDepot::VxPersDepot(QObject *parent) : VxPersAssetKto(parent)
     AddCalcColumn(Whrg, CFieldType::Integer);
     AddCalcColumn(WhrgBez, CFieldType::Text, 50);
     LoadIndexCurrency();
-    // Only depots, also after the user's conditions are cleared.
-    CStmt &stmt = *Stmt();
-    ensureColumn(stmt, TableAlias(), PersonsSchema::PersKtoTypId);
-    const QString value = QStringLiteral("Val_VxPersKtoTypId");
-    stmt.SetLiteral(value, VxPersKtoTyp::Depot);
-    stmt.AddCondition(PersonsSchema::PersKtoTypId, QStringLiteral("="), value,
-                      StmtCondKind::Compare, true);
+    KeepToAccountType(VxPersKtoTyp::Depot);
 }
 
 VxPersWertpapier *VxPersDepot::GetHoldings()

@@ -12,7 +12,9 @@
 
 #include "app/CAppManager.h"
 #include "sql/CDbSchema.h"
+#include "support/AppFolders.h"
 #include "support/TextScrambler.h"
+#include "support/TextUtils.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -154,6 +156,28 @@ inline void writeLines(const QString &path, const QStringList &lines)
         std::exit(1);
     }
     f.write(lines.join(u'\n').toUtf8());
+}
+
+// The statements `run` sends, as the trace shows them: the first line of each (from its verb
+// on). The trace is on only for table objects created inside `run` (the setting is read when a
+// table object is made); the key counters and the change log do not show.
+inline QStringList tracedStatements(const std::function<void()> &run)
+{
+    const QString registry =
+        qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Halvenwerk/registry.ini");
+    writeLines(registry,
+               {QStringLiteral("[Software/Halvenwerk/Quorvel]"), QStringLiteral("TraceLevel=1")});
+    const QString traceFile = GetTraceFileName();
+    QFile::remove(traceFile);
+    run();
+    QFile::remove(registry);
+    QStringList statements;
+    for (const QString &line : ReadTextFile(traceFile).split(QStringLiteral("\r\n")))
+        for (const char *verb : {"SELECT ", "INSERT ", "UPDATE ", "DELETE "})
+            if (line.startsWith(QLatin1String(verb)))
+                statements << line;
+    QFile::remove(traceFile);
+    return statements;
 }
 
 // Connects the application manager the way a program does, with the bench schema installed.

@@ -3,10 +3,13 @@
 // generated row (time and the statements of the trace, where the key counters do not show; goal:
 // 30 years at most 1.3 times 10 per row, no reopen per instalment, no rows re-posted per period),
 // beside the same rows inserted raw with one prepared INSERT each in one server transaction, as the
-// run commits them (printed for comparison). SQLite always; MariaDB too when VX_TEST_MYSQL_SOCKET
-// names a running server. The best of the rounds counts.
+// run commits them (printed for comparison). Then every generated row of a contract with 10 and
+// with 40 years booked anew (AccountRegeneration.h: 40 years at most 4.4 times 10; no statement
+// besides the rows' INSERTs grows with the rows). SQLite always; MariaDB too when
+// VX_TEST_MYSQL_SOCKET names a running server. The best of the rounds counts.
 //
 //   bench_bsv_generation [rounds]     (default 5)
+#include "AccountRegeneration.h"
 #include "BenchSupport.h"
 #include "CSqlConnection.h"
 #include "Clock.h"
@@ -26,8 +29,6 @@
 #include "persons/VxWaehrungen.h"
 #include "sql/CStmt.h"
 #include "sql/CoreSchema.h"
-#include "support/AppFolders.h"
-#include "support/TextUtils.h"
 
 #include <QTemporaryDir>
 
@@ -87,16 +88,23 @@ int rowCount(QSqlDatabase db, int contractId)
     return q.value(0).toInt();
 }
 
+// The contract table restricted to the one contract, not yet open.
+std::unique_ptr<VxPersBSV> contractTable(int contractId)
+{
+    auto contracts = std::make_unique<VxPersBSV>();
+    CStmt &stmt = *contracts->Stmt();
+    stmt.SetLiteral(QStringLiteral("Val_VxPersBSVId"), contractId);
+    stmt.AddCondition(Id, QStringLiteral("="), QStringLiteral("Val_VxPersBSVId"));
+    return contracts;
+}
+
 // Opens the one contract: becoming the current row, it generates. Nanoseconds.
 qint64 generate(int contractId)
 {
-    VxPersBSV contracts;
-    CStmt &stmt = *contracts.Stmt();
-    stmt.SetLiteral(QStringLiteral("Val_VxPersBSVId"), contractId);
-    stmt.AddCondition(Id, QStringLiteral("="), QStringLiteral("Val_VxPersBSVId"));
+    std::unique_ptr<VxPersBSV> contracts = contractTable(contractId);
     QElapsedTimer t;
     t.start();
-    contracts.Reopen();
+    contracts->Reopen();
     return t.nsecsElapsed();
 }
 
@@ -127,21 +135,8 @@ Figures measure(QSqlDatabase db, int years, int rounds)
 // timed one: the trace costs time of its own).
 double statementsPerRow(QSqlDatabase db, int years)
 {
-    const QString registry =
-        qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Halvenwerk/registry.ini");
-    Bench::writeLines(registry, {QStringLiteral("[Software/Halvenwerk/Quorvel]"),
-                                 QStringLiteral("TraceLevel=1")});
-    const QString traceFile = GetTraceFileName();
-    QFile::remove(traceFile);
     const int id = addContract(db, years);
-    generate(id);
-    QFile::remove(registry);
-    int statements = 0;
-    for (const QString &line : ReadTextFile(traceFile).split(QStringLiteral("\r\n")))
-        for (const char *verb : {"SELECT ", "INSERT ", "UPDATE ", "DELETE "})
-            if (line.startsWith(QLatin1String(verb)))
-                ++statements;
-    return double(statements) / rowCount(db, id);
+    return double(Bench::tracedStatements([&] { generate(id); }).size()) / rowCount(db, id);
 }
 
 // The rows of the contract deleted and written again raw: one prepared INSERT each, in one
@@ -215,6 +210,21 @@ void run(const QString &label, bool mariaDb, int rounds)
                 thirty.nsPerRow / ten.nsPerRow, QStringLiteral("times"), 1.3);
     Bench::goal(QStringLiteral("bsv-statements-per-row-30-vs-10-years-") + name,
                 thirty.statementsPerRow / ten.statementsPerRow, QStringLiteral("times"), 1.3);
+
+    const Bench::AccountPlan plan{
+        .open =
+            [](int id) {
+                std::unique_ptr<CDbTable> contract = contractTable(id);
+                contract->Reopen();
+                return contract;
+            },
+        .add = [&db](int years) { return addContract(db, years); },
+        .rowTable = UmsatzTable,
+        .nextSavings = Spardatum,
+        .nextInterest = Zinsdatum,
+        .firstSavings = [](int years) { return QDate(Today.year() - years, 1, 1); },
+        .firstInterest = [](int years) { return QDate(Today.year() - years, 12, 31); }};
+    Bench::regenerationGoals(QStringLiteral("bsv-"), label, plan, rounds);
 }
 
 } // namespace

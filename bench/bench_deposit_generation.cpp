@@ -3,9 +3,13 @@
 // (time and the statements of the trace, where the key counters do not show; goal: 30 years at
 // most 1.3 times 10 per row, no rows re-posted per period), and against the same rows inserted raw
 // with one prepared INSERT each in one server transaction, as the run commits them (goal: at most 3
-// times). SQLite always; MariaDB too when VX_TEST_MYSQL_SOCKET names a running server.
+// times). Then every generated row of a deposit with 10 and with 40 years booked anew
+// (AccountRegeneration.h: 40 years at most 4.4 times 10; no statement besides the rows' INSERTs
+// grows with the rows). SQLite always; MariaDB too when VX_TEST_MYSQL_SOCKET names a running
+// server.
 //
 //   bench_deposit_generation [rounds]     (default 3)
+#include "AccountRegeneration.h"
 #include "BenchSupport.h"
 #include "CSqlConnection.h"
 #include "Clock.h"
@@ -23,8 +27,6 @@
 #include "persons/VxWaehrungen.h"
 #include "sql/CStmt.h"
 #include "sql/CoreSchema.h"
-#include "support/AppFolders.h"
-#include "support/TextUtils.h"
 
 #include <QTemporaryDir>
 
@@ -89,16 +91,23 @@ int rowCount(QSqlDatabase db, int depositId)
     return q.value(0).toInt();
 }
 
+// The deposit table restricted to the one deposit, not yet open.
+std::unique_ptr<VxPersBankanlage> depositTable(int depositId)
+{
+    auto deposits = std::make_unique<VxPersBankanlage>();
+    CStmt &stmt = *deposits->Stmt();
+    stmt.SetLiteral(QStringLiteral("Val_VxPersBankAnlId"), depositId);
+    stmt.AddCondition(AnlId, QStringLiteral("="), QStringLiteral("Val_VxPersBankAnlId"));
+    return deposits;
+}
+
 // Opens the one deposit: becoming the current row, it generates. Nanoseconds.
 qint64 generate(int depositId)
 {
-    VxPersBankanlage deposits;
-    CStmt &stmt = *deposits.Stmt();
-    stmt.SetLiteral(QStringLiteral("Val_VxPersBankAnlId"), depositId);
-    stmt.AddCondition(AnlId, QStringLiteral("="), QStringLiteral("Val_VxPersBankAnlId"));
+    std::unique_ptr<VxPersBankanlage> deposits = depositTable(depositId);
     QElapsedTimer t;
     t.start();
-    deposits.Reopen();
+    deposits->Reopen();
     return t.nsecsElapsed();
 }
 
@@ -129,21 +138,8 @@ Figures measure(QSqlDatabase db, int years, int rounds)
 // timed one: the trace costs time of its own).
 double statementsPerRow(QSqlDatabase db, int years)
 {
-    const QString registry =
-        qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Halvenwerk/registry.ini");
-    Bench::writeLines(registry, {QStringLiteral("[Software/Halvenwerk/Quorvel]"),
-                                 QStringLiteral("TraceLevel=1")});
-    const QString traceFile = GetTraceFileName();
-    QFile::remove(traceFile);
     const int id = addDeposit(db, years);
-    generate(id);
-    QFile::remove(registry);
-    int statements = 0;
-    for (const QString &line : ReadTextFile(traceFile).split(QStringLiteral("\r\n")))
-        for (const char *verb : {"SELECT ", "INSERT ", "UPDATE ", "DELETE "})
-            if (line.startsWith(QLatin1String(verb)))
-                ++statements;
-    return double(statements) / rowCount(db, id);
+    return double(Bench::tracedStatements([&] { generate(id); }).size()) / rowCount(db, id);
 }
 
 // The rows of the deposit deleted and written again raw: one prepared INSERT each, in one
@@ -220,6 +216,21 @@ void run(const QString &label, bool mariaDb, int rounds)
     Bench::goal(QStringLiteral("statements-per-row-30-vs-10-years-") + name,
                 thirty.statementsPerRow / ten.statementsPerRow, QStringLiteral("times"), 1.3);
     Bench::ratioGoal(QStringLiteral("tables-vs-raw-30-years-") + name, thirty.bestNs, raw, 3.0);
+
+    const Bench::AccountPlan plan{
+        .open =
+            [](int id) {
+                std::unique_ptr<CDbTable> deposit = depositTable(id);
+                deposit->Reopen();
+                return deposit;
+            },
+        .add = [&db](int years) { return addDeposit(db, years); },
+        .rowTable = UmsatzTable,
+        .nextSavings = AnlSpardatum,
+        .nextInterest = AnlZinsdatum,
+        .firstSavings = [](int years) { return QDate(Today.year() - years, 1, 1); },
+        .firstInterest = [](int years) { return QDate(Today.year() - years, 1, 31); }};
+    Bench::regenerationGoals(QString(), label, plan, rounds);
 }
 
 } // namespace

@@ -10,10 +10,13 @@
 #include "BenchSupport.h"
 #include "CSqlConnection.h"
 #include "Clock.h"
+#include "persons/CurrencySchema.h"
 #include "persons/FollowUpSchema.h"
 #include "persons/MasterDataSchema.h"
 #include "persons/ParamSchema.h"
+#include "persons/PersonsSchema.h"
 #include "persons/VxBenutzerWVL.h"
+#include "sql/CoreSchema.h"
 
 #include <QSqlRecord>
 
@@ -30,12 +33,20 @@ constexpr int WindowDays = 14;
 const QDate Today(2025, 6, 1);
 const QDate FirstStart(2023, 6, 1);
 
-// Birthday follow-ups as the person record writes them: yearly from a birthday of the past
-// two years, the two birthdays since marked done.
+// Birthday follow-ups as the person record writes them, one person each: yearly from a birthday
+// of the past two years, the two birthdays since marked done.
 void fill(QSqlDatabase db, int followUps)
 {
     QSqlQuery q(db);
     db.transaction();
+    for (int start = 0; start < followUps; start += 1000) {
+        QStringList persons;
+        for (int i = start; i < std::min(followUps, start + 1000); ++i)
+            persons << QStringLiteral("(%1)").arg(i + 1);
+        check(q.exec(QStringLiteral("INSERT INTO VxPerson (VxPersonId) VALUES ") +
+                     persons.join(u',')),
+              q);
+    }
     for (int start = 0; start < followUps; start += 1000) {
         QStringList rows;
         QStringList done;
@@ -152,11 +163,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int followUps = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 50000;
-    return Bench::forEachAppDatabase(ParamDbSchema(), [followUps](const QString &label, bool) {
-        // The interval and follow-up tables join the parameters on a second connect.
-        RegisterDbSchema(MasterDataDbSchema());
-        RegisterDbSchema(FollowUpDbSchema());
-        GetAppManager()->Connect(true, 0);
+    // The follow-ups refer to persons: their tables come first.
+    const QList<CDbSchema> schemas{CoreDbSchema(),       ParamDbSchema(),   CurrencyDbSchema(),
+                                   MasterDataDbSchema(), PersonsDbSchema(), FollowUpDbSchema()};
+    return Bench::forEachAppDatabase(schemas, [followUps](const QString &label, bool) {
         RegisterFollowUpTableClasses();
         fill(GetAppManager()->Connection()->Database(), followUps);
         run(label, followUps);

@@ -3,9 +3,9 @@
 // distributions and tax results and yearly residual values (520 rows per holding). The fund
 // has 100 and then 1,000 holdings; the time per holding is measured over the first Sample
 // holdings of each and must stay flat (goal: 1,000 at most 1.2 times 100). One holding's
-// take-over is set against the same row inserts done raw with prepared statements, each
-// committed on its own as the take-over's posts are (goal: at most 3 times). SQLite always;
-// MariaDB too when VX_TEST_MYSQL_SOCKET names a running server.
+// take-over is set against the same row inserts done raw with prepared statements, one server
+// transaction per kind of rows as each take-over writes its rows (goal: at most 3 times).
+// SQLite always; MariaDB too when VX_TEST_MYSQL_SOCKET names a running server.
 //
 //   bench_fund_takeover [sample]     (default 20 holdings)
 #include "BenchSupport.h"
@@ -126,7 +126,7 @@ qint64 updateHoldings(int fundId, int sample)
     return timer.nsecsElapsed() / sample;
 }
 
-// The same rows of one holding written raw: prepared inserts, each committed on its own.
+// The same rows of one holding written raw: prepared inserts, one transaction per table.
 qint64 rawHolding(QSqlDatabase db, int holdingId, int &nextRowId)
 {
     QSqlQuery lq(db), st(db), ez(db), rw(db);
@@ -155,13 +155,12 @@ qint64 rawHolding(QSqlDatabase db, int holdingId, int &nextRowId)
     QElapsedTimer timer;
     timer.start();
     const auto run = [&](QSqlQuery &q, const QVariantList &values) {
-        db.transaction();
         for (int i = 0; i < values.size(); ++i)
             q.bindValue(i, values[i]);
         check(q.exec(), q);
-        db.commit();
     };
-    for (QSqlQuery *q : {&ez, &lq, &st})
+    for (QSqlQuery *q : {&ez, &lq, &st}) {
+        db.transaction();
         for (int year = FirstYear; year < FirstYear + Years; ++year)
             for (int quarter = 0; quarter < 4; ++quarter) {
                 const QString day = QDate(year, 3 * quarter + 1, 15).toString(Qt::ISODate);
@@ -170,8 +169,12 @@ qint64 rawHolding(QSqlDatabase db, int holdingId, int &nextRowId)
                     values << 125.0;
                 run(*q, values);
             }
+        db.commit();
+    }
+    db.transaction();
     for (int year = FirstYear; year < FirstYear + Years; ++year)
         run(rw, {++nextRowId, holdingId, year});
+    db.commit();
     return timer.nsecsElapsed();
 }
 

@@ -2,15 +2,19 @@
 
 #include "Clock.h"
 #include "VxError.h"
+#include "assets/VxPersAssetBasis.h"
 #include "contracts/RealEstateSchema.h"
 #include "contracts/VxImmoAfa.h"
 #include "contracts/VxPersImmobilien.h"
 #include "persons/CurrencySchema.h"
 #include "persons/VxFieldAccess.h"
 #include "persons/VxWaehrungen.h"
+#include "table/CDbRowBatch.h"
 #include "table/CNumberCounter.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <vector>
 
 using namespace RealEstateSchema;
@@ -32,24 +36,6 @@ double doubleOf(const Variant &value)
 {
     return Var::isNullOrEmpty(value) ? 0.0 : Var::toMoney(value).toDouble();
 }
-
-// Sets the rows' internal-update flag for the life of the guard, also when the work fails.
-class InternalUpdateScope
-{
-public:
-    explicit InternalUpdateScope(VxImmoEinnahmeAusgabe &table)
-        : m_table(table), m_was(table.InternalRowUpdate())
-    {
-        m_table.SetInternalRowUpdate(true);
-    }
-    ~InternalUpdateScope() { m_table.SetInternalRowUpdate(m_was); }
-    InternalUpdateScope(const InternalUpdateScope &) = delete;
-    InternalUpdateScope &operator=(const InternalUpdateScope &) = delete;
-
-private:
-    VxImmoEinnahmeAusgabe &m_table;
-    bool m_was;
-};
 
 template <typename T>
 T *related(CDbTable &master, const QString &table, const QString &detailKey,
@@ -210,34 +196,9 @@ void VxImmobilie::SetCurrencyId(int id)
     SetFieldByName(*this, ImmoWhrg, id);
 }
 
-template <typename Set> void VxImmobilie::writeYear(int year, Set set)
+std::map<int, Money> VxImmobilie::depreciationAmounts()
 {
-    VxImmoEinnahmeAusgabe &rows = *m_incomeExpenses;
-    if (rows.Locate(EAJahr, year))
-        rows.Edit();
-    else
-        rows.Append();
-    rows.SetObjectId(GetId());
-    rows.SetYear(year);
-    set(rows);
-    rows.Post();
-}
-
-void VxImmobilie::ComputeDepreciation()
-{
-    VxImmoEinnahmeAusgabe &rows = *GetIncomeExpenses();
-    InternalUpdateScope internal(rows);
-
-    // A rerun or a shorter scenario leaves no amount of before.
-    const int depreciation = rows.FieldIndex(EAAfa);
-    const int year = rows.FieldIndex(EAJahr);
-    for (int row = 0; row < rows.RecordCount(); ++row) {
-        if (doubleOf(rows.RecordValue(row, depreciation)) == 0.0)
-            continue;
-        const int rowYear = intOf(rows.RecordValue(row, year));
-        writeYear(rowYear, [](VxImmoEinnahmeAusgabe &r) { r.SetDepreciation(Money()); });
-    }
-
+    std::map<int, Money> amounts;
     ImmoAfa::Input input;
     input.start = GetDepreciationStart();
     if (!input.start.isValid() && GetConstructionYear() > 0)
@@ -245,11 +206,11 @@ void VxImmobilie::ComputeDepreciation()
     input.end = GetDepreciationEnd();
     input.basis = GetDepreciationBasis().toDouble();
     if (!input.start.isValid() || GetDepreciationScenarioId() <= 0 || !(input.basis > 0.0))
-        return;
+        return amounts;
 
     VxImmoAfaSzenario *scenario = GetDepreciationScenario();
     if (scenario->IsEmpty())
-        return;
+        return amounts;
     // The rates as they are now: another form may have changed them since the last run.
     VxImmoAfaSatz &rates = *scenario->GetRates();
     if (rates.State() == CDataSetState::Browse)
@@ -268,27 +229,70 @@ void VxImmobilie::ComputeDepreciation()
                      [](const auto &a, const auto &b) { return a.first < b.first; });
     for (const auto &entry : ordered)
         input.rates.push_back(entry.second);
+    for (const auto &[year, amount] : ImmoAfa::Compute(input))
+        amounts.emplace(year, RoundToMoney(amount, Money::Places));
+    return amounts;
+}
 
-    for (const auto &[amountYear, amount] : ImmoAfa::Compute(input))
-        writeYear(amountYear, [amount = amount](VxImmoEinnahmeAusgabe &r) {
-            r.SetDepreciation(RoundToMoney(amount, Money::Places));
-        });
+void VxImmobilie::markOwnersTaxYears(const std::set<int> &years)
+{
+    ForEachYearRun(years, [this](int first, int last) {
+        if (first > 0)
+            GetOwners()->MarkAllOwnersTaxYears(first, last);
+    });
+}
+
+// The rows are written as one batch; each year whose row changes is marked once, as the
+// posts of the rows would mark it.
+void VxImmobilie::ComputeDepreciation()
+{
+    VxImmoEinnahmeAusgabe &rows = *GetIncomeExpenses();
+    const std::map<int, Money> amounts = depreciationAmounts();
+    const int yearField = rows.FieldIndex(EAJahr);
+    const int depreciationField = rows.FieldIndex(EAAfa);
+    CDbRowBatch batch(rows);
+    std::set<int> seen;
+    std::set<int> marked;
+    // The first row of a year takes the year's amount, any other row of a year 0; a row
+    // whose amount stays is not written.
+    for (int row = 0; row < rows.StoredRowCount(); ++row) {
+        const int year = intOf(rows.StoredValue(row, yearField));
+        const Variant stored = rows.StoredValue(row, depreciationField);
+        const bool first = seen.insert(year).second;
+        const auto amount = amounts.find(year);
+        if (!(first && amount != amounts.end()) && doubleOf(stored) == 0.0)
+            continue;
+        const Money value = first && amount != amounts.end() ? amount->second : Money();
+        if (!Var::isNullOrEmpty(stored) &&
+            Var::toMoney(stored) == value.rounded(2, Money::Rounding::HalfAwayFromZero))
+            continue;
+        batch.Update(rows.StoredBookmark(row), {EAAfa}, {Var::fromMoney(value)});
+        marked.insert(year);
+    }
+    batch.SetInsertColumns({EAImmoId, EAJahr, EAAfa});
+    for (const auto &[year, amount] : amounts)
+        if (!seen.count(year)) {
+            batch.Insert({GetId(), year, Var::fromMoney(amount)});
+            marked.insert(year);
+        }
+    batch.Write();
+    markOwnersTaxYears(marked);
 }
 
 void VxImmobilie::GenerateIncomeExpenses()
 {
     VxImmoEinnahmeAusgabe &rows = *GetIncomeExpenses();
+    // Every year as the generation leaves it: the depreciation, then rent and costs of each
+    // parameter row in turn (a later row replacing an earlier one's amount of the year).
+    struct Year
     {
-        InternalUpdateScope internal(rows);
-        QList<CBookmark> all;
-        for (int row = 0; row < rows.RecordCount(); ++row)
-            all << rows.RecordBookmark(row);
-        if (!all.isEmpty())
-            rows.DeleteRows(all);
-    }
-    ComputeDepreciation();
-
-    InternalUpdateScope internal(rows);
+        Variant depreciation = Var::null();
+        Variant rent = Var::null();
+        Variant costs = Var::null();
+    };
+    std::map<int, Year> years;
+    for (const auto &[year, amount] : depreciationAmounts())
+        years[year].depreciation = Var::fromMoney(amount);
     VxImmoEAParam &params = *GetIncomeExpenseParams();
     const int from = params.FieldIndex(ParamVon);
     const int to = params.FieldIndex(ParamBis);
@@ -301,14 +305,28 @@ void VxImmobilie::GenerateIncomeExpenses()
             intOf(params.RecordValue(row, from)), intOf(params.RecordValue(row, to)),
             doubleOf(params.RecordValue(row, value)), doubleOf(params.RecordValue(row, growth)));
         for (const auto &[year, amount] : values)
-            writeYear(year, [rent, amount = amount](VxImmoEinnahmeAusgabe &r) {
-                const Money stored = RoundToMoney(amount, Money::Places);
-                if (rent)
-                    r.SetRent(stored);
-                else
-                    r.SetCosts(stored);
-            });
+            (rent ? years[year].rent : years[year].costs) =
+                Var::fromMoney(RoundToMoney(amount, Money::Places));
     }
+
+    // The old rows go with one statement, the new ones follow.
+    std::set<int> marked;
+    QList<CBookmark> old;
+    const int yearField = rows.FieldIndex(EAJahr);
+    for (int row = 0; row < rows.StoredRowCount(); ++row) {
+        old << rows.StoredBookmark(row);
+        marked.insert(intOf(rows.StoredValue(row, yearField)));
+    }
+    CDbRowBatch batch(rows);
+    if (!old.isEmpty())
+        batch.DeleteWhere({{EAImmoId, QStringLiteral("="), GetId()}}, old);
+    batch.SetInsertColumns({EAImmoId, EAJahr, EAAfa, EAMiete, EAKosten});
+    for (const auto &[year, amounts] : years) {
+        batch.Insert({GetId(), year, amounts.depreciation, amounts.rent, amounts.costs});
+        marked.insert(year);
+    }
+    batch.Write();
+    markOwnersTaxYears(marked);
 }
 
 void VxImmobilie::GetYearRange(int &firstYear, int &lastYear)

@@ -6,6 +6,9 @@
 #include <QDate>
 #include <QString>
 
+#include <map>
+#include <set>
+
 class VxImmoEinnahmeAusgabe;
 class VxImmoEAParam;
 class VxImmoAfaSzenario;
@@ -55,7 +58,7 @@ public:
     void SetCurrencyId(int id);
 
     // Rebuilds every yearly row of the current object: deletes them, computes the
-    // depreciation, then writes rent and costs from the parameter rows.
+    // depreciation, then writes rent and costs from the parameter rows (one batch of rows).
     void GenerateIncomeExpenses();
     // Writes the depreciation column of the current object's yearly rows: first 0 in every
     // row, then the amount of each year the scenario touches (rounded once to the cent).
@@ -74,9 +77,10 @@ protected:
     void OnCalcFieldsHook() override;
 
 private:
-    // Locates the year's row (edit) or appends one, sets the object and the year, lets `set`
-    // fill the amount and posts.
-    template <typename Set> void writeYear(int year, Set set);
+    // The depreciation of each year the scenario touches, rounded once.
+    std::map<int, Money> depreciationAmounts();
+    // The owners mark the years, each run of consecutive years at once.
+    void markOwnersTaxYears(const std::set<int> &years);
 
     VxImmoEinnahmeAusgabe *m_incomeExpenses = nullptr; // owned as related tables
     VxPersImmobilie *m_owners = nullptr;

@@ -10,6 +10,7 @@
 #include "persons/VxFieldAccess.h"
 #include "persons/VxWaehrungen.h"
 #include "sql/CStmt.h"
+#include "table/CDbRowBatch.h"
 #include "table/CNumberCounter.h"
 #include "table/DbTextUtils.h"
 
@@ -17,6 +18,7 @@
 #include <QSet>
 
 #include <functional>
+#include <set>
 
 using namespace FundsSchema;
 
@@ -534,6 +536,8 @@ struct VxPersGFonds::TakeOverKind
     bool byYear = false;
     QList<std::pair<QString, QString>> copied;
     QList<std::tuple<QString, QString, QString>> amounts;
+    // The holding rows' date whose year a written row marks (tax results); empty: none.
+    QString taxYearDate;
 };
 
 void VxPersGFonds::takeOver(const TakeOverKind &kind)
@@ -570,6 +574,20 @@ void VxPersGFonds::takeOver(const TakeOverKind &kind)
     for (int row = 0; row < holdingRows.count(); ++row)
         holdingByKey.insert(matchKey(holdingRows, row, kind.holdingKey, kind.byYear), row);
 
+    // The columns a take-over writes: the holding, the copied ones, then the amounts; a new
+    // row has every amount and its flags 0.
+    QStringList columns{target->HoldingColumn()};
+    for (const auto &[from, to] : kind.copied)
+        columns << to;
+    QStringList newColumns = columns;
+    for (const auto &[percentColumn, amountColumn, flagColumn] : kind.amounts)
+        newColumns << amountColumn << flagColumn;
+
+    // The rows written as one batch; a new row of a key met again takes the later values.
+    CDbRowBatch batch(*target);
+    QList<QVariantList> newRows;
+    QHash<QString, qsizetype> newByKey;
+    QList<std::pair<int, QDate>> written; // step and date, for the tax years
     QSet<QString> fundKeys;
     const double base = participation.toDouble();
     for (int row = 0; row < fundRows.count(); ++row) {
@@ -579,27 +597,44 @@ void VxPersGFonds::takeOver(const TakeOverKind &kind)
                                         : fundRows.date(row, kind.fundKey[0]) < joining;
         if (before)
             continue;
-        auto found = holdingByKey.constFind(key);
-        if (found != holdingByKey.constEnd()) {
-            target->SetRecNo(found.value() + 1);
-            target->Edit();
-        } else {
-            target->Append();
-        }
-        target->TrackOverrides = false;
-        target->SetHoldingId(GetId());
+        QVariantList values{GetId()};
         for (const auto &[from, to] : kind.copied)
-            target->FieldByName(to).SetValue(fundRows.value(row, from));
-        for (const auto &[percentColumn, amountColumn, flagColumn] : kind.amounts) {
-            if (FieldInt(*target, flagColumn) != 0)
-                continue;
+            values << fundRows.value(row, from);
+        const auto amountOf = [&](const QString &percentColumn) {
             const double percent = fundRows.money(row, percentColumn).toDouble();
-            target->FieldByName(amountColumn)
-                .SetValue(Var::fromMoney(RoundToMoney(percent * base / 100.0, 2)));
+            return Var::fromMoney(RoundToMoney(percent * base / 100.0, 2));
+        };
+        const auto found = holdingByKey.constFind(key);
+        if (found == holdingByKey.constEnd()) {
+            for (const auto &[percentColumn, amountColumn, flagColumn] : kind.amounts)
+                values << amountOf(percentColumn) << 0;
+            const auto known = newByKey.constFind(key);
+            if (known == newByKey.constEnd()) {
+                newByKey.insert(key, newRows.size());
+                newRows << values;
+            } else {
+                newRows[known.value()] = values;
+            }
+            continue;
         }
-        target->Post();
-        if (found == holdingByKey.constEnd())
-            holdingByKey.insert(key, target->RecNo() - 1);
+        // The amounts the user set stay.
+        QStringList updated = columns;
+        for (const auto &[percentColumn, amountColumn, flagColumn] : kind.amounts) {
+            if (holdingRows.integer(found.value(), flagColumn) != 0)
+                continue;
+            updated << amountColumn;
+            values << amountOf(percentColumn);
+        }
+        const int step = batch.Update(target->RecordBookmark(found.value()), updated, values);
+        if (!kind.taxYearDate.isEmpty())
+            written.append({step, holdingRows.date(found.value(), kind.taxYearDate)});
+    }
+    batch.SetInsertColumns(newColumns);
+    const qsizetype dateIndex = columns.indexOf(kind.taxYearDate);
+    for (const QVariantList &values : std::as_const(newRows)) {
+        const int step = batch.Insert(values);
+        if (!kind.taxYearDate.isEmpty())
+            written.append({step, dateOf(values.value(dateIndex))});
     }
 
     // Rows whose key the fund no longer has go, unless the user defined an amount of theirs.
@@ -611,9 +646,17 @@ void VxPersGFonds::takeOver(const TakeOverKind &kind)
             flagged = flagged || holdingRows.integer(row, std::get<2>(amount)) != 0;
         if (flagged)
             continue;
-        target->SetRecNo(row + 1);
-        target->Delete();
+        const int step = batch.Delete(target->RecordBookmark(row));
+        if (!kind.taxYearDate.isEmpty())
+            written.append({step, holdingRows.date(row, kind.taxYearDate)});
     }
+    batch.Write();
+    // Each year whose rows changed is marked once, as the posts of the rows would mark it.
+    std::set<int> years;
+    for (const auto &[step, date] : std::as_const(written))
+        if (batch.Wrote(step) && yearOf(date) > 0)
+            years.insert(yearOf(date));
+    MarkTaxYears(FieldInt(*this, PersPersId), years);
 }
 
 void VxPersGFonds::TakeOverPayments()
@@ -650,7 +693,8 @@ void VxPersGFonds::TakeOverTaxResults()
          .copied = {{StErgDatum, PStErgDatum},
                     {StErgLand, PStErgLand},
                     {StErgEstPos, PStErgEstPos}},
-         .amounts = {{StErgIst, PStErgIst, PStErgIstBd}, {StErgSoll, PStErgSoll, PStErgSollBd}}});
+         .amounts = {{StErgIst, PStErgIst, PStErgIstBd}, {StErgSoll, PStErgSoll, PStErgSollBd}},
+         .taxYearDate = PStErgDatum});
 }
 
 void VxPersGFonds::TakeOverResidualValues()

@@ -35,6 +35,7 @@ public:
     void SetId(int id);
     int GetHoldingId() const;
     void SetHoldingId(int holdingId);
+    const QString &HoldingColumn() const { return m_holdingColumn; }
     const QList<AmountColumn> &AmountColumns() const { return m_amounts; }
 
     // False for exactly one post: the take-over's own writes set no flags.

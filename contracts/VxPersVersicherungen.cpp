@@ -818,6 +818,13 @@ void VxPersVersicherung::RefreshTaxYearForPayout(int year)
     MarkTaxYears(beneficiary > 0 ? beneficiary : GetHolderId(), year, year);
 }
 
+void VxPersVersicherung::RefreshTaxYearsForPayouts(const std::set<int> &years)
+{
+    RecalcFields();
+    const int beneficiary = GetBeneficiaryId();
+    MarkTaxYears(beneficiary > 0 ? beneficiary : GetHolderId(), years);
+}
+
 // ---- hooks ----
 
 void VxPersVersicherung::AfterInsertHook()

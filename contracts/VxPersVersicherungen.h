@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <unordered_map>
 
 class VxPersVersicherungAusz;
@@ -131,6 +132,8 @@ public:
     QString BuildAdditionalInfoXml();
     // Recalculates the current row and marks the single year for the tax person.
     void RefreshTaxYearForPayout(int year);
+    // The same for the years of many payouts written at once.
+    void RefreshTaxYearsForPayouts(const std::set<int> &years);
     // A surrender value of the current contract was written or is being deleted: the view is
     // reloaded when it was due already, for an undated value, or for one dated today or
     // earlier.

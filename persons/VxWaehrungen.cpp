@@ -171,13 +171,18 @@ Money VxWhrg::convert(const QDate &date, Money amount, bool intoIndex, int place
 {
     if (IsEmpty() || (m_indexCurrencyId > 0 && GetId() == m_indexCurrencyId))
         return amount;
+    return RoundToMoney(convertValue(date, amount.toDouble(), intoIndex), places);
+}
+
+double VxWhrg::convertValue(const QDate &date, double amount, bool intoIndex)
+{
+    if (IsEmpty() || (m_indexCurrencyId > 0 && GetId() == m_indexCurrencyId))
+        return amount;
     const double rate = GetRateAt(date);
     if (!(rate > 0.0))
         throw VxError(MissingRateText.arg(GetCode(), CFormatSettings::german().formatDate(date)));
     const double units = GetUnits();
-    const double value =
-        intoIndex ? amount.toDouble() * rate / units : amount.toDouble() / rate * units;
-    return RoundToMoney(value, places);
+    return intoIndex ? amount * rate / units : amount / rate * units;
 }
 
 Money VxWhrg::ToIndexCurrency(const QDate &date, Money amount, int places)
@@ -188,6 +193,11 @@ Money VxWhrg::ToIndexCurrency(const QDate &date, Money amount, int places)
 Money VxWhrg::FromIndexCurrency(const QDate &date, Money amount, int places)
 {
     return convert(date, amount, false, places);
+}
+
+double VxWhrg::FromIndexCurrencyValue(const QDate &date, double amount)
+{
+    return convertValue(date, amount, false);
 }
 
 VxWhrgKurs *VxWhrg::GetRates()

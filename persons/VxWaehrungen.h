@@ -28,6 +28,9 @@ public:
     // raises MissingRateText without a positive rate at or before the date.
     Money ToIndexCurrency(const QDate &date, Money amount, int places = Money::Places);
     Money FromIndexCurrency(const QDate &date, Money amount, int places = Money::Places);
+    // FromIndexCurrency of an amount computed in floating point, not rounded: a caller that
+    // grows an amount and stores it rounds once, after the conversion.
+    double FromIndexCurrencyValue(const QDate &date, double amount);
     // The rates of the current currency, created on the first call and owned by this table.
     VxWhrgKurs *GetRates();
 
@@ -47,6 +50,7 @@ protected:
 private:
     // Amount times rate over units (into the index currency) or amount over rate times units.
     Money convert(const QDate &date, Money amount, bool intoIndex, int places);
+    double convertValue(const QDate &date, double amount, bool intoIndex);
 
     int m_indexCurrencyId = 0;
     VxWhrgKurs *m_rates = nullptr;

@@ -629,8 +629,7 @@ QVariantList CClientDataSet::KeyValueList(const std::vector<int> &fields,
                  .arg(fields.size()));
     for (size_t i = 0; i < fields.size(); ++i) {
         const CField &f = *m_fields[size_t(fields[i])];
-        list[qsizetype(i)] =
-            FieldTypes::convert(list[qsizetype(i)], f.DataType(), f.DisplayLabel());
+        list[qsizetype(i)] = FieldTypes::convert(list[qsizetype(i)], f.DataType(), f.UserLabel());
     }
     return list;
 }
@@ -803,7 +802,9 @@ void CClientDataSet::CheckRequiredFields()
     for (const auto &f : m_fields) {
         if (f->FieldKind() == CFieldKind::Data && f->Required() &&
             Var::isNullOrEmpty(m_buffer[size_t(f->Index())]))
-            fail(QStringLiteral("Das Feld '%1' muss einen Wert haben.").arg(f->DisplayLabel()));
+            fail(f->UserLabel().isEmpty()
+                     ? QStringLiteral("Ein Pflichtfeld hat keinen Wert.")
+                     : QStringLiteral("Das Feld '%1' muss einen Wert haben.").arg(f->UserLabel()));
     }
 }
 
@@ -871,7 +872,9 @@ void CClientDataSet::InternalPost()
     Variant *dst = SlotValues(slot);
     for (int i = 0; i < FieldCount(); ++i)
         dst[i] = std::move(m_buffer[size_t(i)]);
-    m_store->flags[slot] |= FlagCalcValid;
+    // Calculated while it was inserted, the row had no record number yet: its calculated
+    // fields are computed afresh when first read as a posted row.
+    m_store->flags[slot] &= quint8(~FlagCalcValid);
     // Where the new row shows: in front of the row that was current at the insert, or last.
     const int shownAt = m_insertRow;
     int row = VisibleCount();
@@ -1064,6 +1067,50 @@ void CClientDataSet::DeleteRows(const QList<CBookmark> &rows)
     DoAfterScroll();
 }
 
+void CClientDataSet::RemoveRawRows(const QList<CBookmark> &rows)
+{
+    if (IsEditing())
+        fail(QStringLiteral("Zeilen der Datenmenge können während einer Bearbeitung nicht "
+                            "entfernt werden."));
+    std::vector<char> gone(m_store->used, 0);
+    bool any = false;
+    for (const CBookmark &bookmark : rows) {
+        const quint32 slot = SlotOfBookmark(bookmark);
+        if (slot != NoSlot) {
+            gone[slot] = 1;
+            any = true;
+        }
+    }
+    if (!any)
+        return;
+    const quint32 current = CurrentSlot();
+    int shownBefore = 0; // removed rows shown before the current one
+    for (int row = 0; row < m_cur && size_t(row) < Visible().size(); ++row)
+        shownBefore += gone[Visible()[size_t(row)]];
+    const auto isGone = [&gone](quint32 slot) { return gone[slot] != 0; };
+    m_order.erase(std::remove_if(m_order.begin(), m_order.end(), isGone), m_order.end());
+    if (m_filterActive)
+        m_visible.erase(std::remove_if(m_visible.begin(), m_visible.end(), isGone),
+                        m_visible.end());
+    for (quint32 slot = 0; slot < quint32(gone.size()); ++slot) {
+        if (!gone[slot])
+            continue;
+        FreeSlot(slot);
+        if (m_readSlot == slot)
+            m_readSlot = NoSlot;
+    }
+    if (!Active())
+        return;
+    if (current != NoSlot && !gone[current]) {
+        m_cur = VisibleIndexOf(current);
+    } else if (m_cur >= 0) {
+        m_cur -= shownBefore;
+        ClampCursorAfterRemoval();
+        AfterCursorMove(false);
+    }
+    Notify(CDataEvent::DataSetChange);
+}
+
 void CClientDataSet::ClampCursorAfterRemoval()
 {
     const int n = VisibleCount();
@@ -1126,7 +1173,7 @@ void CClientDataSet::SetFieldValue(CField &field, const Variant &value)
             fail(QStringLiteral("Das Feld '%1' ist kein berechnetes Feld und kann beim "
                                 "Berechnen nicht gesetzt werden.")
                      .arg(field.DisplayLabel()));
-        m_calcTarget[idx] = FieldTypes::convert(value, field.DataType(), field.DisplayLabel());
+        m_calcTarget[idx] = FieldTypes::convert(value, field.DataType(), field.UserLabel());
         return;
     }
     if (!IsEditing())
@@ -1139,7 +1186,7 @@ void CClientDataSet::SetFieldValue(CField &field, const Variant &value)
         SetLookupValue(field, value);
         return;
     }
-    Variant v = FieldTypes::convert(value, field.DataType(), field.DisplayLabel());
+    Variant v = FieldTypes::convert(value, field.DataType(), field.UserLabel());
     if (field.m_validating) {
         // Set by a validate handler of the field: the value takes the place of the one being
         // validated, whose set stores it and runs the change handlers.
@@ -1185,8 +1232,10 @@ void CClientDataSet::SetLookupValue(CField &field, const Variant &value)
     Variant found =
         lookup ? lookup->Lookup(d.lookupResultField, value, d.lookupKeyFields) : Var::null();
     if (Var::isNullOrEmpty(found))
-        fail(QStringLiteral("'%1' ist kein zulässiger Wert für das Feld '%2'.")
-                 .arg(Var::toDisplayText(value), field.DisplayLabel()));
+        fail(field.UserLabel().isEmpty()
+                 ? QStringLiteral("'%1' ist kein zulässiger Wert.").arg(Var::toDisplayText(value))
+                 : QStringLiteral("'%1' ist kein zulässiger Wert für das Feld '%2'.")
+                       .arg(Var::toDisplayText(value), field.UserLabel()));
     const QVariantList values = keys.size() == 1 ? QVariantList{found} : found.toList();
     for (qsizetype i = 0; i < keys.size() && i < values.size(); ++i)
         FieldByName(keys[i].trimmed()).SetValue(values[i]);
@@ -1212,13 +1261,12 @@ Variant parseText(const CField &field, const QString &text)
         return Var::null();
     const CFormatSettings &fs = CFormatSettings::german();
     const auto bad = [&](const QString &what) -> Variant {
-        fail(QStringLiteral("'%1' ist kein gültiger %2 für das Feld '%3'.")
-                 .arg(text, what, field.DisplayLabel()));
+        throw FieldTypes::invalidValue(text, what, field.UserLabel());
     };
     if (FieldTypes::isInteger(t)) {
         bool ok = false;
         const qint64 v = s.toLongLong(&ok);
-        return ok ? FieldTypes::convert(Variant(v), t, field.DisplayLabel())
+        return ok ? FieldTypes::convert(Variant(v), t, field.UserLabel())
                   : bad(QStringLiteral("ganzzahliger Wert"));
     }
     if (t == CFieldType::Float) {
@@ -1251,7 +1299,7 @@ Variant parseText(const CField &field, const QString &text)
         return v ? Variant(*v) : bad(QStringLiteral("Uhrzeitwert"));
     }
     default:
-        return FieldTypes::convert(Variant(s), t, field.DisplayLabel());
+        return FieldTypes::convert(Variant(s), t, field.UserLabel());
     }
 }
 
@@ -1270,7 +1318,7 @@ void CClientDataSet::SetFieldValueSilently(int field, const Variant &value)
 {
     CheckActive();
     const CField &f = *m_fields[size_t(field)];
-    Variant v = FieldTypes::convert(value, f.DataType(), f.DisplayLabel());
+    Variant v = FieldTypes::convert(value, f.DataType(), f.UserLabel());
     if (m_state == CDataSetState::CalcFields && m_calcTarget) {
         m_calcTarget[field] = std::move(v);
     } else if (IsEditing()) {
@@ -1591,7 +1639,7 @@ void CClientDataSet::SetStoredValue(int storageRow, int field, const Variant &va
                  .arg(field));
     const CField &f = *m_fields[size_t(field)];
     const quint32 slot = m_order[size_t(storageRow)];
-    SlotValues(slot)[field] = FieldTypes::convert(value, f.DataType(), f.DisplayLabel());
+    SlotValues(slot)[field] = FieldTypes::convert(value, f.DataType(), f.UserLabel());
     m_store->flags[slot] &= quint8(~FlagCalcValid);
 }
 
@@ -1600,6 +1648,20 @@ CBookmark CClientDataSet::StoredBookmark(int storageRow) const
     if (storageRow < 0 || storageRow >= StoredRowCount())
         return CBookmark();
     return CBookmark((quint64(m_epoch) << 32) | m_order[size_t(storageRow)]);
+}
+
+QList<int> CClientDataSet::StorageIndexesOf(const QList<CBookmark> &bookmarks) const
+{
+    std::vector<int> indexOfSlot(m_store->used, -1);
+    for (size_t i = 0; i < m_order.size(); ++i)
+        indexOfSlot[m_order[i]] = int(i);
+    QList<int> out;
+    out.reserve(bookmarks.size());
+    for (const CBookmark &bookmark : bookmarks) {
+        const quint32 slot = SlotOfBookmark(bookmark);
+        out.append(slot == NoSlot ? -1 : indexOfSlot[slot]);
+    }
+    return out;
 }
 
 CBookmark CClientDataSet::RecordBookmark(int row) const
@@ -1740,9 +1802,9 @@ void CClientDataSet::AppendRawRow(const QVariantList &values)
     for (int i = 0; i < FieldCount(); ++i) {
         const CField &f = *m_fields[size_t(i)];
         if (f.FieldKind() == CFieldKind::Data)
-            converted[size_t(i)] =
-                i < values.size() ? FieldTypes::convert(values[i], f.DataType(), f.DisplayLabel())
-                                  : Var::null();
+            converted[size_t(i)] = i < values.size()
+                                       ? FieldTypes::convert(values[i], f.DataType(), f.UserLabel())
+                                       : Var::null();
     }
     const quint32 slot = NewSlot();
     Variant *row = SlotValues(slot);

@@ -238,6 +238,8 @@ public:
     CBookmark StoredBookmark(int storageRow) const;
     CBookmark RecordBookmark(int row) const;             // of a visible row (0-based)
     int StorageIndexOf(const CBookmark &bookmark) const; // -1 when gone
+    // The same for many rows at once (one pass over the rows); -1 for each one gone.
+    QList<int> StorageIndexesOf(const QList<CBookmark> &bookmarks) const;
     // Visible row (0-based); calculated fields are computed on demand.
     Variant RecordValue(int row, int field) const;
     Variant BookmarkValue(const CBookmark &bookmark, int field) const;
@@ -259,6 +261,10 @@ public:
     void RestoreRows(const CDataSetRows &rows);
     // Appends one stored row (data fields by index, missing ones Null) without events.
     void AppendRawRow(const QVariantList &values);
+    // Removes stored rows without events (rows deleted elsewhere, as a batch of generated rows
+    // is): the cursor stays on its row, or, when that one goes, on the row that takes its
+    // place; views are told once. Only while browsing.
+    void RemoveRawRows(const QList<CBookmark> &rows);
 
     // --- bulk load ---
     // Replaces all rows by those of an executed query (forward-only is fastest), reading the

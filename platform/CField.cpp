@@ -10,7 +10,8 @@
 #include <cmath>
 
 CField::CField(CClientDataSet *dataSet, int index, const CFieldDef &def)
-    : m_dataSet(dataSet), m_index(index), m_def(def)
+    : m_dataSet(dataSet), m_index(index), m_def(def),
+      m_labelIsName(def.displayLabel.isEmpty() || def.displayLabel == def.name)
 {
 }
 
@@ -27,9 +28,17 @@ QString CField::DisplayLabel() const
     return m_def.displayLabel.isEmpty() ? m_def.name : m_def.displayLabel;
 }
 
+QString CField::UserLabel() const
+{
+    if (!m_controlLabel.isEmpty())
+        return m_controlLabel;
+    return m_labelIsName ? QString() : m_def.displayLabel;
+}
+
 void CField::SetDisplayLabel(const QString &label)
 {
     m_def.displayLabel = label;
+    m_labelIsName = label.isEmpty() || label == m_def.name;
     m_dataSet->Notify(CDataEvent::LayoutChange);
 }
 

@@ -36,6 +36,14 @@ public:
     void SetVisible(bool on);
     QString DisplayLabel() const;
     void SetDisplayLabel(const QString &label);
+    // The label the user sees beside the field's control on the form; the form's data-aware
+    // controls set it.
+    const QString &ControlLabel() const { return m_controlLabel; }
+    void SetControlLabel(const QString &label) { m_controlLabel = label; }
+    // How messages name the field: by its control's label, else by its display label when
+    // that is more than the column name (a caption list gave it one); empty when the field has
+    // neither, since a user never sees a column name.
+    QString UserLabel() const;
     const QString &DisplayFormat() const { return m_def.displayFormat; }
     void SetDisplayFormat(const QString &format);
     CFieldAlign Alignment() const { return m_def.alignment; }
@@ -107,6 +115,10 @@ private:
     CClientDataSet *m_dataSet;
     int m_index;
     CFieldDef m_def;
+    QString m_controlLabel;
+    // The display label says no more than the column name (decided when it is set: the label
+    // is asked for at every conversion).
+    bool m_labelIsName = true;
     // Set while the validate handlers run: the value being set.
     Variant *m_validating = nullptr;
     // Lookup fields with caching: result by the text of the key values.

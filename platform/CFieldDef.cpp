@@ -157,8 +157,7 @@ namespace {
 
 [[noreturn]] void badValue(const Variant &value, const QString &fieldName, const QString &what)
 {
-    throw VxError(QStringLiteral("'%1' ist kein gültiger %2 für das Feld '%3'.")
-                      .arg(Var::toDisplayText(value), what, fieldName));
+    throw FieldTypes::invalidValue(Var::toDisplayText(value), what, fieldName);
 }
 
 // Digits at s[pos, pos + n) as a number; -1 when any is not a digit.
@@ -287,13 +286,18 @@ Variant toInteger(const Variant &value, CFieldType type, const QString &fieldNam
     default:
         break;
     }
-    if (v < lo || v > hi)
-        throw VxError(QStringLiteral("Der Wert %1 liegt außerhalb des zulässigen Bereichs des "
-                                     "Feldes '%2' (%3 bis %4).")
-                          .arg(v)
-                          .arg(fieldName)
-                          .arg(lo)
-                          .arg(hi));
+    if (v < lo || v > hi) {
+        const QString range = QStringLiteral("(%1 bis %2)").arg(lo).arg(hi);
+        throw VxError(fieldName.isEmpty()
+                          ? QStringLiteral("Der Wert %1 liegt außerhalb des zulässigen "
+                                           "Bereichs %2.")
+                                .arg(v)
+                                .arg(range)
+                          : QStringLiteral("Der Wert %1 liegt außerhalb des zulässigen Bereichs "
+                                           "des Feldes '%2' %3.")
+                                .arg(v)
+                                .arg(fieldName, range));
+    }
     return Variant(v);
 }
 
@@ -506,6 +510,14 @@ Variant convert(const Variant &value, CFieldType type, const QString &fieldName)
 } // namespace FieldTypes
 
 namespace FieldTypes {
+
+VxError invalidValue(const QString &text, const QString &what, const QString &fieldLabel)
+{
+    if (fieldLabel.isEmpty())
+        return VxError(QStringLiteral("'%1' ist kein gültiger %2.").arg(text, what));
+    return VxError(
+        QStringLiteral("'%1' ist kein gültiger %2 für das Feld '%3'.").arg(text, what, fieldLabel));
+}
 
 Variant convertLoaded(Variant &&value, CFieldType type, const QString &fieldName)
 {

@@ -8,6 +8,7 @@
 
 class CClientDataSet;
 class QSqlField;
+class VxError;
 
 // Data types of data-set fields. The numbers of the types that appear in stored column
 // descriptions (in-memory table packets) are fixed; the others are only used in memory.
@@ -60,10 +61,15 @@ CFieldType fromMetaType(QMetaType type);
 // QDate, QTime, QDateTime, bool, QString, QByteArray. Empty and Null (also a driver's typed
 // null) become Var::null(). Texts are read as the database writes them ("2005-12-31",
 // "12.5") or in German notation ("31.12.2005", "12,5"). Raises VxError naming the field for a
-// value that does not fit.
+// value that does not fit (an empty name leaves the field unnamed).
 Variant convert(const Variant &value, CFieldType type, const QString &fieldName);
 // The same for a value just read from a query, with fast paths for what drivers deliver.
 Variant convertLoaded(Variant &&value, CFieldType type, const QString &fieldName);
+
+// The error for a text or value a field does not take: "'31.02.2027' ist kein gültiger
+// Datumswert für das Feld 'Geburtsdatum'." A message names a field only by what the user sees
+// (CField::UserLabel): with an empty label the field is left unnamed.
+VxError invalidValue(const QString &text, const QString &what, const QString &fieldLabel);
 } // namespace FieldTypes
 
 // How a grid shows a field's values: Default right-aligns numbers and left-aligns the rest.

@@ -33,16 +33,17 @@ QString SpreadsheetFileFormat(const QString &format, bool german)
 
 namespace {
 
-enum class CellStyle : quint8 { Text, Number, Header, Bold, Caption };
-
 struct Cell
 {
     int row = 0;
     int column = 0;
-    CellStyle style = CellStyle::Text;
+    bool number = false;
     QString text;
-    double number = 0;
-    QString format; // file notation
+    double value = 0;
+    QString format; // file notation; "@" keeps a text a text
+    bool bold = false;
+    bool caption = false; // size 14
+    int fill = -1;        // 0xRRGGBB
 };
 
 // Cells are kept until Save: the fitted widths need every text, and libxlsxwriter writes the
@@ -53,26 +54,53 @@ public:
     void SetGermanFormats(bool german) override { m_german = german; }
     void SetText(int row, int column, const QString &text) override
     {
-        Put(row, column, {0, 0, CellStyle::Text, text, 0, QString()});
+        Cell cell;
+        cell.text = text;
+        cell.format = QStringLiteral("@");
+        Put(row, column, std::move(cell));
     }
     void SetNumber(int row, int column, double value, const QString &format) override
     {
-        // The width of a number is taken from a rough rendering of its format.
-        Put(row, column,
-            {0, 0, CellStyle::Number, QString(), value, SpreadsheetFileFormat(format, m_german)});
+        Cell cell;
+        cell.number = true;
+        cell.value = value;
+        cell.format = SpreadsheetFileFormat(format, m_german);
+        Put(row, column, std::move(cell));
     }
     void SetHeader(int row, int column, const QString &text) override
     {
-        Put(row, column, {0, 0, CellStyle::Header, text, 0, QString()});
+        Cell cell;
+        cell.text = text;
+        cell.fill = 0xC0C0C0;
+        Put(row, column, std::move(cell));
     }
     void SetBoldText(int row, int column, const QString &text) override
     {
-        Put(row, column, {0, 0, CellStyle::Bold, text, 0, QString()});
+        Cell cell;
+        cell.text = text;
+        cell.bold = true;
+        Put(row, column, std::move(cell));
     }
     void SetCaption(int row, int column, const QString &text) override
     {
-        Put(row, column, {0, 0, CellStyle::Caption, text, 0, QString()});
+        Cell cell;
+        cell.text = text;
+        cell.bold = true;
+        cell.caption = true;
+        Put(row, column, std::move(cell));
     }
+    void SetCell(int row, int column, const CSpreadsheetCell &in) override
+    {
+        Cell cell;
+        cell.number = in.number;
+        cell.text = in.text;
+        cell.value = in.value;
+        cell.format = SpreadsheetFileFormat(in.format, m_german);
+        cell.bold = in.bold;
+        cell.fill = in.fill;
+        Put(row, column, std::move(cell));
+    }
+    void AddChartSheet(const CSpreadsheetChart &chart) override { m_charts.append(chart); }
     bool HasCells() const override { return !m_cells.empty(); }
     void Save(const QString &fileName) override;
 
@@ -89,6 +117,7 @@ private:
     bool m_german = false;
     // In writing order; a cell written twice keeps its last value (libxlsxwriter replaces).
     std::vector<Cell> m_cells;
+    QList<CSpreadsheetChart> m_charts;
 };
 
 // libxlsxwriter prints every number of the file (cell values, column widths, margins) with the
@@ -133,6 +162,76 @@ private:
                       .arg(QDir::toNativeSeparators(fileName)));
 }
 
+// The chart kinds of libxlsxwriter.
+uint8_t ChartType(CSpreadsheetChartKind kind)
+{
+    switch (kind) {
+    case CSpreadsheetChartKind::Line:
+        return LXW_CHART_LINE;
+    case CSpreadsheetChartKind::Pie:
+        return LXW_CHART_PIE;
+    case CSpreadsheetChartKind::Column:
+        break;
+    }
+    return LXW_CHART_COLUMN;
+}
+
+// Adds the charts as chart sheets over the worksheet's cells. Texts handed to libxlsxwriter
+// stay alive in `texts` until the workbook is closed.
+bool AddChartSheets(lxw_workbook *workbook, const lxw_worksheet *sheet,
+                    const QList<CSpreadsheetChart> &charts, std::vector<QByteArray> &texts)
+{
+    const auto keep = [&](const QString &text) {
+        texts.push_back(text.toUtf8());
+        return texts.back().constData();
+    };
+    const char *sheetName = sheet->name;
+    bool first = true;
+    int number = 0;
+    for (const CSpreadsheetChart &c : charts) {
+        if (c.series.isEmpty())
+            continue;
+        lxw_chart *chart = workbook_add_chart(workbook, ChartType(c.kind));
+        if (!chart)
+            return false;
+        for (const CSpreadsheetSeries &s : c.series) {
+            lxw_chart_series *series = chart_add_series(chart, nullptr, nullptr);
+            if (!series)
+                return false;
+            const CSpreadsheetRange &v = s.values;
+            chart_series_set_values(series, sheetName, lxw_row_t(v.firstRow - 1),
+                                    lxw_col_t(v.firstColumn - 1), lxw_row_t(v.lastRow - 1),
+                                    lxw_col_t(v.lastColumn - 1));
+            if (!s.categories.isEmpty()) {
+                const CSpreadsheetRange &k = s.categories;
+                chart_series_set_categories(series, sheetName, lxw_row_t(k.firstRow - 1),
+                                            lxw_col_t(k.firstColumn - 1), lxw_row_t(k.lastRow - 1),
+                                            lxw_col_t(k.lastColumn - 1));
+            }
+            if (!s.name.isEmpty())
+                chart_series_set_name_range(series, sheetName, lxw_row_t(s.name.firstRow - 1),
+                                            lxw_col_t(s.name.firstColumn - 1));
+        }
+        if (!c.title.isEmpty())
+            chart_title_set_name(chart, keep(c.title));
+        if (c.kind != CSpreadsheetChartKind::Pie) {
+            if (!c.xAxisTitle.isEmpty())
+                chart_axis_set_name(chart->x_axis, keep(c.xAxisTitle));
+            if (!c.yAxisTitle.isEmpty())
+                chart_axis_set_name(chart->y_axis, keep(c.yAxisTitle));
+        }
+        chart_legend_set_position(chart, LXW_CHART_LEGEND_BOTTOM);
+        lxw_chartsheet *chartSheet =
+            workbook_add_chartsheet(workbook, keep(QStringLiteral("Diagramm%1").arg(++number)));
+        if (!chartSheet || chartsheet_set_chart(chartSheet, chart) != LXW_NO_ERROR)
+            return false;
+        if (first)
+            chartsheet_activate(chartSheet);
+        first = false;
+    }
+    return true;
+}
+
 void XlsxWriter::Save(const QString &fileName)
 {
     const QFileInfo target(fileName);
@@ -151,19 +250,32 @@ void XlsxWriter::Save(const QString &fileName)
         WriteFailed(fileName);
     lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
 
-    lxw_format *textFormat = workbook_add_format(workbook);
-    // The text format "@" keeps the cell a text when edited (what a leading apostrophe does
-    // when typed); this libxlsxwriter has no quote-prefix attribute.
-    format_set_num_format(textFormat, "@");
-    lxw_format *headerFormat = workbook_add_format(workbook);
-    format_set_bg_color(headerFormat, 0xC0C0C0);
-    format_set_pattern(headerFormat, LXW_PATTERN_SOLID);
-    lxw_format *boldFormat = workbook_add_format(workbook);
-    format_set_bold(boldFormat);
-    lxw_format *captionFormat = workbook_add_format(workbook);
-    format_set_bold(captionFormat);
-    format_set_font_size(captionFormat, 14);
-    QHash<QString, lxw_format *> numberFormats;
+    // One format per look: number format, weight, size and fill.
+    QHash<QString, lxw_format *> formats;
+    const auto formatOf = [&](const Cell &cell) {
+        const QString key = QStringLiteral("%1|%2|%3|%4")
+                                .arg(cell.format)
+                                .arg(cell.bold ? 1 : 0)
+                                .arg(cell.caption ? 1 : 0)
+                                .arg(cell.fill);
+        lxw_format *&format = formats[key];
+        if (!format) {
+            format = workbook_add_format(workbook);
+            // The text format "@" keeps the cell a text when edited (what a leading apostrophe
+            // does when typed); this libxlsxwriter has no quote-prefix attribute.
+            if (!cell.format.isEmpty())
+                format_set_num_format(format, cell.format.toUtf8().constData());
+            if (cell.bold)
+                format_set_bold(format);
+            if (cell.caption)
+                format_set_font_size(format, 14);
+            if (cell.fill >= 0) {
+                format_set_bg_color(format, lxw_color_t(cell.fill));
+                format_set_pattern(format, LXW_PATTERN_SOLID);
+            }
+        }
+        return format;
+    };
 
     std::map<int, double> widths; // column (1-based) -> characters
     bool ok = sheet != nullptr;
@@ -171,36 +283,19 @@ void XlsxWriter::Save(const QString &fileName)
         const Cell &cell = *it;
         const lxw_row_t r = lxw_row_t(cell.row - 1);
         const lxw_col_t c = lxw_col_t(cell.column - 1);
-        const QByteArray utf8 = cell.text.toUtf8();
         lxw_error rc = LXW_NO_ERROR;
-        double width = cell.style == CellStyle::Number ? 12 : cell.text.size();
-        switch (cell.style) {
-        case CellStyle::Text:
-            rc = worksheet_write_string(sheet, r, c, utf8.constData(), textFormat);
-            break;
-        case CellStyle::Header:
-            rc = worksheet_write_string(sheet, r, c, utf8.constData(), headerFormat);
-            break;
-        case CellStyle::Bold:
-            rc = worksheet_write_string(sheet, r, c, utf8.constData(), boldFormat);
-            break;
-        case CellStyle::Caption:
-            rc = worksheet_write_string(sheet, r, c, utf8.constData(), captionFormat);
-            width *= 1.4;
-            break;
-        case CellStyle::Number: {
-            lxw_format *&format = numberFormats[cell.format];
-            if (!format) {
-                format = workbook_add_format(workbook);
-                if (!cell.format.isEmpty())
-                    format_set_num_format(format, cell.format.toUtf8().constData());
-            }
-            rc = worksheet_write_number(sheet, r, c, cell.number, format);
-            // Digits with grouping separators and decimals.
+        double width = cell.text.size();
+        if (cell.number) {
+            rc = worksheet_write_number(sheet, r, c, cell.value, formatOf(cell));
+            // The width of a number is taken from a rough rendering of its format: digits
+            // with grouping separators and decimals.
             width = std::max<double>(cell.format.size(),
-                                     4 + std::log10(std::abs(cell.number) + 1) * 4 / 3);
-            break;
-        }
+                                     4 + std::log10(std::abs(cell.value) + 1) * 4 / 3);
+        } else {
+            rc =
+                worksheet_write_string(sheet, r, c, cell.text.toUtf8().constData(), formatOf(cell));
+            if (cell.caption)
+                width *= 1.4;
         }
         ok = rc == LXW_NO_ERROR;
         double &w = widths[cell.column];
@@ -211,6 +306,9 @@ void XlsxWriter::Save(const QString &fileName)
             worksheet_set_column(sheet, lxw_col_t(column - 1), lxw_col_t(column - 1),
                                  std::clamp(chars + 2, 8.43, 255.0), nullptr);
     }
+    std::vector<QByteArray> texts;
+    texts.reserve(size_t(m_charts.size()) * 4);
+    ok = ok && AddChartSheets(workbook, sheet, m_charts, texts);
     const lxw_error closed = workbook_close(workbook);
     if (!ok || closed != LXW_NO_ERROR)
         WriteFailed(fileName);

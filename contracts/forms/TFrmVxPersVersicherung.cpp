@@ -26,8 +26,7 @@
 #include "persons/forms/TFrmVxPersonSuchen.h"
 #include "sql/CStmt.h"
 #include "sql/CoreSchema.h"
-#include "table/CDbServerTransaction.h"
-#include "table/CNumberCounter.h"
+#include "table/CDbRowBatch.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -39,6 +38,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <set>
 
 using namespace InsuranceSchema;
 
@@ -710,30 +711,20 @@ int TFrmVxPersVersicherung::AddPayoutPlan(const QDate &from, const QDate &to, in
     // move on and pays once as well.
     const int months = intervalId > 1 ? GetIntervalMonths(intervalId) : 0;
     const QList<QDate> dates = PayoutPlanDates(from, to, months, from.day());
-    const bool wasAllowed = m_payouts->IsAllowed(DbTableAction::Insert);
-    const quint8 rights = m_payouts->AllowedActions();
-    if (!wasAllowed)
-        m_payouts->SetAllowedActions(rights | DbTableAction::Insert);
-    // One server transaction for the plan: the rows' keys are drawn in it (not each in a
-    // transaction of its own), and outside the contract's edit the rows are written together
-    // or not at all.
-    PrepareCounter(AuszTable);
-    CDbServerTransaction server(*m_payouts->Connection(), m_payouts->Driver());
-    // The grid follows once at the end, not once per row.
-    m_payouts->DisableControls();
-    const auto restore = qScopeGuard([this, rights] {
-        m_payouts->SetAllowedActions(rights);
-        m_payouts->EnableControls();
-    });
+    if (dates.isEmpty())
+        return 0;
+    // One batch of rows for the plan: inside the contract's edit they join its transaction,
+    // outside it they are written together or not at all; each year is marked once.
+    CDbRowBatch batch(*m_payouts);
+    batch.SetInsertColumns({AuszVersId, AuszDatum, AuszBetrag, AuszStl, AuszSteuerfrei});
+    std::set<int> years;
     for (const QDate &date : dates) {
-        m_payouts->Append();
-        m_payouts->SetDate(date);
-        m_payouts->SetAmount(amount);
-        m_payouts->SetTaxableAmount(taxableAmount);
-        m_payouts->SetTaxFree(halfIncome);
-        m_payouts->Post();
+        batch.Insert({m_contract->GetId(), date, Var::fromMoney(amount),
+                      Var::fromMoney(taxableAmount), halfIncome ? 1 : 0});
+        years.insert(date.year());
     }
-    server.Commit();
+    batch.Write();
+    m_contract->RefreshTaxYearsForPayouts(years);
     return int(dates.size());
 }
 

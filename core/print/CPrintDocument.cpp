@@ -29,21 +29,29 @@ QString cellText(const QVariant &v)
     return Var::isText(v) ? v.toString() : Var::toDisplayText(v);
 }
 
-// The grid walk with its defaults resolved once.
+// The grid walks with their defaults resolved once.
 class GridWriter
 {
 public:
-    explicit GridWriter(const CPrintGrid &grid) : m_grid(grid), m_model(grid.model) {}
+    explicit GridWriter(const CPrintGrid &grid);
 
+    // The master-view walk.
     void walk(const QModelIndex &parent, const QDomElement &parentElement) const;
+    // The tree-list walk of one node, and the footer after the top-level nodes.
+    void walkTreeList(const QModelIndex &node, bool headerWanted,
+                      const QDomElement &parentElement) const;
+    void writeTreeListFooter(const QDomElement &parentElement) const;
 
 private:
     CPrintRowKind kindOf(const QModelIndex &row) const;
     int levelIndexOf(const QModelIndex &row) const;
     const CPrintGridLevel &level(int index) const;
     int groupDepth(const QModelIndex &row) const;
+    QString groupText(const QModelIndex &row) const;
     // The level's column widths as BREITE texts; empty texts when no width is to be written.
     QStringList widthTexts(const CPrintGridLevel &level) const;
+    const QStringList &widthsOf(int levelIndex) const;
+    QString alignOf(const CPrintGridColumn &column) const;
     void writeHeader(const QDomElement &block, const CPrintGridLevel &level,
                      const QStringList &widths) const;
     void writeRow(const QDomElement &row, const QModelIndex &index, const CPrintGridLevel &level,
@@ -53,7 +61,33 @@ private:
 
     const CPrintGrid &m_grid;
     const QAbstractItemModel *m_model;
+    // Per level, computed once: the BREITE texts of its columns.
+    QList<QStringList> m_widths;
 };
+
+GridWriter::GridWriter(const CPrintGrid &grid) : m_grid(grid), m_model(grid.model)
+{
+    m_widths.reserve(grid.levels.size());
+    for (const CPrintGridLevel &lv : grid.levels)
+        m_widths.append(widthTexts(lv));
+}
+
+const QStringList &GridWriter::widthsOf(int levelIndex) const
+{
+    level(levelIndex); // raises for a level without columns
+    return m_widths.at(levelIndex);
+}
+
+QString GridWriter::alignOf(const CPrintGridColumn &column) const
+{
+    return alignText(m_grid.alignLeft ? CPrintAlign::Left : column.align);
+}
+
+QString GridWriter::groupText(const QModelIndex &row) const
+{
+    const QVariant text = row.data(CPrintDocument::GroupTextRole);
+    return cellText(text.isValid() ? text : row.data());
+}
 
 CPrintRowKind GridWriter::kindOf(const QModelIndex &row) const
 {
@@ -119,7 +153,7 @@ void GridWriter::writeHeader(const QDomElement &block, const CPrintGridLevel &le
     for (qsizetype i = 0; i < level.columns.size(); ++i) {
         const CPrintGridColumn &c = level.columns.at(i);
         const QDomElement head = CPrintDocument::AddElement(header, QStringLiteral("SPALTENKOPF"));
-        CPrintDocument::AddTextElement(head, kAlign, alignText(c.align));
+        CPrintDocument::AddTextElement(head, kAlign, alignOf(c));
         CPrintDocument::AddTextElement(head, kContent, c.caption);
         if (!widths.at(i).isEmpty())
             CPrintDocument::AddTextElement(head, kWidth, widths.at(i));
@@ -135,7 +169,7 @@ void GridWriter::writeRow(const QDomElement &row, const QModelIndex &index,
             c.column < 0 ? QString()
                          : cellText(m_model->index(index.row(), c.column, index.parent()).data());
         const QDomElement cell = CPrintDocument::AddElement(row, kValue);
-        CPrintDocument::AddTextElement(cell, kAlign, alignText(c.align));
+        CPrintDocument::AddTextElement(cell, kAlign, alignOf(c));
         CPrintDocument::AddTextElement(cell, kContent, text);
         if (!widths.at(i).isEmpty())
             CPrintDocument::AddTextElement(cell, kWidth, widths.at(i));
@@ -182,7 +216,7 @@ void GridWriter::writeFooter(const QDomElement &parentElement, const QModelIndex
     const int levelIndex = levelIndexOf(first);
     const CPrintGridLevel &lv = level(levelIndex);
     const QStringList widths = m_grid.widths == CPrintWidths::CellsAndFooter
-                                   ? widthTexts(lv)
+                                   ? widthsOf(levelIndex)
                                    : QStringList(lv.columns.size(), QString());
     const QDomElement footer =
         CPrintDocument::AddElement(parentElement, QStringLiteral("FUSSZEILE"));
@@ -214,14 +248,14 @@ void GridWriter::walk(const QModelIndex &parent, const QDomElement &parentElemen
             footerWanted = footerWanted || level(levelIndexOf(child)).footer;
             content = CPrintDocument::AddElement(
                 parentElement, QStringLiteral("GROUP") + QString::number(groupDepth(child)));
-            CPrintDocument::AddTextElement(content, QStringLiteral("GRPBEZ"),
-                                           cellText(child.data()));
+            CPrintDocument::AddTextElement(content, QStringLiteral("GRPBEZ"), groupText(child));
             break;
         }
         case CPrintRowKind::Data: {
-            const CPrintGridLevel &lv = level(levelIndexOf(child));
+            const int levelIndex = levelIndexOf(child);
+            const CPrintGridLevel &lv = level(levelIndex);
             footerWanted = footerWanted || lv.footer;
-            const QStringList widths = widthTexts(lv);
+            const QStringList &widths = widthsOf(levelIndex);
             if (!headerWritten) {
                 block = CPrintDocument::AddEntry(parentElement);
                 writeHeader(block, lv, widths);
@@ -243,6 +277,53 @@ void GridWriter::walk(const QModelIndex &parent, const QDomElement &parentElemen
     }
     if (footerWanted && rows > 0)
         writeFooter(parentElement, parent);
+}
+
+void GridWriter::walkTreeList(const QModelIndex &node, bool headerWanted,
+                              const QDomElement &parentElement) const
+{
+    const int children = m_model->rowCount(node);
+    if (children > 0) {
+        const QDomElement group =
+            CPrintDocument::AddElement(parentElement, QStringLiteral("GROUP"));
+        const QVariant value = node.data(CPrintDocument::GroupTextRole).isValid()
+                                   ? node.data(CPrintDocument::GroupTextRole)
+                                   : node.data();
+        if (value.isValid())
+            CPrintDocument::AddTextElement(group, QStringLiteral("GRPBEZ"), cellText(value));
+        for (int r = 0; r < children; ++r)
+            walkTreeList(m_model->index(r, 0, node), r == 0, group);
+        return;
+    }
+    const CPrintGridLevel &lv = level(0);
+    const QStringList &widths = widthsOf(0);
+    if (headerWanted)
+        writeHeader(parentElement, lv, widths);
+    writeRow(CPrintDocument::AddElement(parentElement, QStringLiteral("DATEN")), node, lv, widths);
+}
+
+void GridWriter::writeTreeListFooter(const QDomElement &parentElement) const
+{
+    const CPrintGridLevel &lv = level(0);
+    const QStringList &widths = widthsOf(0);
+    const QDomElement footer =
+        CPrintDocument::AddElement(parentElement, QStringLiteral("FUSSZEILE"));
+    if (m_grid.groupCount >= 0)
+        CPrintDocument::AddTextElement(footer, QStringLiteral("GRPCOUNT"),
+                                       QString::number(m_grid.groupCount));
+    for (qsizetype i = 0; i < lv.columns.size(); ++i) {
+        const CPrintGridColumn &c = lv.columns.at(i);
+        QString text;
+        if (m_grid.footerText)
+            text = m_grid.footerText(c);
+        else if (c.summary)
+            text = CPrintDocument::FormatSum(sumOf(QModelIndex(), 0, c));
+        const QDomElement cell = CPrintDocument::AddElement(footer, kValue);
+        CPrintDocument::AddTextElement(cell, kAlign, alignOf(c));
+        CPrintDocument::AddTextElement(cell, kContent, text);
+        if (!widths.at(i).isEmpty())
+            CPrintDocument::AddTextElement(cell, kWidth, widths.at(i));
+    }
 }
 
 } // namespace
@@ -402,6 +483,21 @@ void CPrintDocument::AddGrid(const QDomNode &parent, const CPrintGrid &grid,
     if (!grid.model)
         return;
     GridWriter(grid).walk(root, parent.toElement());
+}
+
+void CPrintDocument::AddTreeList(const QDomNode &parent, const CPrintGrid &grid,
+                                 const QModelIndex &root)
+{
+    if (!grid.model)
+        return;
+    const int rows = grid.model->rowCount(root);
+    if (rows == 0)
+        return;
+    const GridWriter writer(grid);
+    const QDomElement element = parent.toElement();
+    for (int r = 0; r < rows; ++r)
+        writer.walkTreeList(grid.model->index(r, 0, root), r == 0, element);
+    writer.writeTreeListFooter(element);
 }
 
 QString CPrintDocument::FormatWidth(double percent)

@@ -56,11 +56,17 @@ enum class CPrintWidths {
 };
 
 // How a grid print reads the tree of an item model. Only `model` and `levels` are required.
+// The walks read the model alone: a grid that is never shown prints as a shown one.
 struct CPrintGrid
 {
     const QAbstractItemModel *model = nullptr;
     QList<CPrintGridLevel> levels;
     CPrintWidths widths = CPrintWidths::Cells;
+    // Tree list: AUSRICHTUNG is always 0 (left), whatever the columns say.
+    bool alignLeft = false;
+    // Tree list: FUSSZEILE begins with GRPCOUNT holding this number (the grid's grouping
+    // columns); none when negative.
+    int groupCount = -1;
     // The role of the values that footers add up (CDataSetModel::RawValueRole by default).
     int valueRole = Qt::UserRole;
     // The kind of a row; by default the value of CPrintDocument::RowKindRole in column 0,
@@ -73,6 +79,9 @@ struct CPrintGrid
     // the top). By default the sum of the data rows of that level below `parent`, groups
     // included, detail levels not.
     std::function<Variant(const QModelIndex &parent, const CPrintGridColumn &column)> summary;
+    // Tree list: the footer text of a column as the grid shows it. By default the sum of the
+    // data rows formatted "#,##0.00" for a column with summary, else empty.
+    std::function<QString(const CPrintGridColumn &column)> footerText;
 };
 
 // Builds the print document "DRUCK" that forms hand to printing and export. The document is
@@ -91,6 +100,8 @@ class CPrintDocument
 public:
     // Marks group rows and detail-level nodes for the default row kind (a CPrintRowKind as int).
     static constexpr int RowKindRole = Qt::UserRole + 0x7E1;
+    // A group row's value as text (GRPBEZ); a model without it gives the row's display text.
+    static constexpr int GroupTextRole = Qt::UserRole + 0x7E2;
 
     CPrintDocument();
 
@@ -151,6 +162,14 @@ public:
     // that shows a footer ends with FUSSZEILE, sums formatted "#,##0.00".
     static void AddGrid(const QDomNode &parent, const CPrintGrid &grid,
                         const QModelIndex &root = QModelIndex());
+    // Walks the rows below `root` into `parent` as a tree list, after the columns of the first
+    // level: a row with children is a group, "GROUP" with GRPBEZ (its value as text) and its
+    // rows inside; every row without children is a DATEN of its own, the first row of each
+    // group (and the first top-level row) preceded by a DATENKOPF. BREITE is each column's
+    // share of the level's width (unless the widths are None). After the rows FUSSZEILE with
+    // one WERT per column holding the footer text (see CPrintGrid); nothing without rows.
+    static void AddTreeList(const QDomNode &parent, const CPrintGrid &grid,
+                            const QModelIndex &root = QModelIndex());
 
     // A width share as BREITE: the shortest text of up to 15 significant digits, "." as decimal
     // mark ("12.5", "33.3333333333333").

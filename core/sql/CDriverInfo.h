@@ -194,14 +194,16 @@ public:
 
     // The longest LIKE pattern the server takes, in bytes of UTF-8; 0: no limit of its own.
     virtual int MaxLikePatternBytes() const { return 0; }
-    // UPDATE table SET column = column + 1 WHERE condition, returning the new value (the
-    // names quoted by the caller, the condition with "?" placeholders). The base has none.
+    // UPDATE table SET column = column + step WHERE condition, returning the new value (the
+    // names quoted by the caller, the condition with "?" placeholders; the step "1", or "?"
+    // bound before the condition's values). The base has none.
     virtual CIncrementSql IncrementReturningSql(const QString &table, const QString &column,
-                                                const QString &condition) const
+                                                const QString &condition, const QString &step) const
     {
         Q_UNUSED(table)
         Q_UNUSED(column)
         Q_UNUSED(condition)
+        Q_UNUSED(step)
         return {};
     }
 

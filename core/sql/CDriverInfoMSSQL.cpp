@@ -382,10 +382,11 @@ QString CDriverInfoMSSQL::AcquireSchemaLockSql() const
 }
 
 CIncrementSql CDriverInfoMSSQL::IncrementReturningSql(const QString &table, const QString &column,
-                                                      const QString &condition) const
+                                                      const QString &condition,
+                                                      const QString &step) const
 {
-    return {QStringLiteral("UPDATE %1 SET %2 = %2 + 1 OUTPUT inserted.%2 WHERE %3")
-                .arg(table, column, condition)};
+    return {QStringLiteral("UPDATE %1 SET %2 = %2 + %4 OUTPUT inserted.%2 WHERE %3")
+                .arg(table, column, condition, step)};
 }
 
 QString CDriverInfoMSSQL::SelectForUpdateSql(const QString &columns, const QString &table,

@@ -63,7 +63,8 @@ public:
     QString FindScriptTool(const QString &serverVersion) const;
     // With OUTPUT.
     CIncrementSql IncrementReturningSql(const QString &table, const QString &column,
-                                        const QString &condition) const override;
+                                        const QString &condition,
+                                        const QString &step) const override;
     QString SelectForUpdateSql(const QString &columns, const QString &table,
                                const QString &condition) const override;
 

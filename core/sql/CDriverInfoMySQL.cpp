@@ -298,10 +298,11 @@ QString CDriverInfoMySQL::ReleaseSchemaLockSql() const
 // LAST_INSERT_ID(expr) sets the value the client library reports as the insert id of the
 // statement, so no second statement has to read it.
 CIncrementSql CDriverInfoMySQL::IncrementReturningSql(const QString &table, const QString &column,
-                                                      const QString &condition) const
+                                                      const QString &condition,
+                                                      const QString &step) const
 {
-    return {QStringLiteral("UPDATE %1 SET %2 = LAST_INSERT_ID(%2 + 1) WHERE %3")
-                .arg(table, column, condition),
+    return {QStringLiteral("UPDATE %1 SET %2 = LAST_INSERT_ID(%2 + %4) WHERE %3")
+                .arg(table, column, condition, step),
             true};
 }
 

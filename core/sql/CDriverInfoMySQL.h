@@ -50,7 +50,8 @@ public:
     QString ReleaseSchemaLockSql() const override;
     // With LAST_INSERT_ID(expr).
     CIncrementSql IncrementReturningSql(const QString &table, const QString &column,
-                                        const QString &condition) const override;
+                                        const QString &condition,
+                                        const QString &step) const override;
     QString SelectForUpdateSql(const QString &columns, const QString &table,
                                const QString &condition) const override;
 

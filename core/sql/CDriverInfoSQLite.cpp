@@ -173,8 +173,9 @@ CSqlOperandWrap CDriverInfoSQLite::DateComparisonOperand() const
 
 // RETURNING: SQLite 3.35 and later.
 CIncrementSql CDriverInfoSQLite::IncrementReturningSql(const QString &table, const QString &column,
-                                                       const QString &condition) const
+                                                       const QString &condition,
+                                                       const QString &step) const
 {
-    return {QStringLiteral("UPDATE %1 SET %2 = %2 + 1 WHERE %3 RETURNING %2")
-                .arg(table, column, condition)};
+    return {QStringLiteral("UPDATE %1 SET %2 = %2 + %4 WHERE %3 RETURNING %2")
+                .arg(table, column, condition, step)};
 }

@@ -38,7 +38,8 @@ public:
     int MaxLikePatternBytes() const override { return 50000; }
     // With RETURNING.
     CIncrementSql IncrementReturningSql(const QString &table, const QString &column,
-                                        const QString &condition) const override;
+                                        const QString &condition,
+                                        const QString &step) const override;
 
 private:
     CTableFKInfos readFKeys(const QList<QSqlRecord> &rows, bool fromReferencedSide) const;

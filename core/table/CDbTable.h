@@ -484,6 +484,7 @@ private:
     struct PreparedQuery;
     struct WriteRecipe;
     friend class CDbTableInternalUpdate;
+    friend class CDbRowBatch;
     enum : quint8 { FlagWritable = 1, FlagBlob = 2 };
 
     void loadDbColumnDefs();
@@ -504,6 +505,9 @@ private:
     const std::vector<quint8> &fieldFlags() const;
     const CDbTableFieldValue *editStartEntry(const CField &field) const;
     void collectWriteKeys(WriteRecipe &recipe, bool useEditStart) const;
+    // The same with the row's values before the write given by field index.
+    void collectWriteKeys(WriteRecipe &recipe,
+                          const std::function<Variant(int field)> &oldValue) const;
     void addKeyConditions(CStmt &stmt, const WriteRecipe &recipe) const;
     std::unique_ptr<CStmt> buildWriteStmt(const WriteRecipe &recipe) const;
     void writeUpdate();
@@ -512,9 +516,18 @@ private:
     bool postRunsSeveralStatements(bool rowStatement, bool blobs) const;
     WriteRecipe &newRecipe(quint8 kind);
     void runWrite(int change);
+    // The bound text of a recipe's statement, rendered once per shape.
+    QString sqlOfRecipe(const WriteRecipe &recipe);
+    // Runs the statement of a recipe (sql: its bound text), or keeps it in the open
+    // transaction's cache, and checks the rows it changed as a post does. The trace text is
+    // asked only while tracing; without one the bound text with its values is traced.
+    void writeRecipe(const WriteRecipe &recipe, const QString &sql, int change,
+                     const std::function<QString()> &traceText);
+    // A statement of its own (a DELETE of many rows) run now or kept in the transaction cache;
+    // its row count is not checked.
+    void writeBound(const CStmtBoundSql &bound);
     int runStatement(const QString &sql, const std::function<void(PreparedQuery &)> &bind,
                      const QString &traceText);
-    bool rowStillMatches();
     CStmtBoundSql existsQuery(const WriteRecipe &recipe);
     bool rowExists(const CStmtBoundSql &exists);
     // The message of a write that did not find its row exactly once (no changed row with the

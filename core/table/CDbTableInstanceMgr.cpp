@@ -189,6 +189,18 @@ void CDbTableInstanceMgr::LogRowChange(CDbTable *table, int state, bool cached)
         entry->changeLog->WriteChange(state);
 }
 
+void CDbTableInstanceMgr::LogRowChanges(CDbTable *table, const std::vector<CDbRowChange> &changes,
+                                        bool cached)
+{
+    CDbTableInstanceItem *entry = find(table);
+    if (!entry || !entry->changeLog || changes.empty())
+        return;
+    if (cached)
+        entry->changeLog->CacheChanges(changes);
+    else
+        entry->changeLog->WriteChanges(changes);
+}
+
 void CDbTableInstanceMgr::CommitTable(CDbTable *table)
 {
     CDbTableInstanceItem *entry = find(table);

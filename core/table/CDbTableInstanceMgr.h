@@ -15,15 +15,25 @@ class CDbTable;
 class CDriverInfo;
 class CStmt;
 
+// A change of one row as the change log records it: the row's key and what happened.
+struct CDbRowChange
+{
+    Variant key;
+    int state = 0; // DbRowChange::Inserted, Updated, Deleted
+};
+
 // What the registry forwards to the change log of one table object. The change-log module
 // implements it and installs its factory (SetDbTableChangeLoggerFactory).
 class CDbTableChangeLogger
 {
 public:
     virtual ~CDbTableChangeLogger() = default;
-    // States: DbRowChange::Inserted, Updated, Deleted.
+    // States: DbRowChange::Inserted, Updated, Deleted. For the current row of the table.
     virtual void WriteChange(int state) = 0;
     virtual void CacheChange(int state) = 0;
+    // The same for rows given by their keys (rows written many at a time).
+    virtual void WriteChanges(const std::vector<CDbRowChange> &changes) = 0;
+    virtual void CacheChanges(const std::vector<CDbRowChange> &changes) = 0;
     virtual void FlushCache() = 0;
     virtual void ClearCache() = 0;
     virtual void LogDeletedRows() = 0;
@@ -120,6 +130,8 @@ public:
     // Through the table's change log: cached while the table's transaction is open (cached
     // true), written at once otherwise. Nothing without change log.
     void LogRowChange(CDbTable *table, int state, bool cached);
+    // The same for rows given by their keys.
+    void LogRowChanges(CDbTable *table, const std::vector<CDbRowChange> &changes, bool cached);
     // Writes the cached change-log and archive entries inside the commit's server
     // transaction; they stay cached until CommittedTable (the server committed) or
     // RollbackTable drops them, so a commit that fails later can be retried whole.

@@ -14,6 +14,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace {
 
 CSqlConnection &requireConnection()
@@ -67,6 +69,25 @@ void CDbTableLog::CacheChange(int state)
     m_cache.push_back({currentKey(), quint8(state)});
 }
 
+void CDbTableLog::WriteChanges(const std::vector<CDbRowChange> &changes)
+{
+    if (m_table.TableName().isEmpty())
+        return;
+    std::vector<CDbTableLogCache> rows;
+    rows.reserve(changes.size());
+    for (const CDbRowChange &change : changes)
+        rows.push_back({change.key, quint8(change.state)});
+    writeRows(rows);
+}
+
+void CDbTableLog::CacheChanges(const std::vector<CDbRowChange> &changes)
+{
+    if (m_table.TableName().isEmpty())
+        return;
+    for (const CDbRowChange &change : changes)
+        m_cache.push_back({change.key, quint8(change.state)});
+}
+
 void CDbTableLog::FlushCache()
 {
     // The entries stay cached until the server has committed (ClearCache): when a later step
@@ -114,7 +135,12 @@ int CDbTableLog::NextChangeLogId()
 
 void CDbTableLog::writeRows(const std::vector<CDbTableLogCache> &rows)
 {
-    if (rows.empty())
+    // A row without key cannot be followed by anybody; the others take their ids from one draw.
+    const int count =
+        int(std::count_if(rows.cbegin(), rows.cend(), [](const CDbTableLogCache &row) {
+            return !Var::isNullOrEmpty(row.KeyValue);
+        }));
+    if (count == 0)
         return;
     CSqlConnection &connection = requireConnection();
     const CDriverInfo &driver = CDbSession::Current()->RequireDriverInfo();
@@ -133,13 +159,13 @@ void CDbTableLog::writeRows(const std::vector<CDbTableLogCache> &rows)
         m_counterConnection = &connection;
         m_counterDriver = &driver;
     }
+    int id = m_counter->GetNextNumbers(CounterName, false, count);
     for (const CDbTableLogCache &row : rows) {
         if (Var::isNullOrEmpty(row.KeyValue))
-            continue; // a row without key cannot be followed by anybody
-        const int id = m_counter->GetNextNumber(CounterName, false);
+            continue;
         // Prepared once per connection: every logged write runs it.
         QSqlQuery &insert = connection.PreparedQuery(m_insertSql);
-        insert.bindValue(0, id);
+        insert.bindValue(0, id++);
         insert.bindValue(1, m_table.TableName());
         insert.bindValue(2, int(row.State));
         insert.bindValue(3, keyText(row.KeyValue));

@@ -25,7 +25,8 @@ struct CDbTableLogCache
 // read to follow changes. The table-instance registry creates it for tables whose change-log
 // flag is on while the machine's switch ChangeLogActive is set, and forwards the writes.
 //
-// Ids come from the number counter "BsChangeLog", drawn atomically, and every log row is
+// Ids come from the number counter "BsChangeLog", drawn atomically (one draw for the rows
+// written together), and every log row is
 // written inside a server transaction: it joins the one that holds the data row (the table
 // object opens it around a logged write), so the data row and its log row are saved or lost
 // together and two programs logging at once never collide on an id.
@@ -41,6 +42,9 @@ public:
     void WriteChange(int state) override;
     // The same kept for the commit.
     void CacheChange(int state) override;
+    // Rows for the keys given, written at once or kept for the commit.
+    void WriteChanges(const std::vector<CDbRowChange> &changes) override;
+    void CacheChanges(const std::vector<CDbRowChange> &changes) override;
     // Writes the kept changes in the order they were kept, all in one server transaction;
     // the cache is emptied only once they are written.
     void FlushCache() override;

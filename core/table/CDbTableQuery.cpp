@@ -69,12 +69,16 @@ void CDbTable::PostQuery()
             const CField *f = Field(i);
             if (f->IsCalculated() || f->IsLookup() || f->IsNull() || !searchedAsPattern(*f))
                 continue;
-            if (CStmt::LikePattern(f->AsString()).toUtf8().size() > driver->MaxLikePatternBytes())
-                throw VxError(QStringLiteral("Der Suchtext im Feld „%1“ ist zu lang: die "
-                                             "Datenbank sucht nach höchstens %2 Zeichen. Bitte "
-                                             "kürzen Sie den Suchtext.")
-                                  .arg(f->DisplayLabel())
+            if (CStmt::LikePattern(f->AsString()).toUtf8().size() > driver->MaxLikePatternBytes()) {
+                const QString name = f->UserLabel();
+                throw VxError((name.isEmpty() ? QStringLiteral("Ein Suchtext ist zu lang")
+                                              : QStringLiteral("Der Suchtext im Feld „%1“ ist "
+                                                               "zu lang")
+                                                    .arg(name)) +
+                              QStringLiteral(": die Datenbank sucht nach höchstens %1 Zeichen. "
+                                             "Bitte kürzen Sie den Suchtext.")
                                   .arg(driver->MaxLikePatternBytes()));
+            }
         }
     }
     DoPostQuery();

@@ -102,6 +102,21 @@ void CDbTable::WriteRecord()
 // different columns both succeed.
 void CDbTable::collectWriteKeys(WriteRecipe &recipe, bool useEditStart) const
 {
+    if (!useEditStart) {
+        collectWriteKeys(recipe, [this](int i) { return Field(i)->Value(); });
+        return;
+    }
+    // The row is compared with the value it had; a column that was Null there can only be
+    // found with IS NULL.
+    collectWriteKeys(recipe, [this](int i) {
+        const CDbTableFieldValue *entry = editStartEntry(*Field(i));
+        return !entry || entry->IsNull() ? Var::null() : entry->Value();
+    });
+}
+
+void CDbTable::collectWriteKeys(WriteRecipe &recipe,
+                                const std::function<Variant(int field)> &oldValue) const
+{
     const std::vector<int> &changed = recipe.columns; // in field order
     bool identified = false;
     for (int i = 0; i < FieldCount(); ++i) {
@@ -113,13 +128,7 @@ void CDbTable::collectWriteKeys(WriteRecipe &recipe, bool useEditStart) const
         if (!isChanged && !key)
             continue;
         identified = identified || key;
-        Variant old = f->Value();
-        if (useEditStart) {
-            const CDbTableFieldValue *entry = editStartEntry(*f);
-            // The row is compared with the value it had; a column that was Null there can only
-            // be found with IS NULL.
-            old = !entry || entry->IsNull() ? Var::null() : entry->Value();
-        }
+        const Variant old = oldValue(i);
         recipe.keys.push_back(i);
         recipe.keyValues.append(Var::isNullOrEmpty(old) ? Var::null() : old);
     }
@@ -316,27 +325,37 @@ void CDbTable::writeDelete()
 // Runs the recipe just built (m_scratchWrite), which becomes the last write.
 void CDbTable::runWrite(int change)
 {
-    const WriteRecipe &recipe = *m_scratchWrite;
-    if (!m_lastWrite || !m_lastWrite->SameShape(recipe)) {
-        const QByteArray shape = recipe.Shape();
-        const auto known = m_shapeSql.constFind(shape);
-        if (known != m_shapeSql.constEnd()) {
-            m_lastWriteSql = *known;
-        } else {
-            const CStmtBoundSql bound = buildWriteStmt(recipe)->GetBoundSql();
-            Q_ASSERT(bound.values.size() == recipe.BindValues().size());
-            if (m_shapeSql.size() >= 256)
-                m_shapeSql.clear();
-            m_shapeSql.insert(shape, bound.sql);
-            m_lastWriteSql = bound.sql;
-        }
-    }
+    if (!m_lastWrite || !m_lastWrite->SameShape(*m_scratchWrite))
+        m_lastWriteSql = sqlOfRecipe(*m_scratchWrite);
     m_lastStmt.reset();
     std::swap(m_lastWrite, m_scratchWrite);
-    const WriteRecipe &written = *m_lastWrite;
+    // The caller holds the server transaction of a post that runs several statements (a
+    // logged write, blobs): a failing log row must not leave a row that nobody following the
+    // log hears of, nor a row reported as not saved that is in the table.
+    writeRecipe(*m_lastWrite, m_lastWriteSql, change, [this] { return LastStatementText(); });
+    logRowChange(change, m_inTransaction);
+}
+
+QString CDbTable::sqlOfRecipe(const WriteRecipe &recipe)
+{
+    const QByteArray shape = recipe.Shape();
+    const auto known = m_shapeSql.constFind(shape);
+    if (known != m_shapeSql.constEnd())
+        return *known;
+    const CStmtBoundSql bound = buildWriteStmt(recipe)->GetBoundSql();
+    Q_ASSERT(bound.values.size() == recipe.BindValues().size());
+    if (m_shapeSql.size() >= 256)
+        m_shapeSql.clear();
+    m_shapeSql.insert(shape, bound.sql);
+    return bound.sql;
+}
+
+void CDbTable::writeRecipe(const WriteRecipe &written, const QString &sql, int change,
+                           const std::function<QString()> &traceText)
+{
     if (m_inTransaction) {
         CDbTableTransactionCache entry;
-        entry.Bound.sql = m_lastWriteSql;
+        entry.Bound.sql = sql;
         entry.Bound.values = written.BindValues();
         entry.Change = change;
         if (change == DbRowChange::Updated)
@@ -344,19 +363,23 @@ void CDbTable::runWrite(int change)
         // The literal text only serves the trace; rendering it for every cached row would
         // cost more than caching the row.
         if (m_traceLevel >= 1)
-            entry.Text = LastStatementText();
+            entry.Text = traceText ? traceText() : traceTextOfBound(entry.Bound);
         m_transactionCache.push_back(std::make_unique<CDbTableTransactionCache>(std::move(entry)));
         m_statementCached = true;
-        logRowChange(change, true);
         return;
     }
-    // The caller holds the server transaction of a post that runs several statements (a
-    // logged write, blobs): a failing log row must not leave a row that nobody following the
-    // log hears of, nor a row reported as not saved that is in the table.
-    const QString traceText = m_traceLevel >= 1 ? LastStatementText() : QString();
     const CDriverInfo *driver = Driver();
+    QString trace;
+    if (m_traceLevel >= 1 && traceText) {
+        trace = traceText();
+    } else if (m_traceLevel >= 1) {
+        CStmtBoundSql bound;
+        bound.sql = sql;
+        bound.values = written.BindValues();
+        trace = traceTextOfBound(bound);
+    }
     const int affected = runStatement(
-        m_lastWriteSql,
+        sql,
         [&written, driver](PreparedQuery &query) {
             int i = 0;
             for (const Variant &v : written.columnValues)
@@ -365,15 +388,29 @@ void CDbTable::runWrite(int change)
                 if (!Var::isNullOrEmpty(v))
                     query.Bind(i++, serverValue(driver, v));
         },
-        traceText);
+        trace);
     // MariaDB counts only rows whose values changed: an UPDATE of no row is checked against
     // the row being there as written.
-    const QString problem = affected == 0 && change == DbRowChange::Updated && rowStillMatches()
-                                ? QString()
-                                : rowCountProblem(change, affected, CStmtBoundSql());
+    const QString problem =
+        affected == 0 && change == DbRowChange::Updated && rowExists(existsQuery(written))
+            ? QString()
+            : rowCountProblem(change, affected, CStmtBoundSql());
     if (!problem.isEmpty())
         throw VxError(problem);
-    logRowChange(change, false);
+}
+
+void CDbTable::writeBound(const CStmtBoundSql &bound)
+{
+    if (m_inTransaction) {
+        CDbTableTransactionCache entry;
+        entry.Bound = bound;
+        if (m_traceLevel >= 1)
+            entry.Text = traceTextOfBound(bound);
+        m_transactionCache.push_back(std::make_unique<CDbTableTransactionCache>(std::move(entry)));
+        m_statementCached = false;
+        return;
+    }
+    ExecuteStatement(bound, m_traceLevel >= 1 ? traceTextOfBound(bound) : QString());
 }
 
 // A row changed or deleted meanwhile by somebody else no longer matches the old values: the
@@ -398,13 +435,8 @@ QString CDbTable::rowCountProblem(int change, int affected, const CStmtBoundSql 
         .arg(affected);
 }
 
-// Whether the row an UPDATE looked for exists (after it reported no affected row): the same
-// key conditions in a SELECT.
-bool CDbTable::rowStillMatches()
-{
-    return m_lastWrite && rowExists(existsQuery(*m_lastWrite));
-}
-
+// The SELECT that finds the row an UPDATE looks for (to tell an unchanged row from a missing
+// one when the server counted no changed row).
 CStmtBoundSql CDbTable::existsQuery(const WriteRecipe &recipe)
 {
     CStmtBoundSql bound;

@@ -142,8 +142,17 @@ CNumberCounter::CNumberCounter(CSqlConnection &connection, const CDriverInfo &dr
 
 int CNumberCounter::GetNextNumber(const QString &counterName, bool systemCounter)
 {
+    return GetNextNumbers(counterName, systemCounter, 1);
+}
+
+int CNumberCounter::GetNextNumbers(const QString &counterName, bool systemCounter, int count)
+{
+    if (count < 1)
+        throw VxError(
+            QStringLiteral("Vom Zähler „%1“ sind keine Nummern verlangt.").arg(counterName));
     const int sys = systemCounter ? 1 : 0;
-    return draw(counterName, [&] { return drawInTransaction(counterName, sys); });
+    return draw(counterName,
+                [&] { return drawInTransaction(counterName, sys, count) - (count - 1); });
 }
 
 int CNumberCounter::GetNextSharedNumber(const QString &counterName, bool systemCounter)
@@ -232,18 +241,22 @@ void CNumberCounter::EnsureCounter(const QString &counterName, bool systemCounte
 
 // The increment and the read of the new value are one statement where the server allows it
 // (and the statement is prepared once per connection): drawing is what every insert of a
-// logged table does besides its own row.
-std::optional<int> CNumberCounter::increment(const QVariantList &key)
+// logged table does besides its own row. A step other than 1 is bound, in a text of its own.
+std::optional<int> CNumberCounter::increment(const QVariantList &key, int step)
 {
     if (!m_incrementKnown) {
         m_condition = QStringLiteral("%1 = ? AND %2 = ?").arg(m_nameColumn, m_sysColumn);
-        m_increment = m_driver.IncrementReturningSql(m_table, m_valueColumn, m_condition);
+        m_increment = m_driver.IncrementReturningSql(m_table, m_valueColumn, m_condition,
+                                                     QStringLiteral("1"));
+        m_incrementBy = m_driver.IncrementReturningSql(m_table, m_valueColumn, m_condition,
+                                                       QStringLiteral("?"));
         m_incrementKnown = true;
     }
     const QString &condition = m_condition;
-    const CIncrementSql &returning = m_increment;
+    const CIncrementSql &returning = step == 1 ? m_increment : m_incrementBy;
+    const QVariantList binds = step == 1 ? key : QVariantList{step} + key;
     if (!returning.sql.isEmpty()) {
-        QSqlQuery &query = runPrepared(m_connection, returning.sql, key);
+        QSqlQuery &query = runPrepared(m_connection, returning.sql, binds);
         if (returning.valueAsInsertId) {
             if (query.numRowsAffected() <= 0)
                 return std::nullopt;
@@ -256,10 +269,12 @@ std::optional<int> CNumberCounter::increment(const QVariantList &key)
             return std::nullopt;
         return checkedValue(value);
     }
-    QSqlQuery &update = runPrepared(
-        m_connection,
-        QStringLiteral("UPDATE %1 SET %2 = %2 + 1 WHERE %3").arg(m_table, m_valueColumn, condition),
-        key);
+    QSqlQuery &update = runPrepared(m_connection,
+                                    step == 1 ? QStringLiteral("UPDATE %1 SET %2 = %2 + 1 WHERE %3")
+                                                    .arg(m_table, m_valueColumn, condition)
+                                              : QStringLiteral("UPDATE %1 SET %2 = %2 + ? WHERE %3")
+                                                    .arg(m_table, m_valueColumn, condition),
+                                    binds);
     if (update.numRowsAffected() <= 0)
         return std::nullopt;
     QSqlQuery &select = runPrepared(
@@ -273,7 +288,7 @@ std::optional<int> CNumberCounter::increment(const QVariantList &key)
     return checkedValue(value);
 }
 
-int CNumberCounter::drawInTransaction(const QString &counterName, int sys)
+int CNumberCounter::drawInTransaction(const QString &counterName, int sys, int count)
 {
     QSqlDatabase db = m_connection.Database();
     const QVariantList key{counterName, sys};
@@ -281,18 +296,23 @@ int CNumberCounter::drawInTransaction(const QString &counterName, int sys)
     // with another program's creation of the same counter is followed by another round, whose
     // increment then finds that program's row.
     for (int round = 0; round < 3; ++round) {
-        if (const std::optional<int> value = increment(key))
+        if (const std::optional<int> value = increment(key, count))
             return *value;
 
         const int start = initialValue(counterName);
+        if (start > std::numeric_limits<int>::max() - (count - 1))
+            throw StatementFailure{FailureKind::Other,
+                                   QStringLiteral("Die Tabelle hat bereits den größten möglichen "
+                                                  "Schlüssel.")};
+        const int last = start + (count - 1);
         try {
             QSqlQuery insert(db);
             run(m_connection, insert,
                 QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
                     .arg(m_table, m_nameColumn, m_sysColumn, m_valueColumn),
-                {counterName, sys, start});
-            qCInfo(lcSql) << "created number counter" << counterName << sys << "at" << start;
-            return start;
+                {counterName, sys, last});
+            qCInfo(lcSql) << "created number counter" << counterName << sys << "at" << last;
+            return last;
         } catch (const StatementFailure &failure) {
             if (failure.kind != FailureKind::DuplicateKey)
                 throw;
@@ -486,9 +506,14 @@ void CNumberCounter::SyncNumberCounters()
 
 int GetNextNumber(const QString &counterName, bool systemCounter)
 {
+    return GetNextNumbers(counterName, 1, systemCounter);
+}
+
+int GetNextNumbers(const QString &counterName, int count, bool systemCounter)
+{
     CDbSession *app = CDbSession::Current();
     return CNumberCounter(*app->Connection(), app->RequireDriverInfo())
-        .GetNextNumber(counterName, systemCounter);
+        .GetNextNumbers(counterName, systemCounter, count);
 }
 
 int GetNextSharedNumber(const QString &counterName, bool systemCounter)

@@ -29,6 +29,9 @@ public:
     // Inside a transaction already open on the connection the draw joins it; otherwise it runs
     // in a transaction of its own. Raises VxError on a database error.
     int GetNextNumber(const QString &counterName, bool systemCounter);
+    // The first of `count` consecutive numbers (at least 1), drawn with one increment: what
+    // `count` draws of GetNextNumber would hand out when nobody draws in between.
+    int GetNextNumbers(const QString &counterName, bool systemCounter, int count);
 
     // The next number of one of the two counters of a table that takes its keys from both: the
     // table counter (system flag 0) and the system counter (flag 1) of the same name, as master
@@ -56,10 +59,11 @@ private:
     // Runs the draw in the open transaction, or in transactions of its own, started over after
     // a lost lock race.
     int draw(const QString &counterName, const std::function<int()> &drawInTransaction);
-    int drawInTransaction(const QString &counterName, int sys);
+    // The last number of a block of `count`.
+    int drawInTransaction(const QString &counterName, int sys, int count);
     int drawSharedInTransaction(const QString &counterName, int sys);
-    // The counter raised by one and its new value; none when there is no such counter.
-    std::optional<int> increment(const QVariantList &key);
+    // The counter raised by `step` and its new value; none when there is no such counter.
+    std::optional<int> increment(const QVariantList &key, int step);
     int initialValue(const QString &tableName);
     void begin();
     void commit();
@@ -73,12 +77,14 @@ private:
     QString m_valueColumn;
     bool m_beganWithSql = false;
     QString m_condition;
-    CIncrementSql m_increment; // built on the first draw
+    CIncrementSql m_increment;   // built on the first draw
+    CIncrementSql m_incrementBy; // the same with the step bound first
     bool m_incrementKnown = false;
 };
 
 // The same on the application manager's connection; raises VxError when it is not connected.
 int GetNextNumber(const QString &counterName, bool systemCounter = false);
+int GetNextNumbers(const QString &counterName, int count, bool systemCounter = false);
 int GetNextSharedNumber(const QString &counterName, bool systemCounter);
 void SyncNumberCounters();
 // EnsureCounter of a table counter on the application manager's connection, once per

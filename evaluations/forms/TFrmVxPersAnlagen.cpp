@@ -8,6 +8,7 @@
 #include "assets/forms/TFrmVxPersAssetBasis.h"
 #include "evaluations/EvaluationKindsSchema.h"
 #include "evaluations/VxPersAnlagen.h"
+#include "evaluations/forms/VxCharts.h"
 #include "persons/CurrencySchema.h"
 #include "persons/MasterDataSchema.h"
 #include "persons/PersonsSchema.h"
@@ -18,11 +19,6 @@
 #include "sql/CStmt.h"
 #include "support/AppFolders.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -33,7 +29,6 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 #include <algorithm>
 #include <functional>
@@ -598,73 +593,20 @@ QList<QVariantList> TFrmVxPersAnlagen::WriteChartData() const
     return rows;
 }
 
-namespace {
-
-// One bar chart over columns of the chart data (rows from 2 on), the categories from column 1.
-QChart *BuildBarChart(const QList<QVariantList> &data, const QList<int> &columns,
-                      const QString &title)
-{
-    auto *chart = new QChart;
-    chart->setTitle(title);
-    auto *series = new QBarSeries(chart);
-    QStringList categories;
-    for (int r = 1; r < data.size(); ++r)
-        categories << data[r].value(0).toString();
-    for (int c : columns) {
-        auto *set = new QBarSet(data[0].value(c).toString());
-        for (int r = 1; r < data.size(); ++r)
-            *set << data[r].value(c).toDouble();
-        series->append(set);
-    }
-    chart->addSeries(series);
-    auto *x = new QBarCategoryAxis(chart);
-    x->append(categories);
-    chart->addAxis(x, Qt::AlignBottom);
-    series->attachAxis(x);
-    auto *y = new QValueAxis(chart);
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(y);
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    return chart;
-}
-
-} // namespace
-
 void TFrmVxPersAnlagen::ShowCharts(bool close, const QString &baseName)
 {
     const QList<QVariantList> data = WriteChartData();
     const QString suffix = QStringLiteral(" (alle Beträge in ") + CurrencyCode() + u')';
     // Liabilities and assets; invested amount and current value.
-    std::unique_ptr<QWidget> window(new QWidget(nullptr, Qt::Window));
-    window->setWindowTitle(QStringLiteral("Grafiken"));
-    auto *layout = new QHBoxLayout(window.get());
-    const QList<QChart *> charts{
-        BuildBarChart(data, {1, 2}, QStringLiteral("Vermögen und Verbindlichkeiten") + suffix),
-        BuildBarChart(data, {3, 4}, QStringLiteral("Anlagesumme und Vermögensstand") + suffix)};
-    QList<QChartView *> views;
-    for (QChart *chart : charts) {
-        auto *view = new QChartView(chart, window.get());
-        view->setRenderHint(QPainter::Antialiasing);
-        view->resize(640, 420);
-        layout->addWidget(view);
-        views.append(view);
-    }
+    const QList<VxChartData> charts{
+        BarChartData(data, {1, 2}, QStringLiteral("Vermögen und Verbindlichkeiten") + suffix),
+        BarChartData(data, {3, 4}, QStringLiteral("Anlagesumme und Vermögensstand") + suffix)};
     if (!baseName.isEmpty()) {
-        for (int i = 0; i < views.size(); ++i) {
-            const QString file = baseName + QString::number(i + 1) + QStringLiteral(".jpg");
-            if (!views[i]->grab().save(file, "JPG"))
-                throw VxError(
-                    QStringLiteral("Die Grafik „%1“ konnte nicht gespeichert werden.").arg(file));
-        }
+        for (int i = 0; i < charts.size(); ++i)
+            SaveChartPicture(charts[i], baseName + QString::number(i + 1) + QStringLiteral(".jpg"));
     }
-    if (close)
-        return;
-    if (m_chartWindow)
-        m_chartWindow->deleteLater();
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->resize(1300, 460);
-    m_chartWindow = window.release();
-    m_chartWindow->show();
+    if (!close)
+        VxChartWindow::Open(charts, m_chartWindow);
 }
 
 void TFrmVxPersAnlagen::cmdShowGraphClick()

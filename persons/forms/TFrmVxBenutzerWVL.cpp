@@ -174,7 +174,6 @@ TFrmVxBenutzerWVL::TFrmVxBenutzerWVL(QWidget *owner) : TFrmBase(owner)
     setObjectName(QStringLiteral("FrmVxBenutzerWVL"));
     setWindowTitle(QStringLiteral("Wiedervorlagen"));
     resize(780, 600);
-    SetExportEnabled(false);
     m_windowFromQuery = false;
     SetCaptionField(FollowUpUser);
 

@@ -104,7 +104,6 @@ TFrmVxPersNotizen::TFrmVxPersNotizen(QWidget *owner) : TFrmBase(owner)
     setObjectName(QStringLiteral("FrmVxPersNotizen"));
     setWindowTitle(QStringLiteral("Notizen / Kontakte"));
     resize(820, 560);
-    SetExportEnabled(false);
     SetCaptionField(NotePerson);
     m_addPersonRestriction = true;
     m_keepInDatabase = GetParamBool(QStringLiteral("PrmDokInDB"), false);

@@ -136,7 +136,6 @@ TFrmVxPerson::TFrmVxPerson(QWidget *owner) : TFrmBase(owner)
                        "VxPersAdrPLZ;VxPersAdrOrt"),
         QStringLiteral("Name;Vorname;Kundennummer;Geburtsdatum;PLZ;Ort"));
     SetCaptionField(VxPerson::ConcatedName);
-    SetExportEnabled(false);
 
     m_extraDataLoaded = false;
     m_partnerOfPersonId = 0;
@@ -149,7 +148,6 @@ TFrmVxPerson::TFrmVxPerson(QWidget *owner) : TFrmBase(owner)
          {srcPersAdr, srcPersKomm, srcLegitimation, srcPersKonto, srcPersBez, srcPersSonst})
         AttachDataSource(source);
     HookJoinedFields();
-    LabelAllFields();
     srcPersonStateChange();
     BuildSideBar();
 }
@@ -800,63 +798,9 @@ void TFrmVxPerson::FormShow()
     }
 }
 
-void TFrmVxPerson::LabelFields(CClientDataSet &dataSet)
-{
-    // Messages about a field name it as the form does.
-    static const QList<std::pair<QString, QString>> personLabels{
-        {PersonKdNummer, QStringLiteral("Kundennummer")},
-        {PersonName, QStringLiteral("Name")},
-        {PersonGebName, QStringLiteral("Geburtsname")},
-        {PersonVorname, QStringLiteral("Vorname")},
-        {PersonGebTag, QStringLiteral("Geburtsdatum")},
-        {PersonGebOrt, QStringLiteral("Geburtsort")},
-        {PersonBeruf, QStringLiteral("Beruf")},
-        {PersonHochzeitstag, QStringLiteral("Hochzeitstag")},
-        {PersonInfoSonst, QStringLiteral("Sonstige Informationen")},
-        {PersonErsterKontakt, QStringLiteral("Kunde seit")},
-        {PersonLetzterKontakt, QStringLiteral("Letzter Kontakt")},
-        {PersonKorrespondenz, QStringLiteral("Korrespondenz-Verz.")},
-        {PersonHobbies, QStringLiteral("Hobbies")},
-        {PersAdrStrasse, QStringLiteral("Straße")},
-        {PersAdrPLZ, QStringLiteral("PLZ")},
-        {PersAdrOrt, QStringLiteral("Ort")},
-        {PersKommTelefon, QStringLiteral("Telefon")},
-        {PersKommMobil, QStringLiteral("Mobil")},
-        {PersKommTelefax, QStringLiteral("Telefax")},
-        {PersKommEMail, QStringLiteral("eMail")},
-        {PersKommURL, QStringLiteral("URL")}};
-    if (&dataSet == m_person) {
-        for (const auto &[name, label] : personLabels)
-            if (CField *field = dataSet.FindField(name); field && field->DisplayLabel() != label)
-                field->SetDisplayLabel(label);
-        return;
-    }
-    for (CDbGrid *grid :
-         {grdLegitimation, grdPersAdr, grdPersKomm, grdPersKto, grdVerknuepfungen}) {
-        if (!grid || grid->DataSet() != &dataSet)
-            continue;
-        for (int c = 0; c < grid->ColumnCount(); ++c) {
-            CField *field = dataSet.FindField(grid->ColumnFieldName(c));
-            const QString label = grid->GridModel()->headerData(c, Qt::Horizontal).toString();
-            if (field && field->DisplayLabel() != label)
-                field->SetDisplayLabel(label);
-        }
-    }
-}
-
-void TFrmVxPerson::LabelAllFields()
-{
-    for (CClientDataSet *table :
-         {static_cast<CClientDataSet *>(m_person), static_cast<CClientDataSet *>(m_adr),
-          static_cast<CClientDataSet *>(m_komm), static_cast<CClientDataSet *>(m_ident),
-          static_cast<CClientDataSet *>(m_kto), static_cast<CClientDataSet *>(m_bez)})
-        LabelFields(*table);
-}
-
 void TFrmVxPerson::AfterOpen(CClientDataSet &dataSet)
 {
     TFrmBase::AfterOpen(dataSet);
-    LabelFields(dataSet);
     if (&dataSet == m_person) {
         HookJoinedFields();
         SetJoinedFieldsReadOnly(!PersonEditable());
@@ -1095,12 +1039,15 @@ void TFrmVxPerson::CheckTextLengths(CDbTable &table)
             !table.IsStoredColumn(field->FieldName()))
             continue;
         const QString text = field->AsString();
-        if (text.size() > field->Size())
-            throw VxError(QStringLiteral("Der Text im Feld „%1“ ist zu lang: erlaubt sind "
-                                         "höchstens %2 Zeichen, eingegeben wurden %3.")
-                              .arg(field->DisplayLabel())
-                              .arg(field->Size())
-                              .arg(text.size()));
+        if (text.size() > field->Size()) {
+            const QString name = field->UserLabel();
+            throw VxError(
+                (name.isEmpty() ? QStringLiteral("Ein Text ist zu lang")
+                                : QStringLiteral("Der Text im Feld „%1“ ist zu lang").arg(name)) +
+                QStringLiteral(": erlaubt sind höchstens %1 Zeichen, eingegeben wurden %2.")
+                    .arg(field->Size())
+                    .arg(text.size()));
+        }
     }
 }
 
@@ -1173,10 +1120,8 @@ void TFrmVxPerson::AfterCancel(CClientDataSet &dataSet)
             m_bez->Cancel();
         m_person->RollbackTransaction();
         // Taking back the rows rebuilds the fields of the person and its sub-tables: the
-        // header's joined fields lose their write-through and every field its label with the
-        // old ones.
+        // header's joined fields lose their write-through with the old ones.
         HookJoinedFields();
-        LabelAllFields();
         // The sub-tables joined the transaction with the new person's (empty) rows, which
         // the rollback brought back: they load the rows of the person shown again.
         if (m_insertingPerson && m_person->Active())

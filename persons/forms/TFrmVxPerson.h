@@ -244,8 +244,6 @@ private:
     QWidget *BuildDetailsTab();
     CDbGrid *NewGrid(QWidget *parent, const char *name, CDataSource *source);
     void HookJoinedFields();
-    void LabelFields(CClientDataSet &dataSet);
-    void LabelAllFields();
     void FocusCell(CDbGrid *grid, int column);
     static QHash<QString, QString> ReadExtraValues(const QString &xml);
     void WriteThrough(CDbTable &table, const QString &flagColumn, CField &field);

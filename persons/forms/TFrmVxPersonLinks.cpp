@@ -140,8 +140,7 @@ void TFrmVxPerson::BuildSideBar()
     const bool letters = TFrmVxMain::HasLetterGenerator();
     const bool mail = IsMailSendingAvailable();
     const bool contacts = AreContactsAvailable() && VxContactComparison::IsAvailable();
-    if (!letters && !mail && !contacts)
-        return;
+    // The group stays when none of its actions is available: the bar shows what there is.
     const int actions = sbrPersonLinks->AddGroup(QStringLiteral("Aktionen"));
     if (letters)
         sbrPersonLinks->AddItem(actions, QStringLiteral("Anschreiben / Dokument erzeugen"),

@@ -1,6 +1,7 @@
 // Every form of the main menu, opened in the program's main window of 1600 x 1000: it shows its
 // layout whole (no caption, label, button, tab, side bar or column heading cut), its grids fit
-// their content at the first show, and a column width the user sets survives a reload.
+// their content at the first show, and a column width the user sets survives a reload. The
+// forms that export to a spreadsheet do so through the main window's button.
 #include "CDbGrid.h"
 #include "CFormRegistry.h"
 #include "CGroupedGridView.h"
@@ -12,11 +13,17 @@
 #include "assets/forms/CMasterDetailView.h"
 #include "table/CDbTable.h"
 
+#include "VxModalDriver.h"
 #include "VxProgramRun.h"
 #include "VxScreenshot.h"
+#include "print/CPrintRunner.h"
+#include "support/AppFolders.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,11 +32,14 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStyle>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
 namespace {
@@ -195,6 +205,8 @@ private slots:
     void menuFormsShowTheirLayout();
     void userColumnWidthSurvivesReload_data();
     void userColumnWidthSurvivesReload();
+    void exportThroughTheMainWindow_data();
+    void exportThroughTheMainWindow();
 };
 
 void TestFormLayout::menuFormsShowTheirLayout()
@@ -297,6 +309,66 @@ void TestFormLayout::userColumnWidthSurvivesReload()
         QCOMPARE(header->sectionSize(0), set);
         closeForm(form);
     }));
+}
+
+void TestFormLayout::exportThroughTheMainWindow_data()
+{
+    QTest::addColumn<QString>("menuItem");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("person") << QStringLiteral("mnuPerson") << QStringLiteral("Anders-Wiesenthal");
+    // Opened from the menu without a person, these two list no rows to export yet: the button
+    // is offered and the export runs without a message.
+    QTest::newRow("notes") << QStringLiteral("mnuNotizen") << QString();
+    QTest::newRow("follow-ups") << QStringLiteral("mnuWiedervorlagen") << QString();
+}
+
+void TestFormLayout::exportThroughTheMainWindow()
+{
+    QFETCH(QString, menuItem);
+    QFETCH(QString, expected);
+    QTemporaryDir folder;
+    QStringList shown;
+    // The program's own export sheets, from the source tree.
+    SetInstallRootOverride(QFileInfo(QFINDTESTDATA("../../print/xsl/html/generic-record.xsl"))
+                               .absoluteDir()
+                               .absoluteFilePath(QStringLiteral("../../..")));
+    const auto resetOpener = qScopeGuard([] {
+        CPrintRunner::SetOpener(nullptr);
+        SetInstallRootOverride(QString());
+    });
+    VxProgramRun program;
+    QVERIFY(program.run([&](TFrmVxMain &main) {
+        // The written file is shown through the print runner's opener (set once the program
+        // has started).
+        CPrintRunner::SetOpener([&shown](const QUrl &url, const CPrintRunner::Shown &answer) {
+            shown << url.toLocalFile();
+            answer(true);
+        });
+        QVERIFY(addHousehold());
+        TFrmBase *form = openMenuForm(main, menuItem);
+        QVERIFY(form);
+        QVERIFY(form->CanExport());
+        auto *button = main.findChild<QToolButton *>(QStringLiteral("tbtnXls"));
+        QVERIFY(button);
+        QVERIFY(button->isVisible() && button->isEnabled());
+        VxModalDriver driver;
+        driver.add("QFileDialog", [&folder](QWidget *window) {
+            auto *dialog = qobject_cast<QFileDialog *>(window);
+            dialog->selectFile(folder.filePath(QStringLiteral("Export")));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(driver.done());
+        closeForm(form);
+    }));
+    if (expected.isEmpty())
+        return;
+    const QString file = folder.filePath(QStringLiteral("Export.xls"));
+    QCOMPARE(shown, QStringList{file});
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QString content = QString::fromUtf8(written.readAll());
+    QVERIFY2(content.contains(expected), qPrintable(content.left(2000)));
 }
 
 QTEST_MAIN(TestFormLayout)

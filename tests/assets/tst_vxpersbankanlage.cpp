@@ -1,7 +1,9 @@
+#include "AccountRegenerationTrace.h"
 #include "Clock.h"
 #include "DepositsTestDatabase.h"
 #include "assets/VxAssetKinds.h"
 #include "assets/VxPersAssetsLQ.h"
+#include "sql/CStmt.h"
 
 #include <QTest>
 
@@ -68,6 +70,10 @@ private slots:
     void assetAnswers();
     void liquidityAndCashFlows_data() { VxTestDatabases::addRows(); }
     void liquidityAndCashFlows();
+    void projectionEndsAtMaturity_data() { VxTestDatabases::addRows(); }
+    void projectionEndsAtMaturity();
+    void regenerationStatementsIndependentOfRows_data() { VxTestDatabases::addRows(); }
+    void regenerationStatementsIndependentOfRows();
 
 private:
     std::unique_ptr<DepositsTestDatabase> m_db;
@@ -432,5 +438,75 @@ void TestVxPersBankanlage::liquidityAndCashFlows()
     QCOMPARE(d->GetLiquidityAmount(2024, 8, false, true), Money::fromInt(-900 + 240));
 }
 
+// The projection keeps the last instalment on or before the maturity: on the maturity day
+// itself, and when the maturity falls between two instalment days.
+void TestVxPersBankanlage::projectionEndsAtMaturity()
+{
+    QFETCH(QString, dbKind);
+    m_db = std::make_unique<DepositsTestDatabase>(dbKind);
+    CFixedClock clock(QDate(2024, 6, 15));
+    const struct
+    {
+        const char *maturity;
+        int instalments;
+        QDate last;
+    } cases[] = {
+        {"'2024-10-01'", 3, QDate(2024, 9, 15)},
+        {"'2024-09-15'", 3, QDate(2024, 9, 15)},
+        {"'2024-07-15'", 1, QDate(2024, 7, 15)},
+        {"'2024-07-14'", 0, QDate()},
+    };
+    QList<int> ids;
+    for (const auto &c : cases)
+        ids << m_db->addDeposit({{AnlSparbetrag, "100"},
+                                 {AnlSpardatum, "'2024-07-15'"},
+                                 {AnlSparTag, "15"},
+                                 {AnlSparIntervall, "2"},
+                                 {AnlFaellig, c.maturity}});
+    auto d = openDeposits();
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        QVERIFY(d->Locate(AnlId, ids[i]));
+        const VxPersAssetsLQ &list = *d->GetSavingsCashFlows(2024, 2030, true);
+        QVERIFY2(list.RecordCount() == cases[i].instalments, cases[i].maturity);
+        if (cases[i].instalments > 0)
+            QCOMPARE(list.DateAt(list.RecordCount() - 1), cases[i].last);
+    }
+}
+
 QTEST_MAIN(TestVxPersBankanlage)
 #include "tst_vxpersbankanlage.moc"
+
+// Booking every generated row anew sends as many statements besides the rows' INSERTs for a
+// plan of six years as for one of one year: the dates come from one statement each and the
+// generated rows of a kind go with one DELETE.
+void TestVxPersBankanlage::regenerationStatementsIndependentOfRows()
+{
+    QFETCH(QString, dbKind);
+    m_db = std::make_unique<DepositsTestDatabase>(dbKind);
+    traceStatements(*m_db);
+    const AccountRegeneration kind{.table = [](int id) -> std::unique_ptr<CDbTable> {
+                                       auto deposit = std::make_unique<VxPersBankanlage>();
+                                       CStmt &stmt = *deposit->Stmt();
+                                       stmt.SetLiteral(QStringLiteral("Val_Id"), id);
+                                       stmt.AddCondition(AnlId, QStringLiteral("="),
+                                                         QStringLiteral("Val_Id"));
+                                       return deposit;
+                                   },
+                                   .rowTable = UmsatzTable,
+                                   .nextSavings = AnlSpardatum,
+                                   .nextInterest = AnlZinsdatum};
+    const auto regenerate = [&](const QDate &today) {
+        const int id = m_db->addDeposit(monthlyPlan());
+        m_db->addRate(id, "2024-01-01", QString(), "3");
+        CFixedClock clock(today);
+        return traceRegeneration(kind, id, QDate(2024, 1, 1), QDate(2024, 1, 31));
+    };
+    const RegenerationStatements oneYear = regenerate(QDate(2025, 1, 15));
+    const RegenerationStatements sixYears = regenerate(QDate(2030, 1, 15));
+    QCOMPARE(oneYear.rowInserts, 25);
+    QCOMPARE(sixYears.rowInserts, 145);
+    QVERIFY2(sixYears.others.size() == oneYear.others.size(),
+             qPrintable(sixYears.others.join(u'\n') + QStringLiteral("\n--- one year:\n") +
+                        oneYear.others.join(u'\n')));
+    QCOMPARE(sixYears.rowDeletes, 2);
+}

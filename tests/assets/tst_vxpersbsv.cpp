@@ -1,9 +1,11 @@
+#include "AccountRegenerationTrace.h"
 #include "BuildingSocietyTestDatabase.h"
 #include "Clock.h"
 #include "VxGoldenFile.h"
 #include "assets/VxAssetKinds.h"
 #include "assets/VxPersAssetsLQ.h"
 #include "sql/CDriverInfo.h"
+#include "sql/CStmt.h"
 
 #include <QTest>
 
@@ -106,6 +108,8 @@ private slots:
     void assetAnswers();
     void liquidityAndCashFlows_data() { VxTestDatabases::addRows(); }
     void liquidityAndCashFlows();
+    void regenerationStatementsIndependentOfRows_data() { VxTestDatabases::addRows(); }
+    void regenerationStatementsIndependentOfRows();
 
 private:
     std::unique_ptr<BuildingSocietyTestDatabase> m_db;
@@ -521,3 +525,37 @@ void TestVxPersBSV::liquidityAndCashFlows()
 
 QTEST_MAIN(TestVxPersBSV)
 #include "tst_vxpersbsv.moc"
+
+// Booking every generated row anew sends as many statements besides the rows' INSERTs for a
+// plan of six years as for one of one year: the dates come from one statement each and the
+// generated rows of a kind go with one DELETE.
+void TestVxPersBSV::regenerationStatementsIndependentOfRows()
+{
+    QFETCH(QString, dbKind);
+    m_db = std::make_unique<BuildingSocietyTestDatabase>(dbKind);
+    traceStatements(*m_db);
+    const AccountRegeneration kind{.table = [](int id) -> std::unique_ptr<CDbTable> {
+                                       auto contract = std::make_unique<VxPersBSV>();
+                                       CStmt &stmt = *contract->Stmt();
+                                       stmt.SetLiteral(QStringLiteral("Val_Id"), id);
+                                       stmt.AddCondition(Id, QStringLiteral("="),
+                                                         QStringLiteral("Val_Id"));
+                                       return contract;
+                                   },
+                                   .rowTable = UmsatzTable,
+                                   .nextSavings = Spardatum,
+                                   .nextInterest = Zinsdatum};
+    const auto regenerate = [&](const QDate &today) {
+        const int id = m_db->addContract(monthlyPlan(), QDate(2023, 1, 1));
+        CFixedClock clock(today);
+        return traceRegeneration(kind, id, QDate(2023, 1, 15), QDate(2023, 12, 31));
+    };
+    const RegenerationStatements oneYear = regenerate(QDate(2024, 1, 20));
+    const RegenerationStatements sixYears = regenerate(QDate(2029, 1, 20));
+    QCOMPARE(oneYear.rowInserts, 14);
+    QCOMPARE(sixYears.rowInserts, 79);
+    QVERIFY2(sixYears.others.size() == oneYear.others.size(),
+             qPrintable(sixYears.others.join(u'\n') + QStringLiteral("\n--- one year:\n") +
+                        oneYear.others.join(u'\n')));
+    QCOMPARE(sixYears.rowDeletes, 2);
+}

@@ -85,6 +85,16 @@ public:
     explicit RecordingLogger(QList<int> *states) : m_states(states) {}
     void WriteChange(int state) override { m_states->append(state); }
     void CacheChange(int state) override { m_states->append(100 + state); }
+    void WriteChanges(const std::vector<CDbRowChange> &changes) override
+    {
+        for (const CDbRowChange &change : changes)
+            m_states->append(change.state);
+    }
+    void CacheChanges(const std::vector<CDbRowChange> &changes) override
+    {
+        for (const CDbRowChange &change : changes)
+            m_states->append(100 + change.state);
+    }
     void FlushCache() override {}
     void ClearCache() override {}
     void LogDeletedRows() override { m_states->append(-1); }

@@ -23,6 +23,14 @@ public:
     ~FakeLogger() override { m_log << QStringLiteral("log freed"); }
     void WriteChange(int state) override { m_log << QStringLiteral("write %1").arg(state); }
     void CacheChange(int state) override { m_log << QStringLiteral("cache %1").arg(state); }
+    void WriteChanges(const std::vector<CDbRowChange> &changes) override
+    {
+        m_log << QStringLiteral("write %1 rows").arg(changes.size());
+    }
+    void CacheChanges(const std::vector<CDbRowChange> &changes) override
+    {
+        m_log << QStringLiteral("cache %1 rows").arg(changes.size());
+    }
     void FlushCache() override { m_log << QStringLiteral("log flush"); }
     void ClearCache() override { m_log << QStringLiteral("log clear"); }
     void LogDeletedRows() override { m_log << QStringLiteral("log deleted rows"); }

@@ -178,6 +178,8 @@ void TestCDbTableQuery::longPatternRefusedNamingTheField()
     auto t = openKunden();
     t->InitQuery();
     t->FieldByName("KNotiz").SetValue(QString(60000, u'y'));
+    // Named as the form's control beside the field names it.
+    t->FieldByName("KNotiz").SetControlLabel(QStringLiteral("Notiz"));
     QString message;
     try {
         t->PostQuery();
@@ -193,7 +195,7 @@ void TestCDbTableQuery::longPatternRefusedNamingTheField()
         QCOMPARE(ids(*t), QVariantList{20});
         return;
     }
-    QCOMPARE(message, QStringLiteral("Der Suchtext im Feld „KNotiz“ ist zu lang: die Datenbank "
+    QCOMPARE(message, QStringLiteral("Der Suchtext im Feld „Notiz“ ist zu lang: die Datenbank "
                                      "sucht nach höchstens 50000 Zeichen. Bitte kürzen Sie den "
                                      "Suchtext."));
     // Nothing changed: the example row can be shortened and the search run.

@@ -102,6 +102,7 @@ void TestCNumberCounter::drawsAndCreates_data()
     QTest::addColumn<QString>("counter");
     QTest::addColumn<bool>("sys");
     QTest::addColumn<int>("first");
+    QTest::addColumn<int>("block"); // the first draw takes this many numbers
 
     const QString akte = QStringLiteral("CREATE TABLE Akte (AkteId INTEGER NOT NULL PRIMARY KEY, "
                                         "Txt VARCHAR(20))");
@@ -109,22 +110,28 @@ void TestCNumberCounter::drawsAndCreates_data()
         const auto row = [&kind](const char *name) -> QTestData & {
             return QTest::newRow(qPrintable(kind + u'/' + QLatin1String(name))) << kind;
         };
+        const QStringList largest{akte, QStringLiteral("INSERT INTO Akte VALUES (41, 'a')"),
+                                  QStringLiteral("INSERT INTO Akte VALUES (17, 'b')")};
         row("existing counter counts on")
-            << QStringList{insertCounter(QStringLiteral("Akte"), 0, 5)} << "Akte" << false << 6;
+            << QStringList{insertCounter(QStringLiteral("Akte"), 0, 5)} << "Akte" << false << 6
+            << 1;
+        row("existing counter hands out a block")
+            << QStringList{insertCounter(QStringLiteral("Akte"), 0, 5)} << "Akte" << false << 6
+            << 4;
         row("missing counter without table starts at 1, not 0")
-            << QStringList() << "Akte" << false << 1;
+            << QStringList() << "Akte" << false << 1 << 1;
         row("missing counter starts above the largest key")
-            << QStringList{akte, QStringLiteral("INSERT INTO Akte VALUES (41, 'a')"),
-                           QStringLiteral("INSERT INTO Akte VALUES (17, 'b')")}
-            << "Akte" << false << 42;
+            << largest << "Akte" << false << 42 << 1;
+        row("missing counter created for a block") << largest << "Akte" << false << 42 << 3;
         row("missing counter of an empty table starts at 1")
-            << QStringList{akte} << "Akte" << false << 1;
+            << QStringList{akte} << "Akte" << false << 1 << 1;
         row("missing counter of a two-column key starts at 1")
             << QStringList{QStringLiteral("CREATE TABLE Paar (A INTEGER NOT NULL, B INTEGER NOT "
                                           "NULL, PRIMARY KEY (A, B))"),
                            QStringLiteral("INSERT INTO Paar VALUES (90, 1)")}
-            << "Paar" << false << 1;
-        row("missing system counter is created") << QStringList() << "Belegnummer" << true << 1;
+            << "Paar" << false << 1 << 1;
+        row("missing system counter is created")
+            << QStringList() << "Belegnummer" << true << 1 << 1;
     }
 }
 
@@ -135,6 +142,7 @@ void TestCNumberCounter::drawsAndCreates()
     QFETCH(QString, counter);
     QFETCH(bool, sys);
     QFETCH(int, first);
+    QFETCH(int, block);
 
     VxTestDb db(dbKind);
     VxTestConnection c(db);
@@ -142,9 +150,11 @@ void TestCNumberCounter::drawsAndCreates()
     QVERIFY(c.exec(setup));
 
     CNumberCounter numbers(c.connection(), c.driver());
-    QCOMPARE(numbers.GetNextNumber(counter, sys), first);
-    QCOMPARE(numbers.GetNextNumber(counter, sys), first + 1);
-    QCOMPARE(counterValue(c, counter, sys ? 1 : 0), first + 1);
+    QCOMPARE(block == 1 ? numbers.GetNextNumber(counter, sys)
+                        : numbers.GetNextNumbers(counter, sys, block),
+             first);
+    QCOMPARE(numbers.GetNextNumber(counter, sys), first + block);
+    QCOMPARE(counterValue(c, counter, sys ? 1 : 0), first + block);
 }
 
 void TestCNumberCounter::countersAreKeyedByNameAndFlag()

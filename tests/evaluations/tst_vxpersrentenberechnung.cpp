@@ -334,19 +334,23 @@ void TestVxPersRentenberechnung::incomeAtRetirement()
 
 void TestVxPersRentenberechnung::savingsPhaseOverTheHousehold()
 {
-    // New Year's morning. The loan's payments of 500 dollars: today's has been paid, the one
-    // on the retirement date counts, the one after it does not.
+    // New Year's morning. The loan's payments of 500 dollars: today's has been paid and leaves
+    // 10,000 dollars (the balance on the program's day), the one on the retirement date counts,
+    // the one after it does not.
     open(morning(QDate(2027, 1, 1)));
     QStringList payments;
     int id = 0;
     for (const QDate &date :
-         {QDate(2027, 1, 1), QDate(2028, 1, 1), QDate(2037, 5, 1), QDate(2037, 6, 1)})
+         {QDate(2027, 1, 1), QDate(2028, 1, 1), QDate(2037, 5, 1), QDate(2037, 6, 1)}) {
+        ++id;
         payments << QStringLiteral("INSERT INTO VxPersKreditUmsatz (VxPersKrUmsatzId, "
                                    "VxPersKrUmsatzKrId, VxPersKrUmsatzDatum, VxPersKrUmsatzZins, "
                                    "VxPersKrUmsatzTilgung, VxPersKrUmsatzRate, VxPersKrUmsatzRest) "
-                                   "VALUES (%1, 17, '%2', 0, 500, 500, 9000)")
-                        .arg(++id)
-                        .arg(date.toString(Qt::ISODate));
+                                   "VALUES (%1, 17, '%2', 0, 500, 500, %3)")
+                        .arg(id)
+                        .arg(date.toString(Qt::ISODate))
+                        .arg(10500 - 500 * id);
+    }
     QVERIFY(m_db->exec(payments));
     QVERIFY(m_db->setGlobal(QStringLiteral("PrmProgRateSonst"), QStringLiteral("4")));
     QVERIFY(m_db->setGlobal(QStringLiteral("PrmProgRateKredit"), QStringLiteral("6")));

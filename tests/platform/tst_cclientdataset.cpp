@@ -202,6 +202,7 @@ private slots:
     void validateHandlerSetsTheFieldItself_data();
     void validateHandlerSetsTheFieldItself();
     void calculatedAndLookupFields();
+    void postedRowCalculatedWithItsRecordNumber();
     void storedRowsReadWithoutMovingCursor();
     void copyAndRestoreRows();
     void inMemoryTableAndPacket();
@@ -439,11 +440,13 @@ void TestCClientDataSet::postErrorHandlerDecides()
 {
     RecordingDataSet ds;
     openWithRows(ds, {"A"});
+    // The message names the field by its label, never by its column.
+    ds.FieldByName(QStringLiteral("Id")).SetDisplayLabel(QStringLiteral("Nummer"));
     int calls = 0;
     CDataAction answer = CDataAction::Fail;
     ds.Events().OnPostError = [&](CClientDataSet &d, const VxError &e, CDataAction &action) {
         ++calls;
-        QVERIFY(e.message().contains(QStringLiteral("'Id'")));
+        QCOMPARE(e.message(), QStringLiteral("Das Feld 'Nummer' muss einen Wert haben."));
         if (answer == CDataAction::Retry)
             d.FieldByName(QStringLiteral("Id")).SetValue(7); // mend, then try again
         action = answer;
@@ -1055,6 +1058,35 @@ void TestCClientDataSet::calculatedAndLookupFields()
         QCOMPARE(visibleNames(ds), QStringList{"B"});
         QVERIFY(calcRuns > 0);
     }
+}
+
+// A calculation that is empty for a row without a record number gives the posted row its value
+// at once, and an edit's post keeps it current.
+void TestCClientDataSet::postedRowCalculatedWithItsRecordNumber()
+{
+    CClientDataSet ds;
+    CFieldDefs defs = personDefs();
+    defs.Add(QStringLiteral("Label"), CFieldType::Text, 60).kind = CFieldKind::Calculated;
+    ds.SetFieldDefs(defs);
+    ds.Events().OnCalcFields = [](CClientDataSet &d) {
+        if (d.RecNo() > 0)
+            d.FieldByName(QStringLiteral("Label"))
+                .SetValue(d.FieldByName(QStringLiteral("Name")).AsString() + QStringLiteral("!"));
+    };
+    ds.CreateDataSet();
+    // The first row of an empty data set has no record number while it is inserted.
+    ds.Append();
+    ds.FieldByName(QStringLiteral("Id")).SetValue(1);
+    ds.FieldByName(QStringLiteral("Name")).SetValue(QStringLiteral("Neu"));
+    QCOMPARE(ds.FieldByName(QStringLiteral("Label")).AsString(), QString());
+    ds.Post();
+    QCOMPARE(ds.FieldByName(QStringLiteral("Label")).AsString(), QStringLiteral("Neu!"));
+    QCOMPARE(ds.RecordValue(0, ds.FieldIndex(QStringLiteral("Label"))).toString(),
+             QStringLiteral("Neu!"));
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("Name")).SetValue(QStringLiteral("Alt"));
+    ds.Post();
+    QCOMPARE(ds.FieldByName(QStringLiteral("Label")).AsString(), QStringLiteral("Alt!"));
 }
 
 void TestCClientDataSet::storedRowsReadWithoutMovingCursor()

@@ -1,6 +1,7 @@
 // The data-aware edits: what they show, when they put the record into edit state and write
 // their text, what happens to text the field refuses; the lookup combo box with its list and
-// its empty-the-field key; which controls may take the focus.
+// its empty-the-field key; which controls may take the focus; how a refused value names its
+// field (by the label beside the control, never by the column).
 #include "CDbEdit.h"
 #include "CDbLookupComboBox.h"
 #include "CDbMemo.h"
@@ -8,11 +9,17 @@
 #include "CField.h"
 #include "CFieldBinding.h"
 
+#include "VxErrorText.h"
 #include "VxFormFixture.h"
 
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -78,6 +85,9 @@ private slots:
     void editShowsAndWritesItsField();
     void refusedTextStaysPendingAndStopsThePost();
     void editsOfClosedOrReadOnlyFieldsCannotBeTyped();
+    void labelBesideTheControl_data();
+    void labelBesideTheControl();
+    void refusedValueNamesTheFieldAsShown();
     void memoWritesWhenLeft();
     void lookupComboShowsAndChoosesKeys_data();
     void lookupComboShowsAndChoosesKeys();
@@ -166,6 +176,149 @@ void TestDbControls::refusedTextStaysPendingAndStopsThePost()
     CFieldBinding::UpdateRecords(ds);
     QCOMPARE(ds->FieldByName(QStringLiteral("Geburt")).AsDate(), QDate(1980, 2, 1));
     ds->Post();
+}
+
+// Each case lays out a window and answers the control whose label is asked for.
+using LayOut = std::function<QWidget *(QWidget *window)>;
+
+void TestDbControls::labelBesideTheControl_data()
+{
+    QTest::addColumn<LayOut>("layOut");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("row of a form layout") << LayOut([](QWidget *w) -> QWidget * {
+        auto *form = new QFormLayout(w);
+        auto *edit = new CEdit(w);
+        form->addRow(QStringLiteral("&Geburtsdatum:"), edit);
+        return edit;
+    }) << QStringLiteral("Geburtsdatum");
+    QTest::newRow("buddy anywhere") << LayOut([](QWidget *w) -> QWidget * {
+        auto *grid = new QGridLayout(w);
+        auto *edit = new CEdit(w);
+        auto *label = new QLabel(QStringLiteral("Spar&betrag /-intervall:"), w);
+        label->setBuddy(edit);
+        grid->addWidget(new QLabel(QStringLiteral("Zielsumme:"), w), 0, 0);
+        grid->addWidget(label, 1, 0);
+        grid->addWidget(edit, 1, 1);
+        return edit;
+    }) << QStringLiteral("Sparbetrag /-intervall");
+    QTest::newRow("nearest label to the left in a grid row") << LayOut([](QWidget *w) -> QWidget * {
+        auto *grid = new QGridLayout(w);
+        auto *edit = new CEdit(w);
+        grid->addWidget(new QLabel(QStringLiteral("Zins:"), w), 0, 0);
+        grid->addWidget(new CEdit(w), 0, 1);
+        grid->addWidget(new QLabel(QStringLiteral("Tilgung:"), w), 0, 2);
+        grid->addWidget(edit, 0, 3);
+        grid->addWidget(new QLabel(QStringLiteral("%"), w), 0, 4);
+        grid->addWidget(new QLabel(QStringLiteral("Laufzeit:"), w), 1, 3);
+        return edit;
+    }) << QStringLiteral("Tilgung");
+    QTest::newRow("first of a row of controls in a form row")
+        << LayOut([](QWidget *w) -> QWidget * {
+               auto *form = new QFormLayout(w);
+               auto *row = new QHBoxLayout;
+               auto *from = new CEdit(w);
+               row->addWidget(from);
+               row->addWidget(new QLabel(QStringLiteral("bis"), w));
+               row->addWidget(new CEdit(w));
+               form->addRow(QStringLiteral("Datum von / am:"), row);
+               return from;
+           })
+        << QStringLiteral("Datum von / am");
+    QTest::newRow("second of a row of controls: the label between")
+        << LayOut([](QWidget *w) -> QWidget * {
+               auto *form = new QFormLayout(w);
+               auto *row = new QHBoxLayout;
+               auto *to = new CEdit(w);
+               row->addWidget(new CEdit(w));
+               row->addWidget(new QLabel(QStringLiteral("bis"), w));
+               row->addWidget(to);
+               form->addRow(QStringLiteral("Datum von / am:"), row);
+               return to;
+           })
+        << QStringLiteral("bis");
+    QTest::newRow("inside a plain widget of a form row") << LayOut([](QWidget *w) -> QWidget * {
+        auto *form = new QFormLayout(w);
+        auto *pair = new QWidget(w);
+        auto *row = new QHBoxLayout(pair);
+        auto *edit = new CEdit(pair);
+        row->addWidget(edit);
+        form->addRow(QStringLiteral("Kennzeichen:"), pair);
+        return edit;
+    }) << QStringLiteral("Kennzeichen");
+    QTest::newRow("label right above in a column") << LayOut([](QWidget *w) -> QWidget * {
+        auto *column = new QVBoxLayout(w);
+        auto *edit = new CEdit(w);
+        column->addWidget(new QLabel(QStringLiteral("Bemerkung"), w));
+        column->addWidget(edit);
+        return edit;
+    }) << QStringLiteral("Bemerkung");
+    QTest::newRow("check box by its text") << LayOut([](QWidget *w) -> QWidget * {
+        auto *column = new QVBoxLayout(w);
+        auto *box = new QCheckBox(QStringLiteral("&Umsätze generieren"), w);
+        column->addWidget(box);
+        return box;
+    }) << QStringLiteral("Umsätze generieren");
+    QTest::newRow("hidden label") << LayOut([](QWidget *w) -> QWidget * {
+        auto *form = new QFormLayout(w);
+        auto *edit = new CEdit(w);
+        form->addRow(QStringLiteral("Alt:"), edit);
+        form->labelForField(edit)->hide();
+        return edit;
+    }) << QString();
+    QTest::newRow("no label") << LayOut([](QWidget *w) -> QWidget * {
+        auto *column = new QVBoxLayout(w);
+        auto *edit = new CEdit(w);
+        column->addWidget(edit);
+        column->addWidget(new QLabel(QStringLiteral("Hinweis unten"), w));
+        return edit;
+    }) << QString();
+}
+
+void TestDbControls::labelBesideTheControl()
+{
+    QFETCH(LayOut, layOut);
+    QFETCH(QString, label);
+    QWidget window;
+    QWidget *control = layOut(&window);
+    QCOMPARE(CFieldBinding::LabelBeside(control), label);
+}
+
+void TestDbControls::refusedValueNamesTheFieldAsShown()
+{
+    QObject owner;
+    CClientDataSet *ds = persons(&owner);
+    CDataSource source(ds, &owner);
+    QWidget window;
+    auto *form = new QFormLayout(&window);
+    auto *birth = new CDbEdit(&window);
+    auto *amount = new CDbEdit(&window);
+    form->addRow(QStringLiteral("Geburtsdatum:"), birth);
+    form->addWidget(amount);
+    birth->SetDataSource(&source);
+    birth->SetDataField(QStringLiteral("Geburt"));
+    amount->SetDataSource(&source);
+    amount->SetDataField(QStringLiteral("Betrag"));
+    window.show();
+    const auto typeAndWrite = [ds](CDbEdit *edit, const char *text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromUtf8(text));
+        return VxErrorText([ds] { CFieldBinding::UpdateRecords(ds); });
+    };
+    // By the label beside the control.
+    QCOMPARE(typeAndWrite(birth, "31.02.2027"),
+             QStringLiteral("'31.02.2027' ist kein gültiger Datumswert für das Feld "
+                            "'Geburtsdatum'."));
+    birth->selectAll();
+    QTest::keyClicks(birth, QStringLiteral("1.2.1980"));
+    CFieldBinding::UpdateRecords(ds);
+    // Without a label: unnamed, never by its column.
+    QCOMPARE(typeAndWrite(amount, "abc"), QStringLiteral("'abc' ist kein gültiger Betrag."));
+    // By its display label where the captions gave one.
+    ds->FieldByName(QStringLiteral("Betrag")).SetDisplayLabel(QStringLiteral("Jahresbetrag"));
+    QCOMPARE(typeAndWrite(amount, "abc"),
+             QStringLiteral("'abc' ist kein gültiger Betrag für das Feld 'Jahresbetrag'."));
+    ds->Cancel();
 }
 
 void TestDbControls::editsOfClosedOrReadOnlyFieldsCannotBeTyped()

@@ -63,8 +63,18 @@ void CDbGridModel::Resolve()
             m_columns.push_back({m_source->FieldOfColumn(c)->FieldName(), QString(), c});
         return;
     }
-    for (Column &column : m_columns)
+    for (Column &column : m_columns) {
         column.sourceColumn = m_source->ColumnOfField(column.fieldName);
+        LabelField(column);
+    }
+}
+
+void CDbGridModel::LabelField(const Column &column) const
+{
+    // A column's title names its field in messages unless a control beside the field does.
+    CField *field = m_source->FieldOfColumn(column.sourceColumn);
+    if (field && !column.title.isEmpty() && field->ControlLabel().isEmpty())
+        field->SetControlLabel(column.title);
 }
 
 void CDbGridModel::SetDefaultColumns()
@@ -90,6 +100,7 @@ void CDbGridModel::AddColumn(const QString &fieldName, const QString &title, boo
     const int at = int(m_columns.size());
     beginInsertColumns(QModelIndex(), at, at);
     m_columns.push_back({fieldName, title, m_source->ColumnOfField(fieldName), readOnly});
+    LabelField(m_columns.back());
     endInsertColumns();
 }
 

@@ -80,6 +80,7 @@ private:
         bool readOnly = false;
     };
     void Resolve();
+    void LabelField(const Column &column) const;
     QModelIndex SourceIndex(const QModelIndex &index) const;
 
     CDataSetModel *m_source;

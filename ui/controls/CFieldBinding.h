@@ -59,6 +59,14 @@ public:
     // Whether a binding over the data set holds a pending change.
     static bool HasPendingInput(const CClientDataSet *dataSet);
 
+    // The label the user sees beside the control, which names its field in messages: the
+    // control's own text (a check box), the label whose buddy it is, or the label in front of
+    // it in the layouts holding it (the row's label in a form layout, the nearest label to its
+    // left in a grid row or a row of controls, the label right above it in a column), looked
+    // for up through plain container widgets. Without "&" and the colon at the end; empty when
+    // there is none.
+    static QString LabelBeside(const QWidget *control);
+
     std::function<void(CField *field)> ShowValue;
     std::function<void(CField &field)> WriteValue;
 
@@ -69,6 +77,9 @@ signals:
 private:
     void Refresh();
     void OnCheckBrowseMode();
+    // Gives the field the control's label (LabelBeside, looked for until found or until the
+    // control's window shows, as the label may be laid out after the binding).
+    void LabelField(CField *field);
 
     QWidget *m_control;
     QPointer<CDataSource> m_source;
@@ -77,4 +88,6 @@ private:
     bool m_modified = false;
     bool m_writing = false; // our own write must not reload the control
     bool m_editing = false; // the change that starts the edit must not be reloaded away
+    QString m_label;
+    bool m_labelSettled = false;
 };

@@ -2,6 +2,7 @@
 
 #include "CClientDataSet.h"
 #include "CField.h"
+#include "print/CPrintDocument.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -544,6 +545,71 @@ Money CGroupedGrid::Summary(const CGridNode &parent, int level, int column) cons
     return sum;
 }
 
+QString CGroupedGrid::FooterText(const CGridNode &parent, int level, int column) const
+{
+    const CGridColumn &c = m_levels[size_t(level)].def.columns[column];
+    if (!c.footerSum)
+        return QString();
+    const QString format = c.footerFormat.isEmpty() ? QStringLiteral("#,##0.00") : c.footerFormat;
+    return CField::FormatNumber(Var::fromMoney(Summary(parent, level, column)), format);
+}
+
+// --- print ---
+
+CPrintGridLevel CGroupedGrid::PrintLevel(int level) const
+{
+    CPrintGridLevel print;
+    const CGridLevel &def = m_levels[size_t(level)].def;
+    print.footer = def.footer;
+    const QList<int> visible = VisibleColumns(level);
+    for (int i = 0; i < visible.size(); ++i) {
+        const CGridColumn &c = def.columns[visible[i]];
+        print.columns.append({i, c.caption, CPrintAlign(int(c.align)), c.width, c.footerSum});
+    }
+    return print;
+}
+
+CPrintGrid CGroupedGrid::PrintGrid(CPrintWidths widths) const
+{
+    CPrintGrid print;
+    print.model = this;
+    print.widths = widths;
+    print.valueRole = RawValueRole;
+    for (int l = 0; l < LevelCount(); ++l)
+        print.levels.append(PrintLevel(l));
+    // The nodes answer directly; the model would find a row's parents one by one.
+    print.rowKind = [this](const QModelIndex &row) {
+        switch (NodeOf(row)->kind) {
+        case CGridNodeKind::Group:
+            return CPrintRowKind::Group;
+        case CGridNodeKind::Level:
+            return CPrintRowKind::Level;
+        default:
+            return CPrintRowKind::Data;
+        }
+    };
+    print.levelOf = [this](const QModelIndex &row) { return NodeOf(row)->level; };
+    // A footer sums the rows of the level of the node's first child.
+    const auto levelBelow = [this](const CGridNode &node) {
+        return node.children.empty() ? 0 : node.children.front()->level;
+    };
+    print.summary = [this, levelBelow](const QModelIndex &parent, const CPrintGridColumn &c) {
+        const CGridNode &node = *NodeOf(parent);
+        const int level = levelBelow(node);
+        const QList<int> visible = VisibleColumns(level);
+        if (c.column < 0 || c.column >= visible.size())
+            return Var::fromMoney(Money());
+        return Var::fromMoney(Summary(node, level, visible[c.column]));
+    };
+    print.footerText = [this](const CPrintGridColumn &c) {
+        const QList<int> visible = LevelCount() > 0 ? VisibleColumns(0) : QList<int>();
+        if (c.column < 0 || c.column >= visible.size())
+            return QString();
+        return FooterText(*Root(), 0, visible[c.column]);
+    };
+    return print;
+}
+
 // --- layout ---
 
 namespace {
@@ -707,6 +773,8 @@ QVariant CGroupedGrid::data(const QModelIndex &index, int role) const
     const CGridNode *node = NodeOf(index);
     if (!node || !index.isValid())
         return {};
+    if (role == GroupTextRole)
+        return node->kind == CGridNodeKind::Group ? QVariant(GroupText(*node)) : QVariant();
     if (role == NodeKindRole) {
         // The print document's row kinds: 0 data, 1 group, 2 level.
         switch (node->kind) {

@@ -15,6 +15,9 @@
 
 class CClientDataSet;
 class CField;
+struct CPrintGrid;
+struct CPrintGridLevel;
+enum class CPrintWidths;
 
 enum class CGridAlign : quint8 { Left = 0, Right = 1, Center = 2 };
 
@@ -85,7 +88,8 @@ class CGroupedGrid : public QAbstractItemModel
 {
     Q_OBJECT
 public:
-    static constexpr int NodeKindRole = Qt::UserRole + 0x7E1; // CPrintDocument::RowKindRole
+    static constexpr int NodeKindRole = Qt::UserRole + 0x7E1;  // CPrintDocument::RowKindRole
+    static constexpr int GroupTextRole = Qt::UserRole + 0x7E2; // CPrintDocument::GroupTextRole
     static constexpr int RawValueRole = Qt::UserRole;
 
     explicit CGroupedGrid(QObject *parent = nullptr);
@@ -143,6 +147,17 @@ public:
     // and master rows).
     Money Summary(const CGridNode &parent, int level, int column) const;
     int DataNodeCount() const { return m_dataNodes; }
+    // The footer text of a column as the grid shows it: the sum over the level's rows below the
+    // node in the column's footer format ("#,##0.00" without one); empty without footer sum.
+    QString FooterText(const CGridNode &parent, int level, int column) const;
+
+    // --- print (CPrintDocument::AddGrid, AddTreeList) ---
+    // The level's visible columns in display order: caption, alignment, width, footer sum;
+    // each reads the model column of its display position.
+    CPrintGridLevel PrintLevel(int level) const;
+    // This grid as the walks read it: every level, the kinds and levels of the nodes, the
+    // sums and footer texts of the grid itself.
+    CPrintGrid PrintGrid(CPrintWidths widths) const;
 
     // --- saved layout ("XMLDEF") ---
     QString SaveLayout() const;

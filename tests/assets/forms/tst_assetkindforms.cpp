@@ -31,6 +31,8 @@ private slots:
     void depositUnit_data();
     void depositUnit();
     void depositDeleteFailing();
+    void depositRefusedAmountNamedByItsLabel_data() { VxTestDatabases::addRows(); }
+    void depositRefusedAmountNamedByItsLabel();
     void depositCancelRestoresDetails_data() { VxTestDatabases::addRows(); }
     void depositCancelRestoresDetails();
     void depositGridsAndResort();
@@ -256,6 +258,29 @@ void TestAssetKindForms::depositUnit()
         std::sort(listed.begin(), listed.end());
         QCOMPARE(listed, (QList<int>{101, 102, accountId}));
     }
+}
+
+// A text the amount field refuses is reported with the label beside its control.
+void TestAssetKindForms::depositRefusedAmountNamedByItsLabel()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxPersBankanlage *form = openDeposits(dbKind);
+    VxPersBankanlageKto &account = *form->DepositAccountTable();
+    VxPersBankanlage &deposit = *form->DepositTable();
+    QVERIFY(account.Locate(PersonsSchema::PersKtoId, 101));
+    account.Edit();
+    QVERIFY(form->txtSparbetrag->isEnabled() && !form->txtSparbetrag->isReadOnly());
+    VxMessageBoxAnswer ok({QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok});
+    form->txtSparbetrag->setFocus();
+    form->txtSparbetrag->selectAll();
+    QTest::keyClicks(form->txtSparbetrag, "abc");
+    QTest::keyClick(form->txtSparbetrag, Qt::Key_Return);
+    QTRY_VERIFY(ok.shown());
+    QCOMPARE(ok.text(), QStringLiteral("'abc' ist kein gültiger Betrag für das Feld "
+                                       "'Sparbetrag /-intervall'."));
+    QVERIFY(deposit.FieldByName(AnlSparbetrag).IsNull());
+    QCOMPARE(form->txtSparbetrag->text(), QStringLiteral("abc"));
+    account.Cancel();
 }
 
 // A delete the database refuses is rolled back: nothing stays pending for a later save and the

@@ -2,7 +2,8 @@
 
 // Reads back what the spreadsheet writer stored in an .xlsx file (through Qt's zip reader:
 // libxlsxwriter carries minizip's symbols, so no second minizip may share the process): the first
-// worksheet's cells with their kind, value and the style parts the tests look at. It checks the
+// worksheet's cells with their kind, value and the style parts the tests look at, the names of
+// the sheets and the charts with their kind, title and the ranges of their series. It checks the
 // format as spreadsheet programs do: every part must be well-formed XML, and every number of the
 // sheet and the styles (cell values, column widths, row heights, margins, font sizes) must be an
 // xsd:double ("463107.68", never "463107,68"); what does not hold is listed in problems() and
@@ -21,6 +22,20 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+
+struct XlsxSeries
+{
+    QString name;       // the formula of the name cell ("Sheet1!$B$2")
+    QString values;     // "Sheet1!$B$3:$B$5"
+    QString categories; // empty without categories
+};
+
+struct XlsxChart
+{
+    QString kind; // "barChart", "lineChart", "pieChart"
+    QString title;
+    QList<XlsxSeries> series;
+};
 
 struct XlsxCell
 {
@@ -77,6 +92,16 @@ public:
             }
             m_cells.insert(c.attribute(QStringLiteral("r")), cell);
         }
+        const QDomDocument workbook = read(zip, QStringLiteral("xl/workbook.xml"));
+        const QDomNodeList sheets = workbook.elementsByTagName(QStringLiteral("sheet"));
+        for (int i = 0; i < sheets.size(); ++i)
+            m_sheets << sheets.at(i).toElement().attribute(QStringLiteral("name"));
+        for (int n = 1;; ++n) {
+            const QString part = QStringLiteral("xl/charts/chart%1.xml").arg(n);
+            if (zip.fileData(part).isEmpty())
+                break;
+            readChart(part, read(zip, part));
+        }
     }
 
     bool ok() const { return m_problems.isEmpty(); }
@@ -96,6 +121,10 @@ public:
         return refs;
     }
     qsizetype cellCount() const { return m_cells.size(); }
+    // The sheets in workbook order, chart sheets included.
+    QStringList sheetNames() const { return m_sheets; }
+    // The charts in the order they were written.
+    QList<XlsxChart> charts() const { return m_charts; }
 
 private:
     struct Font
@@ -152,6 +181,45 @@ private:
         }
     }
 
+    void readChart(const QString &part, const QDomDocument &doc)
+    {
+        XlsxChart chart;
+        const QDomElement plot = doc.documentElement()
+                                     .firstChildElement(QStringLiteral("c:chart"))
+                                     .firstChildElement(QStringLiteral("c:plotArea"));
+        for (QDomElement e = plot.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            if (e.tagName().endsWith(QLatin1String("Chart")))
+                chart.kind = e.tagName().mid(2);
+        }
+        const QDomElement title = doc.documentElement()
+                                      .firstChildElement(QStringLiteral("c:chart"))
+                                      .firstChildElement(QStringLiteral("c:title"));
+        const QDomNodeList texts = title.elementsByTagName(QStringLiteral("a:t"));
+        for (int i = 0; i < texts.size(); ++i)
+            chart.title += texts.at(i).toElement().text();
+        const auto formula = [](const QDomElement &e) {
+            const QDomNodeList f = e.elementsByTagName(QStringLiteral("c:f"));
+            return f.isEmpty() ? QString() : f.at(0).toElement().text();
+        };
+        const QDomNodeList series = doc.elementsByTagName(QStringLiteral("c:ser"));
+        for (int i = 0; i < series.size(); ++i) {
+            const QDomElement ser = series.at(i).toElement();
+            chart.series.append({formula(ser.firstChildElement(QStringLiteral("c:tx"))),
+                                 formula(ser.firstChildElement(QStringLiteral("c:val"))),
+                                 formula(ser.firstChildElement(QStringLiteral("c:cat")))});
+        }
+        // The cached values are numbers as well.
+        const QDomNodeList caches = doc.elementsByTagName(QStringLiteral("c:numCache"));
+        for (int i = 0; i < caches.size(); ++i) {
+            const QDomNodeList values = caches.at(i).toElement().elementsByTagName("c:v");
+            for (int v = 0; v < values.size(); ++v)
+                if (!isXsdDouble(values.at(v).toElement().text()))
+                    m_problems << QStringLiteral("%1: cached value \"%2\" is no xsd:double")
+                                      .arg(part, values.at(v).toElement().text());
+        }
+        m_charts.append(chart);
+    }
+
     void readStyles(const QDomDocument &styles)
     {
         checkNumbers(QStringLiteral("styles.xml"), styles);
@@ -202,4 +270,6 @@ private:
     QHash<int, Font> m_fonts;
     QHash<int, QString> m_fills;
     QList<Xf> m_xfs;
+    QStringList m_sheets;
+    QList<XlsxChart> m_charts;
 };

@@ -18,9 +18,13 @@
 #include "evaluations/forms/TFrmVxPersAnlagen.h"
 #include "evaluations/forms/TFrmVxPersAuswBasis.h"
 #include "evaluations/forms/TFrmVxPersAuswertungen.h"
+#include "evaluations/forms/VxCharts.h"
 #include "persons/VxWaehrungen.h"
 #include "print/CPrintRunner.h"
 #include "support/AppFolders.h"
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChartView>
 #include <QComboBox>
 #include <QDomDocument>
 #include <QFileDialog>
@@ -572,10 +576,27 @@ void TestEvaluationForms::overviewLayoutAndOpener()
     QCOMPARE(assetForm->contracts->FieldByName(QStringLiteral("VxPersSonstAnlId")).AsInteger(), 18);
     delete assetForm;
 
-    // "Grafiken anzeigen" opens the chart window.
+    // "Grafiken anzeigen" opens the chart window: liabilities and assets, invested amount and
+    // current value, per person.
     form->cmdShowGraphClick();
-    QVERIFY(form->ChartWindow() && form->ChartWindow()->isVisible());
-    delete form->ChartWindow();
+    auto *charts = qobject_cast<VxChartWindow *>(form->ChartWindow());
+    QVERIFY(charts && charts->isVisible());
+    QCOMPARE(charts->ChartCount(), 2);
+    const QStringList titles{QStringLiteral("Vermögen und Verbindlichkeiten"),
+                             QStringLiteral("Anlagesumme und Vermögensstand")};
+    const QList<QStringList> sets{{"Verbindlichkeiten=0", "Vermögen=25000"},
+                                  {"Anlagesumme=25000", "Vermögensstand=25000"}};
+    for (int i = 0; i < 2; ++i) {
+        QChart *chart = charts->View(i)->chart();
+        QCOMPARE(chart->title(), titles[i] + QStringLiteral(" (alle Beträge in EUR)"));
+        auto *bars = qobject_cast<QBarSeries *>(chart->series().value(0));
+        QVERIFY(bars);
+        QStringList values;
+        for (QBarSet *set : bars->barSets())
+            values << set->label() + u'=' + QString::number(set->at(0));
+        QCOMPARE(values, sets[i]);
+    }
+    delete charts;
 
     // The export dialog of an evaluation appends ".xlsx"; the file is shown afterwards.
     QTemporaryDir dir;

@@ -1,12 +1,15 @@
 // The grouped grid of the evaluations (levels, grouping, sorting, sums, saved layouts) and its
 // export into .xlsx files, read back from the file.
 
+#include "../../common/VxGoldenFile.h"
 #include "CGroupedGrid.h"
 #include "CSpreadsheetWriter.h"
 #include "VxError.h"
 #include "XlsxReader.h"
+#include "evaluations/forms/EvaluationGridPrint.h"
 #include "evaluations/forms/TFrmVxPersAuswBasis.h"
 
+#include <QDomDocument>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -143,6 +146,84 @@ void fillMasterView(CGroupedGrid &grid)
     grid.Rebuild();
 }
 
+// Persons (the name 150 wide, the amount 250 wide with a footer sum) with their assets below,
+// grouped by group and kind (both hidden): Anna with three assets, Ben with one, Carl and Dora
+// without.
+void fillPersonsWithAssets(CGroupedGrid &grid)
+{
+    const int p = grid.AddLevel(QStringLiteral("lvlPerson"), QStringLiteral("Personen"));
+    grid.SetLevelFooter(p, true);
+    CGridColumn c;
+    c.name = QStringLiteral("colPerson");
+    c.fieldName = QStringLiteral("Name");
+    c.caption = QStringLiteral("Person");
+    c.width = 150;
+    grid.AddColumn(p, c);
+    c = {};
+    c.name = QStringLiteral("colSumme");
+    c.fieldName = QStringLiteral("Summe");
+    c.caption = QStringLiteral("Stand");
+    c.width = 250;
+    c.align = CGridAlign::Right;
+    c.format = QStringLiteral("#,##0.00");
+    c.footerSum = true;
+    grid.AddColumn(p, c);
+    const int a = grid.AddLevel(QStringLiteral("lvlDaten"), QStringLiteral("Anlagen"), p,
+                                QStringLiteral("PersId"), QStringLiteral("Id"));
+    const auto hiddenGroup = [&](const char *field, int groupIndex) {
+        CGridColumn g;
+        g.name = QStringLiteral("col") + QLatin1String(field);
+        g.fieldName = QLatin1String(field);
+        g.caption = QLatin1String(field);
+        g.visible = false;
+        g.groupIndex = groupIndex;
+        grid.AddColumn(a, g);
+    };
+    hiddenGroup("Gruppe", 0);
+    hiddenGroup("Art", 1);
+    c = {};
+    c.name = QStringLiteral("colBez");
+    c.fieldName = QStringLiteral("Bez");
+    c.caption = QStringLiteral("Bezeichnung");
+    grid.AddColumn(a, c);
+    c = {};
+    c.name = QStringLiteral("colBetrag");
+    c.fieldName = QStringLiteral("Betrag");
+    c.caption = QStringLiteral("Betrag");
+    c.align = CGridAlign::Right;
+    c.format = QStringLiteral("#,##0.00");
+    grid.AddColumn(a, c);
+    std::vector<std::vector<Variant>> persons;
+    persons.push_back({1, QStringLiteral("Muster, Anna"), money("1000")});
+    persons.push_back({2, QStringLiteral("Muster, Ben"), money("234.50")});
+    persons.push_back({3, QStringLiteral("Muster, Carl"), money("0")});
+    persons.push_back({4, QStringLiteral("Muster, Dora"), Var::null()});
+    grid.SetRows(p, {QStringLiteral("Id"), QStringLiteral("Name"), QStringLiteral("Summe")},
+                 std::move(persons));
+    std::vector<std::vector<Variant>> assets;
+    assets.push_back({1, QStringLiteral("Vermögen"), QStringLiteral("Konto"),
+                      QStringLiteral("Giro"), money("900")});
+    assets.push_back({1, QStringLiteral("Vermögen"), QStringLiteral("Depot"),
+                      QStringLiteral("Fonds"), money("300")});
+    assets.push_back({1, QStringLiteral("Verbindlichkeiten"), QStringLiteral("Kredit"),
+                      QStringLiteral("Auto"), money("-200")});
+    assets.push_back({2, QStringLiteral("Vermögen"), QStringLiteral("Konto"),
+                      QStringLiteral("Tagesgeld"), money("234.50")});
+    grid.SetRows(a,
+                 {QStringLiteral("PersId"), QStringLiteral("Gruppe"), QStringLiteral("Art"),
+                  QStringLiteral("Bez"), QStringLiteral("Betrag")},
+                 std::move(assets));
+    grid.Rebuild();
+}
+
+QString domText(const QString &xml)
+{
+    QDomDocument doc;
+    if (!doc.setContent(xml))
+        return QStringLiteral("not XML: ") + xml.left(200);
+    return doc.toString(1);
+}
+
 } // namespace
 
 class TestEvaluationGrid : public QObject
@@ -162,6 +243,9 @@ private slots:
     void nothingWrittenNoFile();
     void unwritableFileIsReported();
     void visibleWidths();
+    void gridPrints_data();
+    void gridPrints();
+    void gridPrintEdges();
 };
 
 void TestEvaluationGrid::groupsSortsAndSums()
@@ -423,6 +507,79 @@ void TestEvaluationGrid::visibleWidths()
     QCOMPARE(TFrmVxPersAuswBasis::GetVisibleTreeListColumnsWidth(grid), 200);
     grid.SetColumnVisible(0, 0, true);
     QCOMPARE(TFrmVxPersAuswBasis::GetVisibleColumnsWidth(grid, 0), 300);
+}
+
+// The print documents of the variants, read back as XML and compared with golden files:
+// master views of persons whose assets are grouped twice (GROUP0 > GROUP1 > EINTRAG), a
+// person after one with assets opening an EINTRAG of its own, the hidden grouping columns
+// left out, BREITE 37.5 and 62.5 from the widths 150 and 250, the footer sum 1.234,50; the
+// tree list with a DATENKOPF before the first row of each group.
+void TestEvaluationGrid::gridPrints_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("golden");
+    QTest::newRow("liquidity") << int(EvaluationGridPrintKind::Liquidity)
+                               << QStringLiteral("Liquidität") << QStringLiteral("liquidity");
+    QTest::newRow("preview") << int(EvaluationGridPrintKind::LiquidityPreview)
+                             << QStringLiteral("Liquiditätsvorschau") << QStringLiteral("preview");
+    QTest::newRow("forecast") << int(EvaluationGridPrintKind::AssetForecast)
+                              << QStringLiteral("Vermögensvorschau") << QStringLiteral("forecast");
+    QTest::newRow("query result") << int(EvaluationGridPrintKind::QueryResult)
+                                  << QStringLiteral("Abfrage") << QStringLiteral("query");
+}
+
+void TestEvaluationGrid::gridPrints()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, caption);
+    QFETCH(QString, golden);
+    CGroupedGrid grid;
+    if (EvaluationGridPrintKind(kind) == EvaluationGridPrintKind::QueryResult)
+        fillTreeList(grid);
+    else
+        fillPersonsWithAssets(grid);
+    const QString xml = EvaluationGridPrintXml(grid, EvaluationGridPrintKind(kind), caption,
+                                               QStringLiteral("EUR"), QStringLiteral("2026"));
+    const QString path = QFINDTESTDATA("data/gridprint/" + golden + ".xml");
+    if (qEnvironmentVariableIsSet("VX_WRITE_GOLDEN")) {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(domText(xml).toUtf8());
+    }
+    const QString difference = VxGoldenDifference(domText(xml), path);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void TestEvaluationGrid::gridPrintEdges()
+{
+    const auto body = [](const QString &xml) {
+        QDomDocument doc;
+        doc.setContent(xml);
+        return doc.documentElement().firstChildElement(QStringLiteral("BODY"));
+    };
+    // Without rows: an empty BODY, no footer.
+    CGroupedGrid empty;
+    fillPersonsWithAssets(empty);
+    empty.ClearRows();
+    QVERIFY(
+        !body(EvaluationGridPrintXml(empty, EvaluationGridPrintKind::AssetForecast,
+                                     QStringLiteral("Vermögensvorschau"), QStringLiteral("EUR")))
+             .hasChildNodes());
+    // An ungrouped tree list: one header before the first row only, no group count.
+    CGroupedGrid list;
+    fillTreeList(list);
+    list.SetGroupIndex(0, 0, -1);
+    list.SetGroupIndex(0, 1, -1);
+    const QDomElement rows = body(EvaluationGridPrintXml(list, EvaluationGridPrintKind::QueryResult,
+                                                         QStringLiteral("Abfrage")));
+    QCOMPARE(rows.elementsByTagName(QStringLiteral("DATENKOPF")).size(), 1);
+    QCOMPARE(rows.elementsByTagName(QStringLiteral("DATEN")).size(), 4);
+    QCOMPARE(rows.firstChildElement().tagName(), QStringLiteral("DATENKOPF"));
+    QCOMPARE(rows.firstChildElement(QStringLiteral("FUSSZEILE"))
+                 .firstChildElement(QStringLiteral("GRPCOUNT"))
+                 .text(),
+             QStringLiteral("0"));
 }
 
 QTEST_MAIN(TestEvaluationGrid)

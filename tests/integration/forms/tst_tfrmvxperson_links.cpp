@@ -24,6 +24,7 @@
 
 #include <QDomDocument>
 #include <QFile>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -203,7 +204,7 @@ void TestFrmVxPersonLinks::actionItems_data()
     QTest::newRow("letters only") << true << false
                                   << QStringList{"Anschreiben / Dokument erzeugen"};
     QTest::newRow("e-mail only") << false << true << QStringList{"eMail schreiben"};
-    QTest::newRow("neither: no group") << false << false << QStringList();
+    QTest::newRow("neither: the group stays") << false << false << QStringList();
 }
 
 void TestFrmVxPersonLinks::actionItems()
@@ -224,12 +225,15 @@ void TestFrmVxPersonLinks::actionItems()
              (QStringList{"Partner", "Notizen / Kontakte", "Wiedervorlagen", "Dokumente",
                           "Finanzanlagen,        Einnahmen / Ausgaben", "Auswertungen",
                           "Schnittstellen (Export)"}));
-    if (actions.isEmpty()) {
-        QCOMPARE(form.sbrPersonLinks->GroupCount(), 1);
-        return;
-    }
+    QCOMPARE(form.sbrPersonLinks->GroupCount(), 2);
     QCOMPARE(form.sbrPersonLinks->GroupCaption(1), QStringLiteral("Aktionen"));
     QCOMPARE(captions(form.sbrPersonLinks, 1), actions);
+    if (actions.isEmpty()) {
+        // Its caption is the bar's last row.
+        QListWidget *list = form.sbrPersonLinks->List();
+        QCOMPARE(list->item(list->count() - 1)->text(), QStringLiteral("Aktionen"));
+        return;
+    }
     // Each item runs its own action whatever was removed before it.
     const int first = form.sbrPersonLinks->Item(1, 0).data.toInt();
     QCOMPARE(first, generator ? int(TFrmVxPerson::ActLetter) : int(TFrmVxPerson::ActMail));

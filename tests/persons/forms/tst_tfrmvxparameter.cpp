@@ -417,7 +417,10 @@ void TestFrmVxParameter::valueClearedInTheGridIsNull()
     editor->selectAll();
     QTest::keyClick(editor, Qt::Key_Delete);
     QTest::keyClick(editor, Qt::Key_Return);
-    QTRY_COMPARE(table->State(), CDataSetState::Edit);
+    // The first key put the row in edit state; Return hands the text over once the editor
+    // closes.
+    QTRY_VERIFY(!grid->EditorModified());
+    QCOMPARE(table->State(), CDataSetState::Edit);
     QVERIFY(table->FieldByName(ParamWert).IsNull());
     table->Post();
     QCOMPARE(m_app

@@ -106,6 +106,8 @@ private slots:
     void followUpsOfActiveEmployeesOnly();
     void markingDoneAndOpenAgain_data() { VxTestDatabases::addRows(); }
     void markingDoneAndOpenAgain();
+    void refusedDateNamedByItsLabel_data() { VxTestDatabases::addRows(); }
+    void refusedDateNamedByItsLabel();
     void searchWindow_data() { VxTestDatabases::addRows(); }
     void searchWindow();
     void followUpsOfThePersonForm_data() { VxTestDatabases::addRows(); }
@@ -543,6 +545,33 @@ void TestFrmVxPersNotizen::markingDoneAndOpenAgain()
     QVERIFY(done->IsEmpty());
     QCOMPARE(listDates(open).size(), 4);
     QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxBenutzerWVLErl"), 0);
+}
+
+void TestFrmVxPersNotizen::refusedDateNamedByItsLabel()
+{
+    QFETCH(QString, dbKind);
+    setUp(dbKind);
+    addFollowUp(QDate(2024, 1, 15), {}, 1, 7);
+    TFrmVxBenutzerWVL *form = openFollowUps();
+    VxBenutzerWVL *table = form->FollowUpTable();
+    table->Reopen();
+    table->Edit();
+    {
+        MessageCatcher messages;
+        form->edtDatumVon->setFocus();
+        form->edtDatumVon->selectAll();
+        QTest::keyClicks(form->edtDatumVon, "31.02.2027");
+        QTest::keyClick(form->edtDatumVon, Qt::Key_Return);
+        QTRY_VERIFY(!messages.texts.isEmpty());
+        // Named as the form shows the field, never by its column.
+        QCOMPARE(messages.texts.constFirst(),
+                 QStringLiteral("'31.02.2027' ist kein gültiger Datumswert für das Feld "
+                                "'Datum von / am'."));
+        QCOMPARE(form->edtDatumVon->text(), QStringLiteral("31.02.2027"));
+        QCOMPARE(table->FieldByName(WVLDatumVon).AsDate(), QDate(2024, 1, 15));
+        QCOMPARE(table->State(), CDataSetState::Edit);
+        table->Cancel();
+    }
 }
 
 void TestFrmVxPersNotizen::searchWindow()

@@ -81,6 +81,8 @@ private slots:
     void commands();
     void badInputLosesNothing_data() { VxTestDatabases::addRows(); }
     void badInputLosesNothing();
+    void newPersonNamedRightAfterSaving_data() { VxTestDatabases::addRows(); }
+    void newPersonNamedRightAfterSaving();
 
 private:
     TFrmVxPerson *open(const QString &dbKind, int personId = 1);
@@ -582,6 +584,35 @@ void TestFrmVxPerson::badInputLosesNothing()
     person->Post();
     QCOMPARE(m_app->value("SELECT VxPersonBeruf FROM VxPerson WHERE VxPersonId = 1").toString(),
              QStringLiteral("Tischler"));
+}
+
+void TestFrmVxPerson::newPersonNamedRightAfterSaving()
+{
+    QFETCH(QString, dbKind);
+    // A search that found nobody: the new person is the table's first row.
+    TFrmVxPerson *form = open(dbKind, 99);
+    VxPerson *person = form->PersonTable();
+    QVERIFY(person->IsEmpty());
+    person->Insert();
+    form->txtName->setFocus();
+    QTest::keyClicks(form->txtName, "Neu");
+    form->txtVorname->setFocus();
+    QTest::keyClicks(form->txtVorname, "Nina");
+    form->txtName->setFocus();
+    person->Post();
+    // The saved row's calculated names, on the same table object and in the form's caption.
+    QCOMPARE(text(person, VxPerson::ConcatedName), QStringLiteral("Neu, Nina"));
+    QCOMPARE(text(person, VxPerson::ConcatedNameReverse), QStringLiteral("Nina Neu"));
+    QCOMPARE(form->windowTitle(), QStringLiteral("Person - Neu, Nina"));
+    // Edited and saved again: the names follow.
+    person->Edit();
+    form->txtVorname->setFocus();
+    form->txtVorname->selectAll();
+    QTest::keyClicks(form->txtVorname, "Nora");
+    form->txtName->setFocus();
+    person->Post();
+    QCOMPARE(text(person, VxPerson::ConcatedName), QStringLiteral("Neu, Nora"));
+    QCOMPARE(form->windowTitle(), QStringLiteral("Person - Neu, Nora"));
 }
 
 QTEST_MAIN(TestFrmVxPerson)

@@ -255,7 +255,7 @@ void TestFrmVxPersonKeyboard::headerIsStoredAfterACancelledNewPerson()
     QCOMPARE(form->PersonTable()->State(), CDataSetState::Browse);
     QCOMPARE(app.value("SELECT COUNT(*) FROM VxPerson").toInt(), 1);
     // Messages still name the header's fields as the form does.
-    QCOMPARE(form->PersonTable()->FieldByName("VxPersAdrStrasse").DisplayLabel(),
+    QCOMPARE(form->PersonTable()->FieldByName("VxPersAdrStrasse").UserLabel(),
              QStringLiteral("Straße"));
 
     newPerson(form, "Neumann");

@@ -1,0 +1,232 @@
+// Generated rows written many at a time, on every database of the run: what a post of each row
+// gives it (keys from the counter, values rounded to their columns, change-log rows, the table
+// object's rows that a later edit finds on the server), outside and inside a cached
+// transaction; nothing kept after a rollback or a failing row.
+#include "VxError.h"
+#include "app/CAppManager.h"
+#include "table/CDbRowBatch.h"
+#include "table/CDbTable.h"
+#include "table/CDbTableLog.h"
+
+#include "VxTestAppDatabase.h"
+#include "VxTestDatabases.h"
+
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QByteArray LogActive = "[Software/Halvenwerk/Quorvel]\nChangeLogActive=1\n";
+
+CDbSchema testSchema()
+{
+    CDbSchema schema(QStringLiteral("BatchTests"), 1);
+    schema.AddTable(QStringLiteral("TstPosten"))
+        .Column({QStringLiteral("PId"), CDbType::Integer(), true})
+        .Column({QStringLiteral("PName"), CDbType::Text(40), true})
+        .Column({QStringLiteral("PBetrag"), CDbType::Decimal(12, 2), false})
+        .Column({QStringLiteral("PDatum"), CDbType::Date(), false})
+        .PrimaryKey({QStringLiteral("PId")});
+    return schema;
+}
+
+Money amount(const char *text)
+{
+    return *Money::fromString(QString::fromLatin1(text));
+}
+
+Variant money(const char *text)
+{
+    return Var::fromMoney(amount(text));
+}
+
+// "key:name:amount:date" per stored row in key order.
+QStringList storedRows(const VxTestAppDatabase &app)
+{
+    QStringList out;
+    QSqlQuery q(app.db());
+    q.exec("SELECT PId, PName, PBetrag, PDatum FROM TstPosten ORDER BY PId");
+    while (q.next())
+        out << QStringLiteral("%1:%2:%3:%4")
+                   .arg(q.value(0).toInt())
+                   .arg(q.value(1).toString())
+                   .arg(q.value(2).isNull() ? QString() : Var::toMoney(q.value(2)).toString(2))
+                   .arg(q.value(3).toDate().toString(Qt::ISODate));
+    return out;
+}
+
+// "state:key" per log row in id order.
+QStringList logRows(const VxTestAppDatabase &app)
+{
+    QStringList out;
+    QSqlQuery q(app.db());
+    q.exec("SELECT BsChangeLogState, BsChangeLogTableId FROM BsChangeLog ORDER BY BsChangeLogId");
+    while (q.next())
+        out << q.value(0).toString() + u':' + q.value(1).toString();
+    return out;
+}
+
+QList<int> loadedKeys(const CDbTable &t)
+{
+    QList<int> keys;
+    for (const QVariant &v : t.GetFieldValues(QStringLiteral("PId")).toList())
+        keys << v.toInt();
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+CBookmark rowOf(CDbTable &t, int key)
+{
+    if (!t.Locate(QStringLiteral("PId"), key))
+        qFatal("row %d not loaded", key);
+    return t.GetBookmark();
+}
+
+// Rows 1 ("weg"), 2 and 3 stored; the table object on them.
+std::unique_ptr<CDbTable> openThree(const VxTestAppDatabase &app)
+{
+    if (!app.exec({"INSERT INTO TstPosten VALUES (1, 'weg', NULL, NULL)",
+                   "INSERT INTO TstPosten VALUES (2, 'zwei', 2.00, NULL)",
+                   "INSERT INTO TstPosten VALUES (3, 'drei', 3.00, NULL)"}))
+        qFatal("set-up failed");
+    auto t = CDbTable::CreateForTable(QStringLiteral("TstPosten"));
+    t->Reopen();
+    return t;
+}
+
+// The batch of the tests: the rows named "weg" by one DELETE, 2 changed, 3 deleted, two new
+// rows whose keys are drawn (the first amount half a cent over: stored rounded).
+void fillBatch(CDbRowBatch &batch, CDbTable &t)
+{
+    batch.DeleteWhere({{QStringLiteral("PName"), QStringLiteral("="), QStringLiteral("weg")}},
+                      {rowOf(t, 1)});
+    batch.Update(rowOf(t, 2), {QStringLiteral("PBetrag")}, {money("7.5")});
+    batch.Delete(rowOf(t, 3));
+    batch.SetInsertColumns(
+        {QStringLiteral("PName"), QStringLiteral("PBetrag"), QStringLiteral("PDatum")});
+    batch.Insert({QStringLiteral("neu a"), money("1.005"), QDate(2024, 2, 29)});
+    batch.Insert({QStringLiteral("neu b"), Var::null(), QDate(2024, 3, 1)});
+}
+
+} // namespace
+
+class TestCDbRowBatch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { RegisterDbTableLog(); }
+    void init() { ResetChangeLogSettings(); }
+    void cleanup() { ResetChangeLogSettings(); }
+    void writesWhatPostsWould_data();
+    void writesWhatPostsWould();
+    void keepsNothingOnFailure_data();
+    void keepsNothingOnFailure();
+};
+
+void TestCDbRowBatch::writesWhatPostsWould_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<bool>("cached");
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        QTest::addRow("%s/at once", qPrintable(kind)) << kind << false;
+        QTest::addRow("%s/at the commit", qPrintable(kind)) << kind << true;
+    }
+}
+
+void TestCDbRowBatch::writesWhatPostsWould()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(bool, cached);
+    VxTestAppDatabase app(dbKind, {testSchema()});
+    app.writeMachineSettings(LogActive);
+    auto t = openThree(app);
+    const QStringList before = storedRows(app);
+
+    if (cached)
+        t->StartTransaction();
+    CDbRowBatch batch(*t);
+    fillBatch(batch, *t);
+    batch.Write();
+    QVERIFY(batch.IsEmpty());
+    // Keys from the table's counter, which starts above the largest stored key.
+    QCOMPARE(batch.InsertedKeys(), QList<Variant>({Variant(4), Variant(5)}));
+    QCOMPARE(loadedKeys(*t), QList<int>({2, 4, 5}));
+    if (cached) {
+        QCOMPARE(storedRows(app), before);
+        QCOMPARE(logRows(app), QStringList());
+        t->CommitTransaction();
+    }
+    QCOMPARE(storedRows(app),
+             QStringList({"2:zwei:7.50:", "4:neu a:1.01:2024-02-29", "5:neu b::2024-03-01"}));
+    QCOMPARE(logRows(app), QStringList({"2:1", "1:2", "2:3", "0:4", "0:5"}));
+
+    // The loaded rows hold what the server holds: an edit of a written row finds it.
+    QVERIFY(t->Locate(QStringLiteral("PId"), 4));
+    QCOMPARE(Var::toMoney(t->FieldByName(QStringLiteral("PBetrag")).Value()), amount("1.01"));
+    t->Edit();
+    t->FieldByName(QStringLiteral("PBetrag")).SetValue(money("4"));
+    t->Post();
+    QVERIFY(t->Locate(QStringLiteral("PId"), 2));
+    t->Edit();
+    t->FieldByName(QStringLiteral("PBetrag")).SetValue(money("8"));
+    t->Post();
+    QCOMPARE(storedRows(app),
+             QStringList({"2:zwei:8.00:", "4:neu a:4.00:2024-02-29", "5:neu b::2024-03-01"}));
+    // A new row posted afterwards takes the next key.
+    t->Append();
+    t->FieldByName(QStringLiteral("PId")).SetValue(GetNextNumber(QStringLiteral("TstPosten")));
+    t->FieldByName(QStringLiteral("PName")).SetValue(QStringLiteral("danach"));
+    t->Post();
+    QCOMPARE(app.value("SELECT MAX(PId) FROM TstPosten").toInt(), 6);
+}
+
+// A rollback of the cached transaction, and a row the server refuses outside one (a key that
+// is taken), leave the server, the log, the counter and the loaded rows as they were.
+void TestCDbRowBatch::keepsNothingOnFailure_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<bool>("cached");
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        QTest::addRow("%s/refused row", qPrintable(kind)) << kind << false;
+        QTest::addRow("%s/rollback", qPrintable(kind)) << kind << true;
+    }
+}
+
+void TestCDbRowBatch::keepsNothingOnFailure()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(bool, cached);
+    VxTestAppDatabase app(dbKind, {testSchema()});
+    app.writeMachineSettings(LogActive);
+    auto t = openThree(app);
+    const QStringList before = storedRows(app);
+    GetNextNumber(QStringLiteral("TstPosten")); // the counter stands at 4
+
+    CDbRowBatch batch(*t);
+    if (cached) {
+        t->StartTransaction();
+        fillBatch(batch, *t);
+        batch.Write();
+        t->RollbackTransaction();
+    } else {
+        fillBatch(batch, *t);
+        batch.SetInsertColumns({QStringLiteral("PId"), QStringLiteral("PName")});
+        batch.Insert({2, QStringLiteral("doppelt")});
+        QVERIFY_THROWS_EXCEPTION(VxError, batch.Write());
+        QVERIFY(!app.connection().InTransaction());
+        QVERIFY(!batch.IsEmpty());
+        QCOMPARE(app.value("SELECT BsNumberIncValue FROM BsNumberInc WHERE "
+                           "BsNumberIncName = 'TstPosten'")
+                     .toInt(),
+                 4);
+    }
+    QCOMPARE(storedRows(app), before);
+    QCOMPARE(logRows(app), QStringList());
+    QCOMPARE(loadedKeys(*t), QList<int>({1, 2, 3}));
+    QVERIFY(t->Locate(QStringLiteral("PId"), 2));
+    QCOMPARE(Var::toMoney(t->FieldByName(QStringLiteral("PBetrag")).Value()), Money::fromInt(2));
+}
+
+QTEST_GUILESS_MAIN(TestCDbRowBatch)
+#include "tst_cdbrowbatch.moc"

@@ -1,0 +1,262 @@
+#include "Clock.h"
+#include "HouseholdTestDatabase.h"
+#include "VxError.h"
+#include "evaluations/VxPersVermoegenPrognosen.h"
+
+#include <QTest>
+
+// The ten-year asset forecast over real kinds (other asset, deposit, loan, building-society
+// contract) on both databases, at a fixed moment: 13 December 2026, 8 o'clock, so the years
+// are 2026 to 2035. Every expected amount was worked out by hand from the power rule
+// value x (1 + rate / 100) ^ (days / 365.25), rounded once to cents.
+//
+// Loans and deposits read their current balance through views that compare with the
+// database's own date, so the schedule and transaction rows keep one balance whatever day the
+// test runs on.
+class TestVxPersVermPrognose : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        m_clock.reset();
+        m_db.reset();
+    }
+
+    void forecastPerAsset_data() { VxTestDatabases::addRows(); }
+    void forecastPerAsset();
+    void furtherPersonsKeepRows_data() { VxTestDatabases::addRows(); }
+    void furtherPersonsKeepRows();
+    void displayCurrencyAtEachYearEnd_data() { VxTestDatabases::addRows(); }
+    void displayCurrencyAtEachYearEnd();
+    void ratesAndTypeNames_data() { VxTestDatabases::addRows(); }
+    void ratesAndTypeNames();
+
+private:
+    void open()
+    {
+        QFETCH(QString, dbKind);
+        m_db = std::make_unique<HouseholdTestDatabase>(dbKind, false);
+        QVERIFY(m_db->exec({
+            "INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
+            "(11, 'Elf', 'Eva'), (12, 'Zwölf', 'Zora'), (13, 'Dreizehn', 'Dirk'), "
+            "(14, 'Vierzehn', 'Vera'), (16, 'Sechzehn', 'Sven')",
+            // 11: a painting worth 10,000, growing with 5 %.
+            "INSERT INTO VxPersSonstAnlage (VxPersSonstAnlId, VxPersSonstAnlPersId, "
+            "VxPersSonstAnlBez, VxPersSonstAnlWert) VALUES (111, 11, 'Gemälde', 10000)",
+            // 12: a deposit of 1,000 saving 100 a month from January 2027 up to 1,500, due on
+            // 30 June 2029, without growth.
+            "INSERT INTO VxPersKto (VxPersKtoId, VxPersKtoPersId, VxPersKtoTypId, "
+            "VxPersKtoFremd, VxPersKtoEroeffnung, VxPersKtoNr) VALUES "
+            "(120, 12, 3, 0, '2018-01-01', 'K-120'), (130, 13, 4, 0, '2020-01-01', 'KR-130'), "
+            "(140, 14, 5, 0, '2028-03-01', 'B-140'), (160, 16, 3, 0, '2018-01-01', 'K-160'), "
+            "(161, 16, 3, 0, '2018-01-01', 'K-161')",
+            "INSERT INTO VxPersBankanlage (VxPersBankAnlId, VxPersBankAnlKtoId, "
+            "VxPersBankAnlSparbetrag, VxPersBankAnlSparIntervall, VxPersBankAnlSpardatum, "
+            "VxPersBankAnlSparTag, VxPersBankAnlZielsumme, VxPersBankAnlGenUmsaetze, "
+            "VxPersBankAnlFaellig) VALUES (121, 120, 100, 2, '2027-01-01', 1, 1500, 0, "
+            "'2029-06-30')",
+            // 16: two deposits of 500, one due today (ended), one due tomorrow; other income.
+            "INSERT INTO VxPersBankanlage (VxPersBankAnlId, VxPersBankAnlKtoId, "
+            "VxPersBankAnlGenUmsaetze, VxPersBankAnlFaellig) VALUES (162, 160, 0, "
+            "'2026-12-13'), (163, 161, 0, '2026-12-14')",
+            "INSERT INTO VxPersBankanlageUmsatz (VxPersBankAnlUmsatzId, "
+            "VxPersBankAnlUmsatzAnlId, VxPersBankAnlUmsatzDatum, VxPersBankAnlUmsatzBez, "
+            "VxPersBankAnlUmsatzBetrag, VxPersBankAnlUmsatzStand, VxPersBankAnlUmsatzSpar, "
+            "VxPersBankAnlUmsatzZins, VxPersBankAnlUmsatzBenutzerDef) VALUES "
+            "(1211, 121, '2024-01-02', 2, 1000, 1000, 0, 0, 1), "
+            "(1621, 162, '2024-01-02', 2, 500, 500, 0, 0, 1), "
+            "(1631, 163, '2024-01-02', 2, 500, 500, 0, 0, 1)",
+            "INSERT INTO VxPersEASonst (VxPersEASonstId, VxPersEASonstPersId, "
+            "VxPersEASonstGrpId, VxPersEASonstBez, VxPersEASonstBetrag, VxPersEASonstBetragAnz, "
+            "VxPersEASonstVon) VALUES (164, 16, 1, 'Gehalt', 3000, 12, '2020-01-01')",
+            // 13: a loan of 9,000 left, growing with 4 %, interest of 300 on today (the start),
+            // in June 2027 and after the last year.
+            "INSERT INTO VxPersKredit (VxPersKreditId, VxPersKreditKtoId, VxPersKreditBetrag) "
+            "VALUES (131, 130, 10000)",
+            "INSERT INTO VxPersKreditUmsatz (VxPersKrUmsatzId, VxPersKrUmsatzKrId, "
+            "VxPersKrUmsatzDatum, VxPersKrUmsatzRate, VxPersKrUmsatzZins, "
+            "VxPersKrUmsatzTilgung, VxPersKrUmsatzSoTi, VxPersKrUmsatzRest, "
+            "VxPersKrUmsatzStErg) VALUES "
+            "(1311, 131, '2020-06-30', 1000, 0, 1000, 0, 9000, 0), "
+            "(1312, 131, '2026-12-13', 300, 300, 0, 0, 9000, -300), "
+            "(1313, 131, '2027-06-30', 300, 300, 0, 0, 9000, -300), "
+            "(1314, 131, '2036-01-15', 300, 300, 0, 0, 9000, -300)",
+            // 14: a building-society contract of 1,000 opened in March 2028, growing with 3 %.
+            "INSERT INTO VxPersBSV (VxPersBSVId, VxPersBSVKtoId) VALUES (141, 140)",
+            "INSERT INTO VxPersBSVUmsatz (VxPersBSVUmsatzId, VxPersBSVUmsatzBSVId, "
+            "VxPersBSVUmsatzDatum, VxPersBSVUmsatzBez, VxPersBSVUmsatzBetrag, "
+            "VxPersBSVUmsatzStand, VxPersBSVUmsatzIstSpar, VxPersBSVUmsatzIstZins, "
+            "VxPersBSVUmsatzBenutzerDef) VALUES (1411, 141, '2024-06-30', 1, 1000, 1000, 0, 0, "
+            "1)",
+        }));
+        QVERIFY(m_db->setGlobal(QStringLiteral("PrmProgRateSonst"), QStringLiteral("5")));
+        QVERIFY(m_db->setGlobal(QStringLiteral("PrmProgRateKredit"), QStringLiteral("4")));
+        QVERIFY(m_db->setGlobal(QStringLiteral("PrmProgRateBSV"), QStringLiteral("3")));
+        QVERIFY(m_db->setGlobal(QStringLiteral("PrmProgRateBA"), QStringLiteral("0")));
+        m_clock = std::make_unique<CFixedClock>(QDateTime(QDate(2026, 12, 13), QTime(8, 0)));
+    }
+
+    // Every row as "person type contract: amount1 .. amount10".
+    static QStringList rows(VxPersVermPrognose &forecast)
+    {
+        QStringList list;
+        for (forecast.First(); !forecast.Eof(); forecast.Next()) {
+            QStringList amounts;
+            for (int n = 1; n <= VxPersVermPrognose::Years; ++n)
+                amounts << forecast.FieldByName(VxPersVermPrognose::AmountColumn(n))
+                               .AsMoney()
+                               .toString(2);
+            list << QStringLiteral("%1 %2 %3: %4")
+                        .arg(forecast.FieldByName(VxPersVermPrognose::PersId).AsInteger())
+                        .arg(forecast.FieldByName(VxPersVermPrognose::InvTypeId).AsInteger())
+                        .arg(forecast.FieldByName(VxPersVermPrognose::InvId).AsInteger())
+                        .arg(amounts.join(u' '));
+        }
+        return list;
+    }
+
+    static QStringList run(VxPersVermPrognose &forecast, int person, bool keepRows = false)
+    {
+        forecast.SetPerson(person);
+        forecast.CalcAssetForecast(keepRows);
+        return rows(forecast);
+    }
+
+    std::unique_ptr<HouseholdTestDatabase> m_db;
+    std::unique_ptr<CFixedClock> m_clock;
+};
+
+void TestVxPersVermPrognose::forecastPerAsset()
+{
+    open();
+    VxPersVermPrognose forecast;
+    QCOMPARE(forecast.GetFirstYear(), 2026);
+    QCOMPARE(forecast.GetLastYear(), 2035);
+    const QList<std::pair<int, QStringList>> cases{
+        // Rate 5 without flows: 18 days to the end of 2026, then a year more each column.
+        {11,
+         {"11 5 111: 10024.07 10524.93 11052.28 11604.51 12184.32 12793.11 13434.11 "
+          "14105.35 14810.12 15550.11"}},
+        // Rate 0: the balance plus the five instalments of 2027; nothing after the year of
+        // the end in 2029.
+        {12, {"12 4 121: 1000.00 1500.00 1500.00 1500.00 0.00 0.00 0.00 0.00 0.00 0.00"}},
+        // A loan grows its debt; the interest on the start day does not count, the one of
+        // June 2027 grows from its date, the one of 2036 lies after the last year.
+        {13,
+         {"13 2 131: -9017.41 -9071.87 -9435.51 -9812.66 -10204.89 -10612.81 -11038.21 "
+          "-11479.43 -11938.28 -12415.48"}},
+        // Begun in March 2028: 0 before, then grown from the begin, not from today.
+        {14,
+         {"14 7 141: 0.00 0.00 1024.99 1055.72 1087.37 1119.97 1153.64 1188.22 1223.84 "
+          "1260.53"}},
+        // Due today at midnight is before now: no row; due tomorrow: its year only. Other
+        // income never gives a row.
+        {16, {"16 4 163: 500.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00"}},
+        // Without assets no rows.
+        {3, {}},
+    };
+    for (const auto &[person, expected] : cases)
+        QCOMPARE(run(forecast, person), expected);
+
+    // Ids from 1, the names of the row.
+    run(forecast, 13);
+    QVERIFY(forecast.Locate(VxPersVermPrognose::InvId, 131));
+    QCOMPARE(forecast.FieldByName(VxPersVermPrognose::ProgId).AsInteger(), 1);
+    QCOMPARE(forecast.FieldByName(VxPersVermPrognose::InvPersId).AsInteger(), 13);
+    QCOMPARE(forecast.FieldByName(VxPersVermPrognose::InvPersName).AsString(),
+             QStringLiteral("Dreizehn, Dirk"));
+    QCOMPARE(forecast.FieldByName(VxPersVermPrognose::InvType).AsString(),
+             QStringLiteral("Kredit"));
+    QCOMPARE(forecast.FieldByName(VxPersVermPrognose::InvTypeGrp).AsString(),
+             QStringLiteral("Verbindlichkeiten"));
+    QCOMPARE(forecast.FieldByName(VxPersVermPrognose::Nr).AsString(), QStringLiteral("KR-130"));
+}
+
+void TestVxPersVermPrognose::furtherPersonsKeepRows()
+{
+    open();
+    VxPersVermPrognose forecast;
+    run(forecast, 11);
+    const QStringList all = run(forecast, 13, true);
+    QCOMPARE(all.size(), 2);
+    QVERIFY(all[0].startsWith(QStringLiteral("11 5 111:")));
+    QVERIFY(all[1].startsWith(QStringLiteral("13 2 131:")));
+    QCOMPARE(forecast.GetMaxId(), 2);
+    // A run without keep rows starts again at 1.
+    run(forecast, 13);
+    QCOMPARE(forecast.GetMaxId(), 1);
+    // The same person again reads nothing anew until the person is reset with 0.
+    QVERIFY(m_db->exec({"DELETE FROM VxPersKreditUmsatz", "DELETE FROM VxPersKredit"}));
+    QCOMPARE(run(forecast, 13).size(), 1);
+    forecast.SetPerson(0);
+    QCOMPARE(run(forecast, 13), QStringList());
+}
+
+void TestVxPersVermPrognose::displayCurrencyAtEachYearEnd()
+{
+    open();
+    // The dollar is worth 0.80 from 2020 and 1.00 from 2030; the franc has a rate only from
+    // 2030.
+    QVERIFY(m_db->exec(
+        {"INSERT INTO VxWhrg (VxWhrgId, VxWhrgKuerzel, VxWhrgAnzEinheiten) VALUES (3, 'CHF', 1)",
+         "INSERT INTO VxWhrgKurs (VxWhrgKursId, VxWhrgKursWhrgId, VxWhrgKursDatum, "
+         "VxWhrgKursInIndex) VALUES (2, 2, '2030-01-01', 1), (3, 3, '2030-01-01', 1.1)"}));
+    VxPersVermPrognose forecast;
+    QCOMPARE(forecast.DisplayCurrency(), 1);
+    forecast.SetDisplayCurrency(2);
+    QCOMPARE(run(forecast, 11),
+             QStringList{"11 5 111: 12530.09 13156.16 13815.35 14505.63 12184.32 12793.11 "
+                         "13434.11 14105.35 14810.12 15550.11"});
+
+    // A missing rate stops the run with the currency's message; the rows before stay, and the
+    // asset being computed leaves no row behind.
+    forecast.SetDisplayCurrency(1);
+    run(forecast, 11);
+    forecast.SetDisplayCurrency(3);
+    forecast.SetPerson(13);
+    try {
+        forecast.CalcAssetForecast(true);
+        QFAIL("no error");
+    } catch (const VxError &e) {
+        QCOMPARE(e.message(), QStringLiteral("Es wurde kein Kurs für CHF am bwz. vor dem "
+                                             "31.12.2026 gefunden!"));
+    }
+    QCOMPARE(forecast.State(), CDataSetState::Browse);
+    QCOMPARE(forecast.RecordCount(), 1);
+    QCOMPARE(forecast.GetMaxId(), 1);
+}
+
+void TestVxPersVermPrognose::ratesAndTypeNames()
+{
+    open();
+    VxPersVermPrognose forecast;
+    forecast.LoadForecastRates();
+    CDbTable *rates = forecast.GetRateTable();
+    QStringList table;
+    for (rates->First(); !rates->Eof(); rates->Next())
+        table << QStringLiteral("%1=%2").arg(
+            rates->FieldByName(VxPersVermPrognose::RateTypeId).AsString(),
+            rates->FieldByName(VxPersVermPrognose::Rate).AsMoney().toString());
+    // In the fixed order; a parameter not set gives 0.
+    QCOMPARE(table, QStringList({"3=0", "4=0", "5=5", "7=3", "8=0", "9=0", "11=0", "2=4"}));
+    // A type without row (exemption orders), and a changed parameter only with reload.
+    QCOMPARE(forecast.GetForecastRate(6, false), 0.0);
+    QVERIFY(m_db->setGlobal(QStringLiteral("PrmProgRateWP"), QStringLiteral("2,5")));
+    QCOMPARE(forecast.GetForecastRate(3, false), 0.0);
+    QCOMPARE(forecast.GetForecastRate(3, true), 2.5);
+
+    // A type the type table does not hold keeps its id but gets no names.
+    QVERIFY(m_db->exec({"DELETE FROM VxBeteiligungsArt WHERE VxBetTypId = 5"}));
+    VxPersVermPrognose withoutType;
+    run(withoutType, 11);
+    QCOMPARE(withoutType.RecordCount(), 1);
+    QCOMPARE(withoutType.FieldByName(VxPersVermPrognose::InvTypeId).AsInteger(), 5);
+    QVERIFY(withoutType.FieldByName(VxPersVermPrognose::InvType).IsNull());
+    QVERIFY(withoutType.FieldByName(VxPersVermPrognose::InvTypeGrp).IsNull());
+    QVERIFY(withoutType.FieldByName(VxPersVermPrognose::InvTypeGrpId).IsNull());
+}
+
+QTEST_MAIN(TestVxPersVermPrognose)
+#include "tst_vxpersvermprognose.moc"
