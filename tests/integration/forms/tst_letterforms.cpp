@@ -360,8 +360,8 @@ void TestLetterForms::templateForm()
     m_app = std::make_unique<PersonFormFixture>(VxTestDatabases::SQLite);
     configure();
     const QString other = m_dir.filePath("Neu.docx");
-    WriteDocxFixture(other, {.body = {DocxParagraph({DocxBookmark(1, "Vorname"),
-                                                     DocxBookmark(2, "Ort")})}});
+    WriteDocxFixture(
+        other, {.body = {DocxParagraph({DocxBookmark(1, "Vorname"), DocxBookmark(2, "Ort")})}});
     TFrmVxMsWordConfig::SetFileChooser([other](QWidget *, const QString &) { return other; });
     const auto reset = qScopeGuard([] { TFrmVxMsWordConfig::SetFileChooser({}); });
     TFrmVxMsWordConfig form;
