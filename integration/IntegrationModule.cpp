@@ -3,6 +3,7 @@
 #include "integration/IntegrationSchema.h"
 #include "integration/VxExportTmpl.h"
 #include "integration/VxPersBeteiligungDok.h"
+#include "integration/VxMsWordConfig.h"
 
 // Each part of the module registers its own schema module and table classes here, one line
 // each, in the order of installation.
@@ -11,4 +12,5 @@ void RegisterIntegrationData()
     RegisterIntegrationDbSchema();
     RegisterExportTemplateTableClasses();
     RegisterDocumentTableClasses();
+    RegisterMsWordConfigTableClasses();
 }

@@ -15,6 +15,8 @@ packages=(
     libxlsxwriter-dev libqt6opengl6-dev
     # Scanning documents through SANE.
     libsane-dev
+    # Letters are written into .docx templates (zip packages).
+    libzip-dev
     fop xsltproc qpdf poppler-utils xdg-utils
 )
 if [[ "${1:-}" == "--tests" ]]; then

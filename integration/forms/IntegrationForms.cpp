@@ -2,10 +2,13 @@
 
 #include "CFormRegistry.h"
 #include "integration/VxMsOutlSyncMgr.h"
+#include "integration/forms/TFrmVxImportKontaktOutlook.h"
 #include "integration/forms/TFrmVxImportKorrOutlook.h"
 #include "integration/forms/TFrmVxPersBeteiligungDok.h"
+#include "integration/forms/TFrmVxMsWordConfig.h"
 #include "integration/forms/TFrmVxPersonKontaktWaehlen.h"
 #include "integration/forms/TFrmVxPersonMailadrWaehlen.h"
+#include "integration/forms/VxLetterGenerator.h"
 
 void RegisterIntegrationForms()
 {
@@ -14,4 +17,7 @@ void RegisterIntegrationForms()
     RegisterFormClass<TFrmVxPersonKontaktWaehlen>(VxContactPicker::FormClass);
     RegisterFormClass<TFrmVxPersBeteiligungDok>(TFrmVxPersBeteiligungDok::FormClass);
     VxMsOutlSyncMgr::Register();
+    RegisterFormClass<TFrmVxImportKontaktOutlook>(QStringLiteral("TFrmVxImportKontaktOutlook"));
+    RegisterFormClass<TFrmVxMsWordConfig>(QStringLiteral("TFrmVxMsWordConfig"));
+    RegisterLetterGenerator();
 }

@@ -90,7 +90,7 @@ const QList<CMainMenuRow> &ownRows()
         item("mnuSchnittstellen", "mnuNetfonds", "NETFONDS", "TFrmVxNFDatenimport");
         item("mnuSchnittstellen", "mnuKursupdate", "Kursupdate", "TFrmVxDatenimportBenutzer",
              "Aktualisierung von Wertpapier- und Währungskursen");
-        item("mnuSchnittstellen", "mnuItmImportOutlook", "Import von Kontakten aus Outlook",
+        item("mnuSchnittstellen", "mnuItmImportOutlook", "Import von Kontakten",
              "TFrmVxImportKontaktOutlook");
         menu("mnuExtras", "mnuTools", "Tools");
         item("mnuTools", "mnuFAUmhaengen", "Finanzdaten umhängen", "TFrmVxPersFAUmhaengen");

@@ -1,6 +1,7 @@
 #include "TFrmVxMain.h"
 
 #include "ErrorBoundary.h"
+#include "OfficeStore.h"
 
 #include "CExecWordEvent.h"
 #include "CFormRegistry.h"
@@ -150,10 +151,17 @@ void TFrmVxMain::BuildMenus()
     connect(sampleFolder, &QAction::triggered, this, &TFrmVxMain::mnuBeispielmappeClick);
     mnuGenWordByDot = mnuExtras->addAction(QStringLiteral("Anschreiben/Dokument erzeugen"));
     mnuGenWordByDot->setObjectName(QStringLiteral("mnuGenWordByDot"));
-    // The letter generator comes with the office integration.
+    // The main window's own letter: every group offered, nothing asked of a form.
     connect(mnuGenWordByDot, &QAction::triggered, this, [this] {
-        QMessageBox::information(this, QGuiApplication::applicationDisplayName(),
-                                 FormNotAvailableText);
+        const LetterGenerator generator = letterGeneratorSlot();
+        if (!generator) {
+            QMessageBox::information(this, QGuiApplication::applicationDisplayName(),
+                                     FormNotAvailableText);
+            return;
+        }
+        VxFrmNotifyExecWrd request;
+        request.allowedGroups = Var::null();
+        RunGuarded(this, [&] { generator(nullptr, request); });
     });
 
     mnuHelp = new QMenu(QStringLiteral("&Hilfe"), this);
@@ -214,15 +222,15 @@ void TFrmVxMain::FormCreate()
     BuildResourcesMenu();
     TFrmMain::FormCreate();
 
-    if (mnuItmImportOutlook && mnuItmImportOutlook->isVisible() && !IsOutlookInstalled())
+    // Contacts are imported from the configured contact folders.
+    if (mnuItmImportOutlook && mnuItmImportOutlook->isVisible() && !AreContactsAvailable())
         mnuItmImportOutlook->setVisible(false);
     const bool employee = GetAppManager()->IsUserEmployee() != 0;
     mnuItmAdjustNumberInc->setVisible(!employee);
     mnuItmTransferFilesToDB->setVisible(!employee);
     mnuItmWVLAblauf->setVisible(!employee);
-    // The letter generator arrives with the office integration; until then the item only
-    // shows where Word is installed, as it will.
-    mnuGenWordByDot->setVisible(IsWordInstalled());
+    // Letters are written through the generator the office integration registers.
+    mnuGenWordByDot->setVisible(HasLetterGenerator());
 }
 
 void TFrmVxMain::BuildUserAppsMenu()

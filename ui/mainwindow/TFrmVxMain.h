@@ -43,8 +43,9 @@ public:
     void ShowDueFollowUps();
 
     // The letter generator: runs over the templates for a form's letter request
-    // (WM_EXECWORD). The office integration registers it; until then none is, forms offer no
-    // letters and a request is only logged.
+    // (WM_EXECWORD), and for the menu item "Anschreiben/Dokument erzeugen" with no form (null)
+    // and an empty request. The office integration registers it; without one, forms offer no
+    // letters, the item is hidden and a request is only logged.
     using LetterGenerator = std::function<void(TFrmBase *form, const VxFrmNotifyExecWrd &request)>;
     static void SetLetterGenerator(LetterGenerator generator);
     static bool HasLetterGenerator();

@@ -1,0 +1,396 @@
+#include "../../persons/forms/PersonFormFixture.h"
+#include "CDataSource.h"
+#include "CDbGrid.h"
+#include "CDocumentLauncher.h"
+#include "CFormRegistry.h"
+#include "DocxFixture.h"
+#include "LocalOfficeStore.h"
+#include "TFrmVxMain.h"
+#include "VxModalDriver.h"
+#include "integration/VxMsWordConfig.h"
+#include "integration/VxMsWordMgr.h"
+#include "integration/forms/IntegrationForms.h"
+#include "integration/forms/TFrmVxImportKontaktOutlook.h"
+#include "integration/forms/TFrmVxMsWordConfig.h"
+#include "integration/forms/TFrmVxMsWrdDotExecute.h"
+#include "integration/forms/VxLetterGenerator.h"
+#include "persons/forms/TFrmVxPerson.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+// The letter forms: a letter requested by the person form, written through the wizard, opened
+// and filed; the wizard's rows and layout; the contact import from a vCard folder.
+class TestLetterForms : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void letterForAPerson_data() { VxTestDatabases::addRows(); }
+    void letterForAPerson();
+    void wizardLayout();
+    void wizardRowsAndGroupChange();
+    void contactImport();
+    void templateForm();
+
+private:
+    void configure();
+    QStringList personNames() const;
+
+    std::unique_ptr<PersonFormFixture> m_app;
+    QPointer<TFrmVxMain> m_main;
+    QTemporaryDir m_dir;
+    QStringList m_opened;
+};
+
+void TestLetterForms::init()
+{
+    m_opened.clear();
+    CDocumentLauncher::SetOpener([this](const QString &path) {
+        m_opened << path;
+        return true;
+    });
+}
+
+void TestLetterForms::cleanup()
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->objectName() == QLatin1String("FrmVxLetterOpen") ||
+            qobject_cast<TFrmVxMsWrdDotExecute *>(window))
+            delete window;
+    delete m_main.data();
+    TFrmVxMain::SetLetterGenerator({});
+    VxMsWordMgr::SetWizardFactory({});
+    CDocumentLauncher::SetOpener({});
+    SetOfficeStoreOverride(nullptr);
+    m_app.reset();
+    QDir(m_dir.filePath("work")).removeRecursively();
+}
+
+// Group 1 with the template of a letter to the person the requesting form shows (its id asked
+// from the form); group 3 has a template but no data objects.
+void TestLetterForms::configure()
+{
+    const QString dot = m_dir.filePath("Anschreiben.dotx");
+    WriteDocxFixture(
+        dot,
+        {.body = {DocxParagraph({DocxRun("Liebe "), DocxBookmark(1, "Vorname"), DocxRun(",")})},
+         .asTemplate = true});
+    QVERIFY(m_app->exec({
+        "INSERT INTO VxMsWordCfgGrpTree (VxMsWordCfgGrpTreeId) VALUES (1)",
+        "INSERT INTO VxMsWordCfgGrpTree (VxMsWordCfgGrpTreeId) VALUES (2)",
+        "INSERT INTO VxMsWordConfigGrp (VxMsWordConfigGrpId, VxMsWordConfigGrpDesc, "
+        "VxMsWordConfigGrpTreeId) VALUES (1, 'Anschreiben', 1)",
+        "INSERT INTO VxMsWordConfigGrp (VxMsWordConfigGrpId, VxMsWordConfigGrpDesc, "
+        "VxMsWordConfigGrpTreeId) VALUES (3, 'Ohne Daten', 2)",
+        QStringLiteral("INSERT INTO VxMsWordConfig (VxMsWordConfigId, VxMsWordConfigBez, "
+                       "VxMsWordConfigDot, VxMsWordConfigGrpId, VxMsWordConfigXml) VALUES (1, "
+                       "'Brief', '%1', 1, '<DATEN><TEXTMARKEN><TEXTMARKE ID=\"Vorname\"><QUELLE>"
+                       "Person.VxPersonVorname</QUELLE></TEXTMARKE></TEXTMARKEN></DATEN>')")
+            .arg(dot),
+        "INSERT INTO VxMsWordConfig (VxMsWordConfigId, VxMsWordConfigBez, VxMsWordConfigGrpId) "
+        "VALUES (2, 'Leer', 3)",
+        "INSERT INTO VxMsWordConfigGrpObj (VxMsWordCfgGrpObjId, VxMsWordCfgGrpObjTreeId, "
+        "VxMsWordCfgGrpObjClsType, VxMsWordCfgGrpObjClsRef, VxMsWordCfgGrpObjDesc, "
+        "VxMsWordCfgGrpObjSel) VALUES (1, 1, 0, 'VxPerson', 'Person', 0)",
+        "INSERT INTO VxMsWordConfigGrpObjSrc (VxMsWrdGrpObjSrcId, VxMsWrdGrpObjSrcCls, "
+        "VxMsWrdGrpObjSrcName, VxMsWrdGrpObjSrcDesc, VxMsWrdGrpObjSrcCaption) VALUES (1, "
+        "'TFrmVxPerson', 'srcPerson', 'VxPersonName', 'Person')",
+        "INSERT INTO VxMsWordConfigGrpObjVal (VxMsWrdCfgGrpObjValId, VxMsWrdCfgGrpObjValObjId, "
+        "VxMsWrdCfgGrpObjValAttr, VxMsWrdCfgGrpObjValType, VxMsWrdCfgGrpObjValVarType, "
+        "VxMsWrdCfgGrpObjValIsPId, VxMsWrdCfgGrpObjValSrc) VALUES (1, 1, 'VxPersonId', 2, 3, 1, "
+        "1)",
+        "INSERT INTO VxMsWordConfigGrpObjRestr (VxMsWrdCfgGrpObjRstrId, "
+        "VxMsWrdCfgGrpObjRstrObjId, VxMsWrdCfgGrpObjRstrAttr, VxMsWrdCfgGrpObjRstrOp, "
+        "VxMsWrdCfgGrpObjRstrValId) VALUES (1, 1, 'VxPersonId', '=', 1)",
+    }));
+    QVERIFY(m_app->setParam("PrmArbeitsVerz", m_dir.filePath("work")));
+    QVERIFY(m_app->setParam("PrmDokInDB", "1"));
+}
+
+QStringList TestLetterForms::personNames() const
+{
+    QStringList names;
+    QSqlQuery query(m_app->db());
+    query.exec("SELECT VxPersonName, VxPersonVorname FROM VxPerson ORDER BY VxPersonName, "
+               "VxPersonVorname");
+    while (query.next())
+        names << query.value(0).toString() + "," + query.value(1).toString();
+    return names;
+}
+
+// The person form asks for a letter; its person needs no picking, so "Übernehmen" writes the
+// letter, which opens beside "Dokument ablegen"; that click asks and files the letter.
+void TestLetterForms::letterForAPerson()
+{
+    QFETCH(QString, dbKind);
+    m_app = std::make_unique<PersonFormFixture>(dbKind);
+    configure();
+    QVERIFY(m_app->addPerson(1, "Meier", "Anna"));
+    RegisterIntegrationForms();
+    m_main = new TFrmVxMain;
+    m_main->SetCloseConfirmation(false);
+    m_main->FormCreate();
+    m_main->show();
+    QVERIFY(m_main->mnuGenWordByDot->isVisible());
+    auto *form = static_cast<TFrmVxPerson *>(m_main->CreateChildByClassName("TFrmVxPerson"));
+    form->SetRightsApplied(true);
+    form->ShowForm();
+    form->OpenPerson(1);
+    form->RequestLetter();
+    VxMsWordMgr *manager = LetterManagerOf(form);
+    QVERIFY(manager);
+    auto *wizard = dynamic_cast<TFrmVxMsWrdDotExecute *>(manager->Wizard());
+    QVERIFY(wizard && wizard->isVisible());
+    QCOMPARE(wizard->windowTitle(), QStringLiteral("Anschreiben für Meier, Anna"));
+    QCOMPARE(wizard->cboWrdDotExecGrp->currentText(), QStringLiteral("Anschreiben"));
+    QVERIFY(wizard->cmdUebernehmen->isEnabled());
+    QTest::mouseClick(wizard->cmdUebernehmen, Qt::LeftButton);
+    QTRY_VERIFY(!manager->Wizard());
+    QCOMPARE(m_opened.size(), 1);
+    QCOMPARE(DocxDocument(m_opened.first()).Text(), QStringLiteral("Liebe Anna,"));
+
+    QWidget *open = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->objectName() == QLatin1String("FrmVxLetterOpen") && window->isVisible())
+            open = window;
+    QVERIFY(open);
+    VxModalDriver driver;
+    QString question;
+    driver.add("QMessageBox", [&question](QWidget *box) {
+        question = static_cast<QMessageBox *>(box)->text();
+        static_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click();
+    });
+    QTest::mouseClick(open->findChild<QPushButton *>("cmdAblegen"), Qt::LeftButton);
+    QVERIFY(driver.done());
+    QCOMPARE(question, QStringLiteral("Wollen Sie für Anschreiben.docx einen Eintrag in der "
+                                      "Kontakthistorie erzeugen?"));
+    QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotiz n JOIN VxPersNotizAnhang a ON "
+                          "a.VxPersNotizAnhangNotizId = n.VxPersNotizId WHERE "
+                          "n.VxPersNotizPersId = 1 AND n.VxPersNotizBetreff = "
+                          "'Anschreiben.docx' AND a.VxPersNotizAnhangIstDatei = 0"),
+             1);
+    QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotizAnhangTemp"), 1);
+}
+
+// Rows 32 pixels apart from 21 on, the wizard growing with them; a pick list's grid takes the
+// titles it is given and keeps the default title for fields beyond them.
+void TestLetterForms::wizardLayout()
+{
+    VxMsWordMgr manager;
+    TFrmVxMsWrdDotExecute wizard(manager);
+    QCOMPARE(wizard.height(), TFrmVxMsWrdDotExecute::PreparedHeight);
+    QList<int> tops;
+    for (int row = 1; row <= 4; ++row)
+        tops << wizard.LayoutRow(row);
+    QCOMPARE(tops, QList<int>({21, 53, 85, 117}));
+    QCOMPARE(wizard.height(), 356);
+    QCOMPARE(wizard.GetEditLeft(), 144);
+
+    CDbTable table;
+    table.AddColumn("Name", CFieldType::Text, 20);
+    table.AddColumn("Vorname", CFieldType::Text, 20);
+    table.AddColumn("Ort", CFieldType::Text, 20);
+    table.CreateDataSetFromColumns();
+    CDataSource source(&table, nullptr);
+    CDbGrid *grid = wizard.CreatePickGrid(&source, "Name;Vorname;Ort", "Nachname");
+    QVERIFY(grid);
+    QCOMPARE(grid->model()->columnCount(), 3);
+    QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nachname"));
+    QCOMPARE(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Vorname"));
+    QVERIFY(!wizard.CreatePickGrid(nullptr, "Name", "Name"));
+    source.SetDataSet(nullptr);
+}
+
+// A picker row per form class; the picked record enables "Übernehmen"; a group without data
+// objects clears the rows and says so; a closed wizard is forgotten and the next run builds a
+// new one without the old rows.
+void TestLetterForms::wizardRowsAndGroupChange()
+{
+    m_app = std::make_unique<PersonFormFixture>(VxTestDatabases::SQLite);
+    configure();
+    QVERIFY(m_app->addPerson(1, "Meier", "Anna"));
+    RegisterIntegrationForms();
+    VxMsWordMgr manager;
+    manager.SelectGroup(0, 0, Var::null());
+    manager.RunWordGenerator();
+    auto *wizard = dynamic_cast<TFrmVxMsWrdDotExecute *>(manager.Wizard());
+    QVERIFY(wizard);
+    QCOMPARE(wizard->cboWrdDotExecGrp->count(), 2);
+    QVERIFY(wizard->findChild<QPushButton *>("cmd_0"));
+    QVERIFY(!wizard->cmdUebernehmen->isEnabled());
+    QCOMPARE(wizard->height(), TFrmVxMsWrdDotExecute::FirstRowHeight);
+
+    auto persons = CDbTable::CreateForTable("VxPerson", false, false);
+    persons->SelectAllColumns();
+    persons->Reopen();
+    TFrmBase picker;
+    picker.SetClassName("TFrmVxPerson");
+    auto *pickerSource = new CDataSource(persons.get(), &picker);
+    pickerSource->setObjectName("srcPerson");
+    wizard->OnChildAccepted(&picker);
+    QVERIFY(wizard->cmdUebernehmen->isEnabled());
+    pickerSource->SetDataSet(nullptr);
+
+    VxModalDriver driver;
+    QString message;
+    driver.add("QMessageBox", [&message](QWidget *box) {
+        message = static_cast<QMessageBox *>(box)->text();
+        static_cast<QMessageBox *>(box)->accept();
+    });
+    wizard->cboWrdDotExecGrp->setCurrentIndex(1);
+    QTRY_VERIFY(driver.done());
+    QCOMPARE(message, QStringLiteral("Für die Gruppe ist keine Datenbasis definiert"));
+    QVERIFY(wizard->findChildren<CDataSource *>(QRegularExpression("^SrcDyn_")).isEmpty());
+    QVERIFY(!wizard->findChild<QPushButton *>("cmd_0"));
+    QCOMPARE(wizard->height(), TFrmVxMsWrdDotExecute::PreparedHeight);
+
+    QPointer<TFrmVxMsWrdDotExecute> old(wizard);
+    wizard->close();
+    QVERIFY(!manager.Wizard());
+    QTRY_VERIFY(!old);
+    manager.SelectGroup(1, 0, Var::null());
+    manager.RunWordGenerator();
+    auto *again = dynamic_cast<TFrmVxMsWrdDotExecute *>(manager.Wizard());
+    QVERIFY(again);
+    QCOMPARE(again->findChildren<CDataSource *>(QRegularExpression("^SrcDyn_")).size(), 1);
+}
+
+// The vCard folders as a tree; the list by last name with the business post code and city of
+// a "Firma" and no birthday left empty; "Alle übernehmen" asks for two or more (No imports
+// nothing); a second import creates no second person; one contact is imported unasked.
+void TestLetterForms::contactImport()
+{
+    m_app = std::make_unique<PersonFormFixture>(VxTestDatabases::SQLite);
+    QTemporaryDir root;
+    QDir(root.path()).mkdir("privat");
+    QDir(root.path()).mkdir("firmen");
+    const auto card = [&root](const QString &file, const QByteArray &lines) {
+        QFile out(root.filePath(file));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("BEGIN:VCARD\r\nVERSION:3.0\r\n" + lines + "END:VCARD\r\n");
+    };
+    card("privat/b.vcf", "N:Zander;Bernd;;;\r\nBDAY:1970-05-04\r\n"
+                         "ADR;TYPE=HOME:;;Hauptstr. 1;Köln;;50667;\r\n"
+                         "ADR;TYPE=WORK:;;Werkstr. 2;Bonn;;53111;\r\n");
+    card("privat/a.vcf", "N:Albers;Anna;;;\r\nADR;TYPE=HOME:;;Weg 3;Ulm;;89073;\r\n");
+    card("firmen/w.vcf", "N:Werk;;;Firma;\r\nORG:Werk GmbH\r\n"
+                         "ADR;TYPE=HOME:;;Heim 1;Essen;;45127;\r\n"
+                         "ADR;TYPE=WORK:;;Werk 1;Dortmund;;44135;\r\n");
+    OfficeSettings settings;
+    settings.contactFolder = root.path();
+    SetOfficeStoreOverride(std::make_shared<LocalOfficeStore>(settings));
+    TFrmVxImportKontaktOutlook form;
+    QCOMPARE(form.windowTitle(), QStringLiteral("Kontakte importieren"));
+    QCOMPARE(form.tvOutlookFolders->topLevelItemCount(), 1);
+    QTreeWidgetItem *top = form.tvOutlookFolders->topLevelItem(0);
+    QCOMPARE(top->childCount(), 2);
+    const auto select = [&](const QString &name) {
+        for (int i = 0; i < top->childCount(); ++i)
+            if (top->child(i)->text(0) == name)
+                form.tvOutlookFolders->setCurrentItem(top->child(i));
+    };
+    const auto rows = [&form] {
+        QStringList list;
+        CDbTable &contacts = *form.ContactList();
+        for (contacts.First(); !contacts.Eof(); contacts.Next())
+            list << contacts.FieldByName("Name").AsString() + "|" +
+                        contacts.FieldByName("PLZ").AsString() + "|" +
+                        contacts.FieldByName("Ort").AsString() + "|" +
+                        (contacts.FieldByName("Geburtsdatum").IsNull()
+                             ? QStringLiteral("-")
+                             : contacts.FieldByName("Geburtsdatum")
+                                   .AsDateTime()
+                                   .date()
+                                   .toString(Qt::ISODate));
+        return list;
+    };
+    select("privat");
+    QCOMPARE(rows(), QStringList({"Albers|89073|Ulm|-", "Zander|50667|Köln|1970-05-04"}));
+    const QStringList before = personNames();
+
+    VxModalDriver driver;
+    QString question;
+    driver.add("QMessageBox", [&question](QWidget *box) {
+        question = static_cast<QMessageBox *>(box)->text();
+        static_cast<QMessageBox *>(box)->button(QMessageBox::No)->click();
+    });
+    QTest::mouseClick(form.cmdUebernehmenAlle, Qt::LeftButton);
+    QVERIFY(driver.done());
+    QCOMPARE(question, QStringLiteral("Wollen Sie wirklich alle 2 Kontakte importieren?"));
+    QCOMPARE(personNames(), before);
+
+    for (int run = 0; run < 2; ++run) {
+        driver.add("QMessageBox", [](QWidget *box) {
+            static_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click();
+        });
+        QTest::mouseClick(form.cmdUebernehmenAlle, Qt::LeftButton);
+        QVERIFY(driver.done());
+    }
+    QCOMPARE(personNames(), QStringList(before) << "Albers,Anna"
+                                                << "Zander,Bernd");
+
+    select("firmen");
+    QCOMPARE(rows(), QStringList({"Werk|44135|Dortmund|-"}));
+    QTest::mouseClick(form.cmdUebernehmenAlle, Qt::LeftButton);
+    QCOMPARE(personNames().size(), before.size() + 3);
+    QVERIFY(driver.done());
+
+    // Nothing selected: nothing imported.
+    select("privat");
+    form.grdOutlookContacts->clearSelection();
+    QTest::mouseClick(form.cmdUebernehmenMarkiert, Qt::LeftButton);
+    QCOMPARE(personNames().size(), before.size() + 3);
+}
+
+// Copying needs a browsed, non-empty table; the file button and the assignments need an edit;
+// a chosen template file is read at once and its bookmarks join the stored assignments.
+void TestLetterForms::templateForm()
+{
+    m_app = std::make_unique<PersonFormFixture>(VxTestDatabases::SQLite);
+    configure();
+    const QString other = m_dir.filePath("Neu.docx");
+    WriteDocxFixture(
+        other, {.body = {DocxParagraph({DocxBookmark(1, "Vorname"), DocxBookmark(2, "Ort")})}});
+    TFrmVxMsWordConfig::SetFileChooser([other](QWidget *, const QString &) { return other; });
+    const auto reset = qScopeGuard([] { TFrmVxMsWordConfig::SetFileChooser({}); });
+    TFrmVxMsWordConfig form;
+    form.show();
+    VxMsWordConfig &templates = *form.Templates();
+    QCOMPARE(templates.RecordCount(), 2);
+    QVERIFY(form.cmdCopy->isEnabled());
+    QVERIFY(!form.cmdSucheDot->isEnabled());
+    QVERIFY(form.grdBelegung->ReadOnly());
+    QCOMPARE(form.srcTextmarken->DataSet()->RecordCount(), 1);
+
+    templates.Edit();
+    QVERIFY(!form.cmdCopy->isEnabled());
+    QVERIFY(form.cmdSucheDot->isEnabled());
+    QVERIFY(!form.grdBelegung->ReadOnly());
+    QTest::mouseClick(form.cmdSucheDot, Qt::LeftButton);
+    QCOMPARE(templates.FieldByName("VxMsWordConfigDot").AsString(), other);
+    CDbTable &map = *templates.GetBookmarkMap();
+    QCOMPARE(map.RecordCount(), 2);
+    QCOMPARE(map.FieldByName("AttributeId").AsString(), QStringLiteral("Person.VxPersonVorname"));
+    templates.Post();
+    QVERIFY(form.cmdCopy->isEnabled());
+
+    QTest::mouseClick(form.cmdCopy, Qt::LeftButton);
+    QCOMPARE(templates.RecordCount(), 3);
+    QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxMsWordConfig WHERE VxMsWordConfigBez = "
+                          "'Kopie von Brief'"),
+             1);
+}
+
+QTEST_MAIN(TestLetterForms)
+#include "tst_letterforms.moc"
