@@ -2,8 +2,8 @@
 
 #include "integration/IntegrationSchema.h"
 #include "integration/VxExportTmpl.h"
-#include "integration/VxPersBeteiligungDok.h"
 #include "integration/VxMsWordConfig.h"
+#include "integration/VxPersBeteiligungDok.h"
 
 // Each part of the module registers its own schema module and table classes here, one line
 // each, in the order of installation.
