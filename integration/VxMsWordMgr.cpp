@@ -43,7 +43,7 @@ bool hasRows(CDbTable *table)
 }
 
 // The operators a configured restriction may use; anything else would change the statement.
-bool isRestrictionOperator(const QString &op)
+bool isLetterRestrictionOperator(const QString &op)
 {
     static const QStringList allowed{"=", "<>", "<=", ">=",   "<",
                                      ">", "~",  "!~", "LIKE", "NOT LIKE"};
@@ -587,7 +587,7 @@ void VxMsWordMgr::ApplyRestrictions(const Variant &treeIds, int parentId)
             if (Var::isNullOrEmpty(v))
                 continue;
             const QString op = textOf(*restrictions, RstrOp);
-            if (!isRestrictionOperator(op))
+            if (!isLetterRestrictionOperator(op))
                 throw VxError(QStringLiteral("Der Vergleich „%1“ einer Einschränkung des "
                                              "Datenobjekts „%2“ ist nicht zulässig.")
                                   .arg(op, object->Name()));
