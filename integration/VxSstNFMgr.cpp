@@ -9,11 +9,13 @@
 #include "persons/VxParam.h"
 #include "persons/VxPreparedRead.h"
 #include "persons/VxWaehrungen.h"
+
 #include "support/AppFolders.h"
 #include "support/CHTTPReqResp.h"
 #include "support/CRegistryManager.h"
 #include "support/TextUtils.h"
 #include "table/CDbTable.h"
+#include <QRegularExpression>
 
 #include <QHash>
 
@@ -52,6 +54,16 @@ QString requestQuery(const QString &user, const QString &password, const QString
     if (loginType >= 0)
         query += QStringLiteral("&logintype=") + QString::number(loginType);
     return query;
+}
+
+// The transport masks the password's query item up to the next "&" or "#"; the rest of a
+// password holding one of them would still follow "***" in its message.
+QString withoutPasswordTail(QString message, const QString &password)
+{
+    const qsizetype cut = password.indexOf(QRegularExpression(QStringLiteral("[&#]")));
+    if (cut >= 0)
+        message.replace(QStringLiteral("pwd=***") + password.mid(cut), QStringLiteral("pwd=***"));
+    return message;
 }
 
 std::unique_ptr<CStmt> platformCurrencyStatement()
@@ -144,8 +156,9 @@ void VxSstNFMgr::GetData(const QString &url, const QString &user, const QString 
             http.SetCaCertificatesFile(ResolvePathPlaceholders(caFile));
         http.ExecuteGet(body, 0);
     } catch (const VxError &e) {
-        ShowError(e.message());
-        throw VxError(e.message());
+        const QString message = withoutPasswordTail(e.message(), password);
+        ShowError(message);
+        throw VxError(message);
     }
 
     if (!body.isEmpty()) {

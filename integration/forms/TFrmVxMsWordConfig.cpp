@@ -94,6 +94,7 @@ TFrmVxMsWordConfig::TFrmVxMsWordConfig(QWidget *owner) : TFrmBase(owner)
     cboGruppe->SetListSource(srcVxMsWordConfigGrp);
     cboGruppe->SetKeyField(MsWordConfigGrpId);
     cboGruppe->SetListField(MsWordConfigGrpDesc);
+    cboGruppe->SetNullValueKey(QKeySequence(Qt::Key_Delete));
     form->addRow(QStringLiteral("Vorlagenart:"), cboGruppe);
     layout->addLayout(form);
     auto *caption = new QLabel(QStringLiteral(" Belegung der Textmarken"), this);

@@ -169,16 +169,26 @@ void TestVxSstNFMgr::errorAnswerTraceHidesPassword()
 void TestVxSstNFMgr::transportFailuresRaiseAfterTheSink_data()
 {
     QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("begins");
     QTest::newRow("refused connection")
-        << true << QStringLiteral("Der Server hat die Verbindung zu 'https://127.0.0.1:");
+        << true << "geheim"
+        << QStringLiteral("Der Server hat die Verbindung zu 'https://127.0.0.1:");
     QTest::newRow("untrusted certificate")
-        << false << QStringLiteral("Die sichere Verbindung zu 'https://127.0.0.1:");
+        << false << "geheim" << QStringLiteral("Die sichere Verbindung zu 'https://127.0.0.1:");
+    // The transport masks a query item only up to the next "&" or "#".
+    QTest::newRow("refused, password with ampersand")
+        << true << "geheim&xy"
+        << QStringLiteral("Der Server hat die Verbindung zu 'https://127.0.0.1:");
+    QTest::newRow("refused, password with hash")
+        << true << "geheim#xy"
+        << QStringLiteral("Der Server hat die Verbindung zu 'https://127.0.0.1:");
 }
 
 void TestVxSstNFMgr::transportFailuresRaiseAfterTheSink()
 {
     QFETCH(bool, refused);
+    QFETCH(QString, password);
     QFETCH(QString, begins);
     open();
     FundPlatformStub stub;
@@ -192,14 +202,15 @@ void TestVxSstNFMgr::transportFailuresRaiseAfterTheSink()
     VxSstNFMgr manager;
     QByteArray answer;
     const Outcome outcome = run(manager, [&] {
-        manager.GetData(url, QStringLiteral("b1"), QStringLiteral("geheim"), VxSstNFMgr::TypeRates,
-                        answer);
+        manager.GetData(url, QStringLiteral("b1"), password, VxSstNFMgr::TypeRates, answer);
     });
     QVERIFY2(outcome.error.startsWith(begins), qPrintable(outcome.error));
     QVERIFY(outcome.error.contains(QStringLiteral("pwd=***")));
     QCOMPARE(outcome.sink, QStringList{outcome.error});
-    QVERIFY(!outcome.error.contains(QStringLiteral("geheim")));
-    QVERIFY(!readTrace(m_db->tempDir()).contains(QStringLiteral("geheim")));
+    for (const QString &part : {QStringLiteral("geheim"), QStringLiteral("xy")}) {
+        QVERIFY2(!outcome.error.contains(part), qPrintable(outcome.error));
+        QVERIFY(!readTrace(m_db->tempDir()).contains(part));
+    }
 }
 
 // What GetData hands back for each kind of answer and what loading it gives.
