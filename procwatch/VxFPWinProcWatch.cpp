@@ -8,6 +8,7 @@
 #include "persons/VxParam.h"
 #include "sql/CStmt.h"
 #include "support/AppFolders.h"
+#include "table/CDbServerTransaction.h"
 #include "table/CDbTable.h"
 #include "table/CNumberCounter.h"
 #include "users/BsUser.h"
@@ -207,6 +208,9 @@ void VxFPWinProcWatchXml::ProcessEnded(int personId)
         content = input.readAll();
     }
 
+    // Note and attachment are one unit: an attachment that cannot be written takes its note
+    // back with it.
+    CDbServerTransaction unit;
     auto note = CDbTable::CreateForTable(PersNotizTable, true, false);
     note->SelectAllColumns(true);
     note->Stmt()->SetLiteral(QStringLiteral("Val_None"), 0);
@@ -243,6 +247,7 @@ void VxFPWinProcWatchXml::ProcessEnded(int personId)
         attachment->FieldByName(PersNotizAnhangIstDatei).SetValue(1);
     }
     attachment->Post();
+    unit.Commit();
 }
 
 // --- the run ------------------------------------------------------------------------------------

@@ -79,6 +79,8 @@ private slots:
     void filing();
     void filingRefusals_data() { VxTestDatabases::addRows(); }
     void filingRefusals();
+    void refusedRestrictions_data();
+    void refusedRestrictions();
 
 private:
     void open(const QString &dbKind);
@@ -475,3 +477,47 @@ void TestVxMsWordMgr::filingRefusals()
 
 QTEST_GUILESS_MAIN(TestVxMsWordMgr)
 #include "tst_vxmswordmgr.moc"
+
+// A restriction's operator and column come from configuration rows: an operator outside the
+// comparisons and a column the object's table does not have are refused before any statement
+// runs, and nothing of the person table is touched.
+void TestVxMsWordMgr::refusedRestrictions_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("message");
+    for (const QString &dbKind : VxTestDatabases::availableKinds()) {
+        const QByteArray kind = dbKind.toUtf8();
+        QTest::newRow(kind + ": operator")
+            << dbKind << "= 1 OR 1 ="
+            << "VxPersonId"
+            << QStringLiteral("Der Vergleich „= 1 OR 1 =“ einer Einschränkung des Datenobjekts "
+                              "„Person“ ist nicht zulässig.");
+        QTest::newRow(kind + ": column") << dbKind << "="
+                                         << "VxPersonId; DELETE FROM VxPerson" << QString();
+    }
+}
+
+void TestVxMsWordMgr::refusedRestrictions()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QString, op);
+    QFETCH(QString, column);
+    QFETCH(QString, message);
+    open(dbKind);
+    QSqlQuery update(m_db->db());
+    update.prepare("UPDATE VxMsWordConfigGrpObjRestr SET VxMsWrdCfgGrpObjRstrOp = ?, "
+                   "VxMsWrdCfgGrpObjRstrAttr = ?");
+    update.addBindValue(op);
+    update.addBindValue(column);
+    QVERIFY(update.exec());
+    VxMsWordMgr manager;
+    const QString error = VxErrorText([&] { runFor(manager, 5); });
+    QVERIFY(!error.isEmpty());
+    if (!message.isEmpty())
+        QCOMPARE(error, message);
+    QSqlQuery count(m_db->db());
+    QVERIFY(count.exec("SELECT COUNT(*) FROM VxPerson") && count.next());
+    QCOMPARE(count.value(0).toInt(), 2);
+}

@@ -1,4 +1,5 @@
 #include "../persons/PersonsTestDatabase.h"
+#include "VxError.h"
 #include "procwatch/VxFPWinProcWatch.h"
 
 #include <QElapsedTimer>
@@ -230,6 +231,16 @@ void TestProcWatch::xmlFiling()
                          "VxPersNotizAnhangIstDatei = 0")
                  .toByteArray(),
              bytes);
+    // An attachment that cannot be written takes its note back with it.
+    QVERIFY(m_db->exec({"DROP TABLE VxPersNotizAnhang"}));
+    {
+        FakeAsker failing;
+        failing.answer = true;
+        failing.file = fpkx;
+        VxFPWinProcWatchXml watcher(QString(), QString(), failing);
+        QVERIFY_THROWS_EXCEPTION(VxError, watcher.ProcessEnded(5));
+        QCOMPARE(notes(), 2);
+    }
     // A person that is not there: no question.
     FakeAsker asker;
     VxFPWinProcWatchXml watcher(QString(), QString(), asker);
