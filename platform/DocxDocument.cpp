@@ -298,14 +298,24 @@ DocxDocument::DocxDocument(const QString &path)
     }
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     bool ok = true;
+    bool tooLarge = false;
+    zip_uint64_t unpacked = 0;
     for (zip_int64_t i = 0; i < count && ok; ++i) {
         zip_stat_t stat;
         zip_stat_init(&stat);
         zip_file_t *entry = nullptr;
-        ok = zip_stat_index(archive, zip_uint64_t(i), 0, &stat) == 0 &&
-             (entry = zip_fopen_index(archive, zip_uint64_t(i), 0)) != nullptr;
+        ok =
+            zip_stat_index(archive, zip_uint64_t(i), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE);
+        // Each part is read whole in the size the package declares for it: a package that
+        // claims more than a letter template can hold is refused before anything is reserved.
+        if (ok && stat.size > MaxUnpackedSize - unpacked) {
+            tooLarge = true;
+            break;
+        }
+        ok = ok && (entry = zip_fopen_index(archive, zip_uint64_t(i), 0)) != nullptr;
         if (!ok)
             break;
+        unpacked += stat.size;
         QByteArray data(qsizetype(stat.size), Qt::Uninitialized);
         ok = zip_fread(entry, data.data(), stat.size) == zip_int64_t(stat.size);
         zip_fclose(entry);
@@ -313,6 +323,11 @@ DocxDocument::DocxDocument(const QString &path)
     }
     zip_discard(archive); // frees the source as well
     zip_error_fini(&error);
+    if (tooLarge)
+        throw VxError(QStringLiteral("Die Vorlage „%1“ ist entpackt größer als %2 MB und wird "
+                                     "nicht gelesen.")
+                          .arg(QDir::toNativeSeparators(path))
+                          .arg(MaxUnpackedSize / (1024 * 1024)));
     const bool hasMain = std::any_of(m_entries.cbegin(), m_entries.cend(),
                                      [](const Entry &e) { return e.name == MainPart; });
     if (!ok || !hasMain)

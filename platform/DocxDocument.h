@@ -31,6 +31,8 @@ public:
 
     // Whether the file name is that of a template or document this layer reads.
     static bool IsReadableName(const QString &path);
+    // The most a package may unpack to (all parts together); a larger one is refused.
+    static constexpr quint64 MaxUnpackedSize = 256ull * 1024 * 1024;
 
     QStringList Bookmarks() const;
     // Writes text after the bookmark's end; several texts after one bookmark follow each other.

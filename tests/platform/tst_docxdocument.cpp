@@ -21,6 +21,7 @@ private slots:
     void refusesWhatItCannotRead_data();
     void refusesWhatItCannotRead();
     void failedSaveNamesTheFile();
+    void refusesOversizedPackage();
 
 private:
     QTemporaryDir m_dir;
@@ -136,6 +137,34 @@ void TestDocxDocument::failedSaveNamesTheFile()
     QVERIFY2(message.contains("Brief.docx") && message.contains("nicht gespeichert"),
              qPrintable(message));
     QCOMPARE(document.FilePath(), QFileInfo(path).absoluteFilePath());
+}
+
+// A part whose declared unpacked size is beyond the limit is refused before its memory is
+// reserved (the size is forged in the central directory, as a hostile package would).
+void TestDocxDocument::refusesOversizedPackage()
+{
+    const QString path = m_dir.filePath("gross.docx");
+    WriteDocxFixture(path, {.body = {DocxParagraph({DocxBookmark(1, "Name")})}});
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const QByteArray central("PK\x01\x02", 4);
+    const QByteArray name("word/document.xml");
+    qsizetype at = -1;
+    for (qsizetype i = bytes.indexOf(central); i >= 0; i = bytes.indexOf(central, i + 4)) {
+        if (bytes.mid(i + 46, name.size()) == name)
+            at = i;
+    }
+    QVERIFY(at >= 0);
+    const quint32 forged = quint32(DocxDocument::MaxUnpackedSize + 1);
+    for (int b = 0; b < 4; ++b)
+        bytes[at + 24 + b] = char((forged >> (8 * b)) & 0xff);
+    QVERIFY(file.seek(0));
+    file.write(bytes);
+    file.close();
+    const QString message = VxErrorText([&] { DocxDocument document(path); });
+    QVERIFY2(message.contains("gross.docx") && message.contains("größer als 256 MB"),
+             qPrintable(message));
 }
 
 QTEST_GUILESS_MAIN(TestDocxDocument)
