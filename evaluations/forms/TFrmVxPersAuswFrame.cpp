@@ -124,11 +124,7 @@ TFrmVxPersAuswFrame::TFrmVxPersAuswFrame(QWidget *owner, const QList<PersonSum> 
         });
     });
 
-    const int name = m_lookup->FieldIndex(VxPerson::ConcatedName);
-    const int id = m_lookup->FieldIndex(FramePersonId);
-    for (int r = 0; r < m_lookup->RecordCount(); ++r)
-        cboPerson->addItem(m_lookup->RecordValue(r, name).toString(), m_lookup->RecordValue(r, id));
-    cboPerson->setCurrentIndex(-1);
+    FillPersonBox();
     FillCurrencyBox(*cboWhrg, *m_currencies);
 
     m_personSource = new CDataSource(this);
@@ -147,6 +143,24 @@ TFrmVxPersAuswFrame::TFrmVxPersAuswFrame(QWidget *owner, const QList<PersonSum> 
 }
 
 TFrmVxPersAuswFrame::~TFrmVxPersAuswFrame() = default;
+
+void TFrmVxPersAuswFrame::FillPersonBox()
+{
+    cboPerson->clear();
+    const int name = m_lookup->FieldIndex(VxPerson::ConcatedName);
+    const int id = m_lookup->FieldIndex(FramePersonId);
+    for (int r = 0; r < m_lookup->RecordCount(); ++r)
+        cboPerson->addItem(m_lookup->RecordValue(r, name).toString(), m_lookup->RecordValue(r, id));
+    cboPerson->setCurrentIndex(PersonsUsable() ? cboPerson->findData(m_persons->GetId()) : -1);
+}
+
+void TFrmVxPersAuswFrame::AfterOpen(CClientDataSet &dataSet)
+{
+    TFrmVxPersAuswBasis::AfterOpen(dataSet);
+    // The chooser or a search filters the lookup list: the box lists what it holds now.
+    if (&dataSet == m_lookup && cboPerson)
+        FillPersonBox();
+}
 
 CDbTable *TFrmVxPersAuswFrame::GetPersonTable()
 {
@@ -181,11 +195,12 @@ Money TFrmVxPersAuswFrame::PersonSumOf(int personId, const QString &column) cons
     return Money();
 }
 
-void TFrmVxPersAuswFrame::Prepare(int personId, int currencyId,
-                                  const RPersAuswRelations &relations)
+void TFrmVxPersAuswFrame::Prepare(int personId, int currencyId, const RPersAuswRelations &relations)
 {
     TFrmVxPersAuswBasis::Prepare(personId, currencyId, relations);
     m_persons->EmptyTable();
+    // Emptying moves no row: the result of an earlier person goes with it here.
+    ClearResult();
     if (!m_currencies->Locate(CurrencySchema::WhrgId, currencyId))
         return;
     cboWhrg->setCurrentIndex(m_currencies->RecNo() - 1);
@@ -303,7 +318,8 @@ void TFrmVxPersAuswFrame::CalcFields(CClientDataSet &dataSet)
     TFrmVxPersAuswBasis::CalcFields(dataSet);
     if (&dataSet != m_gridPersons || !m_evaluation || !m_evaluation->Active())
         return;
-    const QList<Money> sums = m_sums.value(Var::toInt64(dataSet.FieldByName(FramePersonId).Value()));
+    const QList<Money> sums =
+        m_sums.value(Var::toInt64(dataSet.FieldByName(FramePersonId).Value()));
     for (int i = 0; i < m_personSums.size(); ++i)
         dataSet.FieldByName(m_personSums[i].first).SetValue(Var::fromMoney(sums.value(i)));
 }
@@ -344,8 +360,7 @@ void TFrmVxPersAuswFrame::FillCurrencyBox(QComboBox &box, CDbTable &currencies)
     }
 }
 
-void TFrmVxPersAuswFrame::MoveCurrency(QComboBox &box, CDbTable &currencies, int index,
-                                       bool &quiet)
+void TFrmVxPersAuswFrame::MoveCurrency(QComboBox &box, CDbTable &currencies, int index, bool &quiet)
 {
     if (index < 0 || index >= currencies.RecordCount())
         return;
@@ -405,20 +420,24 @@ void TFrmVxPersAuswFrame::BeforeOpen(CClientDataSet &dataSet)
         LinkToLookupList(*m_persons, *m_lookup);
 }
 
+void TFrmVxPersAuswFrame::ClearResult()
+{
+    if (m_evaluation && m_evaluation->Active())
+        m_evaluation->EmptyTable();
+    m_gridPersons->Close();
+    m_evaluated = false;
+    m_grid->ClearRows();
+    m_grid->Rebuild();
+    cboPerson->setCurrentIndex(PersonsUsable() ? cboPerson->findData(m_persons->GetId()) : -1);
+}
+
 void TFrmVxPersAuswFrame::AfterScroll(CClientDataSet &dataSet)
 {
     TFrmVxPersAuswBasis::AfterScroll(dataSet);
     if (m_quiet)
         return;
     if (&dataSet == m_persons) {
-        if (m_evaluation && m_evaluation->Active())
-            m_evaluation->EmptyTable();
-        m_gridPersons->Close();
-        m_evaluated = false;
-        m_grid->ClearRows();
-        m_grid->Rebuild();
-        cboPerson->setCurrentIndex(PersonsUsable() ? cboPerson->findData(m_persons->GetId())
-                                                   : -1);
+        ClearResult();
     } else if (&dataSet == m_currencies && m_evaluated) {
         RunEvaluation();
     }
@@ -507,8 +526,8 @@ void TFrmVxPersAuswFrame::BuildYearChart(VxChartWorkbook &book, const CGroupedGr
         persons += node->kind == CGridNodeKind::Data && node->level == 0 ? 1 : 0;
     book.SetSourceData(1, QStringLiteral("$A$2:$K$") + QString::number(persons + 1));
     book.SetCategories(1, QStringLiteral("$B$1:$K$1"));
-    book.SetChartTitle(1, book.ChartTitle(1) + QStringLiteral(" (alle Beträge in ") +
-                              currencyCode + u')');
+    book.SetChartTitle(1, book.ChartTitle(1) + QStringLiteral(" (alle Beträge in ") + currencyCode +
+                              u')');
     if (!baseName.isEmpty())
         book.ExportChart(1, baseName + QStringLiteral(".jpg"));
 }

@@ -121,8 +121,8 @@ public:
     // --- the year charts of the ten-year evaluations ---
     // Row 1 from B: the ten years from firstYear; from row 2 per person row of the grid's top
     // level the name and the ten sums.
-    static void FillYearChartSheet(VxChartWorkbook &book, const CGroupedGrid &grid,
-                                   int firstYear, const QString &amountPrefix);
+    static void FillYearChartSheet(VxChartWorkbook &book, const CGroupedGrid &grid, int firstYear,
+                                   const QString &amountPrefix);
     // The first chart over the persons' rows, the years as categories, the currency in the
     // title; exported as base + ".jpg" when a base is given.
     static void BuildYearChart(VxChartWorkbook &book, const CGroupedGrid &grid,
@@ -134,6 +134,7 @@ public:
     bool PersonsUsable() const;
 
     // --- overrides of the form ---
+    void AfterOpen(CClientDataSet &dataSet) override;
     void AfterScroll(CClientDataSet &dataSet) override;
     void BeforeOpen(CClientDataSet &dataSet) override;
     void CalcFields(CClientDataSet &dataSet) override;
@@ -161,6 +162,9 @@ protected:
 
 private:
     void ComputePersonSums();
+    void FillPersonBox();
+    // Empties the evaluation, closes the grid person table, clears the grid and the flag.
+    void ClearResult();
 
     VxPerson *m_persons = nullptr;
     VxPerson *m_lookup = nullptr;

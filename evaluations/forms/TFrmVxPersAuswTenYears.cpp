@@ -42,8 +42,8 @@ TFrmVxPersAuswTenYears::TFrmVxPersAuswTenYears(QWidget *owner, const Layout &lay
 void TFrmVxPersAuswTenYears::AddPersonLevel()
 {
     CGroupedGrid &grid = *Grid();
-    const int level = grid.AddLevel(m_layout.gridName + QStringLiteral("LvlPerson"),
-                                    QStringLiteral("Personen"));
+    const int level =
+        grid.AddLevel(m_layout.gridName + QStringLiteral("LvlPerson"), QStringLiteral("Personen"));
     grid.SetLevelFooter(level, true);
     CGridColumn person;
     person.name = m_layout.gridName + QStringLiteral("LvlPersonName");
@@ -134,6 +134,6 @@ void TFrmVxPersAuswTenYears::GetPrintXml(QString &xml)
     if (!PersonsUsable() || !EvaluationTable()->Active() || EvaluationTable()->IsEmpty() ||
         Currencies()->IsEmpty() || !Grid()->Root()->HasChildren())
         return;
-    xml = EvaluationGridPrintXml(*Grid(), m_layout.printKind, m_layout.printCaption,
-                                 CurrencyCode());
+    xml =
+        EvaluationGridPrintXml(*Grid(), m_layout.printKind, m_layout.printCaption, CurrencyCode());
 }

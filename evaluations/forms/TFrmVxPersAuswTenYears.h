@@ -20,10 +20,10 @@ public:
 
     struct Layout
     {
-        QString gridName;       // the level names begin with it ("grdLQProg")
-        int personWidth = 150;  // of the "Person" column
-        QString chartName;      // the chart description ("Liquiditaetsvorschau")
-        QString printCaption;   // CAPTION of the print
+        QString gridName;      // the level names begin with it ("grdLQProg")
+        int personWidth = 150; // of the "Person" column
+        QString chartName;     // the chart description ("Liquiditaetsvorschau")
+        QString printCaption;  // CAPTION of the print
         EvaluationGridPrintKind printKind = EvaluationGridPrintKind::LiquidityPreview;
     };
 

@@ -54,8 +54,9 @@ TFrmVxPersLiquiditaet::TFrmVxPersLiquiditaet(QWidget *owner)
     total.footerFormat = LiquidityMoneyFormat;
     grid.AddColumn(persons, total);
 
-    const int rows = grid.AddLevel(QStringLiteral("grdLQLvlDaten"), QStringLiteral("Liquidität"),
-                                   persons, VxLiquidityColumns::PersId, QStringLiteral("VxPersonId"));
+    const int rows =
+        grid.AddLevel(QStringLiteral("grdLQLvlDaten"), QStringLiteral("Liquidität"), persons,
+                      VxLiquidityColumns::PersId, QStringLiteral("VxPersonId"));
     CGridColumn kind;
     kind.name = QStringLiteral("grdLQLvlDatenArt");
     kind.fieldName = VxLiquidityColumns::GrpArt;

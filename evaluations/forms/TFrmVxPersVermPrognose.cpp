@@ -47,9 +47,8 @@ TFrmVxPersVermPrognose::TFrmVxPersVermPrognose(QWidget *owner)
 
     AddPersonLevel();
     CGroupedGrid &grid = *Grid();
-    const int rows =
-        grid.AddLevel(QStringLiteral("grdVermProgLvlDaten"), QStringLiteral("Anlagen"), 0,
-                      VxPersVermPrognose::PersId, QStringLiteral("VxPersonId"));
+    const int rows = grid.AddLevel(QStringLiteral("grdVermProgLvlDaten"), QStringLiteral("Anlagen"),
+                                   0, VxPersVermPrognose::PersId, QStringLiteral("VxPersonId"));
     struct Spec
     {
         const char *name;
@@ -121,8 +120,7 @@ void TFrmVxPersVermPrognose::cmdShowInvClick()
     const QList<const CGridNode *> selected = GridView()->SelectedNodes();
     if (selected.size() == 1 && selected.first()->kind == CGridNodeKind::Data &&
         selected.first()->level == 1) {
-        const Variant id =
-            Grid()->RowValue(1, selected.first()->row, VxPersVermPrognose::ProgId);
+        const Variant id = Grid()->RowValue(1, selected.first()->row, VxPersVermPrognose::ProgId);
         if (!Var::equals(m_forecast->FieldByName(VxPersVermPrognose::ProgId).Value(), id))
             m_forecast->Locate(VxPersVermPrognose::ProgId, id);
     }
