@@ -542,7 +542,11 @@ void TestPersonEvaluationForms::charts()
     preview.ExportGraphics(base, files);
     QCOMPARE(files.toString(), base + QStringLiteral(".jpg"));
     QVERIFY(QFileInfo(files.toString()).size() > 0);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"P1_Grph.jpg"});
+    // Before a run (a folder page whose currency is gone): an empty chart, no error.
+    TFrmVxPersVermPrognose empty;
+    empty.ExportGraphics(dir.filePath(QStringLiteral("P2_Grph")), files);
+    QVERIFY(QFileInfo(files.toString()).size() > 0);
     // The button shows the chart window.
     QVERIFY(preview.cmdShowGraph->isEnabled());
     preview.cmdShowGraphClick();
@@ -588,6 +592,15 @@ void TestPersonEvaluationForms::assetOpener()
     QCOMPARE(opened->contracts->RecordCount(), 1);
     QCOMPARE(opened->contracts->FieldByName(QStringLiteral("VxPersSonstAnlId")).AsInteger(), 18);
     delete opened;
+    // Without the right to view the asset's form: the message, nothing opens.
+    SetRightsProvider(std::make_unique<FormsTestRights>(0));
+    {
+        VxMessageBoxAnswer answer(QMessageBox::Ok);
+        QVERIFY_THROWS_EXCEPTION(VxAbort, form.cmdShowInvClick());
+        QCOMPARE(answer.text(), TFrmBase::NoRightText);
+        QCOMPARE(form.ChildForms().size(), 0);
+    }
+    SetRightsProvider(std::make_unique<FormsTestRights>(AuthRight::All));
     // Not registered: nothing opens (the program's message).
     UnregisterFormClass(QStringLiteral("TFrmVxPersSonstAnlage"));
     {
