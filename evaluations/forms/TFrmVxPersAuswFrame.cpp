@@ -186,15 +186,6 @@ int TFrmVxPersAuswFrame::CurrencyId() const
     return int(Var::toInt64(m_currencies->FieldByName(CurrencySchema::WhrgId).Value()));
 }
 
-Money TFrmVxPersAuswFrame::PersonSumOf(int personId, const QString &column) const
-{
-    for (int i = 0; i < m_personSums.size(); ++i) {
-        if (m_personSums[i].first == column)
-            return m_sums.value(personId).value(i);
-    }
-    return Money();
-}
-
 void TFrmVxPersAuswFrame::Prepare(int personId, int currencyId, const RPersAuswRelations &relations)
 {
     TFrmVxPersAuswBasis::Prepare(personId, currencyId, relations);

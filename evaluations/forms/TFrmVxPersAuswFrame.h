@@ -72,8 +72,6 @@ public:
     bool Evaluated() const { return m_evaluated; }
     const Variant &FurtherRelationTypes() const { return m_relationTypes; }
     void SetFurtherRelationTypes(const Variant &types) { m_relationTypes = types; }
-    // The evaluation's sum of the column for the person (0 without one).
-    Money PersonSumOf(int personId, const QString &column) const;
 
     QComboBox *cboPerson = nullptr;
     QComboBox *cboWhrg = nullptr;

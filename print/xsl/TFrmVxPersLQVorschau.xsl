@@ -1,6 +1,7 @@
 <?xml version="1.0" encoding="UTF-8"?>
 <!--
-  Prints the ten-year liquidity preview: per person the yearly balances with the group rows beneath, the footer with the yearly sums.
+  Prints the ten-year liquidity preview: per person the yearly balances with the group rows
+  beneath, the footer with the yearly sums.
   A4 landscape, as the grid runs wide.
 -->
 <xsl:stylesheet version="1.0"

@@ -1,6 +1,7 @@
 <?xml version="1.0" encoding="UTF-8"?>
 <!--
-  Prints the liquidity of a year: per person the year's total with the rows grouped by income/expense kind beneath, the footer with the sum.
+  Prints the liquidity of a year: per person the year's total with the rows grouped by
+  income/expense kind beneath, the footer with the sum.
   A4 landscape, as the grid runs wide.
 -->
 <xsl:stylesheet version="1.0"
