@@ -6,6 +6,9 @@
 #include "evaluations/forms/TFrmVxPersAuswertungen.h"
 #include "evaluations/forms/TFrmVxPersEStVeranlPosAendern.h"
 #include "evaluations/forms/TFrmVxPersEstVeranlagung.h"
+#include "evaluations/forms/TFrmVxPersLQVorschau.h"
+#include "evaluations/forms/TFrmVxPersLiquiditaet.h"
+#include "evaluations/forms/TFrmVxPersVermPrognose.h"
 #include "evaluations/forms/TFrmVxProgress.h"
 
 void RegisterEvaluationsForms()
@@ -14,6 +17,9 @@ void RegisterEvaluationsForms()
     // Also the picker of the loan form for repayment vehicles.
     RegisterFormClass<TFrmVxPersAnlagen>(QStringLiteral("TFrmVxPersAnlagen"));
     RegisterFormClass<TFrmVxPersEstVeranlagung>(TFrmVxPersEstVeranlagung::FormClass);
+    RegisterFormClass<TFrmVxPersLiquiditaet>(TFrmVxPersLiquiditaet::FormClass);
+    RegisterFormClass<TFrmVxPersLQVorschau>(TFrmVxPersLQVorschau::FormClass);
+    RegisterFormClass<TFrmVxPersVermPrognose>(TFrmVxPersVermPrognose::FormClass);
     // The assessment form's dialogs and progress window, created by it, never from a menu.
     RegisterFormClass<TFrmVxPersEStVeranlPosAendern>(TFrmVxPersEStVeranlPosAendern::FormClass);
     RegisterFormClass<TFrmPersEStVeranlagungKopieren>(TFrmPersEStVeranlagungKopieren::FormClass);

@@ -5,13 +5,11 @@
 #include "CGroupedGridView.h"
 #include "ErrorBoundary.h"
 #include "VxError.h"
-#include "assets/forms/TFrmVxPersAssetBasis.h"
 #include "evaluations/EvaluationKindsSchema.h"
 #include "evaluations/VxPersAnlagen.h"
+#include "evaluations/forms/TFrmVxPersAuswFrame.h"
 #include "evaluations/forms/VxCharts.h"
 #include "persons/CurrencySchema.h"
-#include "persons/MasterDataSchema.h"
-#include "persons/PersonsSchema.h"
 #include "persons/VxPerson.h"
 #include "persons/VxWaehrungen.h"
 #include "persons/forms/PersonJoins.h"
@@ -31,7 +29,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <functional>
 
 namespace {
 
@@ -269,19 +266,7 @@ void TFrmVxPersAnlagen::BuildGrid()
 
 void TFrmVxPersAnlagen::FillCurrencyList()
 {
-    cboWhrg->clear();
-    const int code = m_currencies->FieldIndex(CurrencySchema::WhrgKuerzel);
-    const int id = m_currencies->FieldIndex(CurrencySchema::WhrgId);
-    for (int r = 0; r < m_currencies->RecordCount(); ++r)
-        cboWhrg->addItem(m_currencies->RecordValue(r, code).toString(),
-                         m_currencies->RecordValue(r, id));
-    const Variant index = GetIndexCurrencyId();
-    if (!Var::isNullOrEmpty(index) && m_currencies->Locate(CurrencySchema::WhrgId, index)) {
-        cboWhrg->setCurrentIndex(m_currencies->RecNo() - 1);
-    } else if (!m_currencies->IsEmpty()) {
-        m_currencies->First();
-        cboWhrg->setCurrentIndex(0);
-    }
+    TFrmVxPersAuswFrame::FillCurrencyBox(*cboWhrg, *m_currencies);
 }
 
 QString TFrmVxPersAnlagen::CurrencyCode() const
@@ -322,39 +307,8 @@ Variant TFrmVxPersAnlagen::GetPersonIds()
 {
     if (!PersonsUsable())
         return Var::null();
-    QVariantList ids;
-    const auto add = [&](int id) {
-        if (id > 0 && !ids.contains(QVariant(id)))
-            ids.append(id);
-    };
-    add(m_persons->GetId());
-    const auto addRelated = [&](CDbTable *relations, const std::function<bool(int)> &wanted) {
-        if (!relations || !relations->Active())
-            return;
-        const int person = relations->FieldIndex(PersonsSchema::PersBezPersId2);
-        const int role = relations->FieldIndex(PersonsSchema::PersBezTyp2);
-        for (int r = 0; r < relations->RecordCount(); ++r) {
-            if (wanted(int(Var::toInt64(relations->RecordValue(r, role)))))
-                add(int(Var::toInt64(relations->RecordValue(r, person))));
-        }
-    };
-    const auto all = [](int) { return true; };
-    if (chkPartner->isChecked())
-        addRelated(m_persons->GetSpouseRelations(), all);
-    if (chkKinder->isChecked())
-        addRelated(m_persons->GetChildRelations(), all);
-    if (!Var::isNullOrEmpty(m_relationTypes)) {
-        QList<int> types;
-        const QVariantList list = Var::isArray(m_relationTypes) ? m_relationTypes.toList()
-                                                                : QVariantList{m_relationTypes};
-        for (const QVariant &t : list)
-            types.append(int(Var::toInt64(t)));
-        CDbTable *relations = m_persons->GetRelations();
-        if (relations && !relations->Active())
-            relations->Reopen();
-        addRelated(relations, [&](int role) { return types.contains(role); });
-    }
-    return ids;
+    return TFrmVxPersAuswFrame::RelatedPersonIds(*m_persons, chkPartner->isChecked(),
+                                                 chkKinder->isChecked(), m_relationTypes);
 }
 
 void TFrmVxPersAnlagen::RunOverview()
@@ -475,18 +429,7 @@ void TFrmVxPersAnlagen::cmdRefreshClick()
 
 void TFrmVxPersAnlagen::cboWhrgChange(int index)
 {
-    if (index < 0 || index >= m_currencies->RecordCount())
-        return;
-    const int previous = m_currencies->RecNo();
-    try {
-        m_currencies->SetRecNo(index + 1);
-    } catch (const VxError &e) {
-        m_running = true;
-        const auto done = qScopeGuard([this] { m_running = false; });
-        m_currencies->SetRecNo(previous);
-        cboWhrg->setCurrentIndex(previous - 1);
-        throw VxError(e.message());
-    }
+    TFrmVxPersAuswFrame::MoveCurrency(*cboWhrg, *m_currencies, index, m_running);
 }
 
 void TFrmVxPersAnlagen::cmdOthersChooseClick()
@@ -515,61 +458,10 @@ void TFrmVxPersAnlagen::cmdShowInvClick()
             m_grid->RowValue(selected.first()->level, selected.first()->row, VxPersAnlage::AnlId);
         m_overview->Locate(VxPersAnlage::AnlId, id);
     }
-    auto types = CDbTable::CreateForTable(MasterDataSchema::BetArtTable, false, false);
-    types->SelectAllColumns(true);
-    types->Stmt()->SetLiteral(QStringLiteral("Val_VxBetTypId"),
-                              m_overview->FieldByName(VxPersAnlage::InvTypeId).Value());
-    types->Stmt()->AddCondition(MasterDataSchema::BetTypId, QStringLiteral("="),
-                                QStringLiteral("Val_VxBetTypId"));
-    types->Reopen();
-    if (types->IsEmpty())
-        return;
-    const QString formClass = types->FieldByName(MasterDataSchema::BetTypFormCls).AsString();
-    TFrmBase *form = OpenFormByClassName(formClass);
-    if (!form)
-        return;
-    auto *asset = qobject_cast<TFrmVxPersAssetBasis *>(form);
-    if (!asset) {
-        form->close();
-        return;
-    }
-    const auto restrict = [](CClientDataSet *dataSet, const QString &column, const Variant &value) {
-        auto *table = qobject_cast<CDbTable *>(dataSet);
-        if (!table)
-            return;
-        table->ClearConditions();
-        CStmt &stmt = *table->Stmt();
-        if (!stmt.FindAttribute(column))
-            stmt.AddAttribute(column, true)
-                ->AddItem(StmtItemKind::Column, table->TableAlias(), column);
-        const QString name = QStringLiteral("Val_") + column;
-        stmt.SetLiteral(name, value);
-        AddAndCondition(stmt, column, QStringLiteral("="), name);
-    };
-    if (CClientDataSet *persons = asset->GetPersonDataSet()) {
-        restrict(persons, PersonId, m_overview->FieldByName(VxPersAnlage::InvPersId).Value());
-        if (auto *table = qobject_cast<CDbTable *>(persons))
-            table->Reopen();
-    }
-    QString idColumn;
-    asset->GetContractIdFieldName(idColumn);
-    CClientDataSet *contracts = asset->GetContractDataSet();
-    if (contracts && !idColumn.isEmpty()) {
-        const Variant contract = m_overview->FieldByName(VxPersAnlage::InvId).Value();
-        restrict(contracts, idColumn, contract);
-        CClientDataSet *current =
-            asset->CurrentSource() ? asset->CurrentSource()->DataSet() : nullptr;
-        if (current == contracts) {
-            if (auto *table = qobject_cast<CDbTable *>(contracts))
-                table->Reopen();
-        } else {
-            if (auto *table = qobject_cast<CDbTable *>(current))
-                table->Reopen();
-            contracts->Locate(idColumn, contract);
-        }
-    }
-    form->raise();
-    form->activateWindow();
+    TFrmVxPersAuswFrame::OpenAssetForm(*this,
+                                       m_overview->FieldByName(VxPersAnlage::InvTypeId).Value(),
+                                       m_overview->FieldByName(VxPersAnlage::InvPersId).Value(),
+                                       m_overview->FieldByName(VxPersAnlage::InvId).Value());
 }
 
 // --- charts ---

@@ -186,6 +186,15 @@ void CGroupedGrid::SetColumnWidth(int level, int column, int width)
     m_levels[level].def.columns[column].width = std::max(width, 0);
 }
 
+void CGroupedGrid::SetColumnCaption(int level, int column, const QString &caption)
+{
+    m_levels[level].def.columns[column].caption = caption;
+    // The header shows the top level's captions.
+    const int section = level == 0 ? Cached(level).visible.indexOf(column) : -1;
+    if (section >= 0)
+        emit headerDataChanged(Qt::Horizontal, section, section);
+}
+
 void CGroupedGrid::MoveColumn(int level, int column, int position)
 {
     auto &columns = m_levels[level].def.columns;

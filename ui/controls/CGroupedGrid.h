@@ -116,6 +116,7 @@ public:
     // Changes that regroup or resort rebuild the tree.
     void SetColumnVisible(int level, int column, bool on);
     void SetColumnWidth(int level, int column, int width);
+    void SetColumnCaption(int level, int column, const QString &caption);
     // Moves the column to that display position among all columns of the level.
     void MoveColumn(int level, int column, int position);
     // Groups by the column at that depth (-1 ungroups); other grouped columns keep their order.

@@ -1,0 +1,135 @@
+// The liquidity preview form over a household of ten persons (the person, nine further related
+// persons): one refresh fills the preview for every person, computes the per-person sums and
+// loads the grid. Households with 100 and with 1,000 rows of other income and expenses per
+// person, spread over all fourteen groups. The time per row must stay flat (goal: 1,000 at most
+// 11 times 100). SQLite always; MariaDB too when VX_TEST_MYSQL_SOCKET names a running server.
+//
+//   bench_evaluation_forms [rounds]     (default 3)
+#include "BenchSupport.h"
+#include "CGroupedGrid.h"
+#include "CSqlConnection.h"
+#include "Clock.h"
+#include "HouseholdSchemas.h"
+#include "assets/AssetsModule.h"
+#include "contracts/ContractsModule.h"
+#include "evaluations/EStSchema.h"
+#include "evaluations/VxEStVeranlagung.h"
+#include "evaluations/VxPersLiquiditaet.h"
+#include "evaluations/forms/TFrmVxPersLQVorschau.h"
+#include "persons/VxWaehrungen.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+namespace {
+
+using Bench::check;
+using Bench::out;
+
+constexpr int Persons = 10;
+// The first person of each household, and the rows each of its persons has.
+const QList<std::pair<int, int>> Households{{1, 100}, {101, 1000}};
+
+class BenchUser : public CAppCurrentUser
+{
+public:
+    int UserId() const override { return 7; }
+    int UserEmployee() const override { return 1; }
+    void PrepareFieldDefs() override {}
+};
+
+void exec(QSqlQuery &q, const QString &sql)
+{
+    check(q.exec(sql), q);
+}
+
+// Persons, their rows and the relations (type 9, "Sonstige") from the household's first person
+// to the nine others, as multi-row INSERTs of a thousand rows each.
+void fill(QSqlQuery &q)
+{
+    QStringList persons;
+    QStringList relations;
+    QStringList rows;
+    int key = 0;
+    int relation = 0;
+    for (const auto &[first, count] : Households) {
+        for (int p = first; p < first + Persons; ++p) {
+            persons << QStringLiteral("(%1, 'Person', '%1')").arg(p);
+            if (p != first)
+                relations << QStringLiteral("(%1, %2, %3, 9, 9)").arg(++relation).arg(first).arg(p);
+            for (int i = 0; i < count; ++i)
+                rows << QStringLiteral("(%1, %2, %3, 'Eintrag', %4, 12, 1, '2020-01-01', %5)")
+                            .arg(++key)
+                            .arg(p)
+                            .arg(i % 14 + 1)
+                            .arg(100 + i % 50)
+                            .arg(i % 5 == 0 ? QStringLiteral("'2031-12-31'")
+                                            : QStringLiteral("NULL"));
+        }
+    }
+    const auto insert = [&](const QString &head, const QStringList &values) {
+        for (qsizetype start = 0; start < values.size(); start += 1000)
+            exec(q, head + values.mid(start, 1000).join(u','));
+    };
+    insert(QStringLiteral("INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) "
+                          "VALUES "),
+           persons);
+    insert(QStringLiteral("INSERT INTO VxPersBez VALUES "), relations);
+    insert(QStringLiteral("INSERT INTO VxPersEASonst (VxPersEASonstId, VxPersEASonstPersId, "
+                          "VxPersEASonstGrpId, VxPersEASonstBez, VxPersEASonstBetrag, "
+                          "VxPersEASonstBetragAnz, VxPersEASonstVeraenderung, "
+                          "VxPersEASonstVon, VxPersEASonstBis) VALUES "),
+           rows);
+}
+
+void run(const QString &label, int rounds)
+{
+    TFrmVxPersLQVorschau form;
+    RPersAuswRelations relations;
+    relations.BezTypIds = QVariantList{9};
+    qint64 times[2] = {0, 0};
+    for (int h = 0; h < 2; ++h) {
+        const int first = Households[h].first;
+        // Each run reads every person again: the preview moves from person to person.
+        times[h] = Bench::best(rounds, [&] { form.Prepare(first, 1, relations); });
+        out() << label << ": household of " << Persons << " persons with " << Households[h].second
+              << " rows each: " << times[h] / 1000 << " us, " << form.Preview()->RecordCount()
+              << " preview rows, " << form.Grid()->Root()->children.size() << " persons in the grid"
+              << Qt::endl;
+        if (form.Grid()->Root()->children.size() != size_t(Persons)) {
+            out() << "not every person evaluated" << Qt::endl;
+            std::exit(1);
+        }
+    }
+    Bench::ratioGoal(QStringLiteral("preview-form-1000-vs-100-rows-") + label.toLower(), times[1],
+                     times[0], 11.0);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
+    qputenv("XDG_CONFIG_DIRS", home.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
+    CFixedClock clock(QDateTime(QDate(2026, 6, 1), QTime(8, 0)));
+    QList<CDbSchema> schemas = Bench::householdSchemas();
+    schemas << EStAssessmentDbSchema();
+    return Bench::forEachAppDatabase(schemas, [&](const QString &label, bool) {
+        GetAppManager()->SetCurrentUser(std::make_unique<BenchUser>());
+        RegisterCurrencyTableClasses();
+        RegisterAssetsData();
+        RegisterContractsData();
+        RegisterEStAssessmentTableClasses();
+        QSqlDatabase db = GetAppManager()->Connection()->Database();
+        QSqlQuery q(db);
+        db.transaction();
+        fill(q);
+        db.commit();
+        run(label, rounds);
+    });
+}

@@ -1,0 +1,13 @@
+<?xml version="1.0" encoding="UTF-8"?>
+<!--
+  Prints the liquidity of a year: per person the year's total with the rows grouped by
+  income/expense kind beneath, the footer with the sum.
+  A4 landscape, as the grid runs wide.
+-->
+<xsl:stylesheet version="1.0"
+                xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
+                xmlns:fo="http://www.w3.org/1999/XSL/Format">
+  <xsl:import href="generic-common.xsl"/>
+  <xsl:param name="page-width" select="'297mm'"/>
+  <xsl:param name="page-height" select="'210mm'"/>
+</xsl:stylesheet>
