@@ -214,6 +214,18 @@ QDate PlanInterestDateFrom(const Plan &plan, const QDate &date)
     if (plan.interestMonths < 1)
         return {};
     QDate d = plan.nextInterest;
+    // With a day of its own every step lands on that day of its month (or on the month's last
+    // day), whatever the steps before: the walk starts a step before the date rather than at
+    // the plan's date, which a run over decades would walk from again for every period.
+    if (plan.interestDay > 0) {
+        const int months = (date.year() - d.year()) * 12 + date.month() - d.month();
+        const int steps = months / plan.interestMonths - 1;
+        if (steps > 0) {
+            const QDate month =
+                QDate(d.year(), d.month(), 1).addMonths(steps * plan.interestMonths);
+            d = QDate(month.year(), month.month(), std::min(plan.interestDay, month.daysInMonth()));
+        }
+    }
     while (d < date)
         d = StepMonths(plan.interestMonths, plan.interestDay, d);
     return d;

@@ -49,6 +49,16 @@ void ensureColumn(CStmt &stmt, const QString &alias, const QString &column)
         stmt.AddAttribute(column, true)->AddItem(StmtItemKind::Column, alias, column);
 }
 
+// Opens the currency table on the one currency with the key.
+void openCurrency(VxWhrg &currency, int currencyId)
+{
+    const QString value = QStringLiteral("Val_VxWhrgId");
+    currency.ClearConditions();
+    currency.Stmt()->SetLiteral(value, currencyId);
+    currency.Stmt()->AddCondition(CurrencySchema::WhrgId, QStringLiteral("="), value);
+    currency.Reopen();
+}
+
 // Currencies by key, opened once for a calculation over many rows.
 class CurrencyCache
 {
@@ -58,10 +68,7 @@ public:
         std::unique_ptr<VxWhrg> &currency = m_currencies[currencyId];
         if (!currency) {
             currency = std::make_unique<VxWhrg>();
-            const QString value = QStringLiteral("Val_VxWhrgId");
-            currency->Stmt()->SetLiteral(value, currencyId);
-            currency->Stmt()->AddCondition(CurrencySchema::WhrgId, QStringLiteral("="), value);
-            currency->Reopen();
+            openCurrency(*currency, currencyId);
         }
         return *currency;
     }
@@ -852,6 +859,25 @@ void VxPersWertpapier::FieldChangedHook(CField &field)
     }
 }
 
+QString VxPersWertpapier::currencyCode(int currencyId)
+{
+    auto it = m_currencyCodes.constFind(currencyId);
+    if (it == m_currencyCodes.constEnd()) {
+        if (!m_currency)
+            m_currency = std::make_unique<VxWhrg>();
+        openCurrency(*m_currency, currencyId);
+        it = m_currencyCodes.insert(currencyId,
+                                    m_currency->IsEmpty() ? QString() : m_currency->GetCode());
+    }
+    return *it;
+}
+
+void VxPersWertpapier::BeforeOpenHook()
+{
+    VxPersAssetBasis::BeforeOpenHook();
+    m_currencyCodes.clear();
+}
+
 void VxPersWertpapier::OnCalcFieldsHook()
 {
     VxPersAssetBasis::OnCalcFieldsHook();
@@ -859,13 +885,9 @@ void VxPersWertpapier::OnCalcFieldsHook()
         return;
     CDbTable *sums = GetDepositSums();
     VxWertpapier *security = GetSecurity();
-    QString code;
-    if (!security->IsEmpty() && security->GetCurrencyId() > 0) {
-        VxWhrg *currency = security->GetCurrency();
-        if (!currency->IsEmpty())
-            code = currency->GetCode();
-    }
-    FieldByName(WhrgBez).SetValue(code);
+    const bool hasCurrency = !security->IsEmpty() && security->GetCurrencyId() > 0;
+    FieldByName(WhrgBez).SetValue(hasCurrency ? currencyCode(security->GetCurrencyId())
+                                              : QString());
 
     Money current, units;
     const int id = GetId();

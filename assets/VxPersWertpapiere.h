@@ -7,6 +7,7 @@
 #include "table/CDbTable.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -191,12 +192,18 @@ public:
 protected:
     void AfterInsertHook() override;
     void AfterPostHook() override;
+    void BeforeOpenHook() override;
     void OnCalcFieldsHook() override;
     void FieldChangedHook(CField &field) override;
     void CurrentRecordChanged() override;
     void DoTransactionCommited() override;
 
 private:
+    // The code of the currency, read once per currency while the holdings are open (the
+    // security's related currency follows the holding and was read again for every holding
+    // whose currency differed from the one before, as many times as the order of the rows
+    // made it).
+    QString currencyCode(int currencyId);
     // The amount in the security's currency in the index currency at the date.
     Money toIndexCurrencyAt(const QDate &date, Money amount);
     // The amount of the current holding's security currency in the index currency today.
@@ -214,7 +221,9 @@ private:
     bool m_computeCalculated = true;
     bool m_viewStale = true;
     bool m_keepViewInTransaction = true;
-    QString m_viewSelection; // the selection the view was read for
+    QString m_viewSelection;             // the selection the view was read for
+    QHash<int, QString> m_currencyCodes; // by currency key, emptied by every open
+    std::unique_ptr<VxWhrg> m_currency;  // reads the codes
 };
 
 // Registers VxPersDepot and VxPersWertpapier under their class names.

@@ -74,19 +74,20 @@ private:
     QList<CClientDataSet *> m_dataSets;
 };
 
-// The row of an occurrence list, without its date: key, subject (cut to the list's width),
-// person, user and priority of the follow-up, as the list's fields hold them.
+// The subject as an occurrence list holds it: cut to the list's width.
+Variant listSubject(const Variant &subject)
+{
+    return Var::isNullOrEmpty(subject)
+               ? Var::null()
+               : Variant(subject.toString().left(VxBenutzerWVL::ListSubjectSize));
+}
+
+// The row of an occurrence list, without its date: key, subject, person, user and priority of
+// the follow-up, as the list's fields hold them.
 QVariantList occurrenceRow(qint64 id, const Variant &subject, const Variant &person,
                            const Variant &user, const Variant &prio)
 {
-    return {id,
-            QVariant(),
-            Var::isNullOrEmpty(subject)
-                ? Var::null()
-                : Variant(subject.toString().left(VxBenutzerWVL::ListSubjectSize)),
-            person,
-            user,
-            prio};
+    return {id, QVariant(), listSubject(subject), person, user, prio};
 }
 
 } // namespace
@@ -288,7 +289,7 @@ void VxBenutzerWVL::BuildOccurrenceLists(const QDate &from, const QDate &to)
                           int(Var::toInt64(intervals->RecordValue(row, monthsField))));
     }
 
-    const QSet<qint64> done = loadedDoneDates(from, to);
+    const QSet<qint64> doneDates = loadedDoneDates(from, to);
 
     const int idField = FieldIndex(WVLId);
     const int startField = FieldIndex(WVLDatumVon);
@@ -298,12 +299,16 @@ void VxBenutzerWVL::BuildOccurrenceLists(const QDate &from, const QDate &to)
     const int personField = FieldIndex(WVLPersId);
     const int userField = FieldIndex(WVLUserId);
     const int prioField = FieldIndex(WVLPrioId);
-    // Filled at once rather than row by row: the lists of a whole office run to hundreds of
-    // thousands of rows. Values as the lists' fields hold them (qint64, QDate, QString, Null).
-    CDataSetRows openRows;
-    CDataSetRows doneRows;
-    openRows.fieldNames = doneRows.fieldNames = {ListWVLId,    ListDatum,  ListBetreff,
-                                                 ListPersonId, ListUserId, ListPrioId};
+    // The occurrences first (the follow-up's row and the date), then the lists filled in place:
+    // the lists of a whole office run to hundreds of thousands of rows, and a list of rows in
+    // between would cost an allocation and a copy of every value per row.
+    struct Occurrence
+    {
+        int row;
+        QDate date;
+    };
+    std::vector<Occurrence> open;
+    std::vector<Occurrence> done;
     for (int row = 0; row < RecordCount(); ++row) {
         VxWVLSchedule schedule;
         schedule.start = dateOf(RecordValue(row, startField));
@@ -316,16 +321,26 @@ void VxBenutzerWVL::BuildOccurrenceLists(const QDate &from, const QDate &to)
         if (dates.isEmpty())
             continue;
         const qint64 id = Var::toInt64(RecordValue(row, idField));
-        QVariantList values =
-            occurrenceRow(id, RecordValue(row, subjectField), RecordValue(row, personField),
-                          RecordValue(row, userField), RecordValue(row, prioField));
-        for (const QDate &date : dates) {
-            values[1] = date;
-            (done.contains(doneKey(id, date)) ? doneRows : openRows).rows.push_back(values);
-        }
+        for (const QDate &date : dates)
+            (doneDates.contains(doneKey(id, date)) ? done : open).push_back({row, date});
     }
-    openList->RestoreRows(openRows);
-    doneList->RestoreRows(doneRows);
+    // Values as the lists' fields hold them (qint64, QDate, QString, Null).
+    const auto fill = [&](CDbTable &list, const std::vector<Occurrence> &occurrences) {
+        const int listFields[] = {list.FieldIndex(ListWVLId),   list.FieldIndex(ListDatum),
+                                  list.FieldIndex(ListBetreff), list.FieldIndex(ListPersonId),
+                                  list.FieldIndex(ListUserId),  list.FieldIndex(ListPrioId)};
+        list.FillRows(qsizetype(occurrences.size()), [&](qsizetype index, Variant *values) {
+            const Occurrence &o = occurrences[size_t(index)];
+            values[listFields[0]] = Var::toInt64(RecordValue(o.row, idField));
+            values[listFields[1]] = o.date;
+            values[listFields[2]] = listSubject(RecordValue(o.row, subjectField));
+            values[listFields[3]] = RecordValue(o.row, personField);
+            values[listFields[4]] = RecordValue(o.row, userField);
+            values[listFields[5]] = RecordValue(o.row, prioField);
+        });
+    };
+    fill(*openList, open);
+    fill(*doneList, done);
     openList->First();
     doneList->First();
 }

@@ -1758,6 +1758,30 @@ void CClientDataSet::RestoreRows(const CDataSetRows &rows)
         const int i = FieldIndex(name);
         target.push_back(i >= 0 && m_fields[size_t(i)]->FieldKind() == CFieldKind::Data ? i : -1);
     }
+    ReplaceRows(
+        qsizetype(rows.rows.size()),
+        [&](qsizetype index, Variant *row) {
+            const QVariantList &values = rows.rows[size_t(index)];
+            for (size_t j = 0; j < target.size() && qsizetype(j) < values.size(); ++j)
+                if (target[j] >= 0)
+                    row[target[j]] = values[qsizetype(j)];
+        },
+        rows.currentRow);
+}
+
+void CClientDataSet::FillRows(qsizetype count, const RowFiller &fill)
+{
+    if (m_fields.empty() || m_fieldsDirty)
+        CreateFields();
+    ReplaceRows(count, fill, -1);
+}
+
+void CClientDataSet::ReplaceRows(qsizetype count, const RowFiller &fill, qsizetype currentRow)
+{
+    std::vector<int> dataFields;
+    for (int i = 0; i < FieldCount(); ++i)
+        if (m_fields[size_t(i)]->FieldKind() == CFieldKind::Data)
+            dataFields.push_back(i);
     const bool wasEditing = IsEditing();
     m_buffer.clear();
     m_insertRow = -1;
@@ -1766,16 +1790,13 @@ void CClientDataSet::RestoreRows(const CDataSetRows &rows)
     if (wasEditing)
         m_state = CDataSetState::Browse;
     ResetRows();
-    m_order.reserve(rows.rows.size());
-    for (const QVariantList &values : rows.rows) {
+    m_order.reserve(size_t(count));
+    for (qsizetype index = 0; index < count; ++index) {
         const quint32 slot = NewSlot();
         Variant *row = SlotValues(slot);
-        for (int i = 0; i < FieldCount(); ++i)
-            if (m_fields[size_t(i)]->FieldKind() == CFieldKind::Data)
-                row[i] = Var::null();
-        for (size_t j = 0; j < target.size() && qsizetype(j) < values.size(); ++j)
-            if (target[j] >= 0)
-                row[target[j]] = values[qsizetype(j)];
+        for (const int i : dataFields)
+            row[i] = Var::null();
+        fill(index, row);
         m_order.push_back(slot);
     }
     m_store->ReleaseUnused(1);
@@ -1783,8 +1804,8 @@ void CClientDataSet::RestoreRows(const CDataSetRows &rows)
         if (m_filterActive)
             m_visible = ComputeVisible(m_filterProgram);
         int cur = -1;
-        if (rows.currentRow >= 0 && size_t(rows.currentRow) < m_order.size())
-            cur = VisibleIndexOf(m_order[size_t(rows.currentRow)]);
+        if (currentRow >= 0 && size_t(currentRow) < m_order.size())
+            cur = VisibleIndexOf(m_order[size_t(currentRow)]);
         m_cur = cur >= 0 ? cur : (IsEmpty() ? -1 : 0);
         m_bof = m_eof = IsEmpty();
         AfterCursorMove(false);

@@ -259,6 +259,12 @@ public:
     // Replaces all rows by the copy (fields matched by name; fields the copy lacks are Null)
     // and puts the cursor on the row that was current. Views are told once.
     void RestoreRows(const CDataSetRows &rows);
+    // Replaces all rows as RestoreRows does, by `count` rows that `fill` writes in place: it
+    // gets the row's number and its values by field index, the data fields Null, and sets
+    // data fields only, as the fields hold them. Rows made in code go straight into the store,
+    // without a list of rows in between; the cursor goes to the first row.
+    using RowFiller = std::function<void(qsizetype row, Variant *values)>;
+    void FillRows(qsizetype count, const RowFiller &fill);
     // Appends one stored row (data fields by index, missing ones Null) without events.
     void AppendRawRow(const QVariantList &values);
     // Removes stored rows without events (rows deleted elsewhere, as a batch of generated rows
@@ -372,6 +378,9 @@ private:
     void CheckCanModify() const;
     void SetState(CDataSetState state);
     void ResetRows();
+    // Replaces the rows (RestoreRows, FillRows); currentRow: the storage index of the row to
+    // put the cursor on, -1 for the first.
+    void ReplaceRows(qsizetype count, const RowFiller &fill, qsizetype currentRow);
     quint32 NewSlot();
     void FreeSlot(quint32 slot);
     int VisibleIndexOf(quint32 slot) const;

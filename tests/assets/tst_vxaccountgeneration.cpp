@@ -204,6 +204,26 @@ void TestVxAccountGeneration::isInterestDate()
     p.interestMonths = 0;
     QVERIFY(!rules.IsInterestDate(p, d("2024-06-30")));
     QVERIFY(rules.IsInterestDate(p, d("2024-03-31")));
+
+    // The plan's interest date on or after a date, also decades on: each step keeps the day,
+    // or the month's last day (30 June, 29 February), as stepping from the plan's date does.
+    p.interestMonths = 3;
+    const struct
+    {
+        const char *date, *expected;
+    } from[] = {{"2024-01-01", "2024-03-31"}, {"2024-04-01", "2024-06-30"},
+                {"2024-06-30", "2024-06-30"}, {"2024-07-01", "2024-09-30"},
+                {"2054-05-15", "2054-06-30"}, {"2054-07-01", "2054-09-30"},
+                {"2054-12-31", "2054-12-31"}};
+    for (const auto &f : from)
+        QCOMPARE(PlanInterestDateFrom(p, d(f.date)), d(f.expected));
+    p.nextInterest = d("2024-01-31");
+    p.interestMonths = 1;
+    QCOMPARE(PlanInterestDateFrom(p, d("2064-02-02")), d("2064-02-29"));
+    QCOMPARE(PlanInterestDateFrom(p, d("2064-03-01")), d("2064-03-31"));
+    // Without a day of its own a step keeps the day the step before reached.
+    p.interestDay = 0;
+    QCOMPARE(PlanInterestDateFrom(p, d("2024-03-01")), d("2024-03-29"));
 }
 
 // 10,000.00 booked on 31 December at 3 % and a yearly interest date of 31 December: 300.00

@@ -1,3 +1,4 @@
+#include "AccountRegenerationTrace.h"
 #include "Clock.h"
 #include "SecuritiesTestDatabase.h"
 #include "VxErrorText.h"
@@ -34,6 +35,8 @@ private slots:
     void viewFollowsTheSelection();
     void taxYears_data() { VxTestDatabases::addRows(); }
     void taxYears();
+    void currencyReadOncePerCurrency_data() { VxTestDatabases::addRows(); }
+    void currencyReadOncePerCurrency();
 
 private:
     void setUp(const QString &dbKind);
@@ -383,6 +386,35 @@ void TestVxPersWertpapier::taxYears()
     QCOMPARE(holdings->PendingTaxYears().at(1).second, (QList<int>{2022, 2023, 2024}));
     QCOMPARE(holdings->OldPersonId(), 0);
     holdings->RollbackTransaction();
+}
+
+// Holdings whose securities alternate between euro and dollar: each open reads each currency
+// once for the currency codes, not once per change of currency from row to row (which made the
+// reads depend on the order the server returns the rows in).
+void TestVxPersWertpapier::currencyReadOncePerCurrency()
+{
+    QFETCH(QString, dbKind);
+    setUp(dbKind);
+    for (int id = 7; id <= 10; ++id)
+        QVERIFY(addHolding(id, 100, id % 2 == 1 ? 10 : 11));
+    traceStatements(*m_db);
+    VxPersWertpapier holdings;
+    for (int round = 0; round < 2; ++round) {
+        QMap<int, QString> codes;
+        const QStringList statements = tracedStatements([&] {
+            holdings.OpenForPerson(1, false);
+            for (holdings.First(); !holdings.Eof(); holdings.Next())
+                codes.insert(holdings.GetId(),
+                             holdings.FieldByName(VxPersWertpapier::WhrgBez).AsString());
+        });
+        const QMap<int, QString> expected{{1, "EUR"}, {2, "USD"}, {3, "EUR"}, {7, "EUR"},
+                                          {8, "USD"}, {9, "EUR"}, {10, "USD"}};
+        QCOMPARE(codes, expected);
+        // Rows of the currency table (not the index currency's key), anew on every open.
+        const QRegularExpression currencyRows(
+            QStringLiteral("^SELECT VxWhrg\\.VxWhrgId as VxWhrgId,"));
+        QCOMPARE(statements.filter(currencyRows).size(), 2);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestVxPersWertpapier)

@@ -1169,6 +1169,18 @@ void TestCClientDataSet::copyAndRestoreRows()
     QCOMPARE(other.RecordValue(1, 0).toDate(), QDate(2020, 1, 3));
     QVERIFY(Var::isNull(other.RecordValue(1, 1)));
     QCOMPARE(other.RecNo(), 3);
+
+    // Rows filled in place replace them all: the fields not written are Null, the filter
+    // applies, the cursor is on the first shown row.
+    other.SetFilter(QStringLiteral("name <> 'x0'"));
+    other.SetFiltered(true);
+    other.FillRows(
+        3, [](qsizetype row, Variant *values) { values[2] = QStringLiteral("x%1").arg(row); });
+    QCOMPARE(other.RecordCount(), 2);
+    QCOMPARE(other.RecNo(), 1);
+    QCOMPARE(other.FieldByName(QStringLiteral("name")).AsString(), QStringLiteral("x1"));
+    QVERIFY(Var::isNull(other.RecordValue(1, 0)));
+    QVERIFY(Var::isNull(other.RecordValue(1, 1)));
 }
 
 void TestCClientDataSet::inMemoryTableAndPacket()
