@@ -87,5 +87,4 @@ public:
     // table keeps its fixed restriction to the user's persons).
     static void AddAndCondition(CStmt &stmt, const QString &column, const QString &op,
                                 const QString &literalName);
-
 };

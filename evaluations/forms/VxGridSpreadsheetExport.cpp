@@ -45,7 +45,7 @@ void VxGridSpreadsheetExport::ExportGridToExcel(const CGroupedGrid *grid, const 
 }
 
 void VxGridSpreadsheetExport::WriteDataRow(const CGroupedGrid &grid, const CGridNode &node, int row,
-                                       int column, CSpreadsheetWriter &writer)
+                                           int column, CSpreadsheetWriter &writer)
 {
     int c = column;
     for (int col : grid.VisibleColumns(node.level)) {
@@ -62,8 +62,8 @@ void VxGridSpreadsheetExport::WriteDataRow(const CGroupedGrid &grid, const CGrid
     }
 }
 
-void VxGridSpreadsheetExport::WriteHeaderRow(const CGroupedGrid &grid, int level, int row, int column,
-                                         CSpreadsheetWriter &writer)
+void VxGridSpreadsheetExport::WriteHeaderRow(const CGroupedGrid &grid, int level, int row,
+                                             int column, CSpreadsheetWriter &writer)
 {
     int c = column;
     for (int col : grid.VisibleColumns(level))
@@ -71,7 +71,8 @@ void VxGridSpreadsheetExport::WriteHeaderRow(const CGroupedGrid &grid, int level
 }
 
 void VxGridSpreadsheetExport::WriteFooterRow(const CGroupedGrid &grid, const CGridNode &parent,
-                                         int level, int row, int column, CSpreadsheetWriter &writer)
+                                             int level, int row, int column,
+                                             CSpreadsheetWriter &writer)
 {
     int c = column;
     for (int col : grid.VisibleColumns(level)) {
@@ -97,8 +98,8 @@ void VxGridSpreadsheetExport::ExportTreeList(const CGroupedGrid &grid, CSpreadsh
 }
 
 void VxGridSpreadsheetExport::ExportTreeListNode(const CGroupedGrid &grid, const CGridNode &node,
-                                             int &row, int column, bool header,
-                                             CSpreadsheetWriter &writer)
+                                                 int &row, int column, bool header,
+                                                 CSpreadsheetWriter &writer)
 {
     if (node.HasChildren()) {
         if (!grid.VisibleColumns(node.level).isEmpty() ||
@@ -120,8 +121,9 @@ void VxGridSpreadsheetExport::ExportTreeListNode(const CGroupedGrid &grid, const
     ++row;
 }
 
-void VxGridSpreadsheetExport::ExportMasterViewNode(const CGroupedGrid &grid, const CGridNode &parent,
-                                               int &row, int column, CSpreadsheetWriter &writer)
+void VxGridSpreadsheetExport::ExportMasterViewNode(const CGroupedGrid &grid,
+                                                   const CGridNode &parent, int &row, int column,
+                                                   CSpreadsheetWriter &writer)
 {
     bool newHeader = true;
     for (const auto &child : parent.children) {
@@ -167,4 +169,3 @@ void VxGridSpreadsheetExport::ExportMasterViewNode(const CGroupedGrid &grid, con
         }
     }
 }
-
