@@ -248,8 +248,14 @@ void TFrmVxAbfrageErgebnis::buildGrid()
         QMetaObject::invokeMethod(
             this, [this] { UpdatePersonButton(); }, Qt::QueuedConnection);
     });
-    if (m_grid->Root()->HasChildren())
+    focusFirstRow();
+}
+
+void TFrmVxAbfrageErgebnis::focusFirstRow()
+{
+    if (!m_view->FocusedNode() && m_grid->Root()->HasChildren())
         m_view->SelectNode(m_grid->Root()->children.front().get());
+    UpdatePersonButton();
 }
 
 void TFrmVxAbfrageErgebnis::SetTitle(const QString &title)
@@ -321,6 +327,7 @@ void TFrmVxAbfrageErgebnis::SetSummaryColumns(const Variant &names)
     }
     m_grid->SetLevelFooter(0, any);
     m_grid->Rebuild();
+    focusFirstRow();
 }
 
 void TFrmVxAbfrageErgebnis::EditColumns()

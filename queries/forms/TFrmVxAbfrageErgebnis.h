@@ -88,6 +88,7 @@ public:
 
 private:
     void buildGrid();
+    void focusFirstRow();
     void findPersonColumn();
 
     QPointer<CDbTable> m_result;

@@ -179,9 +179,8 @@ CDataSource *TFrmVxAbfrageSuche::LookupSource(int number) const
     return findChild<CDataSource *>(QStringLiteral("src_%1").arg(number));
 }
 
-int TFrmVxAbfrageSuche::ExecuteAndClose()
+void TFrmVxAbfrageSuche::Finish(int result)
 {
-    const int result = Execute();
     CDbTable *search = m_result ? m_result->SearchTable() : nullptr;
     if (search && search->IsEditing()) {
         if (result == Accepted)
@@ -189,5 +188,4 @@ int TFrmVxAbfrageSuche::ExecuteAndClose()
         else
             search->Cancel();
     }
-    return result;
 }

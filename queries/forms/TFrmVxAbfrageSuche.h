@@ -36,8 +36,9 @@ public:
     // The lookup list of a comparison ("src_" + n), none without lookup.
     CDataSource *LookupSource(int number) const;
 
-    // Posts the search table's row with "Übernehmen", cancels it otherwise.
-    int ExecuteAndClose();
+    // After the wait: the search table's row is posted with "Übernehmen" (Accepted) and
+    // cancelled with any other result.
+    void Finish(int result);
 
 private:
     void addRows(const VxAbfrageRsltCond &node, int indent, int &top);

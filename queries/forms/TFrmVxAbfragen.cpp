@@ -307,6 +307,9 @@ void TFrmVxAbfragen::BuildTree()
 QTreeWidgetItem *TFrmVxAbfragen::addNode(QTreeWidgetItem *parent, const QString &name, int type,
                                          int id, int rights)
 {
+    const bool filling = m_filling;
+    m_filling = true; // no edit handling while the node is made
+    const auto restore = qScopeGuard([this, filling] { m_filling = filling; });
     auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tvSelection);
     item->setText(0, name);
     item->setData(0, NodeRole, VxAbfragenNode{type, id, rights}.Text());
@@ -712,13 +715,10 @@ void TFrmVxAbfragen::RunQuery()
     VxAbfrageRsltMgr &result = m_queries->Manager().ResultManager();
     if (result.HasRunTimeConditions()) {
         TFrmVxAbfrageSuche conditions(MainForm() ? MainForm() : this, &result);
-        if (TFrmVxAbfrageErgebnis::RunDialog(conditions) != TFrmModalDialog::Accepted) {
-            if (result.SearchTable() && result.SearchTable()->IsEditing())
-                result.SearchTable()->Cancel();
+        const int answer = TFrmVxAbfrageErgebnis::RunDialog(conditions);
+        conditions.Finish(answer);
+        if (answer != TFrmModalDialog::Accepted)
             return;
-        }
-        if (result.SearchTable() && result.SearchTable()->IsEditing())
-            result.SearchTable()->Post();
     }
     m_queries->RunResult(m_restrict, GetAppManager()->GetUserId());
     auto *form = qobject_cast<TFrmVxAbfrageErgebnis *>(

@@ -125,7 +125,14 @@ public:
     {
         RegisterQueriesTableClasses();
         GetAppManager()->SetCurrentUser(std::make_unique<QueriesTestUser>(1));
-        QueriesTestDatabase::installDataBase(*this);
+        installRows(*this);
+    }
+
+    // The data bases of QueriesTestDatabase and 3 "Vorgänge" with the rows of TstVorgang and
+    // TstOrt, in a database that has QueryRunTest::Schema().
+    static void installRows(const VxTestAppDatabase &db)
+    {
+        QueriesTestDatabase::installDataBase(db);
         const QVariant null;
         const QList<QVariantList> rows{
             {1, 10, QStringLiteral("O'Brien"), QStringLiteral("Bonn"), QStringLiteral("Müller kam"),
@@ -139,14 +146,14 @@ public:
              QStringLiteral("1.00"), 5, 5},
         };
         for (const QVariantList &row : rows) {
-            QSqlQuery q(db());
+            QSqlQuery q(db.db());
             q.prepare(QStringLiteral("INSERT INTO TstVorgang VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
             for (const QVariant &v : row)
                 q.addBindValue(v);
             if (!q.exec())
                 qFatal("query run rows not installed");
         }
-        const bool ok = exec({
+        const bool ok = db.exec({
             QStringLiteral("INSERT INTO TstOrt VALUES (1, 'Köln', 'NRW')"),
             QStringLiteral("INSERT INTO TstOrt VALUES (2, 'Bonn', 'NRW')"),
             QStringLiteral("INSERT INTO TstOrt VALUES (3, 'Aachen', 'AC')"),
