@@ -11,11 +11,13 @@
 #include "persons/PersonsSchema.h"
 #include "persons/VxPersNotiz.h"
 #include "persons/VxPerson.h"
+#include "print/CPrintRunner.h"
 #include "queries/VxAbfrageRsltMgr.h"
 #include "queries/forms/QueriesForms.h"
 #include "queries/forms/TFrmVxAbfrageErgebnis.h"
 #include "queries/forms/TFrmVxAbfrageSuche.h"
 #include "queries/forms/TFrmVxAbfragen.h"
+#include "support/AppFolders.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,10 +26,12 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QUrl>
 
 using namespace QueryRunTest;
 
@@ -217,6 +221,11 @@ class TestQueryRunForms : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // The style sheets are copied into the build tree's print folder.
+        SetInstallRootOverride(QDir(QCoreApplication::applicationDirPath()).filePath("../../.."));
+    }
     void init() { QApplication::setActiveWindow(nullptr); }
     void cleanup();
 
@@ -237,6 +246,7 @@ private slots:
     void resultColumnsSumsAndPerson_data() { VxTestDatabases::addRows(); }
     void resultColumnsSumsAndPerson();
     void resultExportsAndPrint();
+    void printedThroughFop();
     void contactHistoryNotes_data() { VxTestDatabases::addRows(); }
     void contactHistoryNotes();
 
@@ -753,6 +763,27 @@ void TestQueryRunForms::resultExportsAndPrint()
     const QString difference =
         VxGoldenDifference(doc.toString(1), QFINDTESTDATA("data/result-print.xml"));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void TestQueryRunForms::printedThroughFop()
+{
+    QVERIFY(
+        QFileInfo::exists(CPrintRunner::GetXslFileName(false, TFrmVxAbfrageErgebnis::FormClass)));
+    if (CPrintRunner::FindXslFoProcessor().isEmpty())
+        QSKIP("no XSL-FO processor installed");
+    m_app = std::make_unique<RunFormsFixture>(VxTestDatabases::SQLite);
+    TFrmVxAbfrageErgebnis *form = openResult(1);
+    QList<QUrl> opened;
+    CPrintRunner::SetOpener([&opened](const QUrl &url, const CPrintRunner::Shown &shown) {
+        opened << url;
+        shown(true);
+    });
+    const auto reset = qScopeGuard([] { CPrintRunner::SetOpener(nullptr); });
+    PrintForm(form);
+    QCOMPARE(opened.size(), 1);
+    QFile file(opened.first().toLocalFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(5).startsWith("%PDF"));
 }
 
 void TestQueryRunForms::contactHistoryNotes()
