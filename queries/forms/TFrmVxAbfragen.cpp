@@ -692,9 +692,11 @@ void TFrmVxAbfragen::enableControls()
 
 void TFrmVxAbfragen::DefineQuery()
 {
-    if (m_definitionForm || !m_queries || !tvSelection->currentItem() ||
-        NodeOf(tvSelection->currentItem()).Type != VxAbfragenNode::Query)
+    QTreeWidgetItem *item = tvSelection->currentItem();
+    if (m_definitionForm || !item || NodeOf(item).Type != VxAbfragenNode::Query)
         return;
+    if (!PositionOn(item))
+        throw VxError(NodeNotFoundText);
     TFrmBase *form = OpenFormByClassName(TFrmVxAbfrageDef::FormClass);
     auto *definition = qobject_cast<TFrmVxAbfrageDef *>(form);
     if (!definition)
@@ -708,9 +710,10 @@ void TFrmVxAbfragen::DefineQuery()
 void TFrmVxAbfragen::RunQuery()
 {
     QTreeWidgetItem *item = tvSelection->currentItem();
-    if (!m_queries || !item || NodeOf(item).Type != VxAbfragenNode::Query || m_resultForm ||
-        m_definitionForm)
+    if (!item || NodeOf(item).Type != VxAbfragenNode::Query || m_resultForm || m_definitionForm)
         return;
+    if (!PositionOn(item))
+        throw VxError(NodeNotFoundText);
     m_queries->PrepareResult();
     VxAbfrageRsltMgr &result = m_queries->Manager().ResultManager();
     if (result.HasRunTimeConditions()) {
