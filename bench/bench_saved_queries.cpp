@@ -2,9 +2,23 @@
 // 300 condition items) against one of 30, each loaded into the model (its editing tables
 // refilled) and written back. Goal: 300 attributes take at most 12 times as long as 30, so the
 // work grows with the definition's size and not faster.
+//
+// Running a saved query: 10 attributes and 6 conditions prepared and run over a view of
+// 100,000 rows, against the same bound SELECT run raw and read into rows. Goal: at most 1.5
+// times, on SQLite and MariaDB.
 #include "BenchSupport.h"
+#include "CSqlConnection.h"
+#include "queries/QueriesSchema.h"
+#include "queries/VxAbfrage.h"
+#include "queries/VxAbfrageRsltMgr.h"
 #include "queries/VxObjAbfrage.h"
 #include "queries/VxXMLAbfrageMgr.h"
+#include "sql/CoreSchema.h"
+#include "table/CDbTable.h"
+
+#include <QSqlRecord>
+
+#include <vector>
 
 namespace {
 
@@ -61,11 +75,169 @@ qint64 loadAndSave(const QString &xml, int rounds)
     return ns;
 }
 
+constexpr int RunRows = 100000;
+const QString RunView = QStringLiteral("BenchAbfrageView");
+const QStringList RunColumns{"Nr",    "Name",   "Ort", "Betrag", "Anzahl",
+                             "Datum", "Status", "Art", "Notiz",  "BenutzerId"};
+
+CDbSchema runSchema()
+{
+    CDbSchema schema(QStringLiteral("BenchAbfrageLauf"), 1);
+    schema.AddTable(QStringLiteral("BenchVorgang"))
+        .Column({.name = "VgId", .type = CDbType::Integer(), .notNull = true})
+        .Column({.name = "VgName", .type = CDbType::Text(40)})
+        .Column({.name = "VgOrt", .type = CDbType::Text(40)})
+        .Column({.name = "VgBetrag", .type = CDbType::Decimal(15, 2)})
+        .Column({.name = "VgAnzahl", .type = CDbType::Integer()})
+        .Column({.name = "VgDatum", .type = CDbType::Date()})
+        .Column({.name = "VgStatus", .type = CDbType::Integer()})
+        .Column({.name = "VgArt", .type = CDbType::Text(20)})
+        .Column({.name = "VgNotiz", .type = CDbType::Text(100)})
+        .Column({.name = "VgBenutzer", .type = CDbType::Integer()})
+        .PrimaryKey({"VgId"});
+    CDbViewDef &view = schema.AddView(RunView);
+    const QList<CDbType> types{CDbType::Integer(),      CDbType::Text(40),  CDbType::Text(40),
+                               CDbType::Decimal(15, 2), CDbType::Integer(), CDbType::Date(),
+                               CDbType::Integer(),      CDbType::Text(20),  CDbType::Text(100),
+                               CDbType::Integer()};
+    for (int i = 0; i < RunColumns.size(); ++i)
+        view.Column(RunColumns[i], types[i]);
+    view.DependsOn({"BenchVorgang"})
+        .Select("SELECT VgId, VgName, VgOrt, VgBetrag, VgAnzahl, VgDatum, VgStatus, VgArt, "
+                "VgNotiz, VgBenutzer FROM BenchVorgang");
+    return schema;
+}
+
+void fillRunRows(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    db.transaction();
+    const QDate base(2000, 1, 1);
+    for (int start = 0; start < RunRows; start += 1000) {
+        QStringList values;
+        for (int i = start; i < start + 1000; ++i)
+            values << QStringLiteral(
+                          "(%1,'Kunde %2','Ort %3',%4,%5,'%6',%7,'Art %8','Notiz %1',%9)")
+                          .arg(i + 1)
+                          .arg(i)
+                          .arg(i % 50)
+                          .arg(QString::number((i % 1000) * 1.25, 'f', 2))
+                          .arg(i % 97)
+                          .arg(base.addDays(i % 9000).toString(Qt::ISODate))
+                          .arg(i % 5)
+                          .arg(i % 7)
+                          .arg(i % 3 == 0 ? QStringLiteral("NULL") : QString::number(i % 4));
+        Bench::check(q.exec(QStringLiteral("INSERT INTO BenchVorgang VALUES ") + values.join(u',')),
+                     q);
+    }
+    db.commit();
+}
+
+// Ten column attributes; conditions Betrag >= 0 AND Anzahl < 90 AND ( Status <> 9 OR Art ~
+// "Art*" ) AND Name ~ "Kunde*" AND Nr > 0, which keep most rows.
+QString runDefinition()
+{
+    VxXMLAbfrageMgr model;
+    for (int n = 1; n <= RunColumns.size(); ++n) {
+        VxXMLAbfrageAttr *attribute = model.Attributes().Append();
+        attribute->Number = n;
+        attribute->Name = RunColumns[n - 1];
+        attribute->SortNumber = n;
+        *attribute->AppendItem() = {1, 0, 1, RunColumns[n - 1]};
+    }
+    // (item type, kind, value): attributes by number, links 3 AND / 4 OR, brackets 1 / 2.
+    const QList<std::tuple<int, int, int>> items{
+        {0, 0, 4}, {2, 3, 3}, {0, 0, 5}, {2, 3, 3}, {1, 1, 1}, {0, 0, 7}, {2, 4, 4},
+        {0, 0, 8}, {1, 2, 2}, {2, 3, 3}, {0, 0, 2}, {2, 3, 3}, {0, 0, 1}};
+    int number = 0;
+    for (const auto &[type, kind, value] : items) {
+        VxXMLAbfrageCond *condition = model.Conditions().Append();
+        condition->Number = ++number;
+        condition->ItemType = type;
+        condition->Kind = kind;
+        condition->Value = value;
+    }
+    return model.GetXml();
+}
+
+void setRunValues(CDbTable &search)
+{
+    // Numbers of the attribute items above: 1 Betrag, 3 Anzahl, 6 Status, 8 Art, 11 Name, 13 Nr.
+    const QList<std::tuple<int, int, QVariant>> values{
+        {1, 4, 0}, {3, 5, 90}, {6, 2, 9}, {8, 7, "Art*"}, {11, 7, "Kunde*"}, {13, 6, 0}};
+    search.Append();
+    for (const auto &[n, op, value] : values) {
+        search.FieldByName(QStringLiteral("Op_%1").arg(n)).SetValue(op);
+        search.FieldByName(QStringLiteral("Fld_%1").arg(n)).SetValue(value);
+    }
+    search.Post();
+}
+
+void runQueryBench(const QString &label)
+{
+    QSqlDatabase db = GetAppManager()->Connection()->Database();
+    fillRunRows(db);
+    VxXMLAbfrageMgr model;
+    model.LoadXml(runDefinition());
+    qint64 rows = 0;
+    const auto run = [&] {
+        model.PrepareResult(RunView, false, QString(), QStringLiteral("BenutzerId"));
+        setRunValues(*model.ResultManager().SearchTable());
+        model.RunResult(true, 1, QStringLiteral("BenutzerId"));
+        rows = model.ResultManager().ResultTable()->RecordCount();
+    };
+    run();
+    const CStmtBoundSql bound = model.ResultManager().ResultTable()->Stmt()->GetBoundSql();
+    qint64 rawRows = 0;
+    const auto raw = [&] {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        Bench::check(q.prepare(bound.sql), q);
+        for (const QVariant &v : bound.values)
+            q.addBindValue(v);
+        Bench::check(q.exec(), q);
+        std::vector<std::vector<QVariant>> read;
+        const int columns = q.record().count();
+        while (q.next()) {
+            std::vector<QVariant> row(static_cast<size_t>(columns));
+            for (int i = 0; i < columns; ++i)
+                row[size_t(i)] = q.value(i);
+            read.push_back(std::move(row));
+        }
+        rawRows = qint64(read.size());
+    };
+    const qint64 prepareNs = Bench::best(
+        3, [&] { model.PrepareResult(RunView, false, QString(), QStringLiteral("BenutzerId")); });
+    run();
+    // The result table reading its rows again with the conditions of the run.
+    const qint64 reopenNs = Bench::best(3, [&] { model.ResultManager().ResultTable()->Reopen(); });
+    Bench::out() << label << ": prepare " << prepareNs / 1e6 << " ms, reopen of the result "
+                 << reopenNs / 1e6 << " ms" << Qt::endl;
+    const qint64 rawNs = Bench::best(3, raw);
+    const qint64 runNs = Bench::best(3, run);
+    if (rows != rawRows || rows == 0) {
+        Bench::out() << "the query read " << rows << " rows, the raw select " << rawRows
+                     << Qt::endl;
+        std::exit(1);
+    }
+    Bench::out() << label << ": " << rows << " of " << RunRows << " rows, run " << runNs / 1e6
+                 << " ms, raw " << rawNs / 1e6 << " ms" << Qt::endl;
+    Bench::ratioGoal(QStringLiteral("run-10-attributes-6-conditions-") + label.toLower(), runNs,
+                     rawNs, 1.5);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const int code = Bench::forEachAppDatabase({CoreDbSchema(), QueriesDbSchema(), runSchema()},
+                                               [](const QString &label, bool) {
+                                                   RegisterQueriesTableClasses();
+                                                   runQueryBench(label);
+                                               });
+    if (code != 0)
+        return code;
     const QString small = definition(30);
     const QString large = definition(300);
     const qint64 smallNs = loadAndSave(small, 20);

@@ -2,6 +2,7 @@
 
 #include "TFrmBase.h"
 #include "Variant.h"
+#include "evaluations/forms/VxGridSpreadsheetExport.h"
 
 #include <QString>
 
@@ -10,8 +11,6 @@
 class CDbTable;
 class CStmt;
 class CGroupedGrid;
-class CSpreadsheetWriter;
-struct CGridNode;
 
 // The related persons an evaluation includes besides its person.
 struct RPersAuswRelations
@@ -32,7 +31,7 @@ struct RPersAuswRelations
 // visible columns for print documents and the choice of further relation types.
 //
 // The base is not registered by name; its subclasses are.
-class TFrmVxPersAuswBasis : public TFrmBase
+class TFrmVxPersAuswBasis : public TFrmBase, public VxGridSpreadsheetExport
 {
     Q_OBJECT
 public:
@@ -69,19 +68,6 @@ public:
     // program, so always.
     static bool IsSpreadsheetAvailable() { return true; }
 
-    // --- spreadsheet export ---
-    // Exports the grid into the file (one level: as a tree list, with detail levels: as a
-    // master view). Nothing written: no file. Raises VxError when the file cannot be written.
-    void ExportGridToExcel(const CGroupedGrid *grid, const QString &fileName);
-    bool GermanXlsFormat() const { return m_germanXls; }
-    void SetGermanXlsFormat(bool on) { m_germanXls = on; }
-    // The steps of the export (rows and columns from 1).
-    void ExportTreeList(const CGroupedGrid &grid, CSpreadsheetWriter &writer);
-    void ExportTreeListNode(const CGroupedGrid &grid, const CGridNode &node, int &row, int column,
-                            bool header, CSpreadsheetWriter &writer);
-    void ExportMasterViewNode(const CGroupedGrid &grid, const CGridNode &parent, int &row,
-                              int column, CSpreadsheetWriter &writer);
-
     // The sum of the widths of the visible columns of a level (of the tree list: level 0);
     // a print column's width is its width × 100 / this sum.
     static int GetVisibleColumnsWidth(const CGroupedGrid &grid, int level);
@@ -101,14 +87,4 @@ public:
     // table keeps its fixed restriction to the user's persons).
     static void AddAndCondition(CStmt &stmt, const QString &column, const QString &op,
                                 const QString &literalName);
-
-private:
-    void WriteDataRow(const CGroupedGrid &grid, const CGridNode &node, int row, int column,
-                      CSpreadsheetWriter &writer);
-    void WriteHeaderRow(const CGroupedGrid &grid, int level, int row, int column,
-                        CSpreadsheetWriter &writer);
-    void WriteFooterRow(const CGroupedGrid &grid, const CGridNode &parent, int level, int row,
-                        int column, CSpreadsheetWriter &writer);
-
-    bool m_germanXls = false;
 };

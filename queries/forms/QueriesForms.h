@@ -1,5 +1,5 @@
 #pragma once
 
-// The saved queries' forms: registers their classes under the names the queries form opens them
-// by.
+// The saved queries' forms: registers the queries form (the menu row "Abfragen") and the forms
+// it opens by class name.
 void RegisterQueriesForms();

@@ -195,6 +195,15 @@ void CGroupedGrid::SetColumnCaption(int level, int column, const QString &captio
         emit headerDataChanged(Qt::Horizontal, section, section);
 }
 
+void CGroupedGrid::SetColumnFooter(int level, int column, bool sum, const QString &format,
+                                   bool count)
+{
+    CGridColumn &c = m_levels[level].def.columns[column];
+    c.footerSum = sum;
+    c.footerFormat = format;
+    c.footerCount = sum && count;
+}
+
 void CGroupedGrid::MoveColumn(int level, int column, int position)
 {
     auto &columns = m_levels[level].def.columns;
@@ -532,15 +541,17 @@ QString CGroupedGrid::GroupText(const CGridNode &node) const
     return DisplayText(probe, node.column);
 }
 
-void CGroupedGrid::SumInto(const CGridNode &node, int level, int slot, Money &sum) const
+void CGroupedGrid::SumInto(const CGridNode &node, int level, int slot, bool count, Money &sum) const
 {
     for (const auto &child : node.children) {
         if (child->kind == CGridNodeKind::Data && child->level == level) {
             const Variant &v = At(level, child->row, slot);
-            if (Var::isNumeric(v))
+            if (count && !Var::isNullOrEmpty(v))
+                sum += Money::fromInt(1);
+            else if (!count && Var::isNumeric(v))
                 sum += Var::toMoney(v);
         } else if (child->HasChildren()) {
-            SumInto(*child, level, slot, sum);
+            SumInto(*child, level, slot, count, sum);
         }
     }
 }
@@ -548,9 +559,10 @@ void CGroupedGrid::SumInto(const CGridNode &node, int level, int slot, Money &su
 Money CGroupedGrid::Summary(const CGridNode &parent, int level, int column) const
 {
     Money sum;
-    const int slot = Slot(level, m_levels[level].def.columns[column].fieldName);
+    const CGridColumn &c = m_levels[level].def.columns[column];
+    const int slot = Slot(level, c.fieldName);
     if (slot >= 0)
-        SumInto(parent, level, slot, sum);
+        SumInto(parent, level, slot, c.footerCount, sum);
     return sum;
 }
 

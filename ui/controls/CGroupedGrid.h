@@ -35,9 +35,10 @@ struct CGridColumn
     int groupIndex = -1; // grouped by this column at that depth; -1 not grouped
     int sortIndex = -1;  // sorted by this column at that rank; -1 not sorted
     Qt::SortOrder sortOrder = Qt::AscendingOrder;
-    QString format;         // display format of numbers ("#,##0.00"); empty: none
-    bool footerSum = false; // the level's footer shows the column's sum
-    QString footerFormat;   // format of that sum; empty: the fallback of the reader
+    QString format;           // display format of numbers ("#,##0.00"); empty: none
+    bool footerSum = false;   // the level's footer shows the column's sum
+    bool footerCount = false; // with footerSum: the number of values instead of their sum
+    QString footerFormat;     // format of that sum; empty: the fallback of the reader
 };
 
 // One level of a grid: the rows of one data set with their columns. A detail level names its
@@ -117,6 +118,9 @@ public:
     void SetColumnVisible(int level, int column, bool on);
     void SetColumnWidth(int level, int column, int width);
     void SetColumnCaption(int level, int column, const QString &caption);
+    // The column's footer: its sum (or with count the number of its values) in the format.
+    void SetColumnFooter(int level, int column, bool sum, const QString &format = QString(),
+                         bool count = false);
     // Moves the column to that display position among all columns of the level.
     void MoveColumn(int level, int column, int position);
     // Groups by the column at that depth (-1 ungroups); other grouped columns keep their order.
@@ -204,7 +208,7 @@ private:
                      std::vector<int>::iterator begin, std::vector<int>::iterator end);
     void NormaliseColIndexes(int level);
     void NormaliseGroupIndexes(int level);
-    void SumInto(const CGridNode &node, int level, int slot, Money &sum) const;
+    void SumInto(const CGridNode &node, int level, int slot, bool count, Money &sum) const;
 
     std::vector<LevelData> m_levels;
     std::unique_ptr<CGridNode> m_root;

@@ -90,7 +90,11 @@ QString CGroupedGridView::FooterText() const
     QStringList parts;
     for (int c : m_grid->VisibleColumns(0)) {
         const CGridColumn &column = m_grid->Level(0).columns[c];
-        if (column.footerSum)
+        // A column with a format of its own shows its footer in it (a count always has one).
+        if (column.footerSum && (column.footerCount || !column.footerFormat.isEmpty()))
+            parts.append(column.caption + QStringLiteral(": ") +
+                         m_grid->FooterText(*m_grid->Root(), 0, c));
+        else if (column.footerSum)
             parts.append(
                 column.caption + QStringLiteral(": ") +
                 CPrintDocument::FormatSum(Var::fromMoney(m_grid->Summary(*m_grid->Root(), 0, c))));

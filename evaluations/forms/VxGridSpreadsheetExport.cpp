@@ -1,0 +1,171 @@
+#include "evaluations/forms/VxGridSpreadsheetExport.h"
+
+#include "CGroupedGrid.h"
+#include "CSpreadsheetWriter.h"
+#include "persons/VxDomainSupport.h"
+
+#include <memory>
+
+namespace {
+
+const QString FooterFallback = QStringLiteral("#,##0.00");
+
+QString NumberFormatOf(const CGroupedGrid &grid, int level, int column)
+{
+    const CGridColumn &c = grid.Level(level).columns[column];
+    if (!c.format.isEmpty())
+        return c.format;
+    return grid.FieldDisplayFormat(level, column);
+}
+
+} // namespace
+
+void VxGridSpreadsheetExport::ExportGridToExcel(const CGroupedGrid *grid, const QString &fileName)
+{
+    if (!grid || grid->LevelCount() == 0 || !grid->Root()->HasChildren())
+        return;
+    m_germanXls = IsGermanXlsFormat();
+    std::unique_ptr<CSpreadsheetWriter> writer = CreateSpreadsheetWriter();
+    writer->SetGermanFormats(m_germanXls);
+    const CGridNode &root = *grid->Root();
+    bool masterView = false;
+    for (int l = 0; l < grid->LevelCount(); ++l)
+        masterView = masterView || grid->Level(l).master >= 0;
+    if (masterView) {
+        if (root.HasChildren()) {
+            int row = 1;
+            ExportMasterViewNode(*grid, root, row, 1, *writer);
+        }
+    } else if (root.HasChildren()) {
+        ExportTreeList(*grid, *writer);
+    }
+    if (!writer->HasCells())
+        return;
+    writer->Save(fileName);
+}
+
+void VxGridSpreadsheetExport::WriteDataRow(const CGroupedGrid &grid, const CGridNode &node, int row,
+                                           int column, CSpreadsheetWriter &writer)
+{
+    int c = column;
+    for (int col : grid.VisibleColumns(node.level)) {
+        const Variant value = grid.Value(node, col);
+        const QString format = NumberFormatOf(grid, node.level, col);
+        if (grid.IsNumberColumn(node.level, col) && !format.isEmpty() &&
+            !Var::isNullOrEmpty(value) && Var::isNumeric(value)) {
+            writer.SetNumber(row, c, Var::toDouble(value),
+                             m_germanXls ? SpreadsheetFileFormat(format, true) : format);
+        } else {
+            writer.SetText(row, c, grid.DisplayText(node, col));
+        }
+        ++c;
+    }
+}
+
+void VxGridSpreadsheetExport::WriteHeaderRow(const CGroupedGrid &grid, int level, int row,
+                                             int column, CSpreadsheetWriter &writer)
+{
+    int c = column;
+    for (int col : grid.VisibleColumns(level))
+        writer.SetHeader(row, c++, grid.Level(level).columns[col].caption);
+}
+
+void VxGridSpreadsheetExport::WriteFooterRow(const CGroupedGrid &grid, const CGridNode &parent,
+                                             int level, int row, int column,
+                                             CSpreadsheetWriter &writer)
+{
+    int c = column;
+    for (int col : grid.VisibleColumns(level)) {
+        const CGridColumn &def = grid.Level(level).columns[col];
+        if (def.footerSum) {
+            const QString format = def.footerFormat.isEmpty() ? FooterFallback : def.footerFormat;
+            writer.SetNumber(row, c, grid.Summary(parent, level, col).toDouble(),
+                             m_germanXls ? SpreadsheetFileFormat(format, true) : format);
+        }
+        ++c;
+    }
+}
+
+void VxGridSpreadsheetExport::ExportTreeList(const CGroupedGrid &grid, CSpreadsheetWriter &writer)
+{
+    int row = 1;
+    const CGridNode &root = *grid.Root();
+    for (size_t i = 0; i < root.children.size(); ++i) {
+        ExportTreeListNode(grid, *root.children[i], row, 1, i == 0, writer);
+        ++row; // an empty row after every top-level node
+    }
+    WriteFooterRow(grid, root, 0, row, 1, writer);
+}
+
+void VxGridSpreadsheetExport::ExportTreeListNode(const CGroupedGrid &grid, const CGridNode &node,
+                                                 int &row, int column, bool header,
+                                                 CSpreadsheetWriter &writer)
+{
+    if (node.HasChildren()) {
+        if (!grid.VisibleColumns(node.level).isEmpty() ||
+            !grid.Level(node.level).columns.isEmpty()) {
+            writer.SetBoldText(row, column,
+                               node.kind == CGridNodeKind::Group ? grid.GroupText(node)
+                                                                 : grid.DisplayText(node, 0));
+            ++row;
+        }
+        for (size_t j = 0; j < node.children.size(); ++j)
+            ExportTreeListNode(grid, *node.children[j], row, column, j == 0, writer);
+        return;
+    }
+    if (header) {
+        WriteHeaderRow(grid, node.level, row, column, writer);
+        ++row;
+    }
+    WriteDataRow(grid, node, row, column, writer);
+    ++row;
+}
+
+void VxGridSpreadsheetExport::ExportMasterViewNode(const CGroupedGrid &grid,
+                                                   const CGridNode &parent, int &row, int column,
+                                                   CSpreadsheetWriter &writer)
+{
+    bool newHeader = true;
+    for (const auto &child : parent.children) {
+        switch (child->kind) {
+        case CGridNodeKind::Data:
+            if (newHeader) {
+                if (parent.kind == CGridNodeKind::Group) {
+                    // Directly under the group's text.
+                    WriteHeaderRow(grid, child->level, row - 1, column, writer);
+                } else {
+                    WriteHeaderRow(grid, child->level, row, column, writer);
+                    ++row;
+                }
+                newHeader = false;
+            }
+            WriteDataRow(grid, *child, row, column, writer);
+            ++row;
+            break;
+        case CGridNodeKind::Group:
+            writer.SetBoldText(row, column, grid.GroupText(*child));
+            ++row;
+            newHeader = true;
+            break;
+        case CGridNodeKind::Level:
+            writer.SetCaption(row, column, grid.Level(child->level).caption);
+            ++row;
+            newHeader = true;
+            break;
+        case CGridNodeKind::Root:
+            break;
+        }
+        if (child->HasChildren()) {
+            ++row;
+            ExportMasterViewNode(grid, *child, row, column, writer);
+            newHeader = true;
+        }
+    }
+    if (!parent.children.empty()) {
+        const CGridNode &first = *parent.children.front();
+        if (first.kind == CGridNodeKind::Data && grid.Level(first.level).footer) {
+            WriteFooterRow(grid, parent, first.level, row, column, writer);
+            ++row;
+        }
+    }
+}

@@ -1,0 +1,483 @@
+#include "queries/forms/TFrmVxAbfrageErgebnis.h"
+
+#include "CCaptionPanel.h"
+#include "CDataSource.h"
+#include "CDbEdit.h"
+#include "CDbLookupComboBox.h"
+#include "CDbMemo.h"
+#include "CDocumentLauncher.h"
+#include "CGroupedGrid.h"
+#include "CGroupedGridView.h"
+#include "ErrorBoundary.h"
+#include "VxError.h"
+#include "evaluations/forms/EvaluationGridPrint.h"
+#include "evaluations/forms/VxGridSpreadsheetExport.h"
+#include "persons/PersonsSchema.h"
+#include "persons/VxDataIdentifiers.h"
+#include "persons/VxPersNotiz.h"
+#include "table/CDbTable.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QSaveFile>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+using namespace PersonsSchema;
+
+namespace {
+
+TFrmVxAbfrageErgebnis::FileChooser &TextFileChooser()
+{
+    static TFrmVxAbfrageErgebnis::FileChooser chooser;
+    return chooser;
+}
+
+TFrmVxAbfrageErgebnis::DialogRunner &QueryDialogRunner()
+{
+    static TFrmVxAbfrageErgebnis::DialogRunner runner;
+    return runner;
+}
+
+const QString ResultLevel = QStringLiteral("Abfrage");
+const QString ImplicitKey = QStringLiteral("Fld_ImplPrimary");
+
+bool IsIntegerSum(CFieldType type)
+{
+    return type == CFieldType::SmallInt || type == CFieldType::Integer ||
+           type == CFieldType::Word || type == CFieldType::LargeInt;
+}
+
+// Whether the attribute is the person column: only columns and brackets, one of them the
+// person attribute.
+bool IsPersonAttribute(const CStmtAttribute &attribute, const QString &personAttribute)
+{
+    if (attribute.ConditionOnly())
+        return false;
+    bool found = false;
+    for (const auto &item : attribute.Items()) {
+        const int kind = item->ItemKind();
+        if (kind != StmtItemKind::Column && kind != StmtItemKind::OpenBracket &&
+            kind != StmtItemKind::CloseBracket)
+            return false;
+        if (kind == StmtItemKind::Column &&
+            item->Value().toString().compare(personAttribute, Qt::CaseInsensitive) == 0)
+            found = true;
+    }
+    return found;
+}
+
+} // namespace
+
+// --- the contact-history dialog ---
+
+TFrmVxAbfrageErgebnisNotizen::TFrmVxAbfrageErgebnisNotizen(QWidget *owner) : TFrmModalDialog(owner)
+{
+    setObjectName(QStringLiteral("FrmVxAbfrageErgebnisNotizen"));
+    setWindowTitle(QStringLiteral("Abfrageergebnis - Einträge für die Kontakthistorie"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    SetPrintEnabled(false);
+    SetExportEnabled(false);
+
+    m_kinds = new CDbTable(this);
+    m_kinds->InitForTable(NotizartTable, true, true);
+    m_kinds->SelectAllColumns(true);
+    m_kinds->Stmt()->AddSort(NotizartBez);
+    m_kinds->Reopen();
+
+    m_values = new CDbTable(this);
+    m_values->AddColumn(PersNotizBetreff, CFieldType::Text, 100);
+    m_values->AddColumn(PersNotizDatum, CFieldType::DateTime);
+    m_values->AddColumn(PersNotizArt, CFieldType::Integer);
+    m_values->AddColumn(PersNotizText, CFieldType::Memo);
+    m_values->CreateDataSetFromColumns();
+    m_values->Append();
+    m_values->FieldByName(PersNotizDatum).SetValue(QDateTime(QDate::currentDate(), QTime()));
+
+    auto *source = new CDataSource(m_values, this);
+    source->setObjectName(QStringLiteral("srcWerte"));
+    auto *kindSource = new CDataSource(m_kinds, this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new CCaptionPanel(QStringLiteral(" Details"), this));
+    auto *form = new QFormLayout;
+    auto *kind = new CDbLookupComboBox(this);
+    kind->setObjectName(QStringLiteral("cboNotizart"));
+    kind->SetDataSource(source);
+    kind->SetDataField(PersNotizArt);
+    kind->SetListSource(kindSource);
+    kind->SetKeyField(NotizartId);
+    kind->SetListField(NotizartBez);
+    form->addRow(QStringLiteral("Notizart:"), kind);
+    auto *date = new CDbEdit(this);
+    date->setObjectName(QStringLiteral("edtDatum"));
+    date->SetDataSource(source);
+    date->SetDataField(PersNotizDatum);
+    form->addRow(QStringLiteral("Datum:"), date);
+    auto *subject = new CDbEdit(this);
+    subject->setObjectName(QStringLiteral("edtBetreff"));
+    subject->SetDataSource(source);
+    subject->SetDataField(PersNotizBetreff);
+    form->addRow(QStringLiteral("Betreff:"), subject);
+    auto *text = new CDbMemo(this);
+    text->setObjectName(QStringLiteral("memText"));
+    text->SetDataSource(source);
+    text->SetDataField(PersNotizText);
+    form->addRow(QStringLiteral("Text:"), text);
+    layout->addLayout(form);
+    AddButtons(layout);
+}
+
+// --- the result form ---
+
+TFrmVxAbfrageErgebnis::FileChooser TFrmVxAbfrageErgebnis::SetFileChooser(FileChooser chooser)
+{
+    FileChooser previous = std::move(TextFileChooser());
+    TextFileChooser() = std::move(chooser);
+    return previous;
+}
+
+TFrmVxAbfrageErgebnis::DialogRunner TFrmVxAbfrageErgebnis::SetDialogRunner(DialogRunner runner)
+{
+    DialogRunner previous = std::move(QueryDialogRunner());
+    QueryDialogRunner() = std::move(runner);
+    return previous;
+}
+
+int TFrmVxAbfrageErgebnis::RunDialog(TFrmModalDialog &dialog)
+{
+    if (QueryDialogRunner())
+        return QueryDialogRunner()(dialog);
+    return dialog.Execute();
+}
+
+TFrmVxAbfrageErgebnis::TFrmVxAbfrageErgebnis(QWidget *owner) : TFrmBase(owner)
+{
+    setObjectName(QStringLiteral("FrmVxAbfrageErgebnis"));
+    setWindowTitle(QStringLiteral("Abfrageergebnis"));
+    resize(700, 480);
+    setProperty("vxExportSuffix", QStringLiteral("xlsx"));
+    SetExportEnabled(true);
+
+    m_layout = new QVBoxLayout(this);
+    auto *bar = new QToolBar(this);
+    auto button = [this, bar](const char *name, const QString &hint, const QString &caption,
+                              void (TFrmVxAbfrageErgebnis::*action)()) {
+        auto *b = new QToolButton(bar);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(hint);
+        b->setText(caption);
+        bar->addWidget(b);
+        connect(b, &QToolButton::clicked, this,
+                [this, action] { RunGuarded(this, [this, action] { (this->*action)(); }); });
+        return b;
+    };
+    cmdSpalten = button("cmdSpalten", QStringLiteral("Spalten bearbeiten"),
+                        QStringLiteral("Spalten"), &TFrmVxAbfrageErgebnis::EditColumns);
+    cmdTextExport = button("cmdTextExport", QStringLiteral("Export in eine Textdatei"),
+                           QStringLiteral("Text"), &TFrmVxAbfrageErgebnis::ExportText);
+    cmdKontakthistorie = button(
+        "cmdKontakthistorie",
+        QStringLiteral("Für alle in der Ergebnismenge vorhandenen Personen einen Eintrag in der "
+                       "Kontakthistorie erzeugen"),
+        QStringLiteral("Kontakthistorie"), &TFrmVxAbfrageErgebnis::WriteContactHistory);
+    cmdPerson = button("cmdPerson", QStringLiteral("Person aufrufen"), QStringLiteral("Person"),
+                       &TFrmVxAbfrageErgebnis::OpenPerson);
+    cmdPerson->setEnabled(false);
+    m_layout->addWidget(bar);
+    m_grid = new CGroupedGrid(this);
+    m_grid->AddLevel(ResultLevel, ResultLevel);
+    m_view = new CGroupedGridView(m_grid, this);
+    m_layout->addWidget(m_view, 1);
+}
+
+TFrmVxAbfrageErgebnis::~TFrmVxAbfrageErgebnis() = default;
+
+void TFrmVxAbfrageErgebnis::SetResult(CDbTable *dataSet)
+{
+    if (dataSet == m_result && dataSet)
+        return;
+    m_personAttribute.clear();
+    m_personColumn.clear();
+    m_summaryNames = Variant();
+    m_result = dataSet;
+    buildGrid();
+    UpdatePersonButton();
+}
+
+void TFrmVxAbfrageErgebnis::buildGrid()
+{
+    // A new grid for a new result: its columns are the result's fields.
+    auto *grid = new CGroupedGrid(this);
+    grid->AddLevel(ResultLevel, m_title.isEmpty() ? ResultLevel : m_title, -1, ImplicitKey);
+    if (m_result) {
+        for (int i = 0; i < m_result->FieldCount(); ++i) {
+            const CField *field = m_result->Field(i);
+            if (!field->Visible())
+                continue;
+            CGridColumn column;
+            column.name = field->FieldName();
+            column.fieldName = field->FieldName();
+            column.caption = field->DisplayLabel();
+            column.visible = !field->FieldName().startsWith(u'_');
+            if (FieldTypes::isNumeric(field->DataType()))
+                column.align = CGridAlign::Right;
+            if (FieldTypes::isFixedPoint(field->DataType()))
+                column.format = field->DisplayFormat().isEmpty()
+                                    ? CDbTable::BcdDisplayFormat(field->Scale())
+                                    : field->DisplayFormat();
+            grid->AddColumn(0, column);
+        }
+        grid->LoadRows(0, *m_result);
+    }
+    grid->Rebuild();
+    auto *view = new CGroupedGridView(grid, this);
+    m_layout->replaceWidget(m_view, view);
+    delete m_view;
+    delete m_grid;
+    m_grid = grid;
+    m_view = view;
+    connect(m_view, &CGroupedGridView::focusedNodeChanged, this, [this](const CGridNode *) {
+        QMetaObject::invokeMethod(
+            this, [this] { UpdatePersonButton(); }, Qt::QueuedConnection);
+    });
+    focusFirstRow();
+}
+
+void TFrmVxAbfrageErgebnis::focusFirstRow()
+{
+    if (!m_view->FocusedNode() && m_grid->Root()->HasChildren())
+        m_view->SelectNode(m_grid->Root()->children.front().get());
+    UpdatePersonButton();
+}
+
+void TFrmVxAbfrageErgebnis::SetTitle(const QString &title)
+{
+    m_title = title;
+    if (m_grid->LevelCount() > 0) {
+        // The level's caption is the band's caption: rebuild keeps columns and rows.
+        buildGrid();
+        SetSummaryColumns(m_summaryNames);
+    }
+}
+
+void TFrmVxAbfrageErgebnis::SetPersonIdAttribute(const QString &name)
+{
+    if (name == m_personAttribute)
+        return;
+    m_personAttribute = name;
+    findPersonColumn();
+    UpdatePersonButton();
+}
+
+void TFrmVxAbfrageErgebnis::findPersonColumn()
+{
+    m_personColumn.clear();
+    if (!m_result || !m_result->Stmt() || m_personAttribute.isEmpty())
+        return;
+    for (const auto &attribute : m_result->Stmt()->Attributes())
+        if (IsPersonAttribute(*attribute, m_personAttribute)) {
+            m_personColumn = attribute->Name();
+            return;
+        }
+}
+
+void TFrmVxAbfrageErgebnis::UpdatePersonButton()
+{
+    const CGridNode *node = m_view ? m_view->FocusedNode() : nullptr;
+    const bool enabled = node && node->kind == CGridNodeKind::Data && m_result &&
+                         !m_result->IsEmpty() && !m_personColumn.isEmpty() &&
+                         m_result->Stmt()->FindAttribute(m_personColumn);
+    cmdPerson->setEnabled(enabled);
+}
+
+void TFrmVxAbfrageErgebnis::SetSummaryColumns(const Variant &names)
+{
+    m_summaryNames = names;
+    if (m_grid->LevelCount() == 0)
+        return;
+    for (int c = 0; c < m_grid->Level(0).columns.size(); ++c)
+        m_grid->SetColumnFooter(0, c, false);
+    bool any = false;
+    if (Var::isArray(names) && m_result) {
+        for (const QVariant &name : names.toList()) {
+            const CField *field = m_result->FindField(name.toString());
+            const int column = field ? m_grid->ColumnOfField(0, field->FieldName()) : -1;
+            if (column < 0)
+                continue;
+            const CFieldType type = field->DataType();
+            if (type == CFieldType::Bcd || type == CFieldType::FmtBcd)
+                m_grid->SetColumnFooter(0, column, true,
+                                        field->DisplayFormat().isEmpty()
+                                            ? CDbTable::BcdDisplayFormat(field->Scale())
+                                            : field->DisplayFormat());
+            else if (IsIntegerSum(type))
+                m_grid->SetColumnFooter(0, column, true, QStringLiteral("#0"));
+            else
+                m_grid->SetColumnFooter(0, column, true, QStringLiteral("#0"), true);
+            any = true;
+        }
+    }
+    m_grid->SetLevelFooter(0, any);
+    m_grid->Rebuild();
+    focusFirstRow();
+}
+
+void TFrmVxAbfrageErgebnis::EditColumns()
+{
+    if (m_view->ColumnWindow() && m_view->ColumnWindow()->isVisible())
+        return;
+    m_view->ShowColumnWindow();
+    if (m_view->ColumnWindow())
+        m_view->ColumnWindow()->setWindowTitle(QStringLiteral("Spalten"));
+}
+
+QString TFrmVxAbfrageErgebnis::TextExport() const
+{
+    QStringList lines;
+    const QList<int> visible = m_grid->VisibleColumns(0);
+    QStringList captions;
+    for (int c : visible)
+        captions << m_grid->Level(0).columns[c].caption;
+    lines << captions.join(u'\t');
+    std::function<void(const CGridNode &)> walk = [&](const CGridNode &node) {
+        for (const auto &child : node.children) {
+            if (child->kind == CGridNodeKind::Data) {
+                QStringList cells;
+                for (int c : visible)
+                    cells << m_grid->DisplayText(*child, c);
+                lines << cells.join(u'\t');
+            } else {
+                lines << m_grid->GroupText(*child);
+                walk(*child);
+            }
+        }
+    };
+    walk(*m_grid->Root());
+    return lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n");
+}
+
+void TFrmVxAbfrageErgebnis::ExportText()
+{
+    QString fileName = TextFileChooser() ? TextFileChooser()(this)
+                                         : QFileDialog::getSaveFileName(this, QString(), QString(),
+                                                                        QStringLiteral("*.txt"));
+    if (fileName.isEmpty())
+        return;
+    if (fileName.right(4).compare(QLatin1String(".TXT"), Qt::CaseInsensitive) != 0)
+        fileName += QLatin1String(".txt");
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(TextExport().toUtf8()) < 0 || !file.commit())
+        throw VxError(QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden.")
+                          .arg(QDir::toNativeSeparators(fileName)));
+    CDocumentLauncher::OpenDocument(fileName, this);
+}
+
+void TFrmVxAbfrageErgebnis::Export(const QString &fileName)
+{
+    VxGridSpreadsheetExport exporter;
+    exporter.ExportGridToExcel(m_grid, fileName);
+}
+
+void TFrmVxAbfrageErgebnis::GetPrintXml(QString &xml)
+{
+    xml.clear();
+    if (!m_result || m_result->IsEmpty() || !m_grid->Root()->HasChildren())
+        return;
+    xml = EvaluationGridPrintXml(*m_grid, EvaluationGridPrintKind::QueryResult,
+                                 m_grid->Level(0).caption);
+}
+
+void TFrmVxAbfrageErgebnis::OpenPerson()
+{
+    const CGridNode *node = m_view->FocusedNode();
+    if (!node || node->kind != CGridNodeKind::Data || m_personColumn.isEmpty())
+        return;
+    const Variant id = m_grid->RowValue(0, node->row, m_personColumn);
+    if (Var::toInt64(id) <= 0)
+        return;
+    TFrmBase *form = OpenFormByClassName(QStringLiteral("TFrmVxPerson"));
+    if (!form || !form->CurrentSource())
+        return;
+    auto *person = qobject_cast<CDbTable *>(form->CurrentSource()->DataSet());
+    if (!person || person->TableName().compare(PersonTable, Qt::CaseInsensitive) != 0)
+        return;
+    person->Stmt()->SetLiteral(QStringLiteral("Val_PersonId"), Var::toInt64(id));
+    person->Stmt()->AddCondition(PersonId, QStringLiteral("="), QStringLiteral("Val_PersonId"));
+    person->Reopen();
+}
+
+void TFrmVxAbfrageErgebnis::WriteContactHistory()
+{
+    if (!m_result || !m_result->Stmt() || m_personAttribute.isEmpty())
+        return;
+    // The person column comes from the data base's row: only a column of its view.
+    const QString personColumn = CheckDataColumnName(m_result->TableName(), m_personAttribute);
+
+    std::unique_ptr<CStmt> copy = m_result->Stmt()->Copy();
+    if (!copy->FindAttribute(personColumn)) {
+        CStmtTable *table = copy->Table();
+        if (table->TableKind() == StmtTableKind::SubStmt && table->SubStmt()) {
+            CStmt *inner = table->SubStmt();
+            if (!inner->FindAttribute(personColumn))
+                inner->AddAttribute(personColumn)
+                    ->AddItem(StmtItemKind::Column, inner->Table()->Alias(), personColumn);
+            inner->ClearSort();
+        }
+        copy->AddAttribute(personColumn)
+            ->AddItem(StmtItemKind::Column, table->Alias(), personColumn);
+        copy->ClearSort();
+        if (!copy->Groups().empty())
+            copy->AddGroup(personColumn);
+    }
+
+    std::unique_ptr<CDbTable> persons = CDbTable::CreateForTable(PersonTable, true, true);
+    persons->SelectAllColumns(false);
+    CStmt &personStmt = *persons->Stmt();
+    copy->LinkTable(&personStmt, copy->Table()->Alias(), personStmt.Table()->Alias(), personColumn,
+                    PersonId);
+    personStmt.AddAttribute(QStringLiteral("Stmt_Rslt"), true)
+        ->AddItem(StmtItemKind::SubStmt, QString(), std::move(copy));
+    personStmt.AddCondition(QString(), QStringLiteral("EXISTS"), QStringLiteral("Stmt_Rslt"));
+    persons->Reopen();
+    if (persons->IsEmpty())
+        return;
+
+    TFrmVxAbfrageErgebnisNotizen dialog(MainForm() ? MainForm() : this);
+    if (RunDialog(dialog) != TFrmModalDialog::Accepted)
+        return;
+    CDbTable &values = *dialog.Values();
+    if (values.IsEditing())
+        values.Post();
+    VxPersNotiz notes;
+    notes.LoadFieldDefs();
+    // Each note is posted on its own: a refused one stops here, those before it stay, and the
+    // notes forms hear of them all the same.
+    int posted = 0;
+    try {
+        for (persons->First(); !persons->Eof(); persons->Next()) {
+            notes.Append();
+            notes.SetPersonId(int(persons->FieldByName(PersonId).AsInteger()));
+            notes.SetKind(int(values.FieldByName(PersNotizArt).AsInteger()));
+            notes.SetSubject(values.FieldByName(PersNotizBetreff).AsString());
+            notes.SetText(values.FieldByName(PersNotizText).AsString());
+            notes.SetDate(values.FieldByName(PersNotizDatum).AsDateTime());
+            notes.Post();
+            ++posted;
+        }
+    } catch (...) {
+        if (notes.IsEditing())
+            notes.Cancel();
+        if (posted > 0)
+            NotifyForms(NotesFormClass, NotesChangedCommand);
+        throw;
+    }
+    NotifyForms(NotesFormClass, NotesChangedCommand);
+}

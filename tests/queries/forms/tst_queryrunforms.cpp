@@ -1,0 +1,880 @@
+#include "../../evaluations/forms/XlsxReader.h"
+#include "../../persons/forms/PersonsFormsFixture.h"
+#include "../QueryRunTestDatabase.h"
+#include "CDataSource.h"
+#include "CDocumentLauncher.h"
+#include "CFormRegistry.h"
+#include "CGroupedGrid.h"
+#include "CGroupedGridView.h"
+#include "VxError.h"
+#include "VxGoldenFile.h"
+#include "persons/PersonsSchema.h"
+#include "persons/VxPersNotiz.h"
+#include "persons/VxPerson.h"
+#include "print/CPrintRunner.h"
+#include "queries/VxAbfrageRsltMgr.h"
+#include "queries/forms/QueriesForms.h"
+#include "queries/forms/TFrmVxAbfrageErgebnis.h"
+#include "queries/forms/TFrmVxAbfrageSuche.h"
+#include "queries/forms/TFrmVxAbfragen.h"
+#include "support/AppFolders.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDomDocument>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+
+using namespace QueryRunTest;
+
+namespace {
+
+// Rights per group or query where the test gives them, none listed for the other groups and
+// queries; all rights on every form.
+class KeyRights : public CRightsProvider
+{
+public:
+    explicit KeyRights(QHash<QString, int> values) : m_values(std::move(values)) {}
+    CAuthRight GetAuthRight(const QString &component) const override
+    {
+        if (m_values.contains(component))
+            return {true, m_values.value(component)};
+        if (component.startsWith(QLatin1String("TFrmVxAbfragen_")))
+            return {};
+        return {true, AuthRight::All};
+    }
+
+private:
+    QHash<QString, int> m_values;
+};
+
+// The main window's part: it hears the commands sent to the open forms of a class.
+class NoticeOwner : public QWidget
+{
+public:
+    QStringList notices;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == WindowMessageType(WM_FORMSNOTIFY)) {
+            const auto *notify = static_cast<CFormsMapNotify *>(e);
+            notices << notify->ClassName() + u':' + notify->Command();
+            return true;
+        }
+        return QWidget::event(e);
+    }
+};
+
+// Stands in for the person form: its current data set is a person table.
+class PersonFormStandIn : public TFrmBase
+{
+public:
+    explicit PersonFormStandIn(QWidget *owner) : TFrmBase(owner)
+    {
+        persons = new VxPerson(this);
+        SetDataSource(new CDataSource(persons, this));
+        ActivateSource(findChild<CDataSource *>());
+    }
+    VxPerson *persons;
+};
+
+const Attr NameAttr{1, QStringLiteral("Name"), {{0, QStringLiteral("Name")}}};
+const Attr PersonAttr{2, QStringLiteral("PersonId"), {{0, QStringLiteral("PersonId")}}};
+
+// Query 1 "Namen": Name, PersonId, Betrag (summed), Anzahl (summed), Ort (summed: counted)
+// and the hidden "_Intern"; one condition on Name.
+QString NamesDefinition()
+{
+    return QueryXml({NameAttr,
+                     PersonAttr,
+                     {3, QStringLiteral("Betrag"), {{0, QStringLiteral("Betrag")}}, 0, 1},
+                     {4, QStringLiteral("Anzahl"), {{0, QStringLiteral("Anzahl")}}, 0, 1},
+                     {5, QStringLiteral("Ort"), {{0, QStringLiteral("Ort")}}, 0, 1},
+                     {6, QStringLiteral("_Intern"), {{0, QStringLiteral("Name")}}}},
+                    {{1, 0, 0, 1}});
+}
+
+// Query 4 "Summen je Ort", embedded with key PersonId: Ort and the sum of Betrag.
+QString SumsDefinition()
+{
+    return QueryXml({{1, QStringLiteral("Ort"), {{0, QStringLiteral("Ort")}}},
+                     {2,
+                      QStringLiteral("Summe"),
+                      {{10, QStringLiteral("SUM"), 0},
+                       {7, QStringLiteral("("), 3},
+                       {0, QStringLiteral("Betrag")},
+                       {8, QStringLiteral(")"), 3}}}},
+                    {});
+}
+
+// The persons module's and the queries' tables, the run data of QueryRunTestDatabase, persons
+// 10 to 13 (13 without rows in the view), the groups 1 "Abfragen" (seed), 2 "Kunden", 3
+// "Geheim" (made by a user who is no employee), 4 "Unter" (below 2) and the queries 1 "Namen",
+// 2 "Fremd" (made by a user who is no employee), 4 "Summen je Ort" in group 2 and 3 "Ohne
+// Bedingung" in group 4.
+class RunFormsFixture : public PersonsFormsFixture
+{
+public:
+    explicit RunFormsFixture(const QString &kind, bool employee = true)
+        : PersonsFormsFixture(kind, employee, AuthRight::All,
+                              {PersonsDbSchema(), QueriesDbSchema(), QueryRunTest::Schema()})
+    {
+        RegisterPersonTableClasses();
+        RegisterPersNotizTableClasses();
+        RegisterQueriesTableClasses();
+        RegisterQueriesForms();
+        QueryRunTestDatabase::installRows(*this);
+        QStringList sql;
+        for (int id : {10, 11, 12, 13})
+            sql << QStringLiteral("INSERT INTO VxPerson (VxPersonId, VxPersonName) VALUES "
+                                  "(%1, 'Person %1')")
+                       .arg(id);
+        sql << QStringLiteral("INSERT INTO VxAbfrageGruppe VALUES (2, 'Kunden', 1, 0, 1)")
+            << QStringLiteral("INSERT INTO VxAbfrageGruppe VALUES (3, 'Geheim', 1, 0, 0)")
+            << QStringLiteral("INSERT INTO VxAbfrageGruppe VALUES (4, 'Unter', 2, 0, 1)");
+        if (!exec(sql))
+            qFatal("tree not written");
+        addQuery(1, 2, QStringLiteral("Namen"), NamesDefinition(), 1);
+        addQuery(2, 2, QStringLiteral("Fremd"), NamesDefinition(), 0);
+        addQuery(3, 4, QStringLiteral("Ohne Bedingung"), QueryXml({NameAttr, PersonAttr}, {}), 1);
+        addQuery(4, 2, QStringLiteral("Summen je Ort"), SumsDefinition(), 1, 1,
+                 QStringLiteral("PersonId"));
+    }
+
+    void addQuery(int id, int group, const QString &name, const QString &xml, int employee,
+                  int embedded = 0, const QVariant &key = QVariant())
+    {
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("INSERT INTO VxAbfrage VALUES (?, ?, ?, 3, ?, ?, ?, ?)"));
+        for (const QVariant &v : QVariantList{id, group, name, xml, employee, embedded, key})
+            q.addBindValue(v);
+        if (!q.exec())
+            qFatal("query not written");
+    }
+    int count(const QString &sql) const { return value(sql).toInt(); }
+};
+
+// "name [type;id;rights]" of every node, indented by level.
+QStringList treeLines(QTreeWidget *tree)
+{
+    QStringList lines;
+    std::function<void(QTreeWidgetItem *, int)> walk = [&](QTreeWidgetItem *item, int level) {
+        lines << QString(level * 2, u' ') + item->text(0) + QStringLiteral(" [") +
+                     TFrmVxAbfragen::NodeOf(item).Text() + u']';
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i), level + 1);
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        walk(tree->topLevelItem(i), 0);
+    return lines;
+}
+
+QTreeWidgetItem *findNode(QTreeWidget *tree, const QString &name)
+{
+    const auto items = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+    return items.isEmpty() ? nullptr : items.first();
+}
+
+// "caption:visible/enabled" of the menu items (a hidden action reads as disabled).
+QStringList menuLines(const TFrmVxAbfragen &form)
+{
+    QStringList lines;
+    for (QAction *a : form.MenuActions())
+        lines << QStringLiteral("%1:%2%3")
+                     .arg(a->text())
+                     .arg(QChar(a->isVisible() ? u'v' : u'-'))
+                     .arg(QChar(a->isEnabled() ? u'e' : u'-'));
+    return lines;
+}
+
+void setSearch(CDbTable &search, int number, int op, const QVariant &value)
+{
+    if (!search.IsEditing())
+        search.Append();
+    search.FieldByName(QStringLiteral("Op_%1").arg(number)).SetValue(op);
+    search.FieldByName(QStringLiteral("Fld_%1").arg(number)).SetValue(value);
+}
+
+QStringList resultNames(CDbTable *table)
+{
+    QStringList names;
+    for (const QVariant &v : table->GetFieldValues(QStringLiteral("Name")).toList())
+        names << v.toString();
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+// The queries tree, the conditions form and the result form on both databases.
+class TestQueryRunForms : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // The style sheets are copied into the build tree's print folder.
+        SetInstallRootOverride(QDir(QCoreApplication::applicationDirPath()).filePath("../../.."));
+    }
+    void init() { QApplication::setActiveWindow(nullptr); }
+    void cleanup();
+
+    void menuStates_data();
+    void menuStates();
+    void treeRightsAndNodeData_data() { VxTestDatabases::addRows(); }
+    void treeRightsAndNodeData();
+    void protectedRowsOfOtherUsers_data() { VxTestDatabases::addRows(); }
+    void protectedRowsOfOtherUsers();
+    void deleteAsksFirst_data() { VxTestDatabases::addRows(); }
+    void deleteAsksFirst();
+    void moveRules_data() { VxTestDatabases::addRows(); }
+    void moveRules();
+    void runFromTreeThroughConditions_data() { VxTestDatabases::addRows(); }
+    void runFromTreeThroughConditions();
+    void conditionsFormLayoutAndLookup_data() { VxTestDatabases::addRows(); }
+    void conditionsFormLayoutAndLookup();
+    void resultColumnsSumsAndPerson_data() { VxTestDatabases::addRows(); }
+    void resultColumnsSumsAndPerson();
+    void resultExportsAndPrint();
+    void printedThroughFop();
+    void contactHistoryNotes_data() { VxTestDatabases::addRows(); }
+    void contactHistoryNotes();
+
+private:
+    TFrmVxAbfragen *openTree(const QString &kind, bool employee = true,
+                             const QHash<QString, int> &rights = {})
+    {
+        m_app = std::make_unique<RunFormsFixture>(kind, employee);
+        SetRightsProvider(std::make_unique<KeyRights>(rights));
+        m_tree = new TFrmVxAbfragen(nullptr);
+        return m_tree;
+    }
+    // The result form over a run of the query (all rows).
+    TFrmVxAbfrageErgebnis *openResult(int queryId)
+    {
+        m_queries = std::make_unique<VxAbfrage>();
+        m_queries->Reopen();
+        if (!m_queries->Locate(QStringLiteral("VxAbfrageId"), queryId))
+            qFatal("query missing");
+        m_queries->PrepareResult();
+        m_queries->RunResult(false, 0);
+        m_owner = new NoticeOwner;
+        m_result = new TFrmVxAbfrageErgebnis(m_owner);
+        VxXMLAbfrageMgr &model = m_queries->Manager();
+        m_result->SetResult(model.ResultManager().ResultTable());
+        Variant sums;
+        model.Attributes().GetSummaryAttrNames(sums);
+        m_result->SetSummaryColumns(sums);
+        m_result->SetTitle(m_queries->GetName());
+        m_result->SetPersonIdAttribute(m_queries->GetViewPersonColumn());
+        return m_result;
+    }
+
+    std::unique_ptr<RunFormsFixture> m_app;
+    QPointer<TFrmVxAbfragen> m_tree;
+    QPointer<TFrmVxAbfrageErgebnis> m_result;
+    QPointer<NoticeOwner> m_owner;
+    std::unique_ptr<VxAbfrage> m_queries;
+};
+
+void TestQueryRunForms::cleanup()
+{
+    TFrmVxAbfragen::SetQuestion({});
+    TFrmVxAbfrageErgebnis::SetDialogRunner({});
+    TFrmVxAbfrageErgebnis::SetFileChooser({});
+    CDocumentLauncher::SetOpener({});
+    delete m_tree.data();
+    delete m_result.data();
+    delete m_owner.data();
+    m_queries.reset();
+    m_app.reset();
+}
+
+void TestQueryRunForms::menuStates_data()
+{
+    using namespace VxAbfragenRules;
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("rights");
+    QTest::addColumn<bool>("isProtected");
+    QTest::addColumn<bool>("rootGroup");
+    QTest::addColumn<int>("cut"); // 0 none, 1 another node, 2 this node
+    QTest::addColumn<QString>("expected");
+
+    // Visible/enabled per item: Gruppe hinzufügen, umbenennen, löschen, Abfrage hinzufügen,
+    // umbenennen, löschen, kopieren, Ausschneiden, Einfügen.
+    QTest::newRow("no node") << 0 << 0 << false << false << 0 << "-- -- -- -- -- -- -- -- --";
+    QTest::newRow("group, all rights")
+        << 1 << 30 << false << false << 1 << "ve ve ve ve -e -e -e ve ve";
+    QTest::newRow("root group") << 1 << 30 << false << true << 0 << "ve ve -e ve -e -e -e ve v-";
+    QTest::newRow("read-only group")
+        << 1 << 2 << false << false << 1 << "v- v- v- v- -- -- -- v- v-";
+    QTest::newRow("protected group")
+        << 1 << 30 << true << false << 1 << "ve -e -e ve -e -e -e v- ve";
+    QTest::newRow("query") << 2 << 30 << false << false << 1 << "-e -e -e -e ve ve ve ve v-";
+    QTest::newRow("protected query")
+        << 2 << 30 << true << false << 0 << "-e -e -e -e -e -e ve v- v-";
+    QTest::newRow("paste onto the cut group")
+        << 1 << 30 << false << false << 2 << "ve ve ve ve -e -e -e ve v-";
+}
+
+void TestQueryRunForms::menuStates()
+{
+    QFETCH(int, type);
+    QFETCH(int, rights);
+    QFETCH(bool, isProtected);
+    QFETCH(bool, rootGroup);
+    QFETCH(int, cut);
+    QFETCH(QString, expected);
+    VxAbfragenRules::MenuContext context;
+    context.HasNode = type != 0;
+    context.Type = type;
+    context.Flags = VxAbfragenRules::RightsToFlags(rights);
+    context.Protected = isProtected;
+    context.RootGroup = rootGroup;
+    context.CutExists = cut != 0;
+    context.SelectedIsCut = cut == 2;
+    QStringList states;
+    // Hidden items read as "-", so a hidden item's enabled state still shows.
+    for (const auto &s : VxAbfragenRules::MenuStates(context))
+        states << QStringLiteral("%1%2")
+                      .arg(QChar(s.Visible ? u'v' : u'-'))
+                      .arg(QChar(s.Enabled ? u'e' : u'-'));
+    QCOMPARE(states.join(u' '), expected);
+}
+
+void TestQueryRunForms::treeRightsAndNodeData()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxAbfragen *form = openTree(dbKind, true,
+                                    {{QStringLiteral("TFrmVxAbfragen_Grp_3"), 0},
+                                     {QStringLiteral("TFrmVxAbfragen_Grp_4"), AuthRight::Read}});
+    QCOMPARE(form->windowTitle(), QStringLiteral("Abfragen"));
+    QVERIFY(!form->CanPrint());
+    QVERIFY(!form->CanExport());
+    // "Geheim" is hidden; "Unter" and its query are read-only.
+    QCOMPARE(treeLines(form->tvSelection),
+             QStringList({"Abfragen [1;1;30]", "  Kunden [1;2;30]", "    Unter [1;4;2]",
+                          "      Ohne Bedingung [2;3;2]", "    Namen [2;1;30]",
+                          "    Fremd [2;2;30]", "    Summen je Ort [2;4;30]"}));
+    QCOMPARE(form->tvSelection->currentItem()->text(0), QStringLiteral("Abfragen"));
+    QVERIFY(form->grpAbfrage->isHidden());
+
+    form->tvSelection->setCurrentItem(findNode(form->tvSelection, "Ohne Bedingung"));
+    QVERIFY(!form->grpAbfrage->isHidden());
+    QVERIFY(!form->cmdAbfrageDef->isEnabled());
+    QCOMPARE(form->CurrentQueries()->GetName(), QStringLiteral("Ohne Bedingung"));
+    form->UpdateMenu();
+    QCOMPARE(menuLines(*form).mid(3, 4),
+             QStringList({"Abfrage hinzufügen:--", "Abfrage umbenennen:v-", "Abfrage löschen:v-",
+                          "Abfrage kopieren:v-"}));
+
+    // A new group inherits the node rights of its parent.
+    QTreeWidgetItem *kunden = findNode(form->tvSelection, "Kunden");
+    form->tvSelection->setCurrentItem(kunden);
+    QVERIFY(form->cmdAbfrageDef->isEnabled() == false);
+    QCOMPARE(form->tvSelection->currentItem(), kunden);
+    form->AddGroup();
+    QTreeWidgetItem *added = form->tvSelection->currentItem();
+    QCOMPARE(added->text(0), QStringLiteral("Neue Gruppe"));
+    QCOMPARE(added->parent(), kunden);
+    const VxAbfragenNode node = TFrmVxAbfragen::NodeOf(added);
+    QCOMPARE(node.Rights, 30);
+    QCOMPARE(m_app->count(QStringLiteral("SELECT VxAbfrageGrpGrpId FROM VxAbfrageGruppe WHERE "
+                                         "VxAbfrageGrpName = 'Neue Gruppe'")),
+             2);
+    QCOMPARE(node.Text(), QStringLiteral("1;%1;30").arg(node.Id));
+
+    // A node whose row has gone is not found.
+    QVERIFY(m_app->exec({QStringLiteral("DELETE FROM VxAbfrage WHERE VxAbfrageId = 2")}));
+    QVERIFY(form->PositionOn(kunden));
+    form->CurrentQueries()->Reopen();
+    QVERIFY(!form->PositionOn(findNode(form->tvSelection, "Fremd")));
+    QVERIFY(form->PositionOn(findNode(form->tvSelection, "Namen")));
+}
+
+void TestQueryRunForms::protectedRowsOfOtherUsers()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxAbfragen *form = openTree(dbKind);
+    QTreeWidgetItem *foreign = findNode(form->tvSelection, "Fremd");
+    form->tvSelection->setCurrentItem(foreign);
+    QVERIFY(form->IsProtected(foreign));
+    QVERIFY(!form->cmdAbfrageDef->isEnabled());
+    QVERIFY(!form->CanDrag(foreign));
+    form->UpdateMenu();
+    QCOMPARE(menuLines(*form).mid(3, 4),
+             QStringList({"Abfrage hinzufügen:--", "Abfrage umbenennen:--", "Abfrage löschen:--",
+                          "Abfrage kopieren:ve"}));
+    // Renaming it in place is refused: the node shows the stored name again.
+    foreign->setText(0, QStringLiteral("Umbenannt"));
+    QCoreApplication::processEvents();
+    QCOMPARE(foreign->text(0), QStringLiteral("Fremd"));
+
+    QTreeWidgetItem *own = findNode(form->tvSelection, "Namen");
+    form->tvSelection->setCurrentItem(own);
+    QVERIFY(!form->IsProtected(own));
+    QVERIFY(form->cmdAbfrageDef->isEnabled());
+    QVERIFY(form->CanDrag(own));
+
+    // A user who is no employee is not held back by it.
+    delete m_tree.data();
+    m_app.reset();
+    form = openTree(dbKind, false);
+    foreign = findNode(form->tvSelection, "Fremd");
+    form->tvSelection->setCurrentItem(foreign);
+    QVERIFY(!form->IsProtected(foreign));
+    QVERIFY(form->cmdAbfrageDef->isEnabled());
+}
+
+void TestQueryRunForms::deleteAsksFirst()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxAbfragen *form = openTree(dbKind);
+    QStringList asked;
+    bool answer = false;
+    TFrmVxAbfragen::SetQuestion([&](QWidget *, const QString &text) {
+        asked << text;
+        return answer;
+    });
+    form->tvSelection->setCurrentItem(findNode(form->tvSelection, "Kunden"));
+    form->DeleteNode();
+    QCOMPARE(asked, QStringList{QStringLiteral("Kunden - Datensatz löschen?")});
+    QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxAbfrageGruppe"), 4);
+    QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxAbfrage"), 4);
+    QVERIFY(findNode(form->tvSelection, "Kunden"));
+
+    // A query: the previous sibling is selected afterwards.
+    answer = true;
+    form->tvSelection->setCurrentItem(findNode(form->tvSelection, "Fremd"));
+    form->DeleteNode();
+    QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxAbfrage"), 3);
+    QCOMPARE(form->tvSelection->currentItem()->text(0), QStringLiteral("Namen"));
+
+    // The group with its sub-group and their queries; the first child: the next sibling is
+    // selected; an only child: the parent.
+    form->tvSelection->setCurrentItem(findNode(form->tvSelection, "Kunden"));
+    form->DeleteNode();
+    QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxAbfrageGruppe"), 2);
+    QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxAbfrage"), 0);
+    QCOMPARE(form->tvSelection->currentItem()->text(0), QStringLiteral("Geheim"));
+    QCOMPARE(treeLines(form->tvSelection), QStringList({"Abfragen [1;1;30]", "  Geheim [1;3;30]"}));
+    form->DeleteNode();
+    QCOMPARE(form->tvSelection->currentItem()->text(0), QStringLiteral("Abfragen"));
+    // The root group cannot be deleted.
+    form->UpdateMenu();
+    QVERIFY(!form->MenuActions()[VxAbfragenRules::DeleteGroup]->isVisible());
+}
+
+void TestQueryRunForms::moveRules()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxAbfragen *form = openTree(dbKind);
+    QTreeWidget *tree = form->tvSelection;
+    QTreeWidgetItem *kunden = findNode(tree, "Kunden");
+    QTreeWidgetItem *unter = findNode(tree, "Unter");
+    QVERIFY(!form->MoveNode(kunden, unter));                  // into its own sub-tree
+    QVERIFY(!form->MoveNode(unter, kunden));                  // already its parent
+    QVERIFY(!form->MoveNode(unter, findNode(tree, "Namen"))); // not a group
+    QVERIFY(!form->CanDrop(kunden, kunden));
+    QCOMPARE(m_app->count("SELECT VxAbfrageGrpGrpId FROM VxAbfrageGruppe WHERE "
+                          "VxAbfrageGrpId = 4"),
+             2);
+
+    // Cut and paste a query under "Unter".
+    tree->setCurrentItem(findNode(tree, "Namen"));
+    form->CutNode();
+    tree->setCurrentItem(unter);
+    form->UpdateMenu();
+    QVERIFY(form->MenuActions()[VxAbfragenRules::Paste]->isEnabled());
+    form->PasteNode();
+    QCOMPARE(m_app->count("SELECT VxAbfrageGrpId FROM VxAbfrage WHERE VxAbfrageId = 1"), 4);
+    QCOMPARE(findNode(tree, "Namen")->parent(), unter);
+    QCOMPARE(tree->currentItem()->text(0), QStringLiteral("Namen"));
+
+    // A group moves with its sub-tree.
+    QVERIFY(form->MoveNode(unter, findNode(tree, "Geheim")));
+    QCOMPARE(m_app->count("SELECT VxAbfrageGrpGrpId FROM VxAbfrageGruppe WHERE "
+                          "VxAbfrageGrpId = 4"),
+             3);
+    QCOMPARE(findNode(tree, "Namen")->parent()->parent()->text(0), QStringLiteral("Geheim"));
+}
+
+void TestQueryRunForms::runFromTreeThroughConditions()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxAbfragen *form = openTree(dbKind);
+    QStringList shown;
+    int answer = TFrmModalDialog::Accepted;
+    TFrmVxAbfrageErgebnis::SetDialogRunner([&](TFrmModalDialog &dialog) {
+        shown << dialog.windowTitle();
+        CDbTable *search = form->CurrentQueries()->Manager().ResultManager().SearchTable();
+        setSearch(*search, 1, VxAbfrageComparison::Like, QStringLiteral("O*"));
+        return answer;
+    });
+
+    // "Abbruch": nothing runs.
+    answer = TFrmModalDialog::Cancelled;
+    form->tvSelection->setCurrentItem(findNode(form->tvSelection, "Namen"));
+    form->RunQuery();
+    QCOMPARE(shown, QStringList{QStringLiteral("Bedingungen")});
+    QVERIFY(!form->ResultForm());
+    QVERIFY(form->tvSelection->isEnabled());
+
+    answer = TFrmModalDialog::Accepted;
+    form->RunQuery();
+    auto *result = qobject_cast<TFrmVxAbfrageErgebnis *>(form->ResultForm());
+    QVERIFY(result);
+    m_result = result;
+    QCOMPARE(result->windowTitle(), QStringLiteral("Abfrageergebnis"));
+    QCOMPARE(resultNames(result->Result()), QStringList{QStringLiteral("O'Brien")});
+    QCOMPARE(result->Grid()->Level(0).caption, QStringLiteral("Namen"));
+    QCOMPARE(result->PersonColumn(), QStringLiteral("PersonId"));
+    QVERIFY(!form->tvSelection->isEnabled());
+    QVERIFY(!form->cmdAbfrageAusf->isEnabled());
+    QVERIFY(!form->cmdAbfrageDef->isEnabled());
+
+    // Closing the result gives the tree back.
+    form->CloseChildForm(result, 0);
+    QVERIFY(!form->ResultForm());
+    QVERIFY(form->tvSelection->isEnabled());
+    QVERIFY(form->cmdAbfrageAusf->isEnabled());
+    QVERIFY(form->cmdAbfrageDef->isEnabled());
+
+    // Without run-time conditions the query runs at once.
+    shown.clear();
+    form->tvSelection->setCurrentItem(findNode(form->tvSelection, "Ohne Bedingung"));
+    form->RunQuery();
+    QVERIFY(shown.isEmpty());
+    QVERIFY(form->ResultForm());
+    m_result = qobject_cast<TFrmVxAbfrageErgebnis *>(form->ResultForm());
+    QCOMPARE(m_result->Result()->RecordCount(), 5);
+}
+
+void TestQueryRunForms::conditionsFormLayoutAndLookup()
+{
+    QFETCH(QString, dbKind);
+    m_app = std::make_unique<RunFormsFixture>(dbKind);
+    // c1 AND ( c2 OR c3 ) AND c4: Name, Ort (picked from its lookup), Betrag, Anzahl.
+    VxXMLAbfrageMgr model;
+    model.LoadXml(QueryXml({NameAttr,
+                            {2, QStringLiteral("Ort"), {{0, QStringLiteral("Ort")}}},
+                            {3, QStringLiteral("Betrag"), {{0, QStringLiteral("Betrag")}}},
+                            {4,
+                             QStringLiteral("Anzahl"),
+                             {{0, QStringLiteral("Anzahl")}},
+                             0,
+                             0,
+                             QStringLiteral("Stückzahl")}},
+                           {{1, 0, 0, 1},
+                            {2, 2, 3, 3},
+                            {3, 1, 1, 1},
+                            {4, 0, 0, 2, 1},
+                            {5, 2, 4, 4},
+                            {6, 0, 0, 3},
+                            {7, 1, 2, 2},
+                            {8, 2, 3, 3},
+                            {9, 0, 0, 4}}));
+    VxAbfrageView view;
+    view.SetManager(&model);
+    view.Reopen();
+    QVERIFY(view.Locate(QStringLiteral("VxAbfrageViewId"), ViewId));
+    model.PrepareResult(View, false, QString(), QStringLiteral("BenutzerId"));
+    VxAbfrageRsltMgr &result = model.ResultManager();
+
+    TFrmVxAbfrageSuche form(nullptr, &result);
+    QCOMPARE(form.windowTitle(), QStringLiteral("Bedingungen"));
+    QCOMPARE(form.RowCount(), 7);
+    QCOMPARE(form.ClientHeight(), 242);
+    QCOMPARE(form.width(), 532);
+    QCOMPARE(form.height(), 242);
+    const QList<std::tuple<int, int, int, QString>> rows{
+        {1, 15, 13, "Name"},    {2, 15, 39, "AND"},  {4, 20, 65, "Ort"},       {5, 20, 91, "OR"},
+        {6, 20, 117, "Betrag"}, {8, 15, 143, "AND"}, {9, 15, 169, "Stückzahl"}};
+    for (const auto &[number, x, y, text] : rows) {
+        auto *label = form.RowPanel()->findChild<QLabel *>(QStringLiteral("lbl_%1").arg(number));
+        QVERIFY(label);
+        QCOMPARE(label->geometry(), QRect(x, y, 80, 13));
+        QCOMPARE(label->text(), text);
+    }
+    auto *op = form.RowPanel()->findChild<QWidget *>("cboOp_6");
+    QCOMPARE(op->geometry(), QRect(232, 114, 50, 21));
+    QCOMPARE(form.RowPanel()->findChild<QWidget *>("edtFld_6")->geometry(),
+             QRect(332, 114, 150, 21));
+    QVERIFY(!form.RowPanel()->findChild<QWidget *>("cboOp_2")); // a link has only its label
+
+    QStringList operators;
+    CDbTable *ops = form.OperatorTable();
+    for (ops->First(); !ops->Eof(); ops->Next())
+        operators << ops->FieldByName("OpId").AsString() + u' ' +
+                         ops->FieldByName("OpDesc").AsString();
+    QCOMPARE(operators, QStringList({"1 =", "2 <>", "3 <=", "4 >=", "5 <", "6 >", "7 ~", "8 NULL",
+                                     "9 NOT NULL"}));
+
+    // The lookup lists both description fields, ordered by both.
+    CDataSource *lookup = form.LookupSource(4);
+    QVERIFY(lookup);
+    QVERIFY(!form.LookupSource(1));
+    QStringList texts;
+    CClientDataSet *list = lookup->DataSet();
+    for (list->First(); !list->Eof(); list->Next())
+        texts << list->FieldByName("Bezeichnung").AsString() + QStringLiteral(" = ") +
+                     list->FieldByName("Schluessel").AsString();
+    QCOMPARE(texts,
+             QStringList({QStringLiteral("AC  Aachen = Aachen"), QStringLiteral("NRW  Bonn = Bonn"),
+                          QStringLiteral("NRW  Köln = Köln")}));
+
+    // "Übernehmen" posts the row the result manager reads; the values select the rows.
+    CDbTable &search = *result.SearchTable();
+    QCOMPARE(search.State(), CDataSetState::Insert);
+    setSearch(search, 4, VxAbfrageComparison::Equal, QStringLiteral("Köln"));
+    setSearch(search, 6, VxAbfrageComparison::IsNull, QVariant());
+    form.Finish(TFrmModalDialog::Accepted);
+    QCOMPARE(search.State(), CDataSetState::Browse);
+    model.RunResult(false, 0, QString());
+    QCOMPARE(resultNames(result.ResultTable()), QStringList({"100%_x", "100ab", "Back\\slash"}));
+
+    // Any other end cancels what was typed.
+    model.PrepareResult(View, false, QString(), QString());
+    TFrmVxAbfrageSuche again(nullptr, &result);
+    setSearch(*result.SearchTable(), 1, VxAbfrageComparison::Equal, QStringLiteral("x"));
+    again.Finish(TFrmModalDialog::Cancelled);
+    QVERIFY(result.SearchTable()->IsEmpty());
+}
+
+void TestQueryRunForms::resultColumnsSumsAndPerson()
+{
+    QFETCH(QString, dbKind);
+    m_app = std::make_unique<RunFormsFixture>(dbKind);
+    TFrmVxAbfrageErgebnis *form = openResult(1);
+    CGroupedGrid *grid = form->Grid();
+    QStringList columns;
+    for (const CGridColumn &c : grid->Level(0).columns)
+        columns << c.caption + (c.visible ? QString() : QStringLiteral(" (verborgen)"));
+    QCOMPARE(columns,
+             QStringList({"Name", "PersonId", "Betrag", "Anzahl", "Ort", "_Intern (verborgen)"}));
+    QCOMPARE(grid->Level(0).caption, QStringLiteral("Namen"));
+    QVERIFY(grid->Level(0).footer);
+    const auto footer = [grid](const QString &field) {
+        return grid->FooterText(*grid->Root(), 0, grid->ColumnOfField(0, field));
+    };
+    QCOMPARE(footer("Betrag"), CField::FormatNumber(Var::fromMoney(Money::fromDouble(126.75)),
+                                                    CDbTable::BcdDisplayFormat(2)));
+    QCOMPARE(footer("Anzahl"), QStringLiteral("15"));
+    QCOMPARE(footer("Ort"), QStringLiteral("5")); // a text column counts its values
+    QVERIFY(footer("Name").isEmpty());
+    form->SetSummaryColumns(Variant());
+    QVERIFY(!grid->Level(0).footer);
+
+    // The person button: on a data row with a person column.
+    QCOMPARE(form->PersonColumn(), QStringLiteral("PersonId"));
+    form->UpdatePersonButton();
+    QVERIFY(form->cmdPerson->isEnabled());
+    grid->SetGroupIndex(0, grid->ColumnOfField(0, "Ort"), 0);
+    grid->Rebuild();
+    form->GridView()->SelectNode(grid->Root()->children.front().get());
+    form->UpdatePersonButton();
+    QVERIFY(!form->cmdPerson->isEnabled()); // a group row
+
+    // "Person aufrufen" opens the person form on the row's person.
+    RegisterFormClass(QStringLiteral("TFrmVxPerson"),
+                      [](QWidget *owner) -> TFrmBase * { return new PersonFormStandIn(owner); });
+    const CGridNode *group = grid->Root()->children.front().get();
+    form->GridView()->SelectNode(group->children.front().get());
+    form->UpdatePersonButton();
+    QVERIFY(form->cmdPerson->isEnabled());
+    const int personId =
+        grid->RowValue(0, group->children.front()->row, QStringLiteral("PersonId")).toInt();
+    form->OpenPerson();
+    QList<TFrmBase *> opened;
+    form->GetChildForms(QStringLiteral("TFrmVxPerson"), opened);
+    QCOMPARE(opened.size(), 1);
+    auto *person = static_cast<PersonFormStandIn *>(opened.first());
+    QCOMPARE(person->persons->GetFieldValues("VxPersonId").toList(), QVariantList{personId});
+    delete person;
+    UnregisterFormClass(QStringLiteral("TFrmVxPerson"));
+
+    // Without a person column of the data base in the result the button stays off.
+    form->SetPersonIdAttribute(QStringLiteral("BenutzerId"));
+    QVERIFY(form->PersonColumn().isEmpty());
+    QVERIFY(!form->cmdPerson->isEnabled());
+}
+
+void TestQueryRunForms::resultExportsAndPrint()
+{
+    m_app = std::make_unique<RunFormsFixture>(VxTestDatabases::SQLite);
+    TFrmVxAbfrageErgebnis *form = openResult(3);
+    QCOMPARE(form->property("vxExportSuffix").toString(), QStringLiteral("xlsx"));
+    QTemporaryDir dir;
+    QStringList opened;
+    CDocumentLauncher::SetOpener([&opened](const QString &path) {
+        opened << QFileInfo(path).fileName();
+        return true;
+    });
+    for (const QString &name : {QStringLiteral("result.TXT"), QStringLiteral("result.csv")}) {
+        TFrmVxAbfrageErgebnis::SetFileChooser(
+            [&dir, name](QWidget *) { return dir.filePath(name); });
+        form->ExportText();
+    }
+    QCOMPARE(opened, QStringList({"result.TXT", "result.csv.txt"}));
+    QFile text(dir.filePath("result.TXT"));
+    QVERIFY(text.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(text.readAll()).split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.first(), QStringLiteral("Name\tPersonId"));
+    QVERIFY(lines.contains(QStringLiteral("O'Brien\t10")));
+    QCOMPARE(lines.size(), 7); // captions, five rows, the end of the last line
+
+    // The spreadsheet export of the base form's export button.
+    const QString xlsxFile = dir.filePath("result.xlsx");
+    form->Export(xlsxFile);
+    XlsxReader xlsx(xlsxFile);
+    QVERIFY2(xlsx.ok(), qPrintable(xlsx.problems().join('\n')));
+    QCOMPARE(xlsx.cell("A1").text, QStringLiteral("Name"));
+    QCOMPARE(xlsx.cell("B1").text, QStringLiteral("PersonId"));
+
+    // The print: the tree list without currency, left aligned, the number of grouped columns.
+    CGroupedGrid *grid = form->Grid();
+    grid->SetGroupIndex(0, grid->ColumnOfField(0, "PersonId"), 0);
+    grid->Rebuild();
+    QString xml;
+    form->GetPrintXml(xml);
+    QDomDocument doc;
+    QVERIFY(doc.setContent(xml));
+    QCOMPARE(doc.documentElement().tagName(), QStringLiteral("DRUCK"));
+    QVERIFY(doc.elementsByTagName("WHRG").isEmpty());
+    QCOMPARE(doc.elementsByTagName("CAPTION").item(0).toElement().text(),
+             QStringLiteral("Ohne Bedingung"));
+    QCOMPARE(doc.elementsByTagName("GRPCOUNT").item(0).toElement().text(), QStringLiteral("1"));
+    const QDomNodeList aligned = doc.elementsByTagName("AUSRICHTUNG");
+    QVERIFY(!aligned.isEmpty());
+    for (int i = 0; i < aligned.size(); ++i)
+        QCOMPARE(aligned.item(i).toElement().text(), QStringLiteral("0"));
+    doc.elementsByTagName("LOGO").item(0).parentNode().removeChild(
+        doc.elementsByTagName("LOGO").item(0));
+    const QString difference =
+        VxGoldenDifference(doc.toString(1), QFINDTESTDATA("data/result-print.xml"));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void TestQueryRunForms::printedThroughFop()
+{
+    QVERIFY(
+        QFileInfo::exists(CPrintRunner::GetXslFileName(false, TFrmVxAbfrageErgebnis::FormClass)));
+    if (CPrintRunner::FindXslFoProcessor().isEmpty())
+        QSKIP("no XSL-FO processor installed");
+    m_app = std::make_unique<RunFormsFixture>(VxTestDatabases::SQLite);
+    TFrmVxAbfrageErgebnis *form = openResult(1);
+    QList<QUrl> opened;
+    CPrintRunner::SetOpener([&opened](const QUrl &url, const CPrintRunner::Shown &shown) {
+        opened << url;
+        shown(true);
+    });
+    const auto reset = qScopeGuard([] { CPrintRunner::SetOpener(nullptr); });
+    PrintForm(form);
+    QCOMPARE(opened.size(), 1);
+    QFile file(opened.first().toLocalFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(5).startsWith("%PDF"));
+}
+
+void TestQueryRunForms::contactHistoryNotes()
+{
+    QFETCH(QString, dbKind);
+    m_app = std::make_unique<RunFormsFixture>(dbKind);
+    QStringList dialogs;
+    TFrmVxAbfrageErgebnis::SetDialogRunner([&dialogs](TFrmModalDialog &dialog) {
+        dialogs << dialog.windowTitle();
+        auto &notes = static_cast<TFrmVxAbfrageErgebnisNotizen &>(dialog);
+        CDbTable &values = *notes.Values();
+        if (values.FieldByName("VxPersNotizDatum").AsDateTime().date() != QDate::currentDate())
+            return int(TFrmModalDialog::Cancelled);
+        values.FieldByName("VxPersNotizArt").SetValue(4);
+        values.FieldByName("VxPersNotizBetreff").SetValue(QStringLiteral("Rundschreiben"));
+        values.FieldByName("VxPersNotizText").SetValue(QStringLiteral("Text für alle"));
+        values.FieldByName("VxPersNotizDatum").SetValue(QDateTime(QDate(2026, 3, 2), QTime()));
+        return int(TFrmModalDialog::Accepted);
+    });
+    const auto notes = [this] {
+        QStringList rows;
+        QSqlQuery q(m_app->db());
+        q.exec(QStringLiteral("SELECT VxPersNotizPersId, VxPersNotizArt, VxPersNotizBetreff, "
+                              "VxPersNotizText FROM VxPersNotiz ORDER BY VxPersNotizPersId"));
+        while (q.next())
+            rows << QStringLiteral("%1 %2 %3 %4")
+                        .arg(q.value(0).toInt())
+                        .arg(q.value(1).toInt())
+                        .arg(q.value(2).toString(), q.value(3).toString());
+        return rows;
+    };
+    const QStringList three{"10 4 Rundschreiben Text für alle", "11 4 Rundschreiben Text für alle",
+                            "12 4 Rundschreiben Text für alle"};
+
+    // Plain query: every person of the result once (10 stands in two rows, 13 in none).
+    TFrmVxAbfrageErgebnis *form = openResult(1);
+    form->WriteContactHistory();
+    QCOMPARE(dialogs, QStringList{"Abfrageergebnis - Einträge für die Kontakthistorie"});
+    QCOMPARE(notes(), three);
+    QCOMPARE(m_owner->notices, QStringList{"TFrmVxPersNotizen:3"});
+    QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotiz WHERE VxPersNotizDatum >= "
+                          "'2026-03-02' AND VxPersNotizDatum < '2026-03-03'"),
+             3);
+
+    // Embedded and grouped without the person column: it is added to the sub-select, the
+    // select and the grouping, so that the test correlates on it.
+    QVERIFY(m_app->exec({QStringLiteral("DELETE FROM VxPersNotiz")}));
+    delete m_result.data();
+    delete m_owner.data();
+    form = openResult(4);
+    QVERIFY(form->PersonColumn().isEmpty());
+    QVERIFY(!form->cmdPerson->isEnabled());
+    form->WriteContactHistory();
+    QCOMPARE(notes(), three);
+
+    // A refused note stops the loop; the notes before it stay and are told.
+    QVERIFY(m_app->exec({QStringLiteral("DELETE FROM VxPersNotiz")}));
+    const QString trigger =
+        dbKind == VxTestDatabases::MariaDB
+            ? QStringLiteral("CREATE TRIGGER TstRefuse BEFORE INSERT ON VxPersNotiz FOR EACH ROW "
+                             "BEGIN IF NEW.VxPersNotizPersId = 12 THEN SIGNAL SQLSTATE '45000' "
+                             "SET MESSAGE_TEXT = 'eingebauter Fehler'; END IF; END")
+            : QStringLiteral("CREATE TRIGGER TstRefuse BEFORE INSERT ON VxPersNotiz WHEN "
+                             "NEW.VxPersNotizPersId = 12 BEGIN SELECT RAISE(ABORT, 'eingebauter "
+                             "Fehler'); END");
+    QVERIFY(m_app->exec({trigger}));
+    m_owner->notices.clear();
+    QVERIFY_THROWS_EXCEPTION(VxError, form->WriteContactHistory());
+    QCOMPARE(notes(), three.mid(0, 2));
+    QCOMPARE(m_owner->notices, QStringList{"TFrmVxPersNotizen:3"});
+
+    // Without persons nothing is asked.
+    dialogs.clear();
+    delete m_result.data();
+    delete m_owner.data();
+    m_queries = std::make_unique<VxAbfrage>();
+    m_queries->Reopen();
+    QVERIFY(m_queries->Locate(QStringLiteral("VxAbfrageId"), 1));
+    m_queries->PrepareResult();
+    setSearch(*m_queries->Manager().ResultManager().SearchTable(), 1, VxAbfrageComparison::Equal,
+              QStringLiteral("niemand"));
+    m_queries->Manager().ResultManager().SearchTable()->Post();
+    m_queries->RunResult(false, 0);
+    m_owner = new NoticeOwner;
+    m_result = new TFrmVxAbfrageErgebnis(m_owner);
+    m_result->SetResult(m_queries->Manager().ResultManager().ResultTable());
+    m_result->SetPersonIdAttribute(QStringLiteral("PersonId"));
+    m_result->WriteContactHistory();
+    QVERIFY(dialogs.isEmpty());
+    QVERIFY(m_owner->notices.isEmpty());
+}
+
+QTEST_MAIN(TestQueryRunForms)
+#include "tst_queryrunforms.moc"
