@@ -85,7 +85,7 @@ Variant VxKursUpdateDef::GetPlaceholderNames() const
 void VxKursUpdateDef::ParseUrlTemplate()
 {
     QString templateText;
-    if (Active() && !IsEmpty())
+    if (Active() && (!IsEmpty() || IsEditing()))
         GetUrl(templateText);
     m_params.ParseTemplate(templateText);
 }
