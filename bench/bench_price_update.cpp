@@ -39,8 +39,8 @@ QByteArray pricePage()
 {
     QByteArray page = "<html><head><title>Kurs</title></head><body><div class=nav>";
     for (int i = 0; i < 40; ++i)
-        page += "<a href=\"/x" + QByteArray::number(i) + "\">Link " + QByteArray::number(i) +
-                "</a> ";
+        page +=
+            "<a href=\"/x" + QByteArray::number(i) + "\">Link " + QByteArray::number(i) + "</a> ";
     page += "</div><table><tr><td>Ausgabe</td><td>101,25</td></tr>"
             "<tr><td>R&uuml;cknahme</td><td>99,50</td></tr></table></body></html>";
     return page;
@@ -72,11 +72,10 @@ int main(int argc, char **argv)
     MiniHttpServer server([&page](const QByteArray &) {
         return MiniHttpServer::Answer(MiniHttpServer::response(200, "OK", page));
     });
-    const QList<CDbSchema> schemas{
-        CoreDbSchema(),       ParamDbSchema(),    CurrencyDbSchema(),
-        MasterDataDbSchema(), PersonsDbSchema(),  FollowUpDbSchema(),
-        AssessmentDbSchema(), AssetsDbSchema(),   SecuritiesDbSchema(),
-        IntegrationDbSchema()};
+    const QList<CDbSchema> schemas{CoreDbSchema(),       ParamDbSchema(),   CurrencyDbSchema(),
+                                   MasterDataDbSchema(), PersonsDbSchema(), FollowUpDbSchema(),
+                                   AssessmentDbSchema(), AssetsDbSchema(),  SecuritiesDbSchema(),
+                                   IntegrationDbSchema()};
     RegisterParamTableClasses();
     RegisterCurrencyTableClasses();
     RegisterSecuritiesTableClasses();

@@ -24,6 +24,8 @@
 
 #include <QSqlQuery>
 
+#include <cmath>
+
 namespace {
 
 int currentUserId()
@@ -54,8 +56,7 @@ QString VxSstBenutzerBase::MissingSourceText()
 
 QString VxSstBenutzerBase::NoPlaceholdersText(const QString &source)
 {
-    return QStringLiteral("Die Adresse der Kursquelle „%1“ enthält keine Platzhalter.")
-        .arg(source);
+    return QStringLiteral("Die Adresse der Kursquelle „%1“ enthält keine Platzhalter.").arg(source);
 }
 
 QString VxSstBenutzerBase::NoPositionsText(const QString &source)
@@ -164,18 +165,23 @@ Variant VxSstBenutzerBase::GetSourceValues(const QStringList &names)
     return Variant(values);
 }
 
+QByteArray FetchPriceWebPage(const QString &url)
+{
+    CheckWebAddress(url);
+    CHTTPReqResp http;
+    http.SetUserName(QString());
+    http.SetPassword(QString());
+    http.SetProxy(QString());
+    http.SetURL(url);
+    QByteArray body;
+    http.ExecuteGet(body, CHTTPReqResp::DefaultReceiveTimeoutMs);
+    return body;
+}
+
 QByteArray VxSstBenutzerBase::FetchPageText(const QString &url)
 {
     try {
-        CheckWebAddress(url);
-        CHTTPReqResp http;
-        http.SetUserName(QString());
-        http.SetPassword(QString());
-        http.SetProxy(QString());
-        http.SetURL(url);
-        QByteArray body;
-        http.ExecuteGet(body, CHTTPReqResp::DefaultReceiveTimeoutMs);
-        return body;
+        return FetchPriceWebPage(url);
     } catch (const VxError &e) {
         reportError(e.message());
         throw;
@@ -189,7 +195,11 @@ QString VxSstBenutzerBase::FindValueLocation(const QString &name)
 
 bool VxSstBenutzerBase::ReadNumber(const QString &text, double &value)
 {
-    return !text.isEmpty() && (TryParseFloatAnyFormat(text, value) || TryParseFloatDot(text, value));
+    if (text.isEmpty() || !(TryParseFloatAnyFormat(text, value) || TryParseFloatDot(text, value)))
+        return false;
+    // A page's digits are input: a number no price or rate column can hold is none (a fixed-
+    // point amount would overflow).
+    return std::isfinite(value) && std::abs(value) < MaxPageNumber;
 }
 
 Variant VxSstBenutzerBase::ReadValueAtLocation(const HtmlDocument &document, const QString &path)
@@ -254,7 +264,10 @@ void VxSstBenutzerWPKurs::FillTypes()
             stmt->AddSort(WPArtId);
             return stmt;
         },
-        {}, [&](const QSqlQuery &row) { rows.append({row.value(0).toInt(), row.value(1).toString()}); });
+        {},
+        [&](const QSqlQuery &row) {
+            rows.append({row.value(0).toInt(), row.value(1).toString()});
+        });
     for (const auto &[id, caption] : rows) {
         const QString param = GetPriceSourceParamName(id);
         const Variant source =

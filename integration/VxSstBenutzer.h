@@ -15,6 +15,10 @@ class VxKursUpdateDef;
 class VxWertpapier;
 class VxWhrg;
 
+// One GET of a price page (http or https only, checked first; no user, password or proxy; the
+// client's default time-out). Raises VxError with the German text of any failure.
+QByteArray FetchPriceWebPage(const QString &url);
+
 // The web price update: for every kind of item (security types, or the currencies) with a
 // price source, each item's page is loaded from the source's URL template filled with the
 // item's identifiers and the values are read at the source's stored positions. Subclasses
@@ -56,8 +60,10 @@ public:
     QString FindValueLocation(const QString &name);
     // The number at the path; Null when the path leads nowhere or the text is no number.
     static Variant ReadValueAtLocation(const HtmlDocument &document, const QString &path);
-    // The number a text reads as: German or English notation, else with a dot.
+    // The number a text reads as: German or English notation, else with a dot; a number of
+    // MaxPageNumber or more (or not finite) is none.
     static bool ReadNumber(const QString &text, double &value);
+    static constexpr double MaxPageNumber = 1e14;
 
     void GetCurrentTypeName(QString &name);
     virtual void GetPlaceholderValue(const QString &name, QString &value);

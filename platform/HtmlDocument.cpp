@@ -15,16 +15,16 @@ constexpr int MaxHtmlDepth = 400;
 const QSet<QString> &inlineTags()
 {
     static const QSet<QString> tags{
-        QStringLiteral("a"),    QStringLiteral("abbr"),   QStringLiteral("b"),
-        QStringLiteral("bdi"),  QStringLiteral("bdo"),    QStringLiteral("cite"),
-        QStringLiteral("code"), QStringLiteral("data"),   QStringLiteral("dfn"),
-        QStringLiteral("em"),   QStringLiteral("font"),   QStringLiteral("i"),
-        QStringLiteral("kbd"),  QStringLiteral("mark"),   QStringLiteral("nobr"),
-        QStringLiteral("q"),    QStringLiteral("s"),      QStringLiteral("samp"),
-        QStringLiteral("small"), QStringLiteral("span"),  QStringLiteral("strike"),
+        QStringLiteral("a"),      QStringLiteral("abbr"), QStringLiteral("b"),
+        QStringLiteral("bdi"),    QStringLiteral("bdo"),  QStringLiteral("cite"),
+        QStringLiteral("code"),   QStringLiteral("data"), QStringLiteral("dfn"),
+        QStringLiteral("em"),     QStringLiteral("font"), QStringLiteral("i"),
+        QStringLiteral("kbd"),    QStringLiteral("mark"), QStringLiteral("nobr"),
+        QStringLiteral("q"),      QStringLiteral("s"),    QStringLiteral("samp"),
+        QStringLiteral("small"),  QStringLiteral("span"), QStringLiteral("strike"),
         QStringLiteral("strong"), QStringLiteral("sub"),  QStringLiteral("sup"),
-        QStringLiteral("time"), QStringLiteral("tt"),     QStringLiteral("u"),
-        QStringLiteral("var"),  QStringLiteral("wbr"),    QStringLiteral("label")};
+        QStringLiteral("time"),   QStringLiteral("tt"),   QStringLiteral("u"),
+        QStringLiteral("var"),    QStringLiteral("wbr"),  QStringLiteral("label")};
     return tags;
 }
 
@@ -39,16 +39,16 @@ bool isHiddenText(const QString &tag)
 const QSet<QString> &droppedTags()
 {
     static const QSet<QString> tags{
-        QStringLiteral("script"), QStringLiteral("style"),    QStringLiteral("link"),
-        QStringLiteral("meta"),   QStringLiteral("base"),     QStringLiteral("iframe"),
-        QStringLiteral("frame"),  QStringLiteral("frameset"), QStringLiteral("object"),
-        QStringLiteral("embed"),  QStringLiteral("applet"),   QStringLiteral("img"),
-        QStringLiteral("image"),  QStringLiteral("picture"),  QStringLiteral("video"),
-        QStringLiteral("audio"),  QStringLiteral("source"),   QStringLiteral("track"),
-        QStringLiteral("svg"),    QStringLiteral("math"),     QStringLiteral("canvas"),
+        QStringLiteral("script"),   QStringLiteral("style"),    QStringLiteral("link"),
+        QStringLiteral("meta"),     QStringLiteral("base"),     QStringLiteral("iframe"),
+        QStringLiteral("frame"),    QStringLiteral("frameset"), QStringLiteral("object"),
+        QStringLiteral("embed"),    QStringLiteral("applet"),   QStringLiteral("img"),
+        QStringLiteral("image"),    QStringLiteral("picture"),  QStringLiteral("video"),
+        QStringLiteral("audio"),    QStringLiteral("source"),   QStringLiteral("track"),
+        QStringLiteral("svg"),      QStringLiteral("math"),     QStringLiteral("canvas"),
         QStringLiteral("noscript"), QStringLiteral("template"), QStringLiteral("input"),
-        QStringLiteral("button"), QStringLiteral("select"),   QStringLiteral("textarea"),
-        QStringLiteral("head"),   QStringLiteral("title")};
+        QStringLiteral("button"),   QStringLiteral("select"),   QStringLiteral("textarea"),
+        QStringLiteral("head"),     QStringLiteral("title")};
     return tags;
 }
 
@@ -56,10 +56,10 @@ const QSet<QString> &droppedTags()
 // is dropped.
 const QSet<QString> &keptAttributes()
 {
-    static const QSet<QString> names{
-        QStringLiteral("colspan"), QStringLiteral("rowspan"),     QStringLiteral("align"),
-        QStringLiteral("valign"),  QStringLiteral("border"),      QStringLiteral("cellpadding"),
-        QStringLiteral("cellspacing"), QStringLiteral("width")};
+    static const QSet<QString> names{QStringLiteral("colspan"),     QStringLiteral("rowspan"),
+                                     QStringLiteral("align"),       QStringLiteral("valign"),
+                                     QStringLiteral("border"),      QStringLiteral("cellpadding"),
+                                     QStringLiteral("cellspacing"), QStringLiteral("width")};
     return names;
 }
 
@@ -228,8 +228,8 @@ HtmlDocument HtmlDocument::Parse(const QByteArray &bytes)
 {
     HtmlDocument document;
     const QByteArray utf8 = DecodePage(bytes).toUtf8();
-    GumboOutput *output = gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(),
-                                                   size_t(utf8.size()));
+    GumboOutput *output =
+        gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), size_t(utf8.size()));
     if (!output)
         return document;
     document.m_root = std::make_unique<HtmlNode>();

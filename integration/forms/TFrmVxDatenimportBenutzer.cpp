@@ -51,8 +51,7 @@ struct SourceRow
 
 } // namespace
 
-TFrmVxDatenimportBenutzer::TFrmVxDatenimportBenutzer(QWidget *owner)
-    : TFrmVxDatenimportBasis(owner)
+TFrmVxDatenimportBenutzer::TFrmVxDatenimportBenutzer(QWidget *owner) : TFrmVxDatenimportBasis(owner)
 {
     setObjectName(QStringLiteral("FrmVxDatenimportBenutzer"));
     setWindowTitle(QStringLiteral("Import von Kursen"));
@@ -117,9 +116,8 @@ void TFrmVxDatenimportBenutzer::RunImport()
         QApplication::restoreOverrideCursor();
     });
     ShowBusyWindow(2, total, 0);
-    for (VxSstBenutzerBase *updater :
-         {static_cast<VxSstBenutzerBase *>(prices.get()),
-          static_cast<VxSstBenutzerBase *>(rates.get())}) {
+    for (VxSstBenutzerBase *updater : {static_cast<VxSstBenutzerBase *>(prices.get()),
+                                       static_cast<VxSstBenutzerBase *>(rates.get())}) {
         if (!updater)
             continue;
         updater->OnTypeStarted = [this](VxSstBenutzerBase &u) { TypeStarted(u); };
@@ -133,8 +131,7 @@ void TFrmVxDatenimportBenutzer::RunImport()
                          QVariantList{ratesOk, pricesOk});
 }
 
-bool TFrmVxDatenimportBenutzer::ChooseSources(VxSstBenutzerBase *prices,
-                                              VxSstBenutzerBase *rates)
+bool TFrmVxDatenimportBenutzer::ChooseSources(VxSstBenutzerBase *prices, VxSstBenutzerBase *rates)
 {
     if (!prices && !rates)
         return false;

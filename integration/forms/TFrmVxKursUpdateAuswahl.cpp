@@ -4,10 +4,8 @@
 #include "CDbGrid.h"
 #include "ErrorBoundary.h"
 #include "VxError.h"
-#include "WebBrowser.h"
 #include "integration/VxSstBenutzer.h"
 #include "persons/VxFieldAccess.h"
-#include "support/CHTTPReqResp.h"
 #include "support/TextUtils.h"
 #include "table/CDbTable.h"
 
@@ -110,8 +108,10 @@ TFrmVxKursUpdateAuswahl::TFrmVxKursUpdateAuswahl(QWidget *owner) : TFrmModalDial
     layout->addLayout(row, 1);
     AddButtons(layout);
 
-    connect(cmdRP, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { cmdRPClick(); }); });
-    connect(cmdAP, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { cmdAPClick(); }); });
+    connect(cmdRP, &QPushButton::clicked, this,
+            [this] { RunGuarded(this, [this] { cmdRPClick(); }); });
+    connect(cmdAP, &QPushButton::clicked, this,
+            [this] { RunGuarded(this, [this] { cmdAPClick(); }); });
     connect(cmdWhrg, &QPushButton::clicked, this,
             [this] { RunGuarded(this, [this] { cmdWhrgClick(); }); });
     connect(cmdSearchVals, &QPushButton::clicked, this,
@@ -138,18 +138,11 @@ void TFrmVxKursUpdateAuswahl::FetchPage(const QString &url)
 {
     m_pageText.clear();
     try {
-        CheckWebAddress(url);
-        CHTTPReqResp http;
-        http.SetUserName(QString());
-        http.SetPassword(QString());
-        http.SetProxy(QString());
-        http.SetURL(url);
-        QByteArray body;
-        http.ExecuteGet(body, CHTTPReqResp::DefaultReceiveTimeoutMs);
-        m_pageText = body;
+        m_pageText = FetchPriceWebPage(url);
     } catch (const VxError &e) {
+        // Shown here; the caller's action ends without a second box.
         ShowErrorMessage(this, e.message());
-        throw;
+        throw VxAbort();
     }
 }
 
@@ -187,8 +180,7 @@ void TFrmVxKursUpdateAuswahl::cmdSearchValsClick()
         listValues();
 }
 
-void TFrmVxKursUpdateAuswahl::collectNumericElements(const HtmlNode &element,
-                                                     const QString &prefix)
+void TFrmVxKursUpdateAuswahl::collectNumericElements(const HtmlNode &element, const QString &prefix)
 {
     for (size_t i = 0; i < element.elements.size(); ++i) {
         const HtmlNode &child = *element.elements[i];
@@ -273,8 +265,7 @@ bool TFrmVxKursUpdateAuswahl::HasFlag(const QString &text, const QString &flag)
     return flagTokens(text).contains(flag);
 }
 
-void TFrmVxKursUpdateAuswahl::RemoveFlag(const QString &text, const QString &flag,
-                                         QString &result)
+void TFrmVxKursUpdateAuswahl::RemoveFlag(const QString &text, const QString &flag, QString &result)
 {
     QStringList tokens = flagTokens(text);
     tokens.removeAll(flag);

@@ -41,7 +41,7 @@ public:
     explicit TFrmVxKursUpdateAuswahl(QWidget *owner = nullptr);
     ~TFrmVxKursUpdateAuswahl() override;
 
-    // Prepares the form for the page: fetches it (a failure is shown and raised again), then
+    // Prepares the form for the page: fetches it (a failure is shown, then VxAbort), then
     // lists its numbers, marks the stored positions (callback) and shows the first one.
     void Init(const QString &url, bool currencySource);
     void MarkLocation(const QString &path, const QString &flag);

@@ -155,7 +155,8 @@ void TestVxKursUpdateDef::newSourceTransaction()
         sources.Append();
         const int id = sources.GetId();
         sources.FieldByName(IntegrationSchema::KUDefBez).SetValue(QStringLiteral("Neu"));
-        sources.FieldByName(IntegrationSchema::KUDefURL).SetValue(QStringLiteral("http://n/{$SYM}"));
+        sources.FieldByName(IntegrationSchema::KUDefURL)
+            .SetValue(QStringLiteral("http://n/{$SYM}"));
         sources.SetPosition(QStringLiteral(">3"), AP);
         sources.SetPosition(QStringLiteral(">4"), RP);
         if (keep) {

@@ -113,8 +113,7 @@ private:
                               "ORDER BY VxWPKursWPId, VxWPKursDatum"));
         while (q.next()) {
             rows << QStringLiteral("%1|%2|%3|%4|%5")
-                        .arg(q.value(0).toString(),
-                             q.value(1).toDate().toString(Qt::ISODate),
+                        .arg(q.value(0).toString(), q.value(1).toDate().toString(Qt::ISODate),
                              QString::number(q.value(2).toDouble(), 'g', 15),
                              QString::number(q.value(3).toDouble(), 'g', 15),
                              q.value(4).isNull() ? QString() : q.value(4).toString());
@@ -210,14 +209,14 @@ void TestVxSstBenutzer::ratesOfToday()
     QVERIFY2(rates.Run(), qPrintable(errors.join(u'\n')));
     QVERIFY(errors.isEmpty());
     // The index currency is not asked for, CHF has no number, JPY is kept per 100 units.
-    QCOMPARE(storedRates(), QStringList({"2|2024-06-01|1.2", "2|2024-06-03|1.085",
-                                         "3|2024-06-03|123.45"}));
+    QCOMPARE(storedRates(),
+             QStringList({"2|2024-06-01|1.2", "2|2024-06-03|1.085", "3|2024-06-03|123.45"}));
     QVERIFY(!requestedPaths().contains(QStringLiteral("/w/EUR-EUR")));
     pages[QStringLiteral("/w/USD-EUR")] = ratePage("1,1");
     VxSstBenutzerWhrgKurs again;
     QVERIFY(again.Run());
-    QCOMPARE(storedRates(), QStringList({"2|2024-06-01|1.2", "2|2024-06-03|1.1",
-                                         "3|2024-06-03|123.45"}));
+    QCOMPARE(storedRates(),
+             QStringList({"2|2024-06-01|1.2", "2|2024-06-03|1.1", "3|2024-06-03|123.45"}));
 }
 
 void TestVxSstBenutzer::errorsEndTheRun_data()
@@ -232,20 +231,20 @@ void TestVxSstBenutzer::errorsEndTheRun_data()
     for (const QString &kind : VxTestDatabases::availableKinds()) {
         const QByteArray prefix = kind.toUtf8() + ": ";
         QTest::newRow(prefix + "deleted source")
-            << kind << "99" << "" << some
-            << QStringList{VxSstBenutzerBase::MissingSourceText()};
+            << kind << "99"
+            << "" << some << QStringList{VxSstBenutzerBase::MissingSourceText()};
         // The fetch reports the failure and the run reports it again.
-        QTest::newRow(prefix + "unreachable page")
-            << kind << "1" << "" << some << QStringList{"", ""};
+        QTest::newRow(prefix + "unreachable page") << kind << "1"
+                                                   << "" << some << QStringList{"", ""};
         QTest::newRow(prefix + "empty page")
-            << kind << "1" << "/f/DE1/EUR" << QByteArray()
-            << QStringList{QStringLiteral("Die Seite http://")};
+            << kind << "1"
+            << "/f/DE1/EUR" << QByteArray() << QStringList{QStringLiteral("Die Seite http://")};
         QTest::newRow(prefix + "no placeholders")
-            << kind << "4" << "/fest" << some
-            << QStringList{VxSstBenutzerBase::NoPlaceholdersText("Fest")};
+            << kind << "4"
+            << "/fest" << some << QStringList{VxSstBenutzerBase::NoPlaceholdersText("Fest")};
         QTest::newRow(prefix + "no positions")
-            << kind << "5" << "/o/DE1" << some
-            << QStringList{VxSstBenutzerBase::NoPositionsText("Ohne")};
+            << kind << "5"
+            << "/o/DE1" << some << QStringList{VxSstBenutzerBase::NoPositionsText("Ohne")};
     }
 }
 
@@ -287,6 +286,9 @@ void TestVxSstBenutzer::readsValues_data()
     QTest::newRow("dot only") << QByteArray("<p>0.5</p>") << ">0" << QVariant(0.5);
     QTest::newRow("with unit") << QByteArray("<p>12,34 EUR</p>") << ">0" << null;
     QTest::newRow("stale path") << QByteArray("<p>1</p>") << ">3>1" << null;
+    // Digits no amount can hold are no value.
+    QTest::newRow("too large") << QByteArray("<p>123.456.789.012.345.678,00</p>") << ">0" << null;
+    QTest::newRow("not finite") << QByteArray("<p>1e999</p>") << ">0" << null;
 }
 
 void TestVxSstBenutzer::readsValues()
@@ -294,8 +296,7 @@ void TestVxSstBenutzer::readsValues()
     QFETCH(QByteArray, page);
     QFETCH(QString, path);
     QFETCH(QVariant, value);
-    const QVariant read =
-        VxSstBenutzerBase::ReadValueAtLocation(HtmlDocument::Parse(page), path);
+    const QVariant read = VxSstBenutzerBase::ReadValueAtLocation(HtmlDocument::Parse(page), path);
     if (Var::isNull(value))
         QVERIFY(Var::isNull(read));
     else

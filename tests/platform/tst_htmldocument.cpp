@@ -24,13 +24,16 @@ void TestHtmlDocument::paths_data()
 
     const QString none = QStringLiteral("<none>");
     // No html, head or body written: the body is implied and holds the paragraph.
-    QTest::newRow("implied body") << QByteArray("<p>1,5</p>") << ">0" << "1,5";
+    QTest::newRow("implied body") << QByteArray("<p>1,5</p>") << ">0"
+                                  << "1,5";
     // The browser puts the rows of a table into an implied tbody.
     QTest::newRow("implied tbody")
-        << QByteArray("<table><tr><td>a</td><td>2</td></tr></table>") << ">0>0>0>1" << "2";
+        << QByteArray("<table><tr><td>a</td><td>2</td></tr></table>") << ">0>0>0>1"
+        << "2";
     // Unclosed cells and rows are closed where the next one starts.
     QTest::newRow("unclosed tags")
-        << QByteArray("<table><tr><td>x<td>7<tr><td>8</table>") << ">0>0>1>0" << "8";
+        << QByteArray("<table><tr><td>x<td>7<tr><td>8</table>") << ">0>0>1>0"
+        << "8";
     // Comments and text between elements are not counted as children.
     QTest::newRow("comments and text not counted")
         << QByteArray("<div>text<!-- c --><span>a</span> more <span>3</span></div>") << ">0>1"
@@ -38,12 +41,15 @@ void TestHtmlDocument::paths_data()
     // Whitespace collapsed and trimmed; script and style text is not shown text.
     QTest::newRow("whitespace, script, style")
         << QByteArray("<div>\n  1.234,56 <script>var x=1;</script><style>p{}</style>\n</div>")
-        << ">0" << "1.234,56";
+        << ">0"
+        << "1.234,56";
     // Cells stay apart in a row's text.
     QTest::newRow("cells separated")
-        << QByteArray("<table><tr><td>1</td><td>2</td></tr></table>") << ">0>0>0" << "1 2";
+        << QByteArray("<table><tr><td>1</td><td>2</td></tr></table>") << ">0>0>0"
+        << "1 2";
     // Inline elements join their neighbours' text.
-    QTest::newRow("inline joined") << QByteArray("<p>1<b>2</b>,5</p>") << ">0" << "12,5";
+    QTest::newRow("inline joined") << QByteArray("<p>1<b>2</b>,5</p>") << ">0"
+                                   << "12,5";
     QTest::newRow("index past the end") << QByteArray("<p>1</p>") << ">1" << none;
     QTest::newRow("deeper than the tree") << QByteArray("<p>1</p>") << ">0>0" << none;
     QTest::newRow("malformed path") << QByteArray("<p>1</p>") << "0" << none;
@@ -54,7 +60,8 @@ void TestHtmlDocument::paths_data()
     QTest::newRow("head elements")
         << QByteArray("<html><head><title>t</title><meta charset=utf-8></head>"
                       "<body><div>4</div></body></html>")
-        << ">0" << "4";
+        << ">0"
+        << "4";
 }
 
 void TestHtmlDocument::paths()

@@ -24,14 +24,13 @@ namespace {
 
 // The fixture page: a table with a German and an English number, a cell with a unit whose
 // child holds the number alone, a parent whose whole text is a number, and text.
-const QByteArray LocatorPage =
-    "<html><head><title>Kurse</title><script src=\"/x.js\"></script>"
-    "<link rel=stylesheet href=\"/s.css\"></head><body>"
-    "<h1>Fonds</h1>"
-    "<table><tr><td>Ausgabe</td><td>1.234,56</td></tr>"
-    "<tr><td>R&uuml;cknahme</td><td>1,230.50</td></tr>"
-    "<tr><td>Spanne</td><td><span>12,34</span> EUR</td></tr></table>"
-    "<div><p>42</p></div><img src=\"/bild.png\"></body></html>";
+const QByteArray LocatorPage = "<html><head><title>Kurse</title><script src=\"/x.js\"></script>"
+                               "<link rel=stylesheet href=\"/s.css\"></head><body>"
+                               "<h1>Fonds</h1>"
+                               "<table><tr><td>Ausgabe</td><td>1.234,56</td></tr>"
+                               "<tr><td>R&uuml;cknahme</td><td>1,230.50</td></tr>"
+                               "<tr><td>Spanne</td><td><span>12,34</span> EUR</td></tr></table>"
+                               "<div><p>42</p></div><img src=\"/bild.png\"></body></html>";
 
 // Runs the action on the next modal window of the class (a dialog or the locator) once it is
 // shown, polling so that the code under test can wait in its loop meanwhile.
@@ -57,12 +56,12 @@ QStringList valueRows(CDbTable &values)
     QStringList rows;
     for (values.First(); !values.Eof(); values.Next()) {
         rows << QStringLiteral("%1|%2|%3")
-                    .arg(QString::number(values.FieldByName(TFrmVxKursUpdateAuswahl::ColWert)
-                                             .Value()
-                                             .toDouble(),
-                                         'g', 15),
-                         values.FieldByName(TFrmVxKursUpdateAuswahl::ColLocation).AsString(),
-                         values.FieldByName(TFrmVxKursUpdateAuswahl::ColState).AsString());
+                    .arg(
+                        QString::number(
+                            values.FieldByName(TFrmVxKursUpdateAuswahl::ColWert).Value().toDouble(),
+                            'g', 15),
+                        values.FieldByName(TFrmVxKursUpdateAuswahl::ColLocation).AsString(),
+                        values.FieldByName(TFrmVxKursUpdateAuswahl::ColState).AsString());
     }
     return rows;
 }
@@ -87,8 +86,7 @@ public:
         for (t.First(); !t.Eof(); t.Next()) {
             t.Edit();
             t.FieldByName(ColImportieren)
-                .SetValue(typeIds.contains(int(t.FieldByName(ColImportTypId).AsInteger())) ? 1
-                                                                                          : 0);
+                .SetValue(typeIds.contains(int(t.FieldByName(ColImportTypId).AsInteger())) ? 1 : 0);
             t.Post();
         }
     }
@@ -129,7 +127,9 @@ private slots:
     }
 
     void locatorListsAndFlags();
+    void locatorKeepsDeepPaths();
     void placeholderDialog();
+    void configureFailedPage();
     void configureNewSource_data() { VxTestDatabases::addRows(); }
     void configureNewSource();
     void importRun_data() { VxTestDatabases::addRows(); }
@@ -179,8 +179,8 @@ void TestPriceSourceForms::locatorListsAndFlags()
     QVERIFY(!locator.cmdWhrg->isVisibleTo(&locator));
     CDbTable &values = *locator.ValueList();
     // The cell with a unit is not listed, its child is; 42 is listed at the parent only.
-    QCOMPARE(valueRows(values), (QStringList{"1234.56|>1>0>0>1|", "1230.5|>1>0>1>1|",
-                                             "12.34|>1>0>2>1>0|", "42|>2|"}));
+    QCOMPARE(valueRows(values),
+             (QStringList{"1234.56|>1>0>0>1|", "1230.5|>1>0>1>1|", "12.34|>1>0>2>1>0|", "42|>2|"}));
     // Only the page itself was requested: no script, style sheet or image.
     QCOMPARE(m_server->requests().size(), 1);
     QVERIFY(m_server->requests().first().startsWith("GET /kurse "));
@@ -203,6 +203,25 @@ void TestPriceSourceForms::locatorListsAndFlags()
     QCloseEvent close;
     QCoreApplication::sendEvent(&locator, &close);
     QCOMPARE(locator.ModalResult(), int(TFrmModalDialog::Cancelled));
+}
+
+// A value deep in a page gets its whole path: a path cut to the list's width would lead to
+// another element.
+void TestPriceSourceForms::locatorKeepsDeepPaths()
+{
+    open(VxTestDatabases::SQLite);
+    pages["/tief"] =
+        QByteArray("<div>").repeated(40) + "<b>x</b><b>7,5</b>" + QByteArray("</div>").repeated(40);
+    TFrmVxKursUpdateAuswahl locator;
+    locator.Init(m_server->url(QStringLiteral("/tief")), false);
+    CDbTable &values = *locator.ValueList();
+    QCOMPARE(values.RecordCount(), 1);
+    values.First();
+    const QString path = values.FieldByName(TFrmVxKursUpdateAuswahl::ColLocation).AsString();
+    QCOMPARE(path, QStringLiteral(">0").repeated(40) + QStringLiteral(">1"));
+    const HtmlNode *element = locator.Document().FindByPath(path);
+    QVERIFY(element);
+    QCOMPARE(element->InnerText(), QStringLiteral("7,5"));
 }
 
 // One row per placeholder, the height the rows need; no dialog without placeholders.
@@ -232,9 +251,8 @@ void TestPriceSourceForms::placeholderDialog()
     QCOMPARE(url, QStringLiteral("http://a/DE1?c=USD"));
 
     // Cancelled: false, the values stay as they were.
-    onModal("QDialog", [](QWidget *w) {
-        w->findChild<QPushButton *>(QStringLiteral("cmdAbbruch"))->click();
-    });
+    onModal("QDialog",
+            [](QWidget *w) { w->findChild<QPushButton *>(QStringLiteral("cmdAbbruch"))->click(); });
     QVERIFY(!form.AskPlaceholderValues());
     form.Sources()->Next();
     QVERIFY(form.AskPlaceholderValues());
@@ -283,6 +301,26 @@ void TestPriceSourceForms::configureNewSource()
                      0);
         }
     }
+}
+
+// A page that cannot be loaded: one error box, no locator left, the source still edited.
+void TestPriceSourceForms::configureFailedPage()
+{
+    open(VxTestDatabases::SQLite);
+    TFrmVxKUQuelle form;
+    VxKursUpdateDef &sources = *form.Sources();
+    sources.Insert();
+    sources.FieldByName(IntegrationSchema::KUDefURL)
+        .SetValue(m_server->url(QStringLiteral("/fehlt")));
+    VxMessageBoxAnswer box(QMessageBox::Ok);
+    form.cmdKUDefURLKonfig->click();
+    QCOMPARE(box.count(), 1);
+    QVERIFY(box.text().contains(QStringLiteral("404")));
+    QVERIFY(QApplication::topLevelWidgets().size() > 0);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<TFrmVxKursUpdateAuswahl *>(w));
+    QCOMPARE(sources.State(), CDataSetState::Insert);
+    sources.Cancel();
 }
 
 // Only rates ticked: the rate source chosen in the dialog, an emptied combo keeping the preset,
