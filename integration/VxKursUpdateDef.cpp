@@ -165,8 +165,33 @@ void VxKursUpdateDef::FieldChangedHook(CField &field)
     CDbTable::FieldChangedHook(field);
     if (InternalUpdate() || field.FieldName().compare(KUDefURL, Qt::CaseInsensitive) != 0)
         return;
+    // The positions go with the saved URL only: an edit that is cancelled keeps them.
+    if (!InTransaction() && IsEditing()) {
+        StartTransaction();
+        m_ownTransaction = true;
+    }
+    if (InTransaction())
+        AddToTransaction(GetPositions());
     DeletePositions();
     ParseUrlTemplate();
+}
+
+void VxKursUpdateDef::AfterPostHook()
+{
+    CDbTable::AfterPostHook();
+    if (m_ownTransaction && InTransaction()) {
+        m_ownTransaction = false;
+        CommitTransaction();
+    }
+}
+
+void VxKursUpdateDef::AfterCancelHook()
+{
+    CDbTable::AfterCancelHook();
+    if (m_ownTransaction && InTransaction()) {
+        m_ownTransaction = false;
+        RollbackTransaction();
+    }
 }
 
 void VxKursUpdateDef::CurrentRecordChanged()

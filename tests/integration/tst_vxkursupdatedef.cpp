@@ -98,7 +98,16 @@ void TestVxKursUpdateDef::positionsMoveAndFollowTheUrl()
     sources.First();
     QCOMPARE(sources.FindPosition(AP), QStringLiteral(">2>5"));
 
-    // A changed URL belongs to another page: the positions go.
+    // A changed URL that is cancelled keeps the positions.
+    sources.Edit();
+    sources.FieldByName(IntegrationSchema::KUDefURL).SetValue(QStringLiteral("http://c/{$WKN}"));
+    QCOMPARE(sources.GetPositions()->RecordCount(), 0);
+    sources.Cancel();
+    QCOMPARE(storedPositions(1), QStringList({"1=>2>5", "2=>1>1"}));
+    QCOMPARE(sources.FindPosition(RP), QStringLiteral(">1>1"));
+    QVERIFY(!sources.InTransaction());
+
+    // A changed URL belongs to another page: the positions go when it is saved.
     sources.Edit();
     sources.FieldByName(IntegrationSchema::KUDefURL).SetValue(QStringLiteral("http://c/{$WKN}"));
     sources.Post();

@@ -6,7 +6,9 @@
 #include "Clock.h"
 #include "MiniHttpServer.h"
 #include "VxFormFixture.h"
+#include "CFormRegistry.h"
 #include "integration/VxKursUpdateDef.h"
+#include "integration/forms/IntegrationForms.h"
 #include "integration/forms/TFrmVxDatenimportBenutzer.h"
 #include "integration/forms/TFrmVxKUQuelle.h"
 #include "integration/forms/TFrmVxKursUpdateAuswahl.h"
@@ -343,6 +345,10 @@ void TestPriceSourceForms::importRun()
     QVERIFY(m_db->setGlobal(QStringLiteral("PrmIdxWhrg"), QStringLiteral("EUR")));
     ImportForm form;
     QCOMPARE(form.windowTitle(), QStringLiteral("Import von Kursen"));
+    // The main menu opens both forms by class name.
+    RegisterIntegrationForms();
+    QVERIFY(IsFormClassRegistered(QStringLiteral("TFrmVxKUQuelle")));
+    QVERIFY(IsFormClassRegistered(QStringLiteral("TFrmVxDatenimportBenutzer")));
     QCOMPARE(form.dates(), (QStringList{"1|", "6|"}));
 
     // "Abbruch": nothing fetched, no date.
