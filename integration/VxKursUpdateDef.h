@@ -15,9 +15,9 @@
 // The template of the current row is parsed whenever the row changes; placeholder values
 // live in memory until then. Changing the URL deletes the source's positions: they belonged
 // to the old page. The deletion is saved with the URL (a transaction of its own when none is
-// open) and taken back when the edit is cancelled. A new row joins its positions to the transaction
-// the table has open, so positions marked while a new source is entered are saved or dropped with
-// it.
+// open) and taken back when the edit is cancelled. A new row joins its positions to the
+// transaction the table has open, so positions marked while a new source is entered are saved
+// or dropped with it.
 class VxKursUpdateDef : public CDbTable
 {
 public:
