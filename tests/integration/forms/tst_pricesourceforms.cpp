@@ -188,6 +188,14 @@ void TestPriceSourceForms::locatorListsAndFlags()
     QVERIFY(m_server->requests().first().startsWith("GET /kurse "));
     QVERIFY(!locator.wbAuswahl->toHtml().contains(QStringLiteral("bild.png")));
 
+    // The selected row's element is marked on the page shown: the marking follows the row.
+    values.First();
+    const QString firstShown = locator.wbAuswahl->toHtml();
+    QVERIFY(firstShown.contains(QStringLiteral("#ffff00")));
+    QVERIFY(selectRow(values, QStringLiteral(">2")));
+    QVERIFY(locator.wbAuswahl->toHtml().contains(QStringLiteral("#ffff00")));
+    QVERIFY(locator.wbAuswahl->toHtml() != firstShown);
+
     // AP then RP on one row; AP on another moves it there.
     QVERIFY(selectRow(values, QStringLiteral(">1>0>0>1")));
     locator.cmdAP->click();
