@@ -2,6 +2,7 @@
 
 #include "integration/IntegrationSchema.h"
 #include "integration/VxExportTmpl.h"
+#include "integration/VxKursUpdateDef.h"
 #include "integration/VxMsWordConfig.h"
 #include "integration/VxPersBeteiligungDok.h"
 
@@ -13,4 +14,5 @@ void RegisterIntegrationData()
     RegisterExportTemplateTableClasses();
     RegisterDocumentTableClasses();
     RegisterMsWordConfigTableClasses();
+    RegisterPriceSourceTableClasses();
 }

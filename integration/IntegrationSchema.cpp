@@ -115,7 +115,7 @@ void AddDataImportTables(CDbSchema &schema)
 
 CDbSchema IntegrationDbSchema()
 {
-    CDbSchema schema(Module, LettersVersion);
+    CDbSchema schema(Module, PriceSourcesVersion);
 
     // A price source: its URL template, whether it reads exchange rates (1) or security prices
     // (0), and for security prices the currency they are in: the security's own (flag 1, no
@@ -132,6 +132,19 @@ CDbSchema IntegrationDbSchema()
                      .columns = {KUDefWhrg},
                      .refTable = CurrencySchema::WhrgTable,
                      .refColumns = {CurrencySchema::WhrgId}});
+    // The positions go with their source.
+    schema.AddTable(KursUpdatePosTable, PriceSourcesVersion)
+        .Column(key(KUPosId))
+        .Column(integer(KUPosDefId))
+        .Column(integer(KUPosWertId))
+        .Column(text(KUPosHTML, 255))
+        .PrimaryKey({KUPosId})
+        .ForeignKey({.name = QStringLiteral("FK_VxKursUpdatePos_Def"),
+                     .columns = {KUPosDefId},
+                     .refTable = KursUpdateDefTable,
+                     .refColumns = {KUDefId},
+                     .onDelete = CDbFkRule::Cascade})
+        .Index(QStringLiteral("IX_VxKursUpdatePos_Def"), {KUPosDefId});
 
     // The Word templates of the letters. A person names its preferred template
     // (VxPersonMsWordConfigId) as a plain reference; the template's group is configuration

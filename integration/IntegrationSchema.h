@@ -7,8 +7,8 @@
 // export templates with their parameters, value rows and sources, (since version 3) the
 // documents of persons and their contracts with the stored contents and (since version 4) the
 // bookkeeping of the data imports (which import types an origin offers, when each was last
-// imported) with the fund platform's currency ids and (since version 5) the configuration of
-// the letters.
+// imported) with the fund platform's currency ids, (since version 5) the configuration of
+// the letters and (since version 6) the positions of the values on a price source's page.
 namespace IntegrationSchema {
 
 inline const QString Module = QStringLiteral("Integration");
@@ -20,6 +20,16 @@ inline const QString KUDefURL = QStringLiteral("VxKUDefURL");
 inline const QString KUDefIstWhrg = QStringLiteral("VxKUDefIstWhrg");
 inline const QString KUDefWhrgWPWhrg = QStringLiteral("VxKUDefWhrgWPWhrg");
 inline const QString KUDefWhrg = QStringLiteral("VxKUDefWhrg");
+
+// Since version 6: where a price source's page shows each kind of value (at most one position
+// per source and kind): the location path of the element from the page's body
+// (">i1>i2>...", child-element indexes).
+inline constexpr int PriceSourcesVersion = 6;
+inline const QString KursUpdatePosTable = QStringLiteral("VxKursUpdatePos");
+inline const QString KUPosId = QStringLiteral("VxKUPosId");
+inline const QString KUPosDefId = QStringLiteral("VxKUPosDefId");
+inline const QString KUPosWertId = QStringLiteral("VxKUPosWertId");
+inline const QString KUPosHTML = QStringLiteral("VxKUPosHTML");
 
 // A Word template: description, path of the template file (may begin with a path
 // placeholder), its group (kind of template) and the map of its bookmarks as XML.

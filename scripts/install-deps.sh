@@ -17,6 +17,8 @@ packages=(
     libsane-dev
     # Letters are written into .docx templates (zip packages).
     libzip-dev
+    # Price pages are parsed into an HTML5 element tree.
+    libgumbo-dev
     fop xsltproc qpdf poppler-utils xdg-utils
 )
 if [[ "${1:-}" == "--tests" ]]; then

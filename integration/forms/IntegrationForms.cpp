@@ -2,8 +2,10 @@
 
 #include "CFormRegistry.h"
 #include "integration/VxMsOutlSyncMgr.h"
+#include "integration/forms/TFrmVxDatenimportBenutzer.h"
 #include "integration/forms/TFrmVxImportKontaktOutlook.h"
 #include "integration/forms/TFrmVxImportKorrOutlook.h"
+#include "integration/forms/TFrmVxKUQuelle.h"
 #include "integration/forms/TFrmVxMsWordConfig.h"
 #include "integration/forms/TFrmVxPersBeteiligungDok.h"
 #include "integration/forms/TFrmVxPersonKontaktWaehlen.h"
@@ -20,4 +22,6 @@ void RegisterIntegrationForms()
     RegisterFormClass<TFrmVxImportKontaktOutlook>(QStringLiteral("TFrmVxImportKontaktOutlook"));
     RegisterFormClass<TFrmVxMsWordConfig>(QStringLiteral("TFrmVxMsWordConfig"));
     RegisterLetterGenerator();
+    RegisterFormClass<TFrmVxKUQuelle>(TFrmVxKUQuelle::FormClass);
+    RegisterFormClass<TFrmVxDatenimportBenutzer>(TFrmVxDatenimportBenutzer::FormClass);
 }

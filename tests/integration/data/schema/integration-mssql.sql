@@ -9,6 +9,15 @@ CREATE TABLE [VxKursUpdateDef] (
   CONSTRAINT [FK_VxKursUpdateDef_Whrg] FOREIGN KEY ([VxKUDefWhrg]) REFERENCES [VxWhrg] ([VxWhrgId])
 );
 
+CREATE TABLE [VxKursUpdatePos] (
+  [VxKUPosId] INT NOT NULL,
+  [VxKUPosDefId] INT,
+  [VxKUPosWertId] INT,
+  [VxKUPosHTML] NVARCHAR(255),
+  CONSTRAINT [PK_VxKursUpdatePos] PRIMARY KEY ([VxKUPosId]),
+  CONSTRAINT [FK_VxKursUpdatePos_Def] FOREIGN KEY ([VxKUPosDefId]) REFERENCES [VxKursUpdateDef] ([VxKUDefId]) ON DELETE CASCADE
+);
+
 CREATE TABLE [VxMsWordConfig] (
   [VxMsWordConfigId] INT NOT NULL,
   [VxMsWordConfigBez] NVARCHAR(100),
@@ -223,6 +232,8 @@ CREATE TABLE [VxNFWaehrungen] (
   [VxNFWhrgISO] NVARCHAR(10),
   CONSTRAINT [PK_VxNFWaehrungen] PRIMARY KEY ([VxNFWhrgId])
 );
+
+CREATE INDEX [IX_VxKursUpdatePos_Def] ON [VxKursUpdatePos] ([VxKUPosDefId]);
 
 CREATE INDEX [VxExportTmplParam_TmplId] ON [VxExportTmplParam] ([VxExportTmplParamTmplId]);
 

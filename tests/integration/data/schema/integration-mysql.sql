@@ -9,6 +9,15 @@ CREATE TABLE `VxKursUpdateDef` (
   CONSTRAINT `FK_VxKursUpdateDef_Whrg` FOREIGN KEY (`VxKUDefWhrg`) REFERENCES `VxWhrg` (`VxWhrgId`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
+CREATE TABLE `VxKursUpdatePos` (
+  `VxKUPosId` INT NOT NULL,
+  `VxKUPosDefId` INT,
+  `VxKUPosWertId` INT,
+  `VxKUPosHTML` VARCHAR(255),
+  CONSTRAINT `PK_VxKursUpdatePos` PRIMARY KEY (`VxKUPosId`),
+  CONSTRAINT `FK_VxKursUpdatePos_Def` FOREIGN KEY (`VxKUPosDefId`) REFERENCES `VxKursUpdateDef` (`VxKUDefId`) ON DELETE CASCADE
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
 CREATE TABLE `VxMsWordConfig` (
   `VxMsWordConfigId` INT NOT NULL,
   `VxMsWordConfigBez` VARCHAR(100),
@@ -223,6 +232,8 @@ CREATE TABLE `VxNFWaehrungen` (
   `VxNFWhrgISO` VARCHAR(10),
   CONSTRAINT `PK_VxNFWaehrungen` PRIMARY KEY (`VxNFWhrgId`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE INDEX `IX_VxKursUpdatePos_Def` ON `VxKursUpdatePos` (`VxKUPosDefId`);
 
 CREATE INDEX `VxExportTmplParam_TmplId` ON `VxExportTmplParam` (`VxExportTmplParamTmplId`);
 
