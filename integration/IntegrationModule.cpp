@@ -4,6 +4,7 @@
 #include "integration/VxExportTmpl.h"
 #include "integration/VxMsWordConfig.h"
 #include "integration/VxPersBeteiligungDok.h"
+#include "integration/VxSStExportBase.h"
 
 // Each part of the module registers its own schema module and table classes here, one line
 // each, in the order of installation.
@@ -13,4 +14,5 @@ void RegisterIntegrationData()
     RegisterExportTemplateTableClasses();
     RegisterDocumentTableClasses();
     RegisterMsWordConfigTableClasses();
+    RegisterExportModules();
 }
