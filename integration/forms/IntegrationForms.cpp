@@ -8,6 +8,7 @@
 #include "integration/forms/TFrmVxPersBeteiligungDok.h"
 #include "integration/forms/TFrmVxPersonKontaktWaehlen.h"
 #include "integration/forms/TFrmVxPersonMailadrWaehlen.h"
+#include "integration/forms/TFrmVxSStExport.h"
 #include "integration/forms/VxLetterGenerator.h"
 
 void RegisterIntegrationForms()
@@ -20,4 +21,5 @@ void RegisterIntegrationForms()
     RegisterFormClass<TFrmVxImportKontaktOutlook>(QStringLiteral("TFrmVxImportKontaktOutlook"));
     RegisterFormClass<TFrmVxMsWordConfig>(QStringLiteral("TFrmVxMsWordConfig"));
     RegisterLetterGenerator();
+    RegisterExportForm();
 }
