@@ -67,7 +67,6 @@ QString assignSection(const VxExportRun &run, const QString &arg)
     if (!ParamValueIsSet(param))
         return section;
     CIniManager ini(ResolvePathPlaceholders(param.toString()));
-    ini.Load();
     bool found = false;
     for (int i = 0; i < ini.Count() && !found; ++i)
         found = ini.Entry(i).section == section;

@@ -235,7 +235,7 @@ QString VxSstFPIniFunc::IncomeProgression()
 QString VxSstFPIniFunc::pensionCell(const QString &column)
 {
     VxPersRentenberechnung *pension = Pension();
-    if (!pension || pension->IsEmpty() || pension->FieldByName(column).IsNull())
+    if (!pension || pension->FieldByName(column).IsNull())
         return QString();
     return numberText(pension->Value(column));
 }
@@ -294,14 +294,13 @@ const QList<VxSstFPIniFunc::Child> &VxSstFPIniFunc::Children()
     QList<int> ids;
     for (relations->First(); !relations->Eof(); relations->Next())
         ids.append(int(relations->FieldByName(PersonsSchema::PersBezPersId2).AsInteger()));
-    VxPerson child;
-    const QString literal = QStringLiteral("Val_FPChildId");
-    restrictToId(child, PersonsSchema::PersonId, literal, 0);
     for (qsizetype i = 0; i < ids.size(); ++i) {
         Child entry;
         // Names are written for the first twelve only.
         if (i < 12) {
-            child.Stmt()->SetLiteral(literal, ids.at(i));
+            VxPerson child;
+            restrictToId(child, PersonsSchema::PersonId, QStringLiteral("Val_FPChildId"),
+                         ids.at(i));
             child.Reopen();
             if (!child.IsEmpty()) {
                 entry.name = child.FieldByName(VxPerson::ConcatedName).AsString();
