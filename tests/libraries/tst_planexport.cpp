@@ -23,7 +23,6 @@ private slots:
     void incomesAsXml();
     void assignSection_data();
     void assignSection();
-    void databaseErrorIsReported_data() { VxTestDatabases::addRows(); }
     void databaseErrorIsReported();
 };
 
@@ -287,11 +286,12 @@ void TestPlanExport::assignSection()
 }
 
 // A database error is no silent 0: the getter answers -1 and keeps the message for the
-// engine, which raises it.
+// engine, which raises it. (SQLite only: renaming a table under an open connection would wait
+// for the library's metadata lock on MariaDB; the frame's answer does not depend on the
+// database.)
 void TestPlanExport::databaseErrorIsReported()
 {
-    QFETCH(QString, dbKind);
-    PlanExportHousehold db(dbKind);
+    PlanExportHousehold db(VxTestDatabases::SQLite);
     FrameCaller library(db.library());
     const VxExportKey key = personKey(1);
     QCOMPARE(library.init(&key, 7), 0);
