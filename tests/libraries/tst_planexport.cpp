@@ -13,7 +13,7 @@ class TestPlanExport : public QObject
 private slots:
     void cleanup() { SetInstallRootOverride(QString()); }
 
-    void getters_data();
+    void getters_data() { VxTestDatabases::addRows(); }
     void getters();
     void childrenAsIniAndXml_data() { VxTestDatabases::addRows(); }
     void childrenAsIniAndXml();
@@ -21,7 +21,7 @@ private slots:
     void liquiditySection();
     void incomesAsXml_data() { VxTestDatabases::addRows(); }
     void incomesAsXml();
-    void assignSection_data();
+    void assignSection_data() { VxTestDatabases::addRows(); }
     void assignSection();
     void databaseErrorIsReported();
 };
@@ -35,24 +35,23 @@ VxExportKey personKey(int personId)
 
 } // namespace
 
-void TestPlanExport::getters_data()
+namespace {
+
+struct GetterCase
 {
-    QTest::addColumn<QString>("dbKind");
-    QTest::addColumn<int>("personId");
-    QTest::addColumn<QByteArray>("getter");
-    QTest::addColumn<QString>("value"); // "0": no value
-    struct Case
-    {
-        const char *name;
-        int person;
-        const char *getter;
-        const char *value;
-    };
-    // Anna's income grows by 3 % a year from 2020 (36,000 x 1.03^6 in 2026); she retires in
-    // 2037: her income of 2038 counts after retirement. Bernd, her spouse, has
-    // retired already: the year after lies in the past and gives 0. Person 5 has no spouse and
-    // no birth date, so no retirement date: the capital gives no value.
-    const QList<Case> cases{
+    const char *name;
+    int person;
+    const char *getter;
+    const char *value; // "0": no value
+};
+
+// Anna's income grows by 3 % a year from 2020 (36,000 x 1.03^6 in 2026); she retires in 2037:
+// her income of 2038 counts after retirement. Bernd, her spouse, has retired already: the year
+// after lies in the past and gives 0. Person 5 has no spouse and no birth date, so no retirement
+// date: the capital gives no value.
+const QList<GetterCase> &getterCases()
+{
+    static const QList<GetterCase> cases{
         {"gross per year", 1, "VxSStFPIniGetGrossIncomePerY", "42985,88"},
         {"gross per month", 1, "VxSStFPIniGetGrossIncomePerM", "3582,16"},
         {"gross per year of spouse", 1, "VxSStFPIniGetGrossIncomePerYEP", "24000"},
@@ -76,26 +75,28 @@ void TestPlanExport::getters_data()
         {"no retirement date: capital", 5, "VxSStFPIniGetCapitalOnEnterPension", "0"},
         {"no retirement date: after retirement", 5, "VxSStFPIniGetIncomeKap", "0"},
     };
-    for (const QString &kind : VxTestDatabases::availableKinds())
-        for (const Case &c : cases)
-            QTest::addRow("%s %s", qPrintable(kind), c.name)
-                << kind << c.person << QByteArray(c.getter) << QString::fromUtf8(c.value);
+    return cases;
 }
 
+} // namespace
+
 // Single amounts: German number texts, rounded once; "EP" getters answer for the spouse and
-// give no value without one.
+// give no value without one. One database for the table of cases.
 void TestPlanExport::getters()
 {
     QFETCH(QString, dbKind);
-    QFETCH(int, personId);
-    QFETCH(QByteArray, getter);
-    QFETCH(QString, value);
     PlanExportHousehold db(dbKind);
     FrameCaller library(db.library());
-    const VxExportKey key = personKey(personId);
-    QCOMPARE(library.init(&key, 7), 0);
-    QCOMPARE(library.value(getter.constData()), value);
-    QCOMPARE(library.finish(), 0);
+    for (int person : {1, 5}) {
+        const VxExportKey key = personKey(person);
+        QCOMPARE(library.init(&key, 7), 0);
+        for (const GetterCase &c : getterCases())
+            if (c.person == person)
+                QVERIFY2(library.value(c.getter) == QString::fromUtf8(c.value),
+                         qPrintable(QStringLiteral("%1: %2").arg(QString::fromUtf8(c.name),
+                                                                 library.value(c.getter))));
+        QCOMPARE(library.finish(), 0);
+    }
 }
 
 // 14 children: the count says 14, the lines and elements go up to the twelfth child.
@@ -240,48 +241,30 @@ void TestPlanExport::incomesAsXml()
     QCOMPARE(library.finish(), 0);
 }
 
-void TestPlanExport::assignSection_data()
-{
-    QTest::addColumn<QString>("dbKind");
-    QTest::addColumn<QString>("param"); // "<file>": the INI file written; "<missing>": none
-    QTest::addColumn<QByteArray>("arg");
-    QTest::addColumn<QString>("value");
-    for (const QString &kind : VxTestDatabases::availableKinds()) {
-        const QByteArray k = kind.toLatin1();
-        QTest::addRow("%s no parameter", k.data()) << kind << QString() << QByteArray("[Kunde]")
-                                                   << "Kunde";
-        QTest::addRow("%s section", k.data())
-            << kind << "<file>" << QByteArray("[Kunde]")
-            << "[Kunde]\r\nName=Anders\r\nOrt=Köln\r\n\r\n";
-        QTest::addRow("%s section without brackets", k.data())
-            << kind << "<file>" << QByteArray("Partner") << "[Partner]\r\nName=Bernd\r\n\r\n";
-        QTest::addRow("%s missing section", k.data())
-            << kind << "<file>" << QByteArray("[Fehlt]") << "0";
-        QTest::addRow("%s missing file", k.data())
-            << kind << "<missing>" << QByteArray("[Kunde]") << "0";
-    }
-}
-
-// The current content of one section of the planner's INI file.
+// The current content of one section of the planner's INI file; the bare name without the
+// parameter.
 void TestPlanExport::assignSection()
 {
     QFETCH(QString, dbKind);
-    QFETCH(QString, param);
-    QFETCH(QByteArray, arg);
-    QFETCH(QString, value);
     PlanExportHousehold db(dbKind);
     const QString path = QDir(db.install().rootDir()).filePath(QStringLiteral("planer.ini"));
-    if (param == u"<file>") {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[Kunde]\r\nName=Anders\r\nOrt=K\xc3\xb6ln\r\n[Partner]\r\nName=Bernd\r\n");
-    }
-    if (!param.isEmpty())
-        QVERIFY(db.setGlobal(QStringLiteral("PrmFPIniPfad"), path));
     FrameCaller library(db.library());
     const VxExportKey key = personKey(1);
     QCOMPARE(library.init(&key, 7), 0);
-    QCOMPARE(library.value("VxSStFPIniAssignSect", arg), value);
+    QCOMPARE(library.value("VxSStFPIniAssignSect", "[Kunde]"), QStringLiteral("Kunde"));
+
+    QVERIFY(db.setGlobal(QStringLiteral("PrmFPIniPfad"), path));
+    QCOMPARE(library.value("VxSStFPIniAssignSect", "[Kunde]"), QStringLiteral("0"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Kunde]\r\nName=Anders\r\nOrt=K\xc3\xb6ln\r\n[Partner]\r\nName=Bernd\r\n");
+    file.close();
+    const QList<std::pair<QByteArray, QString>> cases{
+        {"[Kunde]", "[Kunde]\r\nName=Anders\r\nOrt=Köln\r\n\r\n"},
+        {"Partner", "[Partner]\r\nName=Bernd\r\n\r\n"},
+        {"[Fehlt]", "0"}};
+    for (const auto &[arg, value] : cases)
+        QCOMPARE(library.value("VxSStFPIniAssignSect", arg), value);
     QCOMPARE(library.finish(), 0);
 }
 
