@@ -124,8 +124,8 @@ void VxSstFPIniMgr::Execute(int personId)
         return;
 
     const QString text = keepStored ? stored
-                                    : RunTemplate(VxExportTmpl::TmplPlannerIni,
-                                                  PersonKey(personId), stored, refreshAll);
+                                    : RunTemplate(VxExportTmpl::TmplPlannerIni, PersonKey(personId),
+                                                  stored, refreshAll);
     // The stored text goes back as procwatch read it (ReadTextFile): the same bytes for a
     // UTF-8 file, line ends untouched.
     WriteTextFile(text, iniPath);
@@ -155,10 +155,8 @@ void RegisterPlannerExportModules()
     RegisterExportModuleClass<VxSstFPIniMgr>(VxSstFPIniMgr::ClassName);
     RegisterExportModuleClass<VxSstFPXmlMgr>(VxSstFPXmlMgr::ClassName);
     const QString picture = QStringLiteral("Finanzplaner.bmp");
-    VxSStExportBase::RegisterExportModule(VxSstFPIniMgr::ClassName,
-                                          QStringLiteral("Finanzplaner-Software bis 2009R3"),
-                                          picture);
-    VxSStExportBase::RegisterExportModule(VxSstFPXmlMgr::ClassName,
-                                          QStringLiteral("Finanzplaner-Software ab 2009R4"),
-                                          picture);
+    VxSStExportBase::RegisterExportModule(
+        VxSstFPIniMgr::ClassName, QStringLiteral("Finanzplaner-Software bis 2009R3"), picture);
+    VxSStExportBase::RegisterExportModule(
+        VxSstFPXmlMgr::ClassName, QStringLiteral("Finanzplaner-Software ab 2009R4"), picture);
 }

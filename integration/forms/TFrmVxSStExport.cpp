@@ -48,12 +48,12 @@ TFrmVxSStExport::TFrmVxSStExport(QWidget *owner) : TFrmBase(owner)
         person->addWidget(edit, row, 1);
         return edit;
     };
-    txtSStExportPersName = addPersonRow(0, QStringLiteral("Name: "),
-                                        QStringLiteral("lblSStExportPersName"),
-                                        QStringLiteral("txtSStExportPersName"));
-    txtSStExportPersVorname = addPersonRow(1, QStringLiteral("Vorname: "),
-                                           QStringLiteral("lblSStExportPersVorname"),
-                                           QStringLiteral("txtSStExportPersVorname"));
+    txtSStExportPersName =
+        addPersonRow(0, QStringLiteral("Name: "), QStringLiteral("lblSStExportPersName"),
+                     QStringLiteral("txtSStExportPersName"));
+    txtSStExportPersVorname =
+        addPersonRow(1, QStringLiteral("Vorname: "), QStringLiteral("lblSStExportPersVorname"),
+                     QStringLiteral("txtSStExportPersVorname"));
     layout->addLayout(person);
 
     lstSStExportModul = new QListWidget(this);
@@ -109,7 +109,8 @@ void TFrmVxSStExport::FormCreate()
     }
     if (lstSStExportModul->count() > 0) {
         lstSStExportModul->setCurrentRow(0);
-        RunGuarded(this, [this] { ShowModuleHint(); }, ErrorDisplay::Deferred);
+        RunGuarded(
+            this, [this] { ShowModuleHint(); }, ErrorDisplay::Deferred);
     }
 }
 

@@ -105,8 +105,8 @@ VX_EXPORT_FUNCTION int VxSStFPXmlGetIncomeAll(char *buffer, const char *arg)
             if (!data || !data->customer)
                 return std::nullopt;
             int counter = 0;
-            QString xml = data->customer->AppendIncomeXml(QString(), QStringLiteral("Kunde"),
-                                                          counter);
+            QString xml =
+                data->customer->AppendIncomeXml(QString(), QStringLiteral("Kunde"), counter);
             if (data->spouse)
                 xml = data->spouse->AppendIncomeXml(xml, QStringLiteral("Ehepartner"), counter);
             return xml;

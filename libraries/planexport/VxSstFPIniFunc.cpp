@@ -4,9 +4,9 @@
 #include "Clock.h"
 #include "FormatSettings.h"
 #include "VxError.h"
+#include "assets/VxPersKredit.h"
 #include "contracts/RealEstateSchema.h"
 #include "contracts/VxPersEASonstige.h"
-#include "assets/VxPersKredit.h"
 #include "contracts/VxPersImmobilien.h"
 #include "evaluations/VxPersRentenberechnungen.h"
 #include "persons/MasterDataSchema.h"
@@ -51,9 +51,9 @@ void restrictToId(CDbTable &table, const QString &column, const QString &literal
 const QStringList &assetClasses()
 {
     static const QStringList classes{
-        QStringLiteral("VxPersWertpapier"),   QStringLiteral("VxPersBankanlage"),
-        QStringLiteral("VxPersBSV"),          QStringLiteral("VxPersVersicherung"),
-        QStringLiteral("VxPersGFonds"),       QStringLiteral("VxPersImmobilie"),
+        QStringLiteral("VxPersWertpapier"), QStringLiteral("VxPersBankanlage"),
+        QStringLiteral("VxPersBSV"),        QStringLiteral("VxPersVersicherung"),
+        QStringLiteral("VxPersGFonds"),     QStringLiteral("VxPersImmobilie"),
         QStringLiteral("VxPersEASonst")};
     return classes;
 }
@@ -195,8 +195,8 @@ Money VxSstFPIniFunc::GetHomeLoanPerMonth(int year)
             for (links->First(); !links->Eof(); links->Next()) {
                 VxPersonAsset *loan = links->GetLoan();
                 if (loan)
-                    sum = sum + loan->GetLiquidityAmount(year, VxPersImmobilie::LoanGroup, true,
-                                                         true);
+                    sum = sum +
+                          loan->GetLiquidityAmount(year, VxPersImmobilie::LoanGroup, true, true);
             }
         }
     }
@@ -205,8 +205,7 @@ Money VxSstFPIniFunc::GetHomeLoanPerMonth(int year)
 
 double VxSstFPIniFunc::grossSum()
 {
-    return IncomeRows()->SumYearAmounts(currentYear(), VxPersRentenberechnung::IncomeGroups,
-                                        false);
+    return IncomeRows()->SumYearAmounts(currentYear(), VxPersRentenberechnung::IncomeGroups, false);
 }
 
 QString VxSstFPIniFunc::GrossIncomePerYear()
@@ -461,8 +460,8 @@ QString VxSstFPIniFunc::AppendIncomeXml(const QString &document, const QString &
         addText(doc, income, QStringLiteral("BRUTTOBETRAG"), numberText(amount));
         QString dynamic;
         if (kind.dynamic && IncomeRows())
-            dynamic = numberText(RoundToMoney(
-                IncomeRows()->AverageChangeRate(year, {kind.group}, false), 2));
+            dynamic = numberText(
+                RoundToMoney(IncomeRows()->AverageChangeRate(year, {kind.group}, false), 2));
         addText(doc, income, QStringLiteral("DYNAMIK"), dynamic);
         addText(doc, income, QStringLiteral("EINKUNFTSART"), QString::fromUtf8(kind.name));
         addText(doc, income, QStringLiteral("ENDE"));

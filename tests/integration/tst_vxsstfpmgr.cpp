@@ -9,8 +9,8 @@
 #include "support/ProcessUtils.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -125,8 +125,7 @@ void TestVxSstFPMgr::setUp(const QString &dbKind)
                 QStringLiteral("TstKundeId"));
     d.addValue(1, QStringLiteral("TstKundeName"), 1);
     d.addValue(2, QStringLiteral("TstKundeOrt"), 1);
-    d.addTemplate(1, VxExportTmpl::TmplTypIni,
-                  QStringLiteral("[Kunde]\r\nName=\r\nOrt=\r\n"));
+    d.addTemplate(1, VxExportTmpl::TmplTypIni, QStringLiteral("[Kunde]\r\nName=\r\nOrt=\r\n"));
     d.addParam(1, 1, QStringLiteral("[Kunde]Name"), 1);
     d.addParam(2, 1, QStringLiteral("[Kunde]Ort"), 2, 0);
     d.addTemplate(4, VxExportTmpl::TmplTypXml,
@@ -235,8 +234,8 @@ void TestVxSstFPMgr::xmlHandOverInFolderWithBlank()
     QCOMPARE(arguments.size(), 1);
     const QString file = arguments.first();
     QCOMPARE(QFileInfo(file).absolutePath(), QDir(temp).absolutePath());
-    QVERIFY(QFileInfo(file).fileName().contains(QRegularExpression(
-        QStringLiteral("^\\{[0-9A-F-]{36}\\}\\.fpkx$"))));
+    QVERIFY(QFileInfo(file).fileName().contains(
+        QRegularExpression(QStringLiteral("^\\{[0-9A-F-]{36}\\}\\.fpkx$"))));
     QVERIFY2(readAll(file).contains("<NAME>Anna Beispiel</NAME>"), readAll(file).constData());
     QCOMPARE(m_procWatch.size(), 1);
     QCOMPARE(m_procWatch.first().arguments.at(0), QStringLiteral("typid=2"));
@@ -260,13 +259,13 @@ void TestVxSstFPMgr::failures_data()
             QTest::addRow("%s %s program cannot start", k.data(), m.data())
                 << kind << module << "not executable" << notStarted;
             QTest::addRow("%s %s no template", k.data(), m.data())
-                << kind << module << "no template"
-                << VxSStExportBase::TemplateMissingText(tmpl);
+                << kind << module << "no template" << VxSStExportBase::TemplateMissingText(tmpl);
         }
         QTest::addRow("%s ini empty result", k.data())
-            << kind << "ini" << "empty template" << VxSStExportBase::TemplateMissingText(1);
-        QTest::addRow("%s ini no INI file", k.data())
-            << kind << "ini" << "no ini" << VxSstFPIniMgr::IniParamText;
+            << kind << "ini"
+            << "empty template" << VxSStExportBase::TemplateMissingText(1);
+        QTest::addRow("%s ini no INI file", k.data()) << kind << "ini"
+                                                      << "no ini" << VxSstFPIniMgr::IniParamText;
     }
 }
 
@@ -284,11 +283,10 @@ void TestVxSstFPMgr::failures()
     else if (change == u"not executable")
         QVERIFY(QFile::setPermissions(planner(), QFile::ReadOwner | QFile::WriteOwner));
     else if (change == u"no template")
-        QVERIFY(m_db->exec({"DELETE FROM VxExportTmplParam",
-                            "DELETE FROM VxExportTmpl"}));
+        QVERIFY(m_db->exec({"DELETE FROM VxExportTmplParam", "DELETE FROM VxExportTmpl"}));
     else if (change == u"empty template")
-        QVERIFY(m_db->exec({"DELETE FROM VxExportTmplParam",
-                            "UPDATE VxExportTmpl SET VxExportTmplVorlage = ''"}));
+        QVERIFY(m_db->exec(
+            {"DELETE FROM VxExportTmplParam", "UPDATE VxExportTmpl SET VxExportTmplVorlage = ''"}));
     else if (change == u"no ini")
         QVERIFY(QFile::remove(iniFile()));
 

@@ -67,8 +67,8 @@ public:
         if (!exec(rows))
             qFatal("household rows");
         int key = 100;
-        const QList<std::pair<int, int>> anna{{1, 36000}, {5, 1200}, {6, 2400},
-                                              {9, 600},   {15, 9600}};
+        const QList<std::pair<int, int>> anna{
+            {1, 36000}, {5, 1200}, {6, 2400}, {9, 600}, {15, 9600}};
         for (const auto &[group, amount] : anna)
             addYearly(++key, 1, group, amount, 2020);
         for (int group : {10, 11, 12, 13, 14, 16, 17, 18, 19, 20, 21, 22})

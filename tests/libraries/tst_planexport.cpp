@@ -124,7 +124,8 @@ void TestPlanExport::childrenAsIniAndXml()
                  QStringLiteral("lsRiesterKinder1.KindGeborenAm%1=01.01.%2").arg(i).arg(1990 + id));
         QCOMPARE(lines.at(3 + 4 * i),
                  QStringLiteral("lsRiesterKinder1.KindFörderfähigBisAlter%1=0").arg(i));
-        QCOMPARE(lines.at(4 + 4 * i), QStringLiteral("lsRiesterKinder1.KindZugeordnetZu%1=Kunde").arg(i));
+        QCOMPARE(lines.at(4 + 4 * i),
+                 QStringLiteral("lsRiesterKinder1.KindZugeordnetZu%1=Kunde").arg(i));
     }
     QCOMPARE(names.size(), 12);
 
@@ -184,17 +185,16 @@ void TestPlanExport::liquiditySection()
                          "102=50"};
     QVERIFY2(lines.value(3).startsWith(QStringLiteral("100=")), qPrintable(text));
     expected << housing;
-    const QList<std::pair<int, QString>> listed{
-        {10, "Lebenshaltungskosten"},
-        {11, "Kreditraten"},
-        {12, "Sparleistungen"},
-        {13, "Versicherungsbeiträge"},
-        {14, "Kosten von Immobilien und Beteiligungen"},
-        {16, "Ausgabe 16"},
-        {17, "Ausgabe 17"},
-        {18, "Ausgabe 18"},
-        {19, "Ausgabe 19"},
-        {20, "Ausgabe 20"}};
+    const QList<std::pair<int, QString>> listed{{10, "Lebenshaltungskosten"},
+                                                {11, "Kreditraten"},
+                                                {12, "Sparleistungen"},
+                                                {13, "Versicherungsbeiträge"},
+                                                {14, "Kosten von Immobilien und Beteiligungen"},
+                                                {16, "Ausgabe 16"},
+                                                {17, "Ausgabe 17"},
+                                                {18, "Ausgabe 18"},
+                                                {19, "Ausgabe 19"},
+                                                {20, "Ausgabe 20"}};
     for (int n = 1; n <= 10; ++n) {
         const auto &[group, name] = listed.at(n - 1);
         expected << QStringLiteral("%1=%2").arg(300 + n).arg(name)

@@ -1,11 +1,11 @@
 // The export modules' registry, the export form over modules of the test and the credentials
 // dialog.
+#include "VxError.h"
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
 #include "integration/forms/TFrmVxBenutzerdaten.h"
 #include "integration/forms/TFrmVxSStExport.h"
 #include "support/AppFolders.h"
-#include "VxError.h"
 
 #include <QDir>
 #include <QImage>
@@ -211,11 +211,16 @@ void TestTFrmVxSStExport::askLogin_data()
     QTest::addColumn<QString>("how"); // "button", "enter", "cancel", "close"
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("Übernehmen") << "anna" << "button" << true << "txtPasswort";
-    QTest::newRow("Enter in the password") << "anna" << "enter" << true << "txtPasswort";
-    QTest::newRow("Enter without user name") << "" << "enter" << true << "txtBenutzername";
-    QTest::newRow("Abbruch") << "anna" << "cancel" << false << "txtPasswort";
-    QTest::newRow("title-bar close") << "" << "close" << false << "txtBenutzername";
+    QTest::newRow("Übernehmen") << "anna"
+                                << "button" << true << "txtPasswort";
+    QTest::newRow("Enter in the password") << "anna"
+                                           << "enter" << true << "txtPasswort";
+    QTest::newRow("Enter without user name") << ""
+                                             << "enter" << true << "txtBenutzername";
+    QTest::newRow("Abbruch") << "anna"
+                             << "cancel" << false << "txtPasswort";
+    QTest::newRow("title-bar close") << ""
+                                     << "close" << false << "txtBenutzername";
 }
 
 // The entered user name and password on "Übernehmen" or Enter; on "Abbruch" and a close of the
