@@ -5,6 +5,7 @@
 #include "integration/VxKursUpdateDef.h"
 #include "integration/VxMsWordConfig.h"
 #include "integration/VxPersBeteiligungDok.h"
+#include "integration/VxSStExportBase.h"
 
 // Each part of the module registers its own schema module and table classes here, one line
 // each, in the order of installation.
@@ -15,4 +16,5 @@ void RegisterIntegrationData()
     RegisterDocumentTableClasses();
     RegisterMsWordConfigTableClasses();
     RegisterPriceSourceTableClasses();
+    RegisterExportModules();
 }

@@ -244,6 +244,24 @@ bool StartProgram(const QString &commandLine, VxShowMode showMode, qint64 *proce
     return true;
 }
 
+bool StartProgramDetached(const QString &program, const QStringList &arguments,
+                          const QString &workingDir, VxShowMode showMode, qint64 *processId)
+{
+    if (processId)
+        *processId = 0;
+    auto process = std::make_unique<QProcess>();
+    if (!prepareProcess(*process, program, arguments, showMode))
+        return false;
+    if (!workingDir.isEmpty())
+        process->setWorkingDirectory(workingDir);
+    if (!startPrepared(*process))
+        return false;
+    if (processId)
+        *processId = process->processId();
+    letRunOn(std::move(process));
+    return true;
+}
+
 namespace {
 
 QByteArray baseName(const QByteArray &path)

@@ -56,6 +56,12 @@ void RequestStopWaiting();
 // Starts the command line and returns at once, leaving the child running on its own.
 // processId receives its id, 0 when it could not be started.
 bool StartProgram(const QString &commandLine, VxShowMode showMode, qint64 *processId = nullptr);
+// StartProgram for a program and its arguments as they stand (nothing split or unquoted, so a
+// path with blanks stays one argument), started in the working folder (the current one when
+// empty).
+bool StartProgramDetached(const QString &program, const QStringList &arguments,
+                          const QString &workingDir, VxShowMode showMode,
+                          qint64 *processId = nullptr);
 
 // The first running process (lowest id) whose executable file name equals exeName exactly,
 // letter case included, without folder. processId receives its id, 0 when none matches.

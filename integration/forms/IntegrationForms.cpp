@@ -10,6 +10,7 @@
 #include "integration/forms/TFrmVxPersBeteiligungDok.h"
 #include "integration/forms/TFrmVxPersonKontaktWaehlen.h"
 #include "integration/forms/TFrmVxPersonMailadrWaehlen.h"
+#include "integration/forms/TFrmVxSStExport.h"
 #include "integration/forms/VxLetterGenerator.h"
 
 void RegisterIntegrationForms()
@@ -24,4 +25,5 @@ void RegisterIntegrationForms()
     RegisterLetterGenerator();
     RegisterFormClass<TFrmVxKUQuelle>(TFrmVxKUQuelle::FormClass);
     RegisterFormClass<TFrmVxDatenimportBenutzer>(TFrmVxDatenimportBenutzer::FormClass);
+    RegisterExportForm();
 }
