@@ -3,6 +3,7 @@
 
 #include "../../persons/forms/PersonsFormsFixture.h"
 #include "../HouseholdTestDatabase.h"
+#include "CFormRegistry.h"
 #include "CGroupedGrid.h"
 #include "CGroupedGridView.h"
 #include "Clock.h"
@@ -11,8 +12,11 @@
 #include "evaluations/forms/EvaluationsForms.h"
 #include "evaluations/forms/TFrmVxPersVermoegen.h"
 #include "evaluations/forms/VxChartWorkbook.h"
+#include "print/CPrintRunner.h"
+#include "support/AppFolders.h"
 
 #include <QDomDocument>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -82,6 +86,7 @@ private slots:
     void groupedListAndPrint_data() { VxTestDatabases::addRows(); }
     void groupedListAndPrint();
     void groupingParameterAndChart();
+    void printedThroughFop();
 };
 
 void TestAssetCompositionForm::groupedListAndPrint()
@@ -189,6 +194,33 @@ void TestAssetCompositionForm::groupingParameterAndChart()
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("P2_Grph.jpg"))));
     // Without grouping a first grouping column is allowed again.
     QVERIFY(form.GridView()->AddGroupColumn(0, form.ColumnOf(VxPersVerm::InvType)));
+}
+
+// A folder page on a hidden form: the print through its style sheet and the chart.
+void TestAssetCompositionForm::printedThroughFop()
+{
+    CompositionHousehold db(VxTestDatabases::SQLite);
+    const CFixedClock clock(QDate(2026, 6, 15));
+    if (CPrintRunner::FindXslFoProcessor().isEmpty())
+        QSKIP("no XSL-FO processor");
+    SetInstallRootOverride(QFileInfo(QFINDTESTDATA("../../../print/xsl/TFrmVxPersVermoegen.xsl"))
+                               .absoluteDir()
+                               .absoluteFilePath(QStringLiteral("../..")));
+    const auto reset = qScopeGuard([] { SetInstallRootOverride(QString()); });
+    auto *form = qobject_cast<TFrmVxPersAuswBasis *>(
+        CreateFormByClassName(TFrmVxPersVermoegen::FormClass, nullptr, CFormStyle::Normal));
+    QVERIFY(form);
+    const std::unique_ptr<TFrmBase> owned(form);
+    form->hide();
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("P1"));
+    Variant charts;
+    TFrmVxPersAuswBasis::PrintEvaluationToPdf(form, 1, 1, charts, base, withMate());
+    QVERIFY(QFileInfo(base + QStringLiteral(".pdf")).size() > 0);
+    QVERIFY(!QFile::exists(base + QStringLiteral(".xml")));
+    // Grouped by risk class from the start: one chart picture.
+    QCOMPARE(charts.toString(), base + QStringLiteral("_Grph.jpg"));
+    QVERIFY(QFile::exists(charts.toString()));
 }
 
 QTEST_MAIN(TestAssetCompositionForm)
