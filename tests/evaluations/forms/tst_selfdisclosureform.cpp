@@ -11,11 +11,13 @@
 #include "evaluations/VxEStVeranlagung.h"
 #include "evaluations/forms/EvaluationsForms.h"
 #include "evaluations/forms/TFrmVxPersSA.h"
+#include "print/CPrintRunner.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDomDocument>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -83,6 +85,7 @@ private slots:
     void gridAndPrint_data() { VxTestDatabases::addRows(); }
     void gridAndPrint();
     void assetButtonStates();
+    void printedThroughFop();
 };
 
 void TestSelfDisclosureForm::gridAndPrint()
@@ -179,6 +182,25 @@ void TestSelfDisclosureForm::assetButtonStates()
         form.grdPersSABeforeFocusNode(node);
         QCOMPARE(form.cmdShowInv->isEnabled(), enabled);
     }
+}
+
+// The document through the form's style sheet.
+void TestSelfDisclosureForm::printedThroughFop()
+{
+    DisclosureHousehold db(VxTestDatabases::SQLite);
+    const CFixedClock clock(QDate(2026, 6, 15));
+    if (CPrintRunner::FindXslFoProcessor().isEmpty())
+        QSKIP("no XSL-FO processor");
+    TFrmVxPersSA form;
+    runForAnna(form);
+    QString xml;
+    form.GetPrintXml(xml);
+    QTemporaryDir dir;
+    const QString xmlFile = dir.filePath(QStringLiteral("sa.xml"));
+    const QString pdfFile = dir.filePath(QStringLiteral("sa.pdf"));
+    CPrintRunner::WritePrintDocument(xml, xmlFile);
+    CPrintRunner::RunXslFo(xmlFile, QFINDTESTDATA("../../../print/xsl/TFrmVxPersSA.xsl"), pdfFile);
+    QVERIFY(QFileInfo(pdfFile).size() > 0);
 }
 
 QTEST_MAIN(TestSelfDisclosureForm)
