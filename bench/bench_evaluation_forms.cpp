@@ -2,7 +2,10 @@
 // persons): one refresh fills the preview for every person, computes the per-person sums and
 // loads the grid. Households with 100 and with 1,000 rows of other income and expenses per
 // person, spread over all fourteen groups. The time per row must stay flat (goal: 1,000 at most
-// 11 times 100). SQLite always; MariaDB too when VX_TEST_MYSQL_SOCKET names a running server.
+// 11 times 100). The asset composition form over the same households, the first two persons of
+// each holding 100 and 1,000 other assets each: one run lists every asset with its share, sorts
+// and loads the grouped grid; the time per row must stay flat as well (1,000 at most 11 times
+// 100). SQLite always; MariaDB too when VX_TEST_MYSQL_SOCKET names a running server.
 //
 //   bench_evaluation_forms [rounds]     (default 3)
 #include "BenchSupport.h"
@@ -15,7 +18,9 @@
 #include "evaluations/EStSchema.h"
 #include "evaluations/VxEStVeranlagung.h"
 #include "evaluations/VxPersLiquiditaet.h"
+#include "evaluations/VxPersVerm.h"
 #include "evaluations/forms/TFrmVxPersLQVorschau.h"
+#include "evaluations/forms/TFrmVxPersVermoegen.h"
 #include "persons/VxWaehrungen.h"
 
 #include <QApplication>
@@ -50,11 +55,19 @@ void fill(QSqlQuery &q)
     QStringList persons;
     QStringList relations;
     QStringList rows;
+    QStringList assets;
     int key = 0;
+    int asset = 0;
     int relation = 0;
     for (const auto &[first, count] : Households) {
         for (int p = first; p < first + Persons; ++p) {
             persons << QStringLiteral("(%1, 'Person', '%1')").arg(p);
+            for (int i = 0; p < first + 2 && i < count; ++i)
+                assets << QStringLiteral("(%1, %2, 'Anlage', %3, %4)")
+                              .arg(++asset)
+                              .arg(p)
+                              .arg(1000 + i % 700)
+                              .arg(i % 3 + 1);
             if (p != first)
                 relations << QStringLiteral("(%1, %2, %3, 9, 9)").arg(++relation).arg(first).arg(p);
             for (int i = 0; i < count; ++i)
@@ -80,6 +93,10 @@ void fill(QSqlQuery &q)
                           "VxPersEASonstBetragAnz, VxPersEASonstVeraenderung, "
                           "VxPersEASonstVon, VxPersEASonstBis) VALUES "),
            rows);
+    insert(QStringLiteral("INSERT INTO VxPersSonstAnlage (VxPersSonstAnlId, "
+                          "VxPersSonstAnlPersId, VxPersSonstAnlBez, VxPersSonstAnlWert, "
+                          "VxPersSonstAnlRisikoklasse) VALUES "),
+           assets);
 }
 
 void run(const QString &label, int rounds)
@@ -103,6 +120,21 @@ void run(const QString &label, int rounds)
     }
     Bench::ratioGoal(QStringLiteral("preview-form-1000-vs-100-rows-") + label.toLower(), times[1],
                      times[0], 11.0);
+
+    TFrmVxPersVermoegen composition;
+    for (int h = 0; h < 2; ++h) {
+        const int first = Households[h].first;
+        times[h] = Bench::best(rounds, [&] { composition.Prepare(first, 1, relations); });
+        const int listed = composition.Composition()->RecordCount();
+        out() << label << ": composition of two persons with " << Households[h].second
+              << " assets each: " << times[h] / 1000 << " us, " << listed << " rows" << Qt::endl;
+        if (listed != 2 * Households[h].second) {
+            out() << "not every asset listed" << Qt::endl;
+            std::exit(1);
+        }
+    }
+    Bench::ratioGoal(QStringLiteral("composition-form-1000-vs-100-assets-") + label.toLower(),
+                     times[1], times[0], 11.0);
 }
 
 } // namespace

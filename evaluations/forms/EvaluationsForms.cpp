@@ -8,7 +8,9 @@
 #include "evaluations/forms/TFrmVxPersEstVeranlagung.h"
 #include "evaluations/forms/TFrmVxPersLQVorschau.h"
 #include "evaluations/forms/TFrmVxPersLiquiditaet.h"
+#include "evaluations/forms/TFrmVxPersSA.h"
 #include "evaluations/forms/TFrmVxPersVermPrognose.h"
+#include "evaluations/forms/TFrmVxPersVermoegen.h"
 #include "evaluations/forms/TFrmVxProgress.h"
 
 void RegisterEvaluationsForms()
@@ -20,6 +22,10 @@ void RegisterEvaluationsForms()
     RegisterFormClass<TFrmVxPersLiquiditaet>(TFrmVxPersLiquiditaet::FormClass);
     RegisterFormClass<TFrmVxPersLQVorschau>(TFrmVxPersLQVorschau::FormClass);
     RegisterFormClass<TFrmVxPersVermPrognose>(TFrmVxPersVermPrognose::FormClass);
+    RegisterFormClass<TFrmVxPersVermoegen>(TFrmVxPersVermoegen::FormClass);
+    RegisterFormClass<TFrmVxPersSA>(TFrmVxPersSA::FormClass);
+    TFrmVxPersAuswBasis::RegisterParameterChoices(TFrmVxPersVermoegen::FormClass,
+                                                  &TFrmVxPersVermoegen::ParameterChoices);
     // The assessment form's dialogs and progress window, created by it, never from a menu.
     RegisterFormClass<TFrmVxPersEStVeranlPosAendern>(TFrmVxPersEStVeranlPosAendern::FormClass);
     RegisterFormClass<TFrmPersEStVeranlagungKopieren>(TFrmPersEStVeranlagungKopieren::FormClass);

@@ -280,12 +280,17 @@ void TFrmVxPersAuswFrame::RunEvaluation()
     SetListLiteral(stmt, QStringLiteral("Val_PersId"), ids);
     AddAndCondition(stmt, FramePersonId, QStringLiteral("IN"), QStringLiteral("Val_PersId"));
     m_gridPersons->Reopen();
+    LoadGrid();
+    m_evaluated = true;
+}
+
+void TFrmVxPersAuswFrame::LoadGrid()
+{
     m_evaluation->SortBy(EvaluationSort());
     m_evaluation->First();
     m_grid->LoadRows(0, *m_gridPersons);
     m_grid->LoadRows(1, *m_evaluation);
     m_grid->Rebuild();
-    m_evaluated = true;
 }
 
 void TFrmVxPersAuswFrame::ComputePersonSums()

@@ -152,6 +152,9 @@ protected:
     virtual QVariantList EvaluationSort() const = 0;
     // In Prepare, after the relations are taken and before the person table opens.
     virtual void PrepareRun() {}
+    // The end of a run: the evaluation sorted, the grid person table as level 0 and the
+    // evaluation as level 1 loaded, the grid rebuilt. A grid of one level overrides it.
+    virtual void LoadGrid();
 
     void SetEvaluationTable(CDbTable *table) { m_evaluation = table; }
     QGridLayout *TopLayout() const { return m_top; }

@@ -177,9 +177,10 @@ void CGroupedGridView::HeaderClicked(int section)
 
 void CGroupedGridView::HeaderMenu(const QPoint &pos)
 {
-    // Grouping of the detail levels: their grouped columns can be ungrouped and others grouped.
+    // Grouping of the detail levels (of the only level of a tree list): their grouped columns
+    // can be ungrouped and others grouped.
     QMenu menu(this);
-    for (int l = 1; l < m_grid->LevelCount(); ++l) {
+    for (int l = m_grid->LevelCount() == 1 ? 0 : 1; l < m_grid->LevelCount(); ++l) {
         QMenu *sub = menu.addMenu(m_grid->Level(l).caption);
         const auto &columns = m_grid->Level(l).columns;
         for (int c = 0; c < columns.size(); ++c) {
@@ -187,12 +188,25 @@ void CGroupedGridView::HeaderMenu(const QPoint &pos)
             action->setCheckable(true);
             action->setChecked(columns[c].groupIndex >= 0);
             connect(action, &QAction::toggled, this, [this, l, c](bool on) {
-                m_grid->SetGroupIndex(l, c, on ? int(m_grid->GroupColumns(l).size()) : -1);
+                if (on)
+                    AddGroupColumn(l, c);
+                else
+                    m_grid->SetGroupIndex(l, c, -1);
             });
         }
     }
     if (!menu.isEmpty())
         menu.exec(m_tree->header()->mapToGlobal(pos));
+}
+
+bool CGroupedGridView::AddGroupColumn(int level, int column)
+{
+    if (m_grid->Level(level).columns[column].groupIndex >= 0)
+        return true;
+    if (m_groupFilter && !m_groupFilter(level, column))
+        return false;
+    m_grid->SetGroupIndex(level, column, int(m_grid->GroupColumns(level).size()));
+    return true;
 }
 
 void CGroupedGridView::ShowColumnWindow()

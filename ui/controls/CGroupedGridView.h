@@ -3,6 +3,8 @@
 #include "CColumnFit.h"
 #include "CGroupedGrid.h"
 
+#include <functional>
+
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -33,6 +35,12 @@ public:
     QDialog *ColumnWindow() const { return m_columnWindow.data(); }
     QString GroupBoxText() const;
     QString FooterText() const;
+    // Asked before the user groups by a further column (level, column); refusing keeps the
+    // grouping as it is. None: every column may be grouped.
+    using GroupFilter = std::function<bool(int level, int column)>;
+    void SetGroupFilter(GroupFilter filter) { m_groupFilter = std::move(filter); }
+    // Groups by the column after the grouped ones, when the filter allows it; false otherwise.
+    bool AddGroupColumn(int level, int column);
 
 signals:
     // Before the focus moves to a node (or none).
@@ -55,6 +63,7 @@ private:
     QLabel *m_groupBox;
     QLabel *m_footer;
     QPointer<QDialog> m_columnWindow;
+    GroupFilter m_groupFilter;
     CColumnFit *m_columnFit;
     QSet<int> m_userWidths; // top-level columns the user sized
     bool m_shownOnce = false;

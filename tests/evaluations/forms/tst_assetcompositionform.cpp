@@ -1,0 +1,227 @@
+// The asset composition form over the household: the grouped list, its print, the grouping
+// parameter of evaluation folders and the chart of the shares per group.
+
+#include "../../persons/forms/PersonsFormsFixture.h"
+#include "../HouseholdTestDatabase.h"
+#include "CFormRegistry.h"
+#include "CGroupedGrid.h"
+#include "CGroupedGridView.h"
+#include "Clock.h"
+#include "VxTestDatabases.h"
+#include "evaluations/VxPersVerm.h"
+#include "evaluations/forms/EvaluationsForms.h"
+#include "evaluations/forms/TFrmVxPersVermoegen.h"
+#include "evaluations/forms/VxChartWorkbook.h"
+#include "print/CPrintRunner.h"
+#include "support/AppFolders.h"
+
+#include <QDomDocument>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Anna (1) and her husband Bernd (2): Anna's other asset of 25,000 (no risk class), Bernd's
+// painting of 15,000 (class "hoch") and watch of 10,000 (class "gering").
+class CompositionHousehold : public HouseholdTestDatabase
+{
+public:
+    explicit CompositionHousehold(const QString &kind)
+        : HouseholdTestDatabase(kind, false, {UserDbSchema()})
+    {
+        RegisterEvaluationsForms();
+        SetRightsProvider(std::make_unique<FormsTestRights>(AuthRight::All));
+        const bool ok =
+            exec({"UPDATE VxParam SET VxParamWert = '1' WHERE VxParamName = 'PrmBezTypEhe'",
+                  "INSERT INTO VxPersBez VALUES (1, 1, 2, 1, 1)",
+                  "INSERT INTO VxRisikoklasse (VxRisikoklasseId, VxRisikoklasseBez) VALUES "
+                  "(91, 'gering'), (92, 'hoch')",
+                  "INSERT INTO VxPersSonstAnlage (VxPersSonstAnlId, VxPersSonstAnlPersId, "
+                  "VxPersSonstAnlBez, VxPersSonstAnlWert, VxPersSonstAnlRisikoklasse) VALUES "
+                  "(18, 1, 'Oldtimer', 25000, NULL), (21, 2, 'Gemälde', 15000, 92), "
+                  "(22, 2, 'Uhr', 10000, 91)"});
+        if (!ok)
+            qFatal("household of the composition not written");
+    }
+    ~CompositionHousehold() { SetRightsProvider(nullptr); }
+};
+
+RPersAuswRelations withMate()
+{
+    RPersAuswRelations relations;
+    relations.IncludeMate = true;
+    return relations;
+}
+
+// The top-level nodes as "group text: description, description".
+QStringList groups(const CGroupedGrid &grid)
+{
+    QStringList list;
+    const int desc = grid.ColumnOfField(0, VxPersVerm::InvDesc);
+    for (const auto &node : grid.Root()->children) {
+        QStringList rows;
+        for (const auto &child : node->children)
+            rows << grid.DisplayText(*child, desc);
+        list << grid.GroupText(*node) + QStringLiteral(": ") + rows.join(QStringLiteral(", "));
+    }
+    return list;
+}
+
+QStringList texts(const QDomElement &parent, const QString &row, const QString &cell)
+{
+    QStringList list;
+    for (QDomElement c = parent.firstChildElement(row).firstChildElement(cell); !c.isNull();
+         c = c.nextSiblingElement(cell))
+        list << c.firstChildElement(QStringLiteral("INHALT")).text();
+    return list;
+}
+
+} // namespace
+
+class TestAssetCompositionForm : public QObject
+{
+    Q_OBJECT
+private slots:
+    void groupedListAndPrint_data() { VxTestDatabases::addRows(); }
+    void groupedListAndPrint();
+    void groupingParameterAndChart();
+    void printedThroughFop();
+};
+
+void TestAssetCompositionForm::groupedListAndPrint()
+{
+    QFETCH(QString, dbKind);
+    CompositionHousehold db(dbKind);
+    const CFixedClock clock(QDate(2026, 6, 15));
+    TFrmVxPersVermoegen form;
+    form.Prepare(1, 1, withMate());
+    QVERIFY(form.Evaluated());
+    const CGroupedGrid &grid = *form.Grid();
+    // Grouped by the hidden risk class, ascending; the shares refer to both persons' total.
+    QCOMPARE(groups(grid), (QStringList{QStringLiteral(": Oldtimer"), QStringLiteral("gering: Uhr"),
+                                        QStringLiteral("hoch: Gemälde")}));
+    QCOMPARE(grid.FooterText(*grid.Root(), 0, form.ColumnOf(VxPersVerm::Amount)),
+             QStringLiteral("50.000,00"));
+    const CGridNode &high = *grid.Root()->children[2];
+    QCOMPARE(grid.Summary(high, 0, form.ColumnOf(VxPersVerm::AmountPct)).toString(4),
+             QStringLiteral("30.0000"));
+    QCOMPARE(grid.DisplayText(*high.children[0], form.ColumnOf(VxPersVerm::InvPersName)),
+             QStringLiteral("Anders, Bernd"));
+
+    QString xml;
+    form.GetPrintXml(xml);
+    QDomDocument doc;
+    QVERIFY(doc.setContent(xml));
+    const QDomElement root = doc.documentElement();
+    QCOMPARE(root.tagName(), QStringLiteral("DRUCK"));
+    QCOMPARE(root.firstChildElement("CAPTION").text(), QStringLiteral("Vermögen"));
+    QCOMPARE(root.firstChildElement("WHRG").text(), QStringLiteral("Währung: EUR"));
+    const QDomElement body = root.firstChildElement("BODY");
+    const QDomNodeList groupsPrinted = body.elementsByTagName("GROUP");
+    QCOMPARE(groupsPrinted.size(), 3);
+    const QDomElement first = groupsPrinted.at(0).toElement();
+    const QDomElement last = groupsPrinted.at(2).toElement();
+    QCOMPARE(last.firstChildElement("GRPBEZ").text(),
+             QStringLiteral("hoch (15.000,00, 30,0000 %)"));
+    // Column heads before each group's first row; seven visible columns.
+    QCOMPARE(texts(first, "DATENKOPF", "SPALTENKOPF"),
+             (QStringList{"Person", "Vertragsnehmer", "Anlageart", "Anlagebezeichnung",
+                          "Kto.-/Vertragsnr.", "Vermögensstand", "in % des Gesamtverm."}));
+    QCOMPARE(texts(last, "DATEN", "WERT").value(3), QStringLiteral("Gemälde"));
+    QCOMPARE(body.elementsByTagName("DATENKOPF").size(), 3);
+    const QStringList footer = texts(body, "FUSSZEILE", "WERT");
+    QCOMPARE(footer.value(5), QStringLiteral("50.000,00"));
+    QCOMPARE(footer.value(0), QString());
+    // The widths add up to 100 over the visible columns (100 of 836).
+    QCOMPARE(body.firstChildElement("FUSSZEILE")
+                 .firstChildElement("WERT")
+                 .firstChildElement("BREITE")
+                 .text(),
+             QStringLiteral("11.9617224880383"));
+
+    // Another person empties the result; nothing is printed then.
+    form.Persons()->Next();
+    QVERIFY(!form.Evaluated());
+    form.GetPrintXml(xml);
+    QVERIFY(xml.isEmpty());
+}
+
+void TestAssetCompositionForm::groupingParameterAndChart()
+{
+    CompositionHousehold db(VxTestDatabases::SQLite);
+    const CFixedClock clock(QDate(2026, 6, 15));
+    Variant choices;
+    TFrmVxPersAuswBasis::GetParameterChoices(TFrmVxPersVermoegen::FormClass, choices);
+    QCOMPARE(choices.toStringList(),
+             (QStringList{"Person", "Anlageart", "Risikoklasse", "Anlagebezeichnung"}));
+
+    TFrmVxPersVermoegen form;
+    form.SetParameter(9, QStringLiteral("Person"));
+    form.Prepare(1, 1, withMate());
+    QCOMPARE(groups(*form.Grid()), (QStringList{QStringLiteral("Anders, Anna: Oldtimer"),
+                                                QStringLiteral("Anders, Bernd: Gemälde, Uhr")}));
+    // One grouping column at most.
+    QVERIFY(!form.GridView()->AddGroupColumn(0, form.ColumnOf(VxPersVerm::InvType)));
+    QCOMPARE(form.Grid()->GroupColumns(0).size(), 1);
+
+    VxChartWorkbook book(TFrmVxPersVermoegen::ChartName);
+    form.FillWorksheet(book);
+    form.BuildChart(book, QString());
+    QCOMPARE(book.Value(1, 1).toString(), QStringLiteral("Person"));
+    QCOMPARE(book.Value(2, 1).toString(), QStringLiteral("Anders, Anna"));
+    QCOMPARE(Var::toMoney(book.Value(2, 2)).toString(4), QStringLiteral("0.5000"));
+    QCOMPARE(book.Value(3, 1).toString(), QStringLiteral("Anders, Bernd"));
+    QCOMPARE(Var::toMoney(book.Value(3, 2)).toString(4), QStringLiteral("0.5000"));
+    const VxChartData data = book.ChartData(1);
+    QCOMPARE(data.title, QStringLiteral("Vermögensstruktur nach Person"));
+    QCOMPARE(data.categories, (QStringList{"Anders, Anna", "Anders, Bernd"}));
+
+    QTemporaryDir dir;
+    Variant files;
+    const QString base = dir.filePath(QStringLiteral("P1_Grph"));
+    form.ExportGraphics(base, files);
+    QCOMPARE(files.toString(), base + QStringLiteral(".jpg"));
+    QVERIFY(QFileInfo(files.toString()).size() > 0);
+
+    // A caption no column has: ungrouped, no chart, Null.
+    form.SetParameter(9, QStringLiteral("Farbe"));
+    form.Prepare(1, 1, withMate());
+    QVERIFY(form.Grid()->GroupColumns(0).isEmpty());
+    files = Var::null();
+    form.ExportGraphics(dir.filePath(QStringLiteral("P2_Grph")), files);
+    QVERIFY(Var::isNullOrEmpty(files));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("P2_Grph.jpg"))));
+    // Without grouping a first grouping column is allowed again.
+    QVERIFY(form.GridView()->AddGroupColumn(0, form.ColumnOf(VxPersVerm::InvType)));
+}
+
+// A folder page on a hidden form: the print through its style sheet and the chart.
+void TestAssetCompositionForm::printedThroughFop()
+{
+    CompositionHousehold db(VxTestDatabases::SQLite);
+    const CFixedClock clock(QDate(2026, 6, 15));
+    if (CPrintRunner::FindXslFoProcessor().isEmpty())
+        QSKIP("no XSL-FO processor");
+    SetInstallRootOverride(QFileInfo(QFINDTESTDATA("../../../print/xsl/TFrmVxPersVermoegen.xsl"))
+                               .absoluteDir()
+                               .absoluteFilePath(QStringLiteral("../..")));
+    const auto reset = qScopeGuard([] { SetInstallRootOverride(QString()); });
+    auto *form = qobject_cast<TFrmVxPersAuswBasis *>(
+        CreateFormByClassName(TFrmVxPersVermoegen::FormClass, nullptr, CFormStyle::Normal));
+    QVERIFY(form);
+    const std::unique_ptr<TFrmBase> owned(form);
+    form->hide();
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("P1"));
+    Variant charts;
+    TFrmVxPersAuswBasis::PrintEvaluationToPdf(form, 1, 1, charts, base, withMate());
+    QVERIFY(QFileInfo(base + QStringLiteral(".pdf")).size() > 0);
+    QVERIFY(!QFile::exists(base + QStringLiteral(".xml")));
+    // Grouped by risk class from the start: one chart picture.
+    QCOMPARE(charts.toString(), base + QStringLiteral("_Grph.jpg"));
+    QVERIFY(QFile::exists(charts.toString()));
+}
+
+QTEST_MAIN(TestAssetCompositionForm)
+#include "tst_assetcompositionform.moc"
