@@ -115,7 +115,7 @@ void AddDataImportTables(CDbSchema &schema)
 
 CDbSchema IntegrationDbSchema()
 {
-    CDbSchema schema(Module, PriceSourcesVersion);
+    CDbSchema schema(Module, NetfondsImportVersion);
 
     // A price source: its URL template, whether it reads exchange rates (1) or security prices
     // (0), and for security prices the currency they are in: the security's own (flag 1, no
@@ -349,6 +349,21 @@ CDbSchema IntegrationDbSchema()
                                    {BetDokTable, QStringLiteral("Dokument")},
                                    {BetDokDateiTable, QStringLiteral("Dokumentinhalt")}});
     AddDataImportTables(schema);
+
+    // Version 7: the fund platform's codes. A category or mode has at most one row.
+    const int netfonds = NetfondsImportVersion;
+    schema.AddTable(NFKat2WPPropsTable, netfonds)
+        .Column({.name = NFKat2WPPropsNFKatId, .type = CDbType::Text(20), .notNull = true})
+        .Column(integer(NFKat2WPPropWPArtId))
+        .Column(integer(NFKat2WPPropWPSwPId))
+        .Column(integer(NFKat2WPPropsWPRegId))
+        .PrimaryKey({NFKat2WPPropsNFKatId});
+    schema.AddTable(FAUArtZuNFDtModeTable, netfonds)
+        .Column({.name = FAUArtZuNFMdMdId, .type = CDbType::Text(20), .notNull = true})
+        .Column(integer(FAUArtZuNFMdUArtId))
+        .PrimaryKey({FAUArtZuNFMdMdId});
+    AddObjectInfoSeedRows(schema, {{NFKat2WPPropsTable, QStringLiteral("Netfonds-Kategorie")},
+                                   {FAUArtZuNFDtModeTable, QStringLiteral("Netfonds-Umsatzart")}});
     return schema;
 }
 

@@ -8,7 +8,8 @@
 // documents of persons and their contracts with the stored contents and (since version 4) the
 // bookkeeping of the data imports (which import types an origin offers, when each was last
 // imported) with the fund platform's currency ids, (since version 5) the configuration of
-// the letters and (since version 6) the positions of the values on a price source's page.
+// the letters, (since version 6) the positions of the values on a price source's page and
+// (since version 7) the fund platform's categories and transaction modes.
 namespace IntegrationSchema {
 
 inline const QString Module = QStringLiteral("Integration");
@@ -131,6 +132,23 @@ inline const QString VermittlerImportDatum = QStringLiteral("VxVermittlerImportD
 inline const QString NFWaehrungenTable = QStringLiteral("VxNFWaehrungen");
 inline const QString NFWhrgId = QStringLiteral("VxNFWhrgId");
 inline const QString NFWhrgISO = QStringLiteral("VxNFWhrgISO");
+
+// Since version 7: what the fund-platform import maps the platform's codes to. Both tables
+// are the operator's content and start empty. A platform fund category (compared as text)
+// gives a security's type, focus and region (0 or less leaves that property as it is); a
+// platform transaction mode (compared as text) gives a transaction kind. The column names are
+// spelled as the operator's rows have always named them.
+inline constexpr int NetfondsImportVersion = 7;
+
+inline const QString NFKat2WPPropsTable = QStringLiteral("VxNFKat2WPProps");
+inline const QString NFKat2WPPropsNFKatId = QStringLiteral("VxNFKat2WPPropsNFKatId");
+inline const QString NFKat2WPPropWPArtId = QStringLiteral("VxNFKat2WPPropWPArtId");
+inline const QString NFKat2WPPropWPSwPId = QStringLiteral("VxNFKat2WPPropWPSwPId");
+inline const QString NFKat2WPPropsWPRegId = QStringLiteral("VxNFKat2WPPropsWPRegId");
+
+inline const QString FAUArtZuNFDtModeTable = QStringLiteral("VxFAUArtZuNFDtMode");
+inline const QString FAUArtZuNFMdMdId = QStringLiteral("VxFAUArtZuNFMdMdId");
+inline const QString FAUArtZuNFMdUArtId = QStringLiteral("VxFAUArtZuNFMdUArtId");
 
 // The ids the program knows.
 namespace ImportOrigin {

@@ -315,6 +315,14 @@ double VxSstNFObjBasis::ToFloat(const QString &number)
     return *value;
 }
 
+QDate VxSstNFObjBasis::ToDate(const QString &text)
+{
+    const std::optional<QDate> date = CFormatSettings::german().parseDate(text);
+    if (!date)
+        throw VxError(QStringLiteral("„%1“ ist kein gültiges Datum.").arg(text));
+    return *date;
+}
+
 void VxSstNFObjBasis::PostIfEditing(CDbTable &table)
 {
     if (!table.IsEditing())

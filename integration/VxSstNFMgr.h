@@ -3,6 +3,7 @@
 #include "support/CXmlMgr.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QDomNode>
 #include <QString>
 
@@ -129,6 +130,8 @@ public:
     static void ToLocalDecimal(const QString &number, QString &text);
     // 0 for empty text; raises a German VxError for text that is no number.
     static double ToFloat(const QString &number);
+    // A German date text (dd.MM.yyyy) as a date; raises a German VxError for any other text.
+    static QDate ToDate(const QString &text);
     // Posts a table that is being edited or inserted into; when the post fails the change is
     // cancelled and the message raised again.
     static void PostIfEditing(CDbTable &table);

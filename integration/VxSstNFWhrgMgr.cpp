@@ -13,14 +13,6 @@ const QString RateCurrencyElement = QStringLiteral("W_WaehrungID");
 const QString RateDateElement = QStringLiteral("W_Datum");
 const QString RateValueElement = QStringLiteral("W_Kurs");
 
-QDate rateDate(const QString &text)
-{
-    const std::optional<QDate> date = CFormatSettings::german().parseDate(text);
-    if (!date)
-        throw VxError(QStringLiteral("„%1“ ist kein gültiges Datum.").arg(text));
-    return *date;
-}
-
 } // namespace
 
 // --- VxSstNFWhrgKurs ----------------------------------------------------------------------------
@@ -52,7 +44,7 @@ bool VxSstNFWhrgKurs::FindRate(const QDomNode &node)
     CStmt &stmt = *m_rates->Stmt();
     stmt.ClearConditions(false);
     stmt.SetLiteral(QStringLiteral("Val_WhrgId"), currencyId);
-    stmt.SetLiteral(QStringLiteral("Val_Datum"), rateDate(dateNode.toElement().text()));
+    stmt.SetLiteral(QStringLiteral("Val_Datum"), ToDate(dateNode.toElement().text()));
     stmt.AddCondition(KursWhrgId, QStringLiteral("="), QStringLiteral("Val_WhrgId"));
     stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::And);
     stmt.AddCondition(KursDatum, QStringLiteral("="), QStringLiteral("Val_Datum"));
@@ -86,7 +78,7 @@ void VxSstNFWhrgKurs::ReadRate(const QDomNode &node)
     for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
         const QString name = child.nodeName();
         if (name == RateDateElement) {
-            m_rates->SetDate(rateDate(child.toElement().text()));
+            m_rates->SetDate(ToDate(child.toElement().text()));
         } else if (name == RateValueElement) {
             QString text;
             ToLocalDecimal(child.toElement().text(), text);

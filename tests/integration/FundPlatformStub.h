@@ -11,6 +11,7 @@
 #include "MiniHttpServer.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QTest>
@@ -37,14 +38,18 @@ public:
         tls.setPrivateKey(QSslKey(&keyFile, QSsl::Rsa));
         tls.setPeerVerifyMode(QSslSocket::VerifyNone);
         m_server = std::make_unique<MiniHttpServer>(
-            [this](const QByteArray &) {
-                return MiniHttpServer::Answer(MiniHttpServer::response(200, "OK", answer));
+            [this](const QByteArray &head) {
+                const qsizetype at = head.indexOf("type=");
+                const QByteArray type = at < 0 ? QByteArray() : head.mid(at + 5, 4);
+                return MiniHttpServer::Answer(
+                    MiniHttpServer::response(200, "OK", answers.value(type, answer)));
             },
             tls);
     }
 
-    // The body of every answer.
+    // The body of every answer, unless `answers` holds one for the request type ("0006").
     QByteArray answer;
+    QHash<QByteArray, QByteArray> answers;
 
     // Host, port and the test CA; with `trustCa` false the client checks against the system's
     // CAs and refuses the stub's certificate.

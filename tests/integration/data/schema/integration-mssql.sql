@@ -233,6 +233,20 @@ CREATE TABLE [VxNFWaehrungen] (
   CONSTRAINT [PK_VxNFWaehrungen] PRIMARY KEY ([VxNFWhrgId])
 );
 
+CREATE TABLE [VxNFKat2WPProps] (
+  [VxNFKat2WPPropsNFKatId] NVARCHAR(20) NOT NULL,
+  [VxNFKat2WPPropWPArtId] INT,
+  [VxNFKat2WPPropWPSwPId] INT,
+  [VxNFKat2WPPropsWPRegId] INT,
+  CONSTRAINT [PK_VxNFKat2WPProps] PRIMARY KEY ([VxNFKat2WPPropsNFKatId])
+);
+
+CREATE TABLE [VxFAUArtZuNFDtMode] (
+  [VxFAUArtZuNFMdMdId] NVARCHAR(20) NOT NULL,
+  [VxFAUArtZuNFMdUArtId] INT,
+  CONSTRAINT [PK_VxFAUArtZuNFDtMode] PRIMARY KEY ([VxFAUArtZuNFMdMdId])
+);
+
 CREATE INDEX [IX_VxKursUpdatePos_Def] ON [VxKursUpdatePos] ([VxKUPosDefId]);
 
 CREATE INDEX [VxExportTmplParam_TmplId] ON [VxExportTmplParam] ([VxExportTmplParamTmplId]);

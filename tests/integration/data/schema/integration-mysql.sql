@@ -233,6 +233,20 @@ CREATE TABLE `VxNFWaehrungen` (
   CONSTRAINT `PK_VxNFWaehrungen` PRIMARY KEY (`VxNFWhrgId`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
+CREATE TABLE `VxNFKat2WPProps` (
+  `VxNFKat2WPPropsNFKatId` VARCHAR(20) NOT NULL,
+  `VxNFKat2WPPropWPArtId` INT,
+  `VxNFKat2WPPropWPSwPId` INT,
+  `VxNFKat2WPPropsWPRegId` INT,
+  CONSTRAINT `PK_VxNFKat2WPProps` PRIMARY KEY (`VxNFKat2WPPropsNFKatId`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE `VxFAUArtZuNFDtMode` (
+  `VxFAUArtZuNFMdMdId` VARCHAR(20) NOT NULL,
+  `VxFAUArtZuNFMdUArtId` INT,
+  CONSTRAINT `PK_VxFAUArtZuNFDtMode` PRIMARY KEY (`VxFAUArtZuNFMdMdId`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
 CREATE INDEX `IX_VxKursUpdatePos_Def` ON `VxKursUpdatePos` (`VxKUPosDefId`);
 
 CREATE INDEX `VxExportTmplParam_TmplId` ON `VxExportTmplParam` (`VxExportTmplParamTmplId`);

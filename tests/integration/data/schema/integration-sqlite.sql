@@ -233,6 +233,20 @@ CREATE TABLE "VxNFWaehrungen" (
   CONSTRAINT "PK_VxNFWaehrungen" PRIMARY KEY ("VxNFWhrgId")
 );
 
+CREATE TABLE "VxNFKat2WPProps" (
+  "VxNFKat2WPPropsNFKatId" VARCHAR(20) NOT NULL,
+  "VxNFKat2WPPropWPArtId" INTEGER,
+  "VxNFKat2WPPropWPSwPId" INTEGER,
+  "VxNFKat2WPPropsWPRegId" INTEGER,
+  CONSTRAINT "PK_VxNFKat2WPProps" PRIMARY KEY ("VxNFKat2WPPropsNFKatId")
+);
+
+CREATE TABLE "VxFAUArtZuNFDtMode" (
+  "VxFAUArtZuNFMdMdId" VARCHAR(20) NOT NULL,
+  "VxFAUArtZuNFMdUArtId" INTEGER,
+  CONSTRAINT "PK_VxFAUArtZuNFDtMode" PRIMARY KEY ("VxFAUArtZuNFMdMdId")
+);
+
 CREATE INDEX "IX_VxKursUpdatePos_Def" ON "VxKursUpdatePos" ("VxKUPosDefId");
 
 CREATE INDEX "VxExportTmplParam_TmplId" ON "VxExportTmplParam" ("VxExportTmplParamTmplId");

@@ -1,0 +1,321 @@
+#include "integration/VxSstNFOFondsMgr.h"
+
+#include "VxError.h"
+#include "assets/SecuritiesSchema.h"
+#include "assets/VxWertpapiere.h"
+#include "integration/IntegrationSchema.h"
+#include "persons/VxPreparedRead.h"
+#include "sql/CStmt.h"
+
+using namespace SecuritiesSchema;
+
+namespace {
+
+const QString FundRecord = QStringLiteral("Fonds");
+const QString PriceRecord = QStringLiteral("Kurse");
+
+std::unique_ptr<CStmt> fundCategoryStatement()
+{
+    using namespace IntegrationSchema;
+    auto stmt = std::make_unique<CStmt>(StmtKind::Select);
+    stmt->SetTable(NFKat2WPPropsTable, NFKat2WPPropsTable);
+    for (const QString &column : {NFKat2WPPropWPArtId, NFKat2WPPropWPSwPId, NFKat2WPPropsWPRegId})
+        VxPreparedRead::AddColumn(*stmt, column, NFKat2WPPropsTable);
+    VxPreparedRead::AddCondition(*stmt, NFKat2WPPropsTable, NFKat2WPPropsNFKatId,
+                                 QStringLiteral("="), QStringLiteral("Val_KatId"),
+                                 VxPreparedRead::Arg(0));
+    return stmt;
+}
+
+// Restricts the table to the rows whose column equals the value and reopens it; true when
+// there is one.
+bool findBy(CDbTable &table, const QString &column, const QString &literal, const Variant &value)
+{
+    CStmt &stmt = *table.Stmt();
+    stmt.ClearConditions(false);
+    stmt.SetLiteral(literal, value);
+    stmt.AddCondition(column, QStringLiteral("="), literal);
+    table.Reopen();
+    return !table.IsEmpty();
+}
+
+QString childText(const QDomNode &node, const QString &name, bool &present)
+{
+    QDomNode child;
+    present = VxSstNFObjBasis::FindChildNode(name, node, child);
+    return present ? child.toElement().text() : QString();
+}
+
+} // namespace
+
+// --- VxSstNFOFondsStammdaten --------------------------------------------------------------------
+
+VxSstNFOFondsStammdaten::VxSstNFOFondsStammdaten() : m_securities(std::make_unique<VxWertpapier>())
+{
+}
+
+VxSstNFOFondsStammdaten::~VxSstNFOFondsStammdaten() = default;
+
+bool VxSstNFOFondsStammdaten::FindFund(const QDomNode &node)
+{
+    bool present = false;
+    const QString isin = childText(node, QStringLiteral("F_Isin"), present);
+    if (present && findBy(*m_securities, WPISIN, QStringLiteral("Val_ISIN"), isin))
+        return true;
+    const QString wkn = childText(node, QStringLiteral("F_Wkn"), present);
+    return present && findBy(*m_securities, WPWKN, QStringLiteral("Val_WKN"), wkn);
+}
+
+void VxSstNFOFondsStammdaten::SetFundCurrency(const QString &platformCurrencyId)
+{
+    if (platformCurrencyId.isEmpty() || !m_securities->IsEditing())
+        return;
+    QString iso;
+    GetPlatformCurrencyIso(platformCurrencyId, iso);
+    if (!iso.isEmpty())
+        m_securities->SetCurrencyId(GetCurrencyIdByCode(iso, true));
+}
+
+void VxSstNFOFondsStammdaten::SetFundCategory(const QString &categoryId)
+{
+    if (categoryId.isEmpty() || !m_securities->IsEditing())
+        return;
+    bool found = false;
+    int ids[3] = {0, 0, 0};
+    VxPreparedRead::Run(QStringLiteral("VxNFKat2WPProps.Ids"), fundCategoryStatement, {categoryId},
+                        [&](const QSqlQuery &row) {
+                            if (found)
+                                return;
+                            found = true;
+                            for (int i = 0; i < 3; ++i)
+                                ids[i] = row.value(i).toInt();
+                        });
+    if (ids[0] > 0)
+        m_securities->SetTypeId(ids[0]);
+    if (ids[1] > 0)
+        m_securities->SetFocusId(ids[1]);
+    if (ids[2] > 0)
+        m_securities->SetRegionId(ids[2]);
+}
+
+void VxSstNFOFondsStammdaten::ReadFund(const QDomNode &node)
+{
+    if (FindFund(node)) {
+        m_securities->First();
+        m_securities->Edit();
+    } else {
+        if (!m_securities->Active())
+            m_securities->Reopen();
+        m_securities->Append();
+    }
+    for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        const QString name = child.nodeName();
+        const QString text = child.toElement().text();
+        if (name == QLatin1String("F_Isin")) {
+            m_securities->SetIsin(text);
+        } else if (name == QLatin1String("F_Wkn")) {
+            m_securities->SetWkn(text);
+        } else if (name == QLatin1String("F_Name")) {
+            m_securities->SetName(text);
+        } else if (name == QLatin1String("F_Waehrung")) {
+            SetFundCurrency(text);
+        } else if (name == QLatin1String("F_Kategorie")) {
+            SetFundCategory(text);
+        } else if (name == QLatin1String("F_FondsManager")) {
+            m_securities->SetFundManager(text);
+        } else if (name == QLatin1String("F_Kag")) {
+            m_securities->SetKag(text);
+        } else if (name == QLatin1String("F_Agio")) {
+            QString local;
+            ToLocalDecimal(text, local);
+            m_securities->FieldByName(WPAusgabeaufschlag).SetText(local);
+        }
+    }
+    PostIfEditing(*m_securities);
+}
+
+// --- VxSstNFOFondsKurs --------------------------------------------------------------------------
+
+VxSstNFOFondsKurs::VxSstNFOFondsKurs() : m_prices(std::make_unique<VxWertpapierKurs>()) {}
+
+VxSstNFOFondsKurs::~VxSstNFOFondsKurs() = default;
+
+bool VxSstNFOFondsKurs::FindPricedSecurity(const QDomNode &node, int &securityId)
+{
+    securityId = 0;
+    VxWertpapier securities;
+    bool present = false;
+    const QString isin = childText(node, QStringLiteral("K_Isin"), present);
+    bool found = present && findBy(securities, WPISIN, QStringLiteral("Val_ISIN"), isin);
+    if (!found) {
+        const QString wkn = childText(node, QStringLiteral("K_Wkn"), present);
+        found = present && findBy(securities, WPWKN, QStringLiteral("Val_WKN"), wkn);
+    }
+    if (!found)
+        return false;
+    securities.First();
+    CDbTable *holdings = securities.GetHoldings();
+    if (securities.GetPriceUpdateFlag() == 0 && (holdings == nullptr || holdings->IsEmpty()))
+        return false;
+    securityId = securities.GetId();
+    return true;
+}
+
+bool VxSstNFOFondsKurs::FindPrice(const QDomNode &node)
+{
+    int securityId = 0;
+    QDomNode dateNode;
+    if (!FindPricedSecurity(node, securityId) ||
+        !FindChildNode(QStringLiteral("K_Datum"), node, dateNode))
+        return false;
+    // The day is bound as a date, never compared as German text.
+    CStmt &stmt = *m_prices->Stmt();
+    stmt.ClearConditions(false);
+    stmt.SetLiteral(QStringLiteral("Val_WPId"), securityId);
+    stmt.SetLiteral(QStringLiteral("Val_Datum"), ToDate(dateNode.toElement().text()));
+    stmt.AddCondition(KursWPId, QStringLiteral("="), QStringLiteral("Val_WPId"));
+    stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::And);
+    stmt.AddCondition(KursDatum, QStringLiteral("="), QStringLiteral("Val_Datum"));
+    m_prices->Reopen();
+    if (m_prices->IsEmpty())
+        return false;
+    m_prices->Last();
+    return true;
+}
+
+void VxSstNFOFondsKurs::ReadPrice(const QDomNode &node)
+{
+    QDomNode dateNode;
+    if (!FindChildNode(QStringLiteral("K_Datum"), node, dateNode)) {
+        Trace(QStringLiteral("ReadPrice - Kurse ohne K_Datum übergangen"));
+        return;
+    }
+    if (FindPrice(node)) {
+        m_prices->Edit();
+    } else {
+        int securityId = 0;
+        if (!FindPricedSecurity(node, securityId))
+            return;
+        if (!m_prices->Active())
+            m_prices->Reopen();
+        m_prices->Append();
+        m_prices->SetSecurityId(securityId);
+    }
+    for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        const QString name = child.nodeName();
+        const QString text = child.toElement().text();
+        if (name == QLatin1String("K_Datum")) {
+            m_prices->SetDate(ToDate(text));
+        } else if (name == QLatin1String("K_Preis")) {
+            QString local;
+            ToLocalDecimal(text, local);
+            m_prices->FieldByName(KursAnkauf).SetText(local);
+            m_prices->SetSellPrice(m_prices->GetBuyPrice());
+        } else if (name == QLatin1String("K_Waehrung")) {
+            const int currencyId = GetCurrencyIdByCode(text, true);
+            if (currencyId > 0)
+                m_prices->SetCurrencyId(currencyId);
+        }
+    }
+    PostIfEditing(*m_prices);
+}
+
+// --- VxSstNFOFondsMgr ---------------------------------------------------------------------------
+
+VxSstNFOFondsMgr::VxSstNFOFondsMgr()
+    : m_fundReader(std::make_unique<VxSstNFOFondsStammdaten>()),
+      m_priceReader(std::make_unique<VxSstNFOFondsKurs>())
+{
+}
+
+VxSstNFOFondsMgr::~VxSstNFOFondsMgr() = default;
+
+void VxSstNFOFondsMgr::Import(const QString &user, const QString &password, bool &master,
+                              bool &prices, bool &customers)
+{
+    if (user.isEmpty())
+        throw VxError(MissingLoginText);
+    if (master) {
+        try {
+            LoadBaseData(user, password);
+        } catch (const VxError &e) {
+            master = prices = customers = false;
+            ShowError(e.message());
+            return;
+        }
+    }
+    if (customers) {
+        try {
+            LoadInvestmentData(user, password);
+        } catch (const VxError &e) {
+            customers = prices = false;
+            ShowError(e.message());
+            return;
+        }
+    }
+    if (prices) {
+        try {
+            LoadRateData(user, password);
+        } catch (const VxError &e) {
+            prices = false;
+            ShowError(e.message());
+        }
+    }
+}
+
+bool VxSstNFOFondsMgr::Reset(const QString &user, const QString &password)
+{
+    QByteArray answer;
+    GetData(Endpoint(), user, password, TypeReset, answer);
+    return answer == ResetAnswer;
+}
+
+bool VxSstNFOFondsMgr::load(const QString &user, const QString &password, const QString &type)
+{
+    m_fundReader->SetTraceOn(TraceOn());
+    m_priceReader->SetTraceOn(TraceOn());
+    QByteArray answer;
+    GetData(Endpoint(), user, password, type, answer);
+    if (answer.isEmpty())
+        return false;
+    AddDataToXmlMgr(answer);
+    return true;
+}
+
+void VxSstNFOFondsMgr::LoadBaseData(const QString &user, const QString &password)
+{
+    if (load(user, password, TypeFunds))
+        readBaseData();
+}
+
+void VxSstNFOFondsMgr::LoadInvestmentData(const QString &, const QString &)
+{
+    // The customer reader is not part of this program yet.
+    throw VxError(QStringLiteral("Der Import der Kunden und Depots ist nicht verfügbar."));
+}
+
+void VxSstNFOFondsMgr::LoadRateData(const QString &user, const QString &password)
+{
+    if (load(user, password, TypePrices))
+        readRateData();
+}
+
+void VxSstNFOFondsMgr::readBaseData()
+{
+    Trace(QStringLiteral("VxSstNFOFondsMgr.readBaseData - Start"));
+    ReadRecords(FundRecord, [this](const QDomNode &record) { m_fundReader->ReadFund(record); });
+    Trace(QStringLiteral("VxSstNFOFondsMgr.readBaseData - End"));
+}
+
+void VxSstNFOFondsMgr::readRateData()
+{
+    Trace(QStringLiteral("VxSstNFOFondsMgr.readRateData - Start"));
+    ReadRecords(PriceRecord, [this](const QDomNode &record) { m_priceReader->ReadPrice(record); });
+    Trace(QStringLiteral("VxSstNFOFondsMgr.readRateData - End"));
+}
+
+void VxSstNFOFondsMgr::ForwardReaderProgress(VxSstNFObjBasis &reader)
+{
+    if (OnReaderProgress)
+        OnReaderProgress(reader);
+}
