@@ -3,10 +3,14 @@
 #include "VxError.h"
 #include "app/CAppManager.h"
 #include "integration/VxExportTmpl.h"
+#include "integration/VxSstELBEMgr.h"
 #include "integration/VxSstFPMgr.h"
+#include "persons/VxParam.h"
+#include "support/AppFolders.h"
 #include "support/CNamedRegistry.h"
 #include "table/CObjectInfoMgr.h"
 
+#include <QFileInfo>
 #include <QMutex>
 
 namespace {
@@ -95,6 +99,15 @@ void VxSStExportBase::ClearExportModules()
     registry.entries.clear();
 }
 
+QString VxSStExportBase::ExistingFileParam(const QString &name)
+{
+    const QString value = GetParamText(name);
+    if (value.isEmpty())
+        return QString();
+    const QString path = ResolvePathPlaceholders(value);
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
 Variant VxSStExportBase::PersonKey(int personId)
 {
     const CObjectInfoMgr *info = GetAppManager() ? GetAppManager()->GetObjectInfoMgr() : nullptr;
@@ -122,7 +135,5 @@ void RegisterExportModules()
         QStringLiteral("VxSstTrixiMgr"),
         QStringLiteral("Trixi - Vergleichsrechner für Kfz-Versicherungen"),
         QStringLiteral("trixilogo.bmp"));
-    VxSStExportBase::RegisterExportModule(
-        QStringLiteral("VxSstELBEMgr"),
-        QStringLiteral("ELBE - elektronische Beratungsdokumentation"), QStringLiteral("elbe.bmp"));
+    RegisterAdviceDocumentationExportModule();
 }
