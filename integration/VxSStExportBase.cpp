@@ -5,6 +5,7 @@
 #include "integration/VxExportTmpl.h"
 #include "integration/VxSstELBEMgr.h"
 #include "integration/VxSstFPMgr.h"
+#include "integration/VxSstTrixiMgr.h"
 #include "persons/VxParam.h"
 #include "support/AppFolders.h"
 #include "support/CNamedRegistry.h"
@@ -131,9 +132,6 @@ QString VxSStExportBase::RunTemplate(int templateId, const Variant &key, const Q
 void RegisterExportModules()
 {
     RegisterPlannerExportModules();
-    VxSStExportBase::RegisterExportModule(
-        QStringLiteral("VxSstTrixiMgr"),
-        QStringLiteral("Trixi - Vergleichsrechner für Kfz-Versicherungen"),
-        QStringLiteral("trixilogo.bmp"));
+    RegisterVehicleInsuranceExportModule();
     RegisterAdviceDocumentationExportModule();
 }
