@@ -51,9 +51,9 @@ std::unique_ptr<VxTestAppDatabase> dataExportDatabase(const QString &dbKind)
         "UPDATE VxParam SET VxParamWert = '' WHERE VxParamName = 'PrmTXKfzFamDivorced'",
         "DELETE FROM VxParam WHERE VxParamName = 'PrmTXKfzFamWidowed'",
         "INSERT INTO VxParam (VxParamId, VxParamName, VxParamTyp, VxParamWert, VxParamMitarbId) "
-        "VALUES (9001, 'PrmTXKfzBenutzer', 1, 'anna.k', 7)",
+        "VALUES (9001, 'PrmTXKfzBenutzer', 2, 'anna.k', 7)",
         "INSERT INTO VxParam (VxParamId, VxParamName, VxParamTyp, VxParamWert, VxParamMitarbId) "
-        "VALUES (9002, 'PrmTXKfzFamSingle', 1, 'Ledig', 7)"};
+        "VALUES (9002, 'PrmTXKfzFamSingle', 2, 'Ledig', 7)"};
     if (!app->exec(rows))
         qFatal("dataexport rows");
     return app;
