@@ -126,6 +126,8 @@ private slots:
     void exportAnswers();
     void cancelledLoginSendsNothing_data() { VxTestDatabases::addRows(); }
     void cancelledLoginSendsNothing();
+    void missingTemplateSendsNothing_data() { VxTestDatabases::addRows(); }
+    void missingTemplateSendsNothing();
     void refusedAndFailedTransports();
 
 private:
@@ -335,6 +337,19 @@ void TestVxSstTrixi::cancelledLoginSendsNothing()
     module.OpenUrl = [](const QString &) { QFAIL("nothing to open"); };
     module.Execute(1);
     QCOMPARE(asked, 1);
+    QCOMPARE(stub.requests().size(), 0);
+}
+
+// A missing template says so; nothing is sent.
+void TestVxSstTrixi::missingTemplateSendsNothing()
+{
+    QFETCH(QString, dbKind);
+    SoapStub stub;
+    auto db = setUp(dbKind, stub);
+    QVERIFY(db->exec({"DELETE FROM VxExportTmplParam", "DELETE FROM VxExportTmpl"}));
+    VxSstTrixiMgr module;
+    module.OnGetLogin = [](QString &, QString &) { return true; };
+    QCOMPARE(raisedBy([&] { module.Execute(1); }), VxSStExportBase::TemplateMissingText(2));
     QCOMPARE(stub.requests().size(), 0);
 }
 
