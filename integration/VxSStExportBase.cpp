@@ -3,10 +3,15 @@
 #include "VxError.h"
 #include "app/CAppManager.h"
 #include "integration/VxExportTmpl.h"
+#include "integration/VxSstELBEMgr.h"
 #include "integration/VxSstFPMgr.h"
+#include "integration/VxSstTrixiMgr.h"
+#include "persons/VxParam.h"
+#include "support/AppFolders.h"
 #include "support/CNamedRegistry.h"
 #include "table/CObjectInfoMgr.h"
 
+#include <QFileInfo>
 #include <QMutex>
 
 namespace {
@@ -95,6 +100,15 @@ void VxSStExportBase::ClearExportModules()
     registry.entries.clear();
 }
 
+QString VxSStExportBase::ExistingFileParam(const QString &name)
+{
+    const QString value = GetParamText(name);
+    if (value.isEmpty())
+        return QString();
+    const QString path = ResolvePathPlaceholders(value);
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
 Variant VxSStExportBase::PersonKey(int personId)
 {
     const CObjectInfoMgr *info = GetAppManager() ? GetAppManager()->GetObjectInfoMgr() : nullptr;
@@ -118,11 +132,6 @@ QString VxSStExportBase::RunTemplate(int templateId, const Variant &key, const Q
 void RegisterExportModules()
 {
     RegisterPlannerExportModules();
-    VxSStExportBase::RegisterExportModule(
-        QStringLiteral("VxSstTrixiMgr"),
-        QStringLiteral("Trixi - Vergleichsrechner für Kfz-Versicherungen"),
-        QStringLiteral("trixilogo.bmp"));
-    VxSStExportBase::RegisterExportModule(
-        QStringLiteral("VxSstELBEMgr"),
-        QStringLiteral("ELBE - elektronische Beratungsdokumentation"), QStringLiteral("elbe.bmp"));
+    RegisterVehicleInsuranceExportModule();
+    RegisterAdviceDocumentationExportModule();
 }

@@ -68,6 +68,9 @@ public:
     static void ClearExportModules();
 
 protected:
+    // The resolved path of the parameter (read for the logged-in user) when it names an
+    // existing file, else empty.
+    static QString ExistingFileParam(const QString &name);
     // The key of a template run for the person: [person id, 1 when the program shows archived
     // rows, else 0].
     static Variant PersonKey(int personId);

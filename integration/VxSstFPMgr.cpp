@@ -27,15 +27,6 @@ const QString ExePathParam = QStringLiteral("PrmFPExePfad");
 
 // --- shared -------------------------------------------------------------------------------------
 
-QString VxSstFPMgrBase::ExistingFileParam(const QString &name)
-{
-    const QString value = GetParamText(name);
-    if (value.isEmpty())
-        return QString();
-    const QString path = ResolvePathPlaceholders(value);
-    return QFileInfo(path).isFile() ? path : QString();
-}
-
 bool VxSstFPMgrBase::CanExecute(QString &hint)
 {
     if (ExistingFileParam(ExePathParam).isEmpty()) {

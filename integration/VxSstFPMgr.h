@@ -29,8 +29,6 @@ public:
     bool CanExecute(QString &hint) override;
 
 protected:
-    // The resolved path of the parameter when it names an existing file, else empty.
-    static QString ExistingFileParam(const QString &name);
     // The resolved program path; raises ExeParamText when it names no existing file.
     static QString RequireProgram();
     // When the planner runs already: starts it again and returns true.

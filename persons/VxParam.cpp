@@ -3,6 +3,7 @@
 #include "app/CAppManager.h"
 
 #include "FormatSettings.h"
+#include "SecretStore.h"
 #include "VxError.h"
 #include "persons/ParamSchema.h"
 #include "persons/VxDataIdentifiers.h"
@@ -11,6 +12,7 @@
 #include "sql/CStmtAttribute.h"
 #include "sql/CStmtTable.h"
 #include "table/CNumberCounter.h"
+#include "users/BsUser.h"
 
 using namespace ParamSchema;
 
@@ -224,9 +226,27 @@ void VxParam::AfterEditHook()
     m_editEmployeeId = GetEmployeeId();
 }
 
+bool VxParam::IsKeyringParam(const QString &name)
+{
+    return name.compare(QLatin1String("PrmTXKfzPWD"), Qt::CaseInsensitive) == 0;
+}
+
 void VxParam::BeforePostHook()
 {
     CDbTable::BeforePostHook();
+    if (IsKeyringParam(GetName())) {
+        CField &value = FieldByName(ParamWert);
+        const QString secret = value.IsNull() ? QString() : value.AsString();
+        if (!secret.isEmpty()) {
+            SecretStore *store = CurrentSecretStore();
+            CAppManager *app = GetAppManager();
+            auto *user = app ? dynamic_cast<BsUser *>(app->GetUser()) : nullptr;
+            if (!store || !user || user->GetLogin().isEmpty() ||
+                !store->Write(SecretKeyForLogin(GetName(), user->GetLogin()), secret))
+                throw VxError(NoKeyringText);
+            SetFieldValueQuiet(value, Var::null());
+        }
+    }
     if (State() != CDataSetState::Edit)
         return;
     if (GetEmployeeId() == m_editEmployeeId)

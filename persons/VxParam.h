@@ -58,6 +58,13 @@ public:
     // global row), creating the user's row when there is none. False when nothing was written:
     // the row was to become global and the parameter has no global row.
     bool SaveAsEmployeeRow();
+
+    // Parameters whose value is a secret: it goes into the desktop's keyring under the
+    // logged-in user's login (SecretKeyForLogin), never into the row, which stays empty.
+    static bool IsKeyringParam(const QString &name);
+    static inline const QString NoKeyringText =
+        QStringLiteral("Das Kennwort kann nicht gespeichert werden: Es ist kein Schlüsselbund "
+                       "des Desktops verfügbar. Es wird beim Export abgefragt.");
     // The description of the current value from the lookup table; empty without one. The
     // lookup table and its columns must pass CheckDataTableName and CheckDataColumnName, else
     // VxError.

@@ -370,7 +370,7 @@ void CHTTPReqResp::Connect(bool connect)
     m_manager->setParent(this);
 }
 
-QNetworkReply *CHTTPReqResp::SendGetRequest(QUrl url)
+QNetworkReply *CHTTPReqResp::SendGetRequest(QUrl url, const PostData *post)
 {
     Connect(true);
 
@@ -400,6 +400,20 @@ QNetworkReply *CHTTPReqResp::SendGetRequest(QUrl url)
         if (!m_caCertificates.isEmpty())
             ssl.setCaCertificates(m_caCertificates);
         request.setSslConfiguration(ssl);
+    }
+    if (post) {
+        // Header values as they stand on the wire: no line break may start a header.
+        const auto headerValue = [](QString text) {
+            for (QChar &c : text) {
+                if (c.category() == QChar::Other_Control)
+                    c = u' ';
+            }
+            return text.toUtf8();
+        };
+        request.setRawHeader("Content-Type", headerValue(post->contentType));
+        if (!post->soapAction.isEmpty())
+            request.setRawHeader("SOAPAction", '"' + headerValue(post->soapAction) + '"');
+        return m_manager->post(request, post->body);
     }
     return m_manager->get(request);
 }
@@ -442,10 +456,12 @@ QString CHTTPReqResp::maskQuerySecrets(const QString &url)
     return url.left(queryStart + 1) + items.join(u'&') + url.mid(queryEnd);
 }
 
-QByteArray CHTTPReqResp::fetch(int timeoutMs)
+QByteArray CHTTPReqResp::fetch(int timeoutMs, const PostData *post)
 {
+    const char *method = post ? "POST" : "GET";
     if (m_url.isEmpty())
-        throw VxError(QStringLiteral("Für 'GET' wurde keine URL angegeben"));
+        throw VxError(
+            QStringLiteral("Für '%1' wurde keine URL angegeben").arg(QLatin1String(method)));
     const QString shownUrl = urlForMessages();
     if (m_busy) {
         throw VxError(QStringLiteral("Es läuft bereits ein Abruf, '%1' kann nicht gestartet werden")
@@ -453,6 +469,7 @@ QByteArray CHTTPReqResp::fetch(int timeoutMs)
     }
     m_busy = true;
     m_contentType.clear();
+    m_status = 0;
     m_receiveTimeout = EffectiveReceiveTimeout(timeoutMs);
 
     QNetworkReply *reply = nullptr;
@@ -462,17 +479,19 @@ QByteArray CHTTPReqResp::fetch(int timeoutMs)
         m_busy = false;
     });
 
-    qCDebug(lcHttp) << "GET" << shownUrl << "time-out" << m_receiveTimeout;
+    qCDebug(lcHttp) << method << shownUrl << "time-out" << m_receiveTimeout;
     QUrl current = toQUrl(m_url);
     QString currentShown = shownUrl;
     for (int redirects = 0;; ++redirects) {
         delete reply;
-        reply = SendGetRequest(current);
+        reply = SendGetRequest(current, post);
         const QList<QSslError> sslErrors = waitForReply(reply, currentShown);
 
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const int code = status.isValid() ? status.toInt() : 0;
-        if (code >= 300) {
+        // A POST keeps its method and body only through 307 and 308; SOAP faults come as 500.
+        const bool postFault = post && code == 500;
+        if (code >= 300 && !postFault) {
             QString statusText = QString::fromLatin1(
                 reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
             if (statusText.isEmpty()) // HTTP/2 answers carry no reason phrase
@@ -480,12 +499,12 @@ QByteArray CHTTPReqResp::fetch(int timeoutMs)
             QString message = QStringLiteral("%1 (%2) - '%3'")
                                   .arg(statusText, QString::number(code), currentShown);
             const QByteArray location = reply->rawHeader("Location");
-            if (isRedirect(code) && !location.isEmpty()) {
+            if (isRedirect(code) && !location.isEmpty() && (!post || code == 307 || code == 308)) {
                 const QUrl target =
                     current.resolved(QUrl::fromEncoded(location.trimmed(), QUrl::TolerantMode));
                 const QString refusal = redirectRefusal(current, target, redirects, MaxRedirects);
                 if (refusal.isEmpty() && target.isValid()) {
-                    qCDebug(lcHttp) << "GET" << currentShown << "redirected" << code;
+                    qCDebug(lcHttp) << method << currentShown << "redirected" << code;
                     current = target;
                     currentShown = urlForMessages(target, QString());
                     continue;
@@ -494,19 +513,20 @@ QByteArray CHTTPReqResp::fetch(int timeoutMs)
                 if (current.scheme() == QLatin1String("https"))
                     message += QStringLiteral(": ") + refusal;
             }
-            qCWarning(lcHttp) << "GET" << currentShown << "status" << code;
+            qCWarning(lcHttp) << method << currentShown << "status" << code;
             throw VxError(message);
         }
 
-        if (reply->error() != QNetworkReply::NoError) {
-            qCWarning(lcHttp) << "GET" << currentShown << "failed:" << reply->error()
+        if (reply->error() != QNetworkReply::NoError && !postFault) {
+            qCWarning(lcHttp) << method << currentShown << "failed:" << reply->error()
                               << reply->errorString();
             throw VxError(networkErrorText(*reply, currentShown, current.host(), sslErrors));
         }
 
         m_contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+        m_status = code;
         QByteArray body = reply->readAll();
-        qCDebug(lcHttp) << "GET" << currentShown << "status" << code << body.size() << "bytes";
+        qCDebug(lcHttp) << method << currentShown << "status" << code << body.size() << "bytes";
         return body;
     }
 }
@@ -543,6 +563,13 @@ QList<QSslError> CHTTPReqResp::waitForReply(QNetworkReply *reply, const QString 
         throw VxError(timeoutText(shownUrl, m_receiveTimeout));
     }
     return sslErrors;
+}
+
+void CHTTPReqResp::ExecutePost(const QByteArray &body, const QString &contentType,
+                               const QString &soapAction, QByteArray &answer, int timeoutMs)
+{
+    const PostData post{body, contentType, soapAction};
+    answer = fetch(timeoutMs, &post);
 }
 
 void CHTTPReqResp::ExecuteGet(QByteArray &body, int timeoutMs)

@@ -92,12 +92,29 @@ public:
     void ExecuteGet(QIODevice *stream, int timeoutMs);
     void ExecuteGet(QByteArray &body, int timeoutMs);
 
+    // Sends the body with an HTTP POST, with its content type and, when not empty, the
+    // SOAPAction header (a SOAP 1.1 request), under the same rules as a GET: TLS verified,
+    // the input-free wait, the time-out. Only 307 and 308 redirects are followed (they keep
+    // the method and body), under the GET's redirect rule. A 500 answer is returned like a
+    // successful one, as SOAP 1.1 delivers its faults that way; Status() tells it apart.
+    void ExecutePost(const QByteArray &body, const QString &contentType, const QString &soapAction,
+                     QByteArray &answer, int timeoutMs);
+
     // The content type of the last successful answer.
     QString ContentType() const { return m_contentType; }
+    // The HTTP status of the last answer returned.
+    int Status() const { return m_status; }
 
 private:
-    QByteArray fetch(int timeoutMs);
-    QNetworkReply *SendGetRequest(QUrl url);
+    struct PostData
+    {
+        QByteArray body;
+        QString contentType;
+        QString soapAction;
+    };
+
+    QByteArray fetch(int timeoutMs, const PostData *post = nullptr);
+    QNetworkReply *SendGetRequest(QUrl url, const PostData *post = nullptr);
     // Waits for the whole answer within the receive time-out (raised as VxError); returns
     // the TLS errors the answer met.
     QList<QSslError> waitForReply(QNetworkReply *reply, const QString &shownUrl);
@@ -120,6 +137,7 @@ private:
     QList<QSslCertificate> m_caCertificates;
     int m_receiveTimeout = DefaultReceiveTimeoutMs;
     QString m_contentType;
+    int m_status = 0;
 
     QNetworkAccessManager *m_manager = nullptr;
     bool m_busy = false;

@@ -1,9 +1,9 @@
 #pragma once
 
 // An HTTP server inside the test process: listens on 127.0.0.1 with an ephemeral port, reads
-// each request head and lets a handler pick a canned answer. With a TLS configuration every
-// connection is encrypted by a QSslSocket before the request is read. It runs on the test's
-// thread, so a client that waits in a local event loop is served from that loop.
+// each request (head and, by Content-Length, body) and lets a handler pick a canned answer. With a
+// TLS configuration every connection is encrypted by a QSslSocket before the request is read. It
+// runs on the test's thread, so a client that waits in a local event loop is served from that loop.
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -31,7 +31,8 @@ public:
         QByteArray bytes;
         Kind kind = Send;
     };
-    using Handler = std::function<Answer(const QByteArray &requestHead)>;
+    // The handler gets the whole request: head and body.
+    using Handler = std::function<Answer(const QByteArray &request)>;
 
     explicit MiniHttpServer(Handler handler, std::optional<QSslConfiguration> tls = std::nullopt)
         : m_handler(std::move(handler)), m_tls(std::move(tls))
@@ -79,20 +80,36 @@ protected:
             socket = new QTcpSocket(this);
             socket->setSocketDescriptor(descriptor);
         }
-        auto *head = new QByteArray;
-        QObject::connect(socket, &QObject::destroyed, socket, [head] { delete head; });
+        // The request read so far, and whether it was answered.
+        auto *request = new QByteArray;
+        auto *answered = new bool(false);
+        QObject::connect(socket, &QObject::destroyed, socket, [request, answered] {
+            delete request;
+            delete answered;
+        });
         QObject::connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
-        QObject::connect(socket, &QIODevice::readyRead, socket, [this, socket, head] {
-            if (head->endsWith("\r\n\r\n")) {
+        QObject::connect(socket, &QIODevice::readyRead, socket, [this, socket, request, answered] {
+            if (*answered) {
                 socket->readAll(); // an answer is given or pending; ignore what follows
                 return;
             }
-            head->append(socket->readAll());
-            if (!head->contains("\r\n\r\n"))
+            request->append(socket->readAll());
+            const qsizetype headEnd = request->indexOf("\r\n\r\n");
+            if (headEnd < 0)
                 return;
-            head->truncate(head->indexOf("\r\n\r\n") + 4);
-            m_requests.append(*head);
-            const Answer answer = m_handler(*head);
+            // The body, as long as Content-Length says.
+            qsizetype bodyLength = 0;
+            for (const QByteArray &line : request->left(headEnd).split('\n')) {
+                const qsizetype colon = line.indexOf(':');
+                if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length")
+                    bodyLength = line.mid(colon + 1).trimmed().toLongLong();
+            }
+            if (request->size() < headEnd + 4 + bodyLength)
+                return;
+            request->truncate(headEnd + 4 + bodyLength);
+            *answered = true;
+            m_requests.append(*request);
+            const Answer answer = m_handler(*request);
             if (answer.kind == Answer::Drop) {
                 socket->abort();
                 socket->deleteLater();

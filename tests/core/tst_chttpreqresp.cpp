@@ -460,6 +460,61 @@ private slots:
         QVERIFY(!client.Connected());
     }
 
+    void post_data()
+    {
+        QTest::addColumn<int>("status"); // of the first answer
+        QTest::addColumn<QString>("error");
+        QTest::newRow("200") << 200 << "";
+        QTest::newRow("500 kept for the caller") << 500 << "";
+        QTest::newRow("307 followed with the body") << 307 << "";
+        QTest::newRow("308 followed with the body") << 308 << "";
+        QTest::newRow("302 would turn into GET: refused") << 302 << "Found (302) - '%1'";
+        QTest::newRow("404") << 404 << "Not Found (404) - '%1'";
+    }
+    // The body, its content type and the SOAPAction arrive as given, also after a redirect
+    // that keeps the method; the answer of a 500 is returned with its status.
+    void post()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        const QByteArray sent = "<a>\xc3\xa4</a>";
+        MiniHttpServer server(
+            [&](const QByteArray &request) -> MiniHttpServer::Answer {
+                if (request.startsWith("POST /ziel ") || status == 200 || status == 500)
+                    return MiniHttpServer::response(status == 500 ? 500 : 200,
+                                                    status == 500 ? "Internal Server Error" : "OK",
+                                                    "antwort");
+                const QByteArray reason = status == 404 ? "Not Found" : "Found";
+                return MiniHttpServer::response(status, reason, {}, "Location: /ziel\r\n");
+            },
+            m_serverTls);
+        const QString url = server.url(QStringLiteral("/dienst"));
+        CHTTPReqResp client;
+        client.SetCaCertificates(QSslCertificate::fromPath(m_caFile));
+        client.SetURL(url);
+        QByteArray answer = "alt";
+        const QString actual = errorOf([&] {
+            client.ExecutePost(sent, QStringLiteral("text/xml; charset=utf-8"),
+                               QStringLiteral("urn:dienst/Import\r\nX: y"), answer, 5000);
+        });
+        if (!error.isEmpty()) {
+            QCOMPARE(actual, error.arg(url));
+            QCOMPARE(answer, QByteArray("alt"));
+            QCOMPARE(server.requests().size(), 1);
+            return;
+        }
+        QCOMPARE(actual, QStringLiteral("<no error>"));
+        QCOMPARE(answer, QByteArray("antwort"));
+        QCOMPARE(client.Status(), status == 500 ? 500 : 200);
+        const QByteArray last = server.requests().last();
+        QVERIFY(last.startsWith("POST /"));
+        QVERIFY(last.endsWith("\r\n\r\n" + sent));
+        QVERIFY(last.contains("\r\nContent-Type: text/xml; charset=utf-8\r\n"));
+        // A line break in the action cannot start a header of its own.
+        QVERIFY(last.contains("\r\nSOAPAction: \"urn:dienst/Import  X: y\"\r\n"));
+        QVERIFY(!client.Connected());
+    }
+
     void caFileErrors_data()
     {
         QTest::addColumn<QByteArray>("content");

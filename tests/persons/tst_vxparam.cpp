@@ -1,7 +1,14 @@
+#include "SecretStore.h"
+#include "VxErrorText.h"
 #include "VxTestAppDatabase.h"
+#include "app/CAppManager.h"
 #include "persons/ParamSchema.h"
 #include "persons/VxParam.h"
 #include "sql/CoreSchema.h"
+#include "users/BsUser.h"
+#include "users/UserSchema.h"
+
+#include <QMap>
 
 #include <QSqlQuery>
 #include <QTest>
@@ -31,12 +38,35 @@ private slots:
     void valueDescriptionFromLookup();
     void ownRowWithoutGlobalRowStaysInEdit_data() { VxTestDatabases::addRows(); }
     void ownRowWithoutGlobalRowStaysInEdit();
+    void servicePasswordGoesToKeyring_data() { VxTestDatabases::addRows(); }
+    void servicePasswordGoesToKeyring();
 
 private:
     void setUp(const QString &dbKind);
     QVariant stored(const QString &sql) const { return m_app->value(sql); }
     std::unique_ptr<VxTestAppDatabase> m_app;
 };
+
+namespace {
+
+class FakeKeyring : public SecretStore
+{
+public:
+    std::optional<QString> Read(const QString &key) override
+    {
+        if (!entries.contains(key))
+            return std::nullopt;
+        return entries.value(key);
+    }
+    bool Write(const QString &key, const QString &secret) override
+    {
+        entries.insert(key, secret);
+        return true;
+    }
+    QMap<QString, QString> entries;
+};
+
+} // namespace
 
 void TestVxParam::setUp(const QString &dbKind)
 {
@@ -46,7 +76,7 @@ void TestVxParam::setUp(const QString &dbKind)
         .Column({QStringLiteral("WhrgBez"), CDbType::Text(40)})
         .PrimaryKey({QStringLiteral("WhrgId")});
     m_app = std::make_unique<VxTestAppDatabase>(
-        dbKind, QList<CDbSchema>{CoreDbSchema(), ParamDbSchema(), lookup});
+        dbKind, QList<CDbSchema>{CoreDbSchema(), ParamDbSchema(), UserDbSchema(), lookup});
     // Global rows, one per type; "PrmWVLDays" also has an own row of user 7. The rows the
     // installation brings make way for them.
     QVERIFY(m_app->exec({
@@ -253,6 +283,45 @@ void TestVxParam::ownRowWithoutGlobalRowStaysInEdit()
     param.FieldByName(ParamMitarbId).SetValue(7);
     param.Post();
     QCOMPARE(GetParamValue("PrmNurEigen", 7), Variant(QStringLiteral("8")));
+}
+
+// The comparison service's password goes into the keyring under the login, the row stays
+// empty; without a keyring the save is refused and the row keeps what it had.
+void TestVxParam::servicePasswordGoesToKeyring()
+{
+    QFETCH(QString, dbKind);
+    setUp(dbKind);
+    QVERIFY(m_app->exec({"INSERT INTO VxParam (VxParamId, VxParamName, VxParamTyp, VxParamWert, "
+                         "VxParamMitarbId) VALUES (6, 'PrmTXKfzPWD', 2, NULL, NULL)",
+                         "INSERT INTO BsUser (BsUserId, BsUserLogin, BsUserName, BsUserActive) "
+                         "VALUES (7, 'anna', 'Anna Beraterin', 1)"}));
+    auto user = std::make_unique<BsUser>();
+    user->OpenByLogin(QStringLiteral("anna"), true);
+    GetAppManager()->SetCurrentUser(std::move(user));
+    const QString rowValue = QStringLiteral("SELECT VxParamWert FROM VxParam WHERE VxParamId = 6");
+
+    {
+        VxParam param;
+        param.ReadValue("PrmTXKfzPWD", 7);
+        param.Edit();
+        param.SetValueText(QStringLiteral("geheim"));
+        QCOMPARE(VxErrorText([&] { param.Post(); }), VxParam::NoKeyringText);
+        param.Cancel();
+    }
+    QVERIFY(stored(rowValue).isNull());
+
+    auto keyring = std::make_unique<FakeKeyring>();
+    FakeKeyring *entries = keyring.get();
+    SetSecretStore(std::move(keyring));
+    VxParam param;
+    param.ReadValue("PrmTXKfzPWD", 7);
+    param.Edit();
+    param.SetValueText(QStringLiteral("geheim"));
+    param.Post();
+    QVERIFY(stored(rowValue).isNull());
+    QCOMPARE(entries->entries.value(QStringLiteral("PrmTXKfzPWD/anna")), QStringLiteral("geheim"));
+    SetSecretStore(nullptr);
+    GetAppManager()->SetCurrentUser(nullptr);
 }
 
 QTEST_MAIN(TestVxParam)
