@@ -15,7 +15,9 @@
 #include "integration/IntegrationSchema.h"
 #include "integration/VxSstNFWhrgMgr.h"
 #include "persons/CurrencySchema.h"
+#include "persons/MasterDataSchema.h"
 #include "persons/ParamSchema.h"
+#include "persons/PersonsSchema.h"
 #include "sql/CoreSchema.h"
 
 #include <QCoreApplication>
@@ -174,8 +176,9 @@ int main(int argc, char **argv)
                        QStringLiteral("Host=127.0.0.1:%1").arg(stub.serverPort()),
                        QStringLiteral("CaCertificates=") + certDir + QStringLiteral("/ca.crt")});
 
-    const QList<CDbSchema> schemas{CoreDbSchema(), ParamDbSchema(), CurrencyDbSchema(),
-                                   IntegrationDbSchema()};
+    // The integration module's documents refer to persons, so the persons' tables come first.
+    const QList<CDbSchema> schemas{CoreDbSchema(),       ParamDbSchema(),   CurrencyDbSchema(),
+                                   MasterDataDbSchema(), PersonsDbSchema(), IntegrationDbSchema()};
     return Bench::forEachAppDatabase(schemas, [&answer](const QString &label, bool mariaDb) {
         QSqlDatabase db = GetAppManager()->Connection()->Database();
         fillCurrencies(db);
