@@ -137,6 +137,21 @@ inline QString counterDrawStatement(bool mariaDb)
     return draw.arg(NumberIncTable, NumberIncValue, NumberIncName, NumberIncSys);
 }
 
+// Draws the next value of an ordinary counter through a query prepared with
+// counterDrawStatement().
+inline qint64 drawCounter(QSqlQuery &counter, const QString &name, bool mariaDb)
+{
+    counter.bindValue(0, name);
+    counter.bindValue(1, 0);
+    check(counter.exec(), counter);
+    if (mariaDb)
+        return counter.lastInsertId().toLongLong();
+    counter.next();
+    const qint64 value = counter.value(0).toLongLong();
+    counter.finish();
+    return value;
+}
+
 // The yardstick: a forward-only query reading every value of the five columns by index.
 inline qint64 plainLoop(QSqlDatabase db, const QString &select, qint64 &count)
 {

@@ -114,18 +114,7 @@ struct RawStatements
               begin);
         check(commit.prepare(QStringLiteral("COMMIT")), commit);
     }
-    qint64 draw(const QString &name)
-    {
-        counter.bindValue(0, name);
-        counter.bindValue(1, 0);
-        check(counter.exec(), counter);
-        if (mariaDb)
-            return counter.lastInsertId().toLongLong();
-        counter.next();
-        const qint64 value = counter.value(0).toLongLong();
-        counter.finish();
-        return value;
-    }
+    qint64 draw(const QString &name) { return Bench::drawCounter(counter, name, mariaDb); }
     void writeLog(const QString &table, int state, qint64 id)
     {
         log.bindValue(0, draw(CoreSchema::ChangeLogTable));

@@ -113,12 +113,7 @@ qint64 runRaw(QSqlDatabase db, bool mariaDb, const QList<QDate> &dates)
                                      "VxPersVersAuszBetrag, VxPersVersAuszStl, "
                                      "VxPersVersAuszSteuerfrei) VALUES (?, ?, ?, ?, ?, ?)")),
           row);
-    const QString draw =
-        mariaDb
-            ? QStringLiteral("UPDATE %1 SET %2 = LAST_INSERT_ID(%2 + 1) WHERE %3 = ? AND %4 = ?")
-            : QStringLiteral("UPDATE %1 SET %2 = %2 + 1 WHERE %3 = ? AND %4 = ? RETURNING %2");
-    check(counter.prepare(draw.arg(NumberIncTable, NumberIncValue, NumberIncName, NumberIncSys)),
-          counter);
+    check(counter.prepare(Bench::counterDrawStatement(mariaDb)), counter);
     check(log.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) VALUES (?, ?, ?, ?)")
                           .arg(ChangeLogTable, ChangeLogId, ChangeLogTableName, ChangeLogState,
                                ChangeLogTableId)),
@@ -128,15 +123,7 @@ qint64 runRaw(QSqlDatabase db, bool mariaDb, const QList<QDate> &dates)
           begin);
     check(commit.prepare(QStringLiteral("COMMIT")), commit);
     const auto next = [&](const QString &name) {
-        counter.bindValue(0, name);
-        counter.bindValue(1, 0);
-        check(counter.exec(), counter);
-        if (mariaDb)
-            return counter.lastInsertId().toLongLong();
-        counter.next();
-        const qint64 value = counter.value(0).toLongLong();
-        counter.finish();
-        return value;
+        return Bench::drawCounter(counter, name, mariaDb);
     };
     QElapsedTimer t;
     t.start();

@@ -63,12 +63,7 @@ qint64 runRaw(QSqlDatabase db, bool mariaDb, int edits, int round)
     check(update.prepare(QStringLiteral("UPDATE BenchLog\r\nSET LgName = ?\r\n"
                                         "WHERE LgId = ? AND LgName = ?")),
           update);
-    const QString draw =
-        mariaDb
-            ? QStringLiteral("UPDATE %1 SET %2 = LAST_INSERT_ID(%2 + 1) WHERE %3 = ? AND %4 = ?")
-            : QStringLiteral("UPDATE %1 SET %2 = %2 + 1 WHERE %3 = ? AND %4 = ? RETURNING %2");
-    check(counter.prepare(draw.arg(NumberIncTable, NumberIncValue, NumberIncName, NumberIncSys)),
-          counter);
+    check(counter.prepare(Bench::counterDrawStatement(mariaDb)), counter);
     check(log.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) VALUES (?, ?, ?, ?)")
                           .arg(ChangeLogTable, ChangeLogId, ChangeLogTableName, ChangeLogState,
                                ChangeLogTableId)),
@@ -89,18 +84,7 @@ qint64 runRaw(QSqlDatabase db, bool mariaDb, int edits, int round)
         check(update.exec(), update);
         if (update.numRowsAffected() != 1)
             out() << "(raw update missed its row)" << Qt::endl;
-        counter.bindValue(0, ChangeLogTable);
-        counter.bindValue(1, 0);
-        check(counter.exec(), counter);
-        qint64 logId;
-        if (mariaDb) {
-            logId = counter.lastInsertId().toLongLong();
-        } else {
-            counter.next();
-            logId = counter.value(0).toLongLong();
-            counter.finish();
-        }
-        log.bindValue(0, logId);
+        log.bindValue(0, Bench::drawCounter(counter, ChangeLogTable, mariaDb));
         log.bindValue(1, QStringLiteral("BenchLog"));
         log.bindValue(2, 1);
         log.bindValue(3, QString::number(id));
