@@ -137,6 +137,15 @@ inline QString counterDrawStatement(bool mariaDb)
     return draw.arg(NumberIncTable, NumberIncValue, NumberIncName, NumberIncSys);
 }
 
+// The signed-in user of the benchmarks: user 7, an employee.
+class EmployeeUser : public CAppCurrentUser
+{
+public:
+    int UserId() const override { return 7; }
+    int UserEmployee() const override { return 1; }
+    void PrepareFieldDefs() override {}
+};
+
 // Draws the next value of an ordinary counter through a query prepared with
 // counterDrawStatement().
 inline qint64 drawCounter(QSqlQuery &counter, const QString &name, bool mariaDb)

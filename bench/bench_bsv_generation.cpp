@@ -42,13 +42,7 @@ using namespace BuildingSocietySchema;
 
 const QDate Today(2025, 1, 15);
 
-class BenchUser : public CAppCurrentUser
-{
-public:
-    int UserId() const override { return 7; }
-    int UserEmployee() const override { return 1; }
-    void PrepareFieldDefs() override {}
-};
+using BenchUser = Bench::EmployeeUser;
 
 int g_nextContract = 1;
 

@@ -29,13 +29,7 @@ using Bench::out;
 
 constexpr double GoalRatio = 3.0;
 
-class BenchUser : public CAppCurrentUser
-{
-public:
-    int UserId() const override { return 7; }
-    int UserEmployee() const override { return 1; }
-    void PrepareFieldDefs() override {}
-};
+using BenchUser = Bench::EmployeeUser;
 
 void fill(QSqlDatabase db, int rows)
 {

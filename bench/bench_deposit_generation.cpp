@@ -40,13 +40,7 @@ using namespace DepositsSchema;
 
 const QDate Today(2025, 1, 15);
 
-class BenchUser : public CAppCurrentUser
-{
-public:
-    int UserId() const override { return 7; }
-    int UserEmployee() const override { return 1; }
-    void PrepareFieldDefs() override {}
-};
+using BenchUser = Bench::EmployeeUser;
 
 int g_nextDeposit = 1;
 

@@ -41,13 +41,7 @@ using Bench::out;
 constexpr int PricesPerSecurity = 1000;
 constexpr int HoldingsPerDepot = 10;
 
-class BenchUser : public CAppCurrentUser
-{
-public:
-    int UserId() const override { return 7; }
-    int UserEmployee() const override { return 1; }
-    void PrepareFieldDefs() override {}
-};
+using BenchUser = Bench::EmployeeUser;
 
 // Person `person` with `holdings` holdings in depots of `perDepot`, each in a security of its
 // own with its prices and three transactions.

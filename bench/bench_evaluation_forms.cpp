@@ -35,13 +35,7 @@ constexpr int Persons = 10;
 // The first person of each household, and the rows each of its persons has.
 const QList<std::pair<int, int>> Households{{1, 100}, {101, 1000}};
 
-class BenchUser : public CAppCurrentUser
-{
-public:
-    int UserId() const override { return 7; }
-    int UserEmployee() const override { return 1; }
-    void PrepareFieldDefs() override {}
-};
+using BenchUser = Bench::EmployeeUser;
 
 void exec(QSqlQuery &q, const QString &sql)
 {

@@ -60,13 +60,7 @@ using Bench::out;
 constexpr int Holdings = 1000;
 constexpr int UpdateFund = 1;
 
-class BenchUser : public CAppCurrentUser
-{
-public:
-    int UserId() const override { return 7; }
-    int UserEmployee() const override { return 1; }
-    void PrepareFieldDefs() override {}
-};
+using BenchUser = Bench::EmployeeUser;
 
 void require(bool ok, const char *what)
 {

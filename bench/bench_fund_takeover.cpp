@@ -39,13 +39,7 @@ constexpr int Years = 40;
 constexpr int FirstYear = 2000;
 constexpr int RowsPerHolding = Years * 4 * 3 + Years;
 
-class BenchUser : public CAppCurrentUser
-{
-public:
-    int UserId() const override { return 7; }
-    int UserEmployee() const override { return 1; }
-    void PrepareFieldDefs() override {}
-};
+using BenchUser = Bench::EmployeeUser;
 
 // Fund `fundId` with its rows; holdings firstHolding.. of person 1, 10000 each, joined 2000.
 void fill(QSqlDatabase db, int fundId, int firstHolding, int holdings, int &nextRowId)

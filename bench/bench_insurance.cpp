@@ -35,13 +35,7 @@ namespace {
 using Bench::check;
 using Bench::out;
 
-class BenchUser : public CAppCurrentUser
-{
-public:
-    int UserId() const override { return 7; }
-    int UserEmployee() const override { return 1; }
-    void PrepareFieldDefs() override {}
-};
+using BenchUser = Bench::EmployeeUser;
 
 // Person 1 with 100 contracts, person 2 with 1,000; every tenth with two surrender values and
 // a link to a loan of its own.

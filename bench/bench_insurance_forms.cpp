@@ -52,13 +52,7 @@ using namespace InsuranceSchema;
 constexpr int ContractId = 10;
 const QDate Start(2025, 1, 31);
 
-class BenchUser : public CAppCurrentUser
-{
-public:
-    int UserId() const override { return 7; }
-    int UserEmployee() const override { return 1; }
-    void PrepareFieldDefs() override {}
-};
+using BenchUser = Bench::EmployeeUser;
 
 void fill(QSqlDatabase db)
 {

@@ -38,13 +38,7 @@ using Bench::out;
 constexpr int Contracts = 1000;
 constexpr int FirstYear = 2025;
 
-class BenchUser : public CAppCurrentUser
-{
-public:
-    int UserId() const override { return 7; }
-    int UserEmployee() const override { return 1; }
-    void PrepareFieldDefs() override {}
-};
+using BenchUser = Bench::EmployeeUser;
 
 void fill(QSqlDatabase db)
 {

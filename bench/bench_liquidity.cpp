@@ -37,13 +37,7 @@ using Bench::out;
 
 const QDate Today(2026, 6, 1);
 
-class BenchUser : public CAppCurrentUser
-{
-public:
-    int UserId() const override { return 7; }
-    int UserEmployee() const override { return 1; }
-    void PrepareFieldDefs() override {}
-};
+using BenchUser = Bench::EmployeeUser;
 
 void exec(QSqlQuery &q, const QString &sql)
 {

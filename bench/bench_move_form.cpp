@@ -39,13 +39,7 @@ constexpr int Notes = 2000;
 constexpr int FollowUps = 500;
 constexpr int Accounts = 50;
 
-class BenchUser : public CAppCurrentUser
-{
-public:
-    int UserId() const override { return 7; }
-    int UserEmployee() const override { return 1; }
-    void PrepareFieldDefs() override {}
-};
+using BenchUser = Bench::EmployeeUser;
 
 void fill(QSqlDatabase db)
 {

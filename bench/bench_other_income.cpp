@@ -34,13 +34,7 @@ constexpr int FirstYear = 2025;
 const QList<int> Positions{1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 16, 17,
                            21, 23, 24, 25, 26, 35, 36, 37, 38, 39, 41, 43};
 
-class BenchUser : public CAppCurrentUser
-{
-public:
-    int UserId() const override { return 7; }
-    int UserEmployee() const override { return 1; }
-    void PrepareFieldDefs() override {}
-};
+using BenchUser = Bench::EmployeeUser;
 
 // Rows of every group 1 to 14, begins between 1995 and 2030, every third row with an end,
 // every row on one of the 24 positions with a share of 10 to 100 %.

@@ -29,13 +29,7 @@ constexpr int RateCount = 20000;
 constexpr double GoalRatio = 3.0;
 const QDate FirstRateDay(1970, 1, 1);
 
-class BenchUser : public CAppCurrentUser
-{
-public:
-    int UserId() const override { return 7; }
-    int UserEmployee() const override { return 1; }
-    void PrepareFieldDefs() override {}
-};
+using BenchUser = Bench::EmployeeUser;
 
 // One rate a day from 1970 on for the US dollar (key 2), the index currency the euro.
 void fillRates(QSqlDatabase db)

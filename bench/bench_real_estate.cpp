@@ -36,13 +36,7 @@ using Bench::out;
 
 constexpr int FirstYear = 2000;
 
-class BenchUser : public CAppCurrentUser
-{
-public:
-    int UserId() const override { return 7; }
-    int UserEmployee() const override { return 1; }
-    void PrepareFieldDefs() override {}
-};
+using BenchUser = Bench::EmployeeUser;
 
 Variant money(double value)
 {

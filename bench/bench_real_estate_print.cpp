@@ -36,13 +36,7 @@ using namespace RealEstateSchema;
 constexpr int FirstYear = 2000;
 constexpr double RatioLimit = 5.5;
 
-class BenchUser : public CAppCurrentUser
-{
-public:
-    int UserId() const override { return 7; }
-    int UserEmployee() const override { return 1; }
-    void PrepareFieldDefs() override {}
-};
+using BenchUser = Bench::EmployeeUser;
 
 // Person 1 owning object 1 wholly (share 1) with 50 years of rows, and two monthly loans of
 // 30 years from 2000 linked to the share.

@@ -37,13 +37,7 @@ constexpr int Securities = 1000;
 constexpr int SmallPrices = 50;
 const QDate FirstPriceDay(1990, 1, 1);
 
-class BenchUser : public CAppCurrentUser
-{
-public:
-    int UserId() const override { return 7; }
-    int UserEmployee() const override { return 1; }
-    void PrepareFieldDefs() override {}
-};
+using BenchUser = Bench::EmployeeUser;
 
 // Prices of every security on the days [from, to) of its own series: day i of security s lies
 // i days after the first price day.

@@ -39,13 +39,7 @@ using namespace SecuritiesSchema;
 constexpr double RatioLimit = 1.2;
 const QDate FirstInstalment(2000, 1, 15);
 
-class BenchUser : public CAppCurrentUser
-{
-public:
-    int UserId() const override { return 7; }
-    int UserEmployee() const override { return 1; }
-    void PrepareFieldDefs() override {}
-};
+using BenchUser = Bench::EmployeeUser;
 
 void prepare(QSqlDatabase db)
 {
