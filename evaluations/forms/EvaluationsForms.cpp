@@ -8,6 +8,7 @@
 #include "evaluations/forms/TFrmVxPersEstVeranlagung.h"
 #include "evaluations/forms/TFrmVxPersLQVorschau.h"
 #include "evaluations/forms/TFrmVxPersLiquiditaet.h"
+#include "evaluations/forms/TFrmVxPersRentenluecke.h"
 #include "evaluations/forms/TFrmVxPersSA.h"
 #include "evaluations/forms/TFrmVxPersVermPrognose.h"
 #include "evaluations/forms/TFrmVxPersVermoegen.h"
@@ -24,6 +25,7 @@ void RegisterEvaluationsForms()
     RegisterFormClass<TFrmVxPersVermPrognose>(TFrmVxPersVermPrognose::FormClass);
     RegisterFormClass<TFrmVxPersVermoegen>(TFrmVxPersVermoegen::FormClass);
     RegisterFormClass<TFrmVxPersSA>(TFrmVxPersSA::FormClass);
+    RegisterFormClass<TFrmVxPersRentenluecke>(TFrmVxPersRentenluecke::FormClass);
     TFrmVxPersAuswBasis::RegisterParameterChoices(TFrmVxPersVermoegen::FormClass,
                                                   &TFrmVxPersVermoegen::ParameterChoices);
     // The assessment form's dialogs and progress window, created by it, never from a menu.

@@ -238,6 +238,12 @@ void TFrmBase::SetRightsApplied(bool applied)
     RightsApplied(applied);
 }
 
+void TFrmBase::ExemptFromRights(CDbTable *table)
+{
+    if (table && !m_rightsExempt.contains(table))
+        m_rightsExempt.append(table);
+}
+
 // The form's rights hold for every table object it shows, not only for the current one: a
 // detail table in a grid must not let a read-only user change rows through the grid's menu.
 // The current table takes the flags as they are; the others only lose what the flags deny, so
@@ -287,7 +293,11 @@ void TFrmBase::ApplyRightFlags(CDataSource *current)
                 return m_callerForm && p == m_callerForm.data();
         return false;
     };
+    for (const QPointer<CDbTable> &exempt : std::as_const(m_rightsExempt))
+        tables.remove(exempt.data());
     CDbTable *currentTable = current ? qobject_cast<CDbTable *>(current->DataSet()) : nullptr;
+    if (currentTable && m_rightsExempt.contains(currentTable))
+        currentTable = nullptr;
     if (currentTable && (ownForm(currentTable) || borrowed(currentTable)))
         currentTable->SetAllowedActions(m_rightFlags);
     for (CDbTable *table : std::as_const(tables))

@@ -152,6 +152,9 @@ public:
     void SetRightFlags(quint8 flags) { m_rightFlags = flags & AllRightFlags; }
     bool RightsAppliedFlag() const { return m_rightsApplied; }
     void SetRightsApplied(bool applied);
+    // A table the right flags leave alone: a row of input and results that the form never
+    // stores (a calculation), which a user who may only search and browse still fills in.
+    void ExemptFromRights(CDbTable *table);
 
     // --- caller and child forms ---
     TFrmBase *CallerForm() const { return m_callerForm.data(); }
@@ -313,6 +316,7 @@ private:
     QString m_className;
     QPointer<CDataSource> m_currentSource;
     quint8 m_rightFlags = AllRightFlags;
+    QList<QPointer<CDbTable>> m_rightsExempt;
     QPointer<TFrmBase> m_callerForm;
     QList<QPointer<TFrmBase>> m_childForms;
     std::unique_ptr<CFrmSources> m_sources;

@@ -1,0 +1,570 @@
+// The pension-gap form over the household: the step buttons with the options of the check
+// boxes, the messages of the calculation, the folder parameters, the print, the sheet and the
+// payment-plan dialog.
+
+#include "../../persons/forms/PersonsFormsFixture.h"
+#include "../HouseholdTestDatabase.h"
+#include "CDbEdit.h"
+#include "CDbGrid.h"
+#include "CFormRegistry.h"
+#include "Clock.h"
+#include "VxFormFixture.h"
+#include "VxModalDriver.h"
+#include "VxTestDatabases.h"
+#include "XlsxReader.h"
+#include "evaluations/VxPersRentenberechnungen.h"
+#include "evaluations/forms/EvaluationsForms.h"
+#include "evaluations/forms/TFrmVxPersAuswertungen.h"
+#include "evaluations/forms/TFrmVxPersRentenluecke.h"
+#include "evaluations/forms/TFrmVxPersRentenlueckeZahlungsplan.h"
+#include "print/CPrintRunner.h"
+#include "support/AppFolders.h"
+
+#include <QCheckBox>
+#include <QDomDocument>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Calc = VxPersRentenberechnung;
+using Form = TFrmVxPersRentenluecke;
+using Plan = TFrmVxPersRentenlueckeZahlungsplan;
+
+namespace {
+
+// Anna (1) with her standard address; the forecast rates of the loans and other assets set.
+class GapHousehold : public HouseholdTestDatabase
+{
+public:
+    explicit GapHousehold(const QString &kind, int rights = AuthRight::All)
+        : HouseholdTestDatabase(kind, true, {UserDbSchema()})
+    {
+        RegisterEvaluationsForms();
+        SetRightsProvider(std::make_unique<FormsTestRights>(rights));
+        const bool ok =
+            exec({"INSERT INTO VxPersAdr (VxPersAdrId, VxPersAdrPersId, VxPersAdrStrasse, "
+                  "VxPersAdrPLZ, VxPersAdrOrt, VxPersAdrStd) VALUES (1, 1, 'Hauptstr. 1', "
+                  "'12345', 'Musterstadt', 1)"}) &&
+            setGlobal(QStringLiteral("PrmProgRateSonst"), QStringLiteral("4")) &&
+            setGlobal(QStringLiteral("PrmProgRateKredit"), QStringLiteral("6"));
+        if (!ok)
+            qFatal("household of the pension gap not written");
+    }
+    ~GapHousehold() { SetRightsProvider(nullptr); }
+};
+
+QDateTime morning()
+{
+    return QDateTime(QDate(2026, 12, 13), QTime(8, 0));
+}
+
+// The form showing the person, chosen in its box as a user would.
+void choosePerson(Form &form, int person)
+{
+    const int index = form.cboPerson->findData(person);
+    QVERIFY(index >= 0);
+    form.cboPerson->setCurrentIndex(index);
+    emit form.cboPerson->activated(index);
+    QCOMPARE(form.Persons()->GetId(), person);
+}
+
+void type(CDbEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(edit, text);
+}
+
+Money m(const char *text)
+{
+    return *Money::fromString(QString::fromLatin1(text));
+}
+
+QString text(const QDomElement &parent, const char *path)
+{
+    QDomElement e = parent;
+    for (const QString &name : QString::fromLatin1(path).split(u'/'))
+        e = e.firstChildElement(name);
+    return e.text();
+}
+
+} // namespace
+
+class TestPensionGapForm : public QObject
+{
+    Q_OBJECT
+private slots:
+    void optionsPerButton_data();
+    void optionsPerButton();
+    void messagesKeepTheInput();
+    void typingUnderReadRightsAndPersonChange();
+    void parametersDefaultsAndPrepare_data() { VxTestDatabases::addRows(); }
+    void parametersDefaultsAndPrepare();
+    void printDocument();
+    void sheet_data();
+    void sheet();
+    void paymentPlanTexts_data();
+    void paymentPlanTexts();
+    void paymentPlanDialog();
+    void chooserAndFolderPage();
+};
+
+// Each row sets the boxes, checks what they enable and runs the gap button; the row must hold
+// what the calculation gives for the options the boxes stand for.
+void TestPensionGapForm::optionsPerButton_data()
+{
+    QTest::addColumn<bool>("assets");
+    QTest::addColumn<bool>("rates");
+    QTest::addColumn<bool>("exclude");
+    QTest::addColumn<bool>("wantRates");
+    QTest::addColumn<bool>("wantExclude");
+    QTest::newRow("all three") << true << true << true << true << true;
+    QTest::newRow("typed rates") << true << false << true << false << true;
+    QTest::newRow("pensions counted") << true << true << false << true << false;
+    // Without the assets the other two are off and greyed, and the rates are typed.
+    QTest::newRow("no assets") << false << true << true << false << false;
+}
+
+void TestPensionGapForm::optionsPerButton()
+{
+    QFETCH(bool, assets);
+    QFETCH(bool, rates);
+    QFETCH(bool, exclude);
+    QFETCH(bool, wantRates);
+    QFETCH(bool, wantExclude);
+    GapHousehold db(VxTestDatabases::SQLite);
+    const CFixedClock clock(morning());
+    Form form;
+    form.show();
+    choosePerson(form, 1);
+    form.chkZinsParameter->setChecked(rates);
+    form.chkRentenAusschliessen->setChecked(exclude);
+    form.chkFinanzanlagen->setChecked(assets);
+    QCOMPARE(form.chkZinsParameter->isEnabled(), assets);
+    QCOMPARE(form.chkRentenAusschliessen->isEnabled(), assets);
+    QCOMPARE(form.txtVerzinsung->isEnabled(), !wantRates);
+    QCOMPARE(form.txtVerzinsungRente->isEnabled(), !wantRates);
+    const Form::Options options = form.StepOptions();
+    QCOMPARE(options.withAssets, assets);
+    QCOMPARE(options.useKindRates, wantRates);
+    QCOMPARE(options.excludePensions, wantExclude);
+
+    Calc direct;
+    direct.SetPerson(1);
+    // Typed rates only where the edits take them.
+    if (!wantRates) {
+        type(form.txtVerzinsung, QStringLiteral("3"));
+        type(form.txtVerzinsungRente, QStringLiteral("2"));
+        direct.SetValue(Calc::Verzinsung, Var::fromMoney(m("3")));
+        direct.SetValue(Calc::VerzinsungRente, Var::fromMoney(m("2")));
+    }
+    VxMessageBoxAnswer answer(QMessageBox::Ok);
+    QTest::mouseClick(form.cmdRenteLuecke, Qt::LeftButton);
+    QVERIFY2(!answer.shown(), qPrintable(answer.text()));
+    QVERIFY(!QGuiApplication::overrideCursor());
+
+    direct.CalcPensionGap(assets, wantRates, wantExclude);
+    Calc &shown = *form.Calculation();
+    for (const QString &column :
+         {Calc::Vermoegen, Calc::VermoegenEintrittRente, Calc::Verzinsung, Calc::VerzinsungRente,
+          Calc::Einkommen, Calc::Luecke, Calc::LueckeMtl})
+        QVERIFY2(shown.Value(column) == direct.Value(column),
+                 qPrintable(column + u' ' + shown.Value(column).toString() + u' ' +
+                            direct.Value(column).toString()));
+    QVERIFY(shown.Value(Calc::Luecke) != Money());
+    // Without assets the gap step leaves the current assets alone.
+    if (!assets)
+        QCOMPARE(shown.Value(Calc::Vermoegen), Money());
+
+    // The other three buttons run their own step.
+    QTest::mouseClick(form.cmdVermoegen, Qt::LeftButton);
+    direct.CalcCurrentAssets();
+    QCOMPARE(shown.Value(Calc::Vermoegen), direct.Value(Calc::Vermoegen));
+    QTest::mouseClick(form.cmdVermoegenEintritt, Qt::LeftButton);
+    direct.CalcAssetsAtRetirement(assets, wantRates);
+    QCOMPARE(shown.Value(Calc::VermoegenEintrittRente), direct.Value(Calc::VermoegenEintrittRente));
+    type(form.txtEinkommenStgrg, QStringLiteral("1,5"));
+    QTest::mouseClick(form.cmdEinkommen, Qt::LeftButton);
+    direct.SetValue(Calc::EinkommenStgrg, Var::fromMoney(m("1.5")));
+    direct.CalcIncomeAtRetirement();
+    QCOMPARE(shown.Value(Calc::Einkommen), direct.Value(Calc::Einkommen));
+    QVERIFY(!answer.shown());
+}
+
+// The calculation's four messages reach the user one after the other; the cursor is back and
+// what was typed stays in the row.
+void TestPensionGapForm::messagesKeepTheInput()
+{
+    GapHousehold db(VxTestDatabases::SQLite);
+    const CFixedClock clock(morning());
+    Form form;
+    form.show();
+    choosePerson(form, 3); // Clara: dates from the view, no income, no pension
+    form.chkFinanzanlagen->setChecked(false);
+    struct Step
+    {
+        CDbEdit *edit;
+        QString typed;
+        QString message;
+    };
+    const QList<Step> steps{
+        {nullptr, QString(), Calc::NoIncomeText},
+        {form.txtEinkommenAkt, QStringLiteral("2000"), QString()},
+        {form.txtBeginn, QString(), Calc::NoRetirementText},
+        {form.txtBeginn, QStringLiteral("01.04.2057"), QString()},
+        {form.txtEnde, QString(), Calc::NoPensionEndText},
+        {form.txtEnde, QStringLiteral("01.04.2077"), Calc::NoPensionText},
+        {form.txtRente, QStringLiteral("1800"), QString()},
+    };
+    for (const Step &step : steps) {
+        if (step.edit)
+            type(step.edit, step.typed);
+        if (step.message.isEmpty() && step.edit != form.txtRente)
+            continue;
+        VxMessageBoxAnswer answer(QMessageBox::Ok);
+        QTest::mouseClick(form.cmdRenteLuecke, Qt::LeftButton);
+        QTRY_COMPARE(answer.count(), step.message.isEmpty() ? 0 : 1);
+        QCOMPARE(answer.text(), step.message);
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+    const Calc &calc = *form.Calculation();
+    QCOMPARE(calc.Value(Calc::EinkommenAkt), m("2000"));
+    QCOMPARE(calc.Date(Calc::Beginn), QDate(2057, 4, 1));
+    QCOMPARE(calc.Date(Calc::Ende), QDate(2077, 4, 1));
+    QCOMPARE(calc.Value(Calc::Rente), m("1800"));
+    QVERIFY(calc.Value(Calc::Luecke) != Money());
+    QVERIFY(calc.CanCalculate());
+}
+
+// A user who may only read persons still works the calculation; the same person shown again
+// keeps the input, another person drops it and brings that person's defaults.
+void TestPensionGapForm::typingUnderReadRightsAndPersonChange()
+{
+    GapHousehold db(VxTestDatabases::SQLite, AuthRight::Read);
+    const CFixedClock clock(morning());
+    TFrmBase opener;
+    auto *form = qobject_cast<Form *>(opener.OpenFormByClassName(Form::FormClass));
+    QVERIFY(form);
+    const auto close = qScopeGuard([form] { delete form; });
+    QCOMPARE(int(form->RightFlags()), 24);
+    choosePerson(*form, 1);
+    QVERIFY(!form->Persons()->IsAllowed(DbTableAction::Edit));
+    type(form->txtRente, QStringLiteral("1700"));
+    QTest::keyClick(form->txtRente, Qt::Key_Return);
+    const Calc &calc = *form->Calculation();
+    QCOMPARE(calc.Value(Calc::Rente), m("1700"));
+
+    form->Persons()->Reopen();
+    QCOMPARE(calc.Value(Calc::Rente), m("1700"));
+    QCOMPARE(calc.Date(Calc::Beginn), QDate(2037, 5, 1));
+    choosePerson(*form, 3);
+    QCOMPARE(calc.Value(Calc::Rente), Money());
+    QCOMPARE(calc.Date(Calc::Beginn), QDate(2057, 4, 1));
+    QCOMPARE(form->txtBeginn->text(), QStringLiteral("01.04.2057"));
+    choosePerson(*form, 1);
+    QCOMPARE(calc.Value(Calc::Rente), m("1500"));
+}
+
+void TestPensionGapForm::parametersDefaultsAndPrepare()
+{
+    QFETCH(QString, dbKind);
+    GapHousehold db(dbKind);
+    const CFixedClock clock(morning());
+    {
+        Form form;
+        const QList<Variant> defaults{
+            QDate(2037, 5, 1),      QDate(2057, 5, 1),         Var::fromMoney(m("2252.32")),
+            Var::fromMoney(m("2")), Var::fromMoney(m("1500")), Var::fromMoney(m("1"))};
+        for (int id = 1; id <= 8; ++id) {
+            Variant value = QStringLiteral("unset");
+            form.GetParameterDefault(1, id, value);
+            if (id > 6)
+                QVERIFY2(Var::isNullOrEmpty(value), qPrintable(QString::number(id)));
+            else
+                QVERIFY2(Var::equals(value, defaults[id - 1]),
+                         qPrintable(QString::number(id) + u' ' + value.toString()));
+        }
+        Variant none = QStringLiteral("unset");
+        form.GetParameterDefault(0, 3, none);
+        QVERIFY(Var::isNullOrEmpty(none));
+    }
+
+    // A folder page: the parameters, then Prepare, which keeps them and runs the gap.
+    Form form;
+    const QList<Variant> values{QDate(2040, 1, 1),           QDate(2060, 1, 1),
+                                Var::fromMoney(m("3100")),   Var::fromMoney(m("1.5")),
+                                Var::fromMoney(m("1250.5")), Var::fromMoney(m("0.5")),
+                                Var::fromMoney(m("3")),      Var::fromMoney(m("2.25"))};
+    for (int id = 1; id <= 8; ++id)
+        form.SetParameter(id, values[id - 1]);
+    form.SetParameter(9, Var::fromMoney(m("99"))); // writes nothing
+    QVERIFY(form.CanEvaluate());
+    form.chkFinanzanlagen->setChecked(false);
+    form.Prepare(1, 99, RPersAuswRelations{}); // no such currency: nothing
+    QVERIFY(!form.Persons()->Active() || form.Persons()->IsEmpty());
+    form.Prepare(1, 1, RPersAuswRelations{});
+    QCOMPARE(form.Persons()->GetId(), 1);
+    const Calc &calc = *form.Calculation();
+    for (int id = 1; id <= 8; ++id)
+        QVERIFY2(Var::equals(calc.FieldByName(Form::ParameterField(id)).Value(), values[id - 1]),
+                 qPrintable(QString::number(id)));
+    Calc direct;
+    direct.SetPerson(1);
+    for (int id = 1; id <= 8; ++id)
+        direct.SetValue(Form::ParameterField(id), values[id - 1]);
+    direct.CalcPensionGap(false, false, false);
+    QCOMPARE(calc.Value(Calc::Luecke), direct.Value(Calc::Luecke));
+    QCOMPARE(calc.Value(Calc::LueckeMtl), direct.Value(Calc::LueckeMtl));
+    QCOMPARE(form.txtWhrgEinkommen->text(), QStringLiteral("EUR"));
+
+    // Without an index currency every currency is there and the first one is used.
+    QVERIFY(db.setGlobal(QStringLiteral("PrmIdxWhrg"), QString()));
+    Form all;
+    QCOMPARE(all.Currencies()->RecordCount(), 2);
+    QCOMPARE(all.txtWhrgVermoegen->text(), QStringLiteral("EUR"));
+}
+
+void TestPensionGapForm::printDocument()
+{
+    GapHousehold db(VxTestDatabases::SQLite);
+    const CFixedClock clock(morning());
+    Form form;
+    QString xml = QStringLiteral("old");
+    form.GetPrintXml(xml);
+    QVERIFY(xml.isEmpty()); // no person yet
+    choosePerson(form, 1);
+    form.SetParameter(3, Var::fromMoney(m("1234.5")));
+    form.SetParameter(4, Var::fromMoney(m("2.5")));
+    form.SetParameter(8, Var::fromMoney(m("-0.75")));
+    form.GetPrintXml(xml);
+    QDomDocument doc;
+    QVERIFY(doc.setContent(xml));
+    const QDomElement root = doc.documentElement();
+    QCOMPARE(root.tagName(), QStringLiteral("DRUCK"));
+    QCOMPARE(text(root, "CAPTION"), QStringLiteral("Altersvorsorgeberechnung"));
+    const QDomElement person = root.firstChildElement("PERSON");
+    QStringList personTexts;
+    for (QDomElement e = person.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        personTexts << e.tagName() + u'=' + (e.tagName() == "DATEN" ? QString() : e.text());
+    QCOMPARE(personTexts,
+             (QStringList{"VORNAME=Anna", "NAME=Anders", "GEBURTSDATUM=01.05.1970",
+                          "STRASSE=Hauptstr. 1", "PLZ=12345", "ORT=Musterstadt", "DATEN="}));
+    const QDomElement data = person.firstChildElement("DATEN");
+    QStringList order;
+    for (QDomElement e = data.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        order << e.tagName();
+    QCOMPARE(order, (QStringList{"BEGINN", "ENDE", "WHRG", "EINKOMMEN", "VERMOEGEN", "ERGEBNIS"}));
+    QCOMPARE(text(data, "BEGINN/BEGINNBEZ"), QStringLiteral("Rentenbeginn"));
+    QCOMPARE(text(data, "BEGINN/BEGINNWERT"), QStringLiteral("01.05.2037"));
+    QCOMPARE(text(data, "ENDE/ENDEWERT"), QStringLiteral("01.05.2057"));
+    QCOMPARE(text(data, "WHRG"), QStringLiteral("EUR"));
+    QCOMPARE(text(data, "EINKOMMEN/BESCHREIBUNG"), QStringLiteral("Einkommen"));
+    QCOMPARE(text(data, "EINKOMMEN/EINKAKT/BEZEICHNUNG"), QStringLiteral("Aktuell"));
+    QCOMPARE(text(data, "EINKOMMEN/EINKAKT/WERT"), QStringLiteral("1234,50"));
+    QCOMPARE(text(data, "EINKOMMEN/EINKSTGRG/WERT"), QStringLiteral("2,5000 %"));
+    QCOMPARE(text(data, "EINKOMMEN/EINKEINTRITT/WERT"), QStringLiteral("2800,48"));
+    QCOMPARE(text(data, "VERMOEGEN/VERMSTAND/WERT"), QStringLiteral("0,00"));
+    QCOMPARE(text(data, "ERGEBNIS/ERGRENTE/WERT"), QStringLiteral("1500,00"));
+    QCOMPARE(text(data, "ERGEBNIS/ERGVERZINSUNG/WERT"), QStringLiteral("-0,7500 %"));
+    QCOMPARE(text(data, "ERGEBNIS/ERGLUECKE/BEZEICHNUNG"),
+             QStringLiteral("Deckungslücke -/überschuß"));
+    QCOMPARE(text(data, "ERGEBNIS/ERGLUECKEMTL/BEZEICHNUNG"),
+             QStringLiteral("Mtl. bei o. g. Verzinsung (s. Verm.)"));
+
+    // Rendered through the form's style sheet.
+    if (CPrintRunner::FindXslFoProcessor().isEmpty())
+        QSKIP("no XSL-FO processor");
+    QTemporaryDir dir;
+    const QString xmlFile = dir.filePath(QStringLiteral("gap.xml"));
+    const QString pdfFile = dir.filePath(QStringLiteral("gap.pdf"));
+    CPrintRunner::WritePrintDocument(xml, xmlFile);
+    CPrintRunner::RunXslFo(xmlFile, QFINDTESTDATA("../../../print/xsl/TFrmVxPersRentenluecke.xsl"),
+                           pdfFile);
+    QVERIFY(QFileInfo(pdfFile).size() > 0);
+}
+
+void TestPensionGapForm::sheet_data()
+{
+    QTest::addColumn<QString>("parameter");
+    QTest::newRow("English formats") << "0";
+    QTest::newRow("German formats") << "1";
+}
+
+// The cells of rows 1 to 26; in both notations the file holds its own format codes.
+void TestPensionGapForm::sheet()
+{
+    QFETCH(QString, parameter);
+    GapHousehold db(VxTestDatabases::SQLite);
+    const CFixedClock clock(morning());
+    QVERIFY(db.setGlobal(QStringLiteral("PrmXlsFormatDeutsch"), parameter));
+    Form form;
+    QCOMPARE(form.GermanXlsFormat(), parameter == "1");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("gap.xlsx"));
+    form.Export(file);
+    QVERIFY(!QFile::exists(file)); // no person: no sheet
+    choosePerson(form, 1);
+    form.SetParameter(3, Var::fromMoney(m("1234.5")));
+    form.SetParameter(4, Var::fromMoney(m("2.5")));
+    form.Export(file);
+    XlsxReader xlsx(file);
+    QVERIFY2(xlsx.ok(), qPrintable(xlsx.problems().join(u'\n')));
+    const QStringList heads{"Vorname", "Name", "Geburtsdatum", "Straße", "PLZ", "Ort"};
+    const QStringList values{"Anna", "Anders", "01.05.1970", "Hauptstr. 1", "12345", "Musterstadt"};
+    for (int c = 0; c < 6; ++c) {
+        const QString column(QChar(char16_t(u'A' + c)));
+        QCOMPARE(xlsx.cell(column + u'1').text, heads[c]);
+        QCOMPARE(xlsx.cell(column + u'1').fill, QStringLiteral("FFC0C0C0"));
+        QCOMPARE(xlsx.cell(column + u'2').text, values[c]);
+        QVERIFY(!xlsx.cell(column + u'2').number);
+    }
+    QCOMPARE(xlsx.cell("A4").text, QStringLiteral("Rentenbeginn"));
+    QCOMPARE(xlsx.cell("B4").text, QStringLiteral("01.05.2037"));
+    QCOMPARE(xlsx.cell("B5").text, QStringLiteral("01.05.2057"));
+    QCOMPARE(xlsx.cell("B7").text, QStringLiteral("EUR"));
+    for (const char *bold : {"A8", "A14", "A20"})
+        QVERIFY2(xlsx.cell(bold).bold, bold);
+    QCOMPARE(xlsx.cell("A8").text, QStringLiteral("Einkommen"));
+    QCOMPARE(xlsx.cell("A14").text, QStringLiteral("Vermögen"));
+    QCOMPARE(xlsx.cell("A20").text, QStringLiteral("Ergebnis"));
+    const XlsxCell income = xlsx.cell("B10");
+    QVERIFY(income.number);
+    QCOMPARE(income.text.toDouble(), 1234.5);
+    QCOMPARE(income.format, QStringLiteral("#,##0.00"));
+    const XlsxCell growth = xlsx.cell("B11");
+    QVERIFY(growth.number);
+    QCOMPARE(growth.text, QStringLiteral("0.025"));
+    QCOMPARE(growth.format, QStringLiteral("#,##0.0000 %"));
+    QCOMPARE(xlsx.cell("A24").text, QStringLiteral("Verzinsung d. Vermögens"));
+    QCOMPARE(xlsx.cell("B24").format, QStringLiteral("#,##0.0000 %"));
+    QCOMPARE(xlsx.cell("A26").text, QStringLiteral("Mtl. bei o. g. Verzinsung (s. Verm.)"));
+    QCOMPARE(xlsx.cell("B22").text.toDouble(), 1500.0);
+    QCOMPARE(xlsx.cell("B26").format, QStringLiteral("#,##0.00"));
+    for (const char *empty : {"A3", "A6", "A7", "A9", "B8", "A27"})
+        QVERIFY2(!xlsx.cell(empty).exists, empty);
+}
+
+void TestPensionGapForm::paymentPlanTexts_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("money");
+    QTest::addColumn<QString>("rate");
+    // Halves go to the even neighbour, judged on the decimal text.
+    QTest::newRow("half down to even") << 1234.565 << "1.234,56"
+                                       << "1234,5650";
+    QTest::newRow("half up to even") << 1234.575 << "1.234,58"
+                                     << "1234,5750";
+    QTest::newRow("2.675 is a half") << -2.675 << "-2,68"
+                                     << "-2,6750";
+    QTest::newRow("rate half down") << 2.50005 << "2,50"
+                                    << "2,5000";
+    QTest::newRow("rate half up") << 2.50015 << "2,50"
+                                  << "2,5002";
+    QTest::newRow("above the half") << 0.12501 << "0,13"
+                                    << "0,1250";
+    QTest::newRow("zero") << 0.0 << "0,00"
+                          << "0,0000";
+}
+
+void TestPensionGapForm::paymentPlanTexts()
+{
+    QFETCH(double, value);
+    QFETCH(QString, money);
+    QFETCH(QString, rate);
+    QCOMPARE(Plan::MoneyText(value), money);
+    QCOMPARE(Plan::RateText(value), rate);
+}
+
+// The payout phase's plan in the dialog from the form's button; the close box gives "Abbruch"
+// and a close without result is refused.
+void TestPensionGapForm::paymentPlanDialog()
+{
+    GapHousehold db(VxTestDatabases::SQLite);
+    const CFixedClock clock(morning());
+    Form form;
+    form.show();
+    choosePerson(form, 1);
+    form.cmdRenteLueckeClick();
+    const RPersRenteZhlg phase = form.Calculation()->PhaseAfterPension();
+    CDbTable &plan = *form.Calculation()->GetCapitalAfterPension();
+    QVERIFY(plan.RecordCount() > 2);
+    plan.Last();
+    VxModalDriver driver;
+    QStringList seen;
+    driver.add("TFrmVxPersRentenlueckeZahlungsplan", [&](QWidget *window) {
+        auto *dialog = static_cast<Plan *>(window);
+        seen << dialog->windowTitle() << dialog->txtDatumVon->text() << dialog->txtDatumBis->text()
+             << dialog->txtKapitalEinsatz->text() << dialog->txtZinssatz->text()
+             << dialog->txtZinsen->text() << dialog->txtKapitalNeu->text();
+        QStringList titles;
+        for (int c = 0; c < dialog->grdZahlungsplan->ColumnCount(); ++c)
+            titles << dialog->grdZahlungsplan->model()->headerData(c, Qt::Horizontal).toString();
+        seen << titles.join(u'|') << QString::number(plan.RecNo());
+        dialog->close();
+    });
+    QTest::mouseClick(form.cmdZahlungsplanNachher, Qt::LeftButton);
+    QVERIFY(driver.done());
+    QCOMPARE(seen, (QStringList{Plan::Caption, "01.05.2037", "01.05.2057",
+                                Plan::MoneyText(phase.CapAvg), Plan::RateText(phase.Rate),
+                                Plan::MoneyText(phase.Interest), Plan::MoneyText(phase.Cap),
+                                "Datum|Bezeichnung|Betrag|Zinssatz|Zins", "1"}));
+
+    QPointer<Plan> dialog = new Plan;
+    dialog->show();
+    QVERIFY(!dialog->close());
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->ModalResult(), int(TFrmModalDialog::Cancelled));
+    QVERIFY(dialog->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!dialog);
+}
+
+// Registered for the menu and the chooser; a hidden folder page prints through its style
+// sheet.
+void TestPensionGapForm::chooserAndFolderPage()
+{
+    GapHousehold db(VxTestDatabases::SQLite);
+    const CFixedClock clock(morning());
+    TFrmVxPersAuswertungen chooser;
+    chooser.PersonTable()->Reopen();
+    chooser.PersonTable()->Locate(QStringLiteral("VxPersonId"), 3);
+    chooser.ShowEvaluation(Form::FormClass);
+    auto *shown = qobject_cast<Form *>(chooser.GetVisibleEvaluationForm());
+    QVERIFY(shown);
+    QCOMPARE(shown->Persons()->RecordCount(), 1);
+    QCOMPARE(shown->Persons()->GetId(), 3);
+    QCOMPARE(shown->Calculation()->Person(), 3);
+    QCOMPARE(shown->cboPerson->count(), 1);
+
+    if (CPrintRunner::FindXslFoProcessor().isEmpty())
+        QSKIP("no XSL-FO processor");
+    SetInstallRootOverride(QFileInfo(QFINDTESTDATA("../../../print/xsl/TFrmVxPersRentenluecke.xsl"))
+                               .absoluteDir()
+                               .absoluteFilePath(QStringLiteral("../..")));
+    const auto reset = qScopeGuard([] { SetInstallRootOverride(QString()); });
+    auto *form = qobject_cast<TFrmVxPersAuswBasis *>(
+        CreateFormByClassName(Form::FormClass, nullptr, CFormStyle::Normal));
+    QVERIFY(form);
+    const std::unique_ptr<TFrmBase> owned(form);
+    form->hide();
+    QVERIFY(!form->CanEvaluate());
+    Variant value;
+    form->GetParameterDefault(1, 5, value);
+    QVERIFY(form->CanEvaluate());
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("P1"));
+    Variant charts = QStringLiteral("kept");
+    TFrmVxPersAuswBasis::PrintEvaluationToPdf(form, 1, 1, charts, base, RPersAuswRelations{});
+    QVERIFY(QFileInfo(base + QStringLiteral(".pdf")).size() > 0);
+    QVERIFY(!QFile::exists(base + QStringLiteral(".xml")));
+    QVERIFY(Var::isNullOrEmpty(charts));
+}
+
+QTEST_MAIN(TestPensionGapForm)
+#include "tst_pensiongapform.moc"
