@@ -101,6 +101,7 @@ class TestPensionGapForm : public QObject
 private slots:
     void optionsPerButton_data();
     void optionsPerButton();
+    void ratesBoxFromParameter();
     void messagesKeepTheInput();
     void typingUnderReadRightsAndPersonChange();
     void parametersDefaultsAndPrepare_data() { VxTestDatabases::addRows(); }
@@ -194,6 +195,25 @@ void TestPensionGapForm::optionsPerButton()
     direct.CalcIncomeAtRetirement();
     QCOMPARE(shown.Value(Calc::Einkommen), direct.Value(Calc::Einkommen));
     QVERIFY(!answer.shown());
+}
+
+// The rates box starts as the user's parameter says, when it says something.
+void TestPensionGapForm::ratesBoxFromParameter()
+{
+    GapHousehold db(VxTestDatabases::SQLite);
+    const QList<std::pair<QString, bool>> cases{{QStringLiteral("0"), false},
+                                                {QStringLiteral("1"), true},
+                                                {QString(), true},
+                                                {QStringLiteral("vielleicht"), true}};
+    for (const auto &[value, checked] : cases) {
+        QVERIFY(db.setGlobal(QStringLiteral("PrmVerzRenteProg"), value));
+        Form form;
+        QVERIFY2(form.chkZinsParameter->isChecked() == checked, qPrintable(value));
+        QVERIFY(form.chkFinanzanlagen->isChecked());
+        QVERIFY(form.chkRentenAusschliessen->isChecked());
+        QCOMPARE(form.txtVerzinsung->isEnabled(), !checked);
+        QCOMPARE(form.txtVerzinsungRente->isEnabled(), !checked);
+    }
 }
 
 // The calculation's four messages reach the user one after the other; the cursor is back and
