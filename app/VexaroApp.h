@@ -4,8 +4,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QApplication;
 class QMainWindow;
+class SecretStore;
 class TFrmVxSplash;
 
 // The start-up of the program: application title and translations, the application manager
@@ -49,4 +52,7 @@ private:
     QString m_baseDir;
     QPointer<TFrmVxSplash> m_splash;
     QPointer<QMainWindow> m_mainWindow;
+    // The store installed before the keyring, back in place when the run ends.
+    std::unique_ptr<SecretStore> m_previousSecretStore;
+    bool m_keyringInstalled = false;
 };
