@@ -69,7 +69,7 @@ private:
     void open(const QString &broker = QStringLiteral("B1"))
     {
         m_db = std::make_unique<IntegrationTestDatabase>(VxTestDatabases::SQLite);
-        m_stub = std::make_unique<FundPlatformStub>();
+        m_stub = std::make_unique<FundPlatformStub>(QFINDTESTDATA("../../core/data/http"));
         m_stub->answer = answerWith(0);
         m_db->writeMachineSettings(m_stub->settings());
         QVERIFY(m_db->setGlobal(QStringLiteral("PrmNFVermittler"), broker));
