@@ -216,21 +216,7 @@ void TestVxPersAuswMappen::copyFolderWithPages()
     pages.CopyPages(pageCopy.get(), true, newId);
     folders.Post();
 
-    const auto pageRows = [&](int folder) {
-        QStringList rows;
-        QSqlQuery q(m_db->db());
-        q.prepare("SELECT VxPersAuswMappeSeiteId, VxPersAuswMappeSeiteNr, "
-                  "VxPersAuswMappeSeiteTypId, VxPersAuswMappeSeiteWert, VxPersAuswMappeSeiteBez "
-                  "FROM VxPersAuswMappeSeite WHERE VxPersAuswMappeSeiteMappeId = ? ORDER BY 2");
-        q.addBindValue(folder);
-        q.exec();
-        while (q.next())
-            rows << QStringLiteral("%1|%2|%3|%4")
-                        .arg(q.value(1).toInt())
-                        .arg(q.value(2).toInt())
-                        .arg(q.value(3).toString(), q.value(4).toString());
-        return rows;
-    };
+    const auto pageRows = [&](int folder) { return TestFolderPages(m_db->db(), folder); };
     const QStringList expected{"1|1|2|Liquidität", "2|2|/a.pdf|Eigene Beschreibung",
                                "5|1|7|Meine Rente"};
     QCOMPARE(pageRows(2), expected);
