@@ -138,6 +138,18 @@ void TestAuswMappeDef::gridAndCopyFollowTheFolder()
     QCOMPARE(TestFolderPages(m_app->db(), 1), QStringList{QStringLiteral("1|2|%1|%1").arg(file)});
     QVERIFY(m_form->cmdCopy->isEnabled());
     QVERIFY(m_form->grdBelegung->ReadOnly());
+
+    // A search by example: no page input, and no transaction left behind.
+    folders().InitQuery();
+    QVERIFY(m_form->grdBelegung->ReadOnly());
+    QVERIFY(!m_form->cmdCopy->isEnabled());
+    folders().SetName(QStringLiteral("Standard"));
+    folders().PostQuery();
+    QVERIFY(!folders().InTransaction());
+    QCOMPARE(folders().RecordCount(), 1);
+    QCOMPARE(folders().GetId(), 2);
+    QCOMPARE(pages().RecordCount(), 3);
+    QVERIFY(m_form->cmdCopy->isEnabled());
 }
 
 void TestAuswMappeDef::cancelDiscardsPageChanges()
