@@ -1,4 +1,5 @@
 #include "VexaroApp.h"
+#include "KeychainSecretStore.h"
 #include "VxModules.h"
 
 #include "ErrorBoundary.h"
@@ -61,6 +62,10 @@ int VexaroApp::Run()
     ReleaseWindows();
     // Closes the database connection while Qt SQL still exists.
     FreeAppManager();
+    if (m_keyringInstalled) {
+        SetSecretStore(std::move(m_previousSecretStore));
+        m_keyringInstalled = false;
+    }
     return exitCode;
 }
 
@@ -79,6 +84,9 @@ void VexaroApp::PrepareApplication()
     m_app.setQuitOnLastWindowClosed(false);
 
     RegisterVxModules();
+    // Service passwords go into the desktop's keyring, never into the database.
+    m_previousSecretStore = SetSecretStore(std::make_unique<KeychainSecretStore>());
+    m_keyringInstalled = true;
     // The form framework asks the logged-in user's role for every right.
     SetRightsProvider(std::make_unique<CUserRights>());
     // xdg-open's exit code tells whether anything can show the file; the desktop services

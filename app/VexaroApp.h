@@ -4,11 +4,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QApplication;
 class QMainWindow;
+class SecretStore;
 class TFrmVxSplash;
 
-// The start-up of the program: application title and translations, the application manager
+// The start-up of the program: application title and translations, the desktop's keyring for
+// service passwords (put back as it was when the run ends), the application manager
 // started with the program's options (which runs the login), the splash while the main window
 // is created, the message loop until the main window closes, and the application manager freed
 // at the end. Errors at start are shown in a message box and end the program; none reaches
@@ -49,4 +53,7 @@ private:
     QString m_baseDir;
     QPointer<TFrmVxSplash> m_splash;
     QPointer<QMainWindow> m_mainWindow;
+    // The store installed before the keyring, back in place when the run ends.
+    std::unique_ptr<SecretStore> m_previousSecretStore;
+    bool m_keyringInstalled = false;
 };

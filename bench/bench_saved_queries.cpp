@@ -6,16 +6,27 @@
 // Running a saved query: 10 attributes and 6 conditions prepared and run over a view of
 // 100,000 rows, against the same bound SELECT run raw and read into rows. Goal: at most 1.5
 // times, on SQLite and MariaDB.
+//
+// Contact history from a result: the result form writes one note for each of 5,000 persons of
+// a saved query's result (each note posted on its own, raising the person's last contact),
+// against the same note rows, counter draws, last-contact updates and change-log rows written
+// raw with prepared statements, one server transaction per note. Goal: at most 2 times, on
+// SQLite and MariaDB.
 #include "BenchSupport.h"
 #include "CSqlConnection.h"
+#include "HouseholdSchemas.h"
+#include "persons/VxPersNotiz.h"
+#include "persons/VxPerson.h"
 #include "queries/QueriesSchema.h"
 #include "queries/VxAbfrage.h"
 #include "queries/VxAbfrageRsltMgr.h"
 #include "queries/VxObjAbfrage.h"
 #include "queries/VxXMLAbfrageMgr.h"
+#include "queries/forms/TFrmVxAbfrageErgebnis.h"
 #include "sql/CoreSchema.h"
 #include "table/CDbTable.h"
 
+#include <QApplication>
 #include <QSqlRecord>
 
 #include <vector>
@@ -226,16 +237,215 @@ void runQueryBench(const QString &label)
                      rawNs, 1.5);
 }
 
+// --- Contact history from a result --------------------------------------------------------------
+
+constexpr int NotePersons = 5000;
+constexpr double NotesLimit = 2.0;
+const QString NotesView = QStringLiteral("BenchNotizPersonen");
+const QDateTime NoteDate(QDate(2026, 3, 2), QTime(10, 0));
+
+CDbSchema notesSchema()
+{
+    CDbSchema schema(QStringLiteral("BenchAbfrageNotizen"), 1);
+    schema.AddView(NotesView)
+        .Column(QStringLiteral("PersonId"), CDbType::Integer())
+        .Column(QStringLiteral("Name"), CDbType::Text(40))
+        .DependsOn({PersonsSchema::PersonTable})
+        .Select(QStringLiteral("SELECT VxPersonId, VxPersonName FROM VxPerson"));
+    return schema;
+}
+
+void execSql(const QString &sql)
+{
+    QSqlQuery q(GetAppManager()->Connection()->Database());
+    Bench::check(q.exec(sql), q);
+}
+
+qint64 countRows(const QString &table)
+{
+    QSqlQuery q(GetAppManager()->Connection()->Database());
+    Bench::check(q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table), q);
+    q.next();
+    return q.value(0).toLongLong();
+}
+
+// Persons without a last contact, so that every note raises it; no notes, no log rows.
+void resetNotes()
+{
+    execSql(QStringLiteral("DELETE FROM VxPersNotiz"));
+    execSql(QStringLiteral("DELETE FROM BsChangeLog"));
+    execSql(QStringLiteral("UPDATE VxPerson SET VxPersonLetzterKontakt = NULL"));
+}
+
+void fillNotePersons()
+{
+    QSqlDatabase db = GetAppManager()->Connection()->Database();
+    db.transaction();
+    for (int start = 1; start <= NotePersons; start += 1000) {
+        QStringList values;
+        for (int id = start; id < start + 1000; ++id)
+            values << QStringLiteral("(%1, 'Kunde %1')").arg(id);
+        execSql(QStringLiteral("INSERT INTO VxPerson (VxPersonId, VxPersonName) VALUES ") +
+                values.join(u','));
+    }
+    db.commit();
+}
+
+// The result form over the query's result, writing the notes as its tool button does with the
+// entry dialog answered.
+qint64 notesByForm(VxXMLAbfrageMgr &model)
+{
+    model.PrepareResult(NotesView, false, QString(), QString());
+    model.RunResult(false, 0, QString());
+    TFrmVxAbfrageErgebnis form;
+    form.SetResult(model.ResultManager().ResultTable());
+    form.SetPersonIdAttribute(QStringLiteral("PersonId"));
+    const auto previous = TFrmVxAbfrageErgebnis::SetDialogRunner([](TFrmModalDialog &dialog) {
+        CDbTable &values = *static_cast<TFrmVxAbfrageErgebnisNotizen &>(dialog).Values();
+        values.FieldByName(PersonsSchema::PersNotizArt).SetValue(1);
+        values.FieldByName(PersonsSchema::PersNotizBetreff)
+            .SetValue(QStringLiteral("Rundschreiben"));
+        values.FieldByName(PersonsSchema::PersNotizText)
+            .SetValue(QStringLiteral("Einladung zum Kundenabend"));
+        values.FieldByName(PersonsSchema::PersNotizDatum).SetValue(NoteDate);
+        return int(TFrmModalDialog::Accepted);
+    });
+    QElapsedTimer t;
+    t.start();
+    form.WriteContactHistory();
+    const qint64 ns = t.nsecsElapsed();
+    TFrmVxAbfrageErgebnis::SetDialogRunner(previous);
+    return ns;
+}
+
+// The same rows written raw: per note a transaction with the note's counter draw, the note,
+// the person's last contact and, with the change log on, a log row each for note and person.
+qint64 notesRaw(bool mariaDb, bool logged)
+{
+    using namespace CoreSchema;
+    QSqlDatabase db = GetAppManager()->Connection()->Database();
+    QSqlQuery begin(db), commit(db), counter(db), log(db), note(db), person(db), persons(db);
+    Bench::check(begin.prepare(mariaDb ? QStringLiteral("START TRANSACTION")
+                                       : QStringLiteral("BEGIN IMMEDIATE")),
+                 begin);
+    Bench::check(commit.prepare(QStringLiteral("COMMIT")), commit);
+    Bench::check(counter.prepare(Bench::counterDrawStatement(mariaDb)), counter);
+    Bench::check(log.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) VALUES (?, ?, ?, ?)")
+                                 .arg(ChangeLogTable, ChangeLogId, ChangeLogTableName,
+                                      ChangeLogState, ChangeLogTableId)),
+                 log);
+    Bench::check(note.prepare(QStringLiteral("INSERT INTO VxPersNotiz (VxPersNotizId, "
+                                             "VxPersNotizPersId, VxPersNotizArt, "
+                                             "VxPersNotizBetreff, VxPersNotizText, "
+                                             "VxPersNotizDatum) VALUES (?, ?, ?, ?, ?, ?)")),
+                 note);
+    Bench::check(person.prepare(QStringLiteral("UPDATE VxPerson SET VxPersonLetzterKontakt = ? "
+                                               "WHERE VxPersonId = ?")),
+                 person);
+    const auto writeLog = [&](const QString &table, int state, qint64 id) {
+        log.bindValue(0, Bench::drawCounter(counter, ChangeLogTable, mariaDb));
+        log.bindValue(1, table);
+        log.bindValue(2, state);
+        log.bindValue(3, QString::number(id));
+        Bench::check(log.exec(), log);
+    };
+    QElapsedTimer t;
+    t.start();
+    persons.setForwardOnly(true);
+    Bench::check(persons.exec(QStringLiteral("SELECT VxPersonId FROM VxPerson ORDER BY "
+                                             "VxPersonId")),
+                 persons);
+    QList<qint64> ids;
+    while (persons.next())
+        ids << persons.value(0).toLongLong();
+    for (qint64 id : ids) {
+        Bench::check(begin.exec(), begin);
+        const qint64 noteId = Bench::drawCounter(counter, PersonsSchema::PersNotizTable, mariaDb);
+        note.bindValue(0, noteId);
+        note.bindValue(1, id);
+        note.bindValue(2, 1);
+        note.bindValue(3, QStringLiteral("Rundschreiben"));
+        note.bindValue(4, QStringLiteral("Einladung zum Kundenabend"));
+        note.bindValue(5, NoteDate);
+        Bench::check(note.exec(), note);
+        person.bindValue(0, NoteDate);
+        person.bindValue(1, id);
+        Bench::check(person.exec(), person);
+        if (logged) {
+            writeLog(PersonsSchema::PersNotizTable, 0, noteId);
+            writeLog(PersonsSchema::PersonTable, 1, id);
+        }
+        Bench::check(commit.exec(), commit);
+    }
+    return t.nsecsElapsed();
+}
+
+void contactHistoryBench(const QString &label, bool mariaDb)
+{
+    fillNotePersons();
+    VxXMLAbfrageMgr model;
+    {
+        VxXMLAbfrageMgr definition;
+        int n = 0;
+        for (const QString &column : {QStringLiteral("Name"), QStringLiteral("PersonId")}) {
+            VxXMLAbfrageAttr *attribute = definition.Attributes().Append();
+            attribute->Number = ++n;
+            attribute->Name = column;
+            attribute->SortNumber = n;
+            *attribute->AppendItem() = {1, 0, 1, column};
+        }
+        model.LoadXml(definition.GetXml());
+    }
+    qint64 formNs = std::numeric_limits<qint64>::max();
+    qint64 rawNs = std::numeric_limits<qint64>::max();
+    bool logged = false;
+    qint64 logPerNote = 0;
+    for (int round = 0; round < 2; ++round) {
+        resetNotes();
+        formNs = std::min(formNs, notesByForm(model));
+        const qint64 notes = countRows(QStringLiteral("VxPersNotiz"));
+        const qint64 raised = countRows(QStringLiteral("VxPerson WHERE VxPersonLetzterKontakt "
+                                                       "IS NOT NULL"));
+        if (notes != NotePersons || raised != NotePersons) {
+            Bench::out() << "the form wrote " << notes << " notes and raised " << raised
+                         << " persons" << Qt::endl;
+            std::exit(1);
+        }
+        logPerNote = countRows(CoreSchema::ChangeLogTable) / NotePersons;
+        logged = logPerNote > 0;
+        resetNotes();
+        rawNs = std::min(rawNs, notesRaw(mariaDb, logged));
+    }
+    Bench::out() << label << ": contact history for " << NotePersons << " persons"
+                 << (logged ? QStringLiteral(" (change log on, %1 rows per note)").arg(logPerNote)
+                            : QString())
+                 << "\n  result form per note (best): " << formNs / 1e3 / NotePersons << " us"
+                 << "\n  raw statements per note (best): " << rawNs / 1e3 / NotePersons << " us"
+                 << Qt::endl;
+    Bench::ratioGoal(QStringLiteral("contact-history-5000-") + label.toLower(), formNs, rawNs,
+                     NotesLimit);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const int code = Bench::forEachAppDatabase({CoreDbSchema(), QueriesDbSchema(), runSchema()},
-                                               [](const QString &label, bool) {
-                                                   RegisterQueriesTableClasses();
-                                                   runQueryBench(label);
-                                               });
+    QApplication app(argc, argv);
+    int code = Bench::forEachAppDatabase({CoreDbSchema(), QueriesDbSchema(), runSchema()},
+                                         [](const QString &label, bool) {
+                                             RegisterQueriesTableClasses();
+                                             runQueryBench(label);
+                                         });
+    if (code != 0)
+        return code;
+    QList<CDbSchema> noteSchemas = Bench::householdSchemas();
+    noteSchemas << QueriesDbSchema() << notesSchema();
+    code = Bench::forEachAppDatabase(noteSchemas, [](const QString &label, bool mariaDb) {
+        RegisterQueriesTableClasses();
+        RegisterPersonTableClasses();
+        RegisterPersNotizTableClasses();
+        contactHistoryBench(label, mariaDb);
+    });
     if (code != 0)
         return code;
     const QString small = definition(30);

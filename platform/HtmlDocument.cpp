@@ -71,11 +71,24 @@ bool isVoidTag(const QString &tag)
     return tags.contains(tag);
 }
 
+// The names of gumbo's known tags, made once: a page of many elements shares them.
+const QString &knownTagName(GumboTag tag)
+{
+    static const std::vector<QString> names = [] {
+        std::vector<QString> list;
+        list.reserve(GUMBO_TAG_LAST);
+        for (int t = 0; t < GUMBO_TAG_LAST; ++t)
+            list.push_back(QString::fromUtf8(gumbo_normalized_tagname(GumboTag(t))));
+        return list;
+    }();
+    return names[size_t(tag)];
+}
+
 QString tagName(const GumboNode *node)
 {
     const GumboElement &element = node->v.element;
-    if (element.tag != GUMBO_TAG_UNKNOWN)
-        return QString::fromUtf8(gumbo_normalized_tagname(element.tag));
+    if (element.tag != GUMBO_TAG_UNKNOWN && element.tag < GUMBO_TAG_LAST)
+        return knownTagName(element.tag);
     GumboStringPiece piece = element.original_tag;
     gumbo_tag_from_original_text(&piece);
     return QString::fromUtf8(piece.data, qsizetype(piece.length)).toLower();
@@ -227,7 +240,16 @@ QString HtmlDocument::DecodePage(const QByteArray &bytes)
 HtmlDocument HtmlDocument::Parse(const QByteArray &bytes)
 {
     HtmlDocument document;
-    const QByteArray utf8 = DecodePage(bytes).toUtf8();
+    // A page in valid UTF-8 that declares nothing else goes to the parser as it is (without
+    // its byte-order mark, as the decoder drops it); any other is decoded first.
+    const QString charset = declaredCharset(bytes);
+    QByteArray utf8;
+    if ((charset.isEmpty() || charset == QLatin1String("utf-8") ||
+         charset == QLatin1String("utf8")) &&
+        QByteArrayView(bytes).isValidUtf8())
+        utf8 = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+    else
+        utf8 = DecodePage(bytes).toUtf8();
     GumboOutput *output =
         gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), size_t(utf8.size()));
     if (!output)
@@ -252,15 +274,22 @@ bool HtmlDocument::SplitPath(const QString &path, std::vector<int> &indexes)
     indexes.clear();
     if (!path.startsWith(QLatin1Char('>')))
         return false;
-    const QStringList parts = path.mid(1).split(QLatin1Char('>'));
-    for (const QString &part : parts) {
-        if (part.isEmpty() || part.size() > 9)
-            return false;
-        for (const QChar c : part) {
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+    // ">" then one to nine digits, for every step.
+    int digits = 0;
+    int index = 0;
+    for (qsizetype i = 1; i <= path.size(); ++i) {
+        const QChar c = i < path.size() ? path.at(i) : QLatin1Char('>');
+        if (c == QLatin1Char('>')) {
+            if (digits == 0)
                 return false;
+            indexes.push_back(index);
+            digits = index = 0;
+        } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9') && digits < 9) {
+            index = index * 10 + (c.unicode() - u'0');
+            ++digits;
+        } else {
+            return false;
         }
-        indexes.push_back(part.toInt());
     }
     return true;
 }

@@ -19,6 +19,8 @@ packages=(
     libzip-dev
     # Price pages are parsed into an HTML5 element tree.
     libgumbo-dev
+    # Service passwords are kept in the desktop's keyring.
+    qtkeychain-qt6-dev
     fop xsltproc qpdf poppler-utils xdg-utils
 )
 if [[ "${1:-}" == "--tests" ]]; then

@@ -7,6 +7,7 @@
 #include "integration/forms/TFrmVxImportKorrOutlook.h"
 #include "integration/forms/TFrmVxKUQuelle.h"
 #include "integration/forms/TFrmVxMsWordConfig.h"
+#include "integration/forms/TFrmVxNFDatenimport.h"
 #include "integration/forms/TFrmVxPersBeteiligungDok.h"
 #include "integration/forms/TFrmVxPersonKontaktWaehlen.h"
 #include "integration/forms/TFrmVxPersonMailadrWaehlen.h"
@@ -25,5 +26,6 @@ void RegisterIntegrationForms()
     RegisterLetterGenerator();
     RegisterFormClass<TFrmVxKUQuelle>(TFrmVxKUQuelle::FormClass);
     RegisterFormClass<TFrmVxDatenimportBenutzer>(TFrmVxDatenimportBenutzer::FormClass);
+    RegisterFormClass<TFrmVxNFDatenimport>(TFrmVxNFDatenimport::FormClass);
     RegisterExportForm();
 }

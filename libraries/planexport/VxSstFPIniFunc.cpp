@@ -171,17 +171,23 @@ Money VxSstFPIniFunc::GetGroupValuePerMonth(int groupId, int year)
         year = RetirementFollowingYear();
     if (year < currentYear())
         return Money();
+    const auto known = m_groupValues.find({groupId, year});
+    if (known != m_groupValues.end())
+        return known->second;
     // Every row of each kind, planned payments only: what the person's recurring income sums.
     Money sum;
     for (VxPersonAsset *asset : Assets())
         sum = sum + asset->GetLiquidityAmount(year, groupId, true, false);
-    return perMonth(sum);
+    return m_groupValues[{groupId, year}] = perMonth(sum);
 }
 
 Money VxSstFPIniFunc::GetHomeLoanPerMonth(int year)
 {
     if (m_personId <= 0)
         return Money();
+    const auto known = m_homeLoans.find(year);
+    if (known != m_homeLoans.end())
+        return known->second;
     Money sum;
     Assets();
     for (const std::unique_ptr<CDbTable> &table : m_assetTables) {
@@ -200,7 +206,7 @@ Money VxSstFPIniFunc::GetHomeLoanPerMonth(int year)
             }
         }
     }
-    return perMonth(Money::fromDouble(std::abs(sum.toDouble())));
+    return m_homeLoans[year] = perMonth(Money::fromDouble(std::abs(sum.toDouble())));
 }
 
 double VxSstFPIniFunc::grossSum()

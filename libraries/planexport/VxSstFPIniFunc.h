@@ -6,7 +6,9 @@
 #include <QList>
 #include <QString>
 
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CDbTable;
@@ -39,9 +41,11 @@ public:
     VxPersRentenberechnung *Pension();
 
     // The sum over the asset tables of the group's flows in the year / 12. A year below 1
-    // stands for the year after retirement; a year before the current one gives 0.
+    // stands for the year after retirement; a year before the current one gives 0. Computed
+    // once per group and year: the rows do not change during a run.
     Money GetGroupValuePerMonth(int groupId, int year);
-    // The loan payments of the owner-occupied real-estate shares in the year / 12, positive.
+    // The loan payments of the owner-occupied real-estate shares in the year / 12, positive;
+    // computed once per year.
     Money GetHomeLoanPerMonth(int year);
     // The year after the retirement date of the pension calculation; 0 without a date.
     int RetirementFollowingYear();
@@ -83,6 +87,8 @@ private:
     std::vector<std::unique_ptr<CDbTable>> m_assetTables;
     std::vector<VxPersonAsset *> m_assets;
     bool m_assetsCreated = false;
+    std::map<std::pair<int, int>, Money> m_groupValues; // (group, year)
+    std::map<int, Money> m_homeLoans;                   // by year
     QList<Child> m_children;
     bool m_childrenRead = false;
     // Income and expense groups: id, kind and name in key order.

@@ -458,11 +458,13 @@ void TFrmVxAbfrageErgebnis::WriteContactHistory()
         values.Post();
     VxPersNotiz notes;
     notes.LoadFieldDefs();
-    // Each note is posted on its own: a refused one stops here, those before it stay, and the
-    // notes forms hear of them all the same.
+    // Each note is posted on its own, with the raise of its person's last contact as one unit:
+    // a refused one stops here, those before it stay, and the notes forms hear of them all the
+    // same.
     int posted = 0;
     try {
         for (persons->First(); !persons->Eof(); persons->Next()) {
+            notes.StartTransaction();
             notes.Append();
             notes.SetPersonId(int(persons->FieldByName(PersonId).AsInteger()));
             notes.SetKind(int(values.FieldByName(PersNotizArt).AsInteger()));
@@ -470,11 +472,17 @@ void TFrmVxAbfrageErgebnis::WriteContactHistory()
             notes.SetText(values.FieldByName(PersNotizText).AsString());
             notes.SetDate(values.FieldByName(PersNotizDatum).AsDateTime());
             notes.Post();
+            notes.CommitTransaction();
             ++posted;
+            // The written note is not needed here: the table keeps no rows that a later
+            // transaction would have to copy.
+            notes.EmptyTable();
         }
     } catch (...) {
         if (notes.IsEditing())
             notes.Cancel();
+        if (notes.InTransaction())
+            notes.RollbackTransaction();
         if (posted > 0)
             NotifyForms(NotesFormClass, NotesChangedCommand);
         throw;

@@ -353,9 +353,7 @@ void TestFormLayout::exportThroughTheMainWindow()
         QVERIFY(button->isVisible() && button->isEnabled());
         VxModalDriver driver;
         driver.add("QFileDialog", [&folder](QWidget *window) {
-            auto *dialog = qobject_cast<QFileDialog *>(window);
-            dialog->selectFile(folder.filePath(QStringLiteral("Export")));
-            QMetaObject::invokeMethod(dialog, "accept");
+            VxChooseFileInDialog(window, folder.filePath(QStringLiteral("Export")));
         });
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(driver.done());

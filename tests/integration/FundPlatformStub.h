@@ -19,13 +19,16 @@
 class FundPlatformStub
 {
 public:
-    FundPlatformStub()
+    // `certificateDir`: the test certificates' folder as found by a test outside this folder
+    // (QFINDTESTDATA resolves a relative path from the file it is written in).
+    explicit FundPlatformStub(const QString &certificateDir = QString())
     {
         // The stub is reached directly whatever proxy the machine has set.
         for (const char *name :
              {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
             qunsetenv(name);
-        const QString dir = QFINDTESTDATA("../core/data/http");
+        const QString dir =
+            certificateDir.isEmpty() ? QFINDTESTDATA("../core/data/http") : certificateDir;
         m_caFile = dir + QStringLiteral("/ca.crt");
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         const auto chain = QSslCertificate::fromPath(dir + QStringLiteral("/server.crt"));

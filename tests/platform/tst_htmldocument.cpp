@@ -56,6 +56,12 @@ void TestHtmlDocument::paths_data()
     QTest::newRow("path with a sign") << QByteArray("<p>1</p>") << ">-1" << none;
     QTest::newRow("path with text") << QByteArray("<p>1</p>") << ">0;DROP" << none;
     QTest::newRow("empty path") << QByteArray("<p>1</p>") << "" << none;
+    QTest::newRow("bare separator") << QByteArray("<p>1</p>") << ">" << none;
+    QTest::newRow("empty step") << QByteArray("<div><p>1</p></div>") << ">0>>0" << none;
+    QTest::newRow("trailing separator") << QByteArray("<div><p>1</p></div>") << ">0>" << none;
+    QTest::newRow("index of ten digits") << QByteArray("<p>1</p>") << ">0000000000" << none;
+    QTest::newRow("index of nine digits") << QByteArray("<p>1</p>") << ">000000000"
+                                          << "1";
     // Head content is no part of the body's children.
     QTest::newRow("head elements")
         << QByteArray("<html><head><title>t</title><meta charset=utf-8></head>"

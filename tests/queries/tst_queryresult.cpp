@@ -273,8 +273,12 @@ void TestQueryResult::statementTexts()
                 u'\n';
     }
     text.replace(QRegularExpression(QStringLiteral("a[0-9A-Fa-f]{32}")), QStringLiteral("a<id>"));
-    const QString difference = VxGoldenDifference(text, QFINDTESTDATA("data/run/statements.sql"));
-    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    // The builder takes nothing from the connection: SQLite and MariaDB run the same text, and
+    // it is the text a SQL Server database gets (kept apart, as the schema's files are).
+    for (const char *golden : {"data/run/statements.sql", "data/run/statements-mssql.sql"}) {
+        const QString difference = VxGoldenDifference(text, QFINDTESTDATA(golden));
+        QVERIFY2(difference.isEmpty(), qPrintable(QString::fromUtf8(golden) + u'\n' + difference));
+    }
 }
 
 void TestQueryResult::boundValuesSelectExactlyTheirRows()

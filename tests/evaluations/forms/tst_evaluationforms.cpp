@@ -611,8 +611,7 @@ void TestEvaluationForms::overviewLayoutAndOpener()
     driver.add("QFileDialog", [&](QWidget *w) {
         auto *dialog = qobject_cast<QFileDialog *>(w);
         caption = dialog->windowTitle();
-        dialog->selectFile(dir.filePath(QStringLiteral("Anlagen")));
-        QMetaObject::invokeMethod(dialog, "accept");
+        VxChooseFileInDialog(dialog, dir.filePath(QStringLiteral("Anlagen")));
     });
     ExportForm(form, QString());
     QVERIFY(driver.done());

@@ -2,7 +2,9 @@
 #include "CDbGrid.h"
 #include "CSideBar.h"
 #include "PersonsFormsFixture.h"
+#include "SecretStore.h"
 #include "TFrmDirectoryChooser.h"
+#include "VxErrorText.h"
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
 #include "persons/VxDataIdentifiers.h"
@@ -11,14 +13,17 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace ParamSchema;
@@ -76,6 +81,33 @@ QStringList shownIds(VxParam *table)
     return ids;
 }
 
+// A keyring that answers later, as the desktop's does: each call waits in an event loop.
+class WaitingKeyring : public SecretStore
+{
+public:
+    QMap<QString, QString> entries;
+
+    std::optional<QString> Read(const QString &key) override
+    {
+        wait();
+        return entries.contains(key) ? std::optional<QString>(entries.value(key)) : std::nullopt;
+    }
+    bool Write(const QString &key, const QString &secret) override
+    {
+        wait();
+        entries.insert(key, secret);
+        return true;
+    }
+
+private:
+    static void wait()
+    {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+};
+
 } // namespace
 
 class TestFrmVxParameter : public QObject
@@ -97,6 +129,7 @@ private slots:
     void validForMovesBetweenOwnAndGlobalRow();
     void valueClearedInTheGridIsNull_data() { VxTestDatabases::addRows(); }
     void valueClearedInTheGridIsNull();
+    void servicePasswordFromTheGrid();
 
 private:
     TFrmVxParameter *open(const QString &dbKind, bool employee = true, int rights = AuthRight::All);
@@ -428,6 +461,47 @@ void TestFrmVxParameter::valueClearedInTheGridIsNull()
                          "NULL")
                  .toInt(),
              1);
+}
+
+// The comparison service's password typed into the grid: without a keyring the save is
+// refused and the row stays in edit with nothing written; with a keyring that answers later,
+// as the desktop's does, it lands there under the login and the row stays empty.
+void TestFrmVxParameter::servicePasswordFromTheGrid()
+{
+    TFrmVxParameter *form = open(VxTestDatabases::SQLite);
+    QVERIFY(m_app->exec({"INSERT INTO VxParam (VxParamId, VxParamName, VxParamBez, VxParamTyp, "
+                         "VxParamWert, VxParamMitarbId, VxParamGruppe, VxParamCanModify) VALUES "
+                         "(11, 'PrmTXKfzPWD', 'F Kennwort', 2, NULL, NULL, 1, 1)"}));
+    auto user = std::make_unique<BsUser>();
+    user->OpenByLogin(QStringLiteral("max"), true);
+    GetAppManager()->SetCurrentUser(std::move(user));
+    const auto noKeyring = qScopeGuard([] { SetSecretStore(nullptr); });
+    VxParam *table = form->ParamTable();
+    table->Reopen();
+    CDbGrid *grid = form->grdUebersicht;
+    goTo(11, TFrmVxParameter::ColWert);
+    grid->edit(grid->currentIndex());
+    auto *editor = grid->findChild<CDBGridInplaceEdit *>();
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral("Geheim-4711"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!grid->EditorModified());
+
+    const QString rowValue = QStringLiteral("SELECT VxParamWert FROM VxParam WHERE VxParamId = 11");
+    QCOMPARE(VxErrorText([table] { table->Post(); }), VxParam::NoKeyringText);
+    QCOMPARE(table->State(), CDataSetState::Edit);
+    QCOMPARE(table->GetValueText(), QStringLiteral("Geheim-4711"));
+    QVERIFY(m_app->value(rowValue).isNull());
+
+    auto keyring = std::make_unique<WaitingKeyring>();
+    WaitingKeyring *entries = keyring.get();
+    SetSecretStore(std::move(keyring));
+    table->Post();
+    QCOMPARE(table->State(), CDataSetState::Browse);
+    QVERIFY(table->FieldByName(ParamWert).IsNull());
+    QVERIFY(m_app->value(rowValue).isNull());
+    QCOMPARE(entries->entries,
+             (QMap<QString, QString>{{QStringLiteral("PrmTXKfzPWD/max"), "Geheim-4711"}}));
 }
 
 QTEST_MAIN(TestFrmVxParameter)

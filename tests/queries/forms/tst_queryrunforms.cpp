@@ -855,6 +855,24 @@ void TestQueryRunForms::contactHistoryNotes()
     QCOMPARE(notes(), three.mid(0, 2));
     QCOMPARE(m_owner->notices, QStringList{"TFrmVxPersNotizen:3"});
 
+    // A note and the raise of its person's last contact are one unit: a refused raise takes
+    // the note back as well.
+    const QString personTrigger =
+        dbKind == VxTestDatabases::MariaDB
+            ? QStringLiteral("CREATE TRIGGER TstRefuseRaise BEFORE UPDATE ON VxPerson FOR EACH "
+                             "ROW BEGIN IF NEW.VxPersonId = 11 THEN SIGNAL SQLSTATE '45000' SET "
+                             "MESSAGE_TEXT = 'eingebauter Fehler'; END IF; END")
+            : QStringLiteral("CREATE TRIGGER TstRefuseRaise BEFORE UPDATE ON VxPerson WHEN "
+                             "NEW.VxPersonId = 11 BEGIN SELECT RAISE(ABORT, 'eingebauter "
+                             "Fehler'); END");
+    QVERIFY(m_app->exec(
+        {QStringLiteral("DROP TRIGGER TstRefuse"), QStringLiteral("DELETE FROM VxPersNotiz"),
+         QStringLiteral("UPDATE VxPerson SET VxPersonLetzterKontakt = NULL"), personTrigger}));
+    QVERIFY_THROWS_EXCEPTION(VxError, form->WriteContactHistory());
+    QCOMPARE(notes(), three.mid(0, 1));
+    QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPerson WHERE VxPersonLetzterKontakt IS NOT NULL"),
+             1);
+
     // Without persons nothing is asked.
     dialogs.clear();
     delete m_result.data();

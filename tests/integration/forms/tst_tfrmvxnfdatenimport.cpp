@@ -1,0 +1,372 @@
+// The fund platform's import form against the platform's stub: which ticked types are due, the
+// password, the dates stored for the parts that succeeded, the busy window and the reset.
+#include "../FundPlatformStub.h"
+#include "../IntegrationTestDatabase.h"
+#include "CFormRegistry.h"
+#include "CMainMenuTable.h"
+#include "Clock.h"
+#include "VxFormFixture.h"
+#include "VxModalDriver.h"
+#include "integration/forms/IntegrationForms.h"
+#include "integration/forms/TFrmVxBenutzerdaten.h"
+#include "integration/forms/TFrmVxNFDatenimport.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+const QDateTime Now(QDate(2024, 3, 5), QTime(14, 30));
+
+QByteArray answerWith(int nodes)
+{
+    return "<Daten><XML>" + QByteArray("<Hinweis/>").repeated(nodes) + "</XML></Daten>";
+}
+
+class NFForm : public TFrmVxNFDatenimport
+{
+public:
+    NFForm() { FormCreate(); }
+
+    void tick(const QList<int> &typeIds)
+    {
+        CDbTable &t = *ImportTypes();
+        for (t.First(); !t.Eof(); t.Next()) {
+            t.Edit();
+            t.FieldByName(ColImportieren)
+                .SetValue(typeIds.contains(int(t.FieldByName(ColImportTypId).AsInteger())) ? 1 : 0);
+            t.Post();
+        }
+    }
+};
+
+} // namespace
+
+class TestFrmVxNFDatenimport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        m_stub.reset();
+        m_db.reset();
+    }
+
+    void formAndBroker();
+    void dueTypesAndStoredDates_data();
+    void dueTypesAndStoredDates();
+    void busyWindowCountsDueRows();
+    void reset_data();
+    void reset();
+
+private:
+    void open(const QString &broker = QStringLiteral("B1"))
+    {
+        m_db = std::make_unique<IntegrationTestDatabase>(VxTestDatabases::SQLite);
+        m_stub = std::make_unique<FundPlatformStub>(QFINDTESTDATA("../../core/data/http"));
+        m_stub->answer = answerWith(0);
+        m_db->writeMachineSettings(m_stub->settings());
+        QVERIFY(m_db->setGlobal(QStringLiteral("PrmNFVermittler"), broker));
+    }
+
+    // The password dialog's answer: the password, or "Abbruch" for a null text.
+    void answerPassword(VxModalDriver &driver, const QString &password)
+    {
+        driver.add("TFrmVxBenutzerdaten", [password](QWidget *window) {
+            auto *dialog = static_cast<TFrmVxBenutzerdaten *>(window);
+            if (password.isNull()) {
+                dialog->cmdAbbruch->click();
+                return;
+            }
+            dialog->txtPasswort->setText(password);
+            dialog->cmdUebernehmen->click();
+        });
+    }
+
+    // "offered type|stored moment" of every last-import row.
+    QStringList storedDates() const
+    {
+        QStringList rows;
+        QSqlQuery q(m_db->db());
+        q.exec(QStringLiteral("SELECT VxVermittlerImportImpId, VxVermittlerImportDatum FROM "
+                              "VxVermittlerImport ORDER BY 1"));
+        while (q.next())
+            rows << q.value(0).toString() + u'|' +
+                        q.value(1).toDateTime().toString(QStringLiteral("dd.MM. hh:mm"));
+        return rows;
+    }
+
+    QStringList requestedTypes() const
+    {
+        QStringList types;
+        for (const QByteArray &line : m_stub->requestLines())
+            types << QString::fromLatin1(line.mid(line.indexOf("type=") + 5, 4));
+        return types;
+    }
+
+    std::unique_ptr<IntegrationTestDatabase> m_db;
+    std::unique_ptr<FundPlatformStub> m_stub;
+};
+
+// The broker is the user's PrmNFVermittler; the page "Funktionen" and its box; the menu row
+// opens the form once the module has registered it; the password dialog shows the broker fixed.
+void TestFrmVxNFDatenimport::formAndBroker()
+{
+    open();
+    QVERIFY(m_db->exec({"INSERT INTO VxParam (VxParamId, VxParamName, VxParamWert, "
+                        "VxParamMitarbId, VxParamTyp) SELECT 9001, VxParamName, 'Eigener', 7, "
+                        "VxParamTyp FROM VxParam WHERE VxParamName = 'PrmNFVermittler' AND "
+                        "VxParamMitarbId IS NULL"}));
+    NFForm form;
+    QCOMPARE(form.txtVermittler->text(), QStringLiteral("Eigener"));
+    QVERIFY(form.cmdStart->isEnabled());
+    QCOMPARE(form.ImportTypes()->RecordCount(), 4);
+    QCOMPARE(form.pgAktionen->count(), 2);
+    QCOMPARE(form.pgAktionen->tabText(1), QStringLiteral("Funktionen"));
+    QCOMPARE(form.pgAktionen->currentWidget(), form.tsImport);
+    auto *text = form.tsFunktionen->findChild<QLabel *>(QStringLiteral("lblFlagZurueck"));
+    QVERIFY(text && text->wordWrap());
+    QCOMPARE(text->text(),
+             QStringLiteral("Investmentfondsdaten zurücksetzen - bewirkt, dass beim nächsten "
+                            "Import wieder alles (anstatt nur Änderungen) geliefert wird"));
+    QVERIFY(!form.chkFlagZurueck->isChecked());
+    form.show();
+    QTest::mouseClick(text, Qt::LeftButton);
+    QVERIFY(form.chkFlagZurueck->isChecked());
+
+    QString shownBroker;
+    bool brokerFixed = true;
+    QString focused;
+    VxModalDriver driver;
+    driver.add("TFrmVxBenutzerdaten", [&](QWidget *window) {
+        auto *dialog = static_cast<TFrmVxBenutzerdaten *>(window);
+        shownBroker = dialog->txtBenutzername->text();
+        brokerFixed = !dialog->txtBenutzername->isEnabled();
+        if (QWidget *w = QApplication::focusWidget())
+            focused = w->objectName();
+        dialog->txtPasswort->setText(QStringLiteral("Geheim"));
+        dialog->close(); // the close box is "Abbruch"
+    });
+    QString password = QStringLiteral("vorher");
+    QVERIFY(!form.AskPassword(password));
+    QVERIFY(driver.done());
+    QCOMPARE(password, QString());
+    QCOMPARE(shownBroker, QStringLiteral("Eigener"));
+    QVERIFY(brokerFixed);
+    QCOMPARE(focused, QStringLiteral("txtPasswort"));
+
+    // Without a broker nothing is listed or started.
+    QVERIFY(m_db->exec({"DELETE FROM VxParam WHERE VxParamId = 9001"}));
+    QVERIFY(m_db->setGlobal(QStringLiteral("PrmNFVermittler"), QString()));
+    NFForm nobody;
+    QCOMPARE(nobody.txtVermittler->text(), QString());
+    QVERIFY(nobody.ImportTypes()->IsEmpty());
+    QVERIFY(!nobody.cmdStart->isEnabled());
+
+    RegisterIntegrationForms();
+    QVERIFY(IsFormClassRegistered(QStringLiteral("TFrmVxNFDatenimport")));
+    bool inMenu = false;
+    for (const CMainMenuRow &row : MainMenuRows())
+        inMenu = inMenu || (row.name == u"mnuNetfonds" && row.caption == u"NETFONDS" &&
+                            row.formClass == u"TFrmVxNFDatenimport");
+    QVERIFY(inMenu);
+    std::unique_ptr<TFrmBase> opened(
+        CreateFormByClassName(QStringLiteral("TFrmVxNFDatenimport"), nullptr));
+    QVERIFY(qobject_cast<TFrmVxNFDatenimport *>(opened.get()));
+}
+
+void TestFrmVxNFDatenimport::dueTypesAndStoredDates_data()
+{
+    QTest::addColumn<QStringList>("preset"); // "offered type|moment" of the earlier imports
+    QTest::addColumn<QList<int>>("ticked");
+    QTest::addColumn<QString>("password"); // null: "Abbruch"
+    QTest::addColumn<QByteArray>("rateAnswer");
+    QTest::addColumn<QByteArray>("fundAnswer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("dates");
+    const QByteArray ok = answerWith(0);
+    const QStringList masterToday{"2|2024-03-05 08:00:00", "3|2024-03-04 08:00:00"};
+    const QStringList keptToday{"2|05.03. 08:00", "3|04.03. 08:00"};
+    QTest::newRow("all ticked types imported today: no password")
+        << masterToday << QList<int>{2} << "pw" << ok << ok << false << QStringList()
+        << QStringList() << keptToday;
+    QTest::newRow("only the rates: the funds run nothing")
+        << masterToday << QList<int>{1} << "pw" << ok << ok << true << QStringList{"0008"}
+        << QStringList() << (QStringList{"1|05.03. 14:30"} + keptToday);
+    QTest::newRow("today's type skipped, yesterday's runs")
+        << masterToday << QList<int>{2, 3} << "pw" << ok << ok << true << QStringList{"0007"}
+        << QStringList() << QStringList{"2|05.03. 08:00", "3|05.03. 14:30"};
+    QTest::newRow("failing rates do not stop the funds")
+        << masterToday << QList<int>{1, 3} << "pw" << QByteArray("001") << ok << true
+        << QStringList{"0008", "0007"} << QStringList{"\r\nLogin fehlgeschlagen."}
+        << QStringList{"2|05.03. 08:00", "3|05.03. 14:30"};
+    QTest::newRow("failing master data: no fund date, prices not fetched")
+        << QStringList{"2|2024-03-04 08:00:00", "3|2024-03-04 08:00:00"} << QList<int>{1, 2, 3}
+        << "pw" << ok << QByteArray("001") << true << QStringList{"0008", "0006"}
+        << QStringList{"\r\nLogin fehlgeschlagen."}
+        << QStringList{"1|05.03. 14:30", "2|04.03. 08:00", "3|04.03. 08:00"};
+    QTest::newRow("never imported, password cancelled")
+        << QStringList() << QList<int>{1, 3} << QString() << ok << ok << true << QStringList()
+        << QStringList() << QStringList();
+}
+
+void TestFrmVxNFDatenimport::dueTypesAndStoredDates()
+{
+    QFETCH(QStringList, preset);
+    QFETCH(QList<int>, ticked);
+    QFETCH(QString, password);
+    QFETCH(QByteArray, rateAnswer);
+    QFETCH(QByteArray, fundAnswer);
+    QFETCH(bool, asked);
+    QFETCH(QStringList, requests);
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, dates);
+    open();
+    const CFixedClock clock(Now);
+    int id = 50;
+    for (const QString &row : preset) {
+        const QStringList parts = row.split(u'|');
+        QVERIFY(m_db->exec({QStringLiteral("INSERT INTO VxVermittlerImport (VxVermittlerImportId, "
+                                           "VxVermittlerImportImpId, VxVermittlerImportDatum) "
+                                           "VALUES (%1, %2, '%3')")
+                                .arg(id++)
+                                .arg(parts.at(0), parts.at(1))}));
+    }
+    m_stub->answers.insert("0008", rateAnswer);
+    m_stub->answers.insert("0006", fundAnswer);
+
+    NFForm form;
+    form.show();
+    form.tick(ticked);
+    VxModalDriver driver;
+    answerPassword(driver, password);
+    VxMessageBoxAnswer boxes(QMessageBox::Ok);
+    QTest::mouseClick(form.cmdStart, Qt::LeftButton);
+
+    QCOMPARE(driver.done(), asked);
+    QCOMPARE(requestedTypes(), requests);
+    QCOMPARE(boxes.texts(), messages);
+    QCOMPARE(storedDates(), dates);
+    for (const QByteArray &line : m_stub->requestLines())
+        QVERIFY(line.contains("usr=B1&pwd=pw&"));
+    QVERIFY(!form.BusyWindow());
+    QVERIFY(!QGuiApplication::overrideCursor());
+    // After a run the list shows the new dates with every tick cleared; without one it stays.
+    const bool ran = asked && !password.isNull();
+    CDbTable &list = *form.ImportTypes();
+    for (list.First(); !list.Eof(); list.Next()) {
+        const int type = int(list.FieldByName(TFrmVxNFDatenimport::ColImportTypId).AsInteger());
+        QCOMPARE(list.FieldByName(TFrmVxNFDatenimport::ColImportieren).AsInteger(),
+                 !ran && ticked.contains(type) ? 1 : 0);
+    }
+}
+
+// Bar 1 has a step for every ticked, due row, also of a type this form does not run, and
+// advances per loaded answer; bar 2 spans the records of the current answer. The other type
+// gets no date.
+void TestFrmVxNFDatenimport::busyWindowCountsDueRows()
+{
+    open();
+    const CFixedClock clock(Now);
+    QVERIFY(m_db->exec({"INSERT INTO VxHerkunftZuImportModulZuImportTyp (VxHK2ImpMod2ImpTypId, "
+                        "VxHK2ImpMod2ImpTypHKModId, VxHK2ImpMod2ImpTypImpId) VALUES (7, 1, 6)"}));
+    m_stub->answers.insert("0008", answerWith(3));
+    m_stub->answers.insert("0006", answerWith(2));
+    NFForm form;
+    form.show();
+    form.tick({1, 2, 6});
+
+    // Timers run while the form reads the records: note what the busy window shows.
+    QStringList seen;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, [&] {
+        TFrmAnimateHalvenwerk *busy = form.BusyWindow();
+        if (!busy)
+            return;
+        auto *bar1 = busy->findChild<QProgressBar *>(QStringLiteral("prgAnimate1"));
+        auto *bar2 = busy->findChild<QProgressBar *>(QStringLiteral("prgAnimate2"));
+        const QString state =
+            QStringLiteral("%1/%2 %3").arg(bar1->value()).arg(bar1->maximum()).arg(bar2->maximum());
+        if (seen.isEmpty() || seen.last() != state)
+            seen << state;
+    });
+    watch.start();
+    VxModalDriver driver;
+    answerPassword(driver, QStringLiteral("pw"));
+    QTest::mouseClick(form.cmdStart, Qt::LeftButton);
+    watch.stop();
+
+    QVERIFY(driver.done());
+    QCOMPARE(requestedTypes(), (QStringList{"0008", "0006"}));
+    QVERIFY(seen.contains(QStringLiteral("1/3 3")));
+    QVERIFY(seen.contains(QStringLiteral("2/3 2")));
+    QCOMPARE(storedDates(), (QStringList{"1|05.03. 14:30", "2|05.03. 14:30"}));
+}
+
+void TestFrmVxNFDatenimport::reset_data()
+{
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<QString>("password"); // null: "Abbruch"
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("icon");
+    QTest::newRow("box cleared: nothing happens")
+        << false << "pw" << QByteArray("007") << "" << int(QMessageBox::NoIcon);
+    QTest::newRow("password cancelled")
+        << true << QString() << QByteArray("007") << "" << int(QMessageBox::NoIcon);
+    QTest::newRow("done") << true << "pw" << QByteArray("007") << TFrmVxNFDatenimport::ResetDoneText
+                          << int(QMessageBox::Information);
+    QTest::newRow("other answer") << true << "pw" << QByteArray("<a/>")
+                                  << TFrmVxNFDatenimport::ResetFailedText
+                                  << int(QMessageBox::Critical);
+    QTest::newRow("error answer reaches the error display")
+        << true << "pw" << QByteArray("002") << "\r\nUser unbekannt." << int(QMessageBox::Critical);
+}
+
+// "Import / Start" on the page "Funktionen" resets, never imports; the box keeps its state.
+void TestFrmVxNFDatenimport::reset()
+{
+    QFETCH(bool, checked);
+    QFETCH(QString, password);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, shown);
+    QFETCH(int, icon);
+    open();
+    m_stub->answer = answer;
+    NFForm form;
+    form.show();
+    form.tick({1, 2});
+    form.pgAktionen->setCurrentWidget(form.tsFunktionen);
+    form.chkFlagZurueck->setChecked(checked);
+    VxModalDriver driver;
+    answerPassword(driver, password);
+    VxMessageBoxAnswer box(QMessageBox::Ok);
+    QTest::mouseClick(form.cmdStart, Qt::LeftButton);
+
+    QCOMPARE(driver.done(), checked);
+    QCOMPARE(box.texts(), shown.isEmpty() ? QStringList() : QStringList{shown});
+    if (!shown.isEmpty()) {
+        QCOMPARE(int(box.icon()), icon);
+        QCOMPARE(box.buttons(), QStringList{QStringLiteral("OK")});
+    }
+    const bool sent = checked && !password.isNull();
+    QCOMPARE(m_stub->requestLines(),
+             sent ? QList<QByteArray>{"GET /export/vx/export.php?usr=B1&pwd=pw&type=0003 "
+                                      "HTTP/1.1"}
+                  : QList<QByteArray>());
+    QCOMPARE(form.chkFlagZurueck->isChecked(), checked);
+    QVERIFY(storedDates().isEmpty());
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+QTEST_MAIN(TestFrmVxNFDatenimport)
+#include "tst_tfrmvxnfdatenimport.moc"
