@@ -2,6 +2,7 @@
 
 #include "CFormRegistry.h"
 #include "evaluations/forms/TFrmPersEStVeranlagungKopieren.h"
+#include "evaluations/forms/TFrmVxPersAbsicherung.h"
 #include "evaluations/forms/TFrmVxPersAnlagen.h"
 #include "evaluations/forms/TFrmVxPersAuswertungen.h"
 #include "evaluations/forms/TFrmVxPersEStVeranlPosAendern.h"
@@ -24,6 +25,7 @@ void RegisterEvaluationsForms()
     RegisterFormClass<TFrmVxPersVermPrognose>(TFrmVxPersVermPrognose::FormClass);
     RegisterFormClass<TFrmVxPersVermoegen>(TFrmVxPersVermoegen::FormClass);
     RegisterFormClass<TFrmVxPersSA>(TFrmVxPersSA::FormClass);
+    RegisterFormClass<TFrmVxPersAbsicherung>(TFrmVxPersAbsicherung::FormClass);
     TFrmVxPersAuswBasis::RegisterParameterChoices(TFrmVxPersVermoegen::FormClass,
                                                   &TFrmVxPersVermoegen::ParameterChoices);
     // The assessment form's dialogs and progress window, created by it, never from a menu.
