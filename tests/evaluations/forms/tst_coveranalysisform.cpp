@@ -275,6 +275,15 @@ void TestCoverAnalysisForm::worksheetAndCharts()
         QCOMPARE(charts[k].series[0].categories, QStringLiteral("Sheet1!$A$3:$A$4"));
     }
 
+    // The grid's own export: the persons with their sums, the levels below them.
+    const QString gridFile = dir.filePath(QStringLiteral("Raster.xlsx"));
+    form.Export(gridFile);
+    const XlsxReader exported(gridFile);
+    QVERIFY2(exported.ok(), qPrintable(exported.problems().join(QLatin1Char('\n'))));
+    QCOMPARE(exported.cell("A1").text, QStringLiteral("Person"));
+    QCOMPARE(exported.cell("A2").text, QStringLiteral("Anders, Anna"));
+    QCOMPARE(exported.cell("B2").text.toDouble(), -8000.0);
+
     // One person: still four pictures, over row 3 alone.
     form.Prepare(4, 1, RPersAuswRelations());
     Variant files;
