@@ -5,8 +5,8 @@
 // 11 times 100). The asset composition form over the same households, the first two persons of
 // each holding 100 and 1,000 other assets each: one run lists every asset with its share, sorts
 // and loads the grouped grid; the time per row must stay flat as well (1,000 at most 11 times
-// 100). The cover analysis form over the same households, the first person of each holding 100
-// and 1,000 insurance contracts with five covered risks each: one run lists every risk row,
+// 100). The cover analysis form for one person beside each household, holding 100 and 1,000
+// insurance contracts with five covered risks each: one run lists every risk row,
 // builds the risk totals and loads the three-level grid; the time per risk row must stay flat
 // (1,000 at most 15 times 100). SQLite always; MariaDB too when VX_TEST_MYSQL_SOCKET names a
 // running server.
@@ -38,8 +38,10 @@ using Bench::check;
 using Bench::out;
 
 constexpr int Persons = 10;
-// The risks each contract of the cover analysis covers.
+// The risks each contract of the cover analysis covers, and the id of the cover's person of a
+// household (this plus the household's first person).
 constexpr int CoverRisks = 5;
+constexpr int CoverPersonOffset = 900;
 // The first person of each household, and the rows each of its persons has.
 const QList<std::pair<int, int>> Households{{1, 100}, {101, 1000}};
 
@@ -74,17 +76,6 @@ void fill(QSqlQuery &q)
                               .arg(p)
                               .arg(1000 + i % 700)
                               .arg(i % 3 + 1);
-            for (int i = 0; p == first && i < count; ++i) {
-                contracts << QStringLiteral("(%1, %2, 1, 1, 'V-%1', '2020-01-01')")
-                                 .arg(++contract)
-                                 .arg(p);
-                for (int r = 1; r <= CoverRisks; ++r)
-                    risks << QStringLiteral("(%1, %2, %3, 1, 0, %4, 1, 0, 1)")
-                                 .arg(++risk)
-                                 .arg(contract)
-                                 .arg(r)
-                                 .arg(1000 * r + i % 100);
-            }
             if (p != first)
                 relations << QStringLiteral("(%1, %2, %3, 9, 9)").arg(++relation).arg(first).arg(p);
             for (int i = 0; i < count; ++i)
@@ -95,6 +86,22 @@ void fill(QSqlQuery &q)
                             .arg(100 + i % 50)
                             .arg(i % 5 == 0 ? QStringLiteral("'2031-12-31'")
                                             : QStringLiteral("NULL"));
+        }
+    }
+    // The cover's persons stand apart, so that their contracts reach no other evaluation.
+    for (const auto &[first, count] : Households) {
+        const int holder = CoverPersonOffset + first;
+        persons << QStringLiteral("(%1, 'Versichert', '%1')").arg(holder);
+        for (int i = 0; i < count; ++i) {
+            contracts << QStringLiteral("(%1, %2, 1, 1, 'V-%1', '2020-01-01')")
+                             .arg(++contract)
+                             .arg(holder);
+            for (int r = 1; r <= CoverRisks; ++r)
+                risks << QStringLiteral("(%1, %2, %3, 1, 0, %4, 1, 0, 1)")
+                             .arg(++risk)
+                             .arg(contract)
+                             .arg(r)
+                             .arg(1000 * r + i % 100);
         }
     }
     const auto insert = [&](const QString &head, const QStringList &values) {
@@ -182,7 +189,8 @@ void run(const QString &label, int rounds)
     TFrmVxPersAbsicherung cover;
     for (int h = 0; h < 2; ++h) {
         const int first = Households[h].first;
-        times[h] = Bench::best(rounds, [&] { cover.Prepare(first, 1, relations); });
+        times[h] = Bench::best(
+            rounds, [&] { cover.Prepare(CoverPersonOffset + first, 1, RPersAuswRelations()); });
         const int listed = cover.Cover()->RecordCount();
         out() << label << ": cover of one person with " << Households[h].second << " contracts of "
               << CoverRisks << " risks: " << times[h] / 1000 << " us, " << listed << " risk rows, "
