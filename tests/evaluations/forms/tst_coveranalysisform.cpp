@@ -84,26 +84,26 @@ public:
     ~CoverHousehold() { SetRightsProvider(nullptr); }
 };
 
-RPersAuswRelations withMate()
+RPersAuswRelations coverWithMate()
 {
     RPersAuswRelations relations;
     relations.IncludeMate = true;
     return relations;
 }
 
-const CGridNode *firstDataRow(const CGridNode &node, int level)
+const CGridNode *coverFirstDataRow(const CGridNode &node, int level)
 {
     for (const auto &child : node.children) {
         if (child->kind == CGridNodeKind::Data && child->level == level)
             return child.get();
-        if (const CGridNode *found = firstDataRow(*child, level))
+        if (const CGridNode *found = coverFirstDataRow(*child, level))
             return found;
     }
     return nullptr;
 }
 
 // The tree as lines: persons, then " risk|cycle|total|percent", then "  number|holder|amount|%".
-QStringList tree(const CoverForm &form)
+QStringList coverTree(const CoverForm &form)
 {
     const CGroupedGrid &grid = *form.Grid();
     const auto text = [&](const CGridNode &node, const QString &field) {
@@ -136,7 +136,7 @@ QStringList tree(const CoverForm &form)
     return lines;
 }
 
-QStringList childNames(const QDomElement &parent)
+QStringList coverChildNames(const QDomElement &parent)
 {
     QStringList names;
     for (QDomElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
@@ -144,7 +144,7 @@ QStringList childNames(const QDomElement &parent)
     return names;
 }
 
-QStringList contents(const QDomElement &parent, const QString &cell)
+QStringList coverContents(const QDomElement &parent, const QString &cell)
 {
     QStringList list;
     for (QDomElement c = parent.firstChildElement(cell); !c.isNull();
@@ -175,23 +175,23 @@ void TestCoverAnalysisForm::risksAndContractsPerPerson()
     const CFixedClock clock(QDateTime(QDate(2026, 12, 13), QTime(8, 0)));
     CoverForm form;
     QCOMPARE(form.cmdShowInv->toolTip(), QStringLiteral("Versicherung anzeigen"));
-    form.Prepare(1, 1, withMate());
+    form.Prepare(1, 1, coverWithMate());
     QVERIFY(form.Evaluated());
     // Bernd's contract for Anna is hers alone; care of Bernd's uncovered row sums to 0, care of
     // Anna's kind without a row of hers stays empty.
-    QCOMPARE(tree(form), (QStringList{
-                             "Anders, Anna",
-                             " Berufsunfähigkeit|monatlich|1.000,00|0,0000",
-                             "  V-35|Anders, Anna|1.000,00|",
-                             " Pflege|||",
-                             " Tod|einmalig|7.000,00|0,0000",
-                             "  V-32|Anders, Bernd|7.000,00|",
-                             "Anders, Bernd",
-                             " Pflege||0,00|0,0000",
-                             "  V-31|Anders, Bernd||",
-                             " Tod|einmalig|3.200,00|0,0000",
-                             "  V-31|Anders, Bernd|3.200,00|",
-                         }));
+    QCOMPARE(coverTree(form), (QStringList{
+                                  "Anders, Anna",
+                                  " Berufsunfähigkeit|monatlich|1.000,00|0,0000",
+                                  "  V-35|Anders, Anna|1.000,00|",
+                                  " Pflege|||",
+                                  " Tod|einmalig|7.000,00|0,0000",
+                                  "  V-32|Anders, Bernd|7.000,00|",
+                                  "Anders, Bernd",
+                                  " Pflege||0,00|0,0000",
+                                  "  V-31|Anders, Bernd||",
+                                  " Tod|einmalig|3.200,00|0,0000",
+                                  "  V-31|Anders, Bernd|3.200,00|",
+                              }));
     QCOMPARE(form.ContractList(), (QVariantList{0, 31, 32, 35}));
     const QString difference = VxGoldenDifference(StmtTest::literalSql(*form.RiskTotals()->Stmt()),
                                                   QFINDTESTDATA("data/sql/cover-risk-totals.sql"));
@@ -199,21 +199,21 @@ void TestCoverAnalysisForm::risksAndContractsPerPerson()
 
     // The contract button only on a contract row.
     const CGroupedGrid &grid = *form.Grid();
-    form.grdPersAbsicherungBeforeFocusNode(firstDataRow(*grid.Root(), form.ContractLevel()));
+    form.grdPersAbsicherungBeforeFocusNode(coverFirstDataRow(*grid.Root(), form.ContractLevel()));
     QVERIFY(form.cmdShowInv->isEnabled());
-    form.grdPersAbsicherungBeforeFocusNode(firstDataRow(*grid.Root(), form.RiskLevel()));
+    form.grdPersAbsicherungBeforeFocusNode(coverFirstDataRow(*grid.Root(), form.RiskLevel()));
     QVERIFY(!form.cmdShowInv->isEnabled());
 
     // Clara: the percentages alone give a total of 0 beside their sum.
     form.Prepare(3, 1, RPersAuswRelations());
-    QCOMPARE(tree(form),
+    QCOMPARE(coverTree(form),
              (QStringList{"Anders, Clara", " Berufsunfähigkeit|monatlich|0,00|90,0000",
                           "  V-13|Anders, Anna||90,0000", " Tod|einmalig|100.000,00|0,0000",
                           "  V-13|Anders, Anna|100.000,00|"}));
 
     // Dora: her row with the yearly sums, no risks; the contract list holds only 0.
     form.Prepare(4, 1, RPersAuswRelations());
-    QCOMPARE(tree(form), QStringList{"Null, Dora"});
+    QCOMPARE(coverTree(form), QStringList{"Null, Dora"});
     QCOMPARE(form.ContractList(), QVariantList{0});
     const CGridNode &dora = *grid.Root()->children.front();
     QCOMPARE(grid.DisplayText(dora, grid.ColumnOfField(0, CoverForm::KreditStand)),
@@ -227,7 +227,7 @@ void TestCoverAnalysisForm::worksheetAndCharts()
     CoverHousehold db(VxTestDatabases::SQLite);
     const CFixedClock clock(QDateTime(QDate(2026, 12, 13), QTime(8, 0)));
     CoverForm form;
-    form.Prepare(1, 1, withMate());
+    form.Prepare(1, 1, coverWithMate());
     const CGroupedGrid &grid = *form.Grid();
     const Money loans = Var::toMoney(grid.RowValue(0, 0, CoverForm::KreditStand));
     const Money expenses = Var::toMoney(grid.RowValue(0, 0, CoverForm::AusgabenLfd));
@@ -305,7 +305,7 @@ void TestCoverAnalysisForm::printWithLevelPrefixes()
     QString xml;
     form.GetPrintXml(xml);
     QVERIFY(xml.isEmpty());
-    form.Prepare(1, 1, withMate());
+    form.Prepare(1, 1, coverWithMate());
     form.GetPrintXml(xml);
     QDomDocument doc;
     QVERIFY(doc.setContent(xml));
@@ -314,32 +314,32 @@ void TestCoverAnalysisForm::printWithLevelPrefixes()
     QCOMPARE(root.firstChildElement("WHRG").text(), QStringLiteral("Währung: EUR"));
     const QDomElement body = root.firstChildElement("BODY");
     // Each person has rows below it, so each opens a block with its own header.
-    QCOMPARE(childNames(body), (QStringList{"P_BODY", "P_BODY", "P_FUSSZEILE"}));
+    QCOMPARE(coverChildNames(body), (QStringList{"P_BODY", "P_BODY", "P_FUSSZEILE"}));
     const QDomElement anna = body.firstChildElement("P_BODY");
-    QCOMPARE(contents(anna.firstChildElement("P_DATENKOPF"), "P_SPALTENKOPF"),
+    QCOMPARE(coverContents(anna.firstChildElement("P_DATENKOPF"), "P_SPALTENKOPF"),
              (QStringList{"Person", "Kreditstand", "lfd. Einnahmen p. a.", "lfd. Ausgaben p. a."}));
     const QDomElement annaRow = anna.firstChildElement("P_DATEN");
-    QCOMPARE(contents(annaRow, "P_WERT").value(1), QStringLiteral("-8.000,00"));
+    QCOMPARE(coverContents(annaRow, "P_WERT").value(1), QStringLiteral("-8.000,00"));
     // Disability has contracts below it: a block of its own; care and death share the next.
-    QCOMPARE(childNames(annaRow).mid(4), (QStringList{"VR_BODY", "VR_BODY"}));
+    QCOMPARE(coverChildNames(annaRow).mid(4), (QStringList{"VR_BODY", "VR_BODY"}));
     const QDomElement disability = annaRow.firstChildElement("VR_BODY");
-    QCOMPARE(contents(disability.firstChildElement("VR_DATENKOPF"), "VR_SPALTENKOPF"),
+    QCOMPARE(coverContents(disability.firstChildElement("VR_DATENKOPF"), "VR_SPALTENKOPF"),
              (QStringList{"Leistung/Risiko", "Leistungszyklus", "Gesamtbetrag", "Gesamt %"}));
     const QDomElement disabilityRow = disability.firstChildElement("VR_DATEN");
-    QCOMPARE(childNames(disabilityRow).mid(4), (QStringList{"VS_BODY", "VS_FUSSZEILE"}));
+    QCOMPARE(coverChildNames(disabilityRow).mid(4), (QStringList{"VS_BODY", "VS_FUSSZEILE"}));
     const QDomElement contract = disabilityRow.firstChildElement("VS_BODY");
-    QCOMPARE(contents(contract.firstChildElement("VS_DATEN"), "VS_WERT"),
+    QCOMPARE(coverContents(contract.firstChildElement("VS_DATEN"), "VS_WERT"),
              (QStringList{"Alpha Leben", "Kapitalleben", "V-35", "Anders, Anna", "Ja", "Nein",
                           "1.000,00", "", "0,00", "0,00"}));
     // Footer: sums where the column has one, else the width alone.
     const QDomElement footer = disabilityRow.firstChildElement("VS_FUSSZEILE");
-    QCOMPARE(contents(footer, "VS_WERT").mid(5, 3), (QStringList{"", "1.000,00", "0,0000"}));
+    QCOMPARE(coverContents(footer, "VS_WERT").mid(5, 3), (QStringList{"", "1.000,00", "0,0000"}));
     const QDomElement empty = footer.firstChildElement("VS_WERT");
-    QCOMPARE(childNames(empty), QStringList{"BREITE"});
+    QCOMPARE(coverChildNames(empty), QStringList{"BREITE"});
     QCOMPARE(disabilityRow.nextSiblingElement("VR_DATEN").tagName(), QString());
     const QDomElement shared = disability.nextSiblingElement("VR_BODY");
     QCOMPARE(shared.elementsByTagName("VR_DATEN").size(), 2);
-    QCOMPARE(contents(body.firstChildElement("P_FUSSZEILE"), "P_WERT").value(1),
+    QCOMPARE(coverContents(body.firstChildElement("P_FUSSZEILE"), "P_WERT").value(1),
              QStringLiteral("-8.000,00"));
 }
 
@@ -362,7 +362,7 @@ void TestCoverAnalysisForm::printedThroughFop()
     QTemporaryDir dir;
     const QString base = dir.filePath(QStringLiteral("P1"));
     Variant charts;
-    TFrmVxPersAuswBasis::PrintEvaluationToPdf(form, 1, 1, charts, base, withMate());
+    TFrmVxPersAuswBasis::PrintEvaluationToPdf(form, 1, 1, charts, base, coverWithMate());
     QVERIFY(QFileInfo(base + QStringLiteral(".pdf")).size() > 0);
     QVERIFY(!QFile::exists(base + QStringLiteral(".xml")));
     QCOMPARE(charts.toStringList().size(), 4);
