@@ -155,7 +155,9 @@ TFrmVxPersAbsicherung::TFrmVxPersAbsicherung(QWidget *owner)
          {"Amount", VxPersAbsicherung::Amount, "Betrag", 100, true, "#,##0.00", true},
          {"AmountPct", VxPersAbsicherung::AmountPct, "%", 70, true, "#0.0000", true},
          {"Prog", VxPersAbsicherung::Prog, "Änd. p. a.", 90, true, "", false},
-         {"SB", VxPersAbsicherung::SB, "SB", 80, true, "#,##0.00", false}});
+         {"SB", VxPersAbsicherung::SB, "SB", 80, true, "#,##0.00", false},
+         // The row's key, for the contract button.
+         {"Id", VxPersAbsicherung::Id, "Nr.", 40, false, "", false}});
     grid.Rebuild();
 }
 

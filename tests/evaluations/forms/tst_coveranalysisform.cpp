@@ -5,11 +5,16 @@
 #include "../HouseholdTestDatabase.h"
 #include "CFormRegistry.h"
 #include "CGroupedGrid.h"
+#include "CGroupedGridView.h"
 #include "CStmtTestHelpers.h"
 #include "Clock.h"
 #include "VxGoldenFile.h"
 #include "VxTestDatabases.h"
 #include "XlsxReader.h"
+#include "assets/forms/TFrmVxPersAssetBasis.h"
+#include "contracts/forms/ContractsForms.h"
+#include "evaluations/EStSchema.h"
+#include "evaluations/VxEStVeranlagung.h"
 #include "evaluations/VxPersAbsicherung.h"
 #include "evaluations/forms/EvaluationsForms.h"
 #include "evaluations/forms/TFrmVxPersAbsicherung.h"
@@ -39,9 +44,12 @@ class CoverHousehold : public HouseholdTestDatabase
 {
 public:
     explicit CoverHousehold(const QString &kind)
-        : HouseholdTestDatabase(kind, true, {UserDbSchema()})
+        : HouseholdTestDatabase(kind, true, {UserDbSchema(), EStAssessmentDbSchema()})
     {
+        // The insurance form reads the assessment positions.
+        RegisterEStAssessmentTableClasses();
         RegisterEvaluationsForms();
+        RegisterContractsForms();
         SetRightsProvider(std::make_unique<FormsTestRights>(AuthRight::All));
         const bool ok =
             addPerson(4, QStringLiteral("Null"), QStringLiteral("Dora")) &&
@@ -203,6 +211,31 @@ void TestCoverAnalysisForm::risksAndContractsPerPerson()
     QVERIFY(form.cmdShowInv->isEnabled());
     form.grdPersAbsicherungBeforeFocusNode(coverFirstDataRow(*grid.Root(), form.RiskLevel()));
     QVERIFY(!form.cmdShowInv->isEnabled());
+    // Bernd's contract for Anna opens in the insurance form on its holder.
+    const CGridNode *v32 = nullptr;
+    const std::function<void(const CGridNode &)> find = [&](const CGridNode &node) {
+        for (const auto &child : node.children) {
+            if (child->kind == CGridNodeKind::Data && child->level == form.ContractLevel() &&
+                grid.RowValue(child->level, child->row, VxPersAbsicherung::VersNr).toString() ==
+                    QLatin1String("V-32"))
+                v32 = child.get();
+            find(*child);
+        }
+    };
+    find(*grid.Root());
+    QVERIFY(v32);
+    form.GridView()->SelectNode(v32);
+    QVERIFY(form.cmdShowInv->isEnabled());
+    form.cmdShowInvClick();
+    QCOMPARE(form.ChildForms().size(), 1);
+    auto *insurance = qobject_cast<TFrmVxPersAssetBasis *>(form.ChildForms().first());
+    QVERIFY(insurance);
+    QCOMPARE(insurance->metaObject()->className(), "TFrmVxPersVersicherung");
+    auto *holder = qobject_cast<CDbTable *>(insurance->GetPersonDataSet());
+    QVERIFY(holder);
+    QCOMPARE(holder->FieldByName(QStringLiteral("VxPersonId")).AsInteger(), 2);
+    QCOMPARE(insurance->GetContractDataSet()->FieldByName(InsuranceSchema::VersId).AsInteger(), 32);
+    delete insurance;
 
     // Clara: the percentages alone give a total of 0 beside their sum.
     form.Prepare(3, 1, RPersAuswRelations());
