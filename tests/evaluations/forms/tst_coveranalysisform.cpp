@@ -317,6 +317,13 @@ void TestCoverAnalysisForm::worksheetAndCharts()
     QCOMPARE(exported.cell("A2").text, QStringLiteral("Anders, Anna"));
     QCOMPARE(exported.cell("B2").text.toDouble(), -8000.0);
 
+    // Shown: the chart window with the four charts.
+    form.cmdShowChartClick();
+    auto *window = qobject_cast<VxChartWindow *>(form.ChartWindow());
+    QVERIFY(window);
+    QCOMPARE(window->ChartCount(), 4);
+    delete window;
+
     // One person: still four pictures, over row 3 alone.
     form.Prepare(4, 1, RPersAuswRelations());
     Variant files;
