@@ -3,6 +3,7 @@
 #include "CFormRegistry.h"
 #include "evaluations/forms/TFrmPersEStVeranlagungKopieren.h"
 #include "evaluations/forms/TFrmVxAuswMappeDef.h"
+#include "evaluations/forms/TFrmVxPersAbsicherung.h"
 #include "evaluations/forms/TFrmVxPersAnlagen.h"
 #include "evaluations/forms/TFrmVxPersAuswertungen.h"
 #include "evaluations/forms/TFrmVxPersEStVeranlPosAendern.h"
@@ -28,6 +29,7 @@ void RegisterEvaluationsForms()
     RegisterFormClass<TFrmVxPersSA>(TFrmVxPersSA::FormClass);
     RegisterFormClass<TFrmVxPersRentenluecke>(TFrmVxPersRentenluecke::FormClass);
     RegisterFormClass<TFrmVxAuswMappeDef>(TFrmVxAuswMappeDef::FormClass);
+    RegisterFormClass<TFrmVxPersAbsicherung>(TFrmVxPersAbsicherung::FormClass);
     TFrmVxPersAuswBasis::RegisterParameterChoices(TFrmVxPersVermoegen::FormClass,
                                                   &TFrmVxPersVermoegen::ParameterChoices);
     // The assessment form's dialogs and progress window, created by it, never from a menu.

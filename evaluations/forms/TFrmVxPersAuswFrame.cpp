@@ -299,13 +299,15 @@ void TFrmVxPersAuswFrame::ComputePersonSums()
     const int person = m_evaluation->FieldIndex(m_evaluationPersonColumn);
     QList<int> columns;
     for (const PersonSum &sum : std::as_const(m_personSums))
-        columns.append(m_evaluation->FieldIndex(sum.second));
+        columns.append(sum.second.isEmpty() ? -1 : m_evaluation->FieldIndex(sum.second));
     for (int r = 0; r < m_evaluation->RecordCount(); ++r) {
         QList<Money> &sums = m_sums[Var::toInt64(m_evaluation->RecordValue(r, person))];
         if (sums.isEmpty())
             sums.resize(columns.size());
-        for (int c = 0; c < columns.size(); ++c)
-            sums[c] += Var::toMoney(m_evaluation->RecordValue(r, columns[c]));
+        for (int c = 0; c < columns.size(); ++c) {
+            if (columns[c] >= 0)
+                sums[c] += Var::toMoney(m_evaluation->RecordValue(r, columns[c]));
+        }
     }
 }
 
@@ -316,8 +318,10 @@ void TFrmVxPersAuswFrame::CalcFields(CClientDataSet &dataSet)
         return;
     const QList<Money> sums =
         m_sums.value(Var::toInt64(dataSet.FieldByName(FramePersonId).Value()));
-    for (int i = 0; i < m_personSums.size(); ++i)
-        dataSet.FieldByName(m_personSums[i].first).SetValue(Var::fromMoney(sums.value(i)));
+    for (int i = 0; i < m_personSums.size(); ++i) {
+        if (!m_personSums[i].second.isEmpty())
+            dataSet.FieldByName(m_personSums[i].first).SetValue(Var::fromMoney(sums.value(i)));
+    }
 }
 
 // --- handlers ---
@@ -455,6 +459,12 @@ void TFrmVxPersAuswFrame::OpenAssetForm(TFrmBase &opener, const Variant &typeId,
     const QString formClass = types->FieldByName(MasterDataSchema::BetTypFormCls).AsString();
     if (formClass.isEmpty())
         return;
+    OpenContractForm(opener, formClass, holderId, contractId);
+}
+
+void TFrmVxPersAuswFrame::OpenContractForm(TFrmBase &opener, const QString &formClass,
+                                           const Variant &holderId, const Variant &contractId)
+{
     TFrmBase *form = opener.OpenFormByClassName(formClass);
     if (!form)
         return;

@@ -52,7 +52,7 @@ class TFrmVxPersAuswFrame : public TFrmVxPersAuswBasis
     Q_OBJECT
 public:
     // A calculated per-person sum of the grid person table: its column and the column of the
-    // evaluation table it sums.
+    // evaluation table it sums; without the latter the form computes the value itself.
     using PersonSum = std::pair<QString, QString>;
 
     static inline const QString PersonLinkStmt = QStringLiteral("Stmt_VxPerson");
@@ -112,6 +112,9 @@ public:
     // Nothing without type row or form; a form that is no asset form is closed again.
     static void OpenAssetForm(TFrmBase &opener, const Variant &typeId, const Variant &holderId,
                               const Variant &contractId);
+    // The same for a form named by its class.
+    static void OpenContractForm(TFrmBase &opener, const QString &formClass,
+                                 const Variant &holderId, const Variant &contractId);
     // The restriction of a person table to the persons of a filtered lookup list (the EXISTS
     // link above); nothing while the lookup list has no conditions.
     static void LinkToLookupList(CDbTable &persons, const CDbTable &lookup);

@@ -66,6 +66,12 @@ QString KeyOf(const Variant &v)
     return v.toString();
 }
 
+// The key fields of a link: one name, or several separated by ";".
+QStringList KeyFields(const QString &keyFields)
+{
+    return keyFields.split(u';', Qt::SkipEmptyParts);
+}
+
 } // namespace
 
 CGroupedGrid::CGroupedGrid(QObject *parent)
@@ -305,10 +311,12 @@ void CGroupedGrid::LoadRows(int level, const CClientDataSet &dataSet)
     };
     for (const auto &c : data.def.columns)
         want(c.fieldName);
-    want(data.def.keyField);
+    for (const QString &key : KeyFields(data.def.keyField))
+        want(key);
     for (const auto &other : m_levels) {
         if (other.def.master == level)
-            want(other.def.masterKeyField);
+            for (const QString &key : KeyFields(other.def.masterKeyField))
+                want(key);
     }
     std::vector<int> indexes;
     std::vector<const CField *> slotFields;
@@ -342,6 +350,30 @@ int CGroupedGrid::Slot(int level, const QString &fieldName) const
     return m_levels[level].fieldSlot.value(fieldName.toLower(), -1);
 }
 
+std::vector<int> CGroupedGrid::KeySlots(int level, const QString &keyFields) const
+{
+    std::vector<int> keySlots;
+    for (const QString &key : KeyFields(keyFields)) {
+        const int slot = Slot(level, key);
+        if (slot < 0)
+            return {};
+        keySlots.push_back(slot);
+    }
+    return keySlots;
+}
+
+QString CGroupedGrid::KeyOf(int level, int row, const std::vector<int> &keySlots) const
+{
+    if (keySlots.size() == 1)
+        return ::KeyOf(At(level, row, keySlots.front()));
+    QString key;
+    for (int slot : keySlots) {
+        key += ::KeyOf(At(level, row, slot));
+        key += u'\x1f';
+    }
+    return key;
+}
+
 const Variant &CGroupedGrid::At(int level, int row, int slot) const
 {
     const LevelData &data = m_levels[level];
@@ -369,11 +401,11 @@ void CGroupedGrid::Rebuild()
         const LevelData &data = m_levels[l];
         if (data.def.master < 0)
             continue;
-        const int slot = Slot(int(l), data.def.keyField);
-        if (slot < 0)
+        const std::vector<int> keySlots = KeySlots(int(l), data.def.keyField);
+        if (keySlots.empty())
             continue;
         for (int r = 0; r < data.rowCount; ++r)
-            index[KeyOf(At(int(l), r, slot))].push_back(r);
+            index[KeyOf(int(l), r, keySlots)].push_back(r);
     }
     for (size_t l = 0; l < m_levels.size(); ++l) {
         if (m_levels[l].def.master >= 0)
@@ -464,10 +496,10 @@ void CGroupedGrid::BuildGroups(CGridNode *parent, int level, const QList<int> &g
         node->parent = parent;
         ++m_dataNodes;
         for (int d : details) {
-            const int slot = Slot(level, m_levels[d].def.masterKeyField);
-            if (slot < 0)
+            const std::vector<int> keySlots = KeySlots(level, m_levels[d].def.masterKeyField);
+            if (keySlots.empty())
                 continue;
-            const auto found = m_detailIndex[d].constFind(KeyOf(At(level, *it, slot)));
+            const auto found = m_detailIndex[d].constFind(KeyOf(level, *it, keySlots));
             if (found == m_detailIndex[d].constEnd() || found->empty())
                 continue;
             auto levelNode = std::make_unique<CGridNode>();

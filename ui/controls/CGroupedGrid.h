@@ -42,7 +42,8 @@ struct CGridColumn
 };
 
 // One level of a grid: the rows of one data set with their columns. A detail level names its
-// master level and the key pair that links a detail row to its master row.
+// master level and the key pair that links a detail row to its master row; a key of several
+// fields names them separated by ";" on both sides, paired by position.
 struct CGridLevel
 {
     QString name;
@@ -202,6 +203,9 @@ private:
     void Invalidate(int level) { m_levels[size_t(level)].cacheValid = false; }
 
     int Slot(int level, const QString &fieldName) const;
+    // The slots of a key's fields; none when a field is missing.
+    std::vector<int> KeySlots(int level, const QString &keyFields) const;
+    QString KeyOf(int level, int row, const std::vector<int> &keySlots) const;
     const Variant &At(int level, int row, int slot) const;
     void BuildRows(CGridNode *parent, int level, std::vector<int> &rows);
     void BuildGroups(CGridNode *parent, int level, const QList<int> &groups, int depth,

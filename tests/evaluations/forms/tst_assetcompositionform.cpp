@@ -8,6 +8,7 @@
 #include "CGroupedGridView.h"
 #include "Clock.h"
 #include "VxTestDatabases.h"
+#include "XlsxReader.h"
 #include "evaluations/VxPersVerm.h"
 #include "evaluations/forms/EvaluationsForms.h"
 #include "evaluations/forms/TFrmVxPersVermoegen.h"
@@ -176,6 +177,26 @@ void TestAssetCompositionForm::groupingParameterAndChart()
     const VxChartData data = book.ChartData(1);
     QCOMPARE(data.title, QStringLiteral("Vermögensstruktur nach Person"));
     QCOMPARE(data.categories, (QStringList{"Anders, Anna", "Anders, Bernd"}));
+    // The same cells and chart in the workbook file.
+    QTemporaryDir sheetDir;
+    const QString sheet = sheetDir.filePath(QStringLiteral("Vermoegensstruktur.xlsx"));
+    book.SaveAs(sheet);
+    const XlsxReader xlsx(sheet);
+    QVERIFY2(xlsx.ok(), qPrintable(xlsx.problems().join(QLatin1Char('\n'))));
+    QCOMPARE(xlsx.cell("A1").text, QStringLiteral("Person"));
+    QCOMPARE(xlsx.cell("B1").text, QStringLiteral("Anteil"));
+    QCOMPARE(xlsx.cell("A3").text, QStringLiteral("Anders, Bernd"));
+    QVERIFY(xlsx.cell("B2").number);
+    QCOMPARE(xlsx.cell("B2").text.toDouble(), 0.5);
+    QCOMPARE(xlsx.cell("B3").text.toDouble(), 0.5);
+    QVERIFY(!xlsx.cell("A4").exists);
+    const QList<XlsxChart> charts = xlsx.charts();
+    QCOMPARE(charts.size(), 1);
+    QCOMPARE(charts[0].kind, QStringLiteral("pieChart"));
+    QCOMPARE(charts[0].title, QStringLiteral("Vermögensstruktur nach Person"));
+    QCOMPARE(charts[0].series.size(), 1);
+    QCOMPARE(charts[0].series[0].values, QStringLiteral("Sheet1!$B$2:$B$3"));
+    QCOMPARE(charts[0].series[0].categories, QStringLiteral("Sheet1!$A$2:$A$3"));
 
     QTemporaryDir dir;
     Variant files;

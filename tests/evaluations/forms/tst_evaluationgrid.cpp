@@ -312,6 +312,35 @@ void TestEvaluationGrid::masterViewLinksByKey()
     QCOMPARE(grid.index(0, 0, anna).data().toString(), QStringLiteral("Anlagen"));
     QCOMPARE(grid.index(0, 0, anna).data(CGroupedGrid::NodeKindRole).toInt(), 2);
     QCOMPARE(grid.parent(grid.index(0, 0, anna)), anna);
+
+    // A key of two fields: a detail row belongs to the master row equal in both.
+    CGroupedGrid pairs;
+    const int m = pairs.AddLevel(QStringLiteral("lvlRisiken"), QStringLiteral("Risiken"));
+    CGridColumn c;
+    c.name = QStringLiteral("colRisiko");
+    c.fieldName = QStringLiteral("Name");
+    pairs.AddColumn(m, c);
+    const int d = pairs.AddLevel(QStringLiteral("lvlVertraege"), QStringLiteral("Verträge"), m,
+                                 QStringLiteral("RisikoId;PersId"), QStringLiteral("Id;PersId"));
+    c.name = QStringLiteral("colVertrag");
+    c.fieldName = QStringLiteral("Nr");
+    pairs.AddColumn(d, c);
+    std::vector<std::vector<Variant>> masters;
+    masters.push_back({1, 1, QStringLiteral("Tod/Anna")});
+    masters.push_back({1, 2, QStringLiteral("Tod/Ben")});
+    masters.push_back({2, 1, QStringLiteral("Pflege/Anna")});
+    pairs.SetRows(m, {QStringLiteral("Id"), QStringLiteral("PersId"), QStringLiteral("Name")},
+                  std::move(masters));
+    std::vector<std::vector<Variant>> details;
+    details.push_back({1, 2, QStringLiteral("V-2")});
+    details.push_back({1, 1, QStringLiteral("V-1")});
+    details.push_back({2, 2, QStringLiteral("V-9")});
+    pairs.SetRows(d, {QStringLiteral("RisikoId"), QStringLiteral("PersId"), QStringLiteral("Nr")},
+                  std::move(details));
+    pairs.Rebuild();
+    QCOMPARE(walk(pairs, *pairs.Root()),
+             QStringList({"D Tod/Anna", "  L Verträge", "    D V-1", "D Tod/Ben", "  L Verträge",
+                          "    D V-2", "D Pflege/Anna"}));
 }
 
 void TestEvaluationGrid::layoutRoundTrip()
