@@ -617,7 +617,7 @@ void VxPersWertpapierUmsatz::AfterPostHook()
 {
     CDbTable::AfterPostHook();
     updateCopyAfterPost();
-    if (GetUserDefined())
+    if (GetUserDefined() || m_recalcFollowing)
         RecalcFollowingTransactions(GetId(), GetHoldingId(), GetDate());
 }
 

@@ -315,6 +315,25 @@ double VxSstNFObjBasis::ToFloat(const QString &number)
     return *value;
 }
 
+QString VxSstNFObjBasis::ChildText(const QDomNode &parent, const QString &name, bool *present)
+{
+    QDomNode child;
+    const bool found = FindChildNode(name, parent, child);
+    if (present)
+        *present = found;
+    return found ? child.toElement().text() : QString();
+}
+
+Money VxSstNFObjBasis::ToMoney(const QString &number)
+{
+    if (number.isEmpty())
+        return Money();
+    const std::optional<Money> value = Money::fromString(number.trimmed());
+    if (!value)
+        throw VxError(QStringLiteral("„%1“ ist keine gültige Zahl.").arg(number));
+    return *value;
+}
+
 QDate VxSstNFObjBasis::ToDate(const QString &text)
 {
     const std::optional<QDate> date = CFormatSettings::german().parseDate(text);

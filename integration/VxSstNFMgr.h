@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Money.h"
 #include "support/CXmlMgr.h"
 
 #include <QByteArray>
@@ -120,6 +121,8 @@ public:
     // The first child of the parent, in document order, of exactly that name; false and a
     // null node when there is none.
     static bool FindChildNode(const QString &name, const QDomNode &parent, QDomNode &node);
+    // The text of that child; empty when there is none (present tells the two apart).
+    static QString ChildText(const QDomNode &parent, const QString &name, bool *present = nullptr);
     // The key of the currency with that code; with `create` a missing one is appended with
     // only its code and posted first. -1 when there is still none.
     static int GetCurrencyIdByCode(const QString &code, bool create);
@@ -130,14 +133,19 @@ public:
     static void ToLocalDecimal(const QString &number, QString &text);
     // 0 for empty text; raises a German VxError for text that is no number.
     static double ToFloat(const QString &number);
+    // A platform number ("." as decimal mark) as the exact decimal, without a detour through
+    // binary floating point; 0 for empty text; raises a German VxError for text that is no
+    // number.
+    static Money ToMoney(const QString &number);
     // A German date text (dd.MM.yyyy) as a date; raises a German VxError for any other text.
     static QDate ToDate(const QString &text);
     // Posts a table that is being edited or inserted into; when the post fails the change is
     // cancelled and the message raised again.
     static void PostIfEditing(CDbTable &table);
 
-    // The owning manager passes its trace switch on.
-    void SetTraceOn(bool on) { m_traceOn = on; }
+    // The owning manager passes its trace switch on; an owning reader passes it on to the
+    // readers it owns.
+    virtual void SetTraceOn(bool on) { m_traceOn = on; }
 
 protected:
     void FireProgress(VxSstNFObjBasis &reporter);
