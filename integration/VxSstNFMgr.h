@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class CDbTable;
 class VxSstNFObjBasis;
@@ -110,8 +111,8 @@ private:
 class VxSstNFObjBasis
 {
 public:
-    VxSstNFObjBasis() = default;
-    virtual ~VxSstNFObjBasis() = default;
+    VxSstNFObjBasis();
+    virtual ~VxSstNFObjBasis();
     VxSstNFObjBasis(const VxSstNFObjBasis &) = delete;
     VxSstNFObjBasis &operator=(const VxSstNFObjBasis &) = delete;
 
@@ -150,7 +151,14 @@ public:
 protected:
     void FireProgress(VxSstNFObjBasis &reporter);
     void Trace(const QString &line) const;
+    // Maps the local key to the foreign key unless the local key of that origin and table is
+    // mapped already, as AddForeignKeyMapping does, but looks the mapping up through a
+    // prepared statement and writes new ones through one key table that the reader keeps
+    // for its life: an import maps every row it writes.
+    void MapForeignKey(int originId, int localId, const QString &tableName,
+                       const QString &foreignId);
 
 private:
     bool m_traceOn = false;
+    std::unique_ptr<CDbTable> m_keyRows;
 };

@@ -149,7 +149,7 @@ void VxSstNFOFondsPersDepot::ReadDepot(const QDomNode &node, VxPersDepot &depots
     const auto postDepot = [&] {
         PostIfEditing(depots);
         if (keyed) {
-            AddForeignKeyMapping(Origin, depots.GetId(), depots.TableName(), foreignId);
+            MapForeignKey(Origin, depots.GetId(), depots.TableName(), foreignId);
             keyed = false;
         }
     };

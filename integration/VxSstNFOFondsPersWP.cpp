@@ -267,10 +267,14 @@ void VxSstNFOFondsPersWP::ReadFundTransactions(const QDomNode &node, VxPersWertp
 {
     for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
         if (child.nodeName() == QLatin1String("DW_WertId"))
-            AddForeignKeyMapping(Origin, holdings.GetId(), holdings.TableName(),
-                                 child.toElement().text());
+            MapForeignKey(Origin, holdings.GetId(), holdings.TableName(), child.toElement().text());
     const std::vector<TransactionOrder> order = GetTransactionOrder(node);
     const QDomNodeList children = node.childNodes();
+    // The field rules read the security's price of each date they meet; within one position
+    // the security stays, so each date's price is read once.
+    VxPersWertpapierUmsatz &prices = *holdings.GetTransactionTable();
+    prices.SetPriceCache(true);
+    auto uncache = qScopeGuard([&prices] { prices.SetPriceCache(false); });
     for (const TransactionOrder &row : order) {
         VxPersWertpapierUmsatz &transactions = *holdings.GetTransactionTable();
         if (holdings.InTransaction() && !transactions.InTransaction())
@@ -359,13 +363,13 @@ void VxSstNFOFondsPersWP::ReadStockBalance(const QDomNode &node, VxPersWertpapie
     if (!transactions.GetDate().isValid())
         transactions.SetDate(today);
     if (!foreignId.isEmpty())
-        AddForeignKeyMapping(Origin, transactions.GetId(), transactions.TableName(),
-                             foreignId + dateText(transactions.GetDate()));
+        MapForeignKey(Origin, transactions.GetId(), transactions.TableName(),
+                      foreignId + dateText(transactions.GetDate()));
     for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
         const QString name = child.nodeName();
         const QString text = child.toElement().text();
         if (name == QLatin1String("DW_WertId"))
-            AddForeignKeyMapping(Origin, holdings.GetId(), holdings.TableName(), text);
+            MapForeignKey(Origin, holdings.GetId(), holdings.TableName(), text);
         else if (name == QLatin1String("DW_Anteile"))
             transactions.SetRunningUnits(ToMoney(text));
         else if (name == QLatin1String("DW_Bestand"))

@@ -39,6 +39,10 @@ bool VxSstNFOFondsPersWPUmsatz::IsNegativeMode(const QString &mode)
 
 bool VxSstNFOFondsPersWPUmsatz::GetTransactionKind(const QString &mode, int &kindId)
 {
+    if (const auto known = m_kinds.constFind(mode); known != m_kinds.constEnd()) {
+        kindId = *known;
+        return kindId != 0;
+    }
     bool found = false;
     kindId = 0;
     VxPreparedRead::Run(QStringLiteral("VxFAUArtZuNFDtMode.UArtByMode"), modeKindStatement, {mode},
@@ -48,6 +52,9 @@ bool VxSstNFOFondsPersWPUmsatz::GetTransactionKind(const QString &mode, int &kin
                             found = true;
                             kindId = row.value(0).toInt();
                         });
+    if (!found)
+        kindId = 0;
+    m_kinds.insert(mode, kindId);
     return found;
 }
 
@@ -110,7 +117,7 @@ void VxSstNFOFondsPersWPUmsatz::ReadTransaction(const QDomNode &node,
             if (GetTransactionKind(text, kind))
                 transactions.SetKind(kind);
         } else if (name == QLatin1String("DT_Id")) {
-            AddForeignKeyMapping(Origin, transactions.GetId(), transactions.TableName(), text);
+            MapForeignKey(Origin, transactions.GetId(), transactions.TableName(), text);
         } else if (name == QLatin1String("DT_Ausfuehrung")) {
             transactions.SetDate(text.isEmpty() ? QDate() : ToDate(text));
         } else if (name == QLatin1String("DT_Anteile")) {

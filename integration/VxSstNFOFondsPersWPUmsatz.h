@@ -3,6 +3,7 @@
 #include "integration/VxSstNFMgr.h"
 
 #include <QDomNode>
+#include <QHash>
 #include <QString>
 
 class VxPersWertpapierUmsatz;
@@ -21,6 +22,11 @@ public:
     // Positions the transactions on the element's transaction; false when there is none.
     bool FindTransaction(VxPersWertpapierUmsatz &transactions, const QDomNode &node);
     // The transaction kind of a platform mode (VxFAUArtZuNFDtMode); false when it has none.
-    static bool GetTransactionKind(const QString &mode, int &kindId);
+    // Each mode is read once per reader: the map is the operator's and does not change
+    // during an import.
+    bool GetTransactionKind(const QString &mode, int &kindId);
     static bool IsNegativeMode(const QString &mode);
+
+private:
+    QHash<QString, int> m_kinds; // 0: the mode has no kind
 };

@@ -160,7 +160,7 @@ void VxSstNFOFondsPerson::ReadPerson(const QDomNode &node)
     const auto postPerson = [&] {
         PostIfEditing(*m_persons);
         if (mapped) {
-            AddForeignKeyMapping(Origin, m_persons->GetId(), m_persons->TableName(), foreignId);
+            MapForeignKey(Origin, m_persons->GetId(), m_persons->TableName(), foreignId);
             mapped = false;
         }
     };
