@@ -1,12 +1,10 @@
 // Depots, positions and transactions of the fund platform's customer answer, read from XML
 // text into a fresh database.
-#include "../common/VxSqlTestHelpers.h"
 #include "Clock.h"
 #include "IntegrationTestDatabase.h"
 #include "VxError.h"
+#include "VxSqlTestHelpers.h"
 #include "integration/VxSstNFOFondsMgr.h"
-#include "integration/VxSstNFOFondsPersWPUmsatz.h"
-#include "integration/VxSstNFOFondsPerson.h"
 
 #include <QTest>
 
