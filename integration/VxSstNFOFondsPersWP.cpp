@@ -207,11 +207,16 @@ void VxSstNFOFondsPersWP::ReadPosition(const QDomNode &node, VxPersWertpapier &h
         holdings.CommitTransaction();
         server.Commit();
     } catch (...) {
-        if (VxPersWertpapierUmsatz *transactions = holdings.GetTransactionTable();
-            transactions->IsEditing())
-            transactions->Cancel();
-        if (holdings.IsEditing())
-            holdings.Cancel();
+        // The pending rows go first: the rollback restores the tables as they were before the
+        // position. Nothing here may hide the failure that is being raised.
+        try {
+            if (VxPersWertpapierUmsatz *transactions = holdings.GetTransactionTable();
+                transactions->IsEditing())
+                transactions->Cancel();
+            if (holdings.IsEditing())
+                holdings.Cancel();
+        } catch (...) {
+        }
         holdings.RollbackTransaction();
         server.Rollback();
         throw;
