@@ -223,6 +223,18 @@ void TestVxSstNFOFondsPersDepot::missingPositions()
     QCOMPARE(rows("SELECT VxPersWPUmsatzPersWPId FROM VxPersWertpapierUmsatz"), QStringList{"4"});
     QCOMPARE(keys(), (QStringList{"VxPersKto|50|D1", "VxPersWertpapierUmsatz|2|S101.06.2026",
                                   "VxPersWertpapier|4|S1", "VxPerson|1|K1"}));
+    // Delivered again, the deleted position is one new holding, found by its key from then on.
+    const QByteArray again =
+        depotAnswer({el("DepotWert", {"DW_WertTyp=AKTIEN", "DW_WertId=S1", "DW_ISIN=DEB1"}),
+                     fund("ALT", "F1",
+                          {trans({"DT_Id=TA", "DT_Mode=K", "DT_Ausfuehrung=02.01.2026",
+                                  "DT_Anteile=1", "DT_Betrag=10"})})});
+    import(again);
+    import(again);
+    QCOMPARE(rows("SELECT VxPersWPId FROM VxPersWertpapier ORDER BY VxPersWPId"),
+             (QStringList{"2", "4", "5"}));
+    QCOMPARE(rows("SELECT COUNT(*) FROM VxPersWertpapierUmsatz WHERE VxPersWPUmsatzPersWPId = 5"),
+             QStringList{"1"});
 }
 
 // Banks by code without its blanks, by name and city prefix, or new; neither code nor name
