@@ -466,6 +466,10 @@ void VxPersWertpapierUmsatz::RecalcFollowingTransactions(int ownKey, int holding
     m_recalcHolding = holdingId;
     auto forget = qScopeGuard([this] { m_recalcHolding = 0; });
     if (InTransaction()) {
+        // Nothing follows the row (an import writes a holding's rows in date order): the
+        // loaded rows say so without sorting the table.
+        if (VxSecuritiesCalc::FindNext(*LoadedRows(), ownKey, date, holdingId) < 0)
+            return;
         DisableControls();
         auto enable = qScopeGuard([this] { EnableControls(); });
         if (!IsEmpty()) {
@@ -617,7 +621,7 @@ void VxPersWertpapierUmsatz::AfterPostHook()
 {
     CDbTable::AfterPostHook();
     updateCopyAfterPost();
-    if (GetUserDefined())
+    if (GetUserDefined() || m_recalcFollowing)
         RecalcFollowingTransactions(GetId(), GetHoldingId(), GetDate());
 }
 

@@ -70,6 +70,11 @@ public:
 
     bool MarkUserChanges() const { return m_markUserChanges; }
     void SetMarkUserChanges(bool on) { m_markUserChanges = on; }
+    // On: posting a row re-posts the following generated rows of the holding as after a
+    // change by the user, also when the row is not user-defined (the fund import, which sets
+    // it for each row it writes and switches it off again). Off by default.
+    bool RecalcFollowing() const { return m_recalcFollowing; }
+    void SetRecalcFollowing(bool on) { m_recalcFollowing = on; }
     bool Recalculating() const { return m_recalculating; }
 
     // The prices of a date are read once while the cache is on (a recalculation or a run of
@@ -129,6 +134,7 @@ private:
 
     VxPersWertpapier *m_holding = nullptr; // owned as related table
     bool m_markUserChanges = true;
+    bool m_recalcFollowing = false;
     bool m_recalculating = false;
     int m_recalcHolding = 0; // of the RecalcFollowingTransactions running
     QDate m_deletedDate;

@@ -5,6 +5,7 @@
 #include "app/CAppManager.h"
 #include "integration/IntegrationSchema.h"
 #include "persons/CurrencySchema.h"
+#include "persons/MasterDataSchema.h"
 #include "persons/VxDomainSupport.h"
 #include "persons/VxParam.h"
 #include "persons/VxPreparedRead.h"
@@ -15,6 +16,7 @@
 #include "support/CRegistryManager.h"
 #include "support/TextUtils.h"
 #include "table/CDbTable.h"
+#include "table/CNumberCounter.h"
 #include <QRegularExpression>
 
 #include <QHash>
@@ -22,6 +24,23 @@
 using namespace IntegrationSchema;
 
 namespace {
+
+// SELECT VxFsId FROM VxFremdschluessel WHERE VxFsTabelleName = ? AND VxFsHKId = ? AND
+// VxFsTabelleId = ?: whether a local key of the origin in the table is mapped.
+std::unique_ptr<CStmt> keyExistsStatement()
+{
+    using namespace MasterDataSchema;
+    auto stmt = std::make_unique<CStmt>(StmtKind::Select);
+    stmt->SetTable(FsTable, FsTable);
+    VxPreparedRead::AddColumn(*stmt, FsId, FsTable);
+    const QList<std::pair<QString, int>> conditions{
+        {FsTabelleName, 0}, {FsHKId, 1}, {FsTabelleId, 2}};
+    for (const auto &[column, argument] : conditions)
+        VxPreparedRead::AddCondition(*stmt, FsTable, column, QStringLiteral("="),
+                                     QStringLiteral("Val_") + column,
+                                     VxPreparedRead::Arg(argument));
+    return stmt;
+}
 
 const QHash<QString, QString> &platformErrorTexts()
 {
@@ -315,6 +334,25 @@ double VxSstNFObjBasis::ToFloat(const QString &number)
     return *value;
 }
 
+QString VxSstNFObjBasis::ChildText(const QDomNode &parent, const QString &name, bool *present)
+{
+    QDomNode child;
+    const bool found = FindChildNode(name, parent, child);
+    if (present)
+        *present = found;
+    return found ? child.toElement().text() : QString();
+}
+
+Money VxSstNFObjBasis::ToMoney(const QString &number)
+{
+    if (number.isEmpty())
+        return Money();
+    const std::optional<Money> value = Money::fromString(number.trimmed());
+    if (!value)
+        throw VxError(QStringLiteral("„%1“ ist keine gültige Zahl.").arg(number));
+    return *value;
+}
+
 QDate VxSstNFObjBasis::ToDate(const QString &text)
 {
     const std::optional<QDate> date = CFormatSettings::german().parseDate(text);
@@ -339,6 +377,37 @@ void VxSstNFObjBasis::Trace(const QString &line) const
 {
     if (m_traceOn)
         WriteTrace(line);
+}
+
+VxSstNFObjBasis::VxSstNFObjBasis() = default;
+
+VxSstNFObjBasis::~VxSstNFObjBasis() = default;
+
+void VxSstNFObjBasis::MapForeignKey(int originId, int localId, const QString &tableName,
+                                    const QString &foreignId)
+{
+    using namespace MasterDataSchema;
+    bool mapped = false;
+    VxPreparedRead::Run(QStringLiteral("VxFremdschluessel.Vorhanden"), keyExistsStatement,
+                        {tableName, originId, localId},
+                        [&mapped](const QSqlQuery &) { mapped = true; });
+    if (mapped)
+        return;
+    if (!m_keyRows) {
+        // Opened on no row: only the new ones are needed.
+        m_keyRows = CDbTable::CreateForTable(FsTable, true, false);
+        m_keyRows->SelectAllColumns();
+        m_keyRows->Stmt()->SetLiteral(QStringLiteral("Val_VxFsId"), -1);
+        m_keyRows->Stmt()->AddCondition(FsId, QStringLiteral("="), QStringLiteral("Val_VxFsId"));
+        m_keyRows->Reopen();
+    }
+    m_keyRows->Append();
+    m_keyRows->FieldByName(FsId).SetValue(GetNextNumber(FsTable, false));
+    m_keyRows->FieldByName(FsHKId).SetValue(originId);
+    m_keyRows->FieldByName(FsTabelleName).SetValue(tableName);
+    m_keyRows->FieldByName(FsTabelleId).SetValue(localId);
+    m_keyRows->FieldByName(FsFremdId).SetValue(foreignId);
+    PostIfEditing(*m_keyRows);
 }
 
 void VxSstNFObjBasis::FireProgress(VxSstNFObjBasis &reporter)

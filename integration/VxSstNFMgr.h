@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Money.h"
 #include "support/CXmlMgr.h"
 
 #include <QByteArray>
@@ -8,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class CDbTable;
 class VxSstNFObjBasis;
@@ -109,8 +111,8 @@ private:
 class VxSstNFObjBasis
 {
 public:
-    VxSstNFObjBasis() = default;
-    virtual ~VxSstNFObjBasis() = default;
+    VxSstNFObjBasis();
+    virtual ~VxSstNFObjBasis();
     VxSstNFObjBasis(const VxSstNFObjBasis &) = delete;
     VxSstNFObjBasis &operator=(const VxSstNFObjBasis &) = delete;
 
@@ -120,6 +122,8 @@ public:
     // The first child of the parent, in document order, of exactly that name; false and a
     // null node when there is none.
     static bool FindChildNode(const QString &name, const QDomNode &parent, QDomNode &node);
+    // The text of that child; empty when there is none (present tells the two apart).
+    static QString ChildText(const QDomNode &parent, const QString &name, bool *present = nullptr);
     // The key of the currency with that code; with `create` a missing one is appended with
     // only its code and posted first. -1 when there is still none.
     static int GetCurrencyIdByCode(const QString &code, bool create);
@@ -130,19 +134,31 @@ public:
     static void ToLocalDecimal(const QString &number, QString &text);
     // 0 for empty text; raises a German VxError for text that is no number.
     static double ToFloat(const QString &number);
+    // A platform number ("." as decimal mark) as the exact decimal, without a detour through
+    // binary floating point; 0 for empty text; raises a German VxError for text that is no
+    // number.
+    static Money ToMoney(const QString &number);
     // A German date text (dd.MM.yyyy) as a date; raises a German VxError for any other text.
     static QDate ToDate(const QString &text);
     // Posts a table that is being edited or inserted into; when the post fails the change is
     // cancelled and the message raised again.
     static void PostIfEditing(CDbTable &table);
 
-    // The owning manager passes its trace switch on.
-    void SetTraceOn(bool on) { m_traceOn = on; }
+    // The owning manager passes its trace switch on; an owning reader passes it on to the
+    // readers it owns.
+    virtual void SetTraceOn(bool on) { m_traceOn = on; }
 
 protected:
     void FireProgress(VxSstNFObjBasis &reporter);
     void Trace(const QString &line) const;
+    // Maps the local key to the foreign key unless the local key of that origin and table is
+    // mapped already, as AddForeignKeyMapping does, but looks the mapping up through a
+    // prepared statement and writes new ones through one key table that the reader keeps
+    // for its life: an import maps every row it writes.
+    void MapForeignKey(int originId, int localId, const QString &tableName,
+                       const QString &foreignId);
 
 private:
     bool m_traceOn = false;
+    std::unique_ptr<CDbTable> m_keyRows;
 };

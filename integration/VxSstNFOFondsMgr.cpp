@@ -4,6 +4,7 @@
 #include "assets/SecuritiesSchema.h"
 #include "assets/VxWertpapiere.h"
 #include "integration/IntegrationSchema.h"
+#include "integration/VxSstNFOFondsPerson.h"
 #include "persons/VxPreparedRead.h"
 #include "sql/CStmt.h"
 
@@ -11,6 +12,7 @@ using namespace SecuritiesSchema;
 
 namespace {
 
+const QString CustomerRecord = QStringLiteral("Kundendaten");
 const QString FundRecord = QStringLiteral("Fonds");
 const QString PriceRecord = QStringLiteral("Kurse");
 
@@ -223,9 +225,13 @@ void VxSstNFOFondsKurs::ReadPrice(const QDomNode &node)
 // --- VxSstNFOFondsMgr ---------------------------------------------------------------------------
 
 VxSstNFOFondsMgr::VxSstNFOFondsMgr()
-    : m_fundReader(std::make_unique<VxSstNFOFondsStammdaten>()),
+    : m_customerReader(std::make_unique<VxSstNFOFondsPerson>()),
+      m_fundReader(std::make_unique<VxSstNFOFondsStammdaten>()),
       m_priceReader(std::make_unique<VxSstNFOFondsKurs>())
 {
+    m_customerReader->OnProgress = [this](VxSstNFObjBasis &reader) {
+        ForwardReaderProgress(reader);
+    };
 }
 
 VxSstNFOFondsMgr::~VxSstNFOFondsMgr() = default;
@@ -272,6 +278,7 @@ bool VxSstNFOFondsMgr::Reset(const QString &user, const QString &password)
 
 bool VxSstNFOFondsMgr::load(const QString &user, const QString &password, const QString &type)
 {
+    m_customerReader->SetTraceOn(TraceOn());
     m_fundReader->SetTraceOn(TraceOn());
     m_priceReader->SetTraceOn(TraceOn());
     QByteArray answer;
@@ -288,10 +295,10 @@ void VxSstNFOFondsMgr::LoadBaseData(const QString &user, const QString &password
         readBaseData();
 }
 
-void VxSstNFOFondsMgr::LoadInvestmentData(const QString &, const QString &)
+void VxSstNFOFondsMgr::LoadInvestmentData(const QString &user, const QString &password)
 {
-    // The customer reader is not part of this program yet.
-    throw VxError(QStringLiteral("Der Import der Kunden und Depots ist nicht verfügbar."));
+    if (load(user, password, TypeCustomers))
+        readInvestmentData();
 }
 
 void VxSstNFOFondsMgr::LoadRateData(const QString &user, const QString &password)
@@ -305,6 +312,23 @@ void VxSstNFOFondsMgr::readBaseData()
     Trace(QStringLiteral("VxSstNFOFondsMgr.readBaseData - Start"));
     ReadRecords(FundRecord, [this](const QDomNode &record) { m_fundReader->ReadFund(record); });
     Trace(QStringLiteral("VxSstNFOFondsMgr.readBaseData - End"));
+}
+
+void VxSstNFOFondsMgr::readInvestmentData()
+{
+    Trace(QStringLiteral("VxSstNFOFondsMgr.readInvestmentData - Start"));
+    ReadRecords(CustomerRecord, [this](const QDomNode &record) { ReadCustomerData(record); });
+    Trace(QStringLiteral("VxSstNFOFondsMgr.readInvestmentData - End"));
+}
+
+void VxSstNFOFondsMgr::ReadCustomerData(const QDomNode &node)
+{
+    for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (child.nodeName() == QLatin1String("Person"))
+            m_customerReader->ReadPerson(child);
+        else if (child.nodeName() == QLatin1String("Anschrift"))
+            m_customerReader->ReadAddress(node, child);
+    }
 }
 
 void VxSstNFOFondsMgr::readRateData()

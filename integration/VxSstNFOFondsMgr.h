@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class VxSstNFOFondsPerson;
 class VxWertpapier;
 class VxWertpapierKurs;
 
@@ -80,16 +81,21 @@ public:
     void LoadInvestmentData(const QString &user, const QString &password);
     void LoadRateData(const QString &user, const QString &password);
     void readBaseData();
+    void readInvestmentData();
     void readRateData();
+    // One "Kundendaten" element: its "Person" and its "Anschrift" elements.
+    void ReadCustomerData(const QDomNode &node);
 
     void ForwardReaderProgress(VxSstNFObjBasis &reader);
 
+    VxSstNFOFondsPerson &CustomerReader() { return *m_customerReader; }
     VxSstNFOFondsStammdaten &FundReader() { return *m_fundReader; }
     VxSstNFOFondsKurs &PriceReader() { return *m_priceReader; }
 
 private:
     bool load(const QString &user, const QString &password, const QString &type);
 
+    std::unique_ptr<VxSstNFOFondsPerson> m_customerReader;
     std::unique_ptr<VxSstNFOFondsStammdaten> m_fundReader;
     std::unique_ptr<VxSstNFOFondsKurs> m_priceReader;
 };

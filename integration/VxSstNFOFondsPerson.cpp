@@ -1,6 +1,9 @@
 #include "integration/VxSstNFOFondsPerson.h"
 
 #include "app/CAppManager.h"
+#include "assets/VxPersWertpapiere.h"
+#include "integration/VxSstNFOFondsPersDepot.h"
+#include "persons/MasterDataSchema.h"
 #include "persons/PersonsSchema.h"
 #include "persons/VxDomainSupport.h"
 #include "persons/VxPersAdr.h"
@@ -43,7 +46,45 @@ int importingAdviser()
 
 } // namespace
 
-VxSstNFOFondsPerson::VxSstNFOFondsPerson() : m_persons(std::make_unique<VxPerson>()) {}
+VxSstNFOFondsPerson::VxSstNFOFondsPerson()
+    : m_depotReader(std::make_unique<VxSstNFOFondsPersDepot>()),
+      m_persons(std::make_unique<VxPerson>()), m_depots(std::make_unique<VxPersDepot>())
+{
+    m_depotReader->OnProgress = [this](VxSstNFObjBasis &reader) { FireProgress(reader); };
+    m_depots->SetComputeTotals(false);
+    // Only depots the platform delivered before: EXISTS (SELECT ... FROM VxFremdschluessel
+    // WHERE VxFsTabelleName = 'VxPersKto' AND VxFsHKId = 1 AND VxFsTabelleId = VxPersKtoId),
+    // kept whatever conditions are cleared. A depot entered by hand is never found, changed
+    // or deleted by the import.
+    {
+        using namespace MasterDataSchema;
+        const QString alias = QStringLiteral("t1a");
+        auto keys = std::make_unique<CStmt>(StmtKind::Select);
+        keys->SetTable(FsTable, alias);
+        for (const QString &column : {FsTabelleId, FsTabelleName, FsHKId})
+            keys->AddAttribute(column, column != FsTabelleId)
+                ->AddItem(StmtItemKind::Column, alias, column);
+        keys->SetLiteral(QStringLiteral("Val_Table"), m_depots->TableName());
+        keys->SetLiteral(QStringLiteral("Val_SrcKey"), Origin);
+        keys->AddCondition(FsTabelleName, QStringLiteral("="), QStringLiteral("Val_Table"));
+        keys->AddCondition(FsHKId, QStringLiteral("="), QStringLiteral("Val_SrcKey"));
+        CStmt &depots = *m_depots->Stmt();
+        keys->LinkTable(&depots, alias, m_depots->TableAlias(), FsTabelleId, PersKtoId);
+        const CStmtParams values = keys->GetParams();
+        const QString name = QStringLiteral("Stmt_VxFs");
+        depots.AddAttribute(name, true)->AddItem(StmtItemKind::SubStmt, QString(), std::move(keys));
+        depots.AddCondition(QString(), QStringLiteral("EXISTS"), name, StmtCondKind::Compare, true);
+        depots.GetParams().AssignValues(values);
+    }
+    m_depots->GetHoldings()->SetComputeCalculatedColumns(false);
+    m_persons->AddRelation(m_depots.get(), PersKtoPersId, PersonId, PersKtoTable);
+}
+
+void VxSstNFOFondsPerson::SetTraceOn(bool on)
+{
+    VxSstNFObjBasis::SetTraceOn(on);
+    m_depotReader->SetTraceOn(on);
+}
 
 VxSstNFOFondsPerson::~VxSstNFOFondsPerson() = default;
 
@@ -115,9 +156,20 @@ void VxSstNFOFondsPerson::ReadPerson(const QDomNode &node)
         m_persons->SetAdviserId(adviser);
     QString foreignId;
     bool mapped = false;
+    // Mapped once the person is stored, so no key row names a person that never was.
+    const auto postPerson = [&] {
+        PostIfEditing(*m_persons);
+        if (mapped) {
+            MapForeignKey(Origin, m_persons->GetId(), m_persons->TableName(), foreignId);
+            mapped = false;
+        }
+    };
     for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
         const QString name = child.nodeName();
         const QString text = child.toElement().text();
+        // A field after a depot changes the person stored before that depot.
+        if (name.startsWith(QLatin1String("P_")) && !m_persons->IsEditing())
+            m_persons->Edit();
         if (name == QLatin1String("P_PersonNr")) {
             foreignId = text;
             mapped = true;
@@ -133,12 +185,13 @@ void VxSstNFOFondsPerson::ReadPerson(const QDomNode &node)
             int id = 0;
             if (LookupSalutationId(text, id))
                 m_persons->SetSalutationId(id);
+        } else if (name == QLatin1String("Depot")) {
+            postPerson();
+            m_persons->RefreshDetail(m_depots.get());
+            m_depotReader->ReadDepot(child, *m_depots);
         }
     }
-    PostIfEditing(*m_persons);
-    // Mapped once the person is stored, so no key row names a person that never was.
-    if (mapped)
-        AddForeignKeyMapping(Origin, m_persons->GetId(), m_persons->TableName(), foreignId);
+    postPerson();
 }
 
 bool VxSstNFOFondsPerson::FindAddress(const QDomNode &node)

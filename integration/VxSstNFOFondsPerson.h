@@ -7,13 +7,16 @@
 
 #include <memory>
 
+class VxPersDepot;
 class VxPerson;
+class VxSstNFOFondsPersDepot;
 
 // Reads the "Person" and "Anschrift" elements of a customer answer into persons and their
 // addresses. A person is found by the key its "P_PersonNr" is mapped to (origin 1), else by
 // surname, first name and birth date, and gets the key mapped; the current user becomes the
 // adviser when an active employee imports. An address is found by postcode and city, else it
-// updates the standard address, else it is new.
+// updates the standard address, else it is new. Each "Depot" of the person goes to the depot
+// reader, on a depot table that holds only depots the platform delivered before.
 class VxSstNFOFondsPerson : public VxSstNFObjBasis
 {
 public:
@@ -31,9 +34,14 @@ public:
     bool FindAddress(const QDomNode &node);
 
     VxPerson &Persons() { return *m_persons; }
+    VxPersDepot &Depots() { return *m_depots; }
+    VxSstNFOFondsPersDepot &DepotReader() { return *m_depotReader; }
+    void SetTraceOn(bool on) override;
 
 private:
     void restrictPersons(const QList<std::pair<QString, Variant>> &conditions);
 
+    std::unique_ptr<VxSstNFOFondsPersDepot> m_depotReader;
     std::unique_ptr<VxPerson> m_persons;
+    std::unique_ptr<VxPersDepot> m_depots;
 };

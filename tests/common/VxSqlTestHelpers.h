@@ -2,10 +2,13 @@
 
 // Small statement helpers shared by the database fixtures of the tests.
 
+#include <QDate>
 #include <QDebug>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
 
@@ -35,4 +38,34 @@ inline QVariant VxQueryValue(const QSqlDatabase &db, const QString &sql,
         return {};
     }
     return q.next() ? q.value(0) : QVariant();
+}
+
+// The rows of a query, each as its fields joined by "|": NULL as empty, dates as ISO dates,
+// decimal and floating columns as the shortest number (10 and -2.5, whatever scale the column
+// has and whichever type the driver hands it in), anything else as text. A failing query
+// gives its error as the only row.
+inline QStringList VxQueryRows(const QSqlDatabase &db, const QString &sql)
+{
+    QStringList rows;
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        return {q.lastError().text()};
+    while (q.next()) {
+        QStringList fields;
+        for (int i = 0; i < q.record().count(); ++i) {
+            const QVariant v = q.value(i);
+            const int type = q.record().field(i).metaType().id();
+            if (v.isNull())
+                fields << QString();
+            else if (type == QMetaType::QDate || type == QMetaType::QDateTime ||
+                     v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
+                fields << v.toDate().toString(Qt::ISODate);
+            else if (type == QMetaType::Double || v.typeId() == QMetaType::Double)
+                fields << QString::number(v.toDouble(), 'g', 15);
+            else
+                fields << v.toString();
+        }
+        rows << fields.join(u'|');
+    }
+    return rows;
 }

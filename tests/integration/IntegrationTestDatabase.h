@@ -9,6 +9,8 @@
 #include "../persons/PersonsTestDatabase.h"
 #include "assets/AssetsSchema.h"
 #include "assets/SecuritiesSchema.h"
+#include "assets/VxPersWertpapierUmsatz.h"
+#include "assets/VxPersWertpapiere.h"
 #include "assets/VxWertpapiere.h"
 #include "integration/IntegrationSchema.h"
 
@@ -24,5 +26,7 @@ public:
                   testSchemas)
     {
         RegisterSecuritiesTableClasses();
+        RegisterPersSecuritiesTableClasses();
+        RegisterSecuritiesTransactionTableClass();
     }
 };
