@@ -3,6 +3,7 @@
 #include "CFormRegistry.h"
 #include "evaluations/forms/TFrmPersEStVeranlagungKopieren.h"
 #include "evaluations/forms/TFrmVxPersAnlagen.h"
+#include "evaluations/forms/TFrmVxPersAuswMappeGen.h"
 #include "evaluations/forms/TFrmVxPersAuswertungen.h"
 #include "evaluations/forms/TFrmVxPersEStVeranlPosAendern.h"
 #include "evaluations/forms/TFrmVxPersEstVeranlagung.h"
@@ -24,6 +25,7 @@ void RegisterEvaluationsForms()
     RegisterFormClass<TFrmVxPersVermPrognose>(TFrmVxPersVermPrognose::FormClass);
     RegisterFormClass<TFrmVxPersVermoegen>(TFrmVxPersVermoegen::FormClass);
     RegisterFormClass<TFrmVxPersSA>(TFrmVxPersSA::FormClass);
+    RegisterFormClass<TFrmVxPersAuswMappeGen>(TFrmVxPersAuswMappeGen::FormClass);
     TFrmVxPersAuswBasis::RegisterParameterChoices(TFrmVxPersVermoegen::FormClass,
                                                   &TFrmVxPersVermoegen::ParameterChoices);
     // The assessment form's dialogs and progress window, created by it, never from a menu.
