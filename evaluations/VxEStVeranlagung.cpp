@@ -5,6 +5,7 @@
 #include "evaluations/EStSchema.h"
 #include "evaluations/EStTemplate.h"
 #include "evaluations/EvaluationKindsSchema.h"
+#include "evaluations/VxPersAuswMappen.h"
 #include "evaluations/VxPersEstAssetManager.h"
 #include "persons/VxFieldAccess.h"
 #include "persons/VxPreparedRead.h"
@@ -1556,4 +1557,5 @@ void RegisterEvaluationsData()
     RegisterEStAssessmentDbSchema();
     RegisterEStAssessmentTableClasses();
     RegisterEvaluationKindsDbSchema();
+    RegisterEvaluationFolderTableClasses();
 }
