@@ -37,27 +37,8 @@ namespace {
 
 const QString PersonId = QStringLiteral("VxPersonId");
 
-// The folder tables.
-const QString FolderTable = QStringLiteral("VxPersAuswMappe");
-const QString FolderId = QStringLiteral("VxPersAuswMappeId");
-const QString FolderBez = QStringLiteral("VxPersAuswMappeBez");
-const QString PageTable = QStringLiteral("VxPersAuswMappeSeite");
-const QString PageFolderId = QStringLiteral("VxPersAuswMappeSeiteMappeId");
-const QString PageNr = QStringLiteral("VxPersAuswMappeSeiteNr");
-const QString PageTypId = QStringLiteral("VxPersAuswMappeSeiteTypId");
-const QString PageWert = QStringLiteral("VxPersAuswMappeSeiteWert");
-const QString PageBez = QStringLiteral("VxPersAuswMappeSeiteBez");
-
-// The parameters of the evaluation kinds.
-const QString KindParamTable = QStringLiteral("VxPersAuswArtParam");
-const QString KindPrmArtId = QStringLiteral("VxPersAuswArtPrmArtId");
-const QString KindPrmId = QStringLiteral("VxPersAuswArtPrmId");
-const QString KindPrmBez = QStringLiteral("VxPersAuswArtPrmBez");
-const QString KindPrmTyp = QStringLiteral("VxPersAuswArtPrmTyp");
-const QString KindPrmAuswahl = QStringLiteral("VxPersAuswArtPrmAuswahl");
-
-constexpr int EvaluationPage = 1;
-constexpr int DateType = 3;
+constexpr int EvaluationPage = PageType::Evaluation;
+constexpr int DateType = ParamType::Date;
 // The interest rates of the pension-gap calculation, which come from the forecast rates when
 // PrmVerzRenteProg is set.
 constexpr int RateParameters[] = {7, 8};
@@ -124,16 +105,16 @@ TFrmVxPersAuswMappeGen::TFrmVxPersAuswMappeGen(QWidget *owner) : TFrmVxPersAuswB
     m_currencies->SelectAllColumns(true);
     m_currencies->Stmt()->AddSort(CurrencySchema::WhrgKuerzel);
     m_currencies->Reopen();
-    auto folders = CDbTable::CreateForTable(FolderTable, false, false);
+    auto folders = CDbTable::CreateForTable(MappeTable, false, false);
     m_folders = folders.release();
     m_folders->setParent(this);
     m_folders->SelectAllColumns(true);
-    m_folders->Stmt()->AddSort(FolderBez);
-    auto pages = CDbTable::CreateForTable(PageTable, false, false);
+    m_folders->Stmt()->AddSort(MappeBez);
+    auto pages = CDbTable::CreateForTable(SeiteTable, false, false);
     m_pages = pages.release();
     m_pages->setParent(this);
     m_pages->SelectAllColumns(true);
-    m_pages->Stmt()->AddSort(PageNr);
+    m_pages->Stmt()->AddSort(SeiteNr);
     m_ratesFromForecast = GetParamBool(QStringLiteral("PrmVerzRenteProg"), false);
     CreateParameterTable();
 
@@ -304,8 +285,8 @@ void TFrmVxPersAuswMappeGen::FillPersonBox()
 void TFrmVxPersAuswMappeGen::FillFolderBox()
 {
     cboMappe->clear();
-    const int name = m_folders->FieldIndex(FolderBez);
-    const int id = m_folders->FieldIndex(FolderId);
+    const int name = m_folders->FieldIndex(MappeBez);
+    const int id = m_folders->FieldIndex(MappeId);
     for (int r = 0; r < m_folders->RecordCount(); ++r)
         cboMappe->addItem(m_folders->RecordValue(r, name).toString(),
                           m_folders->RecordValue(r, id));
@@ -317,10 +298,10 @@ void TFrmVxPersAuswMappeGen::ReloadPages()
     CStmt &stmt = *m_pages->Stmt();
     m_pages->ClearConditions();
     const Variant folder = m_folders->Active() && !m_folders->IsEmpty()
-                               ? m_folders->FieldByName(FolderId).Value()
+                               ? m_folders->FieldByName(MappeId).Value()
                                : Variant(0);
     stmt.SetLiteral(QStringLiteral("Val_VxPersAuswMappeId"), folder);
-    stmt.AddCondition(PageFolderId, QStringLiteral("="), QStringLiteral("Val_VxPersAuswMappeId"));
+    stmt.AddCondition(SeiteMappeId, QStringLiteral("="), QStringLiteral("Val_VxPersAuswMappeId"));
     m_pages->Reopen();
 }
 
@@ -330,20 +311,24 @@ void TFrmVxPersAuswMappeGen::CreateParameterTable()
 {
     if (m_params)
         return;
-    m_params = new CDbTable(this);
-    m_params->AddColumn(PrmKey, CFieldType::Text, 105);
-    m_params->AddColumn(PrmPerson, CFieldType::Text, 105);
-    m_params->AddColumn(PrmPersId, CFieldType::Integer);
-    m_params->AddColumn(PrmSeite, CFieldType::Text, 250);
-    m_params->AddColumn(PrmSeiteNr, CFieldType::Integer);
-    m_params->AddColumn(PrmSeiteTyp, CFieldType::Integer);
-    m_params->AddColumn(PrmSeiteWert, CFieldType::Text, 250);
-    m_params->AddColumn(PrmId, CFieldType::Integer);
-    m_params->AddColumn(PrmBez, CFieldType::Text, 50);
-    m_params->AddColumn(PrmWert, CFieldType::Text, 50);
-    m_params->AddColumn(PrmTyp, CFieldType::Integer);
-    m_params->AddColumn(PrmAuswahl, CFieldType::Integer);
-    m_params->CreateDataSetFromColumns();
+    // A plain data set, not a table object: the form's rights (search and browse only) are
+    // those of the persons, while the parameter values are the user's to edit.
+    m_params = new CClientDataSet(this);
+    CFieldDefs defs;
+    defs.Add(PrmKey, CFieldType::Text, 105);
+    defs.Add(PrmPerson, CFieldType::Text, 105);
+    defs.Add(PrmPersId, CFieldType::Integer);
+    defs.Add(PrmSeite, CFieldType::Text, 250);
+    defs.Add(PrmSeiteNr, CFieldType::Integer);
+    defs.Add(PrmSeiteTyp, CFieldType::Integer);
+    defs.Add(PrmSeiteWert, CFieldType::Text, 250);
+    defs.Add(PrmId, CFieldType::Integer);
+    defs.Add(PrmBez, CFieldType::Text, 50);
+    defs.Add(PrmWert, CFieldType::Text, 50);
+    defs.Add(PrmTyp, CFieldType::Integer);
+    defs.Add(PrmAuswahl, CFieldType::Integer);
+    m_params->SetFieldDefs(defs);
+    m_params->CreateDataSet();
     m_params->FieldByName(PrmWert).OnValidate = [this](CField &field) {
         CheckParameterValue(field);
     };
@@ -353,7 +338,7 @@ int TFrmVxPersAuswMappeGen::GetMinPageNumber()
 {
     if (!m_folders->Active() || m_folders->IsEmpty() || !m_pages->Active())
         return 0;
-    const int nr = m_pages->FieldIndex(PageNr);
+    const int nr = m_pages->FieldIndex(SeiteNr);
     int result = 0;
     for (int r = 0; r < m_pages->RecordCount(); ++r) {
         const int n = ToInt(m_pages->RecordValue(r, nr));
@@ -366,7 +351,7 @@ int TFrmVxPersAuswMappeGen::GetMaxPageNumber()
 {
     if (!m_folders->Active() || m_folders->IsEmpty() || !m_pages->Active())
         return 0;
-    const int nr = m_pages->FieldIndex(PageNr);
+    const int nr = m_pages->FieldIndex(SeiteNr);
     int result = 0;
     for (int r = 0; r < m_pages->RecordCount(); ++r) {
         const int n = ToInt(m_pages->RecordValue(r, nr));
@@ -431,7 +416,7 @@ void TFrmVxPersAuswMappeGen::FillParameters()
     if (!m_persons->Active() || m_persons->QueryMode() || m_persons->IsEmpty() ||
         !m_folders->Active() || m_folders->IsEmpty()) {
         ClearFormCache();
-        m_params->EmptyTable();
+        m_params->EmptyDataSet();
         UpdateControls();
         return;
     }
@@ -442,17 +427,17 @@ void TFrmVxPersAuswMappeGen::FillParameters()
         QGuiApplication::restoreOverrideCursor();
     });
     ClearFormCache();
-    m_params->EmptyTable();
+    m_params->EmptyDataSet();
 
     // The kinds, their parameters and the persons, each read once.
     const QHash<int, VxFolderKind> kinds = ReadKinds();
-    auto kindParams = CDbTable::CreateForTable(KindParamTable, false, false);
+    auto kindParams = CDbTable::CreateForTable(AuswArtParamTable, false, false);
     kindParams->SelectAllColumns(true);
-    kindParams->Stmt()->AddSort(KindPrmId);
+    kindParams->Stmt()->AddSort(AuswArtPrmId);
     kindParams->Reopen();
     QMultiHash<int, int> paramRows;
     {
-        const int art = kindParams->FieldIndex(KindPrmArtId);
+        const int art = kindParams->FieldIndex(AuswArtPrmArtId);
         for (int r = kindParams->RecordCount() - 1; r >= 0; --r)
             paramRows.insert(ToInt(kindParams->RecordValue(r, art)), r);
     }
@@ -468,10 +453,10 @@ void TFrmVxPersAuswMappeGen::FillParameters()
             persons->RecordValue(r, persons->FieldIndex(VxPerson::ConcatedName)).toString());
     }
 
-    const int pageNr = m_pages->FieldIndex(PageNr);
-    const int pageTyp = m_pages->FieldIndex(PageTypId);
-    const int pageWert = m_pages->FieldIndex(PageWert);
-    const int pageBez = m_pages->FieldIndex(PageBez);
+    const int pageNr = m_pages->FieldIndex(SeiteNr);
+    const int pageTyp = m_pages->FieldIndex(SeiteTypId);
+    const int pageWert = m_pages->FieldIndex(SeiteWert);
+    const int pageBez = m_pages->FieldIndex(SeiteBez);
     int key = 1;
     for (int p = 0; p < m_pages->RecordCount(); ++p) {
         if (ToInt(m_pages->RecordValue(p, pageTyp)) != EvaluationPage)
@@ -488,7 +473,7 @@ void TFrmVxPersAuswMappeGen::FillParameters()
             if (names.contains(person)) {
                 for (int r : std::as_const(rows)) {
                     const int prm =
-                        ToInt(kindParams->RecordValue(r, kindParams->FieldIndex(KindPrmId)));
+                        ToInt(kindParams->RecordValue(r, kindParams->FieldIndex(AuswArtPrmId)));
                     if (m_ratesFromForecast &&
                         std::find(std::begin(RateParameters), std::end(RateParameters), prm) !=
                             std::end(RateParameters))
@@ -505,17 +490,17 @@ void TFrmVxPersAuswMappeGen::FillParameters()
                     m_params->FieldByName(PrmSeiteWert).SetValue(value);
                     m_params->FieldByName(PrmId).SetValue(prm);
                     m_params->FieldByName(PrmBez).SetValue(
-                        kindParams->RecordValue(r, kindParams->FieldIndex(KindPrmBez)));
+                        kindParams->RecordValue(r, kindParams->FieldIndex(AuswArtPrmBez)));
                     m_params->FieldByName(PrmTyp).SetValue(
-                        kindParams->RecordValue(r, kindParams->FieldIndex(KindPrmTyp)));
+                        kindParams->RecordValue(r, kindParams->FieldIndex(AuswArtPrmTyp)));
                     m_params->FieldByName(PrmAuswahl)
                         .SetValue(
-                            kindParams->RecordValue(r, kindParams->FieldIndex(KindPrmAuswahl)));
+                            kindParams->RecordValue(r, kindParams->FieldIndex(AuswArtPrmAuswahl)));
                     // The default is the form's; it is not checked like a typed value.
                     m_quiet = true;
                     const auto loud = qScopeGuard([this] { m_quiet = false; });
                     m_params->FieldByName(PrmWert).SetValue(
-                        Var::isNull(def) ? def : Variant(Var::toString(def)));
+                        Var::isNull(def) ? def : Variant(Var::toDisplayText(def)));
                     m_params->Post();
                     ++key;
                 }
@@ -536,14 +521,16 @@ void TFrmVxPersAuswMappeGen::CheckParameterValue(CField &field)
     if (ToInt(m_params->FieldByName(PrmId).Value()) < 1)
         throw VxAbort();
     const int type = ToInt(m_params->FieldByName(PrmTyp).Value());
-    Variant value = field.Value();
+    const Variant value = field.Value();
     if (type == DateType && !Var::isNullOrEmpty(value)) {
-        const QString entered = Var::toString(value);
+        const QString entered = Var::toDisplayText(value);
         const QString normalized = NormalizeDateTimeText(entered);
         if (normalized != entered) {
-            // Takes the place of the entered text; checked below as it now stands.
+            // Checked before it takes the entered text's place: a value set from inside the
+            // check is stored at once, and a refused one must not stay in the row.
+            CheckParamValue(normalized, type);
             field.SetValue(normalized);
-            value = normalized;
+            return;
         }
     }
     if (!Var::isNullOrEmpty(value))
@@ -593,17 +580,17 @@ void TFrmVxPersAuswMappeGen::cmdShowMappeDefClick()
     }
     CDataSource *source = m_definitionForm->CurrentSource();
     auto *table = source ? qobject_cast<CDbTable *>(source->DataSet()) : nullptr;
-    if (table && table->TableName().compare(FolderTable, Qt::CaseInsensitive) == 0 &&
+    if (table && table->TableName().compare(MappeTable, Qt::CaseInsensitive) == 0 &&
         m_folders->Active() && !m_folders->IsEmpty() &&
-        !Var::isNull(m_folders->FieldByName(FolderId).Value())) {
+        !Var::isNull(m_folders->FieldByName(MappeId).Value())) {
         table->ClearConditions();
         CStmt &stmt = *table->Stmt();
-        if (!stmt.FindAttribute(FolderId))
-            stmt.AddAttribute(FolderId, true)
-                ->AddItem(StmtItemKind::Column, table->TableAlias(), FolderId);
+        if (!stmt.FindAttribute(MappeId))
+            stmt.AddAttribute(MappeId, true)
+                ->AddItem(StmtItemKind::Column, table->TableAlias(), MappeId);
         stmt.SetLiteral(QStringLiteral("Val_VxPersAuswMappeId"),
-                        m_folders->FieldByName(FolderId).Value());
-        AddAndCondition(stmt, FolderId, QStringLiteral("="),
+                        m_folders->FieldByName(MappeId).Value());
+        AddAndCondition(stmt, MappeId, QStringLiteral("="),
                         QStringLiteral("Val_VxPersAuswMappeId"));
         table->Reopen();
     }
@@ -623,13 +610,18 @@ void TFrmVxPersAuswMappeGen::ChildFormClosed(TFrmBase *child, int reason)
 void TFrmVxPersAuswMappeGen::ReloadFolders()
 {
     const Variant remembered = m_folders->Active() && !m_folders->IsEmpty()
-                                   ? m_folders->FieldByName(FolderId).Value()
+                                   ? m_folders->FieldByName(MappeId).Value()
                                    : Var::null();
+    // The folder the definition form stands on (its source is already let go when it closes).
     Variant shown = Var::null();
-    if (m_definitionForm && m_definitionForm->CurrentSource()) {
-        CClientDataSet *set = m_definitionForm->CurrentSource()->DataSet();
-        if (set && set->Active() && !set->IsEmpty() && set->FindField(FolderId))
-            shown = set->FieldByName(FolderId).Value();
+    if (m_definitionForm) {
+        for (CDbTable *table : m_definitionForm->findChildren<CDbTable *>()) {
+            if (table->TableName().compare(MappeTable, Qt::CaseInsensitive) == 0 &&
+                table->Active() && !table->IsEmpty() && table->FindField(MappeId)) {
+                shown = table->FieldByName(MappeId).Value();
+                break;
+            }
+        }
     }
     {
         m_quiet = true;
@@ -638,9 +630,9 @@ void TFrmVxPersAuswMappeGen::ReloadFolders()
         FillFolderBox();
         // The folder the definition form shows when it is another, else the one before.
         if (Var::isNull(shown) || Var::toInt64(shown) == Var::toInt64(remembered) ||
-            !m_folders->Locate(FolderId, shown)) {
+            !m_folders->Locate(MappeId, shown)) {
             if (!Var::isNull(remembered))
-                m_folders->Locate(FolderId, remembered);
+                m_folders->Locate(MappeId, remembered);
         }
     }
     ReloadPages();
@@ -680,7 +672,7 @@ void TFrmVxPersAuswMappeGen::ChooseValue(const Variant &choices)
         for (const QVariant &v : choices.toList())
             values << v.toString();
     } else {
-        values << Var::toString(choices);
+        values << Var::toDisplayText(choices);
     }
     values.sort();
     const std::optional<QString> chosen = m_valuePicker ? m_valuePicker(values) : PickValue(values);
@@ -743,12 +735,12 @@ VxFolderRunInput TFrmVxPersAuswMappeGen::CollectRunInput()
     GetXslName(xslName);
     input.contentsXslName = xslName;
     if (m_folders->Active() && !m_folders->IsEmpty())
-        input.folderName = m_folders->FieldByName(FolderBez).AsString();
+        input.folderName = m_folders->FieldByName(MappeBez).AsString();
     for (int p = 0; m_pages->Active() && p < m_pages->RecordCount(); ++p) {
-        input.pages.append({ToInt(m_pages->RecordValue(p, m_pages->FieldIndex(PageNr))),
-                            ToInt(m_pages->RecordValue(p, m_pages->FieldIndex(PageTypId))),
-                            m_pages->RecordValue(p, m_pages->FieldIndex(PageWert)).toString(),
-                            m_pages->RecordValue(p, m_pages->FieldIndex(PageBez)).toString()});
+        input.pages.append({ToInt(m_pages->RecordValue(p, m_pages->FieldIndex(SeiteNr))),
+                            ToInt(m_pages->RecordValue(p, m_pages->FieldIndex(SeiteTypId))),
+                            m_pages->RecordValue(p, m_pages->FieldIndex(SeiteWert)).toString(),
+                            m_pages->RecordValue(p, m_pages->FieldIndex(SeiteBez)).toString()});
     }
     input.kinds = ReadKinds();
     const QVariantList ids = GetRelatedPersons().toList();

@@ -62,7 +62,7 @@ public:
     CDbTable *Currencies() const { return m_currencies; }
     CDbTable *Folders() const { return m_folders; }
     CDbTable *Pages() const { return m_pages; }
-    CDbTable *Parameters() const { return m_params; }
+    CClientDataSet *Parameters() const { return m_params; }
     int CachedForms() const { return int(m_formCache.size()); }
 
     QComboBox *cboPerson = nullptr;
@@ -138,7 +138,7 @@ private:
     CDbTable *m_currencies = nullptr;
     CDbTable *m_folders = nullptr;
     CDbTable *m_pages = nullptr;
-    CDbTable *m_params = nullptr;
+    CClientDataSet *m_params = nullptr;
     CDataSource *srcPerson = nullptr;
     CDataSource *srcMappe = nullptr;
     CDataSource *srcPersAuswGenPrm = nullptr;

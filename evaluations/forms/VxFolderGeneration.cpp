@@ -168,12 +168,18 @@ VxFolderRunResult VxFolderGeneration::Run()
         step(ContentsBusyText);
         const QString xml = FilePath(m_base + QStringLiteral("_Inhalt.xml"));
         const QString pdf = FilePath(m_base + QStringLiteral("_Inhalt.pdf"));
-        CPrintRunner::WritePrintDocument(m_contentsDoc.GetXml(), xml);
-        m_seams.renderXslFo(xml, CPrintRunner::GetXslFileName(false, m_input.contentsXslName), pdf);
-        QFile::remove(xml);
+        const QString xsl = CPrintRunner::GetXslFileName(false, m_input.contentsXslName);
+        // Without its style sheet the folder goes without contents page, and says so.
+        if (!xsl.isEmpty() && QFileInfo(xsl).isFile()) {
+            CPrintRunner::WritePrintDocument(m_contentsDoc.GetXml(), xml);
+            const auto removeXml = qScopeGuard([&xml] { QFile::remove(xml); });
+            m_seams.renderXslFo(xml, xsl, pdf);
+        }
         if (HasContent(pdf)) {
             m_parts.prepend(pdf);
             m_result.parts.prepend(QFileInfo(pdf).fileName());
+        } else {
+            m_result.missing.prepend(QStringLiteral("Inhaltsverzeichnis"));
         }
     }
 

@@ -83,14 +83,15 @@ inline QStringList PageSizes(const QString &fileName)
 inline bool WriteEvaluationStyleSheet(const QString &printXslFolder, const QString &className)
 {
     QFile file(QDir(printXslFolder).filePath(className + QStringLiteral(".xsl")));
-    return file.open(QIODevice::WriteOnly) && file.write(R"(<?xml version="1.0" encoding="UTF-8"?>
-<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
-                xmlns:fo="http://www.w3.org/1999/XSL/Format">
-  <xsl:import href="generic-common.xsl"/>
-  <xsl:param name="page-width" select="'150mm'"/>
-  <xsl:param name="page-height" select="'150mm'"/>
-</xsl:stylesheet>
-)") > 0;
+    return file.open(QIODevice::WriteOnly) &&
+           file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<xsl:stylesheet version=\"1.0\" "
+                      "xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\" "
+                      "xmlns:fo=\"http://www.w3.org/1999/XSL/Format\">\n"
+                      "  <xsl:import href=\"generic-common.xsl\"/>\n"
+                      "  <xsl:param name=\"page-width\" select=\"'150mm'\"/>\n"
+                      "  <xsl:param name=\"page-height\" select=\"'150mm'\"/>\n"
+                      "</xsl:stylesheet>\n") > 0;
 }
 
 // The test evaluation: parameter 1 is the number of charts it draws (0, 1 or 3; 1 gives a

@@ -16,7 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using FolderTestFiles::TestFolderEvaluation;
+using TestFolderEvaluation = FolderTestFiles::TestFolderEvaluation;
 
 namespace {
 
@@ -72,8 +72,16 @@ struct Recorder
                 QFile file(xml);
                 if (file.open(QIODevice::ReadOnly))
                     doc.setContent(&file);
-                rendered << QFileInfo(xsl).fileName() + u':' +
-                                doc.documentElement().text().simplified();
+                QStringList texts;
+                const std::function<void(const QDomElement &)> walk = [&](const QDomElement &e) {
+                    if (e.firstChildElement().isNull() && !e.text().isEmpty())
+                        texts << e.text();
+                    for (QDomElement c = e.firstChildElement(); !c.isNull();
+                         c = c.nextSiblingElement())
+                        walk(c);
+                };
+                walk(doc.documentElement());
+                rendered << QFileInfo(xsl).fileName() + u':' + texts.join(u'|');
                 FolderTestFiles::WritePdf(pdf, 100, 100);
             };
             seams.merge = [this](const QStringList &parts, const QString &target) {
@@ -217,7 +225,7 @@ void TestFolderGeneration::pagesInNumberOrderWithContents()
     QCOMPARE(result.contents,
              QStringList({QStringLiteral("Broschüre"), QStringLiteral("Vermögen")}));
     QCOMPARE(r.rendered, QStringList{QStringLiteral("TFrmVxPersAuswMappeGen.xsl:Jahresgespräch "
-                                                    "für Anders, Anna Broschüre Vermögen")});
+                                                    "für Anders, Anna|Broschüre|Vermögen")});
     QCOMPARE(r.warnings.size(), 1);
     QVERIFY(r.warnings[0].contains(QStringLiteral("Seite 3 - Antrag")));
     QCOMPARE(r.opened, QStringList{input.targetFile});

@@ -19,7 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using FolderTestFiles::TestFolderEvaluation;
+using TestFolderEvaluation = FolderTestFiles::TestFolderEvaluation;
 
 namespace {
 
@@ -111,7 +111,7 @@ public:
 // Person name, page number, parameter id and value of every row.
 QStringList rows(const TFrmVxPersAuswMappeGen &form)
 {
-    CDbTable &t = *form.Parameters();
+    CClientDataSet &t = *form.Parameters();
     QStringList result;
     for (int r = 0; r < t.RecordCount(); ++r) {
         const auto value = [&](const QString &column) {
@@ -128,7 +128,7 @@ QStringList rows(const TFrmVxPersAuswMappeGen &form)
 
 bool locateRow(TFrmVxPersAuswMappeGen &form, int person, int page, int parameter)
 {
-    CDbTable &t = *form.Parameters();
+    CClientDataSet &t = *form.Parameters();
     for (t.First(); !t.Eof(); t.Next()) {
         if (t.FieldByName(TFrmVxPersAuswMappeGen::PrmPersId).AsInteger() == person &&
             t.FieldByName(TFrmVxPersAuswMappeGen::PrmSeiteNr).AsInteger() == page &&
@@ -236,16 +236,16 @@ void TestFolderGenerationForm::dateNormalisedThenRefused()
 {
     FormFixture app;
     auto form = app.Form();
-    CDbTable &t = *form->Parameters();
+    CClientDataSet &t = *form->Parameters();
     QVERIFY(locateRow(*form, 2, 1, 4));
     t.Edit();
-    t.FieldByName(TFrmVxPersAuswMappeGen::PrmWert).SetValue(QStringLiteral("1.2.24"));
+    t.FieldByName(TFrmVxPersAuswMappeGen::PrmWert).SetValue(QStringLiteral("01022024"));
     QCOMPARE(t.FieldByName(TFrmVxPersAuswMappeGen::PrmWert).AsString(),
              QStringLiteral("01.02.2024"));
     t.Post();
     t.Edit();
     try {
-        t.FieldByName(TFrmVxPersAuswMappeGen::PrmWert).SetValue(QStringLiteral("31.02.2024"));
+        t.FieldByName(TFrmVxPersAuswMappeGen::PrmWert).SetValue(QStringLiteral("31022024"));
         QFAIL("an invalid date was taken");
     } catch (const VxError &e) {
         QCOMPARE(e.message(), TFrmVxPersAuswMappeGen::InvalidValueText);
@@ -347,6 +347,9 @@ void TestFolderGenerationForm::runFromForm()
     form->RunSeams().merge = [&merged](const QStringList &parts, const QString &) {
         for (const QString &part : parts)
             merged << QFileInfo(part).fileName();
+    };
+    form->RunSeams().renderXslFo = [](const QString &, const QString &, const QString &pdf) {
+        FolderTestFiles::WritePdf(pdf, 100, 100);
     };
     form->RunSeams().open = [](const QString &) {};
     form->RunSeams().warn = [](const QString &) {};
