@@ -313,11 +313,6 @@ void VxFolderGeneration::AddChartPage(const QString &picture, const QString &cha
             QFile::remove(xml);
             QFile::remove(local);
         });
-        // FOP resolves the picture's relative name against its working folder, which it takes
-        // from ours; everything else the program hands to child processes is absolute.
-        const QString previous = QDir::currentPath();
-        QDir::setCurrent(m_folder->path());
-        const auto back = qScopeGuard([&previous] { QDir::setCurrent(previous); });
         m_seams.renderXslFo(xml, xsl, pdf);
     }
     AddPart(pdf, pageNumber, entry);

@@ -1,8 +1,8 @@
 <?xml version="1.0" encoding="UTF-8"?>
 <!--
   Prints one chart of an evaluation folder on a page of its own: the logo, when the document
-  names one, and the picture named in BILD, which lies beside the print document (the
-  processor runs in that folder), fitted to the page.
+  names one, and the picture named in BILD, which lies beside the print document (a relative
+  name resolves against the document's folder), fitted to the page.
 -->
 <xsl:stylesheet version="1.0"
                 xmlns:xsl="http://www.w3.org/1999/XSL/Transform"

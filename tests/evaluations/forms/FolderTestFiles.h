@@ -79,6 +79,18 @@ inline QStringList PageSizes(const QString &fileName)
     return sizes;
 }
 
+// How many pictures the PDF holds (FOP leaves a page without its picture when it cannot find
+// it, and still succeeds).
+inline int PictureCount(const QString &fileName)
+{
+    QProcess qpdf;
+    qpdf.start(QStandardPaths::findExecutable(QStringLiteral("qpdf")),
+               {QStringLiteral("--json=2"), QStringLiteral("--json-key=qpdf"), fileName});
+    if (!qpdf.waitForFinished(30000))
+        return -1;
+    return int(qpdf.readAllStandardOutput().count("\"/Subtype\": \"/Image\""));
+}
+
 // A print style sheet for the test evaluation: a square page of 150 mm (425 points).
 inline bool WriteEvaluationStyleSheet(const QString &printXslFolder, const QString &className)
 {

@@ -2,6 +2,7 @@
 // nothing, with recorders in place of the printers, merger and busy window; then with the real
 // FOP and qpdf, including merges that fail and must keep the earlier file.
 
+#include "../HouseholdTestDatabase.h"
 #include "CFormRegistry.h"
 #include "EvaluationsFormsFixture.h"
 #include "FolderTestFiles.h"
@@ -133,7 +134,8 @@ QStringList runFolders()
 class FolderFixture : public EvaluationsFormsFixture
 {
 public:
-    FolderFixture() : EvaluationsFormsFixture(VxTestDatabases::SQLite)
+    explicit FolderFixture(const QList<CDbSchema> &extra = {})
+        : EvaluationsFormsFixture(VxTestDatabases::SQLite, true, AuthRight::All, extra)
     {
         const QDir source = QFileInfo(QFINDTESTDATA("../../../print/xsl/Grafik.xsl")).absoluteDir();
         QDir(root.path()).mkpath(QStringLiteral("print/xsl"));
@@ -141,7 +143,8 @@ public:
         const QString xsl = root.filePath(QStringLiteral("print/xsl"));
         for (const QString &name :
              {QStringLiteral("generic-common.xsl"), QStringLiteral("Grafik.xsl"),
-              QStringLiteral("TFrmVxPersAuswMappeGen.xsl")})
+              QStringLiteral("TFrmVxPersAuswMappeGen.xsl"),
+              QStringLiteral("TFrmVxPersAnlagen.xsl")})
             QFile::copy(source.filePath(name), QDir(xsl).filePath(name));
         FolderTestFiles::WriteEvaluationStyleSheet(xsl, TestFolderEvaluation::ClassName);
         SetInstallRootOverride(root.path());
@@ -193,6 +196,7 @@ private slots:
     void emptyFileNameStartsNothing();
     void failingEvaluationKeepsNothing();
     void realToolsMergeInOrder();
+    void realEvaluationWithCharts();
     void failedMergeKeepsEarlierFile_data();
     void failedMergeKeepsEarlierFile();
 };
@@ -360,10 +364,40 @@ void TestFolderGeneration::realToolsMergeInOrder()
     QCOMPARE(FolderTestFiles::PageSizes(input.targetFile),
              QStringList({QStringLiteral("595x842"), QStringLiteral("425x425"),
                           QStringLiteral("842x595"), QStringLiteral("200x300")}));
+    QCOMPARE(FolderTestFiles::PictureCount(input.targetFile), 1);
     QCOMPARE(r.opened, QStringList{input.targetFile});
     QVERIFY(r.warnings.isEmpty());
     QCOMPARE(QDir(app.out.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("Mappe Anders.pdf")});
+    QVERIFY(runFolders().isEmpty());
+}
+
+void TestFolderGeneration::realEvaluationWithCharts()
+{
+    if (CPrintRunner::FindXslFoProcessor().isEmpty() || VxFolderGeneration::MergeTool().isEmpty())
+        QSKIP("no FOP or no qpdf");
+    FolderFixture app(householdSchemas());
+    RegisterAssetsData();
+    RegisterContractsData();
+    QVERIFY(app.exec({"INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
+                      "(1, 'Anders', 'Anna')",
+                      "INSERT INTO VxPersSonstAnlage (VxPersSonstAnlId, VxPersSonstAnlPersId, "
+                      "VxPersSonstAnlBez, VxPersSonstAnlWert) VALUES (18, 1, 'Oldtimer', 25000)"}));
+    Recorder r;
+    VxFolderRunInput input =
+        app.Input({{1, 1, QStringLiteral("1"), QStringLiteral("Vermögensübersicht")}});
+    input.kinds.insert(1, {QStringLiteral("TFrmVxPersAnlagen"), false});
+    input.persons = {{1, QStringLiteral("Anders, Anna")}};
+    const VxFolderRunResult result = VxFolderGeneration(input, r.Seams(true)).Run();
+    // The asset overview draws two charts, each a landscape page after the overview.
+    QCOMPARE(result.contents, QStringList({QStringLiteral("Vermögensübersicht"),
+                                           QStringLiteral("Vermögensübersicht - Grafik 1"),
+                                           QStringLiteral("Vermögensübersicht - Grafik 2")}));
+    const QStringList sizes = FolderTestFiles::PageSizes(input.targetFile);
+    QVERIFY(sizes.size() >= 3);
+    QCOMPARE(sizes.mid(sizes.size() - 2),
+             QStringList({QStringLiteral("842x595"), QStringLiteral("842x595")}));
+    QVERIFY(r.warnings.isEmpty());
     QVERIFY(runFolders().isEmpty());
 }
 
