@@ -204,9 +204,14 @@ void VxFolderGeneration::RunPage(const VxFolderPage &page)
     }
     const QString source = ResolvePathPlaceholders(page.value);
     const QString copy = FilePath(m_base + QStringLiteral("_Seite%1.pdf").arg(page.number));
-    // Byte for byte; a missing file gives no part.
-    if (HasContent(source))
-        QFile::copy(source, copy);
+    // The part is the file's own bytes: a link to it, so that a large brochure is not written
+    // once more before the merge reads it (a copy where no link can be made). A missing or
+    // empty file gives no part.
+    if (HasContent(source)) {
+        const QString target = QFileInfo(source).absoluteFilePath();
+        if (!QFile::link(target, copy))
+            QFile::copy(target, copy);
+    }
     AddChartPages(copy, FilePath(m_base), page, Var::null(), QString());
 }
 

@@ -226,6 +226,8 @@ void TestFolderGeneration::pagesInNumberOrderWithContents()
                                     QStringLiteral("Mappe Anders_Seite1.pdf"),
                                     QStringLiteral("Mappe Anders_P1_Seite10.pdf")}));
     QCOMPARE(r.mergedBytes[1], readAll(brochure));
+    // The file page's part goes with the run; the file itself stays.
+    QCOMPARE(FolderTestFiles::PageSizes(brochure), QStringList{QStringLiteral("200x300")});
     QCOMPARE(result.contents,
              QStringList({QStringLiteral("Broschüre"), QStringLiteral("Vermögen")}));
     QCOMPARE(r.rendered, QStringList{QStringLiteral("TFrmVxPersAuswMappeGen.xsl:Jahresgespräch "
