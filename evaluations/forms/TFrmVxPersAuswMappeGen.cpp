@@ -394,10 +394,16 @@ void TFrmVxPersAuswMappeGen::GetParameterDefaultFor(int kindId, int personId, Va
     kinds->Reopen();
     if (kinds->IsEmpty())
         return;
-    const QString className = kinds->FieldByName(AuswArtClsName).AsString();
+    ParameterDefault(kinds->FieldByName(AuswArtClsName).AsString(), personId, value, parameterId);
+}
+
+void TFrmVxPersAuswMappeGen::ParameterDefault(const QString &className, int personId,
+                                              Variant &value, int parameterId)
+{
+    value = Var::null();
     const QString key = className.toLower();
     TFrmVxPersAuswBasis *form = m_formCache.value(key);
-    if (!form && !m_formCache.contains(key)) {
+    if (!form) {
         TFrmBase *created = CreateFormByClassName(className, MainForm(), CFormStyle::Normal);
         form = qobject_cast<TFrmVxPersAuswBasis *>(created);
         if (form) {
@@ -478,8 +484,10 @@ void TFrmVxPersAuswMappeGen::FillParameters()
                         std::find(std::begin(RateParameters), std::end(RateParameters), prm) !=
                             std::end(RateParameters))
                         continue;
+                    // The kinds are read above: the default is asked without reading the kind's
+                    // row again for every parameter.
                     Variant def;
-                    GetParameterDefaultFor(*kind, person, def, prm);
+                    ParameterDefault(kinds.value(*kind).className, person, def, prm);
                     m_params->Append();
                     m_params->FieldByName(PrmKey).SetValue(QString::number(key));
                     m_params->FieldByName(PrmPerson).SetValue(names.value(person));

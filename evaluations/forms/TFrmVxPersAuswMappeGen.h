@@ -129,6 +129,8 @@ private:
     void ReloadPages();
     void ReloadFolders();
     bool PersonsUsable() const;
+    // GetParameterDefaultFor with the kind's class name at hand.
+    void ParameterDefault(const QString &className, int personId, Variant &value, int parameterId);
     void CheckParameterValue(CField &field);
     VxFolderRunInput CollectRunInput();
     std::optional<QString> PickValue(const QStringList &values);

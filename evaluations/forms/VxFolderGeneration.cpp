@@ -36,7 +36,7 @@ bool HasContent(const QString &file)
     return info.isFile() && info.size() > 0;
 }
 
-// The busy window with one bar, centred over the form's outermost parent.
+// The busy window with one bar, owned by the form and centred over its outermost parent.
 class BusyWindowProgress : public VxFolderProgress
 {
 public:
@@ -46,7 +46,8 @@ public:
     void Start(int steps) override
     {
         m_window = new TFrmAnimateHalvenwerk(m_over, 1);
-        m_window->CenterOver(m_over);
+        // Over the outermost parent: the main window when the form is one of its children.
+        m_window->CenterOver(m_over ? m_over->window() : nullptr);
         m_window->show();
         ProcessEventsWithoutInput();
         m_window->StartAnimation();
