@@ -9,12 +9,14 @@ using namespace EvaluationKindsSchema;
 
 namespace {
 
-// Folders are defined for everybody: users who are not employees draw from the system counter.
+// Folders are defined for everybody: users who are not employees draw from the system counter,
+// employees from the table's counter. Both add to the same table, so each number lies above the
+// other counter's too; two counters drawn on their own would hand out the same keys in turn.
 int nextFolderKey(const QString &table)
 {
     const CAppManager *app = GetAppManager();
     const bool system = !(app && app->IsUserEmployee() != 0);
-    return GetNextNumber(table, system);
+    return GetNextSharedNumber(table, system);
 }
 
 bool sameName(const CField &field, const QString &name)

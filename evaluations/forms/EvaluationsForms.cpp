@@ -2,6 +2,7 @@
 
 #include "CFormRegistry.h"
 #include "evaluations/forms/TFrmPersEStVeranlagungKopieren.h"
+#include "evaluations/forms/TFrmVxAuswMappeDef.h"
 #include "evaluations/forms/TFrmVxPersAnlagen.h"
 #include "evaluations/forms/TFrmVxPersAuswMappeGen.h"
 #include "evaluations/forms/TFrmVxPersAuswertungen.h"
@@ -25,6 +26,7 @@ void RegisterEvaluationsForms()
     RegisterFormClass<TFrmVxPersVermPrognose>(TFrmVxPersVermPrognose::FormClass);
     RegisterFormClass<TFrmVxPersVermoegen>(TFrmVxPersVermoegen::FormClass);
     RegisterFormClass<TFrmVxPersSA>(TFrmVxPersSA::FormClass);
+    RegisterFormClass<TFrmVxAuswMappeDef>(TFrmVxAuswMappeDef::FormClass);
     RegisterFormClass<TFrmVxPersAuswMappeGen>(TFrmVxPersAuswMappeGen::FormClass);
     TFrmVxPersAuswBasis::RegisterParameterChoices(TFrmVxPersVermoegen::FormClass,
                                                   &TFrmVxPersVermoegen::ParameterChoices);

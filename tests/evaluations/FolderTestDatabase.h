@@ -8,6 +8,7 @@
 //   db.addFolder(1, "Standard", {{11, 1, 1, "2", "Liquidität"}});
 
 #include "../persons/PersonsTestDatabase.h"
+#include "FolderTestRows.h"
 #include "evaluations/EvaluationKindsSchema.h"
 #include "evaluations/VxPersAuswMappen.h"
 
@@ -26,15 +27,6 @@ private:
     bool m_employee;
 };
 
-struct FolderTestPage
-{
-    int id;
-    int number;
-    int type;
-    QString value;
-    QString description;
-};
-
 class FolderTestDatabase : public PersonsTestDatabase
 {
 public:
@@ -51,26 +43,7 @@ public:
 
     bool addFolder(int id, const QString &name, const QList<FolderTestPage> &pages)
     {
-        QSqlQuery q(db());
-        q.prepare(QStringLiteral("INSERT INTO VxPersAuswMappe (VxPersAuswMappeId, "
-                                 "VxPersAuswMappeBez) VALUES (?, ?)"));
-        q.addBindValue(id);
-        q.addBindValue(name);
-        if (!q.exec())
-            return false;
-        for (const FolderTestPage &page : pages) {
-            q.prepare(QStringLiteral(
-                "INSERT INTO VxPersAuswMappeSeite (VxPersAuswMappeSeiteId, "
-                "VxPersAuswMappeSeiteMappeId, VxPersAuswMappeSeiteNr, VxPersAuswMappeSeiteTypId, "
-                "VxPersAuswMappeSeiteWert, VxPersAuswMappeSeiteBez) VALUES (?, ?, ?, ?, ?, ?)"));
-            for (const QVariant &v :
-                 {QVariant(page.id), QVariant(id), QVariant(page.number), QVariant(page.type),
-                  QVariant(page.value), QVariant(page.description)})
-                q.addBindValue(v);
-            if (!q.exec())
-                return false;
-        }
-        return true;
+        return AddTestFolder(db(), id, name, pages);
     }
 
     // "id:number" of the folder's pages in the order of their ids.

@@ -32,6 +32,10 @@ private slots:
     void copyCutsLongName();
     void countersByUserKind_data();
     void countersByUserKind();
+    void keysOfBothCountersNeverMeet_data() { VxTestDatabases::addRows(); }
+    void keysOfBothCountersNeverMeet();
+    void deletedFolderTakesItsPages_data() { VxTestDatabases::addRows(); }
+    void deletedFolderTakesItsPages();
     void seedRowsOnFreshDatabase_data() { VxTestDatabases::addRows(); }
     void seedRowsOnFreshDatabase();
     void seedRowsOnUpgradedDatabase_data() { VxTestDatabases::addRows(); }
@@ -216,21 +220,7 @@ void TestVxPersAuswMappen::copyFolderWithPages()
     pages.CopyPages(pageCopy.get(), true, newId);
     folders.Post();
 
-    const auto pageRows = [&](int folder) {
-        QStringList rows;
-        QSqlQuery q(m_db->db());
-        q.prepare("SELECT VxPersAuswMappeSeiteId, VxPersAuswMappeSeiteNr, "
-                  "VxPersAuswMappeSeiteTypId, VxPersAuswMappeSeiteWert, VxPersAuswMappeSeiteBez "
-                  "FROM VxPersAuswMappeSeite WHERE VxPersAuswMappeSeiteMappeId = ? ORDER BY 2");
-        q.addBindValue(folder);
-        q.exec();
-        while (q.next())
-            rows << QStringLiteral("%1|%2|%3|%4")
-                        .arg(q.value(1).toInt())
-                        .arg(q.value(2).toInt())
-                        .arg(q.value(3).toString(), q.value(4).toString());
-        return rows;
-    };
+    const auto pageRows = [&](int folder) { return TestFolderPages(m_db->db(), folder); };
     const QStringList expected{"1|1|2|Liquidität", "2|2|/a.pdf|Eigene Beschreibung",
                                "5|1|7|Meine Rente"};
     QCOMPARE(pageRows(2), expected);
@@ -311,6 +301,44 @@ void TestVxPersAuswMappen::countersByUserKind()
     QVERIFY(m_folders->GetId() != 5);
     QCOMPARE(m_db->value("SELECT VxPersAuswMappeSeiteMappeId FROM VxPersAuswMappeSeite").toInt(),
              m_folders->GetId());
+}
+
+// Employees and other users add folders and pages by turns: the keys of the two counters must
+// never meet.
+void TestVxPersAuswMappen::keysOfBothCountersNeverMeet()
+{
+    QFETCH(QString, dbKind);
+    m_db = std::make_unique<FolderTestDatabase>(dbKind);
+    QVERIFY(m_db->addFolder(5, "Vorhanden", {{51, 1, PageType::PdfFile, "/a.pdf", "/a.pdf"}}));
+    VxPersAuswMappeSeite &pages = openFolder(5);
+    for (const bool employee : {false, true, false, true}) {
+        m_db->setUser(7, employee);
+        m_folders->Append();
+        m_folders->SetName(QStringLiteral("Neu"));
+        m_folders->Post();
+        pages.Append();
+        pages.SetFolderId(m_folders->GetId());
+        pages.SetNumber(1);
+        pages.Post();
+    }
+    QCOMPARE(m_db->value("SELECT COUNT(DISTINCT VxPersAuswMappeId) FROM VxPersAuswMappe").toInt(),
+             5);
+    QCOMPARE(m_db->value("SELECT COUNT(DISTINCT VxPersAuswMappeSeiteId) FROM VxPersAuswMappeSeite")
+                 .toInt(),
+             5);
+}
+
+void TestVxPersAuswMappen::deletedFolderTakesItsPages()
+{
+    QFETCH(QString, dbKind);
+    m_db = std::make_unique<FolderTestDatabase>(dbKind);
+    QVERIFY(m_db->addFolder(1, "Bleibt", {{11, 1, PageType::PdfFile, "/a.pdf", "/a.pdf"}}));
+    QVERIFY(m_db->addFolder(2, "Weg", {{21, 1, PageType::PdfFile, "/b.pdf", "/b.pdf"}}));
+    openFolder(2);
+    m_folders->Delete();
+    QCOMPARE(m_db->value("SELECT COUNT(*) FROM VxPersAuswMappe").toInt(), 1);
+    QCOMPARE(m_db->pageNumbers(1), QStringList{"11:1"});
+    QCOMPARE(m_db->pageNumbers(2), QStringList{});
 }
 
 namespace {

@@ -1,0 +1,263 @@
+#include "../FolderTestRows.h"
+#include "CDataSource.h"
+#include "CDbGrid.h"
+#include "EvaluationsFormsFixture.h"
+#include "VxModalDriver.h"
+#include "evaluations/EvaluationKindsSchema.h"
+#include "evaluations/VxPersAuswMappen.h"
+#include "evaluations/forms/TFrmVxAuswMappeDef.h"
+#include "persons/VxFieldAccess.h"
+#include "persons/forms/TFrmVxParamAuswahl.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace EvaluationKindsSchema;
+
+// The folder definition form: the page grid takes input only while the folder is edited, the
+// "..." of the value column creates the first page and picks an evaluation or a file, the
+// folder and its pages are saved or dropped together, and a folder is copied with its pages.
+class TestAuswMappeDef : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        m_form.reset();
+        m_app.reset();
+    }
+
+    void gridAndCopyFollowTheFolder_data() { VxTestDatabases::addRows(); }
+    void gridAndCopyFollowTheFolder();
+    void cancelDiscardsPageChanges_data() { VxTestDatabases::addRows(); }
+    void cancelDiscardsPageChanges();
+    void evaluationChoice();
+    void copyFolderWithPages_data() { VxTestDatabases::addRows(); }
+    void copyFolderWithPages();
+
+private:
+    void open(const QString &dbKind)
+    {
+        m_app = std::make_unique<EvaluationsFormsFixture>(
+            dbKind, true, AuthRight::All, QList<CDbSchema>{EvaluationKindsDbSchema()});
+        RegisterEvaluationFolderTableClasses();
+        QVERIFY(AddTestFolder(m_app->db(), 1, "Leer", {}));
+        QVERIFY(AddTestFolder(m_app->db(), 2, "Standard",
+                              {{21, 1, PageType::Evaluation, "2", "Liquidität"},
+                               {22, 2, PageType::PdfFile, "/a.pdf", "Eigene Beschreibung"},
+                               {23, 5, PageType::Evaluation, "7", "Rentenlücke"}}));
+        m_form = std::make_unique<TFrmVxAuswMappeDef>();
+        m_form->show();
+    }
+
+    VxPersAuswMappe &folders() { return *m_form->Folders(); }
+    VxPersAuswMappeSeite &pages() { return *m_form->Pages(); }
+
+    void goToFolder(int id)
+    {
+        // As the data tool bar's search finds every folder.
+        folders().Reopen();
+        QVERIFY(folders().Locate(MappeId, id));
+    }
+
+    int valueColumn() const
+    {
+        for (int c = 0; c < m_form->grdBelegung->ColumnCount(); ++c) {
+            if (m_form->grdBelegung->ColumnFieldName(c) == SeiteWert)
+                return c;
+        }
+        return -1;
+    }
+
+    std::unique_ptr<EvaluationsFormsFixture> m_app;
+    std::unique_ptr<TFrmVxAuswMappeDef> m_form;
+};
+
+void TestAuswMappeDef::gridAndCopyFollowTheFolder()
+{
+    QFETCH(QString, dbKind);
+    open(dbKind);
+    // Not opened: no folder to copy.
+    QVERIFY(!m_form->cmdCopy->isEnabled());
+    QVERIFY(m_form->grdBelegung->ReadOnly());
+    QVERIFY(valueColumn() >= 0);
+
+    goToFolder(1);
+    QVERIFY(m_form->cmdCopy->isEnabled());
+    QVERIFY(m_form->grdBelegung->ReadOnly());
+    QVERIFY(!m_form->srcVxAuswMappeSeite->AutoEdit());
+    // Browsing: the button does nothing.
+    m_form->grdBelegungEditButtonClick(valueColumn());
+    QCOMPARE(pages().State(), CDataSetState::Browse);
+    QVERIFY(pages().IsEmpty());
+
+    folders().Edit();
+    QVERIFY(!m_form->cmdCopy->isEnabled());
+    QVERIFY(!m_form->grdBelegung->ReadOnly());
+    QVERIFY(m_form->srcVxAuswMappeSeite->AutoEdit());
+    // Another column's button does nothing either.
+    m_form->grdBelegungEditButtonClick(valueColumn() == 0 ? 1 : 0);
+    QVERIFY(pages().IsEmpty());
+    QCOMPARE(pages().State(), CDataSetState::Browse);
+    // The first page, created by the value's button, belongs to the folder; without a type
+    // nothing is chosen.
+    m_form->grdBelegungEditButtonClick(valueColumn());
+    QCOMPARE(pages().State(), CDataSetState::Insert);
+    QCOMPARE(FieldInt(pages(), SeiteMappeId), 1);
+
+    // A PDF page takes the chosen file as value and description.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Broschüre.pdf"));
+    QFile(file).open(QIODevice::WriteOnly);
+    pages().SetNumber(1);
+    pages().SetTypeId(PageType::PdfFile);
+    VxModalDriver driver;
+    driver.add("QFileDialog", [&](QWidget *window) {
+        auto *dialog = static_cast<QFileDialog *>(window);
+        QCOMPARE(dialog->nameFilters(), QStringList{TFrmVxAuswMappeDef::FileFilter});
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(file);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    m_form->grdBelegungEditButtonClick(valueColumn());
+    QVERIFY(driver.done());
+    QString text;
+    pages().GetValue(text);
+    QCOMPARE(text, file);
+    pages().GetDescription(text);
+    QCOMPARE(text, file);
+
+    // Saving the folder saves the pending page with it.
+    folders().Post();
+    QVERIFY(!folders().InTransaction());
+    QCOMPARE(TestFolderPages(m_app->db(), 1), QStringList{QStringLiteral("1|2|%1|%1").arg(file)});
+    QVERIFY(m_form->cmdCopy->isEnabled());
+    QVERIFY(m_form->grdBelegung->ReadOnly());
+
+    // A search by example: no page input, and no transaction left behind.
+    folders().InitQuery();
+    QVERIFY(m_form->grdBelegung->ReadOnly());
+    QVERIFY(!m_form->cmdCopy->isEnabled());
+    folders().SetName(QStringLiteral("Standard"));
+    folders().PostQuery();
+    QVERIFY(!folders().InTransaction());
+    QCOMPARE(folders().RecordCount(), 1);
+    QCOMPARE(folders().GetId(), 2);
+    QCOMPARE(pages().RecordCount(), 3);
+    QVERIFY(m_form->cmdCopy->isEnabled());
+}
+
+void TestAuswMappeDef::cancelDiscardsPageChanges()
+{
+    QFETCH(QString, dbKind);
+    open(dbKind);
+    goToFolder(2);
+    const QStringList before = TestFolderPages(m_app->db(), 2);
+    QCOMPARE(pages().RecordCount(), 3);
+
+    folders().Edit();
+    folders().SetName(QStringLiteral("Geändert"));
+    // A new page at number 2 moves the run 2 on, posted inside the folder's transaction.
+    pages().Append();
+    pages().SetNumber(2);
+    pages().SetTypeId(PageType::PdfFile);
+    pages().SetValue(QStringLiteral("/neu.pdf"));
+    pages().Post();
+    QVERIFY(pages().Locate(SeiteId, 21));
+    pages().Delete();
+    folders().Cancel();
+
+    QVERIFY(!folders().InTransaction());
+    QCOMPARE(TestFolderPages(m_app->db(), 2), before);
+    QCOMPARE(m_app
+                 ->value("SELECT VxPersAuswMappeBez FROM VxPersAuswMappe WHERE "
+                         "VxPersAuswMappeId = 2")
+                 .toString(),
+             QStringLiteral("Standard"));
+    // The form shows the stored pages again.
+    QCOMPARE(pages().RecordCount(), 3);
+    QVERIFY(pages().Locate(SeiteId, 21));
+    QCOMPARE(pages().GetNumber(), 1);
+    QVERIFY(pages().Locate(SeiteId, 22));
+    QCOMPARE(pages().GetNumber(), 2);
+}
+
+void TestAuswMappeDef::evaluationChoice()
+{
+    open(VxTestDatabases::SQLite);
+    goToFolder(2);
+    folders().Edit();
+    QVERIFY(pages().Locate(SeiteId, 21));
+
+    // Cancelling keeps the value.
+    VxModalDriver driver;
+    driver.add("TFrmVxParamAuswahl", [](QWidget *window) {
+        QTest::keyClick(window->findChild<QWidget *>(QStringLiteral("grdPrmAuswahl")),
+                        Qt::Key_Escape);
+    });
+    m_form->grdBelegungEditButtonClick(valueColumn());
+    QVERIFY(driver.done());
+    QString text;
+    pages().GetValue(text);
+    QCOMPARE(text, QStringLiteral("2"));
+
+    // A chosen kind: its id is the value and its name the description. The list shows the
+    // names only.
+    driver.add("TFrmVxParamAuswahl", [](QWidget *window) {
+        auto *picker = static_cast<TFrmVxParamAuswahl *>(window);
+        CClientDataSet *kinds = picker->srcPrmAuswahl->DataSet();
+        QVERIFY(kinds);
+        QCOMPARE(kinds->FieldByName(AuswArtBez).DisplayLabel(), TFrmVxAuswMappeDef::KindLabel);
+        QVERIFY(!kinds->FieldByName(AuswArtId).Visible());
+        QVERIFY(kinds->Locate(AuswArtId, AssetCompositionKind));
+        QTest::keyClick(window->findChild<QWidget *>(QStringLiteral("grdPrmAuswahl")),
+                        Qt::Key_Return);
+    });
+    m_form->grdBelegungEditButtonClick(valueColumn());
+    QVERIFY(driver.done());
+    pages().GetValue(text);
+    QCOMPARE(text, QString::number(AssetCompositionKind));
+    pages().GetDescription(text);
+    QCOMPARE(text, QStringLiteral("Vermögenszusammensetzung"));
+    folders().Post();
+    QCOMPARE(TestFolderPages(m_app->db(), 2).first(),
+             QStringLiteral("1|1|6|Vermögenszusammensetzung"));
+}
+
+void TestAuswMappeDef::copyFolderWithPages()
+{
+    QFETCH(QString, dbKind);
+    open(dbKind);
+    goToFolder(2);
+    QTest::mouseClick(m_form->cmdCopy, Qt::LeftButton);
+
+    QVERIFY(!folders().InTransaction());
+    QCOMPARE(folders().State(), CDataSetState::Browse);
+    const int copyId = folders().GetId();
+    QVERIFY(copyId > 2);
+    QCOMPARE(m_app
+                 ->value("SELECT VxPersAuswMappeBez FROM VxPersAuswMappe WHERE "
+                         "VxPersAuswMappeId = ?",
+                         {copyId})
+                 .toString(),
+             QStringLiteral("Kopie von Standard"));
+    QCOMPARE(TestFolderPages(m_app->db(), copyId), TestFolderPages(m_app->db(), 2));
+    QCOMPARE(m_app
+                 ->value("SELECT COUNT(*) FROM VxPersAuswMappeSeite WHERE "
+                         "VxPersAuswMappeSeiteMappeId = ? AND VxPersAuswMappeSeiteId IN "
+                         "(21, 22, 23)",
+                         {copyId})
+                 .toInt(),
+             0);
+    QCOMPARE(pages().RecordCount(), 3);
+    QVERIFY(m_form->cmdCopy->isEnabled());
+}
+
+QTEST_MAIN(TestAuswMappeDef)
+
+#include "tst_auswmappedef.moc"
