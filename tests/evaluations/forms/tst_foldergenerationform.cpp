@@ -9,6 +9,8 @@
 #include "VxError.h"
 #include "VxTestDatabases.h"
 #include "evaluations/EvaluationKindsSchema.h"
+#include "evaluations/VxPersAuswMappen.h"
+#include "evaluations/forms/TFrmVxAuswMappeDef.h"
 #include "evaluations/forms/TFrmVxPersAuswMappeGen.h"
 #include "support/AppFolders.h"
 
@@ -22,24 +24,6 @@
 using TestFolderEvaluation = FolderTestFiles::TestFolderEvaluation;
 
 namespace {
-
-// The folder definition form as far as the generation form uses it: the folders as its
-// current data set.
-class DefinitionFormStub : public TFrmBase
-{
-public:
-    explicit DefinitionFormStub(QWidget *owner) : TFrmBase(owner)
-    {
-        folders =
-            CDbTable::CreateForTable(QStringLiteral("VxPersAuswMappe"), false, false).release();
-        folders->setParent(this);
-        folders->SelectAllColumns(true);
-        auto *source = new CDataSource(this);
-        source->SetDataSet(folders);
-        SetDataSource(source);
-    }
-    CDbTable *folders;
-};
 
 // Anna (1) with her husband Bernd (2), entered as her spouse twice (once from each side), and
 // their daughter Clara (3). Kinds: 20 the test evaluation per person, 21 the test evaluation
@@ -89,6 +73,7 @@ public:
             qFatal("folder form fixture not written");
         if (ratesFromForecast)
             setParam(QStringLiteral("PrmVerzRenteProg"), QStringLiteral("1"));
+        RegisterEvaluationFolderTableClasses();
         RegisterFormClass<TestFolderEvaluation>(TestFolderEvaluation::ClassName);
         TestFolderEvaluation::created = 0;
     }
@@ -298,18 +283,16 @@ void TestFolderGenerationForm::choicesWithoutForm()
 void TestFolderGenerationForm::definitionFormAcceptedOrCancelled()
 {
     FormFixture app;
-    RegisterFormClass<DefinitionFormStub>(QStringLiteral("TFrmVxAuswMappeDef"));
-    const auto unregister =
-        qScopeGuard([] { UnregisterFormClass(QStringLiteral("TFrmVxAuswMappeDef")); });
     auto form = app.Form();
     form->cmdShowMappeDef->click();
     QList<TFrmBase *> children;
     form->GetChildForms(QStringLiteral("TFrmVxAuswMappeDef"), children);
     QCOMPARE(children.size(), 1);
-    auto *definition = static_cast<DefinitionFormStub *>(children[0]);
+    auto *definition = qobject_cast<TFrmVxAuswMappeDef *>(children[0]);
+    QVERIFY(definition);
     // It shows the folder chosen here.
-    QCOMPARE(definition->folders->RecordCount(), 1);
-    QCOMPARE(definition->folders->FieldByName(QStringLiteral("VxPersAuswMappeBez")).AsString(),
+    QCOMPARE(definition->Folders()->RecordCount(), 1);
+    QCOMPARE(definition->Folders()->FieldByName(QStringLiteral("VxPersAuswMappeBez")).AsString(),
              QStringLiteral("Jahresmappe"));
 
     QVERIFY(app.exec({"INSERT INTO VxPersAuswMappe (VxPersAuswMappeId, VxPersAuswMappeBez) "
