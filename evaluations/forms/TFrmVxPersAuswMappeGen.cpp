@@ -778,6 +778,8 @@ VxFolderRunInput TFrmVxPersAuswMappeGen::CollectRunInput()
 
 void TFrmVxPersAuswMappeGen::cmdUebernehmenClick()
 {
+    // A value still being typed in the grid is part of the run.
+    CDbGrid::CommitEditors(m_params);
     if (m_params->IsEditing())
         m_params->Post();
     if (txtDateiName->text().isEmpty())
