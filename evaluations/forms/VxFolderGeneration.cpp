@@ -161,7 +161,7 @@ VxFolderRunResult VxFolderGeneration::Run()
     for (const VxFolderPage &page : std::as_const(m_input.pages))
         byNumber.try_emplace(page.number, &page);
     for (const auto &[number, page] : byNumber) {
-        step(QStringLiteral("Seite %1 - %2").arg(number).arg(page->description));
+        step(QStringLiteral("Seite %1 - %2").arg(QString::number(number), page->description));
         RunPage(*page);
     }
 
@@ -258,7 +258,7 @@ void VxFolderGeneration::RunEvaluationPage(const VxFolderPage &page)
 void VxFolderGeneration::AddPart(const QString &file, int pageNumber, const QString &entry)
 {
     if (!HasContent(file)) {
-        m_result.missing << QStringLiteral("Seite %1 - %2").arg(pageNumber).arg(entry);
+        m_result.missing << QStringLiteral("Seite %1 - %2").arg(QString::number(pageNumber), entry);
         return;
     }
     CPrintDocument::AddTextElement(

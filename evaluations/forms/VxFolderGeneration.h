@@ -130,6 +130,7 @@ public:
     VxFolderGeneration(VxFolderRunInput input, VxFolderRunSeams seams);
     ~VxFolderGeneration();
 
+    // Runs once; raises VxError (nothing written, the earlier target kept) or VxAbort.
     VxFolderRunResult Run();
 
     // The file name without folder and without its last four characters (the ".pdf").
