@@ -33,9 +33,9 @@ namespace {
 class FormFixture : public EvaluationsFormsFixture
 {
 public:
-    explicit FormFixture(bool ratesFromForecast = false)
-        : EvaluationsFormsFixture(VxTestDatabases::SQLite, true, AuthRight::All,
-                                  {EvaluationKindsDbSchema()})
+    explicit FormFixture(bool ratesFromForecast = false,
+                         const QString &dbKind = VxTestDatabases::SQLite)
+        : EvaluationsFormsFixture(dbKind, true, AuthRight::All, {EvaluationKindsDbSchema()})
     {
         const QString test = TestFolderEvaluation::ClassName;
         const bool ok = exec(
@@ -131,6 +131,7 @@ class TestFolderGenerationForm : public QObject
 private slots:
     void fileNameEndings_data();
     void fileNameEndings();
+    void rowsPerPersonAndPage_data() { VxTestDatabases::addRows(); }
     void rowsPerPersonAndPage();
     void rateParametersFromForecast_data();
     void rateParametersFromForecast();
@@ -167,7 +168,8 @@ void TestFolderGenerationForm::fileNameEndings()
 
 void TestFolderGenerationForm::rowsPerPersonAndPage()
 {
-    FormFixture app;
+    QFETCH(QString, dbKind);
+    FormFixture app(false, dbKind);
     auto form = app.Form();
     // Bernd once although named in two spouse relations; the kind once for Anna only; the
     // kind without class gives Null; the file page no rows.
