@@ -5,6 +5,7 @@
 #include "evaluations/forms/TFrmVxAuswMappeDef.h"
 #include "evaluations/forms/TFrmVxPersAbsicherung.h"
 #include "evaluations/forms/TFrmVxPersAnlagen.h"
+#include "evaluations/forms/TFrmVxPersAuswMappeGen.h"
 #include "evaluations/forms/TFrmVxPersAuswertungen.h"
 #include "evaluations/forms/TFrmVxPersEStVeranlPosAendern.h"
 #include "evaluations/forms/TFrmVxPersEstVeranlagung.h"
@@ -30,6 +31,7 @@ void RegisterEvaluationsForms()
     RegisterFormClass<TFrmVxPersRentenluecke>(TFrmVxPersRentenluecke::FormClass);
     RegisterFormClass<TFrmVxAuswMappeDef>(TFrmVxAuswMappeDef::FormClass);
     RegisterFormClass<TFrmVxPersAbsicherung>(TFrmVxPersAbsicherung::FormClass);
+    RegisterFormClass<TFrmVxPersAuswMappeGen>(TFrmVxPersAuswMappeGen::FormClass);
     TFrmVxPersAuswBasis::RegisterParameterChoices(TFrmVxPersVermoegen::FormClass,
                                                   &TFrmVxPersVermoegen::ParameterChoices);
     // The assessment form's dialogs and progress window, created by it, never from a menu.

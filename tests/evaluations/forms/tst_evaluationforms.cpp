@@ -395,7 +395,7 @@ void TestEvaluationForms::chooserHostsEvaluations()
     {
         // A class this program does not have: the not-available message and nothing created.
         VxMessageBoxAnswer answer(QMessageBox::Ok);
-        chooser->ShowEvaluation(QStringLiteral("TFrmVxPersAuswMappeGen"));
+        chooser->ShowEvaluation(QStringLiteral("TFrmVxUnbekannteAuswertung"));
         QCOMPARE(answer.text(), FormNotAvailableText);
         QCOMPARE(chooser->EvaluationForms().size(), 2);
         QCOMPARE(chooser->GetVisibleEvaluationForm(), sa);

@@ -1,0 +1,363 @@
+// The folder generation form: the target's file name, the parameter rows per person and page
+// with their defaults, the value check and choice, the folder definition form and the run
+// started from the form.
+
+#include "CDbGrid.h"
+#include "CFormRegistry.h"
+#include "EvaluationsFormsFixture.h"
+#include "FolderTestFiles.h"
+#include "VxError.h"
+#include "VxTestDatabases.h"
+#include "evaluations/EvaluationKindsSchema.h"
+#include "evaluations/VxPersAuswMappen.h"
+#include "evaluations/forms/TFrmVxAuswMappeDef.h"
+#include "evaluations/forms/TFrmVxPersAuswMappeGen.h"
+#include "support/AppFolders.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+using TestFolderEvaluation = FolderTestFiles::TestFolderEvaluation;
+
+namespace {
+
+// Anna (1) with her husband Bernd (2), entered as her spouse twice (once from each side), and
+// their daughter Clara (3). Kinds: 20 the test evaluation per person, 21 the test evaluation
+// once, 22 a class that does not exist, 23 a pension-gap-like kind with the rate parameters 7
+// and 8. Folder 1 "Jahresmappe": pages 1 (kind 20), 2 (kind 21), 3 (kind 22), 4 (a PDF file);
+// folder 2 "Leere Mappe" without pages; folder 3 "Rente": page 1 (kind 23).
+class FormFixture : public EvaluationsFormsFixture
+{
+public:
+    explicit FormFixture(bool ratesFromForecast = false,
+                         const QString &dbKind = VxTestDatabases::SQLite)
+        : EvaluationsFormsFixture(dbKind, true, AuthRight::All, {EvaluationKindsDbSchema()})
+    {
+        const QString test = TestFolderEvaluation::ClassName;
+        const bool ok = exec(
+            {"UPDATE VxParam SET VxParamWert = '1' WHERE VxParamName = 'PrmBezTypEhe'",
+             "UPDATE VxParam SET VxParamWert = '2' WHERE VxParamName = 'PrmBezTypKind'",
+             "INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
+             "(1, 'Anders', 'Anna')",
+             "INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
+             "(2, 'Anders', 'Bernd')",
+             "INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
+             "(3, 'Anders', 'Clara')",
+             "INSERT INTO VxPersBez VALUES (1, 1, 2, 1, 1)",
+             "INSERT INTO VxPersBez VALUES (2, 1, 3, 3, 2)",
+             "INSERT INTO VxPersBez VALUES (3, 2, 1, 1, 1)",
+             QStringLiteral("INSERT INTO VxPersAuswArt (VxPersAuswArtId, VxPersAuswArtBez, "
+                            "VxPersAuswArtClsName, VxPersAuswArtPersSpezifisch) VALUES "
+                            "(20, 'Je Person', '%1', 1), (21, 'Einmal', '%1', 0), "
+                            "(22, 'Ohne Klasse', 'TFrmGibtEsNicht', 0), "
+                            "(23, 'Rentenlücke', '%1', 0)")
+                 .arg(test),
+             "INSERT INTO VxPersAuswArtParam (VxPersAuswArtPrmArtId, VxPersAuswArtPrmId, "
+             "VxPersAuswArtPrmBez, VxPersAuswArtPrmTyp, VxPersAuswArtPrmAuswahl) VALUES "
+             "(20, 1, 'Grafiken', 0, 1), (20, 4, 'Stichtag', 3, 0), (21, 1, 'Grafiken', 0, 0), "
+             "(22, 1, 'Wert', 2, 0), (23, 6, 'Beginn', 3, 0), (23, 7, 'Zins Ansparen', 6, 0), "
+             "(23, 8, 'Zins Rente', 6, 0)",
+             "INSERT INTO VxPersAuswMappe (VxPersAuswMappeId, VxPersAuswMappeBez) VALUES "
+             "(1, 'Jahresmappe'), (2, 'Leere Mappe'), (3, 'Rente')",
+             "INSERT INTO VxPersAuswMappeSeite (VxPersAuswMappeSeiteId, "
+             "VxPersAuswMappeSeiteMappeId, VxPersAuswMappeSeiteNr, VxPersAuswMappeSeiteTypId, "
+             "VxPersAuswMappeSeiteWert, VxPersAuswMappeSeiteBez) VALUES "
+             "(1, 1, 1, 1, '20', 'Je Person'), (2, 1, 2, 1, '21', 'Einmal'), "
+             "(3, 1, 3, 1, '22', 'Ohne Klasse'), (4, 1, 4, 2, '/nirgends/a.pdf', 'Antrag'), "
+             "(5, 3, 1, 1, '23', 'Rentenlücke')"});
+        if (!ok)
+            qFatal("folder form fixture not written");
+        if (ratesFromForecast)
+            setParam(QStringLiteral("PrmVerzRenteProg"), QStringLiteral("1"));
+        RegisterEvaluationFolderTableClasses();
+        RegisterFormClass<TestFolderEvaluation>(TestFolderEvaluation::ClassName);
+        TestFolderEvaluation::created = 0;
+    }
+    ~FormFixture() { UnregisterFormClass(TestFolderEvaluation::ClassName); }
+
+    // The form on Anna and the folder of the given name.
+    std::unique_ptr<TFrmVxPersAuswMappeGen>
+    Form(const QString &folder = QStringLiteral("Jahresmappe"))
+    {
+        auto form = std::make_unique<TFrmVxPersAuswMappeGen>();
+        form->cboPerson->setCurrentIndex(form->cboPerson->findText(QStringLiteral("Anders, Anna")));
+        emit form->cboPerson->activated(form->cboPerson->currentIndex());
+        const int index = form->cboMappe->findText(folder);
+        form->cboMappe->setCurrentIndex(index);
+        emit form->cboMappe->activated(index);
+        return form;
+    }
+};
+
+// Person name, page number, parameter id and value of every row.
+QStringList rows(const TFrmVxPersAuswMappeGen &form)
+{
+    CClientDataSet &t = *form.Parameters();
+    QStringList result;
+    for (int r = 0; r < t.RecordCount(); ++r) {
+        const auto value = [&](const QString &column) {
+            return t.RecordValue(r, t.FieldIndex(column)).toString();
+        };
+        result << QStringLiteral("%1|%2|%3|%4")
+                      .arg(value(TFrmVxPersAuswMappeGen::PrmPerson),
+                           value(TFrmVxPersAuswMappeGen::PrmSeiteNr),
+                           value(TFrmVxPersAuswMappeGen::PrmId),
+                           value(TFrmVxPersAuswMappeGen::PrmWert));
+    }
+    return result;
+}
+
+bool locateRow(TFrmVxPersAuswMappeGen &form, int person, int page, int parameter)
+{
+    CClientDataSet &t = *form.Parameters();
+    for (t.First(); !t.Eof(); t.Next()) {
+        if (t.FieldByName(TFrmVxPersAuswMappeGen::PrmPersId).AsInteger() == person &&
+            t.FieldByName(TFrmVxPersAuswMappeGen::PrmSeiteNr).AsInteger() == page &&
+            t.FieldByName(TFrmVxPersAuswMappeGen::PrmId).AsInteger() == parameter)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestFolderGenerationForm : public QObject
+{
+    Q_OBJECT
+private slots:
+    void fileNameEndings_data();
+    void fileNameEndings();
+    void rowsPerPersonAndPage_data() { VxTestDatabases::addRows(); }
+    void rowsPerPersonAndPage();
+    void rateParametersFromForecast_data();
+    void rateParametersFromForecast();
+    void dateNormalisedThenRefused();
+    void choicesWithoutForm();
+    void definitionFormAcceptedOrCancelled();
+    void runFromForm();
+};
+
+void TestFolderGenerationForm::fileNameEndings_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("without-suffix") << "/home/a/Mappe"
+                                    << "/home/a/Mappe.pdf";
+    QTest::newRow("lower") << "/home/a/Mappe.pdf"
+                           << "/home/a/Mappe.pdf";
+    QTest::newRow("upper") << "/home/a/Mappe.PDF"
+                           << "/home/a/Mappe.PDF";
+    QTest::newRow("mixed") << "/home/a/Mappe.Pdf"
+                           << "/home/a/Mappe.Pdf";
+    QTest::newRow("other-suffix") << "/home/a/Mappe.pdfx"
+                                  << "/home/a/Mappe.pdfx.pdf";
+    QTest::newRow("dot-in-folder") << "/home/a.pdf/Mappe"
+                                   << "/home/a.pdf/Mappe.pdf";
+}
+
+void TestFolderGenerationForm::fileNameEndings()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, expected);
+    QCOMPARE(TFrmVxPersAuswMappeGen::FolderFileName(chosen), expected);
+}
+
+void TestFolderGenerationForm::rowsPerPersonAndPage()
+{
+    QFETCH(QString, dbKind);
+    FormFixture app(false, dbKind);
+    auto form = app.Form();
+    // Bernd once although named in two spouse relations; the kind once for Anna only; the
+    // kind without class gives Null; the file page no rows.
+    QCOMPARE(rows(*form),
+             QStringList({"Anders, Anna|1|1|1/1", "Anders, Anna|1|4|1/4", "Anders, Bernd|1|1|2/1",
+                          "Anders, Bernd|1|4|2/4", "Anders, Clara|1|1|3/1", "Anders, Clara|1|4|3/4",
+                          "Anders, Anna|2|1|1/1", "Anders, Anna|3|1|"}));
+    QCOMPARE(form->GetMinPageNumber(), 1);
+    QCOMPARE(form->GetMaxPageNumber(), 4);
+    // One form asked for every default, none for the class that does not exist.
+    const int before = TestFolderEvaluation::created;
+    form->FillParameters();
+    QCOMPARE(TestFolderEvaluation::created - before, 1);
+    QCOMPARE(form->CachedForms(), 1);
+    QVERIFY(form->cmdUebernehmen->isEnabled());
+
+    form->chkChilds->click();
+    QCOMPARE(rows(*form).size(), 6);
+    QVERIFY(!rows(*form).join(u' ').contains(QStringLiteral("Clara")));
+
+    // A folder without pages: no rows, the generation can still start.
+    const int empty = form->cboMappe->findText(QStringLiteral("Leere Mappe"));
+    emit form->cboMappe->activated(empty);
+    QVERIFY(rows(*form).isEmpty());
+    QCOMPARE(form->GetMaxPageNumber(), 0);
+    QCOMPARE(form->CachedForms(), 0);
+    form.reset();
+    QCOMPARE(TestFolderEvaluation::alive, 0);
+}
+
+void TestFolderGenerationForm::rateParametersFromForecast_data()
+{
+    QTest::addColumn<bool>("fromForecast");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("rates-asked") << false
+                                 << QStringList{"Anders, Anna|1|6|1/6", "Anders, Anna|1|7|1/7",
+                                                "Anders, Anna|1|8|1/8"};
+    QTest::newRow("rates-from-forecast") << true << QStringList{"Anders, Anna|1|6|1/6"};
+}
+
+void TestFolderGenerationForm::rateParametersFromForecast()
+{
+    QFETCH(bool, fromForecast);
+    QFETCH(QStringList, expected);
+    FormFixture app(fromForecast);
+    auto form = app.Form(QStringLiteral("Rente"));
+    QCOMPARE(rows(*form), expected);
+}
+
+void TestFolderGenerationForm::dateNormalisedThenRefused()
+{
+    FormFixture app;
+    auto form = app.Form();
+    CClientDataSet &t = *form->Parameters();
+    QVERIFY(locateRow(*form, 2, 1, 4));
+    t.Edit();
+    t.FieldByName(TFrmVxPersAuswMappeGen::PrmWert).SetValue(QStringLiteral("01022024"));
+    QCOMPARE(t.FieldByName(TFrmVxPersAuswMappeGen::PrmWert).AsString(),
+             QStringLiteral("01.02.2024"));
+    t.Post();
+    t.Edit();
+    try {
+        t.FieldByName(TFrmVxPersAuswMappeGen::PrmWert).SetValue(QStringLiteral("31022024"));
+        QFAIL("an invalid date was taken");
+    } catch (const VxError &e) {
+        QCOMPARE(e.message(), TFrmVxPersAuswMappeGen::InvalidValueText);
+    }
+    // Refused: the row stays in edit state with the value before.
+    QVERIFY(t.IsEditing());
+    QCOMPARE(t.FieldByName(TFrmVxPersAuswMappeGen::PrmWert).AsString(),
+             QStringLiteral("01.02.2024"));
+    t.Cancel();
+    // A number parameter refuses text.
+    QVERIFY(locateRow(*form, 1, 2, 1));
+    t.Edit();
+    QVERIFY_THROWS_EXCEPTION(
+        VxError, t.FieldByName(TFrmVxPersAuswMappeGen::PrmWert).SetValue(QStringLiteral("drei")));
+    t.Cancel();
+}
+
+void TestFolderGenerationForm::choicesWithoutForm()
+{
+    FormFixture app;
+    int asked = 0;
+    TFrmVxPersAuswBasis::RegisterParameterChoices(TestFolderEvaluation::ClassName, [&asked] {
+        ++asked;
+        return Variant(QVariantList{QStringLiteral("3"), QStringLiteral("1")});
+    });
+    const auto unregister = qScopeGuard(
+        [] { TFrmVxPersAuswBasis::RegisterParameterChoices(TestFolderEvaluation::ClassName, {}); });
+    auto form = app.Form();
+    QStringList offered;
+    form->SetValuePicker([&offered](const QStringList &values) -> std::optional<QString> {
+        offered = values;
+        return values.last();
+    });
+    const int before = TestFolderEvaluation::created;
+    QVERIFY(locateRow(*form, 3, 1, 1));
+    form->grdVxPersAuswMappeGenPrmWertEditButtonClick();
+    QCOMPARE(asked, 1);
+    QCOMPARE(TestFolderEvaluation::created, before);
+    QCOMPARE(offered, QStringList({QStringLiteral("1"), QStringLiteral("3")}));
+    QVERIFY(!form->Parameters()->IsEditing());
+    QCOMPARE(form->Parameters()->FieldByName(TFrmVxPersAuswMappeGen::PrmWert).AsString(),
+             QStringLiteral("3"));
+    // A kind whose class does not exist offers nothing.
+    offered.clear();
+    QVERIFY(locateRow(*form, 1, 3, 1));
+    form->grdVxPersAuswMappeGenPrmWertEditButtonClick();
+    QVERIFY(offered.isEmpty());
+}
+
+void TestFolderGenerationForm::definitionFormAcceptedOrCancelled()
+{
+    FormFixture app;
+    auto form = app.Form();
+    form->cmdShowMappeDef->click();
+    QList<TFrmBase *> children;
+    form->GetChildForms(QStringLiteral("TFrmVxAuswMappeDef"), children);
+    QCOMPARE(children.size(), 1);
+    auto *definition = qobject_cast<TFrmVxAuswMappeDef *>(children[0]);
+    QVERIFY(definition);
+    // It shows the folder chosen here.
+    QCOMPARE(definition->Folders()->RecordCount(), 1);
+    QCOMPARE(definition->Folders()->FieldByName(QStringLiteral("VxPersAuswMappeBez")).AsString(),
+             QStringLiteral("Jahresmappe"));
+
+    QVERIFY(app.exec({"INSERT INTO VxPersAuswMappe (VxPersAuswMappeId, VxPersAuswMappeBez) "
+                      "VALUES (4, 'Neu')"}));
+    form->CloseChildForm(definition, 0);
+    QCOMPARE(form->cboMappe->count(), 3);
+
+    form->cmdShowMappeDef->click();
+    children.clear();
+    form->GetChildForms(QStringLiteral("TFrmVxAuswMappeDef"), children);
+    QCOMPARE(children.size(), 1);
+    form->CloseChildForm(children[0], 1);
+    QCOMPARE(form->cboMappe->count(), 4);
+    QCOMPARE(form->cboMappe->currentText(), QStringLiteral("Jahresmappe"));
+    QCOMPARE(rows(*form).size(), 8);
+}
+
+void TestFolderGenerationForm::runFromForm()
+{
+    FormFixture app;
+    auto form = app.Form();
+    QStringList printed;
+    QStringList merged;
+    form->RunSeams().printEvaluation = [&printed](TFrmVxPersAuswBasis *, int person, int currency,
+                                                  Variant &, const QString &base,
+                                                  const RPersAuswRelations &relations) {
+        printed << QStringLiteral("%1/%2/%3%4 %5")
+                       .arg(person)
+                       .arg(currency)
+                       .arg(relations.IncludeMate ? 'P' : '-')
+                       .arg(relations.IncludeChilds ? 'K' : '-')
+                       .arg(QFileInfo(base).fileName());
+        FolderTestFiles::WritePdf(base + QStringLiteral(".pdf"), 100, 100);
+    };
+    form->RunSeams().merge = [&merged](const QStringList &parts, const QString &) {
+        for (const QString &part : parts)
+            merged << QFileInfo(part).fileName();
+    };
+    form->RunSeams().renderXslFo = [](const QString &, const QString &, const QString &pdf) {
+        FolderTestFiles::WritePdf(pdf, 100, 100);
+    };
+    form->RunSeams().open = [](const QString &) {};
+    form->RunSeams().warn = [](const QString &) {};
+    form->RunSeams().progress = nullptr;
+    // Without a file name nothing starts.
+    QVERIFY_THROWS_EXCEPTION(VxError, form->cmdUebernehmenClick());
+    QVERIFY(printed.isEmpty());
+
+    form->chkChilds->click();
+    form->txtDateiName->setText(QStringLiteral("/nirgends/Mappe 1.pdf"));
+    // An edited value is taken as it stands when the run starts.
+    QVERIFY(locateRow(*form, 1, 2, 1));
+    form->Parameters()->Edit();
+    form->Parameters()->FieldByName(TFrmVxPersAuswMappeGen::PrmWert).SetValue(QStringLiteral("0"));
+    TestFolderEvaluation::parameters.clear();
+    form->cmdUebernehmenClick();
+    QCOMPARE(printed, QStringList({"1/1/P- Mappe 1_P1_Seite1", "2/1/P- Mappe 1_P2_Seite1",
+                                   "1/1/P- Mappe 1_P1_Seite2"}));
+    QVERIFY(TestFolderEvaluation::parameters.contains(QStringLiteral("1=0")));
+    QCOMPARE(merged, QStringList({"Mappe 1_P1_Seite1.pdf", "Mappe 1_P2_Seite1.pdf",
+                                  "Mappe 1_P1_Seite2.pdf"}));
+    TestFolderEvaluation::parameters.clear();
+}
+
+QTEST_MAIN(TestFolderGenerationForm)
+#include "tst_foldergenerationform.moc"
