@@ -9,12 +9,13 @@ using namespace IntegrationSchema;
 
 namespace {
 
-// New keys come from the system counter unless the user is an employee.
+// New keys come from the system counter unless the user is an employee; the two counters never
+// hand out a key the other one gave or a stored row holds.
 int nextPriceSourceKey(const QString &table)
 {
     const CAppManager *app = GetAppManager();
     const bool system = !(app && app->IsUserEmployee() != 0);
-    return GetNextNumber(table, system);
+    return GetNextSharedNumber(table, system);
 }
 
 } // namespace

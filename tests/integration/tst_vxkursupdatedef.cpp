@@ -1,6 +1,7 @@
 // The price sources: placeholders, positions per kind of value, the URL and currency rules and
 // positions that go or stay with a new source's transaction.
 #include "IntegrationTestDatabase.h"
+#include "app/CAppManager.h"
 #include "integration/VxKursUpdateDef.h"
 
 #include <QTest>
@@ -9,6 +10,19 @@ namespace {
 
 constexpr int AP = 1;
 constexpr int RP = 2;
+
+// A logged-in user who is an employee or not: the two draw keys from different counters.
+class PriceSourceUser : public CAppCurrentUser
+{
+public:
+    explicit PriceSourceUser(bool employee) : m_employee(employee) {}
+    int UserId() const override { return 7; }
+    int UserEmployee() const override { return m_employee ? 1 : 0; }
+    void PrepareFieldDefs() override {}
+
+private:
+    bool m_employee;
+};
 
 } // namespace
 
@@ -26,6 +40,8 @@ private slots:
     void currencyRulesOnSave();
     void newSourceTransaction_data() { VxTestDatabases::addRows(); }
     void newSourceTransaction();
+    void keysOfBothCountersNeverMeet_data() { VxTestDatabases::addRows(); }
+    void keysOfBothCountersNeverMeet();
 
 private:
     void open(const QString &kind)
@@ -180,6 +196,28 @@ void TestVxKursUpdateDef::newSourceTransaction()
                      2);
         }
     }
+}
+
+// Employees draw from the table counter, other users from the system counter: sources and
+// positions added by both in turn never get a key the other counter handed out.
+void TestVxKursUpdateDef::keysOfBothCountersNeverMeet()
+{
+    QFETCH(QString, dbKind);
+    open(dbKind);
+    VxKursUpdateDef &sources = *m_sources;
+    for (const bool employee : {false, true, false, true}) {
+        GetAppManager()->SetCurrentUser(std::make_unique<PriceSourceUser>(employee));
+        sources.Append();
+        sources.FieldByName(IntegrationSchema::KUDefBez).SetValue(QStringLiteral("Neu"));
+        sources.FieldByName(IntegrationSchema::KUDefURL)
+            .SetValue(QStringLiteral("http://n/{$SYM}"));
+        sources.SetPosition(QStringLiteral(">3"), AP);
+        sources.Post();
+    }
+    QCOMPARE(m_db->value(QStringLiteral("SELECT COUNT(DISTINCT VxKUDefId) FROM VxKursUpdateDef"))
+                 .toInt(),
+             6);
+    QCOMPARE(m_db->value(QStringLiteral("SELECT COUNT(*) FROM VxKursUpdatePos")).toInt(), 4);
 }
 
 QTEST_GUILESS_MAIN(TestVxKursUpdateDef)
