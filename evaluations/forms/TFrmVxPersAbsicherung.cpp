@@ -84,20 +84,12 @@ TFrmVxPersAbsicherung::TFrmVxPersAbsicherung(QWidget *owner)
     riskSource->SetDataSet(m_riskTotals);
     AttachDataSource(riskSource);
 
-    cmdShowChart = new QPushButton(QStringLiteral("Grafiken"), this);
-    cmdShowChart->setObjectName(QStringLiteral("cmdShowChart"));
-    cmdShowChart->setToolTip(QStringLiteral("Grafiken anzeigen"));
-    cmdShowChart->setEnabled(IsSpreadsheetAvailable());
-    TopLayout()->addWidget(cmdShowChart, 1, 2);
-    connect(cmdShowChart, &QPushButton::clicked, this,
-            [this] { RunGuarded(this, [this] { cmdShowChartClick(); }); });
-    cmdShowInv = new QPushButton(QStringLiteral("Versicherung"), this);
-    cmdShowInv->setObjectName(QStringLiteral("cmdShowInv"));
-    cmdShowInv->setToolTip(QStringLiteral("Versicherung anzeigen"));
-    cmdShowInv->setEnabled(false);
-    TopLayout()->addWidget(cmdShowInv, 2, 2);
-    connect(cmdShowInv, &QPushButton::clicked, this,
-            [this] { RunGuarded(this, [this] { cmdShowInvClick(); }); });
+    cmdShowChart = AddTopButton(QStringLiteral("cmdShowChart"), QStringLiteral("Grafiken"),
+                                QStringLiteral("Grafiken anzeigen"), 1, IsSpreadsheetAvailable(),
+                                [this] { cmdShowChartClick(); });
+    cmdShowInv = AddTopButton(QStringLiteral("cmdShowInv"), QStringLiteral("Versicherung"),
+                              QStringLiteral("Versicherung anzeigen"), 2, false,
+                              [this] { cmdShowInvClick(); });
     connect(GridView(), &CGroupedGridView::focusedNodeChanged, this,
             [this](const CGridNode *node) { grdPersAbsicherungBeforeFocusNode(node); });
 

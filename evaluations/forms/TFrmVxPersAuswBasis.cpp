@@ -6,6 +6,8 @@
 #include "evaluations/forms/TFrmVxBezTypAuswahl.h"
 #include "persons/VxDomainSupport.h"
 #include "persons/VxParam.h"
+#include "persons/VxPerson.h"
+#include "persons/forms/PersonJoins.h"
 #include "print/CPrintRunner.h"
 #include "sql/CStmt.h"
 #include "sql/CStmtAttribute.h"
@@ -150,4 +152,20 @@ void TFrmVxPersAuswBasis::AddAndCondition(CStmt &stmt, const QString &column, co
     if (stmt.HasConditions())
         stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::And);
     stmt.AddCondition(column, op, literalName);
+}
+
+std::pair<VxPerson *, VxPerson *> TFrmVxPersAuswBasis::BrowsePersons()
+{
+    SetRightFlags(24);
+    SetOverviewColumns(QStringLiteral("VxPersonName;VxPersonVorname;VxPersonGebTag;VxPersAdrPLZ;"
+                                      "VxPersAdrOrt;VxPersAdrStrasse"),
+                       QStringLiteral("Name;Vorname;Geburtsdatum;PLZ;Ort;Straße"));
+    SetCaptionField(VxPerson::ConcatedName);
+    auto *persons = new VxPerson(this);
+    JoinStandardAddress(*persons->Stmt(), persons->TableAlias(), false);
+    persons->LoadFieldDefs();
+    auto *lookup = new VxPerson(this);
+    lookup->Reopen();
+    lookup->SortLocally(VxPerson::ConcatedName);
+    return {persons, lookup};
 }

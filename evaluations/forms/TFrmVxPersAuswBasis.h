@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 class CDbTable;
 class CStmt;
@@ -31,6 +32,8 @@ struct RPersAuswRelations
 // visible columns for print documents and the choice of further relation types.
 //
 // The base is not registered by name; its subclasses are.
+class VxPerson;
+
 class TFrmVxPersAuswBasis : public TFrmBase, public VxGridSpreadsheetExport
 {
     Q_OBJECT
@@ -87,4 +90,11 @@ public:
     // table keeps its fixed restriction to the user's persons).
     static void AddAndCondition(CStmt &stmt, const QString &column, const QString &op,
                                 const QString &literalName);
+
+protected:
+    // For a form over the persons that never edits them: search and browse rights only, the
+    // overview's person columns and the person's name as caption; the person table (with its
+    // standard address, fields loaded, not opened) and the lookup list of every person sorted
+    // by name, both owned by the form.
+    std::pair<VxPerson *, VxPerson *> BrowsePersons();
 };

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include <functional>
 
@@ -54,19 +55,7 @@ TFrmVxPersAuswFrame::TFrmVxPersAuswFrame(QWidget *owner, const QList<PersonSum> 
       m_evaluationPersonColumn(evaluationPersonColumn)
 {
     m_relationTypes = Var::null();
-    // Search and browse only: the persons are never edited here.
-    SetRightFlags(24);
-    SetOverviewColumns(QStringLiteral("VxPersonName;VxPersonVorname;VxPersonGebTag;VxPersAdrPLZ;"
-                                      "VxPersAdrOrt;VxPersAdrStrasse"),
-                       QStringLiteral("Name;Vorname;Geburtsdatum;PLZ;Ort;Straße"));
-    SetCaptionField(VxPerson::ConcatedName);
-
-    m_persons = new VxPerson(this);
-    JoinStandardAddress(*m_persons->Stmt(), m_persons->TableAlias(), false);
-    m_persons->LoadFieldDefs();
-    m_lookup = new VxPerson(this);
-    m_lookup->Reopen();
-    m_lookup->SortLocally(VxPerson::ConcatedName);
+    std::tie(m_persons, m_lookup) = BrowsePersons();
     m_gridPersons = new VxPerson(this);
     for (const PersonSum &sum : m_personSums)
         m_gridPersons->AddCalcColumn(sum.first, CFieldType::Bcd, 18, 2);
@@ -541,4 +530,18 @@ void TFrmVxPersAuswFrame::BuildYearChart(VxChartWorkbook &book, const CGroupedGr
 void TFrmVxPersAuswFrame::ShowChartWindow(VxChartWorkbook &book)
 {
     book.Show(m_chartWindow);
+}
+
+QPushButton *TFrmVxPersAuswFrame::AddTopButton(const QString &objectName, const QString &text,
+                                               const QString &toolTip, int row, bool enabled,
+                                               std::function<void()> onClick)
+{
+    auto *button = new QPushButton(text, this);
+    button->setObjectName(objectName);
+    button->setToolTip(toolTip);
+    button->setEnabled(enabled);
+    m_top->addWidget(button, row, 2);
+    connect(button, &QPushButton::clicked, this,
+            [this, onClick = std::move(onClick)] { RunGuarded(this, onClick); });
+    return button;
 }

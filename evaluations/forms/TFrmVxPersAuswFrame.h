@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <utility>
 
 class CGroupedGrid;
@@ -161,6 +162,11 @@ protected:
 
     void SetEvaluationTable(CDbTable *table) { m_evaluation = table; }
     QGridLayout *TopLayout() const { return m_top; }
+    // A button of the top area in column 2 of the row; its click runs guarded (an error is
+    // shown, never passed on to the event loop).
+    QPushButton *AddTopButton(const QString &objectName, const QString &text,
+                              const QString &toolTip, int row, bool enabled,
+                              std::function<void()> onClick);
     // Shows the workbook's charts in the form's chart window.
     void ShowChartWindow(VxChartWorkbook &book);
 

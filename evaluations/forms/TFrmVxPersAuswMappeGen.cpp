@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include <algorithm>
 
@@ -84,21 +85,9 @@ TFrmVxPersAuswMappeGen::TFrmVxPersAuswMappeGen(QWidget *owner) : TFrmVxPersAuswB
     setWindowTitle(Caption);
     SetClassName(FormClass);
     m_relationTypes = Var::null();
-    // Search and browse only.
-    SetRightFlags(24);
-    SetOverviewColumns(QStringLiteral("VxPersonName;VxPersonVorname;VxPersonGebTag;VxPersAdrPLZ;"
-                                      "VxPersAdrOrt;VxPersAdrStrasse"),
-                       QStringLiteral("Name;Vorname;Geburtsdatum;PLZ;Ort;Straße"));
-    SetCaptionField(VxPerson::ConcatedName);
+    std::tie(m_persons, m_lookup) = BrowsePersons();
     SetPrintEnabled(false);
     SetExportEnabled(false);
-
-    m_persons = new VxPerson(this);
-    JoinStandardAddress(*m_persons->Stmt(), m_persons->TableAlias(), false);
-    m_persons->LoadFieldDefs();
-    m_lookup = new VxPerson(this);
-    m_lookup->Reopen();
-    m_lookup->SortLocally(VxPerson::ConcatedName);
     auto currencies = CDbTable::CreateForTable(CurrencySchema::WhrgTable, false, false);
     m_currencies = currencies.release();
     m_currencies->setParent(this);

@@ -30,13 +30,9 @@ TFrmVxPersAuswTenYears::TFrmVxPersAuswTenYears(QWidget *owner, const Layout &lay
     : TFrmVxPersAuswFrame(owner, TenYearSums(evaluationPrefix), evaluationPersonColumn),
       m_layout(layout)
 {
-    cmdShowGraph = new QPushButton(QStringLiteral("Grafiken"), this);
-    cmdShowGraph->setObjectName(QStringLiteral("cmdShowGraph"));
-    cmdShowGraph->setToolTip(QStringLiteral("Grafiken anzeigen"));
-    cmdShowGraph->setEnabled(IsSpreadsheetAvailable());
-    TopLayout()->addWidget(cmdShowGraph, 1, 2);
-    connect(cmdShowGraph, &QPushButton::clicked, this,
-            [this] { RunGuarded(this, [this] { cmdShowGraphClick(); }); });
+    cmdShowGraph = AddTopButton(QStringLiteral("cmdShowGraph"), QStringLiteral("Grafiken"),
+                                QStringLiteral("Grafiken anzeigen"), 1, IsSpreadsheetAvailable(),
+                                [this] { cmdShowGraphClick(); });
 }
 
 void TFrmVxPersAuswTenYears::AddPersonLevel()

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include <memory>
 
@@ -74,19 +75,7 @@ TFrmVxPersRentenluecke::TFrmVxPersRentenluecke(QWidget *owner) : TFrmVxPersAuswB
 {
     setWindowTitle(Caption);
     SetGermanXlsFormat(IsGermanXlsFormat());
-    // Search and browse only: the persons are never edited here.
-    SetRightFlags(24);
-    SetOverviewColumns(QStringLiteral("VxPersonName;VxPersonVorname;VxPersonGebTag;VxPersAdrPLZ;"
-                                      "VxPersAdrOrt;VxPersAdrStrasse"),
-                       QStringLiteral("Name;Vorname;Geburtsdatum;PLZ;Ort;Straße"));
-    SetCaptionField(VxPerson::ConcatedName);
-
-    m_persons = new VxPerson(this);
-    JoinStandardAddress(*m_persons->Stmt(), m_persons->TableAlias(), false);
-    m_persons->LoadFieldDefs();
-    m_lookup = new VxPerson(this);
-    m_lookup->Reopen();
-    m_lookup->SortLocally(VxPerson::ConcatedName);
+    std::tie(m_persons, m_lookup) = BrowsePersons();
     auto currencies = CDbTable::CreateForTable(CurrencySchema::WhrgTable, false, false);
     m_currencies = currencies.release();
     m_currencies->setParent(this);

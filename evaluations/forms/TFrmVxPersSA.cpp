@@ -63,13 +63,9 @@ TFrmVxPersSA::TFrmVxPersSA(QWidget *owner)
     setWindowTitle(Caption);
     SetEvaluationTable(m_data->GetAssetList());
 
-    cmdShowInv = new QPushButton(QStringLiteral("Anlage"), this);
-    cmdShowInv->setObjectName(QStringLiteral("cmdShowInv"));
-    cmdShowInv->setToolTip(QStringLiteral("Anlage anzeigen"));
-    cmdShowInv->setEnabled(false);
-    TopLayout()->addWidget(cmdShowInv, 2, 2);
-    connect(cmdShowInv, &QPushButton::clicked, this,
-            [this] { RunGuarded(this, [this] { cmdShowInvClick(); }); });
+    cmdShowInv =
+        AddTopButton(QStringLiteral("cmdShowInv"), QStringLiteral("Anlage"),
+                     QStringLiteral("Anlage anzeigen"), 2, false, [this] { cmdShowInvClick(); });
     connect(GridView(), &CGroupedGridView::focusedNodeChanged, this,
             [this](const CGridNode *node) { grdPersSABeforeFocusNode(node); });
 

@@ -39,20 +39,12 @@ TFrmVxPersVermoegen::TFrmVxPersVermoegen(QWidget *owner)
     m_composition = new VxPersVerm(this);
     SetEvaluationTable(m_composition);
 
-    cmdShowGraph = new QPushButton(QStringLiteral("Grafik"), this);
-    cmdShowGraph->setObjectName(QStringLiteral("cmdShowGraph"));
-    cmdShowGraph->setToolTip(QStringLiteral("Grafik anzeigen"));
-    cmdShowGraph->setEnabled(IsSpreadsheetAvailable());
-    TopLayout()->addWidget(cmdShowGraph, 1, 2);
-    connect(cmdShowGraph, &QPushButton::clicked, this,
-            [this] { RunGuarded(this, [this] { cmdShowGraphClick(); }); });
-    cmdShowInv = new QPushButton(QStringLiteral("Anlage"), this);
-    cmdShowInv->setObjectName(QStringLiteral("cmdShowInv"));
-    cmdShowInv->setToolTip(QStringLiteral("Anlage anzeigen"));
-    cmdShowInv->setEnabled(false);
-    TopLayout()->addWidget(cmdShowInv, 2, 2);
-    connect(cmdShowInv, &QPushButton::clicked, this,
-            [this] { RunGuarded(this, [this] { cmdShowInvClick(); }); });
+    cmdShowGraph = AddTopButton(QStringLiteral("cmdShowGraph"), QStringLiteral("Grafik"),
+                                QStringLiteral("Grafik anzeigen"), 1, IsSpreadsheetAvailable(),
+                                [this] { cmdShowGraphClick(); });
+    cmdShowInv =
+        AddTopButton(QStringLiteral("cmdShowInv"), QStringLiteral("Anlage"),
+                     QStringLiteral("Anlage anzeigen"), 2, false, [this] { cmdShowInvClick(); });
     connect(GridView(), &CGroupedGridView::focusedNodeChanged, this,
             [this](const CGridNode *node) { grdVxPersVermoegenChangeNode(node); });
     GridView()->SetGroupFilter(

@@ -7,6 +7,7 @@
 #include "CGroupedGrid.h"
 #include "CGroupedGridView.h"
 #include "Clock.h"
+#include "SourcePrintSheets.h"
 #include "VxTestDatabases.h"
 #include "XlsxReader.h"
 #include "evaluations/VxPersVerm.h"
@@ -224,10 +225,7 @@ void TestAssetCompositionForm::printedThroughFop()
     const CFixedClock clock(QDate(2026, 6, 15));
     if (CPrintRunner::FindXslFoProcessor().isEmpty())
         QSKIP("no XSL-FO processor");
-    SetInstallRootOverride(QFileInfo(QFINDTESTDATA("../../../print/xsl/TFrmVxPersVermoegen.xsl"))
-                               .absoluteDir()
-                               .absoluteFilePath(QStringLiteral("../..")));
-    const auto reset = qScopeGuard([] { SetInstallRootOverride(QString()); });
+    const SourcePrintSheets sheets;
     auto *form = qobject_cast<TFrmVxPersAuswBasis *>(
         CreateFormByClassName(TFrmVxPersVermoegen::FormClass, nullptr, CFormStyle::Normal));
     QVERIFY(form);

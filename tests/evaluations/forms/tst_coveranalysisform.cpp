@@ -8,6 +8,7 @@
 #include "CGroupedGridView.h"
 #include "CStmtTestHelpers.h"
 #include "Clock.h"
+#include "SourcePrintSheets.h"
 #include "VxGoldenFile.h"
 #include "VxTestDatabases.h"
 #include "XlsxReader.h"
@@ -390,10 +391,7 @@ void TestCoverAnalysisForm::printedThroughFop()
     const CFixedClock clock(QDateTime(QDate(2026, 12, 13), QTime(8, 0)));
     if (CPrintRunner::FindXslFoProcessor().isEmpty())
         QSKIP("no XSL-FO processor");
-    SetInstallRootOverride(QFileInfo(QFINDTESTDATA("../../../print/xsl/TFrmVxPersAbsicherung.xsl"))
-                               .absoluteDir()
-                               .absoluteFilePath(QStringLiteral("../..")));
-    const auto reset = qScopeGuard([] { SetInstallRootOverride(QString()); });
+    const SourcePrintSheets sheets;
     auto *form = qobject_cast<TFrmVxPersAuswBasis *>(
         CreateFormByClassName(CoverForm::FormClass, nullptr, CFormStyle::Normal));
     QVERIFY(form);

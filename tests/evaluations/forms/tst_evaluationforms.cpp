@@ -7,6 +7,7 @@
 #include "CGroupedGridView.h"
 #include "CSideBar.h"
 #include "EvaluationsFormsFixture.h"
+#include "SourcePrintSheets.h"
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
 #include "VxTestDatabases.h"
@@ -643,11 +644,8 @@ void TestEvaluationForms::overviewAsFolderPage()
     OverviewFixture app(VxTestDatabases::SQLite);
     if (CPrintRunner::FindXslFoProcessor().isEmpty())
         QSKIP("no XSL-FO processor");
-    // The program's own style sheets, as the build copies them.
-    SetInstallRootOverride(QFileInfo(QFINDTESTDATA("../../../print/xsl/TFrmVxPersAnlagen.xsl"))
-                               .absoluteDir()
-                               .absoluteFilePath(QStringLiteral("../..")));
-    const auto reset = qScopeGuard([] { SetInstallRootOverride(QString()); });
+    // The program's own style sheets.
+    const SourcePrintSheets sheets;
     QTemporaryDir dir;
     const QString base = dir.filePath(QStringLiteral("Mappe_P1_Seite2"));
     auto *form = qobject_cast<TFrmVxPersAnlagen *>(

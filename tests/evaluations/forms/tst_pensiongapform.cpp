@@ -8,6 +8,7 @@
 #include "CDbGrid.h"
 #include "CFormRegistry.h"
 #include "Clock.h"
+#include "SourcePrintSheets.h"
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
 #include "VxTestDatabases.h"
@@ -564,10 +565,7 @@ void TestPensionGapForm::chooserAndFolderPage()
 
     if (CPrintRunner::FindXslFoProcessor().isEmpty())
         QSKIP("no XSL-FO processor");
-    SetInstallRootOverride(QFileInfo(QFINDTESTDATA("../../../print/xsl/TFrmVxPersRentenluecke.xsl"))
-                               .absoluteDir()
-                               .absoluteFilePath(QStringLiteral("../..")));
-    const auto reset = qScopeGuard([] { SetInstallRootOverride(QString()); });
+    const SourcePrintSheets sheets;
     auto *form = qobject_cast<TFrmVxPersAuswBasis *>(
         CreateFormByClassName(Form::FormClass, nullptr, CFormStyle::Normal));
     QVERIFY(form);

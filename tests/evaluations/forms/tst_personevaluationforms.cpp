@@ -7,6 +7,7 @@
 #include "CGroupedGrid.h"
 #include "CGroupedGridView.h"
 #include "Clock.h"
+#include "SourcePrintSheets.h"
 #include "VxFormFixture.h"
 #include "VxGoldenFile.h"
 #include "VxModalDriver.h"
@@ -628,10 +629,7 @@ void TestPersonEvaluationForms::printedThroughFop()
     const CFixedClock clock(QDate(2026, 6, 15));
     if (CPrintRunner::FindXslFoProcessor().isEmpty())
         QSKIP("no XSL-FO processor");
-    SetInstallRootOverride(QFileInfo(QFINDTESTDATA("../../../print/xsl/TFrmVxPersLiquiditaet.xsl"))
-                               .absoluteDir()
-                               .absoluteFilePath(QStringLiteral("../..")));
-    const auto reset = qScopeGuard([] { SetInstallRootOverride(QString()); });
+    const SourcePrintSheets sheets;
     QTemporaryDir dir;
     const QStringList classes{TFrmVxPersLiquiditaet::FormClass, TFrmVxPersLQVorschau::FormClass,
                               TFrmVxPersVermPrognose::FormClass};
