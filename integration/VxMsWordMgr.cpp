@@ -431,7 +431,10 @@ void VxMsWordMgr::AddObjectValues(CDbTable *table, bool topLevel, bool pickedFro
         Variant v = Var::null();
         if (OnGetValue)
             OnGetValue(attribute, v);
-        const bool supplied = !Var::isNullOrEmpty(v) && VarTypeCode(v) == varType;
+        // A value of a type without a code (money, lists, ...) never counts, not even against a
+        // configured code 0.
+        const int suppliedType = Var::isNullOrEmpty(v) ? 0 : VarTypeCode(v);
+        const bool supplied = suppliedType != 0 && suppliedType == varType;
         VxMsWordMgrObjVal value;
         value.valueId = intOf(values, ValId);
         value.isPersonId = intOf(values, ValIsPId) == 1;

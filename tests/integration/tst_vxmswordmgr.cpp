@@ -251,6 +251,7 @@ void TestVxMsWordMgr::valueKinds_data()
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("accept");
+    QTest::addColumn<int>("varType");
     const QString listRow =
         QStringLiteral("list 1 Kunde Name VxPersonName;VxPersonVorname VxPersonName");
     const QString sourceRow = QStringLiteral("source 1 Person cmd_0 VxPersonName");
@@ -258,19 +259,24 @@ void TestVxMsWordMgr::valueKinds_data()
         const auto row = [&kind](const char *name) -> QTestData & {
             return QTest::addRow("%s %s", qPrintable(kind), name) << kind;
         };
-        row("asked, right type") << 2 << 0 << QVariant(qint32(5)) << QStringList() << "5" << true;
+        row("asked, right type") << 2 << 0 << QVariant(qint32(5)) << QStringList() << "5" << true
+                                 << 3;
         row("asked as text: picked")
-            << 2 << 0 << QVariant("5") << QStringList{sourceRow} << "null" << false;
+            << 2 << 0 << QVariant("5") << QStringList{sourceRow} << "null" << false << 3;
         row("asked as money: picked") << 2 << 0 << QVariant::fromValue(Money::fromInt(5))
-                                      << QStringList{sourceRow} << "null" << false;
+                                      << QStringList{sourceRow} << "null" << false << 3;
         row("not asked: picked") << 2 << 0 << QVariant() << QStringList{sourceRow} << "null"
-                                 << false;
-        row("constant") << 1 << 0 << QVariant() << QStringList() << "5" << true;
-        row("constant, asked as text") << 1 << 0 << QVariant("6") << QStringList() << "5" << true;
+                                 << false << 3;
+        row("constant") << 1 << 0 << QVariant() << QStringList() << "5" << true << 3;
+        row("constant, asked as text")
+            << 1 << 0 << QVariant("6") << QStringList() << "5" << true << 3;
+        row("type code 0, asked as money: picked")
+            << 2 << 0 << QVariant::fromValue(Money::fromInt(5)) << QStringList{sourceRow} << "null"
+            << false << 0;
         row("list object: no value")
-            << 2 << 1 << QVariant() << QStringList{listRow} << "none" << true;
+            << 2 << 1 << QVariant() << QStringList{listRow} << "none" << true << 3;
         row("list object, asked") << 2 << 1 << QVariant(qint32(6)) << QStringList{listRow} << "6"
-                                  << true;
+                                  << true << 3;
     }
 }
 
@@ -286,11 +292,14 @@ void TestVxMsWordMgr::valueKinds()
     QFETCH(QStringList, rows);
     QFETCH(QString, value);
     QFETCH(bool, accept);
+    QFETCH(int, varType);
     open(dbKind);
     QVERIFY(m_db->exec({QStringLiteral("UPDATE VxMsWordConfigGrpObjVal SET "
                                        "VxMsWrdCfgGrpObjValType = %1, VxMsWrdCfgGrpObjValAttr = "
-                                       "CASE WHEN %1 = 2 THEN 'VxPersonId' ELSE '5' END")
-                            .arg(valueType),
+                                       "CASE WHEN %1 = 2 THEN 'VxPersonId' ELSE '5' END, "
+                                       "VxMsWrdCfgGrpObjValVarType = %2")
+                            .arg(valueType)
+                            .arg(varType),
                         QStringLiteral("UPDATE VxMsWordConfigGrpObj SET VxMsWordCfgGrpObjSel = %1")
                             .arg(fromList)}));
     VxMsWordMgr manager;
