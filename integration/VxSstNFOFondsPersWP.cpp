@@ -7,10 +7,12 @@
 #include "assets/VxPersWertpapiere.h"
 #include "assets/VxWertpapiere.h"
 #include "integration/VxSstNFOFondsPersWPUmsatz.h"
+#include "persons/MasterDataSchema.h"
 #include "persons/VxDomainSupport.h"
 #include "persons/VxFieldAccess.h"
 #include "sql/CStmt.h"
 #include "table/CDbServerTransaction.h"
+#include "table/CNumberCounter.h"
 
 #include <QScopeGuard>
 
@@ -198,7 +200,12 @@ void VxSstNFOFondsPersWP::ReadPosition(const QDomNode &node, VxPersWertpapier &h
     // this server transaction, which the holdings' commit joins as well, so that all of the
     // position is stored or none of it. It is committed only when the position was read to its
     // end: a position cut short must not keep part of its transactions without the unit check,
-    // nor a key naming a row that was never stored.
+    // nor a key naming a row that was never stored. The counters it draws from exist before the
+    // transaction starts: one created inside it would stay locked until the position commits, and
+    // two programs creating it at once could wait for each other.
+    PrepareCounter(SecuritiesSchema::PersWPTable);
+    PrepareCounter(SecuritiesSchema::UmsatzTable);
+    PrepareCounter(MasterDataSchema::FsTable);
     CDbServerTransaction server;
     holdings.StartTransaction();
     try {
