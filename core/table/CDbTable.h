@@ -502,6 +502,10 @@ private:
     bool currentRowArchived() const;
     bool isWriteKey(const CField &field) const;
     bool hasBlobFields() const;
+    // Whether the post writes this blob or memo column: a new row the ones with a value (the
+    // others stay Null), a changed row the ones whose value differs from the edit start.
+    bool blobToWrite(const CField &field, bool inserted) const;
+    bool hasBlobsToWrite(bool inserted) const;
     const std::vector<quint8> &fieldFlags() const;
     const CDbTableFieldValue *editStartEntry(const CField &field) const;
     void collectWriteKeys(WriteRecipe &recipe, bool useEditStart) const;
@@ -542,7 +546,7 @@ private:
     void addArchiveColumns(CStmt &select, std::unique_ptr<CStmt> archiveStmt) const;
     void checkArchivedMaster(CField &field);
     void changeArchiveState(bool archive);
-    void writeCurrentBlobs();
+    void writeCurrentBlobs(bool inserted);
     void collectBlobKeys(QStringList &names, QVariantList &values) const;
 
     // Transactions: the commit runs the work of a whole transaction tree in one server

@@ -52,6 +52,26 @@ bool CDbTable::hasBlobFields() const
     return false;
 }
 
+bool CDbTable::blobToWrite(const CField &field, bool inserted) const
+{
+    if (!field.IsBlob() || !field.CanModify() || IsExtraColumn(field))
+        return false;
+    if (inserted)
+        return !Var::isNullOrEmpty(field.Value());
+    // Without the values of the edit start nothing tells what changed: all are written.
+    return !m_editStartValues || valueDiffers(editStartEntry(field), field.Value());
+}
+
+bool CDbTable::hasBlobsToWrite(bool inserted) const
+{
+    if (!hasBlobFields())
+        return false;
+    for (int i = 0; i < FieldCount(); ++i)
+        if (blobToWrite(*Field(i), inserted))
+            return true;
+    return false;
+}
+
 QString CDbTable::LastStatementText() const
 {
     std::unique_ptr<CStmt> built;
@@ -246,7 +266,7 @@ void CDbTable::writeUpdate()
         recipe.columns.push_back(i);
         recipe.columnValues.append(Var::isNullOrEmpty(value) ? Var::null() : value);
     }
-    const bool blobs = hasBlobFields();
+    const bool blobs = hasBlobsToWrite(false);
     if (recipe.columns.empty() && !blobs)
         return;
     std::optional<CDbServerTransaction> post;
@@ -257,7 +277,7 @@ void CDbTable::writeUpdate()
         runWrite(DbRowChange::Updated);
     }
     if (blobs)
-        writeCurrentBlobs();
+        writeCurrentBlobs(false);
     if (post)
         post->Commit();
 }
@@ -297,13 +317,13 @@ void CDbTable::writeInsert()
     if (recipe.columns.empty())
         throw VxError(QStringLiteral("Der neue Datensatz der Tabelle „%1“ enthält keine Werte.")
                           .arg(m_tableName));
-    const bool blobs = hasBlobFields();
+    const bool blobs = hasBlobsToWrite(true);
     std::optional<CDbServerTransaction> post;
     if (postRunsSeveralStatements(true, blobs))
         post.emplace();
     runWrite(DbRowChange::Inserted);
     if (blobs)
-        writeCurrentBlobs();
+        writeCurrentBlobs(true);
     if (post)
         post->Commit();
 }
@@ -476,11 +496,23 @@ void CDbTable::logRowChange(int change, bool cached)
         m_registry->LogRowChange(this, change, cached);
 }
 
-void CDbTable::writeCurrentBlobs()
+// Only the blob and memo columns the post has to write (see blobToWrite): an unchanged memo
+// is not sent again with every save of its row.
+void CDbTable::writeCurrentBlobs(bool inserted)
 {
     QStringList keyNames;
     QVariantList keyValues;
     collectBlobKeys(keyNames, keyValues);
+    QList<const CField *> fields;
+    int all = 0;
+    for (int i = 0; i < FieldCount(); ++i) {
+        const CField *f = Field(i);
+        if (f->IsBlob() && f->CanModify() && !IsExtraColumn(*f)) {
+            ++all;
+            if (blobToWrite(*f, inserted))
+                fields << f;
+        }
+    }
     if (m_inTransaction) {
         // Attached to the statement of this row, or to an entry of its own.
         if (!m_statementCached || m_transactionCache.empty()) {
@@ -488,15 +520,17 @@ void CDbTable::writeCurrentBlobs()
             m_statementCached = true;
         }
         CDbTableTransactionCache &entry = *m_transactionCache.back();
-        for (int i = 0; i < FieldCount(); ++i) {
-            const CField *f = Field(i);
-            if (f->IsBlob() && f->CanModify() && !IsExtraColumn(*f))
-                entry.Blobs.push_back(
-                    {f->FieldName(), f->Value(), keyNames.join(u';'), QVariant(keyValues)});
-        }
+        for (const CField *f : std::as_const(fields))
+            entry.Blobs.push_back(
+                {f->FieldName(), f->Value(), keyNames.join(u';'), QVariant(keyValues)});
         return;
     }
-    WriteBlobs(keyNames.join(u';'), QString(), Variant(), QVariant(keyValues));
+    if (fields.size() == all) {
+        WriteBlobs(keyNames.join(u';'), QString(), Variant(), QVariant(keyValues));
+        return;
+    }
+    for (const CField *f : std::as_const(fields))
+        WriteBlobs(keyNames.join(u';'), f->FieldName(), f->Value(), QVariant(keyValues));
 }
 
 // The columns a blob write finds its row by: the primary key, or, for a table whose driver
