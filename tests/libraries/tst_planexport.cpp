@@ -45,10 +45,14 @@ struct GetterCase
     const char *value; // "0": no value
 };
 
-// Anna's income grows by 3 % a year from 2020 (36,000 x 1.03^6 in 2026); she retires in 2037:
-// her income of 2038 counts after retirement. Bernd, her spouse, has retired already: the year
-// after lies in the past and gives 0. Person 5 has no spouse and no birth date, so no retirement
-// date: the capital gives no value.
+// Anna's income grows by 3 % a year from 2020 (36,000 x 1.03^6 in 2026); she retires on 1 May
+// 2037: her income of 2038 counts after retirement. The test adds her pension of 19,000 a year
+// (1,583.33 a month), trade and farming income of 5,000 and 1,100 a year from 2030 (416.67 +
+// 91.67 a month) and an other asset of 25,000 growing by 4 % a year: 4,070 days from today to
+// her retirement give 25,000 x 1.04^(4070 / 365.25) = 38,702.89. Bernd, her spouse, has retired
+// already: the year after lies in the past and gives 0; as the customer his "EP" values are
+// Anna's. Person 5 has no spouse and no birth date, so no retirement date: the capital gives no
+// value.
 const QList<GetterCase> &getterCases()
 {
     static const QList<GetterCase> cases{
@@ -60,15 +64,22 @@ const QList<GetterCase> &getterCases()
         {"employee income after retirement", 1, "VxSStFPIniGetIncomeNSelbst", "5107,3"},
         {"capital income after retirement", 1, "VxSStFPIniGetIncomeKap", "100"},
         {"rent income after retirement", 1, "VxSStFPIniGetIncomeVV", "200"},
-        {"trade and farming after retirement", 1, "VxSStFPIniGetIncomeLWGewerbe", "0"},
+        {"trade and farming after retirement", 1, "VxSStFPIniGetIncomeLWGewerbe", "508,34"},
         {"spouse retired already", 1, "VxSStFPIniGetIncomeNSelbstEP", "0"},
         {"profession group", 1, "VxSStFPIniGetProfGrp", "Arbeitnehmer"},
         {"net per month", 1, "VxSStFPIniGetNetIncomePerM", "2000"},
         {"income at retirement", 1, "VxSStFPIniGetIncomeOnEnterPension", "2000"},
+        {"pension per month", 1, "VxSStFPIniGetPensionPerM", "1583,33"},
+        {"capital at retirement", 1, "VxSStFPIniGetCapitalOnEnterPension", "38702,89"},
         {"spouse without net income", 1, "VxSStFPIniGetNetIncomePerMEP", "0"},
         // A net income of 0 is still a text: the spouse counts as employee.
         {"spouse without net income: profession group", 1, "VxSStFPIniGetProfGrpEP",
          "Arbeitnehmer"},
+        {"spouse's pension", 2, "VxSStFPIniGetPensionPerMEP", "1583,33"},
+        {"spouse's capital income after retirement", 2, "VxSStFPIniGetIncomeKapEP", "100"},
+        {"spouse's rent income after retirement", 2, "VxSStFPIniGetIncomeVVEP", "200"},
+        {"spouse's trade and farming after retirement", 2, "VxSStFPIniGetIncomeLWGewerbeEP",
+         "508,34"},
         {"no spouse: gross", 5, "VxSStFPIniGetGrossIncomePerYEP", "0"},
         {"no spouse: profession group", 5, "VxSStFPIniGetProfGrpEP", "0"},
         {"no spouse: pension", 5, "VxSStFPIniGetPensionPerMEP", "0"},
@@ -86,8 +97,13 @@ void TestPlanExport::getters()
 {
     QFETCH(QString, dbKind);
     PlanExportHousehold db(dbKind);
+    QVERIFY(db.addYearly(201, 1, 7, 19000, 2037) && db.addYearly(202, 1, 3, 5000, 2030) &&
+            db.addYearly(203, 1, 4, 1100, 2030) &&
+            db.exec({"INSERT INTO VxPersSonstAnlage (VxPersSonstAnlId, VxPersSonstAnlPersId, "
+                     "VxPersSonstAnlBez, VxPersSonstAnlWert) VALUES (18, 1, 'Oldtimer', 25000)"}) &&
+            db.setGlobal(QStringLiteral("PrmProgRateSonst"), QStringLiteral("4")));
     FrameCaller library(db.library());
-    for (int person : {1, 5}) {
+    for (int person : {1, 2, 5}) {
         const VxExportKey key = personKey(person);
         QCOMPARE(library.init(&key, 7), 0);
         for (const GetterCase &c : getterCases())

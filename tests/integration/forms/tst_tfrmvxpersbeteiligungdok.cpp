@@ -2,9 +2,15 @@
 #include "CDataSource.h"
 #include "CField.h"
 #include "CFormRegistry.h"
+#include "CSideBar.h"
 #include "Scanner.h"
 #include "TFrmVxMain.h"
 #include "VxModalDriver.h"
+#include "assets/AssetsSchema.h"
+#include "assets/OtherAssetsSchema.h"
+#include "assets/VxPersSonstAnlagen.h"
+#include "assets/forms/AssetsForms.h"
+#include "assets/forms/TFrmVxPersSonstAnlage.h"
 #include "integration/VxPersBeteiligungDok.h"
 #include "integration/forms/IntegrationForms.h"
 #include "integration/forms/TFrmVxPersBeteiligungDok.h"
@@ -82,6 +88,23 @@ private:
 
 } // namespace
 
+// The documents' database with the other assets' tables, their table class and the assets'
+// forms besides.
+class AssetDocumentsFixture : public PersonsFormsFixture
+{
+public:
+    explicit AssetDocumentsFixture(const QString &kind)
+        : PersonsFormsFixture(kind, true, AuthRight::All,
+                              personFormSchemas() +
+                                  QList<CDbSchema>{AssetsDbSchema(), OtherAssetsDbSchema()})
+    {
+        RegisterPersonTableClasses();
+        RegisterFollowUpTableClasses();
+        RegisterOtherAssetTableClasses();
+        RegisterAssetsForms();
+    }
+};
+
 // The documents form: rows of the selected persons, new documents' defaults, storing through
 // "...", the folder import with its refusals, and scanning through a fake scanner.
 class TestFrmVxPersBeteiligungDok : public QObject
@@ -97,6 +120,8 @@ private slots:
     void importFolder();
     void openedByThePersonForm_data();
     void openedByThePersonForm();
+    void openedByAnAssetForm_data() { VxTestDatabases::addRows(); }
+    void openedByAnAssetForm();
     void personAction_data() { VxTestDatabases::addRows(); }
     void personAction();
     void scanning_data() { VxTestDatabases::addRows(); }
@@ -110,6 +135,7 @@ private:
     int count(const QString &sql) { return m_app->count(sql); }
 
     std::unique_ptr<PersonFormFixture> m_app;
+    std::unique_ptr<AssetDocumentsFixture> m_assetsApp;
     std::unique_ptr<QTemporaryDir> m_dir;
     QPointer<TFrmVxMain> m_main;
     FakeScanState m_scan;
@@ -121,6 +147,7 @@ void TestFrmVxPersBeteiligungDok::cleanup()
     TFrmVxPersBeteiligungDok::SetDialogs({});
     SetScannerFactory({});
     m_app.reset();
+    m_assetsApp.reset();
     m_dir.reset();
     m_scan = FakeScanState();
 }
@@ -298,6 +325,70 @@ void TestFrmVxPersBeteiligungDok::openedByThePersonForm()
     QCOMPARE(docs->RecordCount(), withContracts == QLatin1String("0") ? 1 : 2);
     for (docs->First(); !docs->Eof(); docs->Next())
         QCOMPARE(docs->GetPersonId(), 1);
+}
+
+// "Dokumente" of the other-assets form on person 1's watch (asset 2) shows that asset's
+// documents only (not those of another kind with the same id, of another asset, or of another
+// person); a new document belongs to person, kind and asset.
+void TestFrmVxPersBeteiligungDok::openedByAnAssetForm()
+{
+    QFETCH(QString, dbKind);
+    m_assetsApp = std::make_unique<AssetDocumentsFixture>(dbKind);
+    RegisterDocumentTableClasses();
+    RegisterIntegrationForms();
+    QVERIFY(m_assetsApp->exec(
+        {"INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
+         "(1, 'Meier', 'Anna'), (2, 'Schulz', 'Bernd')",
+         "INSERT INTO VxPersSonstAnlage (VxPersSonstAnlId, VxPersSonstAnlPersId, "
+         "VxPersSonstAnlBez, VxPersSonstAnlWert) VALUES (1, 1, 'Gemälde', 5000), "
+         "(2, 1, 'Uhr', 800), (3, 2, 'Oldtimer', 20000)",
+         "INSERT INTO VxPersBeteiligungDok (VxPersBetDokId, VxPersBetDokPersId, VxPersBetDokBez, "
+         "VxPersBetDokBetTyp, VxPersBetDokBetId) VALUES (1, 1, 'Ausweis', NULL, NULL), "
+         "(2, 1, 'Gutachten Uhr', 5, 2), (3, 1, 'Gutachten Gemälde', 5, 1), "
+         "(4, 1, 'Kontoauszug', 4, 2), (5, 2, 'Fremd', 5, 2)"}));
+    m_main = new TFrmVxMain;
+    m_main->SetCloseConfirmation(false);
+    m_main->FormCreate();
+    m_main->show();
+    auto *assets = qobject_cast<TFrmVxPersSonstAnlage *>(
+        m_main->CreateChildByClassName(TFrmVxPersSonstAnlage::FormClass));
+    QVERIFY(assets);
+    assets->SetRightsApplied(true);
+    assets->ShowForm();
+    assets->ShowPersonContracts(1);
+    assets->AssetTable()->Reopen();
+    QVERIFY(assets->AssetTable()->Locate(OtherAssetsSchema::AnlId, 2));
+
+    const CSideBarItem item = assets->sbrLinks->FindItem(int(TFrmVxPersAssetBasis::ActDocuments));
+    QCOMPARE(item.caption, QStringLiteral("Dokumente"));
+    assets->sbrLinks->ClickItem(item.group, item.index);
+    QList<TFrmBase *> opened;
+    assets->GetChildForms(TFrmVxPersBeteiligungDok::FormClass, opened);
+    QCOMPARE(opened.size(), 1);
+    auto *form = qobject_cast<TFrmVxPersBeteiligungDok *>(opened.first());
+    QVERIFY(form);
+    QCOMPARE(form->BetTyp(), 5);
+    QCOMPARE(form->BetId(), 2);
+    QCOMPARE(form->PersonTable()->RecordCount(), 1);
+    QCOMPARE(form->PersonTable()->GetId(), 1);
+    VxPersBeteiligungDok *docs = form->DocumentTable();
+    QCOMPARE(docs->RecordCount(), 1);
+    QCOMPARE(docs->GetId(), 2);
+
+    docs->Append();
+    QCOMPARE(docs->FieldByName(BetDokPersId).AsInteger(), 1);
+    QCOMPARE(docs->FieldByName(BetDokBetTyp).AsInteger(), 5);
+    QCOMPARE(docs->FieldByName(BetDokBetId).AsInteger(), 2);
+    docs->FieldByName(BetDokBez).SetValue(QStringLiteral("Quittung"));
+    docs->Post();
+    QCOMPARE(m_assetsApp
+                 ->value("SELECT COUNT(*) FROM VxPersBeteiligungDok WHERE "
+                         "VxPersBetDokBez = 'Quittung' AND VxPersBetDokPersId = 1 AND "
+                         "VxPersBetDokBetTyp = 5 AND VxPersBetDokBetId = 2")
+                 .toInt(),
+             1);
+    docs->Reopen();
+    QCOMPARE(docs->RecordCount(), 2);
 }
 
 // "Person" opens a person form for the document's person, and once that form is the opener
