@@ -15,7 +15,9 @@
 #include "persons/PersonsSchema.h"
 #include "persons/VxDataIdentifiers.h"
 #include "persons/VxPersNotiz.h"
+#include "table/CDbServerTransaction.h"
 #include "table/CDbTable.h"
+#include "table/CNumberCounter.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -460,10 +462,13 @@ void TFrmVxAbfrageErgebnis::WriteContactHistory()
     notes.LoadFieldDefs();
     // Each note is posted on its own, with the raise of its person's last contact as one unit:
     // a refused one stops here, those before it stay, and the notes forms hear of them all the
-    // same.
+    // same. The note's key is drawn inside that unit's server transaction, so a note costs one
+    // commit, and a refused one gives its key back.
+    PrepareCounter(PersonsSchema::PersNotizTable);
     int posted = 0;
     try {
         for (persons->First(); !persons->Eof(); persons->Next()) {
+            CDbServerTransaction server;
             notes.StartTransaction();
             notes.Append();
             notes.SetPersonId(int(persons->FieldByName(PersonId).AsInteger()));
@@ -473,6 +478,7 @@ void TFrmVxAbfrageErgebnis::WriteContactHistory()
             notes.SetDate(values.FieldByName(PersNotizDatum).AsDateTime());
             notes.Post();
             notes.CommitTransaction();
+            server.Commit();
             ++posted;
             // The written note is not needed here: the table keeps no rows that a later
             // transaction would have to copy.
