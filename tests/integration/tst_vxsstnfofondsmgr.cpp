@@ -175,46 +175,69 @@ void TestVxSstNFOFondsMgr::importPrices()
 }
 
 // The parts run as master data, customers, prices; a failed part clears its flag and those of
-// the parts after it, which are not requested; its message goes to the sink.
+// the parts after it, which are not requested; its message goes to the sink. The flags are
+// given and read as "master prices customers".
 void TestVxSstNFOFondsMgr::partsAndFlags_data()
 {
     QTest::addColumn<QByteArray>("fundAnswer");
+    QTest::addColumn<QByteArray>("customerAnswer");
     QTest::addColumn<QByteArray>("priceAnswer");
-    QTest::addColumn<bool>("master");
+    QTest::addColumn<QString>("flagsBefore");
     QTest::addColumn<QString>("flagsAfter");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QStringList>("types");
+    QTest::addColumn<int>("persons");
     const QByteArray ok = answerOf({});
-    QTest::newRow("both succeed") << ok << ok << true << "110" << QStringList()
-                                  << QStringList{"0006", "0007"};
-    QTest::newRow("master fails") << QByteArray("001") << ok << true << "000"
-                                  << QStringList{"\r\nLogin fehlgeschlagen."}
-                                  << QStringList{"0006"};
+    const QByteArray customer =
+        answerOf({"<Kundendaten>" + record("Person", {"P_PersonNr=K1", "P_Nachname=Neu"}) +
+                  "</Kundendaten>"});
+    QTest::newRow("both succeed") << ok << ok << ok << "110"
+                                  << "110" << QStringList() << QStringList{"0006", "0007"} << 1;
+    QTest::newRow("all three succeed")
+        << ok << customer << ok << "111"
+        << "111" << QStringList() << QStringList{"0006", "0001", "0007"} << 2;
+    QTest::newRow("master fails") << QByteArray("001") << customer << ok << "111"
+                                  << "000" << QStringList{"\r\nLogin fehlgeschlagen."}
+                                  << QStringList{"0006"} << 1;
     QTest::newRow("no XML element")
-        << QByteArray("<a/>") << ok << true << "000"
-        << QStringList{"Fehler im XML - Rootnode ist nicht vorhanden"} << QStringList{"0006"};
-    QTest::newRow("prices fail") << ok << QByteArray("005") << true << "100"
-                                 << QStringList{"\r\nKeine aktuellen Daten vorhanden."}
-                                 << QStringList{"0006", "0007"};
+        << QByteArray("<a/>") << ok << ok << "110"
+        << "000" << QStringList{"Fehler im XML - Rootnode ist nicht vorhanden"}
+        << QStringList{"0006"} << 1;
+    QTest::newRow("customers fail")
+        << ok << QByteArray("001") << ok << "111"
+        << "100" << QStringList{"\r\nLogin fehlgeschlagen."} << QStringList{"0006", "0001"} << 1;
+    QTest::newRow("customer answer without XML element")
+        << ok << QByteArray("<a/>") << ok << "011"
+        << "000" << QStringList{"Fehler im XML - Rootnode ist nicht vorhanden"}
+        << QStringList{"0001"} << 1;
+    QTest::newRow("prices fail") << ok << ok << QByteArray("005") << "110"
+                                 << "100" << QStringList{"\r\nKeine aktuellen Daten vorhanden."}
+                                 << QStringList{"0006", "0007"} << 1;
     QTest::newRow("prices only, empty answer")
-        << ok << QByteArray() << false << "010" << QStringList() << QStringList{"0007"};
+        << ok << ok << QByteArray() << "010"
+        << "010" << QStringList() << QStringList{"0007"} << 1;
 }
 
 void TestVxSstNFOFondsMgr::partsAndFlags()
 {
     QFETCH(QByteArray, fundAnswer);
+    QFETCH(QByteArray, customerAnswer);
     QFETCH(QByteArray, priceAnswer);
-    QFETCH(bool, master);
+    QFETCH(QString, flagsBefore);
     QFETCH(QString, flagsAfter);
     QFETCH(QStringList, messages);
     QFETCH(QStringList, types);
+    QFETCH(int, persons);
     open(VxTestDatabases::SQLite);
     m_stub->answers.insert("0006", fundAnswer);
+    m_stub->answers.insert("0001", customerAnswer);
     m_stub->answers.insert("0007", priceAnswer);
     VxSstNFOFondsMgr manager;
     QStringList shown;
     manager.SetMessageSink([&shown](const QString &m) { shown << m; });
-    bool prices = true, customers = false;
+    bool master = flagsBefore.at(0) == u'1';
+    bool prices = flagsBefore.at(1) == u'1';
+    bool customers = flagsBefore.at(2) == u'1';
     manager.Import(QStringLiteral("b1"), QStringLiteral("pw"), master, prices, customers);
     const auto digit = [](bool flag) { return flag ? u'1' : u'0'; };
     QCOMPARE(QString{digit(master)} + digit(prices) + digit(customers), flagsAfter);
@@ -223,6 +246,7 @@ void TestVxSstNFOFondsMgr::partsAndFlags()
     for (const QByteArray &line : m_stub->requestLines())
         sent << QString::fromLatin1(line.mid(line.indexOf("type=") + 5, 4));
     QCOMPARE(sent, types);
+    QCOMPARE(m_db->value(QStringLiteral("SELECT COUNT(*) FROM VxPerson")).toInt(), persons);
 }
 
 // The reset is true only for the answer "007"; an error answer is raised; an empty user name

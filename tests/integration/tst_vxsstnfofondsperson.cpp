@@ -2,6 +2,8 @@
 #include "IntegrationTestDatabase.h"
 #include "app/CAppManager.h"
 #include "integration/VxSstNFOFondsPerson.h"
+#include "users/BsUser.h"
+#include "users/UserSchema.h"
 
 #include <QDomDocument>
 #include <QSqlError>
@@ -74,9 +76,9 @@ private slots:
     void adviserRule();
 
 private:
-    void open(const QString &kind)
+    void open(const QString &kind, const QList<CDbSchema> &more = {})
     {
-        m_db = std::make_unique<IntegrationTestDatabase>(kind);
+        m_db = std::make_unique<IntegrationTestDatabase>(kind, 7, more);
         QVERIFY(m_db->exec(
             {"INSERT INTO VxAnrede (VxAnredeId, VxAnredeBez) VALUES (90, 'Frau Dr.')",
              "INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname, VxPersonGebTag, "
@@ -162,22 +164,37 @@ void TestVxSstNFOFondsPerson::importTwice()
     }
 }
 
-// Only an employee who imports becomes the adviser, of found and new persons alike.
+// Only an active employee who imports becomes the adviser, of found and new persons alike; a
+// loaded user row tells whether the employee is active.
 void TestVxSstNFOFondsPerson::adviserRule_data()
 {
     QTest::addColumn<int>("userId");
+    QTest::addColumn<int>("activeRow"); // -1: no user row loaded, else BsUserActive of user 8
     QTest::addColumn<QString>("adviser");
-    QTest::newRow("employee") << 7 << "7";
-    QTest::newRow("office user") << 9 << "";
-    QTest::newRow("no user row") << 0 << "";
+    QTest::newRow("employee") << 7 << -1 << "7";
+    QTest::newRow("office user") << 9 << -1 << "";
+    QTest::newRow("no user row") << 0 << -1 << "";
+    QTest::newRow("active employee's row") << 8 << 1 << "8";
+    QTest::newRow("inactive employee's row") << 8 << 0 << "";
 }
 
 void TestVxSstNFOFondsPerson::adviserRule()
 {
     QFETCH(int, userId);
+    QFETCH(int, activeRow);
     QFETCH(QString, adviser);
-    open(VxTestDatabases::SQLite);
-    logIn(userId);
+    open(VxTestDatabases::SQLite, {UserDbSchema()});
+    if (activeRow < 0) {
+        logIn(userId);
+    } else {
+        QVERIFY(m_db->exec({QStringLiteral("INSERT INTO BsUser (BsUserId, BsUserLogin, "
+                                           "BsUserActive, BsUserEmployee) VALUES (%1, 'b', %2, 1)")
+                                .arg(userId)
+                                .arg(activeRow)}));
+        auto user = std::make_unique<BsUser>();
+        user->OpenById(userId);
+        GetAppManager()->SetCurrentUser(std::move(user));
+    }
     VxSstNFOFondsPerson reader;
     readCustomers(reader, {customer({"P_PersonNr=K2"}, {}),
                            customer({"P_PersonNr=K9", "P_Nachname=Neu"}, {})});

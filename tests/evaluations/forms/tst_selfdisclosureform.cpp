@@ -154,6 +154,15 @@ void TestSelfDisclosureForm::gridAndPrint()
     QCOMPARE(childNames(inner).last(), QStringLiteral("ANL_FUSSZEILE"));
     // No element of the person level carries a prefix.
     QVERIFY(!xml.contains(QStringLiteral("P_")));
+
+    // While the persons are searched there is no document; afterwards it is back.
+    form.Persons()->InitQuery();
+    QVERIFY(form.Persons()->QueryMode());
+    form.GetPrintXml(xml);
+    QVERIFY(xml.isEmpty());
+    form.Persons()->CancelQuery();
+    form.GetPrintXml(xml);
+    QVERIFY(!xml.isEmpty());
 }
 
 // The asset button only on the asset level's data rows.

@@ -130,6 +130,7 @@ private slots:
 
     void locatorListsAndFlags();
     void locatorKeepsDeepPaths();
+    void locatorMarksStoredPositions();
     void placeholderDialog();
     void configureFailedPage();
     void configureNewSource_data() { VxTestDatabases::addRows(); }
@@ -234,6 +235,41 @@ void TestPriceSourceForms::locatorKeepsDeepPaths()
     QCOMPARE(element->InnerText(), QStringLiteral("7,5"));
 }
 
+// Reopened on a source with positions, the locator lists them marked and stays on its first
+// row; what it hands back replaces them.
+void TestPriceSourceForms::locatorMarksStoredPositions()
+{
+    open(VxTestDatabases::SQLite);
+    pages["/kurse"] = LocatorPage;
+    QVERIFY(m_db->exec(
+        {QStringLiteral("INSERT INTO VxKursUpdateDef (VxKUDefId, VxKUDefBez, VxKUDefURL) VALUES "
+                        "(1, 'Fonds', '%1')")
+             .arg(m_server->url(QStringLiteral("/kurse"))),
+         "INSERT INTO VxKursUpdatePos (VxKUPosId, VxKUPosDefId, VxKUPosWertId, VxKUPosHTML) "
+         "VALUES (1, 1, 1, '>2'), (2, 1, 2, '>1>0>1>1')"}));
+    TFrmVxKUQuelle form;
+    VxKursUpdateDef &sources = *form.Sources();
+    sources.First();
+    sources.Edit();
+    QStringList shown;
+    QString current;
+    onModal("TFrmVxKursUpdateAuswahl", [&shown, &current](QWidget *l) {
+        auto *locator = static_cast<TFrmVxKursUpdateAuswahl *>(l);
+        CDbTable &values = *locator->ValueList();
+        current = values.FieldByName(TFrmVxKursUpdateAuswahl::ColLocation).AsString();
+        shown = valueRows(values);
+        QVERIFY(selectRow(values, QStringLiteral(">1>0>0>1")));
+        locator->cmdAP->click();
+        locator->cmdUebernehmen->click();
+    });
+    form.cmdKUDefURLKonfig->click();
+    QCOMPARE(shown, (QStringList{"1234.56|>1>0>0>1|", "1230.5|>1>0>1>1|RP", "12.34|>1>0>2>1>0|",
+                                 "42|>2|AP"}));
+    QCOMPARE(current, QStringLiteral(">1>0>0>1"));
+    sources.Post();
+    QCOMPARE(storedPositions(), (QStringList{"1|1|>1>0>0>1", "1|2|>1>0>1>1"}));
+}
+
 // One row per placeholder, the height the rows need; no dialog without placeholders.
 void TestPriceSourceForms::placeholderDialog()
 {
@@ -334,12 +370,12 @@ void TestPriceSourceForms::configureFailedPage()
 }
 
 // Only rates ticked: the rate source chosen in the dialog, an emptied combo keeping the preset,
-// the date stored for rates only; "Abbruch" runs nothing.
+// the date stored for rates only; "Abbruch" runs nothing; an unreachable page stores no date.
 void TestPriceSourceForms::importRun()
 {
     QFETCH(QString, dbKind);
     open(dbKind);
-    const CFixedClock clock(QDateTime(QDate(2024, 6, 3), QTime(9, 0)));
+    CFixedClock clock(QDateTime(QDate(2024, 6, 3), QTime(9, 0)));
     pages["/w/USD"] = "<p>1,25</p>";
     QVERIFY(m_db->exec(
         {"INSERT INTO VxWhrg (VxWhrgId, VxWhrgKuerzel, VxWhrgAnzEinheiten) VALUES (2, 'USD', 1)",
@@ -384,6 +420,20 @@ void TestPriceSourceForms::importRun()
     QCOMPARE(m_server->requests().size(), 1);
     QCOMPARE(m_db->value(QStringLiteral("SELECT VxWhrgKursInIndex FROM VxWhrgKurs")).toDouble(),
              1.25);
+    QCOMPARE(form.dates(), (QStringList{"1|2024-06-03", "6|"}));
+
+    // The next day the page cannot be reached: the failure is shown, no rate and no date.
+    clock.Set(QDateTime(QDate(2024, 6, 4), QTime(9, 0)));
+    pages.remove("/w/USD");
+    form.tick({1});
+    onModal("QDialog",
+            [](QWidget *w) { w->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click(); });
+    VxMessageBoxAnswer boxes(QMessageBox::Ok);
+    form.cmdStartClick();
+    QCOMPARE(m_server->requests().size(), 2);
+    QVERIFY(boxes.count() > 0);
+    QVERIFY(boxes.text().contains(QStringLiteral("404")));
+    QCOMPARE(m_db->value(QStringLiteral("SELECT COUNT(*) FROM VxWhrgKurs")).toInt(), 1);
     QCOMPARE(form.dates(), (QStringList{"1|2024-06-03", "6|"}));
 }
 

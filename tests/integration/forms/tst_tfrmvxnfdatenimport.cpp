@@ -188,6 +188,7 @@ void TestFrmVxNFDatenimport::dueTypesAndStoredDates_data()
     QTest::addColumn<QString>("password"); // null: "Abbruch"
     QTest::addColumn<QByteArray>("rateAnswer");
     QTest::addColumn<QByteArray>("fundAnswer");
+    QTest::addColumn<QByteArray>("customerAnswer");
     QTest::addColumn<bool>("asked");
     QTest::addColumn<QStringList>("requests");
     QTest::addColumn<QStringList>("messages");
@@ -196,26 +197,36 @@ void TestFrmVxNFDatenimport::dueTypesAndStoredDates_data()
     const QStringList masterToday{"2|2024-03-05 08:00:00", "3|2024-03-04 08:00:00"};
     const QStringList keptToday{"2|05.03. 08:00", "3|04.03. 08:00"};
     QTest::newRow("all ticked types imported today: no password")
-        << masterToday << QList<int>{2} << "pw" << ok << ok << false << QStringList()
+        << masterToday << QList<int>{2} << "pw" << ok << ok << ok << false << QStringList()
         << QStringList() << keptToday;
     QTest::newRow("only the rates: the funds run nothing")
-        << masterToday << QList<int>{1} << "pw" << ok << ok << true << QStringList{"0008"}
+        << masterToday << QList<int>{1} << "pw" << ok << ok << ok << true << QStringList{"0008"}
         << QStringList() << (QStringList{"1|05.03. 14:30"} + keptToday);
     QTest::newRow("today's type skipped, yesterday's runs")
-        << masterToday << QList<int>{2, 3} << "pw" << ok << ok << true << QStringList{"0007"}
+        << masterToday << QList<int>{2, 3} << "pw" << ok << ok << ok << true << QStringList{"0007"}
         << QStringList() << QStringList{"2|05.03. 08:00", "3|05.03. 14:30"};
     QTest::newRow("failing rates do not stop the funds")
-        << masterToday << QList<int>{1, 3} << "pw" << QByteArray("001") << ok << true
+        << masterToday << QList<int>{1, 3} << "pw" << QByteArray("001") << ok << ok << true
         << QStringList{"0008", "0007"} << QStringList{"\r\nLogin fehlgeschlagen."}
         << QStringList{"2|05.03. 08:00", "3|05.03. 14:30"};
     QTest::newRow("failing master data: no fund date, prices not fetched")
         << QStringList{"2|2024-03-04 08:00:00", "3|2024-03-04 08:00:00"} << QList<int>{1, 2, 3}
-        << "pw" << ok << QByteArray("001") << true << QStringList{"0008", "0006"}
+        << "pw" << ok << QByteArray("001") << ok << true << QStringList{"0008", "0006"}
         << QStringList{"\r\nLogin fehlgeschlagen."}
         << QStringList{"1|05.03. 14:30", "2|04.03. 08:00", "3|04.03. 08:00"};
     QTest::newRow("never imported, password cancelled")
-        << QStringList() << QList<int>{1, 3} << QString() << ok << ok << true << QStringList()
+        << QStringList() << QList<int>{1, 3} << QString() << ok << ok << ok << true << QStringList()
         << QStringList() << QStringList();
+    const QStringList yesterday{"2|2024-03-04 08:00:00", "3|2024-03-04 08:00:00",
+                                "4|2024-03-04 08:00:00"};
+    QTest::newRow("customers between funds and prices")
+        << yesterday << QList<int>{2, 3, 4} << "pw" << ok << ok << ok << true
+        << QStringList{"0006", "0001", "0007"} << QStringList()
+        << QStringList{"2|05.03. 14:30", "3|05.03. 14:30", "4|05.03. 14:30"};
+    QTest::newRow("failing customers: fund date only, prices not fetched")
+        << yesterday << QList<int>{2, 3, 4} << "pw" << ok << ok << QByteArray("001") << true
+        << QStringList{"0006", "0001"} << QStringList{"\r\nLogin fehlgeschlagen."}
+        << QStringList{"2|05.03. 14:30", "3|04.03. 08:00", "4|04.03. 08:00"};
 }
 
 void TestFrmVxNFDatenimport::dueTypesAndStoredDates()
@@ -225,6 +236,7 @@ void TestFrmVxNFDatenimport::dueTypesAndStoredDates()
     QFETCH(QString, password);
     QFETCH(QByteArray, rateAnswer);
     QFETCH(QByteArray, fundAnswer);
+    QFETCH(QByteArray, customerAnswer);
     QFETCH(bool, asked);
     QFETCH(QStringList, requests);
     QFETCH(QStringList, messages);
@@ -242,6 +254,7 @@ void TestFrmVxNFDatenimport::dueTypesAndStoredDates()
     }
     m_stub->answers.insert("0008", rateAnswer);
     m_stub->answers.insert("0006", fundAnswer);
+    m_stub->answers.insert("0001", customerAnswer);
 
     NFForm form;
     form.show();

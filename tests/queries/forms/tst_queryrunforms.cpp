@@ -9,6 +9,7 @@
 #include "VxError.h"
 #include "VxGoldenFile.h"
 #include "persons/PersonsSchema.h"
+#include "persons/VxDataIdentifiers.h"
 #include "persons/VxPersNotiz.h"
 #include "persons/VxPerson.h"
 #include "print/CPrintRunner.h"
@@ -243,6 +244,8 @@ private slots:
     void runFromTreeThroughConditions();
     void conditionsFormLayoutAndLookup_data() { VxTestDatabases::addRows(); }
     void conditionsFormLayoutAndLookup();
+    void lookupNamesRefused_data();
+    void lookupNamesRefused();
     void resultColumnsSumsAndPerson_data() { VxTestDatabases::addRows(); }
     void resultColumnsSumsAndPerson();
     void resultExportsAndPrint();
@@ -651,6 +654,69 @@ void TestQueryRunForms::conditionsFormLayoutAndLookup()
     QVERIFY(result.SearchTable()->IsEmpty());
 }
 
+// The lookup's table and key column come from the view's row: a name that is no plain name of
+// a listed table or column refuses the form with the check's message, before the lookup is read.
+void TestQueryRunForms::lookupNamesRefused_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("keyColumn");
+    QTest::addColumn<QString>("message");
+    for (const QString &db : VxTestDatabases::availableKinds()) {
+        const auto row = [&](const char *name) {
+            return &(QTest::newRow(qPrintable(db + u' ' + QLatin1String(name))) << db);
+        };
+        *row("table with a statement")
+            << "TstOrt; DELETE FROM TstOrt"
+            << "OrtName" << DataIdentifiers::InvalidNameText.arg("TstOrt; DELETE FROM TstOrt");
+        *row("framework table") << "BsUser"
+                                << "BsUserLogin"
+                                << DataIdentifiers::ProtectedLookupText.arg("BsUser");
+        *row("unknown table") << "TstFehlt"
+                              << "OrtName" << DataIdentifiers::UnknownTableText.arg("TstFehlt");
+        *row("key with a sub-select")
+            << "TstOrt"
+            << "(SELECT 1)" << DataIdentifiers::InvalidNameText.arg("(SELECT 1)");
+        *row("unknown key") << "TstOrt"
+                            << "OrtPasswort"
+                            << DataIdentifiers::UnknownColumnText.arg("OrtPasswort", "TstOrt");
+    }
+}
+
+void TestQueryRunForms::lookupNamesRefused()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QString, table);
+    QFETCH(QString, keyColumn);
+    QFETCH(QString, message);
+    m_app = std::make_unique<RunFormsFixture>(dbKind);
+    QSqlQuery update(m_app->db());
+    update.prepare(QStringLiteral("UPDATE VxAbfrageView SET VxAbfrageViewLkpObj = ? WHERE "
+                                  "VxAbfrageViewId = ?"));
+    update.addBindValue(QStringLiteral("<SELECTABLES><SELECTABLE><ATTRNAME>Ort</ATTRNAME><DESTOBJ>"
+                                       "%1</DESTOBJ><DESTFIELDID>%2</DESTFIELDID><DESTFIELDDESC>"
+                                       "OrtName</DESTFIELDDESC></SELECTABLE></SELECTABLES>")
+                            .arg(table.toHtmlEscaped(), keyColumn.toHtmlEscaped()));
+    update.addBindValue(ViewId);
+    QVERIFY(update.exec());
+
+    VxXMLAbfrageMgr model;
+    model.LoadXml(
+        QueryXml({{2, QStringLiteral("Ort"), {{0, QStringLiteral("Ort")}}}}, {{1, 0, 0, 2, 1}}));
+    VxAbfrageView view;
+    view.SetManager(&model);
+    view.Reopen();
+    QVERIFY(view.Locate(QStringLiteral("VxAbfrageViewId"), ViewId));
+    model.PrepareResult(View, false, QString(), QString());
+    try {
+        TFrmVxAbfrageSuche form(nullptr, &model.ResultManager());
+        QFAIL("the lookup was not refused");
+    } catch (const VxError &error) {
+        QCOMPARE(error.message(), message);
+    }
+    QCOMPARE(m_app->count(QStringLiteral("SELECT COUNT(*) FROM TstOrt")), 3);
+}
+
 void TestQueryRunForms::resultColumnsSumsAndPerson()
 {
     QFETCH(QString, dbKind);
@@ -820,6 +886,26 @@ void TestQueryRunForms::contactHistoryNotes()
 
     // Plain query: every person of the result once (10 stands in two rows, 13 in none).
     TFrmVxAbfrageErgebnis *form = openResult(1);
+    // A person column that is no plain column of the view is refused before anything is asked,
+    // read or written.
+    const QList<std::pair<QString, QString>> badColumns{
+        {QStringLiteral("PersonId) OR (1=1"),
+         DataIdentifiers::InvalidNameText.arg(QStringLiteral("PersonId) OR (1=1"))},
+        {QStringLiteral("Fehlt"),
+         DataIdentifiers::UnknownColumnText.arg(QStringLiteral("Fehlt"), View)}};
+    for (const auto &[column, message] : badColumns) {
+        form->SetPersonIdAttribute(column);
+        try {
+            form->WriteContactHistory();
+            QFAIL("the person column was not refused");
+        } catch (const VxError &error) {
+            QCOMPARE(error.message(), message);
+        }
+    }
+    QVERIFY(dialogs.isEmpty());
+    QVERIFY(notes().isEmpty());
+    QVERIFY(m_owner->notices.isEmpty());
+    form->SetPersonIdAttribute(m_queries->GetViewPersonColumn());
     form->WriteContactHistory();
     QCOMPARE(dialogs, QStringList{"Abfrageergebnis - Einträge für die Kontakthistorie"});
     QCOMPARE(notes(), three);
