@@ -181,15 +181,15 @@ TFrmVxPersAuswMappeGen::TFrmVxPersAuswMappeGen(QWidget *owner) : TFrmVxPersAuswB
 
     grdVxPersAuswMappeGen->SetDataSource(srcPersAuswGenPrm);
     grdVxPersAuswMappeGen->ClearColumns();
-    grdVxPersAuswMappeGen->AddColumn(PrmPerson, QStringLiteral("Person"));
-    grdVxPersAuswMappeGen->AddColumn(PrmSeite, QStringLiteral("Seite"));
-    grdVxPersAuswMappeGen->AddColumn(PrmBez, QStringLiteral("Parameterbez."));
+    grdVxPersAuswMappeGen->AddColumn(PrmBez, QStringLiteral("Parameterbez."), true);
     grdVxPersAuswMappeGen->AddColumn(PrmWert, QStringLiteral("Parameterwert"));
-    for (int c = 0; c < 3; ++c)
-        grdVxPersAuswMappeGen->SetColumnReadOnly(c, true);
+    // The parameters under their person and, within it, their page.
+    grdVxPersAuswMappeGen->SetGroupFields({PrmPerson, PrmSeite},
+                                          {QStringLiteral("Person"), QStringLiteral("Seite")});
     // The picker button on the value of a parameter that offers a list of values.
     grdVxPersAuswMappeGen->SetEditButtonRule([this](int column) {
-        return column == 3 && m_params->Active() && !m_params->IsEmpty() &&
+        return column == grdVxPersAuswMappeGen->GridModel()->ColumnOfField(PrmWert) &&
+               m_params->Active() && !m_params->IsEmpty() &&
                ToInt(m_params->FieldByName(PrmAuswahl).Value()) == 1;
     });
 
@@ -407,6 +407,15 @@ void TFrmVxPersAuswMappeGen::ParameterDefault(const QString &className, int pers
 }
 
 void TFrmVxPersAuswMappeGen::FillParameters()
+{
+    FillParameterRows();
+    if (grdVxPersAuswMappeGen) {
+        grdVxPersAuswMappeGen->ExpandAll();
+        grdVxPersAuswMappeGen->FocusFirstRow();
+    }
+}
+
+void TFrmVxPersAuswMappeGen::FillParameterRows()
 {
     if (!m_persons->Active() || m_persons->QueryMode() || m_persons->IsEmpty() ||
         !m_folders->Active() || m_folders->IsEmpty()) {

@@ -124,6 +124,8 @@ public:
     void ChildFormClosed(TFrmBase *child, int reason) override;
 
 private:
+    // The rows of FillParameters, before the grid shows them.
+    void FillParameterRows();
     void FillPersonBox();
     void FillFolderBox();
     void ReloadPages();

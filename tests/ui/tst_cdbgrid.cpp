@@ -62,6 +62,7 @@ private slots:
     void inplaceEditorCanBeMadeWritableForCopying();
     void editButtonFollowsItsRule();
     void readOnlyColumnKeepsItsValue();
+    void groupedRowsFollowTheirRecords();
 
 private:
     CDbTable *konto() { return VxFormFixture::openTable(QStringLiteral("TstKonto"), &m_owner); }
@@ -549,6 +550,12 @@ void TestDbGrid::editButtonFollowsItsRule()
     QVERIFY(!grid->EditButtonShown());
     QVERIFY(!grid->ClickEditButton());
     QCOMPARE(clicks.count(), 2);
+    // Moved in the grid, the rule reads the record the grid moved to.
+    QVERIFY(table->Locate(QStringLiteral("KtId"), 2));
+    const int second = table->RecNo() - 1;
+    QVERIFY(table->Locate(QStringLiteral("KtId"), 1));
+    grid->setCurrentIndex(grid->model()->index(second, 0));
+    QVERIFY(grid->EditButtonShown());
 }
 
 void TestDbGrid::readOnlyColumnKeepsItsValue()
@@ -571,6 +578,130 @@ void TestDbGrid::readOnlyColumnKeepsItsValue()
     grid->itemDelegate()->setModelData(editor, grid->model(), grid->currentIndex());
     QCOMPARE(table->State(), CDataSetState::Browse);
     QCOMPARE(table->FieldByName(QStringLiteral("KtNr")).AsString(), before);
+}
+
+namespace {
+
+// Each grid row as shown: a heading by its text, a record's row as "name=value".
+QStringList shownRows(const CDbGrid &grid)
+{
+    QStringList shown;
+    const QAbstractItemModel &model = *grid.model();
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QString text = model.index(row, 0).data().toString().trimmed();
+        if (!grid.IsGroupRow(row))
+            text += QLatin1Char('=') + model.index(row, 1).data().toString();
+        shown << (grid.isRowHidden(row) ? QStringLiteral("(%1)").arg(text) : text);
+    }
+    return shown;
+}
+
+} // namespace
+
+// Grouped by person and page: headings in ascending order with the records under them in the
+// data set's order, each row still the record it shows (cursor, edits, picker), and groups that
+// collapse and open again when the data set moves into them.
+void TestDbGrid::groupedRowsFollowTheirRecords()
+{
+    CClientDataSet ds;
+    CFieldDefs defs;
+    for (const char *name : {"Person", "Seite", "Bez", "Wert"})
+        defs.Add(QString::fromLatin1(name), CFieldType::Text, 20);
+    ds.SetFieldDefs(defs);
+    ds.CreateDataSet();
+    const auto append = [&ds](const QString &person, const QString &page, const QString &name,
+                              const QString &value) {
+        ds.Append();
+        ds.FieldByName(QStringLiteral("Person")).SetValue(person);
+        ds.FieldByName(QStringLiteral("Seite")).SetValue(page);
+        ds.FieldByName(QStringLiteral("Bez")).SetValue(name);
+        ds.FieldByName(QStringLiteral("Wert")).SetValue(value);
+        ds.Post();
+    };
+    append("Bernd", "B", "x1", "1");
+    append("Anna", "B", "x2", "2");
+    append("anna", "A", "x3", "3");
+    append("Bernd", "A", "x4", "4");
+    append("Anna", "B", "x5", "5");
+    auto *grid = new CDbGrid(m_window.get());
+    grid->resize(600, 300);
+    grid->SetDataSource(new CDataSource(&ds, &m_owner));
+    grid->AddColumn(QStringLiteral("Bez"), QStringLiteral("Name"), true);
+    grid->AddColumn(QStringLiteral("Wert"));
+    grid->SetGroupFields({QStringLiteral("Person"), QStringLiteral("Seite")},
+                         {QStringLiteral("Person")});
+    grid->SetEditButtonRule([](int column) { return column == 1; });
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+
+    // Texts group without regard to case; an untitled field is named by its label.
+    QCOMPARE(shownRows(*grid),
+             QStringList({"▾ Person: anna", "▾ Seite: A", "x3=3", "▾ Seite: B", "x2=2", "x5=5",
+                          "▾ Person: Bernd", "▾ Seite: A", "x4=4", "▾ Seite: B", "x1=1"}));
+    QCOMPARE(grid->columnSpan(0, 0), 2);
+    QCOMPARE(grid->columnSpan(2, 0), 1);
+
+    // The cursor both ways, by record.
+    grid->setCurrentIndex(grid->model()->index(5, 1));
+    QCOMPARE(ds.RecNo(), 5);
+    ds.SetRecNo(4);
+    QCOMPARE(grid->currentIndex().row(), 8);
+    QVERIFY(grid->EditButtonShown());
+    grid->setCurrentIndex(grid->model()->index(6, 1));
+    QVERIFY(!grid->EditButtonShown()); // no picker on a heading
+    QCOMPARE(ds.RecNo(), 4);
+    // An edit writes the row's record.
+    QVERIFY(grid->model()->setData(grid->model()->index(4, 1), QStringLiteral("22")));
+    QCOMPARE(ds.RecNo(), 2);
+    ds.Post();
+    QCOMPARE(ds.RecordValue(1, ds.FieldIndex(QStringLiteral("Wert"))).toString(),
+             QStringLiteral("22"));
+    QVERIFY(!grid->model()->setData(grid->model()->index(3, 0), QStringLiteral("x")));
+
+    // Collapsing the group of the current record puts the cursor on its heading; the data set
+    // moving into it opens it again.
+    grid->setCurrentIndex(grid->model()->index(5, 1));
+    grid->SetGroupExpanded(0, false);
+    QCOMPARE(shownRows(*grid).mid(0, 6), QStringList({"▸ Person: anna", "(▾ Seite: A)", "(x3=3)",
+                                                      "(▾ Seite: B)", "(x2=22)", "(x5=5)"}));
+    QCOMPARE(grid->currentIndex().row(), 0);
+    QCOMPARE(ds.RecNo(), 5);
+    ds.SetRecNo(3);
+    QVERIFY(grid->GroupExpanded(0));
+    QCOMPARE(grid->currentIndex().row(), 2);
+    // A click on a heading or Left and Right on it.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(7, 0)).center());
+    QVERIFY(!grid->GroupExpanded(7));
+    QVERIFY(grid->isRowHidden(8));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Right);
+    QVERIFY(grid->GroupExpanded(7));
+    QTest::keyClick(grid, Qt::Key_Left);
+    QVERIFY(!grid->GroupExpanded(7));
+
+    // A record that changes its group, and a new one, are regrouped; collapsed groups stay so.
+    ds.SetRecNo(4);
+    QVERIFY(grid->GroupExpanded(7));
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("Person")).SetValue(QStringLiteral("Anna"));
+    ds.Post();
+    QCOMPARE(grid->currentIndex().row(), 3);
+    grid->SetGroupExpanded(7, false);
+    append("Clara", "A", "x6", "6");
+    QCOMPARE(shownRows(*grid),
+             QStringList({"▾ Person: anna", "▾ Seite: A", "x3=3", "x4=4", "▾ Seite: B", "x2=22",
+                          "x5=5", "▸ Person: Bernd", "(▾ Seite: B)", "(x1=1)", "▾ Person: Clara",
+                          "▾ Seite: A", "x6=6"}));
+    grid->ExpandAll();
+    grid->FocusFirstRow();
+    QCOMPARE(grid->currentIndex().row(), 2);
+    QCOMPARE(ds.RecNo(), 3);
+
+    grid->SetGroupFields({});
+    QCOMPARE(grid->model()->rowCount(), ds.RecordCount());
+    QCOMPARE(grid->columnSpan(0, 0), 1);
+    QCOMPARE(grid->currentIndex().row(), 2);
 }
 
 QTEST_MAIN(TestDbGrid)

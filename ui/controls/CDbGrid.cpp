@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFont>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <optional>
 #include <utility>
 
@@ -30,27 +32,67 @@
 CDbGridModel::CDbGridModel(CDataSetModel *source, QObject *parent)
     : QAbstractTableModel(parent), m_source(source)
 {
-    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        // A change of rows the source ends as a reset has begun the grid's reset already.
+        if (!std::exchange(m_resetting, false))
+            beginResetModel();
+    });
     connect(source, &QAbstractItemModel::modelReset, this, [this] {
         Resolve();
+        Regroup();
         endResetModel();
     });
+    // While grouped, a record added or taken away moves the rows of its group and the headings
+    // after it: the grid is told of a reset instead.
     connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this,
             [this](const QModelIndex &, int first, int last) {
-                beginInsertRows(QModelIndex(), first, last);
+                m_resetting = Grouped();
+                if (m_resetting)
+                    beginResetModel();
+                else
+                    beginInsertRows(QModelIndex(), first, last);
             });
-    connect(source, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
+    connect(source, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (!std::exchange(m_resetting, false)) {
+            endInsertRows();
+            return;
+        }
+        Regroup();
+        endResetModel();
+    });
     connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this,
             [this](const QModelIndex &, int first, int last) {
-                beginRemoveRows(QModelIndex(), first, last);
+                m_resetting = Grouped();
+                if (m_resetting)
+                    beginResetModel();
+                else
+                    beginRemoveRows(QModelIndex(), first, last);
             });
-    connect(source, &QAbstractItemModel::rowsRemoved, this, [this] { endRemoveRows(); });
+    connect(source, &QAbstractItemModel::rowsRemoved, this, [this] {
+        if (!std::exchange(m_resetting, false)) {
+            endRemoveRows();
+            return;
+        }
+        Regroup();
+        endResetModel();
+    });
     connect(source, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
                 const int columns = columnCount();
-                if (columns > 0 && topLeft.isValid() && bottomRight.isValid())
+                if (columns <= 0 || !topLeft.isValid() || !bottomRight.isValid())
+                    return;
+                if (!Grouped()) {
                     emit dataChanged(index(topLeft.row(), 0),
                                      index(bottomRight.row(), columns - 1));
+                    return;
+                }
+                if (RegroupWhenMoved(topLeft.row(), bottomRight.row()))
+                    return;
+                for (int r = topLeft.row(); r <= bottomRight.row(); ++r) {
+                    const int row = RowOfSource(r);
+                    if (row >= 0)
+                        emit dataChanged(index(row, 0), index(row, columns - 1));
+                }
             });
     Resolve();
 }
@@ -141,12 +183,209 @@ QModelIndex CDbGridModel::SourceIndex(const QModelIndex &index) const
     if (!index.isValid() || size_t(index.column()) >= m_columns.size())
         return QModelIndex();
     const int column = m_columns[size_t(index.column())].sourceColumn;
-    return column < 0 ? QModelIndex() : m_source->index(index.row(), column);
+    const int row = SourceRow(index.row());
+    return column < 0 || row < 0 ? QModelIndex() : m_source->index(row, column);
+}
+
+// --- groups ---
+
+namespace {
+
+// Empty values first, then numbers by value, dates and times, texts without regard to case.
+int CompareGroupValues(const QVariant &a, const QVariant &b)
+{
+    const bool emptyA = Var::isNullOrEmpty(a);
+    const bool emptyB = Var::isNullOrEmpty(b);
+    if (emptyA || emptyB)
+        return emptyA == emptyB ? 0 : (emptyA ? -1 : 1);
+    if (a.typeId() != QMetaType::QString || b.typeId() != QMetaType::QString) {
+        const QPartialOrdering order = QVariant::compare(a, b);
+        if (order == QPartialOrdering::Less)
+            return -1;
+        if (order == QPartialOrdering::Greater)
+            return 1;
+        if (order == QPartialOrdering::Equivalent)
+            return 0;
+    }
+    return QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
+}
+
+const QChar pathSeparator(0x1f);
+
+} // namespace
+
+void CDbGridModel::SetGroupFields(const QStringList &fieldNames, const QStringList &titles)
+{
+    beginResetModel();
+    m_groupFields = fieldNames;
+    m_groupTitles = titles;
+    Regroup();
+    endResetModel();
+}
+
+QVariant CDbGridModel::GroupValue(int sourceRow, int depth, int role) const
+{
+    const int column = m_source->ColumnOfField(m_groupFields[depth]);
+    return column < 0 ? QVariant() : m_source->data(m_source->index(sourceRow, column), role);
+}
+
+QString CDbGridModel::GroupPath(int sourceRow, int depth) const
+{
+    // Texts group without regard to case, as they are ordered.
+    QStringList values;
+    for (int d = 0; d <= depth; ++d)
+        values << GroupValue(sourceRow, d, Qt::DisplayRole).toString().toCaseFolded();
+    return values.join(pathSeparator);
+}
+
+void CDbGridModel::Regroup()
+{
+    m_groupRows.clear();
+    m_rowOfSource.clear();
+    if (!Grouped())
+        return;
+    const int levels = int(m_groupFields.size());
+    const int count = m_source->rowCount();
+    std::vector<QVariant> values(size_t(count) * size_t(levels));
+    for (int r = 0; r < count; ++r)
+        for (int d = 0; d < levels; ++d)
+            values[size_t(r * levels + d)] = GroupValue(r, d, CDataSetModel::RawValueRole);
+    const auto compare = [&](int a, int b, int depth) {
+        return CompareGroupValues(values[size_t(a * levels + depth)],
+                                  values[size_t(b * levels + depth)]);
+    };
+    std::vector<int> order(static_cast<size_t>(count));
+    std::iota(order.begin(), order.end(), 0);
+    // Inside a group the records keep the data set's order.
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        for (int d = 0; d < levels; ++d)
+            if (const int c = compare(a, b, d); c != 0)
+                return c < 0;
+        return false;
+    });
+    m_rowOfSource.assign(size_t(count), -1);
+    std::vector<int> headings(size_t(levels), -1);
+    int previous = -1;
+    for (const int r : order) {
+        int depth = 0;
+        while (previous >= 0 && depth < levels && compare(previous, r, depth) == 0)
+            ++depth;
+        for (; depth < levels; ++depth) {
+            GroupRow heading;
+            heading.depth = depth;
+            heading.parent = depth > 0 ? headings[size_t(depth - 1)] : -1;
+            heading.path = GroupPath(r, depth);
+            QString title = depth < m_groupTitles.size() ? m_groupTitles[depth] : QString();
+            if (title.isEmpty()) {
+                const int column = m_source->ColumnOfField(m_groupFields[depth]);
+                const CField *field = m_source->FieldOfColumn(column);
+                title = field ? field->DisplayLabel() : m_groupFields[depth];
+            }
+            heading.text =
+                title + QStringLiteral(": ") + GroupValue(r, depth, Qt::DisplayRole).toString();
+            headings[size_t(depth)] = int(m_groupRows.size());
+            m_groupRows.push_back(std::move(heading));
+        }
+        GroupRow row;
+        row.sourceRow = r;
+        row.parent = headings.back();
+        m_rowOfSource[size_t(r)] = int(m_groupRows.size());
+        m_groupRows.push_back(std::move(row));
+        previous = r;
+    }
+}
+
+bool CDbGridModel::RegroupWhenMoved(int firstSourceRow, int lastSourceRow)
+{
+    const int innermost = int(m_groupFields.size()) - 1;
+    for (int r = firstSourceRow; r <= lastSourceRow; ++r) {
+        const int row = RowOfSource(r);
+        if (row < 0)
+            continue;
+        const int heading = m_groupRows[size_t(row)].parent;
+        if (heading >= 0 && m_groupRows[size_t(heading)].path == GroupPath(r, innermost))
+            continue;
+        beginResetModel();
+        Regroup();
+        endResetModel();
+        return true;
+    }
+    return false;
+}
+
+int CDbGridModel::SourceRow(int row) const
+{
+    if (!Grouped())
+        return row;
+    return row >= 0 && size_t(row) < m_groupRows.size() ? m_groupRows[size_t(row)].sourceRow : -1;
+}
+
+int CDbGridModel::RowOfSource(int sourceRow) const
+{
+    if (!Grouped())
+        return sourceRow;
+    return sourceRow >= 0 && size_t(sourceRow) < m_rowOfSource.size()
+               ? m_rowOfSource[size_t(sourceRow)]
+               : -1;
+}
+
+int CDbGridModel::GroupDepth(int row) const
+{
+    return Grouped() && row >= 0 && size_t(row) < m_groupRows.size()
+               ? m_groupRows[size_t(row)].depth
+               : -1;
+}
+
+bool CDbGridModel::GroupExpanded(int row) const
+{
+    return GroupDepth(row) >= 0 && !m_collapsed.contains(m_groupRows[size_t(row)].path);
+}
+
+void CDbGridModel::SetGroupExpanded(int row, bool on)
+{
+    if (GroupDepth(row) < 0 || GroupExpanded(row) == on)
+        return;
+    if (on)
+        m_collapsed.remove(m_groupRows[size_t(row)].path);
+    else
+        m_collapsed.insert(m_groupRows[size_t(row)].path);
+    emit dataChanged(index(row, 0), index(row, 0));
+    emit groupsExpandedChanged();
+}
+
+void CDbGridModel::ExpandAll()
+{
+    if (m_collapsed.isEmpty())
+        return;
+    m_collapsed.clear();
+    if (!m_groupRows.empty() && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(int(m_groupRows.size()) - 1, 0));
+    emit groupsExpandedChanged();
+}
+
+bool CDbGridModel::RowInCollapsedGroup(int row) const
+{
+    if (!Grouped() || row < 0 || size_t(row) >= m_groupRows.size())
+        return false;
+    for (int p = m_groupRows[size_t(row)].parent; p >= 0; p = m_groupRows[size_t(p)].parent)
+        if (m_collapsed.contains(m_groupRows[size_t(p)].path))
+            return true;
+    return false;
+}
+
+void CDbGridModel::ExpandGroupsOf(int row)
+{
+    if (!RowInCollapsedGroup(row))
+        return;
+    for (int p = m_groupRows[size_t(row)].parent; p >= 0; p = m_groupRows[size_t(p)].parent)
+        SetGroupExpanded(p, true);
 }
 
 int CDbGridModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_source->rowCount();
+    if (parent.isValid())
+        return 0;
+    return Grouped() ? int(m_groupRows.size()) : m_source->rowCount();
 }
 
 int CDbGridModel::columnCount(const QModelIndex &parent) const
@@ -156,6 +395,22 @@ int CDbGridModel::columnCount(const QModelIndex &parent) const
 
 QVariant CDbGridModel::data(const QModelIndex &index, int role) const
 {
+    if (const int depth = GroupDepth(index.row()); depth >= 0) {
+        if (index.column() != 0)
+            return QVariant();
+        if (role == Qt::DisplayRole) {
+            const QString sign =
+                GroupExpanded(index.row()) ? QStringLiteral("\u25BE ") : QStringLiteral("\u25B8 ");
+            return QString(depth * 4, QLatin1Char(' ')) + sign +
+                   m_groupRows[size_t(index.row())].text;
+        }
+        if (role == Qt::FontRole) {
+            QFont font;
+            font.setBold(true);
+            return font;
+        }
+        return QVariant();
+    }
     const QModelIndex source = SourceIndex(index);
     return source.isValid() ? m_source->data(source, role) : QVariant();
 }
@@ -322,6 +577,14 @@ void CDbGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
     editor->setProperty(RefusedProperty, !taken);
 }
 
+QSize CDbGridDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (m_grid->IsGroupRow(index.row()))
+        size.setWidth(0);
+    return size;
+}
+
 void CDbGridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
                                            const QModelIndex &index) const
 {
@@ -407,6 +670,7 @@ CDbGrid::CDbGrid(QWidget *parent)
     connect(m_gridModel, &QAbstractItemModel::modelAboutToBeReset, this,
             &CDbGrid::SaveColumnWidths);
     connect(m_gridModel, &QAbstractItemModel::modelReset, this, [this] {
+        ApplyGroupLayout();
         RestoreColumnWidths();
         // Shown empty at first: the columns fit the first rows that come.
         if (m_shownOnce && !m_fitted && m_gridModel->rowCount() > 0)
@@ -422,6 +686,13 @@ CDbGrid::CDbGrid(QWidget *parent)
     connect(m_gridModel, &QAbstractItemModel::rowsInserted, this, &CDbGrid::UpdateEditButton);
     connect(m_gridModel, &QAbstractItemModel::rowsRemoved, this, &CDbGrid::UpdateEditButton);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &CDbGrid::UpdateEditButton);
+    // Headings span the columns the grid has.
+    connect(m_gridModel, &QAbstractItemModel::columnsInserted, this, &CDbGrid::ApplyGroupLayout);
+    connect(m_gridModel, &CDbGridModel::groupsExpandedChanged, this, &CDbGrid::ApplyGroupsExpanded);
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        if (index.isValid() && IsGroupRow(index.row()))
+            SetGroupExpanded(index.row(), !GroupExpanded(index.row()));
+    });
 
     m_editButton = new QToolButton(viewport());
     m_editButton->setObjectName(QStringLiteral("btnEditButton"));
@@ -453,7 +724,8 @@ void CDbGrid::SetDataSource(CDataSource *source)
         // A post or scroll started elsewhere receives the input of the open editor too, as it
         // does that of the edits; a refusal is shown afterwards.
         connect(source, &CDataSource::checkBrowseMode, this, [this] {
-            if (EditorModified() && currentIndex().row() == m_dataModel->CurrentRow())
+            if (EditorModified() &&
+                m_gridModel->SourceRow(currentIndex().row()) == m_dataModel->CurrentRow())
                 CommitEditor();
         });
     }
@@ -633,6 +905,62 @@ void CDbGrid::RestoreColumnWidths()
     }
 }
 
+// --- groups ---
+
+void CDbGrid::SetGroupFields(const QStringList &fieldNames, const QStringList &titles)
+{
+    m_gridModel->SetGroupFields(fieldNames, titles);
+}
+
+void CDbGrid::ApplyGroupLayout()
+{
+    if (!Grouped()) {
+        if (std::exchange(m_spanned, false))
+            clearSpans();
+        return;
+    }
+    clearSpans();
+    m_spanned = true;
+    const int columns = ColumnCount();
+    for (int row = 0; row < m_gridModel->rowCount(); ++row) {
+        if (IsGroupRow(row) && columns > 1)
+            setSpan(row, 0, 1, columns);
+    }
+    ApplyGroupsExpanded();
+}
+
+void CDbGrid::ApplyGroupsExpanded()
+{
+    if (!Grouped())
+        return;
+    for (int row = 0; row < m_gridModel->rowCount(); ++row)
+        setRowHidden(row, m_gridModel->RowInCollapsedGroup(row));
+    // A current row that went into a collapsed group gives way to the group's heading.
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && isRowHidden(current.row())) {
+        int heading = current.row();
+        while (heading > 0 && (isRowHidden(heading) || !IsGroupRow(heading)))
+            --heading;
+        setCurrentIndex(m_gridModel->index(heading, 0));
+    }
+    UpdateEditButton();
+}
+
+void CDbGrid::FocusFirstRow()
+{
+    for (int row = 0; row < m_gridModel->rowCount(); ++row) {
+        if (m_gridModel->SourceRow(row) < 0 || isRowHidden(row))
+            continue;
+        const QModelIndex current = currentIndex();
+        const QModelIndex target =
+            m_gridModel->index(row, current.isValid() ? current.column() : 0);
+        setCurrentIndex(target);
+        if (isVisible())
+            scrollTo(target);
+        return;
+    }
+}
+
 // --- the edit button ---
 
 void CDbGrid::SetEditButtonRule(EditButtonRule rule)
@@ -660,7 +988,8 @@ void CDbGrid::UpdateEditButton()
         return; // called while the view is being set up
     const QModelIndex current = currentIndex();
     bool shown = false;
-    if (m_editButtonRule && current.isValid() && DataSet() && DataSet()->Active()) {
+    if (m_editButtonRule && current.isValid() && m_gridModel->SourceRow(current.row()) >= 0 &&
+        DataSet() && DataSet()->Active()) {
         try {
             shown = m_editButtonRule(current.column());
         } catch (const VxError &) {
@@ -796,8 +1125,8 @@ void CDbGrid::currentChanged(const QModelIndex &current, const QModelIndex &prev
     if (m_syncing || !ds || !ds->Active() || !current.isValid())
         return;
     const int insertRow = ds->InsertRow();
-    int row = current.row();
-    if (row == insertRow)
+    int row = m_gridModel->SourceRow(current.row());
+    if (row < 0 || row == insertRow)
         return;
     if (insertRow >= 0 && row > insertRow)
         --row;
@@ -809,15 +1138,19 @@ void CDbGrid::currentChanged(const QModelIndex &current, const QModelIndex &prev
         this, [ds, row] { ds->GotoBookmark(ds->RecordBookmark(row)); }, ErrorDisplay::Deferred);
     m_syncing = false;
     SyncCurrentFromDataSet();
+    // The button's rule reads the record the data set moved to.
+    UpdateEditButton();
 }
 
 void CDbGrid::SyncCurrentFromDataSet()
 {
     if (m_syncing)
         return;
-    const int row = m_dataModel->CurrentRow();
+    const int row = m_gridModel->RowOfSource(m_dataModel->CurrentRow());
     if (row < 0 || row >= m_gridModel->rowCount() || ColumnCount() == 0)
         return;
+    // The current record is shown: its groups open.
+    m_gridModel->ExpandGroupsOf(row);
     const QModelIndex current = currentIndex();
     if (current.isValid() && current.row() == row)
         return;
@@ -914,7 +1247,8 @@ QList<CBookmark> CDbGrid::MarkedRows() const
         return marked;
     QList<int> rows;
     for (const QModelIndex &index : selectionModel()->selectedRows())
-        rows << index.row();
+        if (const int row = m_gridModel->SourceRow(index.row()); row >= 0)
+            rows << row;
     std::sort(rows.begin(), rows.end());
     const int insertRow = ds->InsertRow();
     for (int row : std::as_const(rows)) {
@@ -1043,6 +1377,14 @@ bool CDbGrid::event(QEvent *event)
 void CDbGrid::keyPressEvent(QKeyEvent *event)
 {
     const QKeySequence sequence(event->keyCombination());
+    // On a heading, Left and Right collapse and expand its group.
+    if (const int row = currentIndex().row();
+        IsGroupRow(row) && event->modifiers() == Qt::NoModifier &&
+        (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+        SetGroupExpanded(row, event->key() == Qt::Key_Right);
+        event->accept();
+        return;
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         event->modifiers() == Qt::ControlModifier && ClickEditButton()) {
         event->accept();

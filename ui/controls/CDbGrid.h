@@ -63,6 +63,27 @@ public:
     int ColumnOfField(const QString &fieldName) const;
     void SetEditable(bool on) { m_editable = on; }
 
+    // --- groups ---
+    // Groups the rows by the fields, outermost first (visible fields of the data set; they need
+    // not be columns): the rows are ordered by the fields' values ascending, each group opens
+    // with a heading row "<title>: <value>" spanning the row. The title defaults to the field's
+    // display label. No fields: the rows in the data set's order, one grid row per data set row.
+    void SetGroupFields(const QStringList &fieldNames, const QStringList &titles = {});
+    bool Grouped() const { return !m_groupFields.isEmpty(); }
+    // The data set model's row a grid row shows; -1 for a heading row.
+    int SourceRow(int row) const;
+    // The grid row showing a data set model row; -1 without one.
+    int RowOfSource(int sourceRow) const;
+    // The depth of a heading row (0 the outermost); -1 for a row of a record.
+    int GroupDepth(int row) const;
+    bool GroupExpanded(int row) const;
+    void SetGroupExpanded(int row, bool on);
+    void ExpandAll();
+    // Whether a group around the row is collapsed (the row is then hidden).
+    bool RowInCollapsedGroup(int row) const;
+    // Expands every group around the row.
+    void ExpandGroupsOf(int row);
+
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -70,6 +91,10 @@ public:
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+signals:
+    // Groups were collapsed or expanded: the grid hides or shows their rows.
+    void groupsExpandedChanged();
 
 private:
     struct Column
@@ -82,11 +107,31 @@ private:
     void Resolve();
     void LabelField(const Column &column) const;
     QModelIndex SourceIndex(const QModelIndex &index) const;
+    // A grid row while grouped: a heading (depth >= 0) or a record's row.
+    struct GroupRow
+    {
+        int sourceRow = -1;
+        int depth = -1;
+        int parent = -1; // the heading row of the innermost group around it
+        QString path;    // a heading's group values from the outermost, its identity
+        QString text;
+    };
+    QString GroupPath(int sourceRow, int depth) const;
+    QVariant GroupValue(int sourceRow, int depth, int role) const;
+    void Regroup();
+    // Rebuilds the groups when a record moved to another group; false when none did.
+    bool RegroupWhenMoved(int firstSourceRow, int lastSourceRow);
 
     CDataSetModel *m_source;
     std::vector<Column> m_columns;
     bool m_customised = false;
     bool m_editable = true;
+    QStringList m_groupFields;
+    QStringList m_groupTitles;
+    std::vector<GroupRow> m_groupRows;
+    std::vector<int> m_rowOfSource;
+    QSet<QString> m_collapsed; // paths of the collapsed groups, kept across rebuilds
+    bool m_resetting = false;  // a change of rows shown as a reset while grouped
 };
 
 // The grid's cell editor. On a read-only cell Ctrl+Shift+C makes it writable for the moment
@@ -181,6 +226,18 @@ public:
     // The width inside the frame.
     int ClientWidth() const;
 
+    // --- groups (CDbGridModel::SetGroupFields) ---
+    // Heading rows can be collapsed and expanded by a click on them or with Left and Right;
+    // the current record's groups open when the data set moves to it.
+    void SetGroupFields(const QStringList &fieldNames, const QStringList &titles = {});
+    bool Grouped() const { return m_gridModel->Grouped(); }
+    bool IsGroupRow(int row) const { return m_gridModel->GroupDepth(row) >= 0; }
+    bool GroupExpanded(int row) const { return m_gridModel->GroupExpanded(row); }
+    void SetGroupExpanded(int row, bool on) { m_gridModel->SetGroupExpanded(row, on); }
+    void ExpandAll() { m_gridModel->ExpandAll(); }
+    // Makes the first shown row of a record the current one; the data set follows.
+    void FocusFirstRow();
+
     // --- data actions ---
     QMenu *ActionMenu() const { return m_menu; }
     void BuildActionMenu();
@@ -252,6 +309,9 @@ private:
     void CtrlDelete();
     QAction *ActionForKey(const QKeySequence &key) const;
     void SyncCurrentFromDataSet();
+    // Spans the heading rows and hides the rows of collapsed groups.
+    void ApplyGroupLayout();
+    void ApplyGroupsExpanded();
     void SaveColumnWidths();
     void RestoreColumnWidths();
     void ReportError(const QString &message);
@@ -272,6 +332,7 @@ private:
     CColumnFit *m_columnFit = nullptr;
     QSet<QString> m_userWidths; // field names (lower case) of the columns the user sized
     bool m_syncing = false;
+    bool m_spanned = false;            // heading rows were spanned
     QHash<QString, int> m_savedWidths; // by field name, across reloads
     QStringList m_savedFields;
     EditButtonRule m_editButtonRule;
@@ -294,6 +355,8 @@ public:
     // The editor leaves room for the cell's edit button.
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const override;
+    // A heading row's text spans the row and sets no column's width.
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 protected:
     bool eventFilter(QObject *editor, QEvent *event) override;

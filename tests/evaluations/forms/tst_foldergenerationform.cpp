@@ -137,6 +137,7 @@ private slots:
     void rateParametersFromForecast();
     void dateNormalisedThenRefused();
     void choicesWithoutForm();
+    void gridGroupsByPersonAndPage();
     void definitionFormAcceptedOrCancelled();
     void runFromForm();
 };
@@ -280,6 +281,75 @@ void TestFolderGenerationForm::choicesWithoutForm()
     QVERIFY(locateRow(*form, 1, 3, 1));
     form->grdVxPersAuswMappeGenPrmWertEditButtonClick();
     QVERIFY(offered.isEmpty());
+}
+
+// The grid shows the parameters under their person and page, opened after every rebuild with
+// the first parameter current; a value typed into it reaches its row when the run starts.
+void TestFolderGenerationForm::gridGroupsByPersonAndPage()
+{
+    FormFixture app;
+    auto form = app.Form();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    CDbGrid &grid = *form->grdVxPersAuswMappeGen;
+    CClientDataSet &t = *form->Parameters();
+    const auto shown = [&grid] {
+        QStringList result;
+        for (int row = 0; row < grid.model()->rowCount(); ++row) {
+            QString text = grid.model()->index(row, 0).data().toString().trimmed();
+            if (!grid.IsGroupRow(row))
+                text += QLatin1Char('=') + grid.model()->index(row, 1).data().toString();
+            result << (grid.isRowHidden(row) ? QStringLiteral("(%1)").arg(text) : text);
+        }
+        return result;
+    };
+    const QStringList anna = {
+        "▾ Person: Anders, Anna", "▾ Seite: Einmal", "Grafiken=1/1",         "▾ Seite: Je Person",
+        "Grafiken=1/1",           "Stichtag=1/4",    "▾ Seite: Ohne Klasse", "Wert="};
+    const QStringList bernd = {"▾ Person: Anders, Bernd", "▾ Seite: Je Person", "Grafiken=2/1",
+                               "Stichtag=2/4"};
+    const QStringList clara = {"▾ Person: Anders, Clara", "▾ Seite: Je Person", "Grafiken=3/1",
+                               "Stichtag=3/4"};
+    QCOMPARE(shown(), anna + bernd + clara);
+    QCOMPARE(grid.model()->headerData(0, Qt::Horizontal).toString(),
+             QStringLiteral("Parameterbez."));
+    QCOMPARE(grid.model()->headerData(1, Qt::Horizontal).toString(),
+             QStringLiteral("Parameterwert"));
+    // The first parameter is current, in the grid and in the table.
+    QCOMPARE(grid.currentIndex().row(), 2);
+    QCOMPARE(t.FieldByName(TFrmVxPersAuswMappeGen::PrmSeiteNr).AsInteger(), 2);
+    QVERIFY(!grid.CellWritable(0));
+    QVERIFY(grid.CellWritable(1));
+
+    // The picker on a value that offers choices, not on a heading.
+    grid.setCurrentIndex(grid.model()->index(4, 1));
+    QVERIFY(grid.EditButtonShown());
+    grid.setCurrentIndex(grid.model()->index(3, 1));
+    QVERIFY(!grid.EditButtonShown());
+
+    // A rebuild opens collapsed groups again.
+    grid.SetGroupExpanded(0, false);
+    QVERIFY(grid.isRowHidden(2));
+    form->chkChilds->click();
+    QCOMPARE(shown(), anna + bernd);
+    QCOMPARE(grid.currentIndex().row(), 2);
+
+    // A date typed into Bernd's row and left open in its editor.
+    grid.setCurrentIndex(grid.model()->index(11, 1));
+    QCOMPARE(t.FieldByName(TFrmVxPersAuswMappeGen::PrmPersId).AsInteger(), 2);
+    QCOMPARE(t.FieldByName(TFrmVxPersAuswMappeGen::PrmId).AsInteger(), 4);
+    grid.edit(grid.currentIndex());
+    auto *editor = grid.findChild<CDBGridInplaceEdit *>();
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("01022024"));
+    QVERIFY(t.IsEditing());
+    QVERIFY_THROWS_EXCEPTION(VxError, form->cmdUebernehmenClick()); // no file name
+    QVERIFY(!t.IsEditing());
+    QCOMPARE(shown().at(11), QStringLiteral("Stichtag=01.02.2024"));
+    QVERIFY(locateRow(*form, 2, 1, 4));
+    QCOMPARE(t.FieldByName(TFrmVxPersAuswMappeGen::PrmWert).AsString(),
+             QStringLiteral("01.02.2024"));
 }
 
 void TestFolderGenerationForm::definitionFormAcceptedOrCancelled()
