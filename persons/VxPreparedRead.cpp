@@ -24,6 +24,7 @@ struct Statement
     QList<int> argumentAt; // per placeholder: the argument number, -1 for a fixed value
     std::unique_ptr<QSqlQuery> query;
     bool prepared = false;
+    int runs = 0; // since it was prepared
     int traceLevel = 0;
 };
 
@@ -95,15 +96,22 @@ Statement build(const VxPreparedRead::Builder &builder)
     return s;
 }
 
+// MariaDB's cleanup after each run of a prepared statement over a view walks items that pile
+// up with the runs, so its time per run grows with the runs before it: a statement is
+// prepared anew after this many runs (one prepare more per hundred runs elsewhere).
+constexpr int RunsPerPrepare = 100;
+
 bool prepareAndRun(Statement &s, QSqlDatabase db, const QVariantList &bindValues)
 {
-    if (!s.prepared || !s.query || s.query->driver() != db.driver()) {
+    if (!s.prepared || !s.query || s.query->driver() != db.driver() || s.runs >= RunsPerPrepare) {
         s.query = std::make_unique<QSqlQuery>(db);
         s.query->setForwardOnly(true);
+        s.runs = 0;
         s.prepared = s.query->prepare(s.sql);
         if (!s.prepared)
             return false;
     }
+    ++s.runs;
     for (qsizetype i = 0; i < bindValues.size(); ++i)
         s.query->bindValue(int(i), bindValues.at(i));
     return s.query->exec();

@@ -24,6 +24,8 @@ private slots:
     void namesIgnoreLetterCase();
     void readAgainAfterReconnect_data() { VxTestDatabases::addRows(); }
     void readAgainAfterReconnect();
+    void preparedAnewAfterManyRuns_data() { VxTestDatabases::addRows(); }
+    void preparedAnewAfterManyRuns();
 
 private:
     std::unique_ptr<PersonsTestDatabase> m_db;
@@ -138,6 +140,21 @@ void TestParamReads::readAgainAfterReconnect()
     GetAppManager()->Connect(true, 0);
     QVERIFY(m_db->setGlobal("PrmWVLDays", "21"));
     QCOMPARE(GetParamInt("PrmWVLDays"), 21);
+}
+
+// A statement run many times is prepared anew now and then (MariaDB's cost per run grows with
+// the runs of one prepared statement over a view); the reads before and after answer as the
+// table stands.
+void TestParamReads::preparedAnewAfterManyRuns()
+{
+    QFETCH(QString, dbKind);
+    m_db = std::make_unique<PersonsTestDatabase>(dbKind);
+    for (int run = 1; run <= 250; ++run) {
+        if (run == 99 || run == 101 || run == 201)
+            QVERIFY(m_db->setGlobal("PrmWVLDays", QString::number(run)));
+        const int expected = run < 99 ? 14 : run < 101 ? 99 : run < 201 ? 101 : 201;
+        QCOMPARE(GetParamInt("PrmWVLDays"), expected);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestParamReads)
