@@ -385,6 +385,30 @@ void TestCDbTableSql::blobRoundTrip()
     fresh->Post();
     QVERIFY(app.value("SELECT KdAnlage FROM TstKunde WHERE KdId = 7").isNull());
 
+    // An edit of another column sends neither blob nor memo again; both keep their contents.
+    fresh->Edit();
+    fresh->FieldByName("KdAnlage").SetValue(bytes);
+    fresh->Post();
+    QFile::remove(GetTraceFileName());
+    fresh->SetTraceLevel(1);
+    fresh->Edit();
+    fresh->FieldByName("KdName").SetValue("Umbenannt");
+    fresh->Post();
+    fresh->SetTraceLevel(0);
+    const QString trace = readTrace();
+    QVERIFY2(trace.contains(QStringLiteral("UPDATE")), qPrintable(trace));
+    QVERIFY2(!trace.contains(QStringLiteral("KdAnlage")) &&
+                 !trace.contains(QStringLiteral("KdNotiz")),
+             qPrintable(trace));
+    QCOMPARE(app.value("SELECT KdAnlage FROM TstKunde WHERE KdId = 7").toByteArray(), bytes);
+    QCOMPARE(app.value("SELECT KdNotiz FROM TstKunde WHERE KdId = 7").toString(), memo);
+    // Emptying the memo is a change and is written.
+    fresh->Edit();
+    fresh->FieldByName("KdNotiz").Clear();
+    fresh->Post();
+    QVERIFY(app.value("SELECT KdNotiz FROM TstKunde WHERE KdId = 7").toString().isEmpty());
+    QCOMPARE(app.value("SELECT KdAnlage FROM TstKunde WHERE KdId = 7").toByteArray(), bytes);
+
     // A blob written for a row that is gone fails loudly instead of losing the contents.
     fresh->Edit();
     fresh->FieldByName("KdAnlage").SetValue(bytes);
