@@ -110,12 +110,7 @@ TFrmVxPersAnlagen::TFrmVxPersAnlagen(QWidget *owner) : TFrmVxPersAuswBasis(owner
     for (const QString &name : {InvAmount, CurrAmount, Depts, Deposit})
         m_totals->AddCalcColumn(name, CFieldType::Bcd, 18, 2);
     m_totals->LoadFieldDefs();
-    auto currencies = CDbTable::CreateForTable(CurrencySchema::WhrgTable, false, false);
-    m_currencies = currencies.release();
-    m_currencies->setParent(this);
-    m_currencies->SelectAllColumns(true);
-    m_currencies->Stmt()->AddSort(CurrencySchema::WhrgKuerzel);
-    m_currencies->Reopen();
+    m_currencies = TFrmVxPersAuswFrame::OpenCurrencies(this);
     m_overview = new VxPersAnlage(this);
 
     // Layout.
@@ -146,15 +141,10 @@ TFrmVxPersAnlagen::TFrmVxPersAnlagen(QWidget *owner) : TFrmVxPersAuswBasis(owner
     button(cmdConfigColumns, QStringLiteral("Spalten bearbeiten"), QStringLiteral("Spalten"));
     button(cmdSaveDef, QStringLiteral("Einstellungen speichern"), QStringLiteral("Speichern"));
     top->addLayout(buttons, 1, 2);
-    auto *related = new QGroupBox(QStringLiteral("bezogene Personen"), this);
-    auto *relatedLayout = new QHBoxLayout(related);
-    chkPartner = new QCheckBox(QStringLiteral("Partner hinzufügen"), related);
-    chkKinder = new QCheckBox(QStringLiteral("Kinder hinzufügen"), related);
-    cmdOthersChoose = new QPushButton(QStringLiteral("Weitere hinzufügen"), related);
-    relatedLayout->addWidget(chkPartner);
-    relatedLayout->addWidget(chkKinder);
-    relatedLayout->addWidget(cmdOthersChoose);
-    top->addWidget(related, 0, 3, 2, 1);
+    top->addWidget(TFrmVxPersAuswFrame::BuildRelatedGroup(this,
+                                                          QStringLiteral("Weitere hinzufügen"),
+                                                          chkPartner, chkKinder, cmdOthersChoose),
+                   0, 3, 2, 1);
     layout->addLayout(top);
     m_grid = new CGroupedGrid(this);
     BuildGrid();

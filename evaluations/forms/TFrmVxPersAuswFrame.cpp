@@ -60,12 +60,7 @@ TFrmVxPersAuswFrame::TFrmVxPersAuswFrame(QWidget *owner, const QList<PersonSum> 
     for (const PersonSum &sum : m_personSums)
         m_gridPersons->AddCalcColumn(sum.first, CFieldType::Bcd, 18, 2);
     m_gridPersons->LoadFieldDefs();
-    auto currencies = CDbTable::CreateForTable(CurrencySchema::WhrgTable, false, false);
-    m_currencies = currencies.release();
-    m_currencies->setParent(this);
-    m_currencies->SelectAllColumns(true);
-    m_currencies->Stmt()->AddSort(CurrencySchema::WhrgKuerzel);
-    m_currencies->Reopen();
+    m_currencies = OpenCurrencies(this);
 
     auto *layout = new QVBoxLayout(this);
     m_top = new QGridLayout;
@@ -84,16 +79,10 @@ TFrmVxPersAuswFrame::TFrmVxPersAuswFrame(QWidget *owner, const QList<PersonSum> 
     cboWhrg = new QComboBox(this);
     cboWhrg->setObjectName(QStringLiteral("cboWhrg"));
     m_top->addWidget(cboWhrg, 1, 1);
-    auto *related = new QGroupBox(QStringLiteral("bezogene Personen"), this);
-    auto *relatedLayout = new QHBoxLayout(related);
-    chkMate = new QCheckBox(QStringLiteral("Partner hinzufügen"), related);
-    chkChilds = new QCheckBox(QStringLiteral("Kinder hinzufügen"), related);
+    QGroupBox *related = BuildRelatedGroup(this, QStringLiteral("Weitere hinzufügen"), chkMate,
+                                           chkChilds, cmdOthersChoose);
     chkMate->setChecked(true);
     chkChilds->setChecked(true);
-    cmdOthersChoose = new QPushButton(QStringLiteral("Weitere hinzufügen"), related);
-    relatedLayout->addWidget(chkMate);
-    relatedLayout->addWidget(chkChilds);
-    relatedLayout->addWidget(cmdOthersChoose);
     m_top->addWidget(related, 0, 3, 3, 1);
     layout->addLayout(m_top);
     m_grid = new CGroupedGrid(this);
@@ -331,6 +320,32 @@ void TFrmVxPersAuswFrame::cmdOthersChooseClick()
 void TFrmVxPersAuswFrame::cboWhrgChange(int index)
 {
     MoveCurrency(*cboWhrg, *m_currencies, index, m_quiet);
+}
+
+CDbTable *TFrmVxPersAuswFrame::OpenCurrencies(QObject *owner)
+{
+    CDbTable *currencies =
+        CDbTable::CreateForTable(CurrencySchema::WhrgTable, false, false).release();
+    currencies->setParent(owner);
+    currencies->SelectAllColumns(true);
+    currencies->Stmt()->AddSort(CurrencySchema::WhrgKuerzel);
+    currencies->Reopen();
+    return currencies;
+}
+
+QGroupBox *TFrmVxPersAuswFrame::BuildRelatedGroup(QWidget *parent, const QString &othersCaption,
+                                                  QCheckBox *&mate, QCheckBox *&childs,
+                                                  QPushButton *&others)
+{
+    auto *related = new QGroupBox(QStringLiteral("bezogene Personen"), parent);
+    auto *layout = new QHBoxLayout(related);
+    mate = new QCheckBox(QStringLiteral("Partner hinzufügen"), related);
+    childs = new QCheckBox(QStringLiteral("Kinder hinzufügen"), related);
+    others = new QPushButton(othersCaption, related);
+    layout->addWidget(mate);
+    layout->addWidget(childs);
+    layout->addWidget(others);
+    return related;
 }
 
 void TFrmVxPersAuswFrame::FillCurrencyBox(QComboBox &box, CDbTable &currencies)

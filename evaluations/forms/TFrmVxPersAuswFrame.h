@@ -17,6 +17,7 @@ class CGroupedGridView;
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
+class QGroupBox;
 class QPushButton;
 class VxChartWorkbook;
 class VxPerson;
@@ -106,6 +107,12 @@ public:
     // Lists the currency codes in table order and selects the index currency when the table
     // has it.
     static void FillCurrencyBox(QComboBox &box, CDbTable &currencies);
+    // The currency table the evaluations offer, owned by `owner`, sorted by code and open.
+    static CDbTable *OpenCurrencies(QObject *owner);
+    // The group "bezogene Personen": the boxes for partner and children (unchecked) and the
+    // button for further persons with the caption given.
+    static QGroupBox *BuildRelatedGroup(QWidget *parent, const QString &othersCaption,
+                                        QCheckBox *&mate, QCheckBox *&childs, QPushButton *&others);
     // Moves the currency table to the box's index; when the move raises, the table and the box
     // go back (`quiet` is set meanwhile) and the same message is raised again.
     static void MoveCurrency(QComboBox &box, CDbTable &currencies, int index, bool &quiet);

@@ -88,12 +88,7 @@ TFrmVxPersAuswMappeGen::TFrmVxPersAuswMappeGen(QWidget *owner) : TFrmVxPersAuswB
     std::tie(m_persons, m_lookup) = BrowsePersons();
     SetPrintEnabled(false);
     SetExportEnabled(false);
-    auto currencies = CDbTable::CreateForTable(CurrencySchema::WhrgTable, false, false);
-    m_currencies = currencies.release();
-    m_currencies->setParent(this);
-    m_currencies->SelectAllColumns(true);
-    m_currencies->Stmt()->AddSort(CurrencySchema::WhrgKuerzel);
-    m_currencies->Reopen();
+    m_currencies = TFrmVxPersAuswFrame::OpenCurrencies(this);
     auto folders = CDbTable::CreateForTable(MappeTable, false, false);
     m_folders = folders.release();
     m_folders->setParent(this);
@@ -139,16 +134,10 @@ TFrmVxPersAuswMappeGen::TFrmVxPersAuswMappeGen(QWidget *owner) : TFrmVxPersAuswB
     dlgDateiSuche = new QFileDialog(this);
     dlgDateiSuche->setNameFilter(QStringLiteral("pdf-Dateien (*.pdf)"));
     dlgDateiSuche->setAcceptMode(QFileDialog::AcceptSave);
-    auto *related = new QGroupBox(QStringLiteral("bezogene Personen"), this);
-    auto *relatedLayout = new QHBoxLayout(related);
-    chkMate = new QCheckBox(QStringLiteral("Partner hinzufügen"), related);
-    chkChilds = new QCheckBox(QStringLiteral("Kinder hinzufügen"), related);
+    QGroupBox *related = TFrmVxPersAuswFrame::BuildRelatedGroup(
+        this, QStringLiteral("Weitere"), chkMate, chkChilds, cmdOthersChoose);
     chkMate->setChecked(true);
     chkChilds->setChecked(true);
-    cmdOthersChoose = new QPushButton(QStringLiteral("Weitere"), related);
-    relatedLayout->addWidget(chkMate);
-    relatedLayout->addWidget(chkChilds);
-    relatedLayout->addWidget(cmdOthersChoose);
     top->addWidget(related, 0, 2, 2, 1);
     layout->addLayout(top);
     layout->addWidget(new QLabel(QStringLiteral(" Seiten - Parameter"), this));
@@ -325,28 +314,27 @@ void TFrmVxPersAuswMappeGen::CreateParameterTable()
 
 int TFrmVxPersAuswMappeGen::GetMinPageNumber()
 {
-    if (!m_folders->Active() || m_folders->IsEmpty() || !m_pages->Active())
-        return 0;
-    const int nr = m_pages->FieldIndex(SeiteNr);
-    int result = 0;
-    for (int r = 0; r < m_pages->RecordCount(); ++r) {
-        const int n = ToInt(m_pages->RecordValue(r, nr));
-        result = r == 0 ? n : std::min(result, n);
-    }
-    return result;
+    return pageNumberRange().first;
 }
 
 int TFrmVxPersAuswMappeGen::GetMaxPageNumber()
 {
+    return pageNumberRange().second;
+}
+
+// The lowest and highest page number of the folder's pages; 0 and 0 without pages.
+std::pair<int, int> TFrmVxPersAuswMappeGen::pageNumberRange() const
+{
     if (!m_folders->Active() || m_folders->IsEmpty() || !m_pages->Active())
-        return 0;
+        return {0, 0};
     const int nr = m_pages->FieldIndex(SeiteNr);
-    int result = 0;
+    std::pair<int, int> range{0, 0};
     for (int r = 0; r < m_pages->RecordCount(); ++r) {
         const int n = ToInt(m_pages->RecordValue(r, nr));
-        result = r == 0 ? n : std::max(result, n);
+        range = r == 0 ? std::pair{n, n}
+                       : std::pair{std::min(range.first, n), std::max(range.second, n)};
     }
-    return result;
+    return range;
 }
 
 void TFrmVxPersAuswMappeGen::UpdateControls()

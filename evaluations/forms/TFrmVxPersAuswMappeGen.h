@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 class CDataSource;
 class CDbGrid;
@@ -124,6 +125,7 @@ public:
     void ChildFormClosed(TFrmBase *child, int reason) override;
 
 private:
+    std::pair<int, int> pageNumberRange() const;
     // The rows of FillParameters, before the grid shows them.
     void FillParameterRows();
     void FillPersonBox();
