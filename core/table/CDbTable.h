@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CDbTable;
@@ -547,6 +548,9 @@ private:
     void checkArchivedMaster(CField &field);
     void changeArchiveState(bool archive);
     void writeCurrentBlobs(bool inserted);
+    using BlobColumns = std::vector<std::pair<const CField *, Variant>>;
+    void writeBlobColumns(const QString &keyNames, const BlobColumns &columns,
+                          const Variant &keyValues);
     void collectBlobKeys(QStringList &names, QVariantList &values) const;
 
     // Transactions: the commit runs the work of a whole transaction tree in one server

@@ -503,16 +503,10 @@ void CDbTable::writeCurrentBlobs(bool inserted)
     QStringList keyNames;
     QVariantList keyValues;
     collectBlobKeys(keyNames, keyValues);
-    QList<const CField *> fields;
-    int all = 0;
-    for (int i = 0; i < FieldCount(); ++i) {
-        const CField *f = Field(i);
-        if (f->IsBlob() && f->CanModify() && !IsExtraColumn(*f)) {
-            ++all;
-            if (blobToWrite(*f, inserted))
-                fields << f;
-        }
-    }
+    BlobColumns columns;
+    for (int i = 0; i < FieldCount(); ++i)
+        if (blobToWrite(*Field(i), inserted))
+            columns.push_back({Field(i), Field(i)->Value()});
     if (m_inTransaction) {
         // Attached to the statement of this row, or to an entry of its own.
         if (!m_statementCached || m_transactionCache.empty()) {
@@ -520,17 +514,12 @@ void CDbTable::writeCurrentBlobs(bool inserted)
             m_statementCached = true;
         }
         CDbTableTransactionCache &entry = *m_transactionCache.back();
-        for (const CField *f : std::as_const(fields))
+        for (const auto &[field, value] : columns)
             entry.Blobs.push_back(
-                {f->FieldName(), f->Value(), keyNames.join(u';'), QVariant(keyValues)});
+                {field->FieldName(), value, keyNames.join(u';'), QVariant(keyValues)});
         return;
     }
-    if (fields.size() == all) {
-        WriteBlobs(keyNames.join(u';'), QString(), Variant(), QVariant(keyValues));
-        return;
-    }
-    for (const CField *f : std::as_const(fields))
-        WriteBlobs(keyNames.join(u';'), f->FieldName(), f->Value(), QVariant(keyValues));
+    writeBlobColumns(keyNames.join(u';'), columns, QVariant(keyValues));
 }
 
 // The columns a blob write finds its row by: the primary key, or, for a table whose driver
@@ -563,6 +552,25 @@ void CDbTable::collectBlobKeys(QStringList &names, QVariantList &values) const
 void CDbTable::WriteBlobs(const QString &keyNames, const QString &fieldName, const Variant &value,
                           const Variant &keyValues)
 {
+    BlobColumns columns;
+    if (!fieldName.isEmpty()) {
+        const CField *f = FindField(fieldName);
+        if (f && f->CanModify() && f->IsBlob())
+            columns.push_back({f, value});
+    } else {
+        for (int i = 0; i < FieldCount(); ++i) {
+            const CField *f = Field(i);
+            if (f->IsBlob() && f->CanModify() && !IsExtraColumn(*f))
+                columns.push_back({f, f->Value()});
+        }
+    }
+    writeBlobColumns(keyNames, columns, keyValues);
+}
+
+// One UPDATE of the given blob and memo columns of the row the key columns identify.
+void CDbTable::writeBlobColumns(const QString &keyNames, const BlobColumns &columns,
+                                const Variant &keyValues)
+{
     if (keyNames.isEmpty() || Var::isNullOrEmpty(keyValues) || !Var::isArray(keyValues))
         return;
     const QStringList names = keyNames.split(u';', Qt::SkipEmptyParts);
@@ -574,20 +582,9 @@ void CDbTable::WriteBlobs(const QString &keyNames, const QString &fieldName, con
     CStmtBoundSql update;
     QStringList sets;
     QVariantList setValues;
-    auto addBlob = [&](const CField &f, const Variant &v) {
-        sets << f.FieldName() + QStringLiteral(" = ?");
-        setValues << blobBindValue(f, v);
-    };
-    if (!fieldName.isEmpty()) {
-        const CField *f = FindField(fieldName);
-        if (f && f->CanModify() && f->IsBlob())
-            addBlob(*f, value);
-    } else {
-        for (int i = 0; i < FieldCount(); ++i) {
-            const CField *f = Field(i);
-            if (f->IsBlob() && f->CanModify() && !IsExtraColumn(*f))
-                addBlob(*f, f->Value());
-        }
+    for (const auto &[field, value] : columns) {
+        sets << field->FieldName() + QStringLiteral(" = ?");
+        setValues << blobBindValue(*field, value);
     }
     if (sets.isEmpty())
         return;
