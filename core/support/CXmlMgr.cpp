@@ -244,15 +244,20 @@ QString CXmlMgr::serialize(const QString &declaredEncoding) const
         text += QLatin1Char('\n');
     // Qt writes carriage returns in content as character references, so every bare line feed
     // is a line end of the layout or inside text, where a parser reads CR LF back as LF.
-    // In one pass: QString::replace with a longer text moves the string's tail again for every
-    // batch of matches, which made large prints (a loan's payment plan) grow quadratically.
+    // In one pass that copies the stretches between line feeds whole: QString::replace with a
+    // longer text moves the string's tail again for every batch of matches, which made large
+    // prints (a loan's payment plan) grow quadratically.
+    const QStringView all(text);
     QString crlf;
-    crlf.reserve(text.size() + text.count(QLatin1Char('\n')));
-    for (const QChar c : std::as_const(text)) {
-        if (c == QLatin1Char('\n'))
-            crlf += QLatin1Char('\r');
-        crlf += c;
+    crlf.reserve(all.size() + all.count(QLatin1Char('\n')));
+    qsizetype from = 0;
+    for (qsizetype at = all.indexOf(QLatin1Char('\n')); at >= 0;
+         at = all.indexOf(QLatin1Char('\n'), from)) {
+        crlf.append(all.mid(from, at - from));
+        crlf.append(QLatin1String("\r\n"));
+        from = at + 1;
     }
+    crlf.append(all.mid(from));
     return crlf;
 }
 
