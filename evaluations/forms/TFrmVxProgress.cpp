@@ -32,7 +32,11 @@ TFrmVxProgress::TFrmVxProgress(QWidget *owner, int step, int maximum, const QStr
 
 void TFrmVxProgress::Step(const QString &text)
 {
+    // The bar repaints itself at once when its percentage changes, which after a short step
+    // costs more than the step: it is painted with the window's next events, as the text is.
+    prgProgress->setUpdatesEnabled(false);
     prgProgress->setValue(qMin(prgProgress->maximum(), prgProgress->value() + m_step));
+    prgProgress->setUpdatesEnabled(true);
     pnlProgressText->setText(text);
 }
 
