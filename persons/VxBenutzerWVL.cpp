@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <limits>
 
 using namespace FollowUpSchema;
 
@@ -347,25 +348,39 @@ void VxBenutzerWVL::BuildOccurrenceLists(const QDate &from, const QDate &to)
 
 QSet<qint64> VxBenutzerWVL::loadedDoneDates(const QDate &from, const QDate &to)
 {
-    // The done dates of the follow-ups this table's statement selects, as it was opened: one
-    // SELECT with EXISTS over a copy of it, read straight from the query.
     CStmt stmt(StmtKind::Select);
     const QString alias = ErlTable;
     stmt.SetTable(ErlTable, alias);
     for (const QString &column : {ErlWVLId, ErlDatum})
         stmt.AddAttribute(column)->AddItem(StmtItemKind::Column, alias, column);
-    std::unique_ptr<CStmt> followUps = Stmt()->Copy();
-    followUps->ClearSort();
-    followUps->GetParams().AssignValues(Stmt()->GetParams());
-    if (MasterRelation() && !NoMasterConditions()) {
-        AddMasterConditions(*followUps);
-        SetMasterParams(followUps->GetParams());
+
+    // The keys of the loaded follow-ups. Where they fill most of the range between the lowest
+    // and the highest, the done dates of that key range are read: one walk along the index of
+    // the done dates, where a condition on the follow-ups costs the server (MariaDB) a lookup
+    // per follow-up. The done dates of follow-ups in the range that are not loaded are never
+    // asked for. Fewer, scattered follow-ups (one person's, say) are found by that condition.
+    const int idField = FieldIndex(WVLId);
+    qint64 lowest = std::numeric_limits<qint64>::max();
+    qint64 highest = std::numeric_limits<qint64>::min();
+    for (int row = 0; row < RecordCount(); ++row) {
+        const Variant id = RecordValue(row, idField);
+        if (Var::isNullOrEmpty(id))
+            continue;
+        lowest = std::min(lowest, Var::toInt64(id));
+        highest = std::max(highest, Var::toInt64(id));
     }
-    followUps->LinkTable(&stmt, TableAlias(), alias, WVLId, ErlWVLId);
-    const CStmtParams followUpParams = followUps->GetParams();
-    stmt.AddAttribute(QStringLiteral("Stmt_VxBenutzerWVL"), true)
-        ->AddItem(StmtItemKind::SubStmt, QString(), std::move(followUps));
-    stmt.AddCondition(QString(), QStringLiteral("EXISTS"), QStringLiteral("Stmt_VxBenutzerWVL"));
+    const bool byKeyRange =
+        lowest <= highest && double(highest) - double(lowest) < 2.0 * double(RecordCount());
+    if (byKeyRange) {
+        const QString valLowest = QStringLiteral("Val_WVLIdVon");
+        const QString valHighest = QStringLiteral("Val_WVLIdBis");
+        stmt.SetLiteral(valLowest, lowest);
+        stmt.SetLiteral(valHighest, highest);
+        stmt.AddCondition(ErlWVLId, QStringLiteral(">="), valLowest);
+        stmt.AddCondition(ErlWVLId, QStringLiteral("<="), valHighest);
+    }
+    const CStmtParams followUpParams =
+        byKeyRange ? CStmtParams() : addFollowUpsCondition(stmt, alias);
     // Occurrences outside the window are not listed: their done dates are not needed.
     if (from.isValid()) {
         stmt.SetLiteral(ValDatumVon, from);
@@ -375,7 +390,8 @@ QSet<qint64> VxBenutzerWVL::loadedDoneDates(const QDate &from, const QDate &to)
         stmt.SetLiteral(ValDatumBis, to);
         stmt.AddCondition(ErlDatum, QStringLiteral("<"), ValDatumBis);
     }
-    stmt.GetParams().AssignValues(followUpParams);
+    if (!byKeyRange)
+        stmt.GetParams().AssignValues(followUpParams);
 
     CSqlConnection *connection = Connection();
     if (!connection || !connection->IsConnected())
@@ -397,6 +413,25 @@ QSet<qint64> VxBenutzerWVL::loadedDoneDates(const QDate &from, const QDate &to)
     }
     query.finish();
     return done;
+}
+
+CStmtParams VxBenutzerWVL::addFollowUpsCondition(CStmt &stmt, const QString &alias)
+{
+    // The done dates of the follow-ups this table's statement selects, as it was opened: EXISTS
+    // over a copy of it. Returns the copy's parameters, for the caller to assign to stmt.
+    std::unique_ptr<CStmt> followUps = Stmt()->Copy();
+    followUps->ClearSort();
+    followUps->GetParams().AssignValues(Stmt()->GetParams());
+    if (MasterRelation() && !NoMasterConditions()) {
+        AddMasterConditions(*followUps);
+        SetMasterParams(followUps->GetParams());
+    }
+    followUps->LinkTable(&stmt, TableAlias(), alias, WVLId, ErlWVLId);
+    const CStmtParams followUpParams = followUps->GetParams();
+    stmt.AddAttribute(QStringLiteral("Stmt_VxBenutzerWVL"), true)
+        ->AddItem(StmtItemKind::SubStmt, QString(), std::move(followUps));
+    stmt.AddCondition(QString(), QStringLiteral("EXISTS"), QStringLiteral("Stmt_VxBenutzerWVL"));
+    return followUpParams;
 }
 
 void VxBenutzerWVL::RemoveOccurrences()

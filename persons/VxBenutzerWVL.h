@@ -104,6 +104,7 @@ private:
 
     QDate doneDateBound(bool last);
     QSet<qint64> loadedDoneDates(const QDate &from, const QDate &to);
+    CStmtParams addFollowUpsCondition(CStmt &stmt, const QString &alias);
     void followCurrentRow(CDbTable *detail);
     bool changedSinceEdit(const QStringList &columns) const;
 
