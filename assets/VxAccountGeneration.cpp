@@ -484,6 +484,22 @@ void Sim::generateInterest(const QDate &from, const QDate &oldMaturity)
     const QList<RatePeriod> rates = m_rules.RatesFor(m_rates);
     const QList<QDate> cuts = m_rules.SegmentCuts(m_plan);
     const EarningSpan earning = m_rules.EarningDays(m_plan);
+    // The rows after an interest row take their balances anew up to the first row of the user,
+    // but only once a period reads them: the rows after `stale` still wait for it. A period
+    // reads the balances up to its end, so each row is re-posted once per run, not once for
+    // every interest row before it (which grew with the square of the rows).
+    int stale = -1;
+    const auto settle = [&](int upTo) {
+        for (int j = stale + 1; stale >= 0 && j <= upTo && j < int(m_rows.size()); ++j) {
+            if (m_rows[size_t(j)].user) {
+                stale = -1;
+                return;
+            }
+            m_rows[size_t(j)].balance =
+                (m_rows[size_t(j) - 1].balance + m_rows[size_t(j)].amount).rounded(2);
+            stale = j;
+        }
+    };
     QDate t = start;
     while (t.isValid() && t <= end) {
         next = nextInterestDate(t);
@@ -494,6 +510,12 @@ void Sim::generateInterest(const QDate &from, const QDate &oldMaturity)
             periodEnd = end;
         if (periodEnd > end || t > end)
             break;
+        // Every row up to the period's end: the period's balances, the row before a new
+        // interest row and a stored interest row of the day.
+        settle(int(std::upper_bound(m_rows.cbegin(), m_rows.cend(), periodEnd,
+                                    [](const QDate &d, const Txn &t) { return d < t.date; }) -
+                   m_rows.cbegin()) -
+               1);
         const InterestSum interest =
             InterestForPeriod(m_rows, rates, t.addDays(1), periodEnd, m_today, cuts, earning);
         const Money amount = interest.rounded();
@@ -530,7 +552,7 @@ void Sim::generateInterest(const QDate &from, const QDate &oldMaturity)
                 posted = insert(row);
             }
             if (posted >= 0) {
-                propagate(posted);
+                stale = stale < 0 ? posted : std::min(stale, posted);
                 firstYear =
                     firstYear > 0 ? std::min(firstYear, periodEnd.year()) : periodEnd.year();
                 lastYear = std::max(lastYear, periodEnd.year());
@@ -538,6 +560,7 @@ void Sim::generateInterest(const QDate &from, const QDate &oldMaturity)
         }
         t = next;
     }
+    settle(int(m_rows.size()) - 1);
     if (m_plan.nextInterest != next)
         m_plan.nextInterest = next;
     if (firstYear > 0 && lastYear > 0)
