@@ -8,18 +8,8 @@
 #include <QDomElement>
 
 #include <algorithm>
-
-int CGridNode::IndexInParent() const
-{
-    if (!parent)
-        return 0;
-    const auto &siblings = parent->children;
-    for (size_t i = 0; i < siblings.size(); ++i) {
-        if (siblings[i].get() == this)
-            return int(i);
-    }
-    return 0;
-}
+#include <limits>
+#include <numeric>
 
 namespace {
 
@@ -64,6 +54,18 @@ QString KeyOf(const Variant &v)
     if (Var::isNumeric(v))
         return QString::number(Var::toDouble(v), 'g', 17);
     return v.toString();
+}
+
+// The order key of a null value: below every number a slot's values order by.
+constexpr qint64 NullOrderKey = std::numeric_limits<qint64>::min();
+
+// Nodes are made in blocks of this many.
+constexpr size_t NodeBlockSize = 4096;
+
+const Variant &NullValue()
+{
+    static const Variant null = Var::null();
+    return null;
 }
 
 // The key fields of a link: one name, or several separated by ";".
@@ -390,11 +392,126 @@ Variant CGroupedGrid::RowValue(int level, int row, const QString &fieldName) con
 
 // --- the tree ---
 
+// The order of a slot's values as CompareValues orders them, as one number per row, where that
+// order is the order of numbers: every value that is not null a number of exact kind (integer or
+// money: compared as money, so the key is the money's units) or every one a text (compared
+// without regard to case, so the key is the rank of the text among the slot's distinct texts).
+// Null values come first. Empty for any other mix: those values are compared one by one.
+std::vector<qint64> CGroupedGrid::OrderKeys(int level, int slot) const
+{
+    enum class Kind { None, Number, Text };
+    const int rows = m_levels[size_t(level)].rowCount;
+    Kind kind = Kind::None;
+    for (int r = 0; r < rows; ++r) {
+        const Variant &v = At(level, r, slot);
+        if (Var::isNullOrEmpty(v))
+            continue;
+        const Kind k = Var::isInteger(v) || Var::isMoney(v) ? Kind::Number
+                       : Var::isText(v)                     ? Kind::Text
+                                                            : Kind::None;
+        if (k == Kind::None || (kind != Kind::None && k != kind))
+            return {};
+        kind = k;
+    }
+    std::vector<qint64> keys(size_t(rows), NullOrderKey);
+    if (kind == Kind::Number) {
+        for (int r = 0; r < rows; ++r) {
+            const Variant &v = At(level, r, slot);
+            if (Var::isNullOrEmpty(v))
+                continue;
+            keys[size_t(r)] = Var::toMoney(v).units();
+            if (keys[size_t(r)] == NullOrderKey)
+                return {};
+        }
+    } else if (kind == Kind::Text) {
+        // Distinct texts by their first row, then ranked; texts equal but for case share a rank.
+        QHash<QString, int> distinct;
+        std::vector<const QString *> texts;
+        std::vector<int> textOfRow(size_t(rows), -1);
+        for (int r = 0; r < rows; ++r) {
+            const Variant &v = At(level, r, slot);
+            if (Var::isNullOrEmpty(v))
+                continue;
+            const QString &text = *static_cast<const QString *>(v.constData());
+            const auto found = distinct.constFind(text);
+            if (found != distinct.constEnd()) {
+                textOfRow[size_t(r)] = *found;
+            } else {
+                textOfRow[size_t(r)] = int(texts.size());
+                distinct.insert(text, int(texts.size()));
+                texts.push_back(&text);
+            }
+        }
+        std::vector<int> byText(texts.size());
+        std::iota(byText.begin(), byText.end(), 0);
+        std::sort(byText.begin(), byText.end(), [&](int a, int b) {
+            return QString::compare(*texts[size_t(a)], *texts[size_t(b)], Qt::CaseInsensitive) < 0;
+        });
+        std::vector<qint64> rank(texts.size());
+        qint64 current = 0;
+        for (size_t i = 0; i < byText.size(); ++i) {
+            if (i > 0 && QString::compare(*texts[size_t(byText[i - 1])], *texts[size_t(byText[i])],
+                                          Qt::CaseInsensitive) != 0)
+                ++current;
+            rank[size_t(byText[i])] = current;
+        }
+        for (int r = 0; r < rows; ++r) {
+            if (textOfRow[size_t(r)] >= 0)
+                keys[size_t(r)] = rank[size_t(textOfRow[size_t(r)])];
+        }
+    }
+    return keys;
+}
+
+const qint64 *CGroupedGrid::OrderKeysOf(int level, int slot) const
+{
+    for (const auto &[s, keys] : m_levels[size_t(level)].orderKeys) {
+        if (s == slot)
+            return keys.empty() ? nullptr : keys.data();
+    }
+    return nullptr;
+}
+
+CGridNode *CGroupedGrid::NewNode(CGridNodeKind kind, int level, CGridNode *parent)
+{
+    while (m_nodeBlock < m_nodeBlocks.size() &&
+           m_nodeBlocks[m_nodeBlock].size() == m_nodeBlocks[m_nodeBlock].capacity())
+        ++m_nodeBlock;
+    if (m_nodeBlock == m_nodeBlocks.size()) {
+        m_nodeBlocks.emplace_back();
+        m_nodeBlocks.back().reserve(NodeBlockSize);
+    }
+    CGridNode &node = m_nodeBlocks[m_nodeBlock].emplace_back();
+    node.kind = kind;
+    node.level = level;
+    node.parent = parent;
+    node.indexInParent = int(parent->children.size());
+    parent->children.emplace_back(&node);
+    return &node;
+}
+
 void CGroupedGrid::Rebuild()
 {
     beginResetModel();
-    m_root = std::make_unique<CGridNode>();
+    // The blocks keep their memory for the new tree; blocks it no longer needs are freed after.
+    m_root->children.clear();
+    for (auto &block : m_nodeBlocks)
+        block.clear();
+    m_nodeBlock = 0;
     m_dataNodes = 0;
+    for (size_t l = 0; l < m_levels.size(); ++l) {
+        LevelData &data = m_levels[l];
+        data.orderKeys.clear();
+        for (const CGridColumn &c : data.def.columns) {
+            if (c.groupIndex < 0 && c.sortIndex < 0)
+                continue;
+            const int slot = Slot(int(l), c.fieldName);
+            if (slot < 0 || std::any_of(data.orderKeys.begin(), data.orderKeys.end(),
+                                        [&](const auto &keys) { return keys.first == slot; }))
+                continue;
+            data.orderKeys.emplace_back(slot, OrderKeys(int(l), slot));
+        }
+    }
     for (size_t l = 0; l < m_levels.size(); ++l) {
         auto &index = m_detailIndex[l];
         index.clear();
@@ -410,11 +527,14 @@ void CGroupedGrid::Rebuild()
     for (size_t l = 0; l < m_levels.size(); ++l) {
         if (m_levels[l].def.master >= 0)
             continue;
+        m_levels[l].builtRows = m_levels[l].rowCount;
         std::vector<int> rows(size_t(m_levels[l].rowCount));
         for (size_t r = 0; r < rows.size(); ++r)
             rows[r] = int(r);
         BuildRows(m_root.get(), int(l), rows);
     }
+    if (m_nodeBlocks.size() > m_nodeBlock + 1)
+        m_nodeBlocks.resize(m_nodeBlock + 1);
     endResetModel();
 }
 
@@ -433,17 +553,26 @@ void CGroupedGrid::BuildRows(CGridNode *parent, int level, std::vector<int> &row
     {
         int slot;
         bool descending;
+        const qint64 *order; // null: compare the values
     };
     std::vector<Key> keys;
     for (int c : groups + sorts) {
         const int slot = Slot(level, columns[c].fieldName);
         if (slot >= 0)
-            keys.push_back({slot, columns[c].sortOrder == Qt::DescendingOrder});
+            keys.push_back(
+                {slot, columns[c].sortOrder == Qt::DescendingOrder, OrderKeysOf(level, slot)});
     }
     if (!keys.empty()) {
         std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
             for (const Key &k : keys) {
-                const int cmp = CompareValues(At(level, a, k.slot), At(level, b, k.slot));
+                int cmp;
+                if (k.order) {
+                    const qint64 ka = k.order[a];
+                    const qint64 kb = k.order[b];
+                    cmp = ka < kb ? -1 : (kb < ka ? 1 : 0);
+                } else {
+                    cmp = CompareValues(At(level, a, k.slot), At(level, b, k.slot));
+                }
                 if (cmp != 0)
                     return k.descending ? cmp > 0 : cmp < 0;
             }
@@ -460,20 +589,23 @@ void CGroupedGrid::BuildGroups(CGridNode *parent, int level, const QList<int> &g
         const int column = groups[depth];
         const int slot = Slot(level, m_levels[level].def.columns[column].fieldName);
         if (slot >= 0) {
+            const qint64 *order = OrderKeysOf(level, slot);
             auto it = begin;
             while (it != end) {
                 const Variant &value = At(level, *it, slot);
                 auto runEnd = it + 1;
-                while (runEnd != end && CompareValues(At(level, *runEnd, slot), value) == 0)
-                    ++runEnd;
-                auto group = std::make_unique<CGridNode>();
-                group->kind = CGridNodeKind::Group;
-                group->level = level;
+                if (order) {
+                    const qint64 key = order[*it];
+                    while (runEnd != end && order[*runEnd] == key)
+                        ++runEnd;
+                } else {
+                    while (runEnd != end && CompareValues(At(level, *runEnd, slot), value) == 0)
+                        ++runEnd;
+                }
+                CGridNode *group = NewNode(CGridNodeKind::Group, level, parent);
                 group->column = column;
                 group->value = value;
-                group->parent = parent;
-                BuildGroups(group.get(), level, groups, depth + 1, it, runEnd);
-                parent->children.push_back(std::move(group));
+                BuildGroups(group, level, groups, depth + 1, it, runEnd);
                 it = runEnd;
             }
             return;
@@ -482,46 +614,44 @@ void CGroupedGrid::BuildGroups(CGridNode *parent, int level, const QList<int> &g
         return;
     }
     // Detail levels of this level.
-    std::vector<int> details;
+    // with the slots of their master keys in this level's rows.
+    std::vector<std::pair<int, std::vector<int>>> details;
     for (size_t l = 0; l < m_levels.size(); ++l) {
-        if (m_levels[l].def.master == level)
-            details.push_back(int(l));
+        if (m_levels[l].def.master != level)
+            continue;
+        std::vector<int> keySlots = KeySlots(level, m_levels[l].def.masterKeyField);
+        if (!keySlots.empty())
+            details.emplace_back(int(l), std::move(keySlots));
     }
     parent->children.reserve(parent->children.size() + size_t(end - begin));
     for (auto it = begin; it != end; ++it) {
-        auto node = std::make_unique<CGridNode>();
-        node->kind = CGridNodeKind::Data;
-        node->level = level;
+        CGridNode *node = NewNode(CGridNodeKind::Data, level, parent);
         node->row = *it;
-        node->parent = parent;
         ++m_dataNodes;
-        for (int d : details) {
-            const std::vector<int> keySlots = KeySlots(level, m_levels[d].def.masterKeyField);
-            if (keySlots.empty())
-                continue;
+        for (const auto &[d, keySlots] : details) {
             const auto found = m_detailIndex[d].constFind(KeyOf(level, *it, keySlots));
             if (found == m_detailIndex[d].constEnd() || found->empty())
                 continue;
-            auto levelNode = std::make_unique<CGridNode>();
-            levelNode->kind = CGridNodeKind::Level;
-            levelNode->level = d;
-            levelNode->parent = node.get();
+            CGridNode *levelNode = NewNode(CGridNodeKind::Level, d, node);
             std::vector<int> rows = *found;
-            BuildRows(levelNode.get(), d, rows);
-            node->children.push_back(std::move(levelNode));
+            BuildRows(levelNode, d, rows);
         }
-        parent->children.push_back(std::move(node));
     }
+}
+
+const Variant &CGroupedGrid::ValueOf(const CGridNode &node, int column) const
+{
+    if (node.kind == CGridNodeKind::Group)
+        return column == node.column ? node.value : NullValue();
+    if (node.kind != CGridNodeKind::Data)
+        return NullValue();
+    const int slot = Cached(node.level).columnSlot[size_t(column)];
+    return slot < 0 ? NullValue() : At(node.level, node.row, slot);
 }
 
 Variant CGroupedGrid::Value(const CGridNode &node, int column) const
 {
-    if (node.kind == CGridNodeKind::Group)
-        return column == node.column ? node.value : Var::null();
-    if (node.kind != CGridNodeKind::Data)
-        return Var::null();
-    const int slot = Cached(node.level).columnSlot[size_t(column)];
-    return slot < 0 ? Var::null() : At(node.level, node.row, slot);
+    return ValueOf(node, column);
 }
 
 bool CGroupedGrid::IsNumberColumn(int level, int column) const
@@ -548,7 +678,7 @@ QString CGroupedGrid::FieldDisplayFormat(int level, int column) const
 
 QString CGroupedGrid::DisplayText(const CGridNode &node, int column) const
 {
-    const Variant value = Value(node, column);
+    const Variant &value = ValueOf(node, column);
     if (Var::isNullOrEmpty(value))
         return QString();
     const LevelData &data = m_levels[node.level];
@@ -565,23 +695,27 @@ QString CGroupedGrid::GroupText(const CGridNode &node) const
 {
     if (node.kind != CGridNodeKind::Group)
         return QString();
-    CGridNode probe;
-    probe.kind = CGridNodeKind::Group;
-    probe.level = node.level;
-    probe.column = node.column;
-    probe.value = node.value;
-    return DisplayText(probe, node.column);
+    return DisplayText(node, node.column);
 }
+
+namespace {
+
+// Adds a value to a footer: its amount, or with count one for a value that is not null.
+void AddToSum(const Variant &v, bool count, Money &sum)
+{
+    if (count && !Var::isNullOrEmpty(v))
+        sum += Money::fromInt(1);
+    else if (!count && Var::isNumeric(v))
+        sum += Var::toMoney(v);
+}
+
+} // namespace
 
 void CGroupedGrid::SumInto(const CGridNode &node, int level, int slot, bool count, Money &sum) const
 {
     for (const auto &child : node.children) {
         if (child->kind == CGridNodeKind::Data && child->level == level) {
-            const Variant &v = At(level, child->row, slot);
-            if (count && !Var::isNullOrEmpty(v))
-                sum += Money::fromInt(1);
-            else if (!count && Var::isNumeric(v))
-                sum += Var::toMoney(v);
+            AddToSum(At(level, child->row, slot), count, sum);
         } else if (child->HasChildren()) {
             SumInto(*child, level, slot, count, sum);
         }
@@ -593,8 +727,16 @@ Money CGroupedGrid::Summary(const CGridNode &parent, int level, int column) cons
     Money sum;
     const CGridColumn &c = m_levels[level].def.columns[column];
     const int slot = Slot(level, c.fieldName);
-    if (slot >= 0)
-        SumInto(parent, level, slot, c.footerCount, sum);
+    if (slot < 0)
+        return sum;
+    const LevelData &data = m_levels[size_t(level)];
+    if (&parent == m_root.get() && data.def.master < 0 && data.builtRows == data.rowCount) {
+        // Below the root lies every row of a top level once: their sum, read in row order.
+        for (int r = 0; r < data.rowCount; ++r)
+            AddToSum(At(level, r, slot), c.footerCount, sum);
+        return sum;
+    }
+    SumInto(parent, level, slot, c.footerCount, sum);
     return sum;
 }
 

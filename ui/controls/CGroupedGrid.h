@@ -62,18 +62,35 @@ enum class CGridNodeKind : quint8 {
     Level, // stands for a detail level under a master row; its children are groups or rows
 };
 
+struct CGridNode;
+
+// A child of a node. The grid keeps all nodes of its tree in one store of its own; a node's
+// children only point into it.
+class CGridNodeRef
+{
+public:
+    explicit CGridNodeRef(CGridNode *node) : m_node(node) {}
+    CGridNode *get() const { return m_node; }
+    CGridNode *operator->() const { return m_node; }
+    CGridNode &operator*() const { return *m_node; }
+
+private:
+    CGridNode *m_node;
+};
+
 struct CGridNode
 {
     CGridNodeKind kind = CGridNodeKind::Root;
     int level = 0;
-    int row = -1;    // Data: the row of the level
-    int column = -1; // Group: the column grouped by
-    Variant value;   // Group: the common value
+    int row = -1;          // Data: the row of the level
+    int column = -1;       // Group: the column grouped by
+    int indexInParent = 0; // the position among the parent's children
+    Variant value;         // Group: the common value
     CGridNode *parent = nullptr;
-    std::vector<std::unique_ptr<CGridNode>> children;
+    std::vector<CGridNodeRef> children;
 
     bool HasChildren() const { return !children.empty(); }
-    int IndexInParent() const;
+    int IndexInParent() const { return indexInParent; }
 };
 
 // A grouped tree of rows in levels, as a result grid of an evaluation shows it, without any
@@ -198,6 +215,10 @@ private:
         mutable bool cacheValid = false;
         mutable std::vector<int> columnSlot; // per column: its field's slot or -1
         mutable QList<int> visible;
+        // Per slot a grouped or sorted column reads, set by Rebuild: the values' order as
+        // numbers, or empty where the values are compared one by one (see OrderKeys).
+        std::vector<std::pair<int, std::vector<qint64>>> orderKeys;
+        int builtRows = -1; // the rows of a top level when the tree was built
     };
     const LevelData &Cached(int level) const;
     void Invalidate(int level) { m_levels[size_t(level)].cacheValid = false; }
@@ -207,6 +228,11 @@ private:
     std::vector<int> KeySlots(int level, const QString &keyFields) const;
     QString KeyOf(int level, int row, const std::vector<int> &keySlots) const;
     const Variant &At(int level, int row, int slot) const;
+    // Value without a copy.
+    const Variant &ValueOf(const CGridNode &node, int column) const;
+    std::vector<qint64> OrderKeys(int level, int slot) const;
+    const qint64 *OrderKeysOf(int level, int slot) const;
+    CGridNode *NewNode(CGridNodeKind kind, int level, CGridNode *parent);
     void BuildRows(CGridNode *parent, int level, std::vector<int> &rows);
     void BuildGroups(CGridNode *parent, int level, const QList<int> &groups, int depth,
                      std::vector<int>::iterator begin, std::vector<int>::iterator end);
@@ -216,6 +242,10 @@ private:
 
     std::vector<LevelData> m_levels;
     std::unique_ptr<CGridNode> m_root;
+    // The nodes below the root, in blocks that keep their place; a rebuild empties them and
+    // fills them again in the order the tree is walked.
+    std::vector<std::vector<CGridNode>> m_nodeBlocks;
+    size_t m_nodeBlock = 0;                                      // the block new nodes go into
     std::vector<QHash<QString, std::vector<int>>> m_detailIndex; // per level: master key -> rows
     int m_dataNodes = 0;
 };

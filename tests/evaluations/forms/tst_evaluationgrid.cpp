@@ -233,6 +233,8 @@ private slots:
     void groupsSortsAndSums();
     void changesReachTheWalk_data();
     void changesReachTheWalk();
+    void ordersByValueKind_data();
+    void ordersByValueKind();
     void masterViewLinksByKey();
     void layoutRoundTrip();
     void brokenLayouts_data();
@@ -296,6 +298,69 @@ void TestEvaluationGrid::changesReachTheWalk()
         grid.SortBy(0, 3, Qt::DescendingOrder);
     }
     QCOMPARE(walk(grid, *grid.Root()), expected);
+}
+
+// Sorting and grouping by one column of values: nulls first, texts without regard to case (the
+// group shows its first row's text), integers and money by amount, texts and numbers mixed by
+// their text; equal values keep the order of their rows.
+void TestEvaluationGrid::ordersByValueKind_data()
+{
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<QStringList>("sorted"); // the rows' names, sorted by value
+    QTest::addColumn<QStringList>("descending");
+    QTest::addColumn<QStringList>("groups"); // grouped by value: the groups' texts
+    QTest::newRow("texts") << QVariantList({QStringLiteral("b"), QStringLiteral("A"), Var::null(),
+                                            QStringLiteral("a"), QStringLiteral("B"), QString()})
+                           << QStringList({"r2", "r5", "r1", "r3", "r0", "r4"})
+                           << QStringList({"r0", "r4", "r1", "r3", "r5", "r2"})
+                           << QStringList({"", "", "A", "b"});
+    QTest::newRow("integers and money")
+        << QVariantList({money("2.5"), 2, qint64(-3), Var::null(), money("2"), money("-3")})
+        << QStringList({"r3", "r2", "r5", "r1", "r4", "r0"})
+        << QStringList({"r0", "r1", "r4", "r2", "r5", "r3"})
+        << QStringList({"", "-3,00", "2,00", "2,50"});
+    QTest::newRow("texts and numbers")
+        << QVariantList({QStringLiteral("b"), 10, 9, Var::null()})
+        << QStringList({"r3", "r2", "r1", "r0"}) << QStringList({"r0", "r1", "r2", "r3"})
+        << QStringList({"", "9,00", "10,00", "b"});
+}
+
+void TestEvaluationGrid::ordersByValueKind()
+{
+    QFETCH(QVariantList, values);
+    QFETCH(QStringList, sorted);
+    QFETCH(QStringList, descending);
+    QFETCH(QStringList, groups);
+    CGroupedGrid grid;
+    const int l = grid.AddLevel(QStringLiteral("Werte"), QStringLiteral("Werte"));
+    CGridColumn c;
+    c.name = QStringLiteral("colName");
+    c.fieldName = QStringLiteral("Name");
+    grid.AddColumn(l, c);
+    c.name = QStringLiteral("colWert");
+    c.fieldName = QStringLiteral("Wert");
+    c.format = QStringLiteral("#,##0.00");
+    grid.AddColumn(l, c);
+    std::vector<std::vector<Variant>> rows;
+    for (int r = 0; r < values.size(); ++r)
+        rows.push_back({QStringLiteral("r%1").arg(r), values[r]});
+    grid.SetRows(l, {QStringLiteral("Name"), QStringLiteral("Wert")}, std::move(rows));
+    const auto names = [&] {
+        QStringList result;
+        for (const auto &row : grid.Root()->children)
+            result << grid.DisplayText(*row, 0);
+        return result;
+    };
+    grid.SetGroupIndex(l, 1, 0);
+    QStringList texts;
+    for (const auto &group : grid.Root()->children)
+        texts << grid.GroupText(*group);
+    QCOMPARE(texts, groups);
+    grid.SetGroupIndex(l, 1, -1);
+    grid.SortBy(l, 1, Qt::AscendingOrder);
+    QCOMPARE(names(), sorted);
+    grid.SortBy(l, 1, Qt::DescendingOrder);
+    QCOMPARE(names(), descending);
 }
 
 void TestEvaluationGrid::masterViewLinksByKey()
