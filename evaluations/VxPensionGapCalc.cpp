@@ -8,6 +8,68 @@
 
 namespace PensionGap {
 
+namespace {
+
+// Orders the rows by date as a stable sort does: rows of one day keep their order. A plan is
+// made of runs already in date order (the flows of each kind, the pension and need rows, the
+// capital row), so an ordered plan costs one look over the dates and allocates nothing; else
+// the runs are merged on row numbers, not on the rows, and every row then moves once, straight
+// to its place. A stable sort of the rows themselves moved each row about log2(rows) times
+// through a buffer of half the plan, which was allocated (and faulted in) on every call.
+void sortByDate(Plan &plan)
+{
+    const size_t count = plan.size();
+    std::vector<quint32> runEnds;
+    for (size_t row = 1; row < count; ++row)
+        if (plan[row].date < plan[row - 1].date)
+            runEnds.push_back(quint32(row));
+    if (runEnds.empty())
+        return;
+    runEnds.push_back(quint32(count));
+
+    std::vector<quint32> order(count);
+    std::vector<quint32> merged(count);
+    for (size_t row = 0; row < count; ++row)
+        order[row] = quint32(row);
+    const auto byDate = [&plan](quint32 a, quint32 b) { return plan[a].date < plan[b].date; };
+    // Neighbouring runs merged pairwise, the earlier run first on a tie, until one is left.
+    while (runEnds.size() > 1) {
+        size_t kept = 0;
+        quint32 begin = 0;
+        for (size_t run = 0; run < runEnds.size(); run += 2) {
+            const quint32 middle = runEnds[run];
+            const quint32 end = run + 1 < runEnds.size() ? runEnds[run + 1] : middle;
+            std::merge(order.begin() + begin, order.begin() + middle, order.begin() + middle,
+                       order.begin() + end, merged.begin() + begin, byDate);
+            runEnds[kept++] = end;
+            begin = end;
+        }
+        runEnds.resize(kept);
+        order.swap(merged);
+    }
+
+    // order[place] names the row that belongs at place: follow each cycle of the permutation,
+    // marking a place as done by naming itself.
+    for (quint32 first = 0; first < count; ++first) {
+        if (order[first] == first)
+            continue;
+        PlanRow held = std::move(plan[first]);
+        quint32 place = first;
+        for (;;) {
+            const quint32 source = order[place];
+            order[place] = place;
+            if (source == first) {
+                plan[place] = std::move(held);
+                break;
+            }
+            plan[place] = std::move(plan[source]);
+            place = source;
+        }
+    }
+}
+
+} // namespace
+
 Money RoundRate(double rate)
 {
     return RoundToMoney(rate, 4);
@@ -19,8 +81,7 @@ Projection Project(Plan &plan, const QDate &phaseStart, const QDate &phaseEnd)
     if (plan.empty())
         return result;
     const double years = std::max(0.0, YearSpan(phaseStart, phaseEnd));
-    std::stable_sort(plan.begin(), plan.end(),
-                     [](const PlanRow &a, const PlanRow &b) { return a.date < b.date; });
+    sortByDate(plan);
     double end = 0;
     for (PlanRow &row : plan) {
         if (!row.rate.isZero() && !row.amount.isZero()) {
@@ -78,7 +139,8 @@ void AppendPensionRows(Plan &plan, const QDate &retirement, const QDate &start, 
                        Money pension, Money pensionIncrease, Money need, Money phaseRate)
 {
     const int months = MonthsBetween(end, retirement);
-    plan.reserve(plan.size() + size_t(std::max(0, months)) * 2);
+    // One more for the capital row the calculation adds after these.
+    plan.reserve(plan.size() + size_t(std::max(0, months)) * 2 + 1);
     for (int k = 0; k < months; ++k) {
         const QDate date = IncMonthToDay(k, start.day(), start);
         const double grown = GrowValueByYears(start.year(), date.year(), pension.toDouble(),
