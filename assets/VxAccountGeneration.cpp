@@ -4,6 +4,7 @@
 #include "support/TextUtils.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 namespace VxAccountGeneration {
@@ -272,7 +273,9 @@ private:
     // date); -1 when none.
     int previousForNew(const QDate &date) const;
     int insert(Txn row);
-    void propagate(int index);
+    // The rows after `index`, up to `last`, take their balance from the row before them, up to
+    // the first row of the user. Returns the last row done, -1 when a row of the user stopped it.
+    int propagate(int index, int last = std::numeric_limits<int>::max());
     // After rows were deleted: the rows after the earliest deleted one take their balances
     // anew, up to the first row of the user.
     void closeGap(const Txn &earliestDeleted);
@@ -346,16 +349,17 @@ std::optional<Txn> Sim::eraseGenerated(bool interest, const QDate &from, bool af
     return earliest;
 }
 
-// The rows after the posted one take their balance from the row before them, up to the first
-// row a user entered.
-void Sim::propagate(int index)
+int Sim::propagate(int index, int last)
 {
-    for (size_t j = size_t(index + 1); j < m_rows.size(); ++j) {
-        if (m_rows[j].user)
-            break;
-        const Money previous = j > 0 ? m_rows[j - 1].balance : Money();
-        m_rows[j].balance = (previous + m_rows[j].amount).rounded(2);
+    int done = index;
+    for (int j = index + 1; j <= last && j < int(m_rows.size()); ++j) {
+        if (m_rows[size_t(j)].user)
+            return -1;
+        const Money previous = j > 0 ? m_rows[size_t(j) - 1].balance : Money();
+        m_rows[size_t(j)].balance = (previous + m_rows[size_t(j)].amount).rounded(2);
+        done = j;
     }
+    return done;
 }
 
 void Sim::closeGap(const Txn &earliestDeleted)
@@ -490,15 +494,8 @@ void Sim::generateInterest(const QDate &from, const QDate &oldMaturity)
     // every interest row before it (which grew with the square of the rows).
     int stale = -1;
     const auto settle = [&](int upTo) {
-        for (int j = stale + 1; stale >= 0 && j <= upTo && j < int(m_rows.size()); ++j) {
-            if (m_rows[size_t(j)].user) {
-                stale = -1;
-                return;
-            }
-            m_rows[size_t(j)].balance =
-                (m_rows[size_t(j) - 1].balance + m_rows[size_t(j)].amount).rounded(2);
-            stale = j;
-        }
+        if (stale >= 0)
+            stale = propagate(stale, upTo);
     };
     QDate t = start;
     while (t.isValid() && t <= end) {
