@@ -2,6 +2,7 @@
 
 #include "CClientDataSetRowStore.h"
 #include "FormatSettings.h"
+#include "NameFold.h"
 
 #include <QMetaMethod>
 #include <QSqlError>
@@ -127,7 +128,7 @@ void CClientDataSet::CreateFields()
     for (qsizetype i = 0; i < m_fieldDefs.size(); ++i) {
         const CFieldDef &d = m_fieldDefs[i];
         m_fields.push_back(std::unique_ptr<CField>(new CField(this, int(i), d)));
-        const QString key = d.name.toLower();
+        const QString key = NameFold::lower(d.name);
         if (!m_fieldIndex.contains(key))
             m_fieldIndex.insert(key, int(i));
         if (!m_fieldIndexExact.contains(d.name))
@@ -274,7 +275,7 @@ int CClientDataSet::FieldIndex(const QString &name) const
     const auto exact = m_fieldIndexExact.constFind(name);
     if (exact != m_fieldIndexExact.constEnd())
         return *exact;
-    return m_fieldIndex.value(name.toLower(), -1);
+    return m_fieldIndex.value(NameFold::lower(name), -1);
 }
 
 // --- rows ---
@@ -1879,7 +1880,7 @@ qint64 CClientDataSet::LoadFromQuery(QSqlQuery &query)
         for (const auto &f : m_fields) {
             const int i = f->Index();
             if (columnOf[size_t(i)] < 0 && f->FieldKind() == CFieldKind::Data &&
-                f->FieldName().compare(name, Qt::CaseInsensitive) == 0) {
+                NameFold::same(f->FieldName(), name)) {
                 columnOf[size_t(i)] = c;
                 break;
             }

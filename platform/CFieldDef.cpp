@@ -1,6 +1,7 @@
 #include "CFieldDef.h"
 
 #include "FormatSettings.h"
+#include "NameFold.h"
 #include "VxError.h"
 
 #include <QSqlField>
@@ -583,7 +584,7 @@ CFieldDef &CFieldDefs::Add(const QString &name, CFieldType type, int size, bool 
 int CFieldDefs::IndexOf(const QString &name) const
 {
     for (qsizetype i = 0; i < size(); ++i)
-        if (at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+        if (NameFold::same(at(i).name, name))
             return int(i);
     return -1;
 }

@@ -1,5 +1,6 @@
 #include "sql/CDbSchema.h"
 
+#include "NameFold.h"
 #include "VxError.h"
 #include "sql/CDriverInfo.h"
 #include "support/CNamedRegistry.h"
@@ -20,7 +21,7 @@ bool isPlainIdentifier(const QString &name)
 const CDbColumnDef *findColumn(const QList<CDbColumnDef> &columns, const QString &name)
 {
     for (const CDbColumnDef &column : columns) {
-        if (column.name.compare(name, Qt::CaseInsensitive) == 0)
+        if (NameFold::same(column.name, name))
             return &column;
     }
     return nullptr;
@@ -600,7 +601,7 @@ void CDbSchema::AddSeedRow(const QString &table, const QList<QPair<QString, Vari
 const CDbTableDef *CDbSchema::FindTable(const QString &name) const
 {
     for (const CDbTableDef &table : m_tables) {
-        if (table.Name().compare(name, Qt::CaseInsensitive) == 0)
+        if (NameFold::same(table.Name(), name))
             return &table;
     }
     return nullptr;
@@ -609,7 +610,7 @@ const CDbTableDef *CDbSchema::FindTable(const QString &name) const
 const CDbViewDef *CDbSchema::FindView(const QString &name) const
 {
     for (const CDbViewDef &view : m_views) {
-        if (view.Name().compare(name, Qt::CaseInsensitive) == 0)
+        if (NameFold::same(view.Name(), name))
             return &view;
     }
     return nullptr;

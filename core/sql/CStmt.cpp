@@ -1,6 +1,7 @@
 #include "sql/CStmt.h"
 
 #include "FormatSettings.h"
+#include "NameFold.h"
 #include "VxError.h"
 
 #include <QSqlError>
@@ -207,7 +208,7 @@ CStmtAttribute *CStmt::AddValue(const QString &name)
 CStmtAttribute *CStmt::FindAttribute(const QString &name) const
 {
     for (const auto &a : m_attributes) {
-        if (a->m_name.compare(name, Qt::CaseInsensitive) == 0)
+        if (NameFold::same(a->m_name, name))
             return a.get();
     }
     return nullptr;
@@ -230,7 +231,7 @@ void CStmt::detachAttributeReferences(const CStmtAttribute *attribute)
 bool CStmt::RemoveAttribute(const QString &name)
 {
     auto it = std::find_if(m_attributes.begin(), m_attributes.end(), [&name](const auto &a) {
-        return a->m_name.compare(name, Qt::CaseInsensitive) == 0;
+        return NameFold::same(a->m_name, name);
     });
     if (it == m_attributes.end())
         return false;

@@ -1,5 +1,6 @@
 #include "sql/CStmtParams.h"
 
+#include "NameFold.h"
 #include "VxError.h"
 
 CStmtParam &CStmtParams::Add(const QString &name, const Variant &value)
@@ -11,7 +12,7 @@ CStmtParam &CStmtParams::Add(const QString &name, const Variant &value)
 CStmtParam *CStmtParams::FindParam(const QString &name)
 {
     for (CStmtParam &p : m_items) {
-        if (p.Name.compare(name, Qt::CaseInsensitive) == 0)
+        if (NameFold::same(p.Name, name))
             return &p;
     }
     return nullptr;
@@ -43,7 +44,7 @@ bool CStmtParams::SetValue(const QString &name, const Variant &value)
 {
     bool found = false;
     for (CStmtParam &p : m_items) {
-        if (p.Name.compare(name, Qt::CaseInsensitive) == 0) {
+        if (NameFold::same(p.Name, name)) {
             p.Value = value;
             found = true;
         }

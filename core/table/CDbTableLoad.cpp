@@ -2,6 +2,8 @@
 
 #include "table/CDbTablePrivate.h"
 
+#include "NameFold.h"
+
 using namespace DbTableDetail;
 
 QString DbTableDetail::StatementFailureText(CSqlConnection &connection, const QSqlError &error,
@@ -187,7 +189,7 @@ void CDbTable::applyReadOnlyFlags()
         bool readOnly;
         if (const CStmtAttribute *a = m_stmt->FindAttribute(f->FieldName())) {
             readOnly = a->ItemCount() != 1 || a->Item(0)->ItemKind() != StmtItemKind::Column ||
-                       a->Item(0)->TableAlias().compare(mainAlias, Qt::CaseInsensitive) != 0;
+                       !NameFold::same(a->Item(0)->TableAlias(), mainAlias);
         } else {
             readOnly = f->IsCalculated() || IsExtraColumn(*f);
         }

@@ -470,7 +470,11 @@ void TFrmVxAbfrageErgebnis::WriteContactHistory()
         for (persons->First(); !persons->Eof(); persons->Next()) {
             CDbServerTransaction server;
             notes.StartTransaction();
+            // The note's person is read once, when the note is posted: a new row without its
+            // person would only load the person table for nobody to read it.
+            notes.SetRefreshDetailsEnabled(false);
             notes.Append();
+            notes.SetRefreshDetailsEnabled(true);
             notes.SetPersonId(int(persons->FieldByName(PersonId).AsInteger()));
             notes.SetKind(int(values.FieldByName(PersNotizArt).AsInteger()));
             notes.SetSubject(values.FieldByName(PersNotizBetreff).AsString());

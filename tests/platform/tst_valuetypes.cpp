@@ -1,5 +1,6 @@
 #include "FormatSettings.h"
 #include "Money.h"
+#include "NameFold.h"
 #include "Variant.h"
 #include "VxError.h"
 
@@ -21,6 +22,8 @@ private slots:
     void germanFloatParsing();
     void germanDates_data();
     void germanDates();
+    void namesFoldAsQtDoes_data();
+    void namesFoldAsQtDoes();
 };
 
 void TestValueTypes::moneyParseAndPrint_data()
@@ -194,6 +197,34 @@ void TestValueTypes::germanDates()
         QCOMPARE(*d, date);
         QCOMPARE(CFormatSettings::german().formatDate(*d), date.toString("dd.MM.yyyy"));
     }
+}
+
+// Names are compared and lowered by a short way for ASCII; every result must be Qt's own.
+void TestValueTypes::namesFoldAsQtDoes_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::newRow("same") << "VxPersonId" << "VxPersonId";
+    QTest::newRow("case") << "VxPersonId" << "VXPERSONID";
+    QTest::newRow("other") << "VxPersonId" << "VxPersonIx";
+    QTest::newRow("longer") << "VxPersonId" << "VxPersonIdx";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("empty and name") << "" << "a";
+    QTest::newRow("not letters") << "a_[1]" << "A_{1}";
+    QTest::newRow("umlaut") << "StraßeÄnderung" << "STRAßEäNDERUNG";
+    QTest::newRow("umlaut differs") << "Änderung" << "Anderung";
+    QTest::newRow("sharp s") << "Maß" << "MASS";
+    QTest::newRow("greek") << "ΣΟΦΊΑ" << "σοφία";
+}
+
+void TestValueTypes::namesFoldAsQtDoes()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QCOMPARE(NameFold::same(a, b), a.compare(b, Qt::CaseInsensitive) == 0);
+    QCOMPARE(NameFold::same(b, a), b.compare(a, Qt::CaseInsensitive) == 0);
+    QCOMPARE(NameFold::lower(a), a.toLower());
+    QCOMPARE(NameFold::lower(b), b.toLower());
 }
 
 QTEST_GUILESS_MAIN(TestValueTypes)
