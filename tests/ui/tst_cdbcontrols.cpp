@@ -91,6 +91,7 @@ private slots:
     void memoWritesWhenLeft();
     void lookupComboShowsAndChoosesKeys_data();
     void lookupComboShowsAndChoosesKeys();
+    void lookupComboFollowsItsList();
     void onlyShownAndEnabledControlsTakeTheFocus_data();
     void onlyShownAndEnabledControlsTakeTheFocus();
 };
@@ -421,6 +422,46 @@ void TestDbControls::lookupComboShowsAndChoosesKeys()
     QCOMPARE(combo.currentIndex(), -1);
     ds->Cancel();
     QCOMPARE(combo.currentText(), QStringLiteral("Schweiz"));
+}
+
+// The shown row is found by key also after the list's rows were changed, added and doubled.
+void TestDbControls::lookupComboFollowsItsList()
+{
+    QObject owner;
+    CClientDataSet *list = countries(&owner);
+    CClientDataSet *ds = persons(&owner);
+    CDataSource source(ds, &owner);
+    CDataSource listSource(list, &owner);
+    CDbLookupComboBox combo;
+    combo.SetDataSource(&source);
+    combo.SetDataField(QStringLiteral("LandId"));
+    combo.SetListSource(&listSource);
+    combo.SetKeyField(QStringLiteral("LaId"));
+    combo.SetListField(QStringLiteral("LaName"));
+    QCOMPARE(combo.currentText(), QStringLiteral("Österreich"));
+    const auto show = [&](int key) {
+        ds->Edit();
+        ds->FieldByName(QStringLiteral("LandId")).SetValue(key);
+        ds->Post();
+        return combo.currentIndex() < 0 ? QString() : combo.currentText();
+    };
+
+    QVERIFY(list->Locate(QStringLiteral("LaId"), 3));
+    list->Edit();
+    list->FieldByName(QStringLiteral("LaId")).SetValue(4);
+    list->Post();
+    for (const auto &[id, name] :
+         {std::pair{5, QStringLiteral("Italien")}, std::pair{2, QStringLiteral("Doppelt")}}) {
+        list->Append();
+        list->FieldByName(QStringLiteral("LaId")).SetValue(id);
+        list->FieldByName(QStringLiteral("LaName")).SetValue(name);
+        list->Post();
+    }
+    QCOMPARE(show(5), QStringLiteral("Italien"));
+    QCOMPARE(show(3), QString());
+    QCOMPARE(show(4), QStringLiteral("Schweiz"));
+    QCOMPARE(show(2), QStringLiteral("Österreich")); // the first row of a doubled key
+    QCOMPARE(show(1), QStringLiteral("Deutschland"));
 }
 
 void TestDbControls::onlyShownAndEnabledControlsTakeTheFocus_data()

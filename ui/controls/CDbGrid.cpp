@@ -1160,10 +1160,29 @@ void CDbGrid::SyncCurrentFromDataSet()
     if (!MultiSelect())
         flags = QItemSelectionModel::ClearAndSelect |
                 (RowSelect() ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate);
+    // The first move of the data set scrolls the view at once; further moves before the next
+    // events (a loop through the rows) leave it to the scroll queued by the first: each would
+    // move the window's picture by a row.
+    const bool scrollQueued = m_scrollQueued && isVisible();
+    const bool autoScrolls = hasAutoScroll();
+    if (scrollQueued)
+        setAutoScroll(false);
     selectionModel()->setCurrentIndex(target, flags);
+    if (scrollQueued)
+        setAutoScroll(autoScrolls);
     m_syncing = false;
-    if (isVisible())
-        scrollTo(target);
+    if (!isVisible() || scrollQueued)
+        return;
+    scrollTo(target);
+    m_scrollQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_scrollQueued = false;
+            if (isVisible() && currentIndex().isValid())
+                scrollTo(currentIndex());
+        },
+        Qt::QueuedConnection);
 }
 
 void CDbGrid::ReportError(const QString &message)

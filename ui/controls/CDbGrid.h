@@ -332,6 +332,7 @@ private:
     CColumnFit *m_columnFit = nullptr;
     QSet<QString> m_userWidths; // field names (lower case) of the columns the user sized
     bool m_syncing = false;
+    bool m_scrollQueued = false;       // the view scrolls to the current row with the next events
     bool m_spanned = false;            // heading rows were spanned
     QHash<QString, int> m_savedWidths; // by field name, across reloads
     QStringList m_savedFields;

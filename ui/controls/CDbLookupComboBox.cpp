@@ -20,6 +20,14 @@ CDbLookupComboBox::CDbLookupComboBox(QWidget *parent)
     connect(m_binding, &CFieldBinding::editableChanged, this,
             [this] { setEnabled(m_binding->CanModify()); });
     connect(this, &QComboBox::activated, this, &CDbLookupComboBox::OnActivated);
+    // Any change of the list's rows makes the key search build its rows anew.
+    const auto listChanged = [this] { m_keyRowsValid = false; };
+    connect(m_listModel, &QAbstractItemModel::modelReset, this, listChanged);
+    connect(m_listModel, &QAbstractItemModel::layoutChanged, this, listChanged);
+    connect(m_listModel, &QAbstractItemModel::rowsInserted, this, listChanged);
+    connect(m_listModel, &QAbstractItemModel::rowsRemoved, this, listChanged);
+    connect(m_listModel, &QAbstractItemModel::rowsMoved, this, listChanged);
+    connect(m_listModel, &QAbstractItemModel::dataChanged, this, listChanged);
     // A reset of the list (reopened, refiltered) loses the shown row.
     connect(m_listModel, &QAbstractItemModel::modelReset, this, &CDbLookupComboBox::ShowValue);
 }
@@ -123,18 +131,48 @@ void CDbLookupComboBox::ShowValue()
     int found = -1;
     if (target && l.list && l.list->Active() && !target->IsNull()) {
         const int keyIndex = l.list->FieldIndex(l.listKey);
-        const Variant key = target->Value();
-        const int rows = l.list->RecordCount();
-        for (int row = 0; keyIndex >= 0 && row < rows; ++row) {
-            if (Var::equals(l.list->RecordValue(row, keyIndex), key)) {
-                found = row;
-                break;
-            }
-        }
+        if (keyIndex >= 0)
+            found = FindKeyRow(*l.list, keyIndex, target->Value());
     }
     m_loading = true;
     setCurrentIndex(found);
     m_loading = false;
+}
+
+int CDbLookupComboBox::FindKeyRow(const CClientDataSet &list, int keyIndex, const Variant &key)
+{
+    const int rows = list.RecordCount();
+    if (!m_keyRowsValid || m_keyRowsList != &list || m_keyRowsIndex != keyIndex ||
+        m_keyRowsCount != rows) {
+        m_keyRows.clear();
+        m_keyRowsList = &list;
+        m_keyRowsIndex = keyIndex;
+        m_keyRowsCount = rows;
+        m_keyRowsValid = true;
+        bool wholeNumbers = true;
+        for (int row = 0; row < rows && wholeNumbers; ++row) {
+            const Variant value = list.RecordValue(row, keyIndex);
+            if (Var::isInteger(value)) {
+                const qint64 number = value.toLongLong();
+                if (!m_keyRows.contains(number))
+                    m_keyRows.insert(number, row);
+            } else
+                wholeNumbers = Var::isNull(value) || Var::isEmpty(value);
+        }
+        if (!wholeNumbers)
+            m_keyRows.clear();
+    }
+    // A whole number equals exactly the whole numbers of its value; the row found is checked
+    // against the list as it is now.
+    if (Var::isInteger(key) && (rows == 0 || !m_keyRows.isEmpty())) {
+        const int row = m_keyRows.value(key.toLongLong(), -1);
+        if (row < 0 || Var::equals(list.RecordValue(row, keyIndex), key))
+            return row;
+    }
+    for (int row = 0; row < rows; ++row)
+        if (Var::equals(list.RecordValue(row, keyIndex), key))
+            return row;
+    return -1;
 }
 
 void CDbLookupComboBox::OnActivated(int row)

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QComboBox>
+#include <QHash>
 #include <QKeySequence>
 
 // A drop-down list bound to a key field: the list shows ListField of the rows of ListSource,
@@ -69,6 +70,8 @@ private:
     Lookup Resolve() const;
     void RebuildList();
     void ShowValue();
+    // The first list row whose key equals the key; -1 for none.
+    int FindKeyRow(const CClientDataSet &list, int keyIndex, const Variant &key);
     void OnActivated(int row);
     CField *KeyTarget() const;
 
@@ -80,4 +83,12 @@ private:
     QKeySequence m_nullValueKey;
     bool m_loading = false;
     bool m_emptyListOpen = false; // the list was asked for while it had no rows
+    // The first row of every whole-number key of the list, built at the first search after a
+    // change of the list: the shown row is found without going through the list each time.
+    // Built only while every key of the list is a whole number or null.
+    QHash<qint64, int> m_keyRows;
+    const CClientDataSet *m_keyRowsList = nullptr;
+    int m_keyRowsIndex = -1;
+    int m_keyRowsCount = -1;
+    bool m_keyRowsValid = false;
 };
