@@ -230,9 +230,8 @@ void CStmt::detachAttributeReferences(const CStmtAttribute *attribute)
 
 bool CStmt::RemoveAttribute(const QString &name)
 {
-    auto it = std::find_if(m_attributes.begin(), m_attributes.end(), [&name](const auto &a) {
-        return NameFold::same(a->m_name, name);
-    });
+    auto it = std::find_if(m_attributes.begin(), m_attributes.end(),
+                           [&name](const auto &a) { return NameFold::same(a->m_name, name); });
     if (it == m_attributes.end())
         return false;
     detachAttributeReferences(it->get());

@@ -204,17 +204,28 @@ void TestValueTypes::namesFoldAsQtDoes_data()
 {
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
-    QTest::newRow("same") << "VxPersonId" << "VxPersonId";
-    QTest::newRow("case") << "VxPersonId" << "VXPERSONID";
-    QTest::newRow("other") << "VxPersonId" << "VxPersonIx";
-    QTest::newRow("longer") << "VxPersonId" << "VxPersonIdx";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("empty and name") << "" << "a";
-    QTest::newRow("not letters") << "a_[1]" << "A_{1}";
-    QTest::newRow("umlaut") << "StraßeÄnderung" << "STRAßEäNDERUNG";
-    QTest::newRow("umlaut differs") << "Änderung" << "Anderung";
-    QTest::newRow("sharp s") << "Maß" << "MASS";
-    QTest::newRow("greek") << "ΣΟΦΊΑ" << "σοφία";
+    QTest::newRow("same") << "VxPersonId"
+                          << "VxPersonId";
+    QTest::newRow("case") << "VxPersonId"
+                          << "VXPERSONID";
+    QTest::newRow("other") << "VxPersonId"
+                           << "VxPersonIx";
+    QTest::newRow("longer") << "VxPersonId"
+                            << "VxPersonIdx";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("empty and name") << ""
+                                    << "a";
+    QTest::newRow("not letters") << "a_[1]"
+                                 << "A_{1}";
+    QTest::newRow("umlaut") << "StraßeÄnderung"
+                            << "STRAßEäNDERUNG";
+    QTest::newRow("umlaut differs") << "Änderung"
+                                    << "Anderung";
+    QTest::newRow("sharp s") << "Maß"
+                             << "MASS";
+    QTest::newRow("greek") << "ΣΟΦΊΑ"
+                           << "σοφία";
 }
 
 void TestValueTypes::namesFoldAsQtDoes()
