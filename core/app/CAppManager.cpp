@@ -10,6 +10,7 @@
 #include "support/AppFolders.h"
 #include "support/CIniManager.h"
 #include "support/CVersionInfo.h"
+#include "support/HeapSettings.h"
 #include "support/Logging.h"
 #include "table/CDbSession.h"
 #include "table/CObjectInfoMgr.h"
@@ -89,6 +90,7 @@ QString CAppManager::configValue(const QString &section, const QString &key) con
 
 bool CAppManager::Start(int options, int dbIndex)
 {
+    KeepFreedHeapMemory();
     m_options = options;
     m_session->SetArchiveOption(HasOption(AppOptArchive));
     m_session->SetLoadsObjectInfo(HasOption(AppOptUsers) && HasOption(AppOptObjectInfo));
