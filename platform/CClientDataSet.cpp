@@ -1815,6 +1815,50 @@ void CClientDataSet::ReplaceRows(qsizetype count, const RowFiller &fill, qsizety
     Notify(CDataEvent::DataSetChange);
 }
 
+void CClientDataSet::ArrangeRows(const std::vector<qsizetype> &order)
+{
+    if (order.size() != m_order.size())
+        fail(QStringLiteral("Die neue Reihenfolge umfasst nicht alle Zeilen."));
+    std::vector<quint32> arranged;
+    arranged.reserve(order.size());
+    std::vector<bool> taken(order.size(), false);
+    for (const qsizetype index : order) {
+        if (index < 0 || size_t(index) >= m_order.size() || taken[size_t(index)])
+            fail(QStringLiteral("Die neue Reihenfolge umfasst nicht alle Zeilen."));
+        taken[size_t(index)] = true;
+        arranged.push_back(m_order[size_t(index)]);
+    }
+    const bool wasEditing = IsEditing();
+    m_buffer.clear();
+    m_insertRow = -1;
+    m_insertBefore = NoSlot;
+    m_modified = false;
+    if (wasEditing)
+        m_state = CDataSetState::Browse;
+    // As new rows would be: known by new bookmarks only, their calculated fields computed
+    // when next read.
+    m_order = std::move(arranged);
+    ++m_epoch;
+    m_readSlot = NoSlot;
+    InvalidateCalcFields();
+    m_visible.clear();
+    m_cur = -1;
+    m_bof = m_eof = true;
+    if (Active()) {
+        if (m_filterActive)
+            m_visible = ComputeVisible(m_filterProgram);
+        int cur = -1;
+        if (!m_order.empty())
+            cur = VisibleIndexOf(m_order.front());
+        m_cur = cur >= 0 ? cur : (IsEmpty() ? -1 : 0);
+        m_bof = m_eof = IsEmpty();
+        AfterCursorMove(false);
+    }
+    if (wasEditing)
+        Notify(CDataEvent::UpdateState);
+    Notify(CDataEvent::DataSetChange);
+}
+
 void CClientDataSet::AppendRawRow(const QVariantList &values)
 {
     if (m_fields.empty() || m_fieldsDirty)
