@@ -1778,10 +1778,6 @@ void CClientDataSet::FillRows(qsizetype count, const RowFiller &fill)
 
 void CClientDataSet::ReplaceRows(qsizetype count, const RowFiller &fill, qsizetype currentRow)
 {
-    std::vector<int> dataFields;
-    for (int i = 0; i < FieldCount(); ++i)
-        if (m_fields[size_t(i)]->FieldKind() == CFieldKind::Data)
-            dataFields.push_back(i);
     const bool wasEditing = IsEditing();
     m_buffer.clear();
     m_insertRow = -1;
@@ -1790,12 +1786,19 @@ void CClientDataSet::ReplaceRows(qsizetype count, const RowFiller &fill, qsizety
     if (wasEditing)
         m_state = CDataSetState::Browse;
     ResetRows();
+    // Each value is made once as what the filler finds: Null for data fields, empty for the
+    // others (the store may hold a value more than there are fields).
+    std::vector<Variant> initial(size_t(m_store->fields));
+    const Variant null = Var::null();
+    for (int i = 0; i < FieldCount(); ++i)
+        if (m_fields[size_t(i)]->FieldKind() == CFieldKind::Data)
+            initial[size_t(i)] = null;
     m_order.reserve(size_t(count));
     for (qsizetype index = 0; index < count; ++index) {
-        const quint32 slot = NewSlot();
+        const quint32 slot = m_store->AllocateRaw();
         Variant *row = SlotValues(slot);
-        for (const int i : dataFields)
-            row[i] = Var::null();
+        for (size_t i = 0; i < initial.size(); ++i)
+            new (row + i) Variant(initial[i]);
         fill(index, row);
         m_order.push_back(slot);
     }
