@@ -124,9 +124,16 @@ QList<QDate> VxBenutzerWVL::OccurrencesOf(const VxWVLSchedule &schedule, const Q
                                           const QDate &to)
 {
     QList<QDate> dates;
+    AppendOccurrences(schedule, from, to, dates);
+    return dates;
+}
+
+void VxBenutzerWVL::AppendOccurrences(const VxWVLSchedule &schedule, const QDate &from,
+                                      const QDate &to, QList<QDate> &dates)
+{
     const QDate start = schedule.start;
     if (!start.isValid())
-        return dates;
+        return;
     const QDate lower = from.isValid() ? from : start;
     QDate upper = to;
     if (!upper.isValid()) {
@@ -139,7 +146,7 @@ QList<QDate> VxBenutzerWVL::OccurrencesOf(const VxWVLSchedule &schedule, const Q
     if (once) {
         if (lower <= start && start < upper)
             dates << start;
-        return dates;
+        return;
     }
     const QDate limit = schedule.end.isValid() && schedule.end < upper ? schedule.end : upper;
     const int anchorDay = start.day();
@@ -151,7 +158,6 @@ QList<QDate> VxBenutzerWVL::OccurrencesOf(const VxWVLSchedule &schedule, const Q
             break; // without its interval row a follow-up shows only its first date
         date = IncMonthToDay(*schedule.months, anchorDay, date);
     } while (date <= limit);
-    return dates;
 }
 
 VxWVLSchedule VxBenutzerWVL::CurrentSchedule()
@@ -306,10 +312,12 @@ void VxBenutzerWVL::BuildOccurrenceLists(const QDate &from, const QDate &to)
     struct Occurrence
     {
         int row;
+        qint64 id;
         QDate date;
     };
     std::vector<Occurrence> open;
     std::vector<Occurrence> done;
+    QList<QDate> dates;
     for (int row = 0; row < RecordCount(); ++row) {
         VxWVLSchedule schedule;
         schedule.start = dateOf(RecordValue(row, startField));
@@ -318,12 +326,13 @@ void VxBenutzerWVL::BuildOccurrenceLists(const QDate &from, const QDate &to)
         const auto interval = months.constFind(schedule.intervalId);
         if (interval != months.constEnd())
             schedule.months = *interval;
-        const QList<QDate> dates = OccurrencesOf(schedule, from, to);
+        dates.clear();
+        AppendOccurrences(schedule, from, to, dates);
         if (dates.isEmpty())
             continue;
         const qint64 id = Var::toInt64(RecordValue(row, idField));
-        for (const QDate &date : dates)
-            (doneDates.contains(doneKey(id, date)) ? done : open).push_back({row, date});
+        for (const QDate &date : std::as_const(dates))
+            (doneDates.contains(doneKey(id, date)) ? done : open).push_back({row, id, date});
     }
     // Values as the lists' fields hold them (qint64, QDate, QString, Null).
     const auto fill = [&](CDbTable &list, const std::vector<Occurrence> &occurrences) {
@@ -332,7 +341,7 @@ void VxBenutzerWVL::BuildOccurrenceLists(const QDate &from, const QDate &to)
                                   list.FieldIndex(ListUserId),  list.FieldIndex(ListPrioId)};
         list.FillRows(qsizetype(occurrences.size()), [&](qsizetype index, Variant *values) {
             const Occurrence &o = occurrences[size_t(index)];
-            values[listFields[0]] = Var::toInt64(RecordValue(o.row, idField));
+            values[listFields[0]] = o.id;
             values[listFields[1]] = o.date;
             values[listFields[2]] = listSubject(RecordValue(o.row, subjectField));
             values[listFields[3]] = RecordValue(o.row, personField);
@@ -363,11 +372,12 @@ QSet<qint64> VxBenutzerWVL::loadedDoneDates(const QDate &from, const QDate &to)
     qint64 lowest = std::numeric_limits<qint64>::max();
     qint64 highest = std::numeric_limits<qint64>::min();
     for (int row = 0; row < RecordCount(); ++row) {
-        const Variant id = RecordValue(row, idField);
-        if (Var::isNullOrEmpty(id))
+        const Variant value = RecordValue(row, idField);
+        if (Var::isNullOrEmpty(value))
             continue;
-        lowest = std::min(lowest, Var::toInt64(id));
-        highest = std::max(highest, Var::toInt64(id));
+        const qint64 id = Var::toInt64(value);
+        lowest = std::min(lowest, id);
+        highest = std::max(highest, id);
     }
     const bool byKeyRange =
         lowest <= highest && double(highest) - double(lowest) < 2.0 * double(RecordCount());

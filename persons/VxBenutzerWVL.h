@@ -48,6 +48,9 @@ public:
     // interval of 0 or fewer months would never advance: such a follow-up counts as once-only.
     static QList<QDate> OccurrencesOf(const VxWVLSchedule &schedule, const QDate &from,
                                       const QDate &to);
+    // The same appended to `dates`: a caller that goes through many schedules reuses its list.
+    static void AppendOccurrences(const VxWVLSchedule &schedule, const QDate &from, const QDate &to,
+                                  QList<QDate> &dates);
 
     // The occurrences of the current follow-up (none without one), as dates and as short-date
     // texts.

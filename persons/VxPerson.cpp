@@ -775,10 +775,26 @@ void VxPerson::loadLookupTexts()
 
 QString VxPerson::ConcatName(const QString &title, const QString &last, const QString &first)
 {
-    QString concated = title.isEmpty() ? last : title + u' ' + last;
+    if (title.isEmpty() && first.isEmpty())
+        return last;
+    // One allocation: the person lists make this name for every person they load.
+    QString concated;
+    concated.reserve(title.size() + last.size() + first.size() + 3);
+    if (!title.isEmpty())
+        concated.append(title).append(u' ');
+    concated.append(last);
     if (!first.isEmpty())
-        concated += QStringLiteral(", ") + first;
+        concated.append(u", ").append(first);
     return concated;
+}
+
+QString VxPerson::TitleText(int titleId)
+{
+    if (!m_lookupsLoaded) {
+        m_lookupsLoaded = true;
+        loadLookupTexts();
+    }
+    return m_titleTexts.value(titleId);
 }
 
 VxPerson::Names VxPerson::names()

@@ -76,6 +76,8 @@ public:
     static QString GetNameById(int personId);
     // The calculated name (VxPersonConcatedName) of a title text, last and first name.
     static QString ConcatName(const QString &title, const QString &last, const QString &first);
+    // The text of a title (VxTitel) by its id, as the calculated names use it; empty for none.
+    QString TitleText(int titleId);
     // The latest date on or before today with the birth date's month and day, counting only
     // years in which that day exists; invalid without a birth date.
     static QDate LastBirthday(const QDate &birthDate, const QDate &today);

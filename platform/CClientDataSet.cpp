@@ -1779,10 +1779,6 @@ void CClientDataSet::FillRows(qsizetype count, const RowFiller &fill)
 
 void CClientDataSet::ReplaceRows(qsizetype count, const RowFiller &fill, qsizetype currentRow)
 {
-    std::vector<int> dataFields;
-    for (int i = 0; i < FieldCount(); ++i)
-        if (m_fields[size_t(i)]->FieldKind() == CFieldKind::Data)
-            dataFields.push_back(i);
     const bool wasEditing = IsEditing();
     m_buffer.clear();
     m_insertRow = -1;
@@ -1791,12 +1787,19 @@ void CClientDataSet::ReplaceRows(qsizetype count, const RowFiller &fill, qsizety
     if (wasEditing)
         m_state = CDataSetState::Browse;
     ResetRows();
+    // Each value is made once as what the filler finds: Null for data fields, empty for the
+    // others (the store may hold a value more than there are fields).
+    std::vector<Variant> initial(size_t(m_store->fields));
+    const Variant null = Var::null();
+    for (int i = 0; i < FieldCount(); ++i)
+        if (m_fields[size_t(i)]->FieldKind() == CFieldKind::Data)
+            initial[size_t(i)] = null;
     m_order.reserve(size_t(count));
     for (qsizetype index = 0; index < count; ++index) {
-        const quint32 slot = NewSlot();
+        const quint32 slot = m_store->AllocateRaw();
         Variant *row = SlotValues(slot);
-        for (const int i : dataFields)
-            row[i] = Var::null();
+        for (size_t i = 0; i < initial.size(); ++i)
+            new (row + i) Variant(initial[i]);
         fill(index, row);
         m_order.push_back(slot);
     }
@@ -1807,6 +1810,50 @@ void CClientDataSet::ReplaceRows(qsizetype count, const RowFiller &fill, qsizety
         int cur = -1;
         if (currentRow >= 0 && size_t(currentRow) < m_order.size())
             cur = VisibleIndexOf(m_order[size_t(currentRow)]);
+        m_cur = cur >= 0 ? cur : (IsEmpty() ? -1 : 0);
+        m_bof = m_eof = IsEmpty();
+        AfterCursorMove(false);
+    }
+    if (wasEditing)
+        Notify(CDataEvent::UpdateState);
+    Notify(CDataEvent::DataSetChange);
+}
+
+void CClientDataSet::ArrangeRows(const std::vector<qsizetype> &order)
+{
+    if (order.size() != m_order.size())
+        fail(QStringLiteral("Die neue Reihenfolge umfasst nicht alle Zeilen."));
+    std::vector<quint32> arranged;
+    arranged.reserve(order.size());
+    std::vector<bool> taken(order.size(), false);
+    for (const qsizetype index : order) {
+        if (index < 0 || size_t(index) >= m_order.size() || taken[size_t(index)])
+            fail(QStringLiteral("Die neue Reihenfolge umfasst nicht alle Zeilen."));
+        taken[size_t(index)] = true;
+        arranged.push_back(m_order[size_t(index)]);
+    }
+    const bool wasEditing = IsEditing();
+    m_buffer.clear();
+    m_insertRow = -1;
+    m_insertBefore = NoSlot;
+    m_modified = false;
+    if (wasEditing)
+        m_state = CDataSetState::Browse;
+    // As new rows would be: known by new bookmarks only, their calculated fields computed
+    // when next read.
+    m_order = std::move(arranged);
+    ++m_epoch;
+    m_readSlot = NoSlot;
+    InvalidateCalcFields();
+    m_visible.clear();
+    m_cur = -1;
+    m_bof = m_eof = true;
+    if (Active()) {
+        if (m_filterActive)
+            m_visible = ComputeVisible(m_filterProgram);
+        int cur = -1;
+        if (!m_order.empty())
+            cur = VisibleIndexOf(m_order.front());
         m_cur = cur >= 0 ? cur : (IsEmpty() ? -1 : 0);
         m_bof = m_eof = IsEmpty();
         AfterCursorMove(false);

@@ -265,6 +265,11 @@ public:
     // without a list of rows in between; the cursor goes to the first row.
     using RowFiller = std::function<void(qsizetype row, Variant *values)>;
     void FillRows(qsizetype count, const RowFiller &fill);
+    // Puts the stored rows into a new order, as RestoreRows of a reordered copy would (the
+    // cursor on the first row, bookmarks of before gone, an edit dropped, views told once),
+    // without copying a value: order[i] is the storage index of the row that goes to place i,
+    // every stored row once.
+    void ArrangeRows(const std::vector<qsizetype> &order);
     // Appends one stored row (data fields by index, missing ones Null) without events.
     void AppendRawRow(const QVariantList &values);
     // Removes stored rows without events (rows deleted elsewhere, as a batch of generated rows

@@ -5,6 +5,7 @@
 #include "CClientDataSet.h"
 
 #include <algorithm>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -17,6 +18,58 @@ inline constexpr quint8 FlagAlive = 1;
 inline constexpr quint8 FlagCalcValid = 2;
 } // namespace RowStoreFlags
 using namespace RowStoreFlags;
+
+// Mapped regions of row stores that no longer need them, kept for the next stores up to a
+// limit: a table that is dropped and made again (every form that opens its lists anew) would
+// otherwise map fresh memory and fault in each of its pages again, which costs more than
+// reading the rows. The pages stay faulted in; a region taken from here is never zeroed,
+// since the store constructs every value it puts into it.
+class RowStoreRegionCache
+{
+public:
+    static constexpr size_t RegionBytes = size_t(4) << 20;
+    static constexpr size_t MaxRegions = 16;
+
+    // Never destroyed: stores of static data sets may give their regions back at exit.
+    static RowStoreRegionCache &Instance()
+    {
+        static RowStoreRegionCache *const cache = new RowStoreRegionCache;
+        return *cache;
+    }
+
+    // A region of RegionBytes, nullptr when none is kept.
+    char *Take()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_regions.empty())
+            return nullptr;
+        char *region = m_regions.back();
+        m_regions.pop_back();
+        return region;
+    }
+
+    // Keeps the region, or unmaps it when enough are kept.
+    void Give(char *region)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_regions.size() < MaxRegions) {
+                m_regions.push_back(region);
+                return;
+            }
+        }
+        ::munmap(region, RegionBytes);
+    }
+
+    RowStoreRegionCache(const RowStoreRegionCache &) = delete;
+    RowStoreRegionCache &operator=(const RowStoreRegionCache &) = delete;
+
+private:
+    RowStoreRegionCache() = default;
+
+    std::mutex m_mutex;
+    std::vector<char *> m_regions;
+};
 
 // Rows live in blocks of contiguous Variants, one block for many rows, so that loading a
 // million rows costs a few thousand allocations. A slot is a row's place in the blocks and
@@ -46,7 +99,7 @@ struct CClientDataSet::RowStore
         ReleaseUnused();
         FinishPrefault();
         for (const Region &r : regions)
-            ::munmap(r.base, r.bytes);
+            ReleaseRegion(r.base, r.bytes);
     }
 
     // Drops all rows but keeps the blocks: a reload of about as many rows reuses memory that
@@ -82,7 +135,7 @@ struct CClientDataSet::RowStore
         if (regions.size() > regionsNeeded)
             FinishPrefault();
         while (regions.size() > regionsNeeded) {
-            ::munmap(regions.back().base, regions.back().bytes);
+            ReleaseRegion(regions.back().base, regions.back().bytes);
             regions.pop_back();
         }
         if (used == 0)
@@ -132,21 +185,38 @@ struct CClientDataSet::RowStore
             FinishPrefault();
             if (region >= regions.size() && !MapRegion())
                 throw std::bad_alloc();
-            if (region + 1 == regions.size() && MapRegion())
+            if (region + 1 == regions.size() && MapRegion() && !regions.back().faulted)
                 PrefaultLastRegion();
         }
         blocks.push_back(reinterpret_cast<Variant *>(regions[region].base + offset * blockBytes));
     }
 
+    // Regions are of RegionBytes (a store uses whole blocks of it), so that any store can take
+    // one that another store left; only blocks wider than that (thousands of fields) need
+    // regions of their own size.
     bool MapRegion()
     {
-        const size_t bytes = blocksPerRegion * blockBytes;
+        const size_t bytes = std::max(RegionBytes, blocksPerRegion * blockBytes);
+        if (bytes == RegionBytes) {
+            if (char *kept = RowStoreRegionCache::Instance().Take()) {
+                regions.push_back({kept, bytes, true});
+                return true;
+            }
+        }
         void *p =
             ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED)
             return false;
-        regions.push_back({static_cast<char *>(p), bytes});
+        regions.push_back({static_cast<char *>(p), bytes, false});
         return true;
+    }
+
+    static void ReleaseRegion(char *base, size_t bytes)
+    {
+        if (bytes == RegionBytes)
+            RowStoreRegionCache::Instance().Give(base);
+        else
+            ::munmap(base, bytes);
     }
 
     // Best effort: without a thread to spare the pages are faulted in as rows arrive.
@@ -173,10 +243,11 @@ struct CClientDataSet::RowStore
     {
         char *base;
         size_t bytes;
+        bool faulted; // taken from the cache: its pages are in memory already
     };
 
     static constexpr size_t HeapBlocks = 32;
-    static constexpr size_t RegionBytes = size_t(4) << 20;
+    static constexpr size_t RegionBytes = RowStoreRegionCache::RegionBytes;
 
     quint32 shift = 10;
     quint32 mask = 0;

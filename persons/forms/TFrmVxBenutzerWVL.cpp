@@ -71,7 +71,10 @@ std::unique_ptr<CDbTable> openList(const QString &table, const QString &sortColu
 {
     std::unique_ptr<CDbTable> list = CDbTable::CreateForTable(table, true, true);
     list->SelectAllColumns(true);
-    list->Reopen();
+    // Sorting by a column of the statement opens the table with the server's order: one
+    // select instead of an unsorted one before it.
+    if (!list->Stmt()->FindAttribute(sortColumn))
+        list->Reopen();
     list->SortBy(sortColumn);
     return list;
 }
@@ -88,62 +91,63 @@ void addListLookups(CDbTable &list, VxPerson *persons, BsUser *users, CDbTable *
     list.CreateDataSetFromColumns();
 }
 
-// Puts an occurrence list into date order (the order it shows until the user sorts by a
-// column), rows moved as they are: no row is read through the cursor.
-void sortByDate(CDbTable &list)
+// The storage indexes 0 .. count - 1, for a stable sort of the rows' order.
+std::vector<qsizetype> storageOrder(qsizetype count)
 {
-    CDataSetRows rows = list.CopyRows();
-    const qsizetype column = rows.fieldNames.indexOf(ListDatum);
-    if (column < 0)
-        return;
-    std::stable_sort(rows.rows.begin(), rows.rows.end(),
-                     [column](const QVariantList &a, const QVariantList &b) {
-                         return a.at(column).toDate() < b.at(column).toDate();
-                     });
-    rows.currentRow = rows.rows.empty() ? -1 : 0;
-    list.RestoreRows(rows);
+    std::vector<qsizetype> order(static_cast<size_t>(count));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = qsizetype(i);
+    return order;
 }
 
-// Puts the person list into the order of the calculated name, computed from the raw rows once
-// per person instead of through the calculated fields at every comparison.
+// Puts an occurrence list into date order (the order it shows until the user sorts by a
+// column), rows moved as they are: no row is read through the cursor, no value copied.
+void sortByDate(CDbTable &list)
+{
+    const int column = list.FieldIndex(ListDatum);
+    if (column < 0 || list.Field(column)->FieldKind() != CFieldKind::Data)
+        return;
+    const QVariantList values = list.ColumnValues(column, true);
+    std::vector<qint64> days;
+    days.reserve(size_t(values.size()));
+    for (const QVariant &value : values)
+        days.push_back(value.toDate().toJulianDay());
+    std::vector<qsizetype> order = storageOrder(values.size());
+    std::stable_sort(order.begin(), order.end(), [&days](qsizetype a, qsizetype b) {
+        return days[size_t(a)] < days[size_t(b)];
+    });
+    list.ArrangeRows(order);
+}
+
+// Puts the person list into the order of the calculated name, computed from the raw values
+// once per person instead of through the calculated fields at every comparison.
 void sortByConcatedName(VxPerson &persons)
 {
     using namespace PersonsSchema;
-    CDataSetRows rows = persons.CopyRows();
-    const qsizetype title = rows.fieldNames.indexOf(PersonTitelId);
-    const qsizetype last = rows.fieldNames.indexOf(PersonName);
-    const qsizetype first = rows.fieldNames.indexOf(PersonVorname);
-    if (title < 0 || last < 0 || first < 0) {
+    const int title = persons.FieldIndex(PersonTitelId);
+    const int last = persons.FieldIndex(PersonName);
+    const int first = persons.FieldIndex(PersonVorname);
+    const auto isData = [&persons](int field) {
+        return field >= 0 && persons.Field(field)->FieldKind() == CFieldKind::Data;
+    };
+    if (!isData(title) || !isData(last) || !isData(first)) {
         persons.SortBy(VxPerson::ConcatedName);
         return;
     }
-    QHash<int, QString> titles;
-    {
-        auto titleRows = CDbTable::CreateForTable(TitelTable, false, false);
-        titleRows->SelectAllColumns(false);
-        titleRows->Reopen();
-        for (titleRows->First(); !titleRows->Eof(); titleRows->Next())
-            titles.insert(int(titleRows->FieldByName(TitelId).AsInteger()),
-                          titleRows->FieldByName(TitelBez).AsString());
-    }
-    std::vector<QString> keys;
-    keys.reserve(rows.rows.size());
-    for (const QVariantList &row : rows.rows)
-        keys.push_back(VxPerson::ConcatName(titles.value(row.at(title).toInt()),
-                                            row.at(last).toString(), row.at(first).toString()));
-    std::vector<size_t> order(rows.rows.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&keys](size_t a, size_t b) {
-        return CDbTableFieldValues::CompareTexts(keys[a], keys[b]) < 0;
+    const QVariantList titles = persons.ColumnValues(title, true);
+    const QVariantList lastNames = persons.ColumnValues(last, true);
+    const QVariantList firstNames = persons.ColumnValues(first, true);
+    std::vector<QString> names;
+    names.reserve(size_t(titles.size()));
+    for (qsizetype i = 0; i < titles.size(); ++i)
+        names.push_back(VxPerson::ConcatName(persons.TitleText(titles.at(i).toInt()),
+                                             lastNames.at(i).toString(),
+                                             firstNames.at(i).toString()));
+    std::vector<qsizetype> order = storageOrder(titles.size());
+    std::stable_sort(order.begin(), order.end(), [&names](qsizetype a, qsizetype b) {
+        return CDbTableFieldValues::CompareTexts(names[size_t(a)], names[size_t(b)]) < 0;
     });
-    CDataSetRows sorted;
-    sorted.fieldNames = rows.fieldNames;
-    sorted.rows.reserve(order.size());
-    for (size_t i : order)
-        sorted.rows.push_back(std::move(rows.rows[i]));
-    sorted.currentRow = sorted.rows.empty() ? -1 : 0;
-    persons.RestoreRows(sorted);
+    persons.ArrangeRows(order);
 }
 
 // Rows of the list shown while building it are not drawn one by one.

@@ -205,6 +205,7 @@ private slots:
     void postedRowCalculatedWithItsRecordNumber();
     void storedRowsReadWithoutMovingCursor();
     void copyAndRestoreRows();
+    void arrangeRowsReordersWithoutCopying();
     void inMemoryTableAndPacket();
     void bulkLoadFromQuery_data();
     void bulkLoadFromQuery();
@@ -1181,6 +1182,36 @@ void TestCClientDataSet::copyAndRestoreRows()
     QCOMPARE(other.FieldByName(QStringLiteral("name")).AsString(), QStringLiteral("x1"));
     QVERIFY(Var::isNull(other.RecordValue(1, 0)));
     QVERIFY(Var::isNull(other.RecordValue(1, 1)));
+}
+
+void TestCClientDataSet::arrangeRowsReordersWithoutCopying()
+{
+    CClientDataSet ds;
+    openWithRows(ds, {"A", "B", "C", "D"});
+    ds.SetFilter(QStringLiteral("Name <> 'C'"));
+    ds.SetFiltered(true);
+    ds.Last();
+    const CBookmark before = ds.GetBookmark();
+    ds.Edit();
+    setName(ds, QStringLiteral("geändert"));
+
+    // As RestoreRows of a reordered copy: the edit is dropped, bookmarks of before are gone,
+    // the filter applies and the cursor is on the first shown row.
+    ds.ArrangeRows({2, 3, 0, 1});
+    QVERIFY(!ds.IsEditing());
+    QCOMPARE(storedNames(ds), (QStringList{"C", "D", "A", "B"}));
+    QCOMPARE(visibleNames(ds), (QStringList{"D", "A", "B"}));
+    QCOMPARE(name(ds), QStringLiteral("D"));
+    QCOMPARE(ds.RecNo(), 1);
+    QVERIFY(!ds.BookmarkValid(before));
+    QCOMPARE(ds.StoredValue(2, 0).toInt(), 1);
+
+    // Anything but a permutation of all stored rows is refused and changes nothing.
+    for (const std::vector<qsizetype> &wrong :
+         {std::vector<qsizetype>{0, 1, 2}, std::vector<qsizetype>{0, 1, 2, 2},
+          std::vector<qsizetype>{0, 1, 2, 4}, std::vector<qsizetype>{-1, 1, 2, 3}})
+        QVERIFY_THROWS_EXCEPTION(VxError, ds.ArrangeRows(wrong));
+    QCOMPARE(storedNames(ds), (QStringList{"C", "D", "A", "B"}));
 }
 
 void TestCClientDataSet::inMemoryTableAndPacket()

@@ -10,6 +10,8 @@
 #include "TFrmVxMain.h"
 #include "VxGoldenFile.h"
 #include "VxModalDriver.h"
+#include "persons/VxFieldAccess.h"
+#include "persons/VxPerson.h"
 #include "persons/forms/ExistsRestriction.h"
 #include "persons/forms/TFrmVxBenutzerWVL.h"
 #include "persons/forms/TFrmVxPersNotizen.h"
@@ -116,6 +118,8 @@ private slots:
     void followUpPresetsFromANote();
     void dueFollowUpsAtStart_data();
     void dueFollowUpsAtStart();
+    void followUpPersonsInNameOrder_data() { VxTestDatabases::addRows(); }
+    void followUpPersonsInNameOrder();
     void printDocuments();
     void noteThroughFop();
 
@@ -669,6 +673,32 @@ void TestFrmVxPersNotizen::followUpPresetsFromANote()
     table->Reopen();
     QCOMPARE(table->RecordCount(), 1);
     QCOMPARE(listDates(form->OpenList()), QList<QDate>{QDate(2024, 2, 1)});
+}
+
+void TestFrmVxPersNotizen::followUpPersonsInNameOrder()
+{
+    QFETCH(QString, dbKind);
+    setUp(dbKind);
+    // By the calculated name as the program collates it: the title first, lower before upper
+    // case, umlauts beside their base letters, equal names in the order they were read.
+    QVERIFY(m_app->exec({"INSERT INTO VxTitel (VxTitelId, VxTitelBez) VALUES (90, 'Dr.')"}));
+    QVERIFY(m_app->addPerson(3, QStringLiteral("Zander"), QStringLiteral("Eva")));
+    QVERIFY(m_app->exec({"UPDATE VxPerson SET VxPersonTitelId = 90 WHERE VxPersonId = 3"}));
+    QVERIFY(m_app->addPerson(4, QStringLiteral("Müller"), QStringLiteral("Otto")));
+    QVERIFY(m_app->addPerson(5, QStringLiteral("meier"), QStringLiteral("Anna")));
+    QVERIFY(m_app->addPerson(6, QStringLiteral("Schulz"), QStringLiteral("Bernd")));
+    QVERIFY(m_app->addPerson(7, QStringLiteral("Abel"), QString()));
+    TFrmVxBenutzerWVL *form = openFollowUps();
+    VxPerson *persons = form->PersonList();
+    QCOMPARE(persons->RecNo(), 1);
+    QList<int> ids;
+    QStringList names;
+    for (persons->First(); !persons->Eof(); persons->Next()) {
+        ids << FieldInt(*persons, PersonsSchema::PersonId);
+        names << persons->FieldByName(VxPerson::ConcatedName).AsString();
+    }
+    QCOMPARE(ids, (QList<int>{7, 3, 5, 1, 4, 2, 6}));
+    QCOMPARE(names.at(1), QStringLiteral("Dr. Zander, Eva"));
 }
 
 void TestFrmVxPersNotizen::dueFollowUpsAtStart_data()
