@@ -23,6 +23,7 @@
 #include "evaluations/VxPensionGapCalc.h"
 #include "evaluations/VxPersAnlagen.h"
 #include "evaluations/VxPersRentenberechnungen.h"
+#include "support/HeapSettings.h"
 
 #include <QTemporaryDir>
 
@@ -252,6 +253,9 @@ int main(int argc, char **argv)
     qputenv("TEMP", home.filePath(QStringLiteral("tmp")).toLocal8Bit());
     QDir().mkpath(home.filePath(QStringLiteral("tmp")));
     CFixedClock clock(QDateTime(Today, QTime(8, 0)));
+    // The calculation runs with the heap as the program sets it up when it starts; the plain
+    // rows are measured before the application manager here, which would do it otherwise.
+    KeepFreedHeapMemory();
     runPlainRows(rounds);
     const QList<CDbSchema> schemas = Bench::householdSchemas();
     return Bench::forEachAppDatabase(schemas, [&](const QString &label, bool) {
