@@ -1150,13 +1150,7 @@ void CClientDataSet::InternalRefresh()
 
 void CClientDataSet::EmptyDataSet()
 {
-    const bool wasEditing = IsEditing();
-    m_buffer.clear();
-    m_insertRow = -1;
-    m_insertBefore = NoSlot;
-    m_modified = false;
-    if (wasEditing)
-        m_state = CDataSetState::Browse;
+    const bool wasEditing = dropEditForNewRows();
     ResetRows();
     m_store->ReleaseUnused(1);
     if (wasEditing)
@@ -1770,6 +1764,39 @@ void CClientDataSet::RestoreRows(const CDataSetRows &rows)
         rows.currentRow);
 }
 
+// Rows replaced or put into a new order end any edit: its buffer is dropped, not posted.
+// Returns whether an edit was going on.
+bool CClientDataSet::dropEditForNewRows()
+{
+    const bool wasEditing = IsEditing();
+    m_buffer.clear();
+    m_insertRow = -1;
+    m_insertBefore = NoSlot;
+    m_modified = false;
+    if (wasEditing)
+        m_state = CDataSetState::Browse;
+    return wasEditing;
+}
+
+// The cursor on the row at storage position currentRow (the first row where that is not
+// visible), and everyone told of the new rows.
+void CClientDataSet::showNewRows(qsizetype currentRow, bool wasEditing)
+{
+    if (Active()) {
+        if (m_filterActive)
+            m_visible = ComputeVisible(m_filterProgram);
+        int cur = -1;
+        if (currentRow >= 0 && size_t(currentRow) < m_order.size())
+            cur = VisibleIndexOf(m_order[size_t(currentRow)]);
+        m_cur = cur >= 0 ? cur : (IsEmpty() ? -1 : 0);
+        m_bof = m_eof = IsEmpty();
+        AfterCursorMove(false);
+    }
+    if (wasEditing)
+        Notify(CDataEvent::UpdateState);
+    Notify(CDataEvent::DataSetChange);
+}
+
 void CClientDataSet::FillRows(qsizetype count, const RowFiller &fill)
 {
     if (m_fields.empty() || m_fieldsDirty)
@@ -1779,13 +1806,7 @@ void CClientDataSet::FillRows(qsizetype count, const RowFiller &fill)
 
 void CClientDataSet::ReplaceRows(qsizetype count, const RowFiller &fill, qsizetype currentRow)
 {
-    const bool wasEditing = IsEditing();
-    m_buffer.clear();
-    m_insertRow = -1;
-    m_insertBefore = NoSlot;
-    m_modified = false;
-    if (wasEditing)
-        m_state = CDataSetState::Browse;
+    const bool wasEditing = dropEditForNewRows();
     ResetRows();
     // Each value is made once as what the filler finds: Null for data fields, empty for the
     // others (the store may hold a value more than there are fields).
@@ -1804,19 +1825,7 @@ void CClientDataSet::ReplaceRows(qsizetype count, const RowFiller &fill, qsizety
         m_order.push_back(slot);
     }
     m_store->ReleaseUnused(1);
-    if (Active()) {
-        if (m_filterActive)
-            m_visible = ComputeVisible(m_filterProgram);
-        int cur = -1;
-        if (currentRow >= 0 && size_t(currentRow) < m_order.size())
-            cur = VisibleIndexOf(m_order[size_t(currentRow)]);
-        m_cur = cur >= 0 ? cur : (IsEmpty() ? -1 : 0);
-        m_bof = m_eof = IsEmpty();
-        AfterCursorMove(false);
-    }
-    if (wasEditing)
-        Notify(CDataEvent::UpdateState);
-    Notify(CDataEvent::DataSetChange);
+    showNewRows(currentRow, wasEditing);
 }
 
 void CClientDataSet::ArrangeRows(const std::vector<qsizetype> &order)
@@ -1832,13 +1841,7 @@ void CClientDataSet::ArrangeRows(const std::vector<qsizetype> &order)
         taken[size_t(index)] = true;
         arranged.push_back(m_order[size_t(index)]);
     }
-    const bool wasEditing = IsEditing();
-    m_buffer.clear();
-    m_insertRow = -1;
-    m_insertBefore = NoSlot;
-    m_modified = false;
-    if (wasEditing)
-        m_state = CDataSetState::Browse;
+    const bool wasEditing = dropEditForNewRows();
     // As new rows would be: known by new bookmarks only, their calculated fields computed
     // when next read.
     m_order = std::move(arranged);
@@ -1848,19 +1851,7 @@ void CClientDataSet::ArrangeRows(const std::vector<qsizetype> &order)
     m_visible.clear();
     m_cur = -1;
     m_bof = m_eof = true;
-    if (Active()) {
-        if (m_filterActive)
-            m_visible = ComputeVisible(m_filterProgram);
-        int cur = -1;
-        if (!m_order.empty())
-            cur = VisibleIndexOf(m_order.front());
-        m_cur = cur >= 0 ? cur : (IsEmpty() ? -1 : 0);
-        m_bof = m_eof = IsEmpty();
-        AfterCursorMove(false);
-    }
-    if (wasEditing)
-        Notify(CDataEvent::UpdateState);
-    Notify(CDataEvent::DataSetChange);
+    showNewRows(0, wasEditing);
 }
 
 void CClientDataSet::AppendRawRow(const QVariantList &values)
@@ -1941,13 +1932,7 @@ qint64 CClientDataSet::LoadFromQuery(QSqlQuery &query)
     }
     const Variant null = Var::null();
 
-    const bool wasEditing = IsEditing();
-    m_buffer.clear();
-    m_insertRow = -1;
-    m_insertBefore = NoSlot;
-    m_modified = false;
-    if (wasEditing)
-        m_state = CDataSetState::Browse;
+    const bool wasEditing = dropEditForNewRows();
     ResetRows();
     // Drivers that know the row count (MariaDB) spare the growing of the row index.
     if (const int expected = query.size(); expected > 0) {

@@ -386,6 +386,8 @@ private:
     // Replaces the rows (RestoreRows, FillRows); currentRow: the storage index of the row to
     // put the cursor on, -1 for the first.
     void ReplaceRows(qsizetype count, const RowFiller &fill, qsizetype currentRow);
+    bool dropEditForNewRows();
+    void showNewRows(qsizetype currentRow, bool wasEditing);
     quint32 NewSlot();
     void FreeSlot(quint32 slot);
     int VisibleIndexOf(quint32 slot) const;
