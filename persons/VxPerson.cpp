@@ -761,6 +761,9 @@ void VxPerson::DoBeforeArchivChange()
 
 void VxPerson::loadLookupTexts()
 {
+    if (m_lookupsLoaded)
+        return;
+    m_lookupsLoaded = true;
     const auto load = [](const QString &table, const QString &id, const QString &text,
                          QHash<int, QString> &into) {
         std::unique_ptr<CDbTable> rows = CDbTable::CreateForTable(table, false, false);
@@ -790,20 +793,14 @@ QString VxPerson::ConcatName(const QString &title, const QString &last, const QS
 
 QString VxPerson::TitleText(int titleId)
 {
-    if (!m_lookupsLoaded) {
-        m_lookupsLoaded = true;
-        loadLookupTexts();
-    }
+    loadLookupTexts();
     return m_titleTexts.value(titleId);
 }
 
 VxPerson::Names VxPerson::names()
 {
     Names out;
-    if (!m_lookupsLoaded) {
-        m_lookupsLoaded = true;
-        loadLookupTexts();
-    }
+    loadLookupTexts();
     const QString title = m_titleTexts.value(FieldInt(*this, PersonTitelId));
     if (FindField(PersonTitelId) && FindField(PersonName) && FindField(PersonVorname)) {
         const QString last = FieldText(*this, PersonName);

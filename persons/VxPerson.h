@@ -150,6 +150,7 @@ private:
     };
     // The calculated texts of the current values (also of a row being posted).
     Names names();
+    // The title and salutation texts by id, read once per table object.
     void loadLookupTexts();
     void writeBirthdayFollowUp();
     void checkDeletable();

@@ -287,6 +287,13 @@ void CClientDataSet::ResetRows()
     else
         m_store = std::make_unique<RowStore>(FieldCount());
     m_order.clear();
+    forgetRowPositions();
+}
+
+// Bookmarks, the visible rows and the cursor of the rows before: none of it holds for the rows
+// that follow.
+void CClientDataSet::forgetRowPositions()
+{
     m_visible.clear();
     ++m_epoch;
     m_cur = -1;
@@ -1845,12 +1852,8 @@ void CClientDataSet::ArrangeRows(const std::vector<qsizetype> &order)
     // As new rows would be: known by new bookmarks only, their calculated fields computed
     // when next read.
     m_order = std::move(arranged);
-    ++m_epoch;
-    m_readSlot = NoSlot;
+    forgetRowPositions();
     InvalidateCalcFields();
-    m_visible.clear();
-    m_cur = -1;
-    m_bof = m_eof = true;
     showNewRows(0, wasEditing);
 }
 

@@ -383,6 +383,7 @@ private:
     void CheckCanModify() const;
     void SetState(CDataSetState state);
     void ResetRows();
+    void forgetRowPositions();
     // Replaces the rows (RestoreRows, FillRows); currentRow: the storage index of the row to
     // put the cursor on, -1 for the first.
     void ReplaceRows(qsizetype count, const RowFiller &fill, qsizetype currentRow);

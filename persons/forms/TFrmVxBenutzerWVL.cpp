@@ -34,6 +34,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <numeric>
 
 using namespace FollowUpSchema;
 
@@ -95,8 +96,7 @@ void addListLookups(CDbTable &list, VxPerson *persons, BsUser *users, CDbTable *
 std::vector<qsizetype> storageOrder(qsizetype count)
 {
     std::vector<qsizetype> order(static_cast<size_t>(count));
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = qsizetype(i);
+    std::iota(order.begin(), order.end(), qsizetype(0));
     return order;
 }
 

@@ -613,8 +613,7 @@ void CGroupedGrid::BuildGroups(CGridNode *parent, int level, const QList<int> &g
         BuildGroups(parent, level, groups, depth + 1, begin, end);
         return;
     }
-    // Detail levels of this level.
-    // with the slots of their master keys in this level's rows.
+    // Detail levels of this level, with the slots of their master keys in this level's rows.
     std::vector<std::pair<int, std::vector<int>>> details;
     for (size_t l = 0; l < m_levels.size(); ++l) {
         if (m_levels[l].def.master != level)
