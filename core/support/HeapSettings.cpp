@@ -1,5 +1,9 @@
 #include "support/HeapSettings.h"
 
+// <features.h> (through any C library header) defines __GLIBC__; without it the test below
+// is false even on glibc whenever no precompiled header happened to include it first.
+#include <cstddef>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
