@@ -1,6 +1,7 @@
 #include "support/CHTTPReqResp.h"
 
 #include "VxError.h"
+#include "support/CRegistryManager.h"
 #include "support/Logging.h"
 #include "support/WaitLoop.h"
 
@@ -21,6 +22,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -197,6 +199,25 @@ QString timeoutText(const QString &url, int timeoutMs)
         .arg(url, QString::number(timeoutMs));
 }
 
+// "16 MB", "512 KB" or "100 Bytes": the bound as the user set it.
+QString sizeText(qint64 bytes)
+{
+    constexpr qint64 mb = 1024 * 1024;
+    if (bytes >= mb && bytes % mb == 0)
+        return QStringLiteral("%1 MB").arg(bytes / mb);
+    if (bytes >= 1024 && bytes % 1024 == 0)
+        return QStringLiteral("%1 KB").arg(bytes / 1024);
+    return QStringLiteral("%1 Bytes").arg(bytes);
+}
+
+// A positive whole number of the setting; none for a missing or other text.
+std::optional<qint64> positiveSetting(const CRegistryManager &settings, const QString &name)
+{
+    bool ok = false;
+    const qint64 value = settings.ReadValue(name).toString().trimmed().toLongLong(&ok);
+    return ok && value > 0 ? std::optional<qint64>(value) : std::nullopt;
+}
+
 bool isRedirect(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -325,6 +346,46 @@ void CHTTPReqResp::SetCaCertificatesFile(const QString &path)
 int CHTTPReqResp::EffectiveReceiveTimeout(int timeoutMs)
 {
     return timeoutMs > 0 ? timeoutMs : DefaultReceiveTimeoutMs;
+}
+
+void CHTTPReqResp::SetMaxAnswerSize(qint64 bytes)
+{
+    m_maxAnswerBytes = bytes > 0 ? bytes : DefaultMaxAnswerBytes;
+}
+
+void CHTTPReqResp::SetTotalTimeout(int timeoutMs)
+{
+    m_totalTimeoutMs = timeoutMs > 0 ? timeoutMs : DefaultTotalTimeoutMs;
+}
+
+void CHTTPReqResp::ApplyLimitSettings(const QString &settingsKey, qint64 defaultMaxBytes,
+                                      int defaultTotalTimeoutMs)
+{
+    const CRegistryManager settings(settingsKey);
+    // Bounded so that the products below cannot overflow: a terabyte and a day at most.
+    const std::optional<qint64> megabytes = positiveSetting(settings, MaxAnswerSetting);
+    SetMaxAnswerSize(megabytes ? std::min<qint64>(*megabytes, 1024 * 1024) * 1024 * 1024
+                               : defaultMaxBytes);
+    const std::optional<qint64> seconds = positiveSetting(settings, TotalTimeoutSetting);
+    SetTotalTimeout(seconds ? int(std::min<qint64>(*seconds, 86400) * 1000)
+                            : defaultTotalTimeoutMs);
+}
+
+QString CHTTPReqResp::TooLargeText(const QString &url, qint64 maxBytes)
+{
+    return QStringLiteral("Die Antwort von '%1' ist größer als %2 und wurde abgebrochen; "
+                          "nichts davon wurde übernommen.")
+        .arg(url, sizeText(maxBytes));
+}
+
+QString CHTTPReqResp::TooLongText(const QString &url, int totalTimeoutMs)
+{
+    const QString limit = totalTimeoutMs % 1000 == 0
+                              ? QStringLiteral("%1 Sekunden").arg(totalTimeoutMs / 1000)
+                              : QStringLiteral("%1 ms").arg(totalTimeoutMs);
+    return QStringLiteral("Der Abruf von '%1' hat länger als %2 gedauert und wurde "
+                          "abgebrochen; nichts davon wurde übernommen.")
+        .arg(url, limit);
 }
 
 void CHTTPReqResp::Connect(bool connect)
@@ -479,13 +540,17 @@ QByteArray CHTTPReqResp::fetch(int timeoutMs, const PostData *post)
         m_busy = false;
     });
 
-    qCDebug(lcHttp) << method << shownUrl << "time-out" << m_receiveTimeout;
+    qCDebug(lcHttp) << method << shownUrl << "time-out" << m_receiveTimeout << "total"
+                    << m_totalTimeoutMs << "max" << m_maxAnswerBytes;
+    // One deadline for the whole request, redirects included.
+    const QDeadlineTimer deadline(m_totalTimeoutMs);
     QUrl current = toQUrl(m_url);
     QString currentShown = shownUrl;
     for (int redirects = 0;; ++redirects) {
         delete reply;
         reply = SendGetRequest(current, post);
-        const QList<QSslError> sslErrors = waitForReply(reply, currentShown);
+        QByteArray body;
+        const QList<QSslError> sslErrors = waitForReply(reply, currentShown, deadline, body);
 
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const int code = status.isValid() ? status.toInt() : 0;
@@ -525,40 +590,82 @@ QByteArray CHTTPReqResp::fetch(int timeoutMs, const PostData *post)
 
         m_contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
         m_status = code;
-        QByteArray body = reply->readAll();
         qCDebug(lcHttp) << method << currentShown << "status" << code << body.size() << "bytes";
         return body;
     }
 }
 
-QList<QSslError> CHTTPReqResp::waitForReply(QNetworkReply *reply, const QString &shownUrl)
+QList<QSslError> CHTTPReqResp::waitForReply(QNetworkReply *reply, const QString &shownUrl,
+                                            const QDeadlineTimer &deadline, QByteArray &body)
 {
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
     timer.setInterval(m_receiveTimeout);
-    bool timedOut = false;
+    QTimer overall;
+    overall.setSingleShot(true);
+    enum class Cut : quint8 { None, Idle, Total, Size } cut = Cut::None;
     QList<QSslError> sslErrors;
+    const auto breakOff = [&cut, reply](Cut why) {
+        if (cut != Cut::None)
+            return;
+        cut = why;
+        reply->abort();
+    };
 
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QObject::connect(reply, &QNetworkReply::sslErrors, &loop,
                      [&sslErrors](const QList<QSslError> &errors) { sslErrors = errors; });
-    // The time-out bounds the wait for the next data, not the whole transfer: a large page
-    // that keeps arriving is not cut off.
+    // The receive time-out bounds the wait for the next data; the deadline bounds the whole
+    // request, so an answer that trickles in never keeps the caller waiting for good.
     QObject::connect(reply, &QNetworkReply::downloadProgress, &timer,
                      [&timer](qint64, qint64) { timer.start(); });
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&timedOut, reply] {
-        timedOut = true;
-        reply->abort();
-    });
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&breakOff] { breakOff(Cut::Idle); });
+    QObject::connect(&overall, &QTimer::timeout, &loop, [&breakOff] { breakOff(Cut::Total); });
+    // The body is taken as it arrives, so the reply holds no second copy of it and an answer
+    // past its bound is broken off at that point, or at once when its header says so.
+    const qint64 maximum = m_maxAnswerBytes;
+    const auto takeBody = [&] {
+        if (cut != Cut::None)
+            return;
+        const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (declared.isValid() && declared.toLongLong() > maximum) {
+            breakOff(Cut::Size);
+            return;
+        }
+        const qint64 available = reply->bytesAvailable();
+        if (available <= 0)
+            return;
+        if (available > maximum - body.size()) {
+            breakOff(Cut::Size);
+            return;
+        }
+        body += reply->read(available);
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, takeBody);
+    QObject::connect(reply, &QIODevice::readyRead, &loop, takeBody);
 
     if (!reply->isFinished()) {
         timer.start();
+        overall.start(int(std::max<qint64>(deadline.remainingTime(), 0)));
         ExecWaitLoop(loop);
     }
     timer.stop();
+    overall.stop();
+    takeBody();
 
-    if (timedOut || reply->error() == QNetworkReply::TimeoutError) {
+    if (cut == Cut::Size) {
+        body.clear();
+        qCWarning(lcHttp) << "GET" << shownUrl << "answer larger than" << maximum;
+        throw VxError(TooLargeText(shownUrl, maximum));
+    }
+    if (cut == Cut::Total) {
+        body.clear();
+        qCWarning(lcHttp) << "GET" << shownUrl << "took longer than" << m_totalTimeoutMs;
+        throw VxError(TooLongText(shownUrl, m_totalTimeoutMs));
+    }
+    if (cut == Cut::Idle || reply->error() == QNetworkReply::TimeoutError) {
+        body.clear();
         qCWarning(lcHttp) << "GET" << shownUrl << "timed out";
         throw VxError(timeoutText(shownUrl, m_receiveTimeout));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 #include <QSslCertificate>
@@ -26,6 +27,13 @@ class QUrl;
 // other redirect (from or to plain http, to another server, one too many) is an error like any
 // other status from 300 up. Credentials go to the configured server only.
 //
+// Bounds: every answer has a largest size and every request a longest total time (connecting,
+// redirects and reading included), besides the receive time-out that bounds each wait for the
+// next data. An answer that declares or reaches more than its size, or a request that runs
+// past its time, is broken off with a German error; nothing of it reaches the caller. Each
+// kind of request sets the bounds it can need, or reads them from its settings key
+// (ApplyLimitSettings).
+//
 // Retries: none of our own. A GET that fails has no interactive dialog to ask whether to try
 // again, and repeating a refused connection, a time-out or a TLS failure only multiplies the
 // wait. Qt's HTTP channel itself re-sends a request a bounded number of times when the server
@@ -40,6 +48,12 @@ public:
 
     static constexpr int DefaultReceiveTimeoutMs = 600000;
     static constexpr int MaxRedirects = 5;
+    // The bounds of a client that sets none of its own.
+    static constexpr qint64 DefaultMaxAnswerBytes = 16ll * 1024 * 1024;
+    static constexpr int DefaultTotalTimeoutMs = 600000;
+    // The names of the settings ApplyLimitSettings reads below a settings key.
+    static inline const QString MaxAnswerSetting = QStringLiteral("MaxAntwortMB");
+    static inline const QString TotalTimeoutSetting = QStringLiteral("MaxAbrufSekunden");
 
     explicit CHTTPReqResp(QObject *owner = nullptr);
     ~CHTTPReqResp() override;
@@ -83,6 +97,23 @@ public:
     int ReceiveTimeout() const { return m_receiveTimeout; }
     static int EffectiveReceiveTimeout(int timeoutMs);
 
+    // The largest answer (its body, after any decompression) in bytes; 0 or less restores
+    // the default.
+    qint64 MaxAnswerSize() const { return m_maxAnswerBytes; }
+    void SetMaxAnswerSize(qint64 bytes);
+    // The longest a whole request may take, in milliseconds; 0 or less restores the default.
+    int TotalTimeout() const { return m_totalTimeoutMs; }
+    void SetTotalTimeout(int timeoutMs);
+    // Sets both bounds from the settings "MaxAntwortMB" (megabytes) and "MaxAbrufSekunden"
+    // (seconds) below the settings key ("\Quorvel\Netfonds"); a setting that is missing or
+    // no positive whole number leaves the default given.
+    void ApplyLimitSettings(const QString &settingsKey, qint64 defaultMaxBytes,
+                            int defaultTotalTimeoutMs);
+
+    // The German texts of a request broken off for its bounds.
+    static QString TooLargeText(const QString &url, qint64 maxBytes);
+    static QString TooLongText(const QString &url, int totalTimeoutMs);
+
     bool Connected() const { return m_manager != nullptr; }
     void Connect(bool connect);
 
@@ -115,9 +146,11 @@ private:
 
     QByteArray fetch(int timeoutMs, const PostData *post = nullptr);
     QNetworkReply *SendGetRequest(QUrl url, const PostData *post = nullptr);
-    // Waits for the whole answer within the receive time-out (raised as VxError); returns
+    // Waits for the whole answer, reading its body as it arrives, within the receive time-out,
+    // the deadline of the whole request and the largest size (each raised as VxError); returns
     // the TLS errors the answer met.
-    QList<QSslError> waitForReply(QNetworkReply *reply, const QString &shownUrl);
+    QList<QSslError> waitForReply(QNetworkReply *reply, const QString &shownUrl,
+                                  const QDeadlineTimer &deadline, QByteArray &body);
     QString urlForMessages() const;
     // The URL with the values of query items whose name holds "pwd" or "passw" as "***".
     static QString maskQuerySecrets(const QString &url);
@@ -136,6 +169,8 @@ private:
     QString m_password;
     QList<QSslCertificate> m_caCertificates;
     int m_receiveTimeout = DefaultReceiveTimeoutMs;
+    qint64 m_maxAnswerBytes = DefaultMaxAnswerBytes;
+    int m_totalTimeoutMs = DefaultTotalTimeoutMs;
     QString m_contentType;
     int m_status = 0;
 

@@ -12,6 +12,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -22,14 +23,26 @@ public:
     struct Answer
     {
         enum Kind {
-            Send, // write the bytes, then close the connection
-            Hold, // write the bytes and keep the connection open without ever finishing
-            Drop, // close the connection without writing anything
+            Send,   // write the bytes, then close the connection
+            Hold,   // write the bytes and keep the connection open without ever finishing
+            Drop,   // close the connection without writing anything
+            Stream, // write the bytes, then every intervalMs the next piece of `more` until it
+                    // gives none (the connection is closed then) or the client goes away
         };
         Answer(QByteArray b = {}, Kind k = Send) : bytes(std::move(b)), kind(k) {}
         Answer(const char *b) : bytes(b) {}
+        // An answer that goes on: an endless body, or one that trickles in.
+        static Answer stream(QByteArray head, int intervalMs, std::function<QByteArray()> more)
+        {
+            Answer answer(std::move(head), Stream);
+            answer.intervalMs = intervalMs;
+            answer.more = std::move(more);
+            return answer;
+        }
         QByteArray bytes;
         Kind kind = Send;
+        int intervalMs = 0;
+        std::function<QByteArray()> more;
     };
     // The handler gets the whole request: head and body.
     using Handler = std::function<Answer(const QByteArray &request)>;
@@ -63,6 +76,8 @@ public:
     }
 
     int connectionCount() const { return m_connections; }
+    // The bytes written by streamed answers after their first piece.
+    qint64 streamedBytes() const { return m_streamed; }
     const QList<QByteArray> &requests() const { return m_requests; }
 
 protected:
@@ -118,6 +133,27 @@ protected:
             socket->write(answer.bytes);
             if (answer.kind == Answer::Send)
                 socket->disconnectFromHost();
+            if (answer.kind == Answer::Stream) {
+                auto *timer = new QTimer(socket);
+                QObject::connect(timer, &QTimer::timeout, socket, [this, socket, timer, answer] {
+                    // Written only while the client takes it: a piece per tick at most.
+                    if (socket->state() != QAbstractSocket::ConnectedState ||
+                        socket->bytesToWrite() > 4 * 1024 * 1024) {
+                        if (socket->state() != QAbstractSocket::ConnectedState)
+                            timer->stop();
+                        return;
+                    }
+                    const QByteArray piece = answer.more();
+                    if (piece.isEmpty()) {
+                        timer->stop();
+                        socket->disconnectFromHost();
+                        return;
+                    }
+                    socket->write(piece);
+                    m_streamed += piece.size();
+                });
+                timer->start(answer.intervalMs);
+            }
         });
     }
 
@@ -125,5 +161,6 @@ private:
     Handler m_handler;
     std::optional<QSslConfiguration> m_tls;
     int m_connections = 0;
+    qint64 m_streamed = 0;
     QList<QByteArray> m_requests;
 };

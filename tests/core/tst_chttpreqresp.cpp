@@ -687,6 +687,78 @@ private slots:
         QVERIFY(!client.Connected());
     }
 
+    void bounds_data()
+    {
+        QTest::addColumn<MiniHttpServer::Answer>("answer");
+        QTest::addColumn<QString>("error"); // %1 the URL; empty: the body arrives whole
+
+        const QByteArray open = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
+        const QString tooLarge = QStringLiteral("Die Antwort von '%1' ist größer als 1 MB und "
+                                                "wurde abgebrochen; nichts davon wurde "
+                                                "übernommen.");
+        const QString tooLong = QStringLiteral("Der Abruf von '%1' hat länger als 1500 ms "
+                                               "gedauert und wurde abgebrochen; nichts davon "
+                                               "wurde übernommen.");
+        QTest::newRow("endless body")
+            << MiniHttpServer::Answer::stream(open, 1, [] { return QByteArray(64 * 1024, 'x'); })
+            << tooLarge;
+        QTest::newRow("8 GB declared: refused before the body")
+            << MiniHttpServer::Answer("HTTP/1.1 200 OK\r\nContent-Length: 8589934592\r\n\r\n",
+                                      MiniHttpServer::Answer::Hold)
+            << tooLarge;
+        QTest::newRow("one byte over the bound")
+            << MiniHttpServer::Answer(
+                   MiniHttpServer::response(200, "OK", QByteArray(1024 * 1024 + 1, 'x')))
+            << tooLarge;
+        QTest::newRow("an error page past the bound")
+            << MiniHttpServer::Answer(
+                   MiniHttpServer::response(404, "Not Found", QByteArray(2 * 1024 * 1024, 'x')))
+            << tooLarge;
+        QTest::newRow("5 bytes at a time: the whole request ends")
+            << MiniHttpServer::Answer::stream(open, 100, [] { return QByteArray("12345"); })
+            << tooLong;
+        QTest::newRow("exactly the bound arrives")
+            << MiniHttpServer::Answer(
+                   MiniHttpServer::response(200, "OK", QByteArray(1024 * 1024, 'x')))
+            << QString();
+    }
+    // An answer past its size, declared or sent, and a request past its total time end with a
+    // German error soon after, nothing of the answer stored; the server stops being read.
+    void bounds()
+    {
+        QFETCH(MiniHttpServer::Answer, answer);
+        QFETCH(QString, error);
+        MiniHttpServer server([&](const QByteArray &) { return answer; });
+        CHTTPReqResp client;
+        QCOMPARE(client.MaxAnswerSize(), CHTTPReqResp::DefaultMaxAnswerBytes);
+        QCOMPARE(client.TotalTimeout(), CHTTPReqResp::DefaultTotalTimeoutMs);
+        client.SetMaxAnswerSize(1024 * 1024);
+        client.SetTotalTimeout(1500);
+        const QString url = server.url(QStringLiteral("/kurs"));
+        client.SetURL(url);
+        QByteArray stored;
+        QBuffer buffer(&stored);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+
+        QElapsedTimer clock;
+        clock.start();
+        const QString shown = errorOf([&] { client.ExecuteGet(&buffer, 1000); });
+        if (error.isEmpty()) {
+            QCOMPARE(shown, QStringLiteral("<no error>"));
+            QCOMPARE(stored.size(), 1024 * 1024);
+            return;
+        }
+        QCOMPARE(shown, error.arg(url));
+        QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(stored.isEmpty());
+        QVERIFY(!client.Connected());
+        // The endless answer is not read on: what the server could still write stays small.
+        const qint64 streamed = server.streamedBytes();
+        QTest::qWait(200);
+        QVERIFY2(server.streamedBytes() - streamed < 8 * 1024 * 1024,
+                 qPrintable(QString::number(server.streamedBytes())));
+    }
+
     // The wait lets timers and sockets run: a second request started from inside it must be
     // refused instead of tearing down the first one's connection.
     void nestedRequestRefused()
