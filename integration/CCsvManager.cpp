@@ -1,7 +1,6 @@
 #include "integration/CCsvManager.h"
 
 #include "VxError.h"
-#include "support/TextUtils.h"
 
 namespace {
 
@@ -22,6 +21,62 @@ QString csvField(const QString &text)
     if (!quote)
         return text;
     return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+// Reads the next record from the position on (0-based): its fields split at the separator
+// outside double quotes. A record ends at a line feed outside quotes (a carriage return
+// outside quotes is dropped), so a quoted value keeps its line breaks; inside quotes a doubled
+// quote is one quote character, the way the writer writes it; any other quote only opens or
+// closes the quoting. Only a record ended by a line feed counts, and empty lines are passed
+// over. False when no further record is there.
+bool readRecord(const QString &text, QChar separator, qsizetype &position, QStringList &fields)
+{
+    const qsizetype size = text.size();
+    while (position < size) {
+        fields.clear();
+        QString field;
+        bool quoted = false;
+        bool anything = false;
+        bool afterSeparator = false;
+        qsizetype i = position;
+        for (; i < size; ++i) {
+            const QChar c = text.at(i);
+            if (c == u'"') {
+                anything = true;
+                afterSeparator = false;
+                if (quoted && i + 1 < size && text.at(i + 1) == u'"') {
+                    field += u'"';
+                    ++i;
+                } else {
+                    quoted = !quoted;
+                }
+            } else if (quoted) {
+                field += c;
+            } else if (c == u'\n') {
+                break;
+            } else if (c == u'\r') {
+                continue;
+            } else if (c == separator) {
+                anything = afterSeparator = true;
+                fields << field;
+                field.clear();
+            } else {
+                anything = true;
+                afterSeparator = false;
+                field += c;
+            }
+        }
+        if (i >= size)
+            return false; // the last record has no line feed: it is not read
+        position = i + 1;
+        if (!anything)
+            continue;
+        // A record ending in the separator has no empty field after it.
+        if (!afterSeparator)
+            fields << field;
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -82,25 +137,12 @@ void CCsvManager::ParseCsv(const QString &text, QChar separator, bool merge,
 
     bool headerTaken = false;
     int lineNumber = 0;
-    qsizetype position = 1;
-    while (position <= text.size()) {
-        const QString line = ReadTextLine(text, position);
-        // Only a line ended by a line feed is read: a last line without one is left out.
-        if (position > text.size())
-            break;
-        ++position;
-        if (line.isEmpty())
-            continue;
+    qsizetype position = 0;
+    QStringList fields;
+    while (readRecord(text, separator, position, fields)) {
         ++lineNumber;
         if (lineNumber < firstLine)
             continue;
-
-        QStringList fields;
-        qsizetype fieldPosition = 1;
-        while (fieldPosition <= line.size()) {
-            fields << NextToken(line, separator, fieldPosition);
-            ++fieldPosition;
-        }
         if (m_hasHeader && !headerTaken) {
             m_headerNames = fields;
             headerTaken = true;

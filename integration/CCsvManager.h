@@ -40,10 +40,12 @@ using CCsvRows = std::vector<std::unique_ptr<CCsvRow>>;
 // templates of the export engine (the column line and the filled rows) and the merge of a
 // second text into rows held already, joined on a key column.
 //
-// Reading: a line ends at a line feed (carriage returns dropped); only non-empty lines that end
-// with a line feed count, so a last line without one is not read. Fields are split at the
-// separator outside double quotes, the quotes dropped (NextToken). A line with more fields than
-// there are header names raises the list-index error naming the line.
+// Reading: a line ends at a line feed outside double quotes (carriage returns there dropped);
+// only non-empty lines that end with a line feed count, so a last line without one is not
+// read. Fields are split at the separator outside double quotes, the quotes dropped; inside
+// quotes a doubled quote stands for one and line breaks are kept, so whatever the writer
+// wrote reads back unchanged. A line with more fields than there are header names raises the
+// list-index error naming the line.
 //
 // Writing: ";" after every value, CR LF after every line. A value holding ";", a double quote
 // or a line break is written between double quotes with its quotes doubled, so that it stays

@@ -15,6 +15,7 @@ private slots:
     void surplusFieldsNameTheLine();
     void write_data();
     void write();
+    void writtenValuesReadBack();
     void mergeJoinsOnKeyColumns();
     void rowsAndCopies();
 };
@@ -62,6 +63,15 @@ void TestCCsvManager::parse_data()
                                              << true << 1 << QStringList{"#a|b|c", "a=1"};
     QTest::newRow("empty lines are not counted") << "skip\r\n\r\na;b\r\n\r\n1;2\r\n"
                                                  << true << 2 << QStringList{"#a|b", "a=1|b=2"};
+    QTest::newRow("doubled quote inside quotes is one quote")
+        << "a;b\r\n\"say \"\"hi\"\"; bye\";\"\"\"\"\r\n"
+        << true << 1 << QStringList{"#a|b", "a=say \"hi\"; bye|b=\""};
+    QTest::newRow("quoted line break stays in the value")
+        << "a;b\r\n\"zwei\r\nZeilen\";2\r\n3;4\r\n"
+        << true << 1 << QStringList{"#a|b", "a=zwei\r\nZeilen|b=2", "a=3|b=4"};
+    QTest::newRow("quote left open: the rest is no complete line")
+        << "a;b\r\n\"offen;1\r\n2;3\r\n"
+        << true << 1 << QStringList{"#a|b"};
     QTest::newRow("without header: unnamed values")
         << "1;2\r\n3\r\n"
         << false << 1 << QStringList{"#", "=1|=2", "=3"};
@@ -137,6 +147,31 @@ void TestCCsvManager::write()
         }
     }
     QCOMPARE(csv.WriteCsv(withHeader), text);
+}
+
+// What the writer writes, the reader reads back unchanged: separators, quotes, line breaks,
+// blanks and empty values.
+void TestCCsvManager::writtenValuesReadBack()
+{
+    const QStringList header{"a", "b", "c", "d", "e", "f"};
+    const QList<QStringList> values{
+        {"say \"hi\"; bye", "zwei\r\nZeilen", "nur\nLF", "\"", " Leer ", ""},
+        {"\"\"", ";", "x\"y", "\r\n", "Müller", "\"a;b\"\r\n\"c\""}};
+    CCsvManager written(true);
+    written.ParseCsv(header.join(u';') + QStringLiteral("\r\n"), u';', false, Variant(), Variant(),
+                     1);
+    for (const QStringList &line : values) {
+        CCsvRow &row = written.AppendRow();
+        for (int i = 0; i < header.size(); ++i)
+            row.AddValue(header.at(i), line.at(i));
+    }
+    CCsvManager read(true);
+    read.ParseCsv(written.WriteCsv(true), u';', false, Variant(), Variant(), 1);
+    QCOMPARE(read.HeaderNames(), header);
+    QCOMPARE(read.RowCount(), int(values.size()));
+    for (int r = 0; r < values.size(); ++r)
+        for (int i = 0; i < header.size(); ++i)
+            QCOMPARE(read.GetRow(r)->GetValue(header.at(i)).toString(), values.at(r).at(i));
 }
 
 // A new row's values go to every held row with its key, a new row without one is dropped,
