@@ -1,11 +1,16 @@
 #include "support/CXmlMgr.h"
 
 #include "VxError.h"
+#include "support/Logging.h"
 
 #include <QDomElement>
 #include <QDomProcessingInstruction>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QStringEncoder>
+
+#include <optional>
+#include <string_view>
 
 namespace {
 
@@ -173,16 +178,107 @@ void CXmlMgr::ReloadXml(const QByteArray &bytes)
         LoadXml(bytes);
 }
 
+// The parser's own reason is English: it goes to the log, the user reads where the fault is.
 static VxError parseError(const QString &message, int line, int column)
 {
-    return VxError(QStringLiteral("Das XML-Dokument ist fehlerhaft (Zeile %1, Spalte %2): %3")
+    qCWarning(lcCore).noquote() << "XML parse error at" << line << column << message;
+    return VxError(QStringLiteral("Das XML-Dokument ist fehlerhaft (Zeile %1, Spalte %2).")
                        .arg(line)
-                       .arg(column)
-                       .arg(message));
+                       .arg(column));
 }
+
+static VxError tooDeepError()
+{
+    return VxError(QStringLiteral("Das XML-Dokument ist tiefer als %1 Ebenen verschachtelt und "
+                                  "wird nicht gelesen.")
+                       .arg(CXmlMgr::MaxDepth));
+}
+
+namespace {
+
+// The deepest nesting of elements in the text, counted in one pass without building anything,
+// stopping as soon as it passes the limit: the parser's cost grows with the square of the
+// depth. Comments, CDATA sections, processing instructions, the document type and quoted
+// attribute values are passed over.
+template <typename Char> bool deeperThan(const Char *text, qsizetype size, int limit)
+{
+    const auto at = [&](qsizetype i) -> char16_t { return i < size ? char16_t(text[i]) : u'\0'; };
+    const auto skipTo = [&](qsizetype from, std::u16string_view end) {
+        for (qsizetype i = from; i + qsizetype(end.size()) <= size; ++i) {
+            bool match = true;
+            for (size_t k = 0; k < end.size() && match; ++k)
+                match = char16_t(text[i + qsizetype(k)]) == end[k];
+            if (match)
+                return i + qsizetype(end.size());
+        }
+        return size;
+    };
+    int depth = 0;
+    qsizetype i = 0;
+    while (i < size) {
+        if (at(i) != u'<') {
+            ++i;
+            continue;
+        }
+        const char16_t next = at(i + 1);
+        if (next == u'!') {
+            if (at(i + 2) == u'-' && at(i + 3) == u'-')
+                i = skipTo(i + 4, u"-->");
+            else if (at(i + 2) == u'[')
+                i = skipTo(i + 3, u"]]>");
+            else {
+                // A document type, its internal subset included.
+                qsizetype j = i + 2;
+                while (j < size && at(j) != u'>' && at(j) != u'[')
+                    ++j;
+                i = at(j) == u'[' ? skipTo(j, u"]") : j;
+                i = skipTo(i, u">");
+            }
+            continue;
+        }
+        if (next == u'?') {
+            i = skipTo(i + 2, u"?>");
+            continue;
+        }
+        const bool end = next == u'/';
+        char16_t quote = 0;
+        char16_t last = 0;
+        qsizetype j = i + 1;
+        for (; j < size; ++j) {
+            const char16_t c = at(j);
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == u'"' || c == u'\'') {
+                quote = c;
+            } else if (c == u'>') {
+                break;
+            } else if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') {
+                last = c;
+            }
+        }
+        if (end)
+            depth = std::max(depth - 1, 0);
+        else if (last != u'/' && ++depth > limit)
+            return true;
+        i = j + 1;
+    }
+    return false;
+}
+
+bool isWideXml(const QByteArray &bytes)
+{
+    // A byte-order mark of UTF-16 or UTF-32, or a zero byte among the first characters.
+    return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ||
+           bytes.left(4).contains('\0');
+}
+
+} // namespace
 
 void CXmlMgr::parseInto(QDomDocument &doc, const QString &text) const
 {
+    if (deeperThan(text.utf16(), text.size(), MaxDepth))
+        throw tooDeepError();
     QString message;
     int line = 0;
     int column = 0;
@@ -192,6 +288,20 @@ void CXmlMgr::parseInto(QDomDocument &doc, const QString &text) const
 
 void CXmlMgr::parseInto(QDomDocument &doc, const QByteArray &bytes) const
 {
+    // Markup is ASCII in every 8-bit encoding XML allows; UTF-16 and UTF-32 are counted as
+    // the characters they decode to.
+    bool tooDeep = false;
+    if (isWideXml(bytes)) {
+        const std::optional<QStringConverter::Encoding> wide =
+            QStringConverter::encodingForData(bytes, u'<');
+        QStringDecoder decoder(wide.value_or(QStringConverter::Utf16));
+        const QString text = decoder.decode(bytes);
+        tooDeep = deeperThan(text.utf16(), text.size(), MaxDepth);
+    } else {
+        tooDeep = deeperThan(bytes.constData(), bytes.size(), MaxDepth);
+    }
+    if (tooDeep)
+        throw tooDeepError();
     QString message;
     int line = 0;
     int column = 0;

@@ -35,6 +35,10 @@ class CXmlMgr
 public:
     CXmlMgr() = default;
 
+    // Deeper nesting is refused before the text is parsed: no document of the program or of
+    // its partners comes near it, and the parser's time grows with the square of the depth.
+    static constexpr int MaxDepth = 256;
+
     bool HasDocument() const { return m_active; }
 
     // Creates an empty document with version "1.0", encoding "ISO-8859-1" and auto-indent on,
@@ -49,8 +53,9 @@ public:
     void OpenXml(const char *bytes) { OpenXml(QByteArray(bytes)); }
 
     // Loads the text, creating the document when missing; an empty text does nothing. Bytes are
-    // decoded as their BOM or declaration says (UTF-8 without either). Malformed text raises
-    // VxError with line and column and leaves the current document as it was. Nodes taken from
+    // decoded as their BOM or declaration says (UTF-8 without either). Malformed text, and text
+    // nested deeper than MaxDepth, raises VxError (with line and column where the parser says
+    // so) and leaves the current document as it was. Nodes taken from
     // the earlier content do not belong to the new one.
     void LoadXml(const QString &text);
     void LoadXml(const QByteArray &bytes);

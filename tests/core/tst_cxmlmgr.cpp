@@ -2,6 +2,7 @@
 #include "support/CXmlMgr.h"
 
 #include <QDomElement>
+#include <QStringEncoder>
 #include <QTest>
 
 Q_DECLARE_METATYPE(CXmlNodeConditions)
@@ -46,6 +47,8 @@ private slots:
     void newDocumentTextHasDeclarationAndCrLf();
     void openXmlKeepsAnExistingDocument();
     void malformedTextRaisesAndKeepsDocument();
+    void nestingBeyondTheLimitRefused_data();
+    void nestingBeyondTheLimitRefused();
     void reloadNeedsDocumentAndText();
     void bytesAreDecodedAsDeclared_data();
     void bytesAreDecodedAsDeclared();
@@ -136,9 +139,51 @@ void TestCXmlMgr::malformedTextRaisesAndKeepsDocument()
         QFAIL("malformed text was accepted");
     } catch (const VxError &e) {
         QVERIFY2(e.message().contains(QLatin1String("Zeile 2, Spalte")), qPrintable(e.message()));
+        // The parser's English reason stays out of what the user reads.
+        QVERIFY2(e.message().endsWith(QLatin1String(").")), qPrintable(e.message()));
     }
     QVERIFY_THROWS_EXCEPTION(VxError, xml.ReloadXml(QByteArray("<a>")));
     QCOMPARE(compact(xml), QStringLiteral("<a><b/></a>"));
+}
+
+void TestCXmlMgr::nestingBeyondTheLimitRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("refused");
+    const auto nested = [](int depth, const QByteArray &inside = {}) {
+        return QByteArray("<a>").repeated(depth) + inside + QByteArray("</a>").repeated(depth);
+    };
+    QTest::newRow("100,000 levels") << nested(100000) << true;
+    QTest::newRow("one past the limit") << nested(CXmlMgr::MaxDepth + 1) << true;
+    QTest::newRow("the limit") << nested(CXmlMgr::MaxDepth) << false;
+    // What is no element does not count: self-closed elements, comments, CDATA, quoted ">".
+    QTest::newRow("markup that opens nothing")
+        << nested(CXmlMgr::MaxDepth,
+                  QByteArray("<b/>").repeated(500) + QByteArray("<!-- <c> -->").repeated(500) +
+                      QByteArray("<![CDATA[<d>]]>").repeated(500) + "<e x=\"a>b\"/>")
+        << false;
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    QTest::newRow("100,000 levels in UTF-16")
+        << QByteArray(utf16.encode(QString::fromLatin1(nested(100000)))) << true;
+}
+
+// Nesting deeper than any document of the program or its partners is refused at once with a
+// German message, before the parser spends hours on it; the document stays as it was.
+void TestCXmlMgr::nestingBeyondTheLimitRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, refused);
+    CXmlMgr xml = loaded(QStringLiteral("<alt/>"));
+    QString error;
+    try {
+        xml.LoadXml(bytes);
+    } catch (const VxError &e) {
+        error = e.message();
+    }
+    QCOMPARE(error, refused ? QStringLiteral("Das XML-Dokument ist tiefer als 256 Ebenen "
+                                             "verschachtelt und wird nicht gelesen.")
+                            : QString());
+    QCOMPARE(compact(xml) == QLatin1String("<alt/>"), refused);
 }
 
 void TestCXmlMgr::reloadNeedsDocumentAndText()
