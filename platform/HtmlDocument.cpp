@@ -1,10 +1,15 @@
 #include "HtmlDocument.h"
 
+#include "VxError.h"
+
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
 
 #include <gumbo.h>
+
+#include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -92,6 +97,107 @@ QString tagName(const GumboNode *node)
     GumboStringPiece piece = element.original_tag;
     gumbo_tag_from_original_text(&piece);
     return QString::fromUtf8(piece.data, qsizetype(piece.length)).toLower();
+}
+
+// Elements whose end tag the page may leave out: the parser closes them when the next one
+// opens, so they add no depth however many follow each other. Void elements have no content.
+bool addsNoDepth(std::string_view tag)
+{
+    static const std::unordered_set<std::string_view> tags{
+        "p",     "li",    "dt",     "dd",    "tr",      "td",       "th",       "thead",
+        "tbody", "tfoot", "option", "rp",    "rt",      "optgroup", "colgroup", "caption",
+        "html",  "head",  "body",   "area",  "base",    "br",       "col",      "embed",
+        "hr",    "img",   "input",  "link",  "meta",    "param",    "source",   "track",
+        "wbr",   "frame", "keygen", "image", "basefont"};
+    return tags.count(tag) != 0;
+}
+
+// Elements whose content is raw text up to their own end tag.
+bool holdsRawText(std::string_view tag)
+{
+    static const std::unordered_set<std::string_view> tags{
+        "script",    "style",    "textarea", "title",   "xmp",
+        "plaintext", "noscript", "iframe",   "noembed", "noframes"};
+    return tags.count(tag) != 0;
+}
+
+// Whether the page nests elements deeper than the limit, counted in one pass over the bytes
+// before the parser sees them: the parser's time grows with the square of the depth, so a page
+// of 100,000 nested elements would keep the program busy for hours. Start tags count, end tags
+// take one off; comments, the content of script, style and the like, self-closing tags and
+// elements whose end the parser supplies itself are passed over.
+bool nestsDeeperThan(const QByteArray &page, int limit)
+{
+    const char *data = page.constData();
+    const qsizetype size = page.size();
+    const auto isNameChar = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '-' || c == ':' || c == '_';
+    };
+    // Tag names longer than this are none of the special ones above; they count as elements.
+    constexpr qsizetype LongestSpecial = 10;
+    char lower[LongestSpecial + 1];
+    int depth = 0;
+    qsizetype i = 0;
+    while (i < size) {
+        const qsizetype open = page.indexOf('<', i);
+        if (open < 0)
+            break;
+        i = open + 1;
+        if (i + 2 < size && data[i] == '!' && data[i + 1] == '-' && data[i + 2] == '-') {
+            const qsizetype end = page.indexOf("-->", i + 3);
+            i = end < 0 ? size : end + 3;
+            continue;
+        }
+        const bool end = i < size && data[i] == '/';
+        const qsizetype nameStart = end ? i + 1 : i;
+        qsizetype nameEnd = nameStart;
+        while (nameEnd < size && isNameChar(data[nameEnd]))
+            ++nameEnd;
+        if (nameEnd == nameStart) // "<!DOCTYPE", "<?", a lone "<" in text
+            continue;
+        std::string_view tag;
+        if (nameEnd - nameStart <= LongestSpecial) {
+            for (qsizetype k = nameStart; k < nameEnd; ++k)
+                lower[k - nameStart] =
+                    data[k] >= 'A' && data[k] <= 'Z' ? char(data[k] - 'A' + 'a') : data[k];
+            tag = std::string_view(lower, size_t(nameEnd - nameStart));
+        }
+        // The tag's end, passing over quoted attribute values.
+        char quote = 0;
+        qsizetype close = nameEnd;
+        for (; close < size; ++close) {
+            const char c = data[close];
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                break;
+            }
+        }
+        i = close + 1;
+        if (!tag.empty() && addsNoDepth(tag))
+            continue;
+        if (end) {
+            depth = std::max(depth - 1, 0);
+            continue;
+        }
+        if (close > nameEnd && close < size && data[close - 1] == '/')
+            continue;
+        if (!tag.empty() && holdsRawText(tag)) {
+            // Raw text up to the element's end tag: no markup inside counts.
+            qsizetype stop = page.indexOf("</", i);
+            while (stop >= 0 && qstrnicmp(data + stop + 2, tag.data(), tag.size()) != 0)
+                stop = page.indexOf("</", stop + 2);
+            i = stop < 0 ? size : stop;
+            continue;
+        }
+        if (++depth > limit)
+            return true;
+    }
+    return false;
 }
 
 void copyChildren(const GumboNode *source, HtmlNode &target, int depth)
@@ -237,8 +343,17 @@ QString HtmlDocument::DecodePage(const QByteArray &bytes)
     return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
+QString HtmlDocument::TooDeepText()
+{
+    return QStringLiteral("Die Seite ist tiefer als %1 Ebenen verschachtelt und wird nicht "
+                          "gelesen.")
+        .arg(MaxNesting);
+}
+
 HtmlDocument HtmlDocument::Parse(const QByteArray &bytes)
 {
+    if (nestsDeeperThan(bytes, MaxNesting))
+        throw VxError(TooDeepText());
     HtmlDocument document;
     // A page in valid UTF-8 that declares nothing else goes to the parser as it is (without
     // its byte-order mark, as the decoder drops it); any other is decoded first.

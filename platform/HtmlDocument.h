@@ -44,7 +44,11 @@ public:
 
     // Parses the bytes, decoded by the charset the page declares in its first 1,024 bytes
     // (meta charset or http-equiv content type), else as UTF-8 (Latin-1 when not valid UTF-8).
+    // A page that nests elements deeper than MaxNesting is refused with TooDeepText (VxError)
+    // before it is parsed: no price page comes near it, and parsing it would take hours.
     static HtmlDocument Parse(const QByteArray &bytes);
+    static constexpr int MaxNesting = 1000;
+    static QString TooDeepText();
     static QString DecodePage(const QByteArray &bytes);
 
     bool IsEmpty() const { return !m_body; }

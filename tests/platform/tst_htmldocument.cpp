@@ -1,6 +1,7 @@
 // The HTML layer of the price pages: the element tree as browsers build it, inner text,
 // location paths, decoding and the static copy shown to the user.
 #include "HtmlDocument.h"
+#include "VxError.h"
 
 #include <QTest>
 
@@ -13,6 +14,8 @@ private slots:
     void paths();
     void decoding_data();
     void decoding();
+    void deepNestingRefused_data();
+    void deepNestingRefused();
     void staticCopyRunsAndFetchesNothing();
 };
 
@@ -104,6 +107,44 @@ void TestHtmlDocument::decoding()
     const HtmlNode *element = document.FindByPath(QStringLiteral(">0"));
     QVERIFY(element);
     QCOMPARE(element->InnerText(), text);
+}
+
+void TestHtmlDocument::deepNestingRefused_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<bool>("refused");
+    const QByteArray body = "<html><body>";
+    QTest::newRow("100,000 nested div") << body + QByteArray("<div>").repeated(100000) << true;
+    QTest::newRow("100,000 nested unknown tags")
+        << body + QByteArray("<x-a>").repeated(100000) << true;
+    QTest::newRow("one past the limit")
+        << body + QByteArray("<div>").repeated(HtmlDocument::MaxNesting + 1) + "1" << true;
+    // Elements the parser closes itself, closed ones, void and self-closed ones and markup in
+    // scripts and comments add no depth.
+    QTest::newRow("long flat page")
+        << body + QByteArray("<p>1<li>2<td>3<br><img src=x><span/>").repeated(20000) +
+               QByteArray("<div>a</div>").repeated(20000) + "<script>" +
+               QByteArray("<div>").repeated(20000) + "</SCRIPT>" + "<!--" +
+               QByteArray("<div>").repeated(20000) + "-->"
+        << false;
+}
+
+// A page nested deeper than any price page is refused at once with a German message instead
+// of keeping the parser busy for hours.
+void TestHtmlDocument::deepNestingRefused()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(bool, refused);
+    QString error;
+    try {
+        const HtmlDocument document = HtmlDocument::Parse(page);
+        QVERIFY(!document.IsEmpty());
+    } catch (const VxError &e) {
+        error = e.message();
+    }
+    QCOMPARE(error, refused ? QStringLiteral("Die Seite ist tiefer als 1000 Ebenen verschachtelt "
+                                             "und wird nicht gelesen.")
+                            : QString());
 }
 
 void TestHtmlDocument::staticCopyRunsAndFetchesNothing()
