@@ -2,11 +2,13 @@
 
 #include "VxError.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -97,10 +99,19 @@ QString readerError(const QXmlStreamReader &reader, const QString &part)
 QByteArray insertAfterBookmarks(const QByteArray &xml, const QString &partName,
                                 const QHash<QString, QStringList> &pending)
 {
-    QXmlStreamReader reader(xml);
+    // Read through a device, so the reader decodes the part piece by piece instead of holding
+    // all of it a second time as text.
+    QBuffer input;
+    input.setData(xml);
+    input.open(QIODevice::ReadOnly);
+    QXmlStreamReader reader(&input);
     reader.setNamespaceProcessing(false);
+    // Room for the insertions, so that the copy is not moved while it is written.
     QByteArray out;
-    QXmlStreamWriter writer(&out);
+    out.reserve(xml.size() + xml.size() / 16 + 65536);
+    QBuffer output(&out);
+    output.open(QIODevice::WriteOnly);
+    QXmlStreamWriter writer(&output);
     QString w = QStringLiteral("w");
     QString p, r, rPr, pPr, bookmarkStart, bookmarkEnd, t, br, nameAttr, idAttr;
     const auto names = [&] {
@@ -236,7 +247,10 @@ QByteArray insertAfterBookmarks(const QByteArray &xml, const QString &partName,
 
 QStringList bookmarksOf(const QByteArray &xml, const QString &partName)
 {
-    QXmlStreamReader reader(xml);
+    QBuffer input;
+    input.setData(xml);
+    input.open(QIODevice::ReadOnly);
+    QXmlStreamReader reader(&input);
     reader.setNamespaceProcessing(false);
     QStringList result;
     QString start = QStringLiteral("w:bookmarkStart");
@@ -262,16 +276,6 @@ QStringList bookmarksOf(const QByteArray &xml, const QString &partName)
     return result;
 }
 
-struct ZipSource
-{
-    zip_source_t *source = nullptr;
-    ~ZipSource()
-    {
-        if (source)
-            zip_source_free(source);
-    }
-};
-
 } // namespace
 
 DocxDocument::DocxDocument(const QString &path)
@@ -282,20 +286,13 @@ DocxDocument::DocxDocument(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         throw VxError(QStringLiteral("Die Vorlage „%1“ kann nicht geöffnet werden: %2")
                           .arg(QDir::toNativeSeparators(path), file.errorString()));
-    const QByteArray bytes = file.readAll();
     file.close();
 
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t *source =
-        zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
-    zip_t *archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
-    if (!archive) {
-        if (source)
-            zip_source_free(source);
-        zip_error_fini(&error);
+    // The package is read from the file as its parts are unpacked: only the parts are held.
+    int code = 0;
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    if (!archive)
         throw VxError(unreadableMessage(path));
-    }
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     bool ok = true;
     bool tooLarge = false;
@@ -321,8 +318,7 @@ DocxDocument::DocxDocument(const QString &path)
         zip_fclose(entry);
         m_entries.append({QString::fromUtf8(stat.name), data});
     }
-    zip_discard(archive); // frees the source as well
-    zip_error_fini(&error);
+    zip_discard(archive);
     if (tooLarge)
         throw VxError(QStringLiteral("Die Vorlage „%1“ ist entpackt größer als %2 MB und wird "
                                      "nicht gelesen.")
@@ -418,23 +414,42 @@ void DocxDocument::Save()
 
 void DocxDocument::SaveAs(const QString &path)
 {
-    WriteFile(path, ToPackage());
+    ApplyInsertions();
+    writePackage(path, partList(), path);
     m_path = QFileInfo(path).absoluteFilePath();
     m_saved = true;
+}
+
+QList<QPair<QString, QByteArray>> DocxDocument::partList() const
+{
+    QList<QPair<QString, QByteArray>> parts;
+    parts.reserve(m_entries.size());
+    for (const Entry &entry : m_entries)
+        parts.append({entry.name, entry.data}); // shared, not copied
+    return parts;
 }
 
 QByteArray DocxDocument::ToPackage()
 {
     ApplyInsertions();
-    QList<QPair<QString, QByteArray>> parts;
-    for (const Entry &entry : std::as_const(m_entries))
-        parts.append({entry.name, entry.data});
-    return BuildPackage(parts, Name());
+    // Written to a file first: the archive goes out part by part, and only the finished
+    // package is held, once.
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        throw VxError(QStringLiteral("Das Dokument „%1“ kann nicht gespeichert werden: %2")
+                          .arg(Name(), dir.errorString()));
+    const QString file = dir.filePath(QStringLiteral("package.docx"));
+    writePackage(file, partList(), Name());
+    QFile written(file);
+    if (!written.open(QIODevice::ReadOnly))
+        throw VxError(QStringLiteral("Das Dokument „%1“ kann nicht gespeichert werden: %2")
+                          .arg(Name(), written.errorString()));
+    return written.readAll();
 }
 
 void DocxDocument::WritePackage(const QString &path, const QList<QPair<QString, QByteArray>> &parts)
 {
-    WriteFile(path, BuildPackage(parts, path));
+    writePackage(path, parts, path);
 }
 
 void DocxDocument::WriteFile(const QString &path, const QByteArray &bytes)
@@ -445,33 +460,34 @@ void DocxDocument::WriteFile(const QString &path, const QByteArray &bytes)
                           .arg(QDir::toNativeSeparators(path), file.errorString()));
 }
 
-QByteArray DocxDocument::BuildPackage(const QList<QPair<QString, QByteArray>> &parts,
-                                      const QString &name)
+void DocxDocument::writePackage(const QString &path, const QList<QPair<QString, QByteArray>> &parts,
+                                const QString &name)
 {
     const auto failed = [&name](const QString &reason) {
         return VxError(QStringLiteral("Das Dokument „%1“ kann nicht gespeichert werden: %2")
                            .arg(QDir::toNativeSeparators(name), reason));
     };
-    zip_error_t error;
-    zip_error_init(&error);
-    ZipSource buffer;
-    buffer.source = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_error_fini(&error);
-    if (!buffer.source)
-        throw failed(QStringLiteral("kein Speicher"));
-    zip_source_keep(buffer.source);
-    zip_t *archive = zip_open_from_source(buffer.source, ZIP_TRUNCATE, nullptr);
-    if (!archive)
-        throw failed(QStringLiteral("das Archiv kann nicht angelegt werden"));
-    for (const auto &[name, bytes] : parts) {
+    // libzip writes beside the file and puts the finished package in its place on closing, so
+    // the file is replaced whole or not at all.
+    int code = 0;
+    zip_t *archive =
+        zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!archive) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        const QString reason = QString::fromUtf8(zip_error_strerror(&error));
+        zip_error_fini(&error);
+        throw failed(reason);
+    }
+    for (const auto &[part, bytes] : parts) {
         zip_source_t *data =
             zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
-        if (!data || zip_file_add(archive, name.toUtf8().constData(), data,
+        if (!data || zip_file_add(archive, part.toUtf8().constData(), data,
                                   ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
             if (data)
                 zip_source_free(data);
             zip_discard(archive);
-            throw failed(QStringLiteral("der Teil „%1“ kann nicht geschrieben werden").arg(name));
+            throw failed(QStringLiteral("der Teil „%1“ kann nicht geschrieben werden").arg(part));
         }
     }
     if (zip_close(archive) != 0) {
@@ -479,19 +495,6 @@ QByteArray DocxDocument::BuildPackage(const QList<QPair<QString, QByteArray>> &p
         zip_discard(archive);
         throw failed(reason);
     }
-    QByteArray bytes;
-    if (zip_source_open(buffer.source) == 0) {
-        zip_source_seek(buffer.source, 0, SEEK_END);
-        const zip_int64_t size = zip_source_tell(buffer.source);
-        zip_source_seek(buffer.source, 0, SEEK_SET);
-        bytes.resize(qsizetype(size));
-        if (zip_source_read(buffer.source, bytes.data(), zip_uint64_t(size)) != size)
-            bytes.clear();
-        zip_source_close(buffer.source);
-    }
-    if (bytes.isEmpty())
-        throw failed(QStringLiteral("das Archiv kann nicht gelesen werden"));
-    return bytes;
 }
 
 QByteArray DocxDocument::PartXml(const QString &name)
@@ -505,8 +508,10 @@ QByteArray DocxDocument::PartXml(const QString &name)
 
 QString DocxDocument::Text()
 {
-    const QByteArray xml = PartXml(MainPart);
-    QXmlStreamReader reader(xml);
+    QBuffer input;
+    input.setData(PartXml(MainPart));
+    input.open(QIODevice::ReadOnly);
+    QXmlStreamReader reader(&input);
     reader.setNamespaceProcessing(false);
     QStringList lines;
     QString line;

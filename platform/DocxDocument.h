@@ -67,8 +67,11 @@ public:
     QString Text();
 
 private:
-    static QByteArray BuildPackage(const QList<QPair<QString, QByteArray>> &parts,
-                                   const QString &name);
+    // Writes the parts as a package to the file (replacing it whole); `name` names the
+    // document in messages.
+    static void writePackage(const QString &path, const QList<QPair<QString, QByteArray>> &parts,
+                             const QString &name);
+    QList<QPair<QString, QByteArray>> partList() const;
     struct Entry
     {
         QString name;

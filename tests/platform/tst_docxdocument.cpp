@@ -4,6 +4,7 @@
 #include "VxErrorText.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +23,7 @@ private slots:
     void refusesWhatItCannotRead();
     void failedSaveNamesTheFile();
     void refusesOversizedPackage();
+    void largeTemplateHeldOnce();
 
 private:
     QTemporaryDir m_dir;
@@ -165,6 +167,79 @@ void TestDocxDocument::refusesOversizedPackage()
     const QString message = VxErrorText([&] { DocxDocument document(path); });
     QVERIFY2(message.contains("gross.docx") && message.contains("größer als 256 MB"),
              qPrintable(message));
+}
+
+namespace {
+
+// The process's resident size and its peak since the last reset, in bytes (Linux).
+qint64 statusBytes(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong() *
+                   1024;
+    }
+    return -1;
+}
+
+bool resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+} // namespace
+
+// A large template is read holding each part once, not the file, the parts and the main part
+// again as text; the letter is written out part by part. The peak memory of reading and of
+// writing is measured against the package's unpacked size.
+void TestDocxDocument::largeTemplateHeldOnce()
+{
+    constexpr qsizetype part = 16 * 1024 * 1024;
+    const QString path = m_dir.filePath("gross.dotx");
+    {
+        const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+        const QByteArray paragraph = "<w:p><w:r><w:t>Zeile der Vorlage</w:t></w:r></w:p>";
+        QByteArray body = head + "<w:document" + DocxNamespaces().toUtf8() + "><w:body>";
+        body.reserve(part + 4096);
+        body += "<w:p>" + DocxBookmark(1, "Anrede").toUtf8() + "</w:p>";
+        while (body.size() < part)
+            body += paragraph;
+        body += "</w:body></w:document>";
+        QByteArray media(part, Qt::Uninitialized);
+        QRandomGenerator generator(7);
+        generator.fillRange(reinterpret_cast<quint32 *>(media.data()), part / 4);
+        const QByteArray types =
+            head + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                   "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Override "
+                   "PartName=\"/word/document.xml\" ContentType=\"application/vnd."
+                   "openxmlformats-officedocument.wordprocessingml.template.main+xml\"/></Types>";
+        DocxDocument::WritePackage(path, {{QStringLiteral("[Content_Types].xml"), types},
+                                          {QStringLiteral("word/document.xml"), body},
+                                          {QStringLiteral("word/media/bild.bin"), media}});
+    }
+    const qint64 unpacked = 2 * part;
+    if (!resetPeak() || statusBytes("VmHWM:") < 0)
+        QSKIP("the peak memory of the process cannot be measured here");
+
+    const qint64 before = statusBytes("VmRSS:");
+    DocxDocument document(path);
+    QCOMPARE(document.Bookmarks(), QStringList{"Anrede"});
+    const qint64 reading = statusBytes("VmHWM:") - before;
+    QVERIFY(document.InsertAfter(QStringLiteral("Anrede"), QStringLiteral("Herr Muster")));
+    QVERIFY(resetPeak());
+    const qint64 held = statusBytes("VmRSS:");
+    const QString letter = m_dir.filePath("Brief.docx");
+    document.SaveAs(letter);
+    const qint64 writing = statusBytes("VmHWM:") - held;
+    qInfo("unpacked %lld MB, reading %lld MB, writing %lld MB more", unpacked >> 20, reading >> 20,
+          writing >> 20);
+    QVERIFY2(reading < unpacked * 5 / 4, qPrintable(QString::number(reading >> 20)));
+    QVERIFY2(writing < unpacked * 3 / 4, qPrintable(QString::number(writing >> 20)));
+    QVERIFY(QFileInfo(letter).size() > part);
 }
 
 QTEST_GUILESS_MAIN(TestDocxDocument)
