@@ -173,18 +173,20 @@ void VxSstNFMgr::GetData(const QString &url, const QString &user, const QString 
         const QString caFile = netfondsSetting(QStringLiteral("CaCertificates"));
         if (!caFile.isEmpty())
             http.SetCaCertificatesFile(ResolvePathPlaceholders(caFile));
+        http.ApplyLimitSettings(SettingsKey, DefaultMaxAnswerBytes, DefaultTotalTimeoutMs);
         http.ExecuteGet(body, 0);
     } catch (const VxError &e) {
-        const QString message = withoutPasswordTail(e.message(), password);
-        ShowError(message);
-        throw VxError(message);
+        // Shown once, by the run that asked for the data.
+        throw VxError(withoutPasswordTail(e.message(), password));
     }
 
     if (!body.isEmpty()) {
         Trace(QStringLiteral("GetData - Stream.Read"));
         answer = body;
+        // Only an error list is decoded as text: a large answer is not copied for nothing.
         QString messages;
-        DecodePlatformErrors(QString::fromLatin1(body), messages);
+        if (body.startsWith("00"))
+            DecodePlatformErrors(QString::fromLatin1(body), messages);
         if (!messages.isEmpty() && body != ResetAnswer) {
             // The request is traced with the password replaced, whatever characters it holds.
             Trace(QStringLiteral("GetData - Request: ") + url +
@@ -192,7 +194,9 @@ void VxSstNFMgr::GetData(const QString &url, const QString &user, const QString 
             Trace(QStringLiteral("GetData - Response: ") + QString::fromUtf8(body));
             throw VxError(messages);
         }
-        if (body != ResetAnswer)
+        // An answer that declares its encoding (ISO-8859-1, UTF-16, ...) is read in it; only
+        // one that says nothing is declared UTF-8, as the platform has always been read.
+        if (body != ResetAnswer && !DeclaresEncoding(body))
             answer.prepend(XmlDeclaration);
     }
     Trace(QStringLiteral("GetData - End"));
@@ -244,16 +248,45 @@ void VxSstNFMgr::AddDataToXmlMgr(const QByteArray &answer)
             if (OnDataLoaded)
                 OnDataLoaded(*this);
         } catch (const VxError &e) {
-            ShowError(e.message());
-            throw VxError(e.message());
+            Trace(QStringLiteral("AddDataToXmlMgr - ") + e.message());
+            throw;
         }
     }
     Trace(QStringLiteral("AddDataToXmlMgr - End"));
 }
 
-void VxSstNFMgr::ReadRecords(const QString &recordName,
-                             const std::function<void(const QDomNode &)> &read)
+bool VxSstNFMgr::DeclaresEncoding(const QByteArray &answer)
 {
+    for (const char *start : {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF", "<?xml"}) {
+        if (answer.startsWith(start))
+            return true;
+    }
+    // UTF-16 without a byte-order mark: "<?" with a zero byte beside each character.
+    return answer.startsWith(QByteArrayView("<\0?\0", 4)) ||
+           answer.startsWith(QByteArrayView("\0<\0?", 4));
+}
+
+QString VxSstNFMgr::SkippedRecordsText(const QString &part) const
+{
+    if (m_skipped.isEmpty())
+        return QString();
+    const QString head = m_skipped.size() == 1
+                             ? QStringLiteral("Beim Import der %1 wurde ein Datensatz übergangen; "
+                                              "die übrigen wurden übernommen:")
+                                   .arg(part)
+                             : QStringLiteral("Beim Import der %1 wurden %2 Datensätze übergangen; "
+                                              "die übrigen wurden übernommen:")
+                                   .arg(part)
+                                   .arg(m_skipped.size());
+    return head + QStringLiteral("\n") + m_skipped.join(u'\n');
+}
+
+void VxSstNFMgr::ReadRecords(const QString &recordName,
+                             const std::function<void(const QDomNode &)> &read,
+                             VxSstNFObjBasis &reader,
+                             const std::function<QString(const QDomNode &)> &describe)
+{
+    m_skipped.clear();
     const QDomNode root = findDataRoot();
     if (root.isNull())
         throw VxError(RootMissingText);
@@ -263,8 +296,17 @@ void VxSstNFMgr::ReadRecords(const QString &recordName,
         const QDomNode child = children.at(i);
         if (OnNodeRead)
             OnNodeRead(*this);
-        if (child.nodeName() == recordName)
+        if (child.nodeName() != recordName)
+            continue;
+        try {
             read(child);
+        } catch (const VxError &e) {
+            // One bad value costs its record, not the records after it.
+            reader.CancelPending();
+            const QString entry = describe(child) + QStringLiteral(": ") + e.message();
+            Trace(QStringLiteral("ReadRecords - übergangen: ") + entry);
+            m_skipped << entry;
+        }
     }
 }
 
@@ -359,6 +401,17 @@ QDate VxSstNFObjBasis::ToDate(const QString &text)
     if (!date)
         throw VxError(QStringLiteral("„%1“ ist kein gültiges Datum.").arg(text));
     return *date;
+}
+
+void VxSstNFObjBasis::CancelIfEditing(CDbTable *table)
+{
+    if (!table || !table->IsEditing())
+        return;
+    try {
+        table->Cancel();
+    } catch (const VxError &e) {
+        WriteTrace(QStringLiteral("CancelIfEditing - ") + e.message());
+    }
 }
 
 void VxSstNFObjBasis::PostIfEditing(CDbTable &table)

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDomNode>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -27,6 +28,14 @@ using VxMessageSink = std::function<void(const QString &message)>;
 // below "\Software\Halvenwerk\Quorvel\Netfonds", and "CaCertificates" there may name a PEM
 // file of CAs the platform's certificate is checked against instead of the system's.
 //
+// An answer may be at most "MaxAntwortMB" megabytes (default 64) and a request may take at
+// most "MaxAbrufSekunden" seconds (default 900), both read from the settings key above; a
+// larger or slower answer is broken off and nothing of it is read.
+//
+// Every failure is shown once: GetData and AddDataToXmlMgr raise, and the run that called
+// them (ImportRates, VxSstNFOFondsMgr::Import) shows the message through the sink. A record
+// that cannot be read is passed over, the rest of its answer read on; the run names it.
+//
 // The query values go out as they are, without URL encoding (a "&" in a password splits the
 // query, as the platform has always received it); the transport encodes only what a request
 // line cannot carry (a blank as %20). The password never reaches a trace line or a message.
@@ -39,6 +48,8 @@ public:
         QStringLiteral("Fehler im XML - Rootnode ist nicht vorhanden");
     static inline const QByteArray XmlDeclaration =
         QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    static constexpr qint64 DefaultMaxAnswerBytes = 64ll * 1024 * 1024;
+    static constexpr int DefaultTotalTimeoutMs = 900000;
     // The answer to a reset; never an error.
     static inline const QByteArray ResetAnswer = QByteArrayLiteral("007");
 
@@ -75,14 +86,24 @@ public:
 
     void SetMessageSink(VxMessageSink sink) { m_messageSink = std::move(sink); }
 
-    // One request. The answer is empty, "007", or the received bytes with the UTF-8 XML
-    // declaration in front. A transport failure goes to the sink and is raised; an error
-    // answer is raised with its messages (each after a line break) without the sink.
+    // One request. The answer is empty, "007", the received bytes when they declare their
+    // encoding themselves (an XML declaration or a byte-order mark), or else the received bytes
+    // with the UTF-8 XML declaration in front. A transport failure and an error answer (its
+    // messages, each after a line break) are raised.
     void GetData(const QString &url, const QString &user, const QString &password,
                  const QString &type, QByteArray &answer);
     // Loads a non-empty answer (the first creates the document, later ones replace it), sets
-    // NodeCount and fires OnDataLoaded. A parser error goes to the sink and is raised.
+    // NodeCount and fires OnDataLoaded. A parser error is raised.
     void AddDataToXmlMgr(const QByteArray &answer);
+    // Whether the answer says its encoding itself: a byte-order mark or an XML declaration.
+    static bool DeclaresEncoding(const QByteArray &answer);
+
+    // The records the last ReadRecords passed over, each named with its reason.
+    const QStringList &SkippedRecords() const { return m_skipped; }
+    void ClearSkippedRecords() { m_skipped.clear(); }
+    // The message naming the passed-over records of a part ("Fondsstammdaten"); empty when
+    // none was passed over.
+    QString SkippedRecordsText(const QString &part) const;
     // The messages of an answer beginning with "00": a line break and the message for every
     // known code, in order; empty otherwise.
     static void DecodePlatformErrors(const QString &answer, QString &messages);
@@ -93,8 +114,13 @@ protected:
     void ShowError(const QString &message) const;
     void Trace(const QString &line) const;
     // For every child of the loaded answer's "XML" element in document order: OnNodeRead, then
-    // the reader for a child named like the record. Raises RootMissingText without "XML".
-    void ReadRecords(const QString &recordName, const std::function<void(const QDomNode &)> &read);
+    // the reader for a child named like the record. Raises RootMissingText without "XML". A
+    // record whose reading fails is passed over: the reader drops its pending change
+    // (CancelPending), the record is noted in SkippedRecords under the name `describe` gives
+    // it, and the next record is read.
+    void ReadRecords(const QString &recordName, const std::function<void(const QDomNode &)> &read,
+                     VxSstNFObjBasis &reader,
+                     const std::function<QString(const QDomNode &)> &describe);
 
 private:
     QDomNode findDataRoot() const;
@@ -105,6 +131,7 @@ private:
     bool m_traceOn = false;
     int m_loginType = -1;
     VxMessageSink m_messageSink;
+    QStringList m_skipped;
 };
 
 // The base of the readers of the platform's records, with the helpers they share.
@@ -147,6 +174,11 @@ public:
     // The owning manager passes its trace switch on; an owning reader passes it on to the
     // readers it owns.
     virtual void SetTraceOn(bool on) { m_traceOn = on; }
+    // Drops the change a failed record left pending in the reader's tables (and those of the
+    // readers it owns), so the next record starts clean.
+    virtual void CancelPending() {}
+    // Cancels the table's pending change, if it has one; a failure to do so is not raised.
+    static void CancelIfEditing(CDbTable *table);
 
 protected:
     void FireProgress(VxSstNFObjBasis &reporter);

@@ -48,6 +48,50 @@ QString childText(const QDomNode &node, const QString &name, bool &present)
     return present ? child.toElement().text() : QString();
 }
 
+// The name a passed-over record is reported under: what the user knows it by.
+QString describeFund(const QDomNode &node)
+{
+    const QString name = VxSstNFObjBasis::ChildText(node, QStringLiteral("F_Name"));
+    const QString isin = VxSstNFObjBasis::ChildText(node, QStringLiteral("F_Isin"));
+    const QString wkn = VxSstNFObjBasis::ChildText(node, QStringLiteral("F_Wkn"));
+    const QString key = !isin.isEmpty()  ? QStringLiteral("ISIN ") + isin
+                        : !wkn.isEmpty() ? QStringLiteral("WKN ") + wkn
+                                         : QString();
+    if (name.isEmpty())
+        return key.isEmpty() ? QStringLiteral("Fonds ohne Namen") : QStringLiteral("Fonds ") + key;
+    return QStringLiteral("Fonds „%1“").arg(name) +
+           (key.isEmpty() ? QString() : QStringLiteral(" (") + key + u')');
+}
+
+QString describePrice(const QDomNode &node)
+{
+    const QString isin = VxSstNFObjBasis::ChildText(node, QStringLiteral("K_Isin"));
+    const QString wkn = VxSstNFObjBasis::ChildText(node, QStringLiteral("K_Wkn"));
+    const QString day = VxSstNFObjBasis::ChildText(node, QStringLiteral("K_Datum"));
+    QString text = QStringLiteral("Kurs von ") + (!isin.isEmpty() ? QStringLiteral("ISIN ") + isin
+                                                                  : QStringLiteral("WKN ") + wkn);
+    if (!day.isEmpty())
+        text += QStringLiteral(" vom ") + day;
+    return text;
+}
+
+QString describeCustomer(const QDomNode &node)
+{
+    QDomNode person;
+    VxSstNFObjBasis::FindChildNode(QStringLiteral("Person"), node, person);
+    const QString number = VxSstNFObjBasis::ChildText(person, QStringLiteral("P_PersonNr"));
+    const QString name =
+        QStringList{VxSstNFObjBasis::ChildText(person, QStringLiteral("P_Vorname")),
+                    VxSstNFObjBasis::ChildText(person, QStringLiteral("P_Nachname"))}
+            .join(u' ')
+            .trimmed();
+    QString text =
+        name.isEmpty() ? QStringLiteral("Kunde") : QStringLiteral("Kunde „%1“").arg(name);
+    if (!number.isEmpty())
+        text += QStringLiteral(" (Nr. %1)").arg(number);
+    return text;
+}
+
 } // namespace
 
 // --- VxSstNFOFondsStammdaten --------------------------------------------------------------------
@@ -57,6 +101,11 @@ VxSstNFOFondsStammdaten::VxSstNFOFondsStammdaten() : m_securities(std::make_uniq
 }
 
 VxSstNFOFondsStammdaten::~VxSstNFOFondsStammdaten() = default;
+
+void VxSstNFOFondsStammdaten::CancelPending()
+{
+    CancelIfEditing(m_securities.get());
+}
 
 bool VxSstNFOFondsStammdaten::FindFund(const QDomNode &node)
 {
@@ -141,6 +190,11 @@ void VxSstNFOFondsStammdaten::ReadFund(const QDomNode &node)
 VxSstNFOFondsKurs::VxSstNFOFondsKurs() : m_prices(std::make_unique<VxWertpapierKurs>()) {}
 
 VxSstNFOFondsKurs::~VxSstNFOFondsKurs() = default;
+
+void VxSstNFOFondsKurs::CancelPending()
+{
+    CancelIfEditing(m_prices.get());
+}
 
 bool VxSstNFOFondsKurs::FindPricedSecurity(const QDomNode &node, int &securityId)
 {
@@ -241,6 +295,14 @@ void VxSstNFOFondsMgr::Import(const QString &user, const QString &password, bool
 {
     if (user.isEmpty())
         throw VxError(MissingLoginText);
+    // A part whose answer could not be had or read ends the run; one that passed over some
+    // records is not done, but the parts after it run.
+    const auto passedOver = [this](const QString &part) {
+        const QString text = SkippedRecordsText(part);
+        if (!text.isEmpty())
+            ShowError(text);
+        return !text.isEmpty();
+    };
     if (master) {
         try {
             LoadBaseData(user, password);
@@ -249,6 +311,8 @@ void VxSstNFOFondsMgr::Import(const QString &user, const QString &password, bool
             ShowError(e.message());
             return;
         }
+        if (passedOver(QStringLiteral("Fondsstammdaten")))
+            master = false;
     }
     if (customers) {
         try {
@@ -258,6 +322,8 @@ void VxSstNFOFondsMgr::Import(const QString &user, const QString &password, bool
             ShowError(e.message());
             return;
         }
+        if (passedOver(QStringLiteral("Kundendaten")))
+            customers = false;
     }
     if (prices) {
         try {
@@ -265,7 +331,10 @@ void VxSstNFOFondsMgr::Import(const QString &user, const QString &password, bool
         } catch (const VxError &e) {
             prices = false;
             ShowError(e.message());
+            return;
         }
+        if (passedOver(QStringLiteral("Fondskurse")))
+            prices = false;
     }
 }
 
@@ -281,6 +350,7 @@ bool VxSstNFOFondsMgr::load(const QString &user, const QString &password, const 
     m_customerReader->SetTraceOn(TraceOn());
     m_fundReader->SetTraceOn(TraceOn());
     m_priceReader->SetTraceOn(TraceOn());
+    ClearSkippedRecords();
     QByteArray answer;
     GetData(Endpoint(), user, password, type, answer);
     if (answer.isEmpty())
@@ -310,14 +380,18 @@ void VxSstNFOFondsMgr::LoadRateData(const QString &user, const QString &password
 void VxSstNFOFondsMgr::readBaseData()
 {
     Trace(QStringLiteral("VxSstNFOFondsMgr.readBaseData - Start"));
-    ReadRecords(FundRecord, [this](const QDomNode &record) { m_fundReader->ReadFund(record); });
+    ReadRecords(
+        FundRecord, [this](const QDomNode &record) { m_fundReader->ReadFund(record); },
+        *m_fundReader, describeFund);
     Trace(QStringLiteral("VxSstNFOFondsMgr.readBaseData - End"));
 }
 
 void VxSstNFOFondsMgr::readInvestmentData()
 {
     Trace(QStringLiteral("VxSstNFOFondsMgr.readInvestmentData - Start"));
-    ReadRecords(CustomerRecord, [this](const QDomNode &record) { ReadCustomerData(record); });
+    ReadRecords(
+        CustomerRecord, [this](const QDomNode &record) { ReadCustomerData(record); },
+        *m_customerReader, describeCustomer);
     Trace(QStringLiteral("VxSstNFOFondsMgr.readInvestmentData - End"));
 }
 
@@ -334,7 +408,9 @@ void VxSstNFOFondsMgr::ReadCustomerData(const QDomNode &node)
 void VxSstNFOFondsMgr::readRateData()
 {
     Trace(QStringLiteral("VxSstNFOFondsMgr.readRateData - Start"));
-    ReadRecords(PriceRecord, [this](const QDomNode &record) { m_priceReader->ReadPrice(record); });
+    ReadRecords(
+        PriceRecord, [this](const QDomNode &record) { m_priceReader->ReadPrice(record); },
+        *m_priceReader, describePrice);
     Trace(QStringLiteral("VxSstNFOFondsMgr.readRateData - End"));
 }
 

@@ -26,6 +26,7 @@ public:
     bool FindFund(const QDomNode &node);
     void SetFundCurrency(const QString &platformCurrencyId);
     void SetFundCategory(const QString &categoryId);
+    void CancelPending() override;
 
     VxWertpapier &Securities() { return *m_securities; }
 
@@ -50,6 +51,7 @@ public:
     // The security of the record by "K_Isin", else by "K_Wkn"; true when it is held or marked
     // for price updates.
     bool FindPricedSecurity(const QDomNode &node, int &securityId);
+    void CancelPending() override;
 
     VxWertpapierKurs &Prices() { return *m_prices; }
 
@@ -69,8 +71,9 @@ public:
     ~VxSstNFOFondsMgr() override;
 
     // Runs the flagged parts. On return a flag is true only for a part that was requested and
-    // completed; a failed part also cancels the parts after it. A part's failure goes to the
-    // message sink. An empty user name raises MissingLoginText.
+    // completed; a part whose answer failed also cancels the parts after it, one that passed
+    // over records (each named in one message) does not. A part's failure goes to the message
+    // sink, once. An empty user name raises MissingLoginText.
     void Import(const QString &user, const QString &password, bool &master, bool &prices,
                 bool &customers);
     // Asks the platform to deliver everything again at the next import; true when it

@@ -47,6 +47,11 @@ VxSstNFOFondsPersDepot::VxSstNFOFondsPersDepot()
 
 VxSstNFOFondsPersDepot::~VxSstNFOFondsPersDepot() = default;
 
+void VxSstNFOFondsPersDepot::CancelPending()
+{
+    m_positionReader->CancelPending();
+}
+
 void VxSstNFOFondsPersDepot::SetTraceOn(bool on)
 {
     VxSstNFObjBasis::SetTraceOn(on);

@@ -39,6 +39,7 @@ public:
 
     VxSstNFOFondsPersWP &PositionReader() { return *m_positionReader; }
     void SetTraceOn(bool on) override;
+    void CancelPending() override;
 
 private:
     std::unique_ptr<VxSstNFOFondsPersWP> m_positionReader;

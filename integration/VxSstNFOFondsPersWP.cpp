@@ -75,6 +75,12 @@ VxSstNFOFondsPersWP::VxSstNFOFondsPersWP()
 
 VxSstNFOFondsPersWP::~VxSstNFOFondsPersWP() = default;
 
+void VxSstNFOFondsPersWP::CancelPending()
+{
+    CancelIfEditing(m_prices.get());
+    CancelIfEditing(m_securities.get());
+}
+
 void VxSstNFOFondsPersWP::SetTraceOn(bool on)
 {
     VxSstNFObjBasis::SetTraceOn(on);

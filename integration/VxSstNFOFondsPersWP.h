@@ -55,6 +55,7 @@ public:
 
     VxSstNFOFondsPersWPUmsatz &TransactionReader() { return *m_transactionReader; }
     void SetTraceOn(bool on) override;
+    void CancelPending() override;
 
 private:
     void readPositionBody(const QDomNode &node, VxPersWertpapier &holdings, int securityId,

@@ -1,6 +1,7 @@
 #include "integration/VxSstNFOFondsPerson.h"
 
 #include "app/CAppManager.h"
+#include "assets/VxPersWertpapierUmsatz.h"
 #include "assets/VxPersWertpapiere.h"
 #include "integration/VxSstNFOFondsPersDepot.h"
 #include "persons/MasterDataSchema.h"
@@ -87,6 +88,22 @@ void VxSstNFOFondsPerson::SetTraceOn(bool on)
 }
 
 VxSstNFOFondsPerson::~VxSstNFOFondsPerson() = default;
+
+void VxSstNFOFondsPerson::CancelPending()
+{
+    // Details first: a master's cancel must not meet a detail still being edited.
+    if (m_persons->Active())
+        CancelIfEditing(m_persons->GetAddresses());
+    if (m_depots->Active()) {
+        if (VxPersWertpapier *holdings = m_depots->GetHoldings()) {
+            CancelIfEditing(holdings->GetTransactionTable());
+            CancelIfEditing(holdings);
+        }
+    }
+    CancelIfEditing(m_depots.get());
+    CancelIfEditing(m_persons.get());
+    m_depotReader->CancelPending();
+}
 
 void VxSstNFOFondsPerson::restrictPersons(const QList<std::pair<QString, Variant>> &conditions)
 {

@@ -37,6 +37,7 @@ public:
     VxPersDepot &Depots() { return *m_depots; }
     VxSstNFOFondsPersDepot &DepotReader() { return *m_depotReader; }
     void SetTraceOn(bool on) override;
+    void CancelPending() override;
 
 private:
     void restrictPersons(const QList<std::pair<QString, Variant>> &conditions);

@@ -13,6 +13,18 @@ const QString RateCurrencyElement = QStringLiteral("W_WaehrungID");
 const QString RateDateElement = QStringLiteral("W_Datum");
 const QString RateValueElement = QStringLiteral("W_Kurs");
 
+QString describeRate(const QDomNode &node)
+{
+    const QString id = VxSstNFObjBasis::ChildText(node, RateCurrencyElement);
+    QString iso;
+    VxSstNFObjBasis::GetPlatformCurrencyIso(id, iso);
+    QString text = QStringLiteral("Währungskurs von ") +
+                   (iso.isEmpty() ? QStringLiteral("Währung %1").arg(id) : iso);
+    if (const QString day = VxSstNFObjBasis::ChildText(node, RateDateElement); !day.isEmpty())
+        text += QStringLiteral(" vom ") + day;
+    return text;
+}
+
 } // namespace
 
 // --- VxSstNFWhrgKurs ----------------------------------------------------------------------------
@@ -20,6 +32,11 @@ const QString RateValueElement = QStringLiteral("W_Kurs");
 VxSstNFWhrgKurs::VxSstNFWhrgKurs() : m_rates(std::make_unique<VxWhrgKurs>()) {}
 
 VxSstNFWhrgKurs::~VxSstNFWhrgKurs() = default;
+
+void VxSstNFWhrgKurs::CancelPending()
+{
+    CancelIfEditing(m_rates.get());
+}
 
 bool VxSstNFWhrgKurs::GetRateCurrencyId(const QDomNode &node, int &currencyId)
 {
@@ -100,16 +117,24 @@ bool VxSstNFWhrgMgr::ImportRates(const QString &user, const QString &password)
         if (user.isEmpty())
             throw VxError(MissingLoginText);
         m_rateReader->SetTraceOn(TraceOn());
+        ClearSkippedRecords();
         QByteArray answer;
         GetData(Endpoint(), user, password, TypeRates, answer);
         if (!answer.isEmpty()) {
             AddDataToXmlMgr(answer);
-            ReadRecords(QStringLiteral("Waehrung"),
-                        [this](const QDomNode &record) { m_rateReader->ReadRate(record); });
+            ReadRecords(
+                QStringLiteral("Waehrung"),
+                [this](const QDomNode &record) { m_rateReader->ReadRate(record); }, *m_rateReader,
+                describeRate);
         }
-        return true;
     } catch (const VxError &e) {
         ShowError(e.message());
         return false;
     }
+    // The rates that could be read are stored; the run is not done while one was passed over.
+    const QString skipped = SkippedRecordsText(QStringLiteral("Währungskurse"));
+    if (skipped.isEmpty())
+        return true;
+    ShowError(skipped);
+    return false;
 }

@@ -27,6 +27,7 @@ public:
     bool FindRate(const QDomNode &node);
     // The currency of the record; true when it is above 0.
     bool GetRateCurrencyId(const QDomNode &node, int &currencyId);
+    void CancelPending() override;
 
     VxWhrgKurs &Rates() { return *m_rates; }
 
@@ -46,7 +47,8 @@ public:
 
     // Requests the rates from the endpoint and stores them. True when the whole answer was
     // read (also an empty one); after any error the message goes to the sink and the result is
-    // false.
+    // false. A record that cannot be read is passed over and the others stored; the records
+    // passed over are named in one message to the sink, and the result is false.
     bool ImportRates(const QString &user, const QString &password);
 
     VxSstNFWhrgKurs &RateReader() { return *m_rateReader; }

@@ -6,15 +6,18 @@
 #include "Clock.h"
 #include "ErrorBoundary.h"
 #include "TFrmAnimateHalvenwerk.h"
+#include "UiLogging.h"
 #include "integration/IntegrationSchema.h"
 #include "support/TextUtils.h"
 #include "support/WaitLoop.h"
 #include "table/CDbTable.h"
 #include "table/CNumberCounter.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -353,5 +356,25 @@ void TFrmVxDatenimportBasis::HideBusyWindow()
 
 VxMessageSink TFrmVxDatenimportBasis::ErrorBoxSink()
 {
-    return [this](const QString &message) { ShowErrorMessage(this, message); };
+    return [this](const QString &message) { ShowRunMessage(QMessageBox::Critical, message); };
+}
+
+void TFrmVxDatenimportBasis::ShowRunMessage(QMessageBox::Icon icon, const QString &message,
+                                            const QString &details)
+{
+    // The busy window stays on top of every window, a message box opened during the run
+    // included: it steps aside while the box is open.
+    const QPointer<TFrmAnimateHalvenwerk> busy = m_busyWindow;
+    const bool wasShown = busy && busy->isVisible();
+    if (wasShown)
+        busy->hide();
+    if (icon == QMessageBox::Critical)
+        qCInfo(lcUi).noquote() << "error shown:" << message;
+    QMessageBox box(icon, QGuiApplication::applicationDisplayName(), message, QMessageBox::Ok,
+                    this);
+    if (!details.isEmpty())
+        box.setDetailedText(details);
+    box.exec();
+    if (wasShown && busy)
+        busy->show();
 }

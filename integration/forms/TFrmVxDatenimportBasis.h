@@ -5,6 +5,7 @@
 #include "Variant.h"
 #include "integration/VxSstNFMgr.h"
 
+#include <QMessageBox>
 #include <QPointer>
 
 #include <memory>
@@ -82,6 +83,10 @@ protected:
 
     // The "error box" of the import libraries: a critical message box over this form.
     VxMessageSink ErrorBoxSink();
+    // A message box over this form, also while the busy window is shown: that steps aside
+    // until the box is closed. The details go behind the box's "Details" button.
+    void ShowRunMessage(QMessageBox::Icon icon, const QString &message,
+                        const QString &details = QString());
 
 private:
     std::unique_ptr<CDbTable> m_importTypes;

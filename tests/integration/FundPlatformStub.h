@@ -44,6 +44,8 @@ public:
             [this](const QByteArray &head) {
                 const qsizetype at = head.indexOf("type=");
                 const QByteArray type = at < 0 ? QByteArray() : head.mid(at + 5, 4);
+                if (rawAnswers.contains(type))
+                    return rawAnswers.value(type);
                 return MiniHttpServer::Answer(
                     MiniHttpServer::response(200, "OK", answers.value(type, answer)));
             },
@@ -53,6 +55,8 @@ public:
     // The body of every answer, unless `answers` holds one for the request type ("0006").
     QByteArray answer;
     QHash<QByteArray, QByteArray> answers;
+    // Whole answers, head included (an endless one, one that trickles), by request type.
+    QHash<QByteArray, MiniHttpServer::Answer> rawAnswers;
 
     // Host, port and the test CA; with `trustCa` false the client checks against the system's
     // CAs and refuses the stub's certificate.

@@ -7,6 +7,7 @@
 #include "integration/VxSstNFMgr.h"
 #include "persons/VxWaehrungen.h"
 
+#include <QStringEncoder>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -52,8 +53,9 @@ private slots:
     void requests_data();
     void requests();
     void errorAnswerTraceHidesPassword();
-    void transportFailuresRaiseAfterTheSink_data();
-    void transportFailuresRaiseAfterTheSink();
+    void transportFailuresRaise_data();
+    void transportFailuresRaise();
+    void answerSizeFromTheSettings();
     void answers_data();
     void answers();
     void secondAnswerReplacesTheFirst();
@@ -164,9 +166,9 @@ void TestVxSstNFMgr::errorAnswerTraceHidesPassword()
     QVERIFY(!trace.contains(QStringLiteral("GetData - End")));
 }
 
-// A refused connection and a certificate the client does not trust: the transport's message
-// goes to the sink first and is raised; neither names the password.
-void TestVxSstNFMgr::transportFailuresRaiseAfterTheSink_data()
+// A refused connection and a certificate the client does not trust: the transport's message is
+// raised, for the run to show once, and names no password.
+void TestVxSstNFMgr::transportFailuresRaise_data()
 {
     QTest::addColumn<bool>("refused");
     QTest::addColumn<QString>("password");
@@ -185,7 +187,7 @@ void TestVxSstNFMgr::transportFailuresRaiseAfterTheSink_data()
         << QStringLiteral("Der Server hat die Verbindung zu 'https://127.0.0.1:");
 }
 
-void TestVxSstNFMgr::transportFailuresRaiseAfterTheSink()
+void TestVxSstNFMgr::transportFailuresRaise()
 {
     QFETCH(bool, refused);
     QFETCH(QString, password);
@@ -206,7 +208,7 @@ void TestVxSstNFMgr::transportFailuresRaiseAfterTheSink()
     });
     QVERIFY2(outcome.error.startsWith(begins), qPrintable(outcome.error));
     QVERIFY(outcome.error.contains(QStringLiteral("pwd=***")));
-    QCOMPARE(outcome.sink, QStringList{outcome.error});
+    QVERIFY(outcome.sink.isEmpty());
     for (const QString &part : {QStringLiteral("geheim"), QStringLiteral("xy")}) {
         QVERIFY2(!outcome.error.contains(part), qPrintable(outcome.error));
         QVERIFY(!readTrace(m_db->tempDir()).contains(part));
@@ -241,6 +243,20 @@ void TestVxSstNFMgr::answers_data()
     const QByteArray umlauts = "<Daten><XML><Waehrung><W_Name>Österreich</W_Name></Waehrung>"
                                "<Leer/></XML></Daten>";
     QTest::newRow("umlauts in UTF-8") << umlauts << none << decl + umlauts << true << 2;
+    // An answer that declares its encoding is read in it, unchanged.
+    const QByteArray latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Daten><XML>"
+                              "<Waehrung><W_Name>\xD6sterreich</W_Name></Waehrung></XML></Daten>";
+    QTest::newRow("declared ISO-8859-1") << latin1 << none << latin1 << true << 1;
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    const QByteArray wide = utf16.encode(
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><Daten><XML><Waehrung>"
+                       "<W_Name>Österreich</W_Name></Waehrung></XML></Daten>"));
+    QTest::newRow("declared UTF-16 with its mark") << wide << none << wide << true << 1;
+    QTest::newRow("bytes that are no XML")
+        << QByteArray("<Daten><XML>") << none << decl + "<Daten><XML>" << false << 0;
+    QTest::newRow("nested too deep")
+        << "<D><XML>" + QByteArray("<a>").repeated(100000) << none
+        << decl + "<D><XML>" + QByteArray("<a>").repeated(100000) << false << 0;
 }
 
 void TestVxSstNFMgr::answers()
@@ -271,10 +287,12 @@ void TestVxSstNFMgr::answers()
     const Outcome load = run(manager, [&] { manager.AddDataToXmlMgr(got); });
     QCOMPARE(load.error == QLatin1String("<no error>"), loads);
     QCOMPARE(manager.NodeCount(), nodeCount);
+    // Raised for the run to show once; the reason is German through and through.
+    QVERIFY(load.sink.isEmpty());
     if (!loads) {
-        QVERIFY2(load.error.startsWith(QStringLiteral("Das XML-Dokument ist fehlerhaft")),
+        QVERIFY2(load.error.startsWith(QStringLiteral("Das XML-Dokument ist ")),
                  qPrintable(load.error));
-        QCOMPARE(load.sink, QStringList{load.error});
+        QVERIFY2(load.error.endsWith(u'.'), qPrintable(load.error));
         QCOMPARE(loaded, 0);
         return;
     }
@@ -284,6 +302,35 @@ void TestVxSstNFMgr::answers()
         QVERIFY(manager.XmlMgr().GetNodeText(QDomNode(), QStringLiteral("W_Name"), text));
         QCOMPARE(text, QStringLiteral("Österreich"));
     }
+}
+
+// The size an answer may have is the setting "MaxAntwortMB" below the platform's key; a larger
+// answer is broken off and nothing of it is handed back.
+void TestVxSstNFMgr::answerSizeFromTheSettings()
+{
+    open();
+    FundPlatformStub stub;
+    stub.answer = "<Daten><XML>" + QByteArray(1024 * 1024 + 1, ' ') + "</XML></Daten>";
+    m_db->writeMachineSettings(stub.settings() + "MaxAntwortMB=1\n");
+    VxSstNFMgr manager;
+    QByteArray got = "vorher";
+    const Outcome outcome = run(manager, [&] {
+        manager.GetData(stub.endpoint(), QStringLiteral("b1"), QStringLiteral("geheim"),
+                        VxSstNFMgr::TypeRates, got);
+    });
+    QVERIFY2(outcome.error.startsWith(QStringLiteral("Die Antwort von 'https://127.0.0.1:")),
+             qPrintable(outcome.error));
+    QVERIFY2(outcome.error.endsWith(QStringLiteral(" ist größer als 1 MB und wurde abgebrochen; "
+                                                   "nichts davon wurde übernommen.")),
+             qPrintable(outcome.error));
+    QVERIFY(!outcome.error.contains(QStringLiteral("geheim")));
+    QCOMPARE(got, QByteArray());
+
+    // Without the setting the platform's answers may be far larger.
+    m_db->writeMachineSettings(stub.settings());
+    manager.GetData(stub.endpoint(), QStringLiteral("b1"), QStringLiteral("pw"),
+                    VxSstNFMgr::TypeRates, got);
+    QCOMPARE(got.size(), VxSstNFMgr::XmlDeclaration.size() + stub.answer.size());
 }
 
 void TestVxSstNFMgr::secondAnswerReplacesTheFirst()

@@ -45,6 +45,8 @@ private slots:
     void importPrices();
     void partsAndFlags_data();
     void partsAndFlags();
+    void badRecordsArePassedOver_data() { VxTestDatabases::addRows(); }
+    void badRecordsArePassedOver();
     void reset_data();
     void reset();
 
@@ -247,6 +249,58 @@ void TestVxSstNFOFondsMgr::partsAndFlags()
         sent << QString::fromLatin1(line.mid(line.indexOf("type=") + 5, 4));
     QCOMPARE(sent, types);
     QCOMPARE(m_db->value(QStringLiteral("SELECT COUNT(*) FROM VxPerson")).toInt(), persons);
+}
+
+// A record with a value that cannot be read costs that record only: the records after it are
+// stored, the part is not done, the parts after it run, and one message per part names the
+// fund, customer or price with the reason.
+void TestVxSstNFOFondsMgr::badRecordsArePassedOver()
+{
+    QFETCH(QString, dbKind);
+    open(dbKind);
+    m_stub->answers.insert(
+        "0006",
+        answerOf({record("Fonds", {"F_Isin=DE1", "F_Wkn=NEU1", "F_Name=Eins", "F_Agio=abc"}),
+                  record("Fonds", {"F_Isin=XX9", "F_Wkn=W9", "F_Name=Neu"})}));
+    m_stub->answers.insert(
+        "0001", answerOf({"<Kundendaten>" +
+                              record("Person", {"P_PersonNr=K8", "P_Vorname=Eva",
+                                                "P_Nachname=Muster", "P_GeburtsDatum=31.02.1970"}) +
+                              "</Kundendaten>",
+                          "<Kundendaten>" + record("Person", {"P_PersonNr=K9", "P_Nachname=Gut"}) +
+                              "</Kundendaten>"}));
+    m_stub->answers.insert(
+        "0007", answerOf({record("Kurse", {"K_Isin=DE1", "K_Datum=gestern", "K_Preis=1.5"}),
+                          record("Kurse", {"K_Isin=DE2", "K_Datum=02.01.2024", "K_Preis=7"})}));
+    VxSstNFOFondsMgr manager;
+    QStringList messages;
+    manager.SetMessageSink([&messages](const QString &m) { messages << m; });
+    bool master = true, prices = true, customers = true;
+    manager.Import(QStringLiteral("b1"), QStringLiteral("pw"), master, prices, customers);
+
+    QVERIFY(!master && !prices && !customers);
+    QCOMPARE(messages.size(), 3);
+    const QString once = QStringLiteral("Beim Import der %1 wurde ein Datensatz übergangen; die "
+                                        "übrigen wurden übernommen:\n%2: ");
+    const QStringList starts{
+        once.arg(QStringLiteral("Fondsstammdaten"), QStringLiteral("Fonds „Eins“ (ISIN DE1)")),
+        once.arg(QStringLiteral("Kundendaten"), QStringLiteral("Kunde „Eva Muster“ (Nr. K8)")),
+        once.arg(QStringLiteral("Fondskurse"), QStringLiteral("Kurs von ISIN DE1 vom gestern"))};
+    const QStringList values{"abc", "31.02.1970", "gestern"};
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY2(messages.at(i).startsWith(starts.at(i)), qPrintable(messages.at(i)));
+        QVERIFY2(messages.at(i).contains(values.at(i)), qPrintable(messages.at(i)));
+    }
+    // The bad fund keeps its row as it was; the one after it is new.
+    QCOMPARE(storedFunds(),
+             (QStringList{"1|DE1|W1|Gehalten|1||1|USD|||", "2|DE2|W2|Markiert|1||1|USD|||",
+                          "3|DE3|W3|Weder noch|1||1|USD|||", "4|XX9|W9|Neu|||||||"}));
+    QCOMPARE(m_db->value(QStringLiteral("SELECT COUNT(*) FROM VxPerson WHERE VxPersonName = "
+                                        "'Gut'"))
+                 .toInt(),
+             1);
+    QCOMPARE(m_db->value(QStringLiteral("SELECT COUNT(*) FROM VxPerson")).toInt(), 2);
+    QCOMPARE(storedPrices(), (QStringList{"2|2024-01-01|9|9|", "2|2024-01-02|7|7|"}));
 }
 
 // The reset is true only for the answer "007"; an error answer is raised; an empty user name

@@ -107,8 +107,8 @@ void TestVxSstNFWhrgMgr::importRates()
              QList<QByteArray>{"GET /export/vx/export.php?usr=b1&pwd=pw&type=0008 HTTP/1.1"});
 }
 
-// Every rate is posted on its own: the one the database refuses ends the import with false and
-// its message, the rates before it stay.
+// Every rate is posted on its own: the one the database refuses is passed over and named, the
+// rates before and after it are stored, and the import answers false.
 void TestVxSstNFWhrgMgr::failingPostKeepsEarlierRates()
 {
     QFETCH(QString, dbKind);
@@ -124,9 +124,13 @@ void TestVxSstNFWhrgMgr::failingPostKeepsEarlierRates()
     manager.SetMessageSink([&messages](const QString &m) { messages << m; });
     QVERIFY(!manager.ImportRates(QStringLiteral("b1"), QStringLiteral("pw")));
     QCOMPARE(messages.size(), 1);
-    QVERIFY(!messages.first().isEmpty());
-    QCOMPARE(storedRates(),
-             (QStringList{"EUR|2020-01-01|0", "USD|2024-01-01|1.1", "USD|2024-01-02|1.08"}));
+    QVERIFY2(messages.first().startsWith(
+                 QStringLiteral("Beim Import der Währungskurse wurde ein Datensatz übergangen; "
+                                "die übrigen wurden übernommen:\nWährungskurs von USD vom "
+                                "03.01.2024: ")),
+             qPrintable(messages.first()));
+    QCOMPARE(storedRates(), (QStringList{"EUR|2020-01-01|0", "USD|2024-01-01|1.1",
+                                         "USD|2024-01-02|1.08", "USD|2024-01-04|1.1"}));
     QVERIFY(!manager.RateReader().Rates().IsEditing());
 }
 
@@ -144,8 +148,12 @@ void TestVxSstNFWhrgMgr::refusals_data()
                                   << "\r\nLogin fehlgeschlagen.";
     QTest::newRow("no XML element") << "b1" << QByteArray("<Daten><Waehrung/></Daten>") << false
                                     << "Fehler im XML - Rootnode ist nicht vorhanden";
-    QTest::newRow("date that is none") << "b1" << answerOf({rate("2", "31.02.2024", "1")}) << false
-                                       << "„31.02.2024“ ist kein gültiges Datum.";
+    // A record that cannot be read is named by its currency and day.
+    QTest::newRow("date that is none")
+        << "b1" << answerOf({rate("2", "31.02.2024", "1")}) << false
+        << "Beim Import der Währungskurse wurde ein Datensatz übergangen; die übrigen wurden "
+           "übernommen:\nWährungskurs von USD vom 31.02.2024: „31.02.2024“ ist kein gültiges "
+           "Datum.";
     QTest::newRow("empty answer") << "b1" << QByteArray() << true << "";
     QTest::newRow("no host set") << "b1" << QByteArray() << false
                                  << "Der Server der Fondsplattform ist nicht eingestellt "

@@ -12,12 +12,17 @@
 #include "integration/forms/TFrmVxNFDatenimport.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStringEncoder>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+
+Q_DECLARE_METATYPE(MiniHttpServer::Answer)
 
 namespace {
 
@@ -27,6 +32,40 @@ QByteArray answerWith(int nodes)
 {
     return "<Daten><XML>" + QByteArray("<Hinweis/>").repeated(nodes) + "</XML></Daten>";
 }
+
+QByteArray fund(const QByteArray &isin, const QByteArray &name, const QByteArray &agio = "1.5")
+{
+    return "<Fonds><F_Isin>" + isin + "</F_Isin><F_Name>" + name + "</F_Name><F_Agio>" + agio +
+           "</F_Agio></Fonds>";
+}
+
+// Answers the message boxes of a run with OK and notes each one's text and whether the busy
+// window was in sight over it.
+class RunBoxes
+{
+public:
+    explicit RunBoxes(const TFrmVxDatenimportBasis &form)
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, &form] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box == m_last)
+                return;
+            m_last = box;
+            texts << box->text();
+            const TFrmAnimateHalvenwerk *busy = form.BusyWindow();
+            busyInSight << (busy && busy->isVisible());
+            box->button(QMessageBox::Ok)->click();
+        });
+        m_timer.start();
+    }
+    QStringList texts;
+    QList<bool> busyInSight;
+
+private:
+    QTimer m_timer;
+    QPointer<QMessageBox> m_last;
+};
 
 class NFForm : public TFrmVxNFDatenimport
 {
@@ -64,11 +103,16 @@ private slots:
     void busyWindowCountsDueRows();
     void reset_data();
     void reset();
+    void fundAnswers_data();
+    void fundAnswers();
+    void boundlessAnswersBrokenOff_data();
+    void boundlessAnswersBrokenOff();
 
 private:
-    void open(const QString &broker = QStringLiteral("B1"))
+    void open(const QString &broker = QStringLiteral("B1"),
+              const QString &kind = VxTestDatabases::SQLite)
     {
-        m_db = std::make_unique<IntegrationTestDatabase>(VxTestDatabases::SQLite);
+        m_db = std::make_unique<IntegrationTestDatabase>(kind);
         m_stub = std::make_unique<FundPlatformStub>(QFINDTESTDATA("../../core/data/http"));
         m_stub->answer = answerWith(0);
         m_db->writeMachineSettings(m_stub->settings());
@@ -379,6 +423,124 @@ void TestFrmVxNFDatenimport::reset()
     QCOMPARE(form.chkFlagZurueck->isChecked(), checked);
     QVERIFY(storedDates().isEmpty());
     QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void TestFrmVxNFDatenimport::fundAnswers_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QStringList>("boxes"); // the start of each box's text
+    QTest::addColumn<QStringList>("funds"); // "ISIN|name" of the stored securities
+    QTest::addColumn<bool>("dated");
+    const QByteArray latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Daten><XML>" +
+                              fund("DE1", "Gr\xFCn Invest") + "</XML></Daten>";
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    const QByteArray wide = utf16.encode(
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><Daten><XML>") +
+        QString::fromUtf8(fund("DE1", "Grün Invest")) + QStringLiteral("</XML></Daten>"));
+    const QByteArray badMiddle = "<Daten><XML>" + fund("DE1", "Erster") +
+                                 fund("DE2", "Zweiter", "abc") + fund("DE3", "Dritter") +
+                                 "</XML></Daten>";
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        const QByteArray prefix = kind.toUtf8() + ": ";
+        QTest::newRow(prefix + "declared ISO-8859-1")
+            << kind << latin1 << QStringList() << QStringList{"DE1|Grün Invest"} << true;
+        QTest::newRow(prefix + "declared UTF-16")
+            << kind << wide << QStringList() << QStringList{"DE1|Grün Invest"} << true;
+        QTest::newRow(prefix + "bad value: the fund is named, the others stored")
+            << kind << badMiddle
+            << QStringList{"Beim Import der Fondsstammdaten wurde ein Datensatz übergangen; die "
+                           "übrigen wurden übernommen:\nFonds „Zweiter“ (ISIN DE2): "}
+            << QStringList{"DE1|Erster", "DE3|Dritter"} << false;
+        QTest::newRow(prefix + "broken answer: one box")
+            << kind << QByteArray("<Daten><XML><Fonds>")
+            << QStringList{"Das XML-Dokument ist fehlerhaft (Zeile 1, Spalte"} << QStringList()
+            << false;
+    }
+}
+
+// The fund master data as the user starts it: an answer in the encoding it declares is read,
+// a record with a bad value is passed over and named, and each failure is one box that opens
+// with the busy window out of its way.
+void TestFrmVxNFDatenimport::fundAnswers()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QByteArray, answer);
+    QFETCH(QStringList, boxes);
+    QFETCH(QStringList, funds);
+    QFETCH(bool, dated);
+    open(QStringLiteral("B1"), dbKind);
+    const CFixedClock clock(Now);
+    m_stub->answers.insert("0006", answer);
+    NFForm form;
+    form.show();
+    form.tick({2});
+    VxModalDriver driver;
+    answerPassword(driver, QStringLiteral("pw"));
+    RunBoxes shown(form);
+    QTest::mouseClick(form.cmdStart, Qt::LeftButton);
+
+    QVERIFY(driver.done());
+    QCOMPARE(shown.texts.size(), boxes.size());
+    for (int i = 0; i < boxes.size(); ++i) {
+        QVERIFY2(shown.texts.at(i).startsWith(boxes.at(i)), qPrintable(shown.texts.at(i)));
+        QVERIFY2(!shown.busyInSight.at(i), "the busy window covers the box");
+    }
+    QStringList stored;
+    QSqlQuery q(m_db->db());
+    QVERIFY(q.exec(QStringLiteral("SELECT VxWPISIN, VxWPBez FROM VxWertpapier ORDER BY VxWPISIN")));
+    while (q.next())
+        stored << q.value(0).toString() + u'|' + q.value(1).toString();
+    QCOMPARE(stored, funds);
+    QCOMPARE(storedDates(), dated ? QStringList{"2|05.03. 14:30"} : QStringList());
+    QVERIFY(!form.BusyWindow());
+}
+
+void TestFrmVxNFDatenimport::boundlessAnswersBrokenOff_data()
+{
+    QTest::addColumn<MiniHttpServer::Answer>("answer");
+    QTest::addColumn<QString>("shown"); // the end of the box's text
+    const QByteArray head = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n<Daten><XML>";
+    QTest::newRow("endless") << MiniHttpServer::Answer::stream(head, 1, [] {
+        return QByteArray("<Hinweis/>").repeated(6000);
+    }) << " ist größer als 1 MB und wurde abgebrochen; nichts davon wurde übernommen.";
+    QTest::newRow("8 GB declared")
+        << MiniHttpServer::Answer("HTTP/1.1 200 OK\r\nContent-Length: 8589934592\r\n\r\n<D>",
+                                  MiniHttpServer::Answer::Hold)
+        << " ist größer als 1 MB und wurde abgebrochen; nichts davon wurde übernommen.";
+    QTest::newRow("5 bytes a second")
+        << MiniHttpServer::Answer::stream(head, 200, [] { return QByteArray("<a/> "); })
+        << " hat länger als 2 Sekunden gedauert und wurde abgebrochen; nichts davon wurde "
+           "übernommen.";
+}
+
+// An answer without end, one that declares 8 GB and one that trickles in end within the bounds
+// set for the platform: one box says so, nothing is stored, no date.
+void TestFrmVxNFDatenimport::boundlessAnswersBrokenOff()
+{
+    QFETCH(MiniHttpServer::Answer, answer);
+    QFETCH(QString, shown);
+    open();
+    const CFixedClock clock(Now);
+    m_db->writeMachineSettings(m_stub->settings() + "MaxAntwortMB=1\nMaxAbrufSekunden=2\n");
+    m_stub->rawAnswers.insert("0006", answer);
+    NFForm form;
+    form.show();
+    form.tick({2});
+    VxModalDriver driver;
+    answerPassword(driver, QStringLiteral("pw"));
+    RunBoxes boxes(form);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTest::mouseClick(form.cmdStart, Qt::LeftButton);
+
+    QVERIFY2(elapsed.elapsed() < 10000, qPrintable(QString::number(elapsed.elapsed())));
+    QVERIFY(driver.done());
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts.first().endsWith(shown), qPrintable(boxes.texts.first()));
+    QVERIFY(!boxes.texts.first().contains(QStringLiteral("pw&")));
+    QCOMPARE(m_db->value(QStringLiteral("SELECT COUNT(*) FROM VxWertpapier")).toInt(), 0);
+    QVERIFY(storedDates().isEmpty());
 }
 
 QTEST_MAIN(TestFrmVxNFDatenimport)
