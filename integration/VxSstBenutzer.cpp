@@ -70,6 +70,12 @@ QString VxSstBenutzerBase::EmptyPageText(const QString &url)
     return QStringLiteral("Die Seite %1 ist leer.").arg(url);
 }
 
+QString VxSstBenutzerBase::NoValueText(const QString &url)
+{
+    return QStringLiteral("Auf der Seite %1 steht an den gekennzeichneten Stellen keine Zahl.")
+        .arg(url);
+}
+
 CDbTable *VxSstBenutzerBase::GetTypes()
 {
     if (!m_types) {
@@ -113,6 +119,8 @@ void VxSstBenutzerBase::reportError(const QString &message)
 bool VxSstBenutzerBase::Run()
 {
     bool result = false;
+    m_stored = 0;
+    m_failures.clear();
     CDbTable &types = *GetTypes();
     if (types.IsEditing())
         types.Post();
@@ -134,7 +142,36 @@ bool VxSstBenutzerBase::Run()
         reportError(e.message());
         result = false;
     }
-    return result;
+    // An item left out is a failure of the run, never a success.
+    return result && m_failures.isEmpty();
+}
+
+void VxSstBenutzerBase::checkSource()
+{
+    VxKursUpdateDef &source = *m_sources;
+    const QString sourceName = FieldText(source, IntegrationSchema::KUDefBez);
+    if (Var::isNullOrEmpty(source.GetPlaceholderNames()))
+        throw VxError(NoPlaceholdersText(sourceName));
+    if (source.GetPositions()->IsEmpty())
+        throw VxError(NoPositionsText(sourceName));
+}
+
+void VxSstBenutzerBase::runItem(const std::function<bool()> &update)
+{
+    m_lastUrl.clear();
+    QString reason;
+    try {
+        if (update()) {
+            ++m_stored;
+            return;
+        }
+        reason = NoValueText(m_lastUrl);
+    } catch (const VxError &e) {
+        reason = e.message();
+    }
+    const QString entry = GetCurrentItemName() + QStringLiteral(": ") + reason;
+    WriteTrace(QStringLiteral("Kursupdate: nicht aktualisiert: ") + entry);
+    m_failures << entry;
 }
 
 Variant VxSstBenutzerBase::GetSourceValues(const QStringList &names)
@@ -151,6 +188,7 @@ Variant VxSstBenutzerBase::GetSourceValues(const QStringList &names)
     }
     QString url;
     source.GetExpandedUrl(url);
+    m_lastUrl = url;
     const QByteArray page = FetchPageText(url);
     if (page.isEmpty())
         throw VxError(EmptyPageText(url));
@@ -172,6 +210,8 @@ QByteArray FetchPriceWebPage(const QString &url)
     http.SetUserName(QString());
     http.SetPassword(QString());
     http.SetProxy(QString());
+    http.ApplyLimitSettings(PriceUpdateSettingsKey, PriceUpdateMaxPageBytes,
+                            PriceUpdateTotalTimeoutMs);
     http.SetURL(url);
     QByteArray body;
     http.ExecuteGet(body, CHTTPReqResp::DefaultReceiveTimeoutMs);
@@ -180,12 +220,7 @@ QByteArray FetchPriceWebPage(const QString &url)
 
 QByteArray VxSstBenutzerBase::FetchPageText(const QString &url)
 {
-    try {
-        return FetchPriceWebPage(url);
-    } catch (const VxError &e) {
-        reportError(e.message());
-        throw;
-    }
+    return FetchPriceWebPage(url);
 }
 
 QString VxSstBenutzerBase::FindValueLocation(const QString &name)
@@ -279,7 +314,6 @@ void VxSstBenutzerWPKurs::FillTypes()
 void VxSstBenutzerWPKurs::UpdateType()
 {
     using namespace SecuritiesSchema;
-    const QDate today = Clock::Today();
     CDbTable &types = *GetTypes();
     VxWertpapier &securities = *m_securities;
     CStmt &stmt = *securities.Stmt();
@@ -290,44 +324,78 @@ void VxSstBenutzerWPKurs::UpdateType()
     if (OnItemsOpened)
         OnItemsOpened(*this);
     VxKursUpdateDef &source = *Sources();
+    if (!securities.IsEmpty())
+        checkSource();
     for (securities.First(); !securities.Eof(); securities.Next()) {
         if (OnItemStarted)
             OnItemStarted(*this);
-        const Variant values = GetSourceValues({QStringLiteral("AP"), QStringLiteral("RP")});
-        if (Var::isNullOrEmpty(values))
-            continue;
-        const QVariantList list = values.toList();
-        const QVariant ap = list.value(0);
-        const QVariant rp = list.value(1);
-        VxWertpapierKurs &prices = *securities.GetPrices();
-        bool found = false;
-        for (prices.First(); !prices.Eof(); prices.Next()) {
-            if (prices.GetDate() == today) {
-                found = true;
-                break;
-            }
-        }
-        if (found)
-            prices.Edit();
-        else
-            prices.Append();
-        prices.SetDate(today);
-        prices.SetSecurityId(securities.GetId());
-        const int sourceCurrency = source.GetCurrencyId();
-        prices.SetCurrencyId(!source.UsesSecurityCurrency() && sourceCurrency > 0
-                                 ? sourceCurrency
-                                 : securities.GetCurrencyId());
-        const QVariant sell = Var::isNullOrEmpty(ap) ? rp : ap;
-        const QVariant buy = Var::isNullOrEmpty(rp) ? ap : rp;
-        if (!Var::isNullOrEmpty(sell))
-            prices.SetSellPrice(Money::fromDouble(sell.toDouble()));
-        if (!Var::isNullOrEmpty(buy))
-            prices.SetBuyPrice(Money::fromDouble(buy.toDouble()));
-        if (prices.FieldByName(KursAnkauf).IsNull() && prices.FieldByName(KursVerkauf).IsNull())
-            prices.Cancel();
-        else
-            prices.Post();
+        runItem([&] { return storePrices(source); });
     }
+}
+
+bool VxSstBenutzerWPKurs::storePrices(VxKursUpdateDef &source)
+{
+    using namespace SecuritiesSchema;
+    const QDate today = Clock::Today();
+    VxWertpapier &securities = *m_securities;
+    const Variant values = GetSourceValues({QStringLiteral("AP"), QStringLiteral("RP")});
+    if (Var::isNullOrEmpty(values))
+        return false;
+    const QVariantList list = values.toList();
+    const QVariant ap = list.value(0);
+    const QVariant rp = list.value(1);
+    if (Var::isNullOrEmpty(ap) && Var::isNullOrEmpty(rp))
+        return false;
+    VxWertpapierKurs &prices = *securities.GetPrices();
+    bool found = false;
+    for (prices.First(); !prices.Eof(); prices.Next()) {
+        if (prices.GetDate() == today) {
+            found = true;
+            break;
+        }
+    }
+    if (found)
+        prices.Edit();
+    else
+        prices.Append();
+    prices.SetDate(today);
+    prices.SetSecurityId(securities.GetId());
+    const int sourceCurrency = source.GetCurrencyId();
+    prices.SetCurrencyId(!source.UsesSecurityCurrency() && sourceCurrency > 0
+                             ? sourceCurrency
+                             : securities.GetCurrencyId());
+    const QVariant sell = Var::isNullOrEmpty(ap) ? rp : ap;
+    const QVariant buy = Var::isNullOrEmpty(rp) ? ap : rp;
+    if (!Var::isNullOrEmpty(sell))
+        prices.SetSellPrice(Money::fromDouble(sell.toDouble()));
+    if (!Var::isNullOrEmpty(buy))
+        prices.SetBuyPrice(Money::fromDouble(buy.toDouble()));
+    if (prices.FieldByName(KursAnkauf).IsNull() && prices.FieldByName(KursVerkauf).IsNull()) {
+        prices.Cancel();
+        return false;
+    }
+    try {
+        prices.Post();
+    } catch (const VxError &) {
+        // The item fails; the next one starts from a table that is not being edited.
+        prices.Cancel();
+        throw;
+    }
+    return true;
+}
+
+QString VxSstBenutzerWPKurs::GetCurrentItemName()
+{
+    VxWertpapier &security = *m_securities;
+    const QString key = !security.GetWkn().isEmpty() ? QStringLiteral("WKN ") + security.GetWkn()
+                        : !security.GetIsin().isEmpty()
+                            ? QStringLiteral("ISIN ") + security.GetIsin()
+                            : QString();
+    QString name =
+        QStringLiteral("Wertpapier „%1“").arg(FieldText(security, SecuritiesSchema::WPBez));
+    if (!key.isEmpty())
+        name += QStringLiteral(" (%1)").arg(key);
+    return name;
 }
 
 void VxSstBenutzerWPKurs::GetPlaceholderValue(const QString &name, QString &value)
@@ -372,40 +440,61 @@ void VxSstBenutzerWhrgKurs::FillTypes()
 
 void VxSstBenutzerWhrgKurs::UpdateType()
 {
-    const QDate today = Clock::Today();
     VxWhrg &currencies = *m_currencies;
     currencies.Reopen();
     if (OnItemsOpened)
         OnItemsOpened(*this);
     QString indexCurrency;
     VxSstBenutzerBase::GetPlaceholderValue(QStringLiteral("IDXWHRG"), indexCurrency);
+    bool checked = false;
     for (currencies.First(); !currencies.Eof(); currencies.Next()) {
         if (OnItemStarted)
             OnItemStarted(*this);
         if (currencies.GetCode() == indexCurrency)
             continue;
-        const Variant values = GetSourceValues({QStringLiteral("WHRG")});
-        if (Var::isNullOrEmpty(values) || Var::isNullOrEmpty(values.toList().value(0)))
-            continue;
-        const double rate = values.toList().value(0).toDouble();
-        VxWhrgKurs &rates = *currencies.GetRates();
-        bool found = false;
-        for (rates.First(); !rates.Eof(); rates.Next()) {
-            if (FieldDate(rates, CurrencySchema::KursDatum) == today) {
-                found = true;
-                break;
-            }
-        }
-        if (found)
-            rates.Edit();
-        else
-            rates.Append();
-        rates.SetDate(today);
-        rates.SetCurrencyId(currencies.GetId());
-        const int units = FieldInt(currencies, CurrencySchema::WhrgAnzEinheiten);
-        rates.SetRateInIndex(units < 2 ? rate : rate * units);
-        rates.Post();
+        if (!checked)
+            checkSource();
+        checked = true;
+        runItem([&] { return storeRate(); });
     }
+}
+
+bool VxSstBenutzerWhrgKurs::storeRate()
+{
+    const QDate today = Clock::Today();
+    VxWhrg &currencies = *m_currencies;
+    const Variant values = GetSourceValues({QStringLiteral("WHRG")});
+    if (Var::isNullOrEmpty(values) || Var::isNullOrEmpty(values.toList().value(0)))
+        return false;
+    const double rate = values.toList().value(0).toDouble();
+    VxWhrgKurs &rates = *currencies.GetRates();
+    bool found = false;
+    for (rates.First(); !rates.Eof(); rates.Next()) {
+        if (FieldDate(rates, CurrencySchema::KursDatum) == today) {
+            found = true;
+            break;
+        }
+    }
+    if (found)
+        rates.Edit();
+    else
+        rates.Append();
+    rates.SetDate(today);
+    rates.SetCurrencyId(currencies.GetId());
+    const int units = FieldInt(currencies, CurrencySchema::WhrgAnzEinheiten);
+    rates.SetRateInIndex(units < 2 ? rate : rate * units);
+    try {
+        rates.Post();
+    } catch (const VxError &) {
+        rates.Cancel();
+        throw;
+    }
+    return true;
+}
+
+QString VxSstBenutzerWhrgKurs::GetCurrentItemName()
+{
+    return QStringLiteral("Währung ") + m_currencies->GetCode();
 }
 
 void VxSstBenutzerWhrgKurs::GetPlaceholderValue(const QString &name, QString &value)

@@ -109,26 +109,78 @@ void TFrmVxDatenimportBenutzer::RunImport()
     }
     if (!ChooseSources(prices.get(), rates.get()))
         return;
-
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([this] {
-        HideBusyWindow();
-        QApplication::restoreOverrideCursor();
-    });
-    ShowBusyWindow(2, total, 0);
-    for (VxSstBenutzerBase *updater : {static_cast<VxSstBenutzerBase *>(prices.get()),
-                                       static_cast<VxSstBenutzerBase *>(rates.get())}) {
-        if (!updater)
-            continue;
-        updater->OnTypeStarted = [this](VxSstBenutzerBase &u) { TypeStarted(u); };
-        updater->OnItemsOpened = [this](VxSstBenutzerBase &u) { ItemsOpened(u); };
-        updater->OnItemStarted = [this](VxSstBenutzerBase &u) { ItemStarted(u); };
-        updater->OnError = ErrorBoxSink();
+    if (!hasSource(prices.get()) && !hasSource(rates.get())) {
+        ShowRunMessage(QMessageBox::Information, NoSourceText);
+        return;
     }
-    const bool pricesOk = prices && prices->Run();
-    const bool ratesOk = rates && rates->Run();
-    StoreLastImportDates(QVariantList{ImportType::ExchangeRates, ImportType::WebSecurityPrices},
-                         QVariantList{ratesOk, pricesOk});
+
+    // What ended an updater's run; shown in the summary, not in a box of its own.
+    QString pricesError;
+    QString ratesError;
+    bool pricesOk = false;
+    bool ratesOk = false;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([this] {
+            HideBusyWindow();
+            QApplication::restoreOverrideCursor();
+        });
+        ShowBusyWindow(2, total, 0);
+        for (VxSstBenutzerBase *updater : {static_cast<VxSstBenutzerBase *>(prices.get()),
+                                           static_cast<VxSstBenutzerBase *>(rates.get())}) {
+            if (!updater)
+                continue;
+            updater->OnTypeStarted = [this](VxSstBenutzerBase &u) { TypeStarted(u); };
+            updater->OnItemsOpened = [this](VxSstBenutzerBase &u) { ItemsOpened(u); };
+            updater->OnItemStarted = [this](VxSstBenutzerBase &u) { ItemStarted(u); };
+            QString &error = updater == prices.get() ? pricesError : ratesError;
+            updater->OnError = [&error](const QString &message) { error = message; };
+        }
+        pricesOk = prices && prices->Run();
+        ratesOk = rates && rates->Run();
+        StoreLastImportDates(QVariantList{ImportType::ExchangeRates, ImportType::WebSecurityPrices},
+                             QVariantList{ratesOk, pricesOk});
+    }
+
+    // The run ends with a word, once the busy window is gone.
+    QStringList lines{QStringLiteral("Das Kursupdate ist beendet.")};
+    QStringList failures;
+    const auto account = [&](VxSstBenutzerBase *updater, const QString &what,
+                             const QString &error) {
+        if (!updater)
+            return;
+        lines << QStringLiteral("%1 gespeichert: %2").arg(what).arg(updater->StoredCount());
+        if (!error.isEmpty())
+            lines << QStringLiteral("%1 abgebrochen: %2").arg(what, error);
+        failures += updater->Failures();
+    };
+    account(prices.get(), QStringLiteral("Wertpapierkurse"), pricesError);
+    account(rates.get(), QStringLiteral("Währungskurse"), ratesError);
+    QString details;
+    if (!failures.isEmpty()) {
+        lines << QString() << QStringLiteral("Nicht aktualisiert:");
+        lines += failures.mid(0, MaxListedFailures);
+        if (failures.size() > MaxListedFailures)
+            lines << QStringLiteral("… und %1 weitere (siehe Details)")
+                         .arg(failures.size() - MaxListedFailures);
+        details = failures.join(u'\n');
+    }
+    const bool failed = !failures.isEmpty() || !pricesError.isEmpty() || !ratesError.isEmpty();
+    ShowRunMessage(failed ? QMessageBox::Warning : QMessageBox::Information, lines.join(u'\n'),
+                   failures.size() > MaxListedFailures ? details : QString());
+}
+
+bool TFrmVxDatenimportBenutzer::hasSource(VxSstBenutzerBase *updater)
+{
+    if (!updater)
+        return false;
+    CDbTable &types = *updater->GetTypes();
+    for (types.First(); !types.Eof(); types.Next()) {
+        const Variant source = types.FieldByName(VxSstBenutzerBase::ColDefId).Value();
+        if (!Var::isNullOrEmpty(source) && source.toInt() != 0)
+            return true;
+    }
+    return false;
 }
 
 bool TFrmVxDatenimportBenutzer::ChooseSources(VxSstBenutzerBase *prices, VxSstBenutzerBase *rates)
@@ -234,9 +286,13 @@ void TFrmVxDatenimportBenutzer::ItemsOpened(VxSstBenutzerBase &updater)
         busy->SetRange2(updater.GetItemCount(), 1);
 }
 
-void TFrmVxDatenimportBenutzer::ItemStarted(VxSstBenutzerBase &)
+void TFrmVxDatenimportBenutzer::ItemStarted(VxSstBenutzerBase &updater)
 {
     ProcessEventsWithoutInput();
-    if (TFrmAnimateHalvenwerk *busy = BusyWindow())
+    if (TFrmAnimateHalvenwerk *busy = BusyWindow()) {
         busy->Step2();
+        QString type;
+        updater.GetCurrentTypeName(type);
+        busy->SetText(QStringLiteral("Import von %1: %2").arg(type, updater.GetCurrentItemName()));
+    }
 }

@@ -1,6 +1,6 @@
 // The web price update run against pages served inside the test: today's prices per security
-// type and today's rates, the rules for missing values, currencies and unit counts, and the
-// errors that end a run.
+// type and today's rates, the rules for missing values, currencies and unit counts, the items
+// that could not be updated, and the errors that end a run.
 #include "Clock.h"
 #include "HtmlDocument.h"
 #include "IntegrationTestDatabase.h"
@@ -51,6 +51,8 @@ private slots:
     void ratesOfToday();
     void errorsEndTheRun_data();
     void errorsEndTheRun();
+    void itemFailuresAreNamed_data() { VxTestDatabases::addRows(); }
+    void itemFailuresAreNamed();
     void readsValues_data();
     void readsValues();
 
@@ -172,8 +174,13 @@ void TestVxSstBenutzer::pricesOfToday()
         u.GetCurrentTypeName(name);
         started << name;
     };
-    QVERIFY2(prices.Run(), qPrintable(errors.join(u'\n')));
-    QVERIFY(errors.isEmpty());
+    // A page without any number where the source points is no update: named, and no success.
+    QVERIFY(!prices.Run());
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+    QCOMPARE(prices.Failures(), QStringList{QStringLiteral("Wertpapier „Ohne Kurse“ (WKN W5): ") +
+                                            VxSstBenutzerBase::NoValueText(
+                                                m_server->url(QStringLiteral("/f/DE5/EUR")))});
+    QCOMPARE(prices.StoredCount(), 4);
     QCOMPARE(started.size(), prices.GetTypes()->RecordCount());
     const QStringList expected{
         "1|2024-06-02|1|1|",
@@ -189,10 +196,12 @@ void TestVxSstBenutzer::pricesOfToday()
 
     // A second run on the same day edits today's rows.
     pages[QStringLiteral("/f/DE1/EUR")] = pricePage("102", "100");
+    pages[QStringLiteral("/f/DE5/EUR")] = pricePage("3", "");
     VxSstBenutzerWPKurs again;
     QVERIFY(again.Run());
+    QVERIFY(again.Failures().isEmpty());
     QCOMPARE(storedPrices().value(1), QStringLiteral("1|2024-06-03|102|100|1"));
-    QCOMPARE(storedPrices().size(), expected.size());
+    QCOMPARE(storedPrices().size(), expected.size() + 1);
 }
 
 void TestVxSstBenutzer::ratesOfToday()
@@ -206,15 +215,21 @@ void TestVxSstBenutzer::ratesOfToday()
     VxSstBenutzerWhrgKurs rates;
     QStringList errors;
     rates.OnError = [&errors](const QString &m) { errors << m; };
-    QVERIFY2(rates.Run(), qPrintable(errors.join(u'\n')));
-    QVERIFY(errors.isEmpty());
+    QVERIFY(!rates.Run());
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+    QCOMPARE(rates.Failures(), QStringList{QStringLiteral("Währung CHF: ") +
+                                           VxSstBenutzerBase::NoValueText(
+                                               m_server->url(QStringLiteral("/w/CHF-EUR")))});
+    QCOMPARE(rates.StoredCount(), 2);
     // The index currency is not asked for, CHF has no number, JPY is kept per 100 units.
     QCOMPARE(storedRates(),
              QStringList({"2|2024-06-01|1.2", "2|2024-06-03|1.085", "3|2024-06-03|123.45"}));
     QVERIFY(!requestedPaths().contains(QStringLiteral("/w/EUR-EUR")));
     pages[QStringLiteral("/w/USD-EUR")] = ratePage("1,1");
+    pages.remove(QStringLiteral("/w/CHF-EUR"));
     VxSstBenutzerWhrgKurs again;
-    QVERIFY(again.Run());
+    QVERIFY(!again.Run());
+    QCOMPARE(again.Failures().size(), 1);
     QCOMPARE(storedRates(),
              QStringList({"2|2024-06-01|1.2", "2|2024-06-03|1.1", "3|2024-06-03|123.45"}));
 }
@@ -233,12 +248,6 @@ void TestVxSstBenutzer::errorsEndTheRun_data()
         QTest::newRow(prefix + "deleted source")
             << kind << "99"
             << "" << some << QStringList{VxSstBenutzerBase::MissingSourceText()};
-        // The fetch reports the failure and the run reports it again.
-        QTest::newRow(prefix + "unreachable page") << kind << "1"
-                                                   << "" << some << QStringList{"", ""};
-        QTest::newRow(prefix + "empty page")
-            << kind << "1"
-            << "/f/DE1/EUR" << QByteArray() << QStringList{QStringLiteral("Die Seite http://")};
         QTest::newRow(prefix + "no placeholders")
             << kind << "4"
             << "/fest" << some << QStringList{VxSstBenutzerBase::NoPlaceholdersText("Fest")};
@@ -271,6 +280,39 @@ void TestVxSstBenutzer::errorsEndTheRun()
         QVERIFY(!shown.at(i).isEmpty());
     }
     QVERIFY(storedPrices().isEmpty());
+}
+
+// An item whose page cannot be had or read is named with the reason and left out; the items
+// after it are updated, the run reports no error but is no success.
+void TestVxSstBenutzer::itemFailuresAreNamed()
+{
+    QFETCH(QString, dbKind);
+    open(dbKind);
+    const CFixedClock clock(QDate(2024, 6, 3));
+    QVERIFY(m_db->setGlobal(QStringLiteral("PrmKUQAktien"), QString()));
+    const QString url = m_server->url(QStringLiteral("/f/%1"));
+    // DE2 is not served.
+    pages[QStringLiteral("/f/DE1/EUR")] = QByteArray();
+    pages[QStringLiteral("/f/DE4/EUR")] =
+        "<html><body>" + QByteArray("<div>").repeated(100000) + "1,5";
+    pages[QStringLiteral("/f/DE5/EUR")] = pricePage("2,5", "2");
+    VxSstBenutzerWPKurs prices;
+    QStringList errors;
+    prices.OnError = [&errors](const QString &m) { errors << m; };
+    QVERIFY(!prices.Run());
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+    const QStringList failures = prices.Failures();
+    QCOMPARE(failures.size(), 3);
+    QCOMPARE(failures.at(0), QStringLiteral("Wertpapier „Gehalten“ (WKN W1): ") +
+                                 VxSstBenutzerBase::EmptyPageText(url.arg("DE1/EUR")));
+    QVERIFY2(failures.at(1).startsWith(QStringLiteral("Wertpapier „Markiert“ (WKN W2): Not Found "
+                                                      "(404) - '") +
+                                       url.arg("DE2/USD")),
+             qPrintable(failures.at(1)));
+    QCOMPARE(failures.at(2),
+             QStringLiteral("Wertpapier „Ohne AP“ (WKN W4): ") + HtmlDocument::TooDeepText());
+    QCOMPARE(prices.StoredCount(), 1);
+    QCOMPARE(storedPrices(), QStringList{"5|2024-06-03|2.5|2|1"});
 }
 
 // The value at a path: German or English notation, Null for text or a missing element.

@@ -5,9 +5,13 @@
 #include "CField.h"
 #include "CFormRegistry.h"
 #include "Clock.h"
+#include "HtmlDocument.h"
 #include "MiniHttpServer.h"
+#include "TFrmAnimateHalvenwerk.h"
 #include "VxFormFixture.h"
+#include "VxModalDriver.h"
 #include "integration/VxKursUpdateDef.h"
+#include "integration/VxSstBenutzer.h"
 #include "integration/forms/IntegrationForms.h"
 #include "integration/forms/TFrmVxDatenimportBenutzer.h"
 #include "integration/forms/TFrmVxKUQuelle.h"
@@ -18,6 +22,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -137,6 +142,9 @@ private slots:
     void configureNewSource();
     void importRun_data() { VxTestDatabases::addRows(); }
     void importRun();
+    void importRunEndsWithASummary_data() { VxTestDatabases::addRows(); }
+    void importRunEndsWithASummary();
+    void importRunWithoutSource();
 
 private:
     void open(const QString &kind)
@@ -416,7 +424,13 @@ void TestPriceSourceForms::importRun()
         w->findChild<QComboBox *>(QStringLiteral("cboFld_1"))->setCurrentIndex(0);
         w->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
     });
-    form.cmdStartClick();
+    {
+        VxMessageBoxAnswer summary(QMessageBox::Ok);
+        form.cmdStartClick();
+        QCOMPARE(summary.texts(), QStringList{QStringLiteral("Das Kursupdate ist beendet.\n"
+                                                             "Währungskurse gespeichert: 1")});
+        QCOMPARE(summary.icon(), QMessageBox::Information);
+    }
     QCOMPARE(m_server->requests().size(), 1);
     QCOMPARE(m_db->value(QStringLiteral("SELECT VxWhrgKursInIndex FROM VxWhrgKurs")).toDouble(),
              1.25);
@@ -435,6 +449,111 @@ void TestPriceSourceForms::importRun()
     QVERIFY(boxes.text().contains(QStringLiteral("404")));
     QCOMPARE(m_db->value(QStringLiteral("SELECT COUNT(*) FROM VxWhrgKurs")).toInt(), 1);
     QCOMPARE(form.dates(), (QStringList{"1|2024-06-03", "6|"}));
+}
+
+// The rates as the user updates them: "Import / Start", the sources confirmed, progress per
+// currency in the busy window, and one box at the end that counts what was stored and names
+// each currency that could not be updated, with why. No date is stored for a run with gaps.
+void TestPriceSourceForms::importRunEndsWithASummary()
+{
+    QFETCH(QString, dbKind);
+    open(dbKind);
+    const CFixedClock clock(QDateTime(QDate(2024, 6, 3), QTime(9, 0)));
+    pages["/w/USD"] = "<p>1,25</p>";
+    pages["/w/JPY"] = "<html><body>" + QByteArray("<div>").repeated(100000) + "1,5";
+    pages["/w/CHF"] = "<p>1,5\xFF</p>"; // not UTF-8: read as Latin-1, no number
+    // GBP is not served.
+    QVERIFY(m_db->exec(
+        {"INSERT INTO VxWhrg (VxWhrgId, VxWhrgKuerzel, VxWhrgAnzEinheiten) VALUES (2, 'USD', 1), "
+         "(3, 'JPY', 100), (4, 'CHF', 1), (5, 'GBP', 1)",
+         QStringLiteral("INSERT INTO VxKursUpdateDef (VxKUDefId, VxKUDefBez, VxKUDefURL, "
+                        "VxKUDefIstWhrg, VxKUDefWhrgWPWhrg) VALUES (3, 'Devisen', '%1', 1, 1)")
+             .arg(m_server->url(QStringLiteral("/w/{$WHRG}"))),
+         "INSERT INTO VxKursUpdatePos (VxKUPosId, VxKUPosDefId, VxKUPosWertId, VxKUPosHTML) "
+         "VALUES (1, 3, 3, '>0')"}));
+    QVERIFY(m_db->setGlobal(QStringLiteral("PrmKUQWhrg"), QStringLiteral("3")));
+    QVERIFY(m_db->setGlobal(QStringLiteral("PrmIdxWhrg"), QStringLiteral("EUR")));
+    ImportForm form;
+    form.show();
+    form.tick({1});
+
+    QStringList progress;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, [&] {
+        if (TFrmAnimateHalvenwerk *busy = form.BusyWindow()) {
+            const QString text = busy->findChild<QLabel *>(QStringLiteral("lblPrg"))->text();
+            if (progress.isEmpty() || progress.last() != text)
+                progress << text;
+        }
+    });
+    watch.start();
+    VxModalDriver driver;
+    driver.add("QDialog", [](QWidget *w) {
+        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    });
+    QString summary;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool busyInSight = true;
+    driver.add("QMessageBox", [&](QWidget *w) {
+        auto *box = static_cast<QMessageBox *>(w);
+        summary = box->text();
+        icon = box->icon();
+        busyInSight = form.BusyWindow() && form.BusyWindow()->isVisible();
+        box->button(QMessageBox::Ok)->click();
+    });
+    QTest::mouseClick(form.cmdStart, Qt::LeftButton);
+    watch.stop();
+
+    QVERIFY(driver.done());
+    const QString url = m_server->url(QStringLiteral("/w/%1"));
+    QCOMPARE(summary.section(u'\n', 0, 4),
+             QStringLiteral("Das Kursupdate ist beendet.\nWährungskurse gespeichert: 1\n\n"
+                            "Nicht aktualisiert:\n") +
+                 QStringLiteral("Währung JPY: ") + HtmlDocument::TooDeepText());
+    QCOMPARE(summary.section(u'\n', 5, 5),
+             QStringLiteral("Währung CHF: ") + VxSstBenutzerBase::NoValueText(url.arg("CHF")));
+    QVERIFY2(summary.section(u'\n', 6).startsWith(QStringLiteral("Währung GBP: Not Found (404)")),
+             qPrintable(summary));
+    QCOMPARE(icon, QMessageBox::Warning);
+    QVERIFY(!busyInSight);
+    QVERIFY2(progress.contains(QStringLiteral("Import von Währungen: Währung CHF")),
+             qPrintable(progress.join(u'/')));
+    QCOMPARE(m_db->value(QStringLiteral("SELECT COUNT(*) FROM VxWhrgKurs")).toInt(), 1);
+    QCOMPARE(m_db->value(QStringLiteral("SELECT VxWhrgKursInIndex FROM VxWhrgKurs")).toDouble(),
+             1.25);
+    QCOMPARE(form.dates(), (QStringList{"1|", "6|"}));
+}
+
+// "OK" without a source for anything asked for: a box says why nothing happens; nothing is
+// fetched and no busy window shows.
+void TestPriceSourceForms::importRunWithoutSource()
+{
+    open(VxTestDatabases::SQLite);
+    QVERIFY(m_db->exec({QStringLiteral("INSERT INTO VxKursUpdateDef (VxKUDefId, VxKUDefBez, "
+                                       "VxKUDefURL, VxKUDefIstWhrg, VxKUDefWhrgWPWhrg) VALUES "
+                                       "(3, 'Devisen', '%1', 1, 1)")
+                            .arg(m_server->url(QStringLiteral("/w/{$WHRG}")))}));
+    ImportForm form;
+    form.show();
+    form.tick({1, 6});
+    VxModalDriver driver;
+    driver.add("QDialog", [](QWidget *w) {
+        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    });
+    QString shown;
+    bool busy = true;
+    driver.add("QMessageBox", [&](QWidget *w) {
+        shown = static_cast<QMessageBox *>(w)->text();
+        busy = form.BusyWindow() != nullptr;
+        static_cast<QMessageBox *>(w)->button(QMessageBox::Ok)->click();
+    });
+    QTest::mouseClick(form.cmdStart, Qt::LeftButton);
+    QVERIFY(driver.done());
+    QCOMPARE(shown, TFrmVxDatenimportBenutzer::NoSourceText);
+    QVERIFY(!busy);
+    QVERIFY(m_server->requests().isEmpty());
+    QCOMPARE(form.dates(), (QStringList{"1|", "6|"}));
 }
 
 QTEST_MAIN(TestPriceSourceForms)
