@@ -156,6 +156,28 @@ void VxSstBenutzerBase::checkSource()
         throw VxError(NoPositionsText(sourceName));
 }
 
+void VxSstBenutzerBase::editRowOfDay(CDbTable &rows, const QString &dateColumn, const QDate &day)
+{
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        if (FieldDate(rows, dateColumn) == day) {
+            rows.Edit();
+            return;
+        }
+    }
+    rows.Append();
+}
+
+void VxSstBenutzerBase::postItemRow(CDbTable &table)
+{
+    try {
+        table.Post();
+    } catch (const VxError &) {
+        // The item fails; the next one starts from a table that is not being edited.
+        table.Cancel();
+        throw;
+    }
+}
+
 void VxSstBenutzerBase::runItem(const std::function<bool()> &update)
 {
     m_lastUrl.clear();
@@ -347,17 +369,7 @@ bool VxSstBenutzerWPKurs::storePrices(VxKursUpdateDef &source)
     if (Var::isNullOrEmpty(ap) && Var::isNullOrEmpty(rp))
         return false;
     VxWertpapierKurs &prices = *securities.GetPrices();
-    bool found = false;
-    for (prices.First(); !prices.Eof(); prices.Next()) {
-        if (prices.GetDate() == today) {
-            found = true;
-            break;
-        }
-    }
-    if (found)
-        prices.Edit();
-    else
-        prices.Append();
+    editRowOfDay(prices, SecuritiesSchema::KursDatum, today);
     prices.SetDate(today);
     prices.SetSecurityId(securities.GetId());
     const int sourceCurrency = source.GetCurrencyId();
@@ -374,13 +386,7 @@ bool VxSstBenutzerWPKurs::storePrices(VxKursUpdateDef &source)
         prices.Cancel();
         return false;
     }
-    try {
-        prices.Post();
-    } catch (const VxError &) {
-        // The item fails; the next one starts from a table that is not being edited.
-        prices.Cancel();
-        throw;
-    }
+    postItemRow(prices);
     return true;
 }
 
@@ -468,27 +474,12 @@ bool VxSstBenutzerWhrgKurs::storeRate()
         return false;
     const double rate = values.toList().value(0).toDouble();
     VxWhrgKurs &rates = *currencies.GetRates();
-    bool found = false;
-    for (rates.First(); !rates.Eof(); rates.Next()) {
-        if (FieldDate(rates, CurrencySchema::KursDatum) == today) {
-            found = true;
-            break;
-        }
-    }
-    if (found)
-        rates.Edit();
-    else
-        rates.Append();
+    editRowOfDay(rates, CurrencySchema::KursDatum, today);
     rates.SetDate(today);
     rates.SetCurrencyId(currencies.GetId());
     const int units = FieldInt(currencies, CurrencySchema::WhrgAnzEinheiten);
     rates.SetRateInIndex(units < 2 ? rate : rate * units);
-    try {
-        rates.Post();
-    } catch (const VxError &) {
-        rates.Cancel();
-        throw;
-    }
+    postItemRow(rates);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "Variant.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -109,6 +110,10 @@ protected:
     // Updates the current item: `update` answers whether it stored values; when it stores
     // none or raises, the item is noted as not updated and the run goes on.
     void runItem(const std::function<bool()> &update);
+    // Edits the row of the day (a dated price or rate), or appends one.
+    static void editRowOfDay(CDbTable &rows, const QString &dateColumn, const QDate &day);
+    // Posts the item's row; a refused post cancels the change before the error goes on.
+    static void postItemRow(CDbTable &table);
 
 private:
     std::unique_ptr<CDbTable> m_types;

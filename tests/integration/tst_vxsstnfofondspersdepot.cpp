@@ -419,14 +419,16 @@ void TestVxSstNFOFondsPersDepot::reconcileUnits()
 }
 
 // A position that fails halfway leaves nothing of itself: no holding, transaction or key; the
-// customer and the positions before it stay, and the failure is raised.
+// customer and the positions before it stay, and the customer is named with the failure.
 void TestVxSstNFOFondsPersDepot::failedPositionRollsBack()
 {
     QFETCH(QString, dbKind);
     open(dbKind);
     CFixedClock clock(QDate(2026, 6, 1));
-    try {
-        import(depotAnswer({fund("W1", "F1",
+    {
+        VxSstNFOFondsMgr manager;
+        import(manager,
+               depotAnswer({fund("W1", "F1",
                                  {trans({"DT_Id=T1", "DT_Mode=K", "DT_Ausfuehrung=02.01.2026",
                                          "DT_Anteile=1", "DT_Betrag=10"})}),
                             fund("W2", "F1",
@@ -434,9 +436,9 @@ void TestVxSstNFOFondsPersDepot::failedPositionRollsBack()
                                          "DT_Anteile=2", "DT_Betrag=20"}),
                                   trans({"DT_Id=T3", "DT_Mode=K", "DT_Ausfuehrung=03.01.2026",
                                          "DT_Anteile=3", "DT_Betrag=3,5"})})}));
-        QFAIL("no failure raised");
-    } catch (const VxError &e) {
-        QCOMPARE(e.message(), QStringLiteral("„3,5“ ist keine gültige Zahl."));
+        QCOMPARE(
+            manager.SkippedRecords(),
+            QStringList{QStringLiteral("Kunde „Alt“ (Nr. K1): „3,5“ ist keine gültige Zahl.")});
     }
     QCOMPARE(rows("SELECT VxPersWPId FROM VxPersWertpapier"), QStringList{"1"});
     QCOMPARE(transactionRows(), QStringList{"1|2026-01-02|5|1|10|1|10|0|1"});
