@@ -129,7 +129,9 @@ void AddPersonLetterSeedRows(CDbSchema &schema)
 
     const int group = PersonLetterGroupId;
     const int tree = 1;
-    enum { Person = 1, Address = 2, Today = 3 };
+    constexpr int Person = 1;
+    constexpr int Address = 2;
+    constexpr int Today = 3;
     schema.AddSeedRow(CfgGrpTreeTable, {{CfgGrpTreeId, tree}});
     schema.AddSeedRow(MsWordConfigGrpTable, {{MsWordConfigGrpId, group},
                                              {MsWordConfigGrpDesc, QStringLiteral("Anschreiben")},

@@ -322,7 +322,7 @@ QString PlannerHandOverFolder()
     const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                         QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     if (folder.isEmpty() || !info.isDir() || info.ownerId() != ::geteuid() ||
-        (info.permissions() & others))
+        info.permissions().testAnyFlags(others))
         throw VxError(
             QStringLiteral("Es gibt keinen privaten Laufzeitordner (XDG_RUNTIME_DIR%1), "
                            "in den die Daten für die Finanzplaner-Software geschrieben "

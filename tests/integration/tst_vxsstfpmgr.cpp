@@ -2,6 +2,7 @@
 // arguments to a file beside it, procwatch's start recorded by a launcher of the test, the
 // export templates 1 (INI) and 4 (XML) over the customers of ExportTestDatabase.h.
 #include "ExportTestDatabase.h"
+#include "RecordingLauncher.h"
 #include "VxScopedEnv.h"
 #include "integration/VxSstFPMgr.h"
 #include "persons/VxDomainSupport.h"
@@ -17,26 +18,6 @@
 #include <signal.h>
 
 namespace {
-
-struct Started
-{
-    QString program;
-    QStringList arguments;
-};
-
-class RecordingLauncher : public VxProgramLauncher
-{
-public:
-    explicit RecordingLauncher(QList<Started> &started) : m_started(started) {}
-    bool Start(const QString &program, const QStringList &arguments, const QString &) override
-    {
-        m_started.append({program, arguments});
-        return true;
-    }
-
-private:
-    QList<Started> &m_started;
-};
 
 QByteArray readAll(const QString &path)
 {
@@ -95,7 +76,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_root;
     std::unique_ptr<ExportTestDatabase> m_db;
-    QList<Started> m_procWatch;
+    QList<StartedProgram> m_procWatch;
 };
 
 void TestVxSstFPMgr::init()

@@ -1,5 +1,6 @@
 #include "../../persons/forms/PersonFormFixture.h"
 #include "CDataSource.h"
+#include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "CDbLookupComboBox.h"
 #include "CDocumentLauncher.h"
@@ -59,7 +60,11 @@ private slots:
 private:
     void configure();
     QStringList personNames() const;
-    // The main window shown; "Vorlagen definieren" opened from its menu.
+    // The main window shown, the letter forms registered.
+    void showMain();
+    // The visible window "Dokument ablegen" of a written letter.
+    static QWidget *letterWindow();
+    // "Vorlagen definieren" opened from the main window's menu.
     TFrmVxMsWordConfig *openTemplateForm();
     // Chooses the attribute of the caption for the bookmark map's row in the form's grid.
     void assign(TFrmVxMsWordConfig *form, int row, const QString &caption);
@@ -157,11 +162,7 @@ void TestLetterForms::letterForAPerson()
     m_app = std::make_unique<PersonFormFixture>(dbKind);
     configure();
     QVERIFY(m_app->addPerson(1, "Meier", "Anna"));
-    RegisterIntegrationForms();
-    m_main = new TFrmVxMain;
-    m_main->SetCloseConfirmation(false);
-    m_main->FormCreate();
-    m_main->show();
+    showMain();
     QVERIFY(m_main->mnuGenWordByDot->isVisible());
     auto *form = static_cast<TFrmVxPerson *>(m_main->CreateChildByClassName("TFrmVxPerson"));
     form->SetRightsApplied(true);
@@ -180,10 +181,7 @@ void TestLetterForms::letterForAPerson()
     QCOMPARE(m_opened.size(), 1);
     QCOMPARE(DocxDocument(m_opened.first()).Text(), QStringLiteral("Liebe Anna,"));
 
-    QWidget *open = nullptr;
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (window->objectName() == QLatin1String("FrmVxLetterOpen") && window->isVisible())
-            open = window;
+    QWidget *open = letterWindow();
     QVERIFY(open);
     VxModalDriver driver;
     QString question;
@@ -412,15 +410,27 @@ void TestLetterForms::templateForm()
              1);
 }
 
+void TestLetterForms::showMain()
+{
+    RegisterIntegrationForms();
+    m_main = new TFrmVxMain;
+    m_main->SetCloseConfirmation(false);
+    m_main->FormCreate();
+    m_main->show();
+}
+
+QWidget *TestLetterForms::letterWindow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->objectName() == QLatin1String("FrmVxLetterOpen") && window->isVisible())
+            return window;
+    return nullptr;
+}
+
 TFrmVxMsWordConfig *TestLetterForms::openTemplateForm()
 {
-    if (!m_main) {
-        RegisterIntegrationForms();
-        m_main = new TFrmVxMain;
-        m_main->SetCloseConfirmation(false);
-        m_main->FormCreate();
-        m_main->show();
-    }
+    if (!m_main)
+        showMain();
     m_main->actMenuItemsExecute(m_main->findChild<QAction *>(QStringLiteral("mnuVorlagen")));
     return qobject_cast<TFrmVxMsWordConfig *>(m_main->ActiveChild());
 }
@@ -483,7 +493,7 @@ void TestLetterForms::templateMapsStoredAndReadBack()
 
     TFrmVxMsWordConfig *form = openTemplateForm();
     QVERIFY(form);
-    CDbTable &map = *form->srcTextmarken->DataSet();
+    auto &map = *form->srcTextmarken->DataSet();
     QCOMPARE(map.RecordCount(), 1);
     QVERIFY(form->cboGruppe->findText(QStringLiteral("Anschreiben")) >= 0);
     m_main->tbtnNew->click();
@@ -508,8 +518,9 @@ void TestLetterForms::templateMapsStoredAndReadBack()
     QVERIFY(!document.documentElement().firstChildElement("TEXTMARKEN").isNull());
     QVERIFY(document.elementsByTagName("TEXTMARKE").isEmpty());
 
+    const QPointer<TFrmVxMsWordConfig> closed(form);
     form->close();
-    QTRY_VERIFY(!m_main->ActiveChild());
+    QTRY_VERIFY(!closed);
     form = openTemplateForm();
     QVERIFY(form);
     QCOMPARE(form->Templates()->RecordCount(), 2);
@@ -595,7 +606,7 @@ void TestLetterForms::letterOnAFreshDatabase()
     form->cboGruppe->setFocus();
     QTest::keyClick(form->cboGruppe, Qt::Key_Down);
     QCOMPARE(form->cboGruppe->currentText(), QStringLiteral("Anschreiben"));
-    CDbTable &map = *form->srcTextmarken->DataSet();
+    auto &map = *form->srcTextmarken->DataSet();
     QCOMPARE(map.RecordCount(), 6);
     const QStringList captions{
         "Anrede", "Titel, Vorname und Name", "Straße", "Postleitzahl", "Ort", "Datum (heute)"};
@@ -618,16 +629,9 @@ void TestLetterForms::copyRecordedBeforeItIsWritten()
     m_app = std::make_unique<PersonFormFixture>(dbKind);
     configure();
     QVERIFY(m_app->addPerson(1, "Meier", "Anna"));
-    RegisterIntegrationForms();
-    m_main = new TFrmVxMain;
-    m_main->SetCloseConfirmation(false);
-    m_main->FormCreate();
-    m_main->show();
+    showMain();
     QCOMPARE(writeLetter(), QStringLiteral("Liebe Anna,"));
-    QWidget *open = nullptr;
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (window->objectName() == QLatin1String("FrmVxLetterOpen") && window->isVisible())
-            open = window;
+    QWidget *open = letterWindow();
     QVERIFY(open);
     QVERIFY(m_app->exec({"DROP TABLE VxPersNotizAnhangTemp"}));
 

@@ -2,6 +2,7 @@
 // SOAP endpoint inside the test (HTTPS with the test CA of the HTTP client tests) and the
 // advice-documentation hand-over with a fake program, both from templates over the person.
 #include "../../persons/forms/PersonFormFixture.h"
+#include "../RecordingLauncher.h"
 #include "MiniHttpServer.h"
 #include "TFrmVxMain.h"
 #include "VxExportInstall.h"
@@ -15,7 +16,6 @@
 #include "integration/forms/IntegrationForms.h"
 #include "integration/forms/TFrmVxBenutzerdaten.h"
 #include "integration/forms/TFrmVxSStExport.h"
-#include "persons/VxDomainSupport.h"
 #include "persons/forms/TFrmVxPerson.h"
 
 #include <QDir>
@@ -113,27 +113,6 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
 }
 
-struct Started
-{
-    QString program;
-    QStringList arguments;
-};
-
-// procwatch's start, recorded instead of run.
-class RecordingLauncher : public VxProgramLauncher
-{
-public:
-    explicit RecordingLauncher(QList<Started> &started) : m_started(started) {}
-    bool Start(const QString &program, const QStringList &arguments, const QString &) override
-    {
-        m_started.append({program, arguments});
-        return true;
-    }
-
-private:
-    QList<Started> &m_started;
-};
-
 } // namespace
 
 class TestTFrmVxSStExportModules : public QObject
@@ -181,7 +160,7 @@ private:
     QTemporaryDir m_plannerDir;
     QTemporaryDir m_runDir;
     VxScopedEnv m_env;
-    QList<Started> m_procWatch;
+    QList<StartedProgram> m_procWatch;
 
     std::unique_ptr<PersonFormFixture> m_app;
     QPointer<TFrmVxMain> m_main;
@@ -411,18 +390,18 @@ void TestTFrmVxSStExportModules::modulesWithoutTemplate()
         {{QStringLiteral("PrmFPExePfad"), program}, {QStringLiteral("PrmElbeExePfad"), program}},
         false);
     const QString prefix = TFrmVxSStExport::HintPrefix;
-    QCOMPARE(choose<VxSstFPIniMgr>(form), prefix + QStringLiteral("Die Exportvorlage 1 ist nicht "
-                                                                  "vorhanden."));
-    QVERIFY(!form->cmdSStExportStart->isEnabled());
-    QCOMPARE(choose<VxSstTrixiMgr>(form),
-             prefix + QStringLiteral("Die Exportvorlage 2 ist nicht vorhanden."));
-    QVERIFY(!form->cmdSStExportStart->isEnabled());
-    QCOMPARE(choose<VxSstELBEMgr>(form),
-             prefix + QStringLiteral("Die Exportvorlage 3 ist nicht vorhanden."));
-    QVERIFY(!form->cmdSStExportStart->isEnabled());
-    QCOMPARE(choose<VxSstFPXmlMgr>(form),
-             prefix + QStringLiteral("Die Exportvorlage 4 ist nicht vorhanden."));
-    QVERIFY(!form->cmdSStExportStart->isEnabled());
+    // Each entry after another: a click on the entry whose hint is shown shows no hint.
+    const QList<std::pair<std::function<QString()>, int>> modules{
+        {[&] { return choose<VxSstTrixiMgr>(form); }, 2},
+        {[&] { return choose<VxSstELBEMgr>(form); }, 3},
+        {[&] { return choose<VxSstFPXmlMgr>(form); }, 4},
+        {[&] { return choose<VxSstFPIniMgr>(form); }, 1}};
+    for (const auto &[chooseModule, templateId] : modules) {
+        QCOMPARE(chooseModule(),
+                 prefix +
+                     QStringLiteral("Die Exportvorlage %1 ist nicht vorhanden.").arg(templateId));
+        QVERIFY(!form->cmdSStExportStart->isEnabled());
+    }
     // A click on the disabled button starts nothing and says nothing.
     VxMessageBoxAnswer answer(QMessageBox::Ok);
     QTest::mouseClick(form->cmdSStExportStart, Qt::LeftButton);
@@ -495,8 +474,8 @@ void TestTFrmVxSStExportModules::plannerCalculationFile()
     QCOMPARE(arguments.size(), 1);
     const QString file = arguments.first();
     QCOMPARE(QFileInfo(file).absolutePath(), QDir(m_runDir.path()).absolutePath());
-    QCOMPARE(QFileInfo(file).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
-             QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE((QFileInfo(file).permissions() & ~(QFile::ReadUser | QFile::WriteUser)).toInt(),
+             (QFile::ReadOwner | QFile::WriteOwner).toInt());
     const QByteArray bytes = readFile(file);
     QVERIFY2(bytes.startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"),
              bytes.constData());
