@@ -770,9 +770,10 @@ void VxMsWordMgr::DocumentClosed(const QObject *documentObject)
             QDir(RequireWorkingDir()).filePath(NewGuidText() + QStringLiteral(".docx"));
         // Recorded before it is written: a program ended while copying leaves no copy that the
         // sweeper does not know of.
-        VxPersNotizAnhangTemp temp;
+        std::unique_ptr<VxPersNotizAnhangTemp> temp;
         try {
-            temp.RecordCopy(copy);
+            temp = std::make_unique<VxPersNotizAnhangTemp>();
+            temp->RecordCopy(copy);
         } catch (const VxError &error) {
             throw failed(QString(), error.message());
         }
@@ -780,7 +781,7 @@ void VxMsWordMgr::DocumentClosed(const QObject *documentObject)
             QFile::remove(copy);
             // The failed copy is what the user is told; a row left behind names no file.
             try {
-                temp.Delete();
+                temp->Delete();
             } catch (const VxError &) {
             }
             throw failed(QStringLiteral("Die Kopie"), QStringLiteral("„%1“ konnte nicht "

@@ -68,11 +68,12 @@ void traceCutValue(qsizetype bytes, qsizetype kept)
     }
 }
 
-// The file this library was loaded from.
+// The file this library was loaded from: the one holding this function (an exported name could
+// be bound to another library's definition).
 QString libraryFile()
 {
     Dl_info info{};
-    if (!dladdr(reinterpret_cast<void *>(&VxExportInit), &info) || !info.dli_fname)
+    if (!dladdr(reinterpret_cast<void *>(&libraryFile), &info) || !info.dli_fname)
         return QString();
     return QFileInfo(QFile::decodeName(info.dli_fname)).absoluteFilePath();
 }
