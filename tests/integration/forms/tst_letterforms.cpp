@@ -646,11 +646,11 @@ void TestLetterForms::copyRecordedBeforeItIsWritten()
     });
     QTest::mouseClick(open->findChild<QPushButton *>("cmdAblegen"), Qt::LeftButton);
     QTRY_VERIFY(driver.done());
+    QCOMPARE(QDir(m_dir.filePath("work")).entryList(QDir::Files),
+             QStringList{QStringLiteral("Anschreiben.docx")});
     QVERIFY2(error.startsWith(QStringLiteral("Das Dokument „Anschreiben.docx“ wurde nicht in der "
                                              "Kontakthistorie abgelegt")),
              qPrintable(error));
-    QCOMPARE(QDir(m_dir.filePath("work")).entryList(QDir::Files),
-             QStringList{QStringLiteral("Anschreiben.docx")});
     QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotiz"), 0);
 }
 
