@@ -127,11 +127,15 @@ void AddPersonLetterSeedRows(CDbSchema &schema)
         .Select(CDbDialect::MSSQL,
                 QStringLiteral("SELECT CAST(GETDATE() AS DATE) AS %1").arg(MsWordHeuteDatum));
 
+    // Group 1 is the one the person form preselects and allows; every other row has a key of
+    // its own range, so that a database whose letters an operator configured by hand before
+    // keeps its rows and their meaning (a group 1 of its own offers these attributes too).
     const int group = PersonLetterGroupId;
-    const int tree = 1;
-    constexpr int Person = 1;
-    constexpr int Address = 2;
-    constexpr int Today = 3;
+    const int first = PersonLetterFirstId;
+    const int tree = first;
+    const int Person = first;
+    const int Address = first + 1;
+    const int Today = first + 2;
     schema.AddSeedRow(CfgGrpTreeTable, {{CfgGrpTreeId, tree}});
     schema.AddSeedRow(MsWordConfigGrpTable, {{MsWordConfigGrpId, group},
                                              {MsWordConfigGrpDesc, QStringLiteral("Anschreiben")},
@@ -153,7 +157,7 @@ void AddPersonLetterSeedRows(CDbSchema &schema)
         {Address, "VxPersAdrPLZ", "Postleitzahl"},
         {Address, "VxPersAdrOrt", "Ort"},
         {Today, "VxMsWordHeuteDatum", "Datum (heute)"}};
-    int attribute = 0;
+    int attribute = first - 1;
     for (const auto &[object, name, caption] : attributes) {
         ++attribute;
         schema.AddSeedRow(MsWordConfigAttrTable, {{AttrId, attribute},
@@ -197,36 +201,36 @@ void AddPersonLetterSeedRows(CDbSchema &schema)
                                        {LkpLen, 50},
                                        {LkpDec, 0}});
     // The person's id: asked from the person form, else picked in a person form.
-    schema.AddSeedRow(GrpObjSrcTable, {{SrcId, 1},
+    schema.AddSeedRow(GrpObjSrcTable, {{SrcId, first},
                                        {SrcCls, QStringLiteral("TFrmVxPerson")},
                                        {SrcName, QStringLiteral("srcPerson")},
                                        {SrcDesc, QStringLiteral("VxPersonConcatedName")},
                                        {SrcCaption, QStringLiteral("Person")}});
     const int integerType = 3; // the variant type code of a 32-bit integer
-    schema.AddSeedRow(GrpObjValTable, {{ValId, 1},
+    schema.AddSeedRow(GrpObjValTable, {{ValId, first},
                                        {ValObjId, Person},
                                        {ValAttr, QStringLiteral("VxPersonId")},
                                        {ValType, 2},
                                        {ValVarType, integerType},
                                        {ValIsPId, 1},
-                                       {ValSrc, 1}});
+                                       {ValSrc, first}});
     // The standard address: the constant 1 compared with its flag.
-    schema.AddSeedRow(GrpObjValTable, {{ValId, 2},
+    schema.AddSeedRow(GrpObjValTable, {{ValId, first + 1},
                                        {ValObjId, Address},
                                        {ValAttr, QStringLiteral("1")},
                                        {ValType, 1},
                                        {ValVarType, integerType},
                                        {ValIsPId, 0}});
-    schema.AddSeedRow(GrpObjRestrTable, {{RstrId, 1},
+    schema.AddSeedRow(GrpObjRestrTable, {{RstrId, first},
                                          {RstrObjId, Person},
                                          {RstrAttr, QStringLiteral("VxPersonId")},
                                          {RstrOp, QStringLiteral("=")},
-                                         {RstrValId, 1}});
-    schema.AddSeedRow(GrpObjRestrTable, {{RstrId, 2},
+                                         {RstrValId, first}});
+    schema.AddSeedRow(GrpObjRestrTable, {{RstrId, first + 1},
                                          {RstrObjId, Address},
                                          {RstrAttr, QStringLiteral("VxPersAdrStd")},
                                          {RstrOp, QStringLiteral("=")},
-                                         {RstrValId, 2}});
+                                         {RstrValId, first + 1}});
 }
 
 } // namespace

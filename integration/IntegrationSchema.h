@@ -242,6 +242,8 @@ inline const QString RstrValId = QStringLiteral("VxMsWrdCfgGrpObjRstrValId");
 // date that gives a letter its date.
 inline constexpr int LetterSeedVersion = 8;
 inline constexpr int PersonLetterGroupId = 1;
+// The first key of the seeded trees, objects, values, sources, restrictions and attributes.
+inline constexpr int PersonLetterFirstId = 9001;
 inline const QString MsWordHeuteView = QStringLiteral("VxMsWordHeute");
 inline const QString MsWordHeuteDatum = QStringLiteral("VxMsWordHeuteDatum");
 
