@@ -62,6 +62,8 @@ private:
     QStringList personNames() const;
     // The main window shown, the letter forms registered.
     void showMain();
+    // The configuration of configure(), person 1 "Meier, Anna" and the main window.
+    void openConfigured(const QString &dbKind);
     // The visible window "Dokument ablegen" of a written letter.
     static QWidget *letterWindow();
     // "Vorlagen definieren" opened from the main window's menu.
@@ -159,10 +161,7 @@ QStringList TestLetterForms::personNames() const
 void TestLetterForms::letterForAPerson()
 {
     QFETCH(QString, dbKind);
-    m_app = std::make_unique<PersonFormFixture>(dbKind);
-    configure();
-    QVERIFY(m_app->addPerson(1, "Meier", "Anna"));
-    showMain();
+    openConfigured(dbKind);
     QVERIFY(m_main->mnuGenWordByDot->isVisible());
     auto *form = static_cast<TFrmVxPerson *>(m_main->CreateChildByClassName("TFrmVxPerson"));
     form->SetRightsApplied(true);
@@ -419,6 +418,14 @@ void TestLetterForms::showMain()
     m_main->show();
 }
 
+void TestLetterForms::openConfigured(const QString &dbKind)
+{
+    m_app = std::make_unique<PersonFormFixture>(dbKind);
+    configure();
+    QVERIFY(m_app->addPerson(1, "Meier", "Anna"));
+    showMain();
+}
+
 QWidget *TestLetterForms::letterWindow()
 {
     for (QWidget *window : QApplication::topLevelWidgets())
@@ -626,10 +633,7 @@ void TestLetterForms::letterOnAFreshDatabase()
 void TestLetterForms::copyRecordedBeforeItIsWritten()
 {
     QFETCH(QString, dbKind);
-    m_app = std::make_unique<PersonFormFixture>(dbKind);
-    configure();
-    QVERIFY(m_app->addPerson(1, "Meier", "Anna"));
-    showMain();
+    openConfigured(dbKind);
     QCOMPARE(writeLetter(), QStringLiteral("Liebe Anna,"));
     QWidget *open = letterWindow();
     QVERIFY(open);
