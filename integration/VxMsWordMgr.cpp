@@ -691,6 +691,12 @@ VxMsWordMgrDocument *VxMsWordMgr::GenerateDocument()
     VxMsWordConfig *templates = GetTemplates();
     if (!hasRows(templates))
         return nullptr;
+    // A letter from a map that cannot be read would leave every bookmark empty.
+    if (templates->StoredMapUnreadable())
+        throw VxError(QStringLiteral("Die Belegung der Textmarken der Vorlage „%1“ ist nicht "
+                                     "lesbar. Bitte belegen Sie die Textmarken unter „Vorlagen "
+                                     "definieren“ neu.")
+                          .arg(textOf(*templates, MsWordConfigBez)));
     const QString templatePath = ResolvePathPlaceholders(textOf(*templates, MsWordConfigDot));
     const Variant person = m_objectTree.GetPersonIdValue();
     DocxDocument document(templatePath);
@@ -762,12 +768,26 @@ void VxMsWordMgr::DocumentClosed(const QObject *documentObject)
     if (note.DocumentsInDatabase()) {
         const QString copy =
             QDir(RequireWorkingDir()).filePath(NewGuidText() + QStringLiteral(".docx"));
-        if (!QFile::copy(document->path, copy))
+        // Recorded before it is written: a program ended while copying leaves no copy that the
+        // sweeper does not know of.
+        std::unique_ptr<VxPersNotizAnhangTemp> temp;
+        try {
+            temp = std::make_unique<VxPersNotizAnhangTemp>();
+            temp->RecordCopy(copy);
+        } catch (const VxError &error) {
+            throw failed(QString(), error.message());
+        }
+        if (!QFile::copy(document->path, copy)) {
+            QFile::remove(copy);
+            // The failed copy is what the user is told; a row left behind names no file.
+            try {
+                temp->Delete();
+            } catch (const VxError &) {
+            }
             throw failed(QStringLiteral("Die Kopie"), QStringLiteral("„%1“ konnte nicht "
                                                                      "angelegt werden.")
                                                           .arg(copy));
-        VxPersNotizAnhangTemp temp;
-        temp.RecordCopy(copy);
+        }
     }
     try {
         note.ImportCorrespondenceFile(found.personId, filed);

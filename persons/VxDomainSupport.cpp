@@ -17,6 +17,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QStandardPaths>
+
+#include <unistd.h>
 
 using namespace MasterDataSchema;
 
@@ -283,14 +286,21 @@ void SetProcWatchLauncher(std::unique_ptr<VxProgramLauncher> launcher)
     procWatchLauncher() = launcher ? std::move(launcher) : std::make_unique<DetachedLauncher>();
 }
 
-bool StartProcWatch(int typeId, qint64 processId, int personId)
+QString ProcWatchProgram()
+{
+    const QString program =
+        QDir(GetRootDir() + QStringLiteral("bin")).filePath(QStringLiteral("procwatch"));
+    return QFileInfo(program).isFile() ? program : QString();
+}
+
+bool StartProcWatch(int typeId, qint64 processId, int personId, const QString &handOverFile)
 {
     if (typeId <= 0 || processId <= 0)
         return false;
-    const QString binDir = GetRootDir() + QStringLiteral("bin");
-    const QString program = QDir(binDir).filePath(QStringLiteral("procwatch"));
-    if (!QFileInfo(program).isFile())
+    const QString program = ProcWatchProgram();
+    if (program.isEmpty())
         return false;
+    const QString binDir = QFileInfo(program).absolutePath();
     // Each name=value one argument: nothing is quoted, split or read by a shell.
     QStringList arguments{QStringLiteral("typid=%1").arg(typeId),
                           QStringLiteral("procid=%1").arg(processId)};
@@ -299,5 +309,42 @@ bool StartProcWatch(int typeId, qint64 processId, int personId)
     const CAppManager *app = GetAppManager();
     arguments << QStringLiteral("userid=%1").arg(app->GetUserId())
               << QStringLiteral("dbid=%1").arg(app->ConnectedDbIndex());
+    if (!handOverFile.isEmpty())
+        arguments << QStringLiteral("datei=") + handOverFile;
     return procWatchLauncher()->Start(program, arguments, binDir);
+}
+
+QString PlannerHandOverFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QFileInfo info(folder);
+    // The file holds a customer's data: a folder others may enter is no place for it.
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (folder.isEmpty() || !info.isDir() || info.ownerId() != ::geteuid() ||
+        info.permissions().testAnyFlags(others))
+        throw VxError(
+            QStringLiteral("Es gibt keinen privaten Laufzeitordner (XDG_RUNTIME_DIR%1), "
+                           "in den die Daten für die Finanzplaner-Software geschrieben "
+                           "werden könnten.")
+                .arg(folder.isEmpty() ? QString() : QStringLiteral(": „%1“").arg(folder)));
+    return info.absoluteFilePath();
+}
+
+bool RemovePlannerHandOverFile(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    QString folder;
+    try {
+        folder = PlannerHandOverFolder();
+    } catch (const VxError &) {
+        return false;
+    }
+    const QFileInfo file(path);
+    if (file.isSymLink() || !file.isFile() ||
+        file.suffix().compare(QStringLiteral("fpkx"), Qt::CaseInsensitive) != 0 ||
+        QFileInfo(file.absolutePath()).canonicalFilePath() != QFileInfo(folder).canonicalFilePath())
+        return false;
+    return QFile::remove(file.absoluteFilePath());
 }

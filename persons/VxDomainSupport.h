@@ -111,9 +111,21 @@ public:
 // Replaces the launcher StartProcWatch uses (tests); none restores the real one.
 void SetProcWatchLauncher(std::unique_ptr<VxProgramLauncher> launcher);
 
+// <install folder>/bin/procwatch; empty when there is no such file.
+QString ProcWatchProgram();
+
 // Starts <install folder>/bin/procwatch for a running financial-planning program: type 1
 // after the INI hand-over, 2 after the XML hand-over; processId is the planner's. Arguments,
 // one each, no quotes: "typid=", "procid=", "vxid=" (only for a person id above 0),
-// "userid=" (the logged-in user) and "dbid=" (the connected database). Nothing is started for
-// a type or process id not above 0 or without the program. True when it was started.
-bool StartProcWatch(int typeId, qint64 processId, int personId);
+// "userid=" (the logged-in user), "dbid=" (the connected database) and, with a hand-over file,
+// "datei=" (procwatch removes it once the planner has ended). Nothing is started for a type or
+// process id not above 0 or without the program. True when it was started.
+bool StartProcWatch(int typeId, qint64 processId, int personId,
+                    const QString &handOverFile = QString());
+
+// The folder of the planner's calculation files: the user's private run folder
+// ($XDG_RUNTIME_DIR). Raises a German message when there is none that only the user can enter.
+QString PlannerHandOverFolder();
+// Removes a calculation file of the planner: only a regular file "*.fpkx" directly in
+// PlannerHandOverFolder (links resolved); anything else stays. True when it was removed.
+bool RemovePlannerHandOverFile(const QString &path);

@@ -128,6 +128,13 @@ TFrmVxDatenimportBasis::TFrmVxDatenimportBasis(QWidget *owner) : TFrmBase(owner)
     brokerRow->addWidget(lblVermittler);
     brokerRow->addWidget(txtVermittler, 1);
     layout->addLayout(brokerRow);
+    lblOhneVermittler = new QLabel(this);
+    lblOhneVermittler->setObjectName(QStringLiteral("lblOhneVermittler"));
+    lblOhneVermittler->setWordWrap(true);
+    lblOhneVermittler->setFont(bold);
+    lblOhneVermittler->setStyleSheet(QStringLiteral("color: red;"));
+    lblOhneVermittler->hide();
+    layout->addWidget(lblOhneVermittler);
 
     pgAktionen = new QTabWidget(this);
     pgAktionen->setObjectName(QStringLiteral("pgAktionen"));
@@ -195,6 +202,11 @@ void TFrmVxDatenimportBasis::FormCreate()
         LoadImportTypes();
         srcVxImportData->SetAutoEdit(true);
         cmdStart->setEnabled(true);
+    } else {
+        // An empty list alone would not tell why nothing can be imported.
+        const QString hint = MissingBrokerHint();
+        lblOhneVermittler->setText(hint);
+        lblOhneVermittler->setVisible(!hint.isEmpty());
     }
 }
 

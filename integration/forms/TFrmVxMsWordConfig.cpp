@@ -110,6 +110,13 @@ TFrmVxMsWordConfig::TFrmVxMsWordConfig(QWidget *owner) : TFrmBase(owner)
     grdBelegung->setColumnWidth(0, 185);
     grdBelegung->setColumnWidth(1, 192);
     layout->addWidget(grdBelegung, 1);
+    lblBelegungFehlerhaft = new QLabel(UnreadableMapText, this);
+    lblBelegungFehlerhaft->setObjectName(QStringLiteral("lblBelegungFehlerhaft"));
+    lblBelegungFehlerhaft->setWordWrap(true);
+    lblBelegungFehlerhaft->setFont(bold);
+    lblBelegungFehlerhaft->setStyleSheet(QStringLiteral("color: red;"));
+    lblBelegungFehlerhaft->hide();
+    layout->addWidget(lblBelegungFehlerhaft);
 
     connect(srcVxMsWordConfig, &CDataSource::stateChanged, this,
             [this] { srcVxMsWordConfigStateChange(); });
@@ -144,12 +151,19 @@ void TFrmVxMsWordConfig::srcVxMsWordConfigStateChange()
     srcTextmarken->SetAutoEdit(edited);
     cmdSucheDot->setEnabled(editing(*m_config) || m_config->QueryMode());
     cmdCopy->setEnabled(m_config->State() == CDataSetState::Browse && !m_config->IsEmpty());
+    ShowMapMark();
 }
 
 void TFrmVxMsWordConfig::srcVxMsWordConfigDataChange()
 {
     if (!editing(*m_config))
         cmdCopy->setEnabled(m_config->Active() && !m_config->IsEmpty());
+    ShowMapMark();
+}
+
+void TFrmVxMsWordConfig::ShowMapMark()
+{
+    lblBelegungFehlerhaft->setVisible(m_config->StoredMapUnreadable());
 }
 
 void TFrmVxMsWordConfig::cmdSucheDotClick()

@@ -1,6 +1,7 @@
 #include "DocxFixture.h"
 #include "IntegrationTestDatabase.h"
 #include "VxErrorText.h"
+#include "VxLetterConfiguration.h"
 #include "integration/VxMsWordConfig.h"
 #include "integration/VxMsWordMgr.h"
 #include "persons/VxPersNotiz.h"
@@ -126,6 +127,7 @@ void TestVxMsWordMgr::open(const QString &dbKind)
         "<TEXTMARKE ID=\"Vorname\"><QUELLE>Person.VxPersonVorname</QUELLE></TEXTMARKE>"
         "<TEXTMARKE ID=\"Fremd\"><QUELLE>Konto.Nummer</QUELLE></TEXTMARKE>"
         "</TEXTMARKEN></DATEN>");
+    QVERIFY(m_db->exec(VxRemoveSeededLetterConfiguration()));
     QVERIFY(m_db->exec({
         "INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname, VxPersonAnsprache) "
         "VALUES (5, 'Albers', 'Anna', 2)",

@@ -171,6 +171,7 @@ void TestFrmVxNFDatenimport::formAndBroker()
     QCOMPARE(form.txtVermittler->text(), QStringLiteral("Eigener"));
     QVERIFY(form.cmdStart->isEnabled());
     QCOMPARE(form.ImportTypes()->RecordCount(), 4);
+    QVERIFY(form.lblOhneVermittler->isHidden());
     QCOMPARE(form.pgAktionen->count(), 2);
     QCOMPARE(form.pgAktionen->tabText(1), QStringLiteral("Funktionen"));
     QCOMPARE(form.pgAktionen->currentWidget(), form.tsImport);
@@ -205,13 +206,16 @@ void TestFrmVxNFDatenimport::formAndBroker()
     QVERIFY(brokerFixed);
     QCOMPARE(focused, QStringLiteral("txtPasswort"));
 
-    // Without a broker nothing is listed or started.
+    // Without a broker nothing is listed or started, and the form names the parameter to set.
     QVERIFY(m_db->exec({"DELETE FROM VxParam WHERE VxParamId = 9001"}));
     QVERIFY(m_db->setGlobal(QStringLiteral("PrmNFVermittler"), QString()));
     NFForm nobody;
     QCOMPARE(nobody.txtVermittler->text(), QString());
     QVERIFY(nobody.ImportTypes()->IsEmpty());
     QVERIFY(!nobody.cmdStart->isEnabled());
+    QVERIFY(!nobody.lblOhneVermittler->isHidden());
+    QCOMPARE(nobody.lblOhneVermittler->text(), TFrmVxNFDatenimport::NoBrokerText);
+    QVERIFY(nobody.lblOhneVermittler->text().contains(QStringLiteral("PrmNFVermittler")));
 
     RegisterIntegrationForms();
     QVERIFY(IsFormClassRegistered(QStringLiteral("TFrmVxNFDatenimport")));
