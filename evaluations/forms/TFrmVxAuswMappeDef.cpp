@@ -63,12 +63,7 @@ TFrmVxAuswMappeDef::TFrmVxAuswMappeDef(QWidget *owner) : TFrmBase(owner)
                              m_types.get(), 50);
     m_pages->Stmt()->AddSort(SeiteNr);
     m_pages->LoadFieldDefs();
-    for (const QString &key : {SeiteId, SeiteMappeId, SeiteTypId})
-        hideField(*m_pages, key);
-    labelField(*m_pages, SeiteNr, QStringLiteral("Seite"));
-    labelField(*m_pages, SeiteTypBez, QStringLiteral("Typ"));
-    labelField(*m_pages, SeiteWert, QStringLiteral("Inhalt"));
-    labelField(*m_pages, SeiteBez, QStringLiteral("Beschreibung"));
+    labelPageColumns();
 
     srcVxAuswMappe = new CDataSource(m_folders, this);
     srcVxAuswMappe->setObjectName(QStringLiteral("srcVxAuswMappe"));
@@ -137,6 +132,18 @@ TFrmVxAuswMappeDef::~TFrmVxAuswMappeDef()
     m_folders = nullptr;
     m_pages = nullptr;
     m_types.reset();
+}
+
+// Every opening of the page table makes its fields anew (a copied folder, a folder the
+// generation form chose): the grid's titles and hidden keys are set again each time.
+void TFrmVxAuswMappeDef::labelPageColumns()
+{
+    for (const QString &key : {SeiteId, SeiteMappeId, SeiteTypId})
+        hideField(*m_pages, key);
+    labelField(*m_pages, SeiteNr, QStringLiteral("Seite"));
+    labelField(*m_pages, SeiteTypBez, QStringLiteral("Typ"));
+    labelField(*m_pages, SeiteWert, QStringLiteral("Inhalt"));
+    labelField(*m_pages, SeiteBez, QStringLiteral("Beschreibung"));
 }
 
 bool TFrmVxAuswMappeDef::folderEditing() const
@@ -262,6 +269,13 @@ void TFrmVxAuswMappeDef::AfterInsert(CClientDataSet &dataSet)
         m_folders->AddToTransaction(m_pages);
     else if (&dataSet == m_pages)
         m_pages->SetFolderId(m_folders->GetId());
+}
+
+void TFrmVxAuswMappeDef::AfterOpen(CClientDataSet &dataSet)
+{
+    TFrmBase::AfterOpen(dataSet);
+    if (&dataSet == m_pages)
+        labelPageColumns();
 }
 
 void TFrmVxAuswMappeDef::AfterPost(CClientDataSet &dataSet)
