@@ -88,14 +88,6 @@ void TFrmVxParamAuswahl::SetModalResult(int result)
 int TFrmVxParamAuswahl::Execute()
 {
     SetModalResult(None);
-    setWindowModality(Qt::ApplicationModal);
-    show();
-    // The grid fits its columns to their content once shown.
-    ProcessEventsWithoutInput();
-    FitToContent();
-    raise();
-    activateWindow();
-    grdPrmAuswahl->setFocus();
     QPointer<TFrmVxParamAuswahl> self(this);
     QEventLoop loop;
     connect(this, &TFrmVxParamAuswahl::modalResultChanged, &loop, [&loop](int result) {
@@ -103,7 +95,18 @@ int TFrmVxParamAuswahl::Execute()
             loop.quit();
     });
     connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-    loop.exec();
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    // Once shown the grid fits its columns to their content; then the dialog fits them and the
+    // rows. An answer may come meanwhile.
+    ProcessEventsWithoutInput();
+    if (self && m_modalResult == None) {
+        FitToContent();
+        raise();
+        activateWindow();
+        grdPrmAuswahl->setFocus();
+        loop.exec();
+    }
     if (!self)
         return Cancelled;
     hide();

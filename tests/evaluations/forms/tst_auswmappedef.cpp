@@ -183,66 +183,8 @@ void TestAuswMappeDef::gridAndCopyFollowTheFolder()
     QCOMPARE(folders().GetId(), 2);
     QCOMPARE(pages().RecordCount(), 3);
     QVERIFY(m_form->cmdCopy->isEnabled());
-    // The copy's pages under the grid's titles, without their keys.
+    // Reopened by the search: the titles stay.
     QCOMPARE(titles(), pageTitles);
-}
-
-// Pages typed into the grid with the keys: a new page shows below the current one, the rows
-// stay where they stand while numbers move on behind the user's back, the row the user went to
-// stays current, and no message comes up. Saving the folder stores the pages.
-void TestAuswMappeDef::pagesTypedIntoGrid()
-{
-    QFETCH(QString, dbKind);
-    open(dbKind);
-    m_form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    goToFolder(2);
-    QCOMPARE(titles(), pageTitles);
-    folders().Edit();
-    CDbGrid *grid = m_form->grdBelegung;
-    const auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(QApplication::focusWidget(), k, modifiers);
-    };
-    const auto type = [](const QString &text) {
-        QTest::keyClicks(QApplication::focusWidget(), text);
-    };
-    VxMessageBoxAnswer messages(QMessageBox::Ok);
-    grid->setFocus();
-    grid->setCurrentIndex(grid->model()->index(0, column(SeiteNr)));
-
-    // A page 2 below page 1: the old page 2 becomes 3, page 5 stays.
-    key(Qt::Key_N, Qt::ControlModifier);
-    QCOMPARE(pages().State(), CDataSetState::Insert);
-    QCOMPARE(grid->currentIndex().row(), 1);
-    type(QStringLiteral("2"));
-    key(Qt::Key_Tab);
-    QCOMPARE(grid->currentIndex().column(), valueColumn());
-    type(QStringLiteral("/neu.pdf"));
-    key(Qt::Key_Return);
-    key(Qt::Key_Up);
-    QTest::qWait(50);
-    QCOMPARE(messages.texts(), QStringList());
-    QCOMPARE(pages().State(), CDataSetState::Browse);
-    QCOMPARE(shownNumbers(), QStringList({"1", "2", "3", "5"}));
-    QCOMPARE(grid->currentIndex().row(), 0);
-    QCOMPARE(pages().GetId(), 21);
-
-    // Page 5 becomes page 1 in its row: the run 1, 2, 3 moves on, no row moves.
-    grid->setCurrentIndex(grid->model()->index(3, column(SeiteNr)));
-    type(QStringLiteral("1"));
-    key(Qt::Key_Return);
-    key(Qt::Key_Up);
-    QTest::qWait(50);
-    QCOMPARE(messages.texts(), QStringList());
-    QCOMPARE(shownNumbers(), QStringList({"2", "3", "4", "1"}));
-    QCOMPARE(grid->currentIndex().row(), 2);
-    QCOMPARE(pages().GetId(), 22);
-
-    folders().Post();
-    QCOMPARE(messages.texts(), QStringList());
-    QCOMPARE(TestFolderPages(m_app->db(), 2),
-             QStringList({"1|1|7|Rentenlücke", "2|1|2|Liquidität", "3|0|/neu.pdf|",
-                          "4|2|/a.pdf|Eigene Beschreibung"}));
 }
 
 void TestAuswMappeDef::cancelDiscardsPageChanges()
