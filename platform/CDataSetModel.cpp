@@ -232,10 +232,6 @@ void CDataSetModel::OnInserted(int row)
     m_pending = Pending::None;
     ++m_rows;
     endInsertRows();
-    // The view moved its current row on with the row it stood on; a new record being entered
-    // is the current row, where the user's keys go.
-    if (m_dataSet && m_dataSet->InsertRow() == row)
-        emit currentRowChanged(row);
 }
 
 void CDataSetModel::OnAboutToRemove(int row)

@@ -267,8 +267,16 @@ void TFrmVxAuswMappeDef::AfterInsert(CClientDataSet &dataSet)
     TFrmBase::AfterInsert(dataSet);
     if (&dataSet == m_folders && m_folders->InTransaction())
         m_folders->AddToTransaction(m_pages);
-    else if (&dataSet == m_pages)
+    else if (&dataSet == m_pages) {
         m_pages->SetFolderId(m_folders->GetId());
+        // The grid's cursor goes to the new page, where the user types on; the view kept it on
+        // the row it stood on, which the new one pushed down.
+        const int row = grdBelegung->GridModel()->RowOfSource(m_pages->InsertRow());
+        const QModelIndex current = grdBelegung->currentIndex();
+        if (row >= 0 && (!current.isValid() || current.row() != row))
+            grdBelegung->setCurrentIndex(
+                grdBelegung->model()->index(row, current.isValid() ? current.column() : 0));
+    }
 }
 
 void TFrmVxAuswMappeDef::AfterOpen(CClientDataSet &dataSet)

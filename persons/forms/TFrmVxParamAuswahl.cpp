@@ -96,9 +96,11 @@ int TFrmVxParamAuswahl::Execute()
     });
     connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
     setWindowModality(Qt::ApplicationModal);
+    // Tall enough for the rows from the start; once shown the grid fits its columns to their
+    // content, and the dialog their width. An answer may come meanwhile.
+    grdPrmAuswahl->FitColumnsToContent();
+    FitToContent();
     show();
-    // Once shown the grid fits its columns to their content; then the dialog fits them and the
-    // rows. An answer may come meanwhile.
     ProcessEventsWithoutInput();
     if (self && m_modalResult == None) {
         FitToContent();
