@@ -22,6 +22,8 @@ packages=(
     # Service passwords are kept in the desktop's keyring.
     qtkeychain-qt6-dev
     fop xsltproc qpdf poppler-utils xdg-utils
+    # The fonts the prints embed (print/fop.xconf): every letter of a name, not only Latin-1.
+    fonts-liberation2 fonts-dejavu-core
 )
 if [[ "${1:-}" == "--tests" ]]; then
     # The formatting check is pinned to this clang-format version. The print and export tests

@@ -516,19 +516,31 @@ void TFrmVxPersAuswMappeGen::CheckParameterValue(CField &field)
         throw VxAbort();
     const int type = ToInt(m_params->FieldByName(PrmTyp).Value());
     const Variant value = field.Value();
+    // The rows of several persons and pages look alike: a refused value says whose it is.
+    const auto check = [this](const Variant &checked, int checkedType) {
+        try {
+            CheckParamValue(checked, checkedType);
+        } catch (const VxError &error) {
+            throw VxError(error.message() +
+                          QStringLiteral("\nParameter \"%1\" für %2 (Seite \"%3\")")
+                              .arg(m_params->FieldByName(PrmBez).AsString(),
+                                   m_params->FieldByName(PrmPerson).AsString(),
+                                   m_params->FieldByName(PrmSeite).AsString()));
+        }
+    };
     if (type == DateType && !Var::isNullOrEmpty(value)) {
         const QString entered = Var::toDisplayText(value);
         const QString normalized = NormalizeDateTimeText(entered);
         if (normalized != entered) {
             // Checked before it takes the entered text's place: a value set from inside the
             // check is stored at once, and a refused one must not stay in the row.
-            CheckParamValue(normalized, type);
+            check(normalized, type);
             field.SetValue(normalized);
             return;
         }
     }
     if (!Var::isNullOrEmpty(value))
-        CheckParamValue(value, type);
+        check(value, type);
 }
 
 // --- handlers ---

@@ -14,6 +14,11 @@
   <xsl:param name="page-width" select="'210mm'"/>
   <xsl:param name="page-height" select="'297mm'"/>
   <xsl:param name="label-width" select="'45mm'"/>
+  <!--
+    'nein' for a part of a larger document (a page of an evaluation folder): the part cannot
+    know the whole's page count, so its footer numbers its pages without a total.
+  -->
+  <xsl:param name="page-total" select="'ja'"/>
 
   <xsl:variable name="line-color" select="'#9A9A9A'"/>
   <xsl:variable name="rule-color" select="'#D0D0D0'"/>
@@ -23,7 +28,8 @@
   <!-- ============================================================ page frame -->
 
   <xsl:template match="/">
-    <fo:root font-family="Helvetica" font-size="9pt" line-height="1.25" language="de">
+    <!-- Fonts with every letter of a name, embedded through the processor's fop.xconf. -->
+    <fo:root font-family="Liberation Sans, DejaVu Sans" font-size="9pt" line-height="1.25" language="de">
       <fo:layout-master-set>
         <fo:simple-page-master master-name="seite" page-width="{$page-width}"
                                page-height="{$page-height}" margin-top="12mm"
@@ -40,8 +46,10 @@
             <fo:leader leader-pattern="space"/>
             <xsl:text>Seite </xsl:text>
             <fo:page-number/>
-            <xsl:text> von </xsl:text>
-            <fo:page-number-citation ref-id="dokument-ende"/>
+            <xsl:if test="$page-total != 'nein'">
+              <xsl:text> von </xsl:text>
+              <fo:page-number-citation ref-id="dokument-ende"/>
+            </xsl:if>
           </fo:block>
         </fo:static-content>
         <fo:flow flow-name="xsl-region-body">

@@ -1,6 +1,7 @@
 #include "TFrmAnimateHalvenwerk.h"
 
 #include "CBusyAnimation.h"
+#include "support/WaitLoop.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -128,4 +129,25 @@ void TFrmAnimateHalvenwerk::CenterOver(const QWidget *form)
                                         : QRect(form->mapToGlobal(QPoint(0, 0)), form->size());
     adjustSize();
     move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+}
+
+CBusyWindow::CBusyWindow(QWidget *over, int barCount, const QString &text)
+    : m_window(new TFrmAnimateHalvenwerk(over, barCount))
+{
+    if (!text.isEmpty())
+        m_window->SetText(text);
+    m_window->CenterOver(over);
+    m_window->show();
+    ProcessEventsWithoutInput();
+    if (m_window)
+        m_window->StartAnimation();
+}
+
+CBusyWindow::~CBusyWindow()
+{
+    if (!m_window)
+        return;
+    m_window->StopAnimation();
+    m_window->hide();
+    delete m_window.data();
 }

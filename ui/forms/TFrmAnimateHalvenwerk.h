@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QPointer>
 
 class CBusyAnimation;
 class QLabel;
@@ -54,4 +55,23 @@ private:
     QLabel *m_lblPrg = nullptr;
     Bar m_bar1;
     Bar m_bar2;
+};
+
+// The busy window over a form for the life of the object: created with its bars and text,
+// centred over the form, shown and drawn once, its animation started; stopped, closed and
+// deleted at the end (also when an exception ends the work). Work that waits for a child
+// process (a print) keeps the animation running, the rest steps it through the window.
+class CBusyWindow
+{
+public:
+    CBusyWindow(QWidget *over, int barCount, const QString &text = QString());
+    ~CBusyWindow();
+    CBusyWindow(const CBusyWindow &) = delete;
+    CBusyWindow &operator=(const CBusyWindow &) = delete;
+
+    // None once the owner has deleted the window.
+    TFrmAnimateHalvenwerk *Window() const { return m_window.data(); }
+
+private:
+    QPointer<TFrmAnimateHalvenwerk> m_window;
 };

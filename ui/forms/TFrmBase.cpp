@@ -5,6 +5,7 @@
 #include "CEdit.h"
 #include "CFormRegistry.h"
 #include "ErrorBoundary.h"
+#include "TFrmAnimateHalvenwerk.h"
 #include "UiLogging.h"
 #include "app/CAuthRights.h"
 #include "print/CPrintRunner.h"
@@ -806,6 +807,9 @@ void TFrmBase::FormCommand(TFrmBase *, const QString &) {}
 void TFrmBase::Print()
 {
     CHourGlass wait;
+    // A long document takes seconds to build and render: the busy window shows that the print
+    // is under way until the PDF is handed to the viewer.
+    const CBusyWindow busy(this, 0, PrintBusyText);
     QString xml;
     GetPrintXml(xml);
     if (xml.isEmpty())

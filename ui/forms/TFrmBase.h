@@ -104,6 +104,8 @@ public:
         QStringLiteral("Für diese Aktion ist keine Berechtigung vorhanden");
     static inline const QString OverviewPageCaption = QStringLiteral("Übersicht");
     static inline const QString DetailPageCaption = QStringLiteral("Detail");
+    // The busy window's text while a print is built and rendered.
+    static inline const QString PrintBusyText = QStringLiteral("Der Ausdruck wird erstellt ...");
     // Sent to the forms of the caller's class when a form with NotifyCaller is activated.
     static inline const QString CallerCommand = QStringLiteral("CMSG_1");
     static constexpr quint8 AllRightFlags = 63;

@@ -7,6 +7,7 @@
 #include "EvaluationsFormsFixture.h"
 #include "FolderTestFiles.h"
 #include "VxError.h"
+#include "VxFormFixture.h"
 #include "VxTestDatabases.h"
 #include "evaluations/EvaluationKindsSchema.h"
 #include "evaluations/VxPersAuswMappen.h"
@@ -14,9 +15,11 @@
 #include "evaluations/forms/TFrmVxPersAuswMappeGen.h"
 #include "support/AppFolders.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -138,6 +141,7 @@ private slots:
     void dateNormalisedThenRefused();
     void choicesWithoutForm();
     void gridGroupsByPersonAndPage();
+    void refusedValueNamesParameterAndPerson();
     void definitionFormAcceptedOrCancelled();
     void runFromForm();
 };
@@ -236,7 +240,8 @@ void TestFolderGenerationForm::dateNormalisedThenRefused()
         t.FieldByName(TFrmVxPersAuswMappeGen::PrmWert).SetValue(QStringLiteral("31022024"));
         QFAIL("an invalid date was taken");
     } catch (const VxError &e) {
-        QCOMPARE(e.message(), TFrmVxPersAuswMappeGen::InvalidValueText);
+        QVERIFY2(e.message().startsWith(TFrmVxPersAuswMappeGen::InvalidValueText),
+                 qPrintable(e.message()));
     }
     // Refused: the row stays in edit state with the value before.
     QVERIFY(t.IsEditing());
@@ -352,6 +357,40 @@ void TestFolderGenerationForm::gridGroupsByPersonAndPage()
              QStringLiteral("01.02.2024"));
 }
 
+// Values typed for several persons and pages look alike in the grid: a refused one names its
+// parameter, person and page, and the row keeps the value it had.
+void TestFolderGenerationForm::refusedValueNamesParameterAndPerson()
+{
+    FormFixture app;
+    auto form = app.Form();
+    form->show();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    CDbGrid &grid = *form->grdVxPersAuswMappeGen;
+    CClientDataSet &t = *form->Parameters();
+    // Bernd's "Stichtag" (a date) on the page "Je Person".
+    grid.setFocus();
+    grid.setCurrentIndex(grid.model()->index(11, 1));
+    QCOMPARE(t.FieldByName(TFrmVxPersAuswMappeGen::PrmPersId).AsInteger(), 2);
+    QCOMPARE(t.FieldByName(TFrmVxPersAuswMappeGen::PrmId).AsInteger(), 4);
+    QTest::keyClick(&grid, Qt::Key_F2);
+    auto *editor = qobject_cast<CDBGridInplaceEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("31022024"));
+    VxMessageBoxAnswer ok(QMessageBox::Ok);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(ok.shown());
+    QCOMPARE(ok.count(), 1);
+    QCOMPARE(ok.text(), TFrmVxPersAuswMappeGen::InvalidValueText +
+                            QStringLiteral("\nParameter \"Stichtag\" für Anders, Bernd (Seite "
+                                           "\"Je Person\")"));
+    if (t.IsEditing())
+        t.Cancel();
+    QVERIFY(locateRow(*form, 2, 1, 4));
+    QCOMPARE(t.FieldByName(TFrmVxPersAuswMappeGen::PrmWert).AsString(), QStringLiteral("2/4"));
+}
+
 void TestFolderGenerationForm::definitionFormAcceptedOrCancelled()
 {
     FormFixture app;
@@ -366,6 +405,13 @@ void TestFolderGenerationForm::definitionFormAcceptedOrCancelled()
     QCOMPARE(definition->Folders()->RecordCount(), 1);
     QCOMPARE(definition->Folders()->FieldByName(QStringLiteral("VxPersAuswMappeBez")).AsString(),
              QStringLiteral("Jahresmappe"));
+    // Its pages under the grid's titles, without their keys.
+    QStringList titles;
+    const QAbstractItemModel &pageGrid = *definition->grdBelegung->model();
+    for (int c = 0; c < pageGrid.columnCount(); ++c)
+        titles << pageGrid.headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(titles, QStringList({"Seite", "Inhalt", "Beschreibung", "Typ"}));
+    QCOMPARE(pageGrid.rowCount(), 4);
 
     QVERIFY(app.exec({"INSERT INTO VxPersAuswMappe (VxPersAuswMappeId, VxPersAuswMappeBez) "
                       "VALUES (4, 'Neu')"}));
@@ -414,7 +460,8 @@ void TestFolderGenerationForm::runFromForm()
     QVERIFY(printed.isEmpty());
 
     form->chkChilds->click();
-    form->txtDateiName->setText(QStringLiteral("/nirgends/Mappe 1.pdf"));
+    QTemporaryDir out;
+    form->txtDateiName->setText(out.filePath(QStringLiteral("Mappe 1.pdf")));
     // An edited value is taken as it stands when the run starts.
     QVERIFY(locateRow(*form, 1, 2, 1));
     form->Parameters()->Edit();
