@@ -574,6 +574,7 @@ void VxPersAssetBasis::BeforeDeleteHook()
     const Variant id = FieldByName(idField).Value();
     if (Var::isNullOrEmpty(id))
         return;
+    m_foreignKeys.Deleting(int(Var::toInt64(id)));
     if (InTransaction())
         deleteCurrentExpiryFollowUp();
     else
@@ -583,6 +584,7 @@ void VxPersAssetBasis::BeforeDeleteHook()
 void VxPersAssetBasis::AfterDeleteHook()
 {
     CDbTable::AfterDeleteHook();
+    m_foreignKeys.Deleted(*this);
     const Variant id = m_deletedAssetId;
     m_deletedAssetId = Var::null();
     if (!Var::isNullOrEmpty(id))
@@ -593,6 +595,7 @@ void VxPersAssetBasis::DoTransactionStarted()
 {
     m_pendingTaxYears.clear();
     m_transactionFollowUps.clear();
+    m_foreignKeys.Forget();
     CDbTable::DoTransactionStarted();
 }
 
@@ -600,6 +603,7 @@ void VxPersAssetBasis::DoTransactionCommited()
 {
     CDbTable::DoTransactionCommited();
     m_transactionFollowUps.clear();
+    m_foreignKeys.Committed(*this);
     if (m_expiryFollowUps && m_expiryFollowUps->Active() && !m_expiryFollowUps->InTransaction())
         m_expiryFollowUps->Reopen();
     const QList<std::pair<int, QList<int>>> pending = m_pendingTaxYears;
@@ -611,6 +615,7 @@ void VxPersAssetBasis::DoTransactionCanceled()
 {
     m_pendingTaxYears.clear();
     m_transactionFollowUps.clear();
+    m_foreignKeys.Forget();
     CDbTable::DoTransactionCanceled();
 }
 
