@@ -103,6 +103,28 @@ QList<int> spousesOf(int personId)
     return spouses;
 }
 
+// SELECT t1.VxEStVeranlagungJahr, t1.VxEStVeranlagungId FROM VxEStVeranlagung t1 WHERE the year
+// lies between arguments 1 and 2 and the person of argument 0 has the assessment, by key;
+// with changedOnly only the assessments marked changed.
+std::unique_ptr<CStmt> assessmentYearsStatement(bool changedOnly)
+{
+    auto stmt = std::make_unique<CStmt>(StmtKind::Select);
+    const QString t1 = QStringLiteral("t1");
+    stmt->SetTable(VeranlTable, t1);
+    VxPreparedRead::AddColumn(*stmt, VeranlJahr, t1);
+    VxPreparedRead::AddColumn(*stmt, VeranlId, t1);
+    if (changedOnly)
+        VxPreparedRead::AddCondition(*stmt, t1, VeranlGeaendert, QStringLiteral("="),
+                                     QStringLiteral("Val_Geaendert"), 1);
+    VxPreparedRead::AddCondition(*stmt, t1, VeranlJahr, QStringLiteral(">="),
+                                 QStringLiteral("Val_YearFrom"), VxPreparedRead::Arg(1));
+    VxPreparedRead::AddCondition(*stmt, t1, VeranlJahr, QStringLiteral("<="),
+                                 QStringLiteral("Val_YearTo"), VxPreparedRead::Arg(2));
+    addPersonCondition(*stmt, t1, VxPreparedRead::Arg(0));
+    stmt->AddSort(VeranlId);
+    return stmt;
+}
+
 // The assessments of the person in the years first..last: year -> assessment id (the lowest id
 // where one year has several).
 QHash<int, int> assessmentsOfYears(int personId, int firstYear, int lastYear)
@@ -110,21 +132,7 @@ QHash<int, int> assessmentsOfYears(int personId, int firstYear, int lastYear)
     QHash<int, int> assessments;
     VxPreparedRead::Run(
         QStringLiteral("VxPersAssetBasis.AssessmentsOfYears"),
-        [] {
-            auto stmt = std::make_unique<CStmt>(StmtKind::Select);
-            const QString t1 = QStringLiteral("t1");
-            stmt->SetTable(VeranlTable, t1);
-            VxPreparedRead::AddColumn(*stmt, VeranlJahr, t1);
-            VxPreparedRead::AddColumn(*stmt, VeranlId, t1);
-            VxPreparedRead::AddCondition(*stmt, t1, VeranlJahr, QStringLiteral(">="),
-                                         QStringLiteral("Val_YearFrom"), VxPreparedRead::Arg(1));
-            VxPreparedRead::AddCondition(*stmt, t1, VeranlJahr, QStringLiteral("<="),
-                                         QStringLiteral("Val_YearTo"), VxPreparedRead::Arg(2));
-            addPersonCondition(*stmt, t1, VxPreparedRead::Arg(0));
-            stmt->AddSort(VeranlId);
-            return stmt;
-        },
-        {personId, firstYear, lastYear},
+        [] { return assessmentYearsStatement(false); }, {personId, firstYear, lastYear},
         [&](const QSqlQuery &row) {
             if (!assessments.contains(row.value(0).toInt()))
                 assessments.insert(row.value(0).toInt(), row.value(1).toInt());
@@ -261,21 +269,7 @@ void VxPersAssetBasis::EnsureTaxYears(int personId, const QList<int> &years)
     QSet<int> marked;
     VxPreparedRead::Run(
         QStringLiteral("VxPersAssetBasis.MarkedYears"),
-        [] {
-            auto stmt = std::make_unique<CStmt>(StmtKind::Select);
-            const QString t1 = QStringLiteral("t1");
-            stmt->SetTable(VeranlTable, t1);
-            VxPreparedRead::AddColumn(*stmt, VeranlJahr, t1);
-            VxPreparedRead::AddCondition(*stmt, t1, VeranlGeaendert, QStringLiteral("="),
-                                         QStringLiteral("Val_Geaendert"), 1);
-            VxPreparedRead::AddCondition(*stmt, t1, VeranlJahr, QStringLiteral(">="),
-                                         QStringLiteral("Val_YearFrom"), VxPreparedRead::Arg(1));
-            VxPreparedRead::AddCondition(*stmt, t1, VeranlJahr, QStringLiteral("<="),
-                                         QStringLiteral("Val_YearTo"), VxPreparedRead::Arg(2));
-            addPersonCondition(*stmt, t1, VxPreparedRead::Arg(0));
-            return stmt;
-        },
-        {personId, *first, *last},
+        [] { return assessmentYearsStatement(true); }, {personId, *first, *last},
         [&](const QSqlQuery &row) { marked.insert(row.value(0).toInt()); });
     if (std::all_of(years.begin(), years.end(), [&](int year) { return marked.contains(year); }))
         return;
