@@ -21,6 +21,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 using namespace MasterDataSchema;
 
 namespace {
@@ -54,7 +56,8 @@ const QString WorkingDirParam = QStringLiteral("PrmArbeitsVerz");
 
 // The key map statements: the conditions on table name and origin, plus one on the key
 // column given (argument 2).
-std::unique_ptr<CStmt> keyMapStatement(const QString &resultColumn, const QString &keyColumn)
+std::unique_ptr<CStmt> keyMapStatement(const QString &resultColumn, const QString &keyColumn,
+                                       bool newestFirst = false)
 {
     auto stmt = std::make_unique<CStmt>(StmtKind::Select);
     stmt->SetTable(FsTable, FsTable);
@@ -67,8 +70,41 @@ std::unique_ptr<CStmt> keyMapStatement(const QString &resultColumn, const QStrin
         stmt->SetLiteral(val, VxPreparedRead::Arg(argument));
         stmt->AddCondition(column, QStringLiteral("="), val);
     }
-    stmt->AddSort(FsId);
+    stmt->AddSort(FsId, newestFirst);
     return stmt;
+}
+
+// The key map's rows of the table, origin and foreign key, or of the table and local key (every
+// origin), opened for changing.
+std::unique_ptr<CDbTable> keyRows(const QList<QPair<QString, Variant>> &conditions)
+{
+    std::unique_ptr<CDbTable> map = CDbTable::CreateForTable(FsTable, true, false);
+    map->SelectAllColumns();
+    CStmt &stmt = *map->Stmt();
+    for (const auto &[column, value] : conditions) {
+        const QString val = QStringLiteral("Val_") + column;
+        stmt.SetLiteral(val, value);
+        stmt.AddCondition(column, QStringLiteral("="), val);
+    }
+    map->Reopen();
+    return map;
+}
+
+// Whether the table still holds the row of the local key. A table whose key is not one column
+// is taken to hold it: only a row known to be gone is ever remapped.
+bool localRowExists(const QString &tableName, int localId)
+{
+    const std::unique_ptr<CDbTable> rows = CDbTable::CreateForTable(tableName, false, false);
+    const QStringList keys = rows->PrimaryKeys();
+    if (keys.size() != 1)
+        return true;
+    CStmt &stmt = *rows->Stmt();
+    stmt.AddAttribute(keys.first())
+        ->AddItem(StmtItemKind::Column, rows->TableAlias(), keys.first());
+    stmt.SetLiteral(QStringLiteral("Val_LocalId"), localId);
+    stmt.AddCondition(keys.first(), QStringLiteral("="), QStringLiteral("Val_LocalId"));
+    rows->Reopen();
+    return !rows->IsEmpty();
 }
 
 Variant firstValue(const QString &key, const VxPreparedRead::Builder &build,
@@ -154,8 +190,10 @@ QString GetPriceSourceParamName(int securityTypeId)
 
 int FindLocalIdByForeignId(int originId, const QString &tableName, const QString &foreignId)
 {
-    const Variant id = firstValue(QStringLiteral("VxFremdschluessel.Lokal"),
-                                  [] { return keyMapStatement(FsTabelleId, FsFremdId); },
+    // Where a foreign key was mapped more than once (rows of a program that added a mapping
+    // for every row it created anew), the newest mapping is the one in use.
+    const Variant id = firstValue(QStringLiteral("VxFremdschluessel.LokalNeueste"),
+                                  [] { return keyMapStatement(FsTabelleId, FsFremdId, true); },
                                   {tableName, originId, foreignId});
     return Var::isNull(id) ? 0 : int(Var::toInt64(id));
 }
@@ -168,22 +206,72 @@ QString FindForeignIdByLocalId(int originId, int localId, const QString &tableNa
     return Var::isNull(id) ? QString() : id.toString();
 }
 
+bool RemapLostForeignKey(int originId, int localId, const QString &tableName,
+                         const QString &foreignId)
+{
+    bool mapped = false;
+    VxPreparedRead::Run(
+        QStringLiteral("VxFremdschluessel.Lokal"),
+        [] { return keyMapStatement(FsTabelleId, FsFremdId); }, {tableName, originId, foreignId},
+        [&mapped](const QSqlQuery &) { mapped = true; });
+    if (!mapped)
+        return false;
+    const std::unique_ptr<CDbTable> map =
+        keyRows({{FsTabelleName, tableName}, {FsHKId, originId}, {FsFremdId, foreignId}});
+    bool remapped = false;
+    for (map->First(); !map->Eof();) {
+        const Variant mappedId = map->FieldByName(FsTabelleId).Value();
+        const int id = Var::isNullOrEmpty(mappedId) ? 0 : int(Var::toInt64(mappedId));
+        if (id == localId || (id > 0 && localRowExists(tableName, id))) {
+            map->Next();
+        } else if (!remapped) {
+            map->Edit();
+            map->FieldByName(FsTabelleId).SetValue(localId);
+            map->Post();
+            remapped = true;
+            map->Next();
+        } else {
+            map->Delete(); // a second lost mapping of the same foreign key
+        }
+    }
+    return remapped;
+}
+
+void RemoveForeignKeyMappings(const QString &tableName, int localId)
+{
+    const std::unique_ptr<CDbTable> map =
+        keyRows({{FsTabelleName, tableName}, {FsTabelleId, localId}});
+    while (!map->IsEmpty())
+        map->Delete();
+}
+
+void VxForeignKeyCleanup::Deleted(const CDbTable &table)
+{
+    const int id = std::exchange(m_deleting, 0);
+    if (id <= 0)
+        return;
+    if (table.InTransaction())
+        m_pending.append(id);
+    else
+        RemoveForeignKeyMappings(table.TableName(), id);
+}
+
+void VxForeignKeyCleanup::Committed(const CDbTable &table)
+{
+    const QList<int> ids = std::exchange(m_pending, {});
+    for (int id : ids)
+        RemoveForeignKeyMappings(table.TableName(), id);
+}
+
 void AddForeignKeyMapping(int originId, int localId, const QString &tableName,
                           const QString &foreignId)
 {
     // A plain table object, change log on, restricted to the mapping of the local key.
-    const std::unique_ptr<CDbTable> map = CDbTable::CreateForTable(FsTable, true, false);
-    map->SelectAllColumns();
-    CStmt &stmt = *map->Stmt();
-    const QList<QPair<QString, Variant>> conditions{
-        {FsTabelleName, tableName}, {FsHKId, originId}, {FsTabelleId, localId}};
-    for (const auto &[column, value] : conditions) {
-        const QString val = QStringLiteral("Val_") + column;
-        stmt.SetLiteral(val, value);
-        stmt.AddCondition(column, QStringLiteral("="), val);
-    }
-    map->Reopen();
+    const std::unique_ptr<CDbTable> map =
+        keyRows({{FsTabelleName, tableName}, {FsHKId, originId}, {FsTabelleId, localId}});
     if (!map->IsEmpty())
+        return;
+    if (RemapLostForeignKey(originId, localId, tableName, foreignId))
         return;
     map->Append();
     map->FieldByName(FsId).SetValue(GetNextNumber(FsTable, false));

@@ -43,9 +43,41 @@ int FindLocalIdByForeignId(int originId, const QString &tableName, const QString
 // The foreign key mapped to the local key of the origin in the table; empty when none.
 QString FindForeignIdByLocalId(int originId, int localId, const QString &tableName);
 // Maps the local key to the foreign key unless the local key of that origin and table is
-// mapped already (that mapping stays).
+// mapped already (that mapping stays). A mapping of the foreign key whose local row is gone is
+// remapped to the local key instead of adding one (RemapLostForeignKey).
 void AddForeignKeyMapping(int originId, int localId, const QString &tableName,
                           const QString &foreignId);
+// The key map has no foreign key to the rows it maps: a row deleted by hand leaves its mapping
+// behind. Remaps the mapping of the origin's foreign key whose local row is gone to the local
+// key, and removes further lost mappings of the same foreign key; false when there was none to
+// remap (then a new mapping is to be added).
+bool RemapLostForeignKey(int originId, int localId, const QString &tableName,
+                         const QString &foreignId);
+// Removes the mappings of every origin for the local key of the table: its row was deleted.
+void RemoveForeignKeyMappings(const QString &tableName, int localId);
+
+class CDbTable;
+
+// The deletions of a table whose rows outside sources map, followed into the key map: the
+// mappings of a deleted row go once the deletion is stored, at once outside a transaction and
+// with the commit inside one; a rolled-back deletion keeps them. The table calls it from its
+// delete hooks and transaction events.
+class VxForeignKeyCleanup
+{
+public:
+    // BeforeDeleteHook: the key of the row being deleted.
+    void Deleting(int localId) { m_deleting = localId; }
+    // AfterDeleteHook: the deletion was written, or cached in the table's transaction.
+    void Deleted(const CDbTable &table);
+    // DoTransactionCommited: the cached deletions are stored.
+    void Committed(const CDbTable &table);
+    // DoTransactionStarted, DoTransactionCanceled: nothing is pending.
+    void Forget() { m_pending.clear(); }
+
+private:
+    int m_deleting = 0;
+    QList<int> m_pending;
+};
 
 // --- mails
 // ----------------------------------------------------------------------------------------

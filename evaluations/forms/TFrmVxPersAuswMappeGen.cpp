@@ -539,8 +539,15 @@ void TFrmVxPersAuswMappeGen::CheckParameterValue(CField &field)
             return;
         }
     }
-    if (!Var::isNullOrEmpty(value))
-        check(value, type);
+    if (Var::isNullOrEmpty(value))
+        return;
+    // The evaluation reads the value as its own field takes a text, which tries the database's
+    // notation first: a number accepted in German notation ("1.500") is handed over without
+    // its thousands separators, so that it means there what it meant here.
+    check(value, type);
+    const Variant checked = CheckedParamValue(value, type);
+    if (!Var::equals(checked, value))
+        field.SetValue(checked);
 }
 
 // --- handlers ---

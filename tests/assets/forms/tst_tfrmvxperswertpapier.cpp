@@ -15,6 +15,7 @@
 #include "assets/forms/TFrmVxPersWertpapierDtl.h"
 #include "assets/forms/TFrmVxWPChart.h"
 #include "assets/forms/TFrmVxWertpapier.h"
+#include "integration/VxSstNFOFondsMgr.h"
 #include "persons/forms/TFrmVxBankSuche.h"
 #include "print/CPrintDocument.h"
 #include "print/CPrintRunner.h"
@@ -77,6 +78,8 @@ private slots:
     void editRunsInTheDetailsForm();
     void newHoldingThroughTheDetailsForm_data() { VxTestDatabases::addRows(); }
     void newHoldingThroughTheDetailsForm();
+    void importedHoldingDeletedComesBackOnce_data() { VxTestDatabases::addRows(); }
+    void importedHoldingDeletedComesBackOnce();
     void cancelDiscardsNewTransactions();
     void closingTheDepotFormClosesTheDetailsFirst_data();
     void closingTheDepotFormClosesTheDetailsFirst();
@@ -231,6 +234,65 @@ TFrmVxPersWertpapierDtl *TestFrmVxPersWertpapier::openDetailsOn(int holdingId)
     focusHolding(holdingId);
     m_form->tbtnWPAufruf->click();
     return m_form->DetailsForm();
+}
+
+// A holding the fund platform delivers, deleted by hand in the depot form and still delivered:
+// the next import makes it once more, and later imports find that one. Its key row stayed
+// behind and was the one looked up, so every import added a holding and a key row, and the
+// depot's value grew with each.
+void TestFrmVxPersWertpapier::importedHoldingDeletedComesBackOnce()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxPersWertpapier *form = open(dbKind);
+    // Anna is the platform's customer K1 and depot 100 its depot D1.
+    QVERIFY(m_app->exec({"INSERT INTO VxFremdschluessel (VxFsId, VxFsHKId, VxFsTabelleName, "
+                         "VxFsTabelleId, VxFsFremdId) VALUES (1, 1, 'VxPerson', 1, 'K1'), "
+                         "(2, 1, 'VxPersKto', 100, 'D1')"}));
+    const QByteArray answer =
+        "<Daten><XML><Kundendaten><Person><P_PersonNr>K1</P_PersonNr><P_Nachname>Anders"
+        "</P_Nachname><Depot><DP_Id>D1</DP_Id><DP_Nummer>D-100</DP_Nummer><DepotWert>"
+        "<DW_WertTyp>AKTIEN</DW_WertTyp><DW_WertId>W1</DW_WertId><DW_ISIN>DE0000EF0010</DW_ISIN>"
+        "<DW_WertName>Euro-Fonds</DW_WertName><DW_Anteile>4</DW_Anteile><DW_Bestand>84"
+        "</DW_Bestand></DepotWert></Depot></Person></Kundendaten></XML></Daten>";
+    const auto import = [&answer] {
+        VxSstNFOFondsMgr manager;
+        manager.AddDataToXmlMgr(answer);
+        manager.readInvestmentData();
+    };
+    const auto imported = [this] {
+        return m_app
+            ->value("SELECT COUNT(*) FROM VxPersWertpapier h JOIN VxWertpapier s ON "
+                    "s.VxWPId = h.VxPersWPWPId WHERE s.VxWPISIN = 'DE0000EF0010'")
+            .toInt();
+    };
+    const auto keyRows = [this] {
+        return m_app
+            ->value("SELECT COUNT(*) FROM VxFremdschluessel WHERE VxFsTabelleName = "
+                    "'VxPersWertpapier' AND VxFsFremdId = 'W1'")
+            .toInt();
+    };
+    import();
+    QCOMPARE(imported(), 1);
+    QCOMPARE(keyRows(), 1);
+    const int holding =
+        m_app->value("SELECT VxFsTabelleId FROM VxFremdschluessel WHERE VxFsFremdId = 'W1'")
+            .toInt();
+
+    form->DepotTable()->Reopen();
+    focusDepot(100);
+    focusHolding(holding);
+    {
+        VxMessageBoxAnswer yes(QMessageBox::Yes);
+        QTest::mouseClick(form->tbtnWPDelete, Qt::LeftButton);
+        QCOMPARE(yes.text(), CDbToolButton::DeleteQuestion);
+    }
+    QCOMPARE(imported(), 0);
+    QCOMPARE(keyRows(), 0);
+
+    import();
+    import();
+    QCOMPARE(imported(), 1);
+    QCOMPARE(keyRows(), 1);
 }
 
 // What the holding buttons offer follows the focused level and the depot's state.

@@ -3,6 +3,7 @@
 // started from the form.
 
 #include "CDbGrid.h"
+#include "CFieldDef.h"
 #include "CFormRegistry.h"
 #include "EvaluationsFormsFixture.h"
 #include "FolderTestFiles.h"
@@ -114,6 +115,33 @@ QStringList rows(const TFrmVxPersAuswMappeGen &form)
     return result;
 }
 
+// Runs started from the form print the pages into empty PDFs and open, merge and warn nothing;
+// printed collects "person/currency/relations base name" of every page printed.
+void runWithoutOutsideWork(TFrmVxPersAuswMappeGen &form, QStringList &printed, QStringList &merged)
+{
+    form.RunSeams().printEvaluation = [&printed](TFrmVxPersAuswBasis *, int person, int currency,
+                                                 Variant &, const QString &base,
+                                                 const RPersAuswRelations &relations) {
+        printed << QStringLiteral("%1/%2/%3%4 %5")
+                       .arg(person)
+                       .arg(currency)
+                       .arg(relations.IncludeMate ? 'P' : '-')
+                       .arg(relations.IncludeChilds ? 'K' : '-')
+                       .arg(QFileInfo(base).fileName());
+        FolderTestFiles::WritePdf(base + QStringLiteral(".pdf"), 100, 100);
+    };
+    form.RunSeams().merge = [&merged](const QStringList &parts, const QString &) {
+        for (const QString &part : parts)
+            merged << QFileInfo(part).fileName();
+    };
+    form.RunSeams().renderXslFo = [](const QString &, const QString &, const QString &pdf) {
+        FolderTestFiles::WritePdf(pdf, 100, 100);
+    };
+    form.RunSeams().open = [](const QString &) {};
+    form.RunSeams().warn = [](const QString &) {};
+    form.RunSeams().progress = nullptr;
+}
+
 bool locateRow(TFrmVxPersAuswMappeGen &form, int person, int page, int parameter)
 {
     CClientDataSet &t = *form.Parameters();
@@ -139,6 +167,8 @@ private slots:
     void rateParametersFromForecast_data();
     void rateParametersFromForecast();
     void dateNormalisedThenRefused();
+    void numberTypedIsTheNumberUsed_data();
+    void numberTypedIsTheNumberUsed();
     void choicesWithoutForm();
     void gridGroupsByPersonAndPage();
     void refusedValueNamesParameterAndPerson();
@@ -254,6 +284,75 @@ void TestFolderGenerationForm::dateNormalisedThenRefused()
     QVERIFY_THROWS_EXCEPTION(
         VxError, t.FieldByName(TFrmVxPersAuswMappeGen::PrmWert).SetValue(QStringLiteral("drei")));
     t.Cancel();
+}
+
+void TestFolderGenerationForm::numberTypedIsTheNumberUsed_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown"); // empty: refused
+    QTest::addColumn<QString>("used");  // the number the page's decimal field takes
+    QTest::newRow("thousands") << "1.500"
+                               << "1500"
+                               << "1500";
+    QTest::newRow("ten thousands") << "30.000"
+                                   << "30000"
+                                   << "30000";
+    QTest::newRow("grouped with decimals") << "-1.234,5"
+                                           << "-1234,5"
+                                           << "-1234.5";
+    QTest::newRow("decimal comma") << "2,75"
+                                   << "2,75"
+                                   << "2.75";
+    // Not German notation, read as 1.5 elsewhere: refused rather than taken for 15.
+    QTest::newRow("decimal point") << "1.5" << QString() << QString();
+}
+
+// A number typed into a page's parameter in the grid is the number the page's evaluation gets:
+// German grouping was accepted here and read as a decimal point there ("30.000" as 30).
+void TestFolderGenerationForm::numberTypedIsTheNumberUsed()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, used);
+    FormFixture app;
+    auto form = app.Form(QStringLiteral("Rente"));
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    CDbGrid &grid = *form->grdVxPersAuswMappeGen;
+    int row = 0;
+    while (row < grid.model()->rowCount() &&
+           grid.model()->index(row, 0).data().toString().trimmed() != u"Zins Ansparen")
+        ++row;
+    QVERIFY(row < grid.model()->rowCount());
+    grid.setCurrentIndex(grid.model()->index(row, 1));
+    grid.edit(grid.currentIndex());
+    auto *editor = grid.findChild<CDBGridInplaceEdit *>();
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, typed);
+    QStringList printed;
+    QStringList merged;
+    runWithoutOutsideWork(*form, printed, merged);
+    form->txtDateiName->setText(QStringLiteral("/nirgends/Rente.pdf"));
+    TestFolderEvaluation::parameters.clear();
+    const auto clear = qScopeGuard([] { TestFolderEvaluation::parameters.clear(); });
+    VxMessageBoxAnswer ok(QMessageBox::Ok);
+    QTest::mouseClick(form->cmdUebernehmen, Qt::LeftButton);
+    if (shown.isEmpty()) {
+        QVERIFY2(ok.text().contains(TFrmVxPersAuswMappeGen::InvalidValueText),
+                 qPrintable(ok.text()));
+        QVERIFY(!TestFolderEvaluation::parameters.contains(QStringLiteral("7=") + typed));
+        return;
+    }
+    QVERIFY2(!ok.shown(), qPrintable(ok.text()));
+    QCOMPARE(grid.model()->index(row, 1).data().toString(), shown);
+    QCOMPARE(printed.size(), 1);
+    QString handed;
+    for (const QString &parameter : std::as_const(TestFolderEvaluation::parameters))
+        if (parameter.startsWith(QStringLiteral("7=")))
+            handed = parameter.mid(2);
+    const Variant value = FieldTypes::convert(handed, CFieldType::Bcd, QString());
+    QCOMPARE(Var::toMoney(value), *Money::fromString(used));
 }
 
 void TestFolderGenerationForm::choicesWithoutForm()
@@ -434,27 +533,7 @@ void TestFolderGenerationForm::runFromForm()
     auto form = app.Form();
     QStringList printed;
     QStringList merged;
-    form->RunSeams().printEvaluation = [&printed](TFrmVxPersAuswBasis *, int person, int currency,
-                                                  Variant &, const QString &base,
-                                                  const RPersAuswRelations &relations) {
-        printed << QStringLiteral("%1/%2/%3%4 %5")
-                       .arg(person)
-                       .arg(currency)
-                       .arg(relations.IncludeMate ? 'P' : '-')
-                       .arg(relations.IncludeChilds ? 'K' : '-')
-                       .arg(QFileInfo(base).fileName());
-        FolderTestFiles::WritePdf(base + QStringLiteral(".pdf"), 100, 100);
-    };
-    form->RunSeams().merge = [&merged](const QStringList &parts, const QString &) {
-        for (const QString &part : parts)
-            merged << QFileInfo(part).fileName();
-    };
-    form->RunSeams().renderXslFo = [](const QString &, const QString &, const QString &pdf) {
-        FolderTestFiles::WritePdf(pdf, 100, 100);
-    };
-    form->RunSeams().open = [](const QString &) {};
-    form->RunSeams().warn = [](const QString &) {};
-    form->RunSeams().progress = nullptr;
+    runWithoutOutsideWork(*form, printed, merged);
     // Without a file name nothing starts.
     QVERIFY_THROWS_EXCEPTION(VxError, form->cmdUebernehmenClick());
     QVERIFY(printed.isEmpty());

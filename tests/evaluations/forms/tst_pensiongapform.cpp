@@ -22,6 +22,7 @@
 #include "support/AppFolders.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDomDocument>
 #include <QGuiApplication>
 #include <QPushButton>
