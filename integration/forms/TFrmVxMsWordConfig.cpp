@@ -4,6 +4,7 @@
 #include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "CDbLookupComboBox.h"
+#include "CHintLabel.h"
 #include "ErrorBoundary.h"
 #include "integration/IntegrationSchema.h"
 #include "integration/VxMsWordConfig.h"
@@ -110,11 +111,8 @@ TFrmVxMsWordConfig::TFrmVxMsWordConfig(QWidget *owner) : TFrmBase(owner)
     grdBelegung->setColumnWidth(0, 185);
     grdBelegung->setColumnWidth(1, 192);
     layout->addWidget(grdBelegung, 1);
-    lblBelegungFehlerhaft = new QLabel(UnreadableMapText, this);
+    lblBelegungFehlerhaft = new CHintLabel(UnreadableMapText, this);
     lblBelegungFehlerhaft->setObjectName(QStringLiteral("lblBelegungFehlerhaft"));
-    lblBelegungFehlerhaft->setWordWrap(true);
-    lblBelegungFehlerhaft->setFont(bold);
-    lblBelegungFehlerhaft->setStyleSheet(QStringLiteral("color: red;"));
     lblBelegungFehlerhaft->hide();
     layout->addWidget(lblBelegungFehlerhaft);
 

@@ -568,14 +568,10 @@ QString TFrmVxPersNotizen::grdPersNotizenAnhaengeDblClick()
         if (data.isEmpty() || folder.isEmpty() || !QDir(folder).exists())
             return QString();
         // Only the stored name's last part, made unique inside the working folder: whatever
-        // the name holds, nothing is written outside it.
-        path = SaveToWorkingDir(m_attachments->GetPath(), data);
+        // the name holds, nothing is written outside it. Recorded for the sweeper before it is
+        // written, so no copy is ever left that the sweeper does not know of.
+        path = VxPersNotizAnhangTemp::SaveRecordedCopy(m_attachments->GetPath(), data);
         CDocumentLauncher::RemoveExecuteBits(path);
-        VxPersNotizAnhangTemp temp;
-        temp.Stmt()->SetLiteral(QStringLiteral("Val_None"), 0);
-        temp.Stmt()->AddCondition(PersNotizAnhangTempId, QStringLiteral("="),
-                                  QStringLiteral("Val_None"));
-        temp.RecordCopy(path);
     }
     CDocumentLauncher::OpenDocument(path, this);
     return path;

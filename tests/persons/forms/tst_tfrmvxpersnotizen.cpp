@@ -99,6 +99,8 @@ private slots:
     void addingAttachments();
     void openingAttachments_data() { VxTestDatabases::addRows(); }
     void openingAttachments();
+    void openedCopyRecordedBeforeItIsWritten_data() { VxTestDatabases::addRows(); }
+    void openedCopyRecordedBeforeItIsWritten();
     void launcherAsksBeforeRunnableTypes_data();
     void launcherAsksBeforeRunnableTypes();
     void messagesForEditModeAndNoPerson();
@@ -382,6 +384,65 @@ void TestFrmVxPersNotizen::openingAttachments()
     QCOMPARE(form->grdPersNotizenAnhaengeDblClick(), reference);
     QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotizAnhangTemp"), 3);
     QCOMPARE(m_opened.size(), 4);
+}
+
+// A stored attachment opened by a double click is written into the working folder only once
+// the sweeper knows of it: a copy written first and recorded then was left for good when the
+// program ended in between or the record failed.
+void TestFrmVxPersNotizen::openedCopyRecordedBeforeItIsWritten()
+{
+    QFETCH(QString, dbKind);
+    setUp(dbKind);
+    QVERIFY(m_app->exec({"INSERT INTO VxPersNotiz (VxPersNotizId, VxPersNotizPersId, "
+                         "VxPersNotizBetreff, VxPersNotizDatum) VALUES (1, 1, 'x', '2024-01-10')",
+                         "INSERT INTO VxPersNotizAnhang (VxPersNotizAnhangId, "
+                         "VxPersNotizAnhangNotizId, VxPersNotizAnhangPfad, "
+                         "VxPersNotizAnhangIstDatei) VALUES (1, 1, 'brief.txt', 0)"}));
+    {
+        VxPersNotizAnhang attachments;
+        attachments.Reopen();
+        QVERIFY(attachments.Locate(PersNotizAnhangId, 1));
+        attachments.Edit();
+        attachments.SetData("Brief");
+        attachments.Post();
+    }
+    TFrmVxPersNotizen *form = openNotes(1);
+    CDbGrid *grid = form->grdPersNotizenAnhaenge;
+    QCOMPARE(grid->model()->rowCount(), 1);
+    const auto doubleClick = [grid] {
+        const QPoint row = grid->visualRect(grid->model()->index(0, 0)).center();
+        // The first click of a double click arrives as a click of its own.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, row);
+    };
+    const QDir work(m_work->path());
+
+    doubleClick();
+    QCOMPARE(m_opened, QStringList{work.filePath("brief.txt")});
+    QSqlQuery rows(m_app->db());
+    QVERIFY(rows.exec("SELECT VxPersNotizAnhangTempPfad, VxPersNotizAnhangTempComp FROM "
+                      "VxPersNotizAnhangTemp"));
+    QVERIFY(rows.next());
+    QCOMPARE(rows.value(0).toString(), work.filePath("brief.txt"));
+    QCOMPARE(rows.value(1).toString(), QSysInfo::machineHostName());
+    QVERIFY(!rows.next());
+    rows.finish();
+
+    // Without the sweeper's table no copy is written, and the user is told why.
+    QVERIFY(m_app->exec({"DROP TABLE VxPersNotizAnhangTemp"}));
+    QStringList shown;
+    {
+        MessageCatcher messages;
+        doubleClick();
+        QTRY_COMPARE(messages.texts.size(), 1);
+        shown = messages.texts;
+    }
+    QCOMPARE(work.entryList(QDir::Files), QStringList{QStringLiteral("brief.txt")});
+    QVERIFY2(shown.first().startsWith(QStringLiteral("Die temporäre Kopie „%1“ wird nicht "
+                                                     "angelegt")
+                                          .arg(work.filePath("0_brief.txt"))),
+             qPrintable(shown.first()));
+    QCOMPARE(m_opened.size(), 1);
 }
 
 void TestFrmVxPersNotizen::launcherAsksBeforeRunnableTypes_data()
