@@ -88,6 +88,8 @@ private slots:
     void groupedListAndPrint_data() { VxTestDatabases::addRows(); }
     void groupedListAndPrint();
     void groupingParameterAndChart();
+    void holdingOnTodaysDate_data() { VxTestDatabases::addRows(); }
+    void holdingOnTodaysDate();
     void printedThroughFop();
 };
 
@@ -216,6 +218,44 @@ void TestAssetCompositionForm::groupingParameterAndChart()
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("P2_Grph.jpg"))));
     // Without grouping a first grouping column is allowed again.
     QVERIFY(form.GridView()->AddGroupColumn(0, form.ColumnOf(VxPersVerm::InvType)));
+}
+
+// A securities holding counts with its value on today's real date: 100 units at the latest
+// price of 95,20 (a price with cents, which SQLite reported as a text "95,2" that counted as
+// 0, so the holding was listed with 0,00).
+void TestAssetCompositionForm::holdingOnTodaysDate()
+{
+    QFETCH(QString, dbKind);
+    CompositionHousehold db(dbKind);
+    const QString recent = Clock::Today().addDays(-13).toString(Qt::ISODate);
+    QVERIFY(db.exec(
+        {"INSERT INTO VxWertpapier (VxWPId, VxWPBez, VxWPWhrgId, VxWPKursupdate) VALUES "
+         "(10, 'Cent-Fonds', 1, 0)",
+         "INSERT INTO VxWertpapierKurs VALUES (1, 10, '2024-01-02', 80.5, NULL, 1)",
+         QStringLiteral("INSERT INTO VxWertpapierKurs VALUES (2, 10, '%1', 95.2, NULL, 1)")
+             .arg(recent),
+         "INSERT INTO VxPersKto (VxPersKtoId, VxPersKtoPersId, VxPersKtoTypId, VxPersKtoFremd, "
+         "VxPersKtoNr) VALUES (100, 1, 2, 0, 'D-100')",
+         "INSERT INTO VxPersWertpapier (VxPersWPId, VxPersWPKtoId, VxPersWPWPId, "
+         "VxPersWPGenUmsaetze, VxPersWPKursgrenzen) VALUES (11, 100, 10, 0, 0)",
+         "INSERT INTO VxPersWertpapierUmsatz (VxPersWPUmsatzId, VxPersWPUmsatzPersWPId, "
+         "VxPersWPUmsatzDatum, VxPersWPUmsatzBez, VxPersWPUmsatzBetrag, "
+         "VxPersWPUmsatzAnteile, VxPersWPUmsatzAnteileNeu, VxPersWPUmsatzBetragNeu, "
+         "VxPersWPUmsatzSparrate, VxPersWPUmsatzBenutzerDef, VxPersWPUmsatzImportiert) VALUES "
+         "(1, 11, '2024-01-15', 5, 8050, 100, 100, 8050, 0, 1, 0)"}));
+    TFrmVxPersVermoegen form;
+    form.Prepare(1, 1, RPersAuswRelations{});
+    const CGroupedGrid &grid = *form.Grid();
+    const int desc = form.ColumnOf(VxPersVerm::InvDesc);
+    const int amount = form.ColumnOf(VxPersVerm::Amount);
+    QString shown;
+    for (const auto &group : grid.Root()->children)
+        for (const auto &row : group->children)
+            if (grid.DisplayText(*row, desc) == QStringLiteral("Cent-Fonds"))
+                shown = grid.DisplayText(*row, amount);
+    QCOMPARE(shown, QStringLiteral("9.520,00"));
+    // With Anna's other asset of 25,000.
+    QCOMPARE(grid.FooterText(*grid.Root(), 0, amount), QStringLiteral("34.520,00"));
 }
 
 // A folder page on a hidden form: the print through its style sheet and the chart.
