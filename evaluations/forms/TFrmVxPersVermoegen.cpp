@@ -232,7 +232,10 @@ void TFrmVxPersVermoegen::FillWorksheet(VxChartWorkbook &book) const
     for (const auto &node : grid.Root()->children) {
         book.SetValue(row, 1, grid.GroupText(*node));
         const Money sum = node->HasChildren() ? grid.Summary(*node, 0, share) : Money();
-        book.SetValue(row, 2, Var::fromMoney(sum / Money::fromInt(100)));
+        // The share has four places of a percent, so its fraction has six: more than Money
+        // keeps, which cut the chart's share to two places of a percent. The cell is a
+        // number of the sheet, which holds it in binary floating point anyway.
+        book.SetValue(row, 2, Variant(double(sum.units()) / double(Money::Scale * 100)));
         ++row;
     }
 }

@@ -18,6 +18,7 @@
 #include "support/AppFolders.h"
 
 #include <QDomDocument>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -207,6 +208,27 @@ void TestAssetCompositionForm::groupingParameterAndChart()
     form.ExportGraphics(base, files);
     QCOMPARE(files.toString(), base + QStringLiteral(".jpg"));
     QVERIFY(QFileInfo(files.toString()).size() > 0);
+
+    // Shares with four places of a percent reach the chart in full, as the grid shows them:
+    // Anna's 12,500 of 37,500 are 33,3333 %, not 33,33 %.
+    QVERIFY(db.exec({"UPDATE VxPersSonstAnlage SET VxPersSonstAnlWert = 12500 WHERE "
+                     "VxPersSonstAnlId = 18"}));
+    form.cmdRefresh->click();
+    QCOMPARE(
+        form.Grid()
+            ->Summary(*form.Grid()->Root()->children[0], 0, form.ColumnOf(VxPersVerm::AmountPct))
+            .toString(4),
+        QStringLiteral("33.3333"));
+    VxChartWorkbook thirds(TFrmVxPersVermoegen::ChartName);
+    form.FillWorksheet(thirds);
+    QCOMPARE(QString::number(Var::toDouble(thirds.Value(2, 2)), 'f', 6),
+             QStringLiteral("0.333333"));
+    QCOMPARE(QString::number(Var::toDouble(thirds.Value(3, 2)), 'f', 6),
+             QStringLiteral("0.666667"));
+    const QString thirdsFile = sheetDir.filePath(QStringLiteral("Drittel.xlsx"));
+    thirds.SaveAs(thirdsFile);
+    const XlsxReader thirdsSheet(thirdsFile);
+    QCOMPARE(thirdsSheet.cell("B2").text.toDouble(), 0.333333);
 
     // A caption no column has: ungrouped, no chart, Null.
     form.SetParameter(9, QStringLiteral("Farbe"));
