@@ -635,6 +635,17 @@ void TestPensionGapForm::paymentPlanDialog()
                                 Plan::MoneyText(phase.Interest), Plan::MoneyText(phase.Cap),
                                 "Datum|Bezeichnung|Betrag|Zinssatz|Zins", "1"}));
 
+    // Escape ends the dialog, wherever the focus is.
+    driver.add("TFrmVxPersRentenlueckeZahlungsplan", [](QWidget *window) {
+        auto *dialog = static_cast<Plan *>(window);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        dialog->grdZahlungsplan->setFocus();
+        QTest::keyClick(dialog->grdZahlungsplan, Qt::Key_Escape);
+    });
+    QTest::mouseClick(form.cmdZahlungsplanVorher, Qt::LeftButton);
+    QVERIFY(driver.done());
+    QVERIFY(!QApplication::activeModalWidget());
+
     QPointer<Plan> dialog = new Plan;
     dialog->show();
     QVERIFY(!dialog->close());
