@@ -10,6 +10,8 @@
 #include "print/CPrintDocument.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 
@@ -51,7 +53,8 @@ TFrmVxPersVermoegen::TFrmVxPersVermoegen(QWidget *owner)
         [this](int, int column) { return grdVxPersVermoegenAddGroupColumn(column); });
 
     CGroupedGrid &grid = *Grid();
-    const int level = grid.AddLevel(CompositionGrid, Caption);
+    // Keyed by the row number, which "Anlage" finds the chosen row by (no column shows it).
+    const int level = grid.AddLevel(CompositionGrid, Caption, -1, VxPersVerm::VermId);
     grid.SetLevelFooter(level, true);
     struct Spec
     {
@@ -156,9 +159,15 @@ void TFrmVxPersVermoegen::grdVxPersVermoegenChangeNode(const CGridNode *node)
     cmdShowInv->setEnabled(node && !node->HasChildren() && node->kind == CGridNodeKind::Data);
 }
 
-bool TFrmVxPersVermoegen::grdVxPersVermoegenAddGroupColumn(int) const
+bool TFrmVxPersVermoegen::grdVxPersVermoegenAddGroupColumn(int)
 {
-    return Grid()->GroupColumns(0).isEmpty();
+    const int grouped = GroupingColumn();
+    if (grouped < 0)
+        return true;
+    // The chart and the print show the shares of one grouping.
+    QMessageBox::information(this, QGuiApplication::applicationDisplayName(),
+                             OneGroupingText.arg(Grid()->Level(0).columns[grouped].caption));
+    return false;
 }
 
 void TFrmVxPersVermoegen::cmdShowInvClick()

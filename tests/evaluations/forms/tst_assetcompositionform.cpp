@@ -7,7 +7,9 @@
 #include "CGroupedGrid.h"
 #include "CGroupedGridView.h"
 #include "Clock.h"
+#include "OtherAssetForm.h"
 #include "SourcePrintSheets.h"
+#include "VxFormFixture.h"
 #include "VxTestDatabases.h"
 #include "XlsxReader.h"
 #include "evaluations/VxPersVerm.h"
@@ -89,6 +91,7 @@ private slots:
     void groupedListAndPrint_data() { VxTestDatabases::addRows(); }
     void groupedListAndPrint();
     void groupingParameterAndChart();
+    void showAssetOpensItsForm();
     void holdingOnTodaysDate_data() { VxTestDatabases::addRows(); }
     void holdingOnTodaysDate();
     void printedThroughFop();
@@ -166,8 +169,12 @@ void TestAssetCompositionForm::groupingParameterAndChart()
     form.Prepare(1, 1, withMate());
     QCOMPARE(groups(*form.Grid()), (QStringList{QStringLiteral("Anders, Anna: Oldtimer"),
                                                 QStringLiteral("Anders, Bernd: Gemälde, Uhr")}));
-    // One grouping column at most.
-    QVERIFY(!form.GridView()->AddGroupColumn(0, form.ColumnOf(VxPersVerm::InvType)));
+    // One grouping column at most: a second one is refused with the reason.
+    {
+        VxMessageBoxAnswer answer(QMessageBox::Ok);
+        QVERIFY(!form.GridView()->AddGroupColumn(0, form.ColumnOf(VxPersVerm::InvType)));
+        QCOMPARE(answer.text(), TFrmVxPersVermoegen::OneGroupingText.arg("Person"));
+    }
     QCOMPARE(form.Grid()->GroupColumns(0).size(), 1);
 
     VxChartWorkbook book(TFrmVxPersVermoegen::ChartName);
@@ -240,6 +247,39 @@ void TestAssetCompositionForm::groupingParameterAndChart()
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("P2_Grph.jpg"))));
     // Without grouping a first grouping column is allowed again.
     QVERIFY(form.GridView()->AddGroupColumn(0, form.ColumnOf(VxPersVerm::InvType)));
+}
+
+// "Anlage" on a data row opens the asset's form on its holder and contract. The rows carry no
+// column of their number, by which the button finds the chosen row, so it opened nothing.
+void TestAssetCompositionForm::showAssetOpensItsForm()
+{
+    CompositionHousehold db(VxTestDatabases::SQLite);
+    const CFixedClock clock(QDate(2026, 6, 15));
+    RegisterFormClass(QStringLiteral("TFrmVxPersSonstAnlage"),
+                      [](QWidget *owner) -> TFrmBase * { return new OtherAssetForm(owner); });
+    const auto unregister =
+        qScopeGuard([] { UnregisterFormClass(QStringLiteral("TFrmVxPersSonstAnlage")); });
+    TFrmVxPersVermoegen form;
+    form.show();
+    form.Prepare(1, 1, withMate());
+    const CGroupedGrid &grid = *form.Grid();
+    const int desc = form.ColumnOf(VxPersVerm::InvDesc);
+    const CGridNode *watch = nullptr;
+    for (const auto &group : grid.Root()->children)
+        for (const auto &row : group->children)
+            if (grid.DisplayText(*row, desc) == QStringLiteral("Uhr"))
+                watch = row.get();
+    QVERIFY(watch);
+    QVERIFY(!form.cmdShowInv->isEnabled());
+    form.GridView()->SelectNode(watch);
+    QVERIFY(form.cmdShowInv->isEnabled());
+    QTest::mouseClick(form.cmdShowInv, Qt::LeftButton);
+    QCOMPARE(form.ChildForms().size(), 1);
+    auto *opened = static_cast<OtherAssetForm *>(form.ChildForms().first());
+    QCOMPARE(opened->persons->GetId(), 2);
+    QCOMPARE(opened->contracts->RecordCount(), 1);
+    QCOMPARE(opened->contracts->FieldByName(QStringLiteral("VxPersSonstAnlId")).AsInteger(), 22);
+    delete opened;
 }
 
 // A securities holding counts with its value on today's real date: 100 units at the latest

@@ -7,6 +7,7 @@
 #include "CGroupedGrid.h"
 #include "CGroupedGridView.h"
 #include "Clock.h"
+#include "OtherAssetForm.h"
 #include "SourcePrintSheets.h"
 #include "VxFormFixture.h"
 #include "VxGoldenFile.h"
@@ -152,32 +153,6 @@ QStringList heads(const QDomElement &block)
         texts << c.firstChildElement("INHALT").text();
     return texts;
 }
-
-// The other-asset form as far as the opener uses it: a person table and the contracts.
-class OtherAssetForm : public TFrmVxPersAssetBasis
-{
-public:
-    explicit OtherAssetForm(QWidget *owner) : TFrmVxPersAssetBasis(owner)
-    {
-        persons = new VxPerson(this);
-        persons->LoadFieldDefs();
-        contracts = CDbTable::CreateForTable(QStringLiteral("VxPersSonstAnlage")).release();
-        contracts->setParent(this);
-        contracts->SelectAllColumns(true);
-        auto *source = new CDataSource(this);
-        source->SetDataSet(contracts);
-        SetDataSource(source);
-    }
-    CClientDataSet *GetPersonDataSet() override { return persons; }
-    void GetPersonIdFieldName(QString &name) override { name = QStringLiteral("VxPersonId"); }
-    void GetContractIdFieldName(QString &name) override
-    {
-        name = QStringLiteral("VxPersSonstAnlId");
-    }
-    int GetAssetTypeId() override { return 5; }
-    VxPerson *persons;
-    CDbTable *contracts;
-};
 
 // A form of no asset kind, to be closed again by the opener.
 class PlainForm : public TFrmBase
@@ -510,6 +485,22 @@ void TestPersonEvaluationForms::yearBox()
     form.Persons()->InitQuery();
     form.Persons()->CancelQuery();
     QCOMPARE(form.txtJahr->text(), QString());
+
+    // The start button with a person and no year says what is missing; with a year it runs.
+    const int anna = form.cboPerson->findText(QStringLiteral("Anders, Anna"));
+    QVERIFY(anna >= 0);
+    form.cboPerson->setCurrentIndex(anna);
+    emit form.cboPerson->activated(anna);
+    QVERIFY(form.PersonsUsable());
+    {
+        VxMessageBoxAnswer answer(QMessageBox::Ok);
+        QTest::mouseClick(form.cmdRefresh, Qt::LeftButton);
+        QTRY_COMPARE(answer.text(), TFrmVxPersLiquiditaet::NoYearText);
+    }
+    QVERIFY(!form.Evaluated());
+    QTest::keyClicks(form.txtJahr, QStringLiteral("2026"));
+    QTest::mouseClick(form.cmdRefresh, Qt::LeftButton);
+    QVERIFY(form.Evaluated());
 }
 
 void TestPersonEvaluationForms::charts()
