@@ -99,6 +99,40 @@ CSqlSelectLease CDbTable::runSelect(CStmt &select, bool noRows)
     return lease;
 }
 
+namespace {
+
+// The declared type of a selected column where a schema declares it: a column of a joined
+// table, or a sub-select of one column of a table. The server's own report is not enough for
+// the latter: SQLite gives a sub-select no type, so its numbers arrived as texts in the
+// German notation ("95,2") that nothing read back as numbers.
+bool declaredColumnDef(const CStmt &stmt, const QString &name, CFieldDef &def)
+{
+    const CStmtAttribute *a = stmt.FindAttribute(name);
+    if (!a)
+        return false;
+    if (a->IsSingle(StmtItemKind::SubStmt)) {
+        const CStmt *sub = a->Item(0)->SubStmt();
+        if (!sub)
+            return false;
+        const CStmtAttribute *selected = nullptr;
+        for (const auto &attribute : sub->Attributes()) {
+            if (attribute->ConditionOnly())
+                continue;
+            if (selected)
+                return false; // more than one column: no scalar
+            selected = attribute.get();
+        }
+        return selected && declaredColumnDef(*sub, selected->Name(), def);
+    }
+    if (!a->IsSingle(StmtItemKind::Column))
+        return false;
+    const CStmtAttributeItem *item = a->Item(0);
+    const CStmtTable *t = stmt.FindTable(item->TableAlias(), true);
+    return t && schemaColumnDef(t->TableName(), item->Value().toString(), def);
+}
+
+} // namespace
+
 void CDbTable::rebuildColumns(const QSqlRecord &record)
 {
     m_dataColumns->Clear();
@@ -115,19 +149,11 @@ void CDbTable::rebuildColumns(const QSqlRecord &record)
         } else {
             def = CFieldDef::fromSqlField(field);
             def.required = false; // extra columns are never written
-            // A column of a joined table: its declared type where a schema declares it.
-            if (const CStmtAttribute *a = m_stmt->FindAttribute(name)) {
-                if (a->IsSingle(StmtItemKind::Column)) {
-                    const CStmtAttributeItem *item = a->Item(0);
-                    if (const CStmtTable *t = m_stmt->FindTable(item->TableAlias(), true)) {
-                        CFieldDef declared;
-                        if (schemaColumnDef(t->TableName(), item->Value().toString(), declared)) {
-                            declared.name = name;
-                            declared.required = false;
-                            def = declared;
-                        }
-                    }
-                }
+            CFieldDef declared;
+            if (declaredColumnDef(*m_stmt, name, declared)) {
+                declared.name = name;
+                declared.required = false;
+                def = declared;
             }
         }
         int size = def.size;
