@@ -6,8 +6,12 @@
 #include "CFormRegistry.h"
 #include "CGroupedGrid.h"
 #include "CGroupedGridView.h"
+#include "QueryDefinitionSteps.h"
+#include "TFrmAnimateHalvenwerk.h"
 #include "VxError.h"
+#include "VxFormFixture.h"
 #include "VxGoldenFile.h"
+#include "VxModalDriver.h"
 #include "persons/PersonsSchema.h"
 #include "persons/VxDataIdentifiers.h"
 #include "persons/VxPersNotiz.h"
@@ -22,15 +26,21 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
 #include <QDomDocument>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -214,6 +224,46 @@ QStringList resultNames(CDbTable *table)
     return names;
 }
 
+// What the user types into the conditions form for one comparison: the operator's text and
+// the value (pasted from the clipboard where it is too long to type).
+struct Typed
+{
+    int number;
+    QString op;
+    QString value;
+    bool paste = false;
+};
+
+// "Ausführen" on the query's node, clicked as the user does; the conditions form, when it
+// comes, gets each comparison's operator and value typed in, then "Übernehmen".
+void runByButton(VxModalDriver &driver, TFrmVxAbfragen *form, const QString &query,
+                 const QList<Typed> &typed = {})
+{
+    form->tvSelection->setCurrentItem(findNode(form->tvSelection, query));
+    if (!typed.isEmpty())
+        driver.add("TFrmVxAbfrageSuche", [typed](QWidget *window) {
+            for (const Typed &t : typed) {
+                auto *op = window->findChild<QComboBox *>(QStringLiteral("cboOp_%1").arg(t.number));
+                QVERIFY(op);
+                pickInCombo(op, t.op);
+                auto *value =
+                    window->findChild<QLineEdit *>(QStringLiteral("edtFld_%1").arg(t.number));
+                QVERIFY(value);
+                value->setFocus();
+                if (t.paste) {
+                    QGuiApplication::clipboard()->setText(t.value);
+                    QTest::keyClick(value, Qt::Key_V, Qt::ControlModifier);
+                    QCOMPARE(value->text().size(), t.value.size());
+                } else {
+                    typeText(value, t.value);
+                }
+            }
+            QTest::mouseClick(static_cast<TFrmModalDialog *>(window)->cmdUebernehmen,
+                              Qt::LeftButton);
+        });
+    QTest::mouseClick(form->cmdAbfrageAusf, Qt::LeftButton);
+}
+
 } // namespace
 
 // The queries tree, the conditions form and the result form on both databases.
@@ -252,6 +302,9 @@ private slots:
     void printedThroughFop();
     void contactHistoryNotes_data() { VxTestDatabases::addRows(); }
     void contactHistoryNotes();
+    void unreadableDefinitionIsNeitherEditedNorRun_data() { VxTestDatabases::addRows(); }
+    void unreadableDefinitionIsNeitherEditedNorRun();
+    void emptyAttributeRefusedWhenRun();
 
 private:
     TFrmVxAbfragen *openTree(const QString &kind, bool employee = true,
@@ -261,6 +314,23 @@ private:
         SetRightsProvider(std::make_unique<KeyRights>(rights));
         m_tree = new TFrmVxAbfragen(nullptr);
         return m_tree;
+    }
+    // The tree shown, with the query added to group 2 "Kunden".
+    TFrmVxAbfragen *showTreeWith(const QString &kind, int id, const QString &name,
+                                 const QString &xml)
+    {
+        TFrmVxAbfragen *form = openTree(kind);
+        m_app->addQuery(id, 2, name, xml, 1);
+        form->BuildTree();
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form))
+            qFatal("tree not shown");
+        return form;
+    }
+    // The result form the last run opened, as the tree knows it.
+    TFrmVxAbfrageErgebnis *runResult() const
+    {
+        return m_tree ? qobject_cast<TFrmVxAbfrageErgebnis *>(m_tree->ResultForm()) : nullptr;
     }
     // The result form over a run of the query (all rows).
     TFrmVxAbfrageErgebnis *openResult(int queryId)
@@ -978,6 +1048,54 @@ void TestQueryRunForms::contactHistoryNotes()
     m_result->WriteContactHistory();
     QVERIFY(dialogs.isEmpty());
     QVERIFY(m_owner->notices.isEmpty());
+}
+
+void TestQueryRunForms::unreadableDefinitionIsNeitherEditedNorRun()
+{
+    QFETCH(QString, dbKind);
+    // The second attribute's number is no number: the definition cannot be read whole.
+    const QString broken = NamesDefinition().replace(QStringLiteral("<ID>2</ID><NAME>PersonId"),
+                                                     QStringLiteral("<ID>zwei</ID><NAME>PersonId"));
+    TFrmVxAbfragen *form = showTreeWith(dbKind, 5, QStringLiteral("Kaputt"), broken);
+    const QString stored = QStringLiteral("SELECT VxAbfrageDaten FROM VxAbfrage WHERE "
+                                          "VxAbfrageId = 5");
+    const QString reason = QStringLiteral("Die Abfragedefinition kann nicht gelesen werden: das "
+                                          "Element ID enthält „zwei“ statt einer ganzen Zahl.");
+    const QString refusal =
+        VxAbfrage::UnreadableDefinitionText.arg(QStringLiteral("Kaputt"), reason);
+    // The tree lists it with the others; selected, it is told why it cannot be used.
+    {
+        VxMessageBoxAnswer told(QMessageBox::Ok);
+        form->tvSelection->setCurrentItem(findNode(form->tvSelection, "Kaputt"));
+        QTRY_VERIFY(told.shown());
+        QCOMPARE(told.texts(), QStringList{refusal});
+    }
+    QVERIFY(!form->grpAbfrage->isHidden());
+    for (QPushButton *button : {form->cmdAbfrageDef, form->cmdAbfrageAusf}) {
+        VxMessageBoxAnswer refused(QMessageBox::Ok);
+        QVERIFY2(button->isEnabled(), qPrintable(button->text()));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY2(refused.shown(), qPrintable(button->text()));
+        QCOMPARE(refused.texts(), QStringList{refusal});
+        QVERIFY(!form->DefinitionForm());
+        QVERIFY(!form->ResultForm());
+        QVERIFY(form->tvSelection->isEnabled());
+    }
+    QCOMPARE(m_app->value(stored).toString(), broken);
+}
+
+void TestQueryRunForms::emptyAttributeRefusedWhenRun()
+{
+    // Stored before the definition form refused it: an attribute without items.
+    TFrmVxAbfragen *form = showTreeWith(VxTestDatabases::SQLite, 5, QStringLiteral("Leer"),
+                                        QueryXml({NameAttr, {2, QStringLiteral("Ohne"), {}}}, {}));
+    VxModalDriver driver;
+    VxMessageBoxAnswer refused(QMessageBox::Ok);
+    runByButton(driver, form, QStringLiteral("Leer"));
+    QTRY_VERIFY(refused.shown());
+    QCOMPARE(refused.texts(),
+             QStringList{VxXMLAbfrageAttrs::EmptyAttributeText.arg(QStringLiteral("Ohne"))});
+    QVERIFY(!runResult());
 }
 
 QTEST_MAIN(TestQueryRunForms)
