@@ -8,6 +8,8 @@ packages=(
     # Qt's platform interface, for the test that queues input like the window system does.
     qt6-base-private-dev
     libqt6sql6-sqlite libqt6sql6-mysql libqt6sql6-odbc tdsodbc
+    # The embedded database's own functions (letter case of every letter in LIKE).
+    libsqlite3-dev
     libsodium-dev
     # Mail files (Maildir, .eml) are read and mails to send are built with gmime.
     libgmime-3.0-dev

@@ -304,6 +304,12 @@ private slots:
     void contactHistoryNotes();
     void unreadableDefinitionIsNeitherEditedNorRun_data() { VxTestDatabases::addRows(); }
     void unreadableDefinitionIsNeitherEditedNorRun();
+    void patternsIgnoreCaseAndTakeStarsAnywhere_data() { VxTestDatabases::addRows(); }
+    void patternsIgnoreCaseAndTakeStarsAnywhere();
+    void tooLongPatternRefused_data() { VxTestDatabases::addRows(); }
+    void tooLongPatternRefused();
+    void textLiteralAttributeRuns_data() { VxTestDatabases::addRows(); }
+    void textLiteralAttributeRuns();
     void emptyAttributeRefusedWhenRun();
 
 private:
@@ -1082,6 +1088,91 @@ void TestQueryRunForms::unreadableDefinitionIsNeitherEditedNorRun()
         QVERIFY(form->tvSelection->isEnabled());
     }
     QCOMPARE(m_app->value(stored).toString(), broken);
+}
+
+void TestQueryRunForms::patternsIgnoreCaseAndTakeStarsAnywhere()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxAbfragen *form =
+        showTreeWith(dbKind, 5, QStringLiteral("Nur Namen"), QueryXml({NameAttr}, {{1, 0, 0, 1}}));
+    QVERIFY(m_app->exec({QStringLiteral("INSERT INTO TstVorgang (VgId, VgPersId, VgName) VALUES "
+                                        "(6, 13, 'Öztürk'), (7, 13, 'Schäfer'), "
+                                        "(8, 13, 'Schneider')")}));
+    const struct
+    {
+        QString typed;
+        QStringList found;
+    } cases[] = {
+        {QStringLiteral("öztürk*"), {QStringLiteral("Öztürk")}},
+        {QStringLiteral("ÖZTÜRK"), {QStringLiteral("Öztürk")}},
+        {QStringLiteral("Sch*fer"), {QStringLiteral("Schäfer")}},
+        {QStringLiteral("*ÄF*"), {QStringLiteral("Schäfer")}},
+        {QStringLiteral("sch*"), {QStringLiteral("Schneider"), QStringLiteral("Schäfer")}},
+        {QStringLiteral("s*ä*r"), {QStringLiteral("Schäfer")}},
+    };
+    for (const auto &c : cases) {
+        VxModalDriver driver;
+        runByButton(driver, form, QStringLiteral("Nur Namen"), {{1, QStringLiteral("~"), c.typed}});
+        QTRY_VERIFY2(runResult(), qPrintable(c.typed));
+        QVERIFY(driver.done());
+        QVERIFY2(resultNames(runResult()->Result()) == c.found,
+                 qPrintable(c.typed + QStringLiteral(": ") +
+                            resultNames(runResult()->Result()).join(u'|')));
+        form->CloseChildForm(runResult(), 0);
+    }
+}
+
+void TestQueryRunForms::tooLongPatternRefused()
+{
+    QFETCH(QString, dbKind);
+    // A memo column: its value field takes a text of any length.
+    TFrmVxAbfragen *form = showTreeWith(dbKind, 5, QStringLiteral("Lang"),
+                                        QueryXml({NameAttr,
+                                                  {2,
+                                                   QStringLiteral("Notiz"),
+                                                   {{0, QStringLiteral("Notiz")}},
+                                                   0,
+                                                   0,
+                                                   QStringLiteral("Bemerkung")}},
+                                                 {{1, 0, 0, 2}}));
+    // The field takes 32767 characters; in UTF-8 these are more than the 50000 bytes SQLite
+    // takes as a pattern.
+    const QString pattern = QStringLiteral("*") + QString(30000, u'ä');
+    VxModalDriver driver;
+    VxMessageBoxAnswer refused(QMessageBox::Ok);
+    runByButton(driver, form, QStringLiteral("Lang"), {{1, QStringLiteral("~"), pattern, true}});
+    QVERIFY(driver.done());
+    if (dbKind == VxTestDatabases::MariaDB) {
+        // The server takes it: nothing is found.
+        QTRY_VERIFY(runResult());
+        QVERIFY(runResult()->Result()->IsEmpty());
+        QVERIFY(!refused.shown());
+        return;
+    }
+    QTRY_VERIFY(refused.shown());
+    QCOMPARE(refused.texts(),
+             QStringList{QStringLiteral("Der Suchtext im Feld „Bemerkung“ ist zu lang: die "
+                                        "Datenbank sucht nach höchstens 50000 Zeichen. Bitte "
+                                        "kürzen Sie den Suchtext.")});
+    QVERIFY(!runResult());
+    QVERIFY(form->tvSelection->isEnabled());
+}
+
+void TestQueryRunForms::textLiteralAttributeRuns()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxAbfragen *form = showTreeWith(
+        dbKind, 5, QStringLiteral("Fest"),
+        QueryXml({NameAttr, {2, QStringLiteral("Fest"), {{6, QStringLiteral("Meier"), 4}}}}, {}));
+    VxModalDriver driver;
+    VxMessageBoxAnswer errors(QMessageBox::Ok);
+    runByButton(driver, form, QStringLiteral("Fest"));
+    QTRY_VERIFY2(runResult() || errors.shown(), qPrintable(errors.texts().join(u'|')));
+    QVERIFY2(!errors.shown(), qPrintable(errors.texts().join(u'|')));
+    CDbTable *result = runResult()->Result();
+    QCOMPARE(result->RecordCount(), 5);
+    for (const QVariant &v : result->GetFieldValues(QStringLiteral("Fest")).toList())
+        QCOMPARE(v.toString(), QStringLiteral("Meier"));
 }
 
 void TestQueryRunForms::emptyAttributeRefusedWhenRun()
