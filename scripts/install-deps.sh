@@ -28,7 +28,8 @@ packages=(
 if [[ "${1:-}" == "--tests" ]]; then
     # The formatting check is pinned to this clang-format version. The print and export tests
     # also run under the German locale, which the locales package generates.
-    packages+=(mariadb-server mariadb-client clang-format-14 locales)
+    # The spreadsheet tests read the written files back with openpyxl.
+    packages+=(mariadb-server mariadb-client clang-format-14 locales python3-openpyxl)
 fi
 
 sudo_cmd=()

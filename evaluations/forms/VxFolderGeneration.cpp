@@ -40,39 +40,14 @@ bool HasContent(const QString &file)
 class BusyWindowProgress : public VxFolderProgress
 {
 public:
-    explicit BusyWindowProgress(QWidget *over) : m_over(over) {}
-    ~BusyWindowProgress() override { Finish(); }
+    explicit BusyWindowProgress(QWidget *over) : m_steps(over) {}
 
-    void Start(int steps) override
-    {
-        m_window = new TFrmAnimateHalvenwerk(m_over, 1);
-        // Over the outermost parent: the main window when the form is one of its children.
-        m_window->CenterOver(m_over ? m_over->window() : nullptr);
-        m_window->show();
-        ProcessEventsWithoutInput();
-        m_window->StartAnimation();
-        m_window->SetRange1(steps, 1);
-    }
-    void Step(const QString &text) override
-    {
-        if (m_window) {
-            m_window->SetText(text);
-            m_window->Step1();
-        }
-        ProcessEventsWithoutInput();
-    }
-    void Finish() override
-    {
-        if (!m_window)
-            return;
-        m_window->StopAnimation();
-        m_window->hide();
-        delete m_window.data();
-    }
+    void Start(int steps) override { m_steps.Start(steps); }
+    void Step(const QString &text) override { m_steps.Step(text); }
+    void Finish() override { m_steps.Finish(); }
 
 private:
-    QPointer<QWidget> m_over;
-    QPointer<TFrmAnimateHalvenwerk> m_window;
+    CBusySteps m_steps;
 };
 
 // The merged file gets the user's usual permissions, not the 0600 of a temporary file.

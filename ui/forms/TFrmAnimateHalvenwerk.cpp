@@ -1,6 +1,7 @@
 #include "TFrmAnimateHalvenwerk.h"
 
 #include "CBusyAnimation.h"
+#include "support/WaitLoop.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -128,4 +129,34 @@ void TFrmAnimateHalvenwerk::CenterOver(const QWidget *form)
                                         : QRect(form->mapToGlobal(QPoint(0, 0)), form->size());
     adjustSize();
     move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+}
+
+void CBusySteps::Start(int steps)
+{
+    Finish();
+    m_window = new TFrmAnimateHalvenwerk(m_over, 1);
+    // Over the outermost parent: the main window when the form is one of its children.
+    m_window->CenterOver(m_over ? m_over->window() : nullptr);
+    m_window->show();
+    ProcessEventsWithoutInput();
+    m_window->StartAnimation();
+    m_window->SetRange1(steps, 1);
+}
+
+void CBusySteps::Step(const QString &text)
+{
+    if (m_window) {
+        m_window->SetText(text);
+        m_window->Step1();
+    }
+    ProcessEventsWithoutInput();
+}
+
+void CBusySteps::Finish()
+{
+    if (!m_window)
+        return;
+    m_window->StopAnimation();
+    m_window->hide();
+    delete m_window.data();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QPointer>
 
 class CBusyAnimation;
 class QLabel;
@@ -54,4 +55,25 @@ private:
     QLabel *m_lblPrg = nullptr;
     Bar m_bar1;
     Bar m_bar2;
+};
+
+// The busy window of one loop of work on the window thread: shown with one bar over the
+// outermost window of the form by Start, moved one step with its text by Step (the pending
+// events but user input are handled after each step, so it is drawn and nothing else starts),
+// gone at Finish or with the object, whatever ends the loop.
+class CBusySteps
+{
+public:
+    explicit CBusySteps(QWidget *over) : m_over(over) {}
+    ~CBusySteps() { Finish(); }
+    CBusySteps(const CBusySteps &) = delete;
+    CBusySteps &operator=(const CBusySteps &) = delete;
+
+    void Start(int steps);
+    void Step(const QString &text);
+    void Finish();
+
+private:
+    QPointer<QWidget> m_over;
+    QPointer<TFrmAnimateHalvenwerk> m_window;
 };

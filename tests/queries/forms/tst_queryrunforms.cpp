@@ -264,6 +264,28 @@ void runByButton(VxModalDriver &driver, TFrmVxAbfragen *form, const QString &que
     QTest::mouseClick(form->cmdAbfrageAusf, Qt::LeftButton);
 }
 
+// The cells of the first worksheet as openpyxl reads them, "A2=int:10" for each cell with a
+// value; empty when no Python with openpyxl is found.
+QStringList openpyxlCells(const QString &file)
+{
+    const QString script = QStringLiteral(
+        "import sys, openpyxl\n"
+        "sheet = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+        "for row in sheet.iter_rows():\n"
+        "    for cell in row:\n"
+        "        if cell.value is not None:\n"
+        "            print(f'{cell.coordinate}={type(cell.value).__name__}:{cell.value}')\n");
+    for (const QString &python : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
+        QProcess process;
+        process.start(python, {QStringLiteral("-c"), script, file});
+        if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
+            process.exitCode() != 0)
+            continue;
+        return QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    }
+    return {};
+}
+
 } // namespace
 
 // The queries tree, the conditions form and the result form on both databases.
@@ -302,6 +324,8 @@ private slots:
     void printedThroughFop();
     void contactHistoryNotes_data() { VxTestDatabases::addRows(); }
     void contactHistoryNotes();
+    void contactHistoryShowsProgressAndEnds_data() { VxTestDatabases::addRows(); }
+    void contactHistoryShowsProgressAndEnds();
     void unreadableDefinitionIsNeitherEditedNorRun_data() { VxTestDatabases::addRows(); }
     void unreadableDefinitionIsNeitherEditedNorRun();
     void patternsIgnoreCaseAndTakeStarsAnywhere_data() { VxTestDatabases::addRows(); }
@@ -311,6 +335,8 @@ private slots:
     void textLiteralAttributeRuns_data() { VxTestDatabases::addRows(); }
     void textLiteralAttributeRuns();
     void emptyAttributeRefusedWhenRun();
+    void spreadsheetWholeNumbersAreNumbers();
+    void groupedResultShowsHeadingsAndFirstColumn();
 
 private:
     TFrmVxAbfragen *openTree(const QString &kind, bool employee = true,
@@ -932,6 +958,8 @@ void TestQueryRunForms::contactHistoryNotes()
 {
     QFETCH(QString, dbKind);
     m_app = std::make_unique<RunFormsFixture>(dbKind);
+    // Each run that writes every note ends with its word.
+    VxMessageBoxAnswer done({QMessageBox::Ok, QMessageBox::Ok});
     QStringList dialogs;
     TFrmVxAbfrageErgebnis::SetDialogRunner([&dialogs](TFrmModalDialog &dialog) {
         dialogs << dialog.windowTitle();
@@ -1054,6 +1082,50 @@ void TestQueryRunForms::contactHistoryNotes()
     m_result->WriteContactHistory();
     QVERIFY(dialogs.isEmpty());
     QVERIFY(m_owner->notices.isEmpty());
+}
+
+void TestQueryRunForms::contactHistoryShowsProgressAndEnds()
+{
+    QFETCH(QString, dbKind);
+    m_app = std::make_unique<RunFormsFixture>(dbKind);
+    TFrmVxAbfrageErgebnis *form = openResult(1);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    // The busy window, whenever one shows while the notes are written.
+    QStringList shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&shown] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *busy = qobject_cast<TFrmAnimateHalvenwerk *>(window);
+                busy && busy->isVisible())
+                if (auto *text = busy->findChild<QLabel *>(QStringLiteral("lblPrg"));
+                    text && !shown.contains(text->text()))
+                    shown << text->text();
+    });
+    watch.start(0);
+    // The user fills the dialog and takes it over; the run ends with a word.
+    VxModalDriver driver;
+    driver.add("TFrmVxAbfrageErgebnisNotizen", [](QWidget *window) {
+        auto *subject = window->findChild<QLineEdit *>(QStringLiteral("edtBetreff"));
+        QVERIFY(subject);
+        subject->setFocus();
+        QTest::keyClicks(subject, QStringLiteral("Rundschreiben"));
+        QTest::mouseClick(static_cast<TFrmModalDialog *>(window)->cmdUebernehmen, Qt::LeftButton);
+    });
+    VxMessageBoxAnswer done(QMessageBox::Ok);
+    QTest::mouseClick(form->cmdKontakthistorie, Qt::LeftButton);
+    QTRY_VERIFY(done.shown());
+    QVERIFY(driver.done());
+    watch.stop();
+    QCOMPARE(done.texts(),
+             QStringList{QStringLiteral("In der Kontakthistorie wurden 3 Einträge erzeugt.")});
+    QVERIFY2(shown.contains(TFrmVxAbfrageErgebnis::NotesProgressText.arg(3).arg(3)),
+             qPrintable(shown.join(u'|')));
+    QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotiz WHERE VxPersNotizBetreff = "
+                          "'Rundschreiben'"),
+             3);
+    for (QWidget *window : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<TFrmAnimateHalvenwerk *>(window) || !window->isVisible());
 }
 
 void TestQueryRunForms::unreadableDefinitionIsNeitherEditedNorRun()
@@ -1187,6 +1259,72 @@ void TestQueryRunForms::emptyAttributeRefusedWhenRun()
     QCOMPARE(refused.texts(),
              QStringList{VxXMLAbfrageAttrs::EmptyAttributeText.arg(QStringLiteral("Ohne"))});
     QVERIFY(!runResult());
+}
+
+void TestQueryRunForms::spreadsheetWholeNumbersAreNumbers()
+{
+    m_app = std::make_unique<RunFormsFixture>(VxTestDatabases::SQLite);
+    TFrmVxAbfrageErgebnis *form = openResult(1);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("result.xlsx"));
+    form->Export(file);
+    const QStringList cells = openpyxlCells(file);
+    if (cells.isEmpty())
+        QSKIP("no Python with openpyxl (scripts/install-deps.sh --tests installs it)");
+    // The header row, then O'Brien's row: the id and the count are whole numbers, the amount
+    // a number, the texts texts.
+    const qsizetype at = cells.indexOf(QStringLiteral("A1=str:Name"));
+    QVERIFY2(at >= 0, qPrintable(cells.join(u'\n')));
+    const qsizetype obrien =
+        cells.indexOf(QRegularExpression(QStringLiteral("^A\\d+=str:O'Brien$")));
+    QVERIFY2(obrien >= 0, qPrintable(cells.join(u'\n')));
+    const QString row = cells[obrien].section(u'=', 0, 0).mid(1);
+    for (const QString &cell :
+         {QStringLiteral("B1=str:PersonId"), QStringLiteral("B%1=int:10").arg(row),
+          QStringLiteral("C%1=float:100.5").arg(row), QStringLiteral("D%1=int:1").arg(row),
+          QStringLiteral("E%1=str:Bonn").arg(row)})
+        QVERIFY2(cells.contains(cell), qPrintable(cell + u'\n' + cells.join(u'\n')));
+}
+
+void TestQueryRunForms::groupedResultShowsHeadingsAndFirstColumn()
+{
+    m_app = std::make_unique<RunFormsFixture>(VxTestDatabases::SQLite);
+    m_app->addQuery(5, 2, QStringLiteral("Nummern"),
+                    QueryXml({{1, QStringLiteral("Nr"), {{0, QStringLiteral("PersonId")}}},
+                              NameAttr,
+                              {3, QStringLiteral("Ort"), {{0, QStringLiteral("Ort")}}}},
+                             {}),
+                    1);
+    TFrmVxAbfrageErgebnis *form = openResult(5);
+    form->resize(700, 480);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    // The user groups by "Ort" (the header's menu).
+    CGroupedGrid *grid = form->Grid();
+    QVERIFY(form->GridView()->AddGroupColumn(0, grid->ColumnOfField(0, QStringLiteral("Ort"))));
+    QTreeView *tree = form->GridView()->Tree();
+    QCoreApplication::processEvents();
+    const QFontMetrics metrics(tree->font());
+    // Whether the cell shows its whole text (with the margins a cell keeps).
+    const auto whole = [&](const QModelIndex &index) {
+        const QString text = index.data().toString();
+        return tree->visualRect(index).width() >= metrics.horizontalAdvance(text) + 6;
+    };
+    QStringList headings;
+    int rows = 0;
+    for (int g = 0; g < grid->rowCount(); ++g) {
+        const QModelIndex heading = grid->index(g, 0);
+        headings << heading.data().toString();
+        QVERIFY(tree->isFirstColumnSpanned(g, QModelIndex()));
+        QVERIFY2(whole(heading), qPrintable(heading.data().toString()));
+        for (int r = 0; r < grid->rowCount(heading); ++r, ++rows) {
+            const QModelIndex number = grid->index(r, 0, heading);
+            QVERIFY(!number.data().toString().isEmpty());
+            QVERIFY2(whole(number), qPrintable(number.data().toString()));
+        }
+    }
+    QCOMPARE(headings, (QStringList{"Ort: Aachen", "Ort: Bonn", "Ort: Köln"}));
+    QCOMPARE(rows, 5);
 }
 
 QTEST_MAIN(TestQueryRunForms)
