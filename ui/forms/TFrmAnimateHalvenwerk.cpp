@@ -141,15 +141,26 @@ void CBusySteps::Start(int steps)
     ProcessEventsWithoutInput();
     m_window->StartAnimation();
     m_window->SetRange1(steps, 1);
+    m_steps = steps;
+    m_done = 0;
+    m_undrawn = 0;
+    m_drawn.invalidate();
 }
 
 void CBusySteps::Step(const QString &text)
 {
+    ++m_done;
+    ++m_undrawn;
+    if (m_drawn.isValid() && !m_drawn.hasExpired(DrawInterval) && m_done < m_steps)
+        return;
     if (m_window) {
         m_window->SetText(text);
-        m_window->Step1();
+        for (; m_undrawn > 0; --m_undrawn)
+            m_window->Step1();
     }
+    m_undrawn = 0;
     ProcessEventsWithoutInput();
+    m_drawn.start();
 }
 
 void CBusySteps::Finish()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QPointer>
 
@@ -59,11 +60,15 @@ private:
 
 // The busy window of one loop of work on the window thread: shown with one bar over the
 // outermost window of the form by Start, moved one step with its text by Step (the pending
-// events but user input are handled after each step, so it is drawn and nothing else starts),
-// gone at Finish or with the object, whatever ends the loop.
+// events but user input are handled then, so it is drawn and nothing else starts), gone at
+// Finish or with the object, whatever ends the loop. Steps that follow each other within
+// DrawInterval are drawn together with the next one due (the last step always): a loop of
+// thousands of quick steps would otherwise spend its time drawing.
 class CBusySteps
 {
 public:
+    static constexpr int DrawInterval = 50; // ms
+
     explicit CBusySteps(QWidget *over) : m_over(over) {}
     ~CBusySteps() { Finish(); }
     CBusySteps(const CBusySteps &) = delete;
@@ -76,4 +81,8 @@ public:
 private:
     QPointer<QWidget> m_over;
     QPointer<TFrmAnimateHalvenwerk> m_window;
+    QElapsedTimer m_drawn;
+    int m_steps = 0;
+    int m_done = 0;
+    int m_undrawn = 0;
 };
