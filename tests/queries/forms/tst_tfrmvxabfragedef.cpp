@@ -97,7 +97,7 @@ private slots:
     void conditionChoosers();
     void newRowsAreCurrentAndKeepWhatIsTyped_data() { VxTestDatabases::addRows(); }
     void newRowsAreCurrentAndKeepWhatIsTyped();
-    void attributeWithoutItemsRefusedOnSave_data() { VxTestDatabases::addRows(); }
+    void attributeWithoutItemsRefusedOnSave_data();
     void attributeWithoutItemsRefusedOnSave();
 
 private:
@@ -435,9 +435,20 @@ void TestFrmVxAbfrageDef::newRowsAreCurrentAndKeepWhatIsTyped()
     QCOMPARE(lines, (QStringList{"Ort/:Ort", "Anzahl/Zahl:COUNT ( Name )", "Strasse/:Name"}));
 }
 
+void TestFrmVxAbfrageDef::attributeWithoutItemsRefusedOnSave_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<bool>("closeBox"); // the form's close box instead of "Abbruch"
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        QTest::addRow("%s, Abbruch", qPrintable(kind)) << kind << false;
+        QTest::addRow("%s, close box", qPrintable(kind)) << kind << true;
+    }
+}
+
 void TestFrmVxAbfrageDef::attributeWithoutItemsRefusedOnSave()
 {
     QFETCH(QString, dbKind);
+    QFETCH(bool, closeBox);
     QPointer<TFrmVxAbfrageDef> form = open(dbKind);
     showForm(form);
     const QString before = stored();
@@ -461,9 +472,12 @@ void TestFrmVxAbfrageDef::attributeWithoutItemsRefusedOnSave()
     QVERIFY(m_caller->Reasons.isEmpty());
     QCOMPARE(stored(), before);
 
-    // "Abbruch", and "Nein" to saving: the edit goes without a further word.
+    // "Abbruch" or the close box, and "Nein" to saving: the edit goes without a further word.
     VxMessageBoxAnswer question(QMessageBox::No);
-    QTest::mouseClick(&cancel, Qt::LeftButton);
+    if (closeBox)
+        form->close();
+    else
+        QTest::mouseClick(&cancel, Qt::LeftButton);
     QTRY_COMPARE(m_caller->Reasons, QList<int>{0});
     QTest::qWait(50);
     QCOMPARE(question.count(), 1);
