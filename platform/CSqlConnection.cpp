@@ -204,6 +204,12 @@ void CSqlConnection::Open()
         db.close();
         raiseConnectError(reason);
     }
+    try {
+        m_setup->PrepareSession(db);
+    } catch (const VxError &error) {
+        db.close();
+        raiseConnectError(error.message());
+    }
     const QStringList session = m_setup->SessionStatements(*this);
     for (const QString &sql : session) {
         QString failure;

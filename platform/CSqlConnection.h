@@ -63,6 +63,9 @@ public:
     // Host, database, credentials and connect options from the connection's parameter lines.
     // Raises VxError for a parameter value that cannot be passed on safely.
     virtual void ConfigureDatabase(QSqlDatabase &db, const CSqlConnection &connection) const = 0;
+    // Right after opening, before the session statements: what no statement can set up (the
+    // server library's own hooks). Raises VxError when it cannot be done.
+    virtual void PrepareSession(QSqlDatabase &db) const { Q_UNUSED(db) }
     // Run right after opening, before anybody else sees the session.
     virtual QStringList SessionStatements(const CSqlConnection &connection) const = 0;
     // What a failed statement's error means; Other for codes the setup does not know.

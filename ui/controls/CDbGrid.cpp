@@ -1122,7 +1122,7 @@ void CDbGrid::currentChanged(const QModelIndex &current, const QModelIndex &prev
     QTableView::currentChanged(current, previous);
     UpdateEditButton();
     CClientDataSet *ds = DataSet();
-    if (m_syncing || !ds || !ds->Active() || !current.isValid())
+    if (m_syncing || !ds || !ds->Active() || !current.isValid() || m_dataModel->RemovingRow())
         return;
     const int insertRow = ds->InsertRow();
     int row = m_gridModel->SourceRow(current.row());

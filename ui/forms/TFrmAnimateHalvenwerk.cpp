@@ -151,3 +151,37 @@ CBusyWindow::~CBusyWindow()
     m_window->hide();
     delete m_window.data();
 }
+
+void CBusySteps::Start(int steps)
+{
+    Finish();
+    // Over the outermost parent: the main window when the form is one of its children.
+    m_busy = std::make_unique<CBusyWindow>(m_over ? m_over->window() : nullptr, 1);
+    if (TFrmAnimateHalvenwerk *window = m_busy->Window())
+        window->SetRange1(steps, 1);
+    m_steps = steps;
+    m_done = 0;
+    m_undrawn = 0;
+    m_drawn.invalidate();
+}
+
+void CBusySteps::Step(const QString &text)
+{
+    ++m_done;
+    ++m_undrawn;
+    if (m_drawn.isValid() && !m_drawn.hasExpired(DrawInterval) && m_done < m_steps)
+        return;
+    if (TFrmAnimateHalvenwerk *window = m_busy ? m_busy->Window() : nullptr) {
+        window->SetText(text);
+        for (; m_undrawn > 0; --m_undrawn)
+            window->Step1();
+    }
+    m_undrawn = 0;
+    ProcessEventsWithoutInput();
+    m_drawn.start();
+}
+
+void CBusySteps::Finish()
+{
+    m_busy.reset();
+}
