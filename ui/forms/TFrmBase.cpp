@@ -343,7 +343,10 @@ TFrmBase *TFrmBase::OpenFormByClassName(const QString &className, bool withStyle
         QMessageBox::information(this, messageTitle(), FormNotAvailableText);
         return nullptr;
     }
-    const CAuthRight key = CurrentRights().GetAuthRight(className);
+    // Asked as stored now, under the name the class is registered (and its rights kept) under:
+    // a right granted since the last opening holds without a new login.
+    ReloadCurrentRights();
+    const CAuthRight key = CurrentRights().GetAuthRight(RegisteredFormClassName(className));
     if (!key.CanView()) {
         QMessageBox::critical(this, messageTitle(), NoRightText, QMessageBox::Ok);
         throw VxAbort();
