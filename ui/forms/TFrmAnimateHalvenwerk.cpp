@@ -1,6 +1,7 @@
 #include "TFrmAnimateHalvenwerk.h"
 
 #include "CBusyAnimation.h"
+#include "WindowPlacement.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -122,10 +123,7 @@ void TFrmAnimateHalvenwerk::CenterOver(const QWidget *form)
 {
     if (!form)
         return;
-    // A child form (inside the main window's work area) is measured on the screen, so the
-    // window lands over the form and not over the same offset from the screen's corner.
-    const QRect area = form->isWindow() ? form->frameGeometry()
-                                        : QRect(form->mapToGlobal(QPoint(0, 0)), form->size());
+    // Its text may have changed since it was last sized.
     adjustSize();
-    move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+    CentreWindowOver(this, form);
 }

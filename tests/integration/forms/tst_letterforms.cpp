@@ -7,6 +7,7 @@
 #include "LocalOfficeStore.h"
 #include "TFrmVxMain.h"
 #include "VxModalDriver.h"
+#include "VxWindowPlacement.h"
 #include "integration/VxMsWordConfig.h"
 #include "integration/VxMsWordMgr.h"
 #include "integration/forms/IntegrationForms.h"
@@ -165,6 +166,7 @@ void TestLetterForms::letterForAPerson()
         if (window->objectName() == QLatin1String("FrmVxLetterOpen") && window->isVisible())
             open = window;
     QVERIFY(open);
+    QCOMPARE(VxNotCentredOver(open, m_main), QString());
     VxModalDriver driver;
     QString question;
     driver.add("QMessageBox", [&question](QWidget *box) {
