@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QStandardPaths>
 
 using namespace MasterDataSchema;
 
@@ -105,6 +106,22 @@ QString RequireWorkingDir()
         throw VxError(
             QStringLiteral("Das Arbeitsverzeichnis „%1“ kann nicht angelegt werden.").arg(folder));
     return QDir::cleanPath(folder);
+}
+
+QString GetFileDialogFolder()
+{
+    QString working;
+    try {
+        working = GetWorkingDir();
+    } catch (const VxError &) {
+        // Without the parameters (no connection) the documents folder is as good.
+    }
+    if (!working.isEmpty() && QDir::isAbsolutePath(working) && QFileInfo(working).isDir())
+        return QDir::cleanPath(working);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
 }
 
 QString GetChartDir()

@@ -7,6 +7,7 @@
 #include "ErrorBoundary.h"
 #include "integration/IntegrationSchema.h"
 #include "integration/VxMsWordConfig.h"
+#include "persons/VxDomainSupport.h"
 #include "table/CDbTable.h"
 
 #include <QApplication>
@@ -156,7 +157,7 @@ void TFrmVxMsWordConfig::cmdSucheDotClick()
 {
     if (!editing(*m_config))
         return;
-    const QString folder = QCoreApplication::applicationDirPath();
+    const QString folder = GetFileDialogFolder();
     const QString file =
         fileChooser() ? fileChooser()(this, folder)
                       : QFileDialog::getOpenFileName(this, QString(), folder, TemplateFilter);

@@ -15,6 +15,7 @@
 #include "integration/IntegrationSchema.h"
 #include "integration/VxPersBeteiligungDok.h"
 #include "persons/PersonsSchema.h"
+#include "persons/VxDomainSupport.h"
 #include "persons/VxParam.h"
 #include "persons/VxPerson.h"
 #include "persons/forms/ExistsRestriction.h"
@@ -323,7 +324,8 @@ void TFrmVxPersBeteiligungDok::cmdPfadSucheClick()
         if (const auto &open = docDialogSlot().openFile)
             file = open(this, QStringLiteral("Pfad / Datei wählen"));
         else
-            file = QFileDialog::getOpenFileName(this, QStringLiteral("Pfad / Datei wählen"));
+            file = QFileDialog::getOpenFileName(this, QStringLiteral("Pfad / Datei wählen"),
+                                                GetFileDialogFolder());
         if (!file.isEmpty())
             SetDocumentFile(file);
         return;
@@ -412,7 +414,7 @@ void TFrmVxPersBeteiligungDok::scnDokTwainAcquire(const QByteArray &bmp, bool &c
     if (const auto &save = docDialogSlot().saveFile)
         name = save(this, QStringLiteral("Bitmap|*.bmp"), &filterIndex);
     else
-        name = QFileDialog::getSaveFileName(this, QString(), QString(),
+        name = QFileDialog::getSaveFileName(this, QString(), GetFileDialogFolder(),
                                             docQtFilter(QStringLiteral("Bitmap|*.bmp")));
     if (!name.isEmpty()) {
         name = BitmapFileName(name);
@@ -461,7 +463,8 @@ ScanFileTarget TFrmVxPersBeteiligungDok::scnDokFileTransferSetup(int)
     } else {
         const QString filters = docQtFilter(FileTransferFilter);
         QString selected;
-        name = QFileDialog::getSaveFileName(this, QString(), QString(), filters, &selected);
+        name = QFileDialog::getSaveFileName(this, QString(), GetFileDialogFolder(), filters,
+                                            &selected);
         filterIndex = int(filters.split(QStringLiteral(";;")).indexOf(selected)) + 1;
     }
     return FileTransferTarget(FileTransferFilter, filterIndex, name, m_formats);

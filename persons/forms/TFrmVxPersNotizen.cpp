@@ -3,6 +3,7 @@
 #include "CCaptionPanel.h"
 #include "CDbEdit.h"
 #include "CDbGrid.h"
+#include "CDbGridSpreadsheet.h"
 #include "CDbLookupComboBox.h"
 #include "CDbMemo.h"
 #include "CDocumentLauncher.h"
@@ -104,6 +105,8 @@ TFrmVxPersNotizen::TFrmVxPersNotizen(QWidget *owner) : TFrmBase(owner)
 {
     setObjectName(QStringLiteral("FrmVxPersNotizen"));
     setWindowTitle(QStringLiteral("Notizen / Kontakte"));
+    // The export writes the listed notes as a spreadsheet of its own (ExportForm's dialog).
+    setProperty("vxExportSuffix", QStringLiteral("xlsx"));
     resize(820, 560);
     SetCaptionField(NotePerson);
     m_addPersonRestriction = true;
@@ -506,7 +509,7 @@ void TFrmVxPersNotizen::mnuAnhangHinzuClick()
 {
     if (!NotesEditing() || m_notes->QueryMode())
         return;
-    const QString start = QCoreApplication::applicationDirPath();
+    const QString start = GetFileDialogFolder();
     QString file;
     if (const FileChooser &chooser = fileChooserSlot())
         file = chooser(this, start);
@@ -579,6 +582,11 @@ QString TFrmVxPersNotizen::grdPersNotizenAnhaengeDblClick()
     }
     CDocumentLauncher::OpenDocument(path, this);
     return path;
+}
+
+void TFrmVxPersNotizen::Export(const QString &fileName)
+{
+    ExportDbGridToSpreadsheet(*grdPersNotizenUebersicht, fileName);
 }
 
 // --- correspondence folder and mail import ---------------------------------------------------

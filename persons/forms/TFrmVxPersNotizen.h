@@ -117,6 +117,8 @@ public:
     void BeforePost(CClientDataSet &dataSet) override;
     void FormCommand(TFrmBase *sender, const QString &command) override;
     void GetPrintXml(QString &xml) override;
+    // The listed notes as a spreadsheet file (.xlsx).
+    void Export(const QString &fileName) override;
 
 private:
     void BuildLayout();

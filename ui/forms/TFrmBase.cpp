@@ -7,6 +7,7 @@
 #include "ErrorBoundary.h"
 #include "UiLogging.h"
 #include "app/CAuthRights.h"
+#include "persons/VxDomainSupport.h"
 #include "print/CPrintRunner.h"
 #include "support/ProcessUtils.h"
 #include "support/TextUtils.h"
@@ -1193,6 +1194,7 @@ void ExportForm(TFrmBase *form, const QString &fileName)
         QFileDialog dialog(form, QStringLiteral("Export in die Tabellenkalkulation"));
         dialog.setObjectName(QStringLiteral("dlgSaveXls"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDirectory(GetFileDialogFolder());
         dialog.setNameFilter(suffix.isEmpty() ? QStringLiteral("*.xls")
                                               : QStringLiteral("*.") + suffix);
         dialog.setDefaultSuffix(QString());

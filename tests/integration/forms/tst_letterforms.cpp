@@ -18,6 +18,7 @@
 #include "persons/forms/TFrmVxPerson.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFrame>
 #include <QMessageBox>
 #include <QPushButton>
@@ -364,7 +365,12 @@ void TestLetterForms::templateForm()
     const QString other = m_dir.filePath("Neu.docx");
     WriteDocxFixture(
         other, {.body = {DocxParagraph({DocxBookmark(1, "Vorname"), DocxBookmark(2, "Ort")})}});
-    TFrmVxMsWordConfig::SetFileChooser([other](QWidget *, const QString &) { return other; });
+    QVERIFY(QDir().mkpath(m_dir.filePath("work")));
+    QString startFolder;
+    TFrmVxMsWordConfig::SetFileChooser([other, &startFolder](QWidget *, const QString &folder) {
+        startFolder = folder;
+        return other;
+    });
     const auto reset = qScopeGuard([] { TFrmVxMsWordConfig::SetFileChooser({}); });
     TFrmVxMsWordConfig form;
     form.show();
@@ -380,6 +386,8 @@ void TestLetterForms::templateForm()
     QVERIFY(form.cmdSucheDot->isEnabled());
     QVERIFY(!form.grdBelegung->ReadOnly());
     QTest::mouseClick(form.cmdSucheDot, Qt::LeftButton);
+    // The dialog starts in the working folder, not in the program's.
+    QCOMPARE(startFolder, QDir(m_dir.filePath("work")).absolutePath());
     QCOMPARE(templates.FieldByName("VxMsWordConfigDot").AsString(), other);
     CDbTable &map = *templates.GetBookmarkMap();
     QCOMPARE(map.RecordCount(), 2);
