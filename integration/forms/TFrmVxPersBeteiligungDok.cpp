@@ -340,8 +340,15 @@ QString TFrmVxPersBeteiligungDok::OpenCurrentDocument()
         return QString();
     const QString stored = m_documents->GetPath();
     const QString path = m_documents->FileToOpen();
-    if (path.isEmpty())
+    // Nothing to open: the user learns why instead of seeing nothing happen.
+    if (path.isEmpty()) {
+        docInformation(this, NoFileText);
         return QString();
+    }
+    if (!QFileInfo(path).isFile()) {
+        docInformation(this, FileMissingText.arg(path));
+        return QString();
+    }
     // A copy written from the database never runs as a program.
     if (path != stored)
         CDocumentLauncher::RemoveExecuteBits(path);

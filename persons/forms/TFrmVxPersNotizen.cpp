@@ -27,8 +27,6 @@
 #include "sql/CStmtAttribute.h"
 #include "support/AppFolders.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -567,9 +565,10 @@ QString TFrmVxPersNotizen::grdPersNotizenAnhaengeDblClick()
         }
     } else {
         const QByteArray data = m_attachments->GetData();
-        const QString folder = GetWorkingDir();
-        if (data.isEmpty() || folder.isEmpty() || !QDir(folder).exists())
+        if (data.isEmpty()) {
+            information(this, NoContentText);
             return QString();
+        }
         // Only the stored name's last part, made unique inside the working folder: whatever
         // the name holds, nothing is written outside it.
         path = SaveToWorkingDir(m_attachments->GetPath(), data);
@@ -602,7 +601,15 @@ void TFrmVxPersNotizen::SyncCorrespondence()
         return;
     }
     const int personId = m_person->GetId();
-    const QString folder = m_person->FieldByName(PersonKorrespondenz).AsString();
+    const QString folder = m_person->FieldByName(PersonKorrespondenz).AsString().trimmed();
+    if (folder.isEmpty()) {
+        information(this, NoFolderText);
+        return;
+    }
+    if (!QFileInfo(folder).isDir()) {
+        information(this, FolderMissingText.arg(folder));
+        return;
+    }
     m_filingCorrespondence = true;
     const auto done = qScopeGuard([this] { m_filingCorrespondence = false; });
     m_notes->SyncCorrespondenceFolder(personId, folder);

@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
@@ -107,6 +108,8 @@ private slots:
     void messagesForEditModeAndNoPerson();
     void correspondenceFolderFiledOnce_data() { VxTestDatabases::addRows(); }
     void correspondenceFolderFiledOnce();
+    void saysWhyNothingHappens_data();
+    void saysWhyNothingHappens();
     void exportWritesTheListedNotes_data() { VxTestDatabases::addRows(); }
     void exportWritesTheListedNotes();
     void followUpsOfActiveEmployeesOnly_data();
@@ -479,6 +482,83 @@ void TestFrmVxPersNotizen::correspondenceFolderFiledOnce()
     QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotizAnhang WHERE "
                           "VxPersNotizAnhangIstDatei = 0"),
              2);
+}
+
+void TestFrmVxPersNotizen::saysWhyNothingHappens_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("folder");     // the person's correspondence folder
+    QTest::addColumn<bool>("stored");        // the attachment holds its file's bytes
+    QTest::addColumn<bool>("workingFolder"); // PrmArbeitsVerz is set
+    QTest::addColumn<bool>("sync");          // "Korrespondenz synchronisieren", else a
+                                             // double click on the attachment
+    QTest::addColumn<QString>("message");
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        QTest::addRow("%s/sync without a folder", qPrintable(kind))
+            << kind << QString() << true << true << true << TFrmVxPersNotizen::NoFolderText;
+        QTest::addRow("%s/sync with a folder that is gone", qPrintable(kind))
+            << kind << QStringLiteral("/kein/ordner") << true << true << true
+            << TFrmVxPersNotizen::FolderMissingText.arg(QStringLiteral("/kein/ordner"));
+        QTest::addRow("%s/attachment without its file", qPrintable(kind))
+            << kind << QString() << false << true << false << TFrmVxPersNotizen::NoContentText;
+        QTest::addRow("%s/attachment without working folder", qPrintable(kind))
+            << kind << QString() << true << false << false
+            << QStringLiteral("Es ist kein Arbeitsverzeichnis eingestellt. Bitte legen Sie es in "
+                              "der Parameterverwaltung fest (Parameter „PrmArbeitsVerz“).");
+    }
+}
+
+// Where nothing can happen, the user is told why, and nothing is filed or opened.
+void TestFrmVxPersNotizen::saysWhyNothingHappens()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QString, folder);
+    QFETCH(bool, stored);
+    QFETCH(bool, workingFolder);
+    QFETCH(bool, sync);
+    QFETCH(QString, message);
+    setUp(dbKind);
+    if (!workingFolder)
+        QVERIFY(m_app->setParam(QStringLiteral("PrmArbeitsVerz"), QString()));
+    if (!folder.isEmpty())
+        QVERIFY(m_app->exec({QStringLiteral("UPDATE VxPerson SET VxPersonKorrespondenz = '%1' "
+                                            "WHERE VxPersonId = 1")
+                                 .arg(folder)}));
+    QVERIFY(m_app->exec({"INSERT INTO VxPersNotiz (VxPersNotizId, VxPersNotizPersId, "
+                         "VxPersNotizBetreff, VxPersNotizDatum) VALUES (1, 1, 'x', '2024-01-10')",
+                         "INSERT INTO VxPersNotizAnhang (VxPersNotizAnhangId, "
+                         "VxPersNotizAnhangNotizId, VxPersNotizAnhangPfad, "
+                         "VxPersNotizAnhangIstDatei) VALUES (1, 1, 'brief.txt', 0)"}));
+    if (stored) {
+        VxPersNotizAnhang attachments;
+        attachments.Reopen();
+        QVERIFY(attachments.Locate(PersNotizAnhangId, 1));
+        attachments.Edit();
+        attachments.SetData(allByteValues());
+        attachments.Post();
+    }
+    TFrmVxPersNotizen *form = openNotes(1);
+    MessageCatcher catcher;
+    if (sync) {
+        QListWidget *list = form->sbrAktionen->List();
+        const QList<QListWidgetItem *> rows =
+            list->findItems(QStringLiteral("Korrespondenz synchronisieren"), Qt::MatchExactly);
+        QCOMPARE(rows.size(), 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(rows.first()).center());
+    } else {
+        CDbGrid *grid = form->grdPersNotizenAnhaenge;
+        QCOMPARE(grid->model()->rowCount(), 1);
+        // A double click: the first click, then the second one.
+        const QPoint row = grid->visualRect(grid->model()->index(0, 0)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, row);
+    }
+    QCOMPARE(catcher.texts, QStringList{message});
+    QVERIFY(m_opened.isEmpty());
+    QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotiz"), 1);
+    QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotizAnhangTemp"), 0);
+    QVERIFY(QDir(m_work->path()).isEmpty());
 }
 
 // "Tabelle" of the main window: the notes the form lists, in their order, as a spreadsheet;
