@@ -146,6 +146,22 @@ QString RequireWorkingDir()
     return QDir::cleanPath(folder);
 }
 
+QString GetFileDialogFolder()
+{
+    QString working;
+    try {
+        working = GetWorkingDir();
+    } catch (const VxError &) {
+        // Without the parameters (no connection) the documents folder is as good.
+    }
+    if (!working.isEmpty() && QDir::isAbsolutePath(working) && QFileInfo(working).isDir())
+        return QDir::cleanPath(working);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
 QString GetChartDir()
 {
     return GetRootDir() + QStringLiteral("src/Diagramme");

@@ -22,6 +22,10 @@ QString GetWorkingDir();
 // VxError when the parameter is not set, is no absolute path or the folder cannot be created,
 // so that no file lands in whatever folder the program happens to run in.
 QString RequireWorkingDir();
+// Where the program's file dialogs start: the working folder when it is set and exists, else the
+// user's documents folder (else the home folder). Never the folder the program runs in, which a
+// dialog given no folder shows: started from its installation, that is the program's own.
+QString GetFileDialogFolder();
 // The chart templates: <install folder>/src/Diagramme.
 QString GetChartDir();
 // PrmXlsFormatDeutsch: spreadsheet exports use German number formats.

@@ -286,6 +286,13 @@ QString CSqlConnection::SessionLostMessage()
                           "wiederholen Sie die Aktion.");
 }
 
+QString CSqlConnection::ConflictMessage()
+{
+    return QStringLiteral("Der Datensatz wurde gleichzeitig von einem anderen Benutzer "
+                          "bearbeitet. Es wurde nichts gespeichert, Ihre Eingaben sind erhalten; "
+                          "bitte speichern Sie erneut.");
+}
+
 SqlFailure CSqlConnection::NoteFailure(const QSqlError &error)
 {
     const SqlFailure kind = m_setup ? m_setup->ClassifyError(error) : SqlFailure::Other;
@@ -496,10 +503,16 @@ void CSqlConnection::Commit()
     if (ok)
         return;
     const QSqlError error = db.lastError();
-    if (NoteFailure(error) == SqlFailure::ConnectionLost)
+    switch (NoteFailure(error)) {
+    case SqlFailure::ConnectionLost:
         throw VxError(SessionLostMessage());
-    throw VxError(QStringLiteral("Die Transaktion konnte nicht abgeschlossen werden: %1")
-                      .arg(errorText(error)));
+    // A cluster refuses the COMMIT of a unit that another node's writer changed first.
+    case SqlFailure::Conflict:
+        throw VxConflictError(ConflictMessage());
+    default:
+        throw VxError(QStringLiteral("Die Transaktion konnte nicht abgeschlossen werden: %1")
+                          .arg(errorText(error)));
+    }
 }
 
 void CSqlConnection::Rollback()

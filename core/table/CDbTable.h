@@ -518,6 +518,8 @@ private:
     void writeUpdate();
     void writeInsert();
     void writeDelete();
+    // Runs the write; when it is a unit of its own, again after a conflict with another session.
+    void writeOwnUnit(void (CDbTable::*write)());
     bool postRunsSeveralStatements(bool rowStatement, bool blobs) const;
     WriteRecipe &newRecipe(quint8 kind);
     void runWrite(int change);

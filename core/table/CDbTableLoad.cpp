@@ -7,9 +7,12 @@
 using namespace DbTableDetail;
 
 QString DbTableDetail::StatementFailureText(CSqlConnection &connection, const QSqlError &error,
-                                            const QString &sql)
+                                            const QString &sql, SqlFailure *kind)
 {
-    switch (connection.NoteFailure(error)) {
+    const SqlFailure failure = connection.NoteFailure(error);
+    if (kind)
+        *kind = failure;
+    switch (failure) {
     case SqlFailure::ForeignKey:
         // Generated deletions start with the keyword; every other write adds or changes a row.
         return QStringView(sql).trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive)
@@ -19,6 +22,8 @@ QString DbTableDetail::StatementFailureText(CSqlConnection &connection, const QS
         return CDbTable::ValueTooLongMessage;
     case SqlFailure::ConnectionLost:
         return CSqlConnection::SessionLostMessage();
+    case SqlFailure::Conflict:
+        return CSqlConnection::ConflictMessage();
     case SqlFailure::Other:
         break;
     }
@@ -87,11 +92,12 @@ CSqlSelectLease CDbTable::runSelect(CStmt &select, bool noRows)
         }
     }
     if (!ok) {
+        SqlFailure kind = SqlFailure::Other;
         const QString message =
-            StatementFailureText(*connection, lease.Query().lastError(), bound.sql);
+            StatementFailureText(*connection, lease.Query().lastError(), bound.sql, &kind);
         traceQuietly(message + QStringLiteral("\r\n") +
                      (m_traceLevel >= 1 ? traceTextOfBound(bound) : bound.sql));
-        throw VxError(message);
+        RaiseStatementFailure(message, kind);
     }
     m_openTime = QDateTime::currentMSecsSinceEpoch();
     if (m_traceLevel >= 1)
@@ -425,12 +431,16 @@ int CDbTable::runStatement(const QString &sql, const std::function<void(Prepared
                 break;
             }
             const QSqlError error = query.lastError();
+            SqlFailure kind = SqlFailure::Other;
+            const QString message = StatementFailureText(*connection, error, sql, &kind);
             // A statement prepared before the connection was closed and opened again is no
             // longer valid on the server: prepared afresh, it runs once more. A statement
-            // that failed has changed nothing.
+            // that failed has changed nothing. Not so after a conflict: the server may have
+            // rolled back the whole transaction with it, and the statement run again would
+            // run on its own, outside the unit it belongs to.
             m_prepared->Forget(sql);
-            if (fresh || attempt > 0)
-                throw VxError(StatementFailureText(*connection, error, sql));
+            if (fresh || attempt > 0 || kind == SqlFailure::Conflict)
+                RaiseStatementFailure(message, kind);
         }
     } catch (const VxError &error) {
         // Always traced, whatever the level; the values only when tracing is on, since they

@@ -175,6 +175,11 @@ void CDbTable::CommitTransaction()
         if (outer)
             throw;
         throw VxError(conflict.message);
+    } catch (const VxConflictError &) {
+        // The server ended the unit for another session's work at the same moment (a deadlock,
+        // a lock wait, a cluster's other writer): told as the conflict it is, whatever
+        // statement, number draw or COMMIT it met.
+        throw;
     } catch (const VxError &error) {
         if (outer)
             throw;

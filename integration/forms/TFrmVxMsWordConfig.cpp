@@ -8,6 +8,7 @@
 #include "ErrorBoundary.h"
 #include "integration/IntegrationSchema.h"
 #include "integration/VxMsWordConfig.h"
+#include "persons/VxDomainSupport.h"
 #include "table/CDbTable.h"
 
 #include <QApplication>
@@ -168,7 +169,7 @@ void TFrmVxMsWordConfig::cmdSucheDotClick()
 {
     if (!editing(*m_config))
         return;
-    const QString folder = QCoreApplication::applicationDirPath();
+    const QString folder = GetFileDialogFolder();
     const QString file =
         fileChooser() ? fileChooser()(this, folder)
                       : QFileDialog::getOpenFileName(this, QString(), folder, TemplateFilter);

@@ -15,6 +15,7 @@
 #include "evaluations/forms/VxGridSpreadsheetExport.h"
 #include "persons/PersonsSchema.h"
 #include "persons/VxDataIdentifiers.h"
+#include "persons/VxDomainSupport.h"
 #include "persons/VxPersNotiz.h"
 #include "table/CDbServerTransaction.h"
 #include "table/CDbTable.h"
@@ -370,9 +371,10 @@ QString TFrmVxAbfrageErgebnis::TextExport() const
 
 void TFrmVxAbfrageErgebnis::ExportText()
 {
-    QString fileName = TextFileChooser() ? TextFileChooser()(this)
-                                         : QFileDialog::getSaveFileName(this, QString(), QString(),
-                                                                        QStringLiteral("*.txt"));
+    QString fileName = TextFileChooser()
+                           ? TextFileChooser()(this)
+                           : QFileDialog::getSaveFileName(this, QString(), GetFileDialogFolder(),
+                                                          QStringLiteral("*.txt"));
     if (fileName.isEmpty())
         return;
     if (fileName.right(4).compare(QLatin1String(".TXT"), Qt::CaseInsensitive) != 0)

@@ -2,6 +2,7 @@
 
 #include "CBusyAnimation.h"
 #include "support/WaitLoop.h"
+#include "WindowPlacement.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -123,12 +124,9 @@ void TFrmAnimateHalvenwerk::CenterOver(const QWidget *form)
 {
     if (!form)
         return;
-    // A child form (inside the main window's work area) is measured on the screen, so the
-    // window lands over the form and not over the same offset from the screen's corner.
-    const QRect area = form->isWindow() ? form->frameGeometry()
-                                        : QRect(form->mapToGlobal(QPoint(0, 0)), form->size());
+    // Its text may have changed since it was last sized.
     adjustSize();
-    move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+    CentreWindowOver(this, form);
 }
 
 CBusyWindow::CBusyWindow(QWidget *over, int barCount, const QString &text)

@@ -8,6 +8,7 @@
 #include "TFrmAnimateHalvenwerk.h"
 #include "UiLogging.h"
 #include "app/CAuthRights.h"
+#include "persons/VxDomainSupport.h"
 #include "print/CPrintRunner.h"
 #include "support/ProcessUtils.h"
 #include "support/TextUtils.h"
@@ -344,7 +345,10 @@ TFrmBase *TFrmBase::OpenFormByClassName(const QString &className, bool withStyle
         QMessageBox::information(this, messageTitle(), FormNotAvailableText);
         return nullptr;
     }
-    const CAuthRight key = CurrentRights().GetAuthRight(className);
+    // Asked as stored now, under the name the class is registered (and its rights kept) under:
+    // a right granted since the last opening holds without a new login.
+    ReloadCurrentRights();
+    const CAuthRight key = CurrentRights().GetAuthRight(RegisteredFormClassName(className));
     if (!key.CanView()) {
         QMessageBox::critical(this, messageTitle(), NoRightText, QMessageBox::Ok);
         throw VxAbort();
@@ -1194,6 +1198,7 @@ void ExportForm(TFrmBase *form, const QString &fileName)
         QFileDialog dialog(form, QStringLiteral("Export in die Tabellenkalkulation"));
         dialog.setObjectName(QStringLiteral("dlgSaveXls"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDirectory(GetFileDialogFolder());
         dialog.setNameFilter(suffix.isEmpty() ? QStringLiteral("*.xls")
                                               : QStringLiteral("*.") + suffix);
         dialog.setDefaultSuffix(QString());

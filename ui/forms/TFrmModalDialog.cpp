@@ -3,6 +3,7 @@
 #include "CFieldBinding.h"
 #include "ErrorBoundary.h"
 #include "VxError.h"
+#include "WindowPlacement.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>
@@ -49,6 +50,10 @@ int TFrmModalDialog::Execute()
             }
     }
     setWindowModality(Qt::ApplicationModal);
+    // Over the window it belongs to, not in the screen's corner; where its caller or the user
+    // placed it, it stays.
+    if (isWindow() && !testAttribute(Qt::WA_Moved))
+        CentreWindowOver(this);
     show();
     raise();
     activateWindow();

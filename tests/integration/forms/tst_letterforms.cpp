@@ -11,6 +11,7 @@
 #include "VxFormFixture.h"
 #include "VxLetterConfiguration.h"
 #include "VxModalDriver.h"
+#include "VxWindowPlacement.h"
 #include "integration/VxMsWordConfig.h"
 #include "integration/VxMsWordMgr.h"
 #include "integration/forms/IntegrationForms.h"
@@ -21,6 +22,7 @@
 #include "persons/forms/TFrmVxPerson.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QDomDocument>
 #include <QFrame>
 #include <QLabel>
@@ -182,6 +184,7 @@ void TestLetterForms::letterForAPerson()
 
     QWidget *open = letterWindow();
     QVERIFY(open);
+    QCOMPARE(VxNotCentredOver(open, m_main), QString());
     VxModalDriver driver;
     QString question;
     driver.add("QMessageBox", [&question](QWidget *box) {
@@ -379,7 +382,12 @@ void TestLetterForms::templateForm()
     const QString other = m_dir.filePath("Neu.docx");
     WriteDocxFixture(
         other, {.body = {DocxParagraph({DocxBookmark(1, "Vorname"), DocxBookmark(2, "Ort")})}});
-    TFrmVxMsWordConfig::SetFileChooser([other](QWidget *, const QString &) { return other; });
+    QVERIFY(QDir().mkpath(m_dir.filePath("work")));
+    QString startFolder;
+    TFrmVxMsWordConfig::SetFileChooser([other, &startFolder](QWidget *, const QString &folder) {
+        startFolder = folder;
+        return other;
+    });
     const auto reset = qScopeGuard([] { TFrmVxMsWordConfig::SetFileChooser({}); });
     TFrmVxMsWordConfig form;
     form.show();
@@ -395,6 +403,8 @@ void TestLetterForms::templateForm()
     QVERIFY(form.cmdSucheDot->isEnabled());
     QVERIFY(!form.grdBelegung->ReadOnly());
     QTest::mouseClick(form.cmdSucheDot, Qt::LeftButton);
+    // The dialog starts in the working folder, not in the program's.
+    QCOMPARE(startFolder, QDir(m_dir.filePath("work")).absolutePath());
     QCOMPARE(templates.FieldByName("VxMsWordConfigDot").AsString(), other);
     CDbTable &map = *templates.GetBookmarkMap();
     QCOMPARE(map.RecordCount(), 2);
