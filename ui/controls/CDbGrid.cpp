@@ -683,6 +683,7 @@ CDbGrid::CDbGrid(QWidget *parent)
     });
     // The button follows the row's values (a picker for one kind of row only) and the layout.
     connect(m_gridModel, &QAbstractItemModel::dataChanged, this, &CDbGrid::UpdateEditButton);
+    connect(m_gridModel, &QAbstractItemModel::rowsInserted, this, &CDbGrid::ShowInsertedRecord);
     connect(m_gridModel, &QAbstractItemModel::rowsInserted, this, &CDbGrid::UpdateEditButton);
     connect(m_gridModel, &QAbstractItemModel::rowsRemoved, this, &CDbGrid::UpdateEditButton);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &CDbGrid::UpdateEditButton);
@@ -1154,8 +1155,35 @@ void CDbGrid::SyncCurrentFromDataSet()
     const QModelIndex current = currentIndex();
     if (current.isValid() && current.row() == row)
         return;
+    MakeCurrent(row, current.isValid() ? current.column() : 0);
+}
+
+// A new record is typed in from its first cell the user can fill in. The view itself keeps
+// its current cell on the row it was on, which the inserted row pushed down (or none in an
+// empty grid): typing went into the record before, or nowhere.
+void CDbGrid::ShowInsertedRecord()
+{
+    CClientDataSet *ds = DataSet();
+    if (m_syncing || !ds || ds->State() != CDataSetState::Insert)
+        return;
+    const int row = m_gridModel->RowOfSource(m_dataModel->CurrentRow());
+    if (row < 0 || row >= m_gridModel->rowCount() || ColumnCount() == 0)
+        return;
+    int column = 0;
+    for (int c = 0; c < ColumnCount(); ++c) {
+        if (!isColumnHidden(c) && CellWritable(c)) {
+            column = c;
+            break;
+        }
+    }
+    m_gridModel->ExpandGroupsOf(row);
+    MakeCurrent(row, column);
+}
+
+void CDbGrid::MakeCurrent(int row, int column)
+{
     m_syncing = true;
-    const QModelIndex target = m_gridModel->index(row, current.isValid() ? current.column() : 0);
+    const QModelIndex target = m_gridModel->index(row, column);
     QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::NoUpdate;
     if (!MultiSelect())
         flags = QItemSelectionModel::ClearAndSelect |

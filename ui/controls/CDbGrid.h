@@ -158,8 +158,9 @@ private:
 // A table view over the data set of a data source: the view's current row is the data set's
 // current record, edits in cells go through the fields, and column widths follow the field
 // types and the grid's width. With DBActionAutoPopup it offers the data actions of ActionItems
-// in its own pop-up menu (and on their shortcuts while it has the focus). Ctrl+Del deletes the
-// current record, or the marked rows together, after a confirmation.
+// in its own pop-up menu (and on their shortcuts while it has the focus). A new record becomes
+// the current row from its first writable cell. Ctrl+Del deletes the current record, or the
+// marked rows together, after a confirmation.
 class CDbGrid : public QTableView
 {
     Q_OBJECT
@@ -309,6 +310,9 @@ private:
     void CtrlDelete();
     QAction *ActionForKey(const QKeySequence &key) const;
     void SyncCurrentFromDataSet();
+    void ShowInsertedRecord();
+    // The cell becomes the view's current one without moving the data set.
+    void MakeCurrent(int row, int column);
     // Spans the heading rows and hides the rows of collapsed groups.
     void ApplyGroupLayout();
     void ApplyGroupsExpanded();

@@ -674,10 +674,25 @@ void TFrmBase::AfterEdit(CClientDataSet &dataSet)
 void TFrmBase::AfterInsert(CClientDataSet &dataSet)
 {
     auto *table = qobject_cast<CDbTable *>(&dataSet);
-    if (table && table->QueryMode())
+    const bool query = table && table->QueryMode();
+    if (query)
         if (CDbGrid *grid = OverviewGrid())
             SetOverviewColumns(grid);
     Forward(dataSet, DataSetEventName::AfterInsert);
+    // A new record of the form is typed in from its first field on, not from wherever the
+    // cursor was (the last field of the record before, the overview grid). Only in the form
+    // the user works in: a record added in a form behind it takes no focus away.
+    if (query || !m_currentSource || m_currentSource->DataSet() != &dataSet)
+        return;
+    const QMdiSubWindow *sub = SubWindow();
+    const bool inFront =
+        IsFocusInside(this) || (sub && sub->mdiArea() && sub->mdiArea()->activeSubWindow() == sub);
+    if (!inFront)
+        return;
+    if (OverviewPageActive())
+        SetActivePage(1);
+    if (QWidget *first = FirstInputControl(); first && !first->hasFocus())
+        first->setFocus(Qt::OtherFocusReason);
 }
 
 void TFrmBase::AfterOpen(CClientDataSet &dataSet)
@@ -850,17 +865,21 @@ void TFrmBase::CancelQuery(CDbTable &table)
 void TFrmBase::AfterInitQuery(CDbTable &table)
 {
     UpdateCaption();
+    // The example row is typed into where the user is, the overview grid included.
+    UpdateOverviewInput();
     ForwardTable(table, DataSetEventName::OnAfterInitQuery);
 }
 
 void TFrmBase::AfterPostQuery(CDbTable &table)
 {
+    UpdateOverviewInput();
     ForwardTable(table, DataSetEventName::OnAfterPostQuery);
 }
 
 void TFrmBase::AfterCancelQuery(CDbTable &table)
 {
     UpdateCaption();
+    UpdateOverviewInput();
     ForwardTable(table, DataSetEventName::OnAfterCancelQuery);
 }
 
