@@ -1273,6 +1273,13 @@ void CDbGrid::ActionMenuClick(QAction *item)
         }
         if (code != 0)
             DbActionExecute(ds, code, window());
+        // The rows of a detail grid belong to the form's record (a currency's rates, a
+        // person's relations): saving in the grid saves that record, as the tool bar's save
+        // does; the row alone would wait in the record's transaction.
+        if (code == DbActionCode(cDbPost))
+            if (CClientDataSet *record = DbFormRecord(this, ds);
+                record && DbActionAllowed(record, code))
+                DbActionExecute(record, code, window());
     });
 }
 

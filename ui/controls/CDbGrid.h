@@ -158,9 +158,10 @@ private:
 // A table view over the data set of a data source: the view's current row is the data set's
 // current record, edits in cells go through the fields, and column widths follow the field
 // types and the grid's width. With DBActionAutoPopup it offers the data actions of ActionItems
-// in its own pop-up menu (and on their shortcuts while it has the focus). A new record becomes
-// the current row from its first writable cell. Ctrl+Del deletes the current record, or the
-// marked rows together, after a confirmation.
+// in its own pop-up menu (and on their shortcuts while it has the focus); its "Speichern" saves
+// the row and then the record of the form the rows belong to (DbFormRecord), as the tool bar's
+// save does. A new record becomes the current row from its first writable cell. Ctrl+Del
+// deletes the current record, or the marked rows together, after a confirmation.
 class CDbGrid : public QTableView
 {
     Q_OBJECT

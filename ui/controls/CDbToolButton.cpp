@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QMetaProperty>
 #include <QScopeGuard>
 
 QKeySequence DbActionShortcut(CDbAction action)
@@ -149,6 +150,19 @@ void AskToSaveRecord(QWidget *parent, CClientDataSet *dataSet)
     } else {
         throw VxAbort(); // stay on the record
     }
+}
+
+CClientDataSet *DbFormRecord(const QWidget *control, const CClientDataSet *own)
+{
+    for (const QWidget *w = control ? control->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        const int index = w->metaObject()->indexOfProperty("currentSource");
+        if (index < 0)
+            continue;
+        const auto *source = w->metaObject()->property(index).read(w).value<CDataSource *>();
+        CClientDataSet *record = source ? source->DataSet() : nullptr;
+        return record != own ? record : nullptr;
+    }
+    return nullptr;
 }
 
 QString DbRecordDescription(CClientDataSet *dataSet)

@@ -42,6 +42,10 @@ void DbNoteRecordStart(CClientDataSet *dataSet);
 // the fields and saves the record, Nein drops the input and cancels the record, Abbrechen
 // raises VxAbort and leaves record and input as they are. Raises what saving raises.
 void AskToSaveRecord(QWidget *parent, CClientDataSet *dataSet);
+// The data set of the record that the control's rows belong to: the current data set of the
+// innermost form around the control (its property "currentSource"), when that is not the
+// control's own data set; none otherwise.
+CClientDataSet *DbFormRecord(const QWidget *control, const CClientDataSet *own);
 // The description of the data set's object (WM_DBDESCRIPTION); empty when it has none.
 QString DbRecordDescription(CClientDataSet *dataSet);
 // The question before deleting or archiving: the description and " - " when there is one,

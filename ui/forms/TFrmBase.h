@@ -98,6 +98,8 @@ private:
 class TFrmBase : public QWidget
 {
     Q_OBJECT
+    // Read by the controls on the form: the record their own rows belong to (DbFormRecord).
+    Q_PROPERTY(CDataSource *currentSource READ CurrentSource)
 public:
     static inline const QString SaveQuestion = DbSaveQuestion;
     static inline const QString NoRightText =

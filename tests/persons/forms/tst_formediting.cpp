@@ -49,6 +49,8 @@ class TestFormEditing : public QObject
 
 private slots:
     void cleanup();
+    void savingInTheRatesGridSavesTheCurrency_data() { VxTestDatabases::addRows(); }
+    void savingInTheRatesGridSavesTheCurrency();
     void newRecordStartsInItsFirstField_data();
     void newRecordStartsInItsFirstField();
     void searchingInTheOverview();
@@ -91,6 +93,35 @@ void TestFormEditing::cleanup()
     }
     delete m_main.data();
     m_app.reset();
+}
+
+// Ctrl+S in the rates grid saves the currency with its rates, as the tool bar's save does; the
+// rate alone would wait in the currency's transaction.
+void TestFormEditing::savingInTheRatesGridSavesTheCurrency()
+{
+    QFETCH(QString, dbKind);
+    auto *form = qobject_cast<TFrmVxWhrg *>(open(dbKind, "mnuWaehrungen"));
+    QVERIFY(form);
+    form->edtBez->setFocus();
+    key(Qt::Key_F2);
+    QCOMPARE(form->CurrencyTable()->State(), CDataSetState::Edit);
+    form->grdVxWhrgKurs->setFocus();
+    key(Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(form->RateTable()->State(), CDataSetState::Insert);
+    type("01.03.2024");
+    key(Qt::Key_Return);
+    QTRY_COMPARE(focused(), form->grdVxWhrgKurs); // the editor hands its text over
+    key(Qt::Key_Right);
+    type("1,05"); // the cell editor is still open
+    key(Qt::Key_S, Qt::ControlModifier);
+
+    QCOMPARE(form->CurrencyTable()->State(), CDataSetState::Browse);
+    QCOMPARE(form->RateTable()->State(), CDataSetState::Browse);
+    QVERIFY(!m_main->tbtnPost->isEnabled());
+    QVERIFY(form->grdVxWhrgKurs->ReadOnly());
+    QCOMPARE(value("SELECT COUNT(*) FROM VxWhrgKurs WHERE VxWhrgKursWhrgId = 1").toInt(), 1);
+    QCOMPARE(value("SELECT VxWhrgKursDatum FROM VxWhrgKurs").toDate(), QDate(2024, 3, 1));
+    QCOMPARE(value("SELECT VxWhrgKursInIndex FROM VxWhrgKurs").toString().toDouble(), 1.05);
 }
 
 void TestFormEditing::newRecordStartsInItsFirstField_data()
