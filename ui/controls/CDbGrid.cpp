@@ -598,6 +598,11 @@ void CDbGridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionVi
 
 bool CDbGridDelegate::eventFilter(QObject *editor, QEvent *event)
 {
+    // A question or a menu opening over the grid leaves the editor open with its input, as an
+    // edit field keeps its text then (CFieldBinding::LeftByUser).
+    if (event->type() == QEvent::FocusOut &&
+        !CFieldBinding::LeftByUser(static_cast<QFocusEvent *>(event)->reason()))
+        return false;
     // Ctrl+Return opens the cell's picker from inside the editor too, after taking the text.
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
@@ -1060,9 +1065,10 @@ void CDbGrid::DiscardEditor()
         closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
 }
 
-QList<CDbGrid *> CDbGrid::GridsWithEditorFor(const CClientDataSet *dataSet)
+QList<QPointer<CDbGrid>> CDbGrid::GridsWithEditorFor(const CClientDataSet *dataSet)
 {
-    QList<CDbGrid *> grids;
+    // Guarded: handing input over may free grids (a form reacting to the change).
+    QList<QPointer<CDbGrid>> grids;
     QWidget *focus = QApplication::focusWidget();
     for (CDbGrid *grid : std::as_const(liveGrids()))
         if (grid->OpenEditor() &&
@@ -1073,26 +1079,33 @@ QList<CDbGrid *> CDbGrid::GridsWithEditorFor(const CClientDataSet *dataSet)
 
 void CDbGrid::CommitEditors(const CClientDataSet *dataSet)
 {
-    // Handing input over may free grids (a form reacting to the change).
-    QList<QPointer<CDbGrid>> grids;
-    for (CDbGrid *grid : GridsWithEditorFor(dataSet))
-        grids << grid;
-    for (const QPointer<CDbGrid> &grid : std::as_const(grids))
+    CommitEditors(GridsWithEditorFor(dataSet));
+}
+
+void CDbGrid::CommitEditors(const QList<QPointer<CDbGrid>> &grids)
+{
+    for (const QPointer<CDbGrid> &grid : grids)
         if (grid && !grid->CommitEditor())
             throw VxAbort(); // the refusal is shown; the input stays in the editor
 }
 
 bool CDbGrid::HasModifiedEditor(const CClientDataSet *dataSet)
 {
-    const QList<CDbGrid *> grids = GridsWithEditorFor(dataSet);
+    const QList<QPointer<CDbGrid>> grids = GridsWithEditorFor(dataSet);
     return std::any_of(grids.begin(), grids.end(),
-                       [](const CDbGrid *grid) { return grid->EditorModified(); });
+                       [](const QPointer<CDbGrid> &grid) { return grid->EditorModified(); });
 }
 
 void CDbGrid::DiscardEditors(const CClientDataSet *dataSet)
 {
-    for (CDbGrid *grid : GridsWithEditorFor(dataSet))
-        grid->DiscardEditor();
+    DiscardEditors(GridsWithEditorFor(dataSet));
+}
+
+void CDbGrid::DiscardEditors(const QList<QPointer<CDbGrid>> &grids)
+{
+    for (const QPointer<CDbGrid> &grid : grids)
+        if (grid)
+            grid->DiscardEditor();
 }
 
 void CDbGrid::EditorChanged()

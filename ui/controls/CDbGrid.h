@@ -282,6 +282,12 @@ public:
     static void CommitEditors(const CClientDataSet *dataSet);
     static bool HasModifiedEditor(const CClientDataSet *dataSet);
     static void DiscardEditors(const CClientDataSet *dataSet);
+    // Those grids as they are now: a question about the record takes the focus away from the
+    // editor it asks about, which stays open (CFieldBinding::LeftByUser); its answer commits
+    // or discards the editors noted before it.
+    static QList<QPointer<CDbGrid>> GridsWithEditorFor(const CClientDataSet *dataSet);
+    static void CommitEditors(const QList<QPointer<CDbGrid>> &grids);
+    static void DiscardEditors(const QList<QPointer<CDbGrid>> &grids);
     // The user changed the text or choice of the open editor.
     void EditorChanged();
     // A key pressed in the open editor that the grid claimed for one of its actions: carried
@@ -307,7 +313,6 @@ private:
     enum class KeyUse : quint8 { None, Taken, Edit };
     KeyUse RunOwnKey(const QKeySequence &sequence);
     QWidget *OpenEditor() const;
-    static QList<CDbGrid *> GridsWithEditorFor(const CClientDataSet *dataSet);
     void CtrlDelete();
     QAction *ActionForKey(const QKeySequence &key) const;
     void SyncCurrentFromDataSet();

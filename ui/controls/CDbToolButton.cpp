@@ -138,13 +138,18 @@ void AskToSaveRecord(QWidget *parent, CClientDataSet *dataSet)
 {
     if (!dataSet || !dataSet->IsEditing())
         return;
+    // The question takes the focus from the cell editor it asks about (the editor stays open):
+    // the editors are noted while the focus still shows which one it is.
+    const QList<QPointer<CDbGrid>> editors = CDbGrid::GridsWithEditorFor(dataSet);
     const auto answer = QMessageBox::question(
         parent ? parent : QApplication::activeWindow(), QGuiApplication::applicationDisplayName(),
         DbSaveQuestion, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (answer == QMessageBox::Yes) {
+        CDbGrid::CommitEditors(editors);
         CommitPendingInput(dataSet);
         dataSet->Post();
     } else if (answer == QMessageBox::No) {
+        CDbGrid::DiscardEditors(editors);
         CDbGrid::DiscardEditors(dataSet);
         dataSet->Cancel();
     } else {

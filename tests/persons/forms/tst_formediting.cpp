@@ -41,6 +41,25 @@ void type(const QString &text)
         QTest::keyClicks(focused(), QString(c));
 }
 
+// After a message box the main window is active again and the focus back where it was (the
+// offscreen platform leaves the window inactive).
+void backFromBox(QWidget *main, QWidget *focus)
+{
+    main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main));
+    if (!focused() && focus)
+        focus->setFocus();
+    QTRY_VERIFY2(focused(), "no focus");
+}
+
+// Selects the text of a field and types over it.
+void retype(QWidget *edit, const QString &text)
+{
+    edit->setFocus();
+    key(Qt::Key_A, Qt::ControlModifier);
+    type(text);
+}
+
 } // namespace
 
 class TestFormEditing : public QObject
@@ -51,6 +70,8 @@ private slots:
     void cleanup();
     void savingInTheRatesGridSavesTheCurrency_data() { VxTestDatabases::addRows(); }
     void savingInTheRatesGridSavesTheCurrency();
+    void cancellingARecordWithAnInvalidValue_data();
+    void cancellingARecordWithAnInvalidValue();
     void newRecordStartsInItsFirstField_data();
     void newRecordStartsInItsFirstField();
     void searchingInTheOverview();
@@ -122,6 +143,100 @@ void TestFormEditing::savingInTheRatesGridSavesTheCurrency()
     QCOMPARE(value("SELECT COUNT(*) FROM VxWhrgKurs WHERE VxWhrgKursWhrgId = 1").toInt(), 1);
     QCOMPARE(value("SELECT VxWhrgKursDatum FROM VxWhrgKurs").toDate(), QDate(2024, 3, 1));
     QCOMPARE(value("SELECT VxWhrgKursInIndex FROM VxWhrgKurs").toString().toDouble(), 1.05);
+}
+
+void TestFormEditing::cancellingARecordWithAnInvalidValue_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("how"); // "Esc" or "Abbruch"
+    QTest::addColumn<bool>("left");   // the field was left before
+    for (const QString &db : VxTestDatabases::availableKinds()) {
+        for (const char *how : {"Esc", "Abbruch"}) {
+            for (const bool left : {false, true}) {
+                const QString where = left ? ", field left, " : ", in the field, ";
+                QTest::newRow(qPrintable(db + "/follow-up date" + where + how))
+                    << db << "follow-up" << how << left;
+                QTest::newRow(qPrintable(db + "/currency units" + where + how))
+                    << db << "currency" << how << left;
+            }
+        }
+        // Esc would close the cell's editor first.
+        QTest::newRow(qPrintable(db + "/rate cell, Abbruch")) << db << "rate"
+                                                              << "Abbruch" << false;
+    }
+}
+
+// A record holding a value its field refuses is discarded by Esc or "Abbruch" after the save
+// question, answered "Nein"; no message about the value comes on top.
+void TestFormEditing::cancellingARecordWithAnInvalidValue()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QString, form);
+    QFETCH(QString, how);
+    QFETCH(bool, left);
+    QWidget *edit = nullptr;
+    CClientDataSet *data = nullptr;
+    QString stored;
+    if (form == "follow-up") {
+        auto *wvl = qobject_cast<TFrmVxBenutzerWVL *>(
+            open(dbKind, "mnuWiedervorlagen",
+                 {"INSERT INTO VxBenutzerWVL (VxBenutzerWVLId, VxBenutzerWVLUserId, "
+                  "VxBenutzerWVLDatumVon, VxBenutzerWVLIntervallId, VxBenutzerWVLBetreff) "
+                  "VALUES (1, 7, '2024-01-15', 1, 'Anruf')"}));
+        QVERIFY(wvl);
+        // The form opens empty; a search without conditions lists all follow-ups.
+        wvl->edtBetreff->setFocus();
+        key(Qt::Key_F, Qt::ControlModifier);
+        key(Qt::Key_F5);
+        QCOMPARE(wvl->FollowUpTable()->RecordCount(), 1);
+        edit = wvl->edtDatumVon;
+        data = wvl->FollowUpTable();
+        stored = "SELECT VxBenutzerWVLDatumVon FROM VxBenutzerWVL";
+    } else {
+        auto *whrg = qobject_cast<TFrmVxWhrg *>(open(dbKind, "mnuWaehrungen"));
+        QVERIFY(whrg);
+        edit = whrg->edtAnzEinheiten;
+        data = whrg->CurrencyTable();
+        stored = form == "rate" ? "SELECT COUNT(*) FROM VxWhrgKurs"
+                                : "SELECT VxWhrgAnzEinheiten FROM VxWhrg WHERE VxWhrgId = 1";
+        if (form == "rate") {
+            whrg->edtBez->setFocus();
+            key(Qt::Key_F2);
+            whrg->grdVxWhrgKurs->setFocus();
+            key(Qt::Key_N, Qt::ControlModifier);
+            type("01.03.2024");
+            key(Qt::Key_Return);
+            QTRY_COMPARE(focused(), whrg->grdVxWhrgKurs);
+            key(Qt::Key_Right);
+            type("abc"); // the rate, its editor still open
+            QVERIFY(whrg->grdVxWhrgKurs->EditorModified());
+        }
+    }
+    const QVariant before = value(stored);
+    if (form != "rate") {
+        edit->setFocus();
+        key(Qt::Key_F2);
+        QCOMPARE(data->State(), CDataSetState::Edit);
+        retype(edit, form == "follow-up" ? "31.02.2024" : "abc");
+    }
+    if (left) {
+        VxMessageBoxAnswer refusal(QMessageBox::Ok);
+        key(Qt::Key_Tab); // its refusal is told once
+        QTRY_COMPARE(refusal.count(), 1);
+        backFromBox(m_main, edit->nextInFocusChain());
+    }
+
+    VxMessageBoxAnswer replies(QMessageBox::No);
+    if (how == "Esc")
+        key(Qt::Key_Escape);
+    else
+        m_main->tbtnCancel->click();
+    QTRY_COMPARE(data->State(), CDataSetState::Browse);
+    QTest::qWait(100); // a message queued meanwhile would show now
+    QCOMPARE(replies.texts(), QStringList{TFrmBase::SaveQuestion});
+    QCOMPARE(value(stored), before);
+    QVERIFY(!m_main->tbtnCancel->isEnabled());
 }
 
 void TestFormEditing::newRecordStartsInItsFirstField_data()
