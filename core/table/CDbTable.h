@@ -233,9 +233,11 @@ public:
     virtual void RollbackTransaction();
     // Whether a rollback would take back changes besides the record this table edits: rows
     // written, changed or deleted since the transaction started, in this table or a table
-    // joined to its transaction, or a changed record a joined table still edits. False outside
-    // a transaction.
-    bool TransactionHasChanges() const;
+    // joined to its transaction, or a record a joined table still edits that changed since it
+    // began (RecordChangedSinceStart) or that `pendingInput` says has input not yet written
+    // into it (the controls of a form). False outside a transaction.
+    bool TransactionHasChanges(
+        const std::function<bool(const CDbTable &joined)> &pendingInput = {}) const;
 
     // --- archived rows and filters ---
     void ShowArchivedRows(bool showArchived, bool refreshLookups = true);

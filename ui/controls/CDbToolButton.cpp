@@ -81,39 +81,6 @@ void CommitPendingInput(CClientDataSet *dataSet)
     CDbGrid::CommitEditors(dataSet);
 }
 
-namespace {
-
-// The record's values noted when its insert or edit began; none when no field was set then.
-const char *const RecordStartProperty = "vxRecordStart";
-
-QVariantList recordValues(const CClientDataSet &dataSet)
-{
-    QVariantList values;
-    values.reserve(dataSet.FieldCount());
-    for (int i = 0; i < dataSet.FieldCount(); ++i)
-        values << dataSet.Field(i)->Value();
-    return values;
-}
-
-bool fieldsChanged(const CClientDataSet &dataSet)
-{
-    if (!dataSet.Modified())
-        return false;
-    const QVariant noted = dataSet.property(RecordStartProperty);
-    if (!noted.isValid())
-        return true;
-    const QVariantList start = noted.toList();
-    const QVariantList now = recordValues(dataSet);
-    if (start.size() != now.size())
-        return true;
-    for (qsizetype i = 0; i < now.size(); ++i)
-        if (!Var::equals(start.at(i), now.at(i)))
-            return true;
-    return false;
-}
-
-} // namespace
-
 bool DbRecordChanged(CClientDataSet *dataSet)
 {
     if (!dataSet || !dataSet->IsEditing())
@@ -121,17 +88,13 @@ bool DbRecordChanged(CClientDataSet *dataSet)
     auto *table = qobject_cast<CDbTable *>(dataSet);
     if (table && table->QueryMode())
         return false;
-    return fieldsChanged(*dataSet) || CFieldBinding::HasPendingInput(dataSet) ||
-           CDbGrid::HasModifiedEditor(dataSet) || (table && table->TransactionHasChanges());
-}
-
-void DbNoteRecordStart(CClientDataSet *dataSet)
-{
-    if (!dataSet)
-        return;
-    const bool noted = dataSet->IsEditing() && dataSet->Modified();
-    dataSet->setProperty(RecordStartProperty,
-                         noted ? QVariant(recordValues(*dataSet)) : QVariant());
+    const auto pendingInput = [](const CClientDataSet &ds) {
+        return CFieldBinding::HasPendingInput(&ds) || CDbGrid::HasModifiedEditor(&ds);
+    };
+    // Input typed into the controls of a joined record (a loan's name on the loan form, whose
+    // record is its account) is a change of the user too.
+    return dataSet->RecordChangedSinceStart() || pendingInput(*dataSet) ||
+           (table && table->TransactionHasChanges(pendingInput));
 }
 
 void AskToSaveRecord(QWidget *parent, CClientDataSet *dataSet)

@@ -30,14 +30,10 @@ inline const QString DbSaveQuestion =
 // the field's VxError, or VxAbort for a cell value its field refused (shown already); the
 // input stays where it is then.
 void CommitPendingInput(CClientDataSet *dataSet);
-// Whether the record being edited holds changes of the user: fields set since the edit began
-// (other than the values noted by DbNoteRecordStart), input pending in controls, or rows
-// changed in its transaction. False while searching.
+// Whether the record being edited holds changes of the user: fields changed since the insert
+// or edit began (RecordChangedSinceStart: what the table and the form filled in then is none),
+// input pending in controls, or rows changed in its transaction. False while searching.
 bool DbRecordChanged(CClientDataSet *dataSet);
-// Notes the values of a record whose insert or edit has just begun, defaults set by the table
-// and the form included: they are no changes of the user. TFrmBase notes the records of the
-// data sets it is hooked to.
-void DbNoteRecordStart(CClientDataSet *dataSet);
 // Asks DbSaveQuestion about the edited record of the data set: Ja hands the pending input to
 // the fields and saves the record, Nein drops the input and cancels the record, Abbrechen
 // raises VxAbort and leaves record and input as they are. Raises what saving raises.

@@ -490,15 +490,8 @@ void TFrmBase::HookDataSource(CDataSource *source, bool removeOnChange)
     ev.AfterCancel = [this](CClientDataSet &d) { AfterCancel(d); };
     ev.AfterClose = [this](CClientDataSet &d) { AfterClose(d); };
     ev.AfterDelete = [this](CClientDataSet &d) { AfterDelete(d); };
-    // What the form set when the edit began is no change of the user's (DbRecordChanged).
-    ev.AfterEdit = [this](CClientDataSet &d) {
-        AfterEdit(d);
-        DbNoteRecordStart(&d);
-    };
-    ev.AfterInsert = [this](CClientDataSet &d) {
-        AfterInsert(d);
-        DbNoteRecordStart(&d);
-    };
+    ev.AfterEdit = [this](CClientDataSet &d) { AfterEdit(d); };
+    ev.AfterInsert = [this](CClientDataSet &d) { AfterInsert(d); };
     ev.AfterOpen = [this](CClientDataSet &d) { AfterOpen(d); };
     ev.AfterPost = [this](CClientDataSet &d) { AfterPost(d); };
     ev.AfterRefresh = [this](CClientDataSet &d) { AfterRefresh(d); };
