@@ -835,11 +835,12 @@ bool CClientDataSet::RecordChangedSinceStart() const
 void CClientDataSet::CheckRequiredFields()
 {
     for (const auto &f : m_fields) {
-        if (f->FieldKind() == CFieldKind::Data && f->Required() &&
-            Var::isNullOrEmpty(m_buffer[size_t(f->Index())]))
-            fail(f->UserLabel().isEmpty()
-                     ? QStringLiteral("Ein Pflichtfeld hat keinen Wert.")
-                     : QStringLiteral("Das Feld '%1' muss einen Wert haben.").arg(f->UserLabel()));
+        if (f->FieldKind() != CFieldKind::Data || !f->Required() ||
+            !Var::isNullOrEmpty(m_buffer[size_t(f->Index())]))
+            continue;
+        const QString label = f->ShownLabel();
+        fail(label.isEmpty() ? QStringLiteral("Ein Pflichtfeld hat keinen Wert.")
+                             : QStringLiteral("Das Feld '%1' muss einen Wert haben.").arg(label));
     }
 }
 

@@ -172,7 +172,10 @@ public:
 
     // Columns (in-memory tables and declared calculated and lookup columns).
     void AddColumn(const QString &name, CFieldType type, int size = 0, int decimals = 0);
-    void AddCalcColumn(const QString &name, CFieldType type, int size = 0, int decimals = 0);
+    // `shows`: the stored field(s) whose value the calculated column shows (";"-separated), so
+    // that a message about them names them as the column is shown.
+    void AddCalcColumn(const QString &name, CFieldType type, int size = 0, int decimals = 0,
+                       const QString &shows = QString());
     void AddLookupColumn(const QString &name, const QString &keyFields,
                          const QString &lookupKeyFields, const QString &resultField,
                          CFieldType type, CClientDataSet *lookupDataSet, int size = 0,

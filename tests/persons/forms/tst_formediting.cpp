@@ -75,6 +75,7 @@ private slots:
     void newRecordStartsInItsFirstField_data();
     void newRecordStartsInItsFirstField();
     void searchingInTheOverview();
+    void relationWithoutPersonNamesTheColumn();
 
 private:
     // The main window with the form of the menu item opened, after the fixture rows.
@@ -293,6 +294,30 @@ void TestFormEditing::searchingInTheOverview()
     QCOMPARE(form->CurrencyTable()->FieldByName(CurrencySchema::WhrgBez).AsString(),
              QStringLiteral("US-Dollar"));
     QVERIFY(overview->ReadOnly());
+}
+
+// A relation saved without its person is refused with the name of the column the person is
+// picked in.
+void TestFormEditing::relationWithoutPersonNamesTheColumn()
+{
+    auto *form = qobject_cast<TFrmVxPerson *>(
+        open(VxTestDatabases::SQLite, "mnuPerson",
+             {"INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
+              "(1, 'Schulz', 'Bernd')"}));
+    QVERIFY(form);
+    QTRY_COMPARE(form->PersonTable()->RecordCount(), 1);
+    form->txtName->setFocus();
+    key(Qt::Key_F2);
+    form->pgcPersonDetails->setCurrentWidget(form->grdVerknuepfungen);
+    form->grdVerknuepfungen->setFocus();
+    key(Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(form->Relations()->State(), CDataSetState::Insert);
+    VxMessageBoxAnswer refusal(QMessageBox::Ok);
+    key(Qt::Key_S, Qt::ControlModifier);
+    QTRY_COMPARE(refusal.texts(),
+                 QStringList{"Das Feld 'Verknüpfte Person' muss einen Wert haben."});
+    QCOMPARE(form->Relations()->State(), CDataSetState::Insert);
+    QCOMPARE(value("SELECT COUNT(*) FROM VxPersBez").toInt(), 0);
 }
 
 QTEST_MAIN(TestFormEditing)
