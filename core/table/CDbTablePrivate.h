@@ -79,9 +79,10 @@ inline const QString RowDeletedMessage =
 
 // The message of a failed statement: German for the failures the program knows (a foreign key
 // refusing a deletion or a row, a value too long for its column, a lost session, which the
-// connection opens again before its next statement), else the driver's text.
-QString StatementFailureText(CSqlConnection &connection, const QSqlError &error,
-                             const QString &sql);
+// connection opens again before its next statement), else the driver's text. With the values
+// bound to a refused deletion, the message names what still refers to its rows.
+QString StatementFailureText(CSqlConnection &connection, const QSqlError &error, const QString &sql,
+                             const QVariantList &values = {});
 
 inline void traceQuietly(const QString &message)
 {

@@ -1,11 +1,13 @@
 // Editing contracts on the account-based asset forms in the main window as the adviser does:
 // keys and buttons of the data tool bar, the questions asked, the rows stored.
+#include "CDbGrid.h"
 #include "CDbToolButton.h"
 #include "KindFormsTestKit.h"
 #include "TFrmVxMain.h"
 #include "VxFormFixture.h"
 #include "assets/forms/TFrmVxPersAssetBasis.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
@@ -18,6 +20,8 @@ private slots:
     void cleanup();
     void cancellingANewContractWithDefaultsOnly_data();
     void cancellingANewContractWithDefaultsOnly();
+    void deletingACurrencyInUse_data() { VxTestDatabases::addRows(); }
+    void deletingACurrencyInUse();
 
 private:
     std::unique_ptr<KindFormsFixture> m_app;
@@ -87,6 +91,40 @@ void TestAssetFormsEditing::cancellingANewContractWithDefaultsOnly()
     QCOMPARE(question.texts(), QStringList{TFrmBase::SaveQuestion});
     QCOMPARE(data->State(), CDataSetState::Browse);
     QCOMPARE(m_app->value("SELECT COUNT(*) FROM VxPersKto").toInt(), accounts);
+}
+
+// A currency that deposits are kept in cannot be deleted; the refusal says what still refers to
+// it, and the currency stays.
+void TestAssetFormsEditing::deletingACurrencyInUse()
+{
+    QFETCH(QString, dbKind);
+    m_app = std::make_unique<KindFormsFixture>(dbKind);
+    QVERIFY(m_app->addDeposit(101, 1, 1, QStringLiteral("2030-06-30")) &&
+            m_app->addDeposit(102, 2, 1, QStringLiteral("2031-12-31")) &&
+            m_app->exec({"UPDATE VxPersBankanlage SET VxPersBankAnlWhrg = 2"}));
+    m_main = new TFrmVxMain;
+    m_main->SetCloseConfirmation(false);
+    m_main->FormCreate();
+    m_main->show();
+    m_main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    m_main->actMenuItemsExecute(m_main->findChild<QAction *>(QStringLiteral("mnuWaehrungen")));
+    TFrmBase *form = m_main->ActiveChild();
+    QVERIFY(form && form->OverviewGrid());
+    form->OverviewGrid()->setFocus();
+    QTest::keyClick(form->OverviewGrid(), Qt::Key_Down);
+    CClientDataSet *currencies = form->CurrentSource()->DataSet();
+    QCOMPARE(currencies->FieldByName(QStringLiteral("VxWhrgKuerzel")).AsString(),
+             QStringLiteral("USD"));
+
+    VxMessageBoxAnswer replies({QMessageBox::Yes, QMessageBox::Ok});
+    m_main->tbtnDelete->click();
+    QTRY_COMPARE(replies.count(), 2);
+    QCOMPARE(replies.texts().at(1),
+             QStringLiteral("Der Datensatz kann nicht gelöscht werden, weil noch andere "
+                            "Datensätze auf ihn verweisen: Bankanlage (2)."));
+    QCOMPARE(m_app->value("SELECT COUNT(*) FROM VxWhrg WHERE VxWhrgId = 2").toInt(), 1);
+    QCOMPARE(currencies->RecordCount(), 2);
 }
 
 QTEST_MAIN(TestAssetFormsEditing)
