@@ -14,6 +14,8 @@
 #include <QMetaProperty>
 #include <QScopeGuard>
 
+#include <utility>
+
 QKeySequence DbActionShortcut(CDbAction action)
 {
     switch (action) {
@@ -54,6 +56,15 @@ bool DbActionAllowed(CClientDataSet *dataSet, int code)
     return ask.Allowed();
 }
 
+namespace {
+int runningDbAction = 0;
+} // namespace
+
+int DbActionRunning()
+{
+    return runningDbAction;
+}
+
 void DbActionExecute(CClientDataSet *dataSet, int code, QWidget *asking)
 {
     if (!dataSet)
@@ -70,6 +81,8 @@ void DbActionExecute(CClientDataSet *dataSet, int code, QWidget *asking)
         CommitPendingInput(dataSet);
     }
     CDbActionEvent execute(DbActionMode::Execute, code);
+    const int outer = std::exchange(runningDbAction, code);
+    const auto restore = qScopeGuard([outer] { runningDbAction = outer; });
     QCoreApplication::sendEvent(dataSet, &execute);
 }
 

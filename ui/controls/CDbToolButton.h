@@ -21,6 +21,9 @@ bool DbActionAllowed(CClientDataSet *dataSet, int code);
 // changes of the user asks first (AskToSaveRecord, over `asking`). Errors of the data set pass
 // to the caller.
 void DbActionExecute(CClientDataSet *dataSet, int code, QWidget *asking = nullptr);
+// The code of the data action DbActionExecute is carrying out for the user now; 0 when none
+// (what the program does by itself).
+int DbActionRunning();
 
 // The question before an edited record is left or cancelled: Ja, Nein, Abbrechen.
 inline const QString DbSaveQuestion =

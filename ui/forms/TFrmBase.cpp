@@ -673,9 +673,11 @@ void TFrmBase::AfterInsert(CClientDataSet &dataSet)
             SetOverviewColumns(grid);
     Forward(dataSet, DataSetEventName::AfterInsert);
     // A new record of the form is typed in from its first field on, not from wherever the
-    // cursor was (the last field of the record before, the overview grid). Only in the form
-    // the user works in: a record added in a form behind it takes no focus away.
-    if (query || !m_currentSource || m_currentSource->DataSet() != &dataSet)
+    // cursor was (the last field of the record before, the overview grid). Only for the new
+    // record the user asked for, in the form the user works in: rows the program adds (a
+    // result filled row by row) and records added in a form behind it take no focus away.
+    if (query || DbActionRunning() != DbActionCode(cDbInsert) || !m_currentSource ||
+        m_currentSource->DataSet() != &dataSet)
         return;
     const QMdiSubWindow *sub = SubWindow();
     const bool inFront =
