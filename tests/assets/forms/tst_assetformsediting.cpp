@@ -5,9 +5,9 @@
 #include "KindFormsTestKit.h"
 #include "TFrmVxMain.h"
 #include "VxFormFixture.h"
+#include "VxMainWindow.h"
 #include "assets/forms/TFrmVxPersAssetBasis.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
@@ -57,12 +57,8 @@ void TestAssetFormsEditing::cancellingANewContractWithDefaultsOnly()
     QFETCH(QString, formClass);
     QFETCH(QString, field);
     m_app = std::make_unique<KindFormsFixture>(dbKind);
-    m_main = new TFrmVxMain;
-    m_main->SetCloseConfirmation(false);
-    m_main->FormCreate();
-    m_main->show();
-    m_main->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    m_main = VxMainWindow::createActive();
+    QVERIFY(m_main);
     auto *form = qobject_cast<TFrmVxPersAssetBasis *>(m_main->CreateChildByClassName(formClass));
     QVERIFY(form);
     form->SetRightsApplied(true);
@@ -102,14 +98,9 @@ void TestAssetFormsEditing::deletingACurrencyInUse()
     QVERIFY(m_app->addDeposit(101, 1, 1, QStringLiteral("2030-06-30")) &&
             m_app->addDeposit(102, 2, 1, QStringLiteral("2031-12-31")) &&
             m_app->exec({"UPDATE VxPersBankanlage SET VxPersBankAnlWhrg = 2"}));
-    m_main = new TFrmVxMain;
-    m_main->SetCloseConfirmation(false);
-    m_main->FormCreate();
-    m_main->show();
-    m_main->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_main));
-    m_main->actMenuItemsExecute(m_main->findChild<QAction *>(QStringLiteral("mnuWaehrungen")));
-    TFrmBase *form = m_main->ActiveChild();
+    m_main = VxMainWindow::createActive();
+    QVERIFY(m_main);
+    TFrmBase *form = VxMainWindow::openFromMenu(m_main, "mnuWaehrungen");
     QVERIFY(form && form->OverviewGrid());
     form->OverviewGrid()->setFocus();
     QTest::keyClick(form->OverviewGrid(), Qt::Key_Down);

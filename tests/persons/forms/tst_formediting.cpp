@@ -7,6 +7,7 @@
 #include "PersonFormFixture.h"
 #include "TFrmVxMain.h"
 #include "VxFormFixture.h"
+#include "VxMainWindow.h"
 #include "VxModalDriver.h"
 #include "persons/CurrencySchema.h"
 #include "persons/VxBenutzerWVL.h"
@@ -95,15 +96,8 @@ TFrmBase *TestFormEditing::open(const QString &dbKind, const char *menuItem,
     m_app = std::make_unique<PersonFormFixture>(dbKind);
     if (!rows.isEmpty() && !m_app->exec(rows))
         return nullptr;
-    m_main = new TFrmVxMain;
-    m_main->SetCloseConfirmation(false);
-    m_main->FormCreate();
-    m_main->show();
-    m_main->activateWindow();
-    if (!QTest::qWaitForWindowActive(m_main))
-        return nullptr;
-    m_main->actMenuItemsExecute(m_main->findChild<QAction *>(QString::fromLatin1(menuItem)));
-    return m_main->ActiveChild();
+    m_main = VxMainWindow::createActive();
+    return m_main ? VxMainWindow::openFromMenu(m_main, menuItem) : nullptr;
 }
 
 void TestFormEditing::cleanup()
