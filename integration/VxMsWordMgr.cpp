@@ -6,6 +6,7 @@
 #include "integration/VxMsWordConfig.h"
 #include "persons/VxDataIdentifiers.h"
 #include "persons/VxPersNotiz.h"
+#include "persons/VxPerson.h"
 #include "sql/CStmt.h"
 #include "support/AppFolders.h"
 #include "support/TextUtils.h"
@@ -743,10 +744,18 @@ void VxMsWordMgr::DocumentClosed(const QObject *documentObject)
     document->closed = true;
     const QString name = document->Name();
     bool answer = true;
-    if (OnConfirm)
+    if (OnConfirm) {
+        // Letters to several persons may be open at once: the question says whose contact
+        // history the letter is filed in.
+        const QString person = VxPerson::GetNameById(found.personId);
         OnConfirm(QStringLiteral("Wollen Sie für ") + name +
-                      QStringLiteral(" einen Eintrag in der Kontakthistorie erzeugen?"),
+                      (person.isEmpty() ? QStringLiteral(" einen Eintrag in der Kontakthistorie "
+                                                         "erzeugen?")
+                                        : QStringLiteral(" einen Eintrag in der Kontakthistorie "
+                                                         "von %1 erzeugen?")
+                                              .arg(person)),
                   answer);
+    }
     if (!answer)
         return;
     const auto failed = [&name](const QString &step, const QString &reason) {

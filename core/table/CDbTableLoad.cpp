@@ -6,18 +6,112 @@
 
 using namespace DbTableDetail;
 
+namespace {
+
+// A foreign key refused a deletion, and the rows that still refer to the row are known.
+const QString DeleteRefusedByMessage =
+    QStringLiteral("Der Datensatz kann nicht gelöscht werden, weil noch andere Datensätze auf "
+                   "ihn verweisen: %1.");
+
+// The table and the conditions of a deletion as the statement model writes it,
+// "DELETE FROM <table>\r\nWHERE <conditions>"; false for any other text.
+bool splitDelete(const QString &sql, QString &table, QString &conditions)
+{
+    static const QLatin1String head("DELETE FROM ");
+    static const QLatin1String where("\r\nWHERE ");
+    if (!sql.startsWith(head, Qt::CaseInsensitive))
+        return false;
+    const qsizetype split = sql.indexOf(where, head.size(), Qt::CaseInsensitive);
+    if (split < 0)
+        return false;
+    table = sql.mid(head.size(), split - head.size()).trimmed();
+    conditions = sql.mid(split + where.size()).trimmed();
+    return !table.isEmpty() && !table.contains(u' ') && !conditions.isEmpty();
+}
+
+// How the user knows a table: its description in the object information, else its name.
+QString tableDescription(QSqlDatabase &db, const QString &table)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                      .arg(CoreSchema::ObjectInfoDesc, CoreSchema::ObjectInfoTable,
+                           CoreSchema::ObjectInfoName))) {
+        q.addBindValue(table);
+        if (q.exec() && q.next() && !q.value(0).toString().trimmed().isEmpty())
+            return q.value(0).toString().trimmed();
+    }
+    return table;
+}
+
+// What still refers to the rows a refused deletion meant: for every table of the known schemas
+// with a foreign key that refers to the table and does not cascade, the rows referring to a
+// row the deletion's conditions select, as "Konto (1), Notiz (2)". Counted with the
+// deletion's own conditions and values; empty when nothing is found or the count fails.
+QString referringRows(CSqlConnection &connection, const QString &sql, const QVariantList &values)
+{
+    QString table;
+    QString conditions;
+    if (!splitDelete(sql, table, conditions) || !connection.IsConnected())
+        return QString();
+    QSqlDatabase db = connection.Database();
+    QStringList found;
+    for (const CDbSchema &schema : knownSchemas()) {
+        for (const CDbTableDef &referrer : schema.Tables()) {
+            // A row referring through two keys (holder and beneficiary) counts once.
+            QStringList references;
+            for (const CDbForeignKeyDef &key : referrer.ForeignKeys()) {
+                if (key.refTable.compare(table, Qt::CaseInsensitive) != 0 ||
+                    key.onDelete != CDbFkRule::NoAction || key.columns.isEmpty() ||
+                    key.columns.size() != key.refColumns.size())
+                    continue;
+                QStringList pairs;
+                for (qsizetype i = 0; i < key.columns.size(); ++i)
+                    pairs << table + u'.' + key.refColumns[i] + QStringLiteral(" = vx_ref.") +
+                                 key.columns[i];
+                references << u'(' + pairs.join(QStringLiteral(" AND ")) + u')';
+            }
+            if (references.isEmpty())
+                continue;
+            // Names from the schema and the statement model; the values stay bound.
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (!q.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 vx_ref WHERE EXISTS "
+                                          "(SELECT 1 FROM %2 WHERE (%3) AND (%4))")
+                               .arg(referrer.Name(), table, conditions,
+                                    references.join(QStringLiteral(" OR ")))))
+                continue;
+            for (const QVariant &value : values)
+                q.addBindValue(value);
+            if (!q.exec() || !q.next())
+                continue;
+            if (const int rows = q.value(0).toInt(); rows > 0)
+                found << QStringLiteral("%1 (%2)")
+                             .arg(tableDescription(db, referrer.Name()))
+                             .arg(rows);
+        }
+    }
+    return found.join(QStringLiteral(", "));
+}
+
+} // namespace
+
 QString DbTableDetail::StatementFailureText(CSqlConnection &connection, const QSqlError &error,
-                                            const QString &sql, SqlFailure *kind)
+                                            const QString &sql, const QVariantList &values,
+                                            SqlFailure *kind)
 {
     const SqlFailure failure = connection.NoteFailure(error);
     if (kind)
         *kind = failure;
     switch (failure) {
-    case SqlFailure::ForeignKey:
+    case SqlFailure::ForeignKey: {
         // Generated deletions start with the keyword; every other write adds or changes a row.
-        return QStringView(sql).trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive)
-                   ? CDbTable::DeleteRefusedMessage
-                   : CDbTable::ReferenceRefusedMessage;
+        if (!QStringView(sql).trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive))
+            return CDbTable::ReferenceRefusedMessage;
+        const QString referrers = referringRows(connection, sql, values);
+        return referrers.isEmpty() ? CDbTable::DeleteRefusedMessage
+                                   : DeleteRefusedByMessage.arg(referrers);
+    }
     case SqlFailure::ValueTooLong:
         return CDbTable::ValueTooLongMessage;
     case SqlFailure::ConnectionLost:
@@ -94,7 +188,7 @@ CSqlSelectLease CDbTable::runSelect(CStmt &select, bool noRows)
     if (!ok) {
         SqlFailure kind = SqlFailure::Other;
         const QString message =
-            StatementFailureText(*connection, lease.Query().lastError(), bound.sql, &kind);
+            StatementFailureText(*connection, lease.Query().lastError(), bound.sql, {}, &kind);
         traceQuietly(message + QStringLiteral("\r\n") +
                      (m_traceLevel >= 1 ? traceTextOfBound(bound) : bound.sql));
         RaiseStatementFailure(message, kind);
@@ -431,8 +525,10 @@ int CDbTable::runStatement(const QString &sql, const std::function<void(Prepared
                 break;
             }
             const QSqlError error = query.lastError();
+            // Taken before the query goes: a refused deletion is explained with them.
+            const QVariantList values = query.boundValues();
             SqlFailure kind = SqlFailure::Other;
-            const QString message = StatementFailureText(*connection, error, sql, &kind);
+            const QString message = StatementFailureText(*connection, error, sql, values, &kind);
             // A statement prepared before the connection was closed and opened again is no
             // longer valid on the server: prepared afresh, it runs once more. A statement
             // that failed has changed nothing. Not so after a conflict: the server may have

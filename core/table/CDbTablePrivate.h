@@ -81,9 +81,10 @@ inline const QString RowDeletedMessage =
 // The message of a failed statement: German for the failures the program knows (a foreign key
 // refusing a deletion or a row, a value too long for its column, a lost session, which the
 // connection opens again before its next statement, a conflict with another session), else the
-// driver's text. `kind` receives what the failure means.
+// driver's text. With the values bound to a refused deletion, the message names what still
+// refers to its rows. `kind` receives what the failure means.
 QString StatementFailureText(CSqlConnection &connection, const QSqlError &error, const QString &sql,
-                             SqlFailure *kind = nullptr);
+                             const QVariantList &values = {}, SqlFailure *kind = nullptr);
 
 // Raises the message of a failed statement: a conflict with another session as
 // VxConflictError (the unit may be run again), anything else as VxError.
@@ -520,7 +521,7 @@ struct CDbTable::PreparedCache
             if (!prepared.query.prepare(prepared.named ? named : sql)) {
                 SqlFailure kind = SqlFailure::Other;
                 const QString message = DbTableDetail::StatementFailureText(
-                    connection, prepared.query.lastError(), sql, &kind);
+                    connection, prepared.query.lastError(), sql, {}, &kind);
                 DbTableDetail::RaiseStatementFailure(message, kind);
             }
             it = queries.emplace(sql, std::move(prepared)).first;

@@ -193,8 +193,9 @@ void TestLetterForms::letterForAPerson()
     });
     QTest::mouseClick(open->findChild<QPushButton *>("cmdAblegen"), Qt::LeftButton);
     QVERIFY(driver.done());
+    // Whose contact history the letter goes into, besides the file.
     QCOMPARE(question, QStringLiteral("Wollen Sie für Anschreiben.docx einen Eintrag in der "
-                                      "Kontakthistorie erzeugen?"));
+                                      "Kontakthistorie von Meier, Anna erzeugen?"));
     QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotiz n JOIN VxPersNotizAnhang a ON "
                           "a.VxPersNotizAnhangNotizId = n.VxPersNotizId WHERE "
                           "n.VxPersNotizPersId = 1 AND n.VxPersNotizBetreff = "
