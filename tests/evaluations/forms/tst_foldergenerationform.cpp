@@ -333,7 +333,8 @@ void TestFolderGenerationForm::numberTypedIsTheNumberUsed()
     QStringList printed;
     QStringList merged;
     runWithoutOutsideWork(*form, printed, merged);
-    form->txtDateiName->setText(QStringLiteral("/nirgends/Rente.pdf"));
+    QTemporaryDir out;
+    form->txtDateiName->setText(out.filePath(QStringLiteral("Rente.pdf")));
     TestFolderEvaluation::parameters.clear();
     const auto clear = qScopeGuard([] { TestFolderEvaluation::parameters.clear(); });
     VxMessageBoxAnswer ok(QMessageBox::Ok);
