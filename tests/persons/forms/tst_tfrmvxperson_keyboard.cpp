@@ -100,6 +100,8 @@ void newPerson(TFrmVxPerson *form, const QString &name)
 {
     form->txtName->setFocus();
     key(Qt::Key_N, Qt::ControlModifier);
+    // The new record starts in its first field, the kind of person: the name is clicked into.
+    QTest::mouseClick(form->txtName, Qt::LeftButton);
     type(name);
 }
 
