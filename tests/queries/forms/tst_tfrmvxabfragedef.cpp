@@ -404,10 +404,10 @@ void TestFrmVxAbfrageDef::newRowsAreCurrentAndKeepWhatIsTyped()
     addColumnItem(form, QStringLiteral("Name"));
     QCOMPARE(attributes->FieldByName(AttrName).AsString(), QStringLiteral("Strasse"));
 
-    // Saved in the grid (Ctrl+S); "Neu" again, then the user types into "Anzahl" instead: the
-    // untouched new row goes, and every key reaches "Anzahl".
-    clickCell(grid, 2, TFrmVxAbfrageDef::ColAttrName);
-    QTest::keyClick(grid, Qt::Key_S, Qt::ControlModifier);
+    // Kept by leaving the row (Ctrl+S would save the whole definition, as the tool bar's save
+    // does); "Neu" again, then the user types into "Anzahl" instead: the untouched new row
+    // goes, and every key reaches "Anzahl".
+    clickCell(grid, 0, TFrmVxAbfrageDef::ColAttrName);
     QCOMPARE(attributes->State(), CDataSetState::Browse);
     QCOMPARE(attributes->RecordCount(), 3);
     QTest::keyClick(grid, Qt::Key_N, Qt::ControlModifier);
