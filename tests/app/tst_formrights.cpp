@@ -84,11 +84,11 @@ bool addPersonAndQuery()
                         "VxPersonName AS Name, 0 AS BenutzerId FROM VxPerson"),
          QStringLiteral("INSERT INTO VxAbfrageView (VxAbfrageViewId, VxAbfrageViewName, "
                         "VxAbfrageViewBez, VxAbfrageViewAttrUId, VxAbfrageViewAttrPId) "
-                        "VALUES (1, 'VxTstRechteView', 'Personen', 'BenutzerId', "
+                        "VALUES (101, 'VxTstRechteView', 'Test', 'BenutzerId', "
                         "'PersonId')"),
          QStringLiteral("INSERT INTO VxAbfrage (VxAbfrageId, VxAbfrageGrpId, VxAbfrageName, "
                         "VxAbfrageViewId, VxAbfrageDaten, VxAbfrageBenutzer, VxAbfrageEingebettet) "
-                        "VALUES (1, 1, 'Namen', 1, '<QUERY><ATTRIBUTES><ATTRIBUTE><ID>1</ID>"
+                        "VALUES (1, 1, 'Namen', 101, '<QUERY><ATTRIBUTES><ATTRIBUTE><ID>1</ID>"
                         "<NAME>Name</NAME><SORTNR>0</SORTNR><ITEMS><ITEM><ID>1</ID><ITEMGRP>1"
                         "</ITEMGRP><TYPE>0</TYPE><VALUE>Name</VALUE></ITEM></ITEMS></ATTRIBUTE>"
                         "</ATTRIBUTES><CONDITIONS></CONDITIONS></QUERY>', 1, 0)")});
