@@ -6,6 +6,7 @@
 #include "integration/VxMsWordConfig.h"
 #include "persons/VxDataIdentifiers.h"
 #include "persons/VxPersNotiz.h"
+#include "persons/VxPerson.h"
 #include "sql/CStmt.h"
 #include "support/AppFolders.h"
 #include "support/TextUtils.h"
@@ -743,16 +744,24 @@ void VxMsWordMgr::DocumentClosed(const QObject *documentObject)
     document->closed = true;
     const QString name = document->Name();
     bool answer = true;
-    if (OnConfirm)
+    if (OnConfirm) {
+        // Letters to several persons may be open at once: the question says whose contact
+        // history the letter is filed in.
+        const QString person = VxPerson::GetNameById(found.personId);
         OnConfirm(QStringLiteral("Wollen Sie für ") + name +
-                      QStringLiteral(" einen Eintrag in der Kontakthistorie erzeugen?"),
+                      (person.isEmpty() ? QStringLiteral(" einen Eintrag in der Kontakthistorie "
+                                                         "erzeugen?")
+                                        : QStringLiteral(" einen Eintrag in der Kontakthistorie "
+                                                         "von %1 erzeugen?")
+                                              .arg(person)),
                   answer);
+    }
     if (!answer)
         return;
     const auto failed = [&name](const QString &step, const QString &reason) {
         return VxError(QStringLiteral("Das Dokument „%1“ wurde nicht in der Kontakthistorie "
-                                      "abgelegt: %2 %3")
-                           .arg(name, step, reason));
+                                      "abgelegt: %2")
+                           .arg(name, step.isEmpty() ? reason : step + u' ' + reason));
     };
     // The letter the user closed is the file; written again only when it is gone.
     if (!QFileInfo::exists(document->path)) {
@@ -768,25 +777,16 @@ void VxMsWordMgr::DocumentClosed(const QObject *documentObject)
     if (note.DocumentsInDatabase()) {
         const QString copy =
             QDir(RequireWorkingDir()).filePath(NewGuidText() + QStringLiteral(".docx"));
-        // Recorded before it is written: a program ended while copying leaves no copy that the
-        // sweeper does not know of.
-        std::unique_ptr<VxPersNotizAnhangTemp> temp;
         try {
-            temp = std::make_unique<VxPersNotizAnhangTemp>();
-            temp->RecordCopy(copy);
+            VxPersNotizAnhangTemp::WriteRecordedCopy(copy, [document](const QString &target) {
+                if (!QFile::copy(document->path, target)) {
+                    QFile::remove(target);
+                    throw VxError(
+                        QStringLiteral("Die Kopie „%1“ konnte nicht angelegt werden.").arg(target));
+                }
+            });
         } catch (const VxError &error) {
             throw failed(QString(), error.message());
-        }
-        if (!QFile::copy(document->path, copy)) {
-            QFile::remove(copy);
-            // The failed copy is what the user is told; a row left behind names no file.
-            try {
-                temp->Delete();
-            } catch (const VxError &) {
-            }
-            throw failed(QStringLiteral("Die Kopie"), QStringLiteral("„%1“ konnte nicht "
-                                                                     "angelegt werden.")
-                                                          .arg(copy));
         }
     }
     try {

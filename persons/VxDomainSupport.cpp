@@ -146,6 +146,22 @@ QString RequireWorkingDir()
     return QDir::cleanPath(folder);
 }
 
+QString GetFileDialogFolder()
+{
+    QString working;
+    try {
+        working = GetWorkingDir();
+    } catch (const VxError &) {
+        // Without the parameters (no connection) the documents folder is as good.
+    }
+    if (!working.isEmpty() && QDir::isAbsolutePath(working) && QFileInfo(working).isDir())
+        return QDir::cleanPath(working);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
 QString GetChartDir()
 {
     return GetRootDir() + QStringLiteral("src/Diagramme");
@@ -330,7 +346,7 @@ QString ShortenFileName(const QString &name, int maxBytes)
     return stem.left(end).toString() + extension.toString();
 }
 
-QString SaveToWorkingDir(const QString &fileName, const QByteArray &data)
+QString NewWorkingDirPath(const QString &fileName)
 {
     const QString folder = RequireWorkingDir();
     // The last part of the name only, whichever separator the sender's system used, and no
@@ -341,12 +357,28 @@ QString SaveToWorkingDir(const QString &fileName, const QByteArray &data)
     if (QFileInfo::exists(QDir(folder).filePath(name)))
         name = ShortenFileName(wanted, MaxFileNameBytes - UniquePrefixBytes);
     MakeUniqueFileName(folder, name);
-    const QString path = QDir(folder).filePath(name);
+    return QDir(folder).filePath(name);
+}
+
+void WriteNewFile(const QString &path, const QByteArray &data)
+{
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size() ||
-        !file.flush())
-        throw VxError(QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2")
+    // A new file only: a name taken since it was chosen belongs to someone else.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw VxError(QStringLiteral("Die Datei „%1“ kann nicht angelegt werden: %2")
                           .arg(path, file.errorString()));
+    if (file.write(data) != data.size() || !file.flush()) {
+        const QString reason = file.errorString();
+        file.remove();
+        throw VxError(
+            QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2").arg(path, reason));
+    }
+}
+
+QString SaveToWorkingDir(const QString &fileName, const QByteArray &data)
+{
+    const QString path = NewWorkingDirPath(fileName);
+    WriteNewFile(path, data);
     return path;
 }
 

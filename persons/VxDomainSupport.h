@@ -22,6 +22,10 @@ QString GetWorkingDir();
 // VxError when the parameter is not set, is no absolute path or the folder cannot be created,
 // so that no file lands in whatever folder the program happens to run in.
 QString RequireWorkingDir();
+// Where the program's file dialogs start: the working folder when it is set and exists, else the
+// user's documents folder (else the home folder). Never the folder the program runs in, which a
+// dialog given no folder shows: started from its installation, that is the program's own.
+QString GetFileDialogFolder();
 // The chart templates: <install folder>/src/Diagramme.
 QString GetChartDir();
 // PrmXlsFormatDeutsch: spreadsheet exports use German number formats.
@@ -108,10 +112,16 @@ inline constexpr int UniquePrefixBytes = 12;
 // The name cut to at most maxBytes bytes of UTF-8, whole characters only, its extension kept
 // (the part after the last dot, when it is short); the name itself when it fits.
 QString ShortenFileName(const QString &name, int maxBytes = MaxFileNameBytes);
-// Writes the data into the working folder under the base name of the file name ("Anhang" when
-// that is empty), shortened to what a file system takes and made unique, and returns the path.
-// Whatever path the name holds, the file lands in the working folder. Raises VxError as
-// RequireWorkingDir and when writing fails.
+// A path in the working folder for a new file of that name: its base name ("Anhang" when that
+// is empty), shortened to what a file system takes and made unique there. Whatever path the
+// name holds, the path lies in the working folder. Nothing is written; raises VxError as
+// RequireWorkingDir.
+QString NewWorkingDirPath(const QString &fileName);
+// Writes the data into a new file at the path. Raises VxError when a file of that name exists
+// already (it stays as it is) or the file cannot be written (what was begun is removed).
+void WriteNewFile(const QString &path, const QByteArray &data);
+// Writes the data into the working folder under NewWorkingDirPath and returns the path. Raises
+// VxError as NewWorkingDirPath and WriteNewFile.
 QString SaveToWorkingDir(const QString &fileName, const QByteArray &data);
 
 // --- Office documents of persons

@@ -95,7 +95,7 @@ VxPersBez::VxPersBez(QObject *parent) : CDbTable(parent)
     m_writeTable = CDbTable::CreateForTable(BezTable, true, true);
     m_writeTable->SelectAllColumns();
 
-    AddCalcColumn(Pers2Bez, CFieldType::Text, 105);
+    AddCalcColumn(Pers2Bez, CFieldType::Text, 105, 0, BezPersId2);
     AddCalcColumn(Pers2BezGebDat, CFieldType::DateTime);
 
     m_relatedPerson = CreateDbTableByClassName(PersonClass);
@@ -202,6 +202,9 @@ void VxPersBez::CheckWholeRelation() const
 void VxPersBez::BeforePostHook()
 {
     CDbTable::BeforePostHook();
+    // The relation's own fields carry the names the form shows; the stored row written below
+    // would refuse a missing person without naming the field.
+    CheckRequiredFields();
     if (IsEditing())
         CheckWholeRelation();
     if (State() == CDataSetState::Edit) {

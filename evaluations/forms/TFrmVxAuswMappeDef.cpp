@@ -6,6 +6,7 @@
 #include "ErrorBoundary.h"
 #include "evaluations/EvaluationKindsSchema.h"
 #include "evaluations/VxPersAuswMappen.h"
+#include "persons/VxDomainSupport.h"
 #include "persons/VxFieldAccess.h"
 #include "persons/forms/TFrmVxParamAuswahl.h"
 #include "table/CDbTable.h"
@@ -104,6 +105,7 @@ TFrmVxAuswMappeDef::TFrmVxAuswMappeDef(QWidget *owner) : TFrmBase(owner)
     dlgSearchFile->setObjectName(QStringLiteral("dlgSearchFile"));
     dlgSearchFile->setFileMode(QFileDialog::ExistingFile);
     dlgSearchFile->setAcceptMode(QFileDialog::AcceptOpen);
+    dlgSearchFile->setDirectory(GetFileDialogFolder());
     dlgSearchFile->setNameFilter(FileFilter);
 
     connect(srcVxAuswMappe, &CDataSource::stateChanged, this,

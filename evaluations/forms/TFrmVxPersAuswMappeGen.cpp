@@ -8,6 +8,7 @@
 #include "evaluations/EvaluationKindsSchema.h"
 #include "evaluations/forms/TFrmVxPersAuswFrame.h"
 #include "persons/CurrencySchema.h"
+#include "persons/VxDomainSupport.h"
 #include "persons/VxParam.h"
 #include "persons/VxPerson.h"
 #include "persons/forms/PersonJoins.h"
@@ -134,6 +135,7 @@ TFrmVxPersAuswMappeGen::TFrmVxPersAuswMappeGen(QWidget *owner) : TFrmVxPersAuswB
     dlgDateiSuche = new QFileDialog(this);
     dlgDateiSuche->setNameFilter(QStringLiteral("pdf-Dateien (*.pdf)"));
     dlgDateiSuche->setAcceptMode(QFileDialog::AcceptSave);
+    dlgDateiSuche->setDirectory(GetFileDialogFolder());
     QGroupBox *related = TFrmVxPersAuswFrame::BuildRelatedGroup(
         this, QStringLiteral("Weitere"), chkMate, chkChilds, cmdOthersChoose);
     chkMate->setChecked(true);

@@ -44,27 +44,14 @@ bool HasContent(const QString &file)
 class BusyWindowProgress : public VxFolderProgress
 {
 public:
-    explicit BusyWindowProgress(QWidget *over) : m_over(over) {}
+    explicit BusyWindowProgress(QWidget *over) : m_steps(over) {}
 
-    void Start(int steps) override
-    {
-        m_busy = std::make_unique<CBusyWindow>(m_over ? m_over->window() : nullptr, 1);
-        if (TFrmAnimateHalvenwerk *window = m_busy->Window())
-            window->SetRange1(steps, 1);
-    }
-    void Step(const QString &text) override
-    {
-        if (TFrmAnimateHalvenwerk *window = m_busy ? m_busy->Window() : nullptr) {
-            window->SetText(text);
-            window->Step1();
-        }
-        ProcessEventsWithoutInput();
-    }
-    void Finish() override { m_busy.reset(); }
+    void Start(int steps) override { m_steps.Start(steps); }
+    void Step(const QString &text) override { m_steps.Step(text); }
+    void Finish() override { m_steps.Finish(); }
 
 private:
-    QPointer<QWidget> m_over;
-    std::unique_ptr<CBusyWindow> m_busy;
+    CBusySteps m_steps;
 };
 
 // The hidden file beside the target that takes the merged folder until it replaces the target

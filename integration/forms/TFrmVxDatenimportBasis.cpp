@@ -3,6 +3,7 @@
 #include "CDataSource.h"
 #include "CDbGrid.h"
 #include "CField.h"
+#include "CHintLabel.h"
 #include "Clock.h"
 #include "ErrorBoundary.h"
 #include "TFrmAnimateHalvenwerk.h"
@@ -128,11 +129,8 @@ TFrmVxDatenimportBasis::TFrmVxDatenimportBasis(QWidget *owner) : TFrmBase(owner)
     brokerRow->addWidget(lblVermittler);
     brokerRow->addWidget(txtVermittler, 1);
     layout->addLayout(brokerRow);
-    lblOhneVermittler = new QLabel(this);
+    lblOhneVermittler = new CHintLabel(QString(), this);
     lblOhneVermittler->setObjectName(QStringLiteral("lblOhneVermittler"));
-    lblOhneVermittler->setWordWrap(true);
-    lblOhneVermittler->setFont(bold);
-    lblOhneVermittler->setStyleSheet(QStringLiteral("color: red;"));
     lblOhneVermittler->hide();
     layout->addWidget(lblOhneVermittler);
 

@@ -4,9 +4,11 @@
 #include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "CDbLookupComboBox.h"
+#include "CHintLabel.h"
 #include "ErrorBoundary.h"
 #include "integration/IntegrationSchema.h"
 #include "integration/VxMsWordConfig.h"
+#include "persons/VxDomainSupport.h"
 #include "table/CDbTable.h"
 
 #include <QApplication>
@@ -110,11 +112,8 @@ TFrmVxMsWordConfig::TFrmVxMsWordConfig(QWidget *owner) : TFrmBase(owner)
     grdBelegung->setColumnWidth(0, 185);
     grdBelegung->setColumnWidth(1, 192);
     layout->addWidget(grdBelegung, 1);
-    lblBelegungFehlerhaft = new QLabel(UnreadableMapText, this);
+    lblBelegungFehlerhaft = new CHintLabel(UnreadableMapText, this);
     lblBelegungFehlerhaft->setObjectName(QStringLiteral("lblBelegungFehlerhaft"));
-    lblBelegungFehlerhaft->setWordWrap(true);
-    lblBelegungFehlerhaft->setFont(bold);
-    lblBelegungFehlerhaft->setStyleSheet(QStringLiteral("color: red;"));
     lblBelegungFehlerhaft->hide();
     layout->addWidget(lblBelegungFehlerhaft);
 
@@ -170,7 +169,7 @@ void TFrmVxMsWordConfig::cmdSucheDotClick()
 {
     if (!editing(*m_config))
         return;
-    const QString folder = QCoreApplication::applicationDirPath();
+    const QString folder = GetFileDialogFolder();
     const QString file =
         fileChooser() ? fileChooser()(this, folder)
                       : QFileDialog::getOpenFileName(this, QString(), folder, TemplateFilter);

@@ -19,6 +19,13 @@
     know the whole's page count, so its footer numbers its pages without a total.
   -->
   <xsl:param name="page-total" select="'ja'"/>
+  <!--
+    The size of the grid tables' text (empty: the page's) and whether their words may be
+    hyphenated: a sheet whose columns are many and narrow sets a smaller size, so that an amount
+    stays inside its column instead of running into the next one, and lets long words break.
+  -->
+  <xsl:param name="table-font-size" select="''"/>
+  <xsl:param name="table-hyphenate" select="'false'"/>
 
   <xsl:variable name="line-color" select="'#9A9A9A'"/>
   <xsl:variable name="rule-color" select="'#D0D0D0'"/>
@@ -222,6 +229,18 @@
     </xsl:attribute>
   </xsl:template>
 
+  <xsl:template name="table-font">
+    <xsl:if test="$table-font-size != ''">
+      <xsl:attribute name="font-size"><xsl:value-of select="$table-font-size"/></xsl:attribute>
+    </xsl:if>
+  </xsl:template>
+
+  <xsl:template name="table-hyphenation">
+    <xsl:if test="$table-hyphenate = 'true'">
+      <xsl:attribute name="hyphenate">true</xsl:attribute>
+    </xsl:if>
+  </xsl:template>
+
   <xsl:template name="column">
     <xsl:param name="width" select="BREITE"/>
     <fo:table-column>
@@ -240,6 +259,7 @@
     <xsl:param name="source" select="."/>
     <fo:table-cell padding="0.7mm 1mm" border-bottom="0.3pt solid {$rule-color}">
       <fo:block wrap-option="wrap" linefeed-treatment="preserve">
+        <xsl:call-template name="table-hyphenation"/>
         <xsl:call-template name="align">
           <xsl:with-param name="code" select="$source/AUSRICHTUNG"/>
         </xsl:call-template>
@@ -258,6 +278,7 @@
     <xsl:variable name="count" select="count($heads)"/>
     <xsl:if test="$count &gt; 0">
       <fo:table table-layout="fixed" width="100%" space-after="2mm">
+        <xsl:call-template name="table-font"/>
         <xsl:for-each select="$heads">
           <xsl:call-template name="column"/>
         </xsl:for-each>
@@ -266,6 +287,7 @@
             <xsl:for-each select="$heads">
               <fo:table-cell padding="0.8mm 1mm" border-bottom="0.6pt solid {$line-color}">
                 <fo:block wrap-option="wrap">
+                  <xsl:call-template name="table-hyphenation"/>
                   <xsl:call-template name="align"/>
                   <xsl:value-of select="INHALT"/>
                 </fo:block>
@@ -358,6 +380,7 @@
     <xsl:if test="$count &gt; 0">
       <fo:table table-layout="fixed" width="100%" space-after="2mm" font-weight="bold"
                 keep-with-previous="always">
+        <xsl:call-template name="table-font"/>
         <xsl:choose>
           <xsl:when test="count($cells[number(BREITE) &gt; 0]) = $count">
             <xsl:for-each select="$cells"><xsl:call-template name="column"/></xsl:for-each>

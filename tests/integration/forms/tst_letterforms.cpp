@@ -11,6 +11,7 @@
 #include "VxFormFixture.h"
 #include "VxLetterConfiguration.h"
 #include "VxModalDriver.h"
+#include "VxWindowPlacement.h"
 #include "integration/VxMsWordConfig.h"
 #include "integration/VxMsWordMgr.h"
 #include "integration/forms/IntegrationForms.h"
@@ -21,6 +22,7 @@
 #include "persons/forms/TFrmVxPerson.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QDomDocument>
 #include <QFrame>
 #include <QLabel>
@@ -182,6 +184,7 @@ void TestLetterForms::letterForAPerson()
 
     QWidget *open = letterWindow();
     QVERIFY(open);
+    QCOMPARE(VxNotCentredOver(open, m_main), QString());
     VxModalDriver driver;
     QString question;
     driver.add("QMessageBox", [&question](QWidget *box) {
@@ -190,8 +193,9 @@ void TestLetterForms::letterForAPerson()
     });
     QTest::mouseClick(open->findChild<QPushButton *>("cmdAblegen"), Qt::LeftButton);
     QVERIFY(driver.done());
+    // Whose contact history the letter goes into, besides the file.
     QCOMPARE(question, QStringLiteral("Wollen Sie für Anschreiben.docx einen Eintrag in der "
-                                      "Kontakthistorie erzeugen?"));
+                                      "Kontakthistorie von Meier, Anna erzeugen?"));
     QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotiz n JOIN VxPersNotizAnhang a ON "
                           "a.VxPersNotizAnhangNotizId = n.VxPersNotizId WHERE "
                           "n.VxPersNotizPersId = 1 AND n.VxPersNotizBetreff = "
@@ -379,7 +383,12 @@ void TestLetterForms::templateForm()
     const QString other = m_dir.filePath("Neu.docx");
     WriteDocxFixture(
         other, {.body = {DocxParagraph({DocxBookmark(1, "Vorname"), DocxBookmark(2, "Ort")})}});
-    TFrmVxMsWordConfig::SetFileChooser([other](QWidget *, const QString &) { return other; });
+    QVERIFY(QDir().mkpath(m_dir.filePath("work")));
+    QString startFolder;
+    TFrmVxMsWordConfig::SetFileChooser([other, &startFolder](QWidget *, const QString &folder) {
+        startFolder = folder;
+        return other;
+    });
     const auto reset = qScopeGuard([] { TFrmVxMsWordConfig::SetFileChooser({}); });
     TFrmVxMsWordConfig form;
     form.show();
@@ -395,6 +404,8 @@ void TestLetterForms::templateForm()
     QVERIFY(form.cmdSucheDot->isEnabled());
     QVERIFY(!form.grdBelegung->ReadOnly());
     QTest::mouseClick(form.cmdSucheDot, Qt::LeftButton);
+    // The dialog starts in the working folder, not in the program's.
+    QCOMPARE(startFolder, QDir(m_dir.filePath("work")).absolutePath());
     QCOMPARE(templates.FieldByName("VxMsWordConfigDot").AsString(), other);
     CDbTable &map = *templates.GetBookmarkMap();
     QCOMPARE(map.RecordCount(), 2);

@@ -7,6 +7,7 @@
 #include "Clock.h"
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
+#include "VxWindowPlacement.h"
 #include "integration/forms/IntegrationForms.h"
 #include "integration/forms/TFrmVxBenutzerdaten.h"
 #include "integration/forms/TFrmVxNFDatenimport.h"
@@ -181,16 +182,22 @@ void TestFrmVxNFDatenimport::formAndBroker()
              QStringLiteral("Investmentfondsdaten zurücksetzen - bewirkt, dass beim nächsten "
                             "Import wieder alles (anstatt nur Änderungen) geliefert wird"));
     QVERIFY(!form.chkFlagZurueck->isChecked());
+    form.setGeometry(120, 80, 640, 480);
     form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
     QTest::mouseClick(text, Qt::LeftButton);
     QVERIFY(form.chkFlagZurueck->isChecked());
 
     QString shownBroker;
     bool brokerFixed = true;
     QString focused;
+    QString placement = QStringLiteral("not shown");
     VxModalDriver driver;
     driver.add("TFrmVxBenutzerdaten", [&](QWidget *window) {
         auto *dialog = static_cast<TFrmVxBenutzerdaten *>(window);
+        // Without owner, over the window the user works in.
+        placement = VxNotCentredOver(dialog, &form);
         shownBroker = dialog->txtBenutzername->text();
         brokerFixed = !dialog->txtBenutzername->isEnabled();
         if (QWidget *w = QApplication::focusWidget())
@@ -203,6 +210,7 @@ void TestFrmVxNFDatenimport::formAndBroker()
     QVERIFY(driver.done());
     QCOMPARE(password, QString());
     QCOMPARE(shownBroker, QStringLiteral("Eigener"));
+    QCOMPARE(placement, QString());
     QVERIFY(brokerFixed);
     QCOMPARE(focused, QStringLiteral("txtPasswort"));
 
