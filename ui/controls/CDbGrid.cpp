@@ -629,8 +629,13 @@ bool CDbGridDelegate::eventFilter(QObject *editor, QEvent *event)
     // Leaving the editor hands its input to the field first. Input the field refuses stays in
     // the open editor, as it does in an edit field: closing the editor dropped the text, and an
     // action whose click took the focus went ahead with the value the record had before (its
-    // own hand-over found no editor open).
+    // own hand-over found no editor open). Input already refused is not tried again when its
+    // window closes or is no longer the active one (the refusal's message over it).
     if (auto *widget = qobject_cast<QWidget *>(editor); widget && leavesEditor(widget, event)) {
+        if (event->type() == QEvent::FocusOut &&
+            (!widget->isActiveWindow() || !widget->window()->isVisible()) &&
+            widget->property(RefusedProperty).toBool())
+            return true;
         emit commitData(widget);
         if (widget->property(RefusedProperty).toBool())
             return true;

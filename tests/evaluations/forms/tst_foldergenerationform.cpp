@@ -335,12 +335,14 @@ void TestFolderGenerationForm::numberTypedIsTheNumberUsed()
     QStringList printed;
     QStringList merged;
     runWithoutOutsideWork(*form, printed, merged);
-    form->txtDateiName->setText(QStringLiteral("/nirgends/Rente.pdf"));
+    QTemporaryDir out;
+    form->txtDateiName->setText(out.filePath(QStringLiteral("Rente.pdf")));
     TestFolderEvaluation::parameters.clear();
     const auto clear = qScopeGuard([] { TestFolderEvaluation::parameters.clear(); });
     VxMessageBoxAnswer ok(QMessageBox::Ok);
     QTest::mouseClick(form->cmdUebernehmen, Qt::LeftButton);
     if (shown.isEmpty()) {
+        QTRY_VERIFY(ok.shown());
         QVERIFY2(ok.text().contains(TFrmVxPersAuswMappeGen::InvalidValueText),
                  qPrintable(ok.text()));
         QVERIFY(!TestFolderEvaluation::parameters.contains(QStringLiteral("7=") + typed));
@@ -486,6 +488,9 @@ void TestFolderGenerationForm::refusedValueNamesParameterAndPerson()
     QCOMPARE(ok.text(), TFrmVxPersAuswMappeGen::InvalidValueText +
                             QStringLiteral("\nParameter \"Stichtag\" für Anders, Bernd (Seite "
                                            "\"Je Person\")"));
+    // The refused text stays in the cell until the user gives it up.
+    QCOMPARE(editor->text(), QStringLiteral("31022024"));
+    QTest::keyClick(editor, Qt::Key_Escape);
     if (t.IsEditing())
         t.Cancel();
     QVERIFY(locateRow(*form, 2, 1, 4));
