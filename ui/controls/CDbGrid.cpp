@@ -596,6 +596,29 @@ void CDbGridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionVi
     }
 }
 
+namespace {
+
+// Whether the event ends the input in the editor: the focus going elsewhere (not into a part of
+// the editor, such as a drop-down's list), or Return, Enter, Tab and Backtab.
+bool leavesEditor(const QWidget *editor, const QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<const QKeyEvent *>(event)->key();
+        const Qt::KeyboardModifiers modifiers = static_cast<const QKeyEvent *>(event)->modifiers();
+        return (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab ||
+                key == Qt::Key_Backtab) &&
+               !(modifiers & (Qt::ControlModifier | Qt::AltModifier));
+    }
+    if (event->type() != QEvent::FocusOut)
+        return false;
+    for (const QWidget *focus = QApplication::focusWidget(); focus; focus = focus->parentWidget())
+        if (focus == editor)
+            return false;
+    return true;
+}
+
+} // namespace
+
 bool CDbGridDelegate::eventFilter(QObject *editor, QEvent *event)
 {
     // A question or a menu opening over the grid leaves the editor open with its input, as an
@@ -603,6 +626,20 @@ bool CDbGridDelegate::eventFilter(QObject *editor, QEvent *event)
     if (event->type() == QEvent::FocusOut &&
         !CFieldBinding::LeftByUser(static_cast<QFocusEvent *>(event)->reason()))
         return false;
+    // Leaving the editor hands its input to the field first. Input the field refuses stays in
+    // the open editor, as it does in an edit field: closing the editor dropped the text, and an
+    // action whose click took the focus went ahead with the value the record had before (its
+    // own hand-over found no editor open). Input already refused is not tried again when its
+    // window closes or is no longer the active one (the refusal's message over it).
+    if (auto *widget = qobject_cast<QWidget *>(editor); widget && leavesEditor(widget, event)) {
+        if (event->type() == QEvent::FocusOut &&
+            (!widget->isActiveWindow() || !widget->window()->isVisible()) &&
+            widget->property(RefusedProperty).toBool())
+            return true;
+        emit commitData(widget);
+        if (widget->property(RefusedProperty).toBool())
+            return true;
+    }
     // Ctrl+Return opens the cell's picker from inside the editor too, after taking the text.
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
@@ -1228,6 +1265,12 @@ void CDbGrid::MakeCurrent(int row, int column)
 
 void CDbGrid::ReportError(const QString &message)
 {
+    // The action whose click left a cell with refused input tries the input again: the user is
+    // told once, not once more before the first message has come up.
+    if (m_waitingErrors.contains(message))
+        return;
+    m_waitingErrors.insert(message);
+    QTimer::singleShot(0, this, [this, message] { m_waitingErrors.remove(message); });
     ShowErrorMessage(this, message, ErrorDisplay::Deferred);
 }
 

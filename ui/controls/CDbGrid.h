@@ -349,6 +349,7 @@ private:
     EditButtonRule m_editButtonRule;
     QKeySequence m_editorKey; // claimed by the grid while the focus was in the cell editor
     QToolButton *m_editButton = nullptr;
+    QSet<QString> m_waitingErrors; // reported, their message not up yet
 };
 
 // The delegate that gives the grid its editors: a CDBGridInplaceEdit, or for a writable lookup

@@ -172,6 +172,8 @@ private slots:
     void choicesWithoutForm();
     void gridGroupsByPersonAndPage();
     void refusedValueNamesParameterAndPerson();
+    void refusedValueStopsTheRun_data();
+    void refusedValueStopsTheRun();
     void definitionFormAcceptedOrCancelled();
     void runFromForm();
 };
@@ -340,6 +342,7 @@ void TestFolderGenerationForm::numberTypedIsTheNumberUsed()
     VxMessageBoxAnswer ok(QMessageBox::Ok);
     QTest::mouseClick(form->cmdUebernehmen, Qt::LeftButton);
     if (shown.isEmpty()) {
+        QTRY_VERIFY(ok.shown());
         QVERIFY2(ok.text().contains(TFrmVxPersAuswMappeGen::InvalidValueText),
                  qPrintable(ok.text()));
         QVERIFY(!TestFolderEvaluation::parameters.contains(QStringLiteral("7=") + typed));
@@ -485,10 +488,86 @@ void TestFolderGenerationForm::refusedValueNamesParameterAndPerson()
     QCOMPARE(ok.text(), TFrmVxPersAuswMappeGen::InvalidValueText +
                             QStringLiteral("\nParameter \"Stichtag\" für Anders, Bernd (Seite "
                                            "\"Je Person\")"));
+    // The refused text stays in the cell until the user gives it up.
+    QCOMPARE(editor->text(), QStringLiteral("31022024"));
+    QTest::keyClick(editor, Qt::Key_Escape);
     if (t.IsEditing())
         t.Cancel();
     QVERIFY(locateRow(*form, 2, 1, 4));
     QCOMPARE(t.FieldByName(TFrmVxPersAuswMappeGen::PrmWert).AsString(), QStringLiteral("2/4"));
+}
+
+void TestFolderGenerationForm::refusedValueStopsTheRun_data()
+{
+    QTest::addColumn<QString>("parameter");
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<QString>("corrected");
+    QTest::addColumn<QString>("shown"); // the corrected value as the row keeps it
+    QTest::newRow("number") << "Zins Ansparen"
+                            << "1.5"
+                            << "2,5"
+                            << "2,5";
+    QTest::newRow("date") << "Beginn"
+                          << "31022024"
+                          << "01022030"
+                          << "01.02.2030";
+}
+
+// A value typed into the grid and refused when the click on "Übernehmen" leaves the cell stops
+// the run: the click used to go ahead with the value the row had before. One message, the
+// typed text stays in the cell, and the run starts once the value is put right.
+void TestFolderGenerationForm::refusedValueStopsTheRun()
+{
+    QFETCH(QString, parameter);
+    QFETCH(QString, refused);
+    QFETCH(QString, corrected);
+    QFETCH(QString, shown);
+    FormFixture app;
+    auto form = app.Form(QStringLiteral("Rente"));
+    QStringList printed;
+    QStringList merged;
+    runWithoutOutsideWork(*form, printed, merged);
+    QTemporaryDir out;
+    form->txtDateiName->setText(out.filePath(QStringLiteral("Rente.pdf")));
+    form->show();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    CDbGrid &grid = *form->grdVxPersAuswMappeGen;
+    int row = 0;
+    while (row < grid.model()->rowCount() &&
+           grid.model()->index(row, 0).data().toString().trimmed() != parameter)
+        ++row;
+    QVERIFY(row < grid.model()->rowCount());
+    const QString before = grid.model()->index(row, 1).data().toString();
+    grid.setFocus();
+    grid.setCurrentIndex(grid.model()->index(row, 1));
+    QTest::keyClick(&grid, Qt::Key_F2);
+    auto *editor = qobject_cast<CDBGridInplaceEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, refused);
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(form->cmdUebernehmen, Qt::LeftButton);
+        QTRY_VERIFY(ok.shown());
+        QTest::qWait(50); // no second box follows
+        QCOMPARE(ok.count(), 1);
+        QVERIFY2(ok.text().startsWith(TFrmVxPersAuswMappeGen::InvalidValueText),
+                 qPrintable(ok.text()));
+    }
+    QVERIFY(printed.isEmpty());
+    QCOMPARE(grid.model()->index(row, 1).data().toString(), before);
+    QVERIFY(grid.findChild<CDBGridInplaceEdit *>() == editor);
+    QCOMPARE(editor->text(), refused);
+
+    QTest::mouseClick(editor, Qt::LeftButton);
+    editor->selectAll();
+    QTest::keyClicks(editor, corrected);
+    VxMessageBoxAnswer none(QMessageBox::Ok);
+    QTest::mouseClick(form->cmdUebernehmen, Qt::LeftButton);
+    QVERIFY2(!none.shown(), qPrintable(none.text()));
+    QCOMPARE(printed.size(), 1);
+    QCOMPARE(grid.model()->index(row, 1).data().toString(), shown);
 }
 
 void TestFolderGenerationForm::definitionFormAcceptedOrCancelled()
