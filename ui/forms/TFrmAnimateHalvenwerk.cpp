@@ -1,8 +1,8 @@
 #include "TFrmAnimateHalvenwerk.h"
 
 #include "CBusyAnimation.h"
-#include "support/WaitLoop.h"
 #include "WindowPlacement.h"
+#include "support/WaitLoop.h"
 
 #include <QLabel>
 #include <QProgressBar>

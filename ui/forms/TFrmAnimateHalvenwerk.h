@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <memory>
 #include <QFrame>
 #include <QPointer>
+#include <memory>
 
 class CBusyAnimation;
 class QLabel;
