@@ -672,15 +672,32 @@ CDbGrid::CDbGrid(QWidget *parent)
     connect(m_gridModel, &QAbstractItemModel::modelReset, this, [this] {
         ApplyGroupLayout();
         RestoreColumnWidths();
-        // Shown empty at first: the columns fit the first rows that come.
-        if (m_shownOnce && !m_fitted && m_gridModel->rowCount() > 0)
-            FitColumnsToContent();
+        // Shown empty at first: the columns fit the first rows that come; later reloads
+        // widen a column whose new values it would cut.
+        if (m_shownOnce && m_gridModel->rowCount() > 0) {
+            if (!m_fitted)
+                FitColumnsToContent();
+            else
+                WidenColumns([this](int c) { return m_columnFit->ContentWidth(c); });
+        }
         SyncCurrentFromDataSet();
         UpdateEditButton();
     });
     m_columnFit = new CColumnFit(this, horizontalHeader(), [this](int column) {
         m_userWidths.insert(ColumnFieldName(column).toLower());
     });
+    // A row added or changed (a new rate typed in, a value posted) widens a column it would
+    // not fit, also before the first fit (a type's width is no value's).
+    const auto widenToRows = [this](int first, int last) {
+        if (m_shownOnce)
+            WidenColumns([=, this](int c) { return m_columnFit->RowsWidth(c, first, last); });
+    };
+    connect(m_gridModel, &QAbstractItemModel::rowsInserted, this,
+            [widenToRows](const QModelIndex &, int first, int last) { widenToRows(first, last); });
+    connect(m_gridModel, &QAbstractItemModel::dataChanged, this,
+            [widenToRows](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                widenToRows(topLeft.row(), bottomRight.row());
+            });
     // The button follows the row's values (a picker for one kind of row only) and the layout.
     connect(m_gridModel, &QAbstractItemModel::dataChanged, this, &CDbGrid::UpdateEditButton);
     connect(m_gridModel, &QAbstractItemModel::rowsInserted, this, &CDbGrid::UpdateEditButton);
@@ -840,10 +857,35 @@ void CDbGrid::AutoSizeColumns(bool useTypeWidths)
 
 void CDbGrid::FitColumnsToContent()
 {
+    m_columnFit->Fit(false, [this](int c) { return ColumnWidthSetByUser(c); });
     for (int c = 0; c < ColumnCount(); ++c)
-        if (!isColumnHidden(c) && !ColumnWidthSetByUser(c))
-            setColumnWidth(c, m_columnFit->ContentWidth(c));
+        m_fittedWidths.insert(ColumnFieldName(c).toLower(), columnWidth(c));
     m_fitted = m_gridModel->rowCount() > 0;
+}
+
+void CDbGrid::WidenColumns(const std::function<int(int column)> &need)
+{
+    bool widened = false;
+    for (int c = 0; c < ColumnCount(); ++c) {
+        if (isColumnHidden(c) || ColumnWidthSetByUser(c))
+            continue;
+        const int width = need(c);
+        int &fitted = m_fittedWidths[ColumnFieldName(c).toLower()];
+        fitted = std::max(fitted, width);
+        if (width > columnWidth(c)) {
+            setColumnWidth(c, width);
+            widened = true;
+        }
+    }
+    if (widened)
+        m_columnFit->ColumnsFitted();
+}
+
+QSize CDbGrid::sizeHint() const
+{
+    QSize hint = QTableView::sizeHint();
+    hint.setWidth(std::max(hint.width(), m_columnFit->ViewWidth()));
+    return hint;
 }
 
 bool CDbGrid::ColumnWidthSetByUser(int column) const
@@ -870,9 +912,15 @@ void CDbGrid::ScaleColumnsToWidth()
     const int client = ClientWidth();
     const double factor = m_rememberedWidth > 0 ? double(client) / m_rememberedWidth : 0.0;
     if (factor > 0 && client != m_rememberedWidth) {
-        for (int c = 0; c < ColumnCount(); ++c)
-            if (!isColumnHidden(c))
-                setColumnWidth(c, int(std::lround(columnWidth(c) * factor)));
+        // A narrower grid never narrows a column below what its values need (as fitted), nor
+        // one the user made narrower still.
+        for (int c = 0; c < ColumnCount(); ++c) {
+            if (isColumnHidden(c))
+                continue;
+            const int least = std::min(
+                columnWidth(c), m_fittedWidths.value(ColumnFieldName(c).toLower(), 0));
+            setColumnWidth(c, std::max(least, int(std::lround(columnWidth(c) * factor))));
+        }
     }
     m_rememberedWidth = client;
 }
