@@ -13,6 +13,7 @@
 #include "sql/CStmt.h"
 #include "table/CNumberCounter.h"
 
+#include <QHash>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSqlQuery>
@@ -100,6 +101,43 @@ QList<int> spousesOf(int personId)
         QStringLiteral("VxPersAssetBasis.SpousesFrom2"), [] { return relatedStatement(false); },
         {personId, spouseRole}, collect);
     return spouses;
+}
+
+// SELECT t1.VxEStVeranlagungJahr, t1.VxEStVeranlagungId FROM VxEStVeranlagung t1 WHERE the year
+// lies between arguments 1 and 2 and the person of argument 0 has the assessment, by key;
+// with changedOnly only the assessments marked changed.
+std::unique_ptr<CStmt> assessmentYearsStatement(bool changedOnly)
+{
+    auto stmt = std::make_unique<CStmt>(StmtKind::Select);
+    const QString t1 = QStringLiteral("t1");
+    stmt->SetTable(VeranlTable, t1);
+    VxPreparedRead::AddColumn(*stmt, VeranlJahr, t1);
+    VxPreparedRead::AddColumn(*stmt, VeranlId, t1);
+    if (changedOnly)
+        VxPreparedRead::AddCondition(*stmt, t1, VeranlGeaendert, QStringLiteral("="),
+                                     QStringLiteral("Val_Geaendert"), 1);
+    VxPreparedRead::AddCondition(*stmt, t1, VeranlJahr, QStringLiteral(">="),
+                                 QStringLiteral("Val_YearFrom"), VxPreparedRead::Arg(1));
+    VxPreparedRead::AddCondition(*stmt, t1, VeranlJahr, QStringLiteral("<="),
+                                 QStringLiteral("Val_YearTo"), VxPreparedRead::Arg(2));
+    addPersonCondition(*stmt, t1, VxPreparedRead::Arg(0));
+    stmt->AddSort(VeranlId);
+    return stmt;
+}
+
+// The assessments of the person in the years first..last: year -> assessment id (the lowest id
+// where one year has several).
+QHash<int, int> assessmentsOfYears(int personId, int firstYear, int lastYear)
+{
+    QHash<int, int> assessments;
+    VxPreparedRead::Run(
+        QStringLiteral("VxPersAssetBasis.AssessmentsOfYears"),
+        [] { return assessmentYearsStatement(false); }, {personId, firstYear, lastYear},
+        [&](const QSqlQuery &row) {
+            if (!assessments.contains(row.value(0).toInt()))
+                assessments.insert(row.value(0).toInt(), row.value(1).toInt());
+        });
+    return assessments;
 }
 
 int adviserOf(int personId)
@@ -231,21 +269,7 @@ void VxPersAssetBasis::EnsureTaxYears(int personId, const QList<int> &years)
     QSet<int> marked;
     VxPreparedRead::Run(
         QStringLiteral("VxPersAssetBasis.MarkedYears"),
-        [] {
-            auto stmt = std::make_unique<CStmt>(StmtKind::Select);
-            const QString t1 = QStringLiteral("t1");
-            stmt->SetTable(VeranlTable, t1);
-            VxPreparedRead::AddColumn(*stmt, VeranlJahr, t1);
-            VxPreparedRead::AddCondition(*stmt, t1, VeranlGeaendert, QStringLiteral("="),
-                                         QStringLiteral("Val_Geaendert"), 1);
-            VxPreparedRead::AddCondition(*stmt, t1, VeranlJahr, QStringLiteral(">="),
-                                         QStringLiteral("Val_YearFrom"), VxPreparedRead::Arg(1));
-            VxPreparedRead::AddCondition(*stmt, t1, VeranlJahr, QStringLiteral("<="),
-                                         QStringLiteral("Val_YearTo"), VxPreparedRead::Arg(2));
-            addPersonCondition(*stmt, t1, VxPreparedRead::Arg(0));
-            return stmt;
-        },
-        {personId, *first, *last},
+        [] { return assessmentYearsStatement(true); }, {personId, *first, *last},
         [&](const QSqlQuery &row) { marked.insert(row.value(0).toInt()); });
     if (std::all_of(years.begin(), years.end(), [&](int year) { return marked.contains(year); }))
         return;
@@ -275,8 +299,26 @@ void VxPersAssetBasis::EnsureTaxYears(int personId, const QList<int> &years)
         links->Post();
     };
 
-    QList<int> spouses;
-    bool spousesRead = false;
+    // A household has one assessment a year: where a spouse has one already (made before the
+    // two were related, or from the spouse's side), the person joins it instead of getting a
+    // second one of the same year for the same household.
+    const QList<int> spouses = withSpouses ? spousesOf(personId) : QList<int>();
+    QSet<int> joined;
+    for (int spouse : spouses) {
+        const QHash<int, int> theirs = assessmentsOfYears(spouse, *first, *last);
+        for (int year : years) {
+            const auto assessment = theirs.constFind(year);
+            if (assessment == theirs.constEnd() || joined.contains(year) ||
+                assessments->Locate(VeranlJahr, year))
+                continue;
+            link(*assessment, personId);
+            joined.insert(year);
+        }
+    }
+    // Reopened, the assessments joined are the person's and get marked changed below.
+    if (!joined.isEmpty())
+        assessments->Reopen();
+
     for (int year : years) {
         if (assessments->Locate(VeranlJahr, year)) {
             if (FieldInt(*assessments, VeranlGeaendert) != 1) {
@@ -298,14 +340,8 @@ void VxPersAssetBasis::EnsureTaxYears(int personId, const QList<int> &years)
         assessments->FieldByName(VeranlKinderFB).SetValue(0);
         assessments->Post();
         link(assessmentId, personId);
-        if (withSpouses) {
-            if (!spousesRead) {
-                spouses = spousesOf(personId);
-                spousesRead = true;
-            }
-            for (int spouse : std::as_const(spouses))
-                link(assessmentId, spouse);
-        }
+        for (int spouse : spouses)
+            link(assessmentId, spouse);
     }
 }
 
@@ -532,6 +568,7 @@ void VxPersAssetBasis::BeforeDeleteHook()
     const Variant id = FieldByName(idField).Value();
     if (Var::isNullOrEmpty(id))
         return;
+    m_foreignKeys.Deleting(int(Var::toInt64(id)));
     if (InTransaction())
         deleteCurrentExpiryFollowUp();
     else
@@ -541,6 +578,7 @@ void VxPersAssetBasis::BeforeDeleteHook()
 void VxPersAssetBasis::AfterDeleteHook()
 {
     CDbTable::AfterDeleteHook();
+    m_foreignKeys.Deleted(*this);
     const Variant id = m_deletedAssetId;
     m_deletedAssetId = Var::null();
     if (!Var::isNullOrEmpty(id))
@@ -551,6 +589,7 @@ void VxPersAssetBasis::DoTransactionStarted()
 {
     m_pendingTaxYears.clear();
     m_transactionFollowUps.clear();
+    m_foreignKeys.Forget();
     CDbTable::DoTransactionStarted();
 }
 
@@ -558,6 +597,7 @@ void VxPersAssetBasis::DoTransactionCommited()
 {
     CDbTable::DoTransactionCommited();
     m_transactionFollowUps.clear();
+    m_foreignKeys.Committed(*this);
     if (m_expiryFollowUps && m_expiryFollowUps->Active() && !m_expiryFollowUps->InTransaction())
         m_expiryFollowUps->Reopen();
     const QList<std::pair<int, QList<int>>> pending = m_pendingTaxYears;
@@ -569,6 +609,7 @@ void VxPersAssetBasis::DoTransactionCanceled()
 {
     m_pendingTaxYears.clear();
     m_transactionFollowUps.clear();
+    m_foreignKeys.Forget();
     CDbTable::DoTransactionCanceled();
 }
 

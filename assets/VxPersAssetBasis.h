@@ -2,6 +2,7 @@
 
 #include "Money.h"
 #include "Variant.h"
+#include "persons/VxDomainSupport.h"
 #include "persons/VxPersonAssets.h"
 #include "table/CDbTable.h"
 
@@ -244,6 +245,7 @@ private:
     int m_loadedPersonId = 0;
     // Of the row being deleted outside a transaction: its key, for its follow-up.
     Variant m_deletedAssetId;
+    VxForeignKeyCleanup m_foreignKeys;
     // The expiry follow-ups written in the open transaction, by asset key.
     std::map<QString, std::unique_ptr<CDbTable>> m_transactionFollowUps;
 };

@@ -575,8 +575,21 @@ void VxPersWertpapierUmsatz::AfterOpenHook()
     invalidateCopy();
 }
 
+void VxPersWertpapierUmsatz::DoTransactionStarted()
+{
+    m_foreignKeys.Forget();
+    CDbTable::DoTransactionStarted();
+}
+
+void VxPersWertpapierUmsatz::DoTransactionCommited()
+{
+    CDbTable::DoTransactionCommited();
+    m_foreignKeys.Committed(*this);
+}
+
 void VxPersWertpapierUmsatz::DoTransactionCanceled()
 {
+    m_foreignKeys.Forget();
     CDbTable::DoTransactionCanceled();
     invalidateCopy();
 }
@@ -584,6 +597,7 @@ void VxPersWertpapierUmsatz::DoTransactionCanceled()
 void VxPersWertpapierUmsatz::AfterDeleteHook()
 {
     CDbTable::AfterDeleteHook();
+    m_foreignKeys.Deleted(*this);
     if (m_rows) {
         if (m_rows.use_count() > 1)
             m_rows = std::make_shared<Rows>(*m_rows);
@@ -637,6 +651,7 @@ void VxPersWertpapierUmsatz::BeforeDeleteHook()
     CDbTable::BeforeDeleteHook();
     const QDate date = GetDate();
     m_deletedId = GetId();
+    m_foreignKeys.Deleting(m_deletedId);
     if (m_markUserChanges) {
         m_deletedDate = date;
         m_deletedHolding = GetHoldingId();

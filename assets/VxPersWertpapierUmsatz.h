@@ -2,6 +2,7 @@
 
 #include "Money.h"
 #include "assets/VxSecuritiesCalc.h"
+#include "persons/VxDomainSupport.h"
 #include "table/CDbTable.h"
 
 #include <QDate>
@@ -117,6 +118,8 @@ protected:
     void BeforePostHook() override;
     void FieldValidateHook(CField &field) override;
     void FieldChangedHook(CField &field) override;
+    void DoTransactionStarted() override;
+    void DoTransactionCommited() override;
     void DoTransactionCanceled() override;
 
 private:
@@ -140,6 +143,7 @@ private:
     QDate m_deletedDate;
     int m_deletedHolding = 0;
     int m_deletedId = 0;
+    VxForeignKeyCleanup m_foreignKeys;
 
     std::shared_ptr<Rows> m_rows; // the loaded rows, sorted; null: read anew
     std::shared_ptr<const Rows> m_snapshot;

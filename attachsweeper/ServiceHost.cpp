@@ -1,12 +1,15 @@
 #include "ServiceHost.h"
 
 #include "VxError.h"
+#include "VxSrvTempAttachmtCleanThread.h"
 
-#include <QSocketNotifier>
+#include <QDeadlineTimer>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -21,12 +24,25 @@ extern "C" void sweeperSignalHandler(int number)
     errno = saved;
 }
 
+void closePipe(int (&pipe)[2])
+{
+    for (int &fd : pipe) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+}
+
 } // namespace
 
 SignalServiceHost::SignalServiceHost(QObject *parent) : ServiceHost(parent)
 {
-    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0 ||
+        ::pipe2(m_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        closePipe(g_signalPipe);
+        closePipe(m_wakePipe);
         throw VxError(QStringLiteral("Die Signale des Dienstes können nicht empfangen werden."));
+    }
     struct sigaction action
     {
     };
@@ -35,8 +51,7 @@ SignalServiceHost::SignalServiceHost(QObject *parent) : ServiceHost(parent)
     action.sa_flags = SA_RESTART;
     for (int number : {SIGTERM, SIGINT, SIGUSR1, SIGUSR2})
         ::sigaction(number, &action, nullptr);
-    m_notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &SignalServiceHost::readSignals);
+    m_reader = std::thread([this] { readSignals(); });
 }
 
 SignalServiceHost::~SignalServiceHost()
@@ -47,31 +62,71 @@ SignalServiceHost::~SignalServiceHost()
     action.sa_handler = SIG_DFL;
     for (int number : {SIGTERM, SIGINT, SIGUSR1, SIGUSR2})
         ::sigaction(number, &action, nullptr);
-    ::close(g_signalPipe[0]);
-    ::close(g_signalPipe[1]);
-    g_signalPipe[0] = g_signalPipe[1] = -1;
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t written = ::write(m_wakePipe[1], &byte, 1);
+    if (m_reader.joinable())
+        m_reader.join();
+    closePipe(g_signalPipe);
+    closePipe(m_wakePipe);
 }
 
+// On the host's own thread: blocks until a signal arrives or the host goes.
 void SignalServiceHost::readSignals()
 {
-    char bytes[32];
-    ssize_t count = 0;
-    while ((count = ::read(g_signalPipe[0], bytes, sizeof bytes)) > 0) {
-        for (ssize_t i = 0; i < count; ++i) {
-            switch (int(bytes[i])) {
-            case SIGTERM:
-            case SIGINT:
-                RequestStop();
-                break;
-            case SIGUSR1:
-                RequestPause();
-                break;
-            case SIGUSR2:
-                RequestContinue();
-                break;
-            default:
-                break;
+    for (;;) {
+        pollfd fds[2] = {{g_signalPipe[0], POLLIN, 0}, {m_wakePipe[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (fds[1].revents != 0)
+            return;
+        char bytes[32];
+        ssize_t count = 0;
+        bool stop = false;
+        while ((count = ::read(g_signalPipe[0], bytes, sizeof bytes)) > 0) {
+            for (ssize_t i = 0; i < count; ++i) {
+                switch (int(bytes[i])) {
+                case SIGTERM:
+                case SIGINT:
+                    stop = true;
+                    QMetaObject::invokeMethod(
+                        this, [this] { RequestStop(); }, Qt::QueuedConnection);
+                    break;
+                case SIGUSR1:
+                    QMetaObject::invokeMethod(
+                        this, [this] { RequestPause(); }, Qt::QueuedConnection);
+                    break;
+                case SIGUSR2:
+                    QMetaObject::invokeMethod(
+                        this, [this] { RequestContinue(); }, Qt::QueuedConnection);
+                    break;
+                default:
+                    break;
+                }
             }
         }
+        if (stop) {
+            awaitStop();
+            return;
+        }
     }
+}
+
+void SignalServiceHost::awaitStop()
+{
+    QDeadlineTimer deadline(StopDeadlineMs);
+    for (;;) {
+        pollfd wake{m_wakePipe[0], POLLIN, 0};
+        const int ready = ::poll(&wake, 1, int(deadline.remainingTime()));
+        if (ready > 0)
+            return; // the event loop has ended and the host goes
+        if (ready < 0 && errno == EINTR && !deadline.hasExpired())
+            continue;
+        break;
+    }
+    SweeperTrace(QStringLiteral("Beendet, ohne auf die Datenbank zu warten: sie hat nicht "
+                                "rechtzeitig geantwortet."));
+    std::_Exit(0);
 }

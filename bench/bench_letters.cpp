@@ -4,6 +4,7 @@
 // bookmark at 500 at most 1.5 times that at 50, the time per contact at 5,000 at most 1.5
 // times that at 500 (each would grow with the count if a bookmark or a contact were looked up
 // by walking all others). SQLite always; MariaDB too when VX_TEST_MYSQL_SOCKET names a server.
+#include "../tests/common/VxLetterConfiguration.h"
 #include "BenchSupport.h"
 #include "CSqlConnection.h"
 #include "DocxDocument.h"
@@ -101,6 +102,8 @@ void letters(const QString &label)
     QTemporaryDir dir;
     QSqlDatabase db = GetAppManager()->Connection()->Database();
     QSqlQuery q(db);
+    for (const QString &sql : VxRemoveSeededLetterConfiguration())
+        check(q.exec(sql), q);
     for (const char *sql :
          {"INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES (5, 'Albers', "
           "'Anna')",

@@ -27,7 +27,9 @@
 #include "table/CDbTable.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QSqlRecord>
+#include <QTimer>
 
 #include <vector>
 
@@ -310,6 +312,13 @@ qint64 notesByForm(VxXMLAbfrageMgr &model)
         values.FieldByName(PersonsSchema::PersNotizDatum).SetValue(NoteDate);
         return int(TFrmModalDialog::Accepted);
     });
+    // The run ends with a message box of how many notes were written: taken at once.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            box->accept();
+    });
+    answer.start(0);
     QElapsedTimer t;
     t.start();
     form.WriteContactHistory();

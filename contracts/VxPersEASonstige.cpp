@@ -37,6 +37,14 @@ double doubleOf(const Variant &value)
     return Var::isNullOrEmpty(value) ? 0.0 : Var::toMoney(value).toDouble();
 }
 
+// The share of a row that counts for income tax, in percent. A new row starts at 100, and a
+// row without a share (stored before rows had one, or cleared) counts whole as well: a salary
+// with its tax position and an empty share must not leave the assessment without its tax.
+double taxShareOf(const Variant &value)
+{
+    return Var::isNullOrEmpty(value) ? double(VxPersEASonst::DefaultTaxShare) : doubleOf(value);
+}
+
 QDate dateOf(const Variant &value)
 {
     return Var::isNullOrEmpty(value) ? QDate() : value.toDate();
@@ -156,7 +164,8 @@ double VxPersEASonst::GetChangeRate() const
 
 double VxPersEASonst::GetTaxEffect() const
 {
-    return fieldDouble(*this, Steuerwirkung);
+    const CField *field = FindField(Steuerwirkung);
+    return taxShareOf(field ? field->Value() : Var::null());
 }
 
 int VxPersEASonst::GetCurrencyId() const
@@ -267,7 +276,7 @@ VxEASonstRow VxPersEASonst::storedRowRecord(int row, const Columns &c) const
     r.groupId = intOf(value(c.group));
     r.currencyId = intOf(value(c.currency));
     r.taxPositionId = intOf(value(c.position));
-    r.taxShare = doubleOf(value(c.share));
+    r.taxShare = taxShareOf(value(c.share));
     return r;
 }
 
@@ -284,7 +293,7 @@ VxEASonstRow VxPersEASonst::CurrentRowRecord()
     r.groupId = FieldInt(*this, GrpId);
     r.currencyId = FieldInt(*this, WhrgId);
     r.taxPositionId = FieldInt(*this, EStPosId);
-    r.taxShare = fieldDouble(*this, Steuerwirkung);
+    r.taxShare = GetTaxEffect();
     fillGroupKind(r);
     return r;
 }
@@ -549,6 +558,7 @@ void VxPersEASonst::AfterInsertHook()
     if (m_indexCurrencyId > 0)
         SetCurrencyId(m_indexCurrencyId);
     SetPaymentsPerYear(1);
+    SetFieldByName(*this, Steuerwirkung, Var::fromMoney(Money::fromInt(DefaultTaxShare)));
 }
 
 void VxPersEASonst::AfterOpenHook()

@@ -34,6 +34,8 @@ public:
     static constexpr int PensionGroup = 7;
     // The interval whose name GetIntervalText answers (yearly).
     static constexpr int YearlyInterval = 5;
+    // The income-tax share (percent) of a new row, and of a row whose share is empty.
+    static constexpr int DefaultTaxShare = 100;
 
     explicit VxPersEASonst(QObject *parent = nullptr);
     ~VxPersEASonst() override;
@@ -53,6 +55,7 @@ public:
     QString GetName() const;
     Money GetAmount() const;
     double GetChangeRate() const;
+    // The income-tax share in percent; DefaultTaxShare where the row has none.
     double GetTaxEffect() const;
     int GetCurrencyId() const;
     Money GetNetAmount() const;

@@ -1,9 +1,13 @@
 #include "evaluations/VxPersAuswMappen.h"
 
+#include "VxError.h"
 #include "app/CAppManager.h"
 #include "evaluations/EvaluationKindsSchema.h"
 #include "persons/VxFieldAccess.h"
+#include "support/WindowMessages.h"
 #include "table/CNumberCounter.h"
+
+#include <QScopeGuard>
 
 using namespace EvaluationKindsSchema;
 
@@ -127,16 +131,32 @@ void VxPersAuswMappeSeite::RenumberAfterPost()
 
 void VxPersAuswMappeSeite::ShiftPageNumber(int number, int id)
 {
-    SortBy(SeiteNr);
-    for (First(); !Eof(); Next()) {
-        if (GetNumber() == number && GetId() != id) {
-            Edit();
-            SetNumber(number + 1);
-            // Posting moves on whichever page has number + 1 in its turn.
-            Post();
-            return;
-        }
+    // The rows keep their places and the current page stays current: re-sorting them would
+    // move the rows under the user's hands in the grid and forget the bookmarks that the grid
+    // goes back to ("Der Datensatz ist nicht mehr vorhanden."). The rows were loaded in the
+    // order of their numbers; of two pages with the same number the first counts.
+    const int numberField = FieldIndex(SeiteNr);
+    const int idField = FieldIndex(SeiteId);
+    int found = -1;
+    for (int row = 0; row < RecordCount() && found < 0; ++row) {
+        if (Var::toInt64(RecordValue(row, numberField)) == number &&
+            Var::toInt64(RecordValue(row, idField)) != id)
+            found = row;
     }
+    if (found < 0)
+        return;
+    const CBookmark current = GetBookmark();
+    DisableControls();
+    const auto restore = qScopeGuard([this, current] {
+        if (BookmarkValid(current) && !IsEditing())
+            GotoBookmark(current);
+        EnableControls();
+    });
+    SetRecNo(found + 1);
+    Edit();
+    SetNumber(number + 1);
+    // Posting moves on whichever page has number + 1 in its turn.
+    Post();
 }
 
 void VxPersAuswMappeSeite::CopyPages(CDbTable *source, bool all, int folderId)
@@ -222,6 +242,32 @@ void VxPersAuswMappeSeite::SetDescription(const QString &description)
 void VxPersAuswMappeSeite::SetFolderId(int folderId)
 {
     SetFieldByName(*this, SeiteMappeId, folderId);
+}
+
+bool VxPersAuswMappeSeite::event(QEvent *e)
+{
+    // "Neu" of the page grid: the new page shows below the current one, where the user goes on
+    // from it, and not above it (a data set inserts in front of its current row). Below the
+    // last row it is appended.
+    if (e->type() == WindowMessageType(WM_DBACTION)) {
+        auto *action = dynamic_cast<CDbActionEvent *>(e);
+        if (action && action->Mode() == DbActionMode::Execute &&
+            action->Code() == DbActionCode(cDbInsert) && State() == CDataSetState::Browse &&
+            !QueryMode()) {
+            try {
+                if (RecNo() >= 1 && RecNo() < RecordCount()) {
+                    Next();
+                    Insert();
+                } else {
+                    Append();
+                }
+            } catch (const VxAbort &) {
+                // Refused by the allowed actions or a hook: silently, as the table does.
+            }
+            return true;
+        }
+    }
+    return CDbTable::event(e);
 }
 
 void VxPersAuswMappeSeite::AfterInsertHook()

@@ -49,7 +49,8 @@ public:
     // for an unknown kind), the path for a PDF page, empty otherwise.
     void GetPageText(QString &text);
     void RenumberAfterPost();
-    // Moves the first page that has this number and is not the page `id` to number + 1.
+    // Moves the first page (in the order the rows stand) that has this number and is not the
+    // page `id` to number + 1. The rows keep their order and the current row stays current.
     void ShiftPageNumber(int number, int id);
 
     // Copies the source's current page, or every page with `all`, into the folder (folder id 0:
@@ -70,6 +71,7 @@ public:
     void SetFolderId(int folderId);
 
 protected:
+    bool event(QEvent *e) override;
     void AfterInsertHook() override;
     void AfterPostHook() override;
     void FieldChangedHook(CField &field) override;

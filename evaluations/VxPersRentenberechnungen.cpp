@@ -351,10 +351,18 @@ void VxPersRentenberechnung::CalcAssetsAtRetirement(bool withAssets, bool useKin
     writePlan(planTable, plan);
     ensureRow();
     SetValue(VermoegenEintrittRente, money(end));
-    if (useKindRates && projection.weighted > 0)
-        SetValue(Verzinsung, money(RoundRate(GrowthRateBetween(
-                                 today, retirement, projection.weighted,
-                                 projection.weighted + projection.interest.toDouble()))));
+    // With the kinds' rates the savings rate is the one the plan grew with: the single rate of
+    // the weighted capital, or, where nothing was weighed (no plan, or none of it before the
+    // retirement date), the kinds' mix, 0 without rows. A rate typed before would otherwise
+    // stay in the disabled field and in the monthly saving, though the phase never used it.
+    if (useKindRates) {
+        const double used =
+            projection.weighted > 0
+                ? GrowthRateBetween(today, retirement, projection.weighted,
+                                    projection.weighted + projection.interest.toDouble())
+                : WeightedKindRate(plan, [](int kindId) { return GetForecastRateParam(kindId); });
+        SetValue(Verzinsung, money(RoundRate(used)));
+    }
     summary.Cap = end.toDouble();
     summary.Rate = Value(Verzinsung).toDouble();
 }

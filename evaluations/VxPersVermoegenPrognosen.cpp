@@ -183,8 +183,8 @@ QString VxPersVermPrognose::personName(int personId)
 // end or ends in an earlier year; otherwise the current value grown from the start (the later
 // of now and the begin) to the year end, plus every payment dated after the start and not
 // after the year end, each grown from its date to the year end. Every year is computed afresh
-// from the current value. Growth is GrowValue (days / 365.25 years) in floating point; each
-// stored amount is converted into the display currency at its year end and rounded once.
+// from the current value. Growth is GrowValue (whole days / 365.25 years) in floating point;
+// each stored amount is converted into the display currency at its year end and rounded once.
 void VxPersVermPrognose::CalcAssetForecast(bool keepRows)
 {
     using namespace MasterDataSchema;
@@ -267,8 +267,10 @@ void VxPersVermPrognose::CalcAssetForecast(bool keepRows)
                 if ((begin.isValid() && begin > yearEnd) || (end.isValid() && end.year() < year))
                     continue; // stays 0
                 double amount = value;
+                // The value grows over the whole days from the start, a moment of the day, to
+                // the year end's midnight: started at noon, the day itself does not count.
                 if (rate != 0.0 && value != 0.0 && startDay < yearEnd)
-                    amount = GrowValue(start.date(), yearEnd, value, rate);
+                    amount = GrowValue(start, QDateTime(yearEnd, QTime(0, 0)), value, rate);
                 for (const ForecastFlow &flow : flows) {
                     if (flow.date > yearEnd)
                         break;

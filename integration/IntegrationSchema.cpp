@@ -1,5 +1,6 @@
 #include "integration/IntegrationSchema.h"
 
+#include "CFieldDef.h"
 #include "persons/CurrencySchema.h"
 #include "persons/PersonsSchema.h"
 #include "sql/CoreSchema.h"
@@ -111,11 +112,132 @@ void AddDataImportTables(CDbSchema &schema)
                                    {NFWaehrungenTable, QStringLiteral("Netfonds-Währung")}});
 }
 
+// The letter to a person: the person (its id from the requesting person form, else picked in
+// the person form), its standard address and today's date, with the attributes a template of
+// the group may show. Installed once; an operator's changes to these rows stay.
+void AddPersonLetterSeedRows(CDbSchema &schema)
+{
+    // SQLite keeps dates as text: the view gives the day without a time.
+    schema.AddView(MsWordHeuteView, LetterSeedVersion)
+        .Column(MsWordHeuteDatum, CDbType::Date())
+        .Select(QStringLiteral("SELECT CURRENT_DATE AS %1").arg(MsWordHeuteDatum))
+        .Select(CDbDialect::SQLite,
+                QStringLiteral("SELECT date('now', 'localtime') AS %1").arg(MsWordHeuteDatum))
+        .Select(CDbDialect::MySQL, QStringLiteral("SELECT CURDATE() AS %1").arg(MsWordHeuteDatum))
+        .Select(CDbDialect::MSSQL,
+                QStringLiteral("SELECT CAST(GETDATE() AS DATE) AS %1").arg(MsWordHeuteDatum));
+
+    // Group 1 is the one the person form preselects and allows; every other row has a key of
+    // its own range, so that a database whose letters an operator configured by hand before
+    // keeps its rows and their meaning (a group 1 of its own offers these attributes too).
+    const int group = PersonLetterGroupId;
+    const int first = PersonLetterFirstId;
+    const int tree = first;
+    const int Person = first;
+    const int Address = first + 1;
+    const int Today = first + 2;
+    schema.AddSeedRow(CfgGrpTreeTable, {{CfgGrpTreeId, tree}});
+    schema.AddSeedRow(MsWordConfigGrpTable, {{MsWordConfigGrpId, group},
+                                             {MsWordConfigGrpDesc, QStringLiteral("Anschreiben")},
+                                             {MsWordConfigGrpTreeId, tree}});
+
+    const QList<std::pair<int, const char *>> objects{
+        {Person, "Person"}, {Address, "Adresse"}, {Today, "Brief"}};
+    for (const auto &[id, name] : objects)
+        schema.AddSeedRow(MsWordConfigAttrObjTable,
+                          {{AttrObjId, id}, {AttrObjDesc, QString::fromUtf8(name)}});
+    const QList<std::tuple<int, const char *, const char *>> attributes{
+        {Person, "Anrede", "Anrede"},
+        {Person, "VxPersonAnredeTitel", "Anrede und Titel"},
+        {Person, "VxPersonVorname", "Vorname"},
+        {Person, "VxPersonName", "Name"},
+        {Person, "VxPersonConcatedNameReverse", "Titel, Vorname und Name"},
+        {Address, "VxPersAdrStrasse", "Straße"},
+        {Address, "VxPersAdrZusatz", "Adresszusatz"},
+        {Address, "VxPersAdrPLZ", "Postleitzahl"},
+        {Address, "VxPersAdrOrt", "Ort"},
+        {Today, "VxMsWordHeuteDatum", "Datum (heute)"}};
+    int attribute = first - 1;
+    for (const auto &[object, name, caption] : attributes) {
+        ++attribute;
+        schema.AddSeedRow(MsWordConfigAttrTable, {{AttrId, attribute},
+                                                  {AttrName, QString::fromUtf8(name)},
+                                                  {AttrDesc, QString::fromUtf8(caption)},
+                                                  {AttrObjId, object}});
+        schema.AddSeedRow(MsWordConfigGrp2AttrTable,
+                          {{Grp2AttrGrpId, group}, {Grp2AttrAttrId, attribute}});
+    }
+
+    // The person is a registered class (its salutation, title and name texts); the address a
+    // plain table below it; the date the view.
+    schema.AddSeedRow(GrpObjTable, {{GrpObjId, Person},
+                                    {GrpObjTreeId, tree},
+                                    {GrpObjClsType, 1},
+                                    {GrpObjClsRef, QStringLiteral("VxPerson")},
+                                    {GrpObjDesc, QStringLiteral("Person")},
+                                    {GrpObjSel, 0}});
+    schema.AddSeedRow(GrpObjTable, {{GrpObjId, Address},
+                                    {GrpObjTreeId, tree},
+                                    {GrpObjParent, Person},
+                                    {GrpObjClsType, 0},
+                                    {GrpObjClsRef, QStringLiteral("VxPersAdr")},
+                                    {GrpObjParAttr, QStringLiteral("VxPersonId")},
+                                    {GrpObjRelAttr, QStringLiteral("VxPersAdrPersId")},
+                                    {GrpObjDesc, QStringLiteral("Adresse")},
+                                    {GrpObjSel, 0}});
+    schema.AddSeedRow(GrpObjTable, {{GrpObjId, Today},
+                                    {GrpObjTreeId, tree},
+                                    {GrpObjClsType, 0},
+                                    {GrpObjClsRef, MsWordHeuteView},
+                                    {GrpObjDesc, QStringLiteral("Brief")},
+                                    {GrpObjSel, 0}});
+    schema.AddSeedRow(GrpObjLkpTable, {{LkpObjId, Person},
+                                       {LkpTable, QStringLiteral("VxAnrede")},
+                                       {LkpSrc, QStringLiteral("VxPersonAnredeId")},
+                                       {LkpDest, QStringLiteral("VxAnredeId")},
+                                       {LkpAttr, QStringLiteral("VxAnredeBez")},
+                                       {LkpDesc, QStringLiteral("Anrede")},
+                                       {LkpType, int(CFieldType::Text)},
+                                       {LkpLen, 50},
+                                       {LkpDec, 0}});
+    // The person's id: asked from the person form, else picked in a person form.
+    schema.AddSeedRow(GrpObjSrcTable, {{SrcId, first},
+                                       {SrcCls, QStringLiteral("TFrmVxPerson")},
+                                       {SrcName, QStringLiteral("srcPerson")},
+                                       {SrcDesc, QStringLiteral("VxPersonConcatedName")},
+                                       {SrcCaption, QStringLiteral("Person")}});
+    const int integerType = 3; // the variant type code of a 32-bit integer
+    schema.AddSeedRow(GrpObjValTable, {{ValId, first},
+                                       {ValObjId, Person},
+                                       {ValAttr, QStringLiteral("VxPersonId")},
+                                       {ValType, 2},
+                                       {ValVarType, integerType},
+                                       {ValIsPId, 1},
+                                       {ValSrc, first}});
+    // The standard address: the constant 1 compared with its flag.
+    schema.AddSeedRow(GrpObjValTable, {{ValId, first + 1},
+                                       {ValObjId, Address},
+                                       {ValAttr, QStringLiteral("1")},
+                                       {ValType, 1},
+                                       {ValVarType, integerType},
+                                       {ValIsPId, 0}});
+    schema.AddSeedRow(GrpObjRestrTable, {{RstrId, first},
+                                         {RstrObjId, Person},
+                                         {RstrAttr, QStringLiteral("VxPersonId")},
+                                         {RstrOp, QStringLiteral("=")},
+                                         {RstrValId, first}});
+    schema.AddSeedRow(GrpObjRestrTable, {{RstrId, first + 1},
+                                         {RstrObjId, Address},
+                                         {RstrAttr, QStringLiteral("VxPersAdrStd")},
+                                         {RstrOp, QStringLiteral("=")},
+                                         {RstrValId, first + 1}});
+}
+
 } // namespace
 
 CDbSchema IntegrationDbSchema()
 {
-    CDbSchema schema(Module, NetfondsImportVersion);
+    CDbSchema schema(Module, LetterSeedVersion);
 
     // A price source: its URL template, whether it reads exchange rates (1) or security prices
     // (0), and for security prices the currency they are in: the security's own (flag 1, no
@@ -364,6 +486,7 @@ CDbSchema IntegrationDbSchema()
         .PrimaryKey({FAUArtZuNFMdMdId});
     AddObjectInfoSeedRows(schema, {{NFKat2WPPropsTable, QStringLiteral("Netfonds-Kategorie")},
                                    {FAUArtZuNFDtModeTable, QStringLiteral("Netfonds-Umsatzart")}});
+    AddPersonLetterSeedRows(schema);
     return schema;
 }
 

@@ -8,8 +8,9 @@
 // documents of persons and their contracts with the stored contents and (since version 4) the
 // bookkeeping of the data imports (which import types an origin offers, when each was last
 // imported) with the fund platform's currency ids, (since version 5) the configuration of
-// the letters, (since version 6) the positions of the values on a price source's page and
-// (since version 7) the fund platform's categories and transaction modes.
+// the letters, (since version 6) the positions of the values on a price source's page,
+// (since version 7) the fund platform's categories and transaction modes and (since version 8)
+// the configuration of the letter to a person.
 namespace IntegrationSchema {
 
 inline const QString Module = QStringLiteral("Integration");
@@ -235,6 +236,16 @@ inline const QString RstrObjId = QStringLiteral("VxMsWrdCfgGrpObjRstrObjId");
 inline const QString RstrAttr = QStringLiteral("VxMsWrdCfgGrpObjRstrAttr");
 inline const QString RstrOp = QStringLiteral("VxMsWrdCfgGrpObjRstrOp");
 inline const QString RstrValId = QStringLiteral("VxMsWrdCfgGrpObjRstrValId");
+
+// Since version 8: the letter to a person the program is delivered with (seed rows of the
+// configuration above; group 1 is the one the person form preselects) and the view of today's
+// date that gives a letter its date.
+inline constexpr int LetterSeedVersion = 8;
+inline constexpr int PersonLetterGroupId = 1;
+// The first key of the seeded trees, objects, values, sources, restrictions and attributes.
+inline constexpr int PersonLetterFirstId = 9001;
+inline const QString MsWordHeuteView = QStringLiteral("VxMsWordHeute");
+inline const QString MsWordHeuteDatum = QStringLiteral("VxMsWordHeuteDatum");
 
 } // namespace IntegrationSchema
 

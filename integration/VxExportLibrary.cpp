@@ -39,6 +39,19 @@ QString missingExportText(const QString &fileName, const QString &exportName)
         .arg(fileName, exportName);
 }
 
+// The dynamic loader's own words on why the file does not load. QLibrary wraps them in an
+// English sentence of its own; asking the loader once more gives them bare.
+QString loaderReason(const QString &path, const QString &libraryText)
+{
+    dlerror();
+    if (void *handle = dlopen(QFile::encodeName(path).constData(), RTLD_LAZY | RTLD_LOCAL)) {
+        dlclose(handle);
+        return libraryText;
+    }
+    const char *reason = dlerror();
+    return reason ? QString::fromLocal8Bit(reason) : libraryText;
+}
+
 } // namespace
 
 QString VxExportLibrary::ResolvePath(const QString &storedName)
@@ -94,8 +107,11 @@ VxExportLibrary::VxExportLibrary(const QString &path)
     : m_path(path), m_fileName(QFileInfo(path).fileName()), m_library(path)
 {
     if (!m_library.load())
-        throw VxError(QStringLiteral("Die Exportbibliothek „%1“ kann nicht geladen werden: %2")
-                          .arg(m_fileName, m_library.errorString()));
+        throw VxError(QStringLiteral("Die Exportbibliothek „%1“ kann nicht geladen werden. Die "
+                                     "Datei „%2“ ist beschädigt, gehört nicht zu dieser "
+                                     "Programmversion oder ihr fehlt eine Bibliothek, die sie "
+                                     "braucht.\nTechnischer Grund: %3")
+                          .arg(m_fileName, path, loaderReason(path, m_library.errorString())));
     m_init = reinterpret_cast<TExportInitProc>(resolveOwn(InitExport));
     m_finish = reinterpret_cast<TExportInitProc>(resolveOwn(FinishExport));
     m_lastError = reinterpret_cast<TExportLastErrorFunc>(resolveOwn(LastErrorExport));

@@ -185,14 +185,29 @@ void VxMsWordConfig::LoadBookmarksFromTemplate()
     ApplyXmlAssignments();
 }
 
+bool VxMsWordConfig::OpenStoredMap(const QString &xml, CXmlMgr &doc)
+{
+    try {
+        doc.OpenXml(xml);
+        return true;
+    } catch (const VxError &) {
+        // A broken map must not lock the template (or the form showing it) away: the template
+        // is marked and its bookmarks can be assigned anew.
+        m_storedMapUnreadable = true;
+        return false;
+    }
+}
+
 void VxMsWordConfig::ApplyXmlAssignments()
 {
+    m_storedMapUnreadable = false;
     CDbTable &map = *GetBookmarkMap();
     const QString xml = fieldText(*this, MsWordConfigXml).trimmed();
     if (xml.isEmpty() || map.IsEmpty())
         return;
     CXmlMgr doc;
-    doc.OpenXml(xml);
+    if (!OpenStoredMap(xml, doc))
+        return;
     for (map.First(); !map.Eof(); map.Next()) {
         QDomNode mark;
         const QString name = map.FieldByName(Textmarke).AsString();
@@ -210,6 +225,7 @@ void VxMsWordConfig::ApplyXmlAssignments()
 
 void VxMsWordConfig::LoadBookmarkMapFromXml()
 {
+    m_storedMapUnreadable = false;
     CDbTable &map = *GetBookmarkMap();
     if (map.Active())
         map.EmptyTable();
@@ -218,7 +234,8 @@ void VxMsWordConfig::LoadBookmarkMapFromXml()
     if (xml.isEmpty())
         return;
     CXmlMgr doc;
-    doc.OpenXml(xml);
+    if (!OpenStoredMap(xml, doc))
+        return;
     QDomNode marks;
     if (!doc.FindNode(QDomNode(), QStringLiteral("TEXTMARKEN"), marks))
         return;
@@ -243,6 +260,10 @@ QString VxMsWordConfig::BuildBookmarkXml()
         return QString();
     CXmlMgr doc;
     doc.CreateDocument();
+    // Without any assignment the map is still a document: a declaration alone is no XML and
+    // could not be read back.
+    QDomNode marks;
+    doc.AddNode(QDomNode(), QStringLiteral("DATEN"), marks, {}, QStringLiteral("TEXTMARKEN"));
     const CBookmark position = map.GetBookmark();
     map.DisableControls();
     const auto restore = qScopeGuard([&map, position] {
@@ -304,13 +325,15 @@ void VxMsWordConfig::BeforePostHook()
 {
     const QString xml = BuildBookmarkXml();
     FieldByName(MsWordConfigXml).SetValue(xml.isEmpty() ? Var::null() : Variant(xml));
+    m_storedMapUnreadable = false;
 }
 
 void VxMsWordConfig::CurrentRecordChanged()
 {
     CDbTable::CurrentRecordChanged();
-    if (!m_refreshEnabled || State() == CDataSetState::Insert)
+    if (!m_refreshEnabled)
         return;
+    // A new row too: it starts with its own (empty) map, not with the one of the row before.
     RefreshAttributeList();
     RefreshBookmarkMap();
 }

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class CXmlMgr;
+
 // A Word template of the letters (table VxMsWordConfig) with the map of its bookmarks: which
 // attribute of which data object each bookmark shows, stored in the row as XML (root "DATEN",
 // one "TEXTMARKE" with the attribute "ID" per assigned bookmark holding its "QUELLE",
@@ -41,9 +43,13 @@ public:
     void RefreshBookmarkMap();
     void LoadBookmarksFromTemplate();
     void LoadBookmarkMapFromXml();
-    // The XML of the map's assigned bookmarks, lines ended by CR LF; empty for an empty map.
+    // The XML of the map's assigned bookmarks, lines ended by CR LF: "DATEN" with an empty
+    // "TEXTMARKEN" when none is assigned; an empty text when the map has no rows.
     QString BuildBookmarkXml();
     void RefreshAttributeList();
+    // True when the stored map of the current row is no readable XML (the map is then empty;
+    // editing the template reads its bookmarks anew and the next post replaces the map).
+    bool StoredMapUnreadable() const { return m_storedMapUnreadable; }
 
 protected:
     void AfterInsertHook() override;
@@ -54,12 +60,14 @@ protected:
 
 private:
     void ApplyXmlAssignments();
+    bool OpenStoredMap(const QString &xml, CXmlMgr &doc);
 
     std::unique_ptr<CDbTable> m_attributes;
     std::unique_ptr<CDbTable> m_map;
     CDbTable *m_group = nullptr;           // related table, owned by this table
     CDbTable *m_groupAttributes = nullptr; // related table of the group
     bool m_refreshEnabled = true;
+    bool m_storedMapUnreadable = false;
 };
 
 // An object tree of the letters (table VxMsWordCfgGrpTree) with the data objects of the

@@ -6,6 +6,7 @@
 #include "integration/VxMsWordConfig.h"
 #include "persons/VxDataIdentifiers.h"
 #include "persons/VxPersNotiz.h"
+#include "persons/VxPerson.h"
 #include "sql/CStmt.h"
 #include "support/AppFolders.h"
 #include "support/TextUtils.h"
@@ -691,6 +692,12 @@ VxMsWordMgrDocument *VxMsWordMgr::GenerateDocument()
     VxMsWordConfig *templates = GetTemplates();
     if (!hasRows(templates))
         return nullptr;
+    // A letter from a map that cannot be read would leave every bookmark empty.
+    if (templates->StoredMapUnreadable())
+        throw VxError(QStringLiteral("Die Belegung der Textmarken der Vorlage „%1“ ist nicht "
+                                     "lesbar. Bitte belegen Sie die Textmarken unter „Vorlagen "
+                                     "definieren“ neu.")
+                          .arg(textOf(*templates, MsWordConfigBez)));
     const QString templatePath = ResolvePathPlaceholders(textOf(*templates, MsWordConfigDot));
     const Variant person = m_objectTree.GetPersonIdValue();
     DocxDocument document(templatePath);
@@ -737,16 +744,24 @@ void VxMsWordMgr::DocumentClosed(const QObject *documentObject)
     document->closed = true;
     const QString name = document->Name();
     bool answer = true;
-    if (OnConfirm)
+    if (OnConfirm) {
+        // Letters to several persons may be open at once: the question says whose contact
+        // history the letter is filed in.
+        const QString person = VxPerson::GetNameById(found.personId);
         OnConfirm(QStringLiteral("Wollen Sie für ") + name +
-                      QStringLiteral(" einen Eintrag in der Kontakthistorie erzeugen?"),
+                      (person.isEmpty() ? QStringLiteral(" einen Eintrag in der Kontakthistorie "
+                                                         "erzeugen?")
+                                        : QStringLiteral(" einen Eintrag in der Kontakthistorie "
+                                                         "von %1 erzeugen?")
+                                              .arg(person)),
                   answer);
+    }
     if (!answer)
         return;
     const auto failed = [&name](const QString &step, const QString &reason) {
         return VxError(QStringLiteral("Das Dokument „%1“ wurde nicht in der Kontakthistorie "
-                                      "abgelegt: %2 %3")
-                           .arg(name, step, reason));
+                                      "abgelegt: %2")
+                           .arg(name, step.isEmpty() ? reason : step + u' ' + reason));
     };
     // The letter the user closed is the file; written again only when it is gone.
     if (!QFileInfo::exists(document->path)) {
@@ -762,12 +777,17 @@ void VxMsWordMgr::DocumentClosed(const QObject *documentObject)
     if (note.DocumentsInDatabase()) {
         const QString copy =
             QDir(RequireWorkingDir()).filePath(NewGuidText() + QStringLiteral(".docx"));
-        if (!QFile::copy(document->path, copy))
-            throw failed(QStringLiteral("Die Kopie"), QStringLiteral("„%1“ konnte nicht "
-                                                                     "angelegt werden.")
-                                                          .arg(copy));
-        VxPersNotizAnhangTemp temp;
-        temp.RecordCopy(copy);
+        try {
+            VxPersNotizAnhangTemp::WriteRecordedCopy(copy, [document](const QString &target) {
+                if (!QFile::copy(document->path, target)) {
+                    QFile::remove(target);
+                    throw VxError(
+                        QStringLiteral("Die Kopie „%1“ konnte nicht angelegt werden.").arg(target));
+                }
+            });
+        } catch (const VxError &error) {
+            throw failed(QString(), error.message());
+        }
     }
     try {
         note.ImportCorrespondenceFile(found.personId, filed);

@@ -43,6 +43,22 @@ QString VxSStExportBase::TemplateMissingText(int templateId)
         .arg(templateId);
 }
 
+QString VxSStExportBase::TemplateMissingHint(int templateId)
+{
+    return QStringLiteral("Die Exportvorlage %1 ist nicht vorhanden.").arg(templateId);
+}
+
+bool VxSStExportBase::TemplateAvailable(int templateId, QString &hint)
+{
+    VxExportTmpl tmpl;
+    tmpl.OpenById(templateId);
+    if (tmpl.IsEmpty()) {
+        hint = TemplateMissingHint(templateId);
+        return false;
+    }
+    return true;
+}
+
 bool VxSStExportBase::CanExecute(QString &hint)
 {
     hint.clear();

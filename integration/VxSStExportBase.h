@@ -36,6 +36,9 @@ public:
 
     // The message of a template that is missing or gives nothing.
     static QString TemplateMissingText(int templateId);
+    // The hint of a module whose template does not exist (templates are installed with the
+    // connection to the outside program; a fresh database has none).
+    static QString TemplateMissingHint(int templateId);
 
     VxSStExportBase() = default;
     virtual ~VxSStExportBase();
@@ -71,6 +74,8 @@ protected:
     // The resolved path of the parameter (read for the logged-in user) when it names an
     // existing file, else empty.
     static QString ExistingFileParam(const QString &name);
+    // False with TemplateMissingHint when the export template does not exist.
+    static bool TemplateAvailable(int templateId, QString &hint);
     // The key of a template run for the person: [person id, 1 when the program shows archived
     // rows, else 0].
     static Variant PersonKey(int personId);

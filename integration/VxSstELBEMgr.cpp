@@ -22,7 +22,7 @@ bool VxSstELBEMgr::CanExecute(QString &hint)
         return false;
     }
     hint.clear();
-    return true;
+    return TemplateAvailable(VxExportTmpl::TmplAdviceDocumentationCsv, hint);
 }
 
 void VxSstELBEMgr::Execute(int personId)

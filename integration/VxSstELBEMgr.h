@@ -21,7 +21,8 @@ public:
         QStringLiteral("ELBE konnte nicht gestartet werden.");
 
     void Execute(int personId) override;
-    // True with an empty hint when PrmElbeExePfad names, resolved, an existing file.
+    // True with an empty hint when PrmElbeExePfad names, resolved, an existing file and
+    // template 3 exists.
     bool CanExecute(QString &hint) override;
 };
 

@@ -9,11 +9,13 @@
 #include "sql/CStmt.h"
 #include "sql/CStmtAttribute.h"
 #include "support/AppFolders.h"
+#include "support/CXmlMgr.h"
 #include "support/ProcessUtils.h"
 #include "support/TextUtils.h"
 #include "table/CDbTable.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 using namespace PersonsSchema;
@@ -34,7 +36,7 @@ bool VxSstFPMgrBase::CanExecute(QString &hint)
         return false;
     }
     hint.clear();
-    return true;
+    return TemplateAvailable(TemplateId(), hint);
 }
 
 QString VxSstFPMgrBase::RequireProgram()
@@ -55,18 +57,40 @@ bool VxSstFPMgrBase::RestartWhenRunning(const QString &program)
     return true;
 }
 
+QString VxSstFPMgrBase::ProcWatchMissingQuestion()
+{
+    return QStringLiteral("Das Programm „procwatch“ fehlt im Programmordner „%1“. Ohne es "
+                          "wird das Ergebnis der Finanzplaner-Software nicht in Quorvel "
+                          "abgelegt.\r\nSoll die Finanzplaner-Software trotzdem gestartet "
+                          "werden?")
+        .arg(QDir::toNativeSeparators(GetRootDir() + QStringLiteral("bin")));
+}
+
+bool VxSstFPMgrBase::ConfirmWithoutProcWatch() const
+{
+    // Without procwatch nobody waits for the planner: its result would be lost unnoticed.
+    if (!ProcWatchProgram().isEmpty() || !OnConfirm)
+        return true;
+    return OnConfirm(ProcWatchMissingQuestion());
+}
+
 void VxSstFPMgrBase::StartPlanner(const QString &program, const QStringList &arguments,
-                                  int procWatchType, int personId)
+                                  int procWatchType, int personId, const QString &handOverFile)
 {
     qint64 processId = 0;
     if (!StartProgramDetached(program, arguments, QFileInfo(program).absolutePath(),
                               VxShowMode::Normal, &processId))
         throw VxError(NotStartedText);
     if (processId != 0)
-        StartProcWatch(procWatchType, processId, personId);
+        StartProcWatch(procWatchType, processId, personId, handOverFile);
 }
 
 // --- INI ----------------------------------------------------------------------------------------
+
+int VxSstFPIniMgr::TemplateId() const
+{
+    return VxExportTmpl::TmplPlannerIni;
+}
 
 QString VxSstFPIniMgr::ReadStoredIni(int personId)
 {
@@ -117,6 +141,8 @@ void VxSstFPIniMgr::Execute(int personId)
     const QString text = keepStored ? stored
                                     : RunTemplate(VxExportTmpl::TmplPlannerIni, PersonKey(personId),
                                                   stored, refreshAll);
+    if (!ConfirmWithoutProcWatch())
+        return;
     // The stored text goes back as procwatch read it (ReadTextFile): the same bytes for a
     // UTF-8 file, line ends untouched.
     WriteTextFile(text, iniPath);
@@ -125,20 +151,51 @@ void VxSstFPIniMgr::Execute(int personId)
 
 // --- XML ----------------------------------------------------------------------------------------
 
+int VxSstFPXmlMgr::TemplateId() const
+{
+    return VxExportTmpl::TmplPlannerXml;
+}
+
+QString VxSstFPXmlMgr::WriteCalculationFile(const QString &xml)
+{
+    const QString fileName =
+        QDir(PlannerHandOverFolder()).filePath(NewGuidText() + QStringLiteral(".fpkx"));
+    // Bytes as the declaration says (the template's ENC, ISO-8859-1 without one).
+    const QByteArray bytes = CXmlMgr::EncodeAsDeclared(xml);
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString reason = file.errorString();
+        file.close();
+        QFile::remove(fileName);
+        throw VxError(QStringLiteral("Die Datei „%1“ für die Finanzplaner-Software kann nicht "
+                                     "geschrieben werden: %2")
+                          .arg(fileName, reason));
+    }
+    return fileName;
+}
+
 void VxSstFPXmlMgr::Execute(int personId)
 {
     if (personId <= 0)
         return;
-    const QString fileName =
-        QDir(QDir::tempPath()).filePath(NewGuidText() + QStringLiteral(".fpkx"));
     const QString program = RequireProgram();
     if (RestartWhenRunning(program))
         return;
     const QString text =
         RunTemplate(VxExportTmpl::TmplPlannerXml, PersonKey(personId), QString(), true);
-    WriteTextFile(text, fileName);
-    // The file's path is one argument, blanks and all; the file stays for the planner.
-    StartPlanner(program, {fileName}, 2, personId);
+    if (!ConfirmWithoutProcWatch())
+        return;
+    const QString fileName = WriteCalculationFile(text);
+    // The file's path is one argument, blanks and all; procwatch removes the file once the
+    // planner has ended.
+    try {
+        StartPlanner(program, {fileName}, 2, personId, fileName);
+    } catch (...) {
+        QFile::remove(fileName);
+        throw;
+    }
 }
 
 void RegisterPlannerExportModules()

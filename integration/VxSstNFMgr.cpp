@@ -446,6 +446,10 @@ void VxSstNFObjBasis::MapForeignKey(int originId, int localId, const QString &ta
                         [&mapped](const QSqlQuery &) { mapped = true; });
     if (mapped)
         return;
+    // The mapping left behind by a row deleted by hand is taken over: adding one more would
+    // leave the lookup on the deleted row, and the row would be created again on every import.
+    if (RemapLostForeignKey(originId, localId, tableName, foreignId))
+        return;
     if (!m_keyRows) {
         // Opened on no row: only the new ones are needed.
         m_keyRows = CDbTable::CreateForTable(FsTable, true, false);

@@ -47,6 +47,8 @@ VxTrixiServiceSettings VxSstTrixiMgr::ReadSettings()
 
 bool VxSstTrixiMgr::CanExecute(QString &hint)
 {
+    if (!TemplateAvailable(VxExportTmpl::TmplVehicleInsuranceXml, hint))
+        return false;
     hint = LoginHint;
     return true;
 }

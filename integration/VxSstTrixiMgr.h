@@ -34,7 +34,7 @@ public:
     ~VxSstTrixiMgr() override;
 
     void Execute(int personId) override;
-    // True, with the hint that credentials are needed.
+    // True, with the hint that credentials are needed, when template 2 exists.
     bool CanExecute(QString &hint) override;
 
     // Completes user name and password of the document; false when the user cancelled the

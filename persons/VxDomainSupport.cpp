@@ -17,6 +17,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QStandardPaths>
+
+#include <unistd.h>
+
+#include <utility>
 
 using namespace MasterDataSchema;
 
@@ -51,7 +56,8 @@ const QString WorkingDirParam = QStringLiteral("PrmArbeitsVerz");
 
 // The key map statements: the conditions on table name and origin, plus one on the key
 // column given (argument 2).
-std::unique_ptr<CStmt> keyMapStatement(const QString &resultColumn, const QString &keyColumn)
+std::unique_ptr<CStmt> keyMapStatement(const QString &resultColumn, const QString &keyColumn,
+                                       bool newestFirst = false)
 {
     auto stmt = std::make_unique<CStmt>(StmtKind::Select);
     stmt->SetTable(FsTable, FsTable);
@@ -64,8 +70,41 @@ std::unique_ptr<CStmt> keyMapStatement(const QString &resultColumn, const QStrin
         stmt->SetLiteral(val, VxPreparedRead::Arg(argument));
         stmt->AddCondition(column, QStringLiteral("="), val);
     }
-    stmt->AddSort(FsId);
+    stmt->AddSort(FsId, newestFirst);
     return stmt;
+}
+
+// The key map's rows of the table, origin and foreign key, or of the table and local key (every
+// origin), opened for changing.
+std::unique_ptr<CDbTable> keyRows(const QList<QPair<QString, Variant>> &conditions)
+{
+    std::unique_ptr<CDbTable> map = CDbTable::CreateForTable(FsTable, true, false);
+    map->SelectAllColumns();
+    CStmt &stmt = *map->Stmt();
+    for (const auto &[column, value] : conditions) {
+        const QString val = QStringLiteral("Val_") + column;
+        stmt.SetLiteral(val, value);
+        stmt.AddCondition(column, QStringLiteral("="), val);
+    }
+    map->Reopen();
+    return map;
+}
+
+// Whether the table still holds the row of the local key. A table whose key is not one column
+// is taken to hold it: only a row known to be gone is ever remapped.
+bool localRowExists(const QString &tableName, int localId)
+{
+    const std::unique_ptr<CDbTable> rows = CDbTable::CreateForTable(tableName, false, false);
+    const QStringList keys = rows->PrimaryKeys();
+    if (keys.size() != 1)
+        return true;
+    CStmt &stmt = *rows->Stmt();
+    stmt.AddAttribute(keys.first())
+        ->AddItem(StmtItemKind::Column, rows->TableAlias(), keys.first());
+    stmt.SetLiteral(QStringLiteral("Val_LocalId"), localId);
+    stmt.AddCondition(keys.first(), QStringLiteral("="), QStringLiteral("Val_LocalId"));
+    rows->Reopen();
+    return !rows->IsEmpty();
 }
 
 Variant firstValue(const QString &key, const VxPreparedRead::Builder &build,
@@ -105,6 +144,22 @@ QString RequireWorkingDir()
         throw VxError(
             QStringLiteral("Das Arbeitsverzeichnis „%1“ kann nicht angelegt werden.").arg(folder));
     return QDir::cleanPath(folder);
+}
+
+QString GetFileDialogFolder()
+{
+    QString working;
+    try {
+        working = GetWorkingDir();
+    } catch (const VxError &) {
+        // Without the parameters (no connection) the documents folder is as good.
+    }
+    if (!working.isEmpty() && QDir::isAbsolutePath(working) && QFileInfo(working).isDir())
+        return QDir::cleanPath(working);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
 }
 
 QString GetChartDir()
@@ -151,8 +206,10 @@ QString GetPriceSourceParamName(int securityTypeId)
 
 int FindLocalIdByForeignId(int originId, const QString &tableName, const QString &foreignId)
 {
-    const Variant id = firstValue(QStringLiteral("VxFremdschluessel.Lokal"),
-                                  [] { return keyMapStatement(FsTabelleId, FsFremdId); },
+    // Where a foreign key was mapped more than once (rows of a program that added a mapping
+    // for every row it created anew), the newest mapping is the one in use.
+    const Variant id = firstValue(QStringLiteral("VxFremdschluessel.LokalNeueste"),
+                                  [] { return keyMapStatement(FsTabelleId, FsFremdId, true); },
                                   {tableName, originId, foreignId});
     return Var::isNull(id) ? 0 : int(Var::toInt64(id));
 }
@@ -165,22 +222,72 @@ QString FindForeignIdByLocalId(int originId, int localId, const QString &tableNa
     return Var::isNull(id) ? QString() : id.toString();
 }
 
+bool RemapLostForeignKey(int originId, int localId, const QString &tableName,
+                         const QString &foreignId)
+{
+    bool mapped = false;
+    VxPreparedRead::Run(
+        QStringLiteral("VxFremdschluessel.Lokal"),
+        [] { return keyMapStatement(FsTabelleId, FsFremdId); }, {tableName, originId, foreignId},
+        [&mapped](const QSqlQuery &) { mapped = true; });
+    if (!mapped)
+        return false;
+    const std::unique_ptr<CDbTable> map =
+        keyRows({{FsTabelleName, tableName}, {FsHKId, originId}, {FsFremdId, foreignId}});
+    bool remapped = false;
+    for (map->First(); !map->Eof();) {
+        const Variant mappedId = map->FieldByName(FsTabelleId).Value();
+        const int id = Var::isNullOrEmpty(mappedId) ? 0 : int(Var::toInt64(mappedId));
+        if (id == localId || (id > 0 && localRowExists(tableName, id))) {
+            map->Next();
+        } else if (!remapped) {
+            map->Edit();
+            map->FieldByName(FsTabelleId).SetValue(localId);
+            map->Post();
+            remapped = true;
+            map->Next();
+        } else {
+            map->Delete(); // a second lost mapping of the same foreign key
+        }
+    }
+    return remapped;
+}
+
+void RemoveForeignKeyMappings(const QString &tableName, int localId)
+{
+    const std::unique_ptr<CDbTable> map =
+        keyRows({{FsTabelleName, tableName}, {FsTabelleId, localId}});
+    while (!map->IsEmpty())
+        map->Delete();
+}
+
+void VxForeignKeyCleanup::Deleted(const CDbTable &table)
+{
+    const int id = std::exchange(m_deleting, 0);
+    if (id <= 0)
+        return;
+    if (table.InTransaction())
+        m_pending.append(id);
+    else
+        RemoveForeignKeyMappings(table.TableName(), id);
+}
+
+void VxForeignKeyCleanup::Committed(const CDbTable &table)
+{
+    const QList<int> ids = std::exchange(m_pending, {});
+    for (int id : ids)
+        RemoveForeignKeyMappings(table.TableName(), id);
+}
+
 void AddForeignKeyMapping(int originId, int localId, const QString &tableName,
                           const QString &foreignId)
 {
     // A plain table object, change log on, restricted to the mapping of the local key.
-    const std::unique_ptr<CDbTable> map = CDbTable::CreateForTable(FsTable, true, false);
-    map->SelectAllColumns();
-    CStmt &stmt = *map->Stmt();
-    const QList<QPair<QString, Variant>> conditions{
-        {FsTabelleName, tableName}, {FsHKId, originId}, {FsTabelleId, localId}};
-    for (const auto &[column, value] : conditions) {
-        const QString val = QStringLiteral("Val_") + column;
-        stmt.SetLiteral(val, value);
-        stmt.AddCondition(column, QStringLiteral("="), val);
-    }
-    map->Reopen();
+    const std::unique_ptr<CDbTable> map =
+        keyRows({{FsTabelleName, tableName}, {FsHKId, originId}, {FsTabelleId, localId}});
     if (!map->IsEmpty())
+        return;
+    if (RemapLostForeignKey(originId, localId, tableName, foreignId))
         return;
     map->Append();
     map->FieldByName(FsId).SetValue(GetNextNumber(FsTable, false));
@@ -239,7 +346,7 @@ QString ShortenFileName(const QString &name, int maxBytes)
     return stem.left(end).toString() + extension.toString();
 }
 
-QString SaveToWorkingDir(const QString &fileName, const QByteArray &data)
+QString NewWorkingDirPath(const QString &fileName)
 {
     const QString folder = RequireWorkingDir();
     // The last part of the name only, whichever separator the sender's system used, and no
@@ -250,12 +357,28 @@ QString SaveToWorkingDir(const QString &fileName, const QByteArray &data)
     if (QFileInfo::exists(QDir(folder).filePath(name)))
         name = ShortenFileName(wanted, MaxFileNameBytes - UniquePrefixBytes);
     MakeUniqueFileName(folder, name);
-    const QString path = QDir(folder).filePath(name);
+    return QDir(folder).filePath(name);
+}
+
+void WriteNewFile(const QString &path, const QByteArray &data)
+{
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size() ||
-        !file.flush())
-        throw VxError(QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2")
+    // A new file only: a name taken since it was chosen belongs to someone else.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw VxError(QStringLiteral("Die Datei „%1“ kann nicht angelegt werden: %2")
                           .arg(path, file.errorString()));
+    if (file.write(data) != data.size() || !file.flush()) {
+        const QString reason = file.errorString();
+        file.remove();
+        throw VxError(
+            QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2").arg(path, reason));
+    }
+}
+
+QString SaveToWorkingDir(const QString &fileName, const QByteArray &data)
+{
+    const QString path = NewWorkingDirPath(fileName);
+    WriteNewFile(path, data);
     return path;
 }
 
@@ -283,14 +406,21 @@ void SetProcWatchLauncher(std::unique_ptr<VxProgramLauncher> launcher)
     procWatchLauncher() = launcher ? std::move(launcher) : std::make_unique<DetachedLauncher>();
 }
 
-bool StartProcWatch(int typeId, qint64 processId, int personId)
+QString ProcWatchProgram()
+{
+    const QString program =
+        QDir(GetRootDir() + QStringLiteral("bin")).filePath(QStringLiteral("procwatch"));
+    return QFileInfo(program).isFile() ? program : QString();
+}
+
+bool StartProcWatch(int typeId, qint64 processId, int personId, const QString &handOverFile)
 {
     if (typeId <= 0 || processId <= 0)
         return false;
-    const QString binDir = GetRootDir() + QStringLiteral("bin");
-    const QString program = QDir(binDir).filePath(QStringLiteral("procwatch"));
-    if (!QFileInfo(program).isFile())
+    const QString program = ProcWatchProgram();
+    if (program.isEmpty())
         return false;
+    const QString binDir = QFileInfo(program).absolutePath();
     // Each name=value one argument: nothing is quoted, split or read by a shell.
     QStringList arguments{QStringLiteral("typid=%1").arg(typeId),
                           QStringLiteral("procid=%1").arg(processId)};
@@ -299,5 +429,42 @@ bool StartProcWatch(int typeId, qint64 processId, int personId)
     const CAppManager *app = GetAppManager();
     arguments << QStringLiteral("userid=%1").arg(app->GetUserId())
               << QStringLiteral("dbid=%1").arg(app->ConnectedDbIndex());
+    if (!handOverFile.isEmpty())
+        arguments << QStringLiteral("datei=") + handOverFile;
     return procWatchLauncher()->Start(program, arguments, binDir);
+}
+
+QString PlannerHandOverFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QFileInfo info(folder);
+    // The file holds a customer's data: a folder others may enter is no place for it.
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (folder.isEmpty() || !info.isDir() || info.ownerId() != ::geteuid() ||
+        info.permissions().testAnyFlags(others))
+        throw VxError(
+            QStringLiteral("Es gibt keinen privaten Laufzeitordner (XDG_RUNTIME_DIR%1), "
+                           "in den die Daten für die Finanzplaner-Software geschrieben "
+                           "werden könnten.")
+                .arg(folder.isEmpty() ? QString() : QStringLiteral(": „%1“").arg(folder)));
+    return info.absoluteFilePath();
+}
+
+bool RemovePlannerHandOverFile(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    QString folder;
+    try {
+        folder = PlannerHandOverFolder();
+    } catch (const VxError &) {
+        return false;
+    }
+    const QFileInfo file(path);
+    if (file.isSymLink() || !file.isFile() ||
+        file.suffix().compare(QStringLiteral("fpkx"), Qt::CaseInsensitive) != 0 ||
+        QFileInfo(file.absolutePath()).canonicalFilePath() != QFileInfo(folder).canonicalFilePath())
+        return false;
+    return QFile::remove(file.absoluteFilePath());
 }

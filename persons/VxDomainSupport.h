@@ -22,6 +22,10 @@ QString GetWorkingDir();
 // VxError when the parameter is not set, is no absolute path or the folder cannot be created,
 // so that no file lands in whatever folder the program happens to run in.
 QString RequireWorkingDir();
+// Where the program's file dialogs start: the working folder when it is set and exists, else the
+// user's documents folder (else the home folder). Never the folder the program runs in, which a
+// dialog given no folder shows: started from its installation, that is the program's own.
+QString GetFileDialogFolder();
 // The chart templates: <install folder>/src/Diagramme.
 QString GetChartDir();
 // PrmXlsFormatDeutsch: spreadsheet exports use German number formats.
@@ -43,9 +47,41 @@ int FindLocalIdByForeignId(int originId, const QString &tableName, const QString
 // The foreign key mapped to the local key of the origin in the table; empty when none.
 QString FindForeignIdByLocalId(int originId, int localId, const QString &tableName);
 // Maps the local key to the foreign key unless the local key of that origin and table is
-// mapped already (that mapping stays).
+// mapped already (that mapping stays). A mapping of the foreign key whose local row is gone is
+// remapped to the local key instead of adding one (RemapLostForeignKey).
 void AddForeignKeyMapping(int originId, int localId, const QString &tableName,
                           const QString &foreignId);
+// The key map has no foreign key to the rows it maps: a row deleted by hand leaves its mapping
+// behind. Remaps the mapping of the origin's foreign key whose local row is gone to the local
+// key, and removes further lost mappings of the same foreign key; false when there was none to
+// remap (then a new mapping is to be added).
+bool RemapLostForeignKey(int originId, int localId, const QString &tableName,
+                         const QString &foreignId);
+// Removes the mappings of every origin for the local key of the table: its row was deleted.
+void RemoveForeignKeyMappings(const QString &tableName, int localId);
+
+class CDbTable;
+
+// The deletions of a table whose rows outside sources map, followed into the key map: the
+// mappings of a deleted row go once the deletion is stored, at once outside a transaction and
+// with the commit inside one; a rolled-back deletion keeps them. The table calls it from its
+// delete hooks and transaction events.
+class VxForeignKeyCleanup
+{
+public:
+    // BeforeDeleteHook: the key of the row being deleted.
+    void Deleting(int localId) { m_deleting = localId; }
+    // AfterDeleteHook: the deletion was written, or cached in the table's transaction.
+    void Deleted(const CDbTable &table);
+    // DoTransactionCommited: the cached deletions are stored.
+    void Committed(const CDbTable &table);
+    // DoTransactionStarted, DoTransactionCanceled: nothing is pending.
+    void Forget() { m_pending.clear(); }
+
+private:
+    int m_deleting = 0;
+    QList<int> m_pending;
+};
 
 // --- mails
 // ----------------------------------------------------------------------------------------
@@ -76,10 +112,16 @@ inline constexpr int UniquePrefixBytes = 12;
 // The name cut to at most maxBytes bytes of UTF-8, whole characters only, its extension kept
 // (the part after the last dot, when it is short); the name itself when it fits.
 QString ShortenFileName(const QString &name, int maxBytes = MaxFileNameBytes);
-// Writes the data into the working folder under the base name of the file name ("Anhang" when
-// that is empty), shortened to what a file system takes and made unique, and returns the path.
-// Whatever path the name holds, the file lands in the working folder. Raises VxError as
-// RequireWorkingDir and when writing fails.
+// A path in the working folder for a new file of that name: its base name ("Anhang" when that
+// is empty), shortened to what a file system takes and made unique there. Whatever path the
+// name holds, the path lies in the working folder. Nothing is written; raises VxError as
+// RequireWorkingDir.
+QString NewWorkingDirPath(const QString &fileName);
+// Writes the data into a new file at the path. Raises VxError when a file of that name exists
+// already (it stays as it is) or the file cannot be written (what was begun is removed).
+void WriteNewFile(const QString &path, const QByteArray &data);
+// Writes the data into the working folder under NewWorkingDirPath and returns the path. Raises
+// VxError as NewWorkingDirPath and WriteNewFile.
 QString SaveToWorkingDir(const QString &fileName, const QByteArray &data);
 
 // --- Office documents of persons
@@ -111,9 +153,21 @@ public:
 // Replaces the launcher StartProcWatch uses (tests); none restores the real one.
 void SetProcWatchLauncher(std::unique_ptr<VxProgramLauncher> launcher);
 
+// <install folder>/bin/procwatch; empty when there is no such file.
+QString ProcWatchProgram();
+
 // Starts <install folder>/bin/procwatch for a running financial-planning program: type 1
 // after the INI hand-over, 2 after the XML hand-over; processId is the planner's. Arguments,
 // one each, no quotes: "typid=", "procid=", "vxid=" (only for a person id above 0),
-// "userid=" (the logged-in user) and "dbid=" (the connected database). Nothing is started for
-// a type or process id not above 0 or without the program. True when it was started.
-bool StartProcWatch(int typeId, qint64 processId, int personId);
+// "userid=" (the logged-in user), "dbid=" (the connected database) and, with a hand-over file,
+// "datei=" (procwatch removes it once the planner has ended). Nothing is started for a type or
+// process id not above 0 or without the program. True when it was started.
+bool StartProcWatch(int typeId, qint64 processId, int personId,
+                    const QString &handOverFile = QString());
+
+// The folder of the planner's calculation files: the user's private run folder
+// ($XDG_RUNTIME_DIR). Raises a German message when there is none that only the user can enter.
+QString PlannerHandOverFolder();
+// Removes a calculation file of the planner: only a regular file "*.fpkx" directly in
+// PlannerHandOverFolder (links resolved); anything else stays. True when it was removed.
+bool RemovePlannerHandOverFile(const QString &path);

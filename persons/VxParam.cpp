@@ -125,6 +125,17 @@ void CheckParamValue(const Variant &value, int type)
     }
 }
 
+Variant CheckedParamValue(const Variant &value, int type)
+{
+    CheckParamValue(value, type);
+    if (type != VxParam::TypeFloat || Var::isNullOrEmpty(value) || Var::isNumeric(value))
+        return value;
+    // Accepted, the text is a number in German notation whose groups the check verified.
+    QString text = value.toString().trimmed();
+    text.remove(CFormatSettings::german().thousandSeparator);
+    return text;
+}
+
 VxParam::VxParam(QObject *parent) : CDbTable(parent)
 {
     SetTableName(ParamTable);

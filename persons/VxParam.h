@@ -90,6 +90,11 @@ private:
 // Converts the value to the type of the code; raises VxError "Der eingegebene Wert ist
 // ungültig!" when it cannot be converted. Codes above 6 are not checked.
 void CheckParamValue(const Variant &value, int type);
+// The value as CheckParamValue accepts it, written so that every reader takes the same
+// number: a floating-point text in German notation without its thousands separators
+// ("1.500,25" becomes "1500,25"), since readers that try the database's notation first would
+// take "1.500" for 1.5. Other values come back unchanged. Raises VxError as the check does.
+Variant CheckedParamValue(const Variant &value, int type);
 
 // The parameter's value for the user, as VxParam::ReadValue answers it: Null when no row
 // matches, else the value text ("" for a row without value). Read fresh on every call, through

@@ -32,6 +32,17 @@ const QString RowGoneMessage =
     QStringLiteral("Die Beziehung wurde inzwischen von einem anderen Benutzer geändert oder "
                    "gelöscht. Ihre Änderungen sind nicht gespeichert und bleiben erhalten; "
                    "bitte laden Sie die Beziehungen neu.");
+// What the person form calls the three columns: a relation is refused while one is empty.
+const QList<std::pair<QString, QString>> &wholeRelationColumns()
+{
+    static const QList<std::pair<QString, QString>> columns{
+        {BezPersId2, QStringLiteral("Verknüpfte Person")},
+        {BezTyp1, QStringLiteral("Eigene Rolle")},
+        {BezTyp2, QStringLiteral("Rolle der verknüpften Person")},
+    };
+    return columns;
+}
+
 const QString RowGoneOnDeleteMessage =
     QStringLiteral("Die Beziehung wurde inzwischen von einem anderen Benutzer geändert oder "
                    "gelöscht und wurde daher nicht gelöscht. Bitte laden Sie die Beziehungen "
@@ -84,7 +95,7 @@ VxPersBez::VxPersBez(QObject *parent) : CDbTable(parent)
     m_writeTable = CDbTable::CreateForTable(BezTable, true, true);
     m_writeTable->SelectAllColumns();
 
-    AddCalcColumn(Pers2Bez, CFieldType::Text, 105);
+    AddCalcColumn(Pers2Bez, CFieldType::Text, 105, 0, BezPersId2);
     AddCalcColumn(Pers2BezGebDat, CFieldType::DateTime);
 
     m_relatedPerson = CreateDbTableByClassName(PersonClass);
@@ -177,9 +188,25 @@ void VxPersBez::FindStoredRow(bool forDelete)
     throw VxError(forDelete ? RowGoneOnDeleteMessage : RowGoneMessage);
 }
 
+void VxPersBez::CheckWholeRelation() const
+{
+    // The row is read from both sides: a relation stored without the related person or
+    // without one of the roles is half a relation for one of the two persons (a spouse
+    // entered with an empty role of the other side is no spouse for that other side, whose
+    // evaluations and income-tax assessments then leave the partner out).
+    for (const auto &[column, caption] : wholeRelationColumns())
+        if (Var::isNullOrEmpty(FieldByName(column).Value()))
+            throw VxError(QStringLiteral("Das Feld '%1' muss einen Wert haben.").arg(caption));
+}
+
 void VxPersBez::BeforePostHook()
 {
     CDbTable::BeforePostHook();
+    // The relation's own fields carry the names the form shows; the stored row written below
+    // would refuse a missing person without naming the field.
+    CheckRequiredFields();
+    if (IsEditing())
+        CheckWholeRelation();
     if (State() == CDataSetState::Edit) {
         FindStoredRow(false);
         m_writeTable->Edit();

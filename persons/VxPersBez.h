@@ -10,7 +10,9 @@
 // A relation is stored once but read from both sides: the table object reads the union of the
 // stored rows and their mirror images (person ids and roles swapped), so that person 1 is
 // always the person whose relations are shown and person 2 the related person, whichever
-// side the row was stored from. Both images carry the same VxPersBezId.
+// side the row was stored from. Both images carry the same VxPersBezId. Since either side
+// reads the other's role, a relation is only stored whole: with the related person and both
+// roles ("Verknüpfte Person", "Eigene Rolle", "Rolle der verknüpften Person").
 //
 // Such a result cannot be written back: the object writes nothing itself and carries every
 // insert, edit and delete out on the stored-row table, a plain table object on VxPersBez that
@@ -58,6 +60,9 @@ protected:
     void OpenCursor() override;
 
 private:
+    // Raises VxError naming the first of "Verknüpfte Person", "Eigene Rolle" and "Rolle der
+    // verknüpften Person" that is empty.
+    void CheckWholeRelation() const;
     void BuildUnionStatement();
     void CopyToWriteTable();
     void RestrictWriteTableToCurrent();

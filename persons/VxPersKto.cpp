@@ -106,6 +106,36 @@ void VxPersKto::AfterInsertHook()
     SetThirdPartyFlag(false);
 }
 
+void VxPersKto::BeforeDeleteHook()
+{
+    CDbTable::BeforeDeleteHook();
+    m_foreignKeys.Deleting(GetId());
+}
+
+void VxPersKto::AfterDeleteHook()
+{
+    CDbTable::AfterDeleteHook();
+    m_foreignKeys.Deleted(*this);
+}
+
+void VxPersKto::DoTransactionStarted()
+{
+    m_foreignKeys.Forget();
+    CDbTable::DoTransactionStarted();
+}
+
+void VxPersKto::DoTransactionCommited()
+{
+    CDbTable::DoTransactionCommited();
+    m_foreignKeys.Committed(*this);
+}
+
+void VxPersKto::DoTransactionCanceled()
+{
+    m_foreignKeys.Forget();
+    CDbTable::DoTransactionCanceled();
+}
+
 void RegisterPersKtoTableClasses()
 {
     RegisterDbTableClass<VxPersKto>(PersKtoTable);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "persons/VxDomainSupport.h"
 #include "table/CDbTable.h"
 
 #include <QDate>
@@ -53,9 +54,16 @@ public:
 
 protected:
     void AfterInsertHook() override;
+    // A deleted account's mappings to outside sources (imported depots) go with it.
+    void BeforeDeleteHook() override;
+    void AfterDeleteHook() override;
+    void DoTransactionStarted() override;
+    void DoTransactionCommited() override;
+    void DoTransactionCanceled() override;
 
 private:
     CDbTable *m_bank = nullptr; // owned as related table
+    VxForeignKeyCleanup m_foreignKeys;
 };
 
 // Registers VxPersKto under its class name.

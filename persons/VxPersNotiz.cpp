@@ -465,6 +465,41 @@ void VxPersNotizAnhangTemp::RecordCopy(const QString &path)
     }
 }
 
+void VxPersNotizAnhangTemp::WriteRecordedCopy(const QString &path,
+                                              const std::function<void(const QString &path)> &write)
+{
+    // Made inside the guard: reading the table's columns fails as well when it is missing.
+    std::optional<VxPersNotizAnhangTemp> temp;
+    try {
+        temp.emplace();
+        // Opened without rows: only the new one is needed, not every copy recorded so far.
+        temp->Stmt()->SetLiteral(QStringLiteral("Val_None"), 0);
+        temp->Stmt()->AddCondition(TempId, QStringLiteral("="), QStringLiteral("Val_None"));
+        temp->RecordCopy(path);
+    } catch (const VxError &error) {
+        throw VxError(QStringLiteral("Die temporäre Kopie „%1“ wird nicht angelegt, weil sie "
+                                     "nicht zum Aufräumen vermerkt werden kann. %2")
+                          .arg(path, error.message()));
+    }
+    try {
+        write(path);
+    } catch (...) {
+        // The failed write is what the user is told; a row left behind names no file.
+        try {
+            temp->Delete();
+        } catch (const VxError &) {
+        }
+        throw;
+    }
+}
+
+QString VxPersNotizAnhangTemp::SaveRecordedCopy(const QString &fileName, const QByteArray &data)
+{
+    const QString path = NewWorkingDirPath(fileName);
+    WriteRecordedCopy(path, [&data](const QString &target) { WriteNewFile(target, data); });
+    return path;
+}
+
 int VxPersNotizAnhangTemp::GetId() const
 {
     return FieldInt(*this, TempId);

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class VxPersNotizAnhang;
@@ -117,6 +118,14 @@ public:
 
     // Records a copy written on this computer (appends and posts a row).
     void RecordCopy(const QString &path);
+    // Makes a temporary copy at the path, recorded before write makes the file: a program ended
+    // while writing leaves no copy the sweeper does not know of. write raises VxError when it
+    // cannot make the file and leaves none of its own then; the row goes again. Raises VxError
+    // when the row cannot be made (nothing is written then) and as write does.
+    static void WriteRecordedCopy(const QString &path,
+                                  const std::function<void(const QString &path)> &write);
+    // Writes the data as a recorded copy under NewWorkingDirPath and returns its path.
+    static QString SaveRecordedCopy(const QString &fileName, const QByteArray &data);
     // Whether the path names a file strictly inside the working folder (symbolic links of the
     // folders resolved); false without a working folder.
     static bool IsInsideWorkingDir(const QString &path);

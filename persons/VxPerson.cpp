@@ -712,6 +712,7 @@ void VxPerson::BeforeDeleteHook()
 {
     CDbTable::BeforeDeleteHook();
     checkDeletable();
+    m_foreignKeys.Deleting(GetId());
     CDbTable &assessments = *GetTaxAssessments();
     assessments.ResetStatement();
     assessments.SelectAllColumns();
@@ -719,10 +720,29 @@ void VxPerson::BeforeDeleteHook()
     assessments.Reopen();
 }
 
+void VxPerson::DoTransactionStarted()
+{
+    m_foreignKeys.Forget();
+    CDbTable::DoTransactionStarted();
+}
+
+void VxPerson::DoTransactionCommited()
+{
+    CDbTable::DoTransactionCommited();
+    m_foreignKeys.Committed(*this);
+}
+
+void VxPerson::DoTransactionCanceled()
+{
+    m_foreignKeys.Forget();
+    CDbTable::DoTransactionCanceled();
+}
+
 void VxPerson::AfterDeleteHook()
 {
     using namespace AssessmentSchema;
     CDbTable::AfterDeleteHook();
+    m_foreignKeys.Deleted(*this);
     if (!m_assessments || !m_assessments->Active())
         return;
     CDbTable &assessments = *m_assessments;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Money.h"
+#include "persons/VxDomainSupport.h"
 #include "table/CDbTable.h"
 
 #include <QDate>
@@ -135,6 +136,9 @@ protected:
     void BeforePostHook() override;
     void OnCalcFieldsHook() override;
     void DoBeforeArchivChange() override;
+    void DoTransactionStarted() override;
+    void DoTransactionCommited() override;
+    void DoTransactionCanceled() override;
 
 private:
     CDbTable *subTable(CDbTable *&slot, const QString &className, const QString &personColumn,
@@ -156,8 +160,9 @@ private:
     void checkDeletable();
     Money recurringSum(int kind, int year);
 
-    bool m_birthdayFollowUps = false; // PrmGebTagIstWVL at construction
-    CDbTable *m_addresses = nullptr;  // owned as related tables
+    bool m_birthdayFollowUps = false;  // PrmGebTagIstWVL at construction
+    VxForeignKeyCleanup m_foreignKeys; // a deleted person's mappings to outside sources
+    CDbTable *m_addresses = nullptr;   // owned as related tables
     CDbTable *m_communications = nullptr;
     CDbTable *m_identDocuments = nullptr;
     CDbTable *m_bankAccounts = nullptr;

@@ -745,6 +745,7 @@ void CClientDataSet::BeginInsertAppend(bool append)
 
     const int n = VisibleCount();
     const int oldCur = m_cur;
+    m_startNoted = false;
     m_appending = append || m_cur < 0;
     const int row = m_appending ? n : m_cur;
     Notify(CDataEvent::RecordInserting, row);
@@ -783,6 +784,7 @@ void CClientDataSet::BeginInsertAppend(bool append)
     m_modified = false;
     DoAfterInsert();
     DoAfterScroll();
+    NoteRecordStart();
 }
 
 void CClientDataSet::Edit()
@@ -799,20 +801,46 @@ void CClientDataSet::Edit()
     const Variant *row = SlotValues(CurrentSlot());
     m_buffer.assign(row, row + FieldCount());
     m_modified = false;
+    m_startNoted = false;
     SetState(CDataSetState::Edit);
     CalculateRow(m_buffer.data(), NoSlot);
     Notify(CDataEvent::RecordChange, m_cur);
     DoAfterEdit();
+    NoteRecordStart();
+}
+
+void CClientDataSet::NoteRecordStart()
+{
+    m_startNoted = IsEditing() && m_modified;
+    if (m_startNoted)
+        m_startBuffer = m_buffer;
+    else
+        m_startBuffer.clear();
+}
+
+bool CClientDataSet::RecordChangedSinceStart() const
+{
+    if (!IsEditing() || !m_modified)
+        return false;
+    if (!m_startNoted || m_startBuffer.size() != m_buffer.size())
+        return true;
+    // Stored values only: calculated and looked-up ones follow them.
+    for (const auto &f : m_fields)
+        if (f->FieldKind() == CFieldKind::Data &&
+            !Var::equals(m_startBuffer[size_t(f->Index())], m_buffer[size_t(f->Index())]))
+            return true;
+    return false;
 }
 
 void CClientDataSet::CheckRequiredFields()
 {
     for (const auto &f : m_fields) {
-        if (f->FieldKind() == CFieldKind::Data && f->Required() &&
-            Var::isNullOrEmpty(m_buffer[size_t(f->Index())]))
-            fail(f->UserLabel().isEmpty()
-                     ? QStringLiteral("Ein Pflichtfeld hat keinen Wert.")
-                     : QStringLiteral("Das Feld '%1' muss einen Wert haben.").arg(f->UserLabel()));
+        if (f->FieldKind() != CFieldKind::Data || !f->Required() ||
+            !Var::isNullOrEmpty(m_buffer[size_t(f->Index())]))
+            continue;
+        const QString label = f->ShownLabel();
+        fail(label.isEmpty() ? QStringLiteral("Ein Pflichtfeld hat keinen Wert.")
+                             : QStringLiteral("Das Feld '%1' muss einen Wert haben.").arg(label));
     }
 }
 

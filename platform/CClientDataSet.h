@@ -162,6 +162,10 @@ public:
     bool CanModify() const { return !m_readOnly; }
     // A field of the record being edited or inserted was set (not counting OnNewRecord).
     bool Modified() const { return m_modified; }
+    // A field of the record being edited or inserted holds another value than once the insert
+    // or the edit had begun: what the program set by then (keys, defaults, presets of the
+    // after-insert, after-edit and after-scroll events) is no change. False in browse state.
+    bool RecordChangedSinceStart() const;
 
     // --- cursor ---
     void First();
@@ -404,6 +408,8 @@ private:
     void ChangeFilter(const QString &text, CFilterOptions options, bool filtered, bool reevaluate);
 
     void BeginInsertAppend(bool append);
+    // Takes the record's values as they are once its insert or edit has begun.
+    void NoteRecordStart();
     void InternalPost();
     void AfterCursorMove(bool notify);
     // After rows were removed: the cursor stays at its position, or goes to the last row when
@@ -442,7 +448,11 @@ private:
     bool m_modified = false;
     bool m_inNewRecord = false;
 
-    std::vector<Variant> m_buffer;   // the record being edited or inserted
+    std::vector<Variant> m_buffer; // the record being edited or inserted
+    // The record's values once its insert or edit had begun; only when a field was set by
+    // then (m_startNoted).
+    std::vector<Variant> m_startBuffer;
+    bool m_startNoted = false;
     int m_insertRow = -1;            // visible position of the row being inserted
     quint32 m_insertBefore = NoSlot; // stored row the new row goes in front of (NoSlot: end)
     bool m_appending = false;

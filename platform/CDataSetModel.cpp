@@ -232,6 +232,10 @@ void CDataSetModel::OnInserted(int row)
     m_pending = Pending::None;
     ++m_rows;
     endInsertRows();
+    // The record being inserted is the current one: views move their current row onto it,
+    // instead of keeping the row that the new one pushed down (no scroll is reported).
+    if (m_dataSet && m_dataSet->InsertRow() == row)
+        emit currentRowChanged(row);
 }
 
 void CDataSetModel::OnAboutToRemove(int row)
@@ -239,6 +243,8 @@ void CDataSetModel::OnAboutToRemove(int row)
     m_pending = Pending::None;
     if (row < 0 || row >= m_rows)
         return;
+    // The views move their current row off the row going away: that is no move of the user's.
+    m_removing = true;
     beginRemoveRows(QModelIndex(), row, row);
     m_pending = Pending::Remove;
     m_pendingRow = row;
@@ -247,6 +253,7 @@ void CDataSetModel::OnAboutToRemove(int row)
 void CDataSetModel::OnRemoved(int row)
 {
     if (m_pending != Pending::Remove || row != m_pendingRow) {
+        m_removing = false;
         m_pending = Pending::None;
         Reset();
         return;
@@ -254,6 +261,9 @@ void CDataSetModel::OnRemoved(int row)
     m_pending = Pending::None;
     --m_rows;
     endRemoveRows();
+    m_removing = false;
+    // The views follow the data set's current record, wherever they put their current row.
+    emit currentRowChanged(CurrentRow());
 }
 
 void CDataSetModel::OnRecordChanged(int row)

@@ -31,6 +31,9 @@ public:
     // The row of the data set's current record (the record being inserted while inserting);
     // -1 without one.
     int CurrentRow() const;
+    // While a row the data set took away leaves the views: the current row a view moves to
+    // meanwhile is no choice of the user's.
+    bool RemovingRow() const { return m_removing; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -61,4 +64,5 @@ private:
     enum class Pending : quint8 { None, Insert, Remove };
     Pending m_pending = Pending::None; // a begin call waiting for the data set's confirmation
     int m_pendingRow = -1;
+    bool m_removing = false;
 };

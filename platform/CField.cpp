@@ -35,6 +35,28 @@ QString CField::UserLabel() const
     return m_labelIsName ? QString() : m_def.displayLabel;
 }
 
+QString CField::ShownLabel() const
+{
+    if (const QString own = UserLabel(); !own.isEmpty())
+        return own;
+    // A stored field the user sees only through another one (the key of a lookup, the person
+    // number behind a calculated name) is named as that one is shown.
+    const auto showsThis = [this](const CField *shown) {
+        const QStringList keys = shown->m_def.keyFields.split(u';', Qt::SkipEmptyParts);
+        return std::any_of(keys.cbegin(), keys.cend(), [this](const QString &key) {
+            return key.trimmed().compare(m_def.name, Qt::CaseInsensitive) == 0;
+        });
+    };
+    for (int i = 0; m_dataSet && i < m_dataSet->FieldCount(); ++i) {
+        const CField *shown = m_dataSet->Field(i);
+        if (shown == this || !showsThis(shown))
+            continue;
+        if (const QString label = shown->UserLabel(); !label.isEmpty())
+            return label;
+    }
+    return QString();
+}
+
 void CField::SetDisplayLabel(const QString &label)
 {
     m_def.displayLabel = label;

@@ -44,6 +44,10 @@ public:
     // that is more than the column name (a caption list gave it one); empty when the field has
     // neither, since a user never sees a column name.
     QString UserLabel() const;
+    // UserLabel, else the label of a field that shows this one (a lookup or calculated field
+    // whose key fields name it): the name of a field the user fills in only through another
+    // one, as the message about a missing value gives it. Empty when there is none.
+    QString ShownLabel() const;
     const QString &DisplayFormat() const { return m_def.displayFormat; }
     void SetDisplayFormat(const QString &format);
     CFieldAlign Alignment() const { return m_def.alignment; }

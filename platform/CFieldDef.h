@@ -93,7 +93,8 @@ struct CFieldDef
     CFieldKind kind = CFieldKind::Data;
 
     // Lookup fields: this data set's key field(s) and the lookup data set's key field(s), each
-    // ";"-separated, and the lookup data set's field whose value is shown.
+    // ";"-separated, and the lookup data set's field whose value is shown. A calculated field
+    // may name in keyFields the stored field(s) whose value it shows (a name for a number).
     QString keyFields;
     QString lookupKeyFields;
     QString lookupResultField;

@@ -204,6 +204,12 @@ void CSqlConnection::Open()
         db.close();
         raiseConnectError(reason);
     }
+    try {
+        m_setup->PrepareSession(db);
+    } catch (const VxError &error) {
+        db.close();
+        raiseConnectError(error.message());
+    }
     const QStringList session = m_setup->SessionStatements(*this);
     for (const QString &sql : session) {
         QString failure;
@@ -278,6 +284,13 @@ QString CSqlConnection::SessionLostMessage()
     return QStringLiteral("Die Verbindung zur Datenbank wurde unterbrochen; die Aktion wurde "
                           "nicht abgeschlossen. Die Verbindung wird neu aufgebaut: bitte "
                           "wiederholen Sie die Aktion.");
+}
+
+QString CSqlConnection::ConflictMessage()
+{
+    return QStringLiteral("Der Datensatz wurde gleichzeitig von einem anderen Benutzer "
+                          "bearbeitet. Es wurde nichts gespeichert, Ihre Eingaben sind erhalten; "
+                          "bitte speichern Sie erneut.");
 }
 
 SqlFailure CSqlConnection::NoteFailure(const QSqlError &error)
@@ -490,10 +503,16 @@ void CSqlConnection::Commit()
     if (ok)
         return;
     const QSqlError error = db.lastError();
-    if (NoteFailure(error) == SqlFailure::ConnectionLost)
+    switch (NoteFailure(error)) {
+    case SqlFailure::ConnectionLost:
         throw VxError(SessionLostMessage());
-    throw VxError(QStringLiteral("Die Transaktion konnte nicht abgeschlossen werden: %1")
-                      .arg(errorText(error)));
+    // A cluster refuses the COMMIT of a unit that another node's writer changed first.
+    case SqlFailure::Conflict:
+        throw VxConflictError(ConflictMessage());
+    default:
+        throw VxError(QStringLiteral("Die Transaktion konnte nicht abgeschlossen werden: %1")
+                          .arg(errorText(error)));
+    }
 }
 
 void CSqlConnection::Rollback()

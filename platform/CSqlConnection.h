@@ -21,6 +21,10 @@ enum class SqlFailure {
     ForeignKey,     // a foreign key refused the row, or the deletion of a row still referred to
     ValueTooLong,   // a value longer than its column (servers in strict mode)
     ConnectionLost, // the session is gone: killed, timed out, the server restarted
+    // Another session held what the statement needed: a deadlock, a lock wait that timed out,
+    // a cluster's writer that came first. The server has rolled back the statement or the
+    // whole transaction; the same work may succeed when it is tried again.
+    Conflict,
 };
 
 // A SELECT lent out by a connection (CSqlConnection::LeaseSelect): prepared for its text and
@@ -63,6 +67,9 @@ public:
     // Host, database, credentials and connect options from the connection's parameter lines.
     // Raises VxError for a parameter value that cannot be passed on safely.
     virtual void ConfigureDatabase(QSqlDatabase &db, const CSqlConnection &connection) const = 0;
+    // Right after opening, before the session statements: what no statement can set up (the
+    // server library's own hooks). Raises VxError when it cannot be done.
+    virtual void PrepareSession(QSqlDatabase &db) const { Q_UNUSED(db) }
     // Run right after opening, before anybody else sees the session.
     virtual QStringList SessionStatements(const CSqlConnection &connection) const = 0;
     // What a failed statement's error means; Other for codes the setup does not know.
@@ -179,6 +186,8 @@ public:
     // such limit. Nothing is sent then, so the session and any open transaction stay intact.
     void CheckStatementSize(const QString &sql, const QVariantList &values);
     static QString SessionLostMessage();
+    // What the user is told of a unit the server ended for a conflict (SqlFailure::Conflict).
+    static QString ConflictMessage();
 
     // beginSql: the statement that starts a transaction on this server (SQLite's BEGIN
     // IMMEDIATE); empty for the driver's own begin.

@@ -20,6 +20,15 @@ private:
     QByteArray m_utf8;
 };
 
+// The server ended a statement or a unit of work because another session held what it needed at
+// the same moment (a deadlock, a lock wait that timed out): nothing of the unit is stored, and
+// the same work may succeed when it is run again. Its message says so in German.
+class VxConflictError : public VxError
+{
+public:
+    using VxError::VxError;
+};
+
 // A deliberate, silent abort (an action refused by the allowed-action bits, a user's cancel).
 // Every boundary swallows it without showing anything.
 class VxAbort : public std::exception

@@ -21,6 +21,8 @@ ProcWatchArguments ProcWatchCommandLine(const QStringList &arguments)
             result.userid = value;
         else if (name == u"dbid")
             result.dbid = value;
+        else if (name == u"datei")
+            result.datei = value;
     }
     return result;
 }

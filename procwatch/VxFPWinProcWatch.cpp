@@ -5,6 +5,7 @@
 #include "VxError.h"
 #include "app/CAppManager.h"
 #include "persons/PersonsSchema.h"
+#include "persons/VxDomainSupport.h"
 #include "persons/VxParam.h"
 #include "sql/CStmt.h"
 #include "support/AppFolders.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -272,6 +274,14 @@ int RunProcWatch(const QStringList &arguments, ProcWatchAsker &asker)
         watcher = std::make_unique<VxFPWinProcWatchXml>(args.userid, args.dbid, asker);
     else
         return 0;
-    watcher->WatchAndNotify(process, int(person));
+    if (!watcher->WaitForProcess(process))
+        return 0;
+    // The calculation file the planner was given holds the customer's data: it goes once the
+    // planner has ended, whether or not its result is filed.
+    const auto removeFile = qScopeGuard([&args] {
+        if (!args.datei.isEmpty() && !RemovePlannerHandOverFile(args.datei))
+            traceWatch(QStringLiteral("Übergabedatei nicht entfernt: %1").arg(args.datei));
+    });
+    watcher->ProcessEnded(int(person));
     return 0;
 }

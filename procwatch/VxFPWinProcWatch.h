@@ -69,6 +69,7 @@ private:
 };
 
 // The whole run for the arguments: nothing without typid and procid, or with a vxid missing
-// or not a number (ends at once, without connecting); otherwise waits and files. Returns the
-// exit code.
+// or not a number (ends at once, without connecting); otherwise waits and files, and removes
+// the calculation file named by "datei" (RemovePlannerHandOverFile) once the planner has
+// ended. Returns the exit code.
 int RunProcWatch(const QStringList &arguments, ProcWatchAsker &asker);

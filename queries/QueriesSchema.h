@@ -41,7 +41,23 @@ inline constexpr int IdentifierSize = 50;
 inline constexpr int RootGroupId = 1;
 inline const QString RootGroupName = QStringLiteral("Abfragen");
 
+// The data bases the program ships, so that a new installation can define queries at once: a
+// view over the tables of the persons module each, listed in VxAbfrageView. They form a schema
+// of their own, installed after the query tables (and the persons module).
+inline const QString DataBasesModule = QStringLiteral("Abfrage-Datenbasen");
+inline const QString PersonenView = QStringLiteral("VxVwAbfragePersonen");
+inline const QString KontakteView = QStringLiteral("VxVwAbfrageKontakte");
+inline constexpr int PersonenViewId = 1;
+inline constexpr int KontakteViewId = 2;
+// Their person and user columns.
+inline const QString DataBasePersonColumn = QStringLiteral("PersonId");
+inline const QString DataBaseUserColumn = QStringLiteral("BetreuerId");
+
 } // namespace QueriesSchema
 
 CDbSchema QueriesDbSchema();
+// The shipped data bases: their views and VxAbfrageView rows. Needs QueriesDbSchema and the
+// persons module's schema installed before it.
+CDbSchema QueryDataBasesDbSchema();
+// Registers both, the tables first.
 void RegisterQueriesDbSchema();

@@ -1,5 +1,6 @@
 #include "queries/VxAbfrage.h"
 
+#include "VxError.h"
 #include "app/CAppManager.h"
 #include "persons/VxDataIdentifiers.h"
 #include "persons/VxFieldAccess.h"
@@ -213,18 +214,32 @@ void VxAbfrage::SetEmbedded(int embedded)
 void VxAbfrage::loadDefinition(const QString &xml)
 {
     m_loadFailed = false;
-    try {
-        m_manager->LoadXml(xml.trimmed());
-    } catch (...) {
+    const auto remember = [this, &xml](const QString &reason) {
         m_loadFailed = true;
         m_failedKey = FieldByName(AbfrageId).Value();
         m_failedDefinition = xml;
+        m_failedReason = reason;
+    };
+    try {
+        m_manager->LoadXml(xml.trimmed());
+    } catch (const VxError &error) {
+        remember(error.message());
+        throw;
+    } catch (...) {
+        remember(QStringLiteral("unbekannter Fehler"));
         throw;
     }
 }
 
+void VxAbfrage::CheckDefinitionReadable() const
+{
+    if (m_loadFailed)
+        throw VxError(UnreadableDefinitionText.arg(GetName(), m_failedReason));
+}
+
 void VxAbfrage::PrepareResult()
 {
+    CheckDefinitionReadable();
     // Calculating other rows may have moved the data base to another row meanwhile.
     RefreshDetail(GetView());
     m_manager->PrepareResult(GetViewName(), GetEmbedded() != 0, GetKeyAttribute(),
@@ -295,11 +310,18 @@ void VxAbfrage::CurrentRecordChanged()
     const bool row = Active() && (!IsEmpty() || IsEditing());
     const QString definition = row ? GetDefinition() : QString();
     // The row that could not be read stays current (it was posted or its edit cancelled):
-    // its error was reported when it became current, and its definition is kept as stored.
+    // its definition is kept as stored.
     if (m_loadFailed && row && definition == m_failedDefinition &&
         FieldByName(AbfrageId).Value() == m_failedKey)
         return;
-    loadDefinition(definition);
+    // A definition that cannot be read must not stop whoever moves through the rows (the
+    // queries tree lists every query): the failure is kept with its reason and the model left
+    // empty; the query is then neither defined nor run (CheckDefinitionReadable).
+    try {
+        loadDefinition(definition);
+    } catch (const VxError &) {
+        m_manager->Clear();
+    }
 }
 
 void VxAbfrage::OnCalcFieldsHook()

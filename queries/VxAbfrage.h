@@ -47,10 +47,10 @@ private:
 // definition: it is loaded whenever the current row changes and written back before each
 // post, so an edit that is cancelled leaves the stored definition unchanged.
 //
-// A definition that cannot be read (malformed XML, a number element without a number) raises
-// its error when the row becomes current and leaves the model partial; the row's definition
-// then stays as stored when the row is posted, instead of being replaced by the partial model,
-// and posting or cancelling the row does not raise the error again.
+// A definition that cannot be read (malformed XML, a number element without a number) does not
+// stop a move to its row: the failure is kept with its reason (DefinitionLoadFailed) and the
+// model left empty. Such a query is neither defined nor run (CheckDefinitionReadable), and its
+// definition stays as stored when the row is posted (a rename), instead of being replaced.
 class VxAbfrage : public CDbTable
 {
     Q_OBJECT
@@ -86,8 +86,16 @@ public:
 
     // Whether the current row's definition could not be read.
     bool DefinitionLoadFailed() const { return m_loadFailed; }
+    // Raises UnreadableDefinitionText when the current row's definition could not be read:
+    // the partial model must neither be edited (the edits could not be stored) nor run.
+    void CheckDefinitionReadable() const;
+    static inline const QString UnreadableDefinitionText =
+        QStringLiteral("Die gespeicherte Definition der Abfrage „%1“ kann nicht gelesen werden "
+                       "(%2). Die Abfrage kann deshalb weder bearbeitet noch ausgeführt werden; "
+                       "ihre Definition bleibt unverändert.");
 
-    // Prepares the result of the current query from its model and data base.
+    // Prepares the result of the current query from its model and data base; refused for a
+    // definition that could not be read (CheckDefinitionReadable).
     void PrepareResult();
     void RunResult(bool restrictToUser, int userId);
 
@@ -111,6 +119,7 @@ private:
     bool m_loadFailed = false;
     Variant m_failedKey;
     QString m_failedDefinition;
+    QString m_failedReason;
 };
 
 // The query groups (table VxAbfrageGruppe), a tree by VxAbfrageGrpGrpId. Deleting a group

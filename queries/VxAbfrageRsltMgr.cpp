@@ -3,6 +3,7 @@
 #include "VxError.h"
 #include "persons/VxDataIdentifiers.h"
 #include "queries/VxQueryNames.h"
+#include "sql/CDriverInfo.h"
 #include "support/TextUtils.h"
 #include "table/CDbTable.h"
 #include "table/CDbTableColumns.h"
@@ -95,6 +96,12 @@ std::optional<size_t> Neighbour(const std::vector<bool> &removed, size_t positio
         if (!removed[size_t(i)])
             return size_t(i);
     return std::nullopt;
+}
+
+bool IsPattern(const VxAbfrageRsltCond &node)
+{
+    return node.Comparison == VxAbfrageComparison::Like ||
+           node.Comparison == VxAbfrageComparison::NotLike;
 }
 
 bool IsOpen(const VxAbfrageRsltCond &node)
@@ -199,6 +206,15 @@ QString VxAbfrageRslt::TreeText(const VxAbfrageRsltCond &node, const VxXMLAbfrag
     return parts.join(u' ');
 }
 
+QString VxAbfrageRslt::LikePattern(const Variant &value)
+{
+    // Stored queries compare with the user's wildcards as the server reads them (the value is
+    // still bound): "*" anywhere, "%" and "_".
+    QString text = value.toString();
+    text.replace(u'*', u'%');
+    return text;
+}
+
 void VxAbfrageRslt::AddConditions(CStmt &stmt, const VxAbfrageRsltCond &node,
                                   const VxXMLAbfrageAttrs &attributes)
 {
@@ -221,14 +237,8 @@ void VxAbfrageRslt::AddConditions(CStmt &stmt, const VxAbfrageRsltCond &node,
                 continue;
             }
             Variant value = child->RunValue;
-            if (child->Comparison == VxAbfrageComparison::Like ||
-                child->Comparison == VxAbfrageComparison::NotLike) {
-                // Stored queries compare with the user's wildcards: "*" at either end, "%" and
-                // "_" anywhere, as the server reads them (the value is still bound).
-                QString text = value.toString();
-                CStmt::ConvertWildcards(text);
-                value = text;
-            }
+            if (IsPattern(*child))
+                value = LikePattern(value);
             const QString valueName = ValueName(child->Number);
             stmt.SetLiteral(valueName, value);
             stmt.AddCondition(attribute->Name, VxAbfrageRsltMgr::ComparisonText(child->Comparison),
@@ -310,6 +320,7 @@ void VxAbfrageRsltMgr::buildResultTable(const QString &viewName, bool embedded,
     m_viewName.clear();
 
     // Every name first, so that a refused definition sends nothing.
+    m_attributes->CheckEveryAttributeHasItems();
     const QString view = CheckDataTableName(viewName, DataTableUse::Lookup);
     bool anyAggregate = false;
     QHash<QString, QString> columns; // as stored -> as the catalogue spells it
@@ -352,14 +363,25 @@ void VxAbfrageRsltMgr::buildResultTable(const QString &viewName, bool embedded,
     }
     m_result->SetImplicitKey(true);
     stmt.AddAttribute(DistinctName)->AddItem(StmtItemKind::Distinct, QString());
+    const CDriverInfo *driver = m_result->Driver();
     for (const auto &attribute : m_attributes->Items()) {
         CStmtAttribute *a = stmt.AddAttribute(attribute->Name);
         for (const auto &item : attribute->Items()) {
             Variant value = item->Value;
-            if (item->Kind == StmtItemKind::Column)
+            if (item->Kind == StmtItemKind::Column) {
                 value = columns.value(item->Value.toString());
-            else if (item->Kind == StmtItemKind::Literal)
-                value = item->Value.toString();
+            } else if (item->Kind == StmtItemKind::Literal) {
+                // Bound as a text, in the form the server can return as a column.
+                const QString text = item->Value.toString();
+                const CSqlOperandWrap wrap =
+                    driver ? driver->SelectedTextOperand(int(text.size())) : CSqlOperandWrap();
+                if (!wrap.before.isEmpty())
+                    a->AddItem(StmtItemKind::Text, QString(), wrap.before);
+                a->AddItem(StmtItemKind::Literal, m_alias, text);
+                if (!wrap.after.isEmpty())
+                    a->AddItem(StmtItemKind::Text, QString(), wrap.after);
+                continue;
+            }
             a->AddItem(item->Kind, m_alias, value);
         }
         if (anyAggregate && !attribute->HasAggregate())
@@ -420,6 +442,24 @@ void VxAbfrageRsltMgr::readRunTimeValues(VxAbfrageRsltCond &node)
     }
 }
 
+void VxAbfrageRsltMgr::checkPatterns(const VxAbfrageRsltCond &node) const
+{
+    const CDriverInfo *driver = m_result->Driver();
+    if (!driver)
+        return;
+    for (const auto &child : node.Children) {
+        if (child->IsGroup()) {
+            checkPatterns(*child);
+            continue;
+        }
+        const VxXMLAbfrageAttr *attribute = AttributeOf(*m_attributes, *child);
+        if (attribute && IsPattern(*child))
+            driver->CheckLikePatternLength(
+                VxAbfrageRslt::LikePattern(child->RunValue),
+                attribute->Description.isEmpty() ? attribute->Name : attribute->Description);
+    }
+}
+
 void VxAbfrageRsltMgr::RunResult(bool restrictToUser, int userId, const QString &userColumn)
 {
     if (!m_result || !m_attributes)
@@ -428,6 +468,7 @@ void VxAbfrageRsltMgr::RunResult(bool restrictToUser, int userId, const QString 
     if (m_root) {
         readRunTimeValues(*m_root);
         VxAbfrageRslt::DropOpenConditions(*m_root);
+        checkPatterns(*m_root);
         VxAbfrageRslt::AddConditions(stmt, *m_root, *m_attributes);
     }
     for (const auto &attribute : m_attributes->Items())

@@ -70,10 +70,13 @@ void DropOpenConditions(VxAbfrageRsltCond &node);
 // a comparison whose attribute is gone.
 QString TreeText(const VxAbfrageRsltCond &node, const VxXMLAbfrageAttrs &attributes);
 
+// The pattern of a "~" or "!~" value: every "*" the user typed stands for any text, wherever
+// it stands ("%"); "%" and "_" keep their meaning.
+QString LikePattern(const Variant &value);
+
 // Adds the children of the node to the statement: links, bracketed groups, IS [NOT] NULL and
 // comparisons of the attribute with the literal "Val_" + number (the value bound; "~" and
-// "!~" values with "*" at either end as "%"). A node whose attribute the statement lacks is
-// skipped.
+// "!~" values as LikePattern). A node whose attribute the statement lacks is skipped.
 void AddConditions(CStmt &stmt, const VxAbfrageRsltCond &node, const VxXMLAbfrageAttrs &attributes);
 
 // The condition of the rows of one user and the rows without user, joined by AND to the
@@ -127,6 +130,8 @@ private:
                           const QString &userColumn);
     void addSearchColumns(VxAbfrageRsltCond &node);
     void readRunTimeValues(VxAbfrageRsltCond &node);
+    // Refuses a "~" or "!~" pattern longer than the server takes, naming its attribute.
+    void checkPatterns(const VxAbfrageRsltCond &node) const;
 
     std::unique_ptr<VxAbfrageRsltCond> m_root;
     VxXMLAbfrageAttrs *m_attributes = nullptr;

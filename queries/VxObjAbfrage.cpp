@@ -3,6 +3,7 @@
 #include "VxError.h"
 #include "queries/VxQueryNames.h"
 #include "queries/VxXMLAbfrageMgr.h"
+#include "support/WindowMessages.h"
 #include "table/CDbTableColumns.h"
 
 #include <QScopeGuard>
@@ -81,6 +82,30 @@ int rowNumber(const CDbTable &table, const QString &column)
 
 } // namespace
 
+// --- the editing tables -------------------------------------------------------------------------
+
+bool VxObjAbfrageTable::event(QEvent *e)
+{
+    if (e->type() == WindowMessageType(WM_DBACTION)) {
+        auto *action = dynamic_cast<CDbActionEvent *>(e);
+        if (action && action->Mode() == DbActionMode::Execute &&
+            action->Code() == DbActionCode(cDbInsert)) {
+            // Asked like any insert; carried out at the end.
+            CDbActionEvent ask(DbActionMode::Ask, action->Code());
+            CDbTable::event(&ask);
+            if (ask.Allowed()) {
+                try {
+                    Append();
+                } catch (const VxAbort &) {
+                    // Refused by a hook: ends silently, as any data action does.
+                }
+            }
+            return true;
+        }
+    }
+    return CDbTable::event(e);
+}
+
 // --- attributes ---------------------------------------------------------------------------------
 
 VxObjAbfrageAttrs::VxObjAbfrageAttrs(VxXMLAbfrageAttrs *list) : m_list(list)
@@ -124,10 +149,10 @@ void takeAttributeRow(const CDbTable &table, VxXMLAbfrageAttr &attribute)
 
 } // namespace
 
-void VxObjAbfrageAttrs::AfterInsertHook()
+void VxObjAbfrageAttrs::OnNewRecordHook()
 {
-    CDbTable::AfterInsertHook();
-    if (listLoading())
+    VxObjAbfrageTable::OnNewRecordHook();
+    if (listLoading() || InternalUpdate())
         return;
     const int number = m_list->NextNumber();
     writeNumber(*this, AttrNumber, number, m_internalWrite);
@@ -297,10 +322,10 @@ void VxObjAbfrageAttrDefs::removeItem(int number)
         owner->Manager()->Conditions().RefreshConditionsOf(m_attribute->Number);
 }
 
-void VxObjAbfrageAttrDefs::AfterInsertHook()
+void VxObjAbfrageAttrDefs::OnNewRecordHook()
 {
-    CDbTable::AfterInsertHook();
-    if (loading())
+    VxObjAbfrageTable::OnNewRecordHook();
+    if (loading() || InternalUpdate())
         return;
     const int number = m_attribute->NextItemNumber();
     writeNumber(*this, DefNumber, number, m_internalWrite);
@@ -504,10 +529,10 @@ void VxObjAbfrageConds::removeItem(int number)
         Refill();
 }
 
-void VxObjAbfrageConds::AfterInsertHook()
+void VxObjAbfrageConds::OnNewRecordHook()
 {
-    CDbTable::AfterInsertHook();
-    if (listLoading())
+    VxObjAbfrageTable::OnNewRecordHook();
+    if (listLoading() || InternalUpdate())
         return;
     const int number = m_list->NextNumber();
     writeNumber(*this, CondNumber, number, m_internalWrite);

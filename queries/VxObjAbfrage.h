@@ -42,9 +42,21 @@ inline constexpr int TextSize = 50;
 
 } // namespace VxAbfrageEditColumns
 
+// What the three editing tables share. Their lists only ever append, and a new element is
+// kept and shown again after its last sibling: the data action "Neu" adds the row at the end
+// (Append), where it stays, instead of in front of the current row. The values a new row
+// starts with are set when the row is created (OnNewRecordHook), so a new row the user left
+// untouched counts as unchanged: moving to another row drops it without asking or refusing.
+class VxObjAbfrageTable : public CDbTable
+{
+    Q_OBJECT
+protected:
+    bool event(QEvent *e) override;
+};
+
 // The attributes: AttrNumber, AttrName (both required), AttrDesc, AttrOnlyCond, AttrSortNr,
 // AttrSummary. While its transaction is open the list keeps a copy of itself to return to.
-class VxObjAbfrageAttrs : public CDbTable
+class VxObjAbfrageAttrs : public VxObjAbfrageTable
 {
     Q_OBJECT
 public:
@@ -55,7 +67,7 @@ public:
     void Refill();
 
 protected:
-    void AfterInsertHook() override;
+    void OnNewRecordHook() override;
     void AfterPostHook() override;
     void BeforeDeleteHook() override;
     void AfterDeleteHook() override;
@@ -77,7 +89,7 @@ private:
 
 // The items of one attribute: DefNumber, DefType, DefValue, DefGrpType, DefGrpTypeDesc (kind
 // and group required). It takes part in no transaction: the attributes' copy holds the items.
-class VxObjAbfrageAttrDefs : public CDbTable
+class VxObjAbfrageAttrDefs : public VxObjAbfrageTable
 {
     Q_OBJECT
 public:
@@ -94,7 +106,7 @@ public:
     quint32 GetItemTypeMask(int group) const;
 
 protected:
-    void AfterInsertHook() override;
+    void OnNewRecordHook() override;
     void AfterPostHook() override;
     void BeforeDeleteHook() override;
     void AfterDeleteHook() override;
@@ -116,7 +128,7 @@ private:
 
 // The condition items: CondNumber, CondGrpType, CondType (required), CondValue, CondValueDesc,
 // CondGrpTypeDesc, CondValueSel.
-class VxObjAbfrageConds : public CDbTable
+class VxObjAbfrageConds : public VxObjAbfrageTable
 {
     Q_OBJECT
 public:
@@ -137,7 +149,7 @@ public:
     void RewriteAttributeRows(const QList<int> &conditionNumbers, int attributeNumber);
 
 protected:
-    void AfterInsertHook() override;
+    void OnNewRecordHook() override;
     void AfterPostHook() override;
     void BeforeDeleteHook() override;
     void AfterDeleteHook() override;

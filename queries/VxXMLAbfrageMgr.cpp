@@ -236,6 +236,13 @@ VxXMLAbfrageAttr *VxXMLAbfrageAttrs::FindByNumber(int number) const
     return nullptr;
 }
 
+void VxXMLAbfrageAttrs::CheckEveryAttributeHasItems() const
+{
+    for (const auto &attribute : m_items)
+        if (attribute->ItemCount() == 0)
+            throw VxError(EmptyAttributeText.arg(attribute->Name));
+}
+
 int VxXMLAbfrageAttrs::NextNumber() const
 {
     return nextNumber(m_items);

@@ -180,6 +180,14 @@ public:
     // none is set.
     void GetSummaryAttrNames(Variant &names) const;
 
+    // An attribute without items would select nothing ("SELECT DISTINCT , ..."): a definition
+    // holding one is neither saved by the definition form nor run. Raises EmptyAttributeText
+    // for the first such attribute in list order.
+    void CheckEveryAttributeHasItems() const;
+    static inline const QString EmptyAttributeText =
+        QStringLiteral("Das Attribut „%1“ hat keine Elemente. Bitte legen Sie mindestens ein "
+                       "Element an oder löschen Sie das Attribut.");
+
     VxObjAbfrageAttrs *Table() const { return m_table.get(); }
     // Fills the attribute table from the list.
     void Refresh();

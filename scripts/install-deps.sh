@@ -8,6 +8,8 @@ packages=(
     # Qt's platform interface, for the test that queues input like the window system does.
     qt6-base-private-dev
     libqt6sql6-sqlite libqt6sql6-mysql libqt6sql6-odbc tdsodbc
+    # The embedded database's own functions (letter case of every letter in LIKE).
+    libsqlite3-dev
     libsodium-dev
     # Mail files (Maildir, .eml) are read and mails to send are built with gmime.
     libgmime-3.0-dev
@@ -22,11 +24,14 @@ packages=(
     # Service passwords are kept in the desktop's keyring.
     qtkeychain-qt6-dev
     fop xsltproc qpdf poppler-utils xdg-utils
+    # The fonts the prints embed (print/fop.xconf): every letter of a name, not only Latin-1.
+    fonts-liberation2 fonts-dejavu-core
 )
 if [[ "${1:-}" == "--tests" ]]; then
     # The formatting check is pinned to this clang-format version. The print and export tests
     # also run under the German locale, which the locales package generates.
-    packages+=(mariadb-server mariadb-client clang-format-14 locales)
+    # The spreadsheet tests read the written files back with openpyxl.
+    packages+=(mariadb-server mariadb-client clang-format-14 locales python3-openpyxl)
 fi
 
 sudo_cmd=()

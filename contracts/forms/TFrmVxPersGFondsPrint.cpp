@@ -2,6 +2,7 @@
 // its loans and yearly values, or with the fund's distributions beside the holding's amounts.
 
 #include "CField.h"
+#include "TFrmAnimateHalvenwerk.h"
 #include "Variant.h"
 #include "contracts/FundsSchema.h"
 #include "contracts/VxGeschlFonds.h"
@@ -82,6 +83,7 @@ void TFrmVxPersGFonds::Print()
         return;
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     const auto wait = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    const CBusyWindow busy(this, 0, PrintBusyText);
     QString xml;
     GetPrintXml(xml);
     if (xml.isEmpty())

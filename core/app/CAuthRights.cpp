@@ -17,6 +17,11 @@ const CRightsProvider &CurrentRights()
     return provider ? *provider : static_cast<const CRightsProvider &>(all);
 }
 
+void ReloadCurrentRights()
+{
+    CurrentRights().Reload();
+}
+
 std::unique_ptr<CRightsProvider> SetRightsProvider(std::unique_ptr<CRightsProvider> provider)
 {
     return std::exchange(slot(), std::move(provider));

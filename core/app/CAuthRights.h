@@ -38,6 +38,9 @@ class CRightsProvider
 public:
     virtual ~CRightsProvider() = default;
     virtual CAuthRight GetAuthRight(const QString &componentName) const = 0;
+    // Forgets what the provider remembers of the rights (the user's role, answers given), so
+    // that the next question reads them as they are stored now. Nothing by default.
+    virtual void Reload() const {}
 };
 
 class CAllRights : public CRightsProvider
@@ -48,5 +51,8 @@ public:
 
 // The installed provider (the all-rights provider when none is installed).
 const CRightsProvider &CurrentRights();
+// Reload of the installed provider: a right granted or withdrawn since the last question holds
+// from the next one on, without a new login.
+void ReloadCurrentRights();
 // Installs a provider; none goes back to granting everything. Returns the previous one.
 std::unique_ptr<CRightsProvider> SetRightsProvider(std::unique_ptr<CRightsProvider> provider);

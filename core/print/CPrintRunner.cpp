@@ -215,6 +215,35 @@ QString keepUnshownPdf(const QString &pdfFile)
            QStringLiteral(" Der Ordner bleibt nach dem Beenden des Programms erhalten.");
 }
 
+// A font the configuration names but the machine lacks makes the processor print its letters
+// as "#" with nothing but a log line: the program's log says which package is missing, once.
+void warnAboutMissingFonts(const QString &config)
+{
+    static bool checked = false;
+    if (checked)
+        return;
+    checked = true;
+    QFile file(config);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QXmlStreamReader reader(&file);
+    QStringList missing;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement ||
+            reader.name() != QLatin1String("font"))
+            continue;
+        const QString font = reader.attributes().value(QLatin1String("embed-url")).toString();
+        const QUrl url(font);
+        if (!font.isEmpty() && !QFileInfo::exists(url.isLocalFile() ? url.toLocalFile() : font))
+            missing << font;
+    }
+    if (!missing.isEmpty()) {
+        qCWarning(lcCore).noquote()
+            << "Schriften für den Ausdruck fehlen (Pakete fonts-liberation2, fonts-dejavu-core):"
+            << missing.join(QStringLiteral(", "));
+    }
+}
+
 class RemoveOnExit
 {
 public:
@@ -276,7 +305,17 @@ QString CPrintRunner::FindXslFoProcessor()
     return QStandardPaths::findExecutable(QStringLiteral("fop"));
 }
 
-void CPrintRunner::RunXslFo(const QString &xmlFile, const QString &xslFile, const QString &pdfFile)
+QString CPrintRunner::XslFoConfigFile()
+{
+    const QString config = QDir(GetPrintDir()).filePath(QStringLiteral("fop.xconf"));
+    if (!QFileInfo(config).isFile())
+        return QString();
+    warnAboutMissingFonts(config);
+    return config;
+}
+
+void CPrintRunner::RunXslFo(const QString &xmlFile, const QString &xslFile, const QString &pdfFile,
+                            CPageTotal pageTotal)
 {
     const QString processor = FindXslFoProcessor();
     if (processor.isEmpty()) {
@@ -288,11 +327,18 @@ void CPrintRunner::RunXslFo(const QString &xmlFile, const QString &xslFile, cons
     }
 
     const std::unique_ptr<QTemporaryFile> log = privateFile(QStringLiteral("fop-XXXXXX.log"));
+    QStringList arguments;
+    const QString config = XslFoConfigFile();
+    if (!config.isEmpty())
+        arguments << QStringLiteral("-c") << config;
+    arguments << QStringLiteral("-xsl") << xslFile << QStringLiteral("-xml") << xmlFile
+              << QStringLiteral("-pdf") << pdfFile;
+    // The style sheets' parameter (generic-common.xsl).
+    if (pageTotal == CPageTotal::LeftOut)
+        arguments << QStringLiteral("-param") << QStringLiteral("page-total")
+                  << QStringLiteral("nein");
     const VxRunResult result =
-        RunProgramAndWait(processor,
-                          {QStringLiteral("-xsl"), xslFile, QStringLiteral("-xml"), xmlFile,
-                           QStringLiteral("-pdf"), pdfFile},
-                          VxShowMode::Hidden, log->fileName());
+        RunProgramAndWait(processor, arguments, VxShowMode::Hidden, log->fileName());
     if (!result.started) {
         QFile::remove(pdfFile);
         throw VxError(QStringLiteral("Der XSL-FO-Prozessor \"%1\" kann nicht gestartet werden.")

@@ -5,6 +5,14 @@
 
 #include <functional>
 
+// Whether the footer of a print counts the document's pages ("Seite 2 von 5") or only numbers
+// them ("Seite 2"): a part of a larger document (a page of an evaluation folder) cannot know
+// the whole's total.
+enum class CPageTotal {
+    Shown,
+    LeftOut,
+};
+
 // The two shapes of print documents; each has a generic style sheet that prints and exports
 // forms without a style sheet of their own.
 enum class CPrintShape {
@@ -57,9 +65,14 @@ public:
     // "Tools/FOP/fop" below the install folder, else "fop" on the search path; empty when
     // neither exists.
     static QString FindXslFoProcessor();
-    // Runs the processor with -xsl, -xml and -pdf and waits for it. Raises VxError when there
-    // is no processor or it fails; a failed run leaves no PDF behind.
-    static void RunXslFo(const QString &xmlFile, const QString &xslFile, const QString &pdfFile);
+    // The processor's configuration "fop.xconf" in the print folder (its fonts); empty when
+    // there is none.
+    static QString XslFoConfigFile();
+    // Runs the processor with its configuration (-c, when there is one), -xsl, -xml and -pdf
+    // and waits for it. Raises VxError when there is no processor or it fails; a failed run
+    // leaves no PDF behind.
+    static void RunXslFo(const QString &xmlFile, const QString &xslFile, const QString &pdfFile,
+                         CPageTotal pageTotal = CPageTotal::Shown);
     // The document transformed by the style sheet; empty for an empty document. Raises VxError
     // for a malformed document or a failing transformation.
     static QString TransformXml(const QString &printXml, const QString &xslFile);

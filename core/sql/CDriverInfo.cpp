@@ -253,6 +253,19 @@ QString CDriverInfo::DateTimeLiteral(const QDateTime &dateTime) const
     return quotedText(DateTimeText(dateTime));
 }
 
+void CDriverInfo::CheckLikePatternLength(const QString &pattern, const QString &label) const
+{
+    const int limit = MaxLikePatternBytes();
+    if (limit <= 0 || pattern.toUtf8().size() <= limit)
+        return;
+    throw VxError((label.isEmpty()
+                       ? QStringLiteral("Ein Suchtext ist zu lang")
+                       : QStringLiteral("Der Suchtext im Feld „%1“ ist zu lang").arg(label)) +
+                  QStringLiteral(": die Datenbank sucht nach höchstens %1 Zeichen. Bitte kürzen "
+                                 "Sie den Suchtext.")
+                      .arg(limit));
+}
+
 QString CDriverInfo::DateTimeText(const QDateTime &dateTime)
 {
     const QString format = dateTime.time().msec() != 0 ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")

@@ -192,8 +192,19 @@ public:
     // the server compares such values by value itself.
     virtual CSqlOperandWrap DateComparisonOperand() const { return {}; }
 
+    // How a text of the given length bound as a column of the select list is written (a
+    // literal attribute of a saved query): the base takes the bare "?".
+    virtual CSqlOperandWrap SelectedTextOperand(int length) const
+    {
+        Q_UNUSED(length)
+        return {};
+    }
     // The longest LIKE pattern the server takes, in bytes of UTF-8; 0: no limit of its own.
     virtual int MaxLikePatternBytes() const { return 0; }
+    // Refuses a LIKE pattern longer than that before it is sent, with a German message naming
+    // the field by its label (none: "Ein Suchtext"): the server's own message ("LIKE or GLOB
+    // pattern too complex") would not say which field it meant.
+    void CheckLikePatternLength(const QString &pattern, const QString &label) const;
     // UPDATE table SET column = column + step WHERE condition, returning the new value (the
     // names quoted by the caller, the condition with "?" placeholders; the step "1", or "?"
     // bound before the condition's values). The base has none.

@@ -232,6 +232,10 @@ SqlFailure CDriverInfoMSSQL::ClassifyError(const QSqlError &error) const
     case 8152:
     case 2628:
         return SqlFailure::ValueTooLong;
+    // Chosen as a deadlock victim (1205); a lock request timed out (1222, under LOCK_TIMEOUT).
+    case 1205:
+    case 1222:
+        return SqlFailure::Conflict;
     default:
         return SqlFailure::Other;
     }

@@ -201,6 +201,11 @@ SqlFailure CDriverInfoMySQL::ClassifyError(const QSqlError &error) const
     case 1927:
     case 4031:
         return SqlFailure::ConnectionLost;
+    // ER_LOCK_DEADLOCK (1213: also a Galera cluster's certification failure, at the statement
+    // or at COMMIT) and ER_LOCK_WAIT_TIMEOUT (1205).
+    case 1213:
+    case 1205:
+        return SqlFailure::Conflict;
     default:
         return SqlFailure::Other;
     }

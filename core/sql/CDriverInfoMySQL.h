@@ -2,6 +2,7 @@
 
 #include "sql/CDriverInfo.h"
 
+#include <algorithm>
 #include <optional>
 
 // MySQL and MariaDB through QMYSQL; catalogue questions from information_schema.
@@ -54,6 +55,12 @@ public:
                                         const QString &step) const override;
     QString SelectForUpdateSql(const QString &columns, const QString &table,
                                const QString &condition) const override;
+    // A bare "?" in the select list has no type or length for the prepared statement's result,
+    // and fetching its rows fails ("Unable to fetch data"): it is cast to a text of its length.
+    CSqlOperandWrap SelectedTextOperand(int length) const override
+    {
+        return {QStringLiteral("CAST("), QStringLiteral(" AS CHAR(%1))").arg(std::max(length, 1))};
+    }
 
 protected:
     QStringList ConnectOptions(const CSqlConnection &connection) const override;

@@ -1,12 +1,109 @@
 #include "sql/CDriverInfoSQLite.h"
 
+#include "VxError.h"
 #include "support/AppFolders.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSqlDriver>
+
+#include <sqlite3.h>
+
+#include <optional>
+#include <vector>
 
 namespace {
+
+// SQLite's own LIKE ignores the letter case of ASCII letters only: "öztürk%" would not find
+// "Öztürk", while MariaDB's collations fold every letter. The program's sessions replace it by
+// this one, which folds every letter (Unicode simple case folding) and otherwise behaves as
+// the built-in: "%" any text, "_" one character, an optional one-character escape, NULL for a
+// NULL operand, and the same refusal of a pattern beyond SQLITE_LIMIT_LIKE_PATTERN_LENGTH.
+std::vector<char32_t> foldedCodePoints(sqlite3_value *value)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+    const int bytes = sqlite3_value_bytes(value);
+    std::vector<char32_t> points;
+    if (!text)
+        return points;
+    const QList<uint> ucs4 = QString::fromUtf8(text, bytes).toUcs4();
+    points.reserve(size_t(ucs4.size()));
+    for (const uint c : ucs4)
+        points.push_back(QChar::toCaseFolded(char32_t(c)));
+    return points;
+}
+
+enum class LikeToken : quint8 { Char, One, Any };
+
+bool likeMatches(const std::vector<char32_t> &pattern, const std::vector<char32_t> &text,
+                 std::optional<char32_t> escape)
+{
+    std::vector<std::pair<LikeToken, char32_t>> tokens;
+    tokens.reserve(pattern.size());
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char32_t c = pattern[i];
+        if (escape && c == *escape) {
+            // An escape at the very end matches nothing, as in SQLite.
+            if (++i == pattern.size())
+                return false;
+            tokens.emplace_back(LikeToken::Char, pattern[i]);
+        } else if (c == U'%') {
+            if (tokens.empty() || tokens.back().first != LikeToken::Any)
+                tokens.emplace_back(LikeToken::Any, 0);
+        } else {
+            tokens.emplace_back(c == U'_' ? LikeToken::One : LikeToken::Char, c);
+        }
+    }
+    // Greedy with a return to the last "%": linear in the text for each "%".
+    size_t t = 0;
+    size_t p = 0;
+    std::optional<size_t> star;
+    size_t resume = 0;
+    while (t < text.size()) {
+        if (p < tokens.size() && tokens[p].first == LikeToken::Any) {
+            star = p++;
+            resume = t;
+        } else if (p < tokens.size() &&
+                   (tokens[p].first == LikeToken::One || tokens[p].second == text[t])) {
+            ++p;
+            ++t;
+        } else if (star) {
+            p = *star + 1;
+            t = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < tokens.size() && tokens[p].first == LikeToken::Any)
+        ++p;
+    return p == tokens.size();
+}
+
+// like(pattern, text [, escape]), the function behind "text LIKE pattern [ESCAPE escape]".
+void foldingLike(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    sqlite3 *db = sqlite3_context_db_handle(context);
+    if (sqlite3_value_bytes(argv[0]) > sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1)) {
+        sqlite3_result_error(context, "LIKE or GLOB pattern too complex", -1);
+        return;
+    }
+    std::optional<char32_t> escape;
+    if (argc == 3) {
+        if (sqlite3_value_type(argv[2]) == SQLITE_NULL)
+            return;
+        const std::vector<char32_t> given = foldedCodePoints(argv[2]);
+        if (given.size() != 1) {
+            sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        escape = given.front();
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return;
+    sqlite3_result_int(
+        context, likeMatches(foldedCodePoints(argv[0]), foldedCodePoints(argv[1]), escape) ? 1 : 0);
+}
 
 bool isCascadeRule(const QVariant &rule)
 {
@@ -122,6 +219,25 @@ void CDriverInfoSQLite::ConfigureDatabase(QSqlDatabase &db, const CSqlConnection
 // Foreign keys are off by default in every SQLite connection. Several programs (the main
 // program, procwatch, the sweeper) share the file: a writer makes the others wait instead of
 // failing at once, and the write-ahead log lets them read while one writes.
+void CDriverInfoSQLite::PrepareSession(QSqlDatabase &db) const
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    sqlite3 *native = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+                          ? *static_cast<sqlite3 *const *>(handle.constData())
+                          : nullptr;
+    const auto failed = [] {
+        return VxError(QStringLiteral("Die Suchfunktion der Datenbank konnte nicht eingerichtet "
+                                      "werden."));
+    };
+    if (!native)
+        throw failed();
+    for (const int arguments : {2, 3})
+        if (sqlite3_create_function_v2(native, "like", arguments,
+                                       SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &foldingLike,
+                                       nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw failed();
+}
+
 QStringList CDriverInfoSQLite::SessionStatements(const CSqlConnection &) const
 {
     return {QStringLiteral("PRAGMA foreign_keys = ON"),

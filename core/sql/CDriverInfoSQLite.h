@@ -22,6 +22,8 @@ public:
     // The Database parameter is the file; a leading path placeholder ("[APPDATA]") is expanded
     // and a missing folder created, so that the embedded database can start out empty.
     void ConfigureDatabase(QSqlDatabase &db, const CSqlConnection &connection) const override;
+    // LIKE of the program's own, which ignores the letter case of every letter.
+    void PrepareSession(QSqlDatabase &db) const override;
     QStringList SessionStatements(const CSqlConnection &connection) const override;
     SqlFailure ClassifyError(const QSqlError &error) const override;
 
@@ -34,7 +36,8 @@ public:
     QVariant BindValue(const QVariant &value) const override;
     // SQLite compares date-times as texts; strftime gives both sides one form.
     CSqlOperandWrap DateComparisonOperand() const override;
-    // SQLITE_MAX_LIKE_PATTERN_LENGTH: longer patterns are refused as "too complex".
+    // SQLITE_MAX_LIKE_PATTERN_LENGTH: longer patterns are refused as "too complex" (the
+    // session's own LIKE keeps the limit).
     int MaxLikePatternBytes() const override { return 50000; }
     // With RETURNING.
     CIncrementSql IncrementReturningSql(const QString &table, const QString &column,

@@ -388,23 +388,34 @@ void CXmlMgr::GetXml(QByteArray &xml) const
 
 QByteArray CXmlMgr::GetXmlBytes() const
 {
-    if (!m_active)
-        return QByteArray();
-    const QString encoding = Encoding();
-    if (!encoding.isEmpty()) {
-        QStringEncoder encoder(encoding.toLatin1().constData(),
-                               isGenericUnicodeName(encoding) ? QStringConverter::Flag::WriteBom
-                                                              : QStringConverter::Flag::Default);
-        if (encoder.isValid()) {
-            const QByteArray bytes = encoder.encode(serialize(QString()));
-            if (!encoder.hasError())
-                return bytes;
-        }
-        // The declared encoding cannot hold some character (or is unknown): UTF-8 holds all.
-        return serialize(QStringLiteral("UTF-8")).toUtf8();
-    }
+    return m_active ? EncodeAsDeclared(serialize(QString())) : QByteArray();
+}
+
+QByteArray CXmlMgr::EncodeAsDeclared(const QString &xml)
+{
+    static const QRegularExpression declarationPattern(
+        QStringLiteral("^\\s*<\\?xml\\s([^?]*)\\?>"));
+    const QRegularExpressionMatch found = declarationPattern.match(xml);
     // Without an encoding declaration XML is UTF-8.
-    return serialize(QString()).toUtf8();
+    if (!found.hasMatch())
+        return xml.toUtf8();
+    Declaration declaration = parseDeclaration(found.captured(1));
+    const QString encoding = declaration.encoding;
+    if (encoding.isEmpty())
+        return xml.toUtf8();
+    QStringEncoder encoder(encoding.toLatin1().constData(), isGenericUnicodeName(encoding)
+                                                                ? QStringConverter::Flag::WriteBom
+                                                                : QStringConverter::Flag::Default);
+    if (encoder.isValid()) {
+        const QByteArray bytes = encoder.encode(xml);
+        if (!encoder.hasError())
+            return bytes;
+    }
+    // The declared encoding cannot hold some character (or is unknown): UTF-8 holds all.
+    declaration.encoding = QStringLiteral("UTF-8");
+    QString text = xml;
+    text.replace(found.capturedStart(1), found.capturedLength(1), renderDeclaration(declaration));
+    return text.toUtf8();
 }
 
 void CXmlMgr::CopyToDocument(QDomDocument &other) const

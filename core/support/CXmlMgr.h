@@ -72,6 +72,10 @@ public:
     // The text as bytes for a file or a blob, see the encoding note above.
     void GetXml(QByteArray &xml) const;
     QByteArray GetXmlBytes() const;
+    // The same for an XML text made elsewhere (an export file): the bytes in the encoding its
+    // declaration names when that holds every character, else UTF-8 with the declaration
+    // changed to say so; UTF-8 without a declaration.
+    static QByteArray EncodeAsDeclared(const QString &xml);
 
     // Loads the own text into the other document when there is any.
     void CopyToDocument(QDomDocument &other) const;

@@ -184,9 +184,10 @@ void CDbTable::AddColumn(const QString &name, CFieldType type, int size, int dec
     m_dataColumns->Add(name, type, size, decimals);
 }
 
-void CDbTable::AddCalcColumn(const QString &name, CFieldType type, int size, int decimals)
+void CDbTable::AddCalcColumn(const QString &name, CFieldType type, int size, int decimals,
+                             const QString &shows)
 {
-    m_calcColumns->Add(name, type, size, decimals);
+    m_calcColumns->Add(name, type, size, decimals)->KeyFields = shows;
 }
 
 void CDbTable::AddLookupColumn(const QString &name, const QString &keyFields,
@@ -281,6 +282,7 @@ CFieldDef CDbTable::fieldDefOfColumn(const CDbTableColumn &column) const
         d.lookupCache = lookup->Cache;
     } else if (m_calcColumns->Contains(column.Name)) {
         d.kind = CFieldKind::Calculated;
+        d.keyFields = column.KeyFields;
     }
     return d;
 }
@@ -357,7 +359,8 @@ void CDbTable::CopyColumns(const CDbTable &source, CDbTable &target)
         target.m_dataColumns->Add(c->Name, c->FieldType, c->Size, c->Decimals);
     }
     for (const auto &c : *source.m_calcColumns)
-        target.m_calcColumns->Add(c->Name, c->FieldType, c->Size, c->Decimals);
+        target.m_calcColumns->Add(c->Name, c->FieldType, c->Size, c->Decimals)->KeyFields =
+            c->KeyFields;
     for (const auto &c : *source.m_lookupColumns) {
         const auto *l = static_cast<const CDbTableColumnLookup *>(c.get());
         target.m_lookupColumns->Add(std::make_unique<CDbTableColumnLookup>(

@@ -172,7 +172,10 @@ public:
 
     // Columns (in-memory tables and declared calculated and lookup columns).
     void AddColumn(const QString &name, CFieldType type, int size = 0, int decimals = 0);
-    void AddCalcColumn(const QString &name, CFieldType type, int size = 0, int decimals = 0);
+    // `shows`: the stored field(s) whose value the calculated column shows (";"-separated), so
+    // that a message about them names them as the column is shown.
+    void AddCalcColumn(const QString &name, CFieldType type, int size = 0, int decimals = 0,
+                       const QString &shows = QString());
     void AddLookupColumn(const QString &name, const QString &keyFields,
                          const QString &lookupKeyFields, const QString &resultField,
                          CFieldType type, CClientDataSet *lookupDataSet, int size = 0,
@@ -233,9 +236,11 @@ public:
     virtual void RollbackTransaction();
     // Whether a rollback would take back changes besides the record this table edits: rows
     // written, changed or deleted since the transaction started, in this table or a table
-    // joined to its transaction, or a changed record a joined table still edits. False outside
-    // a transaction.
-    bool TransactionHasChanges() const;
+    // joined to its transaction, or a record a joined table still edits that changed since it
+    // began (RecordChangedSinceStart) or that `pendingInput` says has input not yet written
+    // into it (the controls of a form). False outside a transaction.
+    bool TransactionHasChanges(
+        const std::function<bool(const CDbTable &joined)> &pendingInput = {}) const;
 
     // --- archived rows and filters ---
     void ShowArchivedRows(bool showArchived, bool refreshLookups = true);
@@ -518,6 +523,8 @@ private:
     void writeUpdate();
     void writeInsert();
     void writeDelete();
+    // Runs the write; when it is a unit of its own, again after a conflict with another session.
+    void writeOwnUnit(void (CDbTable::*write)());
     bool postRunsSeveralStatements(bool rowStatement, bool blobs) const;
     WriteRecipe &newRecipe(quint8 kind);
     void runWrite(int change);

@@ -29,6 +29,9 @@ public:
     int Decimals; // scale of fixed-point decimals
     bool Required = false;
     bool Visible = true;
+    // ";"-separated: the stored fields whose value the column shows (a lookup's key fields,
+    // the source of a calculated column), which messages name by this column's label.
+    QString KeyFields;
 };
 
 // A lookup column: shows ResultField of the row of LookupDataSet whose LookupKeyFields match
@@ -40,13 +43,12 @@ public:
                          const QString &lookupKeyFields, const QString &resultField,
                          CFieldType fieldType, CClientDataSet *lookupDataSet, int size = 0,
                          int decimals = 0, bool cache = false)
-        : CDbTableColumn(name, fieldType, size, decimals), KeyFields(keyFields),
-          LookupKeyFields(lookupKeyFields), ResultField(resultField), LookupDataSet(lookupDataSet),
-          Cache(cache)
+        : CDbTableColumn(name, fieldType, size, decimals), LookupKeyFields(lookupKeyFields),
+          ResultField(resultField), LookupDataSet(lookupDataSet), Cache(cache)
     {
+        KeyFields = keyFields;
     }
 
-    QString KeyFields;
     QString LookupKeyFields;
     QString ResultField;
     QPointer<CClientDataSet> LookupDataSet; // not owned

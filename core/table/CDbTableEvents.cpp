@@ -185,7 +185,7 @@ void CDbTable::DoBeforeDelete()
     }
     m_scrollAllowed = true;
     try {
-        writeDelete();
+        writeOwnUnit(&CDbTable::writeDelete);
     } catch (...) {
         m_scrollAllowed = false;
         throw;

@@ -6,19 +6,118 @@
 
 using namespace DbTableDetail;
 
-QString DbTableDetail::StatementFailureText(CSqlConnection &connection, const QSqlError &error,
-                                            const QString &sql)
+namespace {
+
+// A foreign key refused a deletion, and the rows that still refer to the row are known.
+const QString DeleteRefusedByMessage =
+    QStringLiteral("Der Datensatz kann nicht gelöscht werden, weil noch andere Datensätze auf "
+                   "ihn verweisen: %1.");
+
+// The table and the conditions of a deletion as the statement model writes it,
+// "DELETE FROM <table>\r\nWHERE <conditions>"; false for any other text.
+bool splitDelete(const QString &sql, QString &table, QString &conditions)
 {
-    switch (connection.NoteFailure(error)) {
-    case SqlFailure::ForeignKey:
+    static const QLatin1String head("DELETE FROM ");
+    static const QLatin1String where("\r\nWHERE ");
+    if (!sql.startsWith(head, Qt::CaseInsensitive))
+        return false;
+    const qsizetype split = sql.indexOf(where, head.size(), Qt::CaseInsensitive);
+    if (split < 0)
+        return false;
+    table = sql.mid(head.size(), split - head.size()).trimmed();
+    conditions = sql.mid(split + where.size()).trimmed();
+    return !table.isEmpty() && !table.contains(u' ') && !conditions.isEmpty();
+}
+
+// How the user knows a table: its description in the object information, else its name.
+QString tableDescription(QSqlDatabase &db, const QString &table)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                      .arg(CoreSchema::ObjectInfoDesc, CoreSchema::ObjectInfoTable,
+                           CoreSchema::ObjectInfoName))) {
+        q.addBindValue(table);
+        if (q.exec() && q.next() && !q.value(0).toString().trimmed().isEmpty())
+            return q.value(0).toString().trimmed();
+    }
+    return table;
+}
+
+// What still refers to the rows a refused deletion meant: for every table of the known schemas
+// with a foreign key that refers to the table and does not cascade, the rows referring to a
+// row the deletion's conditions select, as "Konto (1), Notiz (2)". Counted with the
+// deletion's own conditions and values; empty when nothing is found or the count fails.
+QString referringRows(CSqlConnection &connection, const QString &sql, const QVariantList &values)
+{
+    QString table;
+    QString conditions;
+    if (!splitDelete(sql, table, conditions) || !connection.IsConnected())
+        return QString();
+    QSqlDatabase db = connection.Database();
+    QStringList found;
+    for (const CDbSchema &schema : knownSchemas()) {
+        for (const CDbTableDef &referrer : schema.Tables()) {
+            // A row referring through two keys (holder and beneficiary) counts once.
+            QStringList references;
+            for (const CDbForeignKeyDef &key : referrer.ForeignKeys()) {
+                if (key.refTable.compare(table, Qt::CaseInsensitive) != 0 ||
+                    key.onDelete != CDbFkRule::NoAction || key.columns.isEmpty() ||
+                    key.columns.size() != key.refColumns.size())
+                    continue;
+                QStringList pairs;
+                for (qsizetype i = 0; i < key.columns.size(); ++i)
+                    pairs << table + u'.' + key.refColumns[i] + QStringLiteral(" = vx_ref.") +
+                                 key.columns[i];
+                references << u'(' + pairs.join(QStringLiteral(" AND ")) + u')';
+            }
+            if (references.isEmpty())
+                continue;
+            // Names from the schema and the statement model; the values stay bound.
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (!q.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 vx_ref WHERE EXISTS "
+                                          "(SELECT 1 FROM %2 WHERE (%3) AND (%4))")
+                               .arg(referrer.Name(), table, conditions,
+                                    references.join(QStringLiteral(" OR ")))))
+                continue;
+            for (const QVariant &value : values)
+                q.addBindValue(value);
+            if (!q.exec() || !q.next())
+                continue;
+            if (const int rows = q.value(0).toInt(); rows > 0)
+                found << QStringLiteral("%1 (%2)")
+                             .arg(tableDescription(db, referrer.Name()))
+                             .arg(rows);
+        }
+    }
+    return found.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QString DbTableDetail::StatementFailureText(CSqlConnection &connection, const QSqlError &error,
+                                            const QString &sql, const QVariantList &values,
+                                            SqlFailure *kind)
+{
+    const SqlFailure failure = connection.NoteFailure(error);
+    if (kind)
+        *kind = failure;
+    switch (failure) {
+    case SqlFailure::ForeignKey: {
         // Generated deletions start with the keyword; every other write adds or changes a row.
-        return QStringView(sql).trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive)
-                   ? CDbTable::DeleteRefusedMessage
-                   : CDbTable::ReferenceRefusedMessage;
+        if (!QStringView(sql).trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive))
+            return CDbTable::ReferenceRefusedMessage;
+        const QString referrers = referringRows(connection, sql, values);
+        return referrers.isEmpty() ? CDbTable::DeleteRefusedMessage
+                                   : DeleteRefusedByMessage.arg(referrers);
+    }
     case SqlFailure::ValueTooLong:
         return CDbTable::ValueTooLongMessage;
     case SqlFailure::ConnectionLost:
         return CSqlConnection::SessionLostMessage();
+    case SqlFailure::Conflict:
+        return CSqlConnection::ConflictMessage();
     case SqlFailure::Other:
         break;
     }
@@ -87,17 +186,52 @@ CSqlSelectLease CDbTable::runSelect(CStmt &select, bool noRows)
         }
     }
     if (!ok) {
+        SqlFailure kind = SqlFailure::Other;
         const QString message =
-            StatementFailureText(*connection, lease.Query().lastError(), bound.sql);
+            StatementFailureText(*connection, lease.Query().lastError(), bound.sql, {}, &kind);
         traceQuietly(message + QStringLiteral("\r\n") +
                      (m_traceLevel >= 1 ? traceTextOfBound(bound) : bound.sql));
-        throw VxError(message);
+        RaiseStatementFailure(message, kind);
     }
     m_openTime = QDateTime::currentMSecsSinceEpoch();
     if (m_traceLevel >= 1)
         traceQuietly(FormatTraceTime(timer.elapsed()));
     return lease;
 }
+
+namespace {
+
+// The declared type of a selected column where a schema declares it: a column of a joined
+// table, or a sub-select of one column of a table. The server's own report is not enough for
+// the latter: SQLite gives a sub-select no type, so its numbers arrived as texts in the
+// German notation ("95,2") that nothing read back as numbers.
+bool declaredColumnDef(const CStmt &stmt, const QString &name, CFieldDef &def)
+{
+    const CStmtAttribute *a = stmt.FindAttribute(name);
+    if (!a)
+        return false;
+    if (a->IsSingle(StmtItemKind::SubStmt)) {
+        const CStmt *sub = a->Item(0)->SubStmt();
+        if (!sub)
+            return false;
+        const CStmtAttribute *selected = nullptr;
+        for (const auto &attribute : sub->Attributes()) {
+            if (attribute->ConditionOnly())
+                continue;
+            if (selected)
+                return false; // more than one column: no scalar
+            selected = attribute.get();
+        }
+        return selected && declaredColumnDef(*sub, selected->Name(), def);
+    }
+    if (!a->IsSingle(StmtItemKind::Column))
+        return false;
+    const CStmtAttributeItem *item = a->Item(0);
+    const CStmtTable *t = stmt.FindTable(item->TableAlias(), true);
+    return t && schemaColumnDef(t->TableName(), item->Value().toString(), def);
+}
+
+} // namespace
 
 void CDbTable::rebuildColumns(const QSqlRecord &record)
 {
@@ -115,19 +249,11 @@ void CDbTable::rebuildColumns(const QSqlRecord &record)
         } else {
             def = CFieldDef::fromSqlField(field);
             def.required = false; // extra columns are never written
-            // A column of a joined table: its declared type where a schema declares it.
-            if (const CStmtAttribute *a = m_stmt->FindAttribute(name)) {
-                if (a->IsSingle(StmtItemKind::Column)) {
-                    const CStmtAttributeItem *item = a->Item(0);
-                    if (const CStmtTable *t = m_stmt->FindTable(item->TableAlias(), true)) {
-                        CFieldDef declared;
-                        if (schemaColumnDef(t->TableName(), item->Value().toString(), declared)) {
-                            declared.name = name;
-                            declared.required = false;
-                            def = declared;
-                        }
-                    }
-                }
+            CFieldDef declared;
+            if (declaredColumnDef(*m_stmt, name, declared)) {
+                declared.name = name;
+                declared.required = false;
+                def = declared;
             }
         }
         int size = def.size;
@@ -399,12 +525,18 @@ int CDbTable::runStatement(const QString &sql, const std::function<void(Prepared
                 break;
             }
             const QSqlError error = query.lastError();
+            // Taken before the query goes: a refused deletion is explained with them.
+            const QVariantList values = query.boundValues();
+            SqlFailure kind = SqlFailure::Other;
+            const QString message = StatementFailureText(*connection, error, sql, values, &kind);
             // A statement prepared before the connection was closed and opened again is no
             // longer valid on the server: prepared afresh, it runs once more. A statement
-            // that failed has changed nothing.
+            // that failed has changed nothing. Not so after a conflict: the server may have
+            // rolled back the whole transaction with it, and the statement run again would
+            // run on its own, outside the unit it belongs to.
             m_prepared->Forget(sql);
-            if (fresh || attempt > 0)
-                throw VxError(StatementFailureText(*connection, error, sql));
+            if (fresh || attempt > 0 || kind == SqlFailure::Conflict)
+                RaiseStatementFailure(message, kind);
         }
     } catch (const VxError &error) {
         // Always traced, whatever the level; the values only when tracing is on, since they

@@ -169,10 +169,13 @@ void CDbTableLog::writeRows(const std::vector<CDbTableLogCache> &rows)
         insert.bindValue(1, m_table.TableName());
         insert.bindValue(2, int(row.State));
         insert.bindValue(3, keyText(row.KeyValue));
-        if (!insert.exec() || insert.numRowsAffected() == 0)
-            throw VxError(QStringLiteral("Das Änderungsprotokoll der Tabelle „%1“ konnte nicht "
-                                         "geschrieben werden: %2")
-                              .arg(m_table.TableName(), SqlServerMessage(insert.lastError())));
+        if (insert.exec() && insert.numRowsAffected() != 0)
+            continue;
+        if (connection.NoteFailure(insert.lastError()) == SqlFailure::Conflict)
+            throw VxConflictError(CSqlConnection::ConflictMessage());
+        throw VxError(QStringLiteral("Das Änderungsprotokoll der Tabelle „%1“ konnte nicht "
+                                     "geschrieben werden: %2")
+                          .arg(m_table.TableName(), SqlServerMessage(insert.lastError())));
     }
     transaction.Commit();
 }

@@ -5,6 +5,7 @@
 
 #include "CSqlConnection.h"
 #include "FormatSettings.h"
+#include "VxError.h"
 #include "sql/CDbSchema.h"
 #include "sql/CDriverInfo.h"
 #include "sql/CoreSchema.h"
@@ -79,9 +80,20 @@ inline const QString RowDeletedMessage =
 
 // The message of a failed statement: German for the failures the program knows (a foreign key
 // refusing a deletion or a row, a value too long for its column, a lost session, which the
-// connection opens again before its next statement), else the driver's text.
-QString StatementFailureText(CSqlConnection &connection, const QSqlError &error,
-                             const QString &sql);
+// connection opens again before its next statement, a conflict with another session), else the
+// driver's text. With the values bound to a refused deletion, the message names what still
+// refers to its rows. `kind` receives what the failure means.
+QString StatementFailureText(CSqlConnection &connection, const QSqlError &error, const QString &sql,
+                             const QVariantList &values = {}, SqlFailure *kind = nullptr);
+
+// Raises the message of a failed statement: a conflict with another session as
+// VxConflictError (the unit may be run again), anything else as VxError.
+[[noreturn]] inline void RaiseStatementFailure(const QString &message, SqlFailure kind)
+{
+    if (kind == SqlFailure::Conflict)
+        throw VxConflictError(message);
+    throw VxError(message);
+}
 
 inline void traceQuietly(const QString &message)
 {
@@ -506,9 +518,12 @@ struct CDbTable::PreparedCache
             PreparedQuery prepared{QSqlQuery(database)};
             const QString named = namedPlaceholderText(sql);
             prepared.named = !named.isNull();
-            if (!prepared.query.prepare(prepared.named ? named : sql))
-                throw VxError(DbTableDetail::StatementFailureText(connection,
-                                                                  prepared.query.lastError(), sql));
+            if (!prepared.query.prepare(prepared.named ? named : sql)) {
+                SqlFailure kind = SqlFailure::Other;
+                const QString message = DbTableDetail::StatementFailureText(
+                    connection, prepared.query.lastError(), sql, {}, &kind);
+                DbTableDetail::RaiseStatementFailure(message, kind);
+            }
             it = queries.emplace(sql, std::move(prepared)).first;
             fresh = true;
         }

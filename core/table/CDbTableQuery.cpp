@@ -62,23 +62,13 @@ void CDbTable::PostQuery()
 {
     if (!m_queryMode || !m_stmt)
         return;
-    // Refused before anything changes, so the user can shorten the text: the server's own
-    // message ("LIKE or GLOB pattern too complex") would not say which field it meant.
+    // Refused before anything changes, so the user can shorten the text.
     if (const CDriverInfo *driver = Driver(); driver && driver->MaxLikePatternBytes() > 0) {
         for (int i = 0; i < FieldCount(); ++i) {
             const CField *f = Field(i);
             if (f->IsCalculated() || f->IsLookup() || f->IsNull() || !searchedAsPattern(*f))
                 continue;
-            if (CStmt::LikePattern(f->AsString()).toUtf8().size() > driver->MaxLikePatternBytes()) {
-                const QString name = f->UserLabel();
-                throw VxError((name.isEmpty() ? QStringLiteral("Ein Suchtext ist zu lang")
-                                              : QStringLiteral("Der Suchtext im Feld „%1“ ist "
-                                                               "zu lang")
-                                                    .arg(name)) +
-                              QStringLiteral(": die Datenbank sucht nach höchstens %1 Zeichen. "
-                                             "Bitte kürzen Sie den Suchtext.")
-                                  .arg(driver->MaxLikePatternBytes()));
-            }
+            driver->CheckLikePatternLength(CStmt::LikePattern(f->AsString()), f->UserLabel());
         }
     }
     DoPostQuery();

@@ -86,13 +86,17 @@ void CDbTable::collectTransactionTables(std::vector<CDbTable *> &tables)
             joined->collectTransactionTables(tables);
 }
 
-bool CDbTable::TransactionHasChanges() const
+bool CDbTable::TransactionHasChanges(
+    const std::function<bool(const CDbTable &joined)> &pendingInput) const
 {
     std::vector<CDbTable *> tables;
     const_cast<CDbTable *>(this)->collectTransactionTables(tables);
-    return std::any_of(tables.begin(), tables.end(), [this](const CDbTable *table) {
+    // A joined record that holds only what the program filled in when it began (a new
+    // account's contract row with its keys and defaults) is no change.
+    return std::any_of(tables.begin(), tables.end(), [this, &pendingInput](const CDbTable *table) {
         return !table->m_transactionCache.empty() ||
-               (table != this && table->IsEditing() && table->Modified());
+               (table != this &&
+                (table->RecordChangedSinceStart() || (pendingInput && pendingInput(*table))));
     });
 }
 
@@ -175,6 +179,11 @@ void CDbTable::CommitTransaction()
         if (outer)
             throw;
         throw VxError(conflict.message);
+    } catch (const VxConflictError &) {
+        // The server ended the unit for another session's work at the same moment (a deadlock,
+        // a lock wait, a cluster's other writer): told as the conflict it is, whatever
+        // statement, number draw or COMMIT it met.
+        throw;
     } catch (const VxError &error) {
         if (outer)
             throw;

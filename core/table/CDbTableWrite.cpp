@@ -2,6 +2,9 @@
 
 #include "table/CDbTablePrivate.h"
 
+#include <QRandomGenerator>
+#include <QThread>
+
 using namespace DbTableDetail;
 
 // --- writing ------------------------------------------------------------------------------------
@@ -96,10 +99,10 @@ void CDbTable::WriteRecord()
     try {
         switch (State()) {
         case CDataSetState::Edit:
-            writeUpdate();
+            writeOwnUnit(&CDbTable::writeUpdate);
             break;
         case CDataSetState::Insert:
-            writeInsert();
+            writeOwnUnit(&CDbTable::writeInsert);
             break;
         default: {
             std::unique_ptr<CStmt> select = selectStatement(false);
@@ -280,6 +283,30 @@ void CDbTable::writeUpdate()
         writeCurrentBlobs(false);
     if (post)
         post->Commit();
+}
+
+// A write that is a unit of its own (no client transaction of the table and no server
+// transaction of a caller around it) starts over a few times when the server ended it for
+// another session's work at the same moment (a deadlock, a lock wait, a cluster's other writer):
+// the server has rolled back all of it, so its row, blobs, change-log rows and their number
+// draw run again in a new transaction. Inside a larger unit only that unit's owner can start
+// over; the conflict goes up to it.
+void CDbTable::writeOwnUnit(void (CDbTable::*write)())
+{
+    constexpr int Attempts = 4;
+    const CSqlConnection *connection = Connection();
+    const bool ownUnit = !m_inTransaction && connection && !connection->InTransaction();
+    for (int attempt = 1;; ++attempt) {
+        try {
+            (this->*write)();
+            return;
+        } catch (const VxConflictError &) {
+            if (!ownUnit || attempt >= Attempts)
+                throw;
+            qCInfo(lcSql) << "write of" << m_tableName << "met another session, attempt" << attempt;
+            QThread::msleep(QRandomGenerator::global()->bounded(5, 20 * attempt));
+        }
+    }
 }
 
 // One post is one server transaction: the row, its blob and memo columns and its change-log

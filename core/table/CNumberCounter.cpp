@@ -27,10 +27,13 @@ constexpr int MaxAttempts = 20;
 enum class FailureKind { DuplicateKey, Transient, Other };
 
 // A refused statement, classified so that the draw can tell a lost race from a real error.
+// `conflict`: the server ended it for another session's work (SqlFailure::Conflict); inside a
+// surrounding transaction that may have ended the whole transaction.
 struct StatementFailure
 {
     FailureKind kind;
     QString message;
+    bool conflict = false;
 };
 
 FailureKind classify(const QSqlError &error)
@@ -67,9 +70,17 @@ FailureKind classify(const QSqlError &error)
 // A lost session is noted on the connection, which opens a new one for the next statement.
 StatementFailure failureOf(CSqlConnection &connection, const QSqlError &error)
 {
-    if (connection.NoteFailure(error) == SqlFailure::ConnectionLost)
+    switch (connection.NoteFailure(error)) {
+    case SqlFailure::ConnectionLost:
         return {FailureKind::Other, CSqlConnection::SessionLostMessage()};
-    return {classify(error), SqlServerMessage(error)};
+    case SqlFailure::Conflict:
+        return {FailureKind::Transient,
+                QStringLiteral("Andere Benutzer haben gleichzeitig Nummern vergeben. Bitte "
+                               "versuchen Sie es erneut."),
+                true};
+    default:
+        return {classify(error), SqlServerMessage(error)};
+    }
 }
 
 void run(CSqlConnection &connection, QSqlQuery &query, const QString &sql,
@@ -106,11 +117,14 @@ int checkedValue(const QVariant &value)
     return int(number);
 }
 
-[[noreturn]] void raiseCounterError(const QString &counterName, const QString &reason)
+[[noreturn]] void raiseCounterError(const QString &counterName, const StatementFailure &failure)
 {
-    throw VxError(QStringLiteral("Die nächste Nummer des Zählers „%1“ konnte nicht vergeben "
-                                 "werden: %2")
-                      .arg(counterName, reason));
+    const QString message = QStringLiteral("Die nächste Nummer des Zählers „%1“ konnte nicht "
+                                           "vergeben werden: %2")
+                                .arg(counterName, failure.message);
+    if (failure.conflict)
+        throw VxConflictError(message);
+    throw VxError(message);
 }
 
 void requireConnected(const CSqlConnection &connection)
@@ -175,7 +189,12 @@ int CNumberCounter::draw(const QString &counterName, const std::function<int()> 
         try {
             return drawInTransaction();
         } catch (const StatementFailure &failure) {
-            raiseCounterError(counterName, failure.message);
+            // A deadlock has rolled back the whole surrounding unit: drawn again here, the
+            // number and everything after it would be written outside that unit. Its owner
+            // tells the user, or runs the unit again.
+            if (failure.conflict)
+                throw VxConflictError(CSqlConnection::ConflictMessage());
+            raiseCounterError(counterName, failure);
         }
     }
 
@@ -188,7 +207,7 @@ int CNumberCounter::draw(const QString &counterName, const std::function<int()> 
         } catch (const StatementFailure &failure) {
             rollbackQuietly();
             if (failure.kind != FailureKind::Transient || attempt >= MaxAttempts)
-                raiseCounterError(counterName, failure.message);
+                raiseCounterError(counterName, failure);
             qCDebug(lcSql) << "counter" << counterName << "lost a lock race, attempt" << attempt;
             QThread::msleep(QRandomGenerator::global()->bounded(1, 5 + 5 * attempt));
         } catch (...) {
@@ -217,25 +236,33 @@ void CNumberCounter::EnsureCounter(const QString &counterName, bool systemCounte
         if (select.next())
             return;
     } catch (const StatementFailure &failure) {
-        raiseCounterError(counterName, failure.message);
+        raiseCounterError(counterName, failure);
     }
-    try {
-        begin();
-        QSqlQuery insert(m_connection.Database());
-        run(m_connection, insert,
-            QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
-                .arg(m_table, m_nameColumn, m_sysColumn, m_valueColumn),
-            key + QVariantList{initialValue(counterName) - 1});
-        commit();
-        qCInfo(lcSql) << "created number counter" << counterName << key.at(1);
-    } catch (const StatementFailure &failure) {
-        rollbackQuietly();
-        // Another program created it meanwhile: just as good.
-        if (failure.kind != FailureKind::DuplicateKey)
-            raiseCounterError(counterName, failure.message);
-    } catch (...) {
-        rollbackQuietly();
-        throw;
+    // Programs creating the same counter at the same moment may meet in a deadlock (or, in a
+    // cluster, at the COMMIT): the loser starts over a few times, as a draw does.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            begin();
+            QSqlQuery insert(m_connection.Database());
+            run(m_connection, insert,
+                QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
+                    .arg(m_table, m_nameColumn, m_sysColumn, m_valueColumn),
+                key + QVariantList{initialValue(counterName) - 1});
+            commit();
+            qCInfo(lcSql) << "created number counter" << counterName << key.at(1);
+            return;
+        } catch (const StatementFailure &failure) {
+            rollbackQuietly();
+            // Another program created it meanwhile: just as good.
+            if (failure.kind == FailureKind::DuplicateKey)
+                return;
+            if (failure.kind != FailureKind::Transient || attempt >= MaxAttempts)
+                raiseCounterError(counterName, failure);
+            QThread::msleep(QRandomGenerator::global()->bounded(1, 5 + 5 * attempt));
+        } catch (...) {
+            rollbackQuietly();
+            throw;
+        }
     }
 }
 

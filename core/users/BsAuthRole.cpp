@@ -85,6 +85,16 @@ BsAuthKey *BsAuthRole::GetAuthKey(const QString &componentName)
     return lookUp(componentName, visited);
 }
 
+void BsAuthRole::ForgetRights()
+{
+    m_lookupResult = nullptr;
+    m_lookupName.clear();
+    m_lookupRoleId = 0;
+    m_parentLoaded = false;
+    if (m_parentRole)
+        m_parentRole->ForgetRights();
+}
+
 BsAuthKey *BsAuthRole::lookUp(const QString &componentName, QSet<int> &visited)
 {
     const int roleId = GetId();

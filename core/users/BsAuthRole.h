@@ -27,6 +27,9 @@ public:
     // current role and for a chain that runs in a circle. The same question for the same role
     // is answered from memory.
     BsAuthKey *GetAuthKey(const QString &componentName);
+    // Forgets the remembered answer and the parent role's row (and theirs), so that the next
+    // question reads the rights as they are stored now.
+    void ForgetRights();
     // The parent role, kept in step with the current row's BsAuthRoleExtends.
     BsAuthRole *GetParentRole();
     QString GetName() const;

@@ -140,6 +140,15 @@ CAuthRight BsUser::GetAuthRight(const QString &componentName)
     return role->GetAuthKey(componentName)->GetRight();
 }
 
+void BsUser::ReloadRights()
+{
+    if (Active() && State() == CDataSetState::Browse)
+        Reopen();
+    m_roleLoaded = false;
+    if (m_role)
+        m_role->ForgetRights();
+}
+
 int BsUser::GetId() const
 {
     return Active() ? int(FieldByName(UserSchema::UserId).AsInteger()) : 0;
@@ -308,4 +317,14 @@ CAuthRight GetCurrentUserAuthRight(const QString &componentName)
     BsUser lookup;
     lookup.OpenById(user->UserId());
     return lookup.GetAuthRight(componentName);
+}
+
+void ReloadCurrentUserRights()
+{
+    CAppManager *app = GetAppManager();
+    if (app->GetUserId() <= 0)
+        return;
+    // Another kind of current user is read anew at every question already.
+    if (auto *table = dynamic_cast<BsUser *>(app->GetUser()))
+        table->ReloadRights();
 }

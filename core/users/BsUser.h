@@ -37,6 +37,9 @@ public:
     BsAuthRole *GetRole();
     // The right of the current row's user for a component (no user or role: no right).
     CAuthRight GetAuthRight(const QString &componentName);
+    // Reads the user's row, role and rights again at the next question: a role given or a
+    // right granted since then holds without a new login.
+    void ReloadRights();
 
     int GetId() const;
     QString GetLogin() const;
@@ -89,3 +92,5 @@ void RegisterUserTableClasses();
 // The right of the logged-in user (CAppManager::GetUser) for a component; no right without a
 // logged-in user. What the form framework's rights seam asks.
 CAuthRight GetCurrentUserAuthRight(const QString &componentName);
+// ReloadRights of the logged-in user.
+void ReloadCurrentUserRights();

@@ -11,4 +11,5 @@ public:
     {
         return GetCurrentUserAuthRight(componentName);
     }
+    void Reload() const override { ReloadCurrentUserRights(); }
 };

@@ -6,6 +6,7 @@
 #include "ErrorBoundary.h"
 #include "evaluations/EvaluationKindsSchema.h"
 #include "evaluations/VxPersAuswMappen.h"
+#include "persons/VxDomainSupport.h"
 #include "persons/VxFieldAccess.h"
 #include "persons/forms/TFrmVxParamAuswahl.h"
 #include "table/CDbTable.h"
@@ -63,12 +64,7 @@ TFrmVxAuswMappeDef::TFrmVxAuswMappeDef(QWidget *owner) : TFrmBase(owner)
                              m_types.get(), 50);
     m_pages->Stmt()->AddSort(SeiteNr);
     m_pages->LoadFieldDefs();
-    for (const QString &key : {SeiteId, SeiteMappeId, SeiteTypId})
-        hideField(*m_pages, key);
-    labelField(*m_pages, SeiteNr, QStringLiteral("Seite"));
-    labelField(*m_pages, SeiteTypBez, QStringLiteral("Typ"));
-    labelField(*m_pages, SeiteWert, QStringLiteral("Inhalt"));
-    labelField(*m_pages, SeiteBez, QStringLiteral("Beschreibung"));
+    labelPageColumns();
 
     srcVxAuswMappe = new CDataSource(m_folders, this);
     srcVxAuswMappe->setObjectName(QStringLiteral("srcVxAuswMappe"));
@@ -109,6 +105,7 @@ TFrmVxAuswMappeDef::TFrmVxAuswMappeDef(QWidget *owner) : TFrmBase(owner)
     dlgSearchFile->setObjectName(QStringLiteral("dlgSearchFile"));
     dlgSearchFile->setFileMode(QFileDialog::ExistingFile);
     dlgSearchFile->setAcceptMode(QFileDialog::AcceptOpen);
+    dlgSearchFile->setDirectory(GetFileDialogFolder());
     dlgSearchFile->setNameFilter(FileFilter);
 
     connect(srcVxAuswMappe, &CDataSource::stateChanged, this,
@@ -137,6 +134,18 @@ TFrmVxAuswMappeDef::~TFrmVxAuswMappeDef()
     m_folders = nullptr;
     m_pages = nullptr;
     m_types.reset();
+}
+
+// Every opening of the page table makes its fields anew (a copied folder, a folder the
+// generation form chose): the grid's titles and hidden keys are set again each time.
+void TFrmVxAuswMappeDef::labelPageColumns()
+{
+    for (const QString &key : {SeiteId, SeiteMappeId, SeiteTypId})
+        hideField(*m_pages, key);
+    labelField(*m_pages, SeiteNr, QStringLiteral("Seite"));
+    labelField(*m_pages, SeiteTypBez, QStringLiteral("Typ"));
+    labelField(*m_pages, SeiteWert, QStringLiteral("Inhalt"));
+    labelField(*m_pages, SeiteBez, QStringLiteral("Beschreibung"));
 }
 
 bool TFrmVxAuswMappeDef::folderEditing() const
@@ -260,8 +269,23 @@ void TFrmVxAuswMappeDef::AfterInsert(CClientDataSet &dataSet)
     TFrmBase::AfterInsert(dataSet);
     if (&dataSet == m_folders && m_folders->InTransaction())
         m_folders->AddToTransaction(m_pages);
-    else if (&dataSet == m_pages)
+    else if (&dataSet == m_pages) {
         m_pages->SetFolderId(m_folders->GetId());
+        // The grid's cursor goes to the new page, where the user types on; the view kept it on
+        // the row it stood on, which the new one pushed down.
+        const int row = grdBelegung->GridModel()->RowOfSource(m_pages->InsertRow());
+        const QModelIndex current = grdBelegung->currentIndex();
+        if (row >= 0 && (!current.isValid() || current.row() != row))
+            grdBelegung->setCurrentIndex(
+                grdBelegung->model()->index(row, current.isValid() ? current.column() : 0));
+    }
+}
+
+void TFrmVxAuswMappeDef::AfterOpen(CClientDataSet &dataSet)
+{
+    TFrmBase::AfterOpen(dataSet);
+    if (&dataSet == m_pages)
+        labelPageColumns();
 }
 
 void TFrmVxAuswMappeDef::AfterPost(CClientDataSet &dataSet)

@@ -48,6 +48,7 @@ protected:
     void AfterCancel(CClientDataSet &dataSet) override;
     void AfterEdit(CClientDataSet &dataSet) override;
     void AfterInsert(CClientDataSet &dataSet) override;
+    void AfterOpen(CClientDataSet &dataSet) override;
     void AfterPost(CClientDataSet &dataSet) override;
     void BeforeEdit(CClientDataSet &dataSet) override;
     void BeforeInsert(CClientDataSet &dataSet) override;
@@ -56,6 +57,7 @@ private:
     void chooseEvaluation();
     void chooseFile();
     bool folderEditing() const;
+    void labelPageColumns();
 
     std::unique_ptr<CDbTable> m_types;
     VxPersAuswMappe *m_folders = nullptr;    // a child of the form

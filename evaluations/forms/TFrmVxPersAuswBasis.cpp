@@ -92,7 +92,9 @@ void TFrmVxPersAuswBasis::PrintEvaluationToPdf(TFrmVxPersAuswBasis *form, int pe
     {
         const auto removeXml = qScopeGuard([&] { QFile::remove(xmlFile); });
         CPrintRunner::WritePrintDocument(xml, xmlFile);
-        CPrintRunner::RunXslFo(xmlFile, xslFile, baseName + QStringLiteral(".pdf"));
+        // A page of a folder: its footer cannot count the folder's pages.
+        CPrintRunner::RunXslFo(xmlFile, xslFile, baseName + QStringLiteral(".pdf"),
+                               CPageTotal::LeftOut);
     }
     if (IsSpreadsheetAvailable())
         form->ExportGraphics(baseName + QStringLiteral("_Grph"), charts);

@@ -61,8 +61,9 @@ public:
     static void GetParameterChoices(const QString &className, Variant &choices);
 
     // One folder page: Prepare, then the print document rendered to base + ".pdf" through the
-    // form's print style sheet (nothing without style sheet or document; base + ".xml" is
-    // removed afterwards), then the charts (base + "_Grph") handed back in `charts`.
+    // form's print style sheet with the page total left out of its footer (nothing without
+    // style sheet or document; base + ".xml" is removed afterwards), then the charts (base +
+    // "_Grph") handed back in `charts`.
     static void PrintEvaluationToPdf(TFrmVxPersAuswBasis *form, int personId, int currencyId,
                                      Variant &charts, const QString &baseName,
                                      const RPersAuswRelations &relations);

@@ -8,6 +8,7 @@
 #include "evaluations/EvaluationKindsSchema.h"
 #include "evaluations/forms/TFrmVxPersAuswFrame.h"
 #include "persons/CurrencySchema.h"
+#include "persons/VxDomainSupport.h"
 #include "persons/VxParam.h"
 #include "persons/VxPerson.h"
 #include "persons/forms/PersonJoins.h"
@@ -134,6 +135,7 @@ TFrmVxPersAuswMappeGen::TFrmVxPersAuswMappeGen(QWidget *owner) : TFrmVxPersAuswB
     dlgDateiSuche = new QFileDialog(this);
     dlgDateiSuche->setNameFilter(QStringLiteral("pdf-Dateien (*.pdf)"));
     dlgDateiSuche->setAcceptMode(QFileDialog::AcceptSave);
+    dlgDateiSuche->setDirectory(GetFileDialogFolder());
     QGroupBox *related = TFrmVxPersAuswFrame::BuildRelatedGroup(
         this, QStringLiteral("Weitere"), chkMate, chkChilds, cmdOthersChoose);
     chkMate->setChecked(true);
@@ -516,19 +518,38 @@ void TFrmVxPersAuswMappeGen::CheckParameterValue(CField &field)
         throw VxAbort();
     const int type = ToInt(m_params->FieldByName(PrmTyp).Value());
     const Variant value = field.Value();
+    // The rows of several persons and pages look alike: a refused value says whose it is.
+    const auto check = [this](const Variant &checked, int checkedType) {
+        try {
+            CheckParamValue(checked, checkedType);
+        } catch (const VxError &error) {
+            throw VxError(error.message() +
+                          QStringLiteral("\nParameter \"%1\" für %2 (Seite \"%3\")")
+                              .arg(m_params->FieldByName(PrmBez).AsString(),
+                                   m_params->FieldByName(PrmPerson).AsString(),
+                                   m_params->FieldByName(PrmSeite).AsString()));
+        }
+    };
     if (type == DateType && !Var::isNullOrEmpty(value)) {
         const QString entered = Var::toDisplayText(value);
         const QString normalized = NormalizeDateTimeText(entered);
         if (normalized != entered) {
             // Checked before it takes the entered text's place: a value set from inside the
             // check is stored at once, and a refused one must not stay in the row.
-            CheckParamValue(normalized, type);
+            check(normalized, type);
             field.SetValue(normalized);
             return;
         }
     }
-    if (!Var::isNullOrEmpty(value))
-        CheckParamValue(value, type);
+    if (Var::isNullOrEmpty(value))
+        return;
+    // The evaluation reads the value as its own field takes a text, which tries the database's
+    // notation first: a number accepted in German notation ("1.500") is handed over without
+    // its thousands separators, so that it means there what it meant here.
+    check(value, type);
+    const Variant checked = CheckedParamValue(value, type);
+    if (!Var::equals(checked, value))
+        field.SetValue(checked);
 }
 
 // --- handlers ---

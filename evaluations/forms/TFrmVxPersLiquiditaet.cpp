@@ -2,6 +2,7 @@
 
 #include "CGroupedGrid.h"
 #include "Clock.h"
+#include "VxError.h"
 #include "evaluations/VxPersLiquiditaet.h"
 #include "evaluations/forms/EvaluationGridPrint.h"
 #include "persons/VxPerson.h"
@@ -107,6 +108,15 @@ int TFrmVxPersLiquiditaet::Year() const
 bool TFrmVxPersLiquiditaet::CanRun() const
 {
     return !txtJahr->text().isEmpty();
+}
+
+void TFrmVxPersLiquiditaet::cmdRefreshClick()
+{
+    if (PersonsUsable() && txtJahr->text().isEmpty()) {
+        txtJahr->setFocus();
+        throw VxError(NoYearText);
+    }
+    TFrmVxPersAuswFrame::cmdRefreshClick();
 }
 
 void TFrmVxPersLiquiditaet::PrepareRun()

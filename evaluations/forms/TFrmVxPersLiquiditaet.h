@@ -16,6 +16,8 @@ public:
     static inline const QString FormClass = QStringLiteral("TFrmVxPersLiquiditaet");
     static inline const QString Caption = QStringLiteral("Liquidität");
     static inline const QString AmountColumn = QStringLiteral("VxPersonLQAmount");
+    static inline const QString NoYearText =
+        QStringLiteral("Bitte geben Sie das Jahr ein, für das die Liquidität ermittelt wird.");
 
     explicit TFrmVxPersLiquiditaet(QWidget *owner = nullptr);
     ~TFrmVxPersLiquiditaet() override;
@@ -27,6 +29,8 @@ public:
     static bool txtJahrKeyPress(QChar key);
     void Recalculate() { RunEvaluation(); }
 
+    // Without a year the button says what is missing instead of doing nothing.
+    void cmdRefreshClick() override;
     void GetPrintXml(QString &xml) override;
     void InitQuery(CDbTable &table) override;
     void CancelQuery(CDbTable &table) override;

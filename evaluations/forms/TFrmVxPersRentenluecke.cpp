@@ -329,6 +329,8 @@ void TFrmVxPersRentenluecke::AfterScroll(CClientDataSet &dataSet)
     // only a change of person loads.
     if (m_cancelOnPersonChange && m_calc->IsEditing() && person != m_calc->Person())
         m_calc->Cancel();
+    if (person != m_calc->Person())
+        m_calculated.reset();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     m_calc->SetPerson(person);
@@ -370,6 +372,7 @@ void TFrmVxPersRentenluecke::cmdRenteLueckeClick()
     RunStep([&] {
         m_calc->CalcPensionGap(options.withAssets, options.useKindRates, options.excludePensions);
     });
+    m_calculated = CurrentFigures();
 }
 
 void TFrmVxPersRentenluecke::UpdateRateEdits()
@@ -477,6 +480,35 @@ void TFrmVxPersRentenluecke::Prepare(int personId, int currencyId,
 
 // --- print and sheet ---
 
+Money TFrmVxPersRentenluecke::Figures::Value(const QString &column) const
+{
+    return Var::toMoney(values.value(column));
+}
+
+QDate TFrmVxPersRentenluecke::Figures::Date(const QString &column) const
+{
+    const Variant value = values.value(column);
+    return Var::isNullOrEmpty(value) ? QDate() : value.toDate();
+}
+
+TFrmVxPersRentenluecke::Figures TFrmVxPersRentenluecke::CurrentFigures() const
+{
+    Figures figures;
+    if (m_calc->IsEditing() || !m_calc->IsEmpty()) {
+        for (int i = 0; i < m_calc->FieldCount(); ++i) {
+            const CField *field = m_calc->Field(i);
+            figures.values.insert(field->FieldName(), field->Value());
+        }
+    }
+    figures.currency = FieldString(*m_currencies, CurrencySchema::WhrgKuerzel);
+    return figures;
+}
+
+TFrmVxPersRentenluecke::Figures TFrmVxPersRentenluecke::PrintedFigures() const
+{
+    return m_calculated ? *m_calculated : CurrentFigures();
+}
+
 bool TFrmVxPersRentenluecke::Printable() const
 {
     return m_persons->Active() && !m_persons->IsEmpty() && !m_persons->QueryMode() &&
@@ -489,11 +521,12 @@ void TFrmVxPersRentenluecke::GetPrintXml(QString &xml)
     xml.clear();
     if (!Printable())
         return;
-    const auto money = [this](const QString &column) {
-        return CField::FormatNumber(Var::fromMoney(m_calc->Value(column)), MoneyPattern);
+    const Figures figures = PrintedFigures();
+    const auto money = [&figures](const QString &column) {
+        return CField::FormatNumber(Var::fromMoney(figures.Value(column)), MoneyPattern);
     };
-    const auto rate = [this](const QString &column) {
-        return CField::FormatNumber(Var::fromMoney(m_calc->Value(column)), RatePattern) +
+    const auto rate = [&figures](const QString &column) {
+        return CField::FormatNumber(Var::fromMoney(figures.Value(column)), RatePattern) +
                QStringLiteral(" %");
     };
     CPrintDocument doc;
@@ -516,12 +549,11 @@ void TFrmVxPersRentenluecke::GetPrintXml(QString &xml)
         const QDomElement e = CPrintDocument::AddElement(data, tag);
         CPrintDocument::AddTextElement(e, tag + QStringLiteral("BEZ"), label);
         CPrintDocument::AddTextElement(e, tag + QStringLiteral("WERT"),
-                                       DateText(m_calc->Date(column)));
+                                       DateText(figures.Date(column)));
     };
     dated("BEGINN", QStringLiteral("Rentenbeginn"), Calc::Beginn);
     dated("ENDE", QStringLiteral("Rentenende"), Calc::Ende);
-    CPrintDocument::AddTextElement(data, QStringLiteral("WHRG"),
-                                   FieldString(*m_currencies, CurrencySchema::WhrgKuerzel));
+    CPrintDocument::AddTextElement(data, QStringLiteral("WHRG"), figures.currency);
     const auto section = [&](const char *name, const QString &title) {
         const QDomElement e = CPrintDocument::AddElement(data, QString::fromLatin1(name));
         CPrintDocument::AddTextElement(e, QStringLiteral("BESCHREIBUNG"), title);
@@ -586,17 +618,18 @@ void TFrmVxPersRentenluecke::Export(const QString &fileName)
         sheet->SetText(row, 1, label);
         sheet->SetText(row, 2, value);
     };
+    const Figures figures = PrintedFigures();
     const auto amount = [&](int row, const QString &label, const QString &column) {
         sheet->SetText(row, 1, label);
-        sheet->SetNumber(row, 2, m_calc->Value(column).toDouble(), moneyFormat);
+        sheet->SetNumber(row, 2, figures.Value(column).toDouble(), moneyFormat);
     };
     const auto percent = [&](int row, const QString &label, const QString &column) {
         sheet->SetText(row, 1, label);
-        sheet->SetNumber(row, 2, m_calc->Value(column).toDouble() / 100.0, rateFormat);
+        sheet->SetNumber(row, 2, figures.Value(column).toDouble() / 100.0, rateFormat);
     };
-    text(4, QStringLiteral("Rentenbeginn"), DateText(m_calc->Date(Calc::Beginn)));
-    text(5, QStringLiteral("Rentenende"), DateText(m_calc->Date(Calc::Ende)));
-    sheet->SetText(7, 2, FieldString(*m_currencies, CurrencySchema::WhrgKuerzel));
+    text(4, QStringLiteral("Rentenbeginn"), DateText(figures.Date(Calc::Beginn)));
+    text(5, QStringLiteral("Rentenende"), DateText(figures.Date(Calc::Ende)));
+    sheet->SetText(7, 2, figures.currency);
     sheet->SetBoldText(8, 1, QStringLiteral("Einkommen"));
     amount(10, QStringLiteral("Aktuell"), Calc::EinkommenAkt);
     percent(11, QStringLiteral("Steigerung p. a."), Calc::EinkommenStgrg);

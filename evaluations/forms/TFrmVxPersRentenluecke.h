@@ -2,6 +2,10 @@
 
 #include "evaluations/forms/TFrmVxPersAuswBasis.h"
 
+#include <QHash>
+
+#include <optional>
+
 class CDbEdit;
 class QCheckBox;
 class QComboBox;
@@ -99,8 +103,20 @@ public:
     void Export(const QString &fileName) override;
 
 private:
+    // The calculation's fields by column, and the currency's code.
+    struct Figures
+    {
+        QHash<QString, Variant> values;
+        QString currency;
+        Money Value(const QString &column) const;
+        QDate Date(const QString &column) const;
+    };
+
     // The step with the hour-glass, in the current currency.
     void RunStep(const std::function<void()> &step);
+    Figures CurrentFigures() const;
+    // What the print and the sheet show: the figures of the last completed gap, else the row.
+    Figures PrintedFigures() const;
     void ShowPaymentPlan(const RPersRenteZhlg &phase, CDbTable *plan);
     void UpdateRateEdits();
     void FillPersonBox();
@@ -112,4 +128,8 @@ private:
     VxPersRentenberechnung *m_calc = nullptr;
     // Off while Prepare reopens the person table: what was set for the folder page stays.
     bool m_cancelOnPersonChange = true;
+    // The figures the last completed gap of the shown person worked with and left. A step run
+    // afterwards (the current assets once more) changes the row, and the print showed its new
+    // figure beside a gap worked out without it; the print keeps to the calculation.
+    std::optional<Figures> m_calculated;
 };

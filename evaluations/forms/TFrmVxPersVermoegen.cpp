@@ -10,6 +10,8 @@
 #include "print/CPrintDocument.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 
@@ -51,7 +53,8 @@ TFrmVxPersVermoegen::TFrmVxPersVermoegen(QWidget *owner)
         [this](int, int column) { return grdVxPersVermoegenAddGroupColumn(column); });
 
     CGroupedGrid &grid = *Grid();
-    const int level = grid.AddLevel(CompositionGrid, Caption);
+    // Keyed by the row number, which "Anlage" finds the chosen row by (no column shows it).
+    const int level = grid.AddLevel(CompositionGrid, Caption, -1, VxPersVerm::VermId);
     grid.SetLevelFooter(level, true);
     struct Spec
     {
@@ -156,9 +159,15 @@ void TFrmVxPersVermoegen::grdVxPersVermoegenChangeNode(const CGridNode *node)
     cmdShowInv->setEnabled(node && !node->HasChildren() && node->kind == CGridNodeKind::Data);
 }
 
-bool TFrmVxPersVermoegen::grdVxPersVermoegenAddGroupColumn(int) const
+bool TFrmVxPersVermoegen::grdVxPersVermoegenAddGroupColumn(int)
 {
-    return Grid()->GroupColumns(0).isEmpty();
+    const int grouped = GroupingColumn();
+    if (grouped < 0)
+        return true;
+    // The chart and the print show the shares of one grouping.
+    QMessageBox::information(this, QGuiApplication::applicationDisplayName(),
+                             OneGroupingText.arg(Grid()->Level(0).columns[grouped].caption));
+    return false;
 }
 
 void TFrmVxPersVermoegen::cmdShowInvClick()
@@ -232,7 +241,10 @@ void TFrmVxPersVermoegen::FillWorksheet(VxChartWorkbook &book) const
     for (const auto &node : grid.Root()->children) {
         book.SetValue(row, 1, grid.GroupText(*node));
         const Money sum = node->HasChildren() ? grid.Summary(*node, 0, share) : Money();
-        book.SetValue(row, 2, Var::fromMoney(sum / Money::fromInt(100)));
+        // The share has four places of a percent, so its fraction has six: more than Money
+        // keeps, which cut the chart's share to two places of a percent. The cell is a
+        // number of the sheet, which holds it in binary floating point anyway.
+        book.SetValue(row, 2, Variant(double(sum.units()) / double(Money::Scale * 100)));
         ++row;
     }
 }

@@ -16,6 +16,10 @@ public:
     static inline const QString FormClass = QStringLiteral("TFrmVxPersVermoegen");
     static inline const QString Caption = QStringLiteral("Vermögen");
     static inline const QString ChartName = QStringLiteral("Vermoegensstruktur");
+    // Why a second grouping column is refused (%1 the grouped column's caption).
+    static inline const QString OneGroupingText = QStringLiteral(
+        "Die Vermögensaufstellung wird nach einer Spalte gruppiert, zurzeit nach „%1“. Heben Sie "
+        "diese Gruppierung zuerst auf, um nach einer anderen Spalte zu gruppieren.");
     // The parameter of an evaluation folder naming the grouping column by its caption.
     static constexpr int GroupingParameter = 9;
 
@@ -36,7 +40,8 @@ public:
 
     void grdVxPersVermoegenChangeNode(const CGridNode *node);
     // Whether the grid may be grouped by a further column: only while it has none.
-    bool grdVxPersVermoegenAddGroupColumn(int column) const;
+    // Allows a grouping column only while none is grouped; a refusal tells the user why.
+    bool grdVxPersVermoegenAddGroupColumn(int column);
     void cmdShowInvClick();
     void cmdShowGraphClick();
     void cmdRefreshClick() override;

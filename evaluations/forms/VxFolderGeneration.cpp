@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -25,7 +26,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -36,44 +39,67 @@ bool HasContent(const QString &file)
     return info.isFile() && info.size() > 0;
 }
 
-// The busy window with one bar, owned by the form and centred over its outermost parent.
+// The busy window with one bar, centred over the form's outermost parent (the main window when
+// the form is one of its children).
 class BusyWindowProgress : public VxFolderProgress
 {
 public:
-    explicit BusyWindowProgress(QWidget *over) : m_over(over) {}
-    ~BusyWindowProgress() override { Finish(); }
+    explicit BusyWindowProgress(QWidget *over) : m_steps(over) {}
 
-    void Start(int steps) override
-    {
-        m_window = new TFrmAnimateHalvenwerk(m_over, 1);
-        // Over the outermost parent: the main window when the form is one of its children.
-        m_window->CenterOver(m_over ? m_over->window() : nullptr);
-        m_window->show();
-        ProcessEventsWithoutInput();
-        m_window->StartAnimation();
-        m_window->SetRange1(steps, 1);
-    }
-    void Step(const QString &text) override
-    {
-        if (m_window) {
-            m_window->SetText(text);
-            m_window->Step1();
-        }
-        ProcessEventsWithoutInput();
-    }
-    void Finish() override
-    {
-        if (!m_window)
-            return;
-        m_window->StopAnimation();
-        m_window->hide();
-        delete m_window.data();
-    }
+    void Start(int steps) override { m_steps.Start(steps); }
+    void Step(const QString &text) override { m_steps.Step(text); }
+    void Finish() override { m_steps.Finish(); }
 
 private:
-    QPointer<QWidget> m_over;
-    QPointer<TFrmAnimateHalvenwerk> m_window;
+    CBusySteps m_steps;
 };
+
+// The hidden file beside the target that takes the merged folder until it replaces the target
+// in one step: "." + the target's name + "-" + six letters or digits.
+QString HiddenTemplate(const QFileInfo &target)
+{
+    return target.absoluteDir().filePath(QStringLiteral(".") + target.fileName() +
+                                         QStringLiteral("-XXXXXX"));
+}
+
+// Removes the hidden files of runs that were ended while they wrote this target (a killed
+// program leaves them behind in the user's folder). Only names of that exact shape go.
+void RemoveLeftovers(const QFileInfo &target)
+{
+    const QRegularExpression own(QStringLiteral("^\\.") +
+                                 QRegularExpression::escape(target.fileName()) +
+                                 QStringLiteral("-[A-Za-z0-9]{6}$"));
+    const QDir folder = target.absoluteDir();
+    const QStringList candidates =
+        folder.entryList({QStringLiteral(".") + target.fileName() + QStringLiteral("-*")},
+                         QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : candidates) {
+        if (own.match(name).hasMatch())
+            QFile::remove(folder.filePath(name));
+    }
+}
+
+// The title of a page in the contents, the busy window and the list of missing pages: its
+// description; for a file page whose description is still its path (as the definition form
+// derives it), the file's name without folder and ".pdf": a path of the adviser's disk does not
+// belong into the customer's folder.
+QString PageTitle(const VxFolderPage &page)
+{
+    if (page.typeId == 1)
+        return page.description;
+    const QString value = page.value.trimmed();
+    const QString description = page.description.trimmed();
+    if (!description.isEmpty() && description != value &&
+        QDir::cleanPath(ResolvePathPlaceholders(description)) !=
+            QDir::cleanPath(ResolvePathPlaceholders(value))) {
+        return page.description;
+    }
+    // Paths of folders written on Windows separate with "\".
+    QString name = value.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1);
+    if (name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        name.chop(4);
+    return name;
+}
 
 // The merged file gets the user's usual permissions, not the 0600 of a temporary file.
 void SetUsualPermissions(const QString &file)
@@ -81,6 +107,47 @@ void SetUsualPermissions(const QString &file)
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::chmod(QFile::encodeName(file).constData(), 0666 & ~mask);
+}
+
+// Puts the merged file in the target's place. rename() replaces the earlier target in one step;
+// from another file system the file is first copied beside the target, under the hidden name
+// that a later run clears away should this run end meanwhile, and the earlier target stays
+// until the copy is complete.
+void MoveIntoPlace(QTemporaryFile &merged, const QFileInfo &target)
+{
+    const auto fail = [&target](const QString &detail) {
+        throw VxError(
+            VxFolderGeneration::MergeFailedText +
+            QStringLiteral("Die Datei \"%1\" kann nicht ersetzt werden.").arg(target.filePath()) +
+            (detail.isEmpty() ? QString() : u' ' + detail));
+    };
+    const QByteArray destination = QFile::encodeName(target.absoluteFilePath());
+    SetUsualPermissions(merged.fileName());
+    if (std::rename(QFile::encodeName(merged.fileName()).constData(), destination.constData()) ==
+        0) {
+        merged.setAutoRemove(false);
+        return;
+    }
+    if (errno != EXDEV)
+        fail(QString::fromLocal8Bit(std::strerror(errno)));
+    QTemporaryFile beside(HiddenTemplate(target));
+    QFile from(merged.fileName());
+    if (!beside.open())
+        fail(beside.errorString());
+    if (!from.open(QIODevice::ReadOnly))
+        fail(from.errorString());
+    while (!from.atEnd()) {
+        const QByteArray chunk = from.read(1 << 20);
+        if (chunk.isEmpty() || beside.write(chunk) != chunk.size())
+            fail(beside.errorString());
+    }
+    if (!beside.flush())
+        fail(beside.errorString());
+    beside.close();
+    SetUsualPermissions(beside.fileName());
+    if (std::rename(QFile::encodeName(beside.fileName()).constData(), destination.constData()) != 0)
+        fail(QString::fromLocal8Bit(std::strerror(errno)));
+    beside.setAutoRemove(false);
 }
 
 } // namespace
@@ -92,7 +159,10 @@ VxFolderRunSeams VxFolderRunSeams::Defaults(QWidget *over)
         return CreateFormByClassName(className, TFrmBase::MainForm(), CFormStyle::Normal);
     };
     seams.printEvaluation = &TFrmVxPersAuswBasis::PrintEvaluationToPdf;
-    seams.renderXslFo = &CPrintRunner::RunXslFo;
+    // A part cannot know the folder's page count: its footer leaves the total out.
+    seams.renderXslFo = [](const QString &xml, const QString &xsl, const QString &pdf) {
+        CPrintRunner::RunXslFo(xml, xsl, pdf, CPageTotal::LeftOut);
+    };
     seams.merge = &VxFolderGeneration::MergePdfFiles;
     seams.open = [](const QString &target) { CPrintRunner::ShowExportFile(target); };
     QPointer<QWidget> parent(over);
@@ -127,6 +197,8 @@ VxFolderRunResult VxFolderGeneration::Run()
 {
     if (m_input.targetFile.isEmpty())
         throw VxError(NoFileNameText);
+    // Before the pages take their time to render, not after.
+    CheckTarget(m_input.targetFile);
     m_base = BaseName(m_input.targetFile);
     // A folder of this run only: names of other runs (or other users) cannot meet ours.
     m_folder = std::make_unique<QTemporaryDir>(
@@ -161,7 +233,7 @@ VxFolderRunResult VxFolderGeneration::Run()
     for (const VxFolderPage &page : std::as_const(m_input.pages))
         byNumber.try_emplace(page.number, &page);
     for (const auto &[number, page] : byNumber) {
-        step(QStringLiteral("Seite %1 - %2").arg(QString::number(number), page->description));
+        step(QStringLiteral("Seite %1 - %2").arg(QString::number(number), PageTitle(*page)));
         RunPage(*page);
     }
 
@@ -275,7 +347,7 @@ void VxFolderGeneration::AddChartPages(const QString &pageFile, const QString &c
 {
     if (pageFile.isEmpty())
         return;
-    const QString entry = page.description + label;
+    const QString entry = PageTitle(page) + label;
     AddPart(pageFile, page.number, entry);
     const QString chartFileBase = chartBase + QStringLiteral("_Seite%1_Graph").arg(page.number);
     if (Var::isArray(charts)) {
@@ -329,6 +401,27 @@ QString VxFolderGeneration::MergeTool()
     return QStandardPaths::findExecutable(QStringLiteral("qpdf"));
 }
 
+void VxFolderGeneration::CheckTarget(const QString &targetFile)
+{
+    const QFileInfo target(targetFile);
+    const QString cannot =
+        QStringLiteral("Die Auswertungsmappe kann nicht als \"%1\" gespeichert werden: ")
+            .arg(targetFile);
+    if (target.isDir())
+        throw VxError(cannot + QStringLiteral("Unter diesem Namen gibt es einen Ordner."));
+    if (!target.absoluteDir().exists()) {
+        throw VxError(
+            cannot + QStringLiteral("Den Ordner \"%1\" gibt es nicht.").arg(target.absolutePath()));
+    }
+    // The merged file is written beside the target first: the folder must take a new file.
+    QTemporaryFile probe(HiddenTemplate(target));
+    if (!probe.open()) {
+        throw VxError(cannot + QStringLiteral("Im Ordner \"%1\" kann keine Datei angelegt werden "
+                                              "(%2).")
+                                   .arg(target.absolutePath(), probe.errorString()));
+    }
+}
+
 void VxFolderGeneration::MergePdfFiles(const QStringList &parts, const QString &targetFile)
 {
     const auto removeParts = qScopeGuard([&parts] {
@@ -349,14 +442,15 @@ void VxFolderGeneration::MergePdfFiles(const QStringList &parts, const QString &
     if (arguments.size() == 2)
         fail(QStringLiteral("Die Mappe enthält keine Seite mit Inhalt."));
 
-    // Written beside the target and moved over it only when complete, so a failed merge keeps
-    // the earlier file.
     const QFileInfo target(targetFile);
-    QTemporaryFile output(target.absoluteDir().filePath(QStringLiteral(".") + target.fileName() +
-                                                        QStringLiteral("-XXXXXX")));
+    RemoveLeftovers(target);
+    // qpdf writes into the private folder, where a run that is ended meanwhile (the program
+    // killed) leaves nothing in the user's folder.
+    QTemporaryFile output(
+        QDir(CPrintRunner::PrivateTempDir()).filePath(QStringLiteral("Mappe-XXXXXX.pdf")));
     if (!output.open()) {
         fail(QStringLiteral("Im Ordner \"%1\" kann keine Datei angelegt werden (%2).")
-                 .arg(target.absolutePath(), output.errorString()));
+                 .arg(CPrintRunner::PrivateTempDir(), output.errorString()));
     }
     output.close();
     QTemporaryFile log(
@@ -381,11 +475,5 @@ void VxFolderGeneration::MergePdfFiles(const QStringList &parts, const QString &
     }
     if (!HasContent(output.fileName()))
         fail(QStringLiteral("qpdf hat keine Datei geschrieben."));
-    SetUsualPermissions(output.fileName());
-    // rename() replaces the earlier target in one step.
-    if (std::rename(QFile::encodeName(output.fileName()).constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-        fail(QStringLiteral("Die Datei \"%1\" kann nicht ersetzt werden.").arg(targetFile));
-    }
-    output.setAutoRemove(false);
+    MoveIntoPlace(output, target);
 }

@@ -137,9 +137,15 @@ public:
     static QString BaseName(const QString &targetFile);
     // qpdf on the search path; empty when there is none.
     static QString MergeTool();
+    // Raises VxError unless the target can be written: it is no folder, and its folder exists
+    // and takes a new file. A run checks this before it renders anything.
+    static void CheckTarget(const QString &targetFile);
     // Merges the parts that exist with content, in list order, into the target and deletes
     // every part. The target is replaced only when qpdf ended with 0 or 3 (warnings) and wrote
     // a file with content; otherwise raises MergeFailedText + reason and keeps the target.
+    // qpdf writes into the private folder; nothing of the merge stays in the target's folder
+    // but the target, and the hidden files that earlier runs ended meanwhile left there while
+    // they replaced the target are removed.
     static void MergePdfFiles(const QStringList &parts, const QString &targetFile);
     // The print document of one chart page: the picture's file name without folder in BILD.
     static QString ChartPageXml(const QString &pictureFile);

@@ -55,6 +55,10 @@ void VxGridSpreadsheetExport::WriteDataRow(const CGroupedGrid &grid, const CGrid
             !Var::isNullOrEmpty(value) && Var::isNumeric(value)) {
             writer.SetNumber(row, c, Var::toDouble(value),
                              m_germanXls ? SpreadsheetFileFormat(format, true) : format);
+        } else if (Var::isNumeric(value)) {
+            // A number without a format of its own (a key, a year, a count) is still a
+            // number: the spreadsheet adds and sorts it as one, in the general format.
+            writer.SetNumber(row, c, Var::toDouble(value), QString());
         } else {
             writer.SetText(row, c, grid.DisplayText(node, col));
         }

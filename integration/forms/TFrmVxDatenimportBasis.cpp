@@ -3,6 +3,7 @@
 #include "CDataSource.h"
 #include "CDbGrid.h"
 #include "CField.h"
+#include "CHintLabel.h"
 #include "Clock.h"
 #include "ErrorBoundary.h"
 #include "TFrmAnimateHalvenwerk.h"
@@ -128,6 +129,10 @@ TFrmVxDatenimportBasis::TFrmVxDatenimportBasis(QWidget *owner) : TFrmBase(owner)
     brokerRow->addWidget(lblVermittler);
     brokerRow->addWidget(txtVermittler, 1);
     layout->addLayout(brokerRow);
+    lblOhneVermittler = new CHintLabel(QString(), this);
+    lblOhneVermittler->setObjectName(QStringLiteral("lblOhneVermittler"));
+    lblOhneVermittler->hide();
+    layout->addWidget(lblOhneVermittler);
 
     pgAktionen = new QTabWidget(this);
     pgAktionen->setObjectName(QStringLiteral("pgAktionen"));
@@ -195,6 +200,11 @@ void TFrmVxDatenimportBasis::FormCreate()
         LoadImportTypes();
         srcVxImportData->SetAutoEdit(true);
         cmdStart->setEnabled(true);
+    } else {
+        // An empty list alone would not tell why nothing can be imported.
+        const QString hint = MissingBrokerHint();
+        lblOhneVermittler->setText(hint);
+        lblOhneVermittler->setVisible(!hint.isEmpty());
     }
 }
 

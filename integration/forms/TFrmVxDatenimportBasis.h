@@ -54,6 +54,8 @@ public:
 
     QLabel *lblCaption = nullptr;
     QLineEdit *txtVermittler = nullptr;
+    // Shown instead of an empty list when there is no broker: what to set.
+    QLabel *lblOhneVermittler = nullptr;
     QTabWidget *pgAktionen = nullptr;
     QWidget *tsImport = nullptr;
     CDataSource *srcVxImportData = nullptr;
@@ -64,6 +66,8 @@ protected:
     virtual int GetOriginId() = 0;
     virtual int GetImportModuleId() = 0;
     virtual void GetBrokerName(QString &name) = 0;
+    // What the user must set when GetBrokerName gives nothing; empty: nothing is said.
+    virtual QString MissingBrokerHint() { return QString(); }
     virtual void RunImport() = 0;
 
     void FormShow() override;

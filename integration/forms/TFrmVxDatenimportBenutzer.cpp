@@ -1,6 +1,7 @@
 #include "integration/forms/TFrmVxDatenimportBenutzer.h"
 
 #include "TFrmAnimateHalvenwerk.h"
+#include "WindowPlacement.h"
 #include "app/CAppManager.h"
 #include "integration/IntegrationSchema.h"
 #include "integration/VxKursUpdateDef.h"
@@ -208,7 +209,7 @@ bool TFrmVxDatenimportBenutzer::ChooseSources(VxSstBenutzerBase *prices, VxSstBe
     dialog.setWindowTitle(QStringLiteral("Quellen auswählen"));
     const int count = int(rows.size());
     dialog.setFixedSize(400, count * 26 + 36);
-    dialog.move(pos());
+    CentreWindowOver(&dialog);
     std::vector<QComboBox *> combos;
     // The sources of each kind, by description (read through bound conditions).
     auto sourceList = [](bool ratesRow) {

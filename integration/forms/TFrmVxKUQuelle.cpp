@@ -5,6 +5,7 @@
 #include "CDbEdit.h"
 #include "CDbLookupComboBox.h"
 #include "ErrorBoundary.h"
+#include "WindowPlacement.h"
 #include "integration/IntegrationSchema.h"
 #include "integration/VxKursUpdateDef.h"
 #include "integration/forms/TFrmVxKursUpdateAuswahl.h"
@@ -234,7 +235,7 @@ bool TFrmVxKUQuelle::AskPlaceholderValues()
     dialog.setWindowTitle(QStringLiteral("Parameterwerte bestimmen"));
     const int highest = int(list.size()) - 1;
     dialog.setFixedSize(300, highest * 26 + 62);
-    dialog.move(geometry().topLeft());
+    CentreWindowOver(&dialog);
     std::vector<QLineEdit *> edits;
     for (int k = 0; k <= highest; ++k) {
         auto *label = new QLabel(list.at(k).toString(), &dialog);

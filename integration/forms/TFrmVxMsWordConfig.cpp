@@ -4,9 +4,11 @@
 #include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "CDbLookupComboBox.h"
+#include "CHintLabel.h"
 #include "ErrorBoundary.h"
 #include "integration/IntegrationSchema.h"
 #include "integration/VxMsWordConfig.h"
+#include "persons/VxDomainSupport.h"
 #include "table/CDbTable.h"
 
 #include <QApplication>
@@ -110,6 +112,10 @@ TFrmVxMsWordConfig::TFrmVxMsWordConfig(QWidget *owner) : TFrmBase(owner)
     grdBelegung->setColumnWidth(0, 185);
     grdBelegung->setColumnWidth(1, 192);
     layout->addWidget(grdBelegung, 1);
+    lblBelegungFehlerhaft = new CHintLabel(UnreadableMapText, this);
+    lblBelegungFehlerhaft->setObjectName(QStringLiteral("lblBelegungFehlerhaft"));
+    lblBelegungFehlerhaft->hide();
+    layout->addWidget(lblBelegungFehlerhaft);
 
     connect(srcVxMsWordConfig, &CDataSource::stateChanged, this,
             [this] { srcVxMsWordConfigStateChange(); });
@@ -144,19 +150,26 @@ void TFrmVxMsWordConfig::srcVxMsWordConfigStateChange()
     srcTextmarken->SetAutoEdit(edited);
     cmdSucheDot->setEnabled(editing(*m_config) || m_config->QueryMode());
     cmdCopy->setEnabled(m_config->State() == CDataSetState::Browse && !m_config->IsEmpty());
+    ShowMapMark();
 }
 
 void TFrmVxMsWordConfig::srcVxMsWordConfigDataChange()
 {
     if (!editing(*m_config))
         cmdCopy->setEnabled(m_config->Active() && !m_config->IsEmpty());
+    ShowMapMark();
+}
+
+void TFrmVxMsWordConfig::ShowMapMark()
+{
+    lblBelegungFehlerhaft->setVisible(m_config->StoredMapUnreadable());
 }
 
 void TFrmVxMsWordConfig::cmdSucheDotClick()
 {
     if (!editing(*m_config))
         return;
-    const QString folder = QCoreApplication::applicationDirPath();
+    const QString folder = GetFileDialogFolder();
     const QString file =
         fileChooser() ? fileChooser()(this, folder)
                       : QFileDialog::getOpenFileName(this, QString(), folder, TemplateFilter);

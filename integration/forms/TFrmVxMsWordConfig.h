@@ -8,6 +8,7 @@ class CDbEdit;
 class CDbGrid;
 class CDbLookupComboBox;
 class CDbTable;
+class QLabel;
 class QPushButton;
 class VxMsWordConfig;
 
@@ -20,6 +21,9 @@ class TFrmVxMsWordConfig : public TFrmBase
     Q_OBJECT
 public:
     static inline const QString TemplateFilter = QStringLiteral("Dokumentvorlagen (*.docx *.dotx)");
+    static inline const QString UnreadableMapText =
+        QStringLiteral("Die gespeicherte Belegung der Textmarken dieser Vorlage ist nicht lesbar. "
+                       "Bitte bearbeiten Sie die Vorlage und belegen Sie die Textmarken neu.");
 
     explicit TFrmVxMsWordConfig(QWidget *owner = nullptr);
     ~TFrmVxMsWordConfig() override;
@@ -44,8 +48,12 @@ public:
     QPushButton *cmdSucheDot = nullptr;
     CDbLookupComboBox *cboGruppe = nullptr;
     CDbGrid *grdBelegung = nullptr;
+    // Shown while the current template's stored map cannot be read.
+    QLabel *lblBelegungFehlerhaft = nullptr;
 
 private:
+    void ShowMapMark();
+
     VxMsWordConfig *m_config = nullptr; // a child of the form
     std::unique_ptr<CDbTable> m_groups;
 };

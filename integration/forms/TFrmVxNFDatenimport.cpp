@@ -101,6 +101,11 @@ void TFrmVxNFDatenimport::GetBrokerName(QString &name)
         name = value.toString();
 }
 
+QString TFrmVxNFDatenimport::MissingBrokerHint()
+{
+    return NoBrokerText;
+}
+
 void TFrmVxNFDatenimport::RunImport()
 {
     if (pgAktionen->currentWidget() == tsImport)

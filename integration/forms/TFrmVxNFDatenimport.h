@@ -20,6 +20,10 @@ public:
         QStringLiteral("Funktion wurde erfolgreich ausgeführt.");
     static inline const QString ResetFailedText =
         QStringLiteral("Bei der Ausführung ist ein Fehler aufgetreten.");
+    static inline const QString NoBrokerText = QStringLiteral(
+        "Es ist keine Vermittlerkennung für Netfonds hinterlegt. Bitte tragen Sie sie in der "
+        "Parameterverwaltung unter „Schnittstellen“ beim Parameter „NETFONDS: Kennung des "
+        "Vermittlers“ (PrmNFVermittler) ein und öffnen Sie den Import erneut.");
 
     explicit TFrmVxNFDatenimport(QWidget *owner = nullptr);
     ~TFrmVxNFDatenimport() override;
@@ -43,5 +47,6 @@ protected:
     int GetOriginId() override;
     int GetImportModuleId() override;
     void GetBrokerName(QString &name) override;
+    QString MissingBrokerHint() override;
     void RunImport() override;
 };

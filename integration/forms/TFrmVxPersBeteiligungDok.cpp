@@ -15,6 +15,7 @@
 #include "integration/IntegrationSchema.h"
 #include "integration/VxPersBeteiligungDok.h"
 #include "persons/PersonsSchema.h"
+#include "persons/VxDomainSupport.h"
 #include "persons/VxParam.h"
 #include "persons/VxPerson.h"
 #include "persons/forms/ExistsRestriction.h"
@@ -323,7 +324,8 @@ void TFrmVxPersBeteiligungDok::cmdPfadSucheClick()
         if (const auto &open = docDialogSlot().openFile)
             file = open(this, QStringLiteral("Pfad / Datei wählen"));
         else
-            file = QFileDialog::getOpenFileName(this, QStringLiteral("Pfad / Datei wählen"));
+            file = QFileDialog::getOpenFileName(this, QStringLiteral("Pfad / Datei wählen"),
+                                                GetFileDialogFolder());
         if (!file.isEmpty())
             SetDocumentFile(file);
         return;
@@ -338,8 +340,15 @@ QString TFrmVxPersBeteiligungDok::OpenCurrentDocument()
         return QString();
     const QString stored = m_documents->GetPath();
     const QString path = m_documents->FileToOpen();
-    if (path.isEmpty())
+    // Nothing to open: the user learns why instead of seeing nothing happen.
+    if (path.isEmpty()) {
+        docInformation(this, NoFileText);
         return QString();
+    }
+    if (!QFileInfo(path).isFile()) {
+        docInformation(this, FileMissingText.arg(path));
+        return QString();
+    }
     // A copy written from the database never runs as a program.
     if (path != stored)
         CDocumentLauncher::RemoveExecuteBits(path);
@@ -412,7 +421,7 @@ void TFrmVxPersBeteiligungDok::scnDokTwainAcquire(const QByteArray &bmp, bool &c
     if (const auto &save = docDialogSlot().saveFile)
         name = save(this, QStringLiteral("Bitmap|*.bmp"), &filterIndex);
     else
-        name = QFileDialog::getSaveFileName(this, QString(), QString(),
+        name = QFileDialog::getSaveFileName(this, QString(), GetFileDialogFolder(),
                                             docQtFilter(QStringLiteral("Bitmap|*.bmp")));
     if (!name.isEmpty()) {
         name = BitmapFileName(name);
@@ -461,7 +470,8 @@ ScanFileTarget TFrmVxPersBeteiligungDok::scnDokFileTransferSetup(int)
     } else {
         const QString filters = docQtFilter(FileTransferFilter);
         QString selected;
-        name = QFileDialog::getSaveFileName(this, QString(), QString(), filters, &selected);
+        name = QFileDialog::getSaveFileName(this, QString(), GetFileDialogFolder(), filters,
+                                            &selected);
         filterIndex = int(filters.split(QStringLiteral(";;")).indexOf(selected)) + 1;
     }
     return FileTransferTarget(FileTransferFilter, filterIndex, name, m_formats);

@@ -41,6 +41,12 @@ public:
         QStringLiteral("Um diese Funktion zu verwenden muß eine Person zugeordnet werden "
                        "können.\r\nWählen Sie daher in der Maske \"Person\" eine Person "
                        "aus\r\nund rufen die Dokumente von dort auf.");
+    static inline const QString NoFileText =
+        QStringLiteral("Zu diesem Dokument ist keine Datei hinterlegt, es kann nicht geöffnet "
+                       "werden.");
+    // %1: the file.
+    static inline const QString FileMissingText =
+        QStringLiteral("Die Datei „%1“ des Dokuments wurde nicht gefunden.");
     static inline const QString NoScannerText =
         QStringLiteral("Es wurde kein geeigneter Scanner gefunden");
     static inline const QString FileTransferFilter =

@@ -1,6 +1,7 @@
 #include "integration/forms/TFrmVxSStExport.h"
 
 #include "CFormRegistry.h"
+#include "CHintLabel.h"
 #include "ErrorBoundary.h"
 #include "VxError.h"
 #include "integration/forms/TFrmVxBenutzerdaten.h"
@@ -61,11 +62,8 @@ TFrmVxSStExport::TFrmVxSStExport(QWidget *owner) : TFrmBase(owner)
     layout->addWidget(lstSStExportModul, 1);
 
     auto *hintRow = new QHBoxLayout;
-    lblSStExportHinweis = new QLabel(HintPrefix, this);
+    lblSStExportHinweis = new CHintLabel(HintPrefix, this);
     lblSStExportHinweis->setObjectName(QStringLiteral("lblSStExportHinweis"));
-    lblSStExportHinweis->setWordWrap(true);
-    lblSStExportHinweis->setFont(bold);
-    lblSStExportHinweis->setStyleSheet(QStringLiteral("color: red;"));
     imgSStExportModul = new QLabel(this);
     imgSStExportModul->setObjectName(QStringLiteral("imgSStExportModul"));
     imgSStExportModul->setAttribute(Qt::WA_TranslucentBackground);

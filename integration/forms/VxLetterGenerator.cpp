@@ -4,6 +4,7 @@
 #include "CExecWordEvent.h"
 #include "ErrorBoundary.h"
 #include "TFrmVxMain.h"
+#include "WindowPlacement.h"
 #include "integration/VxMsWordMgr.h"
 #include "integration/forms/TFrmVxMsWrdDotExecute.h"
 
@@ -65,6 +66,7 @@ void runGenerator(TFrmBase *form, const VxFrmNotifyExecWrd &request)
     manager.OnDocumentFiled = [](VxMsWordMgr &) { notifyNotesForms(); };
     manager.OnDocumentOpened = [](VxMsWordMgr &m, VxMsWordMgrDocument &document) {
         auto *window = new TFrmVxLetterOpen(m, document, TFrmBase::MainForm());
+        CentreWindowOver(window);
         window->show();
         CDocumentLauncher::OpenDocument(document.path, window);
     };

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include <dlfcn.h>
+
 #include <cstring>
 #include <exception>
 
@@ -66,6 +68,39 @@ void traceCutValue(qsizetype bytes, qsizetype kept)
     }
 }
 
+// The file this library was loaded from: the one holding this function (an exported name could
+// be bound to another library's definition).
+QString libraryFile()
+{
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void *>(&libraryFile), &info) || !info.dli_fname)
+        return QString();
+    return QFileInfo(QFile::decodeName(info.dli_fname)).absoluteFilePath();
+}
+
+// The program's bin folder, whose configuration the library connects with: below the install
+// folder the setting "InstallDir" names, else the folder the library lies in, which is the
+// program's own (the engine loads libraries only from there), as the program finds its folders
+// from where it lies. Nothing writes "InstallDir" on a default installation.
+QString programBinDir(const QString &library)
+{
+    const CRegistryManager registry(u'\\' + CVersionInfo().GetProductName(), false, true);
+    const QString installDir = registry.ReadInstallDir();
+    if (!installDir.isEmpty()) {
+        if (!QFileInfo(installDir).isDir())
+            throw VxError(QStringLiteral("Die Exportbibliothek „%1“ findet den "
+                                         "Installationsordner „%2“ (Einstellung „InstallDir“) "
+                                         "nicht und kann keine Verbindung zur Datenbank "
+                                         "herstellen.")
+                              .arg(QFileInfo(library).fileName(), installDir));
+        return QDir(installDir).filePath(QStringLiteral("bin"));
+    }
+    if (library.isEmpty())
+        throw VxError(QStringLiteral("Die Exportbibliothek findet ihren Programmordner nicht und "
+                                     "kann keine Verbindung zur Datenbank herstellen."));
+    return QFileInfo(library).absolutePath();
+}
+
 } // namespace
 
 // Starts a run as VxExportInit asks: see VxExportFrame.h and docs/architecture.md.
@@ -76,23 +111,31 @@ public:
     {
         if (userId <= 0 || !key || key->size <= 0 || key->personId <= 0)
             return nullptr;
-        const CRegistryManager registry(u'\\' + CVersionInfo().GetProductName(), false, true);
-        const QString installDir = registry.ReadInstallDir();
-        if (installDir.isEmpty() || !QFileInfo(installDir).isDir())
-            return nullptr;
+        const QString library = libraryFile();
+        const QString binDir = programBinDir(library);
 
         int options = AppOptNoLogin | AppOptUsers | AppOptOpenUsers;
         if (key->size >= 2 && key->showsArchived == 0)
             options |= AppOptArchive | AppOptObjectInfo;
 
         auto run = std::make_unique<VxExportRun>(key->personId, userId, options);
-        run->m_app =
-            std::make_unique<CAppManager>(QDir(installDir).filePath(QStringLiteral("bin")), false);
+        run->m_app = std::make_unique<CAppManager>(binDir, false);
         CDbSessionScope scope(*run->m_app->Session());
         run->m_app->SetCurrentUserFactory([](CAppManager &) -> std::unique_ptr<CAppCurrentUser> {
             return std::make_unique<BsUser>();
         });
-        run->m_app->Start(options, dbIndex);
+        // Without a connection every value would come back empty: the run stops instead.
+        const QString failed = QStringLiteral("Die Exportbibliothek „%1“ kann keine Verbindung "
+                                              "zur Datenbank herstellen (Konfiguration in „%2“)")
+                                   .arg(QFileInfo(library).fileName(), binDir);
+        bool started = false;
+        try {
+            started = run->m_app->Start(options, dbIndex);
+        } catch (const VxError &error) {
+            throw VxError(failed + QStringLiteral(": ") + error.message());
+        }
+        if (!started)
+            throw VxError(failed + u'.');
         if (auto *user = dynamic_cast<BsUser *>(run->m_app->GetUser()))
             user->OpenById(userId);
         run->m_data = VxCreateExportLibraryData(*run);

@@ -1,6 +1,7 @@
 #include "persons/forms/CMailComposeWindow.h"
 
 #include "VxError.h"
+#include "persons/VxDomainSupport.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -107,7 +108,8 @@ bool CMailComposeWindow::AddAttachmentFile(const QString &path)
 
 void CMailComposeWindow::cmdAnhangClick()
 {
-    const QStringList paths = QFileDialog::getOpenFileNames(this, QStringLiteral("Anhang"));
+    const QStringList paths =
+        QFileDialog::getOpenFileNames(this, QStringLiteral("Anhang"), GetFileDialogFolder());
     for (const QString &path : paths)
         AddAttachmentFile(path);
 }

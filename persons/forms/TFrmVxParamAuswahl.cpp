@@ -1,12 +1,26 @@
 #include "persons/forms/TFrmVxParamAuswahl.h"
 
 #include "CDbGrid.h"
+#include "support/WaitLoop.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// The size of the dialog before it knows its rows, and the least it keeps.
+constexpr int MinimumWidth = 270;
+constexpr int MinimumHeight = 123;
+
+} // namespace
 
 TFrmVxParamAuswahl::TFrmVxParamAuswahl(QWidget *parent) : TFrmBase(nullptr)
 {
@@ -35,7 +49,32 @@ TFrmVxParamAuswahl::TFrmVxParamAuswahl(QWidget *parent) : TFrmBase(nullptr)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(grdPrmAuswahl);
-    setFixedSize(270, 123);
+    setFixedSize(MinimumWidth, MinimumHeight);
+}
+
+// As large as the list's rows and columns need, up to two thirds of the screen (where it
+// scrolls), and kept on the screen: a fixed size showed five of seven evaluation kinds.
+void TFrmVxParamAuswahl::FitToContent()
+{
+    const QHeaderView *columns = grdPrmAuswahl->horizontalHeader();
+    const QHeaderView *rows = grdPrmAuswahl->verticalHeader();
+    const int frame = 2 * grdPrmAuswahl->frameWidth();
+    const QRect screen = this->screen()->availableGeometry();
+    const int maxWidth = screen.width() * 2 / 3;
+    const int maxHeight = screen.height() * 2 / 3;
+    int width = columns->length() + frame;
+    int height = (columns->isHidden() ? 0 : columns->sizeHint().height()) + rows->length() + frame;
+    if (height > maxHeight)
+        width += grdPrmAuswahl->verticalScrollBar()->sizeHint().width();
+    if (width > maxWidth)
+        height += grdPrmAuswahl->horizontalScrollBar()->sizeHint().height();
+    setFixedSize(std::clamp(width, MinimumWidth, std::max(maxWidth, MinimumWidth)),
+                 std::clamp(height, MinimumHeight, std::max(maxHeight, MinimumHeight)));
+    const QRect frameRect = frameGeometry();
+    move(std::clamp(frameRect.left(), screen.left(),
+                    std::max(screen.left(), screen.right() - frameRect.width())),
+         std::clamp(frameRect.top(), screen.top(),
+                    std::max(screen.top(), screen.bottom() - frameRect.height())));
 }
 
 void TFrmVxParamAuswahl::SetModalResult(int result)
@@ -49,11 +88,6 @@ void TFrmVxParamAuswahl::SetModalResult(int result)
 int TFrmVxParamAuswahl::Execute()
 {
     SetModalResult(None);
-    setWindowModality(Qt::ApplicationModal);
-    show();
-    raise();
-    activateWindow();
-    grdPrmAuswahl->setFocus();
     QPointer<TFrmVxParamAuswahl> self(this);
     QEventLoop loop;
     connect(this, &TFrmVxParamAuswahl::modalResultChanged, &loop, [&loop](int result) {
@@ -61,7 +95,20 @@ int TFrmVxParamAuswahl::Execute()
             loop.quit();
     });
     connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-    loop.exec();
+    setWindowModality(Qt::ApplicationModal);
+    // Tall enough for the rows from the start; once shown the grid fits its columns to their
+    // content, and the dialog their width. An answer may come meanwhile.
+    grdPrmAuswahl->FitColumnsToContent();
+    FitToContent();
+    show();
+    ProcessEventsWithoutInput();
+    if (self && m_modalResult == None) {
+        FitToContent();
+        raise();
+        activateWindow();
+        grdPrmAuswahl->setFocus();
+        loop.exec();
+    }
     if (!self)
         return Cancelled;
     hide();

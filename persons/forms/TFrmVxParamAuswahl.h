@@ -36,5 +36,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void FitToContent();
+
     int m_modalResult = None;
 };

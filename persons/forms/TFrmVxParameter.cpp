@@ -10,6 +10,7 @@
 #include "app/CAuthRights.h"
 #include "persons/ParamSchema.h"
 #include "persons/VxDataIdentifiers.h"
+#include "persons/VxDomainSupport.h"
 #include "persons/VxParam.h"
 #include "persons/forms/TFrmVxParamAuswahl.h"
 #include "sql/CStmt.h"
@@ -99,6 +100,7 @@ TFrmVxParameter::TFrmVxParameter(QWidget *owner) : TFrmBase(owner)
     dlgSearchFile->setObjectName(QStringLiteral("dlgSearchFile"));
     dlgSearchFile->setFileMode(QFileDialog::ExistingFile);
     dlgSearchFile->setAcceptMode(QFileDialog::AcceptOpen);
+    dlgSearchFile->setDirectory(GetFileDialogFolder());
 
     auto *right = new QVBoxLayout;
     right->addWidget(pnlPrmCaption);

@@ -3,6 +3,7 @@
 #include "CCaptionPanel.h"
 #include "CDbEdit.h"
 #include "CDbGrid.h"
+#include "CDbGridSpreadsheet.h"
 #include "CDbLookupComboBox.h"
 #include "CDbMemo.h"
 #include "CDocumentLauncher.h"
@@ -26,8 +27,6 @@
 #include "sql/CStmtAttribute.h"
 #include "support/AppFolders.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -104,6 +103,8 @@ TFrmVxPersNotizen::TFrmVxPersNotizen(QWidget *owner) : TFrmBase(owner)
 {
     setObjectName(QStringLiteral("FrmVxPersNotizen"));
     setWindowTitle(QStringLiteral("Notizen / Kontakte"));
+    // The export writes the listed notes as a spreadsheet of its own (ExportForm's dialog).
+    setProperty("vxExportSuffix", QStringLiteral("xlsx"));
     resize(820, 560);
     SetCaptionField(NotePerson);
     m_addPersonRestriction = true;
@@ -506,7 +507,7 @@ void TFrmVxPersNotizen::mnuAnhangHinzuClick()
 {
     if (!NotesEditing() || m_notes->QueryMode())
         return;
-    const QString start = QCoreApplication::applicationDirPath();
+    const QString start = GetFileDialogFolder();
     QString file;
     if (const FileChooser &chooser = fileChooserSlot())
         file = chooser(this, start);
@@ -564,21 +565,23 @@ QString TFrmVxPersNotizen::grdPersNotizenAnhaengeDblClick()
         }
     } else {
         const QByteArray data = m_attachments->GetData();
-        const QString folder = GetWorkingDir();
-        if (data.isEmpty() || folder.isEmpty() || !QDir(folder).exists())
+        if (data.isEmpty()) {
+            information(this, NoContentText);
             return QString();
+        }
         // Only the stored name's last part, made unique inside the working folder: whatever
-        // the name holds, nothing is written outside it.
-        path = SaveToWorkingDir(m_attachments->GetPath(), data);
+        // the name holds, nothing is written outside it. Recorded for the sweeper before it is
+        // written, so no copy is ever left that the sweeper does not know of.
+        path = VxPersNotizAnhangTemp::SaveRecordedCopy(m_attachments->GetPath(), data);
         CDocumentLauncher::RemoveExecuteBits(path);
-        VxPersNotizAnhangTemp temp;
-        temp.Stmt()->SetLiteral(QStringLiteral("Val_None"), 0);
-        temp.Stmt()->AddCondition(PersNotizAnhangTempId, QStringLiteral("="),
-                                  QStringLiteral("Val_None"));
-        temp.RecordCopy(path);
     }
     CDocumentLauncher::OpenDocument(path, this);
     return path;
+}
+
+void TFrmVxPersNotizen::Export(const QString &fileName)
+{
+    ExportDbGridToSpreadsheet(*grdPersNotizenUebersicht, fileName);
 }
 
 // --- correspondence folder and mail import ---------------------------------------------------
@@ -594,7 +597,15 @@ void TFrmVxPersNotizen::SyncCorrespondence()
         return;
     }
     const int personId = m_person->GetId();
-    const QString folder = m_person->FieldByName(PersonKorrespondenz).AsString();
+    const QString folder = m_person->FieldByName(PersonKorrespondenz).AsString().trimmed();
+    if (folder.isEmpty()) {
+        information(this, NoFolderText);
+        return;
+    }
+    if (!QFileInfo(folder).isDir()) {
+        information(this, FolderMissingText.arg(folder));
+        return;
+    }
     m_filingCorrespondence = true;
     const auto done = qScopeGuard([this] { m_filingCorrespondence = false; });
     m_notes->SyncCorrespondenceFolder(personId, folder);

@@ -47,6 +47,17 @@ public:
         QStringLiteral("Um diese Funktion zu verwenden muß eine Person zugeordnet werden "
                        "können.\r\nWählen Sie daher in der Maske \"Person\" eine Person "
                        "aus\r\nund rufen die Notizen von dort auf.");
+    static inline const QString NoFolderText =
+        QStringLiteral("Für diese Person ist kein Korrespondenz-Verzeichnis eingetragen, es gibt "
+                       "nichts zu synchronisieren. Sie können es in der Maske \"Person\" auf der "
+                       "Seite \"Personendetails\" eintragen.");
+    // %1: the folder.
+    static inline const QString FolderMissingText =
+        QStringLiteral("Das Korrespondenz-Verzeichnis „%1“ ist nicht vorhanden oder nicht "
+                       "erreichbar, es gibt nichts zu synchronisieren.");
+    static inline const QString NoContentText =
+        QStringLiteral("Zu diesem Anhang ist keine Datei gespeichert, er kann nicht geöffnet "
+                       "werden.");
     static inline const QString PersonRestriction = QStringLiteral("Stmt_VxPerson");
 
     enum Action : int {
@@ -117,6 +128,8 @@ public:
     void BeforePost(CClientDataSet &dataSet) override;
     void FormCommand(TFrmBase *sender, const QString &command) override;
     void GetPrintXml(QString &xml) override;
+    // The listed notes as a spreadsheet file (.xlsx).
+    void Export(const QString &fileName) override;
 
 private:
     void BuildLayout();

@@ -14,6 +14,18 @@
   <xsl:param name="page-width" select="'210mm'"/>
   <xsl:param name="page-height" select="'297mm'"/>
   <xsl:param name="label-width" select="'45mm'"/>
+  <!--
+    'nein' for a part of a larger document (a page of an evaluation folder): the part cannot
+    know the whole's page count, so its footer numbers its pages without a total.
+  -->
+  <xsl:param name="page-total" select="'ja'"/>
+  <!--
+    The size of the grid tables' text (empty: the page's) and whether their words may be
+    hyphenated: a sheet whose columns are many and narrow sets a smaller size, so that an amount
+    stays inside its column instead of running into the next one, and lets long words break.
+  -->
+  <xsl:param name="table-font-size" select="''"/>
+  <xsl:param name="table-hyphenate" select="'false'"/>
 
   <xsl:variable name="line-color" select="'#9A9A9A'"/>
   <xsl:variable name="rule-color" select="'#D0D0D0'"/>
@@ -23,7 +35,8 @@
   <!-- ============================================================ page frame -->
 
   <xsl:template match="/">
-    <fo:root font-family="Helvetica" font-size="9pt" line-height="1.25" language="de">
+    <!-- Fonts with every letter of a name, embedded through the processor's fop.xconf. -->
+    <fo:root font-family="Liberation Sans, DejaVu Sans" font-size="9pt" line-height="1.25" language="de">
       <fo:layout-master-set>
         <fo:simple-page-master master-name="seite" page-width="{$page-width}"
                                page-height="{$page-height}" margin-top="12mm"
@@ -40,8 +53,10 @@
             <fo:leader leader-pattern="space"/>
             <xsl:text>Seite </xsl:text>
             <fo:page-number/>
-            <xsl:text> von </xsl:text>
-            <fo:page-number-citation ref-id="dokument-ende"/>
+            <xsl:if test="$page-total != 'nein'">
+              <xsl:text> von </xsl:text>
+              <fo:page-number-citation ref-id="dokument-ende"/>
+            </xsl:if>
           </fo:block>
         </fo:static-content>
         <fo:flow flow-name="xsl-region-body">
@@ -214,6 +229,18 @@
     </xsl:attribute>
   </xsl:template>
 
+  <xsl:template name="table-font">
+    <xsl:if test="$table-font-size != ''">
+      <xsl:attribute name="font-size"><xsl:value-of select="$table-font-size"/></xsl:attribute>
+    </xsl:if>
+  </xsl:template>
+
+  <xsl:template name="table-hyphenation">
+    <xsl:if test="$table-hyphenate = 'true'">
+      <xsl:attribute name="hyphenate">true</xsl:attribute>
+    </xsl:if>
+  </xsl:template>
+
   <xsl:template name="column">
     <xsl:param name="width" select="BREITE"/>
     <fo:table-column>
@@ -232,6 +259,7 @@
     <xsl:param name="source" select="."/>
     <fo:table-cell padding="0.7mm 1mm" border-bottom="0.3pt solid {$rule-color}">
       <fo:block wrap-option="wrap" linefeed-treatment="preserve">
+        <xsl:call-template name="table-hyphenation"/>
         <xsl:call-template name="align">
           <xsl:with-param name="code" select="$source/AUSRICHTUNG"/>
         </xsl:call-template>
@@ -250,6 +278,7 @@
     <xsl:variable name="count" select="count($heads)"/>
     <xsl:if test="$count &gt; 0">
       <fo:table table-layout="fixed" width="100%" space-after="2mm">
+        <xsl:call-template name="table-font"/>
         <xsl:for-each select="$heads">
           <xsl:call-template name="column"/>
         </xsl:for-each>
@@ -258,6 +287,7 @@
             <xsl:for-each select="$heads">
               <fo:table-cell padding="0.8mm 1mm" border-bottom="0.6pt solid {$line-color}">
                 <fo:block wrap-option="wrap">
+                  <xsl:call-template name="table-hyphenation"/>
                   <xsl:call-template name="align"/>
                   <xsl:value-of select="INHALT"/>
                 </fo:block>
@@ -350,6 +380,7 @@
     <xsl:if test="$count &gt; 0">
       <fo:table table-layout="fixed" width="100%" space-after="2mm" font-weight="bold"
                 keep-with-previous="always">
+        <xsl:call-template name="table-font"/>
         <xsl:choose>
           <xsl:when test="count($cells[number(BREITE) &gt; 0]) = $count">
             <xsl:for-each select="$cells"><xsl:call-template name="column"/></xsl:for-each>

@@ -9,11 +9,13 @@
 #include "CGroupedGrid.h"
 #include "CGroupedGridView.h"
 #include "ErrorBoundary.h"
+#include "TFrmAnimateHalvenwerk.h"
 #include "VxError.h"
 #include "evaluations/forms/EvaluationGridPrint.h"
 #include "evaluations/forms/VxGridSpreadsheetExport.h"
 #include "persons/PersonsSchema.h"
 #include "persons/VxDataIdentifiers.h"
+#include "persons/VxDomainSupport.h"
 #include "persons/VxPersNotiz.h"
 #include "table/CDbServerTransaction.h"
 #include "table/CDbTable.h"
@@ -25,6 +27,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QMessageBox>
 #include <QSaveFile>
 #include <QToolBar>
 #include <QToolButton>
@@ -368,9 +371,10 @@ QString TFrmVxAbfrageErgebnis::TextExport() const
 
 void TFrmVxAbfrageErgebnis::ExportText()
 {
-    QString fileName = TextFileChooser() ? TextFileChooser()(this)
-                                         : QFileDialog::getSaveFileName(this, QString(), QString(),
-                                                                        QStringLiteral("*.txt"));
+    QString fileName = TextFileChooser()
+                           ? TextFileChooser()(this)
+                           : QFileDialog::getSaveFileName(this, QString(), GetFileDialogFolder(),
+                                                          QStringLiteral("*.txt"));
     if (fileName.isEmpty())
         return;
     if (fileName.right(4).compare(QLatin1String(".TXT"), Qt::CaseInsensitive) != 0)
@@ -414,6 +418,13 @@ void TFrmVxAbfrageErgebnis::OpenPerson()
     person->Stmt()->SetLiteral(QStringLiteral("Val_PersonId"), Var::toInt64(id));
     person->Stmt()->AddCondition(PersonId, QStringLiteral("="), QStringLiteral("Val_PersonId"));
     person->Reopen();
+}
+
+QString TFrmVxAbfrageErgebnis::NotesWrittenText(int count)
+{
+    return count == 1
+               ? QStringLiteral("In der Kontakthistorie wurde 1 Eintrag erzeugt.")
+               : QStringLiteral("In der Kontakthistorie wurden %1 Einträge erzeugt.").arg(count);
 }
 
 void TFrmVxAbfrageErgebnis::WriteContactHistory()
@@ -465,9 +476,14 @@ void TFrmVxAbfrageErgebnis::WriteContactHistory()
     // same. The note's key is drawn inside that unit's server transaction, so a note costs one
     // commit, and a refused one gives its key back.
     PrepareCounter(PersonsSchema::PersNotizTable);
+    const int total = persons->RecordCount();
     int posted = 0;
+    // A note per person may take a while: the busy window counts them.
+    CBusySteps progress(this);
+    progress.Start(total);
     try {
         for (persons->First(); !persons->Eof(); persons->Next()) {
+            progress.Step(NotesProgressText.arg(posted + 1).arg(total));
             CDbServerTransaction server;
             notes.StartTransaction();
             // The note's person is read once, when the note is posted: a new row without its
@@ -489,13 +505,21 @@ void TFrmVxAbfrageErgebnis::WriteContactHistory()
             notes.EmptyTable();
         }
     } catch (...) {
+        progress.Finish();
         if (notes.IsEditing())
             notes.Cancel();
         if (notes.InTransaction())
             notes.RollbackTransaction();
         if (posted > 0)
             NotifyForms(NotesFormClass, NotesChangedCommand);
-        throw;
+        try {
+            throw;
+        } catch (const VxError &error) {
+            // The user learns how far the run got before the refusal.
+            throw VxError(NotesStoppedText.arg(posted).arg(total).arg(error.message()));
+        }
     }
+    progress.Finish();
     NotifyForms(NotesFormClass, NotesChangedCommand);
+    QMessageBox::information(this, windowTitle(), NotesWrittenText(posted));
 }

@@ -41,6 +41,13 @@ public:
     static inline const QString FormClass = QStringLiteral("TFrmVxAbfrageErgebnis");
     static inline const QString NotesFormClass = QStringLiteral("TFrmVxPersNotizen");
     static inline const QString NotesChangedCommand = QStringLiteral("3");
+    // The busy window's text per note, the word at the end and the refusal that stops the run.
+    static inline const QString NotesProgressText =
+        QStringLiteral("Eintrag %1 von %2 wird in die Kontakthistorie geschrieben ...");
+    static QString NotesWrittenText(int count);
+    static inline const QString NotesStoppedText =
+        QStringLiteral("Von %2 Einträgen der Kontakthistorie wurden %1 erzeugt, dann wurde der "
+                       "nächste abgelehnt:\n%3");
 
     explicit TFrmVxAbfrageErgebnis(QWidget *owner = nullptr);
     ~TFrmVxAbfrageErgebnis() override;

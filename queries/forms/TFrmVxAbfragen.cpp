@@ -430,6 +430,10 @@ void TFrmVxAbfragen::selectionChanged()
                               !m_resultForm);
     if (m_queries)
         srcAbfrage->SetDataSet(query ? m_queries : nullptr);
+    // A definition that cannot be read is told once the frames show its query; "Definieren"
+    // and "Ausführen" refuse it with the same words.
+    if (query)
+        m_queries->CheckDefinitionReadable();
 }
 
 void TFrmVxAbfragen::UpdateMenu()
@@ -697,6 +701,8 @@ void TFrmVxAbfragen::DefineQuery()
         return;
     if (!PositionOn(item))
         throw VxError(NodeNotFoundText);
+    // Edits of a model read only in part would be dropped when the row is saved.
+    m_queries->CheckDefinitionReadable();
     TFrmBase *form = OpenFormByClassName(TFrmVxAbfrageDef::FormClass);
     auto *definition = qobject_cast<TFrmVxAbfrageDef *>(form);
     if (!definition)

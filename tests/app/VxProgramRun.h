@@ -3,7 +3,8 @@
 // The program started as a whole in this process (offscreen) on a fresh embedded database in a
 // temporary folder, logged in as its first administrator. The work runs once the main window is
 // shown (inside the program's event loop, so it may open forms and wait); then the main window
-// closes and the program ends.
+// closes and the program ends. A second run of the same object starts the program again on the
+// same database, as its first administrator or as another user with the same password.
 //
 //   VxProgramRun program;
 //   QVERIFY(program.run([](TFrmVxMain &main) { ... }));
@@ -35,8 +36,10 @@ public:
         m_env.unset(VexaroApp::QuitAfterStartVariable);
     }
 
+    static inline const QString Password = QStringLiteral("Start-Kennwort-1");
+
     // Whether the main window was shown and the program ended normally.
-    bool run(const Work &work)
+    bool run(const Work &work, const QString &login = QStringLiteral("chef"))
     {
         bool shown = false;
         QTimer poll;
@@ -55,14 +58,14 @@ public:
             }
         });
         poll.start();
-        VexaroApp vexaro(*qApp, {"vexaro", "usr=chef", "pwd=" + Password, "db=1"}, m_base.path());
+        VexaroApp vexaro(*qApp, {"vexaro", "usr=" + login, "pwd=" + Password, "db=1"},
+                         m_base.path());
         const int code = vexaro.Run();
         FreeAppManager();
         return shown && code == 0;
     }
 
 private:
-    static inline const QString Password = QStringLiteral("Start-Kennwort-1");
     QTemporaryDir m_base;
     VxScopedEnv m_env;
 };

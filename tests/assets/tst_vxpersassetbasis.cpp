@@ -21,6 +21,8 @@ private slots:
     void taxYearsInTransaction();
     void taxYearsOfSpouses_data();
     void taxYearsOfSpouses();
+    void taxYearsOfAHousehold_data() { VxTestDatabases::addRows(); }
+    void taxYearsOfAHousehold();
     void movedDatesMarkTheYearsLeft_data() { VxTestDatabases::addRows(); }
     void movedDatesMarkTheYearsLeft();
     void ownerChange_data() { VxTestDatabases::addRows(); }
@@ -204,6 +206,33 @@ void TestVxPersAssetBasis::taxYearsOfSpouses()
     QCOMPARE(m_db->years(3), spouseYears);
     QCOMPARE(m_db->years(4), QStringList());
     QCOMPARE(m_db->count("SELECT COUNT(*) FROM VxEStVeranlagung"), 1);
+}
+
+// Two persons assessed each on their own and married afterwards: the years that one of them
+// has already are joined by the other, never made a second time for the household.
+void TestVxPersAssetBasis::taxYearsOfAHousehold()
+{
+    open();
+    QVERIFY(m_db->setGlobal(QStringLiteral("PrmEStPartner"), "1"));
+    QVERIFY(m_db->setGlobal(QStringLiteral("PrmBezTypEhe"), "1"));
+    auto table = contracts();
+    addContract(*table, 1, QDate(2020, 1, 1), QDate(2022, 12, 31));
+    addContract(*table, 3, QDate(2022, 1, 1), QDate(2022, 12, 31));
+    QVERIFY(m_db->exec({"INSERT INTO VxPersBez (VxPersBezId, VxPersBezPersId1, VxPersBezPersId2, "
+                        "VxPersBezTyp1, VxPersBezTyp2) VALUES (1, 2, 1, 1, 1)",
+                        "UPDATE VxEStVeranlagung SET VxEStVeranlagungGeaendert = 0"}));
+
+    addContract(*table, 2, QDate(2021, 1, 1), QDate(2023, 12, 31));
+    QCOMPARE(m_db->years(2), QStringList({"2021:1", "2022:1", "2023:1"}));
+    QCOMPARE(m_db->years(1), QStringList({"2020:0", "2021:1", "2022:1", "2023:1"}));
+    QCOMPARE(m_db->years(3), QStringList({"2022:0"}));
+    // 2020 to 2022 of person 1, 2022 of person 3, 2023 new for the household.
+    QCOMPARE(m_db->count("SELECT COUNT(*) FROM VxEStVeranlagung"), 5);
+    // The spouse's next years join the household's as well.
+    addContract(*table, 1, QDate(2023, 1, 1), QDate(2024, 12, 31));
+    QCOMPARE(m_db->years(1).size(), 5);
+    QCOMPARE(m_db->years(2), QStringList({"2021:1", "2022:1", "2023:1", "2024:1"}));
+    QCOMPARE(m_db->count("SELECT COUNT(*) FROM VxEStVeranlagung"), 6);
 }
 
 void TestVxPersAssetBasis::movedDatesMarkTheYearsLeft()

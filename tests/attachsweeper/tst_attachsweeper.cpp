@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,6 +30,8 @@ private slots:
     void sweepsOnlyConfinedFilesOfThisComputer();
     void stopsAtOnceDuringALongWait_data() { VxTestDatabases::addRows(); }
     void stopsAtOnceDuringALongWait();
+    void stopsWhileTheDatabaseDoesNotAnswer_data() { VxTestDatabases::addRows(); }
+    void stopsWhileTheDatabaseDoesNotAnswer();
     void pausesAndContinues_data() { VxTestDatabases::addRows(); }
     void pausesAndContinues();
     void recoversFromABrokenTable_data() { VxTestDatabases::addRows(); }
@@ -160,6 +163,58 @@ void TestAttachSweeper::stopsAtOnceDuringALongWait()
     QVERIFY(m_sweeper->waitForFinished(3000));
     QCOMPARE(m_sweeper->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_sweeper->exitCode(), 0);
+}
+
+// Another program holds the attachment table locked, so the sweeper's statement waits for the
+// database: a stop ends the sweeper within a second all the same, and nothing is swept.
+void TestAttachSweeper::stopsWhileTheDatabaseDoesNotAnswer()
+{
+    QFETCH(QString, dbKind);
+    setUp(dbKind);
+    writeFile("arbeit/a.txt");
+    addRow(1, path("arbeit/a.txt"));
+    const QString lockName = m_db->testDb().connectionName() + QStringLiteral("_sperre");
+    {
+        QSqlDatabase other = m_db->testDb().openSecondConnection(QStringLiteral("sperre"));
+        QSqlQuery lock(other);
+        if (m_db->isMariaDb()) {
+            QVERIFY(lock.exec("LOCK TABLES VxPersNotizAnhangTemp WRITE"));
+        } else {
+            // Readers wait as well: the connection keeps the whole file to itself, which it
+            // can take only while no other connection has it open.
+            m_db->connection().Close();
+            QVERIFY(lock.exec("PRAGMA locking_mode = EXCLUSIVE"));
+            QVERIFY(lock.exec("BEGIN EXCLUSIVE"));
+            QVERIFY(lock.exec("INSERT INTO VxPersNotizAnhangTemp VALUES (99, 'x', 'woanders')"));
+        }
+        startSweeper(writeSettings(
+            {"Folder1=" + path("arbeit"), "InitialWait=0", "PassWait=0.2", "RowWait=0"}));
+        if (m_db->isMariaDb()) {
+            QSqlQuery waiting(other);
+            QDeadlineTimer deadline(10000);
+            int count = 0;
+            while (count == 0 && !deadline.hasExpired()) {
+                QTest::qWait(20);
+                QVERIFY(waiting.exec("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                     "WHERE STATE LIKE 'Waiting for table%'"));
+                count = waiting.next() ? waiting.value(0).toInt() : 0;
+            }
+            QVERIFY2(count > 0, "the sweeper never waited for the table");
+        } else {
+            QTest::qWait(1500);
+        }
+        QVERIFY(m_sweeper->state() == QProcess::Running);
+        signalSweeper(SIGTERM);
+        QVERIFY2(m_sweeper->waitForFinished(1000), "still running a second after the stop");
+        QCOMPARE(m_sweeper->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_sweeper->exitCode(), 0);
+        QVERIFY(lock.exec(m_db->isMariaDb() ? "UNLOCK TABLES" : "ROLLBACK"));
+    }
+    QSqlDatabase::removeDatabase(lockName);
+    if (!m_db->connection().IsConnected())
+        m_db->connection().Open();
+    QVERIFY(QFile::exists(path("arbeit/a.txt")));
+    QVERIFY(rowThere(1));
 }
 
 // A pause holds the sweeper at its next wait; nothing is deleted until it continues.

@@ -1,10 +1,10 @@
 #pragma once
 
-// An install root for export libraries beside a test's application database: <root>/bin with
-// a copy of the database's configuration files, the libraries copied in on request, the
-// setting InstallDir naming the root (as the setup writes it, with a trailing separator) and
-// the program's install root overridden to it, so that the engine loads from <root>/bin and a
-// library connects to the test's database.
+// An install root for export libraries beside a test's application database, as a default
+// installation has it: <root>/bin with a copy of the database's configuration files, the
+// libraries copied in on request and the program's install root overridden to it, so that the
+// engine loads from <root>/bin and a library, finding the configuration beside itself,
+// connects to the test's database. No setting "InstallDir" is written.
 //
 //   VxTestAppDatabase app(dbKind, schemas);
 //   VxExportInstall install(app);
@@ -21,14 +21,12 @@
 class VxExportInstall
 {
 public:
-    explicit VxExportInstall(VxTestAppDatabase &app)
+    explicit VxExportInstall(const VxTestAppDatabase &app)
     {
         const QDir config(QDir(app.baseDir()).filePath(QStringLiteral("config")));
         QDir().mkpath(configDir());
         for (const QString &file : config.entryList(QDir::Files))
             QFile::copy(config.filePath(file), QDir(configDir()).filePath(file));
-        app.writeMachineSettings("[Software/Halvenwerk/Quorvel]\nInstallDir=" + rootDir().toUtf8() +
-                                 "/\n");
         SetInstallRootOverride(rootDir());
     }
     ~VxExportInstall() { SetInstallRootOverride(QString()); }

@@ -11,6 +11,7 @@
 #include "TFrmVxMain.h"
 
 #include <QAction>
+#include <QTest>
 
 namespace VxMainWindow {
 
@@ -21,6 +22,19 @@ inline TFrmVxMain *create()
     main->SetCloseConfirmation(false);
     main->FormCreate();
     main->show();
+    return main;
+}
+
+// The same, and the active window (keys typed go to its focus); none when it does not become
+// active.
+inline TFrmVxMain *createActive()
+{
+    TFrmVxMain *main = create();
+    main->activateWindow();
+    if (!QTest::qWaitForWindowActive(main)) {
+        delete main;
+        return nullptr;
+    }
     return main;
 }
 

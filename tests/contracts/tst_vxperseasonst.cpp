@@ -56,6 +56,8 @@ private slots:
     void expensesAndGroup7();
     void taxValuesAndContribution_data() { VxTestDatabases::addRows(); }
     void taxValuesAndContribution();
+    void emptyTaxShareCountsWhole_data() { VxTestDatabases::addRows(); }
+    void emptyTaxShareCountsWhole();
     void sumsAndAverageRate_data() { VxTestDatabases::addRows(); }
     void sumsAndAverageRate();
     void fieldHooks_data() { VxTestDatabases::addRows(); }
@@ -220,6 +222,26 @@ void TestVxPersEASonst::taxValuesAndContribution()
     t.FieldByName(GrpId).SetValue(Var::null());
     t.Post();
     QCOMPARE(t.GetContribution(), m("6000"));
+}
+
+// A salary with its tax position and no share entered gave no tax at all: a new row starts at
+// 100 %, and a row whose share is empty (stored before, or cleared) counts whole too.
+void TestVxPersEASonst::emptyTaxShareCountsWhole()
+{
+    QFETCH(QString, dbKind);
+    m_db = std::make_unique<OtherIncomeTestDatabase>(dbKind);
+    VxPersEASonst t;
+    addEntry(t, {.group = Earned,
+                 .amount = "1000",
+                 .rate = "0",
+                 .from = QDate(2021, 1, 1),
+                 .taxPosition = 1});
+    QCOMPARE(m_db->value("SELECT VxPersEASonstSteuerwirkung FROM VxPersEASonst").toInt(), 100);
+    QCOMPARE(t.GetTaxValue(1, 2021), m("12000"));
+    QVERIFY(m_db->exec({"UPDATE VxPersEASonst SET VxPersEASonstSteuerwirkung = NULL"}));
+    t.Reopen();
+    QCOMPARE(t.GetTaxEffect(), 100.0);
+    QCOMPARE(t.GetTaxValue(1, 2021), m("12000"));
 }
 
 // The Part's example of two and three rows, and 0 while the table is in edit.

@@ -52,6 +52,8 @@ private slots:
     void rightsThroughRoleChain();
     void rightsFollowTheCurrentUserRow_data() { VxTestDatabases::addRows(); }
     void rightsFollowTheCurrentUserRow();
+    void reloadReadsRightsGrantedMeanwhile_data() { VxTestDatabases::addRows(); }
+    void reloadReadsRightsGrantedMeanwhile();
 };
 
 void TestBsAuth::rightsThroughRoleChain_data()
@@ -150,6 +152,42 @@ void TestBsAuth::rightsFollowTheCurrentUserRow()
     QVERIFY(users.GetRole()->IsEmpty());
     QVERIFY(users.Locate("BsUserId", 1));
     QVERIFY(users.GetAuthRight("TFrmVxPerson").CanWrite());
+}
+
+// What another program's administrator changes while the user works: a key given to the role,
+// another role for the user, a key taken away. Asked again, the same question is answered from
+// memory; after ReloadRights, as the database holds it now.
+void TestBsAuth::reloadReadsRightsGrantedMeanwhile()
+{
+    QFETCH(QString, dbKind);
+    VxTestAppDatabase app(dbKind, {UserDbSchema()});
+    addUsers(app);
+    if (QTest::currentTestFailed())
+        return;
+
+    BsUser user;
+    user.OpenById(3);
+    const QString followUps = QStringLiteral("TFrmVxBenutzerWVL");
+    QVERIFY(!user.GetAuthRight(followUps).exists);
+
+    QVERIFY(app.exec({"INSERT INTO BsAuthKey (BsAuthRoleId, BsAuthCompId, BsAuthValue) VALUES "
+                      "(3, 3, 6)"}));
+    QVERIFY(!user.GetAuthRight(followUps).exists);
+    user.ReloadRights();
+    QVERIFY(user.GetAuthRight(followUps).CanWrite());
+
+    QVERIFY(app.exec({"UPDATE BsUser SET BsUserRoleId = 5 WHERE BsUserId = 3"}));
+    user.ReloadRights();
+    QCOMPARE(user.GetRole()->GetName(), QStringLiteral("Archiv"));
+    QVERIFY(user.GetAuthRight(followUps).CanArchive());
+    QVERIFY(!user.GetAuthRight(followUps).CanView());
+    QVERIFY(!user.GetAuthRight(QStringLiteral("TFrmVxPerson")).exists);
+
+    // The parent's key taken away reaches a role that inherits it.
+    QVERIFY(app.exec({"UPDATE BsUser SET BsUserRoleId = 3 WHERE BsUserId = 3",
+                      "DELETE FROM BsAuthKey WHERE BsAuthRoleId = 1 AND BsAuthCompId = 1"}));
+    user.ReloadRights();
+    QVERIFY(!user.GetAuthRight(QStringLiteral("TFrmVxPerson")).exists);
 }
 
 QTEST_GUILESS_MAIN(TestBsAuth)

@@ -5,6 +5,7 @@
 // statement, but never in the middle of a transaction it took with it.
 #include "CSqlConnection.h"
 #include "VxError.h"
+#include "sql/CoreSchema.h"
 #include "table/CDbServerTransaction.h"
 #include "table/CDbTable.h"
 
@@ -37,6 +38,7 @@ CDbSchema testSchema()
                      {QStringLiteral("VKundeId")},
                      Kunde,
                      {QStringLiteral("KId")}});
+    AddObjectInfoSeedRows(schema, {{Vertrag, QStringLiteral("Vertrag")}});
     return schema;
 }
 
@@ -118,13 +120,17 @@ void TestCDbTableRefusals::foreignKeyRefusalsInGerman()
         auto kunden = openTable(Kunde);
         auto vertraege = openTable(Vertrag);
 
-        // A posted deletion, and the same inside a client transaction (run at its commit).
+        // A posted deletion, and the same inside a client transaction (run at its commit):
+        // the message says what still refers to the row, by its description.
+        const QString refused =
+            QStringLiteral("Der Datensatz kann nicht gelöscht werden, weil noch andere "
+                           "Datensätze auf ihn verweisen: Vertrag (1).");
         QVERIFY(kunden->Locate(QStringLiteral("KId"), 1));
-        QCOMPARE(VxErrorText([&] { kunden->Delete(); }), CDbTable::DeleteRefusedMessage);
+        QCOMPARE(VxErrorText([&] { kunden->Delete(); }), refused);
         kunden->StartTransaction();
         kunden->Delete();
         const QString atCommit = VxErrorText([&] { kunden->CommitTransaction(); });
-        QVERIFY2(atCommit.contains(CDbTable::DeleteRefusedMessage), qPrintable(atCommit));
+        QVERIFY2(atCommit.contains(refused), qPrintable(atCommit));
         kunden->RollbackTransaction();
         QCOMPARE(count(app, "SELECT COUNT(*) FROM TstRfKunde"), 2);
 

@@ -874,7 +874,8 @@ void TestCDriverInfo::loadParamsFromIniFile()
     QVERIFY(connection.Params().isEmpty());
 }
 
-// There is no SQL Server here: its refusal by a REFERENCE constraint is told by its number.
+// There is no SQL Server here: its refusal by a REFERENCE constraint and its end of a unit for
+// another session (a deadlock victim, a lock request timed out) are told by their numbers.
 void TestCDriverInfo::mssqlForeignKeyRefusal()
 {
     CDriverInfoMSSQL info;
@@ -884,6 +885,8 @@ void TestCDriverInfo::mssqlForeignKeyRefusal()
     };
     QCOMPARE(failure("547"), SqlFailure::ForeignKey);
     QCOMPARE(failure("2627"), SqlFailure::Other); // a duplicate key is no reference
+    QCOMPARE(failure("1205"), SqlFailure::Conflict);
+    QCOMPARE(failure("1222"), SqlFailure::Conflict);
 }
 
 QTEST_GUILESS_MAIN(TestCDriverInfo)

@@ -49,6 +49,11 @@ const char kRecordXml[] = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
                           "        <ATTRWERT>1.234,50 € für Müßiggänger</ATTRWERT>\r\n"
                           "      </ATTRIBUT>\r\n    </EINTRAG>\r\n  </DATEN>\r\n</DRUCK>\r\n";
 
+// Names with letters outside Latin-1, in the bold caption and in values.
+const char kNamesXml[] = "<DRUCK><CAPTION>Ayşe Yılmaz</CAPTION><DATEN><EINTRAG><ATTRIBUT>"
+                         "<BESCHREIBUNG>Partner:</BESCHREIBUNG><ATTRWERT>Łukasz Żółć, Ørsted"
+                         "</ATTRWERT></ATTRIBUT></EINTRAG></DATEN></DRUCK>";
+
 const char kGridXml[] = "<DRUCK><CAPTION>Liquidität</CAPTION><BODY><EINTRAG><DATENKOPF>"
                         "<SPALTENKOPF><AUSRICHTUNG>0</AUSRICHTUNG><INHALT>Jahr</INHALT>"
                         "</SPALTENKOPF></DATENKOPF><DATEN><WERT><AUSRICHTUNG>0</AUSRICHTUNG>"
@@ -550,22 +555,28 @@ void TestCPrintRunner::failedExportKeepsOldFile()
 
 void TestCPrintRunner::realProcessorMakesPdf_data()
 {
-    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("xml");
     QTest::addColumn<QStringList>("texts");
-    QTest::newRow("record") << QFINDTESTDATA("data/print/record-note/expected.xml")
+    const auto document = [](const QString &file) { return QString::fromUtf8(readAll(file)); };
+    QTest::newRow("record") << document(QFINDTESTDATA("data/print/record-note/expected.xml"))
                             << QStringList{QStringLiteral("Notiz"),
                                            QStringLiteral("Rückruf wegen Bausparvertrag"),
                                            QStringLiteral("1.234,50 €"),
                                            QStringLiteral("Königsallee 12")};
-    QTest::newRow("grid") << QFINDTESTDATA("data/print/grid-master-detail/expected.xml")
+    QTest::newRow("grid") << document(QFINDTESTDATA("data/print/grid-master-detail/expected.xml"))
                           << QStringList{QStringLiteral("Vermögensübersicht"),
                                          QStringLiteral("Anna Ärger"), QStringLiteral("Fonds"),
                                          QStringLiteral("1.234,50")};
+    // The processor's base fonts print these letters as "#": the configured fonts are embedded.
+    QTest::newRow("names-outside-latin1")
+        << text(kNamesXml)
+        << QStringList{text("Ayşe Yılmaz"), text("Łukasz Żółć, Ørsted"),
+                       QStringLiteral("Seite 1 von 1")};
 }
 
 void TestCPrintRunner::realProcessorMakesPdf()
 {
-    QFETCH(QString, document);
+    QFETCH(QString, xml);
     QFETCH(QStringList, texts);
     // The sheets as the build installs them; the processor from the search path.
     SetInstallRootOverride(buildRoot());
@@ -576,7 +587,6 @@ void TestCPrintRunner::realProcessorMakesPdf()
         QSKIP("pdftotext is not installed");
     QVERIFY(QFileInfo::exists(buildRoot() + QStringLiteral("/print/xsl/generic-grid.xsl")));
 
-    const QString xml = QString::fromUtf8(readAll(document));
     const QString pdf =
         CPrintRunner::Print(QStringLiteral("TFrmVxEcht"), QStringLiteral("TFrmVxEcht"), xml);
     QVERIFY(QFileInfo(pdf).size() > 0);
@@ -590,6 +600,7 @@ void TestCPrintRunner::realProcessorMakesPdf()
     const QString content = pdfText(pdf);
     for (const QString &t : std::as_const(texts))
         QVERIFY2(content.contains(t), qPrintable(t + QStringLiteral(" fehlt in:\n") + content));
+    QVERIFY2(!content.contains(QLatin1Char('#')), qPrintable(content));
 }
 
 QTEST_GUILESS_MAIN(TestCPrintRunner)

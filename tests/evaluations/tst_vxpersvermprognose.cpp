@@ -8,7 +8,8 @@
 // The ten-year asset forecast over real kinds (other asset, deposit, loan, building-society
 // contract) on both databases, at a fixed moment: 13 December 2026, 8 o'clock, so the years
 // are 2026 to 2035. Every expected amount was worked out by hand from the power rule
-// value x (1 + rate / 100) ^ (days / 365.25), rounded once to cents.
+// value x (1 + rate / 100) ^ (whole days / 365.25), rounded once to cents; a day counts once
+// its full 24 hours from the start have passed.
 //
 // Loans and deposits read their current balance through views that compare with the
 // database's own date, so the schedule and transaction rows keep one balance whatever day the
@@ -135,18 +136,20 @@ void TestVxPersVermPrognose::forecastPerAsset()
     QCOMPARE(forecast.GetFirstYear(), 2026);
     QCOMPARE(forecast.GetLastYear(), 2035);
     const QList<std::pair<int, QStringList>> cases{
-        // Rate 5 without flows: 18 days to the end of 2026, then a year more each column.
+        // Rate 5 without flows: 17 whole days from 8 o'clock to the end of 2026 (the day
+        // begun does not count; counting calendar days gave 18 and 10024.07), then a year more
+        // each column.
         {11,
-         {"11 5 111: 10024.07 10524.93 11052.28 11604.51 12184.32 12793.11 13434.11 "
-          "14105.35 14810.12 15550.11"}},
+         {"11 5 111: 10022.73 10523.52 11050.80 11602.96 12182.70 12791.40 13432.32 "
+          "14103.46 14808.14 15548.03"}},
         // Rate 0: the balance plus the five instalments of 2027; nothing after the year of
         // the end in 2029.
         {12, {"12 4 121: 1000.00 1500.00 1500.00 1500.00 0.00 0.00 0.00 0.00 0.00 0.00"}},
         // A loan grows its debt; the interest on the start day does not count, the one of
         // June 2027 grows from its date, the one of 2036 lies after the last year.
         {13,
-         {"13 2 131: -9017.41 -9071.87 -9435.51 -9812.66 -10204.89 -10612.81 -11038.21 "
-          "-11479.43 -11938.28 -12415.48"}},
+         {"13 2 131: -9016.44 -9070.86 -9434.46 -9811.57 -10203.76 -10611.63 -11036.98 "
+          "-11478.15 -11936.96 -12414.10"}},
         // Begun in March 2028: 0 before, then grown from the begin, not from today.
         {14,
          {"14 7 141: 0.00 0.00 1024.99 1055.72 1087.37 1119.97 1153.64 1188.22 1223.84 "
@@ -159,6 +162,12 @@ void TestVxPersVermPrognose::forecastPerAsset()
     };
     for (const auto &[person, expected] : cases)
         QCOMPARE(run(forecast, person), expected);
+    // At midnight the whole day lies ahead: 18 days to the end of 2026.
+    {
+        const CFixedClock midnight(QDateTime(QDate(2026, 12, 13), QTime(0, 0)));
+        QCOMPARE(run(forecast, 11).value(0).section(u' ', 3, 4),
+                 QStringLiteral("10024.07 10524.93"));
+    }
 
     // Ids from 1, the names of the row.
     run(forecast, 13);
@@ -207,8 +216,8 @@ void TestVxPersVermPrognose::displayCurrencyAtEachYearEnd()
     QCOMPARE(forecast.DisplayCurrency(), 1);
     forecast.SetDisplayCurrency(2);
     QCOMPARE(run(forecast, 11),
-             QStringList{"11 5 111: 12530.09 13156.16 13815.35 14505.63 12184.32 12793.11 "
-                         "13434.11 14105.35 14810.12 15550.11"});
+             QStringList{"11 5 111: 12528.42 13154.40 13813.50 14503.69 12182.70 12791.40 "
+                         "13432.32 14103.46 14808.14 15548.03"});
 
     // A missing rate stops the run with the currency's message; the rows before stay, and the
     // asset being computed leaves no row behind.

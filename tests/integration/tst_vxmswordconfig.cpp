@@ -1,6 +1,7 @@
 #include "DocxFixture.h"
 #include "IntegrationTestDatabase.h"
 #include "VxErrorText.h"
+#include "VxLetterConfiguration.h"
 #include "integration/VxMsWordConfig.h"
 
 #include <QTemporaryDir>
@@ -41,6 +42,7 @@ void TestVxMsWordConfig::open(const QString &dbKind)
 {
     m_db = std::make_unique<IntegrationTestDatabase>(dbKind);
     RegisterMsWordConfigTableClasses();
+    QVERIFY(m_db->exec(VxRemoveSeededLetterConfiguration()));
     QVERIFY(m_db->exec({
         "INSERT INTO VxMsWordCfgGrpTree (VxMsWordCfgGrpTreeId) VALUES (1)",
         "INSERT INTO VxMsWordConfigGrp (VxMsWordConfigGrpId, VxMsWordConfigGrpDesc, "

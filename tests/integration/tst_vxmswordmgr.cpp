@@ -1,6 +1,7 @@
 #include "DocxFixture.h"
 #include "IntegrationTestDatabase.h"
 #include "VxErrorText.h"
+#include "VxLetterConfiguration.h"
 #include "integration/VxMsWordConfig.h"
 #include "integration/VxMsWordMgr.h"
 #include "persons/VxPersNotiz.h"
@@ -126,6 +127,7 @@ void TestVxMsWordMgr::open(const QString &dbKind)
         "<TEXTMARKE ID=\"Vorname\"><QUELLE>Person.VxPersonVorname</QUELLE></TEXTMARKE>"
         "<TEXTMARKE ID=\"Fremd\"><QUELLE>Konto.Nummer</QUELLE></TEXTMARKE>"
         "</TEXTMARKEN></DATEN>");
+    QVERIFY(m_db->exec(VxRemoveSeededLetterConfiguration()));
     QVERIFY(m_db->exec({
         "INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname, VxPersonAnsprache) "
         "VALUES (5, 'Albers', 'Anna', 2)",
@@ -399,7 +401,7 @@ void TestVxMsWordMgr::filing_data()
 
 // Yes files the letter as the person's note (its bytes or its path as PrmDokInDB says; with
 // the bytes, a GUID copy recorded with this computer's name for the sweeper); No files
-// nothing. The question names the letter, and a second close does nothing.
+// nothing. The question names the letter and the person, and a second close does nothing.
 void TestVxMsWordMgr::filing()
 {
     QFETCH(QString, dbKind);
@@ -420,7 +422,7 @@ void TestVxMsWordMgr::filing()
     manager.DocumentClosed(letter);
     manager.DocumentClosed(letter);
     QCOMPARE(questions, QStringList{"Wollen Sie für Brief.docx einen Eintrag in der "
-                                    "Kontakthistorie erzeugen?"});
+                                    "Kontakthistorie von Albers, Anna erzeugen?"});
     QCOMPARE(filed, answer ? 1 : 0);
     const QString attachment = inDatabase ? "0" : "1";
     QCOMPARE(notes(), answer ? QStringList{"5|Brief.docx|" + attachment} : QStringList());

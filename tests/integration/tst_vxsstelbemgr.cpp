@@ -171,8 +171,11 @@ void TestVxSstELBEMgr::failures()
     QVERIFY(!QFile::exists(noteFile()));
     QString hint;
     const bool noProgram = change == u"no exe" || change == u"exe missing";
-    QCOMPARE(module.CanExecute(hint), !noProgram);
-    QCOMPARE(hint, noProgram ? VxSstELBEMgr::NotInstalledHint : QString());
+    const bool noTemplate = change == u"no template";
+    QCOMPARE(module.CanExecute(hint), !noProgram && !noTemplate);
+    QCOMPARE(hint, noProgram    ? VxSstELBEMgr::NotInstalledHint
+                   : noTemplate ? VxSStExportBase::TemplateMissingHint(3)
+                                : QString());
 }
 
 // The export form's entry creates this module.

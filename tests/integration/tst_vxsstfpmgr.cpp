@@ -2,6 +2,7 @@
 // arguments to a file beside it, procwatch's start recorded by a launcher of the test, the
 // export templates 1 (INI) and 4 (XML) over the customers of ExportTestDatabase.h.
 #include "ExportTestDatabase.h"
+#include "RecordingLauncher.h"
 #include "VxScopedEnv.h"
 #include "integration/VxSstFPMgr.h"
 #include "persons/VxDomainSupport.h"
@@ -17,26 +18,6 @@
 #include <signal.h>
 
 namespace {
-
-struct Started
-{
-    QString program;
-    QStringList arguments;
-};
-
-class RecordingLauncher : public VxProgramLauncher
-{
-public:
-    explicit RecordingLauncher(QList<Started> &started) : m_started(started) {}
-    bool Start(const QString &program, const QStringList &arguments, const QString &) override
-    {
-        m_started.append({program, arguments});
-        return true;
-    }
-
-private:
-    QList<Started> &m_started;
-};
 
 QByteArray readAll(const QString &path)
 {
@@ -95,7 +76,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_root;
     std::unique_ptr<ExportTestDatabase> m_db;
-    QList<Started> m_procWatch;
+    QList<StartedProgram> m_procWatch;
 };
 
 void TestVxSstFPMgr::init()
@@ -217,16 +198,17 @@ void TestVxSstFPMgr::iniHandOver()
     QCOMPARE(arguments.at(2), QStringLiteral("vxid=1"));
 }
 
-// The calculation file lies in the temporary folder, whose name has a blank; its path reaches
-// the planner whole, as one argument. procwatch gets type 2.
+// The calculation file lies in the private run folder, whose name has a blank; its path reaches
+// the planner whole, as one argument. procwatch gets type 2 and the file to remove.
 void TestVxSstFPMgr::xmlHandOverInFolderWithBlank()
 {
     QFETCH(QString, dbKind);
     setUp(dbKind);
-    const QString temp = m_root->filePath(QStringLiteral("Temp Ordner"));
+    const QString temp = m_root->filePath(QStringLiteral("Lauf Ordner"));
     QVERIFY(QDir().mkpath(temp));
+    QVERIFY(QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     VxScopedEnv env;
-    env.set("TMPDIR", temp);
+    env.set("XDG_RUNTIME_DIR", temp);
 
     VxSstFPXmlMgr module;
     module.Execute(1);
@@ -240,6 +222,7 @@ void TestVxSstFPMgr::xmlHandOverInFolderWithBlank()
     QCOMPARE(m_procWatch.size(), 1);
     QCOMPARE(m_procWatch.first().arguments.at(0), QStringLiteral("typid=2"));
     QCOMPARE(m_procWatch.first().arguments.at(2), QStringLiteral("vxid=1"));
+    QCOMPARE(m_procWatch.first().arguments.last(), QStringLiteral("datei=") + file);
 }
 
 void TestVxSstFPMgr::failures_data()
@@ -305,8 +288,11 @@ void TestVxSstFPMgr::failures()
     QVERIFY(m_procWatch.isEmpty());
     QVERIFY(!QFile::exists(argumentsFile()));
     QString hint;
-    QCOMPARE(manager->CanExecute(hint), change != u"no program");
-    QCOMPARE(hint, change == u"no program" ? VxSstFPMgrBase::NotInstalledHint : QString());
+    QCOMPARE(manager->CanExecute(hint), change != u"no program" && change != u"no template");
+    QCOMPARE(hint, change == u"no program" ? VxSstFPMgrBase::NotInstalledHint
+                   : change == u"no template"
+                       ? VxSStExportBase::TemplateMissingHint(module == u"ini" ? 1 : 4)
+                       : QString());
 }
 
 // A planner running already is started again: no file is written, no procwatch.

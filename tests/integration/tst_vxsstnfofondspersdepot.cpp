@@ -71,6 +71,8 @@ private slots:
     void importTwice_data() { VxTestDatabases::addRows(); }
     void importTwice();
     void missingPositions();
+    void lostKeysAreTakenOver_data() { VxTestDatabases::addRows(); }
+    void lostKeysAreTakenOver();
     void banks_data();
     void banks();
     void transactions_data();
@@ -235,6 +237,31 @@ void TestVxSstNFOFondsPersDepot::missingPositions()
              (QStringList{"2", "4", "5"}));
     QCOMPARE(rows("SELECT COUNT(*) FROM VxPersWertpapierUmsatz WHERE VxPersWPUmsatzPersWPId = 5"),
              QStringList{"1"});
+}
+
+// Key rows whose holdings are gone (deleted where the key rows were not, twice over): the
+// position is one new holding that takes the key over, and later imports find it. The oldest
+// key row was looked up and one more added on every import, so the holding was made anew each
+// time.
+void TestVxSstNFOFondsPersDepot::lostKeysAreTakenOver()
+{
+    QFETCH(QString, dbKind);
+    open(dbKind);
+    QVERIFY(m_db->exec(
+        {"INSERT INTO VxPerson (VxPersonId, VxPersonName) VALUES (1, 'Alt')",
+         "INSERT INTO VxPersKto (VxPersKtoId, VxPersKtoPersId, VxPersKtoTypId, VxPersKtoFremd) "
+         "VALUES (50, 1, 2, 0)",
+         "INSERT INTO VxFremdschluessel (VxFsId, VxFsHKId, VxFsTabelleName, VxFsTabelleId, "
+         "VxFsFremdId) VALUES (1, 1, 'VxPerson', 1, 'K1'), (2, 1, 'VxPersKto', 50, 'D1'), "
+         "(3, 1, 'VxPersWertpapier', 7, 'W1'), (4, 1, 'VxPersWertpapier', 8, 'W1')"}));
+    CFixedClock clock(QDate(2026, 6, 1));
+    const QByteArray answer = depotAnswer({fund("W1", "F1", {"DW_Anteile=1"})});
+    import(answer);
+    import(answer);
+    QCOMPARE(rows("SELECT VxPersWPId FROM VxPersWertpapier"), QStringList{"1"});
+    // The unit check's balance row of the day is keyed as well.
+    QCOMPARE(keys(), (QStringList{"VxPersKto|50|D1", "VxPersWertpapierUmsatz|1|W101.06.2026",
+                                  "VxPersWertpapier|1|W1", "VxPerson|1|K1"}));
 }
 
 // Banks by code without its blanks, by name and city prefix, or new; neither code nor name

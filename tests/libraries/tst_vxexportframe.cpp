@@ -37,6 +37,8 @@ private slots:
     void initConnectsTheCallingUser();
     void initWithoutConditionsConnectsNothing_data();
     void initWithoutConditionsConnectsNothing();
+    void initWithoutConnectionFails_data();
+    void initWithoutConnectionFails();
     void fileLoadedTwiceIsOneInstance_data() { VxTestDatabases::addRows(); }
     void fileLoadedTwiceIsOneInstance();
     void longValueIsCutAtCharacterBoundary_data();
@@ -74,8 +76,9 @@ void TestVxExportFrame::initConnectsTheCallingUser_data()
     }
 }
 
-// Init opens a connection and a session of the library's own, reads the calling user there and
-// leaves the program's manager, session and connection alone, also after finishing.
+// Init opens a connection and a session of the library's own with the configuration beside the
+// library (no setting names the install folder), reads the calling user there and leaves the
+// program's manager, session and connection alone, also after finishing.
 void TestVxExportFrame::initConnectsTheCallingUser()
 {
     QFETCH(QString, dbKind);
@@ -114,16 +117,12 @@ void TestVxExportFrame::initWithoutConditionsConnectsNothing_data()
     QTest::addColumn<int>("keySize");
     QTest::addColumn<int>("personId");
     QTest::addColumn<int>("userId");
-    QTest::addColumn<QString>("installDir"); // "root": an existing folder
-    QTest::newRow("user 0") << 1 << 5 << 0 << "root";
-    QTest::newRow("negative user") << 1 << 5 << -7 << "root";
-    QTest::newRow("null key") << -1 << 0 << 7 << "root";
-    QTest::newRow("empty key") << 0 << 5 << 7 << "root";
-    QTest::newRow("person 0") << 1 << 0 << 7 << "root";
-    QTest::newRow("person 0 with flag") << 2 << 0 << 7 << "root";
-    QTest::newRow("no install folder set") << 1 << 5 << 7 << "";
-    QTest::newRow("install folder missing") << 1 << 5 << 7 << "missing";
-    QTest::newRow("install folder is a file") << 1 << 5 << 7 << "file";
+    QTest::newRow("user 0") << 1 << 5 << 0;
+    QTest::newRow("negative user") << 1 << 5 << -7;
+    QTest::newRow("null key") << -1 << 0 << 7;
+    QTest::newRow("empty key") << 0 << 5 << 7;
+    QTest::newRow("person 0") << 1 << 0 << 7;
+    QTest::newRow("person 0 with flag") << 2 << 0 << 7;
 }
 
 // Nothing is connected (no configuration would even be found), every getter of the run gives
@@ -133,18 +132,10 @@ void TestVxExportFrame::initWithoutConditionsConnectsNothing()
     QFETCH(int, keySize);
     QFETCH(int, personId);
     QFETCH(int, userId);
-    QFETCH(QString, installDir);
     VxTestRegistry registry;
     QTemporaryDir root;
     QDir(root.path()).mkpath(QStringLiteral("bin"));
-    QFile file(root.filePath(QStringLiteral("file")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
-    if (!installDir.isEmpty()) {
-        const QString folder =
-            installDir == u"root" ? root.path() + u'/' : root.filePath(installDir);
-        registry.writeUser("[Software/Halvenwerk/Quorvel]\nInstallDir=" + folder.toUtf8() + "\n");
-    }
+    registry.writeUser("[Software/Halvenwerk/Quorvel]\nInstallDir=" + root.path().toUtf8() + "/\n");
     const QString copy = root.filePath(QStringLiteral("bin/libvxtestexport.so"));
     QVERIFY(QFile::copy(VX_TEST_EXPORT_LIBRARY, copy));
     FrameCaller library(copy);
@@ -164,6 +155,56 @@ void TestVxExportFrame::initWithoutConditionsConnectsNothing()
     QCOMPARE(library.finish(), 0);
     QCOMPARE(library.finish(), 0);
     QCOMPARE(library.value("TstOpenInits"), QStringLiteral("0"));
+}
+
+void TestVxExportFrame::initWithoutConnectionFails_data()
+{
+    QTest::addColumn<QString>("installDir"); // empty: none set
+    QTest::addColumn<QString>("message");
+    QTest::newRow("install folder missing")
+        << "missing"
+        << "findet den Installationsordner „%1/missing“ (Einstellung „InstallDir“)";
+    QTest::newRow("install folder is a file")
+        << "file"
+        << "findet den Installationsordner „%1/file“ (Einstellung „InstallDir“)";
+    QTest::newRow("configuration beside the library names no usable database")
+        << ""
+        << "kann keine Verbindung zur Datenbank herstellen (Konfiguration in „%1/bin“): "
+           "Der angegebene Datenbanktreiber wird nicht unterstützt.";
+}
+
+// A library that cannot connect says so in German through VxExportLastError: the run stops
+// there instead of every value coming back empty.
+void TestVxExportFrame::initWithoutConnectionFails()
+{
+    QFETCH(QString, installDir);
+    QFETCH(QString, message);
+    VxTestRegistry registry;
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("bin/config")));
+    QFile file(root.filePath(QStringLiteral("file")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QFile config(root.filePath(QStringLiteral("bin/config/hwConfig.ini")));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write("[DB]\nNAME=Test\nDRIVER=Unbekannt\n");
+    config.close();
+    if (!installDir.isEmpty())
+        registry.writeUser("[Software/Halvenwerk/Quorvel]\nInstallDir=" +
+                           root.filePath(installDir).toUtf8() + "\n");
+    const QString copy = root.filePath(QStringLiteral("bin/libvxtestexport.so"));
+    QVERIFY(QFile::copy(VX_TEST_EXPORT_LIBRARY, copy));
+    FrameCaller library(copy);
+
+    const VxExportKey key = personKey(5);
+    QCOMPARE(library.init(&key, 7), -1);
+    const QString error = library.lastError();
+    QVERIFY2(error.startsWith(QStringLiteral("Die Exportbibliothek „libvxtestexport.so“ ")),
+             qPrintable(error));
+    QVERIFY2(error.contains(message.arg(root.path())), qPrintable(error));
+    const auto [result, buffer] = library.call("TstRun");
+    QCOMPARE(result, 0);
+    QCOMPARE(library.finish(), 0);
 }
 
 // The dynamic loader hands out one instance per file: the run is made by the first init and

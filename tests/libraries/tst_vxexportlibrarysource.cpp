@@ -120,7 +120,7 @@ void TestVxExportLibrarySource::refusedFiles_data()
         << "verweis.dll" << missing.arg(QStringLiteral("verweis.dll"));
     QTest::newRow("not a library")
         << "libkaputt.so"
-        << QStringLiteral("Die Exportbibliothek „libkaputt.so“ kann nicht geladen werden: ");
+        << QStringLiteral("Die Exportbibliothek „libkaputt.so“ kann nicht geladen werden. ");
     QTest::newRow("without init")
         << "ohneinit.dll"
         << QStringLiteral("Die Exportbibliothek „libohneinit.so“ enthält die Funktion "

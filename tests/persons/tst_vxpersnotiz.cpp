@@ -384,6 +384,29 @@ void TestVxPersNotiz::temporaryCopies()
     }
     QCOMPARE(m_db->value("SELECT COUNT(*) FROM VxPersNotizAnhangTemp").toInt(), 2);
 
+    // A copy is written once its row is there; a failed write takes the row back, and a copy
+    // that cannot be recorded is never written.
+    int rowsWhileWriting = 0;
+    const QString copy = work + "/Kopie.pdf";
+    QCOMPARE(VxErrorText([&] {
+                 VxPersNotizAnhangTemp::WriteRecordedCopy(copy, [&](const QString &path) {
+                     rowsWhileWriting = m_db->value("SELECT COUNT(*) FROM VxPersNotizAnhangTemp "
+                                                    "WHERE VxPersNotizAnhangTempPfad = ?",
+                                                    {path})
+                                            .toInt();
+                     throw VxError(QStringLiteral("Platte voll"));
+                 });
+             }),
+             QStringLiteral("Platte voll"));
+    QCOMPARE(rowsWhileWriting, 1);
+    QCOMPARE(m_db->value("SELECT COUNT(*) FROM VxPersNotizAnhangTemp").toInt(), 2);
+    bool written = false;
+    QVERIFY(!VxErrorText([&] {
+                 VxPersNotizAnhangTemp::WriteRecordedCopy(root.filePath("privat/Kopie.pdf"),
+                                                          [&](const QString &) { written = true; });
+             }).isEmpty());
+    QVERIFY(!written);
+
     // Without a working folder nothing is recorded.
     QVERIFY(m_db->setGlobal(QStringLiteral("PrmArbeitsVerz"), QString()));
     QVERIFY(!VxErrorText([&] { temp.RecordCopy(work + "/Brief.pdf"); }).isEmpty());

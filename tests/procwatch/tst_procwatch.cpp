@@ -1,5 +1,6 @@
 #include "../persons/PersonsTestDatabase.h"
 #include "VxError.h"
+#include "VxScopedEnv.h"
 #include "procwatch/VxFPWinProcWatch.h"
 
 #include <QElapsedTimer>
@@ -25,6 +26,7 @@ private slots:
     void iniFiledWhenThePlannerEnds();
     void xmlFiling_data() { VxTestDatabases::addRows(); }
     void xmlFiling();
+    void calculationFileRemovedWhenThePlannerEnds();
 
 private:
     std::unique_ptr<PersonsTestDatabase> m_db;
@@ -246,6 +248,43 @@ void TestProcWatch::xmlFiling()
     VxFPWinProcWatchXml watcher(QString(), QString(), asker);
     watcher.ProcessEnded(99);
     QVERIFY(asker.questions.isEmpty());
+}
+
+// The calculation file named by "datei" goes once the planner has ended, whatever the user
+// answers; only a "*.fpkx" file directly in the private run folder is ever removed.
+void TestProcWatch::calculationFileRemovedWhenThePlannerEnds()
+{
+    m_db = std::make_unique<PersonsTestDatabase>(VxTestDatabases::SQLite);
+    QVERIFY(m_db->addPersons({5}));
+    QTemporaryDir run;
+    QTemporaryDir elsewhere;
+    VxScopedEnv env;
+    env.set("XDG_RUNTIME_DIR", run.path());
+    const auto write = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("<FP/>") == 5;
+    };
+    const QString calculation = run.filePath("{0A1B}.fpkx");
+    const QString outside = elsewhere.filePath("Kunde.fpkx");
+    const QString otherKind = run.filePath("notiz.txt");
+    const QString link = run.filePath("verweis.fpkx");
+    QVERIFY(write(calculation) && write(outside) && write(otherKind));
+    QVERIFY(QFile::link(outside, link));
+
+    // A process id that is no process: the planner has ended.
+    for (const QString &file : {outside, otherKind, link, calculation}) {
+        FakeAsker asker;
+        asker.answer = false;
+        QCOMPARE(RunProcWatch({"procwatch", "typid=2", "procid=4194303", "vxid=5", "userid=7",
+                               "datei=" + file},
+                              asker),
+                 0);
+        QCOMPARE(asker.questions.size(), 1);
+    }
+    QVERIFY(!QFile::exists(calculation));
+    QVERIFY(QFile::exists(outside));
+    QVERIFY(QFile::exists(otherKind));
+    QVERIFY(QFileInfo(link).isSymLink());
 }
 
 QTEST_MAIN(TestProcWatch)

@@ -4,8 +4,8 @@
 
 #include <QTest>
 
-// The saved queries' tables and seed rows in every dialect against golden files (installing
-// them on SQLite and MariaDB is part of every data test of them).
+// The saved queries' tables and the shipped data bases (views and their rows) in every dialect
+// against golden files (installing them on SQLite and MariaDB is part of the data tests).
 class TestQueriesSchema : public QObject
 {
     Q_OBJECT
@@ -19,18 +19,22 @@ private slots:
 void TestQueriesSchema::golden_data()
 {
     QTest::addColumn<QString>("driver");
-    for (const char *driver : {"SQLite", "MySQL", "MSSQL"})
-        QTest::addRow("%s", driver) << driver;
+    QTest::addColumn<QString>("schema");
+    for (const char *schema : {"queries", "querydatabases"})
+        for (const char *driver : {"SQLite", "MySQL", "MSSQL"})
+            QTest::addRow("%s %s", schema, driver) << driver << schema;
 }
 
 void TestQueriesSchema::golden()
 {
     QFETCH(QString, driver);
+    QFETCH(QString, schema);
     auto dialect = CreateDriverInfo(nullptr, driver);
+    const CDbSchema described =
+        schema == QLatin1String("queries") ? QueriesDbSchema() : QueryDataBasesDbSchema();
     const QString actual =
-        QueriesDbSchema().CreateStatements(*dialect).join(QStringLiteral(";\n\n")) +
-        QStringLiteral(";\n");
-    const QString file = QStringLiteral("data/schema/queries-") + driver.toLower() + ".sql";
+        described.CreateStatements(*dialect).join(QStringLiteral(";\n\n")) + QStringLiteral(";\n");
+    const QString file = QStringLiteral("data/schema/%1-%2.sql").arg(schema, driver.toLower());
     const QString difference = VxGoldenDifference(actual, QFINDTESTDATA(file));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }

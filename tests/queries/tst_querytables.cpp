@@ -232,9 +232,12 @@ void TestQueryTables::unreadableDefinitionIsKeptOnPost()
     QCOMPARE(queries.GetId(), 1);
     QVERIFY(!queries.DefinitionLoadFailed());
     for (int id : {2, 3}) {
-        QVERIFY_THROWS_EXCEPTION(VxError, queries.Next());
+        // The move goes on; the row is marked and refused for defining and running.
+        queries.Next();
         QCOMPARE(queries.GetId(), id);
         QVERIFY(queries.DefinitionLoadFailed());
+        QCOMPARE(queries.Manager().Attributes().Count(), 0);
+        QVERIFY_THROWS_EXCEPTION(VxError, queries.PrepareResult());
         queries.Edit();
         queries.SetName(QStringLiteral("Umbenannt %1").arg(id));
         queries.Post();

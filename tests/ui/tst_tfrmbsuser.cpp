@@ -1,6 +1,7 @@
 #include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "CDbLookupComboBox.h"
+#include "TFrmAnimateHalvenwerk.h"
 #include "TFrmBsUser.h"
 #include "VxFormFixture.h"
 #include "VxTestAppDatabase.h"
@@ -14,13 +15,16 @@
 #include "users/BsUser.h"
 #include "users/UserSchema.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace UserSchema;
 
@@ -288,7 +292,24 @@ void TestFrmBsUser::printedThroughFop()
     QVERIFY(users->Locate(UserLogin, QStringLiteral("mmueller")));
     form->SetActivePage(overview ? 0 : 1);
     fixOverviewWidths(form);
+    // The busy window shows while FOP renders (seconds for a long document) and goes with it.
+    const auto busyTexts = [] {
+        QStringList texts;
+        for (QWidget *widget : QApplication::allWidgets()) {
+            auto *busy = qobject_cast<TFrmAnimateHalvenwerk *>(widget);
+            if (busy && busy->isVisible())
+                texts << busy->findChild<QLabel *>(QStringLiteral("lblPrg"))->text();
+        }
+        return texts;
+    };
+    QStringList shownWhilePrinting;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [&] { shownWhilePrinting << busyTexts(); });
+    watch.start(10);
     PrintForm(form);
+    watch.stop();
+    QVERIFY(shownWhilePrinting.contains(TFrmBase::PrintBusyText));
+    QCOMPARE(busyTexts(), QStringList());
     QCOMPARE(m_opened.size(), 1);
     const QString pdf = m_opened.first().toLocalFile();
     QCOMPARE(QFileInfo(pdf).fileName(), QStringLiteral("TFrmBsUser.pdf"));

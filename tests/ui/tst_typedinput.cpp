@@ -276,7 +276,8 @@ void TestTypedInput::cancellingTypedChangesAsks_data()
     QTest::addColumn<QMessageBox::StandardButton>("answer");
     QTest::addColumn<QString>("stored"); // the place in the database afterwards
     for (const QString &db : VxTestDatabases::availableKinds()) {
-        for (const char *input : {"edit field not left", "cell left with Enter"}) {
+        for (const char *input :
+             {"edit field not left", "cell left with Enter", "cell not left, Abbruch"}) {
             const QString row = db + '/' + input;
             QTest::newRow(qPrintable(row + ", Ja")) << db << input << QMessageBox::Yes << "Bonn";
             QTest::newRow(qPrintable(row + ", Nein")) << db << input << QMessageBox::No << "Köln";
@@ -314,6 +315,12 @@ void TestTypedInput::cancellingTypedChangesAsks()
         type("Bonn");
         key(Qt::Key_Return);
         QTRY_COMPARE(focused(), form->grid);
+    } else if (input.startsWith("cell not left")) {
+        // The question takes the focus from the open editor, which keeps its input for the
+        // answer.
+        toCell(1);
+        type("Bonn");
+        QVERIFY(form->grid->EditorModified());
     } else {
         // The text stays in the edit field, not yet written into the record.
         form->txtOrt->setFocus();
@@ -321,13 +328,18 @@ void TestTypedInput::cancellingTypedChangesAsks()
         type("Bonn");
     }
     VxMessageBoxAnswer reply(answer);
-    key(Qt::Key_Escape);
+    if (input.endsWith("Abbruch"))
+        m_main->tbtnCancel->click(); // Esc would close the cell's editor first
+    else
+        key(Qt::Key_Escape);
     QCOMPARE(reply.texts(), QStringList{TFrmBase::SaveQuestion});
     QCOMPARE(this->stored("PsOrt").toString(), stored);
     QCOMPARE(form->person->State(),
              answer == QMessageBox::Cancel ? CDataSetState::Edit : CDataSetState::Browse);
     if (answer == QMessageBox::Cancel && input == "edit field not left")
         QCOMPARE(form->txtOrt->text(), QStringLiteral("Bonn"));
+    if (input.startsWith("cell not left"))
+        QCOMPARE(form->grid->EditorModified(), answer == QMessageBox::Cancel);
 }
 
 QTEST_MAIN(TestTypedInput)

@@ -94,7 +94,7 @@ void CDbEdit::focusInEvent(QFocusEvent *event)
 void CDbEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
-    if (m_binding->Modified())
+    if (m_binding->Modified() && CFieldBinding::LeftByUser(event->reason()))
         Commit();
     if (!m_binding->Modified())
         ShowValue(m_binding->Field());

@@ -7,8 +7,8 @@
 
 // A one-line edit bound to a field. Shows the field's display text, and its edit text while it
 // has the focus; typing puts the record into edit state; the text is written into the field
-// when the edit loses the focus, on Enter, and before the record is posted. Escape drops the
-// pending text. Takes the focus when clicked.
+// when the user leaves the edit (CFieldBinding::LeftByUser), on Enter, and before the record is
+// posted. Escape drops the pending text. Takes the focus when clicked.
 class CDbEdit : public QLineEdit
 {
     Q_OBJECT

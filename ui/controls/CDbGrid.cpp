@@ -598,6 +598,11 @@ void CDbGridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionVi
 
 bool CDbGridDelegate::eventFilter(QObject *editor, QEvent *event)
 {
+    // A question or a menu opening over the grid leaves the editor open with its input, as an
+    // edit field keeps its text then (CFieldBinding::LeftByUser).
+    if (event->type() == QEvent::FocusOut &&
+        !CFieldBinding::LeftByUser(static_cast<QFocusEvent *>(event)->reason()))
+        return false;
     // Ctrl+Return opens the cell's picker from inside the editor too, after taking the text.
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
@@ -700,6 +705,7 @@ CDbGrid::CDbGrid(QWidget *parent)
             });
     // The button follows the row's values (a picker for one kind of row only) and the layout.
     connect(m_gridModel, &QAbstractItemModel::dataChanged, this, &CDbGrid::UpdateEditButton);
+    connect(m_gridModel, &QAbstractItemModel::rowsInserted, this, &CDbGrid::ShowInsertedRecord);
     connect(m_gridModel, &QAbstractItemModel::rowsInserted, this, &CDbGrid::UpdateEditButton);
     connect(m_gridModel, &QAbstractItemModel::rowsRemoved, this, &CDbGrid::UpdateEditButton);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &CDbGrid::UpdateEditButton);
@@ -1107,9 +1113,10 @@ void CDbGrid::DiscardEditor()
         closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
 }
 
-QList<CDbGrid *> CDbGrid::GridsWithEditorFor(const CClientDataSet *dataSet)
+QList<QPointer<CDbGrid>> CDbGrid::GridsWithEditorFor(const CClientDataSet *dataSet)
 {
-    QList<CDbGrid *> grids;
+    // Guarded: handing input over may free grids (a form reacting to the change).
+    QList<QPointer<CDbGrid>> grids;
     QWidget *focus = QApplication::focusWidget();
     for (CDbGrid *grid : std::as_const(liveGrids()))
         if (grid->OpenEditor() &&
@@ -1120,26 +1127,33 @@ QList<CDbGrid *> CDbGrid::GridsWithEditorFor(const CClientDataSet *dataSet)
 
 void CDbGrid::CommitEditors(const CClientDataSet *dataSet)
 {
-    // Handing input over may free grids (a form reacting to the change).
-    QList<QPointer<CDbGrid>> grids;
-    for (CDbGrid *grid : GridsWithEditorFor(dataSet))
-        grids << grid;
-    for (const QPointer<CDbGrid> &grid : std::as_const(grids))
+    CommitEditors(GridsWithEditorFor(dataSet));
+}
+
+void CDbGrid::CommitEditors(const QList<QPointer<CDbGrid>> &grids)
+{
+    for (const QPointer<CDbGrid> &grid : grids)
         if (grid && !grid->CommitEditor())
             throw VxAbort(); // the refusal is shown; the input stays in the editor
 }
 
 bool CDbGrid::HasModifiedEditor(const CClientDataSet *dataSet)
 {
-    const QList<CDbGrid *> grids = GridsWithEditorFor(dataSet);
+    const QList<QPointer<CDbGrid>> grids = GridsWithEditorFor(dataSet);
     return std::any_of(grids.begin(), grids.end(),
-                       [](const CDbGrid *grid) { return grid->EditorModified(); });
+                       [](const QPointer<CDbGrid> &grid) { return grid->EditorModified(); });
 }
 
 void CDbGrid::DiscardEditors(const CClientDataSet *dataSet)
 {
-    for (CDbGrid *grid : GridsWithEditorFor(dataSet))
-        grid->DiscardEditor();
+    DiscardEditors(GridsWithEditorFor(dataSet));
+}
+
+void CDbGrid::DiscardEditors(const QList<QPointer<CDbGrid>> &grids)
+{
+    for (const QPointer<CDbGrid> &grid : grids)
+        if (grid)
+            grid->DiscardEditor();
 }
 
 void CDbGrid::EditorChanged()
@@ -1170,7 +1184,7 @@ void CDbGrid::currentChanged(const QModelIndex &current, const QModelIndex &prev
     QTableView::currentChanged(current, previous);
     UpdateEditButton();
     CClientDataSet *ds = DataSet();
-    if (m_syncing || !ds || !ds->Active() || !current.isValid())
+    if (m_syncing || !ds || !ds->Active() || !current.isValid() || m_dataModel->RemovingRow())
         return;
     const int insertRow = ds->InsertRow();
     int row = m_gridModel->SourceRow(current.row());
@@ -1202,8 +1216,35 @@ void CDbGrid::SyncCurrentFromDataSet()
     const QModelIndex current = currentIndex();
     if (current.isValid() && current.row() == row)
         return;
+    MakeCurrent(row, current.isValid() ? current.column() : 0);
+}
+
+// A new record is typed in from its first cell the user can fill in. The view itself keeps
+// its current cell on the row it was on, which the inserted row pushed down (or none in an
+// empty grid): typing went into the record before, or nowhere.
+void CDbGrid::ShowInsertedRecord()
+{
+    CClientDataSet *ds = DataSet();
+    if (m_syncing || !ds || ds->State() != CDataSetState::Insert)
+        return;
+    const int row = m_gridModel->RowOfSource(m_dataModel->CurrentRow());
+    if (row < 0 || row >= m_gridModel->rowCount() || ColumnCount() == 0)
+        return;
+    int column = 0;
+    for (int c = 0; c < ColumnCount(); ++c) {
+        if (!isColumnHidden(c) && CellWritable(c)) {
+            column = c;
+            break;
+        }
+    }
+    m_gridModel->ExpandGroupsOf(row);
+    MakeCurrent(row, column);
+}
+
+void CDbGrid::MakeCurrent(int row, int column)
+{
     m_syncing = true;
-    const QModelIndex target = m_gridModel->index(row, current.isValid() ? current.column() : 0);
+    const QModelIndex target = m_gridModel->index(row, column);
     QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::NoUpdate;
     if (!MultiSelect())
         flags = QItemSelectionModel::ClearAndSelect |
@@ -1293,6 +1334,13 @@ void CDbGrid::ActionMenuClick(QAction *item)
         }
         if (code != 0)
             DbActionExecute(ds, code, window());
+        // The rows of a detail grid belong to the form's record (a currency's rates, a
+        // person's relations): saving in the grid saves that record, as the tool bar's save
+        // does; the row alone would wait in the record's transaction.
+        if (code == DbActionCode(cDbPost))
+            if (CClientDataSet *record = DbFormRecord(this, ds);
+                record && DbActionAllowed(record, code))
+                DbActionExecute(record, code, window());
     });
 }
 

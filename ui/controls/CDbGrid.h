@@ -158,8 +158,10 @@ private:
 // A table view over the data set of a data source: the view's current row is the data set's
 // current record, edits in cells go through the fields, and column widths follow the field
 // types and the grid's width. With DBActionAutoPopup it offers the data actions of ActionItems
-// in its own pop-up menu (and on their shortcuts while it has the focus). Ctrl+Del deletes the
-// current record, or the marked rows together, after a confirmation.
+// in its own pop-up menu (and on their shortcuts while it has the focus); its "Speichern" saves
+// the row and then the record of the form the rows belong to (DbFormRecord), as the tool bar's
+// save does. A new record becomes the current row from its first writable cell. Ctrl+Del
+// deletes the current record, or the marked rows together, after a confirmation.
 class CDbGrid : public QTableView
 {
     Q_OBJECT
@@ -283,6 +285,12 @@ public:
     static void CommitEditors(const CClientDataSet *dataSet);
     static bool HasModifiedEditor(const CClientDataSet *dataSet);
     static void DiscardEditors(const CClientDataSet *dataSet);
+    // Those grids as they are now: a question about the record takes the focus away from the
+    // editor it asks about, which stays open (CFieldBinding::LeftByUser); its answer commits
+    // or discards the editors noted before it.
+    static QList<QPointer<CDbGrid>> GridsWithEditorFor(const CClientDataSet *dataSet);
+    static void CommitEditors(const QList<QPointer<CDbGrid>> &grids);
+    static void DiscardEditors(const QList<QPointer<CDbGrid>> &grids);
     // The user changed the text or choice of the open editor.
     void EditorChanged();
     // A key pressed in the open editor that the grid claimed for one of its actions: carried
@@ -308,10 +316,12 @@ private:
     enum class KeyUse : quint8 { None, Taken, Edit };
     KeyUse RunOwnKey(const QKeySequence &sequence);
     QWidget *OpenEditor() const;
-    static QList<CDbGrid *> GridsWithEditorFor(const CClientDataSet *dataSet);
     void CtrlDelete();
     QAction *ActionForKey(const QKeySequence &key) const;
     void SyncCurrentFromDataSet();
+    void ShowInsertedRecord();
+    // The cell becomes the view's current one without moving the data set.
+    void MakeCurrent(int row, int column);
     // Spans the heading rows and hides the rows of collapsed groups.
     void ApplyGroupLayout();
     void ApplyGroupsExpanded();

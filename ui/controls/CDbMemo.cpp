@@ -71,7 +71,7 @@ void CDbMemo::keyPressEvent(QKeyEvent *event)
 void CDbMemo::focusOutEvent(QFocusEvent *event)
 {
     QPlainTextEdit::focusOutEvent(event);
-    if (!m_binding->Modified())
+    if (!m_binding->Modified() || !CFieldBinding::LeftByUser(event->reason()))
         return;
     RunGuarded(
         this, [this] { m_binding->UpdateRecord(); }, ErrorDisplay::Deferred);

@@ -6,7 +6,7 @@
 #include <QPlainTextEdit>
 
 // A multi-line text edit bound to a (memo) field, with the write rules of CDbEdit: the text
-// goes into the field when the memo loses the focus and before the record is posted.
+// goes into the field when the user leaves the memo and before the record is posted.
 class CDbMemo : public QPlainTextEdit
 {
     Q_OBJECT

@@ -11,7 +11,10 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QMetaProperty>
 #include <QScopeGuard>
+
+#include <utility>
 
 QKeySequence DbActionShortcut(CDbAction action)
 {
@@ -53,6 +56,15 @@ bool DbActionAllowed(CClientDataSet *dataSet, int code)
     return ask.Allowed();
 }
 
+namespace {
+int runningDbAction = 0;
+} // namespace
+
+int DbActionRunning()
+{
+    return runningDbAction;
+}
+
 void DbActionExecute(CClientDataSet *dataSet, int code, QWidget *asking)
 {
     if (!dataSet)
@@ -69,6 +81,8 @@ void DbActionExecute(CClientDataSet *dataSet, int code, QWidget *asking)
         CommitPendingInput(dataSet);
     }
     CDbActionEvent execute(DbActionMode::Execute, code);
+    const int outer = std::exchange(runningDbAction, code);
+    const auto restore = qScopeGuard([outer] { runningDbAction = outer; });
     QCoreApplication::sendEvent(dataSet, &execute);
 }
 
@@ -80,39 +94,6 @@ void CommitPendingInput(CClientDataSet *dataSet)
     CDbGrid::CommitEditors(dataSet);
 }
 
-namespace {
-
-// The record's values noted when its insert or edit began; none when no field was set then.
-const char *const RecordStartProperty = "vxRecordStart";
-
-QVariantList recordValues(const CClientDataSet &dataSet)
-{
-    QVariantList values;
-    values.reserve(dataSet.FieldCount());
-    for (int i = 0; i < dataSet.FieldCount(); ++i)
-        values << dataSet.Field(i)->Value();
-    return values;
-}
-
-bool fieldsChanged(const CClientDataSet &dataSet)
-{
-    if (!dataSet.Modified())
-        return false;
-    const QVariant noted = dataSet.property(RecordStartProperty);
-    if (!noted.isValid())
-        return true;
-    const QVariantList start = noted.toList();
-    const QVariantList now = recordValues(dataSet);
-    if (start.size() != now.size())
-        return true;
-    for (qsizetype i = 0; i < now.size(); ++i)
-        if (!Var::equals(start.at(i), now.at(i)))
-            return true;
-    return false;
-}
-
-} // namespace
-
 bool DbRecordChanged(CClientDataSet *dataSet)
 {
     if (!dataSet || !dataSet->IsEditing())
@@ -120,35 +101,49 @@ bool DbRecordChanged(CClientDataSet *dataSet)
     auto *table = qobject_cast<CDbTable *>(dataSet);
     if (table && table->QueryMode())
         return false;
-    return fieldsChanged(*dataSet) || CFieldBinding::HasPendingInput(dataSet) ||
-           CDbGrid::HasModifiedEditor(dataSet) || (table && table->TransactionHasChanges());
-}
-
-void DbNoteRecordStart(CClientDataSet *dataSet)
-{
-    if (!dataSet)
-        return;
-    const bool noted = dataSet->IsEditing() && dataSet->Modified();
-    dataSet->setProperty(RecordStartProperty,
-                         noted ? QVariant(recordValues(*dataSet)) : QVariant());
+    const auto pendingInput = [](const CClientDataSet &ds) {
+        return CFieldBinding::HasPendingInput(&ds) || CDbGrid::HasModifiedEditor(&ds);
+    };
+    // Input typed into the controls of a joined record (a loan's name on the loan form, whose
+    // record is its account) is a change of the user too.
+    return dataSet->RecordChangedSinceStart() || pendingInput(*dataSet) ||
+           (table && table->TransactionHasChanges(pendingInput));
 }
 
 void AskToSaveRecord(QWidget *parent, CClientDataSet *dataSet)
 {
     if (!dataSet || !dataSet->IsEditing())
         return;
+    // The question takes the focus from the cell editor it asks about (the editor stays open):
+    // the editors are noted while the focus still shows which one it is.
+    const QList<QPointer<CDbGrid>> editors = CDbGrid::GridsWithEditorFor(dataSet);
     const auto answer = QMessageBox::question(
         parent ? parent : QApplication::activeWindow(), QGuiApplication::applicationDisplayName(),
         DbSaveQuestion, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (answer == QMessageBox::Yes) {
+        CDbGrid::CommitEditors(editors);
         CommitPendingInput(dataSet);
         dataSet->Post();
     } else if (answer == QMessageBox::No) {
+        CDbGrid::DiscardEditors(editors);
         CDbGrid::DiscardEditors(dataSet);
         dataSet->Cancel();
     } else {
         throw VxAbort(); // stay on the record
     }
+}
+
+CClientDataSet *DbFormRecord(const QWidget *control, const CClientDataSet *own)
+{
+    for (const QWidget *w = control ? control->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        const int index = w->metaObject()->indexOfProperty("currentSource");
+        if (index < 0)
+            continue;
+        const auto *source = w->metaObject()->property(index).read(w).value<CDataSource *>();
+        CClientDataSet *record = source ? source->DataSet() : nullptr;
+        return record != own ? record : nullptr;
+    }
+    return nullptr;
 }
 
 QString DbRecordDescription(CClientDataSet *dataSet)

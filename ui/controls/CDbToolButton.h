@@ -21,6 +21,9 @@ bool DbActionAllowed(CClientDataSet *dataSet, int code);
 // changes of the user asks first (AskToSaveRecord, over `asking`). Errors of the data set pass
 // to the caller.
 void DbActionExecute(CClientDataSet *dataSet, int code, QWidget *asking = nullptr);
+// The code of the data action DbActionExecute is carrying out for the user now; 0 when none
+// (what the program does by itself).
+int DbActionRunning();
 
 // The question before an edited record is left or cancelled: Ja, Nein, Abbrechen.
 inline const QString DbSaveQuestion =
@@ -30,18 +33,18 @@ inline const QString DbSaveQuestion =
 // the field's VxError, or VxAbort for a cell value its field refused (shown already); the
 // input stays where it is then.
 void CommitPendingInput(CClientDataSet *dataSet);
-// Whether the record being edited holds changes of the user: fields set since the edit began
-// (other than the values noted by DbNoteRecordStart), input pending in controls, or rows
-// changed in its transaction. False while searching.
+// Whether the record being edited holds changes of the user: fields changed since the insert
+// or edit began (RecordChangedSinceStart: what the table and the form filled in then is none),
+// input pending in controls, or rows changed in its transaction. False while searching.
 bool DbRecordChanged(CClientDataSet *dataSet);
-// Notes the values of a record whose insert or edit has just begun, defaults set by the table
-// and the form included: they are no changes of the user. TFrmBase notes the records of the
-// data sets it is hooked to.
-void DbNoteRecordStart(CClientDataSet *dataSet);
 // Asks DbSaveQuestion about the edited record of the data set: Ja hands the pending input to
 // the fields and saves the record, Nein drops the input and cancels the record, Abbrechen
 // raises VxAbort and leaves record and input as they are. Raises what saving raises.
 void AskToSaveRecord(QWidget *parent, CClientDataSet *dataSet);
+// The data set of the record that the control's rows belong to: the current data set of the
+// innermost form around the control (its property "currentSource"), when that is not the
+// control's own data set; none otherwise.
+CClientDataSet *DbFormRecord(const QWidget *control, const CClientDataSet *own);
 // The description of the data set's object (WM_DBDESCRIPTION); empty when it has none.
 QString DbRecordDescription(CClientDataSet *dataSet);
 // The question before deleting or archiving: the description and " - " when there is one,

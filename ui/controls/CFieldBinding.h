@@ -59,6 +59,16 @@ public:
     // Whether a binding over the data set holds a pending change.
     static bool HasPendingInput(const CClientDataSet *dataSet);
 
+    // Whether a control that lost the focus for that reason was left by the user. A window or
+    // a pop-up opening over the form (the save question, a message, a menu) takes the focus
+    // without the user leaving the control: the input stays pending there, and the question
+    // or the action deals with it (Ja stores it, Nein drops it), instead of a refusal of the
+    // input coming on top of the question.
+    static bool LeftByUser(Qt::FocusReason reason)
+    {
+        return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+    }
+
     // The label the user sees beside the control, which names its field in messages: the
     // control's own text (a check box), the label whose buddy it is, or the label in front of
     // it in the layouts holding it (the row's label in a form layout, the nearest label to its

@@ -12,6 +12,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 CGroupedGridView::CGroupedGridView(CGroupedGrid *grid, QWidget *parent)
     : QWidget(parent), m_grid(grid), m_tree(new QTreeView(this)), m_groupBox(new QLabel(this)),
       m_footer(new QLabel(this))
@@ -114,9 +116,27 @@ void CGroupedGridView::Refresh()
             m_tree->setColumnWidth(i, m_grid->Level(0).columns[visible[i]].width);
     }
     m_tree->expandAll();
-    // Shown empty at first: the columns fit the first rows that come.
-    if (m_shownOnce && !m_fitted)
+    const int depth = SpanGroupHeadings(QModelIndex());
+    // Shown empty at first: the columns fit the first rows that come. Grouping indents the
+    // first column's values by a step per level: it is fitted again, or they would be cut off.
+    if (m_shownOnce && (!m_fitted || depth != m_depth))
         FitColumns();
+}
+
+int CGroupedGridView::SpanGroupHeadings(const QModelIndex &parent)
+{
+    int depth = 0;
+    for (int row = 0; row < m_grid->rowCount(parent); ++row) {
+        const QModelIndex index = m_grid->index(row, 0, parent);
+        const CGridNode *node = m_grid->NodeOf(index);
+        const bool group = node && node->kind == CGridNodeKind::Group;
+        // A heading's text stands in its first cell; spanning the row keeps it whole, however
+        // narrow the first column is.
+        m_tree->setFirstColumnSpanned(row, parent, group);
+        if (m_grid->rowCount(index) > 0)
+            depth = std::max(depth, 1 + SpanGroupHeadings(index));
+    }
+    return depth;
 }
 
 void CGroupedGridView::showEvent(QShowEvent *event)
@@ -145,6 +165,7 @@ void CGroupedGridView::FitColumns()
         m_tree->setColumnWidth(i, width);
     }
     m_fitted = m_grid->rowCount() > 0;
+    m_depth = SpanGroupHeadings(QModelIndex());
 }
 
 void CGroupedGridView::HeaderMoved(int logical, int oldVisual, int newVisual)

@@ -51,6 +51,8 @@ protected:
 
 private:
     void Refresh();
+    // Lets every group heading span its row; gives the tree's depth below the parent.
+    int SpanGroupHeadings(const QModelIndex &parent);
     // Fits the top level's visible columns to their content, except those the user sized, and
     // keeps the widths in the grid (prints and saved layouts take them from there).
     void FitColumns();
@@ -68,4 +70,5 @@ private:
     QSet<int> m_userWidths; // top-level columns the user sized
     bool m_shownOnce = false;
     bool m_fitted = false; // fitted while showing rows
+    int m_depth = 0;       // the tree's depth when the columns were last fitted
 };

@@ -2,6 +2,7 @@
 
 #include "TFrmBase.h"
 
+#include "app/CUserDirectory.h"
 #include "support/CNamedRegistry.h"
 
 namespace {
@@ -14,8 +15,14 @@ CNamedRegistry<CFormFactory> &registry()
 
 void RegisterFormClass(const QString &className, CFormFactory factory)
 {
-    if (factory)
-        registry().Register(className, std::move(factory));
+    if (!factory)
+        return;
+    registry().Register(className, std::move(factory));
+    // Every form opened by class name passes the rights check on its class, wherever it is
+    // opened from (a menu, a side bar, a button of another form). A component only the menu
+    // rows named left the forms opened from other forms without a component, and so without a
+    // right that anybody, the administrator included, could be given.
+    RegisterAuthComponent(registry().Spelling(className));
 }
 
 void UnregisterFormClass(const QString &className)
@@ -26,6 +33,11 @@ void UnregisterFormClass(const QString &className)
 bool IsFormClassRegistered(const QString &className)
 {
     return registry().Contains(className);
+}
+
+QString RegisteredFormClassName(const QString &className)
+{
+    return registry().Contains(className) ? registry().Spelling(className) : className;
 }
 
 QStringList RegisteredFormClasses()

@@ -17,7 +17,8 @@ using CFormFactory = std::function<TFrmBase *(QWidget *owner)>;
 // carry class names). Each module registers its forms once at start with explicit calls, so
 // that the linker cannot drop a registration. A CNamedRegistry: names compare without regard
 // to letter case, a second registration of a name replaces the factory, and the spelling of
-// the first registration is the form's class name.
+// the first registration is the form's class name. A registered class is a rights component
+// (RegisterAuthComponent) under that name.
 void RegisterFormClass(const QString &className, CFormFactory factory);
 template <class T> void RegisterFormClass(const QString &className)
 {
@@ -26,6 +27,9 @@ template <class T> void RegisterFormClass(const QString &className)
 }
 void UnregisterFormClass(const QString &className);
 bool IsFormClassRegistered(const QString &className);
+// The spelling of the first registration of the class (the name its rights are kept under);
+// the name itself when it is not registered.
+QString RegisteredFormClassName(const QString &className);
 QStringList RegisteredFormClasses();
 
 // A new form of the registered class with its ordinary construction; none for an unknown

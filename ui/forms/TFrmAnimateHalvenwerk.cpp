@@ -1,6 +1,8 @@
 #include "TFrmAnimateHalvenwerk.h"
 
 #include "CBusyAnimation.h"
+#include "support/WaitLoop.h"
+#include "WindowPlacement.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -122,10 +124,62 @@ void TFrmAnimateHalvenwerk::CenterOver(const QWidget *form)
 {
     if (!form)
         return;
-    // A child form (inside the main window's work area) is measured on the screen, so the
-    // window lands over the form and not over the same offset from the screen's corner.
-    const QRect area = form->isWindow() ? form->frameGeometry()
-                                        : QRect(form->mapToGlobal(QPoint(0, 0)), form->size());
+    // Its text may have changed since it was last sized.
     adjustSize();
-    move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+    CentreWindowOver(this, form);
+}
+
+CBusyWindow::CBusyWindow(QWidget *over, int barCount, const QString &text)
+    : m_window(new TFrmAnimateHalvenwerk(over, barCount))
+{
+    if (!text.isEmpty())
+        m_window->SetText(text);
+    m_window->CenterOver(over);
+    m_window->show();
+    ProcessEventsWithoutInput();
+    if (m_window)
+        m_window->StartAnimation();
+}
+
+CBusyWindow::~CBusyWindow()
+{
+    if (!m_window)
+        return;
+    m_window->StopAnimation();
+    m_window->hide();
+    delete m_window.data();
+}
+
+void CBusySteps::Start(int steps)
+{
+    Finish();
+    // Over the outermost parent: the main window when the form is one of its children.
+    m_busy = std::make_unique<CBusyWindow>(m_over ? m_over->window() : nullptr, 1);
+    if (TFrmAnimateHalvenwerk *window = m_busy->Window())
+        window->SetRange1(steps, 1);
+    m_steps = steps;
+    m_done = 0;
+    m_undrawn = 0;
+    m_drawn.invalidate();
+}
+
+void CBusySteps::Step(const QString &text)
+{
+    ++m_done;
+    ++m_undrawn;
+    if (m_drawn.isValid() && !m_drawn.hasExpired(DrawInterval) && m_done < m_steps)
+        return;
+    if (TFrmAnimateHalvenwerk *window = m_busy ? m_busy->Window() : nullptr) {
+        window->SetText(text);
+        for (; m_undrawn > 0; --m_undrawn)
+            window->Step1();
+    }
+    m_undrawn = 0;
+    ProcessEventsWithoutInput();
+    m_drawn.start();
+}
+
+void CBusySteps::Finish()
+{
+    m_busy.reset();
 }

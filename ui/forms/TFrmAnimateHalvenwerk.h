@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <memory>
 #include <QFrame>
+#include <QPointer>
 
 class CBusyAnimation;
 class QLabel;
@@ -54,4 +57,52 @@ private:
     QLabel *m_lblPrg = nullptr;
     Bar m_bar1;
     Bar m_bar2;
+};
+
+// The busy window over a form for the life of the object: created with its bars and text,
+// centred over the form, shown and drawn once, its animation started; stopped, closed and
+// deleted at the end (also when an exception ends the work). Work that waits for a child
+// process (a print) keeps the animation running, the rest steps it through the window.
+class CBusyWindow
+{
+public:
+    CBusyWindow(QWidget *over, int barCount, const QString &text = QString());
+    ~CBusyWindow();
+    CBusyWindow(const CBusyWindow &) = delete;
+    CBusyWindow &operator=(const CBusyWindow &) = delete;
+
+    // None once the owner has deleted the window.
+    TFrmAnimateHalvenwerk *Window() const { return m_window.data(); }
+
+private:
+    QPointer<TFrmAnimateHalvenwerk> m_window;
+};
+
+// The busy window of one loop of work on the window thread: shown with one bar over the
+// outermost window of the form by Start, moved one step with its text by Step (the pending
+// events but user input are handled then, so it is drawn and nothing else starts), gone at
+// Finish or with the object, whatever ends the loop. Steps that follow each other within
+// DrawInterval are drawn together with the next one due (the last step always): a loop of
+// thousands of quick steps would otherwise spend its time drawing.
+class CBusySteps
+{
+public:
+    static constexpr int DrawInterval = 50; // ms
+
+    explicit CBusySteps(QWidget *over) : m_over(over) {}
+    ~CBusySteps() { Finish(); }
+    CBusySteps(const CBusySteps &) = delete;
+    CBusySteps &operator=(const CBusySteps &) = delete;
+
+    void Start(int steps);
+    void Step(const QString &text);
+    void Finish();
+
+private:
+    QPointer<QWidget> m_over;
+    std::unique_ptr<CBusyWindow> m_busy;
+    QElapsedTimer m_drawn;
+    int m_steps = 0;
+    int m_done = 0;
+    int m_undrawn = 0;
 };

@@ -5,8 +5,10 @@
 #include "CEdit.h"
 #include "CFormRegistry.h"
 #include "ErrorBoundary.h"
+#include "TFrmAnimateHalvenwerk.h"
 #include "UiLogging.h"
 #include "app/CAuthRights.h"
+#include "persons/VxDomainSupport.h"
 #include "print/CPrintRunner.h"
 #include "support/ProcessUtils.h"
 #include "support/TextUtils.h"
@@ -351,7 +353,10 @@ TFrmBase *TFrmBase::OpenFormByClassName(const QString &className, bool withStyle
         QMessageBox::information(this, messageTitle(), FormNotAvailableText);
         return nullptr;
     }
-    const CAuthRight key = CurrentRights().GetAuthRight(className);
+    // Asked as stored now, under the name the class is registered (and its rights kept) under:
+    // a right granted since the last opening holds without a new login.
+    ReloadCurrentRights();
+    const CAuthRight key = CurrentRights().GetAuthRight(RegisteredFormClassName(className));
     if (!key.CanView()) {
         QMessageBox::critical(this, messageTitle(), NoRightText, QMessageBox::Ok);
         throw VxAbort();
@@ -498,15 +503,8 @@ void TFrmBase::HookDataSource(CDataSource *source, bool removeOnChange)
     ev.AfterCancel = [this](CClientDataSet &d) { AfterCancel(d); };
     ev.AfterClose = [this](CClientDataSet &d) { AfterClose(d); };
     ev.AfterDelete = [this](CClientDataSet &d) { AfterDelete(d); };
-    // What the form set when the edit began is no change of the user's (DbRecordChanged).
-    ev.AfterEdit = [this](CClientDataSet &d) {
-        AfterEdit(d);
-        DbNoteRecordStart(&d);
-    };
-    ev.AfterInsert = [this](CClientDataSet &d) {
-        AfterInsert(d);
-        DbNoteRecordStart(&d);
-    };
+    ev.AfterEdit = [this](CClientDataSet &d) { AfterEdit(d); };
+    ev.AfterInsert = [this](CClientDataSet &d) { AfterInsert(d); };
     ev.AfterOpen = [this](CClientDataSet &d) { AfterOpen(d); };
     ev.AfterPost = [this](CClientDataSet &d) { AfterPost(d); };
     ev.AfterRefresh = [this](CClientDataSet &d) { AfterRefresh(d); };
@@ -682,10 +680,27 @@ void TFrmBase::AfterEdit(CClientDataSet &dataSet)
 void TFrmBase::AfterInsert(CClientDataSet &dataSet)
 {
     auto *table = qobject_cast<CDbTable *>(&dataSet);
-    if (table && table->QueryMode())
+    const bool query = table && table->QueryMode();
+    if (query)
         if (CDbGrid *grid = OverviewGrid())
             SetOverviewColumns(grid);
     Forward(dataSet, DataSetEventName::AfterInsert);
+    // A new record of the form is typed in from its first field on, not from wherever the
+    // cursor was (the last field of the record before, the overview grid). Only for the new
+    // record the user asked for, in the form the user works in: rows the program adds (a
+    // result filled row by row) and records added in a form behind it take no focus away.
+    if (query || DbActionRunning() != DbActionCode(cDbInsert) || !m_currentSource ||
+        m_currentSource->DataSet() != &dataSet)
+        return;
+    const QMdiSubWindow *sub = SubWindow();
+    const bool inFront =
+        IsFocusInside(this) || (sub && sub->mdiArea() && sub->mdiArea()->activeSubWindow() == sub);
+    if (!inFront)
+        return;
+    if (OverviewPageActive())
+        SetActivePage(1);
+    if (QWidget *first = FirstInputControl(); first && !first->hasFocus())
+        first->setFocus(Qt::OtherFocusReason);
 }
 
 void TFrmBase::AfterOpen(CClientDataSet &dataSet)
@@ -814,6 +829,9 @@ void TFrmBase::FormCommand(TFrmBase *, const QString &) {}
 void TFrmBase::Print()
 {
     CHourGlass wait;
+    // A long document takes seconds to build and render: the busy window shows that the print
+    // is under way until the PDF is handed to the viewer.
+    const CBusyWindow busy(this, 0, PrintBusyText);
     QString xml;
     GetPrintXml(xml);
     if (xml.isEmpty())
@@ -858,17 +876,21 @@ void TFrmBase::CancelQuery(CDbTable &table)
 void TFrmBase::AfterInitQuery(CDbTable &table)
 {
     UpdateCaption();
+    // The example row is typed into where the user is, the overview grid included.
+    UpdateOverviewInput();
     ForwardTable(table, DataSetEventName::OnAfterInitQuery);
 }
 
 void TFrmBase::AfterPostQuery(CDbTable &table)
 {
+    UpdateOverviewInput();
     ForwardTable(table, DataSetEventName::OnAfterPostQuery);
 }
 
 void TFrmBase::AfterCancelQuery(CDbTable &table)
 {
     UpdateCaption();
+    UpdateOverviewInput();
     ForwardTable(table, DataSetEventName::OnAfterCancelQuery);
 }
 
@@ -1219,6 +1241,7 @@ void ExportForm(TFrmBase *form, const QString &fileName)
         QFileDialog dialog(form, QStringLiteral("Export in die Tabellenkalkulation"));
         dialog.setObjectName(QStringLiteral("dlgSaveXls"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDirectory(GetFileDialogFolder());
         dialog.setNameFilter(suffix.isEmpty() ? QStringLiteral("*.xls")
                                               : QStringLiteral("*.") + suffix);
         dialog.setDefaultSuffix(QString());

@@ -98,12 +98,16 @@ private:
 class TFrmBase : public QWidget
 {
     Q_OBJECT
+    // Read by the controls on the form: the record their own rows belong to (DbFormRecord).
+    Q_PROPERTY(CDataSource *currentSource READ CurrentSource)
 public:
     static inline const QString SaveQuestion = DbSaveQuestion;
     static inline const QString NoRightText =
         QStringLiteral("Für diese Aktion ist keine Berechtigung vorhanden");
     static inline const QString OverviewPageCaption = QStringLiteral("Übersicht");
     static inline const QString DetailPageCaption = QStringLiteral("Detail");
+    // The busy window's text while a print is built and rendered.
+    static inline const QString PrintBusyText = QStringLiteral("Der Ausdruck wird erstellt ...");
     // Sent to the forms of the caller's class when a form with NotifyCaller is activated.
     static inline const QString CallerCommand = QStringLiteral("CMSG_1");
     static constexpr quint8 AllRightFlags = 63;
@@ -217,6 +221,12 @@ public:
     void SetActivePage(int index);
     // Whether the overview page is the one shown.
     bool OverviewPageActive() const;
+    // The overview grid takes input while its table searches by example (the example row)
+    // and is read-only otherwise.
+    void UpdateOverviewInput();
+    // The first control in the tab order that takes input for the current record: bound to
+    // the current source, its field changeable, shown (on the detail page) and enabled.
+    QWidget *FirstInputControl() const;
     // The print document of the overview grid as it is shown (visible columns in their order
     // and widths), with the logo and the caption; empty without grid or rows. A form's
     // GetPrintXml may use it for its overview page.

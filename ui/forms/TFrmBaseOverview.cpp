@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QMetaProperty>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -162,6 +163,42 @@ bool TFrmBase::eventFilter(QObject *watched, QEvent *event)
 bool TFrmBase::OverviewPageActive() const
 {
     return m_pageControl && m_pageControl->currentIndex() == 0;
+}
+
+void TFrmBase::UpdateOverviewInput()
+{
+    CDbGrid *grid = OverviewGrid();
+    if (!grid)
+        return;
+    const auto *table = qobject_cast<const CDbTable *>(grid->DataSet());
+    grid->SetReadOnly(!(table && table->QueryMode()));
+}
+
+QWidget *TFrmBase::FirstInputControl() const
+{
+    CClientDataSet *ds = m_currentSource ? m_currentSource->DataSet() : nullptr;
+    if (!ds)
+        return nullptr;
+    // The tab order runs through the whole window the form is in; the form's part of it is
+    // walked once.
+    const QWidget *start = const_cast<TFrmBase *>(this);
+    for (QWidget *w = start->nextInFocusChain(); w && w != start; w = w->nextInFocusChain()) {
+        if (!isAncestorOf(w) || !w->isVisibleTo(this) || !w->isEnabled() ||
+            !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        const QMetaObject *meta = w->metaObject();
+        const int source = meta->indexOfProperty("dataSource");
+        const int field = meta->indexOfProperty("dataField");
+        if (source < 0 || field < 0 ||
+            meta->property(source).read(w).value<CDataSource *>() != m_currentSource)
+            continue;
+        if (w->property("readOnly").toBool())
+            continue;
+        const CField *bound = ds->FindField(meta->property(field).read(w).toString());
+        if (bound && bound->CanModify())
+            return w;
+    }
+    return nullptr;
 }
 
 QString TFrmBase::OverviewPrintXml(const QString &caption) const

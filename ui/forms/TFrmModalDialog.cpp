@@ -3,10 +3,13 @@
 #include "CFieldBinding.h"
 #include "ErrorBoundary.h"
 #include "VxError.h"
+#include "WindowPlacement.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -47,6 +50,10 @@ int TFrmModalDialog::Execute()
             }
     }
     setWindowModality(Qt::ApplicationModal);
+    // Over the window it belongs to, not in the screen's corner; where its caller or the user
+    // placed it, it stays.
+    if (isWindow() && !testAttribute(Qt::WA_Moved))
+        CentreWindowOver(this);
     show();
     raise();
     activateWindow();
@@ -112,12 +119,50 @@ void TFrmModalDialog::Accept()
     SetModalResult(Accepted);
 }
 
+bool TFrmModalDialog::DialogKey(const QKeyEvent &key)
+{
+    // Once answered (an edit's own Return may have clicked "Übernehmen" already) a key changes
+    // nothing.
+    if (m_modalResult == Accepted || m_modalResult == Cancelled ||
+        (key.modifiers() & ~Qt::KeypadModifier))
+        return false;
+    switch (key.key()) {
+    case Qt::Key_Escape:
+        SetModalResult(Cancelled);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!cmdUebernehmen || !cmdUebernehmen->isEnabled())
+            return false;
+        RunGuarded(this, [this] { Accept(); });
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool TFrmModalDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_reporting && event->type() == QEvent::FocusOut &&
         watched->findChild<CFieldBinding *>(QString(), Qt::FindDirectChildrenOnly))
         return true;
+    // The keys of the dialog before a one-line edit of it sees them: its own Return would hand
+    // the text to the field and report a refused one, and the message box taking the focus
+    // would report it a second time; its own Escape would only drop the text typed.
+    if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit *>(watched) &&
+        DialogKey(*static_cast<QKeyEvent *>(event)))
+        return true;
     return TFrmBase::eventFilter(watched, event);
+}
+
+void TFrmModalDialog::keyPressEvent(QKeyEvent *event)
+{
+    // Keys no control of the dialog took.
+    if (DialogKey(*event)) {
+        event->accept();
+        return;
+    }
+    TFrmBase::keyPressEvent(event);
 }
 
 void TFrmModalDialog::FormClose(QCloseEvent *event)

@@ -12,6 +12,8 @@ class QPushButton;
 // "Übernehmen" hands the pending text of every data-aware control to its field first: a text
 // that a field refuses (no number, no date) is reported once and keeps the dialog open with the
 // input. After "Abbruch" the text typed is dropped, so nothing reaches the caller's row later.
+// Keys as in every dialog: Escape is "Abbruch", Return and Enter are "Übernehmen" (where the
+// dialog has it, and unless a multi-line text or an open list takes the key).
 class TFrmModalDialog : public TFrmBase
 {
     Q_OBJECT
@@ -41,8 +43,12 @@ protected:
     virtual QWidget *FirstControl() const { return nullptr; }
     void FormClose(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // Escape, Return and Enter as the dialog's buttons; false for any other key.
+    bool DialogKey(const QKeyEvent &key);
+
     int m_modalResult = None;
     bool m_reporting = false;
 };

@@ -5,6 +5,7 @@
 #include "ErrorBoundary.h"
 #include "VxError.h"
 #include "app/CAuthRights.h"
+#include "persons/VxDomainSupport.h"
 #include "sql/CStmt.h"
 #include "support/AppFolders.h"
 #include "table/CDbTable.h"
@@ -30,7 +31,8 @@ TFrmVxBenutzerMenue::TFrmVxBenutzerMenue(QWidget *owner) : TFrmBase(owner)
     SetPrintEnabled(false);
     SetExportEnabled(false);
     m_fileChooser = [](QWidget *parent) {
-        return QFileDialog::getOpenFileName(parent, QStringLiteral("Datei auswählen"));
+        return QFileDialog::getOpenFileName(parent, QStringLiteral("Datei auswählen"),
+                                            GetFileDialogFolder());
     };
 
     m_table = new VxBenutzerMenue(this);

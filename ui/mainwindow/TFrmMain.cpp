@@ -330,28 +330,34 @@ void TFrmMain::ApplyMenuRights(QMenu *menu)
         auto perm = std::make_unique<CFrmMenuPerm>();
         GetMenuItemForm(item, *perm);
         perm->menuItem = item;
-        if (perm->fixed) {
-            perm->view = perm->askView;
-            perm->write = perm->askWrite;
-            perm->del = perm->askDelete;
-            perm->archive = perm->archiveGranted;
-        } else {
-            // An item that nobody mapped has no key and therefore no right, whatever provider
-            // is installed.
-            const CAuthRight key = perm->rightsKey.isEmpty()
-                                       ? CAuthRight()
-                                       : CurrentRights().GetAuthRight(perm->rightsKey);
-            perm->view = perm->askView && key.CanView();
-            perm->write = perm->askWrite && key.CanWrite();
-            perm->del = perm->askDelete && key.CanDelete();
-            perm->archive = perm->archiveGranted || key.CanArchive();
-        }
-        item->setVisible(perm->view);
-        if (QToolButton *button = FindToolButton(item))
-            if (QAction *slot = m_toolBarActions.value(button))
-                slot->setVisible(perm->view);
+        ApplyMenuPerm(*perm);
         m_menuPerms.push_back(std::move(perm));
     }
+}
+
+void TFrmMain::ApplyMenuPerm(CFrmMenuPerm &perm)
+{
+    if (perm.fixed) {
+        perm.view = perm.askView;
+        perm.write = perm.askWrite;
+        perm.del = perm.askDelete;
+        perm.archive = perm.archiveGranted;
+    } else {
+        // An item that nobody mapped has no key and therefore no right, whatever provider
+        // is installed.
+        const CAuthRight key =
+            perm.rightsKey.isEmpty() ? CAuthRight() : CurrentRights().GetAuthRight(perm.rightsKey);
+        perm.view = perm.askView && key.CanView();
+        perm.write = perm.askWrite && key.CanWrite();
+        perm.del = perm.askDelete && key.CanDelete();
+        perm.archive = perm.archiveGranted || key.CanArchive();
+    }
+    if (!perm.menuItem)
+        return;
+    perm.menuItem->setVisible(perm.view);
+    if (QToolButton *button = FindToolButton(perm.menuItem))
+        if (QAction *slot = m_toolBarActions.value(button))
+            slot->setVisible(perm.view);
 }
 
 CFrmMenuPerm *TFrmMain::FindMenuPerm(QAction *item)
@@ -410,6 +416,18 @@ void TFrmMain::actMenuItemsExecute(QAction *item)
     CFrmMenuPerm *perm = FindMenuPerm(item);
     if (!perm || !perm->view)
         return;
+    // The rights as they are stored now: what was granted or withdrawn since the login holds
+    // for this opening.
+    if (!RunGuarded(this, [this, perm] {
+            ReloadCurrentRights();
+            ApplyMenuPerm(*perm);
+        }))
+        return;
+    if (!perm->view) {
+        QMessageBox::critical(this, QGuiApplication::applicationDisplayName(),
+                              TFrmBase::NoRightText, QMessageBox::Ok);
+        return;
+    }
     if (!IsFormClassRegistered(perm->formClassName)) {
         qCInfo(lcUi) << "form class not available:" << perm->formClassName;
         QMessageBox::information(this, QGuiApplication::applicationDisplayName(),

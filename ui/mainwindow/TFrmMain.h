@@ -73,6 +73,8 @@ public:
 
     void ApplyAllMenuRights();
     void ApplyMenuRights(QMenu *menu);
+    // The item's rights as the role grants them now; shows or hides the item and its button.
+    void ApplyMenuPerm(CFrmMenuPerm &perm);
     CFrmMenuPerm *FindMenuPerm(QAction *item);
     QToolButton *FindToolButton(QAction *item) const;
     // Whether the tool button stands in the tool bar (tool-bar widgets are shown and hidden

@@ -495,8 +495,8 @@ void RegisterFrameworkForms()
     RegisterFormClass<TFrmBsUser>(QStringLiteral("TFrmBsUser"));
     RegisterFormClass<TFrmVxBenutzerMenue>(TFrmVxMain::UserMenuFormClass);
     // Every form the menus open is a protected component, so that the first administrator's
-    // role grants it, also for the forms of modules still to come.
-    RegisterAuthComponent(QStringLiteral("TFrmBsUser"));
+    // role grants it, also for the forms of modules still to come (a registered form class is
+    // one already).
     for (const QString &className : MainMenuFormClasses())
         RegisterAuthComponent(className);
 }

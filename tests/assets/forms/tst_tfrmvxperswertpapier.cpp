@@ -1,6 +1,7 @@
 #include "AssetsFormsFixture.h"
 #include "CDbEdit.h"
 #include "CDbGrid.h"
+#include "CDbLookupComboBox.h"
 #include "CDbToolButton.h"
 #include "CFormRegistry.h"
 #include "Clock.h"
@@ -15,6 +16,7 @@
 #include "assets/forms/TFrmVxPersWertpapierDtl.h"
 #include "assets/forms/TFrmVxWPChart.h"
 #include "assets/forms/TFrmVxWertpapier.h"
+#include "integration/VxSstNFOFondsMgr.h"
 #include "persons/forms/TFrmVxBankSuche.h"
 #include "print/CPrintDocument.h"
 #include "print/CPrintRunner.h"
@@ -77,6 +79,8 @@ private slots:
     void editRunsInTheDetailsForm();
     void newHoldingThroughTheDetailsForm_data() { VxTestDatabases::addRows(); }
     void newHoldingThroughTheDetailsForm();
+    void importedHoldingDeletedComesBackOnce_data() { VxTestDatabases::addRows(); }
+    void importedHoldingDeletedComesBackOnce();
     void cancelDiscardsNewTransactions();
     void closingTheDepotFormClosesTheDetailsFirst_data();
     void closingTheDepotFormClosesTheDetailsFirst();
@@ -89,6 +93,8 @@ private slots:
     void holdingsValuedOnTheProgramsDay_data() { VxTestDatabases::addRows(); }
     void holdingsValuedOnTheProgramsDay();
     void depotTotalsFollowChanges();
+    void holdingEnteredInTheFormsIsValued_data() { VxTestDatabases::addRows(); }
+    void holdingEnteredInTheFormsIsValued();
     void printDocument_data();
     void printDocument();
     void printEmptyWhileEditing();
@@ -231,6 +237,65 @@ TFrmVxPersWertpapierDtl *TestFrmVxPersWertpapier::openDetailsOn(int holdingId)
     focusHolding(holdingId);
     m_form->tbtnWPAufruf->click();
     return m_form->DetailsForm();
+}
+
+// A holding the fund platform delivers, deleted by hand in the depot form and still delivered:
+// the next import makes it once more, and later imports find that one. Its key row stayed
+// behind and was the one looked up, so every import added a holding and a key row, and the
+// depot's value grew with each.
+void TestFrmVxPersWertpapier::importedHoldingDeletedComesBackOnce()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxPersWertpapier *form = open(dbKind);
+    // Anna is the platform's customer K1 and depot 100 its depot D1.
+    QVERIFY(m_app->exec({"INSERT INTO VxFremdschluessel (VxFsId, VxFsHKId, VxFsTabelleName, "
+                         "VxFsTabelleId, VxFsFremdId) VALUES (1, 1, 'VxPerson', 1, 'K1'), "
+                         "(2, 1, 'VxPersKto', 100, 'D1')"}));
+    const QByteArray answer =
+        "<Daten><XML><Kundendaten><Person><P_PersonNr>K1</P_PersonNr><P_Nachname>Anders"
+        "</P_Nachname><Depot><DP_Id>D1</DP_Id><DP_Nummer>D-100</DP_Nummer><DepotWert>"
+        "<DW_WertTyp>AKTIEN</DW_WertTyp><DW_WertId>W1</DW_WertId><DW_ISIN>DE0000EF0010</DW_ISIN>"
+        "<DW_WertName>Euro-Fonds</DW_WertName><DW_Anteile>4</DW_Anteile><DW_Bestand>84"
+        "</DW_Bestand></DepotWert></Depot></Person></Kundendaten></XML></Daten>";
+    const auto import = [&answer] {
+        VxSstNFOFondsMgr manager;
+        manager.AddDataToXmlMgr(answer);
+        manager.readInvestmentData();
+    };
+    const auto imported = [this] {
+        return m_app
+            ->value("SELECT COUNT(*) FROM VxPersWertpapier h JOIN VxWertpapier s ON "
+                    "s.VxWPId = h.VxPersWPWPId WHERE s.VxWPISIN = 'DE0000EF0010'")
+            .toInt();
+    };
+    const auto keyRows = [this] {
+        return m_app
+            ->value("SELECT COUNT(*) FROM VxFremdschluessel WHERE VxFsTabelleName = "
+                    "'VxPersWertpapier' AND VxFsFremdId = 'W1'")
+            .toInt();
+    };
+    import();
+    QCOMPARE(imported(), 1);
+    QCOMPARE(keyRows(), 1);
+    const int holding =
+        m_app->value("SELECT VxFsTabelleId FROM VxFremdschluessel WHERE VxFsFremdId = 'W1'")
+            .toInt();
+
+    form->DepotTable()->Reopen();
+    focusDepot(100);
+    focusHolding(holding);
+    {
+        VxMessageBoxAnswer yes(QMessageBox::Yes);
+        QTest::mouseClick(form->tbtnWPDelete, Qt::LeftButton);
+        QCOMPARE(yes.text(), CDbToolButton::DeleteQuestion);
+    }
+    QCOMPARE(imported(), 0);
+    QCOMPARE(keyRows(), 0);
+
+    import();
+    import();
+    QCOMPARE(imported(), 1);
+    QCOMPARE(keyRows(), 1);
 }
 
 // What the holding buttons offer follows the focused level and the depot's state.
@@ -738,6 +803,102 @@ void TestFrmVxPersWertpapier::holdingsValuedOnTheProgramsDay()
 
 // Depot 100 holds a holding in EUR and one in USD (0.8 EUR): the depot's totals are the
 // holdings' amounts, the dollar ones converted at today.
+// A new holding as the adviser enters it, on today's real date: "Unterdepot anlegen", the
+// security chosen by its WKN, a purchase typed into the transactions and saved. The security's
+// prices have cents (80,50 and 95,20): SQLite reports the prices and units the holding's value
+// is read from without a type, and they arrived as texts in German notation ("95,2") that
+// counted as 0, so the holding and the depot were worth 0,00.
+void TestFrmVxPersWertpapier::holdingEnteredInTheFormsIsValued()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxPersWertpapier *form = open(dbKind);
+    m_clock.reset();
+    const QString recent = Clock::Today().addDays(-13).toString(Qt::ISODate);
+    QVERIFY(m_app->exec(
+        {"INSERT INTO VxWertpapier (VxWPId, VxWPBez, VxWPWKN, VxWPArtId, VxWPWhrgId, "
+         "VxWPAusgabeaufschlag, VxWPKursupdate) VALUES (12, 'Cent-Fonds', 'CF0012', 1, 1, 0, 0)",
+         "INSERT INTO VxWertpapierKurs VALUES (5, 12, '2024-01-02', 80.5, NULL, 1)",
+         QStringLiteral("INSERT INTO VxWertpapierKurs VALUES (6, 12, '%1', 95.2, NULL, 1)")
+             .arg(recent)}));
+
+    focusDepot(101);
+    QTest::mouseClick(form->tbtnWPInsert, Qt::LeftButton);
+    TFrmVxPersWertpapierDtl *details = form->DetailsForm();
+    QVERIFY(details);
+    details->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(details));
+    CDbLookupComboBox *wkn = details->cboWKN;
+    const int security = wkn->findText(QStringLiteral("CF0012"));
+    QVERIFY(security >= 0);
+    wkn->setCurrentIndex(security);
+    emit wkn->activated(security);
+    VxPersWertpapier *holdings = form->HoldingTable();
+    QCOMPARE(holdings->GetSecurityId(), 12);
+
+    // The purchase, key by key: date, kind, units, amount.
+    CDbGrid *grid = details->grdUmsatz;
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_N, Qt::ControlModifier);
+    CDbTable *transactions = details->Transactions();
+    QCOMPARE(transactions->State(), CDataSetState::Insert);
+    const auto type = [](const QString &text) {
+        for (const QChar c : text)
+            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+    };
+    const auto key = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(0, 0)).center());
+    type(QStringLiteral("15.01.2024"));
+    key(Qt::Key_Tab);
+    type(QStringLiteral("E")); // "Einzahlung / Kauf"
+    key(Qt::Key_Tab);
+    type(QStringLiteral("100"));
+    key(Qt::Key_Tab);
+    type(QStringLiteral("8050"));
+    key(Qt::Key_Return);
+    // Saved as the main window's "Speichern" saves the details form's record.
+    DbActionExecute(holdings, DbActionCode(cDbPost), details);
+    QCOMPARE(holdings->State(), CDataSetState::Browse);
+    const int id = holdings->GetId();
+    QCOMPARE(m_app
+                 ->value("SELECT VxPersWPUmsatzBez FROM VxPersWertpapierUmsatz WHERE "
+                         "VxPersWPUmsatzPersWPId = ?",
+                         {id})
+                 .toInt(),
+             5);
+    details->close();
+    QTRY_VERIFY(!form->DetailsForm());
+
+    // The overview shows 100 x 95,20 for the holding and the depot.
+    const auto shown = [](TFrmVxPersWertpapier *depotForm) {
+        CMasterDetailModel *model = depotForm->grdVxPersWPData->Model();
+        QStringList texts;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QModelIndex depot = model->index(r, 0);
+            if (model->index(r, 2).data().toString() != QStringLiteral("D-101"))
+                continue;
+            // Einzahlung, Depotwert, Ergebnis; each holding's "akt. Wert".
+            texts << model->index(r, 3).data().toString() + u'/' +
+                         model->index(r, 4).data().toString() + u'/' +
+                         model->index(r, 5).data().toString();
+            for (int h = 0; h < model->rowCount(depot); ++h)
+                texts << model->index(h, 3, depot).data().toString();
+        }
+        return texts.join(u' ');
+    };
+    QCOMPARE(shown(form), QStringLiteral("8.050,00/9.520,00/1.470,00 9.520,00"));
+    // A form opened afresh reads the same.
+    delete m_form.data();
+    TFrmVxPersWertpapier *again = qobject_cast<TFrmVxPersWertpapier *>(
+        CreateFormByClassName(TFrmVxPersWertpapier::FormClass, nullptr));
+    QVERIFY(again);
+    m_form = again;
+    again->SetRightsApplied(true);
+    again->show();
+    again->DepotTable()->Reopen();
+    QCOMPARE(shown(again), QStringLiteral("8.050,00/9.520,00/1.470,00 9.520,00"));
+}
+
 void TestFrmVxPersWertpapier::depotTotalsFollowChanges()
 {
     TFrmVxPersWertpapier *form = open(VxTestDatabases::SQLite);

@@ -32,6 +32,7 @@
 #include "persons/VxPerson.h"
 #include "table/CDbTable.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QLabel>
 #include <QRadioButton>
@@ -154,6 +155,8 @@ private slots:
     void retirementDates();
     void postStaysOnItsRow_data() { VxTestDatabases::addRows(); }
     void postStaysOnItsRow();
+    void newIncomeCountsForIncomeTax_data() { VxTestDatabases::addRows(); }
+    void newIncomeCountsForIncomeTax();
     void currencyPick_data();
     void currencyPick();
 
@@ -498,6 +501,70 @@ void TestOtherIncomeForms::postStaysOnItsRow()
     QVERIFY(focused);
     QCOMPARE(int(Var::toInt64(form->Overview()->RowValue(0, focused->row, Id))), id);
     QCOMPARE(overviewLines(*form->Overview()).first(), QStringLiteral("Einnahmen"));
+}
+
+// Income entered in the form with its tax position counts for income tax: the share
+// "Steuerl. ansetzbar" started empty, and an empty share counted as 0 %, so a salary gave no tax
+// at all without a word.
+void TestOtherIncomeForms::newIncomeCountsForIncomeTax()
+{
+    QFETCH(QString, dbKind);
+    m_app = std::make_unique<OtherIncomeFormsFixture>(dbKind);
+    for (const char *row : Rows)
+        QVERIFY(m_app->exec({QString::fromUtf8(row)}));
+    auto *container = new TFrmVxPersFinanzanlagen;
+    m_form = container;
+    container->SetRightsApplied(true);
+    container->show();
+    container->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(container));
+    container->PersonTable()->Reopen();
+    container->ShowKind(QStringLiteral("TFrmVxPersEASonstige"));
+    auto *form = qobject_cast<TFrmVxPersEASonstige *>(container->VisibleForm());
+    QVERIFY(form);
+    VxPersEASonst *rows = form->RowTable();
+    const auto type = [](QWidget *control, const QString &text) {
+        control->setFocus();
+        QTest::keyClicks(control, text);
+    };
+    // Alt+Down opens the list, the text finds the entry, Return takes it.
+    const auto choose = [](QComboBox *list, const QString &text) {
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+        QTRY_VERIFY(list->view()->isVisible());
+        QTest::keyClicks(list->view(), text);
+        QTest::keyClick(list->view(), Qt::Key_Return);
+        QTRY_VERIFY(!list->view()->isVisible());
+    };
+
+    form->txtBez->setFocus();
+    QTest::keyClick(form->txtBez, Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(rows->State(), CDataSetState::Insert);
+    QCOMPARE(form->txtSteuerwirkung->text(), QStringLiteral("100,0000"));
+    type(form->txtBez, QStringLiteral("Honorar"));
+    choose(form->cboGruppe, QStringLiteral("Sonst"));
+    QCOMPARE(form->cboGruppe->currentText(), QStringLiteral("Sonstige Einnahmen"));
+    type(form->txtVon, QStringLiteral("01.01.2021"));
+    type(form->txtBetrag, QStringLiteral("1000"));
+    choose(form->cboEStPos, QStringLiteral("Sonst"));
+    QCOMPARE(form->cboEStPos->currentText(), QStringLiteral("Sonstige Einkünfte"));
+    QTest::keyClick(form->txtBez, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(rows->State(), CDataSetState::Browse);
+
+    const auto stored = [this](const char *column) {
+        return m_app
+            ->value(QStringLiteral("SELECT %1 FROM VxPersEASonst WHERE VxPersEASonstBez = ?")
+                        .arg(QLatin1String(column)),
+                    {QStringLiteral("Honorar")})
+            .toInt();
+    };
+    QCOMPARE(stored("VxPersEASonstGrpId"), 9);
+    QCOMPARE(stored("VxPersEASonstEStPosId"), 7);
+    QCOMPARE(stored("VxPersEASonstSteuerwirkung"), 100);
+    // The assessment's value of the position: one payment of 1,000.00 a year.
+    VxPersEASonst assessed;
+    assessed.OpenForPerson(1, false);
+    QCOMPARE(assessed.GetTaxValue(7, 2021), Money::fromInt(1000));
 }
 
 void TestOtherIncomeForms::currencyPick_data()

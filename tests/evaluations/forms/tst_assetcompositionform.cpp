@@ -7,7 +7,9 @@
 #include "CGroupedGrid.h"
 #include "CGroupedGridView.h"
 #include "Clock.h"
+#include "OtherAssetForm.h"
 #include "SourcePrintSheets.h"
+#include "VxFormFixture.h"
 #include "VxTestDatabases.h"
 #include "XlsxReader.h"
 #include "evaluations/VxPersVerm.h"
@@ -18,6 +20,7 @@
 #include "support/AppFolders.h"
 
 #include <QDomDocument>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -88,6 +91,9 @@ private slots:
     void groupedListAndPrint_data() { VxTestDatabases::addRows(); }
     void groupedListAndPrint();
     void groupingParameterAndChart();
+    void showAssetOpensItsForm();
+    void holdingOnTodaysDate_data() { VxTestDatabases::addRows(); }
+    void holdingOnTodaysDate();
     void printedThroughFop();
 };
 
@@ -163,8 +169,12 @@ void TestAssetCompositionForm::groupingParameterAndChart()
     form.Prepare(1, 1, withMate());
     QCOMPARE(groups(*form.Grid()), (QStringList{QStringLiteral("Anders, Anna: Oldtimer"),
                                                 QStringLiteral("Anders, Bernd: Gemälde, Uhr")}));
-    // One grouping column at most.
-    QVERIFY(!form.GridView()->AddGroupColumn(0, form.ColumnOf(VxPersVerm::InvType)));
+    // One grouping column at most: a second one is refused with the reason.
+    {
+        VxMessageBoxAnswer answer(QMessageBox::Ok);
+        QVERIFY(!form.GridView()->AddGroupColumn(0, form.ColumnOf(VxPersVerm::InvType)));
+        QCOMPARE(answer.text(), TFrmVxPersVermoegen::OneGroupingText.arg("Person"));
+    }
     QCOMPARE(form.Grid()->GroupColumns(0).size(), 1);
 
     VxChartWorkbook book(TFrmVxPersVermoegen::ChartName);
@@ -206,6 +216,27 @@ void TestAssetCompositionForm::groupingParameterAndChart()
     QCOMPARE(files.toString(), base + QStringLiteral(".jpg"));
     QVERIFY(QFileInfo(files.toString()).size() > 0);
 
+    // Shares with four places of a percent reach the chart in full, as the grid shows them:
+    // Anna's 12,500 of 37,500 are 33,3333 %, not 33,33 %.
+    QVERIFY(db.exec({"UPDATE VxPersSonstAnlage SET VxPersSonstAnlWert = 12500 WHERE "
+                     "VxPersSonstAnlId = 18"}));
+    form.cmdRefresh->click();
+    QCOMPARE(
+        form.Grid()
+            ->Summary(*form.Grid()->Root()->children[0], 0, form.ColumnOf(VxPersVerm::AmountPct))
+            .toString(4),
+        QStringLiteral("33.3333"));
+    VxChartWorkbook thirds(TFrmVxPersVermoegen::ChartName);
+    form.FillWorksheet(thirds);
+    QCOMPARE(QString::number(Var::toDouble(thirds.Value(2, 2)), 'f', 6),
+             QStringLiteral("0.333333"));
+    QCOMPARE(QString::number(Var::toDouble(thirds.Value(3, 2)), 'f', 6),
+             QStringLiteral("0.666667"));
+    const QString thirdsFile = sheetDir.filePath(QStringLiteral("Drittel.xlsx"));
+    thirds.SaveAs(thirdsFile);
+    const XlsxReader thirdsSheet(thirdsFile);
+    QCOMPARE(thirdsSheet.cell("B2").text.toDouble(), 0.333333);
+
     // A caption no column has: ungrouped, no chart, Null.
     form.SetParameter(9, QStringLiteral("Farbe"));
     form.Prepare(1, 1, withMate());
@@ -216,6 +247,77 @@ void TestAssetCompositionForm::groupingParameterAndChart()
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("P2_Grph.jpg"))));
     // Without grouping a first grouping column is allowed again.
     QVERIFY(form.GridView()->AddGroupColumn(0, form.ColumnOf(VxPersVerm::InvType)));
+}
+
+// "Anlage" on a data row opens the asset's form on its holder and contract. The rows carry no
+// column of their number, by which the button finds the chosen row, so it opened nothing.
+void TestAssetCompositionForm::showAssetOpensItsForm()
+{
+    CompositionHousehold db(VxTestDatabases::SQLite);
+    const CFixedClock clock(QDate(2026, 6, 15));
+    RegisterFormClass(QStringLiteral("TFrmVxPersSonstAnlage"),
+                      [](QWidget *owner) -> TFrmBase * { return new OtherAssetForm(owner); });
+    const auto unregister =
+        qScopeGuard([] { UnregisterFormClass(QStringLiteral("TFrmVxPersSonstAnlage")); });
+    TFrmVxPersVermoegen form;
+    form.show();
+    form.Prepare(1, 1, withMate());
+    const CGroupedGrid &grid = *form.Grid();
+    const int desc = form.ColumnOf(VxPersVerm::InvDesc);
+    const CGridNode *watch = nullptr;
+    for (const auto &group : grid.Root()->children)
+        for (const auto &row : group->children)
+            if (grid.DisplayText(*row, desc) == QStringLiteral("Uhr"))
+                watch = row.get();
+    QVERIFY(watch);
+    QVERIFY(!form.cmdShowInv->isEnabled());
+    form.GridView()->SelectNode(watch);
+    QVERIFY(form.cmdShowInv->isEnabled());
+    QTest::mouseClick(form.cmdShowInv, Qt::LeftButton);
+    QCOMPARE(form.ChildForms().size(), 1);
+    auto *opened = static_cast<OtherAssetForm *>(form.ChildForms().first());
+    QCOMPARE(opened->persons->GetId(), 2);
+    QCOMPARE(opened->contracts->RecordCount(), 1);
+    QCOMPARE(opened->contracts->FieldByName(QStringLiteral("VxPersSonstAnlId")).AsInteger(), 22);
+    delete opened;
+}
+
+// A securities holding counts with its value on today's real date: 100 units at the latest
+// price of 95,20 (a price with cents, which SQLite reported as a text "95,2" that counted as
+// 0, so the holding was listed with 0,00).
+void TestAssetCompositionForm::holdingOnTodaysDate()
+{
+    QFETCH(QString, dbKind);
+    CompositionHousehold db(dbKind);
+    const QString recent = Clock::Today().addDays(-13).toString(Qt::ISODate);
+    QVERIFY(db.exec(
+        {"INSERT INTO VxWertpapier (VxWPId, VxWPBez, VxWPWhrgId, VxWPKursupdate) VALUES "
+         "(10, 'Cent-Fonds', 1, 0)",
+         "INSERT INTO VxWertpapierKurs VALUES (1, 10, '2024-01-02', 80.5, NULL, 1)",
+         QStringLiteral("INSERT INTO VxWertpapierKurs VALUES (2, 10, '%1', 95.2, NULL, 1)")
+             .arg(recent),
+         "INSERT INTO VxPersKto (VxPersKtoId, VxPersKtoPersId, VxPersKtoTypId, VxPersKtoFremd, "
+         "VxPersKtoNr) VALUES (100, 1, 2, 0, 'D-100')",
+         "INSERT INTO VxPersWertpapier (VxPersWPId, VxPersWPKtoId, VxPersWPWPId, "
+         "VxPersWPGenUmsaetze, VxPersWPKursgrenzen) VALUES (11, 100, 10, 0, 0)",
+         "INSERT INTO VxPersWertpapierUmsatz (VxPersWPUmsatzId, VxPersWPUmsatzPersWPId, "
+         "VxPersWPUmsatzDatum, VxPersWPUmsatzBez, VxPersWPUmsatzBetrag, "
+         "VxPersWPUmsatzAnteile, VxPersWPUmsatzAnteileNeu, VxPersWPUmsatzBetragNeu, "
+         "VxPersWPUmsatzSparrate, VxPersWPUmsatzBenutzerDef, VxPersWPUmsatzImportiert) VALUES "
+         "(1, 11, '2024-01-15', 5, 8050, 100, 100, 8050, 0, 1, 0)"}));
+    TFrmVxPersVermoegen form;
+    form.Prepare(1, 1, RPersAuswRelations{});
+    const CGroupedGrid &grid = *form.Grid();
+    const int desc = form.ColumnOf(VxPersVerm::InvDesc);
+    const int amount = form.ColumnOf(VxPersVerm::Amount);
+    QString shown;
+    for (const auto &group : grid.Root()->children)
+        for (const auto &row : group->children)
+            if (grid.DisplayText(*row, desc) == QStringLiteral("Cent-Fonds"))
+                shown = grid.DisplayText(*row, amount);
+    QCOMPARE(shown, QStringLiteral("9.520,00"));
+    // With Anna's other asset of 25,000.
+    QCOMPARE(grid.FooterText(*grid.Root(), 0, amount), QStringLiteral("34.520,00"));
 }
 
 // A folder page on a hidden form: the print through its style sheet and the chart.

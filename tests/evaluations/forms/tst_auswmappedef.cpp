@@ -2,6 +2,7 @@
 #include "CDataSource.h"
 #include "CDbGrid.h"
 #include "EvaluationsFormsFixture.h"
+#include "VxFormFixture.h"
 #include "VxModalDriver.h"
 #include "evaluations/EvaluationKindsSchema.h"
 #include "evaluations/VxPersAuswMappen.h"
@@ -9,6 +10,7 @@
 #include "persons/VxFieldAccess.h"
 #include "persons/forms/TFrmVxParamAuswahl.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +18,14 @@
 #include <QTest>
 
 using namespace EvaluationKindsSchema;
+
+namespace {
+
+// The page grid's titles: the page's keys are hidden.
+const QStringList pageTitles = {QStringLiteral("Seite"), QStringLiteral("Inhalt"),
+                                QStringLiteral("Beschreibung"), QStringLiteral("Typ")};
+
+} // namespace
 
 // The folder definition form: the page grid takes input only while the folder is edited, the
 // "..." of the value column creates the first page and picks an evaluation or a file, the
@@ -38,6 +48,8 @@ private slots:
     void evaluationChoice();
     void copyFolderWithPages_data() { VxTestDatabases::addRows(); }
     void copyFolderWithPages();
+    void pagesTypedIntoGrid_data() { VxTestDatabases::addRows(); }
+    void pagesTypedIntoGrid();
 
 private:
     void open(const QString &dbKind)
@@ -64,13 +76,34 @@ private:
         QVERIFY(folders().Locate(MappeId, id));
     }
 
-    int valueColumn() const
+    int column(const QString &field) const
     {
         for (int c = 0; c < m_form->grdBelegung->ColumnCount(); ++c) {
-            if (m_form->grdBelegung->ColumnFieldName(c) == SeiteWert)
+            if (m_form->grdBelegung->ColumnFieldName(c) == field)
                 return c;
         }
         return -1;
+    }
+    int valueColumn() const { return column(SeiteWert); }
+
+    // The grid's column titles, in order.
+    QStringList titles() const
+    {
+        QStringList result;
+        const QAbstractItemModel &model = *m_form->grdBelegung->model();
+        for (int c = 0; c < model.columnCount(); ++c)
+            result << model.headerData(c, Qt::Horizontal).toString();
+        return result;
+    }
+
+    // The page number of every grid row, in the order shown.
+    QStringList shownNumbers() const
+    {
+        QStringList result;
+        const QAbstractItemModel &model = *m_form->grdBelegung->model();
+        for (int r = 0; r < model.rowCount(); ++r)
+            result << model.index(r, column(SeiteNr)).data().toString();
+        return result;
     }
 
     std::unique_ptr<EvaluationsFormsFixture> m_app;
@@ -150,6 +183,8 @@ void TestAuswMappeDef::gridAndCopyFollowTheFolder()
     QCOMPARE(folders().GetId(), 2);
     QCOMPARE(pages().RecordCount(), 3);
     QVERIFY(m_form->cmdCopy->isEnabled());
+    // Reopened by the search: the titles stay.
+    QCOMPARE(titles(), pageTitles);
 }
 
 void TestAuswMappeDef::cancelDiscardsPageChanges()
@@ -208,10 +243,19 @@ void TestAuswMappeDef::evaluationChoice()
 
     // A chosen kind: its id is the value and its name the description. The list shows the
     // names only.
-    driver.add("TFrmVxParamAuswahl", [](QWidget *window) {
+    int shownKinds = 0;
+    int visibleKinds = 0;
+    driver.add("TFrmVxParamAuswahl", [&](QWidget *window) {
         auto *picker = static_cast<TFrmVxParamAuswahl *>(window);
         CClientDataSet *kinds = picker->srcPrmAuswahl->DataSet();
         QVERIFY(kinds);
+        CDbGrid *list = picker->grdPrmAuswahl;
+        shownKinds = list->model()->rowCount();
+        for (int r = 0; r < shownKinds; ++r) {
+            const QRect row = list->visualRect(list->model()->index(r, 0));
+            if (row.top() >= 0 && row.bottom() <= list->viewport()->rect().bottom())
+                ++visibleKinds;
+        }
         QCOMPARE(kinds->FieldByName(AuswArtBez).DisplayLabel(), TFrmVxAuswMappeDef::KindLabel);
         QVERIFY(!kinds->FieldByName(AuswArtId).Visible());
         QVERIFY(kinds->Locate(AuswArtId, AssetCompositionKind));
@@ -220,6 +264,9 @@ void TestAuswMappeDef::evaluationChoice()
     });
     m_form->grdBelegungEditButtonClick(valueColumn());
     QVERIFY(driver.done());
+    // The chooser showed every kind, none of them cut off.
+    QVERIFY(shownKinds >= 7);
+    QCOMPARE(visibleKinds, shownKinds);
     pages().GetValue(text);
     QCOMPARE(text, QString::number(AssetCompositionKind));
     pages().GetDescription(text);
@@ -256,6 +303,66 @@ void TestAuswMappeDef::copyFolderWithPages()
              0);
     QCOMPARE(pages().RecordCount(), 3);
     QVERIFY(m_form->cmdCopy->isEnabled());
+    // The copy's pages under the grid's titles, without their keys.
+    QCOMPARE(titles(), pageTitles);
+}
+
+// Pages typed into the grid with the keys: a new page shows below the current one, the rows
+// stay where they stand while numbers move on behind the user's back, the row the user went to
+// stays current, and no message comes up. Saving the folder stores the pages.
+void TestAuswMappeDef::pagesTypedIntoGrid()
+{
+    QFETCH(QString, dbKind);
+    open(dbKind);
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    goToFolder(2);
+    QCOMPARE(titles(), pageTitles);
+    folders().Edit();
+    CDbGrid *grid = m_form->grdBelegung;
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), k, modifiers);
+    };
+    const auto type = [](const QString &text) {
+        QTest::keyClicks(QApplication::focusWidget(), text);
+    };
+    VxMessageBoxAnswer messages(QMessageBox::Ok);
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, column(SeiteNr)));
+
+    // A page 2 below page 1: the old page 2 becomes 3, page 5 stays.
+    key(Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(pages().State(), CDataSetState::Insert);
+    QCOMPARE(grid->currentIndex().row(), 1);
+    type(QStringLiteral("2"));
+    key(Qt::Key_Tab);
+    QCOMPARE(grid->currentIndex().column(), valueColumn());
+    type(QStringLiteral("/neu.pdf"));
+    key(Qt::Key_Return);
+    key(Qt::Key_Up);
+    QTest::qWait(50);
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(pages().State(), CDataSetState::Browse);
+    QCOMPARE(shownNumbers(), QStringList({"1", "2", "3", "5"}));
+    QCOMPARE(grid->currentIndex().row(), 0);
+    QCOMPARE(pages().GetId(), 21);
+
+    // Page 5 becomes page 1 in its row: the run 1, 2, 3 moves on, no row moves.
+    grid->setCurrentIndex(grid->model()->index(3, column(SeiteNr)));
+    type(QStringLiteral("1"));
+    key(Qt::Key_Return);
+    key(Qt::Key_Up);
+    QTest::qWait(50);
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(shownNumbers(), QStringList({"2", "3", "4", "1"}));
+    QCOMPARE(grid->currentIndex().row(), 2);
+    QCOMPARE(pages().GetId(), 22);
+
+    folders().Post();
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(TestFolderPages(m_app->db(), 2),
+             QStringList({"1|1|7|Rentenlücke", "2|1|2|Liquidität", "3|0|/neu.pdf|",
+                          "4|2|/a.pdf|Eigene Beschreibung"}));
 }
 
 QTEST_MAIN(TestAuswMappeDef)

@@ -239,6 +239,17 @@ void TestEStAssessmentDialogs::userValueDialog_data()
     QTest::newRow("no number") << false << "zwanzig"
                                << "cmdUebernehmen"
                                << "0";
+    // The keys of a dialog, typed into the value: Return is "Übernehmen", Escape "Abbruch"; a
+    // refused text is reported once (Return reported it twice).
+    QTest::newRow("household, Return") << false << "250,5"
+                                       << "Return"
+                                       << "250.5";
+    QTest::newRow("person, Escape") << true << "-75"
+                                    << "Escape"
+                                    << "0";
+    QTest::newRow("no number, Return") << false << "zwanzig"
+                                       << "Return"
+                                       << "0";
 }
 
 void TestEStAssessmentDialogs::userValueDialog()
@@ -262,7 +273,8 @@ void TestEStAssessmentDialogs::userValueDialog()
     QCOMPARE(name, personLevel ? QStringLiteral("Bruttoarbeitslohn")
                                : QStringLiteral("Summe der Einkünfte"));
 
-    const bool badNumber = QTest::currentDataTag() == QByteArray("no number");
+    const bool badNumber = typed == QStringLiteral("zwanzig");
+    const bool accepting = button == QStringLiteral("cmdUebernehmen") || button == "Return";
     VxMessageBoxAnswer answer(QMessageBox::Ok);
     VxModalDriver driver;
     driver.add("TFrmVxPersEStVeranlPosAendern", [&](QWidget *window) {
@@ -279,18 +291,26 @@ void TestEStAssessmentDialogs::userValueDialog()
             d->close();
             return;
         }
-        d->findChild<QPushButton *>(button)->click();
+        if (button == QStringLiteral("Return") || button == QStringLiteral("Escape")) {
+            QVERIFY(QTest::qWaitForWindowActive(d));
+            QTest::keyClick(d->txtWert,
+                            button == QStringLiteral("Return") ? Qt::Key_Return : Qt::Key_Escape);
+        } else {
+            d->findChild<QPushButton *>(button)->click();
+        }
         if (badNumber) {
-            QVERIFY(answer.shown());
+            QTRY_VERIFY(answer.shown());
+            // Whatever is still pending is shown meanwhile.
+            QTest::qWait(100);
             QVERIFY(d->isVisible());
             QCOMPARE(d->ModalResult(), int(TFrmVxEStDialog::None));
             QCOMPARE(d->txtWert->text(), typed);
-            d->cmdAbbruch->click();
+            QTest::keyClick(d->txtWert, Qt::Key_Escape);
         }
     });
     const bool posted = EditStructureUserValue(*structure);
     QVERIFY(driver.done());
-    QCOMPARE(posted, button == QStringLiteral("cmdUebernehmen") && !badNumber);
+    QCOMPARE(posted, accepting && !badNumber);
     // Nothing more is reported once the dialog is gone.
     QCoreApplication::processEvents();
     QVERIFY2(answer.count() == (badNumber ? 1 : 0), qPrintable(answer.texts().join(" | ")));

@@ -7,6 +7,7 @@
 #include "CGroupedGridView.h"
 #include "CSideBar.h"
 #include "EvaluationsFormsFixture.h"
+#include "OtherAssetForm.h"
 #include "SourcePrintSheets.h"
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
@@ -130,32 +131,6 @@ public:
         if (!ok)
             qFatal("overview fixture not written");
     }
-};
-
-// The other-asset form as far as the overview uses it: a person table and the contracts.
-class OtherAssetForm : public TFrmVxPersAssetBasis
-{
-public:
-    explicit OtherAssetForm(QWidget *owner) : TFrmVxPersAssetBasis(owner)
-    {
-        persons = new VxPerson(this);
-        persons->LoadFieldDefs();
-        contracts = CDbTable::CreateForTable(QStringLiteral("VxPersSonstAnlage")).release();
-        contracts->setParent(this);
-        contracts->SelectAllColumns(true);
-        auto *source = new CDataSource(this);
-        source->SetDataSet(contracts);
-        SetDataSource(source);
-    }
-    CClientDataSet *GetPersonDataSet() override { return persons; }
-    void GetPersonIdFieldName(QString &name) override { name = QStringLiteral("VxPersonId"); }
-    void GetContractIdFieldName(QString &name) override
-    {
-        name = QStringLiteral("VxPersSonstAnlId");
-    }
-    int GetAssetTypeId() override { return 5; }
-    VxPerson *persons;
-    CDbTable *contracts;
 };
 
 // The persons level's rows of the grid: name and the four sums.

@@ -13,6 +13,7 @@
 #include "support/AppFolders.h"
 
 #include <QDomDocument>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -122,6 +123,15 @@ QByteArray readAll(const QString &fileName)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 // The run folders left below the private folder.
 QStringList runFolders()
 {
@@ -199,6 +209,11 @@ private slots:
     void realEvaluationWithCharts();
     void failedMergeKeepsEarlierFile_data();
     void failedMergeKeepsEarlierFile();
+    void targetCheckedBeforeRendering_data();
+    void targetCheckedBeforeRendering();
+    void mergeWritesNothingBesideTarget();
+    void filePageTitles_data();
+    void filePageTitles();
 };
 
 void TestFolderGeneration::pagesInNumberOrderWithContents()
@@ -367,6 +382,12 @@ void TestFolderGeneration::realToolsMergeInOrder()
              QStringList({QStringLiteral("595x842"), QStringLiteral("425x425"),
                           QStringLiteral("842x595"), QStringLiteral("200x300")}));
     QCOMPARE(FolderTestFiles::PictureCount(input.targetFile), 1);
+    // Each part numbers its own pages: a total would count the part alone ("Seite 1 von 1").
+    if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+        const QString text = pdfText(input.targetFile);
+        QVERIFY2(text.contains(QStringLiteral("Seite 1")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral(" von ")), qPrintable(text));
+    }
     QCOMPARE(r.opened, QStringList{input.targetFile});
     QVERIFY(r.warnings.isEmpty());
     QCOMPARE(QDir(app.out.path()).entryList(QDir::Files | QDir::Hidden),
@@ -463,6 +484,145 @@ void TestFolderGeneration::failedMergeKeepsEarlierFile()
     }
     QCOMPARE(QDir(app.out.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     QVERIFY(runFolders().isEmpty());
+}
+
+void TestFolderGeneration::targetCheckedBeforeRendering_data()
+{
+    QTest::addColumn<QString>("target"); // below the output folder
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder-missing") << "fehlt/Mappe.pdf"
+                                    << "Den Ordner";
+    QTest::newRow("folder-is-a-file") << "Datei.txt/Mappe.pdf"
+                                      << "Den Ordner";
+    QTest::newRow("target-is-a-folder") << "Ordner.pdf"
+                                        << "Unter diesem Namen gibt es einen Ordner.";
+}
+
+// A target that cannot be written is refused at once, before a page is rendered (which takes
+// seconds per page), and nothing is left behind.
+void TestFolderGeneration::targetCheckedBeforeRendering()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, reason);
+    FolderFixture app;
+    Recorder r;
+    QDir(app.out.path()).mkpath(QStringLiteral("Ordner.pdf"));
+    QFile file(app.out.filePath(QStringLiteral("Datei.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    VxFolderRunInput input = app.Input({{1, 1, QString::number(Kind), QStringLiteral("Vermögen")}});
+    input.targetFile = app.out.filePath(target);
+    QString error;
+    try {
+        VxFolderGeneration(input, r.Seams()).Run();
+    } catch (const VxError &e) {
+        error = e.message();
+    }
+    QVERIFY2(error.contains(input.targetFile) && error.contains(reason), qPrintable(error));
+    QCOMPARE(r.created, 0);
+    QCOMPARE(r.range, -1);
+    QVERIFY(r.rendered.isEmpty() && r.merged.isEmpty() && r.opened.isEmpty());
+    QCOMPARE(QDir(app.out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({QStringLiteral("Datei.txt"), QStringLiteral("Ordner.pdf")}));
+}
+
+// qpdf writes the merged folder outside the user's folder: a run killed during the merge
+// leaves nothing there. Hidden files that a run ended while it replaced the target left beside
+// it are cleared; other files stay.
+void TestFolderGeneration::mergeWritesNothingBesideTarget()
+{
+    const QString qpdf = VxFolderGeneration::MergeTool();
+    if (qpdf.isEmpty())
+        QSKIP("no qpdf");
+    FolderFixture app;
+    Recorder r;
+    app.Sample(QStringLiteral("Antrag.pdf"));
+    VxFolderRunInput input =
+        app.Input({{1, 2, QStringLiteral("[BSP]/Antrag.pdf"), QStringLiteral("Antrag")}});
+    const QStringList before = {QStringLiteral(".Mappe Anders.pdf-Notiz"),
+                                QStringLiteral(".Mappe Anders.pdf-a1B2c3"),
+                                QStringLiteral("Mappe Anders.pdf")};
+    for (const QString &name : before) {
+        QFile file(app.out.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("alt") == 3);
+    }
+    // qpdf as the run starts it, listing the target's folder while it writes.
+    QTemporaryDir tools;
+    const QString wrapper = tools.filePath(QStringLiteral("qpdf"));
+    {
+        QFile script(wrapper);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\nls -A \"%1\" > \"%2/listing.txt\"\n"
+                                    "exec \"%3\" \"$@\"\n")
+                         .arg(app.out.path(), tools.path(), qpdf)
+                         .toUtf8());
+    }
+    QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    const auto restore = qScopeGuard([&path] { qputenv("PATH", path); });
+    qputenv("PATH", QFile::encodeName(tools.path()) + ':' + path);
+
+    VxFolderGeneration(input, r.Seams(true)).Run();
+    QCOMPARE(QString::fromUtf8(readAll(tools.filePath(QStringLiteral("listing.txt"))))
+                 .split(u'\n', Qt::SkipEmptyParts),
+             QStringList(
+                 {QStringLiteral(".Mappe Anders.pdf-Notiz"), QStringLiteral("Mappe Anders.pdf")}));
+    QCOMPARE(QDir(app.out.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList(
+                 {QStringLiteral(".Mappe Anders.pdf-Notiz"), QStringLiteral("Mappe Anders.pdf")}));
+    QCOMPARE(FolderTestFiles::PageSizes(input.targetFile), QStringList{QStringLiteral("200x300")});
+    QVERIFY(runFolders().isEmpty());
+}
+
+void TestFolderGeneration::filePageTitles_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("title");
+    // As the definition form derives it: the path.
+    QTest::newRow("description-is-the-value") << "[BSP]/Broschüre 1.pdf"
+                                              << "[BSP]/Broschüre 1.pdf"
+                                              << "Broschüre 1";
+    QTest::newRow("description-is-the-resolved-path") << "[BSP]/Broschüre 1.pdf"
+                                                      << "<root>/Beispiele/Broschüre 1.pdf"
+                                                      << "Broschüre 1";
+    QTest::newRow("no-description") << "[BSP]/Broschüre 1.pdf"
+                                    << ""
+                                    << "Broschüre 1";
+    QTest::newRow("windows-path") << "C:\\Prospekte\\Riester 2024.PDF"
+                                  << "C:\\Prospekte\\Riester 2024.PDF"
+                                  << "Riester 2024";
+    QTest::newRow("own-description") << "[BSP]/Broschüre 1.pdf"
+                                     << "Altersvorsorge im Überblick"
+                                     << "Altersvorsorge im Überblick";
+}
+
+// A file page's contents entry, busy text and missing-page name: its description, never the
+// path of the adviser's disk.
+void TestFolderGeneration::filePageTitles()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, description);
+    QFETCH(QString, title);
+    FolderFixture app;
+    Recorder r;
+    app.Sample(QStringLiteral("Broschüre 1.pdf"));
+    description.replace(QStringLiteral("<root>"), app.root.path());
+    VxFolderRunInput input = app.Input({{1, 2, value, description}});
+    input.contents = true;
+    const VxFolderRunResult result = VxFolderGeneration(input, r.Seams()).Run();
+    QCOMPARE(r.steps.value(0), QStringLiteral("Seite 1 - ") + title);
+    if (value.startsWith(QLatin1String("C:"))) {
+        // Missing here: named in the warning.
+        QCOMPARE(r.warnings.size(), 1);
+        QVERIFY2(r.warnings[0].endsWith(QStringLiteral("Seite 1 - ") + title),
+                 qPrintable(r.warnings[0]));
+        return;
+    }
+    QCOMPARE(result.contents, QStringList{title});
+    QCOMPARE(r.rendered, QStringList{QStringLiteral("TFrmVxPersAuswMappeGen.xsl:Jahresgespräch "
+                                                    "für Anders, Anna|") +
+                                     title});
 }
 
 QTEST_MAIN(TestFolderGeneration)

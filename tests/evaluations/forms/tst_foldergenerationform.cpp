@@ -3,10 +3,12 @@
 // started from the form.
 
 #include "CDbGrid.h"
+#include "CFieldDef.h"
 #include "CFormRegistry.h"
 #include "EvaluationsFormsFixture.h"
 #include "FolderTestFiles.h"
 #include "VxError.h"
+#include "VxFormFixture.h"
 #include "VxTestDatabases.h"
 #include "evaluations/EvaluationKindsSchema.h"
 #include "evaluations/VxPersAuswMappen.h"
@@ -14,9 +16,11 @@
 #include "evaluations/forms/TFrmVxPersAuswMappeGen.h"
 #include "support/AppFolders.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -111,6 +115,33 @@ QStringList rows(const TFrmVxPersAuswMappeGen &form)
     return result;
 }
 
+// Runs started from the form print the pages into empty PDFs and open, merge and warn nothing;
+// printed collects "person/currency/relations base name" of every page printed.
+void runWithoutOutsideWork(TFrmVxPersAuswMappeGen &form, QStringList &printed, QStringList &merged)
+{
+    form.RunSeams().printEvaluation = [&printed](TFrmVxPersAuswBasis *, int person, int currency,
+                                                 Variant &, const QString &base,
+                                                 const RPersAuswRelations &relations) {
+        printed << QStringLiteral("%1/%2/%3%4 %5")
+                       .arg(person)
+                       .arg(currency)
+                       .arg(relations.IncludeMate ? 'P' : '-')
+                       .arg(relations.IncludeChilds ? 'K' : '-')
+                       .arg(QFileInfo(base).fileName());
+        FolderTestFiles::WritePdf(base + QStringLiteral(".pdf"), 100, 100);
+    };
+    form.RunSeams().merge = [&merged](const QStringList &parts, const QString &) {
+        for (const QString &part : parts)
+            merged << QFileInfo(part).fileName();
+    };
+    form.RunSeams().renderXslFo = [](const QString &, const QString &, const QString &pdf) {
+        FolderTestFiles::WritePdf(pdf, 100, 100);
+    };
+    form.RunSeams().open = [](const QString &) {};
+    form.RunSeams().warn = [](const QString &) {};
+    form.RunSeams().progress = nullptr;
+}
+
 bool locateRow(TFrmVxPersAuswMappeGen &form, int person, int page, int parameter)
 {
     CClientDataSet &t = *form.Parameters();
@@ -136,8 +167,11 @@ private slots:
     void rateParametersFromForecast_data();
     void rateParametersFromForecast();
     void dateNormalisedThenRefused();
+    void numberTypedIsTheNumberUsed_data();
+    void numberTypedIsTheNumberUsed();
     void choicesWithoutForm();
     void gridGroupsByPersonAndPage();
+    void refusedValueNamesParameterAndPerson();
     void definitionFormAcceptedOrCancelled();
     void runFromForm();
 };
@@ -236,7 +270,8 @@ void TestFolderGenerationForm::dateNormalisedThenRefused()
         t.FieldByName(TFrmVxPersAuswMappeGen::PrmWert).SetValue(QStringLiteral("31022024"));
         QFAIL("an invalid date was taken");
     } catch (const VxError &e) {
-        QCOMPARE(e.message(), TFrmVxPersAuswMappeGen::InvalidValueText);
+        QVERIFY2(e.message().startsWith(TFrmVxPersAuswMappeGen::InvalidValueText),
+                 qPrintable(e.message()));
     }
     // Refused: the row stays in edit state with the value before.
     QVERIFY(t.IsEditing());
@@ -249,6 +284,75 @@ void TestFolderGenerationForm::dateNormalisedThenRefused()
     QVERIFY_THROWS_EXCEPTION(
         VxError, t.FieldByName(TFrmVxPersAuswMappeGen::PrmWert).SetValue(QStringLiteral("drei")));
     t.Cancel();
+}
+
+void TestFolderGenerationForm::numberTypedIsTheNumberUsed_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown"); // empty: refused
+    QTest::addColumn<QString>("used");  // the number the page's decimal field takes
+    QTest::newRow("thousands") << "1.500"
+                               << "1500"
+                               << "1500";
+    QTest::newRow("ten thousands") << "30.000"
+                                   << "30000"
+                                   << "30000";
+    QTest::newRow("grouped with decimals") << "-1.234,5"
+                                           << "-1234,5"
+                                           << "-1234.5";
+    QTest::newRow("decimal comma") << "2,75"
+                                   << "2,75"
+                                   << "2.75";
+    // Not German notation, read as 1.5 elsewhere: refused rather than taken for 15.
+    QTest::newRow("decimal point") << "1.5" << QString() << QString();
+}
+
+// A number typed into a page's parameter in the grid is the number the page's evaluation gets:
+// German grouping was accepted here and read as a decimal point there ("30.000" as 30).
+void TestFolderGenerationForm::numberTypedIsTheNumberUsed()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, used);
+    FormFixture app;
+    auto form = app.Form(QStringLiteral("Rente"));
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    CDbGrid &grid = *form->grdVxPersAuswMappeGen;
+    int row = 0;
+    while (row < grid.model()->rowCount() &&
+           grid.model()->index(row, 0).data().toString().trimmed() != u"Zins Ansparen")
+        ++row;
+    QVERIFY(row < grid.model()->rowCount());
+    grid.setCurrentIndex(grid.model()->index(row, 1));
+    grid.edit(grid.currentIndex());
+    auto *editor = grid.findChild<CDBGridInplaceEdit *>();
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, typed);
+    QStringList printed;
+    QStringList merged;
+    runWithoutOutsideWork(*form, printed, merged);
+    form->txtDateiName->setText(QStringLiteral("/nirgends/Rente.pdf"));
+    TestFolderEvaluation::parameters.clear();
+    const auto clear = qScopeGuard([] { TestFolderEvaluation::parameters.clear(); });
+    VxMessageBoxAnswer ok(QMessageBox::Ok);
+    QTest::mouseClick(form->cmdUebernehmen, Qt::LeftButton);
+    if (shown.isEmpty()) {
+        QVERIFY2(ok.text().contains(TFrmVxPersAuswMappeGen::InvalidValueText),
+                 qPrintable(ok.text()));
+        QVERIFY(!TestFolderEvaluation::parameters.contains(QStringLiteral("7=") + typed));
+        return;
+    }
+    QVERIFY2(!ok.shown(), qPrintable(ok.text()));
+    QCOMPARE(grid.model()->index(row, 1).data().toString(), shown);
+    QCOMPARE(printed.size(), 1);
+    QString handed;
+    for (const QString &parameter : std::as_const(TestFolderEvaluation::parameters))
+        if (parameter.startsWith(QStringLiteral("7=")))
+            handed = parameter.mid(2);
+    const Variant value = FieldTypes::convert(handed, CFieldType::Bcd, QString());
+    QCOMPARE(Var::toMoney(value), *Money::fromString(used));
 }
 
 void TestFolderGenerationForm::choicesWithoutForm()
@@ -352,6 +456,40 @@ void TestFolderGenerationForm::gridGroupsByPersonAndPage()
              QStringLiteral("01.02.2024"));
 }
 
+// Values typed for several persons and pages look alike in the grid: a refused one names its
+// parameter, person and page, and the row keeps the value it had.
+void TestFolderGenerationForm::refusedValueNamesParameterAndPerson()
+{
+    FormFixture app;
+    auto form = app.Form();
+    form->show();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    CDbGrid &grid = *form->grdVxPersAuswMappeGen;
+    CClientDataSet &t = *form->Parameters();
+    // Bernd's "Stichtag" (a date) on the page "Je Person".
+    grid.setFocus();
+    grid.setCurrentIndex(grid.model()->index(11, 1));
+    QCOMPARE(t.FieldByName(TFrmVxPersAuswMappeGen::PrmPersId).AsInteger(), 2);
+    QCOMPARE(t.FieldByName(TFrmVxPersAuswMappeGen::PrmId).AsInteger(), 4);
+    QTest::keyClick(&grid, Qt::Key_F2);
+    auto *editor = qobject_cast<CDBGridInplaceEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("31022024"));
+    VxMessageBoxAnswer ok(QMessageBox::Ok);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(ok.shown());
+    QCOMPARE(ok.count(), 1);
+    QCOMPARE(ok.text(), TFrmVxPersAuswMappeGen::InvalidValueText +
+                            QStringLiteral("\nParameter \"Stichtag\" für Anders, Bernd (Seite "
+                                           "\"Je Person\")"));
+    if (t.IsEditing())
+        t.Cancel();
+    QVERIFY(locateRow(*form, 2, 1, 4));
+    QCOMPARE(t.FieldByName(TFrmVxPersAuswMappeGen::PrmWert).AsString(), QStringLiteral("2/4"));
+}
+
 void TestFolderGenerationForm::definitionFormAcceptedOrCancelled()
 {
     FormFixture app;
@@ -366,6 +504,13 @@ void TestFolderGenerationForm::definitionFormAcceptedOrCancelled()
     QCOMPARE(definition->Folders()->RecordCount(), 1);
     QCOMPARE(definition->Folders()->FieldByName(QStringLiteral("VxPersAuswMappeBez")).AsString(),
              QStringLiteral("Jahresmappe"));
+    // Its pages under the grid's titles, without their keys.
+    QStringList titles;
+    const QAbstractItemModel &pageGrid = *definition->grdBelegung->model();
+    for (int c = 0; c < pageGrid.columnCount(); ++c)
+        titles << pageGrid.headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(titles, QStringList({"Seite", "Inhalt", "Beschreibung", "Typ"}));
+    QCOMPARE(pageGrid.rowCount(), 4);
 
     QVERIFY(app.exec({"INSERT INTO VxPersAuswMappe (VxPersAuswMappeId, VxPersAuswMappeBez) "
                       "VALUES (4, 'Neu')"}));
@@ -388,33 +533,14 @@ void TestFolderGenerationForm::runFromForm()
     auto form = app.Form();
     QStringList printed;
     QStringList merged;
-    form->RunSeams().printEvaluation = [&printed](TFrmVxPersAuswBasis *, int person, int currency,
-                                                  Variant &, const QString &base,
-                                                  const RPersAuswRelations &relations) {
-        printed << QStringLiteral("%1/%2/%3%4 %5")
-                       .arg(person)
-                       .arg(currency)
-                       .arg(relations.IncludeMate ? 'P' : '-')
-                       .arg(relations.IncludeChilds ? 'K' : '-')
-                       .arg(QFileInfo(base).fileName());
-        FolderTestFiles::WritePdf(base + QStringLiteral(".pdf"), 100, 100);
-    };
-    form->RunSeams().merge = [&merged](const QStringList &parts, const QString &) {
-        for (const QString &part : parts)
-            merged << QFileInfo(part).fileName();
-    };
-    form->RunSeams().renderXslFo = [](const QString &, const QString &, const QString &pdf) {
-        FolderTestFiles::WritePdf(pdf, 100, 100);
-    };
-    form->RunSeams().open = [](const QString &) {};
-    form->RunSeams().warn = [](const QString &) {};
-    form->RunSeams().progress = nullptr;
+    runWithoutOutsideWork(*form, printed, merged);
     // Without a file name nothing starts.
     QVERIFY_THROWS_EXCEPTION(VxError, form->cmdUebernehmenClick());
     QVERIFY(printed.isEmpty());
 
     form->chkChilds->click();
-    form->txtDateiName->setText(QStringLiteral("/nirgends/Mappe 1.pdf"));
+    QTemporaryDir out;
+    form->txtDateiName->setText(out.filePath(QStringLiteral("Mappe 1.pdf")));
     // An edited value is taken as it stands when the run starts.
     QVERIFY(locateRow(*form, 1, 2, 1));
     form->Parameters()->Edit();

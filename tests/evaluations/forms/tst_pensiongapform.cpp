@@ -22,6 +22,7 @@
 #include "support/AppFolders.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDomDocument>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -108,6 +109,8 @@ private slots:
     void parametersDefaultsAndPrepare_data() { VxTestDatabases::addRows(); }
     void parametersDefaultsAndPrepare();
     void printDocument();
+    void kindRatesShownAsUsed();
+    void printKeepsToTheCalculation();
     void sheet_data();
     void sheet();
     void paymentPlanTexts_data();
@@ -409,6 +412,103 @@ void TestPensionGapForm::printDocument()
     QVERIFY(QFileInfo(pdfFile).size() > 0);
 }
 
+// With the rates from the forecast parameters, which a new database leaves empty, the savings
+// phase grows with 0 %: the disabled rate edit shows the 0,0000 the phase used, not the 3 typed
+// before the box was checked, and the monthly saving is worked out with it.
+void TestPensionGapForm::kindRatesShownAsUsed()
+{
+    GapHousehold db(VxTestDatabases::SQLite);
+    QVERIFY(db.setGlobal(QStringLiteral("PrmProgRateSonst"), QString()));
+    QVERIFY(db.setGlobal(QStringLiteral("PrmProgRateKredit"), QString()));
+    const CFixedClock clock(morning());
+    Form form;
+    form.show();
+    choosePerson(form, 3); // Clara: no assets
+    if (form.chkZinsParameter->isChecked())
+        QTest::mouseClick(form.chkZinsParameter, Qt::LeftButton);
+    QVERIFY(form.txtVerzinsung->isEnabled());
+    type(form.txtVerzinsung, QStringLiteral("3"));
+    type(form.txtEinkommenAkt, QStringLiteral("2000"));
+    type(form.txtRente, QStringLiteral("1800"));
+    QTest::mouseClick(form.chkZinsParameter, Qt::LeftButton);
+    QVERIFY(form.chkZinsParameter->isChecked());
+    QVERIFY(!form.txtVerzinsung->isEnabled());
+    VxMessageBoxAnswer answer(QMessageBox::Ok);
+    QTest::mouseClick(form.cmdRenteLuecke, Qt::LeftButton);
+    QVERIFY2(!answer.shown(), qPrintable(answer.text()));
+    QCOMPARE(form.txtVerzinsung->text(), QStringLiteral("0,0000"));
+    QCOMPARE(form.txtVerzinsungRente->text(), QStringLiteral("0,0000"));
+    QCOMPARE(form.Calculation()->PhaseBeforePension().Rate, 0.0);
+
+    // The same gap with 0 % typed and the rates not from the parameters: the same saving.
+    Calc direct;
+    direct.SetPerson(3);
+    direct.SetValue(Calc::EinkommenAkt, Var::fromMoney(m("2000")));
+    direct.SetValue(Calc::Rente, Var::fromMoney(m("1800")));
+    direct.SetValue(Calc::Verzinsung, Var::fromMoney(Money()));
+    direct.SetValue(Calc::VerzinsungRente, Var::fromMoney(Money()));
+    direct.CalcPensionGap(true, false, true);
+    const Calc &shown = *form.Calculation();
+    QVERIFY(shown.Value(Calc::Luecke) < Money());
+    QCOMPARE(shown.Value(Calc::Luecke), direct.Value(Calc::Luecke));
+    QCOMPARE(shown.Value(Calc::LueckeMtl), direct.Value(Calc::LueckeMtl));
+}
+
+// A step run after the gap changes the row; the print and the sheet show the figures the gap
+// was worked out with until the gap is worked out again. Before, the print put the new assets
+// at retirement beside the old gap.
+void TestPensionGapForm::printKeepsToTheCalculation()
+{
+    GapHousehold db(VxTestDatabases::SQLite);
+    const CFixedClock clock(morning());
+    Form form;
+    form.show();
+    choosePerson(form, 1);
+    QTest::mouseClick(form.chkFinanzanlagen, Qt::LeftButton);
+    QVERIFY(!form.chkFinanzanlagen->isChecked());
+    type(form.txtVerzinsung, QStringLiteral("2"));
+    type(form.txtVerzinsungRente, QStringLiteral("1"));
+    type(form.txtVermoegen, QStringLiteral("100000"));
+    QTest::mouseClick(form.cmdVermoegenEintritt, Qt::LeftButton);
+    QTest::mouseClick(form.cmdRenteLuecke, Qt::LeftButton);
+    const Calc &calc = *form.Calculation();
+    const auto printed = [&form] {
+        QString xml;
+        form.GetPrintXml(xml);
+        QDomDocument doc;
+        doc.setContent(xml);
+        const QDomElement data =
+            doc.documentElement().firstChildElement("PERSON").firstChildElement("DATEN");
+        return QStringList{text(data, "VERMOEGEN/VERMSTAND/WERT"),
+                           text(data, "VERMOEGEN/VERMEINTRITT/WERT"),
+                           text(data, "ERGEBNIS/ERGLUECKE/WERT")};
+    };
+    const auto plain = [](Money amount) { return amount.toString(2).replace(u'.', u','); };
+    const QStringList first{QStringLiteral("100000,00"),
+                            plain(calc.Value(Calc::VermoegenEintrittRente)),
+                            plain(calc.Value(Calc::Luecke))};
+    QCOMPARE(printed(), first);
+
+    // Twice the assets at retirement, the gap not worked out again.
+    type(form.txtVermoegen, QStringLiteral("200000"));
+    QTest::mouseClick(form.cmdVermoegenEintritt, Qt::LeftButton);
+    QVERIFY(plain(calc.Value(Calc::VermoegenEintrittRente)) != first.value(1));
+    QCOMPARE(printed(), first);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("luecke.xlsx"));
+    form.Export(file);
+    const XlsxReader xlsx(file);
+    QVERIFY2(xlsx.ok(), qPrintable(xlsx.problems().join(QLatin1Char('\n'))));
+    QCOMPARE(xlsx.cell("B16").text.toDouble(), 100000.0);
+
+    // The gap again: the new figures throughout.
+    QTest::mouseClick(form.cmdRenteLuecke, Qt::LeftButton);
+    QCOMPARE(printed(), (QStringList{QStringLiteral("200000,00"),
+                                     plain(calc.Value(Calc::VermoegenEintrittRente)),
+                                     plain(calc.Value(Calc::Luecke))}));
+    QVERIFY(printed().value(2) != first.value(2));
+}
+
 void TestPensionGapForm::sheet_data()
 {
     QTest::addColumn<QString>("parameter");
@@ -534,6 +634,17 @@ void TestPensionGapForm::paymentPlanDialog()
                                 Plan::MoneyText(phase.CapAvg), Plan::RateText(phase.Rate),
                                 Plan::MoneyText(phase.Interest), Plan::MoneyText(phase.Cap),
                                 "Datum|Bezeichnung|Betrag|Zinssatz|Zins", "1"}));
+
+    // Escape ends the dialog, wherever the focus is.
+    driver.add("TFrmVxPersRentenlueckeZahlungsplan", [](QWidget *window) {
+        auto *dialog = static_cast<Plan *>(window);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        dialog->grdZahlungsplan->setFocus();
+        QTest::keyClick(dialog->grdZahlungsplan, Qt::Key_Escape);
+    });
+    QTest::mouseClick(form.cmdZahlungsplanVorher, Qt::LeftButton);
+    QVERIFY(driver.done());
+    QVERIFY(!QApplication::activeModalWidget());
 
     QPointer<Plan> dialog = new Plan;
     dialog->show();

@@ -7,6 +7,7 @@
 #include "CGroupedGrid.h"
 #include "CGroupedGridView.h"
 #include "Clock.h"
+#include "OtherAssetForm.h"
 #include "SourcePrintSheets.h"
 #include "VxFormFixture.h"
 #include "VxGoldenFile.h"
@@ -32,8 +33,13 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDomDocument>
+#include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -148,32 +154,6 @@ QStringList heads(const QDomElement &block)
     return texts;
 }
 
-// The other-asset form as far as the opener uses it: a person table and the contracts.
-class OtherAssetForm : public TFrmVxPersAssetBasis
-{
-public:
-    explicit OtherAssetForm(QWidget *owner) : TFrmVxPersAssetBasis(owner)
-    {
-        persons = new VxPerson(this);
-        persons->LoadFieldDefs();
-        contracts = CDbTable::CreateForTable(QStringLiteral("VxPersSonstAnlage")).release();
-        contracts->setParent(this);
-        contracts->SelectAllColumns(true);
-        auto *source = new CDataSource(this);
-        source->SetDataSet(contracts);
-        SetDataSource(source);
-    }
-    CClientDataSet *GetPersonDataSet() override { return persons; }
-    void GetPersonIdFieldName(QString &name) override { name = QStringLiteral("VxPersonId"); }
-    void GetContractIdFieldName(QString &name) override
-    {
-        name = QStringLiteral("VxPersSonstAnlId");
-    }
-    int GetAssetTypeId() override { return 5; }
-    VxPerson *persons;
-    CDbTable *contracts;
-};
-
 // A form of no asset kind, to be closed again by the opener.
 class PlainForm : public TFrmBase
 {
@@ -204,6 +184,7 @@ private slots:
     void charts();
     void assetOpener();
     void printedThroughFop();
+    void forecastPrintKeepsAmountsApart();
 };
 
 void TestPersonEvaluationForms::relatedPersons_data()
@@ -504,6 +485,22 @@ void TestPersonEvaluationForms::yearBox()
     form.Persons()->InitQuery();
     form.Persons()->CancelQuery();
     QCOMPARE(form.txtJahr->text(), QString());
+
+    // The start button with a person and no year says what is missing; with a year it runs.
+    const int anna = form.cboPerson->findText(QStringLiteral("Anders, Anna"));
+    QVERIFY(anna >= 0);
+    form.cboPerson->setCurrentIndex(anna);
+    emit form.cboPerson->activated(anna);
+    QVERIFY(form.PersonsUsable());
+    {
+        VxMessageBoxAnswer answer(QMessageBox::Ok);
+        QTest::mouseClick(form.cmdRefresh, Qt::LeftButton);
+        QTRY_COMPARE(answer.text(), TFrmVxPersLiquiditaet::NoYearText);
+    }
+    QVERIFY(!form.Evaluated());
+    QTest::keyClicks(form.txtJahr, QStringLiteral("2026"));
+    QTest::mouseClick(form.cmdRefresh, Qt::LeftButton);
+    QVERIFY(form.Evaluated());
 }
 
 void TestPersonEvaluationForms::charts()
@@ -651,6 +648,82 @@ void TestPersonEvaluationForms::printedThroughFop()
             QVERIFY(QFile::exists(charts.toString()));
         }
     }
+}
+
+// The forecast printed from its form: a loan of 172.494,44 and an asset of 1.172.494,44 in every
+// year column. In 9 points the amounts were wider than the asset level's columns and ran into
+// each other ("-172.494,44-172.494,44..."); every amount must stand apart, as its own word,
+// at least a point clear of the next word.
+void TestPersonEvaluationForms::forecastPrintKeepsAmountsApart()
+{
+    if (CPrintRunner::FindXslFoProcessor().isEmpty())
+        QSKIP("no XSL-FO processor");
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext not installed");
+    FormsHousehold db(VxTestDatabases::SQLite);
+    const CFixedClock clock(QDate(2026, 6, 15));
+    // 215.618,05 dollars left at 0.80: 172.494,44.
+    QVERIFY(db.exec({"INSERT INTO VxPersKreditUmsatz (VxPersKrUmsatzId, VxPersKrUmsatzKrId, "
+                     "VxPersKrUmsatzDatum, VxPersKrUmsatzRate, VxPersKrUmsatzZins, "
+                     "VxPersKrUmsatzTilgung, VxPersKrUmsatzSoTi, VxPersKrUmsatzRest, "
+                     "VxPersKrUmsatzStErg) VALUES (1701, 17, '2024-06-30', 600, 100, 500, 0, "
+                     "215618.05, -100)",
+                     "UPDATE VxPersSonstAnlage SET VxPersSonstAnlWert = 1172494.44 WHERE "
+                     "VxPersSonstAnlId = 18"}));
+    const SourcePrintSheets sheets;
+    QList<QUrl> opened;
+    CPrintRunner::SetOpener([&opened](const QUrl &url, const CPrintRunner::Shown &shown) {
+        opened << url;
+        shown(true);
+    });
+    const auto reset = qScopeGuard([] { CPrintRunner::SetOpener(nullptr); });
+    TFrmVxPersVermPrognose form;
+    form.show();
+    form.Prepare(1, 1, RPersAuswRelations{});
+    PrintForm(&form);
+    QCOMPARE(opened.size(), 1);
+
+    QTemporaryDir dir;
+    const QString boxes = dir.filePath(QStringLiteral("words.html"));
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"),
+               {QStringLiteral("-bbox"), opened.first().toLocalFile(), boxes});
+    QVERIFY(tool.waitForFinished(30000));
+    QFile file(boxes);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll());
+    // Per page and line (the words' top), the words from left to right.
+    QMap<std::pair<int, int>, QList<std::tuple<double, double, QString>>> lines;
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re"));
+    const QStringList pages = html.split(QStringLiteral("<page "));
+    for (qsizetype page = 1; page < pages.size(); ++page) {
+        for (auto it = word.globalMatch(pages[page]); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            lines[{int(page), qRound(m.captured(2).toDouble())}].append(
+                {m.captured(1).toDouble(), m.captured(3).toDouble(), m.captured(4)});
+        }
+    }
+    int loanAmounts = 0;
+    int assetAmounts = 0;
+    for (auto &line : lines) {
+        std::sort(line.begin(), line.end());
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const QString &text = std::get<2>(line[i]);
+            // Two amounts in one word have run together.
+            QVERIFY2(!QRegularExpression(QStringLiteral(R"(,\d\d-?\d)")).match(text).hasMatch(),
+                     qPrintable(text));
+            if (i + 1 < line.size())
+                QVERIFY2(std::get<1>(line[i]) + 1.0 <= std::get<0>(line[i + 1]),
+                         qPrintable(text + QStringLiteral(" | ") + std::get<2>(line[i + 1])));
+            if (text == QStringLiteral("-172.494,44"))
+                ++loanAmounts;
+            if (text == QStringLiteral("1.172.494,44"))
+                ++assetAmounts;
+        }
+    }
+    QCOMPARE(loanAmounts, 10);
+    QCOMPARE(assetAmounts, 10);
 }
 
 QTEST_MAIN(TestPersonEvaluationForms)

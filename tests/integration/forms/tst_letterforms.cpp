@@ -1,12 +1,17 @@
 #include "../../persons/forms/PersonFormFixture.h"
 #include "CDataSource.h"
+#include "CDbEdit.h"
 #include "CDbGrid.h"
+#include "CDbLookupComboBox.h"
 #include "CDocumentLauncher.h"
 #include "CFormRegistry.h"
 #include "DocxFixture.h"
 #include "LocalOfficeStore.h"
 #include "TFrmVxMain.h"
+#include "VxFormFixture.h"
+#include "VxLetterConfiguration.h"
 #include "VxModalDriver.h"
+#include "VxWindowPlacement.h"
 #include "integration/VxMsWordConfig.h"
 #include "integration/VxMsWordMgr.h"
 #include "integration/forms/IntegrationForms.h"
@@ -17,7 +22,10 @@
 #include "persons/forms/TFrmVxPerson.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QDomDocument>
 #include <QFrame>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -42,10 +50,30 @@ private slots:
     void wizardRowsAndGroupChange();
     void contactImport();
     void templateForm();
+    void templateMapsStoredAndReadBack_data() { VxTestDatabases::addRows(); }
+    void templateMapsStoredAndReadBack();
+    void unreadableMapIsMarked_data() { VxTestDatabases::addRows(); }
+    void unreadableMapIsMarked();
+    void letterOnAFreshDatabase_data() { VxTestDatabases::addRows(); }
+    void letterOnAFreshDatabase();
+    void copyRecordedBeforeItIsWritten_data() { VxTestDatabases::addRows(); }
+    void copyRecordedBeforeItIsWritten();
 
 private:
     void configure();
     QStringList personNames() const;
+    // The main window shown, the letter forms registered.
+    void showMain();
+    // The configuration of configure(), person 1 "Meier, Anna" and the main window.
+    void openConfigured(const QString &dbKind);
+    // The visible window "Dokument ablegen" of a written letter.
+    static QWidget *letterWindow();
+    // "Vorlagen definieren" opened from the main window's menu.
+    TFrmVxMsWordConfig *openTemplateForm();
+    // Chooses the attribute of the caption for the bookmark map's row in the form's grid.
+    void assign(TFrmVxMsWordConfig *form, int row, const QString &caption);
+    // The person form asks for a letter for person 1 and "Übernehmen" writes it; its text.
+    QString writeLetter();
 
     std::unique_ptr<PersonFormFixture> m_app;
     QPointer<TFrmVxMain> m_main;
@@ -86,6 +114,7 @@ void TestLetterForms::configure()
         dot,
         {.body = {DocxParagraph({DocxRun("Liebe "), DocxBookmark(1, "Vorname"), DocxRun(",")})},
          .asTemplate = true});
+    QVERIFY(m_app->exec(VxRemoveSeededLetterConfiguration()));
     QVERIFY(m_app->exec({
         "INSERT INTO VxMsWordCfgGrpTree (VxMsWordCfgGrpTreeId) VALUES (1)",
         "INSERT INTO VxMsWordCfgGrpTree (VxMsWordCfgGrpTreeId) VALUES (2)",
@@ -134,14 +163,7 @@ QStringList TestLetterForms::personNames() const
 void TestLetterForms::letterForAPerson()
 {
     QFETCH(QString, dbKind);
-    m_app = std::make_unique<PersonFormFixture>(dbKind);
-    configure();
-    QVERIFY(m_app->addPerson(1, "Meier", "Anna"));
-    RegisterIntegrationForms();
-    m_main = new TFrmVxMain;
-    m_main->SetCloseConfirmation(false);
-    m_main->FormCreate();
-    m_main->show();
+    openConfigured(dbKind);
     QVERIFY(m_main->mnuGenWordByDot->isVisible());
     auto *form = static_cast<TFrmVxPerson *>(m_main->CreateChildByClassName("TFrmVxPerson"));
     form->SetRightsApplied(true);
@@ -160,11 +182,9 @@ void TestLetterForms::letterForAPerson()
     QCOMPARE(m_opened.size(), 1);
     QCOMPARE(DocxDocument(m_opened.first()).Text(), QStringLiteral("Liebe Anna,"));
 
-    QWidget *open = nullptr;
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (window->objectName() == QLatin1String("FrmVxLetterOpen") && window->isVisible())
-            open = window;
+    QWidget *open = letterWindow();
     QVERIFY(open);
+    QCOMPARE(VxNotCentredOver(open, m_main), QString());
     VxModalDriver driver;
     QString question;
     driver.add("QMessageBox", [&question](QWidget *box) {
@@ -173,8 +193,9 @@ void TestLetterForms::letterForAPerson()
     });
     QTest::mouseClick(open->findChild<QPushButton *>("cmdAblegen"), Qt::LeftButton);
     QVERIFY(driver.done());
+    // Whose contact history the letter goes into, besides the file.
     QCOMPARE(question, QStringLiteral("Wollen Sie für Anschreiben.docx einen Eintrag in der "
-                                      "Kontakthistorie erzeugen?"));
+                                      "Kontakthistorie von Meier, Anna erzeugen?"));
     QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotiz n JOIN VxPersNotizAnhang a ON "
                           "a.VxPersNotizAnhangNotizId = n.VxPersNotizId WHERE "
                           "n.VxPersNotizPersId = 1 AND n.VxPersNotizBetreff = "
@@ -362,7 +383,12 @@ void TestLetterForms::templateForm()
     const QString other = m_dir.filePath("Neu.docx");
     WriteDocxFixture(
         other, {.body = {DocxParagraph({DocxBookmark(1, "Vorname"), DocxBookmark(2, "Ort")})}});
-    TFrmVxMsWordConfig::SetFileChooser([other](QWidget *, const QString &) { return other; });
+    QVERIFY(QDir().mkpath(m_dir.filePath("work")));
+    QString startFolder;
+    TFrmVxMsWordConfig::SetFileChooser([other, &startFolder](QWidget *, const QString &folder) {
+        startFolder = folder;
+        return other;
+    });
     const auto reset = qScopeGuard([] { TFrmVxMsWordConfig::SetFileChooser({}); });
     TFrmVxMsWordConfig form;
     form.show();
@@ -378,6 +404,8 @@ void TestLetterForms::templateForm()
     QVERIFY(form.cmdSucheDot->isEnabled());
     QVERIFY(!form.grdBelegung->ReadOnly());
     QTest::mouseClick(form.cmdSucheDot, Qt::LeftButton);
+    // The dialog starts in the working folder, not in the program's.
+    QCOMPARE(startFolder, QDir(m_dir.filePath("work")).absolutePath());
     QCOMPARE(templates.FieldByName("VxMsWordConfigDot").AsString(), other);
     CDbTable &map = *templates.GetBookmarkMap();
     QCOMPARE(map.RecordCount(), 2);
@@ -390,6 +418,255 @@ void TestLetterForms::templateForm()
     QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxMsWordConfig WHERE VxMsWordConfigBez = "
                           "'Kopie von Brief'"),
              1);
+}
+
+void TestLetterForms::showMain()
+{
+    RegisterIntegrationForms();
+    m_main = new TFrmVxMain;
+    m_main->SetCloseConfirmation(false);
+    m_main->FormCreate();
+    m_main->show();
+}
+
+void TestLetterForms::openConfigured(const QString &dbKind)
+{
+    m_app = std::make_unique<PersonFormFixture>(dbKind);
+    configure();
+    QVERIFY(m_app->addPerson(1, "Meier", "Anna"));
+    showMain();
+}
+
+QWidget *TestLetterForms::letterWindow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->objectName() == QLatin1String("FrmVxLetterOpen") && window->isVisible())
+            return window;
+    return nullptr;
+}
+
+TFrmVxMsWordConfig *TestLetterForms::openTemplateForm()
+{
+    if (!m_main)
+        showMain();
+    m_main->actMenuItemsExecute(m_main->findChild<QAction *>(QStringLiteral("mnuVorlagen")));
+    return qobject_cast<TFrmVxMsWordConfig *>(m_main->ActiveChild());
+}
+
+void TestLetterForms::assign(TFrmVxMsWordConfig *form, int row, const QString &caption)
+{
+    CDbGrid *grid = form->grdBelegung;
+    grid->setCurrentIndex(grid->model()->index(row, 1));
+    grid->edit(grid->currentIndex());
+    auto *list = grid->findChild<QComboBox *>();
+    QVERIFY(list);
+    const int entry = list->findText(caption);
+    QVERIFY2(entry >= 0, qPrintable(caption));
+    list->setCurrentIndex(entry);
+    const QPointer<QComboBox> editor(list);
+    QTest::keyClick(list, Qt::Key_Return);
+    QTRY_VERIFY(!editor || !editor->isVisible());
+}
+
+QString TestLetterForms::writeLetter()
+{
+    auto *form = static_cast<TFrmVxPerson *>(m_main->CreateChildByClassName("TFrmVxPerson"));
+    form->SetRightsApplied(true);
+    form->ShowForm();
+    form->OpenPerson(1);
+    form->RequestLetter();
+    VxMsWordMgr *manager = LetterManagerOf(form);
+    auto *wizard = manager ? dynamic_cast<TFrmVxMsWrdDotExecute *>(manager->Wizard()) : nullptr;
+    if (!wizard || !wizard->cmdUebernehmen->isEnabled())
+        return QStringLiteral("<no letter>");
+    QTest::mouseClick(wizard->cmdUebernehmen, Qt::LeftButton);
+    if (!QTest::qWaitFor([manager] { return !manager->Wizard(); }) || m_opened.isEmpty())
+        return QStringLiteral("<no letter>");
+    return DocxDocument(m_opened.last()).Text();
+}
+
+// A template saved without any assignment (on a fresh database before a group is chosen) is
+// stored as an empty map that reads back: the form opens and moves to it again. A new template
+// starts with an empty map, not with the one of the template shown before.
+void TestLetterForms::templateMapsStoredAndReadBack()
+{
+    QFETCH(QString, dbKind);
+    m_app = std::make_unique<PersonFormFixture>(dbKind);
+    const QString brief = m_dir.filePath("Brief.dotx");
+    WriteDocxFixture(brief,
+                     {.body = {DocxParagraph({DocxBookmark(1, "Vorname")})}, .asTemplate = true});
+    const QString neu = m_dir.filePath("Neu.docx");
+    WriteDocxFixture(
+        neu, {.body = {DocxParagraph({DocxBookmark(1, "Anrede"), DocxBookmark(2, "Ort")})}});
+    QVERIFY(m_app->exec(
+        {QStringLiteral("INSERT INTO VxMsWordConfig (VxMsWordConfigId, VxMsWordConfigBez, "
+                        "VxMsWordConfigDot, VxMsWordConfigGrpId, VxMsWordConfigXml) VALUES "
+                        "(1, 'Brief', '%1', 1, '<DATEN><TEXTMARKEN><TEXTMARKE ID=\"Vorname\">"
+                        "<QUELLE>Person.VxPersonVorname</QUELLE></TEXTMARKE></TEXTMARKEN>"
+                        "</DATEN>')")
+             .arg(brief)}));
+    TFrmVxMsWordConfig::SetFileChooser([neu](QWidget *, const QString &) { return neu; });
+    const auto reset = qScopeGuard([] { TFrmVxMsWordConfig::SetFileChooser({}); });
+    VxMessageBoxAnswer unexpected(QMessageBox::Ok);
+
+    TFrmVxMsWordConfig *form = openTemplateForm();
+    QVERIFY(form);
+    auto &map = *form->srcTextmarken->DataSet();
+    QCOMPARE(map.RecordCount(), 1);
+    QVERIFY(form->cboGruppe->findText(QStringLiteral("Anschreiben")) >= 0);
+    m_main->tbtnNew->click();
+    QCOMPARE(form->Templates()->State(), CDataSetState::Insert);
+    QCOMPARE(map.RecordCount(), 0);
+    QCOMPARE(form->grdBelegung->model()->rowCount(), 0);
+
+    form->txtBezeichnung->setFocus();
+    QTest::keyClicks(form->txtBezeichnung, "Ohne Art");
+    QTest::mouseClick(form->cmdSucheDot, Qt::LeftButton);
+    QCOMPARE(map.RecordCount(), 2);
+    m_main->tbtnPost->click();
+    QCOMPARE(form->Templates()->State(), CDataSetState::Browse);
+    const QString stored =
+        m_app
+            ->value("SELECT VxMsWordConfigXml FROM VxMsWordConfig WHERE VxMsWordConfigBez = "
+                    "'Ohne Art'")
+            .toString();
+    QDomDocument document;
+    QVERIFY2(document.setContent(stored), qPrintable(stored));
+    QCOMPARE(document.documentElement().tagName(), QStringLiteral("DATEN"));
+    QVERIFY(!document.documentElement().firstChildElement("TEXTMARKEN").isNull());
+    QVERIFY(document.elementsByTagName("TEXTMARKE").isEmpty());
+
+    const QPointer<TFrmVxMsWordConfig> closed(form);
+    form->close();
+    QTRY_VERIFY(!closed);
+    form = openTemplateForm();
+    QVERIFY(form);
+    QCOMPARE(form->Templates()->RecordCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        form->Templates()->SetRecNo(row + 1);
+        QVERIFY(form->lblBelegungFehlerhaft->isHidden());
+    }
+    QTest::qWait(50);
+    QVERIFY2(!unexpected.shown(), qPrintable(unexpected.text()));
+}
+
+// A stored map that is no XML (a declaration alone, as earlier versions saved an empty map)
+// no longer locks the form away: it opens with the template marked; editing reads the
+// bookmarks anew and saving replaces the map.
+void TestLetterForms::unreadableMapIsMarked()
+{
+    QFETCH(QString, dbKind);
+    m_app = std::make_unique<PersonFormFixture>(dbKind);
+    const QString neu = m_dir.filePath("Neu.docx");
+    WriteDocxFixture(
+        neu, {.body = {DocxParagraph({DocxBookmark(1, "Anrede"), DocxBookmark(2, "Ort")})}});
+    QVERIFY(m_app->exec(
+        {QStringLiteral("INSERT INTO VxMsWordConfig (VxMsWordConfigId, VxMsWordConfigBez, "
+                        "VxMsWordConfigDot, VxMsWordConfigGrpId, VxMsWordConfigXml) VALUES "
+                        "(1, 'Alt', '%1', 1, '<?xml version=\"1.0\" "
+                        "encoding=\"ISO-8859-1\"?>')")
+             .arg(neu)}));
+    VxMessageBoxAnswer unexpected(QMessageBox::Ok);
+    TFrmVxMsWordConfig *form = openTemplateForm();
+    QVERIFY(form);
+    QCOMPARE(form->Templates()->RecordCount(), 1);
+    QVERIFY(!form->lblBelegungFehlerhaft->isHidden());
+    QCOMPARE(form->lblBelegungFehlerhaft->text(), TFrmVxMsWordConfig::UnreadableMapText);
+    QCOMPARE(form->srcTextmarken->DataSet()->RecordCount(), 0);
+
+    m_main->tbtnEdit->click();
+    QCOMPARE(form->srcTextmarken->DataSet()->RecordCount(), 2);
+    assign(form, 1, QStringLiteral("Ort"));
+    m_main->tbtnPost->click();
+    QCOMPARE(form->Templates()->State(), CDataSetState::Browse);
+    QVERIFY(form->lblBelegungFehlerhaft->isHidden());
+    QDomDocument document;
+    QVERIFY(document.setContent(
+        m_app->value("SELECT VxMsWordConfigXml FROM VxMsWordConfig").toString()));
+    QCOMPARE(document.elementsByTagName("QUELLE").item(0).toElement().text(),
+             QStringLiteral("Adresse.VxPersAdrOrt"));
+    QTest::qWait(50);
+    QVERIFY2(!unexpected.shown(), qPrintable(unexpected.text()));
+}
+
+// On a fresh database a user defines a template in the form, choosing the letter group the
+// program comes with and the attributes it offers, and writes a letter from the person form:
+// salutation, title and name, the standard address and today's date, without any SQL.
+void TestLetterForms::letterOnAFreshDatabase()
+{
+    QFETCH(QString, dbKind);
+    m_app = std::make_unique<PersonFormFixture>(dbKind);
+    QVERIFY(m_app->addPerson(1, "Beispiel", "Anna"));
+    QVERIFY(m_app->exec(
+        {"UPDATE VxPerson SET VxPersonAnredeId = 2, VxPersonTitelId = 1 WHERE VxPersonId = 1",
+         "INSERT INTO VxPersAdr (VxPersAdrId, VxPersAdrPersId, VxPersAdrStrasse, VxPersAdrPLZ, "
+         "VxPersAdrOrt, VxPersAdrStd) VALUES (1, 1, 'Nebenweg 9', '10115', 'Berlin', 0)",
+         "INSERT INTO VxPersAdr (VxPersAdrId, VxPersAdrPersId, VxPersAdrStrasse, VxPersAdrPLZ, "
+         "VxPersAdrOrt, VxPersAdrStd) VALUES (2, 1, 'Ring 2', '50667', 'Köln', 1)"}));
+    QVERIFY(m_app->setParam("PrmArbeitsVerz", m_dir.filePath("work")));
+    const QString dot = m_dir.filePath("Anschreiben.dotx");
+    WriteDocxFixture(
+        dot,
+        {.body = {DocxParagraph(
+             {DocxRun("An "), DocxBookmark(1, "Anrede"), DocxRun(" "), DocxBookmark(2, "Name"),
+              DocxRun(", "), DocxBookmark(3, "Strasse"), DocxRun(", "), DocxBookmark(4, "PLZ"),
+              DocxRun(" "), DocxBookmark(5, "Ort"), DocxRun(", den "), DocxBookmark(6, "Datum")})},
+         .asTemplate = true});
+    TFrmVxMsWordConfig::SetFileChooser([dot](QWidget *, const QString &) { return dot; });
+    const auto reset = qScopeGuard([] { TFrmVxMsWordConfig::SetFileChooser({}); });
+
+    TFrmVxMsWordConfig *form = openTemplateForm();
+    QVERIFY(form);
+    m_main->tbtnNew->click();
+    form->txtBezeichnung->setFocus();
+    QTest::keyClicks(form->txtBezeichnung, "Anschreiben");
+    QTest::mouseClick(form->cmdSucheDot, Qt::LeftButton);
+    form->cboGruppe->setFocus();
+    QTest::keyClick(form->cboGruppe, Qt::Key_Down);
+    QCOMPARE(form->cboGruppe->currentText(), QStringLiteral("Anschreiben"));
+    auto &map = *form->srcTextmarken->DataSet();
+    QCOMPARE(map.RecordCount(), 6);
+    const QStringList captions{
+        "Anrede", "Titel, Vorname und Name", "Straße", "Postleitzahl", "Ort", "Datum (heute)"};
+    for (int row = 0; row < captions.size(); ++row)
+        assign(form, row, captions.at(row));
+    m_main->tbtnPost->click();
+    QCOMPARE(form->Templates()->State(), CDataSetState::Browse);
+    form->close();
+
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    QCOMPARE(writeLetter(),
+             QStringLiteral("An Frau Dr. Anna Beispiel, Ring 2, 50667 Köln, den ") + today);
+}
+
+// The copy of a filed letter is recorded for the sweeper before it is written: when the record
+// cannot be made, no copy is left behind in the working folder, and the user is told.
+void TestLetterForms::copyRecordedBeforeItIsWritten()
+{
+    QFETCH(QString, dbKind);
+    openConfigured(dbKind);
+    QCOMPARE(writeLetter(), QStringLiteral("Liebe Anna,"));
+    QWidget *open = letterWindow();
+    QVERIFY(open);
+    QVERIFY(m_app->exec({"DROP TABLE VxPersNotizAnhangTemp"}));
+
+    VxModalDriver driver;
+    driver.add("QMessageBox", [](QWidget *box) {
+        static_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click();
+    });
+    QString error;
+    driver.add("QMessageBox", [&error](QWidget *box) {
+        error = static_cast<QMessageBox *>(box)->text();
+        static_cast<QMessageBox *>(box)->accept();
+    });
+    QTest::mouseClick(open->findChild<QPushButton *>("cmdAblegen"), Qt::LeftButton);
+    QTRY_VERIFY(driver.done());
+    QCOMPARE(QDir(m_dir.filePath("work")).entryList(QDir::Files),
+             QStringList{QStringLiteral("Anschreiben.docx")});
+    QVERIFY2(error.startsWith(QStringLiteral("Das Dokument „Anschreiben.docx“ wurde nicht in der "
+                                             "Kontakthistorie abgelegt")),
+             qPrintable(error));
+    QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotiz"), 0);
 }
 
 QTEST_MAIN(TestLetterForms)

@@ -10,6 +10,7 @@
 #include "TFrmAnimateHalvenwerk.h"
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
+#include "VxWindowPlacement.h"
 #include "integration/VxKursUpdateDef.h"
 #include "integration/VxSstBenutzer.h"
 #include "integration/forms/IntegrationForms.h"
@@ -285,12 +286,16 @@ void TestPriceSourceForms::placeholderDialog()
     QVERIFY(m_db->exec({"INSERT INTO VxKursUpdateDef (VxKUDefId, VxKUDefBez, VxKUDefURL) VALUES "
                         "(1, 'A', 'http://a/{$ISIN}?c={$WHRG}'), (2, 'B', 'http://b/')"}));
     TFrmVxKUQuelle form;
+    form.setGeometry(200, 150, 900, 600);
+    form.show();
     form.Sources()->First();
     QSize size;
     QStringList labels;
-    onModal("QDialog", [&size, &labels](QWidget *w) {
+    QString placement = QStringLiteral("not shown");
+    onModal("QDialog", [&size, &labels, &placement, &form](QWidget *w) {
         auto *dialog = static_cast<QDialog *>(w);
         size = dialog->size();
+        placement = VxNotCentredOver(dialog, &form);
         for (QLabel *label : dialog->findChildren<QLabel *>())
             labels << label->text();
         dialog->findChild<QLineEdit *>(QStringLiteral("txt0"))->setText(QStringLiteral("DE1"));
@@ -299,6 +304,7 @@ void TestPriceSourceForms::placeholderDialog()
     });
     QVERIFY(form.AskPlaceholderValues());
     QCOMPARE(size, QSize(300, 88));
+    QCOMPARE(placement, QString());
     QCOMPARE(labels, (QStringList{"ISIN", "WHRG"}));
     QString url;
     form.Sources()->GetExpandedUrl(url);
@@ -320,7 +326,10 @@ void TestPriceSourceForms::configureNewSource()
     open(dbKind);
     pages["/kurs/DE9"] = LocatorPage;
     TFrmVxKUQuelle form;
+    form.setGeometry(150, 100, 1000, 700);
+    form.show();
     VxKursUpdateDef &sources = *form.Sources();
+    QStringList placements;
     for (const bool keep : {false, true}) {
         sources.Insert();
         QVERIFY(sources.InTransaction());
@@ -328,10 +337,11 @@ void TestPriceSourceForms::configureNewSource()
         sources.FieldByName(IntegrationSchema::KUDefBez).SetValue(QStringLiteral("Neu"));
         sources.FieldByName(IntegrationSchema::KUDefURL)
             .SetValue(m_server->url(QStringLiteral("/kurs/{$ISIN}")));
-        onModal("QDialog", [this](QWidget *w) {
+        onModal("QDialog", [this, &form, &placements](QWidget *w) {
             w->findChild<QLineEdit *>(QStringLiteral("txt0"))->setText(QStringLiteral("DE9"));
-            onModal("TFrmVxKursUpdateAuswahl", [](QWidget *l) {
+            onModal("TFrmVxKursUpdateAuswahl", [&form, &placements](QWidget *l) {
                 auto *locator = static_cast<TFrmVxKursUpdateAuswahl *>(l);
+                placements << VxNotCentredOver(locator, &form);
                 QVERIFY(selectRow(*locator->ValueList(), QStringLiteral(">1>0>1>1")));
                 locator->cmdRP->click();
                 QVERIFY(selectRow(*locator->ValueList(), QStringLiteral(">2")));
@@ -341,6 +351,8 @@ void TestPriceSourceForms::configureNewSource()
             w->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
         });
         form.cmdKUDefURLKonfig->click();
+        QCOMPARE(placements, QStringList(QString()));
+        placements.clear();
         const int id = sources.GetId();
         if (keep) {
             sources.Post();
@@ -404,9 +416,13 @@ void TestPriceSourceForms::importRun()
     QCOMPARE(form.dates(), (QStringList{"1|", "6|"}));
 
     // "Abbruch": nothing fetched, no date.
+    form.setGeometry(300, 200, 800, 500);
+    form.show();
     form.tick({1});
     QStringList offered;
-    onModal("QDialog", [&offered](QWidget *w) {
+    QString placement = QStringLiteral("not shown");
+    onModal("QDialog", [&offered, &placement, &form](QWidget *w) {
+        placement = VxNotCentredOver(w, &form);
         auto *combo = w->findChild<QComboBox *>(QStringLiteral("cboFld_1"));
         for (int i = 0; i < combo->count(); ++i)
             offered << combo->itemText(i);
@@ -415,6 +431,7 @@ void TestPriceSourceForms::importRun()
     });
     form.cmdStartClick();
     QCOMPARE(offered, (QStringList{"", "Devisen", "Devisen"})); // rate sources only, preset
+    QCOMPARE(placement, QString());
     QVERIFY(m_server->requests().isEmpty());
     QCOMPARE(form.dates(), (QStringList{"1|", "6|"}));
 

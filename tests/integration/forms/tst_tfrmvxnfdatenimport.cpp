@@ -7,6 +7,7 @@
 #include "Clock.h"
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
+#include "VxWindowPlacement.h"
 #include "integration/forms/IntegrationForms.h"
 #include "integration/forms/TFrmVxBenutzerdaten.h"
 #include "integration/forms/TFrmVxNFDatenimport.h"
@@ -171,6 +172,7 @@ void TestFrmVxNFDatenimport::formAndBroker()
     QCOMPARE(form.txtVermittler->text(), QStringLiteral("Eigener"));
     QVERIFY(form.cmdStart->isEnabled());
     QCOMPARE(form.ImportTypes()->RecordCount(), 4);
+    QVERIFY(form.lblOhneVermittler->isHidden());
     QCOMPARE(form.pgAktionen->count(), 2);
     QCOMPARE(form.pgAktionen->tabText(1), QStringLiteral("Funktionen"));
     QCOMPARE(form.pgAktionen->currentWidget(), form.tsImport);
@@ -180,16 +182,22 @@ void TestFrmVxNFDatenimport::formAndBroker()
              QStringLiteral("Investmentfondsdaten zurücksetzen - bewirkt, dass beim nächsten "
                             "Import wieder alles (anstatt nur Änderungen) geliefert wird"));
     QVERIFY(!form.chkFlagZurueck->isChecked());
+    form.setGeometry(120, 80, 640, 480);
     form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
     QTest::mouseClick(text, Qt::LeftButton);
     QVERIFY(form.chkFlagZurueck->isChecked());
 
     QString shownBroker;
     bool brokerFixed = true;
     QString focused;
+    QString placement = QStringLiteral("not shown");
     VxModalDriver driver;
     driver.add("TFrmVxBenutzerdaten", [&](QWidget *window) {
         auto *dialog = static_cast<TFrmVxBenutzerdaten *>(window);
+        // Without owner, over the window the user works in.
+        placement = VxNotCentredOver(dialog, &form);
         shownBroker = dialog->txtBenutzername->text();
         brokerFixed = !dialog->txtBenutzername->isEnabled();
         if (QWidget *w = QApplication::focusWidget())
@@ -202,16 +210,20 @@ void TestFrmVxNFDatenimport::formAndBroker()
     QVERIFY(driver.done());
     QCOMPARE(password, QString());
     QCOMPARE(shownBroker, QStringLiteral("Eigener"));
+    QCOMPARE(placement, QString());
     QVERIFY(brokerFixed);
     QCOMPARE(focused, QStringLiteral("txtPasswort"));
 
-    // Without a broker nothing is listed or started.
+    // Without a broker nothing is listed or started, and the form names the parameter to set.
     QVERIFY(m_db->exec({"DELETE FROM VxParam WHERE VxParamId = 9001"}));
     QVERIFY(m_db->setGlobal(QStringLiteral("PrmNFVermittler"), QString()));
     NFForm nobody;
     QCOMPARE(nobody.txtVermittler->text(), QString());
     QVERIFY(nobody.ImportTypes()->IsEmpty());
     QVERIFY(!nobody.cmdStart->isEnabled());
+    QVERIFY(!nobody.lblOhneVermittler->isHidden());
+    QCOMPARE(nobody.lblOhneVermittler->text(), TFrmVxNFDatenimport::NoBrokerText);
+    QVERIFY(nobody.lblOhneVermittler->text().contains(QStringLiteral("PrmNFVermittler")));
 
     RegisterIntegrationForms();
     QVERIFY(IsFormClassRegistered(QStringLiteral("TFrmVxNFDatenimport")));

@@ -1,5 +1,7 @@
 #include "../../persons/forms/PersonFormFixture.h"
 #include "CDataSource.h"
+#include "CDbGrid.h"
+#include "CDocumentLauncher.h"
 #include "CField.h"
 #include "CFormRegistry.h"
 #include "CSideBar.h"
@@ -22,6 +24,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -124,6 +127,8 @@ private slots:
     void openedByAnAssetForm();
     void personAction_data() { VxTestDatabases::addRows(); }
     void personAction();
+    void documentWithoutFileSaysWhy_data() { VxTestDatabases::addRows(); }
+    void documentWithoutFileSaysWhy();
     void scanning_data() { VxTestDatabases::addRows(); }
     void scanning();
     void fileTransferTargets_data();
@@ -501,6 +506,45 @@ void TestFrmVxPersBeteiligungDok::fileTransferTargets()
     QCOMPARE(target.formatCode, formatCode);
     QCOMPARE(TFrmVxPersBeteiligungDok::BitmapFileName("brief"), QStringLiteral("brief.bmp"));
     QCOMPARE(TFrmVxPersBeteiligungDok::BitmapFileName("brief.BMP"), QStringLiteral("brief.BMP"));
+}
+
+// A double click on a document that has no file, or whose file is gone, says so and opens
+// nothing.
+void TestFrmVxPersBeteiligungDok::documentWithoutFileSaysWhy()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxPersBeteiligungDok *form = open(dbKind, false);
+    QStringList opened;
+    CDocumentLauncher::SetOpener([&opened](const QString &path) {
+        opened << path;
+        return true;
+    });
+    const auto restore = qScopeGuard([] { CDocumentLauncher::SetOpener({}); });
+    const auto doubleClickFirstRow = [form] {
+        CDbGrid *grid = form->grdBetDokUebersicht;
+        // A double click: the first click, then the second one.
+        const QPoint row = grid->visualRect(grid->model()->index(0, 0)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, row);
+    };
+    restrictToPerson(form, 1);
+    QCOMPARE(form->DocumentTable()->RecordCount(), 1);
+    {
+        MessageTexts boxes;
+        doubleClickFirstRow();
+        QCOMPARE(boxes.texts, QStringList{TFrmVxPersBeteiligungDok::NoFileText});
+    }
+    const QString gone = m_dir->filePath(QStringLiteral("weg.pdf"));
+    QVERIFY(m_app->exec({QStringLiteral("UPDATE VxPersBeteiligungDok SET VxPersBetDokPfad = '%1' "
+                                        "WHERE VxPersBetDokId = 1")
+                             .arg(gone)}));
+    form->DocumentTable()->Reopen();
+    {
+        MessageTexts boxes;
+        doubleClickFirstRow();
+        QCOMPARE(boxes.texts, QStringList{TFrmVxPersBeteiligungDok::FileMissingText.arg(gone)});
+    }
+    QVERIFY(opened.isEmpty());
 }
 
 QTEST_MAIN(TestFrmVxPersBeteiligungDok)

@@ -1,3 +1,4 @@
+#include "../../evaluations/forms/XlsxReader.h"
 #include "CDataSource.h"
 #include "CDbEdit.h"
 #include "CDbGrid.h"
@@ -23,12 +24,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using namespace PersonsSchema;
 using namespace FollowUpSchema;
@@ -99,11 +103,17 @@ private slots:
     void addingAttachments();
     void openingAttachments_data() { VxTestDatabases::addRows(); }
     void openingAttachments();
+    void openedCopyRecordedBeforeItIsWritten_data() { VxTestDatabases::addRows(); }
+    void openedCopyRecordedBeforeItIsWritten();
     void launcherAsksBeforeRunnableTypes_data();
     void launcherAsksBeforeRunnableTypes();
     void messagesForEditModeAndNoPerson();
     void correspondenceFolderFiledOnce_data() { VxTestDatabases::addRows(); }
     void correspondenceFolderFiledOnce();
+    void saysWhyNothingHappens_data();
+    void saysWhyNothingHappens();
+    void exportWritesTheListedNotes_data() { VxTestDatabases::addRows(); }
+    void exportWritesTheListedNotes();
     void followUpsOfActiveEmployeesOnly_data();
     void followUpsOfActiveEmployeesOnly();
     void markingDoneAndOpenAgain_data() { VxTestDatabases::addRows(); }
@@ -304,12 +314,18 @@ void TestFrmVxPersNotizen::addingAttachments()
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(allByteValues());
     }
-    TFrmVxPersNotizen::SetFileChooser([file](QWidget *, const QString &) { return file; });
+    QString startFolder;
+    TFrmVxPersNotizen::SetFileChooser([file, &startFolder](QWidget *, const QString &folder) {
+        startFolder = folder;
+        return file;
+    });
     TFrmVxPersNotizen *form = openNotes(1);
     QVERIFY(!form->mnuAnhangHinzu->isEnabled());
     form->NotesTable()->Append();
     QVERIFY(form->mnuAnhangHinzu->isEnabled());
     form->mnuAnhangHinzuClick();
+    // The dialog starts in the working folder, not in the program's.
+    QCOMPARE(startFolder, QDir(m_work->path()).absolutePath());
     QVERIFY(form->mnuAnhangEntf->isEnabled());
     // Nothing is written before the note.
     QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotizAnhang"), 0);
@@ -382,6 +398,65 @@ void TestFrmVxPersNotizen::openingAttachments()
     QCOMPARE(form->grdPersNotizenAnhaengeDblClick(), reference);
     QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotizAnhangTemp"), 3);
     QCOMPARE(m_opened.size(), 4);
+}
+
+// A stored attachment opened by a double click is written into the working folder only once
+// the sweeper knows of it: a copy written first and recorded then was left for good when the
+// program ended in between or the record failed.
+void TestFrmVxPersNotizen::openedCopyRecordedBeforeItIsWritten()
+{
+    QFETCH(QString, dbKind);
+    setUp(dbKind);
+    QVERIFY(m_app->exec({"INSERT INTO VxPersNotiz (VxPersNotizId, VxPersNotizPersId, "
+                         "VxPersNotizBetreff, VxPersNotizDatum) VALUES (1, 1, 'x', '2024-01-10')",
+                         "INSERT INTO VxPersNotizAnhang (VxPersNotizAnhangId, "
+                         "VxPersNotizAnhangNotizId, VxPersNotizAnhangPfad, "
+                         "VxPersNotizAnhangIstDatei) VALUES (1, 1, 'brief.txt', 0)"}));
+    {
+        VxPersNotizAnhang attachments;
+        attachments.Reopen();
+        QVERIFY(attachments.Locate(PersNotizAnhangId, 1));
+        attachments.Edit();
+        attachments.SetData("Brief");
+        attachments.Post();
+    }
+    TFrmVxPersNotizen *form = openNotes(1);
+    CDbGrid *grid = form->grdPersNotizenAnhaenge;
+    QCOMPARE(grid->model()->rowCount(), 1);
+    const auto doubleClick = [grid] {
+        const QPoint row = grid->visualRect(grid->model()->index(0, 0)).center();
+        // The first click of a double click arrives as a click of its own.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, row);
+    };
+    const QDir work(m_work->path());
+
+    doubleClick();
+    QCOMPARE(m_opened, QStringList{work.filePath("brief.txt")});
+    QSqlQuery rows(m_app->db());
+    QVERIFY(rows.exec("SELECT VxPersNotizAnhangTempPfad, VxPersNotizAnhangTempComp FROM "
+                      "VxPersNotizAnhangTemp"));
+    QVERIFY(rows.next());
+    QCOMPARE(rows.value(0).toString(), work.filePath("brief.txt"));
+    QCOMPARE(rows.value(1).toString(), QSysInfo::machineHostName());
+    QVERIFY(!rows.next());
+    rows.finish();
+
+    // Without the sweeper's table no copy is written, and the user is told why.
+    QVERIFY(m_app->exec({"DROP TABLE VxPersNotizAnhangTemp"}));
+    QStringList shown;
+    {
+        MessageCatcher messages;
+        doubleClick();
+        QTRY_COMPARE(messages.texts.size(), 1);
+        shown = messages.texts;
+    }
+    QCOMPARE(work.entryList(QDir::Files), QStringList{QStringLiteral("brief.txt")});
+    QVERIFY2(shown.first().startsWith(QStringLiteral("Die temporäre Kopie „%1“ wird nicht "
+                                                     "angelegt")
+                                          .arg(work.filePath("0_brief.txt"))),
+             qPrintable(shown.first()));
+    QCOMPARE(m_opened.size(), 1);
 }
 
 void TestFrmVxPersNotizen::launcherAsksBeforeRunnableTypes_data()
@@ -468,6 +543,142 @@ void TestFrmVxPersNotizen::correspondenceFolderFiledOnce()
     QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotizAnhang WHERE "
                           "VxPersNotizAnhangIstDatei = 0"),
              2);
+}
+
+void TestFrmVxPersNotizen::saysWhyNothingHappens_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("folder");     // the person's correspondence folder
+    QTest::addColumn<bool>("stored");        // the attachment holds its file's bytes
+    QTest::addColumn<bool>("workingFolder"); // PrmArbeitsVerz is set
+    QTest::addColumn<bool>("sync");          // "Korrespondenz synchronisieren", else a
+                                             // double click on the attachment
+    QTest::addColumn<QString>("message");
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        QTest::addRow("%s/sync without a folder", qPrintable(kind))
+            << kind << QString() << true << true << true << TFrmVxPersNotizen::NoFolderText;
+        QTest::addRow("%s/sync with a folder that is gone", qPrintable(kind))
+            << kind << QStringLiteral("/kein/ordner") << true << true << true
+            << TFrmVxPersNotizen::FolderMissingText.arg(QStringLiteral("/kein/ordner"));
+        QTest::addRow("%s/attachment without its file", qPrintable(kind))
+            << kind << QString() << false << true << false << TFrmVxPersNotizen::NoContentText;
+        QTest::addRow("%s/attachment without working folder", qPrintable(kind))
+            << kind << QString() << true << false << false
+            << QStringLiteral("Es ist kein Arbeitsverzeichnis eingestellt. Bitte legen Sie es in "
+                              "der Parameterverwaltung fest (Parameter „PrmArbeitsVerz“).");
+    }
+}
+
+// Where nothing can happen, the user is told why, and nothing is filed or opened.
+void TestFrmVxPersNotizen::saysWhyNothingHappens()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QString, folder);
+    QFETCH(bool, stored);
+    QFETCH(bool, workingFolder);
+    QFETCH(bool, sync);
+    QFETCH(QString, message);
+    setUp(dbKind);
+    if (!workingFolder)
+        QVERIFY(m_app->setParam(QStringLiteral("PrmArbeitsVerz"), QString()));
+    if (!folder.isEmpty())
+        QVERIFY(m_app->exec({QStringLiteral("UPDATE VxPerson SET VxPersonKorrespondenz = '%1' "
+                                            "WHERE VxPersonId = 1")
+                                 .arg(folder)}));
+    QVERIFY(m_app->exec({"INSERT INTO VxPersNotiz (VxPersNotizId, VxPersNotizPersId, "
+                         "VxPersNotizBetreff, VxPersNotizDatum) VALUES (1, 1, 'x', '2024-01-10')",
+                         "INSERT INTO VxPersNotizAnhang (VxPersNotizAnhangId, "
+                         "VxPersNotizAnhangNotizId, VxPersNotizAnhangPfad, "
+                         "VxPersNotizAnhangIstDatei) VALUES (1, 1, 'brief.txt', 0)"}));
+    if (stored) {
+        VxPersNotizAnhang attachments;
+        attachments.Reopen();
+        QVERIFY(attachments.Locate(PersNotizAnhangId, 1));
+        attachments.Edit();
+        attachments.SetData(allByteValues());
+        attachments.Post();
+    }
+    TFrmVxPersNotizen *form = openNotes(1);
+    MessageCatcher catcher;
+    if (sync) {
+        QListWidget *list = form->sbrAktionen->List();
+        const QList<QListWidgetItem *> rows =
+            list->findItems(QStringLiteral("Korrespondenz synchronisieren"), Qt::MatchExactly);
+        QCOMPARE(rows.size(), 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(rows.first()).center());
+    } else {
+        CDbGrid *grid = form->grdPersNotizenAnhaenge;
+        QCOMPARE(grid->model()->rowCount(), 1);
+        // A double click: the first click, then the second one.
+        const QPoint row = grid->visualRect(grid->model()->index(0, 0)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, row);
+    }
+    QCOMPARE(catcher.texts, QStringList{message});
+    QVERIFY(m_opened.isEmpty());
+    QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotiz"), 1);
+    QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotizAnhangTemp"), 0);
+    QVERIFY(QDir(m_work->path()).isEmpty());
+}
+
+// "Tabelle" of the main window: the notes the form lists, in their order, as a spreadsheet;
+// the file dialog starts in the working folder.
+void TestFrmVxPersNotizen::exportWritesTheListedNotes()
+{
+    QFETCH(QString, dbKind);
+    setUp(dbKind);
+    QVERIFY(m_app->exec(
+        {"INSERT INTO VxPersNotiz (VxPersNotizId, VxPersNotizPersId, VxPersNotizArt, "
+         "VxPersNotizBetreff, VxPersNotizDatum) VALUES (1, 1, 1, 'Erstgespräch', '2024-01-10'), "
+         "(2, 1, NULL, 'Rückruf wegen Bausparvertrag', '2024-03-05'), "
+         "(3, 2, 1, 'Fremde Notiz', '2024-02-01')"}));
+    auto *main = new TFrmVxMain;
+    m_forms.prepend(main);
+    main->SetCloseConfirmation(false);
+    main->FormCreate();
+    main->show();
+    auto *form = qobject_cast<TFrmVxPersNotizen *>(
+        main->CreateChildByClassName(TFrmVxPersNotizen::FormClass));
+    QVERIFY(form);
+    form->SetRightsApplied(true);
+    form->ShowForm();
+    form->OpenForPerson(1);
+    QCOMPARE(form->NotesTable()->RecordCount(), 2);
+    // The second note is current: the export is not about the current note alone.
+    form->NotesTable()->Last();
+
+    QTemporaryDir target;
+    QString startFolder;
+    VxModalDriver driver;
+    driver.add("QFileDialog", [&](QWidget *window) {
+        startFolder = static_cast<QFileDialog *>(window)->directory().absolutePath();
+        VxChooseFileInDialog(window, QDir(target.path()).filePath(QStringLiteral("Notizen")));
+    });
+    auto *button = main->findChild<QToolButton *>(QStringLiteral("tbtnXls"));
+    QVERIFY(button && button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(driver.done());
+    QCOMPARE(startFolder, QDir(m_work->path()).absolutePath());
+
+    const QString file = QDir(target.path()).filePath(QStringLiteral("Notizen.xlsx"));
+    XlsxReader xlsx(file);
+    QVERIFY2(xlsx.ok(), qPrintable(xlsx.problems().join(u'\n')));
+    const QString kind =
+        m_app->value("SELECT VxNotizartBez FROM VxNotizart WHERE VxNotizartId = 1").toString();
+    const QStringList expected{"Datum|Notizart|Betreff|Person",
+                               "05.03.2024||Rückruf wegen Bausparvertrag|Meier, Anna",
+                               "10.01.2024|" + kind + "|Erstgespräch|Meier, Anna"};
+    QStringList rows;
+    for (int row = 1; row <= 3; ++row) {
+        QStringList cells;
+        for (const char column : {'A', 'B', 'C', 'D'})
+            cells << xlsx.cell(QString(QLatin1Char(column)) + QString::number(row)).text;
+        rows << cells.join(u'|');
+    }
+    QCOMPARE(rows, expected);
+    QVERIFY(xlsx.cell(QStringLiteral("A4")).text.isEmpty());
+    QVERIFY(!QFileInfo::exists(QDir(target.path()).filePath(QStringLiteral("Notizen.xls"))));
 }
 
 // --- follow-ups ------------------------------------------------------------------------------

@@ -30,6 +30,8 @@ private slots:
     void headerIsStoredAfterACancelledNewPerson();
     void openCellIsStoredWithThePerson_data() { VxTestDatabases::addRows(); }
     void openCellIsStoredWithThePerson();
+    void relationIsStoredWhole_data();
+    void relationIsStoredWhole();
 };
 
 namespace {
@@ -101,6 +103,19 @@ void newPerson(TFrmVxPerson *form, const QString &name)
     type(name);
 }
 
+// F2 on a grid cell with a list, the first entry beginning with the text, Return.
+void chooseInCell(const QString &text)
+{
+    key(Qt::Key_F2);
+    auto *list = qobject_cast<QComboBox *>(QApplication::focusWidget());
+    QVERIFY2(list, QApplication::focusWidget()->metaObject()->className());
+    QTest::keyClicks(list, text);
+    QVERIFY2(list->currentText().startsWith(text), qPrintable(list->currentText()));
+    key(Qt::Key_Return);
+    // The item view takes the choice and closes the list on its next turn.
+    QTRY_VERIFY(QApplication::focusWidget() != list);
+}
+
 // Selects the text of a header field and types over it.
 void retype(QWidget *edit, const QString &text)
 {
@@ -162,13 +177,19 @@ void TestFrmVxPersonKeyboard::enterAPersonByKeyboard()
     type("4711");
     key(Qt::Key_Return);
 
-    // A relation with a picked person.
+    // A relation with a picked person, both roles chosen from their lists.
     tabTo(form, "Verknüpfungen");
     key(Qt::Key_Right); // "Verknüpfte Person"
     driver.add("TFrmVxPersonSuchen", [](QWidget *window) { pick(window, "Schulz"); });
     key(Qt::Key_F4);
     QVERIFY(driver.done());
     QCOMPARE(form->Relations()->FieldByName("VxPersBezPersId2").AsInteger(), 1);
+    key(Qt::Key_Left);
+    chooseInCell("Ehe"); // "Eigene Rolle"
+    key(Qt::Key_Right);
+    key(Qt::Key_Right);
+    chooseInCell("Ehe"); // "Rolle der verknüpften Person"
+    QVERIFY(!QTest::currentTestFailed());
 
     // A characteristic.
     tabTo(form, "Ordnungsmerkmale");
@@ -198,6 +219,11 @@ void TestFrmVxPersonKeyboard::enterAPersonByKeyboard()
     QCOMPARE(app.value("SELECT VxPersBezPersId2 FROM VxPersBez WHERE VxPersBezPersId1 = ?", {id})
                  .toInt(),
              1);
+    QCOMPARE(app.value("SELECT VxPersBezTyp1 + 10 * VxPersBezTyp2 FROM VxPersBez WHERE "
+                       "VxPersBezPersId1 = ?",
+                       {id})
+                 .toInt(),
+             11);
     QCOMPARE(app.value("SELECT VxPersOrdMrkmlOMId FROM VxPersOrdMrkml WHERE "
                        "VxPersOrdMrkmlPersId = ?",
                        {id})
@@ -334,6 +360,93 @@ void TestFrmVxPersonKeyboard::openCellIsStoredWithThePerson()
         app.value("SELECT VxPersAdrStd FROM VxPersAdr WHERE VxPersAdrPersId = ?", {id}).toInt(), 1);
     QCOMPARE(form->grdPersAdr->currentIndex().data().toString(), QStringLiteral("Ja"));
     QCOMPARE(form->txtStrasse->text(), QStringLiteral("Ring 9"));
+}
+
+void TestFrmVxPersonKeyboard::relationIsStoredWhole_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<int>("leftEmpty"); // the grid column left empty at the first save
+    QTest::addColumn<QString>("caption");
+    for (const QString &db : VxTestDatabases::availableKinds())
+        for (const auto &[column, caption] : {std::pair{0, "Eigene Rolle"},
+                                              {1, "Verknüpfte Person"},
+                                              {2, "Rolle der verknüpften Person"}})
+            QTest::newRow(qPrintable(db + '/' + QString::fromUtf8(caption)))
+                << db << column << QString::fromUtf8(caption);
+}
+
+// Each person reads the other's role of a relation: a spouse saved without the other side's
+// role was no spouse for the other person (evaluations with "Partner hinzufügen" left the
+// partner out, and the income-tax assessments were made twice for the household). A relation
+// is refused while a column is empty, with a message naming it, and stored whole once the
+// column is filled.
+void TestFrmVxPersonKeyboard::relationIsStoredWhole()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(int, leftEmpty);
+    QFETCH(QString, caption);
+    PersonFormFixture app(dbKind);
+    QVERIFY(app.exec({"INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
+                      "(2, 'Albers', 'Carla')"}));
+    TFrmVxMain main;
+    TFrmVxPerson *form = openPersonForm(app, &main);
+    QVERIFY(form);
+    QVERIFY(form->PersonTable()->Locate("VxPersonId", 1)); // "Schulz, Bernd"
+    VxModalDriver driver;
+    const auto fill = [&driver](int column) {
+        key(Qt::Key_Home);
+        for (int i = 0; i < column; ++i)
+            key(Qt::Key_Right);
+        if (column == 1) {
+            driver.add("TFrmVxPersonSuchen", [](QWidget *window) { pick(window, "Albers"); });
+            key(Qt::Key_F4);
+            QVERIFY(driver.done());
+        } else {
+            chooseInCell("Ehe");
+        }
+    };
+
+    form->txtName->setFocus();
+    key(Qt::Key_F2); // "Ändern"
+    QCOMPARE(form->PersonTable()->State(), CDataSetState::Edit);
+    tabTo(form, "Verknüpfungen");
+    QCOMPARE(QApplication::focusWidget(), form->grdVerknuepfungen);
+    key(Qt::Key_N, Qt::ControlModifier); // a new relation
+    QCOMPARE(form->Relations()->State(), CDataSetState::Insert);
+    QCOMPARE(form->PersonTable()->State(), CDataSetState::Edit);
+    for (int column = 0; column < 3; ++column)
+        if (column != leftEmpty)
+            fill(column);
+    QVERIFY(!QTest::currentTestFailed());
+    // "Speichern" of the data tool bar saves the person with its relations.
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(main.tbtnPost, Qt::LeftButton);
+        QTRY_VERIFY(ok.shown());
+        QVERIFY2(ok.text().contains(caption), qPrintable(ok.text()));
+    }
+    QCOMPARE(app.value("SELECT COUNT(*) FROM VxPersBez").toInt(), 0);
+    // Nothing entered is lost: the person and the relation wait in their edit.
+    QVERIFY(form->PersonTable()->IsEditing());
+    QCOMPARE(form->Relations()->State(), CDataSetState::Insert);
+    QCOMPARE(form->Relations()->FieldByName("VxPersBezPersId2").IsNull(), leftEmpty == 1);
+
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    form->grdVerknuepfungen->setFocus();
+    fill(leftEmpty);
+    QVERIFY(!QTest::currentTestFailed());
+    {
+        VxMessageBoxAnswer none(QMessageBox::Ok);
+        QTest::mouseClick(main.tbtnPost, Qt::LeftButton);
+        QVERIFY2(!none.shown(), qPrintable(none.text()));
+    }
+    QCOMPARE(form->PersonTable()->State(), CDataSetState::Browse);
+    QCOMPARE(app.value("SELECT COUNT(*) FROM VxPersBez").toInt(), 1);
+    QCOMPARE(app.value("SELECT VxPersBezPersId1 FROM VxPersBez").toInt(), 1);
+    QCOMPARE(app.value("SELECT VxPersBezPersId2 FROM VxPersBez").toInt(), 2);
+    QCOMPARE(app.value("SELECT VxPersBezTyp1 FROM VxPersBez").toInt(), 1);
+    QCOMPARE(app.value("SELECT VxPersBezTyp2 FROM VxPersBez").toInt(), 1);
 }
 
 QTEST_MAIN(TestFrmVxPersonKeyboard)

@@ -6,8 +6,12 @@
 #include "CFormRegistry.h"
 #include "CGroupedGrid.h"
 #include "CGroupedGridView.h"
+#include "QueryDefinitionSteps.h"
+#include "TFrmAnimateHalvenwerk.h"
 #include "VxError.h"
+#include "VxFormFixture.h"
 #include "VxGoldenFile.h"
+#include "VxModalDriver.h"
 #include "persons/PersonsSchema.h"
 #include "persons/VxDataIdentifiers.h"
 #include "persons/VxPersNotiz.h"
@@ -22,15 +26,21 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
 #include <QDomDocument>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -214,6 +224,68 @@ QStringList resultNames(CDbTable *table)
     return names;
 }
 
+// What the user types into the conditions form for one comparison: the operator's text and
+// the value (pasted from the clipboard where it is too long to type).
+struct Typed
+{
+    int number;
+    QString op;
+    QString value;
+    bool paste = false;
+};
+
+// "Ausführen" on the query's node, clicked as the user does; the conditions form, when it
+// comes, gets each comparison's operator and value typed in, then "Übernehmen".
+void runByButton(VxModalDriver &driver, TFrmVxAbfragen *form, const QString &query,
+                 const QList<Typed> &typed = {})
+{
+    form->tvSelection->setCurrentItem(findNode(form->tvSelection, query));
+    if (!typed.isEmpty())
+        driver.add("TFrmVxAbfrageSuche", [typed](QWidget *window) {
+            for (const Typed &t : typed) {
+                auto *op = window->findChild<QComboBox *>(QStringLiteral("cboOp_%1").arg(t.number));
+                QVERIFY(op);
+                pickInCombo(op, t.op);
+                auto *value =
+                    window->findChild<QLineEdit *>(QStringLiteral("edtFld_%1").arg(t.number));
+                QVERIFY(value);
+                value->setFocus();
+                if (t.paste) {
+                    QGuiApplication::clipboard()->setText(t.value);
+                    QTest::keyClick(value, Qt::Key_V, Qt::ControlModifier);
+                    QCOMPARE(value->text().size(), t.value.size());
+                } else {
+                    typeText(value, t.value);
+                }
+            }
+            QTest::mouseClick(static_cast<TFrmModalDialog *>(window)->cmdUebernehmen,
+                              Qt::LeftButton);
+        });
+    QTest::mouseClick(form->cmdAbfrageAusf, Qt::LeftButton);
+}
+
+// The cells of the first worksheet as openpyxl reads them, "A2=int:10" for each cell with a
+// value; empty when no Python with openpyxl is found.
+QStringList openpyxlCells(const QString &file)
+{
+    const QString script = QStringLiteral(
+        "import sys, openpyxl\n"
+        "sheet = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+        "for row in sheet.iter_rows():\n"
+        "    for cell in row:\n"
+        "        if cell.value is not None:\n"
+        "            print(f'{cell.coordinate}={type(cell.value).__name__}:{cell.value}')\n");
+    for (const QString &python : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
+        QProcess process;
+        process.start(python, {QStringLiteral("-c"), script, file});
+        if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
+            process.exitCode() != 0)
+            continue;
+        return QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    }
+    return {};
+}
+
 } // namespace
 
 // The queries tree, the conditions form and the result form on both databases.
@@ -252,6 +324,19 @@ private slots:
     void printedThroughFop();
     void contactHistoryNotes_data() { VxTestDatabases::addRows(); }
     void contactHistoryNotes();
+    void contactHistoryShowsProgressAndEnds_data() { VxTestDatabases::addRows(); }
+    void contactHistoryShowsProgressAndEnds();
+    void unreadableDefinitionIsNeitherEditedNorRun_data() { VxTestDatabases::addRows(); }
+    void unreadableDefinitionIsNeitherEditedNorRun();
+    void patternsIgnoreCaseAndTakeStarsAnywhere_data() { VxTestDatabases::addRows(); }
+    void patternsIgnoreCaseAndTakeStarsAnywhere();
+    void tooLongPatternRefused_data() { VxTestDatabases::addRows(); }
+    void tooLongPatternRefused();
+    void textLiteralAttributeRuns_data() { VxTestDatabases::addRows(); }
+    void textLiteralAttributeRuns();
+    void emptyAttributeRefusedWhenRun();
+    void spreadsheetWholeNumbersAreNumbers();
+    void groupedResultShowsHeadingsAndFirstColumn();
 
 private:
     TFrmVxAbfragen *openTree(const QString &kind, bool employee = true,
@@ -261,6 +346,23 @@ private:
         SetRightsProvider(std::make_unique<KeyRights>(rights));
         m_tree = new TFrmVxAbfragen(nullptr);
         return m_tree;
+    }
+    // The tree shown, with the query added to group 2 "Kunden".
+    TFrmVxAbfragen *showTreeWith(const QString &kind, int id, const QString &name,
+                                 const QString &xml)
+    {
+        TFrmVxAbfragen *form = openTree(kind);
+        m_app->addQuery(id, 2, name, xml, 1);
+        form->BuildTree();
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form))
+            qFatal("tree not shown");
+        return form;
+    }
+    // The result form the last run opened, as the tree knows it.
+    TFrmVxAbfrageErgebnis *runResult() const
+    {
+        return m_tree ? qobject_cast<TFrmVxAbfrageErgebnis *>(m_tree->ResultForm()) : nullptr;
     }
     // The result form over a run of the query (all rows).
     TFrmVxAbfrageErgebnis *openResult(int queryId)
@@ -856,6 +958,8 @@ void TestQueryRunForms::contactHistoryNotes()
 {
     QFETCH(QString, dbKind);
     m_app = std::make_unique<RunFormsFixture>(dbKind);
+    // Each run that writes every note ends with its word.
+    VxMessageBoxAnswer done({QMessageBox::Ok, QMessageBox::Ok});
     QStringList dialogs;
     TFrmVxAbfrageErgebnis::SetDialogRunner([&dialogs](TFrmModalDialog &dialog) {
         dialogs << dialog.windowTitle();
@@ -978,6 +1082,249 @@ void TestQueryRunForms::contactHistoryNotes()
     m_result->WriteContactHistory();
     QVERIFY(dialogs.isEmpty());
     QVERIFY(m_owner->notices.isEmpty());
+}
+
+void TestQueryRunForms::contactHistoryShowsProgressAndEnds()
+{
+    QFETCH(QString, dbKind);
+    m_app = std::make_unique<RunFormsFixture>(dbKind);
+    TFrmVxAbfrageErgebnis *form = openResult(1);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    // The busy window, whenever one shows while the notes are written.
+    QStringList shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&shown] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *busy = qobject_cast<TFrmAnimateHalvenwerk *>(window);
+                busy && busy->isVisible())
+                if (auto *text = busy->findChild<QLabel *>(QStringLiteral("lblPrg"));
+                    text && !shown.contains(text->text()))
+                    shown << text->text();
+    });
+    watch.start(0);
+    // The user fills the dialog and takes it over; the run ends with a word.
+    VxModalDriver driver;
+    driver.add("TFrmVxAbfrageErgebnisNotizen", [](QWidget *window) {
+        auto *subject = window->findChild<QLineEdit *>(QStringLiteral("edtBetreff"));
+        QVERIFY(subject);
+        subject->setFocus();
+        QTest::keyClicks(subject, QStringLiteral("Rundschreiben"));
+        QTest::mouseClick(static_cast<TFrmModalDialog *>(window)->cmdUebernehmen, Qt::LeftButton);
+    });
+    VxMessageBoxAnswer done(QMessageBox::Ok);
+    QTest::mouseClick(form->cmdKontakthistorie, Qt::LeftButton);
+    QTRY_VERIFY(done.shown());
+    QVERIFY(driver.done());
+    watch.stop();
+    QCOMPARE(done.texts(),
+             QStringList{QStringLiteral("In der Kontakthistorie wurden 3 Einträge erzeugt.")});
+    QVERIFY2(shown.contains(TFrmVxAbfrageErgebnis::NotesProgressText.arg(3).arg(3)),
+             qPrintable(shown.join(u'|')));
+    QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotiz WHERE VxPersNotizBetreff = "
+                          "'Rundschreiben'"),
+             3);
+    for (QWidget *window : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<TFrmAnimateHalvenwerk *>(window) || !window->isVisible());
+}
+
+void TestQueryRunForms::unreadableDefinitionIsNeitherEditedNorRun()
+{
+    QFETCH(QString, dbKind);
+    // The second attribute's number is no number: the definition cannot be read whole.
+    const QString broken = NamesDefinition().replace(QStringLiteral("<ID>2</ID><NAME>PersonId"),
+                                                     QStringLiteral("<ID>zwei</ID><NAME>PersonId"));
+    TFrmVxAbfragen *form = showTreeWith(dbKind, 5, QStringLiteral("Kaputt"), broken);
+    const QString stored = QStringLiteral("SELECT VxAbfrageDaten FROM VxAbfrage WHERE "
+                                          "VxAbfrageId = 5");
+    const QString reason = QStringLiteral("Die Abfragedefinition kann nicht gelesen werden: das "
+                                          "Element ID enthält „zwei“ statt einer ganzen Zahl.");
+    const QString refusal =
+        VxAbfrage::UnreadableDefinitionText.arg(QStringLiteral("Kaputt"), reason);
+    // The tree lists it with the others; selected, it is told why it cannot be used.
+    {
+        VxMessageBoxAnswer told(QMessageBox::Ok);
+        form->tvSelection->setCurrentItem(findNode(form->tvSelection, "Kaputt"));
+        QTRY_VERIFY(told.shown());
+        QCOMPARE(told.texts(), QStringList{refusal});
+    }
+    QVERIFY(!form->grpAbfrage->isHidden());
+    for (QPushButton *button : {form->cmdAbfrageDef, form->cmdAbfrageAusf}) {
+        VxMessageBoxAnswer refused(QMessageBox::Ok);
+        QVERIFY2(button->isEnabled(), qPrintable(button->text()));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY2(refused.shown(), qPrintable(button->text()));
+        QCOMPARE(refused.texts(), QStringList{refusal});
+        QVERIFY(!form->DefinitionForm());
+        QVERIFY(!form->ResultForm());
+        QVERIFY(form->tvSelection->isEnabled());
+    }
+    QCOMPARE(m_app->value(stored).toString(), broken);
+}
+
+void TestQueryRunForms::patternsIgnoreCaseAndTakeStarsAnywhere()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxAbfragen *form =
+        showTreeWith(dbKind, 5, QStringLiteral("Nur Namen"), QueryXml({NameAttr}, {{1, 0, 0, 1}}));
+    QVERIFY(m_app->exec({QStringLiteral("INSERT INTO TstVorgang (VgId, VgPersId, VgName) VALUES "
+                                        "(6, 13, 'Öztürk'), (7, 13, 'Schäfer'), "
+                                        "(8, 13, 'Schneider')")}));
+    const struct
+    {
+        QString typed;
+        QStringList found;
+    } cases[] = {
+        {QStringLiteral("öztürk*"), {QStringLiteral("Öztürk")}},
+        {QStringLiteral("ÖZTÜRK"), {QStringLiteral("Öztürk")}},
+        {QStringLiteral("Sch*fer"), {QStringLiteral("Schäfer")}},
+        {QStringLiteral("*ÄF*"), {QStringLiteral("Schäfer")}},
+        {QStringLiteral("sch*"), {QStringLiteral("Schneider"), QStringLiteral("Schäfer")}},
+        {QStringLiteral("s*ä*r"), {QStringLiteral("Schäfer")}},
+    };
+    for (const auto &c : cases) {
+        VxModalDriver driver;
+        runByButton(driver, form, QStringLiteral("Nur Namen"), {{1, QStringLiteral("~"), c.typed}});
+        QTRY_VERIFY2(runResult(), qPrintable(c.typed));
+        QVERIFY(driver.done());
+        QVERIFY2(resultNames(runResult()->Result()) == c.found,
+                 qPrintable(c.typed + QStringLiteral(": ") +
+                            resultNames(runResult()->Result()).join(u'|')));
+        form->CloseChildForm(runResult(), 0);
+    }
+}
+
+void TestQueryRunForms::tooLongPatternRefused()
+{
+    QFETCH(QString, dbKind);
+    // A memo column: its value field takes a text of any length.
+    TFrmVxAbfragen *form = showTreeWith(dbKind, 5, QStringLiteral("Lang"),
+                                        QueryXml({NameAttr,
+                                                  {2,
+                                                   QStringLiteral("Notiz"),
+                                                   {{0, QStringLiteral("Notiz")}},
+                                                   0,
+                                                   0,
+                                                   QStringLiteral("Bemerkung")}},
+                                                 {{1, 0, 0, 2}}));
+    // The field takes 32767 characters; in UTF-8 these are more than the 50000 bytes SQLite
+    // takes as a pattern.
+    const QString pattern = QStringLiteral("*") + QString(30000, u'ä');
+    VxModalDriver driver;
+    VxMessageBoxAnswer refused(QMessageBox::Ok);
+    runByButton(driver, form, QStringLiteral("Lang"), {{1, QStringLiteral("~"), pattern, true}});
+    QVERIFY(driver.done());
+    if (dbKind == VxTestDatabases::MariaDB) {
+        // The server takes it: nothing is found.
+        QTRY_VERIFY(runResult());
+        QVERIFY(runResult()->Result()->IsEmpty());
+        QVERIFY(!refused.shown());
+        return;
+    }
+    QTRY_VERIFY(refused.shown());
+    QCOMPARE(refused.texts(),
+             QStringList{QStringLiteral("Der Suchtext im Feld „Bemerkung“ ist zu lang: die "
+                                        "Datenbank sucht nach höchstens 50000 Zeichen. Bitte "
+                                        "kürzen Sie den Suchtext.")});
+    QVERIFY(!runResult());
+    QVERIFY(form->tvSelection->isEnabled());
+}
+
+void TestQueryRunForms::textLiteralAttributeRuns()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxAbfragen *form = showTreeWith(
+        dbKind, 5, QStringLiteral("Fest"),
+        QueryXml({NameAttr, {2, QStringLiteral("Fest"), {{6, QStringLiteral("Meier"), 4}}}}, {}));
+    VxModalDriver driver;
+    VxMessageBoxAnswer errors(QMessageBox::Ok);
+    runByButton(driver, form, QStringLiteral("Fest"));
+    QTRY_VERIFY2(runResult() || errors.shown(), qPrintable(errors.texts().join(u'|')));
+    QVERIFY2(!errors.shown(), qPrintable(errors.texts().join(u'|')));
+    CDbTable *result = runResult()->Result();
+    QCOMPARE(result->RecordCount(), 5);
+    for (const QVariant &v : result->GetFieldValues(QStringLiteral("Fest")).toList())
+        QCOMPARE(v.toString(), QStringLiteral("Meier"));
+}
+
+void TestQueryRunForms::emptyAttributeRefusedWhenRun()
+{
+    // Stored before the definition form refused it: an attribute without items.
+    TFrmVxAbfragen *form = showTreeWith(VxTestDatabases::SQLite, 5, QStringLiteral("Leer"),
+                                        QueryXml({NameAttr, {2, QStringLiteral("Ohne"), {}}}, {}));
+    VxModalDriver driver;
+    VxMessageBoxAnswer refused(QMessageBox::Ok);
+    runByButton(driver, form, QStringLiteral("Leer"));
+    QTRY_VERIFY(refused.shown());
+    QCOMPARE(refused.texts(),
+             QStringList{VxXMLAbfrageAttrs::EmptyAttributeText.arg(QStringLiteral("Ohne"))});
+    QVERIFY(!runResult());
+}
+
+void TestQueryRunForms::spreadsheetWholeNumbersAreNumbers()
+{
+    m_app = std::make_unique<RunFormsFixture>(VxTestDatabases::SQLite);
+    TFrmVxAbfrageErgebnis *form = openResult(1);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("result.xlsx"));
+    form->Export(file);
+    const QStringList cells = openpyxlCells(file);
+    if (cells.isEmpty())
+        QSKIP("no Python with openpyxl (scripts/install-deps.sh --tests installs it)");
+    // The header row, then O'Brien's row: the id and the count are whole numbers, the amount
+    // a number, the texts texts.
+    const qsizetype at = cells.indexOf(QStringLiteral("A1=str:Name"));
+    QVERIFY2(at >= 0, qPrintable(cells.join(u'\n')));
+    const qsizetype obrien =
+        cells.indexOf(QRegularExpression(QStringLiteral("^A\\d+=str:O'Brien$")));
+    QVERIFY2(obrien >= 0, qPrintable(cells.join(u'\n')));
+    const QString row = cells[obrien].section(u'=', 0, 0).mid(1);
+    for (const QString &cell :
+         {QStringLiteral("B1=str:PersonId"), QStringLiteral("B%1=int:10").arg(row),
+          QStringLiteral("C%1=float:100.5").arg(row), QStringLiteral("D%1=int:1").arg(row),
+          QStringLiteral("E%1=str:Bonn").arg(row)})
+        QVERIFY2(cells.contains(cell), qPrintable(cell + u'\n' + cells.join(u'\n')));
+}
+
+void TestQueryRunForms::groupedResultShowsHeadingsAndFirstColumn()
+{
+    m_app = std::make_unique<RunFormsFixture>(VxTestDatabases::SQLite);
+    m_app->addQuery(5, 2, QStringLiteral("Nummern"),
+                    QueryXml({{1, QStringLiteral("Nr"), {{0, QStringLiteral("PersonId")}}},
+                              NameAttr,
+                              {3, QStringLiteral("Ort"), {{0, QStringLiteral("Ort")}}}},
+                             {}),
+                    1);
+    TFrmVxAbfrageErgebnis *form = openResult(5);
+    form->resize(700, 480);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    // The user groups by "Ort" (the header's menu).
+    CGroupedGrid *grid = form->Grid();
+    QVERIFY(form->GridView()->AddGroupColumn(0, grid->ColumnOfField(0, QStringLiteral("Ort"))));
+    QTreeView *tree = form->GridView()->Tree();
+    QCoreApplication::processEvents();
+    const QFontMetrics metrics(tree->font());
+    // Whether the cell shows its whole text (with the margins a cell keeps).
+    const auto whole = [&](const QModelIndex &index) {
+        const QString text = index.data().toString();
+        return tree->visualRect(index).width() >= metrics.horizontalAdvance(text) + 6;
+    };
+    QStringList headings;
+    int rows = 0;
+    for (int g = 0; g < grid->rowCount(); ++g) {
+        const QModelIndex heading = grid->index(g, 0);
+        headings << heading.data().toString();
+        QVERIFY(tree->isFirstColumnSpanned(g, QModelIndex()));
+        QVERIFY2(whole(heading), qPrintable(heading.data().toString()));
+        for (int r = 0; r < grid->rowCount(heading); ++r, ++rows) {
+            const QModelIndex number = grid->index(r, 0, heading);
+            QVERIFY(!number.data().toString().isEmpty());
+            QVERIFY2(whole(number), qPrintable(number.data().toString()));
+        }
+    }
+    QCOMPARE(headings, (QStringList{"Ort: Aachen", "Ort: Bonn", "Ort: Köln"}));
+    QCOMPARE(rows, 5);
 }
 
 QTEST_MAIN(TestQueryRunForms)

@@ -4,6 +4,9 @@
 #include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "CDbLookupComboBox.h"
+#include "CDbToolButton.h"
+#include "QueryDefinitionSteps.h"
+#include "VxFormFixture.h"
 #include "VxModalDriver.h"
 #include "queries/QueriesSchema.h"
 #include "queries/VxAbfrage.h"
@@ -14,6 +17,7 @@
 #include "queries/forms/TFrmVxAbfrageDefAuswahl.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 
@@ -63,28 +67,6 @@ QStringList attributeNames(const VxXMLAbfrageMgr &model)
     return names;
 }
 
-// What the next chooser offers (its Desc column in its order); it then takes the row with the
-// text `pick`, or is closed without choosing when `pick` is empty.
-void answerChooser(VxModalDriver &driver, QStringList &offered, const QString &pick,
-                   QPoint *position = nullptr)
-{
-    driver.add("TFrmVxAbfrageDefAuswahl", [&offered, pick, position](QWidget *window) {
-        auto *chooser = static_cast<TFrmVxAbfrageDefAuswahl *>(window);
-        QCOMPARE(chooser->windowTitle(), QStringLiteral("Wert auswählen"));
-        if (position)
-            *position = chooser->pos();
-        CClientDataSet *choices = chooser->srcPrmAuswahl->DataSet();
-        for (choices->First(); !choices->Eof(); choices->Next())
-            offered << choices->FieldByName(TFrmVxAbfrageDefAuswahl::DescColumn).AsString();
-        if (pick.isEmpty()) {
-            chooser->close();
-            return;
-        }
-        QVERIFY(choices->Locate(TFrmVxAbfrageDefAuswahl::DescColumn, pick));
-        chooser->SetModalResult(TFrmVxParamAuswahl::Accepted);
-    });
-}
-
 } // namespace
 
 // The definition form on both databases: what it shows, the query row's transaction that
@@ -113,6 +95,10 @@ private slots:
     void dataBaseAndEmbeddingRules();
     void itemChoosers();
     void conditionChoosers();
+    void newRowsAreCurrentAndKeepWhatIsTyped_data() { VxTestDatabases::addRows(); }
+    void newRowsAreCurrentAndKeepWhatIsTyped();
+    void attributeWithoutItemsRefusedOnSave_data();
+    void attributeWithoutItemsRefusedOnSave();
 
 private:
     TFrmVxAbfrageDef *open(const QString &kind)
@@ -140,6 +126,13 @@ private:
             qFatal("definition form not opened");
         form->SetQuery(m_queries.get());
         return form;
+    }
+    void showForm(TFrmVxAbfrageDef *form)
+    {
+        form->show();
+        form->activateWindow();
+        if (!QTest::qWaitForWindowActive(form))
+            qFatal("definition form not shown");
     }
     QString stored() const
     {
@@ -211,7 +204,12 @@ void TestFrmVxAbfrageDef::postCommitsAndCloses()
     VxObjAbfrageAttrs *attributes = m_queries->Manager().Attributes().Table();
     attributes->Append();
     attributes->FieldByName(AttrName).SetValue(QStringLiteral("Straße"));
-    // Left in edit state: saving the query row takes it along.
+    VxObjAbfrageAttrDefs *items = m_queries->Manager().Attributes().GetCurrentAttrDefs();
+    items->Append();
+    items->FieldByName(DefGrpType).SetValue(1);
+    items->FieldByName(DefType).SetValue(0);
+    items->FieldByName(DefValue).SetValue(QStringLiteral("Name"));
+    // Both left in edit state: saving the query row takes them along.
     m_queries->Post();
     QCOMPARE(m_caller->Reasons, QList<int>{1});
     QTRY_VERIFY(!form || !form->isVisible());
@@ -384,6 +382,107 @@ void TestFrmVxAbfrageDef::conditionChoosers()
              std::tuple(0, 0, 1, 1));
     m_queries->Post();
     QVERIFY(stored().contains(QStringLiteral("<SELECT>1</SELECT>")));
+}
+
+void TestFrmVxAbfrageDef::newRowsAreCurrentAndKeepWhatIsTyped()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxAbfrageDef *form = open(dbKind);
+    showForm(form);
+    m_queries->Edit(); // "Definieren"
+    VxObjAbfrageAttrs *attributes = m_queries->Manager().Attributes().Table();
+    CDbGrid *grid = form->grdAttribute;
+
+    // "Neu" on "Ort": the new row is the last one, where it is kept, and the highlighted one.
+    clickCell(grid, 0, TFrmVxAbfrageDef::ColAttrName);
+    QTest::keyClick(grid, Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(attributes->State(), CDataSetState::Insert);
+    QCOMPARE(attributes->InsertRow(), 2);
+    QCOMPARE(grid->currentIndex().row(), 2);
+    // The name typed goes into it, the item picked for it stays with it.
+    typeInto(grid, 2, TFrmVxAbfrageDef::ColAttrName, QStringLiteral("Strasse"));
+    addColumnItem(form, QStringLiteral("Name"));
+    QCOMPARE(attributes->FieldByName(AttrName).AsString(), QStringLiteral("Strasse"));
+
+    // Saved in the grid (Ctrl+S); "Neu" again, then the user types into "Anzahl" instead: the
+    // untouched new row goes, and every key reaches "Anzahl".
+    clickCell(grid, 2, TFrmVxAbfrageDef::ColAttrName);
+    QTest::keyClick(grid, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(attributes->State(), CDataSetState::Browse);
+    QCOMPARE(attributes->RecordCount(), 3);
+    QTest::keyClick(grid, Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(grid->currentIndex().row(), 3);
+    typeInto(grid, 1, TFrmVxAbfrageDef::ColAttrDesc, QStringLiteral("Zahl"));
+    QCOMPARE(attributes->RecordCount(), 3);
+    QCOMPARE(grid->GridModel()->SourceRow(grid->currentIndex().row()), attributes->RecNo() - 1);
+    QCOMPARE(attributes->FieldByName(AttrName).AsString(), QStringLiteral("Anzahl"));
+    QCOMPARE(attributes->FieldByName(AttrDesc).AsString(), QStringLiteral("Zahl"));
+
+    // Saved by the data tool bar's button: each item under its attribute.
+    QWidget bar;
+    CDbToolButton save(cDbPost, form->CurrentSource(), &bar);
+    QTest::mouseClick(&save, Qt::LeftButton);
+    QCOMPARE(m_caller->Reasons, QList<int>{1});
+    VxXMLAbfrageMgr stored;
+    stored.LoadXml(this->stored());
+    QStringList lines;
+    for (const auto &attribute : stored.Attributes().Items()) {
+        QStringList items;
+        for (const auto &item : attribute->Items())
+            items << item->Value.toString();
+        lines << attribute->Name + u'/' + attribute->Description + u':' + items.join(u' ');
+    }
+    QCOMPARE(lines, (QStringList{"Ort/:Ort", "Anzahl/Zahl:COUNT ( Name )", "Strasse/:Name"}));
+}
+
+void TestFrmVxAbfrageDef::attributeWithoutItemsRefusedOnSave_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<bool>("closeBox"); // the form's close box instead of "Abbruch"
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        QTest::addRow("%s, Abbruch", qPrintable(kind)) << kind << false;
+        QTest::addRow("%s, close box", qPrintable(kind)) << kind << true;
+    }
+}
+
+void TestFrmVxAbfrageDef::attributeWithoutItemsRefusedOnSave()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(bool, closeBox);
+    QPointer<TFrmVxAbfrageDef> form = open(dbKind);
+    showForm(form);
+    const QString before = stored();
+    m_queries->Edit();
+    // A new attribute with a name but no item.
+    clickCell(form->grdAttribute, 0, TFrmVxAbfrageDef::ColAttrName);
+    QTest::keyClick(form->grdAttribute, Qt::Key_N, Qt::ControlModifier);
+    typeInto(form->grdAttribute, 2, TFrmVxAbfrageDef::ColAttrName, QStringLiteral("Leer"));
+    // The data tool bar's buttons.
+    QWidget bar;
+    CDbToolButton save(cDbPost, form->CurrentSource(), &bar);
+    CDbToolButton cancel(cDbCancel, form->CurrentSource(), &bar);
+    {
+        VxMessageBoxAnswer refused(QMessageBox::Ok);
+        QTest::mouseClick(&save, Qt::LeftButton);
+        QTRY_VERIFY(refused.shown());
+        QCOMPARE(refused.texts(),
+                 QStringList{VxXMLAbfrageAttrs::EmptyAttributeText.arg(QStringLiteral("Leer"))});
+    }
+    QVERIFY(m_queries->IsEditing());
+    QVERIFY(m_caller->Reasons.isEmpty());
+    QCOMPARE(stored(), before);
+
+    // "Abbruch" or the close box, and "Nein" to saving: the edit goes without a further word.
+    VxMessageBoxAnswer question(QMessageBox::No);
+    if (closeBox)
+        form->close();
+    else
+        QTest::mouseClick(&cancel, Qt::LeftButton);
+    QTRY_COMPARE(m_caller->Reasons, QList<int>{0});
+    QTest::qWait(50);
+    QCOMPARE(question.count(), 1);
+    QCOMPARE(stored(), before);
+    QCOMPARE(attributeNames(m_queries->Manager()), (QStringList{"Ort", "Anzahl"}));
 }
 
 QTEST_MAIN(TestFrmVxAbfrageDef)

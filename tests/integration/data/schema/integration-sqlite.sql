@@ -268,3 +268,6 @@ CREATE INDEX "VxHerkunftZuImportModul_HkMod" ON "VxHerkunftZuImportModul" ("VxHe
 CREATE INDEX "VxHK2ImpMod2ImpTyp_HKMod" ON "VxHerkunftZuImportModulZuImportTyp" ("VxHK2ImpMod2ImpTypHKModId");
 
 CREATE INDEX "VxVermittlerImport_ImpVermittler" ON "VxVermittlerImport" ("VxVermittlerImportImpId", "VxVermittlerImportVermittler");
+
+CREATE VIEW "VxMsWordHeute" ("VxMsWordHeuteDatum") AS
+SELECT date('now', 'localtime') AS VxMsWordHeuteDatum;

@@ -1,0 +1,319 @@
+// Editing records on the persons module's forms as the adviser does it in the main window:
+// keys of the data tool bar and of the grids, typing into fields and cells, the questions the
+// forms ask. The stored rows and what the window shows are checked.
+#include "CDbEdit.h"
+#include "CDbGrid.h"
+#include "CDbToolButton.h"
+#include "PersonFormFixture.h"
+#include "TFrmVxMain.h"
+#include "VxFormFixture.h"
+#include "VxMainWindow.h"
+#include "VxModalDriver.h"
+#include "persons/CurrencySchema.h"
+#include "persons/VxBenutzerWVL.h"
+#include "persons/forms/TFrmVxBenutzerWVL.h"
+#include "persons/forms/TFrmVxPerson.h"
+#include "persons/forms/TFrmVxWhrg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+QWidget *focused()
+{
+    return QApplication::focusWidget();
+}
+
+void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTRY_VERIFY2(focused(), "no focus");
+    QTest::keyClick(focused(), k, modifiers);
+}
+
+// Key by key to the focus: the first key typed into a grid opens the cell's editor.
+void type(const QString &text)
+{
+    QTRY_VERIFY2(focused(), "no focus");
+    for (const QChar c : text)
+        QTest::keyClicks(focused(), QString(c));
+}
+
+// After a message box the main window is active again and the focus back where it was (the
+// offscreen platform leaves the window inactive).
+void backFromBox(QWidget *main, QWidget *focus)
+{
+    main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main));
+    if (!focused() && focus)
+        focus->setFocus();
+    QTRY_VERIFY2(focused(), "no focus");
+}
+
+// Selects the text of a field and types over it.
+void retype(QWidget *edit, const QString &text)
+{
+    edit->setFocus();
+    key(Qt::Key_A, Qt::ControlModifier);
+    type(text);
+}
+
+} // namespace
+
+class TestFormEditing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void savingInTheRatesGridSavesTheCurrency_data() { VxTestDatabases::addRows(); }
+    void savingInTheRatesGridSavesTheCurrency();
+    void cancellingARecordWithAnInvalidValue_data();
+    void cancellingARecordWithAnInvalidValue();
+    void newRecordStartsInItsFirstField_data();
+    void newRecordStartsInItsFirstField();
+    void searchingInTheOverview();
+    void relationWithoutPersonNamesTheColumn();
+
+private:
+    // The main window with the form of the menu item opened, after the fixture rows.
+    TFrmBase *open(const QString &dbKind, const char *menuItem, const QStringList &rows = {});
+    QVariant value(const QString &sql, const QVariantList &values = {}) const
+    {
+        return m_app->value(sql, values);
+    }
+
+    std::unique_ptr<PersonFormFixture> m_app;
+    QPointer<TFrmVxMain> m_main;
+};
+
+TFrmBase *TestFormEditing::open(const QString &dbKind, const char *menuItem,
+                                const QStringList &rows)
+{
+    m_app = std::make_unique<PersonFormFixture>(dbKind);
+    if (!rows.isEmpty() && !m_app->exec(rows))
+        return nullptr;
+    m_main = VxMainWindow::createActive();
+    return m_main ? VxMainWindow::openFromMenu(m_main, menuItem) : nullptr;
+}
+
+void TestFormEditing::cleanup()
+{
+    // A message a failed check left queued must not block the next test.
+    {
+        VxMessageBoxAnswer close(QList<QMessageBox::StandardButton>{});
+        QTest::qWait(20);
+    }
+    delete m_main.data();
+    m_app.reset();
+}
+
+// Ctrl+S in the rates grid saves the currency with its rates, as the tool bar's save does; the
+// rate alone would wait in the currency's transaction.
+void TestFormEditing::savingInTheRatesGridSavesTheCurrency()
+{
+    QFETCH(QString, dbKind);
+    auto *form = qobject_cast<TFrmVxWhrg *>(open(dbKind, "mnuWaehrungen"));
+    QVERIFY(form);
+    form->edtBez->setFocus();
+    key(Qt::Key_F2);
+    QCOMPARE(form->CurrencyTable()->State(), CDataSetState::Edit);
+    form->grdVxWhrgKurs->setFocus();
+    key(Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(form->RateTable()->State(), CDataSetState::Insert);
+    type("01.03.2024");
+    key(Qt::Key_Return);
+    QTRY_COMPARE(focused(), form->grdVxWhrgKurs); // the editor hands its text over
+    key(Qt::Key_Right);
+    type("1,05"); // the cell editor is still open
+    key(Qt::Key_S, Qt::ControlModifier);
+
+    QCOMPARE(form->CurrencyTable()->State(), CDataSetState::Browse);
+    QCOMPARE(form->RateTable()->State(), CDataSetState::Browse);
+    QVERIFY(!m_main->tbtnPost->isEnabled());
+    QVERIFY(form->grdVxWhrgKurs->ReadOnly());
+    QCOMPARE(value("SELECT COUNT(*) FROM VxWhrgKurs WHERE VxWhrgKursWhrgId = 1").toInt(), 1);
+    QCOMPARE(value("SELECT VxWhrgKursDatum FROM VxWhrgKurs").toDate(), QDate(2024, 3, 1));
+    QCOMPARE(value("SELECT VxWhrgKursInIndex FROM VxWhrgKurs").toString().toDouble(), 1.05);
+}
+
+void TestFormEditing::cancellingARecordWithAnInvalidValue_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("how"); // "Esc" or "Abbruch"
+    QTest::addColumn<bool>("left");   // the field was left before
+    for (const QString &db : VxTestDatabases::availableKinds()) {
+        for (const char *how : {"Esc", "Abbruch"}) {
+            for (const bool left : {false, true}) {
+                const QString where = left ? ", field left, " : ", in the field, ";
+                QTest::newRow(qPrintable(db + "/follow-up date" + where + how))
+                    << db << "follow-up" << how << left;
+                QTest::newRow(qPrintable(db + "/currency units" + where + how))
+                    << db << "currency" << how << left;
+            }
+        }
+        // Esc would close the cell's editor first.
+        QTest::newRow(qPrintable(db + "/rate cell, Abbruch")) << db << "rate"
+                                                              << "Abbruch" << false;
+    }
+}
+
+// A record holding a value its field refuses is discarded by Esc or "Abbruch" after the save
+// question, answered "Nein"; no message about the value comes on top.
+void TestFormEditing::cancellingARecordWithAnInvalidValue()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QString, form);
+    QFETCH(QString, how);
+    QFETCH(bool, left);
+    QWidget *edit = nullptr;
+    CClientDataSet *data = nullptr;
+    QString stored;
+    if (form == "follow-up") {
+        auto *wvl = qobject_cast<TFrmVxBenutzerWVL *>(
+            open(dbKind, "mnuWiedervorlagen",
+                 {"INSERT INTO VxBenutzerWVL (VxBenutzerWVLId, VxBenutzerWVLUserId, "
+                  "VxBenutzerWVLDatumVon, VxBenutzerWVLIntervallId, VxBenutzerWVLBetreff) "
+                  "VALUES (1, 7, '2024-01-15', 1, 'Anruf')"}));
+        QVERIFY(wvl);
+        // The form opens empty; a search without conditions lists all follow-ups.
+        wvl->edtBetreff->setFocus();
+        key(Qt::Key_F, Qt::ControlModifier);
+        key(Qt::Key_F5);
+        QCOMPARE(wvl->FollowUpTable()->RecordCount(), 1);
+        edit = wvl->edtDatumVon;
+        data = wvl->FollowUpTable();
+        stored = "SELECT VxBenutzerWVLDatumVon FROM VxBenutzerWVL";
+    } else {
+        auto *whrg = qobject_cast<TFrmVxWhrg *>(open(dbKind, "mnuWaehrungen"));
+        QVERIFY(whrg);
+        edit = whrg->edtAnzEinheiten;
+        data = whrg->CurrencyTable();
+        stored = form == "rate" ? "SELECT COUNT(*) FROM VxWhrgKurs"
+                                : "SELECT VxWhrgAnzEinheiten FROM VxWhrg WHERE VxWhrgId = 1";
+        if (form == "rate") {
+            whrg->edtBez->setFocus();
+            key(Qt::Key_F2);
+            whrg->grdVxWhrgKurs->setFocus();
+            key(Qt::Key_N, Qt::ControlModifier);
+            type("01.03.2024");
+            key(Qt::Key_Return);
+            QTRY_COMPARE(focused(), whrg->grdVxWhrgKurs);
+            key(Qt::Key_Right);
+            type("abc"); // the rate, its editor still open
+            QVERIFY(whrg->grdVxWhrgKurs->EditorModified());
+        }
+    }
+    const QVariant before = value(stored);
+    if (form != "rate") {
+        edit->setFocus();
+        key(Qt::Key_F2);
+        QCOMPARE(data->State(), CDataSetState::Edit);
+        retype(edit, form == "follow-up" ? "31.02.2024" : "abc");
+    }
+    if (left) {
+        VxMessageBoxAnswer refusal(QMessageBox::Ok);
+        key(Qt::Key_Tab); // its refusal is told once
+        QTRY_COMPARE(refusal.count(), 1);
+        backFromBox(m_main, edit->nextInFocusChain());
+    }
+
+    VxMessageBoxAnswer replies(QMessageBox::No);
+    if (how == "Esc")
+        key(Qt::Key_Escape);
+    else
+        m_main->tbtnCancel->click();
+    QTRY_COMPARE(data->State(), CDataSetState::Browse);
+    QTest::qWait(100); // a message queued meanwhile would show now
+    QCOMPARE(replies.texts(), QStringList{TFrmBase::SaveQuestion});
+    QCOMPARE(value(stored), before);
+    QVERIFY(!m_main->tbtnCancel->isEnabled());
+}
+
+void TestFormEditing::newRecordStartsInItsFirstField_data()
+{
+    QTest::addColumn<bool>("fromOverview");
+    QTest::newRow("from the overview grid") << true;
+    QTest::newRow("from the last field") << false;
+}
+
+// Ctrl+N puts the cursor into the new record's first field: from the overview grid on the
+// detail page, from the last field of the record before at the top.
+void TestFormEditing::newRecordStartsInItsFirstField()
+{
+    QFETCH(bool, fromOverview);
+    auto *form = qobject_cast<TFrmVxWhrg *>(open(VxTestDatabases::SQLite, "mnuWaehrungen",
+                                                 {"INSERT INTO VxWhrg (VxWhrgId, VxWhrgKuerzel, "
+                                                  "VxWhrgBez) VALUES (2, 'USD', 'US-Dollar')"}));
+    QVERIFY(form);
+    QVERIFY(form->OverviewGrid());
+    if (fromOverview) {
+        QVERIFY(form->OverviewPageActive());
+        form->OverviewGrid()->setFocus();
+    } else {
+        form->SetActivePage(1);
+        form->edtAnzEinheiten->setFocus();
+    }
+    key(Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(form->CurrencyTable()->State(), CDataSetState::Insert);
+    QVERIFY(!form->OverviewPageActive());
+    QCOMPARE(focused(), form->edtKuerzel);
+    type("CHF");
+    key(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(value("SELECT COUNT(*) FROM VxWhrg WHERE VxWhrgKuerzel = 'CHF'").toInt(), 1);
+}
+
+// The overview's search row takes the example typed into it; the grid is read-only again
+// once the search ran.
+void TestFormEditing::searchingInTheOverview()
+{
+    auto *form = qobject_cast<TFrmVxWhrg *>(open(VxTestDatabases::SQLite, "mnuWaehrungen",
+                                                 {"INSERT INTO VxWhrg (VxWhrgId, VxWhrgKuerzel, "
+                                                  "VxWhrgBez) VALUES (2, 'USD', 'US-Dollar')"}));
+    QVERIFY(form);
+    CDbGrid *overview = form->OverviewGrid();
+    QVERIFY(overview && form->OverviewPageActive());
+    overview->setFocus();
+    key(Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(form->CurrencyTable()->QueryMode());
+    QCOMPARE(overview->currentIndex().row(), 0);
+    type("USD"); // into the code column, the first
+    key(Qt::Key_F5);
+    QVERIFY(!form->CurrencyTable()->QueryMode());
+    QCOMPARE(form->CurrencyTable()->RecordCount(), 1);
+    QCOMPARE(form->CurrencyTable()->FieldByName(CurrencySchema::WhrgBez).AsString(),
+             QStringLiteral("US-Dollar"));
+    QVERIFY(overview->ReadOnly());
+}
+
+// A relation saved without its person is refused with the name of the column the person is
+// picked in.
+void TestFormEditing::relationWithoutPersonNamesTheColumn()
+{
+    auto *form = qobject_cast<TFrmVxPerson *>(
+        open(VxTestDatabases::SQLite, "mnuPerson",
+             {"INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
+              "(1, 'Schulz', 'Bernd')"}));
+    QVERIFY(form);
+    QTRY_COMPARE(form->PersonTable()->RecordCount(), 1);
+    form->txtName->setFocus();
+    key(Qt::Key_F2);
+    form->pgcPersonDetails->setCurrentWidget(form->grdVerknuepfungen);
+    form->grdVerknuepfungen->setFocus();
+    key(Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(form->Relations()->State(), CDataSetState::Insert);
+    VxMessageBoxAnswer refusal(QMessageBox::Ok);
+    key(Qt::Key_S, Qt::ControlModifier);
+    QTRY_COMPARE(refusal.texts(),
+                 QStringList{"Das Feld 'Verknüpfte Person' muss einen Wert haben."});
+    QCOMPARE(form->Relations()->State(), CDataSetState::Insert);
+    QCOMPARE(value("SELECT COUNT(*) FROM VxPersBez").toInt(), 0);
+}
+
+QTEST_MAIN(TestFormEditing)
+
+#include "tst_formediting.moc"

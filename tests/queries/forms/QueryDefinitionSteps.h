@@ -1,0 +1,102 @@
+#pragma once
+
+// The steps a user takes in the definition form "Abfrage definieren", shared by its tests:
+// clicking a grid's cell, typing into it, answering the chooser "Wert auswählen" and adding an
+// item of the group "Datenbankfeld" by "Neu" and Ctrl+Return.
+
+#include "CDbGrid.h"
+#include "VxModalDriver.h"
+#include "queries/forms/TFrmVxAbfrageDef.h"
+#include "queries/forms/TFrmVxAbfrageDefAuswahl.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QTest>
+
+// Types the text key by key into the widget; QTest::keyClicks knows ASCII keys only.
+inline void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key(c.toUpper().unicode()), QString(c),
+                            Qt::NoModifier);
+}
+
+// Opens the combo box's list and clicks the entry with the text.
+inline void pickInCombo(QComboBox *combo, const QString &text)
+{
+    combo->showPopup();
+    QAbstractItemView *list = combo->view();
+    const QModelIndexList found = list->model()->match(
+        list->model()->index(0, combo->modelColumn()), Qt::DisplayRole, text, 1, Qt::MatchExactly);
+    QVERIFY2(!found.isEmpty(), qPrintable(text));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(found.first()).center());
+    QCOMPARE(combo->currentText(), text);
+}
+
+// What the next chooser offers (its Desc column in its order); it then takes the row with the
+// text `pick`, or is closed without choosing when `pick` is empty.
+inline void answerChooser(VxModalDriver &driver, QStringList &offered, const QString &pick,
+                          QPoint *position = nullptr)
+{
+    driver.add("TFrmVxAbfrageDefAuswahl", [&offered, pick, position](QWidget *window) {
+        auto *chooser = static_cast<TFrmVxAbfrageDefAuswahl *>(window);
+        QCOMPARE(chooser->windowTitle(), QStringLiteral("Wert auswählen"));
+        if (position)
+            *position = chooser->pos();
+        CClientDataSet *choices = chooser->srcPrmAuswahl->DataSet();
+        for (choices->First(); !choices->Eof(); choices->Next())
+            offered << choices->FieldByName(TFrmVxAbfrageDefAuswahl::DescColumn).AsString();
+        if (pick.isEmpty()) {
+            chooser->close();
+            return;
+        }
+        QVERIFY(choices->Locate(TFrmVxAbfrageDefAuswahl::DescColumn, pick));
+        chooser->SetModalResult(TFrmVxParamAuswahl::Accepted);
+    });
+}
+
+// Clicks the cell as the user does.
+inline void clickCell(CDbGrid *grid, int row, int column)
+{
+    const QModelIndex index = grid->model()->index(row, column);
+    grid->scrollTo(index);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+}
+
+// Clicks the cell and types the text key by key (the first key opens the cell's editor), then
+// Return.
+inline void typeInto(CDbGrid *grid, int row, int column, const QString &text)
+{
+    clickCell(grid, row, column);
+    // Each key to the focus: the first one opens the cell's editor.
+    for (const QChar c : text)
+        typeText(QApplication::focusWidget(), QString(c));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // The view hands the text over with the next events.
+    QCoreApplication::processEvents();
+}
+
+// "Neu" in the item grid, the group "Datenbankfeld" and the column picked by Ctrl+Return in
+// "Art" and "Wert / Feldname".
+inline void addColumnItem(TFrmVxAbfrageDef *form, const QString &column)
+{
+    CDbGrid *items = form->grdAttrDefs;
+    items->setFocus();
+    QTest::keyClick(items, Qt::Key_N, Qt::ControlModifier);
+    VxModalDriver driver;
+    QStringList offered;
+    answerChooser(driver, offered, QStringLiteral("Datenbankfeld"));
+    answerChooser(driver, offered, column);
+    const int row = items->currentIndex().row();
+    clickCell(items, row, TFrmVxAbfrageDef::ColDefGroup);
+    QTest::keyClick(items, Qt::Key_Return, Qt::ControlModifier);
+    clickCell(items, row, TFrmVxAbfrageDef::ColDefValue);
+    QTest::keyClick(items, Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY(driver.done());
+    // The window the chooser gives the input back to, once the chooser is gone.
+    QCoreApplication::processEvents();
+    form->window()->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), form->window());
+}

@@ -1,0 +1,49 @@
+#include "CDbGridSpreadsheet.h"
+
+#include "CClientDataSet.h"
+#include "CDbGrid.h"
+#include "CField.h"
+#include "CSpreadsheetWriter.h"
+
+#include <QScopeGuard>
+
+void ExportDbGridToSpreadsheet(const CDbGrid &grid, const QString &fileName)
+{
+    std::unique_ptr<CSpreadsheetWriter> writer = CreateSpreadsheetWriter();
+    QList<int> columns;
+    for (int c = 0; c < grid.ColumnCount(); ++c) {
+        if (grid.isColumnHidden(c) || grid.ColumnFieldName(c).isEmpty())
+            continue;
+        columns << c;
+        writer->SetHeader(
+            1, int(columns.size()),
+            grid.GridModel()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+    }
+    CClientDataSet *rows = grid.DataSet();
+    if (rows && rows->Active() && !rows->IsEmpty()) {
+        const CBookmark current = rows->GetBookmark();
+        rows->DisableControls();
+        const auto restore = qScopeGuard([rows, current] {
+            if (rows->BookmarkValid(current))
+                rows->GotoBookmark(current);
+            rows->EnableControls();
+        });
+        int row = 1;
+        for (rows->First(); !rows->Eof(); rows->Next()) {
+            ++row;
+            for (qsizetype i = 0; i < columns.size(); ++i) {
+                const CField *field = rows->FindField(grid.ColumnFieldName(columns[i]));
+                if (!field || field->IsNull())
+                    continue;
+                if (FieldTypes::isNumeric(field->DataType()))
+                    writer->SetNumber(row, int(i) + 1, field->AsFloat(),
+                                      FieldTypes::isFixedPoint(field->DataType())
+                                          ? QStringLiteral("#,##0.00")
+                                          : QString());
+                else
+                    writer->SetText(row, int(i) + 1, field->DisplayText());
+            }
+        }
+    }
+    writer->Save(fileName);
+}

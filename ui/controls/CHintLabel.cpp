@@ -1,0 +1,10 @@
+#include "CHintLabel.h"
+
+CHintLabel::CHintLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
+{
+    setWordWrap(true);
+    QFont bold = font();
+    bold.setBold(true);
+    setFont(bold);
+    setStyleSheet(QStringLiteral("color: red;"));
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+class QWidget;
+
+// Places a window of its own (a dialog, a small tool window) centred over the widget it belongs
+// to, as the desktop places a dialog over its parent: over `over`, else over the window's
+// parent, else over the program's main window or the active window. Its title bar stays on the
+// screen. A child form inside the main window's work area is measured where it shows on the
+// screen. A window not sized yet takes the size of its layout first.
+void CentreWindowOver(QWidget *window, const QWidget *over = nullptr);
