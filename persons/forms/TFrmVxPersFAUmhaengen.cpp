@@ -1,6 +1,7 @@
 #include "persons/forms/TFrmVxPersFAUmhaengen.h"
 
 #include "CCaptionPanel.h"
+#include "CColumnFit.h"
 #include "CSqlConnection.h"
 #include "ErrorBoundary.h"
 #include "VxError.h"
@@ -233,6 +234,8 @@ TFrmVxPersFAUmhaengen::TFrmVxPersFAUmhaengen(QWidget *owner) : TFrmBase(owner)
         tree->setSelectionMode(QAbstractItemView::SingleSelection);
         m_sides[side].model = new QStandardItemModel(this);
         tree->setModel(m_sides[side].model);
+        // A person's records are read in one by one: the columns fit them as they come.
+        CColumnFit::FitColumnsOf(tree);
         grid->addWidget(tree, 1);
         return box;
     };

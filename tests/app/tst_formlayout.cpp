@@ -30,6 +30,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+#include <QApplication>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -160,10 +163,25 @@ void searchAll(TFrmVxMain &main)
     clickIfEnabled(query);
 }
 
-// An evaluation shows its columns once it has run.
-void runEvaluation(QWidget *form)
+// An evaluation shows its columns once it has run. A message it shows instead is told.
+QStringList runEvaluation(QWidget *form)
 {
+    QStringList said;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&said] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            said << QStringLiteral("message „%1“").arg(box->text());
+            box->close();
+        }
+    });
+    answer.start();
+    // The liquidity runs for the year the user types.
+    auto *year = form->findChild<QLineEdit *>(QStringLiteral("txtJahr"));
+    if (year && year->isVisible() && year->text().isEmpty())
+        QTest::keyClicks(year, QStringLiteral("2024"));
     clickIfEnabled(form->findChild<QPushButton *>(QStringLiteral("cmdRefresh")));
+    return said;
 }
 
 // Widgets placed within a scroll area's viewport are scrolled into view: not cut.
@@ -364,10 +382,11 @@ public:
         m_area = main.findChild<QMdiArea *>();
     }
 
-    void check(TFrmBase *form, const QString &name)
+    // `said` are the messages the form showed on the way.
+    void check(TFrmBase *form, const QString &name, const QStringList &said = {})
     {
         QTest::qWait(30);
-        QStringList found;
+        QStringList found = said;
         const QMdiSubWindow *sub = form->SubWindow();
         const QSize least = form->minimumSizeHint();
         const QSize room = m_area->viewport()->size();
@@ -434,9 +453,8 @@ void checkPages(LayoutCheck &check, TFrmBase *form, const QString &name)
         for (TFrmBase *embedded : form->findChildren<TFrmBase *>())
             if (embedded->isVisible())
                 page = embedded;
-        if (page)
-            runEvaluation(page);
-        check.check(form, name + QStringLiteral(" / ") + item.caption);
+        const QStringList said = page ? runEvaluation(page) : QStringList();
+        check.check(form, name + QStringLiteral(" / ") + item.caption, said);
     }
 }
 
@@ -529,8 +547,8 @@ void TestFormLayout::menuFormsShowTheirLayout()
             ++opened;
             check.check(form, row.formClass);
             searchAll(main);
-            runEvaluation(form);
-            check.check(form, row.formClass + QStringLiteral(" / gesucht"));
+            const QStringList said = runEvaluation(form);
+            check.check(form, row.formClass + QStringLiteral(" / gesucht"), said);
             if (hasPages(row.formClass))
                 checkPages(check, form, row.formClass);
             if (row.formClass == QLatin1String("TFrmVxPersFAUmhaengen"))

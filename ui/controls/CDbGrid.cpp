@@ -894,6 +894,11 @@ QSize CDbGrid::sizeHint() const
     return hint;
 }
 
+int CDbGrid::ContentWidth(int column) const
+{
+    return m_columnFit->ContentWidth(column);
+}
+
 bool CDbGrid::ColumnWidthSetByUser(int column) const
 {
     return m_userWidths.contains(ColumnFieldName(column).toLower());

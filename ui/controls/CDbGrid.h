@@ -221,6 +221,8 @@ public:
     // widths after that, widening a column only where new or changed rows need more.
     void FitColumnsToContent();
     bool ColumnWidthSetByUser(int column) const;
+    // The width that shows the column's heading and the values in view whole.
+    int ContentWidth(int column) const;
     // Scales the visible columns by the change of the grid's width since it was remembered,
     // never below the width that fits a column's values.
     void ScaleColumnsToWidth();
