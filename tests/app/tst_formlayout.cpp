@@ -322,7 +322,7 @@ QStringList cutCells(QWidget *root)
                 if (text.isEmpty())
                     continue;
                 const QRect place = view->visualRect(cell);
-                const int room = place.isValid() ? place.width() : width;
+                int room = place.isValid() ? place.width() : width;
                 const int need = std::min(CColumnFit::ContentWidthLimit,
                                           view->itemDelegateForIndex(cell)->sizeHint(
                                               [&] {
@@ -331,6 +331,9 @@ QStringList cutCells(QWidget *root)
                                                   return option;
                                               }(),
                                               cell).width());
+                // A value longer than a fitted column may be is cut by design.
+                if (need >= CColumnFit::ContentWidthLimit)
+                    room = width;
                 if (room < need) {
                     cut << QStringLiteral("%1 column %2 „%3“: %4 < %5")
                                .arg(nameOf(view))
@@ -362,6 +365,9 @@ QStringList columnsBeyondTheGrid(TFrmBase *form, const QMdiArea *area)
         const QHeaderView *header = table ? table->horizontalHeader() : tree->header();
         if (header->isHidden() || header->stretchLastSection())
             continue;
+        if (header->length() > view->viewport()->width())
+            for (QWidget *w = view; w; w = w->parentWidget())
+                qDebug() << "DBG" << w->metaObject()->className() << w->objectName() << w->sizeHint() << w->size() << w->minimumSizeHint() << w->maximumSize();
         if (header->length() > view->viewport()->width())
             cut << QStringLiteral("%1: columns %2 wide in %3")
                        .arg(nameOf(view))

@@ -129,7 +129,10 @@ void CColumnFit::ColumnsFitted()
     if (width == m_columnsWidth)
         return;
     m_columnsWidth = width;
-    m_view->updateGeometry();
+    // Splitters and stacked pages between the view and its form do not pass a changed size
+    // hint on by themselves: each asks its parent anew.
+    for (QWidget *w = m_view; w && !w->isWindow(); w = w->parentWidget())
+        w->updateGeometry();
 }
 
 int CColumnFit::ViewWidth() const

@@ -864,6 +864,7 @@ void CDbGrid::AutoSizeColumns(bool useTypeWidths)
 void CDbGrid::FitColumnsToContent()
 {
     m_columnFit->Fit(false, [this](int c) { return ColumnWidthSetByUser(c); });
+    ColumnsFitted();
     for (int c = 0; c < ColumnCount(); ++c)
         m_fittedWidths.insert(ColumnFieldName(c).toLower(), columnWidth(c));
     m_fitted = m_gridModel->rowCount() > 0;
@@ -884,7 +885,7 @@ void CDbGrid::WidenColumns(const std::function<int(int column)> &need)
         }
     }
     if (widened)
-        m_columnFit->ColumnsFitted();
+        ColumnsFitted();
 }
 
 QSize CDbGrid::sizeHint() const
@@ -913,7 +914,20 @@ void CDbGrid::RememberWidth()
 {
     m_settling = false;
     if (parentWidget())
-        m_rememberedWidth = ClientWidth();
+        m_rememberedWidth = std::max(ClientWidth(), ColumnsClientWidth());
+}
+
+int CDbGrid::ColumnsClientWidth() const
+{
+    return m_columnFit->ViewWidth() > 0 ? m_columnFit->ViewWidth() - 2 * frameWidth() : 0;
+}
+
+void CDbGrid::ColumnsFitted()
+{
+    m_columnFit->ColumnsFitted();
+    // The form grows to give the columns their room: growing up to it scales none of them.
+    if (m_shownOnce && !m_settling && parentWidget())
+        m_rememberedWidth = std::max(ClientWidth(), ColumnsClientWidth());
 }
 
 void CDbGrid::ScaleColumnsToWidth()

@@ -329,6 +329,10 @@ private:
     void ApplyGroupsExpanded();
     void SaveColumnWidths();
     void RestoreColumnWidths();
+    // The width inside the frame that shows the fitted columns whole; 0 before the first fit.
+    int ColumnsClientWidth() const;
+    // After the widths changed by fitting: the form is asked for their room.
+    void ColumnsFitted();
     // Widens the columns (except those the user sized) whose values need more.
     void WidenColumns(const std::function<int(int column)> &need);
     void ReportError(const QString &message);
