@@ -228,14 +228,13 @@ TFrmVxPersFAUmhaengen::TFrmVxPersFAUmhaengen(QWidget *owner) : TFrmBase(owner)
         buttons->addWidget(refresh);
         buttons->addStretch(1);
         grid->addLayout(buttons);
-        tree = new QTreeView(box);
+        tree = new CFittedTreeView(box);
         tree->setObjectName(QStringLiteral("grdPers%1").arg(side + 1));
         tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
         tree->setSelectionMode(QAbstractItemView::SingleSelection);
         m_sides[side].model = new QStandardItemModel(this);
-        tree->setModel(m_sides[side].model);
         // A person's records are read in one by one: the columns fit them as they come.
-        CColumnFit::FitColumnsOf(tree);
+        tree->setModel(m_sides[side].model);
         grid->addWidget(tree, 1);
         return box;
     };

@@ -366,9 +366,6 @@ QStringList columnsBeyondTheGrid(TFrmBase *form, const QMdiArea *area)
         if (header->isHidden() || header->stretchLastSection())
             continue;
         if (header->length() > view->viewport()->width())
-            for (QWidget *w = view; w; w = w->parentWidget())
-                qDebug() << "DBG" << w->metaObject()->className() << w->objectName() << w->sizeHint() << w->size() << w->minimumSizeHint() << w->maximumSize();
-        if (header->length() > view->viewport()->width())
             cut << QStringLiteral("%1: columns %2 wide in %3")
                        .arg(nameOf(view))
                        .arg(header->length())

@@ -31,8 +31,11 @@ CColumnFit::CColumnFit(QAbstractItemView *view, QHeaderView *header,
             });
 }
 
-void CColumnFit::FitColumnsOf(QTreeView *tree)
+CColumnFit *CColumnFit::FitColumnsOf(QTreeView *tree)
 {
+    QAbstractItemModel *model = tree->model();
+    if (!model)
+        return nullptr;
     auto userWidths = std::make_shared<QSet<int>>();
     auto *fit = new CColumnFit(tree, tree->header(),
                                [userWidths](int section) { userWidths->insert(section); });
@@ -52,13 +55,26 @@ void CColumnFit::FitColumnsOf(QTreeView *tree)
             *fitted = true;
         });
     };
-    QAbstractItemModel *model = tree->model();
-    if (!model)
-        return;
     connect(model, &QAbstractItemModel::modelReset, fit, later);
     connect(model, &QAbstractItemModel::rowsInserted, fit, later);
     connect(model, &QAbstractItemModel::dataChanged, fit, later);
     connect(tree, &QTreeView::expanded, fit, later);
+    return fit;
+}
+
+void CFittedTreeView::setModel(QAbstractItemModel *model)
+{
+    QTreeView::setModel(model);
+    delete m_fit;
+    m_fit = CColumnFit::FitColumnsOf(this);
+}
+
+QSize CFittedTreeView::sizeHint() const
+{
+    QSize hint = QTreeView::sizeHint();
+    if (m_fit)
+        hint.setWidth(std::max(hint.width(), m_fit->ViewWidth()));
+    return hint;
 }
 
 int CColumnFit::ContentWidth(int section) const

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QObject>
+#include <QTreeView>
 
 #include <functional>
 
 class QAbstractItemView;
 class QHeaderView;
-class QTreeView;
 
 // The column widths of a grid or tree: a column is fitted to its content when its view is
 // first shown with rows, widened (never narrowed) where later rows bring longer values, and a
@@ -23,8 +23,9 @@ public:
     CColumnFit(QAbstractItemView *view, QHeaderView *header,
                std::function<void(int section)> userResized);
 
-    // A plain tree whose columns fit themselves as above, each time its rows change.
-    static void FitColumnsOf(QTreeView *tree);
+    // A plain tree whose columns fit themselves as above, each time its rows change (of the
+    // model it has now). The fitting, or none without a model.
+    static CColumnFit *FitColumnsOf(QTreeView *tree);
 
     // As wide as the section's caption and the texts of its rows, those of collapsed branches
     // included (up to the limit).
@@ -48,4 +49,18 @@ private:
     QHeaderView *m_header;
     bool m_pressed = false;
     int m_columnsWidth = 0;
+};
+
+// A plain tree whose columns fit themselves (CColumnFit::FitColumnsOf) and whose form makes
+// room for them.
+class CFittedTreeView : public QTreeView
+{
+public:
+    explicit CFittedTreeView(QWidget *parent = nullptr) : QTreeView(parent) {}
+    // Fits the columns to the rows of the model from now on.
+    void setModel(QAbstractItemModel *model) override;
+    QSize sizeHint() const override;
+
+private:
+    CColumnFit *m_fit = nullptr;
 };

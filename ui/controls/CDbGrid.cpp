@@ -935,7 +935,18 @@ void CDbGrid::ScaleColumnsToWidth()
     if (!parentWidget() || !m_adjustColumns)
         return;
     const int client = ClientWidth();
-    const double factor = m_rememberedWidth > 0 ? double(client) / m_rememberedWidth : 0.0;
+    double factor = m_rememberedWidth > 0 ? double(client) / m_rememberedWidth : 0.0;
+    // A wider grid widens its columns no further than to fill it: columns wider than the grid
+    // already (fitted to long values) stay as they are.
+    if (factor > 1) {
+        int total = 0;
+        for (int c = 0; c < ColumnCount(); ++c)
+            if (!isColumnHidden(c))
+                total += columnWidth(c);
+        factor = total > 0 ? std::min(factor, double(viewport()->width()) / total) : 1.0;
+        if (factor <= 1)
+            factor = 0;
+    }
     if (factor > 0 && client != m_rememberedWidth) {
         // A narrower grid never narrows a column below what its values need (as fitted), nor
         // one the user made narrower still.
@@ -944,7 +955,9 @@ void CDbGrid::ScaleColumnsToWidth()
                 continue;
             const int least = std::min(
                 columnWidth(c), m_fittedWidths.value(ColumnFieldName(c).toLower(), 0));
-            setColumnWidth(c, std::max(least, int(std::lround(columnWidth(c) * factor))));
+            // Rounded down when widening: the sum stays within the grid.
+            const double scaled = columnWidth(c) * factor;
+            setColumnWidth(c, std::max(least, int(factor > 1 ? scaled : std::lround(scaled))));
         }
     }
     m_rememberedWidth = client;

@@ -88,7 +88,15 @@ void placeInWorkspace(QWidget *form, QMdiSubWindow *sub, const QMdiArea *area, Q
         sub->showNormal();
         frame = sub->size() - form->size();
     }
-    const QSize wanted = hint.isValid() ? form->size().expandedTo(hint) : form->size();
+    // A form that keeps its size still grows to show its layout (grids fitted to their rows).
+    if (hint.isValid() && form->minimumSize() == form->maximumSize()) {
+        const QSize grown =
+            form->size().expandedTo(hint.boundedTo(area->viewport()->size() - frame));
+        if (grown != form->size())
+            form->setFixedSize(grown);
+    }
+    const QSize wanted = (hint.isValid() ? form->size().expandedTo(hint) : form->size())
+                             .boundedTo(form->maximumSize());
     QSize size = wanted;
     if (area->isVisible() && !fits(wanted)) {
         if (fits(least)) {
