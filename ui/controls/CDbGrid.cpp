@@ -851,14 +851,16 @@ int CDbGrid::DefaultColumnWidth(CFieldType type)
 
 void CDbGrid::AutoSizeColumns(bool useTypeWidths)
 {
-    const QFontMetrics metrics(font());
     for (int c = 0; c < ColumnCount(); ++c) {
-        const QString title = m_gridModel->headerData(c, Qt::Horizontal).toString();
-        const int titleWidth = metrics.horizontalAdvance(title);
+        // The heading whole, with the header's margins and sort mark.
+        const int titleWidth = horizontalHeader()->sectionSizeHint(c);
         const CField *field = m_gridModel->FieldOfColumn(c);
         const int typeWidth = useTypeWidths && field ? DefaultColumnWidth(field->DataType()) : 0;
-        setColumnWidth(c, titleWidth + 4 < typeWidth ? typeWidth : titleWidth + 4);
+        setColumnWidth(c, std::max(titleWidth, typeWidth));
     }
+    // Columns set anew for rows already shown still show their values whole.
+    if (m_shownOnce && m_gridModel->rowCount() > 0)
+        WidenColumns([this](int c) { return m_columnFit->ContentWidth(c); });
 }
 
 void CDbGrid::FitColumnsToContent()
