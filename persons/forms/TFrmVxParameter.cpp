@@ -294,6 +294,7 @@ void TFrmVxParameter::FormResize()
         return;
     // A share never cuts a column's heading or values.
     for (int c = 0; c < grdUebersicht->ColumnCount(); ++c)
-        grdUebersicht->setColumnWidth(c, std::max(grdUebersicht->ContentWidth(c),
-                                                  grdUebersicht->columnWidth(c) * available / total));
+        grdUebersicht->setColumnWidth(c,
+                                      std::max(grdUebersicht->ContentWidth(c),
+                                               grdUebersicht->columnWidth(c) * available / total));
 }

@@ -21,6 +21,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -30,12 +31,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QTimer>
-#include <QApplication>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -46,6 +45,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -230,7 +230,8 @@ QStringList cutTexts(QWidget *root)
             if (label->text().isEmpty())
                 continue;
             if (label->wordWrap()) {
-                report(label, label->text(), label->height(), label->heightForWidth(label->width()));
+                report(label, label->text(), label->height(),
+                       label->heightForWidth(label->width()));
             } else {
                 report(label, label->text(), label->width(), label->minimumSizeHint().width());
                 reportHeight(label, label->text());
@@ -323,14 +324,16 @@ QStringList cutCells(QWidget *root)
                     continue;
                 const QRect place = view->visualRect(cell);
                 int room = place.isValid() ? place.width() : width;
-                const int need = std::min(CColumnFit::ContentWidthLimit,
-                                          view->itemDelegateForIndex(cell)->sizeHint(
-                                              [&] {
-                                                  QStyleOptionViewItem option;
-                                                  option.initFrom(view);
-                                                  return option;
-                                              }(),
-                                              cell).width());
+                const int need =
+                    std::min(CColumnFit::ContentWidthLimit, view->itemDelegateForIndex(cell)
+                                                                ->sizeHint(
+                                                                    [&] {
+                                                                        QStyleOptionViewItem option;
+                                                                        option.initFrom(view);
+                                                                        return option;
+                                                                    }(),
+                                                                    cell)
+                                                                .width());
                 // A value longer than a fitted column may be is cut by design.
                 if (need >= CColumnFit::ContentWidthLimit)
                     room = width;
@@ -393,10 +396,21 @@ public:
         const QMdiSubWindow *sub = form->SubWindow();
         const QSize least = form->minimumSizeHint();
         const QSize room = m_area->viewport()->size();
-        const bool fits = least.width() <= room.width() && least.height() <= room.height();
+        // What the sub-window adds around the form (title bar, frame) needs room as well.
+        const QSize frame = sub ? sub->size() - form->size() : QSize();
+        const bool fits = least.width() + frame.width() <= room.width() &&
+                          least.height() + frame.height() <= room.height();
         if (sub && !sub->isMaximized() && fits &&
             !m_area->viewport()->rect().contains(sub->geometry()))
-            found << QStringLiteral("larger than the workspace");
+            found << QStringLiteral("larger than the workspace: %1,%2 %3x%4, least %5x%6 in %7x%8")
+                         .arg(sub->x())
+                         .arg(sub->y())
+                         .arg(sub->width())
+                         .arg(sub->height())
+                         .arg(least.width())
+                         .arg(least.height())
+                         .arg(room.width())
+                         .arg(room.height());
         if (form->width() < least.width() || form->height() < least.height())
             found << QStringLiteral("smaller than its layout: %1x%2 < %3x%4")
                          .arg(form->width())

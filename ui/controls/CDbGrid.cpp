@@ -955,8 +955,8 @@ void CDbGrid::ScaleColumnsToWidth()
         for (int c = 0; c < ColumnCount(); ++c) {
             if (isColumnHidden(c))
                 continue;
-            const int least = std::min(
-                columnWidth(c), m_fittedWidths.value(ColumnFieldName(c).toLower(), 0));
+            const int least =
+                std::min(columnWidth(c), m_fittedWidths.value(ColumnFieldName(c).toLower(), 0));
             // Rounded down when widening: the sum stays within the grid.
             const double scaled = columnWidth(c) * factor;
             setColumnWidth(c, std::max(least, int(factor > 1 ? scaled : std::lround(scaled))));

@@ -351,7 +351,7 @@ private:
     bool m_settling = false;
     bool m_fitted = false; // fitted to its content while showing rows
     CColumnFit *m_columnFit = nullptr;
-    QSet<QString> m_userWidths; // field names (lower case) of the columns the user sized
+    QSet<QString> m_userWidths;         // field names (lower case) of the columns the user sized
     QHash<QString, int> m_fittedWidths; // by field name: what the values need
     bool m_syncing = false;
     bool m_scrollQueued = false;       // the view scrolls to the current row with the next events

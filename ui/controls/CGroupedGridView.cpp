@@ -169,7 +169,7 @@ void CGroupedGridView::FitColumns(bool growOnly)
     const QList<int> visible = m_grid->VisibleColumns(0);
     const auto userSized = [this, &visible](int section) {
         return section < visible.size() ? m_userWidths.contains(visible[section])
-                                         : m_userSections.contains(section);
+                                        : m_userSections.contains(section);
     };
     m_columnFit->Fit(growOnly, userSized);
     for (int i = 0; i < visible.size(); ++i)
