@@ -11,6 +11,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 // Detail indexes carry their master row + 1 as internal id; master indexes carry 0.
 constexpr quintptr MasterId = 0;
@@ -334,16 +336,21 @@ void CMasterDetailView::showEvent(QShowEvent *event)
     // After the layout's first pass, when the rows in view are known.
     QTimer::singleShot(0, this, [this] {
         if (!m_fitted)
-            FitColumns();
+            FitColumns(false);
     });
 }
 
-void CMasterDetailView::FitColumns()
+void CMasterDetailView::FitColumns(bool growOnly)
 {
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        if (!isColumnHidden(c) && !m_userWidths.contains(c))
-            setColumnWidth(c, m_columnFit->ContentWidth(c));
+    m_columnFit->Fit(growOnly, [this](int section) { return m_userWidths.contains(section); });
     m_fitted = m_model->rowCount() > 0;
+}
+
+QSize CMasterDetailView::sizeHint() const
+{
+    QSize hint = QTreeView::sizeHint();
+    hint.setWidth(std::max(hint.width(), m_columnFit->ViewWidth()));
+    return hint;
 }
 
 void CMasterDetailView::SaveState()
@@ -390,9 +397,9 @@ void CMasterDetailView::RestoreState()
     m_syncing = syncing;
     for (int c = 0; c < m_widths.size() && c < header()->count(); ++c)
         setColumnWidth(c, m_widths[c]);
-    // Shown empty at first: the columns fit the first rows that come.
-    if (m_shownOnce && !m_fitted)
-        FitColumns();
+    // Shown empty at first: the columns fit the first rows that come; later ones widen them.
+    if (m_shownOnce && m_model->rowCount() > 0)
+        FitColumns(m_fitted);
 }
 
 void CMasterDetailView::currentChanged(const QModelIndex &current, const QModelIndex &previous)

@@ -122,11 +122,14 @@ public:
     std::function<bool(const QModelIndex &node)> BeforeFocus;
     std::function<void(const QModelIndex &previous, const QModelIndex &current)> FocusChanged;
 
+    // As wide as its fitted columns, so that its form makes room for them.
+    QSize sizeHint() const override;
+
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void keyPressEvent(QKeyEvent *event) override;
     // The columns fit their content at the first show with rows; reloads keep their widths,
-    // the user's included.
+    // the user's included, and widen a column whose new values it would cut.
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -137,7 +140,8 @@ private:
     };
     void SaveState();
     void RestoreState();
-    void FitColumns();
+    // Fits the columns except those the user sized; with growOnly a column only widens.
+    void FitColumns(bool growOnly);
     void DataSetMoved(int level);
     void DeleteFocused();
 

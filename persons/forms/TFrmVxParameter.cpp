@@ -24,6 +24,8 @@
 #include <QHeaderView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace ParamSchema;
 
 namespace {
@@ -290,6 +292,9 @@ void TFrmVxParameter::FormResize()
     const int available = grdUebersicht->width() - 50;
     if (total <= 0 || available <= 0)
         return;
+    // A share never cuts a column's heading or values.
     for (int c = 0; c < grdUebersicht->ColumnCount(); ++c)
-        grdUebersicht->setColumnWidth(c, grdUebersicht->columnWidth(c) * available / total);
+        grdUebersicht->setColumnWidth(c,
+                                      std::max(grdUebersicht->ContentWidth(c),
+                                               grdUebersicht->columnWidth(c) * available / total));
 }

@@ -1,6 +1,7 @@
 #include "persons/forms/TFrmVxPersFAUmhaengen.h"
 
 #include "CCaptionPanel.h"
+#include "CColumnFit.h"
 #include "CSqlConnection.h"
 #include "ErrorBoundary.h"
 #include "VxError.h"
@@ -227,11 +228,12 @@ TFrmVxPersFAUmhaengen::TFrmVxPersFAUmhaengen(QWidget *owner) : TFrmBase(owner)
         buttons->addWidget(refresh);
         buttons->addStretch(1);
         grid->addLayout(buttons);
-        tree = new QTreeView(box);
+        tree = new CFittedTreeView(box);
         tree->setObjectName(QStringLiteral("grdPers%1").arg(side + 1));
         tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
         tree->setSelectionMode(QAbstractItemView::SingleSelection);
         m_sides[side].model = new QStandardItemModel(this);
+        // A person's records are read in one by one: the columns fit them as they come.
         tree->setModel(m_sides[side].model);
         grid->addWidget(tree, 1);
         return box;

@@ -188,7 +188,9 @@ void TestDbGrid::columnWidthsFollowFieldTypes()
     CDbGrid grid(m_window.get());
     grid.SetDataSource(&source);
     grid.AutoSizeColumns(typeWidths);
-    const int titleWidth = QFontMetrics(grid.font()).horizontalAdvance(title) + 4;
+    // The heading shows whole: the header's margins and sort mark count.
+    const int titleWidth = grid.horizontalHeader()->sectionSizeHint(0);
+    QVERIFY(titleWidth > QFontMetrics(grid.font()).horizontalAdvance(title));
     QCOMPARE(grid.columnWidth(0), titleWidth < minimum ? minimum : titleWidth);
 }
 

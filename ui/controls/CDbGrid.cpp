@@ -714,15 +714,32 @@ CDbGrid::CDbGrid(QWidget *parent)
     connect(m_gridModel, &QAbstractItemModel::modelReset, this, [this] {
         ApplyGroupLayout();
         RestoreColumnWidths();
-        // Shown empty at first: the columns fit the first rows that come.
-        if (m_shownOnce && !m_fitted && m_gridModel->rowCount() > 0)
-            FitColumnsToContent();
+        // Shown empty at first: the columns fit the first rows that come; later reloads
+        // widen a column whose new values it would cut.
+        if (m_shownOnce && m_gridModel->rowCount() > 0) {
+            if (!m_fitted)
+                FitColumnsToContent();
+            else
+                WidenColumns([this](int c) { return m_columnFit->ContentWidth(c); });
+        }
         SyncCurrentFromDataSet();
         UpdateEditButton();
     });
     m_columnFit = new CColumnFit(this, horizontalHeader(), [this](int column) {
         m_userWidths.insert(ColumnFieldName(column).toLower());
     });
+    // A row added or changed (a new rate typed in, a value posted) widens a column it would
+    // not fit, also before the first fit (a type's width is no value's).
+    const auto widenToRows = [this](int first, int last) {
+        if (m_shownOnce)
+            WidenColumns([=, this](int c) { return m_columnFit->RowsWidth(c, first, last); });
+    };
+    connect(m_gridModel, &QAbstractItemModel::rowsInserted, this,
+            [widenToRows](const QModelIndex &, int first, int last) { widenToRows(first, last); });
+    connect(m_gridModel, &QAbstractItemModel::dataChanged, this,
+            [widenToRows](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                widenToRows(topLeft.row(), bottomRight.row());
+            });
     // The button follows the row's values (a picker for one kind of row only) and the layout.
     connect(m_gridModel, &QAbstractItemModel::dataChanged, this, &CDbGrid::UpdateEditButton);
     connect(m_gridModel, &QAbstractItemModel::rowsInserted, this, &CDbGrid::ShowInsertedRecord);
@@ -871,22 +888,55 @@ int CDbGrid::DefaultColumnWidth(CFieldType type)
 
 void CDbGrid::AutoSizeColumns(bool useTypeWidths)
 {
-    const QFontMetrics metrics(font());
     for (int c = 0; c < ColumnCount(); ++c) {
-        const QString title = m_gridModel->headerData(c, Qt::Horizontal).toString();
-        const int titleWidth = metrics.horizontalAdvance(title);
+        // The heading whole, with the header's margins and sort mark.
+        const int titleWidth = horizontalHeader()->sectionSizeHint(c);
         const CField *field = m_gridModel->FieldOfColumn(c);
         const int typeWidth = useTypeWidths && field ? DefaultColumnWidth(field->DataType()) : 0;
-        setColumnWidth(c, titleWidth + 4 < typeWidth ? typeWidth : titleWidth + 4);
+        setColumnWidth(c, std::max(titleWidth, typeWidth));
     }
+    // Columns set anew for rows already shown still show their values whole.
+    if (m_shownOnce && m_gridModel->rowCount() > 0)
+        WidenColumns([this](int c) { return m_columnFit->ContentWidth(c); });
 }
 
 void CDbGrid::FitColumnsToContent()
 {
+    m_columnFit->Fit(false, [this](int c) { return ColumnWidthSetByUser(c); });
+    ColumnsFitted();
     for (int c = 0; c < ColumnCount(); ++c)
-        if (!isColumnHidden(c) && !ColumnWidthSetByUser(c))
-            setColumnWidth(c, m_columnFit->ContentWidth(c));
+        m_fittedWidths.insert(ColumnFieldName(c).toLower(), columnWidth(c));
     m_fitted = m_gridModel->rowCount() > 0;
+}
+
+void CDbGrid::WidenColumns(const std::function<int(int column)> &need)
+{
+    bool widened = false;
+    for (int c = 0; c < ColumnCount(); ++c) {
+        if (isColumnHidden(c) || ColumnWidthSetByUser(c))
+            continue;
+        const int width = need(c);
+        int &fitted = m_fittedWidths[ColumnFieldName(c).toLower()];
+        fitted = std::max(fitted, width);
+        if (width > columnWidth(c)) {
+            setColumnWidth(c, width);
+            widened = true;
+        }
+    }
+    if (widened)
+        ColumnsFitted();
+}
+
+QSize CDbGrid::sizeHint() const
+{
+    QSize hint = QTableView::sizeHint();
+    hint.setWidth(std::max(hint.width(), m_columnFit->ViewWidth()));
+    return hint;
+}
+
+int CDbGrid::ContentWidth(int column) const
+{
+    return m_columnFit->ContentWidth(column);
 }
 
 bool CDbGrid::ColumnWidthSetByUser(int column) const
@@ -903,7 +953,20 @@ void CDbGrid::RememberWidth()
 {
     m_settling = false;
     if (parentWidget())
-        m_rememberedWidth = ClientWidth();
+        m_rememberedWidth = std::max(ClientWidth(), ColumnsClientWidth());
+}
+
+int CDbGrid::ColumnsClientWidth() const
+{
+    return m_columnFit->ViewWidth() > 0 ? m_columnFit->ViewWidth() - 2 * frameWidth() : 0;
+}
+
+void CDbGrid::ColumnsFitted()
+{
+    m_columnFit->ColumnsFitted();
+    // The form grows to give the columns their room: growing up to it scales none of them.
+    if (m_shownOnce && !m_settling && parentWidget())
+        m_rememberedWidth = std::max(ClientWidth(), ColumnsClientWidth());
 }
 
 void CDbGrid::ScaleColumnsToWidth()
@@ -911,11 +974,30 @@ void CDbGrid::ScaleColumnsToWidth()
     if (!parentWidget() || !m_adjustColumns)
         return;
     const int client = ClientWidth();
-    const double factor = m_rememberedWidth > 0 ? double(client) / m_rememberedWidth : 0.0;
-    if (factor > 0 && client != m_rememberedWidth) {
+    double factor = m_rememberedWidth > 0 ? double(client) / m_rememberedWidth : 0.0;
+    // A wider grid widens its columns no further than to fill it: columns wider than the grid
+    // already (fitted to long values) stay as they are.
+    if (factor > 1) {
+        int total = 0;
         for (int c = 0; c < ColumnCount(); ++c)
             if (!isColumnHidden(c))
-                setColumnWidth(c, int(std::lround(columnWidth(c) * factor)));
+                total += columnWidth(c);
+        factor = total > 0 ? std::min(factor, double(viewport()->width()) / total) : 1.0;
+        if (factor <= 1)
+            factor = 0;
+    }
+    if (factor > 0 && client != m_rememberedWidth) {
+        // A narrower grid never narrows a column below what its values need (as fitted), nor
+        // one the user made narrower still.
+        for (int c = 0; c < ColumnCount(); ++c) {
+            if (isColumnHidden(c))
+                continue;
+            const int least =
+                std::min(columnWidth(c), m_fittedWidths.value(ColumnFieldName(c).toLower(), 0));
+            // Rounded down when widening: the sum stays within the grid.
+            const double scaled = columnWidth(c) * factor;
+            setColumnWidth(c, std::max(least, int(factor > 1 ? scaled : std::lround(scaled))));
+        }
     }
     m_rememberedWidth = client;
 }

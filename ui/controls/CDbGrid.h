@@ -218,15 +218,20 @@ public:
     void AutoSizeColumns(bool useTypeWidths);
     // Fits the visible columns to their content (CColumnFit), except a column whose width the
     // user set. Done once by itself when the grid is first shown with rows; reloads keep the
-    // widths after that.
+    // widths after that, widening a column only where new or changed rows need more.
     void FitColumnsToContent();
     bool ColumnWidthSetByUser(int column) const;
-    // Scales the visible columns by the change of the grid's width since it was remembered.
+    // The width that shows the column's heading and the values in view whole.
+    int ContentWidth(int column) const;
+    // Scales the visible columns by the change of the grid's width since it was remembered,
+    // never below the width that fits a column's values.
     void ScaleColumnsToWidth();
     void RememberWidth();
     int RememberedWidth() const { return m_rememberedWidth; }
     // The width inside the frame.
     int ClientWidth() const;
+    // As wide as its fitted columns, so that its form makes room for them.
+    QSize sizeHint() const override;
 
     // --- groups (CDbGridModel::SetGroupFields) ---
     // Heading rows can be collapsed and expanded by a click on them or with Left and Right;
@@ -324,6 +329,12 @@ private:
     void ApplyGroupsExpanded();
     void SaveColumnWidths();
     void RestoreColumnWidths();
+    // The width inside the frame that shows the fitted columns whole; 0 before the first fit.
+    int ColumnsClientWidth() const;
+    // After the widths changed by fitting: the form is asked for their room.
+    void ColumnsFitted();
+    // Widens the columns (except those the user sized) whose values need more.
+    void WidenColumns(const std::function<int(int column)> &need);
     void ReportError(const QString &message);
 
     QPointer<CDataSource> m_source;
@@ -340,7 +351,8 @@ private:
     bool m_settling = false;
     bool m_fitted = false; // fitted to its content while showing rows
     CColumnFit *m_columnFit = nullptr;
-    QSet<QString> m_userWidths; // field names (lower case) of the columns the user sized
+    QSet<QString> m_userWidths;         // field names (lower case) of the columns the user sized
+    QHash<QString, int> m_fittedWidths; // by field name: what the values need
     bool m_syncing = false;
     bool m_scrollQueued = false;       // the view scrolls to the current row with the next events
     bool m_spanned = false;            // heading rows were spanned

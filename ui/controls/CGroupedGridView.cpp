@@ -41,8 +41,10 @@ CGroupedGridView::CGroupedGridView(CGroupedGrid *grid, QWidget *parent)
     m_columnFit = new CColumnFit(m_tree, m_tree->header(), [this](int section) {
         const QList<int> visible =
             m_grid->LevelCount() > 0 ? m_grid->VisibleColumns(0) : QList<int>();
-        if (section >= visible.size())
+        if (section >= visible.size()) {
+            m_userSections.insert(section);
             return;
+        }
         m_userWidths.insert(visible[section]);
         m_grid->SetColumnWidth(0, visible[section], m_tree->columnWidth(section));
     });
@@ -119,8 +121,9 @@ void CGroupedGridView::Refresh()
     const int depth = SpanGroupHeadings(QModelIndex());
     // Shown empty at first: the columns fit the first rows that come. Grouping indents the
     // first column's values by a step per level: it is fitted again, or they would be cut off.
-    if (m_shownOnce && (!m_fitted || depth != m_depth))
-        FitColumns();
+    // A later run widens a column whose new values it would cut.
+    if (m_shownOnce && m_grid->rowCount() > 0)
+        FitColumns(m_fitted && depth == m_depth);
 }
 
 int CGroupedGridView::SpanGroupHeadings(const QModelIndex &parent)
@@ -139,6 +142,13 @@ int CGroupedGridView::SpanGroupHeadings(const QModelIndex &parent)
     return depth;
 }
 
+QSize CGroupedGridView::sizeHint() const
+{
+    QSize hint = QWidget::sizeHint();
+    hint.setWidth(std::max(hint.width(), m_columnFit->ViewWidth()));
+    return hint;
+}
+
 void CGroupedGridView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -148,22 +158,23 @@ void CGroupedGridView::showEvent(QShowEvent *event)
     // After the layout's first pass, when the rows in view are known.
     QTimer::singleShot(0, this, [this] {
         if (!m_fitted)
-            FitColumns();
+            FitColumns(false);
     });
 }
 
-void CGroupedGridView::FitColumns()
+void CGroupedGridView::FitColumns(bool growOnly)
 {
     if (m_grid->LevelCount() == 0)
         return;
     const QList<int> visible = m_grid->VisibleColumns(0);
-    for (int i = 0; i < visible.size(); ++i) {
-        if (m_userWidths.contains(visible[i]))
-            continue;
-        const int width = m_columnFit->ContentWidth(i);
-        m_grid->SetColumnWidth(0, visible[i], width);
-        m_tree->setColumnWidth(i, width);
-    }
+    const auto userSized = [this, &visible](int section) {
+        return section < visible.size() ? m_userWidths.contains(visible[section])
+                                        : m_userSections.contains(section);
+    };
+    m_columnFit->Fit(growOnly, userSized);
+    for (int i = 0; i < visible.size(); ++i)
+        if (!userSized(i))
+            m_grid->SetColumnWidth(0, visible[i], m_tree->columnWidth(i));
     m_fitted = m_grid->rowCount() > 0;
     m_depth = SpanGroupHeadings(QModelIndex());
 }

@@ -41,6 +41,8 @@ public:
     void SetGroupFilter(GroupFilter filter) { m_groupFilter = std::move(filter); }
     // Groups by the column after the grouped ones, when the filter allows it; false otherwise.
     bool AddGroupColumn(int level, int column);
+    // As wide as its fitted columns, so that its form makes room for them.
+    QSize sizeHint() const override;
 
 signals:
     // Before the focus moves to a node (or none).
@@ -53,9 +55,10 @@ private:
     void Refresh();
     // Lets every group heading span its row; gives the tree's depth below the parent.
     int SpanGroupHeadings(const QModelIndex &parent);
-    // Fits the top level's visible columns to their content, except those the user sized, and
-    // keeps the widths in the grid (prints and saved layouts take them from there).
-    void FitColumns();
+    // Fits the tree's columns to their content (the rows of lower levels show theirs in the
+    // same columns), except those the user sized, and keeps the top level's widths in the grid
+    // (prints and saved layouts take them from there). With growOnly a column only widens.
+    void FitColumns(bool growOnly);
     void HeaderMoved(int logical, int oldVisual, int newVisual);
     void HeaderClicked(int section);
     void HeaderMenu(const QPoint &pos);
@@ -67,7 +70,8 @@ private:
     QPointer<QDialog> m_columnWindow;
     GroupFilter m_groupFilter;
     CColumnFit *m_columnFit;
-    QSet<int> m_userWidths; // top-level columns the user sized
+    QSet<int> m_userWidths;   // top-level columns the user sized
+    QSet<int> m_userSections; // the user sized these sections beyond the top level's columns
     bool m_shownOnce = false;
     bool m_fitted = false; // fitted while showing rows
     int m_depth = 0;       // the tree's depth when the columns were last fitted

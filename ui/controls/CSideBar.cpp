@@ -127,6 +127,13 @@ QSize CSideBar::sizeHint() const
     return {minimumSizeHint().width(), hint.height()};
 }
 
+void CSideBar::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (minimumWidth() > 0 && minimumWidth() < minimumSizeHint().width())
+        setMinimumWidth(minimumSizeHint().width());
+}
+
 QSize CSideBar::minimumSizeHint() const
 {
     // Room for a vertical scroll bar too: a long bar gets one and must not cut its texts then.

@@ -78,6 +78,9 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A minimum width a form sets replaces the hint in layouts: on showing, the bar raises it
+    // to what its captions need.
+    void showEvent(QShowEvent *event) override;
 
 private:
     struct Entry

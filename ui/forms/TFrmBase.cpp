@@ -60,26 +60,56 @@ QString messageTitle()
     return QGuiApplication::applicationDisplayName();
 }
 
-// Grows a shown form's sub-window so that the form has its layout's size (a larger size stays)
-// and keeps it inside the workspace; maximises it there when that does not fit.
-void fitIntoWorkspace(QWidget *form, QMdiSubWindow *sub, const QPointer<QMdiArea> &area)
+// Tab bars show every tab whole (a tab widget with scroll buttons asks for a bar of at most 200
+// pixels and cuts the rest), also those of forms embedded later.
+void showWholeTabs(QWidget *form)
+{
+    for (QTabWidget *tabs : form->findChildren<QTabWidget *>())
+        tabs->setUsesScrollButtons(false);
+}
+
+// Places a form's sub-window in the workspace: the form keeps its size where that shows its
+// whole layout and grows to the layout's size hint where it does not (a larger size stays).
+// What does not fit into the workspace is maximised there, unless even the layout's least size
+// does not fit: a maximised form would then squeeze its fields and cut their texts, so it gets
+// that least size (at least the workspace's) and the workspace scrolls to the rest. `frame` is
+// what the sub-window adds around the form.
+void placeInWorkspace(QWidget *form, QMdiSubWindow *sub, const QMdiArea *area, QSize frame)
 {
     const QSize hint = form->sizeHint();
-    if (!area || sub->isMaximized() || !hint.isValid())
-        return;
-    const QSize wanted = form->size().expandedTo(hint);
-    if (wanted == form->size())
-        return;
-    const QSize frame = sub->size() - form->size();
-    const QRect room = area->viewport()->rect();
-    if (wanted.width() + frame.width() > room.width() ||
-        wanted.height() + frame.height() > room.height()) {
-        sub->showMaximized();
-        return;
+    const QSize least = form->minimumSizeHint().expandedTo(form->minimumSize());
+    const auto fits = [area, &frame](QSize size) {
+        const QSize room = area->viewport()->size() - frame;
+        return size.width() <= room.width() && size.height() <= room.height();
+    };
+    if (sub->isMaximized()) {
+        if (fits(least))
+            return;
+        sub->showNormal();
+        frame = sub->size() - form->size();
     }
-    sub->resize(wanted + frame);
-    sub->move(std::clamp(sub->x(), 0, room.width() - sub->width()),
-              std::clamp(sub->y(), 0, room.height() - sub->height()));
+    // A form that keeps its size still grows to show its layout (grids fitted to their rows).
+    if (hint.isValid() && form->minimumSize() == form->maximumSize()) {
+        const QSize grown =
+            form->size().expandedTo(hint.boundedTo(area->viewport()->size() - frame));
+        if (grown != form->size())
+            form->setFixedSize(grown);
+    }
+    const QSize wanted = (hint.isValid() ? form->size().expandedTo(hint) : form->size())
+                             .boundedTo(form->maximumSize());
+    QSize size = wanted;
+    if (area->isVisible() && !fits(wanted)) {
+        if (fits(least)) {
+            sub->showMaximized();
+            return;
+        }
+        size = least.expandedTo(area->viewport()->size() - frame).boundedTo(wanted);
+    }
+    if (sub->size() != size + frame)
+        sub->resize(size + frame);
+    const QRect space = area->viewport()->rect();
+    sub->move(std::clamp(sub->x(), 0, std::max(0, space.width() - sub->width())),
+              std::clamp(sub->y(), 0, std::max(0, space.height() - sub->height())));
 }
 } // namespace
 
@@ -192,34 +222,20 @@ void TFrmBase::ShowForm()
         if (!area && m_owner)
             area = m_owner->findChild<QMdiArea *>();
         if (area) {
-            // The form keeps its designed size where that shows its whole layout, and grows to
-            // the layout's size where it does not (captions, side bars and buttons would be
-            // cut otherwise). One that does not fit into the workspace opens maximised in it.
-            // Tab bars show every tab whole (a tab widget with scroll buttons asks for a bar of
-            // at most 200 pixels and cuts the rest).
-            for (QTabWidget *tabs : findChildren<QTabWidget *>())
-                tabs->setUsesScrollButtons(false);
+            // Its designed size, grown to what its layout needs (placeInWorkspace).
+            showWholeTabs(this);
             ensurePolished();
             if (QLayout *own = layout())
                 own->activate();
             const QSize hint = sizeHint();
-            const QSize wanted = hint.isValid() ? size().expandedTo(hint) : size();
             QMdiSubWindow *sub = area->addSubWindow(this);
-            const QSize frame = hint.isValid() ? sub->sizeHint() - hint : sub->sizeHint();
-            const QSize room = area->viewport()->size();
-            if (area->isVisible() && (wanted.width() + frame.width() > room.width() ||
-                                      wanted.height() + frame.height() > room.height())) {
-                sub->showMaximized();
-            } else {
-                sub->resize(wanted + frame);
+            const QSize frame = hint.isValid() ? sub->sizeHint() - hint : sub->sizeHint() - size();
+            placeInWorkspace(this, sub, area, frame);
+            if (!sub->isMaximized())
                 sub->show();
-            }
             show();
             // What the form shows once it is open (rows, rights, texts) may need more room.
-            QTimer::singleShot(0, this, [this, guard = QPointer<QMdiArea>(area)] {
-                if (QMdiSubWindow *own = SubWindow())
-                    fitIntoWorkspace(this, own, guard);
-            });
+            FitIntoWorkspaceLater();
             return;
         }
     }
@@ -951,6 +967,11 @@ bool TFrmBase::event(QEvent *event)
     case QEvent::ParentChange:
         WatchSubWindow();
         break;
+    case QEvent::LayoutRequest:
+        // A form embedded in this one, an evaluation that ran, grids fitted to their rows: the
+        // layout may need more room than the sub-window gives.
+        FitIntoWorkspaceLater();
+        break;
     case QEvent::WindowTitleChange:
         // Whatever a form sets as its caption is the caption the current record extends.
         if (!m_settingCaption)
@@ -960,6 +981,22 @@ bool TFrmBase::event(QEvent *event)
         break;
     }
     return QWidget::event(event);
+}
+
+void TFrmBase::FitIntoWorkspaceLater()
+{
+    if (m_fitPending || !SubWindow())
+        return;
+    m_fitPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_fitPending = false;
+        QMdiSubWindow *sub = SubWindow();
+        QMdiArea *area = sub ? sub->mdiArea() : nullptr;
+        if (!area || !isVisible() || sub->isMinimized())
+            return;
+        showWholeTabs(this);
+        placeInWorkspace(this, sub, area, sub->size() - size());
+    });
 }
 
 void TFrmBase::WatchSubWindow()

@@ -318,6 +318,8 @@ private:
     void ApplyRightFlags(CDataSource *current);
     void ChildDestroying(TFrmBase *child);
     void WatchSubWindow();
+    // Places the sub-window once events are through (several requests, one placing).
+    void FitIntoWorkspaceLater();
     void Minimised();
     void Restored();
     void OverviewGridTitleClick(int column);
@@ -352,6 +354,7 @@ private:
     bool m_settingCaption = false;
     bool m_minimised = false;
     QPointer<QMdiSubWindow> m_watchedSubWindow;
+    bool m_fitPending = false;
 };
 
 // Free helpers the main window uses.
