@@ -231,6 +231,7 @@ void TFrmBase::ShowForm()
             QMdiSubWindow *sub = area->addSubWindow(this);
             const QSize frame = hint.isValid() ? sub->sizeHint() - hint : sub->sizeHint() - size();
             placeInWorkspace(this, sub, area, frame);
+            m_placedSize = sub->isMaximized() ? QSize() : sub->size();
             if (!sub->isMaximized())
                 sub->show();
             show();
@@ -994,8 +995,12 @@ void TFrmBase::FitIntoWorkspaceLater()
         QMdiArea *area = sub ? sub->mdiArea() : nullptr;
         if (!area || !isVisible() || sub->isMinimized())
             return;
+        // A sub-window the user sized keeps the user's size.
+        if (m_placedSize.isValid() && !sub->isMaximized() && sub->size() != m_placedSize)
+            return;
         showWholeTabs(this);
         placeInWorkspace(this, sub, area, sub->size() - size());
+        m_placedSize = sub->isMaximized() ? QSize() : sub->size();
     });
 }
 

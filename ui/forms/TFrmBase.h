@@ -355,6 +355,7 @@ private:
     bool m_minimised = false;
     QPointer<QMdiSubWindow> m_watchedSubWindow;
     bool m_fitPending = false;
+    QSize m_placedSize; // the sub-window's size as last placed; invalid when maximised
 };
 
 // Free helpers the main window uses.
