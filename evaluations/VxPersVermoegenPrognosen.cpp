@@ -259,6 +259,9 @@ void VxPersVermPrognose::CalcAssetForecast(bool keepRows)
             // the start's day, so dates are compared with that day: no local-time conversion
             // per flow and year.
             const QDate startDay = start.date();
+            // A start after midnight has begun its day, which then does not count (the whole
+            // days to a year end's midnight, as WholeDaysBetween counts them).
+            const qint64 begunDay = start.time() > QTime(0, 0) ? 1 : 0;
             // Computed before the row is appended, so that a failing conversion leaves no
             // half-written row behind.
             std::array<Money, Years> amounts{};
@@ -270,7 +273,8 @@ void VxPersVermPrognose::CalcAssetForecast(bool keepRows)
                 // The value grows over the whole days from the start, a moment of the day, to
                 // the year end's midnight: started at noon, the day itself does not count.
                 if (rate != 0.0 && value != 0.0 && startDay < yearEnd)
-                    amount = GrowValue(start, QDateTime(yearEnd, QTime(0, 0)), value, rate);
+                    amount = GrowValueOverDays(
+                        std::max<qint64>(startDay.daysTo(yearEnd) - begunDay, 0), value, rate);
                 for (const ForecastFlow &flow : flows) {
                     if (flow.date > yearEnd)
                         break;

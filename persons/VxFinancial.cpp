@@ -132,7 +132,12 @@ qint64 WholeDaysBetween(const QDateTime &moment1, const QDateTime &moment2)
 
 double GrowValue(const QDateTime &moment1, const QDateTime &moment2, double amount, double rate)
 {
-    const double span = double(WholeDaysBetween(moment1, moment2)) / 365.25;
+    return GrowValueOverDays(WholeDaysBetween(moment1, moment2), amount, rate);
+}
+
+double GrowValueOverDays(qint64 days, double amount, double rate)
+{
+    const double span = double(days) / 365.25;
     const double base = 1.0 + rate / 100.0;
     if (rate == 0.0 || span <= 0.0 || base < 0.0)
         return amount;

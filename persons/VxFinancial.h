@@ -37,6 +37,8 @@ qint64 WholeDaysBetween(const QDateTime &moment1, const QDateTime &moment2);
 // GrowValue over the whole days between two moments: amount * (1 + rate / 100) ^
 // (WholeDaysBetween / 365.25), with the same rules for rates of 0 and below -100 %.
 double GrowValue(const QDateTime &moment1, const QDateTime &moment2, double amount, double rate);
+// The same over a number of whole days already counted.
+double GrowValueOverDays(qint64 days, double amount, double rate);
 
 // The yearly growth rate in percent that turns the start value into the end value:
 // ((end / start) ^ (1 / years) - 1) * 100. 0 when the start value is 0, the values are equal,
