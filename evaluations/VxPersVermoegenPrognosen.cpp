@@ -259,8 +259,9 @@ void VxPersVermPrognose::CalcAssetForecast(bool keepRows)
             // the start's day, so dates are compared with that day: no local-time conversion
             // per flow and year.
             const QDate startDay = start.date();
-            // A start after midnight has begun its day, which then does not count (the whole
-            // days to a year end's midnight, as WholeDaysBetween counts them).
+            // A start after midnight has begun its day, which then does not count: the whole
+            // days to a year end's midnight as a wall clock counts them (daylight-saving
+            // changes not counted).
             const qint64 begunDay = start.time() > QTime(0, 0) ? 1 : 0;
             // Computed before the row is appended, so that a failing conversion leaves no
             // half-written row behind.

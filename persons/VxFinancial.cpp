@@ -110,29 +110,7 @@ double GrowValueByYears(int fromYear, int toYear, double amount, double rate)
 
 double GrowValue(const QDate &date1, const QDate &date2, double amount, double rate)
 {
-    const double span = YearSpan(date1, date2);
-    const double base = 1.0 + rate / 100.0;
-    if (rate == 0.0 || span <= 0.0 || base < 0.0)
-        return amount;
-    return amount * std::pow(base, span);
-}
-
-qint64 WholeDaysBetween(const QDateTime &moment1, const QDateTime &moment2)
-{
-    const bool ordered = moment1 <= moment2;
-    const QDateTime &from = ordered ? moment1 : moment2;
-    const QDateTime &to = ordered ? moment2 : moment1;
-    // Dates and times of day apart rather than seconds: the span from a winter midnight to a
-    // summer midnight is whole days, though an hour shorter on the clock.
-    qint64 days = from.date().daysTo(to.date());
-    if (from.time() > to.time())
-        --days;
-    return std::max<qint64>(days, 0);
-}
-
-double GrowValue(const QDateTime &moment1, const QDateTime &moment2, double amount, double rate)
-{
-    return GrowValueOverDays(WholeDaysBetween(moment1, moment2), amount, rate);
+    return GrowValueOverDays(std::llabs(date1.daysTo(date2)), amount, rate);
 }
 
 double GrowValueOverDays(qint64 days, double amount, double rate)

@@ -30,14 +30,8 @@ double GrowValueByYears(int fromYear, int toYear, double amount, double rate);
 // are the same day. A rate below -100 % gives the amount unchanged (the real power of a
 // negative base is no number); -100 % gives 0.
 double GrowValue(const QDate &date1, const QDate &date2, double amount, double rate);
-// The whole days from one moment to another (whichever is later), as a wall clock counts them:
-// a day counts once the earlier moment's time of day is reached again, so from 14 December,
-// noon, to midnight of 31 December are 16 days. Daylight-saving changes do not count.
-qint64 WholeDaysBetween(const QDateTime &moment1, const QDateTime &moment2);
-// GrowValue over the whole days between two moments: amount * (1 + rate / 100) ^
-// (WholeDaysBetween / 365.25), with the same rules for rates of 0 and below -100 %.
-double GrowValue(const QDateTime &moment1, const QDateTime &moment2, double amount, double rate);
-// The same over a number of whole days already counted.
+// amount * (1 + rate / 100) ^ (days / 365.25), with the same rules for rates of 0 and below
+// -100 %: GrowValue over a number of whole days already counted.
 double GrowValueOverDays(qint64 days, double amount, double rate);
 
 // The yearly growth rate in percent that turns the start value into the end value:
