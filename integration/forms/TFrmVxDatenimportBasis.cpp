@@ -161,8 +161,7 @@ TFrmVxDatenimportBasis::TFrmVxDatenimportBasis(QWidget *owner) : TFrmBase(owner)
 TFrmVxDatenimportBasis::~TFrmVxDatenimportBasis()
 {
     // FormDestroy: the busy window and the list go; the grid lets go of the list first.
-    if (m_busyWindow)
-        delete m_busyWindow.data();
+    m_busy.reset();
     srcVxImportData->SetDataSet(nullptr);
 }
 
@@ -340,28 +339,19 @@ void TFrmVxDatenimportBasis::StoreLastImportDates(const Variant &ids, const Vari
 void TFrmVxDatenimportBasis::ShowBusyWindow(int bars, int steps1, int steps2)
 {
     HideBusyWindow();
-    auto *busy = new TFrmAnimateHalvenwerk(this, bars);
-    m_busyWindow = busy;
-    busy->CenterOver(this);
-    if (bars > 0) {
+    m_busy = std::make_unique<CBusyWindow>(this, bars);
+    TFrmAnimateHalvenwerk *busy = m_busy->Window();
+    if (busy && bars > 0) {
         if (steps1 > 0)
             busy->SetRange1(steps1, 1);
         if (bars > 1 && steps2 > 0)
             busy->SetRange2(steps2, 1);
     }
-    busy->show();
-    ProcessEventsWithoutInput();
-    busy->StartAnimation();
 }
 
 void TFrmVxDatenimportBasis::HideBusyWindow()
 {
-    if (!m_busyWindow)
-        return;
-    m_busyWindow->StopAnimation();
-    m_busyWindow->close();
-    delete m_busyWindow.data();
-    m_busyWindow = nullptr;
+    m_busy.reset();
 }
 
 VxMessageSink TFrmVxDatenimportBasis::ErrorBoxSink()
@@ -374,7 +364,7 @@ void TFrmVxDatenimportBasis::ShowRunMessage(QMessageBox::Icon icon, const QStrin
 {
     // The busy window stays on top of every window, a message box opened during the run
     // included: it steps aside while the box is open.
-    const QPointer<TFrmAnimateHalvenwerk> busy = m_busyWindow;
+    const QPointer<TFrmAnimateHalvenwerk> busy = BusyWindow();
     const bool wasShown = busy && busy->isVisible();
     if (wasShown)
         busy->hide();

@@ -50,7 +50,7 @@ public:
     void cmdStartClick();
 
     CDbTable *ImportTypes() const { return m_importTypes.get(); }
-    TFrmAnimateHalvenwerk *BusyWindow() const { return m_busyWindow.data(); }
+    TFrmAnimateHalvenwerk *BusyWindow() const { return m_busy ? m_busy->Window() : nullptr; }
 
     QLabel *lblCaption = nullptr;
     QLineEdit *txtVermittler = nullptr;
@@ -94,6 +94,6 @@ protected:
 
 private:
     std::unique_ptr<CDbTable> m_importTypes;
-    QPointer<TFrmAnimateHalvenwerk> m_busyWindow;
+    std::unique_ptr<CBusyWindow> m_busy;
     bool m_created = false;
 };
