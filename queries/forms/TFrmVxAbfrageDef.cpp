@@ -265,11 +265,22 @@ void TFrmVxAbfrageDef::SetQuery(VxAbfrage *query)
                                 FlagTextSize);
     conditions->CreateDataSetFromColumns();
     model.Conditions().Refresh();
+    labelKindFields(*conditions, CondGrpType, CondType, ColCondValue, grdBedingungen);
     srcConditions->SetDataSet(conditions);
 
     SetDataSource(srcAbfrage);
     AttachDataSource(srcAttributes);
     updateGrids();
+}
+
+// The group and the kind of an item or a condition are picked in the grid's first two columns.
+void TFrmVxAbfrageDef::labelKindFields(CDbTable &table, const QString &group, const QString &kind,
+                                       int kindColumn, const CDbGrid *grid)
+{
+    const QAbstractItemModel &columns = *grid->model();
+    table.FieldByName(group).SetControlLabel(columns.headerData(0, Qt::Horizontal).toString());
+    table.FieldByName(kind).SetControlLabel(
+        columns.headerData(kindColumn, Qt::Horizontal).toString());
 }
 
 void TFrmVxAbfrageDef::fillKeyAttributes()
@@ -290,7 +301,11 @@ void TFrmVxAbfrageDef::fillKeyAttributes()
 
 void TFrmVxAbfrageDef::bindItemGrid()
 {
-    srcAttrDefs->SetDataSet(m_connected ? itemTable() : nullptr);
+    VxObjAbfrageAttrDefs *items = m_connected ? itemTable() : nullptr;
+    // A row refused for a missing kind names the column where it is picked.
+    if (items)
+        labelKindFields(*items, DefGrpType, DefType, ColDefValue, grdAttrDefs);
+    srcAttrDefs->SetDataSet(items);
     updateItemColumns();
 }
 

@@ -82,6 +82,8 @@ private:
     VxObjAbfrageAttrDefs *itemTable() const;
     void fillKeyAttributes();
     void bindItemGrid();
+    static void labelKindFields(CDbTable &table, const QString &group, const QString &kind,
+                                int kindColumn, const CDbGrid *grid);
     void queryChanged();
     void updateGrids();
     void updateItemColumns();

@@ -1582,6 +1582,12 @@ void CDbGrid::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if (event->key() == Qt::Key_Down &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && DownLeavesLastRow()) {
+        RunGuarded(window(), [this] { LeaveLastRowDownwards(); });
+        event->accept();
+        return;
+    }
     KeyUse use = KeyUse::None;
     const bool ok = RunGuarded(window(), [this, &sequence, &use] { use = RunOwnKey(sequence); });
     if (use != KeyUse::None || !ok)
@@ -1605,6 +1611,34 @@ CDbGrid::KeyUse CDbGrid::RunOwnKey(const QKeySequence &sequence)
         }
     }
     return KeyUse::None;
+}
+
+// The rows of a detail grid (a currency's rates, a folder's pages) are entered one after the
+// other: Down on the last row posts it into the form's record, as leaving it for another row
+// does, and starts the next one at the end. A new row the user has not touched stays as it is,
+// and a row its table refuses stays with the refusal's message. The form's record itself is
+// saved only by its own save.
+bool CDbGrid::DownLeavesLastRow() const
+{
+    CClientDataSet *ds = DataSet();
+    if (!ds || !ds->Active() || m_readOnly || Grouped() || !DbFormRecord(this, ds))
+        return false;
+    const int rows = m_gridModel->rowCount();
+    const QModelIndex current = currentIndex();
+    return rows == 0 || (current.isValid() && current.row() == rows - 1 &&
+                         m_gridModel->SourceRow(current.row()) == m_dataModel->CurrentRow());
+}
+
+void CDbGrid::LeaveLastRowDownwards()
+{
+    CClientDataSet *ds = DataSet();
+    CommitPendingInput(ds);
+    // What the table and the form filled in (keys, defaults) is no input of the user's.
+    if (ds->State() == CDataSetState::Insert && !ds->RecordChangedSinceStart())
+        return;
+    ds->CheckBrowseMode();
+    if (!ds->IsEditing() && DbActionAllowed(ds, DbActionCode(cDbInsert)))
+        ds->Append();
 }
 
 bool CDbGrid::EditorKeyPress(QKeyEvent *event)

@@ -161,7 +161,9 @@ private:
 // in its own pop-up menu (and on their shortcuts while it has the focus); its "Speichern" saves
 // the row and then the record of the form the rows belong to (DbFormRecord), as the tool bar's
 // save does. A new record becomes the current row from its first writable cell. Ctrl+Del
-// deletes the current record, or the marked rows together, after a confirmation.
+// deletes the current record, or the marked rows together, after a confirmation. In a grid of
+// detail rows (DbFormRecord), Down on the last row leaves it as a move to another row does (the
+// row is posted into the form's record, which stays unsaved) and appends the next new row.
 class CDbGrid : public QTableView
 {
     Q_OBJECT
@@ -317,6 +319,9 @@ private:
     // the view opens the cell editor as well).
     enum class KeyUse : quint8 { None, Taken, Edit };
     KeyUse RunOwnKey(const QKeySequence &sequence);
+    // Whether Down is the grid's own key now: on the last row of a grid of detail rows.
+    bool DownLeavesLastRow() const;
+    void LeaveLastRowDownwards();
     QWidget *OpenEditor() const;
     void CtrlDelete();
     QAction *ActionForKey(const QKeySequence &key) const;

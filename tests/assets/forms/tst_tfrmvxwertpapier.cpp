@@ -3,6 +3,8 @@
 #include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "CDbLookupComboBox.h"
+#include "CDbToolButton.h"
+#include "VxDetailRowSteps.h"
 #include "assets/forms/TFrmVxWertpapier.h"
 #include "persons/forms/TFrmVxWhrg.h"
 
@@ -32,6 +34,9 @@ private slots:
     void searchFillsTheForm();
     void currencyFromTheCurrencyForm_data();
     void currencyFromTheCurrencyForm();
+    void pricesEnteredOneAfterTheOther_data() { VxTestDatabases::addRows(); }
+    void pricesEnteredOneAfterTheOther();
+    void priceWithoutDateStays();
 
 private:
     TFrmVxWertpapier *open(const QString &dbKind);
@@ -271,6 +276,65 @@ void TestFrmVxWertpapier::currencyFromTheCurrencyForm()
     if (editing)
         QCOMPARE(form->cboWhrg->currentText(),
                  currency == 1 ? QStringLiteral("EUR") : QStringLiteral("USD"));
+}
+
+// Prices typed one after the other into the grid of the security being edited: each row left
+// is kept in the security's edit, and Ctrl+S stores the security with all of them.
+void TestFrmVxWertpapier::pricesEnteredOneAfterTheOther()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxWertpapier *form = open(dbKind);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QWidget bar;
+    QTest::mouseClick(new CDbToolButton(cDbEdit, form->srcWP, &bar), Qt::LeftButton);
+    QVERIFY(form->SecurityTable()->IsEditing());
+    form->edtBez->setFocus();
+    QTest::keyClick(form->edtBez, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(form->edtBez, QStringLiteral("Beispiel SE"));
+
+    const QStringList dates{"03.06.2024", "04.06.2024", "05.06.2024"};
+    const QStringList buy{"100,5", "101", "102,25"};
+    CDbGrid *grid = form->grdWPKurs;
+    VxEnterDetailRows(
+        grid,
+        [&](int n) {
+            VxTypeIntoCell(grid, 0, dates[n]);
+            VxTypeIntoCell(grid, 1, buy[n]);
+        },
+        [this] { return m_app->value("SELECT COUNT(*) FROM VxWertpapierKurs").toInt(); });
+    if (QTest::currentTestFailed())
+        return;
+
+    QCOMPARE(m_app->value("SELECT VxWPBez FROM VxWertpapier WHERE VxWPId = 10").toString(),
+             QStringLiteral("Beispiel SE"));
+    QCOMPARE(m_app
+                 ->value("SELECT COUNT(*) FROM VxWertpapierKurs WHERE VxWPKursWPId = 10 AND "
+                         "VxWPKursWhrgId = ? AND VxWPKursAnkauf IN (100.5, 101, 102.25)",
+                         {AssetsFormsFixture::UsdId})
+                 .toInt(),
+             3);
+    QVERIFY(!form->SecurityTable()->IsEditing());
+    QVERIFY(grid->ReadOnly());
+    QStringList shown;
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        shown << grid->model()->index(row, 0).data().toString();
+    shown.sort();
+    QCOMPARE(shown, dates);
+}
+
+void TestFrmVxWertpapier::priceWithoutDateStays()
+{
+    TFrmVxWertpapier *form = open(VxTestDatabases::SQLite);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QWidget bar;
+    QTest::mouseClick(new CDbToolButton(cDbEdit, form->srcWP, &bar), Qt::LeftButton);
+    CDbGrid *grid = form->grdWPKurs;
+    VxRefusedDetailRowStays(
+        grid, [grid] { VxTypeIntoCell(grid, 1, QStringLiteral("99")); },
+        QStringLiteral("Das Feld 'Datum' muss einen Wert haben."));
+    QCOMPARE(m_app->value("SELECT COUNT(*) FROM VxWertpapierKurs").toInt(), 0);
 }
 
 QTEST_MAIN(TestFrmVxWertpapier)

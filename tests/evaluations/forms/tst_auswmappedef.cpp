@@ -1,7 +1,10 @@
 #include "../FolderTestRows.h"
 #include "CDataSource.h"
+#include "CDbEdit.h"
 #include "CDbGrid.h"
+#include "CDbToolButton.h"
 #include "EvaluationsFormsFixture.h"
+#include "VxDetailRowSteps.h"
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
 #include "evaluations/EvaluationKindsSchema.h"
@@ -50,6 +53,9 @@ private slots:
     void copyFolderWithPages();
     void pagesTypedIntoGrid_data() { VxTestDatabases::addRows(); }
     void pagesTypedIntoGrid();
+    void pagesEnteredOneAfterTheOther_data() { VxTestDatabases::addRows(); }
+    void pagesEnteredOneAfterTheOther();
+    void pageWithRefusedNumberStays();
 
 private:
     void open(const QString &dbKind)
@@ -363,6 +369,70 @@ void TestAuswMappeDef::pagesTypedIntoGrid()
     QCOMPARE(TestFolderPages(m_app->db(), 2),
              QStringList({"1|1|7|Rentenlücke", "2|1|2|Liquidität", "3|0|/neu.pdf|",
                           "4|2|/a.pdf|Eigene Beschreibung"}));
+}
+
+// Pages typed one after the other into the grid of the empty folder being edited: each row
+// left is kept in the folder's edit, and Ctrl+S stores the folder with all of them.
+void TestAuswMappeDef::pagesEnteredOneAfterTheOther()
+{
+    QFETCH(QString, dbKind);
+    open(dbKind);
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    goToFolder(1);
+    QWidget bar;
+    QTest::mouseClick(new CDbToolButton(cDbEdit, m_form->srcVxAuswMappe, &bar), Qt::LeftButton);
+    QVERIFY(folders().IsEditing());
+    m_form->txtBezeichnung->setFocus();
+    QTest::keyClick(m_form->txtBezeichnung, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(m_form->txtBezeichnung, QStringLiteral("Kurz"));
+
+    const QStringList files{"/a.pdf", "/b.pdf", "/c.pdf"};
+    CDbGrid *grid = m_form->grdBelegung;
+    VxEnterDetailRows(
+        grid,
+        [&](int n) {
+            VxTypeIntoCell(grid, column(SeiteNr), QString::number(n + 1));
+            VxTypeIntoCell(grid, valueColumn(), files[n]);
+        },
+        [this] {
+            return m_app
+                ->value("SELECT COUNT(*) FROM VxPersAuswMappeSeite WHERE "
+                        "VxPersAuswMappeSeiteMappeId = 1")
+                .toInt();
+        });
+    if (QTest::currentTestFailed())
+        return;
+
+    QCOMPARE(m_app
+                 ->value("SELECT VxPersAuswMappeBez FROM VxPersAuswMappe WHERE "
+                         "VxPersAuswMappeId = 1")
+                 .toString(),
+             QStringLiteral("Kurz"));
+    QCOMPARE(TestFolderPages(m_app->db(), 1),
+             QStringList({"1|0|/a.pdf|", "2|0|/b.pdf|", "3|0|/c.pdf|"}));
+    QVERIFY(!folders().IsEditing());
+    QVERIFY(grid->ReadOnly());
+    QStringList shown = shownNumbers();
+    shown.sort();
+    QCOMPARE(shown, QStringList({"1", "2", "3"}));
+}
+
+// A page number that is no number keeps the new page where it is, with the text typed.
+void TestAuswMappeDef::pageWithRefusedNumberStays()
+{
+    open(VxTestDatabases::SQLite);
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    goToFolder(2);
+    QWidget bar;
+    QTest::mouseClick(new CDbToolButton(cDbEdit, m_form->srcVxAuswMappe, &bar), Qt::LeftButton);
+    CDbGrid *grid = m_form->grdBelegung;
+    VxRefusedDetailRowStays(
+        grid, [&] { VxTypeIntoCell(grid, column(SeiteNr), QStringLiteral("x")); },
+        QStringLiteral("'x' ist kein gültiger ganzzahliger Wert für das Feld 'Seite'."));
+    QVERIFY(grid->EditorModified());
+    QCOMPARE(TestFolderPages(m_app->db(), 2).size(), 3);
 }
 
 QTEST_MAIN(TestAuswMappeDef)

@@ -1,5 +1,8 @@
+#include "CDbEdit.h"
 #include "CDbGrid.h"
+#include "CDbToolButton.h"
 #include "PersonsFormsFixture.h"
+#include "VxDetailRowSteps.h"
 #include "persons/forms/TFrmVxWhrg.h"
 
 #include <QMenu>
@@ -42,6 +45,9 @@ private slots:
     void newCurrencySavedWithItsRates();
     void rateTitleNamesTheIndexCurrency_data();
     void rateTitleNamesTheIndexCurrency();
+    void ratesEnteredOneAfterTheOther_data() { VxTestDatabases::addRows(); }
+    void ratesEnteredOneAfterTheOther();
+    void rateWithoutDateStays();
 
 private:
     TFrmVxWhrg *open(const QString &dbKind, const QStringList &rows = {});
@@ -166,6 +172,66 @@ void TestFrmVxWhrg::rateTitleNamesTheIndexCurrency()
              QStringLiteral("Währung"));
     QCOMPARE(overview->model()->headerData(1, Qt::Horizontal).toString(),
              QStringLiteral("Bezeichnung"));
+}
+
+// Rates typed one after the other into the grid of the currency being edited: each row left
+// is kept in the currency's edit, and Ctrl+S stores the currency with all of them.
+void TestFrmVxWhrg::ratesEnteredOneAfterTheOther()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxWhrg *form = open(dbKind, {"INSERT INTO VxWhrg (VxWhrgId, VxWhrgKuerzel, VxWhrgBez, "
+                                     "VxWhrgAnzEinheiten) VALUES (2, 'USD', 'US-Dollar', 1)"});
+    QVERIFY(form->CurrencyTable()->Locate(WhrgId, 2));
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QWidget bar;
+    QTest::mouseClick(new CDbToolButton(cDbEdit, form->srcWhrg, &bar), Qt::LeftButton);
+    QVERIFY(form->CurrencyTable()->IsEditing());
+    form->edtBez->setFocus();
+    QTest::keyClick(form->edtBez, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(form->edtBez, QStringLiteral("Dollar"));
+
+    const QStringList dates{"01.03.2024", "02.03.2024", "04.03.2024"};
+    const QStringList rates{"0,91", "0,92", "0,93"};
+    CDbGrid *grid = form->grdVxWhrgKurs;
+    VxEnterDetailRows(
+        grid,
+        [&](int n) {
+            VxTypeIntoCell(grid, 0, dates[n]);
+            VxTypeIntoCell(grid, 1, rates[n]);
+        },
+        [this] { return m_app->value("SELECT COUNT(*) FROM VxWhrgKurs").toInt(); });
+    if (QTest::currentTestFailed())
+        return;
+
+    QCOMPARE(m_app->value("SELECT VxWhrgBez FROM VxWhrg WHERE VxWhrgId = 2").toString(),
+             QStringLiteral("Dollar"));
+    QCOMPARE(m_app
+                 ->value("SELECT COUNT(*) FROM VxWhrgKurs WHERE VxWhrgKursWhrgId = 2 AND "
+                         "VxWhrgKursInIndex IN (0.91, 0.92, 0.93)")
+                 .toInt(),
+             3);
+    QVERIFY(!form->CurrencyTable()->IsEditing());
+    QVERIFY(grid->ReadOnly());
+    QStringList shown;
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        shown << grid->model()->index(row, 0).data().toString();
+    shown.sort();
+    QCOMPARE(shown, dates);
+}
+
+void TestFrmVxWhrg::rateWithoutDateStays()
+{
+    TFrmVxWhrg *form = open(VxTestDatabases::SQLite);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QWidget bar;
+    QTest::mouseClick(new CDbToolButton(cDbEdit, form->srcWhrg, &bar), Qt::LeftButton);
+    CDbGrid *grid = form->grdVxWhrgKurs;
+    VxRefusedDetailRowStays(
+        grid, [grid] { VxTypeIntoCell(grid, 1, QStringLiteral("1,5")); },
+        QStringLiteral("Das Feld 'Datum' muss einen Wert haben."));
+    QCOMPARE(m_app->value("SELECT COUNT(*) FROM VxWhrgKurs").toInt(), 0);
 }
 
 QTEST_MAIN(TestFrmVxWhrg)

@@ -6,6 +6,7 @@
 #include "CDbLookupComboBox.h"
 #include "CDbToolButton.h"
 #include "QueryDefinitionSteps.h"
+#include "VxDetailRowSteps.h"
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
 #include "queries/QueriesSchema.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace QueriesSchema;
@@ -59,6 +61,12 @@ const QString Definition = QStringLiteral(
     "<CONDITION><ID>5</ID><ITEMTYPE>1</ITEMTYPE><TYPE>2</TYPE><VALUE>2</VALUE></CONDITION>"
     "</CONDITIONS></QUERY>");
 
+// The same attributes without conditions.
+const QString DefinitionWithoutConditions =
+    QString(Definition)
+        .replace(QRegularExpression(QStringLiteral("<CONDITIONS>.*</CONDITIONS>")),
+                 QStringLiteral("<CONDITIONS></CONDITIONS>"));
+
 QStringList attributeNames(const VxXMLAbfrageMgr &model)
 {
     QStringList names;
@@ -80,6 +88,9 @@ private slots:
     void init() { QApplication::setActiveWindow(nullptr); }
     void cleanup()
     {
+        // A test that ended inside the definition closes the form as "Abbruch" would.
+        if (m_queries && m_queries->IsEditing())
+            m_queries->Cancel();
         delete m_caller.data();
         m_queries.reset();
         m_db.reset();
@@ -99,9 +110,13 @@ private slots:
     void newRowsAreCurrentAndKeepWhatIsTyped();
     void attributeWithoutItemsRefusedOnSave_data();
     void attributeWithoutItemsRefusedOnSave();
+    void rowsEnteredOneAfterTheOther_data();
+    void rowsEnteredOneAfterTheOther();
+    void refusedRowStays_data();
+    void refusedRowStays();
 
 private:
-    TFrmVxAbfrageDef *open(const QString &kind)
+    TFrmVxAbfrageDef *open(const QString &kind, const QString &definition = Definition)
     {
         m_db = std::make_unique<PersonsFormsFixture>(kind, true, AuthRight::All,
                                                      QList<CDbSchema>{QueriesDbSchema()});
@@ -113,7 +128,7 @@ private:
                                  "VxAbfrageName, VxAbfrageViewId, VxAbfrageDaten, "
                                  "VxAbfrageBenutzer, VxAbfrageEingebettet, VxAbfrageAttrPrimaer) "
                                  "VALUES (1, 1, 'Kunden nach Ort', 1, ?, 1, 1, 'PersonId')"));
-        q.addBindValue(Definition);
+        q.addBindValue(definition);
         if (!q.exec())
             qFatal("query row not written");
         m_queries = std::make_unique<VxAbfrage>();
@@ -483,6 +498,176 @@ void TestFrmVxAbfrageDef::attributeWithoutItemsRefusedOnSave()
     QCOMPARE(question.count(), 1);
     QCOMPARE(stored(), before);
     QCOMPARE(attributeNames(m_queries->Manager()), (QStringList{"Ort", "Anzahl"}));
+}
+
+namespace {
+
+// Picks the cell's value in the chooser that Ctrl+Return on it opens.
+void pickInCell(CDbGrid *grid, int column, const QString &choice)
+{
+    VxModalDriver driver;
+    QStringList offered;
+    answerChooser(driver, offered, choice);
+    VxClickGridCell(grid, grid->currentIndex().row(), column);
+    QTest::keyClick(grid, Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY2(driver.done(), qPrintable(offered.join(u',')));
+    QCoreApplication::processEvents();
+    grid->window()->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), grid->window());
+}
+
+int countOf(const QString &text, const QString &tag)
+{
+    return int(text.count(u'<' + tag + u'>'));
+}
+
+} // namespace
+
+void TestFrmVxAbfrageDef::rowsEnteredOneAfterTheOther_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("grid");
+    for (const QString &kind : VxTestDatabases::availableKinds())
+        for (const char *grid : {"Attribute", "Elemente", "Bedingungen"})
+            QTest::addRow("%s, %s", qPrintable(kind), grid) << kind << QString::fromLatin1(grid);
+}
+
+// Attributes, the items of a new attribute and conditions, each entered one after the other
+// into their grid while the query is being defined: every row left is kept in the definition,
+// and Ctrl+S stores the query once, with all of them.
+void TestFrmVxAbfrageDef::rowsEnteredOneAfterTheOther()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QString, grid);
+    QPointer<TFrmVxAbfrageDef> form = open(dbKind, DefinitionWithoutConditions);
+    showForm(form);
+    QWidget bar;
+    QTest::mouseClick(new CDbToolButton(cDbEdit, form->CurrentSource(), &bar), Qt::LeftButton);
+    QVERIFY(m_queries->IsEditing());
+
+    std::function<void(int)> fill;
+    CDbGrid *rows = nullptr;
+    QString tag;
+    QStringList expected; // the new attributes, their items or the conditions as stored
+    if (grid == "Attribute") {
+        rows = form->grdAttribute;
+        tag = QStringLiteral("ATTRIBUTE");
+        const QStringList names{"Name", "Nummer", "Benutzer"};
+        const QStringList columns{"Name", "PersonId", "BenutzerId"};
+        fill = [form, names, columns](int n) {
+            VxTypeIntoCell(form->grdAttribute, TFrmVxAbfrageDef::ColAttrName, names[n]);
+            addColumnItem(form, columns[n]);
+            VxClickGridCell(form->grdAttribute, form->grdAttribute->currentIndex().row(),
+                            TFrmVxAbfrageDef::ColAttrName);
+        };
+        expected = QStringList{"Ort:Ort", "Anzahl:COUNT ( Name )", "Name:Name", "Nummer:PersonId",
+                               "Benutzer:BenutzerId"};
+    } else if (grid == "Elemente") {
+        // A new attribute, started by Down on the last one.
+        VxClickGridCell(form->grdAttribute, 1, TFrmVxAbfrageDef::ColAttrName);
+        QTest::keyClick(form->grdAttribute, Qt::Key_Down);
+        QCOMPARE(m_queries->Manager().Attributes().Table()->State(), CDataSetState::Insert);
+        VxTypeIntoCell(form->grdAttribute, TFrmVxAbfrageDef::ColAttrName,
+                       QStringLiteral("Klammer"));
+        rows = form->grdAttrDefs;
+        tag = QStringLiteral("ITEM");
+        const QList<QStringList> picks{
+            {"Klammer", "("}, {"Datenbankfeld", "Name"}, {"Klammer", ")"}};
+        fill = [rows, picks](int n) {
+            pickInCell(rows, TFrmVxAbfrageDef::ColDefGroup, picks[n][0]);
+            pickInCell(rows, TFrmVxAbfrageDef::ColDefValue, picks[n][1]);
+        };
+        expected = QStringList{"Ort:Ort", "Anzahl:COUNT ( Name )", "Klammer:( Name )"};
+    } else {
+        rows = form->grdBedingungen;
+        tag = QStringLiteral("CONDITION");
+        const QList<QStringList> picks{{"Klammer", "("}, {"Attribut", "Ort"}, {"Klammer", ")"}};
+        fill = [rows, picks](int n) {
+            pickInCell(rows, TFrmVxAbfrageDef::ColCondGroup, picks[n][0]);
+            pickInCell(rows, TFrmVxAbfrageDef::ColCondValue, picks[n][1]);
+        };
+    }
+    VxEnterDetailRows(rows, fill, [this, tag] { return countOf(stored(), tag); });
+    if (QTest::currentTestFailed())
+        return;
+
+    // Stored once, and the form closed.
+    QCOMPARE(m_caller->Reasons, QList<int>{1});
+    QTRY_VERIFY(!form || !form->isVisible());
+    VxXMLAbfrageMgr model;
+    model.LoadXml(stored());
+    QStringList attributes;
+    for (const auto &attribute : model.Attributes().Items()) {
+        QStringList items;
+        for (const auto &item : attribute->Items())
+            items << item->Value.toString();
+        attributes << attribute->Name + u':' + items.join(u' ');
+    }
+    if (expected.isEmpty())
+        expected = QStringList{"Ort:Ort", "Anzahl:COUNT ( Name )"};
+    QCOMPARE(attributes, expected);
+    // "( Ort )": brackets (item type 1, open 1, close 2) around the comparison of attribute 1.
+    QStringList conditions;
+    for (const auto &condition : model.Conditions().Items())
+        conditions << QStringLiteral("%1/%2%3").arg(
+            QString::number(condition->ItemType), QString::number(condition->Kind),
+            condition->ItemType == 0 ? u'/' + QString::number(condition->Value) : QString());
+    const QStringList bracketedOrt{"1/1", "0/0/1", "1/2"};
+    QCOMPARE(conditions, grid == "Bedingungen" ? bracketedOrt : QStringList());
+}
+
+void TestFrmVxAbfrageDef::refusedRowStays_data()
+{
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("Attribute") << "Attribute"
+                               << "Das Feld 'Attributname' muss einen Wert haben.";
+    QTest::newRow("Elemente") << "Elemente"
+                              << "Das Feld 'Wert / Feldname' muss einen Wert haben.";
+    QTest::newRow("Bedingungen") << "Bedingungen"
+                                 << "Das Feld 'Attribut / Wert' muss einen Wert haben.";
+}
+
+// A new row that lacks what it must hold is refused with its message when Down leaves it, and
+// stays pending where it is.
+void TestFrmVxAbfrageDef::refusedRowStays()
+{
+    QFETCH(QString, grid);
+    QFETCH(QString, message);
+    QPointer<TFrmVxAbfrageDef> form = open(VxTestDatabases::SQLite);
+    showForm(form);
+    const QString before = stored();
+    QWidget bar;
+    QTest::mouseClick(new CDbToolButton(cDbEdit, form->CurrentSource(), &bar), Qt::LeftButton);
+    if (grid == "Attribute") {
+        VxRefusedDetailRowStays(
+            form->grdAttribute,
+            [&] {
+                VxTypeIntoCell(form->grdAttribute, TFrmVxAbfrageDef::ColAttrDesc,
+                               QStringLiteral("Nur Anzeige"));
+            },
+            message);
+    } else if (grid == "Elemente") {
+        // An operator without its kind after the column "Ort".
+        VxRefusedDetailRowStays(
+            form->grdAttrDefs,
+            [&] {
+                pickInCell(form->grdAttrDefs, TFrmVxAbfrageDef::ColDefGroup,
+                           QStringLiteral("Operator"));
+            },
+            message);
+    } else {
+        // A link without its kind after the closing bracket.
+        VxRefusedDetailRowStays(
+            form->grdBedingungen,
+            [&] {
+                pickInCell(form->grdBedingungen, TFrmVxAbfrageDef::ColCondGroup,
+                           QStringLiteral("Verknüpfung"));
+            },
+            message);
+    }
+    QVERIFY(m_queries->IsEditing());
+    QCOMPARE(stored(), before);
 }
 
 QTEST_MAIN(TestFrmVxAbfrageDef)

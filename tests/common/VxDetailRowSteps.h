@@ -1,0 +1,134 @@
+#pragma once
+
+// A user entering new detail rows (a currency's rates, a folder's pages) into the grid of a
+// record being edited, with the keys and clicks of the grid:
+//  - VxEnterDetailRows: Ctrl+N and the first row, Down on it as the last row and the second
+//    row, a click on the first new row, Ctrl+N again and the third row, then Ctrl+S;
+//  - VxRefusedDetailRowStays: Down on the last row starts a new one, which the table refuses
+//    to post when it is left with Down: its message comes up and the row stays pending.
+// `fill(n)` types the n-th row (from 0) into the grid's current row as the user does
+// (VxTypeIntoCell); the last text typed may stay in the open cell editor.
+
+#include "CClientDataSet.h"
+#include "CDbGrid.h"
+#include "VxFormFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+
+// The key to the widget with the focus; the form's window must be the active one.
+inline void VxDetailRowKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY2(focus, "no widget has the focus");
+    QTest::keyClick(focus, key, modifiers);
+}
+
+// Clicks the cell as the user does.
+inline void VxClickGridCell(CDbGrid *grid, int row, int column)
+{
+    const QModelIndex index = grid->model()->index(row, column);
+    grid->scrollTo(index);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+}
+
+// Types the text key by key into the cell of the grid's current row in the column, after a
+// click on it: the first key opens the cell's editor, which stays open with the text.
+inline void VxTypeIntoCell(CDbGrid *grid, int column, const QString &text)
+{
+    VxClickGridCell(grid, grid->currentIndex().row(), column);
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(),
+                            Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+}
+
+// `stored()` counts the detail rows in the database: none of the new ones is there before
+// Ctrl+S, which saves the record with all three. No message comes up on the way. The grid
+// starts without rows or with Ctrl+N appending.
+inline void VxEnterDetailRows(CDbGrid *grid, const std::function<void(int)> &fill,
+                              const std::function<int()> &stored)
+{
+    CClientDataSet *rows = grid->DataSet();
+    QVERIFY(rows);
+    const int before = rows->RecordCount();
+    const int storedBefore = stored();
+    VxMessageBoxAnswer messages(QMessageBox::Ok);
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(before - 1, 0));
+
+    VxDetailRowKey(Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(rows->State(), CDataSetState::Insert);
+    QCOMPARE(rows->InsertRow(), before);
+    fill(0);
+    QVERIFY(!QTest::currentTestFailed());
+    // Down on the new row, the last one: posted into the record, the next one started below.
+    VxDetailRowKey(Qt::Key_Down);
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(rows->RecordCount(), before + 1);
+    QCOMPARE(rows->State(), CDataSetState::Insert);
+    QCOMPARE(rows->InsertRow(), before + 1);
+    QCOMPARE(grid->GridModel()->SourceRow(grid->currentIndex().row()), before + 1);
+    fill(1);
+    QVERIFY(!QTest::currentTestFailed());
+    // A click on the first new row posts the second one.
+    VxClickGridCell(grid, before, 0);
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(rows->State(), CDataSetState::Browse);
+    QCOMPARE(rows->RecordCount(), before + 2);
+    QCOMPARE(grid->model()->rowCount(), before + 2);
+    QCOMPARE(stored(), storedBefore);
+    // "Neu" works again once the row is posted.
+    grid->ActionMenuPopup();
+    QVERIFY(grid->ActionMenu());
+    const QList<QAction *> actions = grid->ActionMenu()->actions();
+    QVERIFY(std::any_of(actions.begin(), actions.end(), [](const QAction *action) {
+        return action->text() == QStringLiteral("Neu") && action->isEnabled();
+    }));
+    VxDetailRowKey(Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(rows->State(), CDataSetState::Insert);
+    fill(2);
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(stored(), storedBefore);
+    // Ctrl+S in the grid saves the row and the whole record (a form may close on it).
+    VxDetailRowKey(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(stored(), storedBefore + 3);
+}
+
+// Down on the last row (or in the empty grid) starts a new row at the end; Down on it while
+// nobody touched it adds nothing. `fill` types the row; Down on it brings up `message` and
+// leaves it pending, the grid's last and current row.
+inline void VxRefusedDetailRowStays(CDbGrid *grid, const std::function<void()> &fill,
+                                    const QString &message)
+{
+    CClientDataSet *rows = grid->DataSet();
+    QVERIFY(rows);
+    const int before = rows->RecordCount();
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(before - 1, 0));
+    {
+        VxMessageBoxAnswer none(QMessageBox::Ok);
+        VxDetailRowKey(Qt::Key_Down);
+        QCOMPARE(rows->State(), CDataSetState::Insert);
+        QCOMPARE(rows->InsertRow(), before);
+        VxDetailRowKey(Qt::Key_Down);
+        QCOMPARE(rows->InsertRow(), before);
+        QCOMPARE(grid->model()->rowCount(), before + 1);
+        QCOMPARE(none.texts(), QStringList());
+    }
+    fill();
+    QVERIFY(!QTest::currentTestFailed());
+    VxMessageBoxAnswer refused(QMessageBox::Ok);
+    VxDetailRowKey(Qt::Key_Down);
+    QTRY_COMPARE(refused.texts(), QStringList{message});
+    QCOMPARE(rows->State(), CDataSetState::Insert);
+    QCOMPARE(rows->InsertRow(), before);
+    QCOMPARE(rows->RecordCount(), before);
+    QCOMPARE(grid->model()->rowCount(), before + 1);
+    QCOMPARE(grid->GridModel()->SourceRow(grid->currentIndex().row()), before);
+}
