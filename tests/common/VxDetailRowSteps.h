@@ -11,6 +11,7 @@
 
 #include "CClientDataSet.h"
 #include "CDbGrid.h"
+#include "CDbToolButton.h"
 #include "VxFormFixture.h"
 
 #include <QAction>
@@ -20,6 +21,36 @@
 
 #include <algorithm>
 #include <functional>
+
+// The form's window comes to the front, and "Ändern" of a data tool bar over the source puts its
+// record into edit state.
+inline void VxStartEditing(QWidget *form, CDataSource *source)
+{
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QWidget bar;
+    CDbToolButton edit(cDbEdit, source, &bar);
+    QTest::mouseClick(&edit, Qt::LeftButton);
+    QVERIFY(source->DataSet() && source->DataSet()->IsEditing());
+}
+
+// Replaces the text of the edit field as the user does.
+inline void VxRetype(QWidget *edit, const QString &text)
+{
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+}
+
+// The texts the grid shows in the column, sorted.
+inline QStringList VxSortedColumnTexts(const CDbGrid *grid, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        texts << grid->model()->index(row, column).data().toString();
+    texts.sort();
+    return texts;
+}
 
 // The key to the widget with the focus; the form's window must be the active one.
 inline void VxDetailRowKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)

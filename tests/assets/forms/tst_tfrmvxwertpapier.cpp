@@ -3,7 +3,6 @@
 #include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "CDbLookupComboBox.h"
-#include "CDbToolButton.h"
 #include "VxDetailRowSteps.h"
 #include "assets/forms/TFrmVxWertpapier.h"
 #include "persons/forms/TFrmVxWhrg.h"
@@ -284,14 +283,8 @@ void TestFrmVxWertpapier::pricesEnteredOneAfterTheOther()
 {
     QFETCH(QString, dbKind);
     TFrmVxWertpapier *form = open(dbKind);
-    form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form));
-    QWidget bar;
-    QTest::mouseClick(new CDbToolButton(cDbEdit, form->srcWP, &bar), Qt::LeftButton);
-    QVERIFY(form->SecurityTable()->IsEditing());
-    form->edtBez->setFocus();
-    QTest::keyClick(form->edtBez, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(form->edtBez, QStringLiteral("Beispiel SE"));
+    VxStartEditing(form, form->srcWP);
+    VxRetype(form->edtBez, QStringLiteral("Beispiel SE"));
 
     const QStringList dates{"03.06.2024", "04.06.2024", "05.06.2024"};
     const QStringList buy{"100,5", "101", "102,25"};
@@ -316,20 +309,13 @@ void TestFrmVxWertpapier::pricesEnteredOneAfterTheOther()
              3);
     QVERIFY(!form->SecurityTable()->IsEditing());
     QVERIFY(grid->ReadOnly());
-    QStringList shown;
-    for (int row = 0; row < grid->model()->rowCount(); ++row)
-        shown << grid->model()->index(row, 0).data().toString();
-    shown.sort();
-    QCOMPARE(shown, dates);
+    QCOMPARE(VxSortedColumnTexts(grid, 0), dates);
 }
 
 void TestFrmVxWertpapier::priceWithoutDateStays()
 {
     TFrmVxWertpapier *form = open(VxTestDatabases::SQLite);
-    form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form));
-    QWidget bar;
-    QTest::mouseClick(new CDbToolButton(cDbEdit, form->srcWP, &bar), Qt::LeftButton);
+    VxStartEditing(form, form->srcWP);
     CDbGrid *grid = form->grdWPKurs;
     VxRefusedDetailRowStays(
         grid, [grid] { VxTypeIntoCell(grid, 1, QStringLiteral("99")); },

@@ -2,7 +2,6 @@
 #include "CDataSource.h"
 #include "CDbEdit.h"
 #include "CDbGrid.h"
-#include "CDbToolButton.h"
 #include "EvaluationsFormsFixture.h"
 #include "VxDetailRowSteps.h"
 #include "VxFormFixture.h"
@@ -377,15 +376,9 @@ void TestAuswMappeDef::pagesEnteredOneAfterTheOther()
 {
     QFETCH(QString, dbKind);
     open(dbKind);
-    m_form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     goToFolder(1);
-    QWidget bar;
-    QTest::mouseClick(new CDbToolButton(cDbEdit, m_form->srcVxAuswMappe, &bar), Qt::LeftButton);
-    QVERIFY(folders().IsEditing());
-    m_form->txtBezeichnung->setFocus();
-    QTest::keyClick(m_form->txtBezeichnung, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(m_form->txtBezeichnung, QStringLiteral("Kurz"));
+    VxStartEditing(m_form.get(), m_form->srcVxAuswMappe);
+    VxRetype(m_form->txtBezeichnung, QStringLiteral("Kurz"));
 
     const QStringList files{"/a.pdf", "/b.pdf", "/c.pdf"};
     CDbGrid *grid = m_form->grdBelegung;
@@ -413,20 +406,15 @@ void TestAuswMappeDef::pagesEnteredOneAfterTheOther()
              QStringList({"1|0|/a.pdf|", "2|0|/b.pdf|", "3|0|/c.pdf|"}));
     QVERIFY(!folders().IsEditing());
     QVERIFY(grid->ReadOnly());
-    QStringList shown = shownNumbers();
-    shown.sort();
-    QCOMPARE(shown, QStringList({"1", "2", "3"}));
+    QCOMPARE(VxSortedColumnTexts(grid, column(SeiteNr)), QStringList({"1", "2", "3"}));
 }
 
 // A page number that is no number keeps the new page where it is, with the text typed.
 void TestAuswMappeDef::pageWithRefusedNumberStays()
 {
     open(VxTestDatabases::SQLite);
-    m_form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     goToFolder(2);
-    QWidget bar;
-    QTest::mouseClick(new CDbToolButton(cDbEdit, m_form->srcVxAuswMappe, &bar), Qt::LeftButton);
+    VxStartEditing(m_form.get(), m_form->srcVxAuswMappe);
     CDbGrid *grid = m_form->grdBelegung;
     VxRefusedDetailRowStays(
         grid, [&] { VxTypeIntoCell(grid, column(SeiteNr), QStringLiteral("x")); },

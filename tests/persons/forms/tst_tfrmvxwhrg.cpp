@@ -1,6 +1,5 @@
 #include "CDbEdit.h"
 #include "CDbGrid.h"
-#include "CDbToolButton.h"
 #include "PersonsFormsFixture.h"
 #include "VxDetailRowSteps.h"
 #include "persons/forms/TFrmVxWhrg.h"
@@ -182,14 +181,8 @@ void TestFrmVxWhrg::ratesEnteredOneAfterTheOther()
     TFrmVxWhrg *form = open(dbKind, {"INSERT INTO VxWhrg (VxWhrgId, VxWhrgKuerzel, VxWhrgBez, "
                                      "VxWhrgAnzEinheiten) VALUES (2, 'USD', 'US-Dollar', 1)"});
     QVERIFY(form->CurrencyTable()->Locate(WhrgId, 2));
-    form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form));
-    QWidget bar;
-    QTest::mouseClick(new CDbToolButton(cDbEdit, form->srcWhrg, &bar), Qt::LeftButton);
-    QVERIFY(form->CurrencyTable()->IsEditing());
-    form->edtBez->setFocus();
-    QTest::keyClick(form->edtBez, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(form->edtBez, QStringLiteral("Dollar"));
+    VxStartEditing(form, form->srcWhrg);
+    VxRetype(form->edtBez, QStringLiteral("Dollar"));
 
     const QStringList dates{"01.03.2024", "02.03.2024", "04.03.2024"};
     const QStringList rates{"0,91", "0,92", "0,93"};
@@ -213,20 +206,13 @@ void TestFrmVxWhrg::ratesEnteredOneAfterTheOther()
              3);
     QVERIFY(!form->CurrencyTable()->IsEditing());
     QVERIFY(grid->ReadOnly());
-    QStringList shown;
-    for (int row = 0; row < grid->model()->rowCount(); ++row)
-        shown << grid->model()->index(row, 0).data().toString();
-    shown.sort();
-    QCOMPARE(shown, dates);
+    QCOMPARE(VxSortedColumnTexts(grid, 0), dates);
 }
 
 void TestFrmVxWhrg::rateWithoutDateStays()
 {
     TFrmVxWhrg *form = open(VxTestDatabases::SQLite);
-    form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form));
-    QWidget bar;
-    QTest::mouseClick(new CDbToolButton(cDbEdit, form->srcWhrg, &bar), Qt::LeftButton);
+    VxStartEditing(form, form->srcWhrg);
     CDbGrid *grid = form->grdVxWhrgKurs;
     VxRefusedDetailRowStays(
         grid, [grid] { VxTypeIntoCell(grid, 1, QStringLiteral("1,5")); },

@@ -1,10 +1,11 @@
 #pragma once
 
 // The steps a user takes in the definition form "Abfrage definieren", shared by its tests:
-// clicking a grid's cell, typing into it, answering the chooser "Wert auswählen" and adding an
-// item of the group "Datenbankfeld" by "Neu" and Ctrl+Return.
+// typing into a grid's cell, answering the chooser "Wert auswählen", picking a cell's value by
+// Ctrl+Return and adding an item of the group "Datenbankfeld" by "Neu" and Ctrl+Return.
 
 #include "CDbGrid.h"
+#include "VxDetailRowSteps.h"
 #include "VxModalDriver.h"
 #include "queries/forms/TFrmVxAbfrageDef.h"
 #include "queries/forms/TFrmVxAbfrageDefAuswahl.h"
@@ -57,25 +58,33 @@ inline void answerChooser(VxModalDriver &driver, QStringList &offered, const QSt
     });
 }
 
-// Clicks the cell as the user does.
-inline void clickCell(CDbGrid *grid, int row, int column)
-{
-    const QModelIndex index = grid->model()->index(row, column);
-    grid->scrollTo(index);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
-}
-
 // Clicks the cell and types the text key by key (the first key opens the cell's editor), then
 // Return.
 inline void typeInto(CDbGrid *grid, int row, int column, const QString &text)
 {
-    clickCell(grid, row, column);
+    VxClickGridCell(grid, row, column);
     // Each key to the focus: the first one opens the cell's editor.
     for (const QChar c : text)
         typeText(QApplication::focusWidget(), QString(c));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     // The view hands the text over with the next events.
     QCoreApplication::processEvents();
+}
+
+// Picks the cell's value in the chooser that Ctrl+Return on the cell of the grid's current row
+// opens, and gives the input back to the form's window.
+inline void pickInCell(CDbGrid *grid, int column, const QString &choice)
+{
+    VxModalDriver driver;
+    QStringList offered;
+    answerChooser(driver, offered, choice);
+    VxClickGridCell(grid, grid->currentIndex().row(), column);
+    QTest::keyClick(grid, Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY2(driver.done(), qPrintable(offered.join(u',')));
+    // The window the chooser gives the input back to, once the chooser is gone.
+    QCoreApplication::processEvents();
+    grid->window()->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), grid->window());
 }
 
 // "Neu" in the item grid, the group "Datenbankfeld" and the column picked by Ctrl+Return in
@@ -85,18 +94,6 @@ inline void addColumnItem(TFrmVxAbfrageDef *form, const QString &column)
     CDbGrid *items = form->grdAttrDefs;
     items->setFocus();
     QTest::keyClick(items, Qt::Key_N, Qt::ControlModifier);
-    VxModalDriver driver;
-    QStringList offered;
-    answerChooser(driver, offered, QStringLiteral("Datenbankfeld"));
-    answerChooser(driver, offered, column);
-    const int row = items->currentIndex().row();
-    clickCell(items, row, TFrmVxAbfrageDef::ColDefGroup);
-    QTest::keyClick(items, Qt::Key_Return, Qt::ControlModifier);
-    clickCell(items, row, TFrmVxAbfrageDef::ColDefValue);
-    QTest::keyClick(items, Qt::Key_Return, Qt::ControlModifier);
-    QVERIFY(driver.done());
-    // The window the chooser gives the input back to, once the chooser is gone.
-    QCoreApplication::processEvents();
-    form->window()->activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), form->window());
+    pickInCell(items, TFrmVxAbfrageDef::ColDefGroup, QStringLiteral("Datenbankfeld"));
+    pickInCell(items, TFrmVxAbfrageDef::ColDefValue, column);
 }

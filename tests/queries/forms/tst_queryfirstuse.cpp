@@ -98,14 +98,14 @@ void TestQueryFirstUse::firstQueryDefinedAndRun()
     addColumnItem(form, QStringLiteral("Name"));
     // Ctrl+S saves the definition as it stands, as the tool bar's save does, and the form
     // closes; "Definieren" opens it again for the second attribute.
-    clickCell(attributes, 0, TFrmVxAbfrageDef::ColAttrName);
+    VxClickGridCell(attributes, 0, TFrmVxAbfrageDef::ColAttrName);
     QTest::keyClick(attributes, Qt::Key_S, Qt::ControlModifier);
     QTRY_VERIFY(!tree->DefinitionForm());
     QTest::mouseClick(tree->cmdAbfrageDef, Qt::LeftButton);
     form = qobject_cast<TFrmVxAbfrageDef *>(tree->DefinitionForm());
     QVERIFY(form);
     attributes = form->grdAttribute;
-    clickCell(attributes, 0, TFrmVxAbfrageDef::ColAttrName);
+    VxClickGridCell(attributes, 0, TFrmVxAbfrageDef::ColAttrName);
     QTest::keyClick(attributes, Qt::Key_N, Qt::ControlModifier);
     typeInto(attributes, 1, TFrmVxAbfrageDef::ColAttrName, QStringLiteral("Jahrgang"));
     addColumnItem(form, QStringLiteral("Jahrgang"));

@@ -409,7 +409,7 @@ void TestFrmVxAbfrageDef::newRowsAreCurrentAndKeepWhatIsTyped()
     CDbGrid *grid = form->grdAttribute;
 
     // "Neu" on "Ort": the new row is the last one, where it is kept, and the highlighted one.
-    clickCell(grid, 0, TFrmVxAbfrageDef::ColAttrName);
+    VxClickGridCell(grid, 0, TFrmVxAbfrageDef::ColAttrName);
     QTest::keyClick(grid, Qt::Key_N, Qt::ControlModifier);
     QCOMPARE(attributes->State(), CDataSetState::Insert);
     QCOMPARE(attributes->InsertRow(), 2);
@@ -422,7 +422,7 @@ void TestFrmVxAbfrageDef::newRowsAreCurrentAndKeepWhatIsTyped()
     // Kept by leaving the row (Ctrl+S would save the whole definition, as the tool bar's save
     // does); "Neu" again, then the user types into "Anzahl" instead: the untouched new row
     // goes, and every key reaches "Anzahl".
-    clickCell(grid, 0, TFrmVxAbfrageDef::ColAttrName);
+    VxClickGridCell(grid, 0, TFrmVxAbfrageDef::ColAttrName);
     QCOMPARE(attributes->State(), CDataSetState::Browse);
     QCOMPARE(attributes->RecordCount(), 3);
     QTest::keyClick(grid, Qt::Key_N, Qt::ControlModifier);
@@ -469,7 +469,7 @@ void TestFrmVxAbfrageDef::attributeWithoutItemsRefusedOnSave()
     const QString before = stored();
     m_queries->Edit();
     // A new attribute with a name but no item.
-    clickCell(form->grdAttribute, 0, TFrmVxAbfrageDef::ColAttrName);
+    VxClickGridCell(form->grdAttribute, 0, TFrmVxAbfrageDef::ColAttrName);
     QTest::keyClick(form->grdAttribute, Qt::Key_N, Qt::ControlModifier);
     typeInto(form->grdAttribute, 2, TFrmVxAbfrageDef::ColAttrName, QStringLiteral("Leer"));
     // The data tool bar's buttons.
@@ -502,20 +502,6 @@ void TestFrmVxAbfrageDef::attributeWithoutItemsRefusedOnSave()
 
 namespace {
 
-// Picks the cell's value in the chooser that Ctrl+Return on it opens.
-void pickInCell(CDbGrid *grid, int column, const QString &choice)
-{
-    VxModalDriver driver;
-    QStringList offered;
-    answerChooser(driver, offered, choice);
-    VxClickGridCell(grid, grid->currentIndex().row(), column);
-    QTest::keyClick(grid, Qt::Key_Return, Qt::ControlModifier);
-    QVERIFY2(driver.done(), qPrintable(offered.join(u',')));
-    QCoreApplication::processEvents();
-    grid->window()->activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), grid->window());
-}
-
 int countOf(const QString &text, const QString &tag)
 {
     return int(text.count(u'<' + tag + u'>'));
@@ -541,9 +527,7 @@ void TestFrmVxAbfrageDef::rowsEnteredOneAfterTheOther()
     QFETCH(QString, grid);
     QPointer<TFrmVxAbfrageDef> form = open(dbKind, DefinitionWithoutConditions);
     showForm(form);
-    QWidget bar;
-    QTest::mouseClick(new CDbToolButton(cDbEdit, form->CurrentSource(), &bar), Qt::LeftButton);
-    QVERIFY(m_queries->IsEditing());
+    VxStartEditing(form, form->CurrentSource());
 
     std::function<void(int)> fill;
     CDbGrid *rows = nullptr;
@@ -635,10 +619,9 @@ void TestFrmVxAbfrageDef::refusedRowStays()
     QFETCH(QString, grid);
     QFETCH(QString, message);
     QPointer<TFrmVxAbfrageDef> form = open(VxTestDatabases::SQLite);
-    showForm(form);
     const QString before = stored();
-    QWidget bar;
-    QTest::mouseClick(new CDbToolButton(cDbEdit, form->CurrentSource(), &bar), Qt::LeftButton);
+    showForm(form);
+    VxStartEditing(form, form->CurrentSource());
     if (grid == "Attribute") {
         VxRefusedDetailRowStays(
             form->grdAttribute,
