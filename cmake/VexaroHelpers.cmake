@@ -1,3 +1,15 @@
+# The program, the export libraries and the companion programs are built into one folder,
+# <build>/bin, as an installation holds them in <prefix>/bin: the program looks for the export
+# libraries and procwatch in the bin folder of its install root (the parent of its own folder),
+# and the program, the libraries and procwatch all read the configuration folder "config"
+# beside them. vx_program_output(<target>) puts a target's file there.
+set(VX_PROGRAM_BIN_DIR ${PROJECT_BINARY_DIR}/bin)
+function(vx_program_output target)
+    set_target_properties(${target} PROPERTIES
+        RUNTIME_OUTPUT_DIRECTORY ${VX_PROGRAM_BIN_DIR}
+        LIBRARY_OUTPUT_DIRECTORY ${VX_PROGRAM_BIN_DIR})
+endfunction()
+
 # Precompiled headers. Parsing Qt's headers is a large part of compiling each file, so every
 # library precompiles the Qt headers most of its files use, once (vx_precompile_qt), and the
 # programs of a test folder or of bench/ share one precompiled header between them

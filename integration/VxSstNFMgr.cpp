@@ -129,9 +129,10 @@ QString VxSstNFMgr::Endpoint()
 {
     const QString host = netfondsSetting(QStringLiteral("Host"));
     if (host.isEmpty()) {
-        throw VxError(QStringLiteral("Der Server der Fondsplattform ist nicht eingestellt "
-                                     "(Einstellung „Host“ unter „%1“).")
-                          .arg(CRegistryManager::MakerKey() + SettingsKey));
+        throw VxError(
+            QStringLiteral("Der Server der Fondsplattform ist nicht eingestellt. Bitte "
+                           "tragen Sie ihn %1 ein.")
+                .arg(CRegistryManager::SettingPlace(SettingsKey, QStringLiteral("Host"))));
     }
     return QStringLiteral("https://") + host + EndpointPath;
 }

@@ -25,8 +25,10 @@ using VxMessageSink = std::function<void(const QString &message)>;
 // the progress events of the import form and the trace lines. Subclasses read the records.
 //
 // The endpoint is "https://" + host + "/export/vx/export.php"; the host is the setting "Host"
-// below "\Software\Halvenwerk\Quorvel\Netfonds", and "CaCertificates" there may name a PEM
-// file of CAs the platform's certificate is checked against instead of the system's.
+// below "\Software\Halvenwerk\Quorvel\Netfonds" (in the settings file the section
+// "[Software/Halvenwerk/Quorvel/Netfonds]"), and "CaCertificates" there may name a PEM file of
+// CAs the platform's certificate is checked against instead of the system's. Without a host the
+// message names the user's settings file, that section and the key.
 //
 // An answer may be at most "MaxAntwortMB" megabytes (default 64) and a request may take at
 // most "MaxAbrufSekunden" seconds (default 900), both read from the settings key above; a

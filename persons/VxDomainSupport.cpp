@@ -451,7 +451,7 @@ QString PlannerHandOverFolder()
     return info.absoluteFilePath();
 }
 
-bool RemovePlannerHandOverFile(const QString &path)
+bool IsPlannerHandOverFile(const QString &path)
 {
     if (path.isEmpty())
         return false;
@@ -462,9 +462,13 @@ bool RemovePlannerHandOverFile(const QString &path)
         return false;
     }
     const QFileInfo file(path);
-    if (file.isSymLink() || !file.isFile() ||
-        file.suffix().compare(QStringLiteral("fpkx"), Qt::CaseInsensitive) != 0 ||
-        QFileInfo(file.absolutePath()).canonicalFilePath() != QFileInfo(folder).canonicalFilePath())
-        return false;
-    return QFile::remove(file.absoluteFilePath());
+    return !file.isSymLink() && file.isFile() &&
+           file.suffix().compare(QStringLiteral("fpkx"), Qt::CaseInsensitive) == 0 &&
+           QFileInfo(file.absolutePath()).canonicalFilePath() ==
+               QFileInfo(folder).canonicalFilePath();
+}
+
+bool RemovePlannerHandOverFile(const QString &path)
+{
+    return IsPlannerHandOverFile(path) && QFile::remove(QFileInfo(path).absoluteFilePath());
 }

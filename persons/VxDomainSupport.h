@@ -168,6 +168,9 @@ bool StartProcWatch(int typeId, qint64 processId, int personId,
 // The folder of the planner's calculation files: the user's private run folder
 // ($XDG_RUNTIME_DIR). Raises a German message when there is none that only the user can enter.
 QString PlannerHandOverFolder();
-// Removes a calculation file of the planner: only a regular file "*.fpkx" directly in
-// PlannerHandOverFolder (links resolved); anything else stays. True when it was removed.
+// Whether the path names a calculation file of the planner: a regular file "*.fpkx" (not a
+// link) directly in PlannerHandOverFolder (links of the folders resolved).
+bool IsPlannerHandOverFile(const QString &path);
+// Removes a calculation file of the planner (IsPlannerHandOverFile); anything else stays. True
+// when it was removed.
 bool RemovePlannerHandOverFile(const QString &path);

@@ -1,8 +1,16 @@
 #include "QtProcWatchAsker.h"
 
+#include "support/Translations.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+
+QtProcWatchAsker::QtProcWatchAsker()
+{
+    if (auto *app = QCoreApplication::instance())
+        InstallGermanTranslations(*app);
+}
 
 bool QtProcWatchAsker::AskYesNo(const QString &question)
 {

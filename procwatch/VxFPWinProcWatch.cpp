@@ -128,6 +128,15 @@ bool VxFPWinProcWatch::WaitForProcessEnd(qint64 processId)
 
 void VxFPWinProcWatch::ProcessEnded(int) {}
 
+bool VxFPWinProcWatch::KeepsFile(const QString &path) const
+{
+    if (m_keptFile.isEmpty() || path.isEmpty())
+        return false;
+    const QString kept = QFileInfo(m_keptFile).canonicalFilePath();
+    return QFileInfo(path).absoluteFilePath() == QFileInfo(m_keptFile).absoluteFilePath() ||
+           (!kept.isEmpty() && QFileInfo(path).canonicalFilePath() == kept);
+}
+
 // --- INI ----------------------------------------------------------------------------------------
 
 void VxFPWinProcWatchIni::ProcessEnded(int personId)
@@ -202,13 +211,22 @@ void VxFPWinProcWatchXml::ProcessEnded(int personId)
     const int kind = intParam(QStringLiteral("PrmNotizTypSonst"), userId);
     const QFileInfo info(file);
     QByteArray content;
+    QString path = info.absoluteFilePath();
+    QString copy;
     if (inDatabase) {
         QFile input(info.absoluteFilePath());
         if (!input.open(QIODevice::ReadOnly))
             throw VxError(QStringLiteral("Die Datei %1 konnte nicht gelesen werden.")
                               .arg(info.absoluteFilePath()));
         content = input.readAll();
+    } else {
+        path = filedPath(path, copy);
     }
+    // A copy whose note could not be written is not left behind.
+    auto removeCopy = qScopeGuard([&copy] {
+        if (!copy.isEmpty())
+            QFile::remove(copy);
+    });
 
     // Note and attachment are one unit: an attachment that cannot be written takes its note
     // back with it.
@@ -245,11 +263,35 @@ void VxFPWinProcWatchXml::ProcessEnded(int personId)
         attachment->FieldByName(PersNotizAnhangPfad).SetValue(info.fileName());
         attachment->FieldByName(PersNotizAnhangIstDatei).SetValue(0);
     } else {
-        attachment->FieldByName(PersNotizAnhangPfad).SetValue(info.absoluteFilePath());
+        attachment->FieldByName(PersNotizAnhangPfad).SetValue(path);
         attachment->FieldByName(PersNotizAnhangIstDatei).SetValue(1);
     }
     attachment->Post();
     unit.Commit();
+    removeCopy.dismiss();
+    if (!inDatabase && copy.isEmpty() && IsPlannerHandOverFile(path))
+        m_keptFile = path;
+}
+
+QString VxFPWinProcWatchXml::filedPath(const QString &chosen, QString &copy)
+{
+    if (!IsPlannerHandOverFile(chosen))
+        return chosen;
+    const QString folder = GetMyDocumentsDir();
+    if (!folder.isEmpty()) {
+        QString name = QStringLiteral("Finanzplaner-Berechnung %1.fpkx")
+                           .arg(Clock::Today().toString(QStringLiteral("yyyy-MM-dd")));
+        MakeUniqueFileName(folder, name);
+        const QString target = QDir(folder).filePath(name);
+        // The calculation holds the customer's data, as the file it comes from.
+        if (QFile::copy(chosen, target)) {
+            QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            copy = target;
+            return target;
+        }
+        traceWatch(QStringLiteral("Berechnungsdatei nicht nach %1 kopiert").arg(target));
+    }
+    return chosen;
 }
 
 // --- the run ------------------------------------------------------------------------------------
@@ -277,9 +319,13 @@ int RunProcWatch(const QStringList &arguments, ProcWatchAsker &asker)
     if (!watcher->WaitForProcess(process))
         return 0;
     // The calculation file the planner was given holds the customer's data: it goes once the
-    // planner has ended, whether or not its result is filed.
-    const auto removeFile = qScopeGuard([&args] {
-        if (!args.datei.isEmpty() && !RemovePlannerHandOverFile(args.datei))
+    // planner has ended, whether or not its result is filed, unless a note refers to it.
+    const auto removeFile = qScopeGuard([&args, &watcher] {
+        if (args.datei.isEmpty())
+            return;
+        if (watcher->KeepsFile(args.datei))
+            traceWatch(QStringLiteral("Übergabedatei als Anhang abgelegt: %1").arg(args.datei));
+        else if (!RemovePlannerHandOverFile(args.datei))
             traceWatch(QStringLiteral("Übergabedatei nicht entfernt: %1").arg(args.datei));
     });
     watcher->ProcessEnded(int(person));

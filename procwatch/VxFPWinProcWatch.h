@@ -39,8 +39,13 @@ public:
 
     virtual void ProcessEnded(int personId);
 
+    // Whether a note filed the file by its path, so that it must stay where it is.
+    bool KeepsFile(const QString &path) const;
+
 protected:
     bool m_ownsManager = false;
+    // The file a note refers to by its path in the private run folder (no copy could be made).
+    QString m_keptFile;
 };
 
 // INI hand-over: the planner's INI file (parameter PrmFPIniPfad) becomes the person's
@@ -55,6 +60,11 @@ public:
 // XML hand-over: asks whether a saved calculation file (.fpkx) is to be attached to the
 // person's contact history and files it as a note "Finanzplaner-Berechnung" with the file as
 // attachment, both written as plain rows.
+//
+// Without PrmDokInDB the attachment keeps the file's path, and a calculation file of the private
+// run folder goes when the planner's run ends (and with the user's session): such a file is
+// filed as a copy in the documents folder ("Finanzplaner-Berechnung <date>.fpkx", readable by
+// the user alone), or, without a documents folder, filed where it is and kept (KeepsFile).
 class VxFPWinProcWatchXml : public VxFPWinProcWatch
 {
 public:
@@ -65,11 +75,15 @@ public:
     static QString QuestionText(const QString &name, const QString &firstName);
 
 private:
+    // The path the attachment keeps for the chosen file: a calculation file of the private run
+    // folder copied into the documents folder (the copy's path also in `copy`), else the file.
+    QString filedPath(const QString &chosen, QString &copy);
+
     ProcWatchAsker &m_asker;
 };
 
 // The whole run for the arguments: nothing without typid and procid, or with a vxid missing
 // or not a number (ends at once, without connecting); otherwise waits and files, and removes
 // the calculation file named by "datei" (RemovePlannerHandOverFile) once the planner has
-// ended. Returns the exit code.
+// ended, unless a note keeps its path. Returns the exit code.
 int RunProcWatch(const QStringList &arguments, ProcWatchAsker &asker);

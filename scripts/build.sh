@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Configures and builds the whole tree into ./build (or $VX_BUILD_DIR).
+# Configures the tree into ./build (or $VX_BUILD_DIR) and builds the targets named (cmake target
+# names, e.g. "program"), or everything without arguments.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VX_BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${VX_BUILD_TYPE:-RelWithDebInfo} >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+targets=()
+for target in "$@"; do
+    targets+=(--target "$target")
+done
+cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"

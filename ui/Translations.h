@@ -1,10 +1,5 @@
 #pragma once
 
-class QApplication;
-
-// Loads Qt's own German texts (catalogue "qtbase_de"), so standard buttons and dialogs read
-// "Ja", "Nein", "Abbrechen". Looks in Qt's translation folder first, then in "translations"
-// beside the program for an installation that brings its own copy. Returns whether the
-// catalogue was found; without it the program still runs, with Qt's English texts. Calling it
-// again does not install the catalogue twice.
-bool InstallGermanTranslations(QApplication &app);
+// Qt's German texts for the standard buttons and dialogs, installed by every program that shows
+// windows (the function lives in the core, which procwatch uses without the form framework).
+#include "support/Translations.h"

@@ -2,9 +2,25 @@
 
 #include "RegistryStore.h"
 
+#include <QDir>
+
 QString CRegistryManager::MakerKey()
 {
     return QStringLiteral("\\Software\\" VX_COMPANY_NAME);
+}
+
+QString CRegistryManager::SettingPlace(const QString &subKey, const QString &name)
+{
+    QString file = RegistryStore::fileNames().value(0);
+    const QString home = QDir::homePath() + u'/';
+    if (home.size() > 1 && file.startsWith(home))
+        file = QStringLiteral("~/") + file.mid(home.size());
+    QString section = MakerKey() + subKey;
+    section.replace(u'\\', u'/');
+    while (section.startsWith(u'/'))
+        section.remove(0, 1);
+    return QStringLiteral("in der Datei „%1“ im Abschnitt „[%2]“ unter dem Schlüssel „%3“")
+        .arg(file, section, name);
 }
 
 CRegistryManager::CRegistryManager(const QString &subKey, bool canCreate, bool readOnly)

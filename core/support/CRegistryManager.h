@@ -29,6 +29,11 @@ public:
     bool IsOpened() const { return m_opened; }
 
     static QString MakerKey();
+    // Where the user sets a value below "\Software\Halvenwerk" + subKey on this system, as a
+    // message names it: "in der Datei „~/.config/Halvenwerk/registry.ini“ im Abschnitt
+    // „[Software/Halvenwerk/Quorvel/Netfonds]“ unter dem Schlüssel „Host“" (the user's settings
+    // file, the home folder written as "~").
+    static QString SettingPlace(const QString &subKey, const QString &name);
 
 private:
     std::unique_ptr<RegistryStore> m_registry;

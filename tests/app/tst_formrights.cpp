@@ -2,8 +2,10 @@
 // administrator: every form opened from the menu, from the queries tree and from the person
 // form's side bar opens for the administrator, also on a database of an older version; a right
 // granted while the program runs holds at the next opening; the user administration gives a
-// user the administrator's rights.
+// user the administrator's rights; a restricted role made of the rows the README names opens
+// what it grants and nothing else.
 #include "CDataSource.h"
+#include "CDbEdit.h"
 #include "CDbLookupComboBox.h"
 #include "CFormRegistry.h"
 #include "CMainMenuTable.h"
@@ -19,6 +21,8 @@
 
 #include "VxProgramRun.h"
 
+#include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -101,6 +105,34 @@ bool removeComponent(const QString &formClass)
                                 "BsAuthCompId FROM BsAuthComponent WHERE BsAuthCompName = ?)"),
                  QStringLiteral("DELETE FROM BsAuthComponent WHERE BsAuthCompName = ?")},
                 {formClass});
+}
+
+// The statements of the README's example of a restricted role: the first indented block of its
+// section "Roles and rights".
+QStringList readmeRoleStatements()
+{
+    QFile readme(QStringLiteral(VX_README_FILE));
+    if (!readme.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    const QStringList lines = QString::fromUtf8(readme.readAll()).split(u'\n');
+    const qsizetype heading = lines.indexOf(QStringLiteral("## Roles and rights"));
+    if (heading < 0)
+        return {};
+    QString block;
+    for (qsizetype i = heading + 1; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        if (line.startsWith(QStringLiteral("## ")))
+            break;
+        if (line.startsWith(QStringLiteral("    ")))
+            block += line + u'\n';
+        else if (!block.isEmpty() && !line.trimmed().isEmpty())
+            break;
+    }
+    QStringList statements;
+    for (const QString &statement : block.split(u';'))
+        if (!statement.trimmed().isEmpty())
+            statements << statement.trimmed();
+    return statements;
 }
 
 void settle()
@@ -237,6 +269,7 @@ class TestFormRights : public QObject
 private slots:
     void administratorOpensEveryForm();
     void grantedRightsHoldWithoutRestart();
+    void restrictedRoleFromTheReadme();
 };
 
 void TestFormRights::administratorOpensEveryForm()
@@ -352,6 +385,95 @@ void TestFormRights::grantedRightsHoldWithoutRestart()
     QCOMPARE(clerk, QStringList({QStringLiteral("TFrmVxAbfrageDef"),
                                  QStringLiteral("TFrmVxAbfrageErgebnis")}) +
                         SideBarForms);
+}
+
+// The role "Beratung" of the README, which extends the role "Lesen": the persons are read only
+// (the parent's right), notes are written (the role's own right), and everything else is hidden
+// in the menu and refused in German when another form opens it.
+void TestFormRights::restrictedRoleFromTheReadme()
+{
+    const QStringList statements = readmeRoleStatements();
+    QVERIFY2(statements.size() >= 5, "README: no example of a restricted role");
+    VxProgramRun program;
+    QVERIFY(program.run([&](TFrmVxMain &) {
+        QVERIFY(addPersonAndQuery());
+        QVERIFY(exec({QStringLiteral("INSERT INTO BsUser (BsUserId, BsUserLogin, BsUserName, "
+                                     "BsUserPassword, BsUserActive, BsUserEmployee) VALUES (90, "
+                                     "'anna', 'Beraterin', ?, 1, 1)")},
+                     {CPasswordHash::Hash(VxProgramRun::Password)}));
+        for (const QString &statement : statements)
+            QVERIFY2(exec({statement}), qPrintable(statement));
+    }));
+
+    QStringList menu;
+    QStringList person;
+    QStringList links;
+    QStringList notes;
+    int storedNotes = -1;
+    QString storedName;
+    QVERIFY(program.run(
+        [&](TFrmVxMain &main) {
+            MessageBoxes boxes;
+            for (const char *name : {"mnuPerson", "mnuNotizen", "mnuWiedervorlagen", "mnuDokumente",
+                                     "mnuAbfragen", "mnuUserManagement"}) {
+                auto *item = main.findChild<QAction *>(QString::fromLatin1(name));
+                menu << QString::fromLatin1(name) + (item && item->isVisible() ? "+" : "-");
+            }
+            auto *form =
+                qobject_cast<TFrmVxPerson *>(openFromMenu(main, QStringLiteral("mnuPerson")));
+            QVERIFY(form);
+            for (const char *name : {"tbtnNew", "tbtnEdit", "tbtnDelete"})
+                person << QString::fromLatin1(name) +
+                              (main.findChild<QToolButton *>(QString::fromLatin1(name))->isEnabled()
+                                   ? "+"
+                                   : "-");
+            // Typing into the read-only person changes nothing.
+            form->txtName->setFocus();
+            QTest::keyClicks(form->txtName, QStringLiteral("X"));
+            click(main.findChild<QToolButton *>(QStringLiteral("tbtnPost")));
+            person << boxes.take();
+
+            for (const QString &caption :
+                 {QStringLiteral("Dokumente"), QStringLiteral("Auswertungen"),
+                  QStringLiteral("Notizen / Kontakte")}) {
+                main.MdiArea()->setActiveSubWindow(form->SubWindow());
+                settle();
+                clickSideBarItem(form->sbrPersonLinks, caption);
+                links << boxes.take();
+            }
+            auto *noteForm = childOf(main, QStringLiteral("TFrmVxPersNotizen"));
+            QVERIFY(noteForm);
+            links << noteForm->ClassName();
+            for (const char *name : {"tbtnNew", "tbtnArchivate"})
+                notes << QString::fromLatin1(name) +
+                             (main.findChild<QToolButton *>(QString::fromLatin1(name))->isEnabled()
+                                  ? "+"
+                                  : "-");
+            click(main.findChild<QToolButton *>(QStringLiteral("tbtnNew")));
+            auto *subject = noteForm->findChild<QLineEdit *>(QStringLiteral("edtBetreff"));
+            QVERIFY(subject);
+            subject->setFocus();
+            QTest::keyClicks(subject, QStringLiteral("Termin"));
+            click(main.findChild<QToolButton *>(QStringLiteral("tbtnPost")));
+            notes << boxes.take();
+            QSqlQuery q(GetAppManager()->Connection()->Database());
+            if (q.exec(QStringLiteral("SELECT COUNT(*) FROM VxPersNotiz WHERE VxPersNotizBetreff "
+                                      "= 'Termin' AND VxPersNotizPersId = 1")) &&
+                q.next())
+                storedNotes = q.value(0).toInt();
+            if (q.exec(QStringLiteral("SELECT VxPersonName FROM VxPerson WHERE VxPersonId = 1")) &&
+                q.next())
+                storedName = q.value(0).toString();
+        },
+        QStringLiteral("anna")));
+    QCOMPARE(menu, (QStringList{"mnuPerson+", "mnuNotizen+", "mnuWiedervorlagen+", "mnuDokumente-",
+                                "mnuAbfragen-", "mnuUserManagement-"}));
+    QCOMPARE(person, (QStringList{"tbtnNew-", "tbtnEdit-", "tbtnDelete-"}));
+    QCOMPARE(storedName, QStringLiteral("Anders"));
+    const QString refusal = TFrmBase::NoRightText;
+    QCOMPARE(links, (QStringList{refusal, refusal, QStringLiteral("TFrmVxPersNotizen")}));
+    QCOMPARE(notes, (QStringList{"tbtnNew+", "tbtnArchivate-"}));
+    QCOMPARE(storedNotes, 1);
 }
 
 QTEST_MAIN(TestFormRights)

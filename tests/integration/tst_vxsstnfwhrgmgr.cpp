@@ -3,6 +3,7 @@
 #include "IntegrationTestDatabase.h"
 #include "integration/VxSstNFWhrgMgr.h"
 
+#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -155,10 +156,12 @@ void TestVxSstNFWhrgMgr::refusals_data()
            "übernommen:\nWährungskurs von USD vom 31.02.2024: „31.02.2024“ ist kein gültiges "
            "Datum.";
     QTest::newRow("empty answer") << "b1" << QByteArray() << true << "";
-    QTest::newRow("no host set") << "b1" << QByteArray() << false
-                                 << "Der Server der Fondsplattform ist nicht eingestellt "
-                                    "(Einstellung „Host“ unter „\\Software\\Halvenwerk\\Quorvel\\"
-                                    "Netfonds“).";
+    // %1: the user's settings file.
+    QTest::newRow("no host set")
+        << "b1" << QByteArray() << false
+        << "Der Server der Fondsplattform ist nicht eingestellt. Bitte tragen Sie ihn in der "
+           "Datei „%1“ im Abschnitt „[Software/Halvenwerk/Quorvel/Netfonds]“ unter dem "
+           "Schlüssel „Host“ ein.";
 }
 
 void TestVxSstNFWhrgMgr::refusals()
@@ -169,8 +172,12 @@ void TestVxSstNFWhrgMgr::refusals()
     QFETCH(QString, message);
     open(VxTestDatabases::SQLite, answer);
     const bool hostSet = !message.contains(QStringLiteral("nicht eingestellt"));
-    if (!hostSet)
+    if (!hostSet) {
         m_db->writeMachineSettings("[Software/Halvenwerk/Quorvel]\nTraceLevel=0\n");
+        message =
+            message.arg(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                        QStringLiteral("/Halvenwerk/registry.ini"));
+    }
     VxSstNFWhrgMgr manager;
     QStringList messages;
     manager.SetMessageSink([&messages](const QString &m) { messages << m; });

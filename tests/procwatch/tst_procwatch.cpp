@@ -1,10 +1,15 @@
 #include "../persons/PersonsTestDatabase.h"
 #include "VxError.h"
+#include "VxModalDriver.h"
 #include "VxScopedEnv.h"
+#include "procwatch/QtProcWatchAsker.h"
 #include "procwatch/VxFPWinProcWatch.h"
 
+#include <QAbstractButton>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +32,8 @@ private slots:
     void xmlFiling_data() { VxTestDatabases::addRows(); }
     void xmlFiling();
     void calculationFileRemovedWhenThePlannerEnds();
+    void handOverFileFiledThroughTheDialogs_data();
+    void handOverFileFiledThroughTheDialogs();
 
 private:
     std::unique_ptr<PersonsTestDatabase> m_db;
@@ -285,6 +292,83 @@ void TestProcWatch::calculationFileRemovedWhenThePlannerEnds()
     QVERIFY(QFile::exists(outside));
     QVERIFY(QFile::exists(otherKind));
     QVERIFY(QFileInfo(link).isSymLink());
+}
+
+void TestProcWatch::handOverFileFiledThroughTheDialogs_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<bool>("documentsFolder");
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        QTest::newRow(qPrintable(kind + ": copied to the documents folder")) << kind << true;
+        QTest::newRow(qPrintable(kind + ": no documents folder, kept")) << kind << false;
+    }
+}
+
+// The planner's own calculation file filed by its path (PrmDokInDB off) through the real
+// question (German buttons) and file dialog: the note refers to a file that is still there
+// after procwatch has ended, a copy in the documents folder or the file itself; the copy is
+// the user's alone.
+void TestProcWatch::handOverFileFiledThroughTheDialogs()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(bool, documentsFolder);
+    m_db = std::make_unique<PersonsTestDatabase>(dbKind);
+    QVERIFY(m_db->exec({"INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) "
+                        "VALUES (5, 'Müller', 'Anna')"}));
+    QVERIFY(m_db->setGlobal("PrmDokInDB", "0"));
+    QTemporaryDir run;
+    QTemporaryDir home;
+    VxScopedEnv env;
+    env.set("XDG_RUNTIME_DIR", run.path().toUtf8());
+    env.set("HOME", home.path().toUtf8());
+    const QString documents = home.filePath("Documents");
+    if (documentsFolder)
+        QVERIFY(QDir().mkpath(documents));
+    const QString handOver = run.filePath("{0A1B}.fpkx");
+    const QByteArray bytes("<FP>Berechnung</FP>");
+    {
+        QFile file(handOver);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+
+    QtProcWatchAsker asker;
+    QStringList buttons;
+    VxModalDriver driver;
+    driver.add("QMessageBox", [&buttons](QWidget *window) {
+        auto *box = static_cast<QMessageBox *>(window);
+        for (QAbstractButton *button : box->buttons())
+            buttons << button->text().remove(u'&');
+        box->button(QMessageBox::Yes)->click();
+    });
+    driver.add("QFileDialog",
+               [&handOver](QWidget *window) { VxChooseFileInDialog(window, handOver); });
+    QCOMPARE(RunProcWatch({"procwatch", "typid=2", "procid=4194303", "vxid=5", "userid=7",
+                           "datei=" + handOver},
+                          asker),
+             0);
+    QVERIFY(driver.done());
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{"Ja", "Nein"}));
+
+    QCOMPARE(m_db->value("SELECT COUNT(*) FROM VxPersNotizAnhang WHERE VxPersNotizAnhangIstDatei "
+                         "= 1 AND VxPersNotizAnhangDaten IS NULL")
+                 .toInt(),
+             1);
+    const QString filed =
+        m_db->value("SELECT VxPersNotizAnhangPfad FROM VxPersNotizAnhang").toString();
+    QFile stored(filed);
+    QVERIFY2(stored.open(QIODevice::ReadOnly), qPrintable(filed));
+    QCOMPARE(stored.readAll(), bytes);
+    if (documentsFolder) {
+        QCOMPARE(QFileInfo(filed).absolutePath(), documents);
+        QVERIFY(QFileInfo(filed).fileName().startsWith("Finanzplaner-Berechnung "));
+        QCOMPARE(stored.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                 QFileDevice::Permissions());
+        QVERIFY(!QFile::exists(handOver));
+    } else {
+        QCOMPARE(filed, handOver);
+    }
 }
 
 QTEST_MAIN(TestProcWatch)

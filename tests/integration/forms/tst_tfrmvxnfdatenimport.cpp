@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QStringEncoder>
 #include <QTabWidget>
 #include <QTest>
@@ -108,6 +109,7 @@ private slots:
     void fundAnswers();
     void boundlessAnswersBrokenOff_data();
     void boundlessAnswersBrokenOff();
+    void missingHostNamesTheSettingsFile();
 
 private:
     void open(const QString &broker = QStringLiteral("B1"),
@@ -553,6 +555,51 @@ void TestFrmVxNFDatenimport::boundlessAnswersBrokenOff()
     QVERIFY(!boxes.texts.first().contains(QStringLiteral("pw&")));
     QCOMPARE(m_db->value(QStringLiteral("SELECT COUNT(*) FROM VxWertpapier")).toInt(), 0);
     QVERIFY(storedDates().isEmpty());
+}
+
+// Without a host the box names the setting as it is kept on this system: the user's settings
+// file, its section and the key. Written there as the box says, the host is the one asked.
+void TestFrmVxNFDatenimport::missingHostNamesTheSettingsFile()
+{
+    open();
+    m_db->writeMachineSettings("[Software/Halvenwerk/Quorvel]\nTraceLevel=0\n");
+    const QString userFile =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+        QStringLiteral("/Halvenwerk/registry.ini");
+    NFForm form;
+    form.show();
+    form.tick({2});
+    {
+        VxModalDriver driver;
+        answerPassword(driver, QStringLiteral("pw"));
+        RunBoxes boxes(form);
+        QTest::mouseClick(form.cmdStart, Qt::LeftButton);
+        QVERIFY(driver.done());
+        QCOMPARE(boxes.texts,
+                 QStringList{QStringLiteral("Der Server der Fondsplattform ist nicht eingestellt. "
+                                            "Bitte tragen Sie ihn in der Datei „%1“ im Abschnitt "
+                                            "„[Software/Halvenwerk/Quorvel/Netfonds]“ unter dem "
+                                            "Schlüssel „Host“ ein.")
+                                 .arg(userFile)});
+    }
+    QVERIFY(m_stub->requestLines().isEmpty());
+
+    // The stub's settings are that section with "Host=" (and the stub's CA).
+    QVERIFY(QDir().mkpath(QFileInfo(userFile).absolutePath()));
+    QFile file(userFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(m_stub->settings());
+    file.close();
+    NFForm again;
+    again.show();
+    again.tick({2});
+    VxModalDriver driver;
+    answerPassword(driver, QStringLiteral("pw"));
+    RunBoxes boxes(again);
+    QTest::mouseClick(again.cmdStart, Qt::LeftButton);
+    QVERIFY(driver.done());
+    QCOMPARE(boxes.texts, QStringList());
+    QCOMPARE(requestedTypes(), QStringList{QStringLiteral("0006")});
 }
 
 QTEST_MAIN(TestFrmVxNFDatenimport)

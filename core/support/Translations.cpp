@@ -1,8 +1,8 @@
-#include "Translations.h"
+#include "support/Translations.h"
 
-#include "UiLogging.h"
+#include "support/Logging.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -13,7 +13,7 @@ const char kTranslatorName[] = "vxQtBaseGerman";
 
 } // namespace
 
-bool InstallGermanTranslations(QApplication &app)
+bool InstallGermanTranslations(QCoreApplication &app)
 {
     if (app.findChild<QTranslator *>(QLatin1String(kTranslatorName), Qt::FindDirectChildrenOnly))
         return true;
@@ -31,6 +31,6 @@ bool InstallGermanTranslations(QApplication &app)
         }
     }
     delete translator;
-    qCWarning(lcUi) << "Qt's German translation qtbase_de was not found in" << folders;
+    qCWarning(lcCore) << "Qt's German translation qtbase_de was not found in" << folders;
     return false;
 }
