@@ -740,6 +740,7 @@ void CClientDataSet::BeginInsertAppend(bool append)
     CheckActive();
     CheckBrowseMode();
     CheckCanModify();
+    m_posted.reset();
     DoBeforeInsert();
     DoBeforeScroll();
 
@@ -797,6 +798,7 @@ void CClientDataSet::Edit()
         return;
     }
     CheckCanModify();
+    m_posted.reset();
     DoBeforeEdit();
     const Variant *row = SlotValues(CurrentSlot());
     m_buffer.assign(row, row + FieldCount());
@@ -849,6 +851,7 @@ void CClientDataSet::Post()
     CheckActive();
     if (!IsEditing())
         return;
+    m_posted.reset();
     Notify(CDataEvent::CheckBrowseMode);
     DoBeforePost();
     if (!IsEditing()) // the hook ended the edit itself
@@ -876,11 +879,29 @@ void CClientDataSet::InternalPost()
     // Everything that can fail runs before the first change, so that a failed post leaves
     // the record in edit or insert state as it was.
     const bool visible = !m_filterActive || PassesFilterRow(m_buffer.data(), m_filterProgram);
+    std::unique_ptr<PostedRecord> posted;
+    if (KeepsPostedRecord()) {
+        posted = std::make_unique<PostedRecord>();
+        posted->state = m_state;
+        posted->epoch = m_epoch;
+        posted->fieldsGeneration = m_fieldsGeneration;
+        posted->posted = m_buffer;
+        posted->startBuffer = m_startBuffer;
+        posted->startNoted = m_startNoted;
+        posted->cur = m_cur;
+        posted->insertBefore = m_insertBefore;
+        posted->appending = m_appending;
+    }
 
     if (m_state == CDataSetState::Edit) {
         const quint32 slot = CurrentSlot();
         const int row = m_cur;
         Variant *dst = SlotValues(slot);
+        if (posted) {
+            posted->slot = slot;
+            posted->before.assign(dst, dst + FieldCount());
+            m_posted = std::move(posted);
+        }
         if (!visible)
             Notify(CDataEvent::RecordRemoving, row);
         for (int i = 0; i < FieldCount(); ++i)
@@ -905,6 +926,10 @@ void CClientDataSet::InternalPost()
     }
 
     const quint32 slot = NewSlot();
+    if (posted) {
+        posted->slot = slot;
+        m_posted = std::move(posted);
+    }
     Variant *dst = SlotValues(slot);
     for (int i = 0; i < FieldCount(); ++i)
         dst[i] = std::move(m_buffer[size_t(i)]);
@@ -959,6 +984,65 @@ void CClientDataSet::InternalPost()
     Notify(CDataEvent::UpdateState);
 }
 
+bool CClientDataSet::ReopenPostedRecord()
+{
+    std::unique_ptr<PostedRecord> posted = std::move(m_posted);
+    if (!posted || m_state != CDataSetState::Browse || posted->epoch != m_epoch ||
+        posted->fieldsGeneration != m_fieldsGeneration || !SlotAlive(posted->slot) ||
+        posted->posted.size() != size_t(FieldCount()))
+        return false;
+    const quint32 slot = posted->slot;
+    const int row = VisibleIndexOf(slot);
+    if (posted->state == CDataSetState::Edit) {
+        // Hidden by the filter since the post, the row cannot be edited where it is shown.
+        if (row < 0 || posted->before.size() != size_t(FieldCount()))
+            return false;
+        Variant *dst = SlotValues(slot);
+        for (int i = 0; i < FieldCount(); ++i)
+            dst[i] = std::move(posted->before[size_t(i)]);
+        m_store->flags[slot] &= quint8(~FlagCalcValid);
+        m_cur = row;
+        m_bof = m_eof = false;
+        m_buffer = std::move(posted->posted);
+        m_state = CDataSetState::Edit;
+    } else {
+        if (row >= 0)
+            Notify(CDataEvent::RecordRemoving, row);
+        m_order.erase(m_order.begin() + StorageIndexOfSlot(slot));
+        if (m_filterActive && row >= 0)
+            m_visible.erase(m_visible.begin() + row);
+        FreeSlot(slot);
+        if (m_readSlot == slot)
+            m_readSlot = NoSlot;
+        if (row >= 0)
+            Notify(CDataEvent::RecordRemoved, row);
+        // In its place of before: in front of the row it was inserted before, or last.
+        const int n = VisibleCount();
+        int at = posted->appending ? n : -1;
+        if (!posted->appending && SlotAlive(posted->insertBefore))
+            at = VisibleIndexOf(posted->insertBefore);
+        m_appending = at < 0 || at >= n;
+        if (m_appending)
+            at = n;
+        m_insertBefore = m_appending ? NoSlot : posted->insertBefore;
+        m_cur = m_appending ? n - 1 : at;
+        Notify(CDataEvent::RecordInserting, at);
+        m_insertRow = at;
+        m_buffer = std::move(posted->posted);
+        m_bof = false;
+        m_eof = m_appending;
+        m_state = CDataSetState::Insert;
+        Notify(CDataEvent::RecordInserted, at);
+    }
+    m_modified = true;
+    m_startBuffer = std::move(posted->startBuffer);
+    m_startNoted = posted->startNoted;
+    CalculateRow(m_buffer.data(), NoSlot);
+    Notify(CDataEvent::RecordChange, m_state == CDataSetState::Insert ? m_insertRow : m_cur);
+    Notify(CDataEvent::UpdateState);
+    return true;
+}
+
 void CClientDataSet::Cancel()
 {
     CheckActive();
@@ -1001,6 +1085,7 @@ void CClientDataSet::Delete()
         fail(QStringLiteral("Es gibt keinen Datensatz, der gelöscht werden könnte: die "
                             "Datenmenge ist leer."));
     CheckCanModify();
+    m_posted.reset();
     Notify(CDataEvent::CheckBrowseMode);
     DoBeforeDelete();
     DoBeforeScroll();

@@ -211,6 +211,14 @@ public:
     void DeleteRows(const QList<CBookmark> &rows);
     // While editing or inserting: posts a modified record, cancels an untouched one.
     void CheckBrowseMode();
+    // Takes back the last post, when the data set kept it (KeepsPostedRecord) and neither the
+    // rows nor the cursor's record changed since: the stored row gets its values of before the
+    // post again (a posted new record leaves the rows) and the record is edited or inserted once
+    // more with the values it was posted with, as the user's changes. No event of the data set
+    // runs; the views are told. For a save that the database refused after the post (a
+    // transaction committed in the after-post event): the input stays with the user. False when
+    // there is nothing to take back.
+    bool ReopenPostedRecord();
     void Refresh();
     // Removes all rows; a pending edit is discarded. Also while inactive.
     void EmptyDataSet();
@@ -346,6 +354,9 @@ protected:
     virtual bool UsesFilterRecord() const { return bool(m_events.OnFilterRecord); }
     // Storing a posted record failed (a required field is Null, a check of a subclass).
     virtual void DoOnPostError(const VxError &error, CDataAction &action);
+    // Asked when a record is stored: true keeps what ReopenPostedRecord needs to take the
+    // post back (the record and the stored row's values of before).
+    virtual bool KeepsPostedRecord() const { return false; }
     // Starting an edit or deleting a row cannot fail in memory, so these two are never raised
     // here; they exist for subclasses whose own edit or delete work fails.
     virtual void DoOnEditError(const VxError &error, CDataAction &action);
@@ -456,6 +467,23 @@ private:
     int m_insertRow = -1;            // visible position of the row being inserted
     quint32 m_insertBefore = NoSlot; // stored row the new row goes in front of (NoSlot: end)
     bool m_appending = false;
+
+    // The last post, while KeepsPostedRecord asked for it (ReopenPostedRecord).
+    struct PostedRecord
+    {
+        CDataSetState state = CDataSetState::Browse;
+        quint32 slot = NoSlot;
+        quint32 epoch = 0;
+        quint64 fieldsGeneration = 0;
+        std::vector<Variant> posted;      // the record as it was posted
+        std::vector<Variant> before;      // edit: the stored row's values before the post
+        std::vector<Variant> startBuffer; // m_startBuffer, m_startNoted of the record
+        bool startNoted = false;
+        int cur = -1; // insert: m_cur, m_insertBefore, m_appending while it was inserted
+        quint32 insertBefore = NoSlot;
+        bool appending = false;
+    };
+    std::unique_ptr<PostedRecord> m_posted;
 
     // Row whose values the fields show during calculation or filtering, or by SetReadRow.
     mutable const Variant *m_calcValues = nullptr;

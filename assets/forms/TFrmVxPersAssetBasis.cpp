@@ -385,7 +385,8 @@ void TFrmVxPersAssetBasis::AfterPost(CClientDataSet &dataSet)
     TFrmBase::AfterPost(dataSet);
     if (&dataSet != m_unitMaster || !m_unitMaster->InTransaction())
         return;
-    m_unitMaster->CommitTransaction();
+    // A refused save gives the record back to the user as typed, with the unit's rows.
+    m_unitMaster->CommitPostedRecord();
     UnitCommitted();
 }
 

@@ -234,6 +234,15 @@ public:
     void AddToTransaction(CDbTable *other);
     virtual void CommitTransaction();
     virtual void RollbackTransaction();
+    // Commits the transaction this table owns from the after-post event of its record: the
+    // record and the rows of its unit are saved together. When the database refuses (the row
+    // changed or deleted by another user meanwhile, a lost connection, a conflict), the post is
+    // taken back and the error raised again: the record is edited or inserted once more with
+    // what the user typed, the statements of that post leave the cache (the next save writes
+    // them anew), the rows of joined tables stay in the transaction, and the rollback that
+    // discards the unit reads the record and the joined tables again as the database holds
+    // them now.
+    void CommitPostedRecord();
     // Whether a rollback would take back changes besides the record this table edits: rows
     // written, changed or deleted since the transaction started, in this table or a table
     // joined to its transaction, or a record a joined table still edits that changed since it
@@ -478,6 +487,7 @@ protected:
     void DoOnFilterRecord(bool &accept) override;
     bool UsesFilterRecord() const override;
     void DoOnPostError(const VxError &error, CDataAction &action) override;
+    bool KeepsPostedRecord() const override;
     void DoOnEditError(const VxError &error, CDataAction &action) override;
     void DoOnDeleteError(const VxError &error, CDataAction &action) override;
     void DoFieldValidate(CField &field) override;
@@ -567,6 +577,8 @@ private:
     size_t trailingDeletesStart() const;
     void runCacheEntries(size_t from, size_t to);
     void finishCommit();
+    void takeBackRefusedPost();
+    void reloadAfterRefusedCommit(const QList<QPointer<CDbTable>> &joined);
     // Relations.
     bool relationNeedsRefresh(const CDbTableRelation &relation) const;
     void refreshRelation(CDbTableRelation &relation);
@@ -614,6 +626,13 @@ private:
     std::vector<std::unique_ptr<CDbTableTransactionCache>> m_transactionCache;
     QList<QPointer<CDbTable>> m_joinedTables;
     bool m_statementCached = false;
+    // Where the current post began in the cache and the cached change log, and where the
+    // cursor was before the record it posts was inserted (CommitPostedRecord).
+    size_t m_postCacheMark = 0;
+    int m_postLogMark = 0;
+    CBookmark m_postPositionBeforeInsert;
+    // The commit of this owner's transaction was refused: its rollback reads the rows again.
+    bool m_commitRefused = false;
     bool m_writesEnabled = false;
     bool m_scrollAllowed = false;
     QStringList m_primaryKeys;

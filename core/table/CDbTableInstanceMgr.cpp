@@ -212,6 +212,19 @@ void CDbTableInstanceMgr::CommitTable(CDbTable *table)
         entry->archiveMgr->FlushCache();
 }
 
+int CDbTableInstanceMgr::CachedChangeCount(CDbTable *table)
+{
+    const CDbTableInstanceItem *entry = find(table);
+    return entry && entry->changeLog ? entry->changeLog->CachedCount() : 0;
+}
+
+void CDbTableInstanceMgr::DropCachedChanges(CDbTable *table, int from)
+{
+    CDbTableInstanceItem *entry = find(table);
+    if (entry && entry->changeLog)
+        entry->changeLog->DropCachedFrom(from);
+}
+
 void CDbTableInstanceMgr::CommittedTable(CDbTable *table)
 {
     clearCaches(table);

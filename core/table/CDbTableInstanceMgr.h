@@ -37,6 +37,10 @@ public:
     virtual void FlushCache() = 0;
     virtual void ClearCache() = 0;
     virtual void LogDeletedRows() = 0;
+    // The entries kept for the commit, and dropping those from the given one on (a post
+    // taken back).
+    virtual int CachedCount() const { return 0; }
+    virtual void DropCachedFrom(int) {}
 };
 
 // What the registry forwards to the archive manager of one table object. The archive module
@@ -138,6 +142,10 @@ public:
     void CommitTable(CDbTable *table);
     void CommittedTable(CDbTable *table);
     void RollbackTable(CDbTable *table);
+    // The change-log entries the table's transaction keeps; those from `from` on are dropped
+    // when the post that cached them is taken back.
+    int CachedChangeCount(CDbTable *table);
+    void DropCachedChanges(CDbTable *table, int from);
     void LogDeletedRows(CDbTable *table);
     void ArchiveRow(CDbTable *table);
     void RestoreRow(CDbTable *table);

@@ -102,6 +102,12 @@ void CDbTableLog::ClearCache()
     m_cache.clear();
 }
 
+void CDbTableLog::DropCachedFrom(int from)
+{
+    if (from >= 0 && size_t(from) < m_cache.size())
+        m_cache.erase(m_cache.begin() + from, m_cache.end());
+}
+
 void CDbTableLog::LogDeletedRows()
 {
     if (m_table.TableName().isEmpty() || m_keyField.isEmpty() || !m_table.Stmt() ||

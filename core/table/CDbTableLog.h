@@ -57,7 +57,8 @@ public:
     int NextChangeLogId();
 
     const QString &KeyFieldName() const { return m_keyField; }
-    int CachedCount() const { return int(m_cache.size()); }
+    int CachedCount() const override { return int(m_cache.size()); }
+    void DropCachedFrom(int from) override;
 
 private:
     bool canLog() const;

@@ -60,6 +60,7 @@ void CDbTable::StartTransaction()
     m_statementCached = false;
     m_inTransaction = true;
     m_transactionOwner = true;
+    m_commitRefused = false;
     DoTransactionStarted();
     saveRows(m_dataSafe);
 }
@@ -213,10 +214,73 @@ void CDbTable::CommitTransaction()
         DoTransactionCommited();
     }
     m_transactionOwner = false;
+    m_commitRefused = false;
     m_transactionCache.clear();
     m_joinedTables.clear();
     m_statementCached = false;
     RecalcFields();
+}
+
+void CDbTable::CommitPostedRecord()
+{
+    if (!m_inTransaction)
+        return;
+    try {
+        CommitTransaction();
+    } catch (...) {
+        takeBackRefusedPost();
+        throw;
+    }
+}
+
+bool CDbTable::KeepsPostedRecord() const
+{
+    return m_inTransaction && m_transactionOwner && !m_internalUpdate && !m_queryMode;
+}
+
+// The record the refused commit was to save goes back to the user as typed. Its own statements
+// are written anew by the next post (from the values at the edit's start, so a row another user
+// changed meanwhile is still refused); what joined tables posted stays in their caches.
+void CDbTable::takeBackRefusedPost()
+{
+    if (!m_inTransaction)
+        return;
+    m_commitRefused = true;
+    if (m_postCacheMark < m_transactionCache.size())
+        m_transactionCache.erase(m_transactionCache.begin() + qsizetype(m_postCacheMark),
+                                 m_transactionCache.end());
+    m_statementCached = false;
+    if (m_registered && m_registry)
+        m_registry->DropCachedChanges(this, m_postLogMark);
+    if (!ReopenPostedRecord())
+        return;
+    if (State() == CDataSetState::Insert)
+        m_positionBeforeInsert = m_postPositionBeforeInsert;
+    m_scrollAllowed = false;
+}
+
+// After a rollback of a refused save: the record and the rows of its unit as the database
+// holds them now (changed by another user, gone when deleted); the cursor stays on the
+// record's key where it is still there.
+void CDbTable::reloadAfterRefusedCommit(const QList<QPointer<CDbTable>> &joined)
+{
+    if (m_tableName.isEmpty() || !Active() || IsEditing())
+        return;
+    QStringList keyNames;
+    QVariantList key;
+    if (!IsEmpty())
+        for (const QString &name : std::as_const(m_primaryKeys))
+            if (const CField *field = FindField(name)) {
+                keyNames << field->FieldName();
+                key << field->Value();
+            }
+    Reopen();
+    if (!keyNames.isEmpty() && !IsEmpty())
+        Locate(keyNames.join(u';'), key.size() == 1 ? Variant(key.first()) : Variant(key));
+    for (const QPointer<CDbTable> &table : joined)
+        if (table && table != this && !table->m_tableName.isEmpty() && table->Active() &&
+            !table->IsEditing() && !table->m_inTransaction)
+            table->Reopen();
 }
 
 // A joined table after the server committed its owner's transaction. Joined tables fire no
@@ -242,6 +306,14 @@ void CDbTable::RollbackTransaction()
         m_queryMode = false;
         m_querySafe.Clear();
     }
+    const bool reload = m_transactionOwner && m_commitRefused;
+    QList<QPointer<CDbTable>> unit;
+    if (reload) {
+        std::vector<CDbTable *> tables;
+        collectTransactionTables(tables);
+        for (CDbTable *table : tables)
+            unit.append(table);
+    }
     restoreRows(m_dataSafe);
     if (m_registered && m_registry)
         m_registry->RollbackTable(this);
@@ -257,7 +329,10 @@ void CDbTable::RollbackTransaction()
         DoTransactionCanceled();
     }
     m_transactionOwner = false;
+    m_commitRefused = false;
     m_transactionCache.clear();
     m_joinedTables.clear();
     m_statementCached = false;
+    if (reload)
+        reloadAfterRefusedCommit(unit);
 }

@@ -764,6 +764,11 @@ void CDbTable::Post()
 {
     m_sorted = false;
     m_sortFields = Var::null();
+    if (m_inTransaction && IsEditing()) {
+        m_postCacheMark = m_transactionCache.size();
+        m_postLogMark = m_registered && m_registry ? m_registry->CachedChangeCount(this) : 0;
+        m_postPositionBeforeInsert = m_positionBeforeInsert;
+    }
     CClientDataSet::Post();
 }
 

@@ -1077,7 +1077,14 @@ void TFrmVxPerson::AfterPost(CClientDataSet &dataSet)
         if (!m_person->InTransaction())
             return;
         SetJoinedFieldsReadOnly(true);
-        m_person->CommitTransaction();
+        try {
+            // A refused save gives the person back to the user as typed.
+            m_person->CommitPostedRecord();
+        } catch (...) {
+            if (m_person->IsEditing())
+                SetJoinedFieldsReadOnly(false);
+            throw;
+        }
         // What the header shows is what was stored (a header value cleared to nothing was
         // not written through).
         RefreshJoinedFields();

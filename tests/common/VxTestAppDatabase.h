@@ -23,6 +23,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <memory>
 
@@ -119,6 +120,36 @@ public:
             opened = false;
         }
         return q.exec(QStringLiteral("SET GLOBAL max_allowed_packet = %1").arg(before)) && opened;
+    }
+
+    // MariaDB: the id of the program's session on the server.
+    qint64 sessionId() const
+    {
+        return value(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
+    }
+
+    // MariaDB: ends the program's session from another one, as an administrator or a server
+    // restart would, and waits until the server has let it go. The program's next statement
+    // finds its session gone. False when it failed.
+    bool killSession() const
+    {
+        static int connections = 0;
+        const qint64 id = sessionId();
+        QSqlDatabase admin = m_db.openSecondConnection(QStringLiteral("kill%1").arg(++connections));
+        QSqlQuery q(admin);
+        if (id <= 0 || !q.exec(QStringLiteral("KILL %1").arg(id)))
+            return false;
+        for (int i = 0; i < 500; ++i) {
+            if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                       "WHERE ID = %1")
+                            .arg(id)) ||
+                !q.next())
+                return false;
+            if (q.value(0).toInt() == 0)
+                return true;
+            QThread::msleep(10);
+        }
+        return false;
     }
 
     // Runs the statements on the program's connection; false (with a warning) at the first

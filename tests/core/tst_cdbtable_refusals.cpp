@@ -63,36 +63,6 @@ int count(VxTestAppDatabase &app, const QString &sql)
     return q.value(0).toInt();
 }
 
-// The id of the program's session on the server.
-qint64 sessionId(VxTestAppDatabase &app)
-{
-    return app.value(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
-}
-
-// Ends the program's session from another one, as an administrator or a server restart would,
-// and waits until the server has let it go.
-bool killSession(VxTestAppDatabase &app)
-{
-    static int connections = 0;
-    const qint64 id = sessionId(app);
-    QSqlDatabase admin =
-        app.testDb().openSecondConnection(QStringLiteral("kill%1").arg(++connections));
-    QSqlQuery q(admin);
-    if (id <= 0 || !q.exec(QStringLiteral("KILL %1").arg(id)))
-        return false;
-    for (int i = 0; i < 500; ++i) {
-        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
-                                   "WHERE ID = %1")
-                        .arg(id)) ||
-            !q.next())
-            return false;
-        if (q.value(0).toInt() == 0)
-            return true;
-        QTest::qWait(10);
-    }
-    return false;
-}
-
 } // namespace
 
 class TestCDbTableRefusals : public QObject
@@ -198,10 +168,10 @@ void TestCDbTableRefusals::lostSessionOpenedBeforeNextStatement()
     VxTestAppDatabase app(dbKind, {testSchema()});
     QVERIFY(app.exec({"INSERT INTO TstRfKunde (KId, KName) VALUES (1, 'Anders')"}));
     auto kunden = openTable(Kunde);
-    const qint64 before = sessionId(app);
+    const qint64 before = app.sessionId();
 
     // The save that meets the lost session fails in German and keeps the user's values.
-    QVERIFY(killSession(app));
+    QVERIFY(app.killSession());
     QVERIFY(kunden->Locate(QStringLiteral("KId"), 1));
     kunden->Edit();
     kunden->FieldByName("KName").SetValue(QStringLiteral("Neu"));
@@ -210,11 +180,11 @@ void TestCDbTableRefusals::lostSessionOpenedBeforeNextStatement()
 
     // The next statement runs on a new session: the same save works, and so does a read.
     kunden->Post();
-    QVERIFY(sessionId(app) != before);
+    QVERIFY(app.sessionId() != before);
     QCOMPARE(count(app, "SELECT COUNT(*) FROM TstRfKunde WHERE KName = 'Neu'"), 1);
 
     // A read meeting a lost session, then the read after it.
-    QVERIFY(killSession(app));
+    QVERIFY(app.killSession());
     QCOMPARE(VxErrorText([&] { kunden->Reopen(); }), CSqlConnection::SessionLostMessage());
     kunden->Reopen();
     QCOMPARE(kunden->RecordCount(), 1);
@@ -237,7 +207,7 @@ void TestCDbTableRefusals::lostTransactionNeverContinuesOnNewSession()
     {
         CDbServerTransaction unit(connection);
         insert(1);
-        QVERIFY(killSession(app));
+        QVERIFY(app.killSession());
         QCOMPARE(VxErrorText([&] { insert(2); }), CSqlConnection::SessionLostMessage());
         // The rest of the unit must not run alone on a new session.
         QCOMPARE(VxErrorText([&] { insert(3); }), CSqlConnection::SessionLostMessage());

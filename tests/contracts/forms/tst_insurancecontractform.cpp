@@ -5,6 +5,7 @@
 #include "ContractsFormsFixture.h"
 #include "TFrmVxMain.h"
 #include "VxFormFixture.h"
+#include "VxMainWindow.h"
 #include "VxModalDriver.h"
 #include "assets/forms/TFrmVxPersFinanzanlagen.h"
 #include "assets/forms/TFrmVxPersFreistellung.h"
@@ -19,6 +20,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
@@ -60,15 +62,21 @@ private slots:
     void commissionProposal_data();
     void commissionProposal();
 
+    void refusedSaveKeepsTheInput_data();
+    void refusedSaveKeepsTheInput();
+
     void printDocument_data();
     void printDocument();
     void printedThroughFop();
 
 private:
-    TFrmVxPersVersicherung *open(const QString &dbKind, bool allPersons = false);
+    // In a window of its own, or in the main window (m_main).
+    TFrmVxPersVersicherung *open(const QString &dbKind, bool allPersons = false,
+                                 bool inMainWindow = false);
     int count(const QString &table, const QString &where) const;
 
     std::unique_ptr<ContractsFormsFixture> m_app;
+    QPointer<TFrmVxMain> m_main;
     QPointer<TFrmVxPersVersicherung> m_form;
 };
 
@@ -81,6 +89,7 @@ void TestInsuranceContractForm::initTestCase()
 void TestInsuranceContractForm::cleanup()
 {
     delete m_form.data();
+    delete m_main.data();
     m_app.reset();
 }
 
@@ -95,7 +104,8 @@ int TestInsuranceContractForm::count(const QString &table, const QString &where)
 // Bauer) with two payouts, a surrender value, two risks (an amount and a percentage) and a loan;
 // contract 20 of Schulz (kind 2, no currency) with a payout and a surrender value of 0; contract
 // 30 of Meier without anything. The form shows Meier's contracts, or everybody's.
-TFrmVxPersVersicherung *TestInsuranceContractForm::open(const QString &dbKind, bool allPersons)
+TFrmVxPersVersicherung *TestInsuranceContractForm::open(const QString &dbKind, bool allPersons,
+                                                        bool inMainWindow)
 {
     m_app = std::make_unique<ContractsFormsFixture>(dbKind);
     if (!m_app->addCompany() || !m_app->addRisks() ||
@@ -172,10 +182,20 @@ TFrmVxPersVersicherung *TestInsuranceContractForm::open(const QString &dbKind, b
              "INSERT INTO VxPersVersZuPersKredit (VxPersVersZuPersKrId, "
              "VxPersVersZuPersKrVersId, VxPersVersZuPersKrKrId) VALUES (501, 10, 201)"}))
         qFatal("contracts not written");
-    auto *form = new TFrmVxPersVersicherung;
+    if (inMainWindow && !(m_main = VxMainWindow::createActive()))
+        qFatal("main window not active");
+    TFrmVxMain *main = m_main;
+    auto *form = main ? qobject_cast<TFrmVxPersVersicherung *>(
+                            main->CreateChildByClassName(QStringLiteral("TFrmVxPersVersicherung")))
+                      : new TFrmVxPersVersicherung;
+    if (!form)
+        qFatal("contract form not created");
     m_form = form;
     form->SetRightsApplied(true);
-    form->show();
+    if (main)
+        form->ShowForm();
+    else
+        form->show();
     if (allPersons) {
         form->HolderList()->Reopen();
         form->ContractTable()->Reopen();
@@ -681,6 +701,128 @@ QString domText(const QString &xml)
 }
 
 } // namespace
+
+void TestInsuranceContractForm::refusedSaveKeepsTheInput_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("other"); // what happens between the load and the save
+    for (const QString &db : VxTestDatabases::availableKinds()) {
+        QTest::newRow(qPrintable(db + "/changed")) << db << "changed";
+        QTest::newRow(qPrintable(db + "/deleted")) << db << "deleted";
+    }
+}
+
+// A contract whose save the database refuses (another adviser changed or deleted it meanwhile)
+// stays in its edit with the amount typed: "Speichern" and "Abbruch"
+// stay enabled, closing asks, "Abbruch" shows the contracts as stored now (a deleted one no
+// longer listed), and the next save stores what the user typed then.
+void TestInsuranceContractForm::refusedSaveKeepsTheInput()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QString, other);
+    TFrmVxPersVersicherung *form = open(dbKind, false, true);
+    VxPersVersicherung *contracts = form->ContractTable();
+    const int listed = contracts->RecordCount();
+    QVERIFY(contracts->Locate(VersId, 30));
+    QSqlDatabase otherAdviser = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+    QSqlQuery otherQuery(otherAdviser);
+    // As the other adviser reads it: the program's own session may be the one lost.
+    const auto stored = [&otherAdviser] {
+        const QVariant sum =
+            VxQueryValue(otherAdviser, "SELECT VxPersVersSumme FROM "
+                                       "VxPersVersicherung WHERE VxPersVersId = 30");
+        return sum.isNull() ? QStringLiteral("null") : QString::number(sum.toDouble(), 'f', 2);
+    };
+    const auto shown = [contracts] { return contracts->FieldByName(VersSumme).AsMoney(); };
+    const auto typeAmount = [form] {
+        form->txtVersSumme->setFocus();
+        QTest::keyClick(form->txtVersSumme, Qt::Key_F2); // "Ändern"
+        QTest::keyClick(form->txtVersSumme, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(form->txtVersSumme, "25000");
+    };
+    const auto activate = [this] {
+        m_main->activateWindow();
+        return QTest::qWaitForWindowActive(m_main);
+    };
+
+    typeAmount();
+    QCOMPARE(contracts->State(), CDataSetState::Edit);
+    if (other == "changed")
+        QVERIFY(otherQuery.exec("UPDATE VxPersVersicherung SET VxPersVersSumme = 30000 WHERE "
+                                "VxPersVersId = 30"));
+    else if (other == "deleted")
+        QVERIFY(otherQuery.exec("DELETE FROM VxPersVersicherung WHERE VxPersVersId = 30"));
+    else
+        QVERIFY(m_app->killSession());
+
+    QStringList messages;
+    VxModalDriver driver;
+    const auto answer = [&driver, &messages](QMessageBox::StandardButton button) {
+        driver.add("QMessageBox", [&messages, button](QWidget *box) {
+            messages << qobject_cast<QMessageBox *>(box)->text();
+            qobject_cast<QMessageBox *>(box)->button(button)->click();
+        });
+    };
+    answer(QMessageBox::Ok);
+    QTest::keyClick(form->txtVersSumme, Qt::Key_S, Qt::ControlModifier);
+    QTRY_VERIFY(driver.done());
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(other == "session lost" ? "unterbrochen"
+                                                               : "inzwischen von einem anderen"),
+             qPrintable(messages.first()));
+    QCOMPARE(contracts->State(), CDataSetState::Edit);
+    QVERIFY(shown() == Money::fromInt(25000));
+    QVERIFY(m_main->tbtnPost->isEnabled());
+    QVERIFY(m_main->tbtnCancel->isEnabled());
+    QCOMPARE(stored(), other == "changed" ? QStringLiteral("30000.00") : QStringLiteral("null"));
+
+    if (other == "session lost") {
+        // The connection is back: the same save stores what was typed.
+        QVERIFY(activate());
+        m_main->tbtnPost->click();
+        QCOMPARE(contracts->State(), CDataSetState::Browse);
+        QCOMPARE(stored(), QStringLiteral("25000.00"));
+        return;
+    }
+
+    // Saving again is refused again.
+    QVERIFY(activate());
+    answer(QMessageBox::Ok);
+    m_main->tbtnPost->click();
+    QTRY_VERIFY(driver.done());
+    QCOMPARE(messages.size(), 2);
+    QCOMPARE(messages.at(1), messages.at(0));
+    QCOMPARE(contracts->State(), CDataSetState::Edit);
+
+    // Closing asks; "Abbrechen" keeps the form with the input.
+    answer(QMessageBox::Cancel);
+    QVERIFY(!form->close());
+    QTRY_VERIFY(driver.done());
+    QCOMPARE(messages.last(), TFrmBase::SaveQuestion);
+    QCOMPARE(contracts->State(), CDataSetState::Edit);
+    QVERIFY(shown() == Money::fromInt(25000));
+
+    // "Abbruch", "Nein": the contracts as the other adviser left them.
+    answer(QMessageBox::No);
+    m_main->tbtnCancel->click();
+    QTRY_VERIFY(driver.done());
+    QCOMPARE(contracts->State(), CDataSetState::Browse);
+    if (other == "deleted") {
+        QCOMPARE(contracts->RecordCount(), listed - 1);
+        QVERIFY(!contracts->Locate(VersId, 30));
+        return;
+    }
+    QCOMPARE(contracts->RecordCount(), listed);
+    QCOMPARE(contracts->FieldByName(VersId).AsInteger(), 30);
+    QVERIFY(shown() == Money::fromInt(30000));
+
+    QVERIFY(activate());
+    typeAmount();
+    m_main->tbtnPost->click();
+    QCOMPARE(contracts->State(), CDataSetState::Browse);
+    QCOMPARE(stored(), QStringLiteral("25000.00"));
+    QCOMPARE(messages.size(), 4);
+}
 
 void TestInsuranceContractForm::printDocument_data()
 {

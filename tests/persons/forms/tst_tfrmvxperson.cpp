@@ -282,11 +282,23 @@ void TestFrmVxPerson::failedCommitStoresNothingAndKeepsTheInput()
     QCOMPARE(
         m_app->value("SELECT VxPersonName FROM VxPerson WHERE VxPersonId = ?", {id}).toString(),
         QStringLiteral("Andere"));
-    // The input is still there.
+    // The input is still there, in the new record.
     QVERIFY(person->InTransaction());
+    QCOMPARE(person->State(), CDataSetState::Insert);
     QCOMPARE(text(person, "VxPersonName"), QStringLiteral("Neu"));
     QCOMPARE(adr->RecordCount(), 1);
     QCOMPARE(text(adr, "VxPersAdrStrasse"), QStringLiteral("Ring 2"));
+    // Once the key is free again, the next save stores the person with its address, once.
+    QVERIFY(m_app->exec(
+        {QStringLiteral("DELETE FROM VxPerson WHERE VxPersonId = %1 AND VxPersonName = 'Andere'")
+             .arg(id)}));
+    QVERIFY(RunGuarded(form, [person] { person->Post(); }));
+    QCOMPARE(person->State(), CDataSetState::Browse);
+    QCOMPARE(
+        m_app->value("SELECT VxPersonName FROM VxPerson WHERE VxPersonId = ?", {id}).toString(),
+        QStringLiteral("Neu"));
+    QCOMPARE(m_app->value("SELECT COUNT(*) FROM VxPersAdr WHERE VxPersAdrPersId = ?", {id}).toInt(),
+             1);
 }
 
 void TestFrmVxPerson::writeThrough_data()

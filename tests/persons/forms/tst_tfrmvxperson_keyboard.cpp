@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -32,6 +33,8 @@ private slots:
     void openCellIsStoredWithThePerson();
     void relationIsStoredWhole_data();
     void relationIsStoredWhole();
+    void refusedSaveKeepsTheInput_data();
+    void refusedSaveKeepsTheInput();
 };
 
 namespace {
@@ -449,6 +452,129 @@ void TestFrmVxPersonKeyboard::relationIsStoredWhole()
     QCOMPARE(app.value("SELECT VxPersBezPersId2 FROM VxPersBez").toInt(), 2);
     QCOMPARE(app.value("SELECT VxPersBezTyp1 FROM VxPersBez").toInt(), 1);
     QCOMPARE(app.value("SELECT VxPersBezTyp2 FROM VxPersBez").toInt(), 1);
+}
+
+void TestFrmVxPersonKeyboard::refusedSaveKeepsTheInput_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("other"); // what happens between the load and the save
+    for (const QString &db : VxTestDatabases::availableKinds()) {
+        QTest::newRow(qPrintable(db + "/changed")) << db << "changed";
+        QTest::newRow(qPrintable(db + "/deleted")) << db << "deleted";
+        if (db == VxTestDatabases::MariaDB)
+            QTest::newRow(qPrintable(db + "/session lost")) << db << "session lost";
+    }
+}
+
+// A save the database refuses (another adviser changed or deleted the person meanwhile, the
+// connection was lost) keeps the person in its edit with what was typed: "Speichern" and
+// "Abbruch" stay enabled, closing asks, "Abbruch" shows the person as stored now, and the next
+// save stores what the user typed then.
+void TestFrmVxPersonKeyboard::refusedSaveKeepsTheInput()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QString, other);
+    PersonFormFixture app(dbKind);
+    TFrmVxMain main;
+    TFrmVxPerson *form = openPersonForm(app, &main);
+    QVERIFY(form);
+    VxPerson *person = form->PersonTable();
+    QSqlDatabase otherAdviser = app.testDb().openSecondConnection(QStringLiteral("other"));
+    QSqlQuery otherQuery(otherAdviser);
+    // As the other adviser reads it: the program's own session may be the one lost.
+    const auto storedName = [&otherAdviser] {
+        return VxQueryValue(otherAdviser, "SELECT VxPersonName FROM VxPerson WHERE VxPersonId = 1")
+            .toString();
+    };
+
+    form->txtName->setFocus();
+    key(Qt::Key_F2); // "Ändern"
+    retype(form->txtName, "Schmidt");
+    QCOMPARE(person->State(), CDataSetState::Edit);
+    if (other == "changed")
+        QVERIFY(otherQuery.exec("UPDATE VxPerson SET VxPersonName = 'Schulze' WHERE "
+                                "VxPersonId = 1"));
+    else if (other == "deleted")
+        QVERIFY(otherQuery.exec("DELETE FROM VxPerson WHERE VxPersonId = 1"));
+    else
+        QVERIFY(app.killSession());
+
+    QStringList messages;
+    VxModalDriver driver;
+    const auto save = [&] {
+        driver.add("QMessageBox", [&messages](QWidget *box) {
+            messages << qobject_cast<QMessageBox *>(box)->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        key(Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY(driver.done());
+    };
+    save();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(other == "session lost" ? "unterbrochen"
+                                                               : "inzwischen von einem anderen"),
+             qPrintable(messages.first()));
+    QCOMPARE(person->State(), CDataSetState::Edit);
+    QCOMPARE(form->txtName->text(), QStringLiteral("Schmidt"));
+    QVERIFY(main.tbtnPost->isEnabled());
+    QVERIFY(main.tbtnCancel->isEnabled());
+    QCOMPARE(storedName(), other == "changed"   ? QStringLiteral("Schulze")
+                           : other == "deleted" ? QString()
+                                                : QStringLiteral("Schulz"));
+
+    if (other == "session lost") {
+        // The connection is back: the same save stores what was typed.
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        key(Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(person->State(), CDataSetState::Browse);
+        QCOMPARE(storedName(), QStringLiteral("Schmidt"));
+        return;
+    }
+
+    // Saving again is refused again, and stores nothing of the first attempt either.
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    save();
+    QCOMPARE(messages.size(), 2);
+    QCOMPARE(messages.at(1), messages.at(0));
+    QCOMPARE(person->State(), CDataSetState::Edit);
+
+    // Closing asks; "Abbrechen" keeps the form with the input.
+    driver.add("QMessageBox", [&messages](QWidget *box) {
+        messages << qobject_cast<QMessageBox *>(box)->text();
+        qobject_cast<QMessageBox *>(box)->button(QMessageBox::Cancel)->click();
+    });
+    QVERIFY(!form->close());
+    QTRY_VERIFY(driver.done());
+    QCOMPARE(messages.last(), TFrmBase::SaveQuestion);
+    QCOMPARE(person->State(), CDataSetState::Edit);
+    QCOMPARE(form->txtName->text(), QStringLiteral("Schmidt"));
+
+    // "Abbruch", "Nein": the person as the other adviser left it.
+    driver.add("QMessageBox", [](QWidget *box) {
+        qobject_cast<QMessageBox *>(box)->button(QMessageBox::No)->click();
+    });
+    QTest::mouseClick(main.tbtnCancel, Qt::LeftButton);
+    QTRY_VERIFY(driver.done());
+    QCOMPARE(person->State(), CDataSetState::Browse);
+    if (other == "deleted") {
+        QCOMPARE(person->RecordCount(), 0);
+        QCOMPARE(app.value("SELECT COUNT(*) FROM VxPerson").toInt(), 0);
+        return;
+    }
+    QCOMPARE(person->RecordCount(), 1);
+    QCOMPARE(form->txtName->text(), QStringLiteral("Schulze"));
+
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    form->txtName->setFocus();
+    key(Qt::Key_F2);
+    retype(form->txtName, "Schmidt");
+    key(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(person->State(), CDataSetState::Browse);
+    QCOMPARE(storedName(), QStringLiteral("Schmidt"));
+    QCOMPARE(messages.size(), 3);
 }
 
 QTEST_MAIN(TestFrmVxPersonKeyboard)
