@@ -99,6 +99,9 @@ private slots:
     void newRowsAreCurrentAndKeepWhatIsTyped();
     void attributeWithoutItemsRefusedOnSave_data();
     void attributeWithoutItemsRefusedOnSave();
+    void columnItemWithoutColumnRefusedOnSave_data() { VxTestDatabases::addRows(); }
+    void columnItemWithoutColumnRefusedOnSave();
+    void refusedNameSaysTheRule();
 
 private:
     TFrmVxAbfrageDef *open(const QString &kind)
@@ -483,6 +486,81 @@ void TestFrmVxAbfrageDef::attributeWithoutItemsRefusedOnSave()
     QCOMPARE(question.count(), 1);
     QCOMPARE(stored(), before);
     QCOMPARE(attributeNames(m_queries->Manager()), (QStringList{"Ort", "Anzahl"}));
+}
+
+// A "Datenbankfeld" whose field was never chosen is refused on saving, naming its attribute;
+// before, it was saved and the run failed with a message naming neither attribute nor query.
+void TestFrmVxAbfrageDef::columnItemWithoutColumnRefusedOnSave()
+{
+    QFETCH(QString, dbKind);
+    QPointer<TFrmVxAbfrageDef> form = open(dbKind);
+    showForm(form);
+    const QString before = stored();
+    m_queries->Edit();
+    clickCell(form->grdAttribute, 0, TFrmVxAbfrageDef::ColAttrName);
+    QTest::keyClick(form->grdAttribute, Qt::Key_N, Qt::ControlModifier);
+    typeInto(form->grdAttribute, 2, TFrmVxAbfrageDef::ColAttrName, QStringLiteral("Feld"));
+    // "Neu" in the items, the group "Datenbankfeld", and the field chooser closed unanswered.
+    CDbGrid *items = form->grdAttrDefs;
+    items->setFocus();
+    QTest::keyClick(items, Qt::Key_N, Qt::ControlModifier);
+    VxModalDriver driver;
+    QStringList offered;
+    answerChooser(driver, offered, QStringLiteral("Datenbankfeld"));
+    answerChooser(driver, offered, QString());
+    const int row = items->currentIndex().row();
+    clickCell(items, row, TFrmVxAbfrageDef::ColDefGroup);
+    QTest::keyClick(items, Qt::Key_Return, Qt::ControlModifier);
+    clickCell(items, row, TFrmVxAbfrageDef::ColDefValue);
+    QTest::keyClick(items, Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY(driver.done());
+    QCoreApplication::processEvents();
+
+    QWidget bar;
+    CDbToolButton save(cDbPost, form->CurrentSource(), &bar);
+    {
+        VxMessageBoxAnswer refused(QMessageBox::Ok);
+        QTest::mouseClick(&save, Qt::LeftButton);
+        QTRY_VERIFY(refused.shown());
+        QCOMPARE(refused.texts(),
+                 QStringList{VxXMLAbfrageAttrs::ColumnMissingText.arg(QStringLiteral("Feld"))});
+    }
+    QVERIFY(m_queries->IsEditing());
+    QVERIFY(m_caller->Reasons.isEmpty());
+    QCOMPARE(stored(), before);
+
+    // The field chosen afterwards: saved.
+    answerChooser(driver, offered, QStringLiteral("Ort"));
+    clickCell(items, row, TFrmVxAbfrageDef::ColDefValue);
+    QTest::keyClick(items, Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY(driver.done());
+    QCoreApplication::processEvents();
+    form->window()->activateWindow();
+    VxMessageBoxAnswer none(QMessageBox::Ok);
+    QTest::mouseClick(&save, Qt::LeftButton);
+    QTRY_COMPARE(m_caller->Reasons, QList<int>{1});
+    QVERIFY2(!none.shown(), qPrintable(none.texts().join(u'|')));
+    VxXMLAbfrageMgr saved;
+    saved.LoadXml(stored());
+    QCOMPARE(attributeNames(saved), (QStringList{"Ort", "Anzahl", "Feld"}));
+}
+
+// A name no statement takes is refused as typed, and the message says what a name may hold.
+void TestFrmVxAbfrageDef::refusedNameSaysTheRule()
+{
+    QPointer<TFrmVxAbfrageDef> form = open(VxTestDatabases::SQLite);
+    showForm(form);
+    m_queries->Edit();
+    clickCell(form->grdAttribute, 0, TFrmVxAbfrageDef::ColAttrName);
+    QTest::keyClick(form->grdAttribute, Qt::Key_N, Qt::ControlModifier);
+    VxMessageBoxAnswer refused(QMessageBox::Ok);
+    typeInto(form->grdAttribute, 2, TFrmVxAbfrageDef::ColAttrName, QStringLiteral("Ohne Wert"));
+    QTRY_VERIFY(refused.shown());
+    QCOMPARE(refused.texts().value(0),
+             QStringLiteral("Der Name „Ohne Wert“ ist in einer Abfrage nicht zulässig: Er beginnt "
+                            "mit einem Buchstaben oder „_“, danach folgen nur Buchstaben, "
+                            "Ziffern und „_“."));
+    m_queries->Cancel();
 }
 
 QTEST_MAIN(TestFrmVxAbfrageDef)
