@@ -69,6 +69,17 @@ QFrame *Separator(QWidget *parent)
     return line;
 }
 
+// The calculation's one row in edit state, appended when there is none yet.
+void EditCalculationRow(VxPersRentenberechnung &calc)
+{
+    if (calc.IsEditing())
+        return;
+    if (calc.IsEmpty())
+        calc.Append();
+    else
+        calc.Edit();
+}
+
 } // namespace
 
 TFrmVxPersRentenluecke::TFrmVxPersRentenluecke(QWidget *owner) : TFrmVxPersAuswBasis(owner)
@@ -402,12 +413,7 @@ void TFrmVxPersRentenluecke::UpdateRateEdits()
         if (!m_calc->IsEditing() && m_calc->IsEmpty() && Var::isNullOrEmpty(typed.savings) &&
             Var::isNullOrEmpty(typed.payout))
             return;
-        if (!m_calc->IsEditing()) {
-            if (m_calc->IsEmpty())
-                m_calc->Append();
-            else
-                m_calc->Edit();
-        }
+        EditCalculationRow(*m_calc);
         m_calc->FieldByName(Calc::Verzinsung).SetValue(typed.savings);
         m_calc->FieldByName(Calc::VerzinsungRente).SetValue(typed.payout);
     }
@@ -454,12 +460,7 @@ void TFrmVxPersRentenluecke::SetParameter(int parameterId, const Variant &value)
     TFrmVxPersAuswBasis::SetParameter(parameterId, value);
     if (!m_calc)
         return;
-    if (!m_calc->IsEditing()) {
-        if (m_calc->IsEmpty())
-            m_calc->Append();
-        else
-            m_calc->Edit();
-    }
+    EditCalculationRow(*m_calc);
     const QString field = ParameterField(parameterId);
     if (!field.isEmpty())
         m_calc->FieldByName(field).SetValue(value);

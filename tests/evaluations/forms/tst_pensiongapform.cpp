@@ -40,7 +40,9 @@ namespace {
 class GapHousehold : public HouseholdTestDatabase
 {
 public:
-    explicit GapHousehold(const QString &kind, int rights = AuthRight::All)
+    // Without forecast rates as a new database: the two parameters empty.
+    explicit GapHousehold(const QString &kind, int rights = AuthRight::All,
+                          bool forecastRates = true)
         : HouseholdTestDatabase(kind, true, {UserDbSchema()})
     {
         RegisterEvaluationsForms();
@@ -49,8 +51,10 @@ public:
             exec({"INSERT INTO VxPersAdr (VxPersAdrId, VxPersAdrPersId, VxPersAdrStrasse, "
                   "VxPersAdrPLZ, VxPersAdrOrt, VxPersAdrStd) VALUES (1, 1, 'Hauptstr. 1', "
                   "'12345', 'Musterstadt', 1)"}) &&
-            setGlobal(QStringLiteral("PrmProgRateSonst"), QStringLiteral("4")) &&
-            setGlobal(QStringLiteral("PrmProgRateKredit"), QStringLiteral("6"));
+            setGlobal(QStringLiteral("PrmProgRateSonst"),
+                      forecastRates ? QStringLiteral("4") : QString()) &&
+            setGlobal(QStringLiteral("PrmProgRateKredit"),
+                      forecastRates ? QStringLiteral("6") : QString());
         if (!ok)
             qFatal("household of the pension gap not written");
     }
@@ -419,9 +423,7 @@ void TestPensionGapForm::printDocument()
 // phase's rate is the kinds' mix, 0.
 void TestPensionGapForm::kindRatesShownAsUsed()
 {
-    GapHousehold db(VxTestDatabases::SQLite);
-    QVERIFY(db.setGlobal(QStringLiteral("PrmProgRateSonst"), QString()));
-    QVERIFY(db.setGlobal(QStringLiteral("PrmProgRateKredit"), QString()));
+    GapHousehold db(VxTestDatabases::SQLite, AuthRight::All, false);
     const CFixedClock clock(morning());
     Form form;
     form.show();
@@ -461,9 +463,7 @@ void TestPensionGapForm::kindRatesShownAsUsed()
 // Before, both fields stayed 0,0000 and the gap came out with 0 % without a word.
 void TestPensionGapForm::typedRatesComeBackWhenUnticked()
 {
-    GapHousehold db(VxTestDatabases::SQLite);
-    QVERIFY(db.setGlobal(QStringLiteral("PrmProgRateSonst"), QString()));
-    QVERIFY(db.setGlobal(QStringLiteral("PrmProgRateKredit"), QString()));
+    GapHousehold db(VxTestDatabases::SQLite, AuthRight::All, false);
     const CFixedClock clock(morning());
     Form form;
     form.show();

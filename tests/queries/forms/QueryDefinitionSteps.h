@@ -79,7 +79,7 @@ inline void typeInto(CDbGrid *grid, int row, int column, const QString &text)
 }
 
 // "Neu" in the item grid, the group "Datenbankfeld" and the column picked by Ctrl+Return in
-// "Art" and "Wert / Feldname".
+// "Art" and "Wert / Feldname"; with an empty column the field chooser is closed unanswered.
 inline void addColumnItem(TFrmVxAbfrageDef *form, const QString &column)
 {
     CDbGrid *items = form->grdAttrDefs;

@@ -277,23 +277,15 @@ QList<QStringList> pythonCsvRows(const QString &file)
         QStringLiteral("import csv, json, sys\n"
                        "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
                        "    print(json.dumps(list(csv.reader(f, delimiter='\\t'))))\n");
-    for (const QString &python : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
-        QProcess process;
-        process.start(python, {QStringLiteral("-c"), script, file});
-        if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
-            process.exitCode() != 0)
-            continue;
-        QList<QStringList> rows;
-        for (const QJsonValue &row :
-             QJsonDocument::fromJson(process.readAllStandardOutput()).array()) {
-            QStringList fields;
-            for (const QJsonValue &field : row.toArray())
-                fields << field.toString();
-            rows << fields;
-        }
-        return rows;
+    QList<QStringList> rows;
+    const QJsonArray records = QJsonDocument::fromJson(runPythonOn(script, file).toUtf8()).array();
+    for (const QJsonValue &record : records) {
+        QStringList fields;
+        for (const QJsonValue &field : record.toArray())
+            fields << field.toString();
+        rows << fields;
     }
-    return {};
+    return rows;
 }
 
 } // namespace

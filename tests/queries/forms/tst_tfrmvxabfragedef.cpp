@@ -137,6 +137,18 @@ private:
         if (!QTest::qWaitForWindowActive(form))
             qFatal("definition form not shown");
     }
+    // The data tool bar's save refused with the message: the definition stays in edit, the
+    // form open and the stored definition as it was.
+    void saveRefused(CDbToolButton &save, const QString &message, const QString &before)
+    {
+        VxMessageBoxAnswer refused(QMessageBox::Ok);
+        QTest::mouseClick(&save, Qt::LeftButton);
+        QTRY_VERIFY(refused.shown());
+        QCOMPARE(refused.texts(), QStringList{message});
+        QVERIFY(m_queries->IsEditing());
+        QVERIFY(m_caller->Reasons.isEmpty());
+        QCOMPARE(stored(), before);
+    }
     QString stored() const
     {
         return m_db->value(QStringLiteral("SELECT VxAbfrageDaten FROM VxAbfrage")).toString();
@@ -464,16 +476,9 @@ void TestFrmVxAbfrageDef::attributeWithoutItemsRefusedOnSave()
     QWidget bar;
     CDbToolButton save(cDbPost, form->CurrentSource(), &bar);
     CDbToolButton cancel(cDbCancel, form->CurrentSource(), &bar);
-    {
-        VxMessageBoxAnswer refused(QMessageBox::Ok);
-        QTest::mouseClick(&save, Qt::LeftButton);
-        QTRY_VERIFY(refused.shown());
-        QCOMPARE(refused.texts(),
-                 QStringList{VxXMLAbfrageAttrs::EmptyAttributeText.arg(QStringLiteral("Leer"))});
-    }
-    QVERIFY(m_queries->IsEditing());
-    QVERIFY(m_caller->Reasons.isEmpty());
-    QCOMPARE(stored(), before);
+    saveRefused(save, VxXMLAbfrageAttrs::EmptyAttributeText.arg(QStringLiteral("Leer")), before);
+    if (QTest::currentTestFailed())
+        return;
 
     // "Abbruch" or the close box, and "Nein" to saving: the edit goes without a further word.
     VxMessageBoxAnswer question(QMessageBox::No);
@@ -501,35 +506,18 @@ void TestFrmVxAbfrageDef::columnItemWithoutColumnRefusedOnSave()
     QTest::keyClick(form->grdAttribute, Qt::Key_N, Qt::ControlModifier);
     typeInto(form->grdAttribute, 2, TFrmVxAbfrageDef::ColAttrName, QStringLiteral("Feld"));
     // "Neu" in the items, the group "Datenbankfeld", and the field chooser closed unanswered.
+    addColumnItem(form, QString());
     CDbGrid *items = form->grdAttrDefs;
-    items->setFocus();
-    QTest::keyClick(items, Qt::Key_N, Qt::ControlModifier);
-    VxModalDriver driver;
-    QStringList offered;
-    answerChooser(driver, offered, QStringLiteral("Datenbankfeld"));
-    answerChooser(driver, offered, QString());
     const int row = items->currentIndex().row();
-    clickCell(items, row, TFrmVxAbfrageDef::ColDefGroup);
-    QTest::keyClick(items, Qt::Key_Return, Qt::ControlModifier);
-    clickCell(items, row, TFrmVxAbfrageDef::ColDefValue);
-    QTest::keyClick(items, Qt::Key_Return, Qt::ControlModifier);
-    QVERIFY(driver.done());
-    QCoreApplication::processEvents();
-
     QWidget bar;
     CDbToolButton save(cDbPost, form->CurrentSource(), &bar);
-    {
-        VxMessageBoxAnswer refused(QMessageBox::Ok);
-        QTest::mouseClick(&save, Qt::LeftButton);
-        QTRY_VERIFY(refused.shown());
-        QCOMPARE(refused.texts(),
-                 QStringList{VxXMLAbfrageAttrs::ColumnMissingText.arg(QStringLiteral("Feld"))});
-    }
-    QVERIFY(m_queries->IsEditing());
-    QVERIFY(m_caller->Reasons.isEmpty());
-    QCOMPARE(stored(), before);
+    saveRefused(save, VxXMLAbfrageAttrs::ColumnMissingText.arg(QStringLiteral("Feld")), before);
+    if (QTest::currentTestFailed())
+        return;
 
     // The field chosen afterwards: saved.
+    VxModalDriver driver;
+    QStringList offered;
     answerChooser(driver, offered, QStringLiteral("Ort"));
     clickCell(items, row, TFrmVxAbfrageDef::ColDefValue);
     QTest::keyClick(items, Qt::Key_Return, Qt::ControlModifier);
