@@ -96,6 +96,7 @@ public:
     {
         cells.push_back({r, c, true, QString(), v});
     }
+    void SetDate(int r, int c, const QDateTime &) override { cells.push_back({r, c, true, {}, 0}); }
     void SetHeader(int r, int c, const QString &t) override { SetText(r, c, t); }
     void SetBoldText(int r, int c, const QString &t) override { SetText(r, c, t); }
     void SetCaption(int r, int c, const QString &t) override { SetText(r, c, t); }

@@ -352,17 +352,12 @@ void VxPersRentenberechnung::CalcAssetsAtRetirement(bool withAssets, bool useKin
     ensureRow();
     SetValue(VermoegenEintrittRente, money(end));
     // With the kinds' rates the savings rate is the one the plan grew with: the single rate of
-    // the weighted capital, or, where nothing was weighed (no plan, or none of it before the
-    // retirement date), the kinds' mix, 0 without rows. A rate typed before would otherwise
-    // stay in the disabled field and in the monthly saving, though the phase never used it.
-    if (useKindRates) {
-        const double used =
-            projection.weighted > 0
-                ? GrowthRateBetween(today, retirement, projection.weighted,
-                                    projection.weighted + projection.interest.toDouble())
-                : WeightedKindRate(plan, [](int kindId) { return GetForecastRateParam(kindId); });
-        SetValue(Verzinsung, money(RoundRate(used)));
-    }
+    // the weighted capital. Where nothing was weighed (no plan, or none of it before the
+    // retirement date) the rate in the row is the one the phase and the monthly saving use.
+    if (useKindRates && projection.weighted > 0)
+        SetValue(Verzinsung, money(RoundRate(GrowthRateBetween(
+                                 today, retirement, projection.weighted,
+                                 projection.weighted + projection.interest.toDouble()))));
     summary.Cap = end.toDouble();
     summary.Rate = Value(Verzinsung).toDouble();
 }

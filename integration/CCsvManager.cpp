@@ -1,6 +1,7 @@
 #include "integration/CCsvManager.h"
 
 #include "VxError.h"
+#include "support/TextUtils.h"
 
 namespace {
 
@@ -11,16 +12,9 @@ QString csvValueText(const Variant &value)
     return Var::isText(value) ? value.toString() : Var::toDisplayText(value);
 }
 
-// A field that holds the separator, a double quote or a line break would split or end its
-// line: it goes between double quotes with its own quotes doubled. Others stay as they are.
 QString csvField(const QString &text)
 {
-    static const QString special = QStringLiteral(";\"\r\n");
-    const bool quote =
-        std::any_of(text.cbegin(), text.cend(), [](QChar c) { return special.contains(c); });
-    if (!quote)
-        return text;
-    return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    return QuoteCsvField(text, u';');
 }
 
 // Reads the next record from the position on (0-based): its fields split at the separator

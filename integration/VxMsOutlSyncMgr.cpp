@@ -587,7 +587,7 @@ void VxMsOutlSyncMgr::FillPersonFromContact(const ContactItem &contact, VxPerson
         }
         auto addCommunication = [&](int typeId, const QString &phone, const QString &fax,
                                     const QString &mail, const QString &url, const QString &mobile,
-                                    const Variant &standard) {
+                                    int standard) {
             communications->Append();
             communications->FieldByName(PersKommPersId).SetValue(personId);
             if (typeId > 0)
@@ -597,8 +597,7 @@ void VxMsOutlSyncMgr::FillPersonFromContact(const ContactItem &contact, VxPerson
             setText(*communications, PersKommEMail, mail);
             setText(*communications, PersKommURL, url);
             setText(*communications, PersKommMobil, mobile);
-            if (!Var::isNullOrEmpty(standard))
-                communications->FieldByName(PersKommStd).SetValue(standard);
+            communications->FieldByName(PersKommStd).SetValue(standard);
             communications->Post();
         };
         const bool home = !c(CF::HomeTelephoneNumber).isEmpty() || !c(CF::HomeFaxNumber).isEmpty();
@@ -619,11 +618,14 @@ void VxMsOutlSyncMgr::FillPersonFromContact(const ContactItem &contact, VxPerson
                                  c(CF::BusinessFaxNumber), c(CF::Email2Address),
                                  c(CF::BusinessHomePage), QString(), 0);
         }
+        // A contact with only an e-mail, a mobile number or a web page: the row holding them is
+        // the person's only one, and so its standard row; the person form, the views and the
+        // evaluations show the standard row's e-mail.
         if (!home && !business &&
             (!c(CF::Email1Address).isEmpty() || !c(CF::MobileTelephoneNumber).isEmpty() ||
              !c(CF::WebPage).isEmpty()))
             addCommunication(0, QString(), QString(), c(CF::Email1Address), c(CF::WebPage),
-                             c(CF::MobileTelephoneNumber), Variant());
+                             c(CF::MobileTelephoneNumber), 1);
 
         person.Post();
         if (person.InTransaction())

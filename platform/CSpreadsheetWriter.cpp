@@ -67,6 +67,21 @@ public:
         cell.format = SpreadsheetFileFormat(format, m_german);
         Put(row, column, std::move(cell));
     }
+    void SetDate(int row, int column, const QDateTime &value) override
+    {
+        if (!value.isValid())
+            return;
+        // Spreadsheets count days from 30 December 1899, the time of day as the day's fraction.
+        const QTime time = value.time();
+        Cell cell;
+        cell.number = true;
+        cell.value = double(QDate(1899, 12, 30).daysTo(value.date())) +
+                     double(time.msecsSinceStartOfDay()) / 86400000.0;
+        // The format is in the file's notation already: its points are no decimal marks.
+        cell.format = time == QTime(0, 0) ? QStringLiteral("dd.mm.yyyy")
+                                          : QStringLiteral("dd.mm.yyyy hh:mm:ss");
+        Put(row, column, std::move(cell));
+    }
     void SetHeader(int row, int column, const QString &text) override
     {
         Cell cell;

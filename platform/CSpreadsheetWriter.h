@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -70,6 +71,10 @@ public:
     virtual void SetText(int row, int column, const QString &text) = 0;
     // A number with a number format (empty: the general format).
     virtual void SetNumber(int row, int column, double value, const QString &format) = 0;
+    // A date, or a date with its time of day, as a date cell ("dd.mm.yyyy", with a time of day
+    // other than midnight "dd.mm.yyyy hh:mm:ss"), which the spreadsheet sorts and computes with
+    // as a date. An invalid date writes nothing.
+    virtual void SetDate(int row, int column, const QDateTime &value) = 0;
     // A column caption: the text on a light grey fill (C0C0C0).
     virtual void SetHeader(int row, int column, const QString &text) = 0;
     // A bold text (a group's text).

@@ -320,7 +320,7 @@ void VxAbfrageRsltMgr::buildResultTable(const QString &viewName, bool embedded,
     m_viewName.clear();
 
     // Every name first, so that a refused definition sends nothing.
-    m_attributes->CheckEveryAttributeHasItems();
+    m_attributes->CheckEveryAttributeCanRun();
     const QString view = CheckDataTableName(viewName, DataTableUse::Lookup);
     bool anyAggregate = false;
     QHash<QString, QString> columns; // as stored -> as the catalogue spells it

@@ -10,7 +10,8 @@
 namespace VxQueryNames {
 
 inline const QString InvalidAliasText =
-    QStringLiteral("Der Name „%1“ ist in einer Abfrage nicht zulässig.");
+    QStringLiteral("Der Name „%1“ ist in einer Abfrage nicht zulässig: Er beginnt mit einem "
+                   "Buchstaben oder „_“, danach folgen nur Buchstaben, Ziffern und „_“.");
 
 } // namespace VxQueryNames
 

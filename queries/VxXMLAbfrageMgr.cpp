@@ -4,6 +4,7 @@
 #include "queries/VxAbfrageRsltMgr.h"
 #include "queries/VxObjAbfrage.h"
 #include "queries/VxQueryGrammar.h"
+#include "sql/CStmtAttribute.h"
 #include "support/CXmlMgr.h"
 
 #include <QDomDocument>
@@ -236,11 +237,15 @@ VxXMLAbfrageAttr *VxXMLAbfrageAttrs::FindByNumber(int number) const
     return nullptr;
 }
 
-void VxXMLAbfrageAttrs::CheckEveryAttributeHasItems() const
+void VxXMLAbfrageAttrs::CheckEveryAttributeCanRun() const
 {
-    for (const auto &attribute : m_items)
+    for (const auto &attribute : m_items) {
         if (attribute->ItemCount() == 0)
             throw VxError(EmptyAttributeText.arg(attribute->Name));
+        for (const auto &item : attribute->Items())
+            if (item->Kind == StmtItemKind::Column && item->Value.toString().trimmed().isEmpty())
+                throw VxError(ColumnMissingText.arg(attribute->Name));
+    }
 }
 
 int VxXMLAbfrageAttrs::NextNumber() const

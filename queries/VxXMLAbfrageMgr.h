@@ -180,13 +180,17 @@ public:
     // none is set.
     void GetSummaryAttrNames(Variant &names) const;
 
-    // An attribute without items would select nothing ("SELECT DISTINCT , ..."): a definition
-    // holding one is neither saved by the definition form nor run. Raises EmptyAttributeText
-    // for the first such attribute in list order.
-    void CheckEveryAttributeHasItems() const;
+    // An attribute without items would select nothing ("SELECT DISTINCT , ..."), a column item
+    // without its column names no column: a definition holding one is neither saved by the
+    // definition form nor run. Raises EmptyAttributeText or ColumnMissingText for the first
+    // such attribute in list order.
+    void CheckEveryAttributeCanRun() const;
     static inline const QString EmptyAttributeText =
         QStringLiteral("Das Attribut „%1“ hat keine Elemente. Bitte legen Sie mindestens ein "
                        "Element an oder löschen Sie das Attribut.");
+    static inline const QString ColumnMissingText =
+        QStringLiteral("Das Attribut „%1“ enthält ein Datenbankfeld ohne Feldnamen. Bitte wählen "
+                       "Sie das Feld aus oder löschen Sie das Element.");
 
     VxObjAbfrageAttrs *Table() const { return m_table.get(); }
     // Fills the attribute table from the list.

@@ -193,6 +193,16 @@ qsizetype FindLastPos(const QString &text, const QString &subText)
     return text.lastIndexOf(subText) + 1;
 }
 
+QString QuoteCsvField(const QString &text, QChar separator)
+{
+    const bool quote = std::any_of(text.cbegin(), text.cend(), [separator](QChar c) {
+        return c == separator || c == u'"' || c == u'\r' || c == u'\n';
+    });
+    if (!quote)
+        return text;
+    return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
 QString NewGuidText()
 {
     return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();

@@ -26,6 +26,11 @@ QString NextToken(const QString &text, QChar delimiter, qsizetype &position);
 // On return `position` is ON the line feed (or behind the end).
 QString ReadTextLine(const QString &text, qsizetype &position);
 
+// One value of a delimited text file as CSV readers take it: a value holding the separator, a
+// double quote, a carriage return or a line feed would split or end its record, so it goes
+// between double quotes with its own quotes doubled. Other values stay as they are.
+QString QuoteCsvField(const QString &text, QChar separator);
+
 // Splits at the first "=": key is the part before, value the part after. Without "=" both are
 // empty and false is returned.
 bool SplitKeyValue(const QString &text, QString &value, QString &key);

@@ -69,6 +69,17 @@ QFrame *Separator(QWidget *parent)
     return line;
 }
 
+// The calculation's one row in edit state, appended when there is none yet.
+void EditCalculationRow(VxPersRentenberechnung &calc)
+{
+    if (calc.IsEditing())
+        return;
+    if (calc.IsEmpty())
+        calc.Append();
+    else
+        calc.Edit();
+}
+
 } // namespace
 
 TFrmVxPersRentenluecke::TFrmVxPersRentenluecke(QWidget *owner) : TFrmVxPersAuswBasis(owner)
@@ -327,8 +338,12 @@ void TFrmVxPersRentenluecke::AfterScroll(CClientDataSet &dataSet)
     // Only another person drops what was typed: the same person shown again (the table
     // reopened) keeps the row, which would otherwise be left empty, without the defaults that
     // only a change of person loads.
-    if (m_cancelOnPersonChange && m_calc->IsEditing() && person != m_calc->Person())
+    if (m_cancelOnPersonChange && m_calc->IsEditing() && person != m_calc->Person()) {
         m_calc->Cancel();
+        // The rates typed for the other person went with the rest of the input.
+        if (m_typedRates)
+            m_typedRates = TypedRates();
+    }
     if (person != m_calc->Person())
         m_calculated.reset();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -380,6 +395,28 @@ void TFrmVxPersRentenluecke::UpdateRateEdits()
     const bool fromParameters = chkFinanzanlagen->isChecked() && chkZinsParameter->isChecked();
     txtVerzinsung->setEnabled(!fromParameters);
     txtVerzinsungRente->setEnabled(!fromParameters);
+    if (!m_calc)
+        return;
+    // The steps write the rates they used into the two fields; what the user typed is kept
+    // aside meanwhile and comes back into the fields with the typed rates.
+    if (fromParameters && !m_typedRates) {
+        CFieldBinding::UpdateRecords(m_calc);
+        TypedRates typed;
+        if (m_calc->IsEditing() || !m_calc->IsEmpty()) {
+            typed.savings = m_calc->FieldByName(Calc::Verzinsung).Value();
+            typed.payout = m_calc->FieldByName(Calc::VerzinsungRente).Value();
+        }
+        m_typedRates = typed;
+    } else if (!fromParameters && m_typedRates) {
+        const TypedRates typed = *m_typedRates;
+        m_typedRates.reset();
+        if (!m_calc->IsEditing() && m_calc->IsEmpty() && Var::isNullOrEmpty(typed.savings) &&
+            Var::isNullOrEmpty(typed.payout))
+            return;
+        EditCalculationRow(*m_calc);
+        m_calc->FieldByName(Calc::Verzinsung).SetValue(typed.savings);
+        m_calc->FieldByName(Calc::VerzinsungRente).SetValue(typed.payout);
+    }
 }
 
 void TFrmVxPersRentenluecke::chkFinanzanlagenClick()
@@ -423,15 +460,15 @@ void TFrmVxPersRentenluecke::SetParameter(int parameterId, const Variant &value)
     TFrmVxPersAuswBasis::SetParameter(parameterId, value);
     if (!m_calc)
         return;
-    if (!m_calc->IsEditing()) {
-        if (m_calc->IsEmpty())
-            m_calc->Append();
-        else
-            m_calc->Edit();
-    }
+    EditCalculationRow(*m_calc);
     const QString field = ParameterField(parameterId);
     if (!field.isEmpty())
         m_calc->FieldByName(field).SetValue(value);
+    // A rate set while the rates come from the parameters is the one to come back.
+    if (m_typedRates && parameterId == 7)
+        m_typedRates->savings = value;
+    if (m_typedRates && parameterId == 8)
+        m_typedRates->payout = value;
     m_calc->LoadDefaultsOnPersonChange = false;
 }
 

@@ -126,6 +126,15 @@ private:
     VxPerson *m_lookup = nullptr;
     CDbTable *m_currencies = nullptr;
     VxPersRentenberechnung *m_calc = nullptr;
+    // The rates of the two phases as the user typed them (or a folder set them), kept aside
+    // while the rates come from the forecast parameters: the steps then write the rates they
+    // used into the fields, and unticking puts these back.
+    struct TypedRates
+    {
+        Variant savings = Var::null();
+        Variant payout = Var::null();
+    };
+    std::optional<TypedRates> m_typedRates;
     // Off while Prepare reopens the person table: what was set for the folder page stays.
     bool m_cancelOnPersonChange = true;
     // The figures the last completed gap of the shown person worked with and left. A step run

@@ -18,6 +18,30 @@ QString NumberFormatOf(const CGroupedGrid &grid, int level, int column)
     return grid.FieldDisplayFormat(level, column);
 }
 
+// A "%" in a spreadsheet's number format multiplies the cell by 100, where the grid's display
+// format only appends the sign to the value as it stands (a share of 20.1342 shows as
+// "20,1342 %"). A "%" between double quotes or after a backslash is a literal in both.
+bool FormatShowsPercent(const QString &format)
+{
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == u'"')
+            quoted = !quoted;
+        else if (c == u'\\' && !quoted)
+            ++i;
+        else if (c == u'%' && !quoted)
+            return true;
+    }
+    return false;
+}
+
+// The value the cell holds for the spreadsheet to show what the grid shows with the format.
+double SheetValue(double value, const QString &format)
+{
+    return FormatShowsPercent(format) ? value / 100.0 : value;
+}
+
 } // namespace
 
 void VxGridSpreadsheetExport::ExportGridToExcel(const CGroupedGrid *grid, const QString &fileName)
@@ -53,7 +77,7 @@ void VxGridSpreadsheetExport::WriteDataRow(const CGroupedGrid &grid, const CGrid
         const QString format = NumberFormatOf(grid, node.level, col);
         if (grid.IsNumberColumn(node.level, col) && !format.isEmpty() &&
             !Var::isNullOrEmpty(value) && Var::isNumeric(value)) {
-            writer.SetNumber(row, c, Var::toDouble(value),
+            writer.SetNumber(row, c, SheetValue(Var::toDouble(value), format),
                              m_germanXls ? SpreadsheetFileFormat(format, true) : format);
         } else if (Var::isNumeric(value)) {
             // A number without a format of its own (a key, a year, a count) is still a
@@ -83,7 +107,8 @@ void VxGridSpreadsheetExport::WriteFooterRow(const CGroupedGrid &grid, const CGr
         const CGridColumn &def = grid.Level(level).columns[col];
         if (def.footerSum) {
             const QString format = def.footerFormat.isEmpty() ? FooterFallback : def.footerFormat;
-            writer.SetNumber(row, c, grid.Summary(parent, level, col).toDouble(),
+            writer.SetNumber(row, c,
+                             SheetValue(grid.Summary(parent, level, col).toDouble(), format),
                              m_germanXls ? SpreadsheetFileFormat(format, true) : format);
         }
         ++c;
@@ -95,8 +120,12 @@ void VxGridSpreadsheetExport::ExportTreeList(const CGroupedGrid &grid, CSpreadsh
     int row = 1;
     const CGridNode &root = *grid.Root();
     for (size_t i = 0; i < root.children.size(); ++i) {
-        ExportTreeListNode(grid, *root.children[i], row, 1, i == 0, writer);
-        ++row; // an empty row after every top-level node
+        const CGridNode &node = *root.children[i];
+        ExportTreeListNode(grid, node, row, 1, i == 0, writer);
+        // An empty row after a group parts it from the next; the rows of an ungrouped grid
+        // follow each other as the grid shows them.
+        if (node.HasChildren())
+            ++row;
     }
     WriteFooterRow(grid, root, 0, row, 1, writer);
 }

@@ -62,7 +62,7 @@ TFrmVxSStExport::TFrmVxSStExport(QWidget *owner) : TFrmBase(owner)
     layout->addWidget(lstSStExportModul, 1);
 
     auto *hintRow = new QHBoxLayout;
-    lblSStExportHinweis = new CHintLabel(HintPrefix, this);
+    lblSStExportHinweis = new CHintLabel(QString(), this);
     lblSStExportHinweis->setObjectName(QStringLiteral("lblSStExportHinweis"));
     imgSStExportModul = new QLabel(this);
     imgSStExportModul->setObjectName(QStringLiteral("imgSStExportModul"));
@@ -134,13 +134,15 @@ VxSStExportBase *TFrmVxSStExport::Module(int row) const
 
 void TFrmVxSStExport::ShowModuleHint()
 {
-    lblSStExportHinweis->setText(HintPrefix);
+    // The red "Hinweis:" stands only before a hint: a module that is ready shows none.
+    lblSStExportHinweis->clear();
     const int row = lstSStExportModul->currentRow();
     if (!lstSStExportModul->currentItem() || row == m_shownIndex || !Module(row))
         return;
     QString hint;
     cmdSStExportStart->setEnabled(Module(row)->CanExecute(hint));
-    lblSStExportHinweis->setText(HintPrefix + hint);
+    if (!hint.trimmed().isEmpty())
+        lblSStExportHinweis->setText(HintPrefix + hint);
     const QString picture = QDir(GetAviDir()).filePath(m_items[size_t(row)].pictureFile);
     QPixmap pixmap;
     if (QFileInfo(picture).isFile() && pixmap.load(picture)) {

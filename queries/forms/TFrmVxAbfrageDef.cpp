@@ -464,7 +464,7 @@ void TFrmVxAbfrageDef::BeforePost(CClientDataSet &dataSet)
     TFrmBase::BeforePost(dataSet);
     // The query row's own hook has taken the pending edits into the model by now.
     if (m_query && &dataSet == m_query.data() && m_connected)
-        m_query->Manager().Attributes().CheckEveryAttributeHasItems();
+        m_query->Manager().Attributes().CheckEveryAttributeCanRun();
     if (&dataSet == attributeTable()) {
         VxObjAbfrageAttrDefs *items = itemTable();
         if (items && items->IsEditing())

@@ -17,6 +17,7 @@
 #include "persons/VxDataIdentifiers.h"
 #include "persons/VxDomainSupport.h"
 #include "persons/VxPersNotiz.h"
+#include "support/TextUtils.h"
 #include "table/CDbServerTransaction.h"
 #include "table/CDbTable.h"
 #include "table/CNumberCounter.h"
@@ -346,21 +347,24 @@ void TFrmVxAbfrageErgebnis::EditColumns()
 
 QString TFrmVxAbfrageErgebnis::TextExport() const
 {
+    // A note's text holds line breaks, any text may hold a tab: such a value is quoted, so that
+    // every record stays one record with its fields for the program reading the file.
+    const auto field = [](const QString &text) { return QuoteCsvField(text, u'\t'); };
     QStringList lines;
     const QList<int> visible = m_grid->VisibleColumns(0);
     QStringList captions;
     for (int c : visible)
-        captions << m_grid->Level(0).columns[c].caption;
+        captions << field(m_grid->Level(0).columns[c].caption);
     lines << captions.join(u'\t');
     std::function<void(const CGridNode &)> walk = [&](const CGridNode &node) {
         for (const auto &child : node.children) {
             if (child->kind == CGridNodeKind::Data) {
                 QStringList cells;
                 for (int c : visible)
-                    cells << m_grid->DisplayText(*child, c);
+                    cells << field(m_grid->DisplayText(*child, c));
                 lines << cells.join(u'\t');
             } else {
-                lines << m_grid->GroupText(*child);
+                lines << field(m_grid->GroupText(*child));
                 walk(*child);
             }
         }

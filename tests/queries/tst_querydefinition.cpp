@@ -349,7 +349,10 @@ void TestQueryDefinition::aliasNames()
         QFAIL("no error");
     } catch (const VxError &error) {
         QCOMPARE(error.message(),
-                 QStringLiteral("Der Name „%1“ ist in einer Abfrage nicht zulässig.").arg(name));
+                 QStringLiteral("Der Name „%1“ ist in einer Abfrage nicht zulässig: Er beginnt "
+                                "mit einem Buchstaben oder „_“, danach folgen nur Buchstaben, "
+                                "Ziffern und „_“.")
+                     .arg(name));
     }
 }
 

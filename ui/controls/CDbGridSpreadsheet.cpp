@@ -35,11 +35,14 @@ void ExportDbGridToSpreadsheet(const CDbGrid &grid, const QString &fileName)
                 const CField *field = rows->FindField(grid.ColumnFieldName(columns[i]));
                 if (!field || field->IsNull())
                     continue;
-                if (FieldTypes::isNumeric(field->DataType()))
+                const CFieldType type = field->DataType();
+                if (type == CFieldType::Date || type == CFieldType::DateTime ||
+                    type == CFieldType::TimeStamp)
+                    writer->SetDate(row, int(i) + 1, field->AsDateTime());
+                else if (FieldTypes::isNumeric(type))
                     writer->SetNumber(row, int(i) + 1, field->AsFloat(),
-                                      FieldTypes::isFixedPoint(field->DataType())
-                                          ? QStringLiteral("#,##0.00")
-                                          : QString());
+                                      FieldTypes::isFixedPoint(type) ? QStringLiteral("#,##0.00")
+                                                                     : QString());
                 else
                     writer->SetText(row, int(i) + 1, field->DisplayText());
             }

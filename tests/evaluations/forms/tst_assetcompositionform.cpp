@@ -10,6 +10,7 @@
 #include "OtherAssetForm.h"
 #include "SourcePrintSheets.h"
 #include "VxFormFixture.h"
+#include "VxOpenpyxl.h"
 #include "VxTestDatabases.h"
 #include "XlsxReader.h"
 #include "evaluations/VxPersVerm.h"
@@ -95,6 +96,8 @@ private slots:
     void holdingOnTodaysDate_data() { VxTestDatabases::addRows(); }
     void holdingOnTodaysDate();
     void printedThroughFop();
+    void sharesInTheSpreadsheet_data();
+    void sharesInTheSpreadsheet();
 };
 
 void TestAssetCompositionForm::groupedListAndPrint()
@@ -342,6 +345,56 @@ void TestAssetCompositionForm::printedThroughFop()
     // Grouped by risk class from the start: one chart picture.
     QCOMPARE(charts.toString(), base + QStringLiteral("_Grph.jpg"));
     QVERIFY(QFile::exists(charts.toString()));
+}
+
+// The share column's format holds "%", which makes a spreadsheet show the cell times 100: the
+// cell holds the share as a fraction, so that the sheet shows the 30,0000 % the form shows
+// (before, the sheet showed 3.000,0000 %). Both notations of the formats.
+void TestAssetCompositionForm::sharesInTheSpreadsheet_data()
+{
+    QTest::addColumn<QString>("germanFormats");
+    QTest::newRow("German formats") << QStringLiteral("1");
+    QTest::newRow("English formats") << QStringLiteral("0");
+}
+
+void TestAssetCompositionForm::sharesInTheSpreadsheet()
+{
+    QFETCH(QString, germanFormats);
+    CompositionHousehold db(VxTestDatabases::SQLite);
+    QVERIFY(db.exec({QStringLiteral("UPDATE VxParam SET VxParamWert = '%1' WHERE VxParamName = "
+                                    "'PrmXlsFormatDeutsch'")
+                         .arg(germanFormats)}));
+    const CFixedClock clock(QDate(2026, 6, 15));
+    TFrmVxPersVermoegen form;
+    form.Prepare(1, 1, withMate());
+    QVERIFY(form.Evaluated());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Vermoegen.xlsx"));
+    form.Export(file);
+    const XlsxReader xlsx(file);
+    QVERIFY2(xlsx.ok(), qPrintable(xlsx.problems().join(QLatin1Char('\n'))));
+    const QStringList cells = openpyxlCells(file);
+    if (cells.isEmpty())
+        QSKIP("no Python with openpyxl (scripts/install-deps.sh --tests installs it)");
+    const auto cellAt = [&cells](const QString &value) {
+        for (const QString &cell : cells)
+            if (cell.section(u'=', 1) == value)
+                return cell.section(u'=', 0, 0);
+        return QString();
+    };
+    const QString header = cellAt(QStringLiteral("str:in % des Gesamtverm."));
+    QVERIFY2(!header.isEmpty(), qPrintable(cells.join(u'\n')));
+    const QString column = header.left(1);
+    // Each asset's share: the painting 15,000 and the watch 10,000 of 50,000, the car 25,000.
+    for (const auto &[asset, share] :
+         {std::pair{"Gemälde", 0.3}, std::pair{"Uhr", 0.2}, std::pair{"Oldtimer", 0.5}}) {
+        const QString at = cellAt(QStringLiteral("str:") + QString::fromUtf8(asset));
+        QVERIFY2(!at.isEmpty(), asset);
+        const QString cell = column + at.mid(1);
+        QVERIFY2(cells.contains(cell + QStringLiteral("=float:") + QString::number(share)),
+                 qPrintable(cell + u'\n' + cells.join(u'\n')));
+        QVERIFY2(xlsx.cell(cell).format.contains(u'%'), qPrintable(xlsx.cell(cell).format));
+    }
 }
 
 QTEST_MAIN(TestAssetCompositionForm)

@@ -40,7 +40,9 @@ namespace {
 class GapHousehold : public HouseholdTestDatabase
 {
 public:
-    explicit GapHousehold(const QString &kind, int rights = AuthRight::All)
+    // Without forecast rates as a new database: the two parameters empty.
+    explicit GapHousehold(const QString &kind, int rights = AuthRight::All,
+                          bool forecastRates = true)
         : HouseholdTestDatabase(kind, true, {UserDbSchema()})
     {
         RegisterEvaluationsForms();
@@ -49,8 +51,10 @@ public:
             exec({"INSERT INTO VxPersAdr (VxPersAdrId, VxPersAdrPersId, VxPersAdrStrasse, "
                   "VxPersAdrPLZ, VxPersAdrOrt, VxPersAdrStd) VALUES (1, 1, 'Hauptstr. 1', "
                   "'12345', 'Musterstadt', 1)"}) &&
-            setGlobal(QStringLiteral("PrmProgRateSonst"), QStringLiteral("4")) &&
-            setGlobal(QStringLiteral("PrmProgRateKredit"), QStringLiteral("6"));
+            setGlobal(QStringLiteral("PrmProgRateSonst"),
+                      forecastRates ? QStringLiteral("4") : QString()) &&
+            setGlobal(QStringLiteral("PrmProgRateKredit"),
+                      forecastRates ? QStringLiteral("6") : QString());
         if (!ok)
             qFatal("household of the pension gap not written");
     }
@@ -110,6 +114,7 @@ private slots:
     void parametersDefaultsAndPrepare();
     void printDocument();
     void kindRatesShownAsUsed();
+    void typedRatesComeBackWhenUnticked();
     void printKeepsToTheCalculation();
     void sheet_data();
     void sheet();
@@ -412,14 +417,13 @@ void TestPensionGapForm::printDocument()
     QVERIFY(QFileInfo(pdfFile).size() > 0);
 }
 
-// With the rates from the forecast parameters, which a new database leaves empty, the savings
-// phase grows with 0 %: the disabled rate edit shows the 0,0000 the phase used, not the 3 typed
-// before the box was checked, and the monthly saving is worked out with it.
+// With the rates from the forecast parameters, which a new database leaves empty, and nothing
+// to weigh (no assets), the savings phase grows nothing: the savings rate in the row is the one
+// the monthly saving is worked out with, the 3 typed before the box was checked; the payout
+// phase's rate is the kinds' mix, 0.
 void TestPensionGapForm::kindRatesShownAsUsed()
 {
-    GapHousehold db(VxTestDatabases::SQLite);
-    QVERIFY(db.setGlobal(QStringLiteral("PrmProgRateSonst"), QString()));
-    QVERIFY(db.setGlobal(QStringLiteral("PrmProgRateKredit"), QString()));
+    GapHousehold db(VxTestDatabases::SQLite, AuthRight::All, false);
     const CFixedClock clock(morning());
     Form form;
     form.show();
@@ -436,22 +440,70 @@ void TestPensionGapForm::kindRatesShownAsUsed()
     VxMessageBoxAnswer answer(QMessageBox::Ok);
     QTest::mouseClick(form.cmdRenteLuecke, Qt::LeftButton);
     QVERIFY2(!answer.shown(), qPrintable(answer.text()));
-    QCOMPARE(form.txtVerzinsung->text(), QStringLiteral("0,0000"));
+    QCOMPARE(form.txtVerzinsung->text(), QStringLiteral("3,0000"));
     QCOMPARE(form.txtVerzinsungRente->text(), QStringLiteral("0,0000"));
-    QCOMPARE(form.Calculation()->PhaseBeforePension().Rate, 0.0);
+    QCOMPARE(form.Calculation()->PhaseBeforePension().Rate, 3.0);
 
-    // The same gap with 0 % typed and the rates not from the parameters: the same saving.
+    // The same gap with the rates typed and not from the parameters: the same saving.
     Calc direct;
     direct.SetPerson(3);
     direct.SetValue(Calc::EinkommenAkt, Var::fromMoney(m("2000")));
     direct.SetValue(Calc::Rente, Var::fromMoney(m("1800")));
-    direct.SetValue(Calc::Verzinsung, Var::fromMoney(Money()));
+    direct.SetValue(Calc::Verzinsung, Var::fromMoney(m("3")));
     direct.SetValue(Calc::VerzinsungRente, Var::fromMoney(Money()));
     direct.CalcPensionGap(true, false, true);
     const Calc &shown = *form.Calculation();
     QVERIFY(shown.Value(Calc::Luecke) < Money());
     QCOMPARE(shown.Value(Calc::Luecke), direct.Value(Calc::Luecke));
     QCOMPARE(shown.Value(Calc::LueckeMtl), direct.Value(Calc::LueckeMtl));
+}
+
+// Ticked, the rate fields show the rates used (0 with the forecast rates a new database leaves
+// empty); unticked, the rates the user typed are back and the gap is worked out with them.
+// Before, both fields stayed 0,0000 and the gap came out with 0 % without a word.
+void TestPensionGapForm::typedRatesComeBackWhenUnticked()
+{
+    GapHousehold db(VxTestDatabases::SQLite, AuthRight::All, false);
+    const CFixedClock clock(morning());
+    Form form;
+    form.show();
+    choosePerson(form, 1);
+    if (form.chkZinsParameter->isChecked())
+        QTest::mouseClick(form.chkZinsParameter, Qt::LeftButton);
+    type(form.txtVerzinsung, QStringLiteral("3"));
+    type(form.txtVerzinsungRente, QStringLiteral("2"));
+    QTest::mouseClick(form.chkZinsParameter, Qt::LeftButton);
+    QVERIFY(form.chkZinsParameter->isChecked());
+    VxMessageBoxAnswer answer(QMessageBox::Ok);
+    QTest::mouseClick(form.cmdRenteLuecke, Qt::LeftButton);
+    QVERIFY2(!answer.shown(), qPrintable(answer.text()));
+    const Calc &shown = *form.Calculation();
+    QCOMPARE(form.txtVerzinsung->text(), QStringLiteral("0,0000"));
+    QCOMPARE(form.txtVerzinsungRente->text(), QStringLiteral("0,0000"));
+    const Money withParameters = shown.Value(Calc::Luecke);
+
+    QTest::mouseClick(form.chkZinsParameter, Qt::LeftButton);
+    QVERIFY(form.txtVerzinsung->isEnabled());
+    QCOMPARE(form.txtVerzinsung->text(), QStringLiteral("3,0000"));
+    QCOMPARE(form.txtVerzinsungRente->text(), QStringLiteral("2,0000"));
+    QTest::mouseClick(form.cmdRenteLuecke, Qt::LeftButton);
+    QVERIFY2(!answer.shown(), qPrintable(answer.text()));
+
+    Calc direct;
+    direct.SetPerson(1);
+    direct.SetValue(Calc::Verzinsung, Var::fromMoney(m("3")));
+    direct.SetValue(Calc::VerzinsungRente, Var::fromMoney(m("2")));
+    direct.CalcPensionGap(true, false, true);
+    QCOMPARE(shown.Value(Calc::Luecke), direct.Value(Calc::Luecke));
+    QCOMPARE(shown.Value(Calc::LueckeMtl), direct.Value(Calc::LueckeMtl));
+    QVERIFY(shown.Value(Calc::Luecke) != withParameters);
+    QCOMPARE(form.txtVerzinsung->text(), QStringLiteral("3,0000"));
+
+    // Ticked and unticked again without a step between: still the typed rates.
+    QTest::mouseClick(form.chkZinsParameter, Qt::LeftButton);
+    QTest::mouseClick(form.chkZinsParameter, Qt::LeftButton);
+    QCOMPARE(form.txtVerzinsung->text(), QStringLiteral("3,0000"));
+    QCOMPARE(form.txtVerzinsungRente->text(), QStringLiteral("2,0000"));
 }
 
 // A step run after the gap changes the row; the print and the sheet show the figures the gap

@@ -49,6 +49,8 @@ private slots:
     void wizardLayout();
     void wizardRowsAndGroupChange();
     void contactImport();
+    void contactWithOnlyMailAndMobile_data() { VxTestDatabases::addRows(); }
+    void contactWithOnlyMailAndMobile();
     void templateForm();
     void templateMapsStoredAndReadBack_data() { VxTestDatabases::addRows(); }
     void templateMapsStoredAndReadBack();
@@ -372,6 +374,54 @@ void TestLetterForms::contactImport()
     form.grdOutlookContacts->clearSelection();
     QTest::mouseClick(form.cmdUebernehmenMarkiert, Qt::LeftButton);
     QCOMPARE(personNames().size(), before.size() + 3);
+}
+
+// A contact with only an e-mail and a mobile number: its one communication row is the new
+// person's standard row, so the person form shows the e-mail (before, the row was no standard
+// row and every place that shows the standard row showed none).
+void TestLetterForms::contactWithOnlyMailAndMobile()
+{
+    QFETCH(QString, dbKind);
+    m_app = std::make_unique<PersonFormFixture>(dbKind);
+    QTemporaryDir root;
+    QFile card(root.filePath("mia.vcf"));
+    QVERIFY(card.open(QIODevice::WriteOnly));
+    card.write("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Mobil;Mia;;;\r\nEMAIL:mia@example.org\r\n"
+               "TEL;TYPE=CELL:0171 5\r\nEND:VCARD\r\n");
+    card.close();
+    OfficeSettings settings;
+    settings.contactFolder = root.path();
+    SetOfficeStoreOverride(std::make_shared<LocalOfficeStore>(settings));
+    {
+        TFrmVxImportKontaktOutlook form;
+        form.show();
+        QCOMPARE(form.tvOutlookFolders->topLevelItemCount(), 1);
+        form.tvOutlookFolders->setCurrentItem(form.tvOutlookFolders->topLevelItem(0));
+        QCOMPARE(form.ContactList()->RecordCount(), 1);
+        QTest::mouseClick(form.cmdUebernehmenAlle, Qt::LeftButton);
+    }
+    const int id =
+        m_app->value("SELECT VxPersonId FROM VxPerson WHERE VxPersonName = 'Mobil'").toInt();
+    QVERIFY(id > 0);
+    QSqlQuery rows(m_app->db());
+    QVERIFY(rows.exec(QStringLiteral("SELECT VxPersKommStd, VxPersKommEMail, VxPersKommMobil "
+                                     "FROM VxPersKomm WHERE VxPersKommPersId = %1")
+                          .arg(id)));
+    QStringList stored;
+    while (rows.next())
+        stored << QStringLiteral("%1|%2|%3")
+                      .arg(rows.value(0).toInt())
+                      .arg(rows.value(1).toString(), rows.value(2).toString());
+    QCOMPARE(stored, QStringList{"1|mia@example.org|0171 5"});
+
+    showMain();
+    auto *person = static_cast<TFrmVxPerson *>(m_main->CreateChildByClassName("TFrmVxPerson"));
+    QVERIFY(person);
+    person->SetRightsApplied(true);
+    person->ShowForm();
+    person->OpenPerson(id);
+    QCOMPARE(person->txtName->text(), QStringLiteral("Mobil"));
+    QCOMPARE(person->txteMail->text(), QStringLiteral("mia@example.org"));
 }
 
 // Copying needs a browsed, non-empty table; the file button and the assignments need an edit;

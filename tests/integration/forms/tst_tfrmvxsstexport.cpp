@@ -135,9 +135,10 @@ void TestTFrmVxSStExport::registry()
     QVERIFY(!VxSStExportBase::CreateExportModule(-1));
 }
 
-// The entry without class is left out; the first item's hint shows at once; a click on the
-// shown item leaves only "Hinweis: " and the button as it was; another item and back shows
-// the hint again; a missing picture is hidden.
+// The entry without class is left out; the first item, which is ready, shows no "Hinweis:" at
+// all; a module's hint shows with it; a click on the shown item clears the hint and leaves
+// the button as it was; another item and back shows the hint again; a missing picture is
+// hidden.
 void TestTFrmVxSStExport::formShowsModulesAndHints()
 {
     VxSStExportBase::RegisterExportModule(QStringLiteral("TstBereit"), QStringLiteral("Bereit"),
@@ -150,7 +151,7 @@ void TestTFrmVxSStExport::formShowsModulesAndHints()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(captions(form.lstSStExportModul), (QStringList{"Bereit", "Fehlt"}));
-    QCOMPARE(form.lblSStExportHinweis->text(), QStringLiteral("Hinweis: "));
+    QCOMPARE(form.lblSStExportHinweis->text(), QString());
     QVERIFY(form.cmdSStExportStart->isEnabled());
     QVERIFY(form.imgSStExportModul->isVisible());
 
@@ -159,7 +160,7 @@ void TestTFrmVxSStExport::formShowsModulesAndHints()
     QVERIFY(!form.cmdSStExportStart->isEnabled());
     QVERIFY(!form.imgSStExportModul->isVisible());
     clickRow(form.lstSStExportModul, 1);
-    QCOMPARE(form.lblSStExportHinweis->text(), QStringLiteral("Hinweis: "));
+    QCOMPARE(form.lblSStExportHinweis->text(), QString());
     QVERIFY(!form.cmdSStExportStart->isEnabled());
     clickRow(form.lstSStExportModul, 0);
     clickRow(form.lstSStExportModul, 1);
@@ -171,7 +172,7 @@ void TestTFrmVxSStExport::emptyRegistry()
     TFrmVxSStExport form;
     form.show();
     QCOMPARE(form.lstSStExportModul->count(), 0);
-    QCOMPARE(form.lblSStExportHinweis->text(), QStringLiteral("Hinweis: "));
+    QCOMPARE(form.lblSStExportHinweis->text(), QString());
     QVERIFY(!form.cmdSStExportStart->isEnabled());
     form.cmdSStExportStartClick();
     QVERIFY(moduleLog().executed.isEmpty());

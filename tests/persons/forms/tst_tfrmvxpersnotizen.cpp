@@ -11,6 +11,7 @@
 #include "TFrmVxMain.h"
 #include "VxGoldenFile.h"
 #include "VxModalDriver.h"
+#include "VxOpenpyxl.h"
 #include "persons/VxFieldAccess.h"
 #include "persons/VxPerson.h"
 #include "persons/forms/ExistsRestriction.h"
@@ -622,8 +623,8 @@ void TestFrmVxPersNotizen::saysWhyNothingHappens()
     QVERIFY(QDir(m_work->path()).isEmpty());
 }
 
-// "Tabelle" of the main window: the notes the form lists, in their order, as a spreadsheet;
-// the file dialog starts in the working folder.
+// "Tabelle" of the main window: the notes the form lists, in their order, as a spreadsheet,
+// their dates as date cells; the file dialog starts in the working folder.
 void TestFrmVxPersNotizen::exportWritesTheListedNotes()
 {
     QFETCH(QString, dbKind);
@@ -667,8 +668,8 @@ void TestFrmVxPersNotizen::exportWritesTheListedNotes()
     const QString kind =
         m_app->value("SELECT VxNotizartBez FROM VxNotizart WHERE VxNotizartId = 1").toString();
     const QStringList expected{"Datum|Notizart|Betreff|Person",
-                               "05.03.2024||Rückruf wegen Bausparvertrag|Meier, Anna",
-                               "10.01.2024|" + kind + "|Erstgespräch|Meier, Anna"};
+                               "45356||Rückruf wegen Bausparvertrag|Meier, Anna",
+                               "45301|" + kind + "|Erstgespräch|Meier, Anna"};
     QStringList rows;
     for (int row = 1; row <= 3; ++row) {
         QStringList cells;
@@ -678,6 +679,14 @@ void TestFrmVxPersNotizen::exportWritesTheListedNotes()
     }
     QCOMPARE(rows, expected);
     QVERIFY(xlsx.cell(QStringLiteral("A4")).text.isEmpty());
+    // A spreadsheet reader takes the dates as dates, shown as the form shows them.
+    QCOMPARE(xlsx.cell(QStringLiteral("A2")).format, QStringLiteral("dd.mm.yyyy"));
+    const QStringList cells = openpyxlCells(file);
+    if (cells.isEmpty())
+        QSKIP("no Python with openpyxl (scripts/install-deps.sh --tests installs it)");
+    QVERIFY2(cells.contains(QStringLiteral("A2=datetime:2024-03-05 00:00:00")) &&
+                 cells.contains(QStringLiteral("A3=datetime:2024-01-10 00:00:00")),
+             qPrintable(cells.join(u'\n')));
     QVERIFY(!QFileInfo::exists(QDir(target.path()).filePath(QStringLiteral("Notizen.xls"))));
 }
 

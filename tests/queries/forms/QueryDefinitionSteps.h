@@ -88,7 +88,7 @@ inline void pickInCell(CDbGrid *grid, int column, const QString &choice)
 }
 
 // "Neu" in the item grid, the group "Datenbankfeld" and the column picked by Ctrl+Return in
-// "Art" and "Wert / Feldname".
+// "Art" and "Wert / Feldname"; with an empty column the field chooser is closed unanswered.
 inline void addColumnItem(TFrmVxAbfrageDef *form, const QString &column)
 {
     CDbGrid *items = form->grdAttrDefs;

@@ -12,6 +12,7 @@
 #include "VxFormFixture.h"
 #include "VxGoldenFile.h"
 #include "VxModalDriver.h"
+#include "VxOpenpyxl.h"
 #include "persons/PersonsSchema.h"
 #include "persons/VxDataIdentifiers.h"
 #include "persons/VxPersNotiz.h"
@@ -30,6 +31,8 @@
 #include <QComboBox>
 #include <QDomDocument>
 #include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -45,6 +48,8 @@
 #include <QUrl>
 
 using namespace QueryRunTest;
+
+Q_DECLARE_METATYPE(QList<QueryRunTest::Item>)
 
 namespace {
 
@@ -264,26 +269,23 @@ void runByButton(VxModalDriver &driver, TFrmVxAbfragen *form, const QString &que
     QTest::mouseClick(form->cmdAbfrageAusf, Qt::LeftButton);
 }
 
-// The cells of the first worksheet as openpyxl reads them, "A2=int:10" for each cell with a
-// value; empty when no Python with openpyxl is found.
-QStringList openpyxlCells(const QString &file)
+// The records of a tab-separated file as Python's csv module reads them, as JSON arrays; empty
+// when no Python is found.
+QList<QStringList> pythonCsvRows(const QString &file)
 {
-    const QString script = QStringLiteral(
-        "import sys, openpyxl\n"
-        "sheet = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
-        "for row in sheet.iter_rows():\n"
-        "    for cell in row:\n"
-        "        if cell.value is not None:\n"
-        "            print(f'{cell.coordinate}={type(cell.value).__name__}:{cell.value}')\n");
-    for (const QString &python : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
-        QProcess process;
-        process.start(python, {QStringLiteral("-c"), script, file});
-        if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
-            process.exitCode() != 0)
-            continue;
-        return QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    const QString script =
+        QStringLiteral("import csv, json, sys\n"
+                       "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                       "    print(json.dumps(list(csv.reader(f, delimiter='\\t'))))\n");
+    QList<QStringList> rows;
+    const QJsonArray records = QJsonDocument::fromJson(runPythonOn(script, file).toUtf8()).array();
+    for (const QJsonValue &record : records) {
+        QStringList fields;
+        for (const QJsonValue &field : record.toArray())
+            fields << field.toString();
+        rows << fields;
     }
-    return {};
+    return rows;
 }
 
 } // namespace
@@ -334,9 +336,11 @@ private slots:
     void tooLongPatternRefused();
     void textLiteralAttributeRuns_data() { VxTestDatabases::addRows(); }
     void textLiteralAttributeRuns();
+    void emptyAttributeRefusedWhenRun_data();
     void emptyAttributeRefusedWhenRun();
     void spreadsheetWholeNumbersAreNumbers();
     void groupedResultShowsHeadingsAndFirstColumn();
+    void resultFilesReadBackRecordByRecord();
 
 private:
     TFrmVxAbfragen *openTree(const QString &kind, bool employee = true,
@@ -1247,17 +1251,30 @@ void TestQueryRunForms::textLiteralAttributeRuns()
         QCOMPARE(v.toString(), QStringLiteral("Meier"));
 }
 
+void TestQueryRunForms::emptyAttributeRefusedWhenRun_data()
+{
+    QTest::addColumn<QList<Item>>("items");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no items") << QList<Item>{}
+                              << VxXMLAbfrageAttrs::EmptyAttributeText.arg(QStringLiteral("Ohne"));
+    QTest::newRow("field without name")
+        << QList<Item>{{0, QString()}}
+        << VxXMLAbfrageAttrs::ColumnMissingText.arg(QStringLiteral("Ohne"));
+}
+
 void TestQueryRunForms::emptyAttributeRefusedWhenRun()
 {
-    // Stored before the definition form refused it: an attribute without items.
-    TFrmVxAbfragen *form = showTreeWith(VxTestDatabases::SQLite, 5, QStringLiteral("Leer"),
-                                        QueryXml({NameAttr, {2, QStringLiteral("Ohne"), {}}}, {}));
+    QFETCH(QList<Item>, items);
+    QFETCH(QString, message);
+    // Stored before the definition form refused it: an attribute that selects no column.
+    TFrmVxAbfragen *form =
+        showTreeWith(VxTestDatabases::SQLite, 5, QStringLiteral("Leer"),
+                     QueryXml({NameAttr, {2, QStringLiteral("Ohne"), items}}, {}));
     VxModalDriver driver;
     VxMessageBoxAnswer refused(QMessageBox::Ok);
     runByButton(driver, form, QStringLiteral("Leer"));
     QTRY_VERIFY(refused.shown());
-    QCOMPARE(refused.texts(),
-             QStringList{VxXMLAbfrageAttrs::EmptyAttributeText.arg(QStringLiteral("Ohne"))});
+    QCOMPARE(refused.texts(), QStringList{message});
     QVERIFY(!runResult());
 }
 
@@ -1325,6 +1342,67 @@ void TestQueryRunForms::groupedResultShowsHeadingsAndFirstColumn()
     }
     QCOMPARE(headings, (QStringList{"Ort: Aachen", "Ort: Bonn", "Ort: Köln"}));
     QCOMPARE(rows, 5);
+}
+
+// The files handed to other programs hold one record per result row: a value with line breaks,
+// a tab or double quotes is quoted in the text file, and the spreadsheet of an ungrouped result
+// has its rows one after another, with empty rows only between groups.
+void TestQueryRunForms::resultFilesReadBackRecordByRecord()
+{
+    m_app = std::make_unique<RunFormsFixture>(VxTestDatabases::SQLite);
+    const QString note = QStringLiteral("Erste Zeile\r\nzweite Zeile\ndritte \"Zeile\"");
+    const QString name = QStringLiteral("Tab\tund \"Zitat\"");
+    QSqlQuery update(m_app->db());
+    update.prepare(QStringLiteral("UPDATE TstVorgang SET VgNotiz = ?, VgName = ? WHERE VgId = 1"));
+    update.addBindValue(note);
+    update.addBindValue(name);
+    QVERIFY(update.exec());
+    m_app->addQuery(5, 2, QStringLiteral("Notizen"),
+                    QueryXml({NameAttr,
+                              {2, QStringLiteral("Notiz"), {{0, QStringLiteral("Notiz")}}},
+                              {3, QStringLiteral("Nr"), {{0, QStringLiteral("PersonId")}}}},
+                             {}),
+                    1);
+    TFrmVxAbfrageErgebnis *form = openResult(5);
+    form->show();
+    QTemporaryDir dir;
+    const QString textFile = dir.filePath(QStringLiteral("notizen.txt"));
+    TFrmVxAbfrageErgebnis::SetFileChooser([&textFile](QWidget *) { return textFile; });
+    CDocumentLauncher::SetOpener([](const QString &) { return true; });
+    QTest::mouseClick(form->cmdTextExport, Qt::LeftButton);
+    QVERIFY(QFileInfo::exists(textFile));
+
+    const QList<QStringList> records = pythonCsvRows(textFile);
+    if (records.isEmpty())
+        QSKIP("no Python found");
+    QCOMPARE(records.size(), 6); // the captions and five rows
+    QCOMPARE(records.first(), (QStringList{"Name", "Notiz", "Nr"}));
+    for (const QStringList &record : records)
+        QCOMPARE(record.size(), 3);
+    QVERIFY2(records.contains(QStringList{name, note, "10"}),
+             qPrintable(QStringList(records.value(1)).join(u'|')));
+
+    // The spreadsheet: the captions and five rows, no empty row among them.
+    const QString sheet = dir.filePath(QStringLiteral("notizen.xlsx"));
+    form->Export(sheet);
+    QStringList rows;
+    for (const QString &cell : openpyxlCells(sheet))
+        if (cell.startsWith(u'A'))
+            rows << cell.section(u'=', 0, 0);
+    QCOMPARE(rows, (QStringList{"A1", "A2", "A3", "A4", "A5", "A6"}));
+
+    // Grouped by the number: a group's text, its captions and rows, an empty row, the next.
+    CGroupedGrid *grid = form->Grid();
+    grid->SetGroupIndex(0, grid->ColumnOfField(0, QStringLiteral("Nr")), 0);
+    grid->Rebuild();
+    form->Export(sheet);
+    QStringList grouped;
+    for (const QString &cell : openpyxlCells(sheet))
+        if (cell.startsWith(u'A'))
+            grouped << cell.section(u'=', 0, 0);
+    // 10: text, captions, two rows; 11: text, captions, one row; 12: text, captions, two rows.
+    QCOMPARE(grouped,
+             (QStringList{"A1", "A2", "A3", "A4", "A6", "A7", "A8", "A10", "A11", "A12", "A13"}));
 }
 
 QTEST_MAIN(TestQueryRunForms)

@@ -114,6 +114,9 @@ private slots:
     void rowsEnteredOneAfterTheOther();
     void refusedRowStays_data();
     void refusedRowStays();
+    void columnItemWithoutColumnRefusedOnSave_data() { VxTestDatabases::addRows(); }
+    void columnItemWithoutColumnRefusedOnSave();
+    void refusedNameSaysTheRule();
 
 private:
     TFrmVxAbfrageDef *open(const QString &kind, const QString &definition = Definition)
@@ -148,6 +151,18 @@ private:
         form->activateWindow();
         if (!QTest::qWaitForWindowActive(form))
             qFatal("definition form not shown");
+    }
+    // The data tool bar's save refused with the message: the definition stays in edit, the
+    // form open and the stored definition as it was.
+    void saveRefused(CDbToolButton &save, const QString &message, const QString &before)
+    {
+        VxMessageBoxAnswer refused(QMessageBox::Ok);
+        QTest::mouseClick(&save, Qt::LeftButton);
+        QTRY_VERIFY(refused.shown());
+        QCOMPARE(refused.texts(), QStringList{message});
+        QVERIFY(m_queries->IsEditing());
+        QVERIFY(m_caller->Reasons.isEmpty());
+        QCOMPARE(stored(), before);
     }
     QString stored() const
     {
@@ -476,16 +491,9 @@ void TestFrmVxAbfrageDef::attributeWithoutItemsRefusedOnSave()
     QWidget bar;
     CDbToolButton save(cDbPost, form->CurrentSource(), &bar);
     CDbToolButton cancel(cDbCancel, form->CurrentSource(), &bar);
-    {
-        VxMessageBoxAnswer refused(QMessageBox::Ok);
-        QTest::mouseClick(&save, Qt::LeftButton);
-        QTRY_VERIFY(refused.shown());
-        QCOMPARE(refused.texts(),
-                 QStringList{VxXMLAbfrageAttrs::EmptyAttributeText.arg(QStringLiteral("Leer"))});
-    }
-    QVERIFY(m_queries->IsEditing());
-    QVERIFY(m_caller->Reasons.isEmpty());
-    QCOMPARE(stored(), before);
+    saveRefused(save, VxXMLAbfrageAttrs::EmptyAttributeText.arg(QStringLiteral("Leer")), before);
+    if (QTest::currentTestFailed())
+        return;
 
     // "Abbruch" or the close box, and "Nein" to saving: the edit goes without a further word.
     VxMessageBoxAnswer question(QMessageBox::No);
@@ -651,6 +659,62 @@ void TestFrmVxAbfrageDef::refusedRowStays()
     }
     QVERIFY(m_queries->IsEditing());
     QCOMPARE(stored(), before);
+// A "Datenbankfeld" whose field was never chosen is refused on saving, naming its attribute;
+// before, it was saved and the run failed with a message naming neither attribute nor query.
+void TestFrmVxAbfrageDef::columnItemWithoutColumnRefusedOnSave()
+{
+    QFETCH(QString, dbKind);
+    QPointer<TFrmVxAbfrageDef> form = open(dbKind);
+    showForm(form);
+    const QString before = stored();
+    m_queries->Edit();
+    VxClickGridCell(form->grdAttribute, 0, TFrmVxAbfrageDef::ColAttrName);
+    QTest::keyClick(form->grdAttribute, Qt::Key_N, Qt::ControlModifier);
+    typeInto(form->grdAttribute, 2, TFrmVxAbfrageDef::ColAttrName, QStringLiteral("Feld"));
+    // "Neu" in the items, the group "Datenbankfeld", and the field chooser closed unanswered.
+    addColumnItem(form, QString());
+    CDbGrid *items = form->grdAttrDefs;
+    const int row = items->currentIndex().row();
+    QWidget bar;
+    CDbToolButton save(cDbPost, form->CurrentSource(), &bar);
+    saveRefused(save, VxXMLAbfrageAttrs::ColumnMissingText.arg(QStringLiteral("Feld")), before);
+    if (QTest::currentTestFailed())
+        return;
+
+    // The field chosen afterwards: saved.
+    VxModalDriver driver;
+    QStringList offered;
+    answerChooser(driver, offered, QStringLiteral("Ort"));
+    VxClickGridCell(items, row, TFrmVxAbfrageDef::ColDefValue);
+    QTest::keyClick(items, Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY(driver.done());
+    QCoreApplication::processEvents();
+    form->window()->activateWindow();
+    VxMessageBoxAnswer none(QMessageBox::Ok);
+    QTest::mouseClick(&save, Qt::LeftButton);
+    QTRY_COMPARE(m_caller->Reasons, QList<int>{1});
+    QVERIFY2(!none.shown(), qPrintable(none.texts().join(u'|')));
+    VxXMLAbfrageMgr saved;
+    saved.LoadXml(stored());
+    QCOMPARE(attributeNames(saved), (QStringList{"Ort", "Anzahl", "Feld"}));
+}
+
+// A name no statement takes is refused as typed, and the message says what a name may hold.
+void TestFrmVxAbfrageDef::refusedNameSaysTheRule()
+{
+    QPointer<TFrmVxAbfrageDef> form = open(VxTestDatabases::SQLite);
+    showForm(form);
+    m_queries->Edit();
+    VxClickGridCell(form->grdAttribute, 0, TFrmVxAbfrageDef::ColAttrName);
+    QTest::keyClick(form->grdAttribute, Qt::Key_N, Qt::ControlModifier);
+    VxMessageBoxAnswer refused(QMessageBox::Ok);
+    typeInto(form->grdAttribute, 2, TFrmVxAbfrageDef::ColAttrName, QStringLiteral("Ohne Wert"));
+    QTRY_VERIFY(refused.shown());
+    QCOMPARE(refused.texts().value(0),
+             QStringLiteral("Der Name „Ohne Wert“ ist in einer Abfrage nicht zulässig: Er beginnt "
+                            "mit einem Buchstaben oder „_“, danach folgen nur Buchstaben, "
+                            "Ziffern und „_“."));
+    m_queries->Cancel();
 }
 
 QTEST_MAIN(TestFrmVxAbfrageDef)
