@@ -48,6 +48,7 @@ struct Observation
     int userId = 0;
     QString database;
     QString account; // the server's account of the connection; empty on SQLite
+    int exitCode = -1;
 };
 
 class MainWindowWatcher : public QObject
@@ -180,6 +181,8 @@ private slots:
 
 private:
     QString base() const { return m_base->path(); }
+    // A start with the administrator "chef" from the environment, logged in from the arguments.
+    Observation firstStart();
 
     std::unique_ptr<QTemporaryDir> m_base;
     std::unique_ptr<VxScopedEnv> m_env;
@@ -202,6 +205,17 @@ void TestStartup::cleanup()
     m_base.reset();
 }
 
+Observation TestStartup::firstStart()
+{
+    m_env->set(CLogin::AdminLoginVariable, QStringLiteral("chef"));
+    m_env->set(CLogin::AdminPasswordVariable, Password);
+    Observation seen;
+    MainWindowWatcher watcher(seen);
+    VexaroApp vexaro(*qApp, {"vexaro", "usr=chef", "pwd=" + Password, "db=1"}, base());
+    seen.exitCode = vexaro.Run();
+    return seen;
+}
+
 void TestStartup::firstStartAndLoginFromArguments()
 {
     QFETCH(QString, dbKind);
@@ -218,13 +232,8 @@ void TestStartup::firstStartAndLoginFromArguments()
                     "Password={PASSWORD}", "Socket=" + VxTestDb::mariaDbSocket()});
     }
     // SQLite: no configuration at all, as on a fresh machine.
-    m_env->set(CLogin::AdminLoginVariable, QStringLiteral("chef"));
-    m_env->set(CLogin::AdminPasswordVariable, Password);
-
-    Observation seen;
-    MainWindowWatcher watcher(seen);
-    VexaroApp vexaro(*qApp, {"vexaro", "usr=chef", "pwd=" + Password, "db=1"}, base());
-    QCOMPARE(vexaro.Run(), 0);
+    const Observation seen = firstStart();
+    QCOMPARE(seen.exitCode, 0);
 
     QVERIFY(seen.mainWindowShown);
     QCOMPARE(seen.title, QStringLiteral("Quorvel Version 1.0.0.0"));
@@ -299,12 +308,8 @@ void TestStartup::readmeServerSetUp()
                connection + QStringList{"Socket=" + VxTestDb::mariaDbSocket()});
 
     // The first to connect to the empty database creates the administrator.
-    m_env->set(CLogin::AdminLoginVariable, QStringLiteral("chef"));
-    m_env->set(CLogin::AdminPasswordVariable, Password);
-    Observation seen;
-    MainWindowWatcher watcher(seen);
-    VexaroApp vexaro(*qApp, {"vexaro", "usr=chef", "pwd=" + Password, "db=1"}, base());
-    QCOMPARE(vexaro.Run(), 0);
+    const Observation seen = firstStart();
+    QCOMPARE(seen.exitCode, 0);
     QVERIFY(seen.mainWindowShown);
     QVERIFY(seen.userId > 0);
     QCOMPARE(seen.database, config.filter(QRegularExpression("^NAME=")).value(0).mid(5));
