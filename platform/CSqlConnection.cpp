@@ -101,6 +101,13 @@ SqlFailure CSqlConnectionSetup::ClassifyError(const QSqlError &) const
     return SqlFailure::Other;
 }
 
+QString CSqlConnectionSetup::ConnectFailureMessage(const QSqlError &error,
+                                                   const QSqlDatabase &) const
+{
+    return QStringLiteral("Die Verbindung zur Datenbank konnte nicht hergestellt werden: %1")
+        .arg(errorText(error));
+}
+
 qint64 CSqlConnectionSetup::MaxStatementBytes(const QSqlDatabase &) const
 {
     return 0;
@@ -200,9 +207,9 @@ void CSqlConnection::Open()
     m_setup->ConfigureDatabase(db, *this);
 
     if (!db.open()) {
-        const QString reason = errorText(db.lastError());
+        const QSqlError error = db.lastError();
         db.close();
-        raiseConnectError(reason);
+        throw VxError(m_setup->ConnectFailureMessage(error, db));
     }
     try {
         m_setup->PrepareSession(db);

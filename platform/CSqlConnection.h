@@ -74,6 +74,10 @@ public:
     virtual QStringList SessionStatements(const CSqlConnection &connection) const = 0;
     // What a failed statement's error means; Other for codes the setup does not know.
     virtual SqlFailure ClassifyError(const QSqlError &error) const;
+    // The German message of a connection that could not be opened; db holds the host, database,
+    // user and options that were tried. The base gives the server's text after a general
+    // sentence.
+    virtual QString ConnectFailureMessage(const QSqlError &error, const QSqlDatabase &db) const;
     // The largest statement, values included, that the server takes in one piece (bytes),
     // asked on the open session; 0 where the server sets no such limit, below 0 when the
     // question failed (asked again next time).

@@ -7,8 +7,10 @@ cmd=$1 dir=$2
 case "$cmd" in
 start)
     mkdir -p "$dir/data"
+    # As Debian's package sets up its server: no test database and no anonymous accounts, which
+    # would shadow an account for every host ('user'@'%') on connections from this computer.
     mariadb-install-db --no-defaults --datadir="$dir/data" --user="$(id -un)" \
-        --auth-root-authentication-method=socket >"$dir/install.log" 2>&1
+        --auth-root-authentication-method=socket --skip-test-db >"$dir/install.log" 2>&1
     mariadbd --no-defaults --datadir="$dir/data" --socket="$dir/mysqld.sock" \
         --pid-file="$dir/mysqld.pid" --skip-networking --user="$(id -un)" \
         --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \

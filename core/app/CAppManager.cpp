@@ -173,7 +173,12 @@ void CAppManager::Connect(bool useDatabase, int dbIndex)
         }
     }
     m_connectedDbIndex = dbIndex;
-    qCInfo(lcCore) << "connected database" << dbIndex << "through" << driverName;
+    // Configuration files in another folder are not read: the log names the one that was.
+    QString configFile = QDir::toNativeSeparators(m_config->FileName());
+    if (!QFileInfo::exists(m_config->FileName()))
+        configFile += QStringLiteral(" (missing)");
+    qCInfo(lcCore).noquote() << "connected database" << dbIndex << "through" << driverName
+                             << "as configured in" << configFile;
 }
 
 // The embedded database lives in the user's data folder unless DBPATH names a file.

@@ -11,13 +11,16 @@
 #include "support/TextScrambler.h"
 #include "support/WaitLoop.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QLocale>
 #include <QMutex>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 namespace {
 
@@ -94,11 +97,39 @@ void CDriverInfo::ReadSettings(const CIniManager *ini, const QString &section,
 {
     if (!ini)
         return;
-    m_host = ReadIniValue(ini, section, QStringLiteral("HOST"), useMasterDatabase);
-    m_databasePath = ReadIniValue(ini, section, QStringLiteral("DBPATH"), useMasterDatabase);
-    m_user = UnscrambleText(ReadIniValue(ini, section, QStringLiteral("USER"), useMasterDatabase));
-    m_password =
-        UnscrambleText(ReadIniValue(ini, section, QStringLiteral("PASSWORD"), useMasterDatabase));
+    const QString host = ReadIniValue(ini, section, QStringLiteral("HOST"), useMasterDatabase);
+    const QString path = ReadIniValue(ini, section, QStringLiteral("DBPATH"), useMasterDatabase);
+    // All or nothing: a refused credential leaves the settings as they were.
+    const QString user = readCredential(ini, section, QStringLiteral("USER"), useMasterDatabase);
+    m_password = readCredential(ini, section, QStringLiteral("PASSWORD"), useMasterDatabase);
+    m_host = host;
+    m_databasePath = path;
+    m_user = user;
+}
+
+// A value that is not in the stored form would read as empty: the connection would then log in
+// without a name, which the client library takes as the system account's.
+QString CDriverInfo::readCredential(const CIniManager *ini, const QString &section,
+                                    const QString &key, bool useMasterDatabase) const
+{
+    static const QRegularExpression storedForm(QStringLiteral("\\?[0-9][A-Z][a-z]\\z"));
+    const QString stored = ReadIniValue(ini, section, key, useMasterDatabase);
+    if (!stored.isEmpty() && !storedForm.match(stored).hasMatch()) {
+        const QString file =
+            ini->FileName().isEmpty()
+                ? QStringLiteral("der Konfigurationsdatei")
+                : QStringLiteral("der Datei „%1“").arg(QDir::toNativeSeparators(ini->FileName()));
+        throw VxError(
+            QStringLiteral("Die Einstellung %1 im Abschnitt [%2] %3 ist nicht in der "
+                           "gespeicherten Form geschrieben. Benutzername (USER) und Passwort "
+                           "(PASSWORD) der Datenbank stehen dort unkenntlich gemacht; die "
+                           "gespeicherte Form endet auf „?“, eine Ziffer, einen Groß- und einen "
+                           "Kleinbuchstaben (aus „abc“ wird „ijk?0Ai“). Das Hilfsprogramm "
+                           "„scripts/stored-credentials.sh“ gibt sie aus. Bitte tragen Sie %1 "
+                           "so ein; mit einer anderen Angabe meldet sich das Programm nicht an.")
+                .arg(key, section, file));
+    }
+    return UnscrambleText(stored);
 }
 
 QString CDriverInfo::GetSetting(const QString &name) const
@@ -390,7 +421,30 @@ bool CDriverInfo::CanQuery() const
     return m_executor || (m_connection && m_connection->IsConnected());
 }
 
+// A catalogue question that lost a race for a lock (on a cluster, while another program's start
+// changes the tables) is asked again a few times, with a short pause, before the user is told.
+// Inside a transaction the server may have rolled back the whole unit: its owner decides.
 QList<QSqlRecord> CDriverInfo::Select(const QString &sql, const QVariantList &binds) const
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return selectOnce(sql, binds);
+        } catch (const VxConflictError &conflict) {
+            if (attempt >= CatalogueAttempts || (m_connection && m_connection->InTransaction()))
+                throw VxConflictError(
+                    QStringLiteral("Der Datenbankkatalog konnte nicht gelesen werden, weil ein "
+                                   "anderes Programm die Datenbank zur selben Zeit verändert "
+                                   "hat (etwa beim Einrichten der Tabellen nach einem "
+                                   "Programmwechsel). Bitte versuchen Sie es in einem Moment "
+                                   "noch einmal.\nTechnischer Grund: %1")
+                        .arg(conflict.message()));
+            qCDebug(lcSql) << "catalogue question lost a lock race, attempt" << attempt;
+            QThread::msleep(QRandomGenerator::global()->bounded(5, 20 + 40 * attempt));
+        }
+    }
+}
+
+QList<QSqlRecord> CDriverInfo::selectOnce(const QString &sql, const QVariantList &binds) const
 {
     if (m_executor)
         return m_executor(sql, binds);
@@ -399,9 +453,14 @@ QList<QSqlRecord> CDriverInfo::Select(const QString &sql, const QVariantList &bi
         return rows;
     QSqlQuery query(m_connection->Database());
     query.setForwardOnly(true);
-    if (!ExecSql(query, sql, binds))
-        throw VxError(QStringLiteral("Die Abfrage des Datenbankkatalogs ist fehlgeschlagen: %1")
-                          .arg(SqlServerMessage(query.lastError())));
+    if (!ExecSql(query, sql, binds)) {
+        const QString reason = SqlServerMessage(query.lastError());
+        if (ClassifyError(query.lastError()) == SqlFailure::Conflict)
+            throw VxConflictError(reason);
+        throw VxError(QStringLiteral("Die Abfrage des Datenbankkatalogs ist fehlgeschlagen.\n"
+                                     "Technischer Grund: %1")
+                          .arg(reason));
+    }
     while (query.next())
         rows.append(query.record());
     return rows;

@@ -103,7 +103,9 @@ public:
     // --- Settings of the configured database -------------------------------------------------
 
     // Reads HOST, DBPATH, USER and PASSWORD of [section] through ReadIniValue; USER and
-    // PASSWORD are stored scrambled and unscrambled here. Nothing without an INI manager.
+    // PASSWORD are stored scrambled and unscrambled here: a value that is not empty and does not
+    // end in the stored form's "?", digit, capital and small letter raises VxError (it would
+    // read as empty). Nothing without an INI manager.
     // useMasterDatabase: connect to the server's administrative database instead of DBPATH
     // (used without user management).
     void ReadSettings(const CIniManager *ini, const QString &section, bool useMasterDatabase);
@@ -134,7 +136,9 @@ public:
     virtual void ClearCatalogueCache() const {}
 
     // For tests and tools: catalogue statements go to the executor instead of the
-    // connection (the executor stands for a connected server); programs to the runner.
+    // connection (the executor stands for a connected server, and raises VxConflictError with
+    // the server's text where the server would have reported a conflict); programs to the
+    // runner.
     void SetQueryExecutor(QueryExecutor executor)
     {
         m_executor = std::move(executor);
@@ -250,7 +254,12 @@ protected:
     virtual QStringList ConnectOptions(const CSqlConnection &connection) const;
     // Whether catalogue questions can be asked: an executor is set or the connection is open.
     bool CanQuery() const;
+    // All rows of a catalogue statement. A conflict with another session (a deadlock, a lock
+    // wait that timed out) is tried again up to CatalogueAttempts times outside a transaction;
+    // then, and for any other refusal, VxError says in German what failed, with the server's
+    // text after "Technischer Grund:".
     QList<QSqlRecord> Select(const QString &sql, const QVariantList &binds = {}) const;
+    static constexpr int CatalogueAttempts = 5;
     bool RunProgram(const QString &program, const QStringList &arguments,
                     const QProcessEnvironment &environment) const;
     QString ForeignKeyRuleSql(CDbFkRule rule) const;
@@ -268,6 +277,13 @@ protected:
     QString m_password;
 
 private:
+    // One try of Select: a conflict raises VxConflictError with the server's text alone.
+    QList<QSqlRecord> selectOnce(const QString &sql, const QVariantList &binds) const;
+    // USER or PASSWORD of [section], unscrambled; raises VxError, naming the file, section and
+    // key, for a value that is not empty and not in the stored form.
+    QString readCredential(const CIniManager *ini, const QString &section, const QString &key,
+                           bool useMasterDatabase) const;
+
     QPointer<CSqlConnection> m_connection;
     QString m_driverName;
     QueryExecutor m_executor;

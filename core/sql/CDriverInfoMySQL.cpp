@@ -211,6 +211,79 @@ SqlFailure CDriverInfoMySQL::ClassifyError(const QSqlError &error) const
     }
 }
 
+QString CDriverInfoMySQL::ConnectFailureMessage(const QSqlError &error,
+                                                const QSqlDatabase &db) const
+{
+    QString server = db.hostName().trimmed();
+    if (server.isEmpty())
+        server = QStringLiteral("localhost");
+    if (db.port() > 0)
+        server += u':' + QString::number(db.port());
+    const QStringList options = db.connectOptions().split(u';', Qt::SkipEmptyParts);
+    for (const QString &option : options) {
+        if (option.startsWith(QStringLiteral("UNIX_SOCKET=")))
+            server += QStringLiteral(", Socket ") + option.section(u'=', 1);
+    }
+    const QString database = db.databaseName();
+    const QString user = db.userName().isEmpty() ? QStringLiteral("(ohne Namen)")
+                                                 : QStringLiteral("„%1“").arg(db.userName());
+    QString text;
+    switch (NativeErrorCode(error)) {
+    // ER_BAD_DB_ERROR
+    case 1049:
+        text = QStringLiteral("Die Datenbank „%1“ gibt es auf dem Datenbankserver „%2“ nicht. "
+                              "Bitte legen Sie sie dort an (Zeichensatz utf8mb4), erteilen Sie "
+                              "dem Benutzer %3 die Rechte an ihr, oder tragen Sie unter DBPATH "
+                              "in hwConfig.ini den Namen der richtigen Datenbank ein.")
+                   .arg(database, server, user);
+        break;
+    // ER_DBACCESS_DENIED_ERROR
+    case 1044:
+        text = QStringLiteral("Der Benutzer %1 hat auf dem Datenbankserver „%2“ keine Rechte an "
+                              "der Datenbank „%3“. Bitte erteilen Sie ihm die Rechte an dieser "
+                              "Datenbank (GRANT … ON %3.* TO …).")
+                   .arg(user, server, database);
+        break;
+    // ER_ACCESS_DENIED_ERROR, ER_ACCESS_DENIED_NO_PASSWORD_ERROR
+    case 1045:
+    case 1698:
+        text = QStringLiteral("Der Datenbankserver „%1“ hat die Anmeldung des Benutzers %2 an "
+                              "der Datenbank „%3“ abgelehnt. Bitte prüfen Sie Benutzername und "
+                              "Passwort (USER und PASSWORD in hwConfig.ini) und ob das Konto auf "
+                              "dem Server für diesen Rechner angelegt ist.")
+                   .arg(server, user, database);
+        break;
+    // ER_HOST_NOT_PRIVILEGED
+    case 1130:
+        text = QStringLiteral("Der Datenbankserver „%1“ nimmt von diesem Rechner keine "
+                              "Anmeldungen an (Benutzer %2, Datenbank „%3“). Bitte legen Sie "
+                              "das Konto auf dem Server für diesen Rechner an.")
+                   .arg(server, user, database);
+        break;
+    // The client's CR_CONNECTION_ERROR (local socket), CR_CONN_HOST_ERROR, CR_UNKNOWN_HOST,
+    // CR_SERVER_GONE_ERROR and CR_SERVER_LOST (during the greeting)
+    case 2002:
+    case 2003:
+    case 2005:
+    case 2006:
+    case 2013:
+        text = QStringLiteral("Der Datenbankserver „%1“ ist nicht erreichbar (Datenbank „%2“, "
+                              "Benutzer %3). Bitte prüfen Sie, ob der Server läuft und ob HOST "
+                              "in hwConfig.ini und der Port stimmen.")
+                   .arg(server, database, user);
+        break;
+    default:
+        text = QStringLiteral("Die Verbindung zur Datenbank „%1“ auf dem Datenbankserver „%2“ "
+                              "(Benutzer %3) konnte nicht hergestellt werden.")
+                   .arg(database, server, user);
+        break;
+    }
+    QString reason = error.databaseText().trimmed();
+    if (reason.isEmpty())
+        reason = error.text().trimmed();
+    return text + QStringLiteral("\nTechnischer Grund: ") + reason;
+}
+
 qint64 CDriverInfoMySQL::MaxStatementBytes(const QSqlDatabase &db) const
 {
     QSqlQuery query(db);

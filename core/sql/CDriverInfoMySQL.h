@@ -34,6 +34,10 @@ public:
     QString DefaultQtDriverName() const override { return QStringLiteral("QMYSQL"); }
     QStringList SessionStatements(const CSqlConnection &connection) const override;
     SqlFailure ClassifyError(const QSqlError &error) const override;
+    // What went wrong in German (an unknown database, a refused login, no rights on the
+    // database, a server out of reach), naming server, database and user and what to do, and
+    // the server's text after "Technischer Grund:".
+    QString ConnectFailureMessage(const QSqlError &error, const QSqlDatabase &db) const override;
     // The session's max_allowed_packet.
     qint64 MaxStatementBytes(const QSqlDatabase &db) const override;
 

@@ -1,3 +1,4 @@
+#include "CSqlConnection.h"
 #include "TFrmMain.h"
 #include "TFrmVxSplash.h"
 #include "VexaroApp.h"
@@ -15,6 +16,8 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -44,6 +47,8 @@ struct Observation
     bool splashShown = false;
     int userId = 0;
     QString database;
+    QString account; // the server's account of the connection; empty on SQLite
+    int exitCode = -1;
 };
 
 class MainWindowWatcher : public QObject
@@ -68,6 +73,9 @@ private:
             m_seen.splashShown = TFrmVxSplash::Current() && TFrmVxSplash::Current()->isVisible();
             m_seen.userId = GetAppManager()->GetUserId();
             m_seen.database = GetAppManager()->DbDisplayName();
+            QSqlQuery account(GetAppManager()->Connection()->Database());
+            if (account.exec(QStringLiteral("SELECT CURRENT_USER()")) && account.next())
+                m_seen.account = account.value(0).toString();
             // Nobody is there to answer the question before closing.
             if (auto *main = qobject_cast<TFrmMain *>(window))
                 main->SetCloseConfirmation(false);
@@ -102,6 +110,57 @@ QStringList filesContaining(const QString &folder, const QString &text)
     return found;
 }
 
+// The code blocks of the README's section on a shared MariaDB server, without their
+// indentation; a blank line inside a block is kept.
+QList<QStringList> readmeServerBlocks()
+{
+    QFile file(QStringLiteral(VX_SOURCE_DIR "/README.md"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(file.readAll());
+    const qsizetype start = text.indexOf(u"\n## Several advisers on one MariaDB server\n");
+    if (start < 0)
+        return {};
+    const qsizetype end = text.indexOf(u"\n## ", start + 1);
+    const QStringList lines = text.mid(start, end < 0 ? -1 : end - start).split(u'\n');
+    const QString indent(7, u' ');
+    QList<QStringList> blocks;
+    QStringList block;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        if (line.startsWith(indent)) {
+            block << line.mid(indent.size());
+            continue;
+        }
+        if (line.trimmed().isEmpty() && !block.isEmpty()) {
+            qsizetype next = i + 1;
+            while (next < lines.size() && lines.at(next).trimmed().isEmpty())
+                ++next;
+            if (next < lines.size() && lines.at(next).startsWith(indent)) {
+                block << QString();
+                continue;
+            }
+        }
+        if (!block.isEmpty())
+            blocks << block;
+        block.clear();
+    }
+    if (!block.isEmpty())
+        blocks << block;
+    return blocks;
+}
+
+QStringList blockWith(const QList<QStringList> &blocks, const QString &line)
+{
+    for (const QStringList &block : blocks) {
+        for (const QString &candidate : block) {
+            if (candidate.startsWith(line))
+                return block;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 class TestStartup : public QObject
@@ -114,12 +173,16 @@ private slots:
 
     void firstStartAndLoginFromArguments_data() { VxTestDatabases::addRows(); }
     void firstStartAndLoginFromArguments();
+    void readmeServerSetUp();
     void cancelledLoginShowsNoWindow();
+    void startErrorShownInGerman_data();
     void startErrorShownInGerman();
     void programEndToEnd();
 
 private:
     QString base() const { return m_base->path(); }
+    // A start with the administrator "chef" from the environment, logged in from the arguments.
+    Observation firstStart();
 
     std::unique_ptr<QTemporaryDir> m_base;
     std::unique_ptr<VxScopedEnv> m_env;
@@ -142,6 +205,17 @@ void TestStartup::cleanup()
     m_base.reset();
 }
 
+Observation TestStartup::firstStart()
+{
+    m_env->set(CLogin::AdminLoginVariable, QStringLiteral("chef"));
+    m_env->set(CLogin::AdminPasswordVariable, Password);
+    Observation seen;
+    MainWindowWatcher watcher(seen);
+    VexaroApp vexaro(*qApp, {"vexaro", "usr=chef", "pwd=" + Password, "db=1"}, base());
+    seen.exitCode = vexaro.Run();
+    return seen;
+}
+
 void TestStartup::firstStartAndLoginFromArguments()
 {
     QFETCH(QString, dbKind);
@@ -158,13 +232,8 @@ void TestStartup::firstStartAndLoginFromArguments()
                     "Password={PASSWORD}", "Socket=" + VxTestDb::mariaDbSocket()});
     }
     // SQLite: no configuration at all, as on a fresh machine.
-    m_env->set(CLogin::AdminLoginVariable, QStringLiteral("chef"));
-    m_env->set(CLogin::AdminPasswordVariable, Password);
-
-    Observation seen;
-    MainWindowWatcher watcher(seen);
-    VexaroApp vexaro(*qApp, {"vexaro", "usr=chef", "pwd=" + Password, "db=1"}, base());
-    QCOMPARE(vexaro.Run(), 0);
+    const Observation seen = firstStart();
+    QCOMPARE(seen.exitCode, 0);
 
     QVERIFY(seen.mainWindowShown);
     QCOMPARE(seen.title, QStringLiteral("Quorvel Version 1.0.0.0"));
@@ -203,6 +272,54 @@ void TestStartup::firstStartAndLoginFromArguments()
     QCOMPARE(users, QStringList{"chef $argon2id$"});
 }
 
+// The set-up the README describes for an office on one MariaDB server, followed to the letter:
+// its SQL run by the server's administrator, its two files written as they stand. Only the
+// test server's own socket is added, through the connection's Socket the README names.
+void TestStartup::readmeServerSetUp()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("no MariaDB server for the tests");
+    const QList<QStringList> blocks = readmeServerBlocks();
+    const QString sql = blockWith(blocks, "CREATE DATABASE ").join(u' ');
+    const QStringList config = blockWith(blocks, "DRIVER=");
+    const QStringList connection = blockWith(blocks, "HostName=");
+    QVERIFY2(!sql.isEmpty() && !config.isEmpty() && !connection.isEmpty(),
+             "the README shows no complete example of a MariaDB set-up");
+    const QString database = QRegularExpression("CREATE DATABASE (\\w+)").match(sql).captured(1);
+    const QString account =
+        QRegularExpression("CREATE USER ('[^']+'@'[^']+')").match(sql).captured(1);
+    QVERIFY(!database.isEmpty() && !account.isEmpty());
+
+    // vxtest stands for the server's administrator.
+    VxTestDb server(VxTestDatabases::MariaDB);
+    QSqlQuery admin(server.db());
+    const auto dropAll = [&] {
+        admin.exec("DROP DATABASE IF EXISTS " + database);
+        admin.exec("DROP USER IF EXISTS " + account);
+    };
+    dropAll();
+    const auto cleanup = qScopeGuard(dropAll);
+    for (const QString &statement : sql.split(u';', Qt::SkipEmptyParts)) {
+        if (!statement.trimmed().isEmpty())
+            QVERIFY2(admin.exec(statement), qPrintable(admin.lastError().text()));
+    }
+    writeLines(base() + "/config/hwConfig.ini", config);
+    writeLines(base() + "/config/hwConnection.ini",
+               connection + QStringList{"Socket=" + VxTestDb::mariaDbSocket()});
+
+    // The first to connect to the empty database creates the administrator.
+    const Observation seen = firstStart();
+    QCOMPARE(seen.exitCode, 0);
+    QVERIFY(seen.mainWindowShown);
+    QVERIFY(seen.userId > 0);
+    QCOMPARE(seen.database, config.filter(QRegularExpression("^NAME=")).value(0).mid(5));
+    QCOMPARE(seen.account, QString(account).remove(u'\''));
+
+    QVERIFY(admin.exec("SELECT BsUserLogin FROM " + database + ".BsUser"));
+    QVERIFY(admin.next());
+    QCOMPARE(admin.value(0).toString(), QStringLiteral("chef"));
+}
+
 void TestStartup::cancelledLoginShowsNoWindow()
 {
     // The administrator comes from the environment; nobody is named on the command line, so
@@ -222,18 +339,68 @@ void TestStartup::cancelledLoginShowsNoWindow()
     QVERIFY(!managerConnectionOpen());
 }
 
+void TestStartup::startErrorShownInGerman_data()
+{
+    QTest::addColumn<QStringList>("config");
+    QTest::addColumn<bool>("needsServer");
+    QTest::addColumn<QString>("text"); // the message begins so; %1 the configuration file
+
+    const QStringList maria{"[DB]",
+                            "DRIVER=MySQL",
+                            "CONNECTION=Maria",
+                            "HOST=localhost",
+                            "DBPATH=%DB%",
+                            "USER=" + ScrambleText(VxTestDb::mariaDbUser(), true),
+                            "PASSWORD=" + ScrambleText(VxTestDb::mariaDbPassword(), true)};
+    QTest::newRow("unknown driver") << QStringList{"[DB]", "DRIVER=Oracle"} << false
+                                    << "Der angegebene Datenbanktreiber wird nicht unterstützt.";
+    // Read as empty, the user would have logged in as the system account.
+    QTest::newRow("user in plain text")
+        << maria.mid(0, 5) + QStringList{"USER=" + VxTestDb::mariaDbUser(), maria.at(6)} << false
+        << QString::fromUtf8("Die Einstellung USER im Abschnitt [DB] der Datei „%1“ ist nicht in "
+                             "der gespeicherten Form geschrieben.");
+    QTest::newRow("password in plain text")
+        << maria.mid(0, 6) + QStringList{"PASSWORD=" + VxTestDb::mariaDbPassword()} << false
+        << QString::fromUtf8("Die Einstellung PASSWORD im Abschnitt [DB] der Datei „%1“ ist nicht "
+                             "in der gespeicherten Form geschrieben.");
+    QStringList unknown = maria;
+    unknown[4] = "DBPATH=kanzlei_neu";
+    QTest::newRow("unknown database")
+        << unknown << true
+        << QString::fromUtf8("Die Datenbank „kanzlei_neu“ gibt es auf dem Datenbankserver "
+                             "„localhost, Socket %2“ nicht. Bitte legen Sie sie dort an "
+                             "(Zeichensatz utf8mb4), erteilen Sie dem Benutzer „%3“ die Rechte "
+                             "an ihr, oder tragen Sie unter DBPATH in hwConfig.ini den Namen der "
+                             "richtigen Datenbank ein.\nTechnischer Grund: Unknown database "
+                             "'kanzlei_neu'");
+}
+
 void TestStartup::startErrorShownInGerman()
 {
-    writeLines(base() + "/config/hwConfig.ini", {"[DB]", "DRIVER=Oracle"});
+    QFETCH(QStringList, config);
+    QFETCH(bool, needsServer);
+    QFETCH(QString, text);
+    const bool withServer = VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB);
+    if (needsServer && !withServer)
+        QSKIP("no MariaDB server for the tests");
+    std::unique_ptr<VxTestDb> mariaDb;
+    if (withServer)
+        mariaDb = std::make_unique<VxTestDb>(VxTestDatabases::MariaDB);
+    const QString configFile = base() + "/config/hwConfig.ini";
+    writeLines(configFile,
+               config.replaceInStrings("%DB%", mariaDb ? mariaDb->databaseName() : "x"));
+    writeLines(base() + "/config/hwConnection.ini",
+               {"[Maria]", "HostName={HOST}", "Database={DBPATH}", "User_Name={USER}",
+                "Password={PASSWORD}", "Socket=" + VxTestDb::mariaDbSocket()});
     Observation seen;
     MainWindowWatcher watcher(seen);
     QString title;
-    QString text;
+    QString shown;
     VxModalDriver driver;
     driver.add("QMessageBox", [&](QWidget *w) {
         auto *box = static_cast<QMessageBox *>(w);
         title = box->windowTitle();
-        text = box->text();
+        shown = box->text();
         QCOMPARE(box->icon(), QMessageBox::Critical);
         box->accept();
     });
@@ -242,9 +409,19 @@ void TestStartup::startErrorShownInGerman()
     QCOMPARE(vexaro.Run(), 1);
     QVERIFY(driver.done());
     QCOMPARE(title, QStringLiteral("Quorvel"));
-    QCOMPARE(text, QStringLiteral("Der angegebene Datenbanktreiber wird nicht unterstützt."));
+    const QString expected = QString(text)
+                                 .replace("%1", configFile)
+                                 .replace("%2", VxTestDb::mariaDbSocket())
+                                 .replace("%3", VxTestDb::mariaDbUser());
+    QVERIFY2(shown.startsWith(expected), qPrintable(shown));
     QVERIFY(!seen.mainWindowShown);
     QCOMPARE(TFrmVxSplash::Current(), nullptr);
+    // Nothing was created on the server, under whatever account.
+    if (mariaDb) {
+        QSqlQuery tables(mariaDb->db());
+        QVERIFY(tables.exec("SHOW TABLES"));
+        QVERIFY(!tables.next());
+    }
 }
 
 // The real program on a fresh XDG data folder: first start with the administrator from the

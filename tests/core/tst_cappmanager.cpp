@@ -187,9 +187,9 @@ void TestCAppManager::placeholders_data()
     QTest::newRow("{DBPATH}") << "{DBPATH}" << scrambled << "<base>/daten.sqlite";
     QTest::newRow("{USER} unscrambled") << "{USER}" << scrambled << "anna";
     QTest::newRow("{PASSWORD} unscrambled") << "{PASSWORD}" << scrambled << "geheim";
-    QTest::newRow("plain-text PASSWORD reads empty") << "{PASSWORD}"
-                                                     << "geheim"
-                                                     << "";
+    QTest::newRow("stored empty PASSWORD reads empty") << "{PASSWORD}"
+                                                       << "?0Aa"
+                                                       << "";
     QTest::newRow("names are case-sensitive") << "{host}" << scrambled << "";
     QTest::newRow("unknown name") << "{OTHER}" << scrambled << "";
     QTest::newRow("empty braces") << "{}" << scrambled << "";
@@ -383,13 +383,13 @@ void TestCAppManager::mariaDbConfiguration()
                {"[MySQL]", "LibraryName=dbxmys.dll", "GetDriverFunc=getSQLDriverMYSQL",
                 "VendorLib=libmysql.dll"});
 
-    // Stored in plain text the password reads as empty and the server refuses the login.
+    // Stored in plain text the password would read as empty: the start stops before connecting.
     writeConfig(section + QStringList{"PASSWORD=" + VxTestDb::mariaDbPassword()});
     {
         CAppManager app(base());
         const QString message = expectedFailureMessage(
             [&] { app.Start(AppOptNoLogin | AppOptUsers | AppOptOpenUsers, 1); });
-        QVERIFY2(message.startsWith(QStringLiteral("Die Verbindung zur Datenbank konnte nicht")),
+        QVERIFY2(message.startsWith(QStringLiteral("Die Einstellung PASSWORD im Abschnitt [DB]")),
                  qPrintable(message));
         QCOMPARE(app.ConnectedDbIndex(), 0);
     }

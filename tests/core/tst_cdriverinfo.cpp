@@ -100,7 +100,10 @@ private slots:
 
     void mssqlSettings_data();
     void mssqlSettings();
-    void credentialsStayScrambled();
+    void credentialsInStoredForm_data();
+    void credentialsInStoredForm();
+    void settingNames();
+    void catalogueConflictsTriedAgain();
 
     void mssqlCatalogueStatements();
     void mssqlServerVersionFromRegistry();
@@ -123,6 +126,8 @@ private slots:
     void sessionSetUp();
     void connectionErrors_data() { VxTestDatabases::addRows(); }
     void connectionErrors();
+    void mariaDbConnectRefusals_data();
+    void mariaDbConnectRefusals();
     void leasedSelects_data() { VxTestDatabases::addRows(); }
     void leasedSelects();
     void sqliteStartsInANewFolder();
@@ -284,23 +289,137 @@ void TestCDriverInfo::mssqlSettings()
     QCOMPARE(info->GetSetting(QStringLiteral("DBPATH")), dbPath);
 }
 
-void TestCDriverInfo::credentialsStayScrambled()
+void TestCDriverInfo::credentialsInStoredForm_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("refusedKey"); // empty: read without complaint
+
+    const QString stored = "USER=" + ScrambleText("vxadmin", true);
+    QTest::newRow("both stored") << QStringList{stored, "PASSWORD=ijk?0Ai"} << "vxadmin"
+                                 << "abc"
+                                 << "";
+    QTest::newRow("stored empty text reads empty")
+        << QStringList{"USER=?0Aa", "PASSWORD=?0Aa"} << ""
+        << ""
+        << "";
+    QTest::newRow("empty and missing read empty") << QStringList{"USER="} << ""
+                                                  << ""
+                                                  << "";
+    QTest::newRow("umlauts and blanks inside")
+        << QStringList{stored, "PASSWORD=" + ScrambleText(QString::fromUtf8("Grüne Wiese 7"), true)}
+        << "vxadmin" << QString::fromUtf8("Grüne Wiese 7") << "";
+    QTest::newRow("password in plain text") << QStringList{stored, "PASSWORD=Klartext"} << ""
+                                            << ""
+                                            << "PASSWORD";
+    QTest::newRow("user in plain text") << QStringList{"USER=quorvel", "PASSWORD=ijk?0Ai"} << ""
+                                        << ""
+                                        << "USER";
+    QTest::newRow("question mark but no amounts") << QStringList{stored, "PASSWORD=wie?geht"} << ""
+                                                  << ""
+                                                  << "PASSWORD";
+    QTest::newRow("amounts cut short") << QStringList{stored, "PASSWORD=mno?1B"} << ""
+                                       << ""
+                                       << "PASSWORD";
+    QTest::newRow("more after the amounts") << QStringList{stored, "PASSWORD=ijk?0Aix"} << ""
+                                            << ""
+                                            << "PASSWORD";
+}
+
+// A USER or PASSWORD that is not in the stored form would read as empty and log in without a
+// name: it is refused, naming file, section and setting, never the value.
+void TestCDriverInfo::credentialsInStoredForm()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, refusedKey);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("hwConfig.ini");
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write((QStringList{"[DB2]", "HOST=db01"} + lines).join(u'\n').toUtf8());
+    }
+    CIniManager ini(file);
+    ini.Load();
+    auto info = CreateDriverInfo(nullptr, QStringLiteral("MySQL"));
+    if (refusedKey.isEmpty()) {
+        info->ReadSettings(&ini, QStringLiteral("DB2"), false);
+        QCOMPARE(info->GetSetting(QStringLiteral("USER")), user);
+        QCOMPARE(info->GetSetting(QStringLiteral("PASSWORD")), password);
+        QCOMPARE(info->GetSetting(QStringLiteral("HOST")), QStringLiteral("db01"));
+        return;
+    }
+    try {
+        info->ReadSettings(&ini, QStringLiteral("DB2"), false);
+        QFAIL("no error raised");
+    } catch (const VxError &e) {
+        QVERIFY2(e.message().startsWith(QStringLiteral("Die Einstellung %1 im Abschnitt [DB2] der "
+                                                       "Datei „%2“ ist nicht in der gespeicherten "
+                                                       "Form geschrieben.")
+                                            .arg(refusedKey, file)),
+                 qPrintable(e.message()));
+        QVERIFY2(e.message().contains("scripts/stored-credentials.sh"), qPrintable(e.message()));
+        const QString value = lines.filter(refusedKey + u'=').constFirst().section(u'=', 1);
+        QVERIFY2(!e.message().contains(value), "the value was shown");
+    }
+    QCOMPARE(info->GetSetting(QStringLiteral("USER")), QString());
+}
+
+void TestCDriverInfo::settingNames()
 {
     CIniManager ini;
     ini.LoadFromStrings({QStringLiteral("[DB]"),
-                         QStringLiteral("USER=") + ScrambleText(QStringLiteral("vxadmin"), true),
-                         QStringLiteral("PASSWORD=Klartext")});
+                         QStringLiteral("USER=") + ScrambleText(QStringLiteral("vxadmin"), true)});
     auto info = CreateDriverInfo(nullptr, QStringLiteral("MySQL"));
     info->ReadSettings(&ini, QStringLiteral("DB"), false);
     QCOMPARE(info->GetSetting(QStringLiteral("USER")), QStringLiteral("vxadmin"));
-    // A password written in plain text is not taken: it reads as empty.
-    QCOMPARE(info->GetSetting(QStringLiteral("PASSWORD")), QString());
     QCOMPARE(info->GetSetting(QStringLiteral("user")), QString());
     QCOMPARE(info->GetSetting(QStringLiteral("NAME")), QString());
 
     // Without a configuration nothing is read and nothing changes.
     info->ReadSettings(nullptr, QStringLiteral("DB"), false);
     QCOMPARE(info->GetSetting(QStringLiteral("USER")), QStringLiteral("vxadmin"));
+}
+
+// A catalogue question that lost a lock race (a cluster node applying another program's schema
+// change) is asked again; only when it keeps failing is the user told, in German.
+void TestCDriverInfo::catalogueConflictsTriedAgain()
+{
+    const QString deadlock =
+        QStringLiteral("Deadlock found when trying to get lock; try restarting transaction");
+    int asked = 0;
+    int failures = 2;
+    auto info = CreateDriverInfo(nullptr, QStringLiteral("MySQL"));
+    info->SetQueryExecutor([&](const QString &, const QVariantList &) {
+        if (++asked <= failures)
+            throw VxConflictError(deadlock);
+        return QList<QSqlRecord>{row({{"COLUMN_NAME", "VxPersId"}})};
+    });
+    try {
+        QCOMPARE(info->GetPrimaryKeys(QStringLiteral("VxPerson")),
+                 Variant(QVariantList{QStringLiteral("VxPersId")}));
+    } catch (const VxError &e) {
+        QFAIL(qPrintable(e.message()));
+    }
+    QCOMPARE(asked, 3);
+
+    // A conflict that does not go away is told, in German, after a few tries.
+    asked = 0;
+    failures = 1000;
+    try {
+        info->GetPrimaryKeys(QStringLiteral("VxPerson"));
+        QFAIL("no error raised");
+    } catch (const VxConflictError &e) {
+        QVERIFY2(e.message().startsWith("Der Datenbankkatalog konnte nicht gelesen werden, "
+                                        "weil ein anderes Programm die Datenbank"),
+                 qPrintable(e.message()));
+        QVERIFY2(e.message().endsWith("\nTechnischer Grund: " + deadlock), qPrintable(e.message()));
+    }
+    QVERIFY2(asked > 2 && asked < 10, qPrintable(QString::number(asked)));
 }
 
 void TestCDriverInfo::mssqlCatalogueStatements()
@@ -719,15 +838,91 @@ void TestCDriverInfo::connectionErrors()
         connection.Open();
         QFAIL("no error raised");
     } catch (const VxError &e) {
-        QVERIFY2(e.message().startsWith("Die Verbindung zur Datenbank konnte nicht hergestellt "
-                                        "werden: "),
-                 qPrintable(e.message()));
+        // MariaDB's refusals are told case by case (mariaDbConnectRefusals).
+        if (!db.isMariaDb())
+            QVERIFY2(e.message().startsWith("Die Verbindung zur Datenbank konnte nicht "
+                                            "hergestellt werden: "),
+                     qPrintable(e.message()));
         QVERIFY(!e.message().contains("falsch-geheim"));
     }
     QVERIFY(!connection.IsConnected());
 
     CSqlConnection withoutDriver;
     QVERIFY_THROWS_EXCEPTION(VxError, withoutDriver.Open());
+}
+
+void TestCDriverInfo::mariaDbConnectRefusals_data()
+{
+    QTest::addColumn<QStringList>("params");
+    QTest::addColumn<QString>("text");   // the German text up to "Technischer Grund:"
+    QTest::addColumn<QString>("reason"); // the server's text begins so
+
+    const QString socket = VxTestDb::mariaDbSocket();
+    const QString server = "„localhost, Socket " + socket + u'“';
+    const QString user = VxTestDb::mariaDbUser();
+    QTest::newRow("unknown database")
+        << QStringList{"Database=kanzlei_neu"}
+        << QString::fromUtf8("Die Datenbank „kanzlei_neu“ gibt es auf dem Datenbankserver %1 "
+                             "nicht. Bitte legen Sie sie dort an (Zeichensatz utf8mb4), erteilen "
+                             "Sie dem Benutzer „%2“ die Rechte an ihr, oder tragen Sie unter "
+                             "DBPATH in hwConfig.ini den Namen der richtigen Datenbank ein.")
+               .arg(server, user)
+        << "Unknown database 'kanzlei_neu'";
+    QTest::newRow("wrong password")
+        << QStringList{"Password=falsch-geheim"}
+        << QString::fromUtf8("Der Datenbankserver %1 hat die Anmeldung des Benutzers „%2“ an der "
+                             "Datenbank „%3“ abgelehnt. Bitte prüfen Sie Benutzername und Passwort "
+                             "(USER und PASSWORD in hwConfig.ini) und ob das Konto auf dem Server "
+                             "für diesen Rechner angelegt ist.")
+               .arg(server, user, "%DB%")
+        << "Access denied for user '" + user + "'@'localhost'";
+    QTest::newRow("no rights on the database")
+        << QStringList{"User_Name=vxohnerechte", "Password=ohne"}
+        << QString::fromUtf8("Der Benutzer „vxohnerechte“ hat auf dem Datenbankserver %1 keine "
+                             "Rechte an der Datenbank „%2“. Bitte erteilen Sie ihm die Rechte an "
+                             "dieser Datenbank (GRANT … ON %2.* TO …).")
+               .arg(server, "%DB%")
+        << "Access denied for user 'vxohnerechte'@'localhost' to database";
+    QTest::newRow("server out of reach")
+        << QStringList{"Socket=/nonexistent/mysqld.sock"}
+        << QString::fromUtf8("Der Datenbankserver „localhost, Socket /nonexistent/mysqld.sock“ "
+                             "ist nicht erreichbar (Datenbank „%1“, Benutzer „%2“). Bitte prüfen "
+                             "Sie, ob der Server läuft und ob HOST in hwConfig.ini und der Port "
+                             "stimmen.")
+               .arg("%DB%", user)
+        << "Can't connect to local";
+}
+
+// What the server answers to a connect is told in German, naming server, database and user and
+// what to do, with the server's own text after "Technischer Grund:".
+void TestCDriverInfo::mariaDbConnectRefusals()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("no MariaDB server for the tests");
+    QFETCH(QStringList, params);
+    QFETCH(QString, text);
+    QFETCH(QString, reason);
+
+    VxTestDb db(VxTestDatabases::MariaDB);
+    QSqlQuery admin(db.db());
+    QVERIFY(admin.exec("CREATE OR REPLACE USER 'vxohnerechte'@'localhost' IDENTIFIED BY 'ohne'"));
+    CSqlConnection connection;
+    auto info = openDescribed(db, connection);
+    connection.Close();
+    for (const QString &param : params)
+        connection.SetParamValue(param.section(u'=', 0, 0), param.section(u'=', 1));
+    try {
+        connection.Open();
+        QFAIL("no error raised");
+    } catch (const VxError &e) {
+        const QString message = e.message();
+        const QString expected = text.replace("%DB%", db.databaseName());
+        QVERIFY2(message.startsWith(expected + "\nTechnischer Grund: " + reason),
+                 qPrintable(message));
+        QVERIFY(!message.contains("falsch-geheim"));
+    }
+    QVERIFY(!connection.IsConnected());
+    QVERIFY(admin.exec("DROP USER 'vxohnerechte'@'localhost'"));
 }
 
 void TestCDriverInfo::leasedSelects()

@@ -1,7 +1,34 @@
 #include "support/TextScrambler.h"
 
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
+
+namespace {
+
+struct HelperRun
+{
+    int exitCode = -1;
+    QString output;
+    QString errors;
+};
+
+// The helper script that prints the stored form of a database user name and password, with the
+// two lines on its standard input.
+HelperRun runCredentialsHelper(const QString &user, const QString &password)
+{
+    QProcess helper;
+    helper.start(QStringLiteral("bash"),
+                 {QStringLiteral(VX_SOURCE_DIR "/scripts/stored-credentials.sh")});
+    helper.write((user + u'\n' + password + u'\n').toUtf8());
+    helper.closeWriteChannel();
+    if (!helper.waitForFinished(30000))
+        helper.kill();
+    return {helper.exitCode(), QString::fromUtf8(helper.readAllStandardOutput()),
+            QString::fromUtf8(helper.readAllStandardError())};
+}
+
+} // namespace
 
 class TestTextScrambler : public QObject
 {
@@ -12,6 +39,9 @@ private slots:
     void unscramble_data();
     void unscramble();
     void roundTripOfRandomTexts();
+    void credentialsHelper_data();
+    void credentialsHelper();
+    void credentialsHelperRefusesOuterBlanks();
 };
 
 void TestTextScrambler::scramble_data()
@@ -79,6 +109,46 @@ void TestTextScrambler::roundTripOfRandomTexts()
         QCOMPARE(scrambled.size(), text.size() + 4);
         QCOMPARE(ScrambleText(text, false), scrambled.left(text.size()));
         QCOMPARE(UnscrambleText(scrambled), text);
+    }
+}
+
+void TestTextScrambler::credentialsHelper_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("worked example and the empty text") << "abc"
+                                                       << "";
+    QTest::newRow("every class") << "quorvel"
+                                 << "Sonne-42-Mond";
+    QTest::newRow("umlauts and blanks inside") << QString::fromUtf8("aÄ bß") << "99 Luftballons";
+    QTest::newRow("characters a shell would read") << "%s\\x*?"
+                                                   << "$HOME `id` \"'; -n";
+    QTest::newRow("equals sign and question marks") << "a=b"
+                                                    << "wie?geht?0Ai";
+}
+
+// The helper script prints what ScrambleText stores, so that the program reads the texts back.
+void TestTextScrambler::credentialsHelper()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    const HelperRun run = runCredentialsHelper(user, password);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    QCOMPARE(run.output, "USER=" + ScrambleText(user, true) +
+                             "\nPASSWORD=" + ScrambleText(password, true) + u'\n');
+    if (user == u"abc")
+        QCOMPARE(run.output, QStringLiteral("USER=ijk?0Ai\nPASSWORD=?0Aa\n"));
+}
+
+// The configuration file trims its values: such a text could never be read back.
+void TestTextScrambler::credentialsHelperRefusesOuterBlanks()
+{
+    for (const auto &[user, password] :
+         {std::pair<QString, QString>{" abc", "geheim"}, {"abc", "geheim "}}) {
+        const HelperRun run = runCredentialsHelper(user, password);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.output, QString());
+        QVERIFY2(run.errors.contains(QString::fromUtf8("Leerzeichen")), qPrintable(run.errors));
     }
 }
 
