@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString OpId = QStringLiteral("OpId");
@@ -91,7 +93,12 @@ void TFrmVxAbfrageSuche::addRows(const VxAbfrageRsltCond &node, int indent, int 
         }
         auto *label = new QLabel(child->DisplayText(*m_result->Attributes(), true), m_panel);
         label->setObjectName(QStringLiteral("lbl_%1").arg(child->Number));
-        label->setGeometry(indent, top + 3, 80, 13);
+        // At least its designed 80 x 13, as large as its text needs (a name such as
+        // "Kundennummer" is wider, the font higher), up to the operator's column.
+        const QSize text = label->sizeHint();
+        const int width = std::clamp(text.width(), 80, ClientWidth - 300 - 5 - indent);
+        const int height = std::max(13, text.height());
+        label->setGeometry(indent, top + 3 - (height - 13) / 2, width, height);
         if (child->IsAttribute())
             addComparison(*child, top);
         top += RowHeight;
