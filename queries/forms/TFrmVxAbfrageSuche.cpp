@@ -3,6 +3,7 @@
 #include "CDataSource.h"
 #include "CDbEdit.h"
 #include "CDbLookupComboBox.h"
+#include "WindowPlacement.h"
 #include "persons/VxDataIdentifiers.h"
 #include "queries/VxAbfrageRsltMgr.h"
 #include "table/CDbTable.h"
@@ -11,8 +12,6 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace {
 
@@ -93,12 +92,9 @@ void TFrmVxAbfrageSuche::addRows(const VxAbfrageRsltCond &node, int indent, int 
         }
         auto *label = new QLabel(child->DisplayText(*m_result->Attributes(), true), m_panel);
         label->setObjectName(QStringLiteral("lbl_%1").arg(child->Number));
-        // At least its designed 80 x 13, as large as its text needs (a name such as
-        // "Kundennummer" is wider, the font higher), up to the operator's column.
-        const QSize text = label->sizeHint();
-        const int width = std::clamp(text.width(), 80, ClientWidth - 300 - 5 - indent);
-        const int height = std::max(13, text.height());
-        label->setGeometry(indent, top + 3 - (height - 13) / 2, width, height);
+        // A name such as "Kundennummer" is wider than the designed 80 pixels: up to the
+        // operator's column.
+        PlaceFieldLabel(label, indent, top, 80, ClientWidth - 300 - 5 - indent);
         if (child->IsAttribute())
             addComparison(*child, top);
         top += RowHeight;
