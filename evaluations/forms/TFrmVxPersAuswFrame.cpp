@@ -498,8 +498,7 @@ void TFrmVxPersAuswFrame::OpenContractForm(TFrmBase &opener, const QString &form
             contracts->Locate(idColumn, contractId);
         }
     }
-    form->raise();
-    form->activateWindow();
+    form->BringToFront();
 }
 
 // --- export and charts ---

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
+#include <algorithm>
+
 using namespace IntegrationSchema;
 
 namespace {
@@ -208,7 +210,13 @@ bool TFrmVxDatenimportBenutzer::ChooseSources(VxSstBenutzerBase *prices, VxSstBe
     dialog.setObjectName(QStringLiteral("dlgQuellen"));
     dialog.setWindowTitle(QStringLiteral("Quellen auswählen"));
     const int count = int(rows.size());
-    dialog.setFixedSize(400, count * 26 + 36);
+    // The captions' column as designed (135), wider for a longer caption: the lists and the
+    // dialog move to the right by as much.
+    int captions = 135;
+    for (const SourceRow &row : rows)
+        captions = std::max(captions, dialog.fontMetrics().horizontalAdvance(row.caption) + 2);
+    const int shift = captions - 135;
+    dialog.setFixedSize(400 + shift, count * 26 + 36);
     CentreWindowOver(&dialog);
     std::vector<QComboBox *> combos;
     // The sources of each kind, by description (read through bound conditions).
@@ -230,11 +238,10 @@ bool TFrmVxDatenimportBenutzer::ChooseSources(VxSstBenutzerBase *prices, VxSstBe
     int top = 10;
     for (int n = 0; n < count; ++n, top += 26) {
         const SourceRow &row = rows[size_t(n)];
-        auto *label = new QLabel(row.caption, &dialog);
-        label->setGeometry(10, top + 3, 135, 13);
+        PlaceFieldLabel(new QLabel(row.caption, &dialog), 10, top, captions);
         auto *combo = new SourceCombo(&dialog);
         combo->setObjectName(QStringLiteral("cboFld_%1").arg(n + 1));
-        combo->setGeometry(155, top, 235, 21);
+        combo->setGeometry(155 + shift, top, 235, 21);
         combo->addItem(QString(), QVariant());
         for (const auto &[id, caption] : row.rates ? rateSources : priceSources)
             combo->addItem(caption, id);
@@ -247,10 +254,10 @@ bool TFrmVxDatenimportBenutzer::ChooseSources(VxSstBenutzerBase *prices, VxSstBe
     }
     auto *ok = new QPushButton(QStringLiteral("OK"), &dialog);
     ok->setObjectName(QStringLiteral("cmdOK"));
-    ok->setGeometry(10, top, 185, 21);
+    ok->setGeometry(10, top, 185 + shift / 2, 21);
     auto *cancel = new QPushButton(QStringLiteral("Abbruch"), &dialog);
     cancel->setObjectName(QStringLiteral("cmdAbbruch"));
-    cancel->setGeometry(205, top, 185, 21);
+    cancel->setGeometry(205 + shift / 2, top, 185 + shift - shift / 2, 21);
     QObject::connect(ok, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(1); });
     QObject::connect(cancel, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(2); });
     if (dialog.exec() != 1)

@@ -238,8 +238,7 @@ bool TFrmVxKUQuelle::AskPlaceholderValues()
     CentreWindowOver(&dialog);
     std::vector<QLineEdit *> edits;
     for (int k = 0; k <= highest; ++k) {
-        auto *label = new QLabel(list.at(k).toString(), &dialog);
-        label->setGeometry(10, 10 + 26 * k + 3, 135, 13);
+        PlaceFieldLabel(new QLabel(list.at(k).toString(), &dialog), 10, 10 + 26 * k, 135, 135);
         auto *edit = new QLineEdit(&dialog);
         edit->setObjectName(QStringLiteral("txt%1").arg(k));
         edit->setGeometry(155, 10 + 26 * k, 135, 21);

@@ -3,6 +3,7 @@
 #include "CDataSource.h"
 #include "CDbEdit.h"
 #include "CDbLookupComboBox.h"
+#include "WindowPlacement.h"
 #include "persons/VxDataIdentifiers.h"
 #include "queries/VxAbfrageRsltMgr.h"
 #include "table/CDbTable.h"
@@ -91,7 +92,9 @@ void TFrmVxAbfrageSuche::addRows(const VxAbfrageRsltCond &node, int indent, int 
         }
         auto *label = new QLabel(child->DisplayText(*m_result->Attributes(), true), m_panel);
         label->setObjectName(QStringLiteral("lbl_%1").arg(child->Number));
-        label->setGeometry(indent, top + 3, 80, 13);
+        // A name such as "Kundennummer" is wider than the designed 80 pixels: up to the
+        // operator's column.
+        PlaceFieldLabel(label, indent, top, 80, ClientWidth - 300 - 5 - indent);
         if (child->IsAttribute())
             addComparison(*child, top);
         top += RowHeight;

@@ -524,6 +524,8 @@ class TestFormLayout : public QObject
 private slots:
     void menuFormsShowTheirLayout_data();
     void menuFormsShowTheirLayout();
+    void rowsTypedIntoGridsShowWhole_data();
+    void rowsTypedIntoGridsShowWhole();
     void userColumnWidthSurvivesReload_data();
     void userColumnWidthSurvivesReload();
     void exportThroughTheMainWindow_data();
@@ -578,6 +580,83 @@ void TestFormLayout::menuFormsShowTheirLayout()
     for (const QString &problem : std::as_const(problems))
         qWarning().noquote() << problem;
     QVERIFY(opened > 20);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+}
+
+void TestFormLayout::rowsTypedIntoGridsShowWhole_data()
+{
+    QTest::addColumn<QString>("menuItem");
+    QTest::addColumn<QString>("gridName");
+    QTest::addColumn<QStringList>("typed");
+    QTest::newRow("currency rates")
+        << QStringLiteral("mnuWaehrungen") << QStringLiteral("grdVxWhrgKurs")
+        << QStringList{QStringLiteral("02.01.2024"), QStringLiteral("1,0850")};
+    QTest::newRow("security prices")
+        << QStringLiteral("mnuWertpapiere") << QStringLiteral("grdWPKurs")
+        << QStringList{QStringLiteral("02.01.2024"), QStringLiteral("250000"),
+                       QStringLiteral("249000")};
+    QTest::newRow("deposit interest")
+        << QStringLiteral("mnuPersBankanlage") << QStringLiteral("grdKond")
+        << QStringList{QStringLiteral("02.01.2031"), QStringLiteral("31.12.2035"),
+                       QStringLiteral("3,25")};
+    QTest::newRow("loan conditions")
+        << QStringLiteral("mnuPersKredit") << QStringLiteral("grdPersKreditZhlgKond")
+        << QStringList{QStringLiteral("02.01.2035"), QStringLiteral("31.12.2040"),
+                       QStringLiteral("4,15")};
+}
+
+// A row the user types into a grid of a form (the record edited through the main window's
+// tool bar, the row added with Ctrl+N, its cells typed one after another) shows whole on a
+// screen of 1366 x 768.
+void TestFormLayout::rowsTypedIntoGridsShowWhole()
+{
+    QFETCH(QString, menuItem);
+    QFETCH(QString, gridName);
+    QFETCH(QStringList, typed);
+    VxProgramRun program;
+    QStringList problems;
+    QVERIFY(program.run([&](TFrmVxMain &main) {
+        main.setWindowState(Qt::WindowNoState);
+        main.resize(QSize(1366, 768));
+        QTest::qWait(20);
+        QVERIFY(addHousehold());
+        TFrmBase *form = openMenuForm(main, menuItem);
+        QVERIFY(form);
+        searchAll(main);
+        clickIfEnabled(main.findChild<QToolButton *>(QStringLiteral("tbtnEdit")));
+        auto *grid = form->findChild<CDbGrid *>(gridName);
+        QVERIFY(grid && grid->isVisible());
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_N, Qt::ControlModifier);
+        QTest::qWait(30);
+        QVERIFY(grid->DataSet() && grid->DataSet()->State() == CDataSetState::Insert);
+        const QModelIndex first = grid->model()->index(grid->currentIndex().row(), 0);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(first).center());
+        for (qsizetype n = 0; n < typed.size(); ++n) {
+            for (const QChar c : typed.at(n))
+                QTest::keyClicks(QApplication::focusWidget(), QString(c));
+            QTest::keyClick(QApplication::focusWidget(),
+                            n + 1 < typed.size() ? Qt::Key_Tab : Qt::Key_Return);
+        }
+        QTest::qWait(60);
+        LayoutCheck check(main, false);
+        check.check(form, menuItem);
+        problems = check.problems;
+        // The typed row is dropped: "Nein" to saving it.
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                if (QAbstractButton *no = box->button(QMessageBox::No))
+                    no->click();
+                else
+                    box->close();
+            }
+        });
+        answer.start();
+        clickIfEnabled(main.findChild<QToolButton *>(QStringLiteral("tbtnCancel")));
+        closeForm(form);
+    }));
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 

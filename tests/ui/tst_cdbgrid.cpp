@@ -63,6 +63,8 @@ private slots:
     void editButtonFollowsItsRule();
     void readOnlyColumnKeepsItsValue();
     void groupedRowsFollowTheirRecords();
+    void typedRowsShowWhole_data();
+    void typedRowsShowWhole();
 
 private:
     CDbTable *konto() { return VxFormFixture::openTable(QStringLiteral("TstKonto"), &m_owner); }
@@ -704,6 +706,56 @@ void TestDbGrid::groupedRowsFollowTheirRecords()
     QCOMPARE(grid->model()->rowCount(), ds.RecordCount());
     QCOMPARE(grid->columnSpan(0, 0), 1);
     QCOMPARE(grid->currentIndex().row(), 2);
+}
+
+void TestDbGrid::typedRowsShowWhole_data()
+{
+    QTest::addColumn<QString>("tableName");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("amount") << QStringLiteral("TstKonto") << QStringLiteral("KtBetrag")
+                            << QStringLiteral("250000") << QStringLiteral("250.000,00");
+    QTest::newRow("date") << QStringLiteral("TstPerson") << QStringLiteral("PsGeburt")
+                          << QStringLiteral("02.01.2024") << QStringLiteral("02.01.2024");
+}
+
+// A row the user adds through the grid widens the columns its values need, to the pixel.
+void TestDbGrid::typedRowsShowWhole()
+{
+    QFETCH(QString, tableName);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    CDbTable *table = VxFormFixture::openTable(tableName, &m_owner);
+    CDataSource source(table, &m_owner);
+    auto *grid = new CDbGrid(m_window.get());
+    grid->SetDataSource(&source);
+    grid->SetActionItems(DefaultDbGrdActionItems);
+    grid->SetDBActionAutoPopup(true);
+    m_window->show();
+    QTest::qWait(30);
+    int column = -1;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (grid->ColumnFieldName(c) == field)
+            column = c;
+    QVERIFY(column >= 0);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(table->State(), CDataSetState::Insert);
+    const QModelIndex cell = grid->model()->index(grid->currentIndex().row(), column);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+    for (const QChar c : typed)
+        QTest::keyClicks(QApplication::focusWidget(), QString(c));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::qWait(30);
+    QCOMPARE(cell.data().toString(), shown);
+    QStyleOptionViewItem option;
+    option.initFrom(grid);
+    const int need = grid->itemDelegateForIndex(cell)->sizeHint(option, cell).width();
+    QVERIFY2(grid->visualRect(cell).width() >= need,
+             qPrintable(QStringLiteral("%1 < %2").arg(grid->visualRect(cell).width()).arg(need)));
+    table->Cancel();
 }
 
 QTEST_MAIN(TestDbGrid)

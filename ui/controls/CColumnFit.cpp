@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QStyle>
+#include <QTableView>
 #include <QTimer>
 #include <QTreeView>
 
@@ -118,6 +119,10 @@ int CColumnFit::RowsWidth(int section, int first, int last) const
     last = std::min({last, model->rowCount() - 1, first + MeasuredRows});
     for (int r = std::max(first, 0); r <= last; ++r)
         width = std::max(width, m_view->sizeHintForIndex(model->index(r, section)).width());
+    // A table draws its grid line inside the column, as its own measure of a column counts:
+    // without it a typed value ("250.000,00") would lack that pixel and show elided.
+    if (const auto *table = qobject_cast<const QTableView *>(m_view); table && table->showGrid())
+        width += 1;
     return std::min(ContentWidthLimit, width);
 }
 

@@ -70,16 +70,20 @@ void showWholeTabs(QWidget *form)
 
 // Places a form's sub-window in the workspace: the form keeps its size where that shows its
 // whole layout and grows to the layout's size hint where it does not (a larger size stays).
-// What does not fit into the workspace is maximised there, unless even the layout's least size
-// does not fit: a maximised form would then squeeze its fields and cut their texts, so it gets
-// that least size (at least the workspace's) and the workspace scrolls to the rest. `frame` is
+// What does not fit into the workspace is maximised there when the form is first placed
+// (`opening`), unless even the layout's least size does not fit: a maximised form would then
+// squeeze its fields and cut their texts, so it gets that least size (at least the
+// workspace's) and the workspace scrolls to the rest. Placed again later (its layout asks for
+// more room), a form is never maximised: that would undo the user's "Wiederherstellen" and put
+// it in front of the forms opened after it; it grows up to the workspace instead. `frame` is
 // what the sub-window adds around the form.
-void placeInWorkspace(QWidget *form, QMdiSubWindow *sub, const QMdiArea *area, QSize frame)
+void placeInWorkspace(QWidget *form, QMdiSubWindow *sub, const QMdiArea *area, QSize frame,
+                      bool opening)
 {
     const QSize hint = form->sizeHint();
     const QSize least = form->minimumSizeHint().expandedTo(form->minimumSize());
-    const auto fits = [area, &frame](QSize size) {
-        const QSize room = area->viewport()->size() - frame;
+    const QSize room = area->viewport()->size() - frame;
+    const auto fits = [&room](QSize size) {
         return size.width() <= room.width() && size.height() <= room.height();
     };
     if (sub->isMaximized()) {
@@ -90,26 +94,37 @@ void placeInWorkspace(QWidget *form, QMdiSubWindow *sub, const QMdiArea *area, Q
     }
     // A form that keeps its size still grows to show its layout (grids fitted to their rows).
     if (hint.isValid() && form->minimumSize() == form->maximumSize()) {
-        const QSize grown =
-            form->size().expandedTo(hint.boundedTo(area->viewport()->size() - frame));
+        const QSize grown = form->size().expandedTo(hint.boundedTo(room));
         if (grown != form->size())
             form->setFixedSize(grown);
     }
     const QSize wanted = (hint.isValid() ? form->size().expandedTo(hint) : form->size())
                              .boundedTo(form->maximumSize());
     QSize size = wanted;
+    bool maximise = false;
     if (area->isVisible() && !fits(wanted)) {
-        if (fits(least)) {
-            sub->showMaximized();
-            return;
-        }
-        size = least.expandedTo(area->viewport()->size() - frame).boundedTo(wanted);
+        maximise = opening && fits(least);
+        size = least.expandedTo(room).boundedTo(wanted);
     }
     if (sub->size() != size + frame)
         sub->resize(size + frame);
     const QRect space = area->viewport()->rect();
     sub->move(std::clamp(sub->x(), 0, std::max(0, space.width() - sub->width())),
               std::clamp(sub->y(), 0, std::max(0, space.height() - sub->height())));
+    // Restored by the user, it keeps the place and size just given: as much of it as the
+    // workspace shows.
+    if (maximise)
+        sub->showMaximized();
+}
+
+// The form that holds this one, itself when it is not embedded in another.
+TFrmBase *outermostForm(TFrmBase *form)
+{
+    TFrmBase *outer = form;
+    for (QWidget *p = form->parentWidget(); p; p = p->parentWidget())
+        if (auto *host = qobject_cast<TFrmBase *>(p))
+            outer = host;
+    return outer;
 }
 } // namespace
 
@@ -230,7 +245,7 @@ void TFrmBase::ShowForm()
             const QSize hint = sizeHint();
             QMdiSubWindow *sub = area->addSubWindow(this);
             const QSize frame = hint.isValid() ? sub->sizeHint() - hint : sub->sizeHint() - size();
-            placeInWorkspace(this, sub, area, frame);
+            placeInWorkspace(this, sub, area, frame, true);
             m_placedSize = sub->isMaximized() ? QSize() : sub->size();
             if (!sub->isMaximized())
                 sub->show();
@@ -411,26 +426,24 @@ void TFrmBase::CloseChildForm(TFrmBase *child, int reason)
         sub->close();
     else
         child->close();
-    QWidget *front = window();
-    if (QMdiSubWindow *sub = SubWindow()) {
-        if (QMdiArea *area = sub->mdiArea())
-            area->setActiveSubWindow(sub);
-    } else if (front) {
-        front->raise();
-        front->activateWindow();
-    }
+    BringToFront();
 }
 
 void TFrmBase::BringToFront()
 {
-    if (QMdiSubWindow *sub = SubWindow()) {
+    // An embedded form comes forward with the form that holds it.
+    TFrmBase *outer = outermostForm(this);
+    if (QMdiSubWindow *sub = outer->SubWindow()) {
+        if (sub->isMinimized())
+            sub->showNormal();
         if (QMdiArea *area = sub->mdiArea())
             area->setActiveSubWindow(sub);
+        sub->raise();
         return;
     }
-    show();
-    raise();
-    activateWindow();
+    outer->show();
+    outer->raise();
+    outer->activateWindow();
 }
 
 void TFrmBase::ChildDestroying(TFrmBase *child)
@@ -999,7 +1012,7 @@ void TFrmBase::FitIntoWorkspaceLater()
         if (m_placedSize.isValid() && !sub->isMaximized() && sub->size() != m_placedSize)
             return;
         showWholeTabs(this);
-        placeInWorkspace(this, sub, area, sub->size() - size());
+        placeInWorkspace(this, sub, area, sub->size() - size(), false);
         m_placedSize = sub->isMaximized() ? QSize() : sub->size();
     });
 }
@@ -1076,6 +1089,13 @@ void TFrmBase::Restored()
 void TFrmBase::closeEvent(QCloseEvent *event)
 {
     FormClose(event);
+    // A form opened from another one (an evaluation's contract, a picker) returns the user to
+    // it, not to whichever window the workspace would activate next. Once this one is gone.
+    if (event->isAccepted() && m_callerForm && m_callerForm->window()->isVisible())
+        QTimer::singleShot(0, m_callerForm.data(), [caller = m_callerForm] {
+            if (caller)
+                caller->BringToFront();
+        });
 }
 
 void TFrmBase::FormClose(QCloseEvent *event)

@@ -3,6 +3,7 @@
 #include "TFrmBase.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QWidget>
 
@@ -39,4 +40,14 @@ void CentreWindowOver(QWidget *window, const QWidget *over)
     if (!room.isEmpty())
         topLeft = QPoint(std::max(topLeft.x(), room.left()), std::max(topLeft.y(), room.top()));
     window->move(topLeft);
+}
+
+int PlaceFieldLabel(QLabel *label, int left, int fieldTop, int width, int maxWidth)
+{
+    // A designed 13 pixels cut the letters of most fonts; a designed width cut longer names.
+    const QSize text = label->sizeHint();
+    const int wide = std::min(std::max(width, text.width()), std::max(width, maxWidth));
+    const int high = std::max(13, text.height());
+    label->setGeometry(left, fieldTop + 3 - (high - 13) / 2, wide, high);
+    return wide;
 }

@@ -633,8 +633,7 @@ void TFrmMain::WindowMenuItemClick(QAction *item)
     const QList<TFrmBase *> children = MdiChildren();
     if (!ok || n < 0 || n >= children.size())
         return;
-    if (QMdiSubWindow *sub = children.at(n)->SubWindow())
-        m_mdiArea->setActiveSubWindow(sub);
+    children.at(n)->BringToFront();
     // Rebuilt later: the item that was clicked is still running its handler.
     QTimer::singleShot(0, this, &TFrmMain::RebuildWindowMenu);
 }

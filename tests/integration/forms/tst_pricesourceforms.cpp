@@ -421,8 +421,19 @@ void TestPriceSourceForms::importRun()
     form.tick({1});
     QStringList offered;
     QString placement = QStringLiteral("not shown");
-    onModal("QDialog", [&offered, &placement, &form](QWidget *w) {
+    QStringList cutLabels;
+    onModal("QDialog", [&offered, &placement, &form, &cutLabels](QWidget *w) {
         placement = VxNotCentredOver(w, &form);
+        // Every caption shows whole, and so does its list beside it.
+        for (const QLabel *label : w->findChildren<QLabel *>()) {
+            const QSize need = label->minimumSizeHint();
+            if (label->width() < need.width() || label->height() < need.height() ||
+                !w->rect().contains(label->geometry()))
+                cutLabels << label->text();
+        }
+        auto *list = w->findChild<QComboBox *>(QStringLiteral("cboFld_1"));
+        if (!w->rect().contains(list->geometry()))
+            cutLabels << QStringLiteral("cboFld_1");
         auto *combo = w->findChild<QComboBox *>(QStringLiteral("cboFld_1"));
         for (int i = 0; i < combo->count(); ++i)
             offered << combo->itemText(i);
@@ -432,6 +443,7 @@ void TestPriceSourceForms::importRun()
     form.cmdStartClick();
     QCOMPARE(offered, (QStringList{"", "Devisen", "Devisen"})); // rate sources only, preset
     QCOMPARE(placement, QString());
+    QCOMPARE(cutLabels, QStringList());
     QVERIFY(m_server->requests().isEmpty());
     QCOMPARE(form.dates(), (QStringList{"1|", "6|"}));
 

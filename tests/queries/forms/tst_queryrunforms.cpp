@@ -683,7 +683,7 @@ void TestQueryRunForms::conditionsFormLayoutAndLookup()
                              {{0, QStringLiteral("Anzahl")}},
                              0,
                              0,
-                             QStringLiteral("Stückzahl")}},
+                             QStringLiteral("Stückzahl der Anteile")}},
                            {{1, 0, 0, 1},
                             {2, 2, 3, 3},
                             {3, 1, 1, 1},
@@ -706,13 +706,24 @@ void TestQueryRunForms::conditionsFormLayoutAndLookup()
     QCOMPARE(form.ClientHeight(), 242);
     QCOMPARE(form.width(), 532);
     QCOMPARE(form.height(), 242);
-    const QList<std::tuple<int, int, int, QString>> rows{
-        {1, 15, 13, "Name"},    {2, 15, 39, "AND"},  {4, 20, 65, "Ort"},       {5, 20, 91, "OR"},
-        {6, 20, 117, "Betrag"}, {8, 15, 143, "AND"}, {9, 15, 169, "Stückzahl"}};
+    const QList<std::tuple<int, int, int, QString>> rows{{1, 15, 13, "Name"},
+                                                         {2, 15, 39, "AND"},
+                                                         {4, 20, 65, "Ort"},
+                                                         {5, 20, 91, "OR"},
+                                                         {6, 20, 117, "Betrag"},
+                                                         {8, 15, 143, "AND"},
+                                                         {9, 15, 169, "Stückzahl der Anteile"}};
     for (const auto &[number, x, y, text] : rows) {
         auto *label = form.RowPanel()->findChild<QLabel *>(QStringLiteral("lbl_%1").arg(number));
         QVERIFY(label);
-        QCOMPARE(label->geometry(), QRect(x, y, 80, 13));
+        // In its place, at least 80 x 13 and showing its text whole.
+        QCOMPARE(label->x(), x);
+        QVERIFY(qAbs(label->geometry().center().y() - (y + 6)) <= 1);
+        QVERIFY(label->width() >= std::max(80, label->minimumSizeHint().width()));
+        QVERIFY2(label->height() >= std::max(13, label->minimumSizeHint().height()),
+                 qPrintable(QStringLiteral("%1 < %2")
+                                .arg(label->height())
+                                .arg(label->minimumSizeHint().height())));
         QCOMPARE(label->text(), text);
     }
     auto *op = form.RowPanel()->findChild<QWidget *>("cboOp_6");

@@ -1,0 +1,381 @@
+// The windows of the program's workspace on a screen of 1366 x 768, where the larger forms do
+// not fit and are maximised: a form the user restores stays restored, a form opened later (from
+// the menu, from another form) or chosen in "Fenster" comes to the front, and a form opened
+// from another one returns to it when it closes. The asset container's real-estate form links
+// a loan through the loan form it opens, as it does on its own.
+#include "CDbToolButton.h"
+#include "CSideBar.h"
+#include "CSqlConnection.h"
+#include "TFrmBase.h"
+#include "TFrmVxMain.h"
+#include "app/CAppManager.h"
+#include "assets/forms/TFrmVxPersFinanzanlagen.h"
+#include "contracts/VxImmobilien.h"
+#include "contracts/VxPersImmobilien.h"
+#include "contracts/forms/TFrmVxPersImmobilie.h"
+
+#include "VxModalDriver.h"
+#include "VxProgramRun.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace {
+
+const QSize Screen(1366, 768);
+
+// A person with a bank deposit, a loan and a house of her own that the loan is not linked to
+// yet.
+bool addHousehold()
+{
+    QSqlQuery q(GetAppManager()->Connection()->Database());
+    for (const char *statement :
+         {"INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname, VxPersonGebTag) "
+          "VALUES (1, 'Anders', 'Anna', '1970-05-15')",
+          "INSERT INTO VxPersKto (VxPersKtoId, VxPersKtoPersId, VxPersKtoTypId, VxPersKtoFremd, "
+          "VxPersKtoEroeffnung, VxPersKtoNr) VALUES (110, 1, 3, 0, '2018-01-01', 'FG-110')",
+          "INSERT INTO VxPersBankanlage (VxPersBankAnlId, VxPersBankAnlKtoId, "
+          "VxPersBankAnlGenUmsaetze) VALUES (12, 110, 0)",
+          "INSERT INTO VxPersKto (VxPersKtoId, VxPersKtoPersId, VxPersKtoTypId, VxPersKtoFremd, "
+          "VxPersKtoEroeffnung, VxPersKtoNr) VALUES (120, 1, 4, 0, '2020-01-01', 'KR-120')",
+          "INSERT INTO VxPersKredit (VxPersKreditId, VxPersKreditKtoId, VxPersKreditBez, "
+          "VxPersKreditBetrag, VxPersKreditWhrgId) VALUES (17, 120, 'Baufinanzierung', 250000, "
+          "1)",
+          "INSERT INTO VxImmobilie (VxImmoId, VxImmoBez) VALUES (30, 'Haus am See')",
+          "INSERT INTO VxPersImmobilie (VxPersImmoId, VxPersImmoPersId, VxPersImmoImmoId, "
+          "VxPersImmoAnteil, VxPersImmoEigen) VALUES (300, 1, 30, 100, 1)"}) {
+        if (!q.exec(QString::fromUtf8(statement))) {
+            qWarning() << statement << q.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+int count(const QString &sql)
+{
+    QSqlQuery q(GetAppManager()->Connection()->Database());
+    return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+}
+
+void settle(int ms = 60)
+{
+    QTest::qWait(ms);
+}
+
+QMdiArea *workspace(TFrmVxMain &main)
+{
+    return main.findChild<QMdiArea *>();
+}
+
+// The main window as the user has it on the screen, its workspace empty.
+void startOnTheScreen(TFrmVxMain &main)
+{
+    main.setWindowState(Qt::WindowNoState);
+    main.resize(Screen);
+    settle(20);
+}
+
+TFrmBase *openFromMenu(TFrmVxMain &main, const QString &itemName)
+{
+    auto *item = main.findChild<QAction *>(itemName);
+    if (!item)
+        return nullptr;
+    main.actMenuItemsExecute(item);
+    settle();
+    return main.ActiveChild();
+}
+
+// The form's sub-window is the workspace's current one and nothing covers its middle: the user
+// sees it in front. Empty when it is, else what the user sees instead.
+QString notInFront(TFrmVxMain &main, TFrmBase *form)
+{
+    QMdiArea *area = workspace(main);
+    QMdiSubWindow *sub = form ? form->SubWindow() : nullptr;
+    if (!sub || !sub->isVisible())
+        return QStringLiteral("no sub-window shown");
+    QStringList wrong;
+    if (area->currentSubWindow() != sub)
+        wrong << QStringLiteral("current is %1")
+                     .arg(area->currentSubWindow() ? area->currentSubWindow()->windowTitle()
+                                                   : QStringLiteral("none"));
+    const QPoint middle = sub->geometry().center();
+    QWidget *seen = area->viewport()->childAt(middle);
+    while (seen && seen->parentWidget() != area->viewport())
+        seen = seen->parentWidget();
+    if (seen != sub)
+        wrong << QStringLiteral("covered by %1")
+                     .arg(seen ? seen->windowTitle() : QStringLiteral("nothing"));
+    return wrong.isEmpty()
+               ? QString()
+               : form->windowTitle() + QStringLiteral(": ") + wrong.join(QStringLiteral(", "));
+}
+
+// Chooses the form in "Fenster" as the user does: the menu opens, the form's item is clicked.
+bool chooseInWindowMenu(TFrmVxMain &main, TFrmBase *form)
+{
+    auto *menu = main.findChild<QMenu *>(QStringLiteral("mnuWindow"));
+    if (!menu)
+        return false;
+    emit menu->aboutToShow();
+    for (QAction *item : menu->actions()) {
+        if (item->text() == form->windowTitle()) {
+            item->trigger();
+            settle();
+            return true;
+        }
+    }
+    return false;
+}
+
+// "Wiederherstellen" of the sub-window's menu.
+void restoreThroughItsMenu(QMdiSubWindow *sub)
+{
+    for (QAction *item : sub->systemMenu()->actions()) {
+        if (item->isEnabled() && (item->text().remove(QLatin1Char('&')) == "Wiederherstellen" ||
+                                  item->text().remove(QLatin1Char('&')) == "Restore")) {
+            item->trigger();
+            return;
+        }
+    }
+    QFAIL("no restore item in the sub-window's menu");
+}
+
+// A form that searches opens with nothing found: the user sets the filter and runs it.
+void searchAll(TFrmVxMain &main)
+{
+    for (const char *name : {"tbtnFilter", "tbtnQuery"}) {
+        auto *button = main.findChild<QToolButton *>(QString::fromLatin1(name));
+        if (button && button->isEnabled()) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            settle();
+        }
+    }
+}
+
+QPushButton *buttonByText(QWidget *form, const QString &text)
+{
+    for (QPushButton *button : form->findChildren<QPushButton *>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+QToolButton *containerButton(TFrmVxPersFinanzanlagen *container, const QString &text)
+{
+    for (CDbToolButton *button : container->ActionButtons())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+} // namespace
+
+class TestWorkspaceWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void restoredFormStaysRestored();
+    void laterFormsComeToFront_data();
+    void laterFormsComeToFront();
+    void closedFormReturnsToItsEvaluation();
+    void loanLinkedInsideTheContainer();
+};
+
+void TestWorkspaceWindows::restoredFormStaysRestored()
+{
+    VxProgramRun program;
+    QVERIFY(program.run([](TFrmVxMain &main) {
+        startOnTheScreen(main);
+        QVERIFY(addHousehold());
+        TFrmBase *person = openFromMenu(main, QStringLiteral("mnuPerson"));
+        QVERIFY(person);
+        QMdiSubWindow *sub = person->SubWindow();
+        QVERIFY(sub);
+        // Too large for this workspace: the program maximises it.
+        QVERIFY(sub->isMaximized());
+        restoreThroughItsMenu(sub);
+        settle(400);
+        QVERIFY(!sub->isMaximized());
+        // As large as the workspace lets it be, within it.
+        const QRect room = workspace(main)->viewport()->rect();
+        QVERIFY(room.contains(sub->geometry()));
+        QCOMPARE(sub->height(), room.height());
+        // What it shows later (the persons found) does not maximise it again either.
+        searchAll(main);
+        settle(400);
+        QVERIFY(!sub->isMaximized());
+        QCOMPARE(notInFront(main, person), QString());
+    }));
+}
+
+void TestWorkspaceWindows::laterFormsComeToFront_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    // The container is maximised; the person form and the currencies come after it.
+    QTest::newRow("after a maximised form")
+        << QStringLiteral("mnuFinanzanlagenGesamt") << QStringLiteral("mnuWaehrungen");
+    QTest::newRow("maximised after another")
+        << QStringLiteral("mnuWaehrungen") << QStringLiteral("mnuFinanzanlagenGesamt");
+    QTest::newRow("two maximised")
+        << QStringLiteral("mnuFinanzanlagenGesamt") << QStringLiteral("mnuPerson");
+}
+
+void TestWorkspaceWindows::laterFormsComeToFront()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    VxProgramRun program;
+    QVERIFY(program.run([&](TFrmVxMain &main) {
+        startOnTheScreen(main);
+        QPointer<TFrmBase> one = openFromMenu(main, first);
+        QVERIFY(one);
+        QCOMPARE(notInFront(main, one), QString());
+        QPointer<TFrmBase> two = openFromMenu(main, second);
+        QVERIFY(two);
+        settle(300);
+        QCOMPARE(notInFront(main, two), QString());
+        // "Fenster" brings either one forward, and it stays there.
+        for (TFrmBase *chosen : {one.data(), two.data(), one.data()}) {
+            QVERIFY(chooseInWindowMenu(main, chosen));
+            settle(300);
+            QCOMPARE(notInFront(main, chosen), QString());
+        }
+        // A second window of the same menu item is a new one, in front.
+        QPointer<TFrmBase> three = openFromMenu(main, second);
+        QVERIFY(three && three != two);
+        settle(300);
+        QCOMPARE(notInFront(main, three), QString());
+    }));
+}
+
+void TestWorkspaceWindows::closedFormReturnsToItsEvaluation()
+{
+    VxProgramRun program;
+    QVERIFY(program.run([](TFrmVxMain &main) {
+        startOnTheScreen(main);
+        QVERIFY(addHousehold());
+        QPointer<TFrmBase> other = openFromMenu(main, QStringLiteral("mnuWaehrungen"));
+        QPointer<TFrmBase> overview = openFromMenu(main, QStringLiteral("mnuPersAnlagen"));
+        QVERIFY(other && overview);
+        QPushButton *run =
+            buttonByText(overview, QStringLiteral("Auswertung starten / aktualisieren"));
+        QVERIFY(run);
+        searchAll(main);
+        QTest::mouseClick(run, Qt::LeftButton);
+        settle();
+        // The first contract of the person chosen in the tree, then "Anlage".
+        QTreeView *tree = nullptr;
+        for (QTreeView *view : overview->findChildren<QTreeView *>())
+            if (view->isVisible() && view->model() && view->model()->rowCount() > 0)
+                tree = view;
+        QVERIFY(tree);
+        QModelIndex row = tree->model()->index(0, 0);
+        while (tree->model()->rowCount(row) > 0) {
+            tree->expand(row);
+            row = tree->model()->index(0, 0, row);
+        }
+        tree->setCurrentIndex(row);
+        tree->selectionModel()->select(row, QItemSelectionModel::ClearAndSelect |
+                                                QItemSelectionModel::Rows);
+        settle();
+        QPushButton *show = buttonByText(overview, QStringLiteral("Anlage"));
+        QVERIFY(show && show->isEnabled());
+        QTest::mouseClick(show, Qt::LeftButton);
+        settle(300);
+        TFrmBase *asset = main.ActiveChild();
+        QVERIFY(asset && asset != overview && asset != other);
+        QCOMPARE(asset->CallerForm(), overview.data());
+        QCOMPARE(notInFront(main, asset), QString());
+        // Closed through its close box: the overview it came from is in front again.
+        asset->SubWindow()->close();
+        settle(300);
+        QCOMPARE(notInFront(main, overview), QString());
+    }));
+}
+
+void TestWorkspaceWindows::loanLinkedInsideTheContainer()
+{
+    VxProgramRun program;
+    QVERIFY(program.run([](TFrmVxMain &main) {
+        startOnTheScreen(main);
+        QVERIFY(addHousehold());
+        // The person's form is open, maximised, as the container opens.
+        QVERIFY(openFromMenu(main, QStringLiteral("mnuPerson")));
+        auto *container = qobject_cast<TFrmVxPersFinanzanlagen *>(
+            openFromMenu(main, QStringLiteral("mnuFinanzanlagenGesamt")));
+        QVERIFY(container);
+        searchAll(main);
+        auto *bar = container->findChild<CSideBar *>(QStringLiteral("sbrAssets"));
+        QVERIFY(bar);
+        // The user has looked at the loans before.
+        for (const QString caption : {QStringLiteral("Kredite"), QStringLiteral("Immobilien")}) {
+            for (const CSideBarItem &item : bar->Items())
+                if (item.caption == caption)
+                    bar->ClickItem(item.group, item.index);
+            settle();
+        }
+        auto *estate = qobject_cast<TFrmVxPersImmobilie *>(container->VisibleForm());
+        QVERIFY(estate);
+        QCOMPARE(estate->ObjectTable()->RecordCount(), 1);
+        QTest::mouseClick(containerButton(container, QStringLiteral("Ändern")), Qt::LeftButton);
+        settle();
+        estate->pgcImmo->setCurrentIndex(TFrmVxPersImmobilie::PageLoans);
+        settle();
+        QVERIFY(estate->tbtnKreditZufuegen->isEnabled());
+        QTest::mouseClick(estate->tbtnKreditZufuegen, Qt::LeftButton);
+        settle(300);
+        QPointer<TFrmBase> loans = estate->LoanForm();
+        QVERIFY(loans);
+        QCOMPARE(notInFront(main, loans), QString());
+        // "Fenster" moves between the two.
+        for (TFrmBase *chosen : {static_cast<TFrmBase *>(container), loans.data()}) {
+            QVERIFY(chooseInWindowMenu(main, chosen));
+            settle(300);
+            QCOMPARE(notInFront(main, chosen), QString());
+        }
+        // "Übernehmen" takes the loan shown and asks whether to link it.
+        auto *accept = main.findChild<QToolButton *>(QStringLiteral("tbtnAccept"));
+        QVERIFY(accept && accept->isEnabled());
+        QString asked;
+        VxModalDriver driver;
+        driver.add("QMessageBox", [&asked](QWidget *window) {
+            auto *box = qobject_cast<QMessageBox *>(window);
+            asked = box->text();
+            QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+        });
+        QTest::mouseClick(accept, Qt::LeftButton);
+        settle(300);
+        QVERIFY(driver.done());
+        QCOMPARE(asked, QStringLiteral("Soll das Darlehen mit der Bezeichnung Baufinanzierung "
+                                       "der aktuellen Immobilienbeteiligung zugeteilt werden?"));
+        QVERIFY(!loans);
+        // Back in the container, the link is stored with the object.
+        QCOMPARE(notInFront(main, container), QString());
+        QCOMPARE(estate->LoanLinkTable()->RecordCount(), 1);
+        QTest::mouseClick(containerButton(container, QStringLiteral("Speichern")), Qt::LeftButton);
+        settle();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM VxPersImmoZuPersKredit WHERE "
+                                      "VxPersImmoZuKrPersImmoId = 300 AND "
+                                      "VxPersImmoZuKrPersKrId = 17")),
+                 1);
+    }));
+}
+
+QTEST_MAIN(TestWorkspaceWindows)
+
+#include "tst_workspacewindows.moc"
