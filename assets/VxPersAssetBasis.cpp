@@ -139,16 +139,16 @@ struct YearAssessments
 YearAssessments assessmentsOfYears(int personId, int firstYear, int lastYear)
 {
     YearAssessments assessments;
-    VxPreparedRead::Run(
-        QStringLiteral("VxPersAssetBasis.AssessmentsOfYears"), assessmentYearsStatement,
-        {personId, firstYear, lastYear}, [&](const QSqlQuery &row) {
-            const int year = row.value(0).toInt();
-            const int id = row.value(1).toInt();
-            if (!assessments.byYear.contains(year))
-                assessments.byYear.insert(year, id);
-            if (row.value(2).toInt() == 1)
-                assessments.changed.insert(id);
-        });
+    VxPreparedRead::Run(QStringLiteral("VxPersAssetBasis.AssessmentsOfYears"),
+                        assessmentYearsStatement, {personId, firstYear, lastYear},
+                        [&](const QSqlQuery &row) {
+                            const int year = row.value(0).toInt();
+                            const int id = row.value(1).toInt();
+                            if (!assessments.byYear.contains(year))
+                                assessments.byYear.insert(year, id);
+                            if (row.value(2).toInt() == 1)
+                                assessments.changed.insert(id);
+                        });
     return assessments;
 }
 
@@ -329,7 +329,8 @@ void VxPersAssetBasis::writeTaxYear(int year, int assessmentId, const QList<int>
     std::unique_ptr<CDbTable> assessments = CDbTable::CreateForTable(VeranlTable, true, true);
     assessments->SelectAllColumns();
     assessments->Stmt()->SetLiteral(QStringLiteral("Val_VeranlId"), id);
-    assessments->Stmt()->AddCondition(VeranlId, QStringLiteral("="), QStringLiteral("Val_VeranlId"));
+    assessments->Stmt()->AddCondition(VeranlId, QStringLiteral("="),
+                                      QStringLiteral("Val_VeranlId"));
     assessments->Reopen();
     if (assessments->IsEmpty()) {
         assessments->Append();

@@ -6,11 +6,11 @@
 
 #include <QApplication>
 #include <QFont>
-#include <QPalette>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPalette>
 #include <QTimer>
 
 #include <algorithm>
@@ -198,8 +198,8 @@ QModelIndex CMasterDetailModel::DetailIndex(int detailRow, int column) const
     const int master = m_parentOfDetail[size_t(detailRow)];
     if (master < 0)
         return QModelIndex();
-    return createIndex(m_positionOfDetail[size_t(detailRow)] + headingRows(size_t(master)),
-                       column, quintptr(master) + 1);
+    return createIndex(m_positionOfDetail[size_t(detailRow)] + headingRows(size_t(master)), column,
+                       quintptr(master) + 1);
 }
 
 int CMasterDetailModel::MasterRowOfDetail(int detailRow) const

@@ -261,8 +261,8 @@ int runKilledSave(const QStringList &args)
     if (args.size() < 3)
         return 2;
     ClearDbSchemas();
-    for (const CDbSchema &schema : personsSchemas() + QList<CDbSchema>{AssetsDbSchema(),
-                                                                     AssetTest::Schema()})
+    for (const CDbSchema &schema :
+         personsSchemas() + QList<CDbSchema>{AssetsDbSchema(), AssetTest::Schema()})
         RegisterDbSchema(schema);
     if (!GetAppManager(args.at(0))->Start(AppOptNoLogin, 0))
         return 3;

@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTest>
 
 using namespace DepositsSchema;
@@ -710,22 +709,15 @@ void TestAssetKindForms::bsvInterestAtTheFirstSave()
         return rows;
     };
     const QStringList afterSave = storedRows();
-    {
-        QSqlQuery q(m_app->db());
-        q.exec(QStringLiteral("SELECT * FROM VxPersBSV WHERE VxPersBSVId = %1").arg(contractId));
-        q.next();
-        QStringList f;
-        for (int i = 0; i < q.record().count(); ++i)
-            f << q.record().fieldName(i) + "=" + q.value(i).toString();
-        qWarning() << f.join(", ");
-    }
     // 34 monthly instalments up to today and the interest of 2024 and 2025, booked on
     // 31 December.
     QCOMPARE(afterSave.size(), 36);
     const QStringList interest = afterSave.filter(QRegularExpression(QStringLiteral(" 1$")));
     QCOMPARE(interest.size(), 2);
-    QVERIFY2(interest.first().startsWith(QStringLiteral("2024-12-31 ")), qPrintable(interest.first()));
-    QVERIFY2(interest.last().startsWith(QStringLiteral("2025-12-31 ")), qPrintable(interest.last()));
+    QVERIFY2(interest.first().startsWith(QStringLiteral("2024-12-31 ")),
+             qPrintable(interest.first()));
+    QVERIFY2(interest.last().startsWith(QStringLiteral("2025-12-31 ")),
+             qPrintable(interest.last()));
     // The grid shows them.
     QCOMPARE(form->BSVTransactionTable()->RecordCount(), 36);
     QCOMPARE(form->grdUmsatz->model()->rowCount(), 36);

@@ -426,7 +426,8 @@ void TestFrmVxPersWertpapier::holdingsStandUnderTheirOwnHeadings()
     // The heading stands on the screen between the depot and its first holding; an amount's
     // caption is aligned like its values.
     QVERIFY(tree->visualRect(heading).top() >= tree->visualRect(depot).bottom());
-    QVERIFY(tree->visualRect(heading).bottom() <= tree->visualRect(model->index(1, 0, depot)).top());
+    QVERIFY(tree->visualRect(heading).bottom() <=
+            tree->visualRect(model->index(1, 0, depot)).top());
     QCOMPARE(model->index(0, 2, depot).data(Qt::TextAlignmentRole),
              model->index(1, 2, depot).data(Qt::TextAlignmentRole));
     // A depot without holdings has no heading; a depot shows no holding captions.

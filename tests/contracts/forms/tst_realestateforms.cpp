@@ -560,9 +560,8 @@ void TestRealEstateForms::generatingWhileEditing()
     for (int row = 0; row < 5; ++row)
         shown << form->grdImmoEA->model()->index(row, 0).data().toString() + u'/' +
                      form->grdImmoEA->model()->index(row, 1).data().toString();
-    QCOMPARE(shown,
-             (QStringList{"2020/12.000,00", "2021/12.240,00", "2022/12.484,80", "2023/12.734,50",
-                          "2024/"}));
+    QCOMPARE(shown, (QStringList{"2020/12.000,00", "2021/12.240,00", "2022/12.484,80",
+                                 "2023/12.734,50", "2024/"}));
     // Nothing is stored before the save; then all of it.
     QCOMPARE(m_app->count(EATable), 2);
     objects->Post();
@@ -578,7 +577,6 @@ void TestRealEstateForms::generatingWhileEditing()
         QCOMPARE(m_app->count(QStringLiteral("VxEStVeranlagung"),
                               QStringLiteral("VxEStVeranlagungJahr = 2073")),
                  2); // Meier's and Schulz's
-
 }
 
 void TestRealEstateForms::loanButtonsByStateAndLevel_data()
