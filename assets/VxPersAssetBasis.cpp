@@ -11,14 +11,17 @@
 #include "persons/VxParam.h"
 #include "persons/VxPreparedRead.h"
 #include "sql/CStmt.h"
+#include "table/CDbServerTransaction.h"
 #include "table/CNumberCounter.h"
 
 #include <QHash>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <utility>
 
 using namespace AssessmentSchema;
 
@@ -103,19 +106,17 @@ QList<int> spousesOf(int personId)
     return spouses;
 }
 
-// SELECT t1.VxEStVeranlagungJahr, t1.VxEStVeranlagungId FROM VxEStVeranlagung t1 WHERE the year
-// lies between arguments 1 and 2 and the person of argument 0 has the assessment, by key;
-// with changedOnly only the assessments marked changed.
-std::unique_ptr<CStmt> assessmentYearsStatement(bool changedOnly)
+// SELECT t1.VxEStVeranlagungJahr, t1.VxEStVeranlagungId, t1.VxEStVeranlagungGeaendert FROM
+// VxEStVeranlagung t1 WHERE the year lies between arguments 1 and 2 and the person of argument 0
+// has the assessment, by key.
+std::unique_ptr<CStmt> assessmentYearsStatement()
 {
     auto stmt = std::make_unique<CStmt>(StmtKind::Select);
     const QString t1 = QStringLiteral("t1");
     stmt->SetTable(VeranlTable, t1);
     VxPreparedRead::AddColumn(*stmt, VeranlJahr, t1);
     VxPreparedRead::AddColumn(*stmt, VeranlId, t1);
-    if (changedOnly)
-        VxPreparedRead::AddCondition(*stmt, t1, VeranlGeaendert, QStringLiteral("="),
-                                     QStringLiteral("Val_Geaendert"), 1);
+    VxPreparedRead::AddColumn(*stmt, VeranlGeaendert, t1);
     VxPreparedRead::AddCondition(*stmt, t1, VeranlJahr, QStringLiteral(">="),
                                  QStringLiteral("Val_YearFrom"), VxPreparedRead::Arg(1));
     VxPreparedRead::AddCondition(*stmt, t1, VeranlJahr, QStringLiteral("<="),
@@ -125,18 +126,29 @@ std::unique_ptr<CStmt> assessmentYearsStatement(bool changedOnly)
     return stmt;
 }
 
-// The assessments of the person in the years first..last: year -> assessment id (the lowest id
-// where one year has several).
-QHash<int, int> assessmentsOfYears(int personId, int firstYear, int lastYear)
+// A person's assessments of a range of years: the assessment of each year (the lowest id where
+// one year has several) and the ids of those marked changed.
+struct YearAssessments
 {
-    QHash<int, int> assessments;
-    VxPreparedRead::Run(
-        QStringLiteral("VxPersAssetBasis.AssessmentsOfYears"),
-        [] { return assessmentYearsStatement(false); }, {personId, firstYear, lastYear},
-        [&](const QSqlQuery &row) {
-            if (!assessments.contains(row.value(0).toInt()))
-                assessments.insert(row.value(0).toInt(), row.value(1).toInt());
-        });
+    QHash<int, int> byYear;
+    QSet<int> changed;
+
+    int of(int year) const { return byYear.value(year, 0); }
+};
+
+YearAssessments assessmentsOfYears(int personId, int firstYear, int lastYear)
+{
+    YearAssessments assessments;
+    VxPreparedRead::Run(QStringLiteral("VxPersAssetBasis.AssessmentsOfYears"),
+                        assessmentYearsStatement, {personId, firstYear, lastYear},
+                        [&](const QSqlQuery &row) {
+                            const int year = row.value(0).toInt();
+                            const int id = row.value(1).toInt();
+                            if (!assessments.byYear.contains(year))
+                                assessments.byYear.insert(year, id);
+                            if (row.value(2).toInt() == 1)
+                                assessments.changed.insert(id);
+                        });
     return assessments;
 }
 
@@ -210,7 +222,19 @@ void VxPersAssetBasis::MarkTaxYears(int personId, int firstYear, int lastYear)
     QList<int> years;
     for (int year = firstYear; year <= lastYear; ++year)
         years << year;
-    EnsureTaxYears(personId, years);
+    EnsureTaxYears(personId, years, !m_completingTaxYears);
+}
+
+void VxPersAssetBasis::CompleteTaxYears()
+{
+    if (!m_autoTaxYears || m_completingTaxYears || !Active() || IsEmpty())
+        return;
+    if (InTransaction()) {
+        m_completeTaxYearsAtCommit = true;
+        return;
+    }
+    QScopedValueRollback<bool> completing(m_completingTaxYears, true);
+    RefreshTaxYears();
 }
 
 void VxPersAssetBasis::MarkTaxYears(int personId, const std::set<int> &years)
@@ -259,78 +283,58 @@ int VxPersAssetBasis::GetMaxTaxYear(int personId)
     return maxYear;
 }
 
-void VxPersAssetBasis::EnsureTaxYears(int personId, const QList<int> &years)
+void VxPersAssetBasis::EnsureTaxYears(int personId, const QList<int> &years, bool markChanged)
 {
     if (!m_autoTaxYears || years.isEmpty() || personId <= 0)
         return;
     const auto [first, last] = std::minmax_element(years.begin(), years.end());
-    // Years the person's assessments hold marked already need nothing: when all do, one
-    // statement says so.
-    QSet<int> marked;
-    VxPreparedRead::Run(
-        QStringLiteral("VxPersAssetBasis.MarkedYears"),
-        [] { return assessmentYearsStatement(true); }, {personId, *first, *last},
-        [&](const QSqlQuery &row) { marked.insert(row.value(0).toInt()); });
-    if (std::all_of(years.begin(), years.end(), [&](int year) { return marked.contains(year); }))
-        return;
-    const bool withSpouses = GetParamBool(QStringLiteral("PrmEStPartner"));
+    const YearAssessments own = assessmentsOfYears(personId, *first, *last);
+    const QList<int> spouses =
+        GetParamBool(QStringLiteral("PrmEStPartner")) ? spousesOf(personId) : QList<int>();
+    QList<YearAssessments> theirs;
+    for (int spouse : spouses)
+        theirs << assessmentsOfYears(spouse, *first, *last);
 
+    // A household has one assessment a year, linked to the person and to each spouse: where a
+    // spouse has one already (made before the two were related, or from the spouse's side), the
+    // person joins it instead of getting a second one. A spouse with an assessment of its own
+    // in that year keeps it. What an interrupted run left out (a year, a link) is completed by
+    // the next run over the year.
+    for (int year : years) {
+        int assessment = own.of(year);
+        bool changed = own.changed.contains(assessment);
+        for (qsizetype i = 0; assessment <= 0 && i < theirs.size(); ++i) {
+            assessment = theirs[i].of(year);
+            changed = theirs[i].changed.contains(assessment);
+        }
+        QList<int> unlinked;
+        if (own.of(year) <= 0)
+            unlinked << personId;
+        for (qsizetype i = 0; i < spouses.size(); ++i)
+            if (theirs[i].of(year) <= 0)
+                unlinked << spouses[i];
+        const bool mark = (markChanged || !unlinked.isEmpty()) && !changed;
+        if (assessment > 0 && unlinked.isEmpty() && !mark)
+            continue;
+        writeTaxYear(year, assessment, unlinked);
+    }
+}
+
+// The year as one unit: the assessment (created, else marked changed) and its links to the
+// persons given, all or nothing.
+void VxPersAssetBasis::writeTaxYear(int year, int assessmentId, const QList<int> &unlinked)
+{
+    CDbServerTransaction unit(*Connection(), Driver());
+    const int id = assessmentId > 0 ? assessmentId : GetNextNumber(VeranlTable, false);
     std::unique_ptr<CDbTable> assessments = CDbTable::CreateForTable(VeranlTable, true, true);
     assessments->SelectAllColumns();
-    CStmt &stmt = *assessments->Stmt();
-    addPersonCondition(stmt, assessments->TableAlias(), personId);
-    stmt.SetLiteral(QStringLiteral("Val_YearFrom"), *first);
-    stmt.SetLiteral(QStringLiteral("Val_YearTo"), *last);
-    stmt.AddCondition(VeranlJahr, QStringLiteral(">="), QStringLiteral("Val_YearFrom"));
-    stmt.AddCondition(VeranlJahr, QStringLiteral("<="), QStringLiteral("Val_YearTo"));
+    assessments->Stmt()->SetLiteral(QStringLiteral("Val_VeranlId"), id);
+    assessments->Stmt()->AddCondition(VeranlId, QStringLiteral("="),
+                                      QStringLiteral("Val_VeranlId"));
     assessments->Reopen();
-
-    // The links are only appended: the table opens on the person's own links.
-    std::unique_ptr<CDbTable> links = CDbTable::CreateForTable(PersVeranlTable, true, true);
-    links->SelectAllColumns();
-    links->Stmt()->SetLiteral(ValPersId, personId);
-    links->Stmt()->AddCondition(PersVeranlPersId, QStringLiteral("="), ValPersId);
-    links->Reopen();
-    const auto link = [&](int assessmentId, int person) {
-        links->Append();
-        links->FieldByName(PersVeranlId).SetValue(GetNextNumber(PersVeranlTable, false));
-        links->FieldByName(PersVeranlVeranlId).SetValue(assessmentId);
-        links->FieldByName(PersVeranlPersId).SetValue(person);
-        links->Post();
-    };
-
-    // A household has one assessment a year: where a spouse has one already (made before the
-    // two were related, or from the spouse's side), the person joins it instead of getting a
-    // second one of the same year for the same household.
-    const QList<int> spouses = withSpouses ? spousesOf(personId) : QList<int>();
-    QSet<int> joined;
-    for (int spouse : spouses) {
-        const QHash<int, int> theirs = assessmentsOfYears(spouse, *first, *last);
-        for (int year : years) {
-            const auto assessment = theirs.constFind(year);
-            if (assessment == theirs.constEnd() || joined.contains(year) ||
-                assessments->Locate(VeranlJahr, year))
-                continue;
-            link(*assessment, personId);
-            joined.insert(year);
-        }
-    }
-    // Reopened, the assessments joined are the person's and get marked changed below.
-    if (!joined.isEmpty())
-        assessments->Reopen();
-
-    for (int year : years) {
-        if (assessments->Locate(VeranlJahr, year)) {
-            if (FieldInt(*assessments, VeranlGeaendert) != 1) {
-                assessments->Edit();
-                assessments->FieldByName(VeranlGeaendert).SetValue(1);
-                assessments->Post();
-            }
-            continue;
-        }
-        const int assessmentId = GetNextNumber(VeranlTable, false);
+    if (assessments->IsEmpty()) {
         assessments->Append();
-        assessments->FieldByName(VeranlId).SetValue(assessmentId);
+        assessments->FieldByName(VeranlId).SetValue(id);
         assessments->FieldByName(VeranlGeaendert).SetValue(1);
         assessments->FieldByName(VeranlJahr).SetValue(year);
         assessments->FieldByName(VeranlVPGekuerzt).SetValue(0);
@@ -339,10 +343,34 @@ void VxPersAssetBasis::EnsureTaxYears(int personId, const QList<int> &years)
         assessments->FieldByName(VeranlKapPersSatz).SetValue(0);
         assessments->FieldByName(VeranlKinderFB).SetValue(0);
         assessments->Post();
-        link(assessmentId, personId);
-        for (int spouse : spouses)
-            link(assessmentId, spouse);
+    } else if (FieldInt(*assessments, VeranlGeaendert) != 1) {
+        assessments->Edit();
+        assessments->FieldByName(VeranlGeaendert).SetValue(1);
+        assessments->Post();
     }
+    if (TaxYearWritten)
+        TaxYearWritten(year, 0);
+
+    std::unique_ptr<CDbTable> links = CDbTable::CreateForTable(PersVeranlTable, true, true);
+    links->SelectAllColumns();
+    links->Stmt()->SetLiteral(QStringLiteral("Val_VeranlId"), id);
+    links->Stmt()->AddCondition(PersVeranlVeranlId, QStringLiteral("="),
+                                QStringLiteral("Val_VeranlId"));
+    links->Reopen();
+    for (int person : unlinked) {
+        if (links->Locate(PersVeranlPersId, person))
+            continue;
+        links->Append();
+        links->FieldByName(PersVeranlId).SetValue(GetNextNumber(PersVeranlTable, false));
+        links->FieldByName(PersVeranlVeranlId).SetValue(id);
+        links->FieldByName(PersVeranlPersId).SetValue(person);
+        links->Post();
+        if (TaxYearWritten)
+            TaxYearWritten(year, person);
+    }
+    unit.Commit();
+    if (TaxYearWritten)
+        TaxYearWritten(year, -1);
 }
 
 // ---- cash flows and expiry follow-up ----
@@ -553,6 +581,7 @@ void VxPersAssetBasis::AfterPostHook()
     m_loadedFirstYear = m_loadedLastYear = m_loadedPersonId = 0;
     if (HasExpiryFollowUp())
         UpdateExpiryFollowUp();
+    CompleteTaxYears();
 }
 
 void VxPersAssetBasis::BeforeDeleteHook()
@@ -588,6 +617,7 @@ void VxPersAssetBasis::AfterDeleteHook()
 void VxPersAssetBasis::DoTransactionStarted()
 {
     m_pendingTaxYears.clear();
+    m_completeTaxYearsAtCommit = false;
     m_transactionFollowUps.clear();
     m_foreignKeys.Forget();
     CDbTable::DoTransactionStarted();
@@ -603,11 +633,14 @@ void VxPersAssetBasis::DoTransactionCommited()
     const QList<std::pair<int, QList<int>>> pending = m_pendingTaxYears;
     for (const auto &[personId, years] : pending)
         EnsureTaxYears(personId, years);
+    if (std::exchange(m_completeTaxYearsAtCommit, false))
+        CompleteTaxYears();
 }
 
 void VxPersAssetBasis::DoTransactionCanceled()
 {
     m_pendingTaxYears.clear();
+    m_completeTaxYearsAtCommit = false;
     m_transactionFollowUps.clear();
     m_foreignKeys.Forget();
     CDbTable::DoTransactionCanceled();

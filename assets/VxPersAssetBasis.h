@@ -170,9 +170,18 @@ public:
     void QueueTaxYears(int personId, int firstYear, int lastYear);
     // Marks the existing assessments of the years as changed (VxEStVeranlagungGeaendert = 1;
     // one already marked is not written) and creates the missing ones, linked to the person
-    // and, with PrmEStPartner, to each spouse. Nothing when PrmEstAutoGen is off, the list is
-    // empty or the person id is 0 or less.
-    void EnsureTaxYears(int personId, const QList<int> &years);
+    // and, with PrmEStPartner, to each spouse; a person or spouse without an assessment of a
+    // year joins the household's. Each year is written as one unit. With markChanged off only
+    // what is missing is written (the year, a link), the assessment it touches marked changed.
+    // Nothing when PrmEstAutoGen is off, the list is empty or the person id is 0 or less.
+    void EnsureTaxYears(int personId, const QList<int> &years, bool markChanged = true);
+    // After a save of the current row: the years its RefreshTaxYears names are completed
+    // (EnsureTaxYears without marking), so that years and links a run cut short left out
+    // are there after the next save; inside a cached transaction at its commit.
+    void CompleteTaxYears();
+    // Test hook: called inside a year's unit after each row written (person 0: the
+    // assessment, else the person linked) and once the unit is committed (person -1).
+    static inline std::function<void(int year, int person)> TaxYearWritten;
     // The latest assessment year of the person; 0 when none.
     int GetMaxTaxYear(int personId);
     // The years waiting for the commit, per person in the order queued.
@@ -225,6 +234,7 @@ protected:
 
 private:
     int taxPersonOfLoadedRow();
+    void writeTaxYear(int year, int assessmentId, const QList<int> &unlinked);
     CDbTable *currentExpiryFollowUp();
     void deleteCurrentExpiryFollowUp();
     std::unique_ptr<CDbTable> openExpiryFollowUpsOf(const Variant &assetId);
@@ -235,6 +245,8 @@ private:
     CDataSetState m_stateBeforePost = CDataSetState::Browse;
     int m_oldPersonId = 0;
     bool m_autoTaxYears = false;
+    bool m_completingTaxYears = false;
+    bool m_completeTaxYearsAtCommit = false;
     int m_currentPersonId = 0;
     CDbTable *m_expiryFollowUps = nullptr; // owned as related table
     bool m_expiryFollowUpsOn = false;

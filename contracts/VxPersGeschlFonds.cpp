@@ -542,7 +542,7 @@ struct VxPersGFonds::TakeOverKind
 
 void VxPersGFonds::takeOver(const TakeOverKind &kind)
 {
-    if (!Active() || IsEmpty())
+    if (!Active() || (IsEmpty() && State() != CDataSetState::Insert))
         return;
     const Money participation = GetParticipationAmount();
     const QDate joining = GetJoiningDate();

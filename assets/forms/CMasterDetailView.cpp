@@ -5,17 +5,26 @@
 #include "VxError.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPalette>
 #include <QTimer>
 
 #include <algorithm>
 
 namespace {
-// Detail indexes carry their master row + 1 as internal id; master indexes carry 0.
+// Detail indexes carry their master row + 1 as internal id; master indexes carry 0; a heading
+// row carries its master row + 1 with the top bit set.
 constexpr quintptr MasterId = 0;
+constexpr quintptr HeadingBit = quintptr(1) << (sizeof(quintptr) * 8 - 1);
+
+size_t masterOf(const QModelIndex &child)
+{
+    return size_t((child.internalId() & ~HeadingBit) - 1);
+}
 
 QString keyText(const Variant &value)
 {
@@ -65,6 +74,25 @@ void CMasterDetailModel::SetDetail(CClientDataSet *detail, const QString &master
     m_levels[1] = {detail, columns, {}};
     Watch(detail);
     Rebuild();
+}
+
+void CMasterDetailModel::SetDetailHeadings(bool on)
+{
+    if (m_detailHeadings == on)
+        return;
+    beginResetModel();
+    m_detailHeadings = on;
+    endResetModel();
+}
+
+bool CMasterDetailModel::IsHeading(const QModelIndex &index) const
+{
+    return index.isValid() && (index.internalId() & HeadingBit) != 0;
+}
+
+int CMasterDetailModel::headingRows(size_t master) const
+{
+    return m_detailHeadings && master < m_children.size() && !m_children[master].empty() ? 1 : 0;
 }
 
 const QList<CMasterViewColumn> &CMasterDetailModel::Columns(int level) const
@@ -137,21 +165,23 @@ void CMasterDetailModel::RefreshRow(const QModelIndex &index)
 
 int CMasterDetailModel::Level(const QModelIndex &index) const
 {
-    if (!index.isValid())
+    if (!index.isValid() || IsHeading(index))
         return -1;
     return index.internalId() == MasterId ? 0 : 1;
 }
 
 int CMasterDetailModel::DataRow(const QModelIndex &index) const
 {
-    if (!index.isValid())
+    if (!index.isValid() || IsHeading(index))
         return -1;
     if (index.internalId() == MasterId)
         return index.row();
-    const size_t master = size_t(index.internalId() - 1);
-    if (master >= m_children.size() || size_t(index.row()) >= m_children[master].size())
+    const size_t master = masterOf(index);
+    const int position = index.row() - headingRows(master);
+    if (master >= m_children.size() || position < 0 ||
+        size_t(position) >= m_children[master].size())
         return -1;
-    return m_children[master][size_t(index.row())];
+    return m_children[master][size_t(position)];
 }
 
 QModelIndex CMasterDetailModel::MasterIndex(int masterRow, int column) const
@@ -168,7 +198,8 @@ QModelIndex CMasterDetailModel::DetailIndex(int detailRow, int column) const
     const int master = m_parentOfDetail[size_t(detailRow)];
     if (master < 0)
         return QModelIndex();
-    return createIndex(m_positionOfDetail[size_t(detailRow)], column, quintptr(master) + 1);
+    return createIndex(m_positionOfDetail[size_t(detailRow)] + headingRows(size_t(master)), column,
+                       quintptr(master) + 1);
 }
 
 int CMasterDetailModel::MasterRowOfDetail(int detailRow) const
@@ -198,8 +229,10 @@ QModelIndex CMasterDetailModel::index(int row, int column, const QModelIndex &pa
     if (parent.internalId() != MasterId)
         return QModelIndex();
     const size_t master = size_t(parent.row());
-    if (master >= m_children.size() || size_t(row) >= m_children[master].size())
+    if (master >= m_children.size() || row >= rowCount(parent))
         return QModelIndex();
+    if (row < headingRows(master))
+        return createIndex(row, column, (quintptr(master) + 1) | HeadingBit);
     return createIndex(row, column, quintptr(master) + 1);
 }
 
@@ -207,7 +240,7 @@ QModelIndex CMasterDetailModel::parent(const QModelIndex &child) const
 {
     if (!child.isValid() || child.internalId() == MasterId)
         return QModelIndex();
-    return createIndex(int(child.internalId() - 1), 0, MasterId);
+    return createIndex(int(masterOf(child)), 0, MasterId);
 }
 
 int CMasterDetailModel::rowCount(const QModelIndex &parent) const
@@ -217,7 +250,7 @@ int CMasterDetailModel::rowCount(const QModelIndex &parent) const
     if (parent.internalId() != MasterId || parent.column() != 0)
         return 0;
     const size_t master = size_t(parent.row());
-    return master < m_children.size() ? int(m_children[master].size()) : 0;
+    return master < m_children.size() ? int(m_children[master].size()) + headingRows(master) : 0;
 }
 
 int CMasterDetailModel::columnCount(const QModelIndex &) const
@@ -233,8 +266,48 @@ Variant CMasterDetailModel::ValueAt(CClientDataSet &dataSet, int row, int field)
     return dataSet.RecordValue(row, field);
 }
 
+// The detail captions, each over its column's values, in the text colour of a row that can be
+// focused: the row itself cannot.
+QVariant CMasterDetailModel::headingData(const QModelIndex &index, int role) const
+{
+    const LevelDef &details = m_levels[1];
+    if (index.column() >= details.columns.size())
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+        return details.columns.at(index.column()).caption;
+    case Qt::TextAlignmentRole: {
+        CClientDataSet *dataSet = details.dataSet.data();
+        const int field = size_t(index.column()) < details.fields.size()
+                              ? details.fields[size_t(index.column())]
+                              : -1;
+        if (dataSet && field >= 0 && FieldTypes::isNumeric(dataSet->Field(field)->DataType()))
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+        return QVariant();
+    }
+    case Qt::FontRole: {
+        QFont font = QApplication::font();
+        font.setBold(true);
+        return font;
+    }
+    case Qt::ForegroundRole:
+        return QApplication::palette().brush(QPalette::Active, QPalette::WindowText);
+    default:
+        return QVariant();
+    }
+}
+
+Qt::ItemFlags CMasterDetailModel::flags(const QModelIndex &index) const
+{
+    if (IsHeading(index))
+        return Qt::NoItemFlags;
+    return QAbstractItemModel::flags(index);
+}
+
 QVariant CMasterDetailModel::data(const QModelIndex &index, int role) const
 {
+    if (IsHeading(index))
+        return headingData(index, role);
     const int level = Level(index);
     if (level < 0)
         return QVariant();

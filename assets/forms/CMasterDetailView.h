@@ -24,7 +24,8 @@ struct CMasterViewColumn
 // (every visible row of the master data set, in its order) and below each the detail rows whose
 // detail key equals the master's key (the detail data set holds the details of all masters,
 // loaded at once). Each level has its own columns; the header shows the master's captions, a
-// detail cell names its column in its tool tip.
+// detail cell names its column in its tool tip. With detail headings on, the details of a
+// master start with a heading row of their own captions, which cannot be focused.
 //
 // Rows are the data sets' visible rows; a record being inserted is not shown until it is
 // posted. A changed row is refreshed in place (the tree keeps its expansion); added, removed or
@@ -41,11 +42,14 @@ public:
                    const QList<CMasterViewColumn> &columns);
     void SetDetail(CClientDataSet *detail, const QString &masterKeyField,
                    const QString &detailKeyField, const QList<CMasterViewColumn> &columns);
+    // A heading row with the detail captions above the details of each master.
+    void SetDetailHeadings(bool on);
+    bool IsHeading(const QModelIndex &index) const;
     CClientDataSet *Master() const { return m_master.data(); }
     CClientDataSet *Detail() const { return m_detail.data(); }
     const QList<CMasterViewColumn> &Columns(int level) const;
 
-    // 0 master, 1 detail, -1 none.
+    // 0 master, 1 detail, -1 none (and a heading row).
     int Level(const QModelIndex &index) const;
     // The row (0-based, visible rows) of the index's data set.
     int DataRow(const QModelIndex &index) const;
@@ -67,6 +71,7 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
@@ -85,6 +90,9 @@ private:
     void ResolveFields(LevelDef &level);
     Variant ValueAt(CClientDataSet &dataSet, int row, int field) const;
     void RowChanged(CClientDataSet *dataSet, int row);
+    // 1 when the master's details start with a heading row, else 0.
+    int headingRows(size_t master) const;
+    QVariant headingData(const QModelIndex &index, int role) const;
 
     QPointer<CClientDataSet> m_master;
     QPointer<CClientDataSet> m_detail;
@@ -96,6 +104,7 @@ private:
     std::vector<int> m_parentOfDetail;        // master row per detail row, -1 for none
     std::vector<int> m_positionOfDetail;      // position among its master's children
     bool m_rebuildPending = false;
+    bool m_detailHeadings = false;
 };
 
 // The tree view of a master view. Focusing a row makes its row current in its data set (and

@@ -185,6 +185,8 @@ TFrmVxPersWertpapier::TFrmVxPersWertpapier(QWidget *owner) : TFrmVxPersAssetBasi
     overviewLayout->addLayout(toolbar);
     grdVxPersWPData = new CMasterDetailView(overview);
     grdVxPersWPData->setObjectName(QStringLiteral("grdVxPersWPData"));
+    // The holdings have columns of their own: their captions head them under each depot.
+    grdVxPersWPData->Model()->SetDetailHeadings(true);
     grdVxPersWPData->Model()->SetMaster(m_depot, PersKtoId,
                                         {{BankBLZ, QStringLiteral("BLZ")},
                                          {BankBez, QStringLiteral("Bank")},

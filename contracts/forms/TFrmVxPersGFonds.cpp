@@ -6,6 +6,7 @@
 #include "CDbGrid.h"
 #include "CDbLookupComboBox.h"
 #include "CDbMemo.h"
+#include "CDbToolButton.h"
 #include "Clock.h"
 #include "ErrorBoundary.h"
 #include "VxError.h"
@@ -465,9 +466,18 @@ void TFrmVxPersGFonds::resortDetail(CDbTable &detail)
         detail.Locate(order.key, key);
 }
 
+bool TFrmVxPersGFonds::canTakeOver() const
+{
+    if (!m_holding->Active())
+        return false;
+    // A new holding takes the fund's values too; what the user typed last counts.
+    CommitPendingInput(m_holding);
+    return m_holding->State() == CDataSetState::Insert || !m_holding->IsEmpty();
+}
+
 void TFrmVxPersGFonds::cmdGFEinzHolenClick()
 {
-    if (!m_holding->Active() || m_holding->IsEmpty())
+    if (!canTakeOver())
         return;
     m_holding->TakeOverPayments();
     resortDetail(*m_payments);
@@ -476,7 +486,7 @@ void TFrmVxPersGFonds::cmdGFEinzHolenClick()
 
 void TFrmVxPersGFonds::cmdGFLQHolenClick()
 {
-    if (!m_holding->Active() || m_holding->IsEmpty())
+    if (!canTakeOver())
         return;
     m_holding->TakeOverDistributions();
     resortDetail(*m_distributions);
@@ -485,7 +495,7 @@ void TFrmVxPersGFonds::cmdGFLQHolenClick()
 
 void TFrmVxPersGFonds::cmdGFStErgHolenClick()
 {
-    if (!m_holding->Active() || m_holding->IsEmpty())
+    if (!canTakeOver())
         return;
     m_holding->TakeOverTaxResults();
     resortDetail(*m_taxResults);
@@ -494,7 +504,7 @@ void TFrmVxPersGFonds::cmdGFStErgHolenClick()
 
 void TFrmVxPersGFonds::cmdGFRWHolenClick()
 {
-    if (!m_holding->Active() || m_holding->IsEmpty())
+    if (!canTakeOver())
         return;
     m_holding->TakeOverResidualValues();
     resortDetail(*m_residuals);

@@ -49,6 +49,7 @@ public:
     static inline const QString FundEnd = QStringLiteral("VxGFondsEnde");
     static inline const QString FundPartialSale = QStringLiteral("VxGFondsTeilverkauf");
     static inline const QString PersonName = QStringLiteral("VxPersonBez");
+
     static inline const QString SaleName = QStringLiteral("VxPersGFLQVerkaufBez");
     static inline const QString CountryName = QStringLiteral("VxLandBez");
     static inline const QString PositionName = QStringLiteral("VxEstPosBez");
@@ -162,6 +163,9 @@ public:
 
 private:
     bool HoldingEditing() const;
+    // Whether a take-over can run on the current holding, a new one included; the input still
+    // pending in the holding's controls is handed to its fields first.
+    bool canTakeOver() const;
     bool HoldingEditable() const;
     // Re-sorts a detail by its order columns and keeps the row of the key.
     void resortDetail(CDbTable &detail);

@@ -2,7 +2,10 @@
 #include "assets/VxAssetKinds.h"
 #include "persons/FollowUpSchema.h"
 
+#include <QProcess>
 #include <QTest>
+
+#include <csignal>
 
 using namespace AssetTest;
 
@@ -23,6 +26,8 @@ private slots:
     void taxYearsOfSpouses();
     void taxYearsOfAHousehold_data() { VxTestDatabases::addRows(); }
     void taxYearsOfAHousehold();
+    void taxYearsOfAKilledSave_data();
+    void taxYearsOfAKilledSave();
     void movedDatesMarkTheYearsLeft_data() { VxTestDatabases::addRows(); }
     void movedDatesMarkTheYearsLeft();
     void ownerChange_data() { VxTestDatabases::addRows(); }
@@ -235,6 +240,117 @@ void TestVxPersAssetBasis::taxYearsOfAHousehold()
     QCOMPARE(m_db->count("SELECT COUNT(*) FROM VxEStVeranlagung"), 6);
 }
 
+namespace {
+
+const QString KilledSaveArgument = QStringLiteral("--mark-years-and-die");
+
+// Persons 1 and 2 married; the years of their assessments are shared and written by the program.
+void setUpHousehold(AssetsTestDatabase &db)
+{
+    QVERIFY(db.setGlobal(QStringLiteral("PrmEStPartner"), "1"));
+    QVERIFY(db.setGlobal(QStringLiteral("PrmBezTypEhe"), "1"));
+    QVERIFY(db.exec({"INSERT INTO VxPersBez (VxPersBezId, VxPersBezPersId1, VxPersBezPersId2, "
+                     "VxPersBezTyp1, VxPersBezTyp2) VALUES (1, 1, 2, 1, 1)"}));
+}
+
+// The child: the program on the test's database saves a contract of person 1 for 2010 to 2019
+// and is killed (SIGKILL) once the given row of the given year is written (person 0: the
+// assessment, else the person linked; -1: the year's unit committed).
+int runKilledSave(const QStringList &args)
+{
+    if (args.size() < 3)
+        return 2;
+    ClearDbSchemas();
+    for (const CDbSchema &schema :
+         personsSchemas() + QList<CDbSchema>{AssetsDbSchema(), AssetTest::Schema()})
+        RegisterDbSchema(schema);
+    if (!GetAppManager(args.at(0))->Start(AppOptNoLogin, 0))
+        return 3;
+    RegisterParamTableClasses();
+    RegisterCurrencyTableClasses();
+    RegisterPersonTableClasses();
+    RegisterFollowUpTableClasses();
+    AssetTest::RegisterKinds();
+    GetAppManager()->SetCurrentUser(std::make_unique<PersonsTestUser>(7));
+    const int killYear = args.at(1).toInt();
+    const int killPerson = args.at(2).toInt();
+    VxPersAssetBasis::TaxYearWritten = [&](int year, int person) {
+        if (year == killYear && person == killPerson)
+            std::raise(SIGKILL);
+    };
+    AssetTest::TstVertragKind contracts;
+    contracts.Reopen();
+    contracts.Append();
+    contracts.FieldByName(AssetTest::VertragPersId).SetValue(1);
+    contracts.FieldByName(AssetTest::VertragNr).SetValue(QStringLiteral("V-1"));
+    contracts.FieldByName(AssetTest::VertragBeginn).SetValue(QDate(2010, 1, 1));
+    contracts.FieldByName(AssetTest::VertragEnde).SetValue(QDate(2019, 12, 31));
+    contracts.Post();
+    return 0;
+}
+
+} // namespace
+
+void TestVxPersAssetBasis::taxYearsOfAKilledSave_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<int>("killYear");
+    QTest::addColumn<int>("killPerson");
+    QTest::addColumn<int>("saver"); // whose contract is saved afterwards
+    for (const QString &kind : VxTestDatabases::availableKinds())
+        for (int saver : {1, 2}) {
+            QTest::addRow("%s: between two years, then saved for %d", qPrintable(kind), saver)
+                << kind << 2013 << -1 << saver;
+            QTest::addRow("%s: between two links, then saved for %d", qPrintable(kind), saver)
+                << kind << 2013 << 1 << saver;
+        }
+}
+
+// The program is killed while it writes the years a save marked: no year is left half
+// written (an assessment without both spouses), and the next save of a contract of either
+// spouse completes the years and links still missing, although it marks no year itself.
+void TestVxPersAssetBasis::taxYearsOfAKilledSave()
+{
+    QFETCH(int, killYear);
+    QFETCH(int, killPerson);
+    QFETCH(int, saver);
+    open();
+    setUpHousehold(*m_db);
+
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {KilledSaveArgument, m_db->baseDir(), QString::number(killYear),
+                 QString::number(killPerson)});
+    QVERIFY(child.waitForFinished(120000));
+    QVERIFY2(child.exitStatus() == QProcess::CrashExit, child.readAllStandardError().constData());
+    QCOMPARE(m_db->count("SELECT COUNT(*) FROM TstVertrag"), 1);
+
+    // The years before the one cut short are whole, that one and the later ones are not there.
+    QStringList before;
+    for (int year = 2010; year < 2013; ++year)
+        before << QStringLiteral("%1:1").arg(year);
+    QCOMPARE(m_db->years(1), killPerson < 0 ? before << "2013:1" : before);
+    QCOMPARE(m_db->years(2), m_db->years(1));
+
+    AssetTest::TstVertragKind::markOnPost = false;
+    auto table = contracts();
+    if (saver == 1) {
+        QVERIFY(table->Locate(VertragNr, QStringLiteral("V-1")));
+        table->Edit();
+        table->FieldByName(VertragBez).SetValue(QStringLiteral("Sparbrief Südbank"));
+        table->Post();
+    } else {
+        addContract(*table, 2, QDate(2010, 1, 1), QDate(2019, 12, 31), QStringLiteral("V-2"));
+    }
+    QStringList all;
+    for (int year = 2010; year <= 2019; ++year)
+        all << QStringLiteral("%1:1").arg(year);
+    QCOMPARE(m_db->years(1), all);
+    QCOMPARE(m_db->years(2), all);
+    QCOMPARE(m_db->count("SELECT COUNT(*) FROM VxEStVeranlagung"), 10);
+    QCOMPARE(m_db->count("SELECT COUNT(*) FROM VxPersEStVeranlagung"), 20);
+}
+
 void TestVxPersAssetBasis::movedDatesMarkTheYearsLeft()
 {
     open();
@@ -254,14 +370,17 @@ void TestVxPersAssetBasis::ownerChange()
     open();
     TstVertragKind::markOnPost = false;
     auto table = contracts();
+    // A save completes the years the contract touches without marking the existing ones.
     addContract(*table, 1, QDate(2020, 1, 1), QDate(2021, 1, 1));
-    QCOMPARE(m_db->years(1), QStringList());
+    QCOMPARE(m_db->years(1), QStringList({"2020:1", "2021:1"}));
+    QVERIFY(m_db->exec({"UPDATE VxEStVeranlagung SET VxEStVeranlagungGeaendert = 0"}));
 
     // Another column: nothing through the owner-change path.
     table->Edit();
     table->FieldByName(VertragBez).SetValue(QStringLiteral("umbenannt"));
     table->Post();
-    QCOMPARE(m_db->count("SELECT COUNT(*) FROM VxEStVeranlagung"), 0);
+    QCOMPARE(m_db->years(1), QStringList({"2020:0", "2021:0"}));
+    QCOMPARE(m_db->count("SELECT COUNT(*) FROM VxEStVeranlagung"), 2);
 
     // The owner: the old person's years first, then the new person's.
     table->Edit();
@@ -486,6 +605,15 @@ void TestVxPersAssetBasis::cashFlowList()
     QCOMPARE(asPersonAsset->GetCurrentValue(), Money::fromInt(1000));
 }
 
-QTEST_GUILESS_MAIN(TestVxPersAssetBasis)
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() > 1 && args.at(1) == KilledSaveArgument)
+        return runKilledSave(args.mid(2));
+    TestVxPersAssetBasis test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 
 #include "tst_vxpersassetbasis.moc"

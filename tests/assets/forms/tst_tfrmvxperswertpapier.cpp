@@ -73,6 +73,7 @@ private slots:
     void rightsFollowTheFocus();
     void holdingsOfAllDepotsInOneRead_data() { VxTestDatabases::addRows(); }
     void holdingsOfAllDepotsInOneRead();
+    void holdingsStandUnderTheirOwnHeadings();
     void opensInTheContainerForItsPerson();
     void bankFromTheBankSearch();
     void editRunsInTheDetailsForm_data() { VxTestDatabases::addRows(); }
@@ -382,7 +383,8 @@ void TestFrmVxPersWertpapier::holdingsOfAllDepotsInOneRead()
         const QModelIndex depot = model->index(row, 2);
         QStringList holdings;
         for (int child = 0; child < model->rowCount(model->index(row, 0)); ++child)
-            holdings << model->index(child, 1, model->index(row, 0)).data().toString();
+            if (!model->IsHeading(model->index(child, 0, model->index(row, 0))))
+                holdings << model->index(child, 1, model->index(row, 0)).data().toString();
         tree << depot.data().toString() + QStringLiteral(": ") + holdings.join(u',');
         QVERIFY(form->grdVxPersWPData->isExpanded(model->index(row, 0)));
     }
@@ -395,6 +397,56 @@ void TestFrmVxPersWertpapier::holdingsOfAllDepotsInOneRead()
     form->DepotTable()->Reopen();
     QCOMPARE(form->HoldingTable()->RecordCount(), 2);
     QCOMPARE(model->rowCount(), 2);
+}
+
+// An expanded depot shows its holdings under the holdings' own captions, not under the
+// depot's: a heading row the keyboard and the mouse pass over.
+void TestFrmVxPersWertpapier::holdingsStandUnderTheirOwnHeadings()
+{
+    TFrmVxPersWertpapier *form = open(VxTestDatabases::SQLite);
+    form->resize(1200, 600);
+    CMasterDetailView *tree = form->grdVxPersWPData;
+    CMasterDetailModel *model = tree->Model();
+    const auto rowTexts = [&](const QModelIndex &row) {
+        QStringList texts;
+        for (int column = 0; column < model->columnCount(); ++column)
+            texts << model->index(row.row(), column, row.parent()).data().toString();
+        return texts.join(u'|');
+    };
+    QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Kontonummer"));
+    const QModelIndex depot = model->index(0, 0);
+    QCOMPARE(model->index(0, 2).data().toString(), QStringLiteral("D-100"));
+    QVERIFY(tree->isExpanded(depot));
+    QCOMPARE(model->rowCount(depot), 3);
+    const QModelIndex heading = model->index(0, 0, depot);
+    QCOMPARE(rowTexts(heading), QStringLiteral("Wertpapierart|Wertpapiername|Einzahlung|akt. "
+                                               "Wert|akt. Erg.|Sparbetrag|Zahlungsintervall|"
+                                               "Währung"));
+    QVERIFY(rowTexts(model->index(1, 0, depot)).contains(QStringLiteral("|Euro-Fonds|")));
+    // The heading stands on the screen between the depot and its first holding; an amount's
+    // caption is aligned like its values.
+    QVERIFY(tree->visualRect(heading).top() >= tree->visualRect(depot).bottom());
+    QVERIFY(tree->visualRect(heading).bottom() <=
+            tree->visualRect(model->index(1, 0, depot)).top());
+    QCOMPARE(model->index(0, 2, depot).data(Qt::TextAlignmentRole),
+             model->index(1, 2, depot).data(Qt::TextAlignmentRole));
+    // A depot without holdings has no heading; a depot shows no holding captions.
+    QCOMPARE(model->rowCount(model->index(1, 0)), 0);
+
+    // Down from the depot reaches its first holding; a click on the heading leaves the focus.
+    focusDepot(100);
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Down);
+    QCOMPARE(form->FocusedLevel(), 1);
+    QCOMPARE(form->HoldingTable()->GetId(), 1);
+    QTest::keyClick(tree, Qt::Key_Up);
+    QCOMPARE(form->FocusedLevel(), 0);
+    QCOMPARE(form->DepotTable()->FieldByName(PersonsSchema::PersKtoNr).AsString(),
+             QStringLiteral("D-100"));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualRect(model->index(0, 1, depot)).center());
+    QCOMPARE(form->FocusedLevel(), 0);
+    QCOMPARE(tree->currentIndex().row(), 0);
 }
 
 // Inside the asset container (kind 3) the form shows the depots of the container's person
@@ -566,8 +618,8 @@ void TestFrmVxPersWertpapier::newHoldingThroughTheDetailsForm()
     QTRY_VERIFY(!form->DetailsForm());
     // The new holding shows under its depot.
     CMasterDetailModel *model = form->grdVxPersWPData->Model();
-    QCOMPARE(model->rowCount(model->index(1, 0)), 1);
-    QCOMPARE(model->index(0, 1, model->index(1, 0)).data().toString(),
+    QCOMPARE(model->rowCount(model->index(1, 0)), 2);
+    QCOMPARE(model->index(1, 1, model->index(1, 0)).data().toString(),
              QStringLiteral("Dollar-Anleihe"));
 }
 
@@ -882,7 +934,8 @@ void TestFrmVxPersWertpapier::holdingEnteredInTheFormsIsValued()
                          model->index(r, 4).data().toString() + u'/' +
                          model->index(r, 5).data().toString();
             for (int h = 0; h < model->rowCount(depot); ++h)
-                texts << model->index(h, 3, depot).data().toString();
+                if (!model->IsHeading(model->index(h, 0, depot)))
+                    texts << model->index(h, 3, depot).data().toString();
         }
         return texts.join(u' ');
     };

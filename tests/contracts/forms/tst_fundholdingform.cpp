@@ -1,4 +1,5 @@
 #include "CDbEdit.h"
+#include "CDbGrid.h"
 #include "CFormRegistry.h"
 #include "Clock.h"
 #include "ContractsFormsFixture.h"
@@ -92,6 +93,8 @@ private slots:
     void updateReachesBrowsedFormOnly();
     void fundPicked_data();
     void fundPicked();
+    void generatedInANewHolding_data() { VxTestDatabases::addRows(); }
+    void generatedInANewHolding();
     void loanLinked_data();
     void loanLinked();
     void loanColumnsInFundCurrency_data();
@@ -372,6 +375,55 @@ void TestFundHoldingForm::fundPicked()
     QCOMPARE(count("SELECT VxPersGFondsGFId FROM VxPersGFonds WHERE VxPersGFondsId = 10"), fund);
     QCOMPARE(count("SELECT COUNT(*) FROM VxPersGFondsEinzahlung WHERE VxPersGFEinzPersGFId = 10"),
              fund == 2 ? 1 : 2);
+}
+
+// A new holding, its fund picked and its amount and joining date typed, takes the fund's
+// payments over before its first save; the save stores them with it.
+void TestFundHoldingForm::generatedInANewHolding()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxPersGFonds *form = open(dbKind);
+    VxPersGFonds *holdings = form->HoldingTable();
+    holdings->Append();
+    const int id = holdings->GetId();
+    QVERIFY(id > 0);
+    form->cmdGFondsSuche->click();
+    QPointer<TFrmBase> picker = form->FundForm();
+    QVERIFY(picker);
+    auto *funds = qobject_cast<CDbTable *>(picker->CurrentSource()->DataSet());
+    funds->ClearConditions();
+    funds->Reopen();
+    QVERIFY(funds->Locate(FondsId, 1));
+    form->CloseChildForm(picker, 1);
+    QCOMPARE(holdings->GetFundId(), 1);
+    form->txtBetSumme->setFocus();
+    QTest::keyClicks(form->txtBetSumme, QStringLiteral("20000"));
+    form->txtBeitritt->setFocus();
+    QTest::keyClicks(form->txtBeitritt, QStringLiteral("01.02.2020"));
+
+    // No message: a box shown is closed and its text fails the test.
+    QString message;
+    VxModalDriver driver;
+    driver.add("QMessageBox", [&](QWidget *box) {
+        message = qobject_cast<QMessageBox *>(box)->text();
+        box->close();
+    });
+    form->cmdGFEinzHolen->click();
+    QCOMPARE(message, QString());
+    QCOMPARE(holdings->State(), CDataSetState::Insert);
+    QCOMPARE(form->PaymentTable()->RecordCount(), 2);
+    QCOMPARE(form->grdEinzahlungen->model()->rowCount(), 2);
+    QCOMPARE(form->grdEinzahlungen->model()->index(0, 1).data().toString(),
+             QStringLiteral("10.000,00"));
+    holdings->Post();
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM VxPersGFondsEinzahlung WHERE "
+                                  "VxPersGFEinzPersGFId = %1 AND VxPersGFEinzWert = 10000")
+                       .arg(id)),
+             2);
+    QCOMPARE(count(QStringLiteral("SELECT VxPersGFondsBetSumme FROM VxPersGFonds WHERE "
+                                  "VxPersGFondsId = %1")
+                       .arg(id)),
+             20000);
 }
 
 void TestFundHoldingForm::loanLinked_data()

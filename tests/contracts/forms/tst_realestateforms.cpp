@@ -1,4 +1,5 @@
 #include "../../persons/forms/PersonsFormsFixture.h"
+#include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "CDbLookupComboBox.h"
 #include "TFrmVxMain.h"
@@ -185,6 +186,8 @@ private slots:
     void queryByPerson();
     void generatingTwiceGivesTheSameRows_data() { VxTestDatabases::addRows(); }
     void generatingTwiceGivesTheSameRows();
+    void generatingWhileEditing_data();
+    void generatingWhileEditing();
     void loanButtonsByStateAndLevel_data();
     void loanButtonsByStateAndLevel();
     void loanLinkedFromTheLoanForm_data();
@@ -487,6 +490,93 @@ void TestRealEstateForms::generatingTwiceGivesTheSameRows()
     QCOMPARE(form->YearTable()->RecNo(), 1);
     QCOMPARE(FieldInt(*form->YearTable(), EAJahr), 2020);
     QCOMPARE(form->YearTable()->RecordCount(), first.size());
+}
+
+// While the object is edited, a parameter the user typed and has not left yet counts: the
+// button posts it and generates the years, which the grid shows at once and the save stores.
+void TestRealEstateForms::generatingWhileEditing_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<bool>("taxYears"); // PrmEstAutoGen
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        QTest::addRow("%s", qPrintable(kind)) << kind << false;
+        QTest::addRow("%s, income-tax years", qPrintable(kind)) << kind << true;
+    }
+}
+
+void TestRealEstateForms::generatingWhileEditing()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(bool, taxYears);
+    TFrmVxPersImmobilie *form = open(dbKind);
+    if (taxYears) {
+        // Read when the form's tables are made: the form opens again.
+        QVERIFY(m_app->exec({"UPDATE VxParam SET VxParamWert = '1' WHERE VxParamName = "
+                             "'PrmEstAutoGen' AND VxParamMitarbId IS NULL"}));
+        delete m_form.data();
+        form = new TFrmVxPersImmobilie;
+        m_form = form;
+        form->SetRightsApplied(true);
+        form->show();
+        form->ObjectTable()->Reopen();
+    }
+    VxImmobilie *objects = form->ObjectTable();
+    QVERIFY(objects->Locate(ImmoId, 10));
+    QVERIFY(form->ParamTable()->Locate(ParamId, 501));
+    for (int tab = 0; tab < form->pgcImmo->count(); ++tab)
+        if (form->pgcImmo->tabText(tab) == QStringLiteral("Einnahmen/Ausgaben"))
+            form->pgcImmo->setCurrentIndex(tab);
+    // "Bearbeiten", the name typed and the rent's "Bis" changed in its row, which is not posted.
+    objects->Edit();
+    form->txtBez->setFocus();
+    form->txtBez->selectAll();
+    QTest::keyClicks(form->txtBez, QStringLiteral("Haus am Meer"));
+    VxImmoEAParam *params = form->ParamTable();
+    params->Edit();
+    params->FieldByName(ParamBis).SetValue(2022);
+
+    // Generated twice in the same edit, the second time after a further change: no message
+    // (a box shown is closed and its text fails the test).
+    QString message;
+    VxModalDriver driver;
+    driver.add("QMessageBox", [&](QWidget *box) {
+        message = qobject_cast<QMessageBox *>(box)->text();
+        box->close();
+    });
+    form->cmdImmoEAAkt->click();
+    QCOMPARE(message, QString());
+    params->Edit();
+    params->FieldByName(ParamBis).SetValue(2023);
+    form->cmdImmoEAAkt->click();
+    QCOMPARE(message, QString());
+    QCOMPARE(objects->State(), CDataSetState::Edit);
+
+    // The years up to the end of the depreciation (2073), the rent up to 2023, the first row
+    // current.
+    VxImmoEinnahmeAusgabe *years = form->YearTable();
+    QCOMPARE(years->RecordCount(), 54);
+    QCOMPARE(years->RecNo(), 1);
+    QStringList shown;
+    for (int row = 0; row < 5; ++row)
+        shown << form->grdImmoEA->model()->index(row, 0).data().toString() + u'/' +
+                     form->grdImmoEA->model()->index(row, 1).data().toString();
+    QCOMPARE(shown, (QStringList{"2020/12.000,00", "2021/12.240,00", "2022/12.484,80",
+                                 "2023/12.734,50", "2024/"}));
+    // Nothing is stored before the save; then all of it.
+    QCOMPARE(m_app->count(EATable), 2);
+    objects->Post();
+    QCOMPARE(m_app->count(EATable, QStringLiteral("VxImmoEAImmoId = 10")), 54);
+    QCOMPARE(m_app->count(EATable, QStringLiteral("VxImmoEAJahr = 2023 AND "
+                                                  "VxImmoEAMiete = 12734.5")),
+             1);
+    QCOMPARE(m_app->count(ParamTable, QStringLiteral("VxImmoEAParamId = 501 AND "
+                                                     "VxImmoEAParamBis = 2023")),
+             1);
+    QCOMPARE(m_app->count(ImmoTable, QStringLiteral("VxImmoBez = 'Haus am Meer'")), 1);
+    if (taxYears)
+        QCOMPARE(m_app->count(QStringLiteral("VxEStVeranlagung"),
+                              QStringLiteral("VxEStVeranlagungJahr = 2073")),
+                 2); // Meier's and Schulz's
 }
 
 void TestRealEstateForms::loanButtonsByStateAndLevel_data()
