@@ -356,14 +356,19 @@ void TestFormEditing::relationPersonFromTheSearch()
     CDbGrid *grid = form->grdVerknuepfungen;
     key(Qt::Key_Right); // "Verknüpfte Person"
 
+    // "Filter setzen" (Ctrl+F) and the name typed into the search row.
+    const auto typeSearch = [](QWidget *window) {
+        QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+        auto *name = window->findChild<QLineEdit *>(QStringLiteral("txtName"));
+        if (name)
+            QTest::keyClicks(name, QStringLiteral("Meier"));
+        return name;
+    };
     int rowsWhileSearching = -1;
     VxModalDriver driver;
     driver.add("TFrmVxPersonSuchen", [&](QWidget *window) {
         auto *dialog = static_cast<TFrmVxPersonSuchen *>(window);
-        QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
-        auto *name = window->findChild<QLineEdit *>(QStringLiteral("txtName"));
-        QVERIFY(name);
-        QTest::keyClicks(name, QStringLiteral("Meier"));
+        QVERIFY(typeSearch(window));
         rowsWhileSearching = dialog->grdUebersicht->model()->rowCount();
         dialog->cmdUebernehmen->click();
     });
@@ -374,10 +379,8 @@ void TestFormEditing::relationPersonFromTheSearch()
 
     driver.add("TFrmVxPersonSuchen", [&](QWidget *window) {
         auto *dialog = static_cast<TFrmVxPersonSuchen *>(window);
-        QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
-        auto *name = window->findChild<QLineEdit *>(QStringLiteral("txtName"));
+        QLineEdit *name = typeSearch(window);
         QVERIFY(name);
-        QTest::keyClicks(name, QStringLiteral("Meier"));
         QTest::keyClick(name, Qt::Key_E, Qt::ControlModifier);
         QCOMPARE(dialog->grdUebersicht->model()->rowCount(), 1);
         QTest::keyClick(dialog->grdUebersicht, Qt::Key_Return);
