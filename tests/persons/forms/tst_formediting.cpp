@@ -94,6 +94,8 @@ private slots:
     void relationPersonFromTheSearch();
     void textLongerThanItsColumn_data() { VxTestDatabases::addRows(); }
     void textLongerThanItsColumn();
+    void textLongerThanItsColumnInThePersonForm_data() { VxTestDatabases::addRows(); }
+    void textLongerThanItsColumnInThePersonForm();
     void lineBreaksPastedIntoOneLine_data() { VxTestDatabases::addRows(); }
     void lineBreaksPastedIntoOneLine();
 
@@ -422,6 +424,73 @@ void TestFormEditing::textLongerThanItsColumn()
     VxMessageBoxAnswer no(QMessageBox::No);
     m_main->tbtnCancel->click();
     QTRY_COMPARE(notes->NotesTable()->State(), CDataSetState::Browse);
+}
+
+// The person form: a paste cut at the profession's limit is told; a street typed into the
+// address grid's cell (whose editor has no limit) longer than its column is refused at save
+// with the column's label and limit, and the stored row keeps its street.
+void TestFormEditing::textLongerThanItsColumnInThePersonForm()
+{
+    QFETCH(QString, dbKind);
+    auto *form = qobject_cast<TFrmVxPerson *>(
+        open(dbKind, "mnuPerson",
+             {"INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
+              "(1, 'Schulz', 'Bernd')",
+              "INSERT INTO VxPersAdr (VxPersAdrId, VxPersAdrPersId, VxPersAdrStrasse, "
+              "VxPersAdrPLZ, VxPersAdrOrt, VxPersAdrStd) VALUES "
+              "(1, 1, 'Altweg 9', '10115', 'Berlin', 1)"}));
+    QVERIFY(form);
+    QTRY_COMPARE(form->PersonTable()->RecordCount(), 1);
+    form->txtName->setFocus();
+    key(Qt::Key_F2);
+    form->txtBeruf->setFocus();
+    QTRY_COMPARE(focused(), form->txtBeruf);
+    {
+        VxMessageBoxAnswer told(QMessageBox::Ok);
+        paste(QString(300, u'b'));
+        QTRY_COMPARE(told.texts(),
+                     QStringList{"Der Text im Feld „Beruf“ ist zu lang: erlaubt sind höchstens "
+                                 "100 Zeichen, eingegeben wurden 300. Eingefügt wurden nur die "
+                                 "ersten 100 Zeichen."});
+    }
+    QCOMPARE(form->txtBeruf->text(), QString(100, u'b'));
+
+    form->pgcPersonDetails->setCurrentWidget(form->grdPersAdr);
+    CDbGrid *grid = form->grdPersAdr;
+    backFromBox(m_main, grid);
+    grid->setFocus();
+    QTRY_COMPARE(focused(), grid);
+    int street = -1;
+    for (int column = 0; column < grid->model()->columnCount(); ++column)
+        if (grid->ColumnFieldName(column) == QStringLiteral("VxPersAdrStrasse"))
+            street = column;
+    QVERIFY(street >= 0);
+    grid->setCurrentIndex(grid->model()->index(0, street));
+    key(Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(focused());
+    QVERIFY(editor);
+    editor->selectAll();
+    paste(QString(150, u's'));
+    QCOMPARE(editor->text(), QString(150, u's'));
+    key(Qt::Key_Return);
+    {
+        VxMessageBoxAnswer refused(QMessageBox::Ok);
+        key(Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY(!refused.texts().isEmpty());
+        QVERIFY2(refused.texts().first().contains(
+                     QStringLiteral("ist zu lang: erlaubt sind höchstens 100 Zeichen, "
+                                    "eingegeben wurden 150.")),
+                 qPrintable(refused.texts().join(u'|')));
+        QVERIFY2(refused.texts().first().contains(QStringLiteral("Straße")),
+                 qPrintable(refused.texts().join(u'|')));
+    }
+    QCOMPARE(value("SELECT VxPersAdrStrasse FROM VxPersAdr WHERE VxPersAdrId = 1").toString(),
+             QStringLiteral("Altweg 9"));
+    QVERIFY(value("SELECT VxPersonBeruf FROM VxPerson WHERE VxPersonId = 1").isNull() ||
+            value("SELECT VxPersonBeruf FROM VxPerson WHERE VxPersonId = 1").toString().isEmpty());
+    VxMessageBoxAnswer no(QMessageBox::No);
+    m_main->tbtnCancel->click();
+    QTRY_COMPARE(form->PersonTable()->State(), CDataSetState::Browse);
 }
 
 // A line break pasted into a one-line field (CR LF, CR or LF) becomes one blank: in an edit
