@@ -395,6 +395,10 @@ void TestFormEditing::relationPersonFromTheSearch()
     key(Qt::Key_F4);
     QVERIFY(driver.done());
     QCOMPARE(relations->FieldByName(PersonsSchema::PersBezPersId2).AsInteger(), 2);
+    // The picked person's name is in the cell at once, before any save.
+    QCOMPARE(relations->State(), CDataSetState::Insert);
+    QTRY_COMPARE(grid->model()->index(grid->currentIndex().row(), 1).data().toString(),
+                 QStringLiteral("Meier, Anna"));
 }
 
 // No field shortens a text without a word: a paste cut at an edit's limit (the note's subject)
