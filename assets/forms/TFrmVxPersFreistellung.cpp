@@ -144,7 +144,8 @@ TFrmVxPersFreistellung::TFrmVxPersFreistellung(QWidget *owner) : TFrmVxPersAsset
     rdbFreistellungTyp->addButton(rdbVersicherung, VxPersFreistellung::TypeInsurer);
     typeLayout->addWidget(rdbFinanzinstitut);
     typeLayout->addWidget(rdbVersicherung);
-    cboBank = lookup("cboBank", FsBLZ, srcBank, PersonsSchema::BankId, PersonsSchema::BankBLZ);
+    cboBank = lookup("cboBank", FsBLZ, srcBank, PersonsSchema::BankId,
+                     PersonsSchema::BankBLZ + u';' + PersonsSchema::BankBez);
     cboBank->view()->setMinimumWidth(250);
     txtInstBez = edit("txtInstBez", FsInstBez);
     txtInstBez->setEnabled(false);

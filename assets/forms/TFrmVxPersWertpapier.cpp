@@ -228,7 +228,7 @@ TFrmVxPersWertpapier::TFrmVxPersWertpapier(QWidget *owner) : TFrmVxPersAssetBasi
     cboBLZ->SetDataField(PersonsSchema::PersKtoBLZ);
     cboBLZ->SetListSource(srcBank);
     cboBLZ->SetKeyField(PersonsSchema::BankId);
-    cboBLZ->SetListField(PersonsSchema::BankBLZ);
+    cboBLZ->SetListField(PersonsSchema::BankBLZ + u';' + PersonsSchema::BankBez);
     cboBLZ->view()->setMinimumWidth(250);
     edtBankBez = edit("edtBankBez", BankBez);
     edtBankBez->setEnabled(false);

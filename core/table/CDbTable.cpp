@@ -168,6 +168,28 @@ bool CDbTable::IsStoredColumn(const QString &name) const
     return m_dbColumnDefs.IndexOf(name) >= 0;
 }
 
+void CDbTable::CheckTextLengths() const
+{
+    for (int i = 0; i < FieldCount(); ++i) {
+        const CField *field = Field(i);
+        if (!FieldTypes::isText(field->DataType()) || field->Size() <= 0 || field->IsNull() ||
+            !IsStoredColumn(field->FieldName()))
+            continue;
+        const qsizetype length = field->AsString().size();
+        if (length > field->Size())
+            throw VxError(TextTooLongMessage(field->UserLabel(), field->Size(), int(length)));
+    }
+}
+
+QString CDbTable::TextTooLongMessage(const QString &label, int limit, int length)
+{
+    return (label.isEmpty() ? QStringLiteral("Ein Text ist zu lang")
+                            : QStringLiteral("Der Text im Feld „%1“ ist zu lang").arg(label)) +
+           QStringLiteral(": erlaubt sind höchstens %1 Zeichen, eingegeben wurden %2.")
+               .arg(limit)
+               .arg(length);
+}
+
 bool CDbTable::IsExtraColumn(const CField &field) const
 {
     // An in-memory table stores what its data columns declare.

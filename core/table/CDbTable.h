@@ -375,6 +375,14 @@ public:
     // Stored columns: what the table's own SELECT returns (name, type, required).
     const CFieldDefs &DbColumnDefs() const { return m_dbColumnDefs; }
     bool IsStoredColumn(const QString &name) const;
+    // Raises VxError (TextTooLongMessage) for the first stored text column of the record whose
+    // text is longer than the column holds (the size the schema gives it, in characters). A
+    // text is never shortened without a word: the user shortens it. Every post runs it before
+    // the row reaches the server.
+    void CheckTextLengths() const;
+    // "Der Text im Feld „Beruf“ ist zu lang: erlaubt sind höchstens 100 Zeichen, eingegeben
+    // wurden 300." A field without label is left unnamed.
+    static QString TextTooLongMessage(const QString &label, int limit, int length);
     // Neither stored nor a lookup column: calculated, joined or an expression. Never written.
     // In an in-memory table only the calculated columns are extra.
     bool IsExtraColumn(const CField &field) const;

@@ -126,6 +126,7 @@ void CDbTable::DoBeforePost()
         m_statementCached = false;
         // The server must not see a row the data set would refuse afterwards.
         CheckRequiredFields();
+        CheckTextLengths();
         WriteRecord();
     }
 }

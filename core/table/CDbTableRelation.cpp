@@ -21,10 +21,14 @@ QStringList keyNames(const Variant &keys)
 }
 
 // The value a table shows in the column: Null without the column or without a current row.
+// While a row's calculated fields are computed, the row computed is the current one, also the
+// row being inserted into an empty table (a detail looked up by its key shows at once).
 Variant currentValue(const CDbTable &table, const QString &column)
 {
     const CField *f = table.FindField(column);
-    if (!f || !table.Active() || (!table.IsEditing() && table.IsEmpty()))
+    const bool row =
+        table.IsEditing() || table.State() == CDataSetState::CalcFields || !table.IsEmpty();
+    if (!f || !table.Active() || !row)
         return Var::null();
     return f->Value();
 }

@@ -18,6 +18,8 @@
 #include "users/BsUser.h"
 #include "users/UserSchema.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -103,6 +105,14 @@ TFrmVxParameter::TFrmVxParameter(QWidget *owner) : TFrmBase(owner)
     dlgSearchFile->setFileMode(QFileDialog::ExistingFile);
     dlgSearchFile->setAcceptMode(QFileDialog::AcceptOpen);
     dlgSearchFile->setDirectory(GetFileDialogFolder());
+    // The name box's list of completions is a window of its own, and the dialog is kept for
+    // the next choice: left open, the list would stay on screen and keep taking the keys
+    // (Ctrl+S among them) until Escape.
+    connect(dlgSearchFile, &QDialog::finished, this, [this] {
+        for (QCompleter *completer : dlgSearchFile->findChildren<QCompleter *>())
+            if (QAbstractItemView *list = completer->popup(); list && list->isVisible())
+                list->hide();
+    });
 
     auto *right = new QVBoxLayout;
     right->addWidget(pnlPrmCaption);

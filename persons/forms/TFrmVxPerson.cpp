@@ -1031,31 +1031,11 @@ void TFrmVxPerson::AfterEdit(CClientDataSet &dataSet)
     }
 }
 
-void TFrmVxPerson::CheckTextLengths(CDbTable &table)
-{
-    for (int i = 0; i < table.FieldCount(); ++i) {
-        const CField *field = table.Field(i);
-        if (!FieldTypes::isText(field->DataType()) || field->Size() <= 0 || field->IsNull() ||
-            !table.IsStoredColumn(field->FieldName()))
-            continue;
-        const QString text = field->AsString();
-        if (text.size() > field->Size()) {
-            const QString name = field->UserLabel();
-            throw VxError(
-                (name.isEmpty() ? QStringLiteral("Ein Text ist zu lang")
-                                : QStringLiteral("Der Text im Feld „%1“ ist zu lang").arg(name)) +
-                QStringLiteral(": erlaubt sind höchstens %1 Zeichen, eingegeben wurden %2.")
-                    .arg(field->Size())
-                    .arg(text.size()));
-        }
-    }
-}
-
 void TFrmVxPerson::BeforePost(CClientDataSet &dataSet)
 {
     TFrmBase::BeforePost(dataSet);
     if (auto *table = qobject_cast<CDbTable *>(&dataSet); table && table != m_values.get())
-        CheckTextLengths(*table);
+        table->CheckTextLengths(); // before the pending rows below are posted
     if (&dataSet == m_person) {
         for (CClientDataSet *table :
              {static_cast<CClientDataSet *>(m_adr), static_cast<CClientDataSet *>(m_komm),

@@ -251,7 +251,6 @@ private:
     void SetJoinedValue(const QString &column, const Variant &value);
     void LastContactCommand(TFrmBase *sender);
     void NextTab(int step);
-    void CheckTextLengths(CDbTable &table);
     CDataSource *ListSource(CDbTable *table, const char *name);
     // A person field's edit and lookup combo (Delete clears it) on `parent`.
     CDbEdit *PersonEdit(QWidget *parent, const char *name, const QString &field);

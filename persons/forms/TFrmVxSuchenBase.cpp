@@ -81,6 +81,10 @@ TFrmVxSuchenBase::TFrmVxSuchenBase(QWidget *owner, const QString &objectName,
             SetModalResult(Accepted);
     });
     overview->addWidget(grdUebersicht);
+    // Entering and leaving a search change the state; the rows restored by "Abbruch" come
+    // after the state's change.
+    connect(srcSuche, &CDataSource::stateChanged, this, &TFrmVxSuchenBase::ShowFoundRows);
+    connect(srcSuche, &CDataSource::dataChanged, this, &TFrmVxSuchenBase::ShowFoundRows);
     layout->addWidget(pnlUebersicht, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -100,6 +104,13 @@ void TFrmVxSuchenBase::SetSearchTable(CDbTable *table)
 {
     m_table = table;
     srcSuche->SetDataSet(table);
+    ShowFoundRows();
+}
+
+void TFrmVxSuchenBase::ShowFoundRows()
+{
+    const bool searching = m_table && m_table->QueryMode();
+    grdUebersicht->SetDataSource(searching ? nullptr : srcSuche);
 }
 
 void TFrmVxSuchenBase::AddSearchEdit(const char *name, const QString &label, const QString &field)
@@ -186,7 +197,8 @@ int TFrmVxSuchenBase::ExecutePicker()
 
 bool TFrmVxSuchenBase::HasCurrentRow() const
 {
-    return m_table && m_table->Active() && !m_table->IsEmpty() && m_table->RecNo() > 0;
+    return m_table && m_table->Active() && !m_table->QueryMode() && !m_table->IsEmpty() &&
+           m_table->RecNo() > 0;
 }
 
 void TFrmVxSuchenBase::FormClose(QCloseEvent *event)

@@ -42,7 +42,8 @@ public:
     void PrepareAsPicker();
 
     CDbTable *SearchTable() const { return m_table; }
-    // Whether the searched table has a current row (record number > 0).
+    // Whether the searched table has a current row (record number > 0) that was found: the
+    // example row of a search being typed is none.
     bool HasCurrentRow() const;
 
     CDataSource *srcSuche = nullptr;
@@ -81,6 +82,8 @@ protected:
 
 private:
     bool ClickIfActive(CDbToolButton *button);
+    // The overview shows the rows found, never the example row of a search being typed.
+    void ShowFoundRows();
     // Writes pending text of the search fields into the example row; false after an error
     // (shown to the user).
     bool FlushSearchFields();

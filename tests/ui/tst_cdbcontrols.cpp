@@ -12,10 +12,17 @@
 #include "VxErrorText.h"
 #include "VxFormFixture.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QMimeData>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -89,6 +96,8 @@ private slots:
     void labelBesideTheControl();
     void refusedValueNamesTheFieldAsShown();
     void memoWritesWhenLeft();
+    void pastedTextComesInAsOneLine_data();
+    void pastedTextComesInAsOneLine();
     void lookupComboShowsAndChoosesKeys_data();
     void lookupComboShowsAndChoosesKeys();
     void lookupComboFollowsItsList();
@@ -348,6 +357,72 @@ void TestDbControls::editsOfClosedOrReadOnlyFieldsCannotBeTyped()
     QCOMPARE(name.text(), QString());
     source.SetDataSet(nullptr);
     QVERIFY(name.isReadOnly());
+}
+
+void TestDbControls::pastedTextComesInAsOneLine_data()
+{
+    QTest::addColumn<QString>("how");
+    for (const char *how : {"Ctrl+V", "Shift+Insert", "context menu", "drop"})
+        QTest::newRow(how) << QString::fromLatin1(how);
+}
+
+// Text from outside comes into a one-line edit with each line break as one blank, whichever
+// way it is pasted; the field gets it as typed.
+void TestDbControls::pastedTextComesInAsOneLine()
+{
+    QFETCH(QString, how);
+    QObject owner;
+    CClientDataSet *ds = persons(&owner);
+    CDataSource source(ds, &owner);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *name = new CDbEdit;
+    auto *other = new CEdit;
+    layout->addWidget(name);
+    layout->addWidget(other);
+    name->SetDataSource(&source);
+    name->SetDataField(QStringLiteral("Name"));
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    const QString text = QStringLiteral("Am\r\nHang\r5\nB");
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClick(name, Qt::Key_Delete);
+    if (how == "Ctrl+V" || how == "Shift+Insert") {
+        QGuiApplication::clipboard()->setText(text);
+        if (how == "Ctrl+V")
+            QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+        else
+            QTest::keyClick(name, Qt::Key_Insert, Qt::ShiftModifier);
+    } else if (how == "context menu") {
+        QGuiApplication::clipboard()->setText(text);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                                    name->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(name, &menuEvent);
+        QMenu *menu = name->findChild<QMenu *>();
+        QVERIFY(menu);
+        QAction *paste = nullptr; // named by its translated text only
+        for (QAction *action : menu->actions())
+            if (action->text().section(u'\t', 0, 0) ==
+                QCoreApplication::translate("QLineEdit", "&Paste"))
+                paste = action;
+        QVERIFY(paste);
+        paste->trigger();
+        menu->close();
+    } else {
+        QMimeData data;
+        data.setText(text);
+        QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(name, &enter);
+        QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(name, &drop);
+    }
+    QCOMPARE(name->text(), QStringLiteral("Am Hang 5 B"));
+    QCOMPARE(ds->State(), CDataSetState::Edit);
+    other->setFocus();
+    QCOMPARE(ds->FieldByName(QStringLiteral("Name")).AsString(), QStringLiteral("Am Hang 5 B"));
 }
 
 void TestDbControls::memoWritesWhenLeft()

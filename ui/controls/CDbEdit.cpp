@@ -6,7 +6,7 @@
 
 #include <QKeyEvent>
 
-CDbEdit::CDbEdit(QWidget *parent) : QLineEdit(parent), m_binding(new CFieldBinding(this))
+CDbEdit::CDbEdit(QWidget *parent) : COneLineEdit(parent), m_binding(new CFieldBinding(this))
 {
     m_binding->ShowValue = [this](CField *field) { ShowValue(field); };
     m_binding->WriteValue = [this](CField &field) { field.SetText(text()); };
@@ -66,6 +66,13 @@ void CDbEdit::Commit()
         this, [this] { m_binding->UpdateRecord(); }, ErrorDisplay::Deferred);
 }
 
+QString CDbEdit::FieldLabel() const
+{
+    const CField *field = m_binding->Field();
+    const QString label = field ? field->UserLabel() : QString();
+    return label.isEmpty() ? COneLineEdit::FieldLabel() : label;
+}
+
 void CDbEdit::mousePressEvent(QMouseEvent *event)
 {
     QLineEdit::mousePressEvent(event);
@@ -81,7 +88,7 @@ void CDbEdit::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    QLineEdit::keyPressEvent(event);
+    COneLineEdit::keyPressEvent(event);
 }
 
 void CDbEdit::focusInEvent(QFocusEvent *event)

@@ -1,15 +1,16 @@
 #pragma once
 
 #include "CFieldBinding.h"
+#include "COneLineEdit.h"
 
 #include <QColor>
-#include <QLineEdit>
 
 // A one-line edit bound to a field. Shows the field's display text, and its edit text while it
 // has the focus; typing puts the record into edit state; the text is written into the field
 // when the user leaves the edit (CFieldBinding::LeftByUser), on Enter, and before the record is
-// posted. Escape drops the pending text. Takes the focus when clicked.
-class CDbEdit : public QLineEdit
+// posted. Escape drops the pending text. Takes the focus when clicked. A text field limits
+// the input to its column's size; pasted text is taken as one line (COneLineEdit).
+class CDbEdit : public COneLineEdit
 {
     Q_OBJECT
     Q_PROPERTY(CDataSource *dataSource READ DataSource WRITE SetDataSource)
@@ -32,6 +33,7 @@ public:
     bool CanFocus() const;
 
 protected:
+    QString FieldLabel() const override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;

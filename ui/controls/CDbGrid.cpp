@@ -450,7 +450,7 @@ bool CDbGridModel::setData(const QModelIndex &index, const QVariant &value, int 
 
 // --- CDBGridInplaceEdit ---
 
-CDBGridInplaceEdit::CDBGridInplaceEdit(QWidget *parent) : QLineEdit(parent) {}
+CDBGridInplaceEdit::CDBGridInplaceEdit(QWidget *parent) : COneLineEdit(parent) {}
 
 void CDBGridInplaceEdit::LoadCell(const QString &text, bool readOnly)
 {
@@ -461,7 +461,7 @@ void CDBGridInplaceEdit::LoadCell(const QString &text, bool readOnly)
 
 void CDBGridInplaceEdit::keyPressEvent(QKeyEvent *event)
 {
-    QLineEdit::keyPressEvent(event);
+    COneLineEdit::keyPressEvent(event);
     if (isReadOnly() && event->key() == Qt::Key_C &&
         event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)) {
         setReadOnly(false);

@@ -3,11 +3,11 @@
 #include "CColumnFit.h"
 #include "CDataSetModel.h"
 #include "CDataSource.h"
+#include "COneLineEdit.h"
 #include "support/WindowMessages.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
-#include <QLineEdit>
 #include <QPointer>
 #include <QSet>
 #include <QStyledItemDelegate>
@@ -137,8 +137,8 @@ private:
 // The grid's cell editor. On a read-only cell Ctrl+Shift+C makes it writable for the moment
 // (to select and copy parts of the text); from then on every key release turns the read-only
 // state over, so the editor falls back to read-only after the shortcut. Text typed meanwhile is
-// never written into a read-only field.
-class CDBGridInplaceEdit : public QLineEdit
+// never written into a read-only field. Pasted text is taken as one line (COneLineEdit).
+class CDBGridInplaceEdit : public COneLineEdit
 {
     Q_OBJECT
 public:

@@ -3,7 +3,10 @@
 #include "CField.h"
 #include "ErrorBoundary.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QListView>
+#include <QTableView>
 
 #include <utility>
 
@@ -102,14 +105,70 @@ CField *CDbLookupComboBox::KeyTarget() const
     return ds->FindField(l.dataKey);
 }
 
+namespace {
+
+QStringList listFieldNames(const QString &listField)
+{
+    QStringList names;
+    for (const QString &name : listField.split(u';', Qt::SkipEmptyParts))
+        if (!name.trimmed().isEmpty())
+            names << name.trimmed();
+    return names;
+}
+
+} // namespace
+
 void CDbLookupComboBox::RebuildList()
 {
     const Lookup l = Resolve();
+    const QStringList fields = listFieldNames(l.listResult);
     m_loading = true;
     m_listModel->SetDataSet(l.list);
-    const int column = m_listModel->ColumnOfField(l.listResult);
+    const int column = fields.isEmpty() ? -1 : m_listModel->ColumnOfField(fields.first());
     setModelColumn(column >= 0 ? column : 0);
+    ShowListColumns(fields);
     m_loading = false;
+}
+
+void CDbLookupComboBox::ShowListColumns(const QStringList &fields)
+{
+    auto *table = qobject_cast<QTableView *>(view());
+    if (fields.size() < 2) {
+        if (table) {
+            auto *list = new QListView;
+            list->setMinimumWidth(table->minimumWidth());
+            setView(list);
+        }
+        return;
+    }
+    if (!table) {
+        table = new QTableView;
+        table->setMinimumWidth(view()->minimumWidth());
+        table->horizontalHeader()->hide();
+        table->verticalHeader()->hide();
+        table->horizontalHeader()->setStretchLastSection(true);
+        table->verticalHeader()->setMinimumSectionSize(0);
+        table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 4);
+        table->setSelectionBehavior(QAbstractItemView::SelectRows);
+        table->setSelectionMode(QAbstractItemView::SingleSelection);
+        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        table->setShowGrid(false);
+        table->setWordWrap(false);
+        setView(table);
+    }
+    // Only the list fields, in their order.
+    QHeaderView *header = table->horizontalHeader();
+    for (int column = 0; column < m_listModel->columnCount(); ++column)
+        table->setColumnHidden(column, true);
+    int position = 0;
+    for (const QString &name : fields) {
+        const int column = m_listModel->ColumnOfField(name);
+        if (column < 0)
+            continue;
+        table->setColumnHidden(column, false);
+        header->moveSection(header->visualIndex(column), position++);
+    }
+    table->resizeColumnsToContents();
 }
 
 Variant CDbLookupComboBox::KeyValue() const
@@ -201,6 +260,8 @@ void CDbLookupComboBox::showPopup()
         m_emptyListOpen = true;
         return;
     }
+    // The list's rows may have changed since it was laid out (a reset forgets hidden columns).
+    ShowListColumns(listFieldNames(Resolve().listResult));
     QComboBox::showPopup();
 }
 

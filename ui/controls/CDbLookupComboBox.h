@@ -9,7 +9,9 @@
 #include <QKeySequence>
 
 // A drop-down list bound to a key field: the list shows ListField of the rows of ListSource,
-// and choosing a row writes that row's KeyField into the bound field. Bound to a lookup field
+// and choosing a row writes that row's KeyField into the bound field. ListField may name
+// several fields separated by ";" ("VxBankBLZ;VxBankBez"): the drop-down then shows them side
+// by side in that order, and the closed box shows the first. Bound to a lookup field
 // without a list source, it takes list, key and result from the lookup field's definition and
 // writes the key into the lookup field's own key field.
 //
@@ -69,6 +71,8 @@ private:
     };
     Lookup Resolve() const;
     void RebuildList();
+    // The drop-down's columns: one list or, for several list fields, a table of them.
+    void ShowListColumns(const QStringList &fields);
     void ShowValue();
     // The first list row whose key equals the key; -1 for none.
     int FindKeyRow(const CClientDataSet &list, int keyIndex, const Variant &key);

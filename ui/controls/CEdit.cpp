@@ -13,7 +13,7 @@ bool ControlCanFocus(const QWidget *control)
     return false;
 }
 
-CEdit::CEdit(QWidget *parent) : QLineEdit(parent) {}
+CEdit::CEdit(QWidget *parent) : COneLineEdit(parent) {}
 
 void CEdit::mousePressEvent(QMouseEvent *event)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QLineEdit>
+#include "COneLineEdit.h"
 
 // True when the control sits on a window and it and every parent up to that window are shown
 // and enabled: a click may give it the focus then.
@@ -8,7 +8,7 @@ bool ControlCanFocus(const QWidget *control);
 
 // A plain edit that takes the focus when clicked, also where the platform would leave it
 // elsewhere (read-only edits inside grids and tab pages).
-class CEdit : public QLineEdit
+class CEdit : public COneLineEdit
 {
     Q_OBJECT
 public:

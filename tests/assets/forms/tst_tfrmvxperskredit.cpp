@@ -13,11 +13,14 @@
 #include "print/CPrintRunner.h"
 #include "support/AppFolders.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QDomDocument>
+#include <QHeaderView>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTest>
 
 using namespace LoansSchema;
@@ -52,6 +55,8 @@ private slots:
     void queryModeSearchesTheLoan();
     void bankPick_data();
     void bankPick();
+    void bankListShowsCodeAndName_data() { VxTestDatabases::addRows(); }
+    void bankListShowsCodeAndName();
     void currencyPick_data();
     void currencyPick();
     void vehiclePick_data();
@@ -607,6 +612,56 @@ void TestFrmVxPersKredit::bankPick()
              QStringLiteral("Neue Bank"));
     account.Post();
     QCOMPARE(m_app->count("VxPersKto", "VxPersKtoBLZ = 2"), 1);
+}
+
+// The texts a drop-down row shows, column by column as the user sees them.
+static QStringList shownRow(QComboBox *box, int row)
+{
+    QAbstractItemView *view = box->view();
+    auto *table = qobject_cast<QTableView *>(view);
+    if (!table)
+        return {box->itemText(row)};
+    QStringList texts;
+    QHeaderView *header = table->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (!table->isColumnHidden(column))
+            texts << box->model()->index(row, column).data().toString();
+    }
+    return texts;
+}
+
+// "Bank:" lists bank code and name; the closed box shows the code of the bank chosen, the grey
+// field beside it the name.
+void TestFrmVxPersKredit::bankListShowsCodeAndName()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxPersKredit *form = open(dbKind, 1,
+                                  {"INSERT INTO VxBank (VxBankId, VxBankBLZ, VxBankBez) VALUES "
+                                   "(3, '20030040', 'Neue Bank')"});
+    CDbLookupComboBox *box = form->cboPersKreditKtoBLZ;
+    QCOMPARE(box->currentText(), QStringLiteral("10020030"));
+    QCOMPARE(form->txtPersKreditKtoBankBez->text(), QStringLiteral("Testbank"));
+
+    const qint64 account = form->AccountTable()->FieldByName("VxPersKtoId").AsInteger();
+    form->AccountTable()->Edit();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_F4);
+    QTRY_VERIFY(box->view()->isVisible());
+    QCOMPARE(box->count(), 2);
+    const int second = shownRow(box, 0).value(0) == QStringLiteral("10020030") ? 1 : 0;
+    QCOMPARE(shownRow(box, 1 - second), (QStringList{"10020030", "Testbank"}));
+    QCOMPARE(shownRow(box, second), (QStringList{"20030040", "Neue Bank"}));
+    QTest::keyClick(box->view(), second == 1 ? Qt::Key_Down : Qt::Key_Up);
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    QTRY_VERIFY(!box->view()->isVisible());
+    QCOMPARE(box->currentText(), QStringLiteral("20030040"));
+    QCOMPARE(form->txtPersKreditKtoBankBez->text(), QStringLiteral("Neue Bank"));
+    m_main->tbtnPost->click();
+    QCOMPARE(form->AccountTable()->State(), CDataSetState::Browse);
+    QCOMPARE(m_app->count("VxPersKto",
+                          QStringLiteral("VxPersKtoId = %1 AND VxPersKtoBLZ = 3").arg(account)),
+             1);
 }
 
 void TestFrmVxPersKredit::currencyPick_data()

@@ -10,14 +10,20 @@
 #include "VxMainWindow.h"
 #include "VxModalDriver.h"
 #include "persons/CurrencySchema.h"
+#include "persons/PersonsSchema.h"
 #include "persons/VxBenutzerWVL.h"
+#include "persons/VxPersBez.h"
 #include "persons/forms/TFrmVxBenutzerWVL.h"
+#include "persons/forms/TFrmVxPersNotizen.h"
 #include "persons/forms/TFrmVxPerson.h"
+#include "persons/forms/TFrmVxPersonSuchen.h"
 #include "persons/forms/TFrmVxWhrg.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -61,6 +67,13 @@ void retype(QWidget *edit, const QString &text)
     type(text);
 }
 
+// Puts the text on the clipboard and pastes it with Ctrl+V into the focus.
+void paste(const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    key(Qt::Key_V, Qt::ControlModifier);
+}
+
 } // namespace
 
 class TestFormEditing : public QObject
@@ -77,6 +90,14 @@ private slots:
     void newRecordStartsInItsFirstField();
     void searchingInTheOverview();
     void relationWithoutPersonNamesTheColumn();
+    void relationPersonFromTheSearch_data() { VxTestDatabases::addRows(); }
+    void relationPersonFromTheSearch();
+    void textLongerThanItsColumn_data() { VxTestDatabases::addRows(); }
+    void textLongerThanItsColumn();
+    void textLongerThanItsColumnInThePersonForm_data() { VxTestDatabases::addRows(); }
+    void textLongerThanItsColumnInThePersonForm();
+    void lineBreaksPastedIntoOneLine_data() { VxTestDatabases::addRows(); }
+    void lineBreaksPastedIntoOneLine();
 
 private:
     // The main window with the form of the menu item opened, after the fixture rows.
@@ -312,6 +333,217 @@ void TestFormEditing::relationWithoutPersonNamesTheColumn()
                  QStringList{"Das Feld 'Verknüpfte Person' muss einen Wert haben."});
     QCOMPARE(form->Relations()->State(), CDataSetState::Insert);
     QCOMPARE(value("SELECT COUNT(*) FROM VxPersBez").toInt(), 0);
+}
+
+// The person search as the relation's picker: while a search is being typed, "Übernehmen"
+// takes nothing and the overview shows no typed example as a person found; a person picked
+// from the rows found is taken.
+void TestFormEditing::relationPersonFromTheSearch()
+{
+    QFETCH(QString, dbKind);
+    auto *form = qobject_cast<TFrmVxPerson *>(
+        open(dbKind, "mnuPerson",
+             {"INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
+              "(1, 'Schulz', 'Bernd'), (2, 'Meier', 'Anna')"}));
+    QVERIFY(form);
+    QTRY_COMPARE(form->PersonTable()->RecordCount(), 2);
+    QVERIFY(form->PersonTable()->Locate(QStringLiteral("VxPersonId"), 1));
+    form->txtName->setFocus();
+    key(Qt::Key_F2);
+    form->pgcPersonDetails->setCurrentWidget(form->grdVerknuepfungen);
+    form->grdVerknuepfungen->setFocus();
+    key(Qt::Key_N, Qt::ControlModifier);
+    CDbTable *relations = form->Relations();
+    QCOMPARE(relations->State(), CDataSetState::Insert);
+    CDbGrid *grid = form->grdVerknuepfungen;
+    key(Qt::Key_Right); // "Verknüpfte Person"
+
+    // "Filter setzen" (Ctrl+F) and the name typed into the search row.
+    const auto typeSearch = [](QWidget *window) {
+        QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+        auto *name = window->findChild<QLineEdit *>(QStringLiteral("txtName"));
+        if (name)
+            QTest::keyClicks(name, QStringLiteral("Meier"));
+        return name;
+    };
+    int rowsWhileSearching = -1;
+    VxModalDriver driver;
+    driver.add("TFrmVxPersonSuchen", [&](QWidget *window) {
+        auto *dialog = static_cast<TFrmVxPersonSuchen *>(window);
+        QVERIFY(typeSearch(window));
+        rowsWhileSearching = dialog->grdUebersicht->model()->rowCount();
+        dialog->cmdUebernehmen->click();
+    });
+    key(Qt::Key_F4);
+    QVERIFY(driver.done());
+    QCOMPARE(rowsWhileSearching, 0);
+    QVERIFY(relations->FieldByName(PersonsSchema::PersBezPersId2).IsNull());
+
+    driver.add("TFrmVxPersonSuchen", [&](QWidget *window) {
+        auto *dialog = static_cast<TFrmVxPersonSuchen *>(window);
+        QLineEdit *name = typeSearch(window);
+        QVERIFY(name);
+        QTest::keyClick(name, Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(dialog->grdUebersicht->model()->rowCount(), 1);
+        QTest::keyClick(dialog->grdUebersicht, Qt::Key_Return);
+    });
+    backFromBox(m_main, grid);
+    grid->setFocus();
+    QTRY_COMPARE(focused(), grid);
+    key(Qt::Key_Home);
+    key(Qt::Key_Right);
+    key(Qt::Key_F4);
+    QVERIFY(driver.done());
+    QCOMPARE(relations->FieldByName(PersonsSchema::PersBezPersId2).AsInteger(), 2);
+    // The picked person's name is in the cell at once, before any save.
+    QCOMPARE(relations->State(), CDataSetState::Insert);
+    QTRY_COMPARE(grid->model()->index(grid->currentIndex().row(), 1).data().toString(),
+                 QStringLiteral("Meier, Anna"));
+}
+
+// No field shortens a text without a word: a paste cut at an edit's limit (the note's subject)
+// is told with the field's label and its limit.
+void TestFormEditing::textLongerThanItsColumn()
+{
+    QFETCH(QString, dbKind);
+    auto *notes = qobject_cast<TFrmVxPersNotizen *>(
+        open(dbKind, "mnuNotizen",
+             {"INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
+              "(1, 'Schulz', 'Bernd')"}));
+    QVERIFY(notes);
+    notes->OpenForPerson(1);
+    notes->edtBetreff->setFocus();
+    key(Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(notes->NotesTable()->State(), CDataSetState::Insert);
+    notes->edtBetreff->setFocus();
+    {
+        VxMessageBoxAnswer told(QMessageBox::Ok);
+        paste(QString(300, u'x'));
+        QTRY_COMPARE(told.texts(),
+                     QStringList{"Der Text im Feld „Betreff“ ist zu lang: erlaubt sind höchstens "
+                                 "255 Zeichen, eingegeben wurden 300. Eingefügt wurden nur die "
+                                 "ersten 255 Zeichen."});
+    }
+    QCOMPARE(notes->edtBetreff->text(), QString(255, u'x'));
+    VxMessageBoxAnswer no(QMessageBox::No);
+    m_main->tbtnCancel->click();
+    QTRY_COMPARE(notes->NotesTable()->State(), CDataSetState::Browse);
+}
+
+// The person form: a paste cut at the profession's limit is told; a street typed into the
+// address grid's cell (whose editor has no limit) longer than its column is refused at save
+// with the column's label and limit, and the stored row keeps its street.
+void TestFormEditing::textLongerThanItsColumnInThePersonForm()
+{
+    QFETCH(QString, dbKind);
+    auto *form = qobject_cast<TFrmVxPerson *>(
+        open(dbKind, "mnuPerson",
+             {"INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
+              "(1, 'Schulz', 'Bernd')",
+              "INSERT INTO VxPersAdr (VxPersAdrId, VxPersAdrPersId, VxPersAdrStrasse, "
+              "VxPersAdrPLZ, VxPersAdrOrt, VxPersAdrStd) VALUES "
+              "(1, 1, 'Altweg 9', '10115', 'Berlin', 1)"}));
+    QVERIFY(form);
+    QTRY_COMPARE(form->PersonTable()->RecordCount(), 1);
+    form->txtName->setFocus();
+    key(Qt::Key_F2);
+    form->txtBeruf->setFocus();
+    QTRY_COMPARE(focused(), form->txtBeruf);
+    {
+        VxMessageBoxAnswer told(QMessageBox::Ok);
+        paste(QString(300, u'b'));
+        QTRY_COMPARE(told.texts(),
+                     QStringList{"Der Text im Feld „Beruf“ ist zu lang: erlaubt sind höchstens "
+                                 "100 Zeichen, eingegeben wurden 300. Eingefügt wurden nur die "
+                                 "ersten 100 Zeichen."});
+    }
+    QCOMPARE(form->txtBeruf->text(), QString(100, u'b'));
+
+    form->pgcPersonDetails->setCurrentWidget(form->grdPersAdr);
+    CDbGrid *grid = form->grdPersAdr;
+    backFromBox(m_main, grid);
+    grid->setFocus();
+    QTRY_COMPARE(focused(), grid);
+    int street = -1;
+    for (int column = 0; column < grid->model()->columnCount(); ++column)
+        if (grid->ColumnFieldName(column) == QStringLiteral("VxPersAdrStrasse"))
+            street = column;
+    QVERIFY(street >= 0);
+    grid->setCurrentIndex(grid->model()->index(0, street));
+    key(Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(focused());
+    QVERIFY(editor);
+    editor->selectAll();
+    paste(QString(150, u's'));
+    QCOMPARE(editor->text(), QString(150, u's'));
+    key(Qt::Key_Return);
+    {
+        VxMessageBoxAnswer refused(QMessageBox::Ok);
+        key(Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY(!refused.texts().isEmpty());
+        QVERIFY2(refused.texts().first().contains(
+                     QStringLiteral("ist zu lang: erlaubt sind höchstens 100 Zeichen, "
+                                    "eingegeben wurden 150.")),
+                 qPrintable(refused.texts().join(u'|')));
+        QVERIFY2(refused.texts().first().contains(QStringLiteral("Straße")),
+                 qPrintable(refused.texts().join(u'|')));
+    }
+    QCOMPARE(value("SELECT VxPersAdrStrasse FROM VxPersAdr WHERE VxPersAdrId = 1").toString(),
+             QStringLiteral("Altweg 9"));
+    QVERIFY(value("SELECT VxPersonBeruf FROM VxPerson WHERE VxPersonId = 1").isNull() ||
+            value("SELECT VxPersonBeruf FROM VxPerson WHERE VxPersonId = 1").toString().isEmpty());
+    VxMessageBoxAnswer no(QMessageBox::No);
+    m_main->tbtnCancel->click();
+    QTRY_COMPARE(form->PersonTable()->State(), CDataSetState::Browse);
+}
+
+// A line break pasted into a one-line field (CR LF, CR or LF) becomes one blank: in an edit
+// of the form and in a grid's cell editor.
+void TestFormEditing::lineBreaksPastedIntoOneLine()
+{
+    QFETCH(QString, dbKind);
+    auto *form = qobject_cast<TFrmVxPerson *>(
+        open(dbKind, "mnuPerson",
+             {"INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
+              "(1, 'Schulz', 'Bernd')",
+              "INSERT INTO VxPersAdr (VxPersAdrId, VxPersAdrPersId, VxPersAdrStrasse, "
+              "VxPersAdrPLZ, VxPersAdrOrt, VxPersAdrStd) VALUES "
+              "(1, 1, 'Altweg 9', '10115', 'Berlin', 1)"}));
+    QVERIFY(form);
+    QTRY_COMPARE(form->PersonTable()->RecordCount(), 1);
+    form->txtName->setFocus();
+    key(Qt::Key_F2);
+    retype(form->txtStrasse, QString());
+    paste(QStringLiteral("Domweg 1\r\nHinterhaus\rLinks\n"));
+    QCOMPARE(form->txtStrasse->text(), QStringLiteral("Domweg 1 Hinterhaus Links "));
+    key(Qt::Key_S, Qt::ControlModifier);
+    QTRY_COMPARE(form->PersonTable()->State(), CDataSetState::Browse);
+    QCOMPARE(value("SELECT VxPersAdrStrasse FROM VxPersAdr WHERE VxPersAdrId = 1").toString(),
+             QStringLiteral("Domweg 1 Hinterhaus Links "));
+
+    // The address grid's cell editor: the street column of the address row.
+    form->txtName->setFocus();
+    key(Qt::Key_F2);
+    form->pgcPersonDetails->setCurrentWidget(form->grdPersAdr);
+    CDbGrid *grid = form->grdPersAdr;
+    grid->setFocus();
+    int street = -1;
+    for (int column = 0; column < grid->model()->columnCount(); ++column)
+        if (grid->ColumnFieldName(column) == QStringLiteral("VxPersAdrStrasse"))
+            street = column;
+    QVERIFY(street >= 0);
+    grid->setCurrentIndex(grid->model()->index(0, street));
+    key(Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(focused());
+    QVERIFY(editor);
+    editor->selectAll();
+    paste(QStringLiteral("Ringstr. 3\r\nApp. 5"));
+    QCOMPARE(editor->text(), QStringLiteral("Ringstr. 3 App. 5"));
+    key(Qt::Key_Return);
+    key(Qt::Key_S, Qt::ControlModifier);
+    QTRY_COMPARE(form->PersonTable()->State(), CDataSetState::Browse);
+    QCOMPARE(value("SELECT VxPersAdrStrasse FROM VxPersAdr WHERE VxPersAdrId = 1").toString(),
+             QStringLiteral("Ringstr. 3 App. 5"));
 }
 
 QTEST_MAIN(TestFormEditing)

@@ -11,7 +11,9 @@
 #include "persons/forms/TFrmVxParamAuswahl.h"
 #include "persons/forms/TFrmVxParameter.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -337,6 +339,7 @@ void TestFrmVxParameter::fileAndFolderPickers()
     const QString folder = dir.filePath(QStringLiteral("Ablage"));
 
     VxModalDriver driver;
+    QPointer<QWidget> completions;
     driver.add("QFileDialog", [&](QWidget *window) {
         auto *dialog = static_cast<QFileDialog *>(window);
         QCOMPARE(dialog->objectName(), QStringLiteral("dlgSearchFile"));
@@ -344,6 +347,18 @@ void TestFrmVxParameter::fileAndFolderPickers()
         // leave it alone).
         auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         QVERIFY(name);
+        // The first letters open the name box's list of completions.
+        dialog->setDirectory(dir.path());
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("lo"));
+        QCompleter *completer = name->completer();
+        QVERIFY(completer);
+        // The folder is read in the background: the list opens once its names are there.
+        QTRY_VERIFY(completer->completionCount() > 0);
+        if (!completer->popup()->isVisible())
+            completer->complete();
+        QTRY_VERIFY(completer->popup()->isVisible());
+        completions = name->completer()->popup();
         name->setText(file);
         static_cast<QDialog *>(dialog)->accept();
     });
@@ -351,6 +366,10 @@ void TestFrmVxParameter::fileAndFolderPickers()
     QVERIFY(form->grdUebersicht->ClickEditButton());
     QVERIFY(driver.done());
     QCOMPARE(table->GetValueText(), file);
+    // The list goes with the dialog: it would keep taking the keys (Ctrl+S) otherwise.
+    QVERIFY(completions);
+    QVERIFY(!completions->isVisible());
+    QVERIFY(!QApplication::activePopupWidget());
     table->Post();
 
     // A second look starts in the folder of the value; cancelling keeps the value.
