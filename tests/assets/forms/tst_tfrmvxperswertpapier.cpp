@@ -30,6 +30,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 using namespace SecuritiesSchema;
 
@@ -54,6 +55,32 @@ QString readGolden(const QString &path)
     if (!doc.setContent(file.readAll()))
         return QString();
     return doc.toString(1);
+}
+
+// The cells of the tree, those of collapsed branches included, narrower than their values
+// (drawn elided), beside the first column (whose room depends on the indentation).
+QStringList cutCells(QTreeView *tree)
+{
+    QStringList cut;
+    QAbstractItemModel *model = tree->model();
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    const std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+        for (int r = 0; r < model->rowCount(parent); ++r) {
+            for (int c = 1; c < model->columnCount(); ++c) {
+                const QModelIndex cell = model->index(r, c, parent);
+                const int need = tree->itemDelegateForIndex(cell)->sizeHint(option, cell).width();
+                if (!tree->isColumnHidden(c) && tree->columnWidth(c) < need)
+                    cut << QStringLiteral("%1: %2 < %3")
+                               .arg(cell.data().toString())
+                               .arg(tree->columnWidth(c))
+                               .arg(need);
+            }
+            walk(model->index(r, 0, parent));
+        }
+    };
+    walk(QModelIndex());
+    return cut;
 }
 
 } // namespace
@@ -940,6 +967,9 @@ void TestFrmVxPersWertpapier::holdingEnteredInTheFormsIsValued()
         return texts.join(u' ');
     };
     QCOMPARE(shown(form), QStringLiteral("8.050,00/9.520,00/1.470,00 9.520,00"));
+    // The holding's date and amounts show whole in the overview, not elided.
+    QTest::qWait(30);
+    QCOMPARE(cutCells(form->grdVxPersWPData), QStringList());
     // A form opened afresh reads the same.
     delete m_form.data();
     TFrmVxPersWertpapier *again = qobject_cast<TFrmVxPersWertpapier *>(

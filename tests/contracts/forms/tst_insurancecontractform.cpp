@@ -17,10 +17,12 @@
 #include "support/AppFolders.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
@@ -49,6 +51,7 @@ private slots:
     void holderKeptOnEdit();
     void kindChangeReplacesRisks_data() { VxTestDatabases::addRows(); }
     void kindChangeReplacesRisks();
+    void risksTypedShowWhole();
     void detailsSavedOrDiscardedWithTheContract_data() { VxTestDatabases::addRows(); }
     void detailsSavedOrDiscardedWithTheContract();
     void payoutPlanFromTheDialog_data();
@@ -416,6 +419,67 @@ void TestInsuranceContractForm::kindChangeReplacesRisks()
     contracts->Cancel();
     QCOMPARE(stored(), (QStringList{"11", "12"}));
     QCOMPARE(shown(), (QStringList{"11", "12"}));
+}
+
+// The risks a change of kind brings, with an amount typed into one, show their headings, names
+// and values whole (not elided) on a form as large as a small screen's workspace.
+void TestInsuranceContractForm::risksTypedShowWhole()
+{
+    TFrmVxPersVersicherung *form = open(VxTestDatabases::SQLite);
+    QVERIFY(m_app->exec({"UPDATE VxVersRisiko SET VxVersRisikoBez = 'Todesfallleistung' WHERE "
+                         "VxVersRisikoId = 1"}));
+    form->resize(1300, 640);
+    VxPersVersicherung *contracts = form->ContractTable();
+    QVERIFY(contracts->Locate(VersId, 30));
+    auto *pages = form->findChild<QTabWidget *>(QStringLiteral("pgcOverview"));
+    QVERIFY(pages);
+    pages->setCurrentIndex(1);
+    QTest::qWait(30);
+    contracts->Edit();
+    CDbLookupComboBox *box = form->cboVersArt;
+    const int row = box->findText(QStringLiteral("Kapitalleben"), Qt::MatchExactly);
+    QVERIFY(row >= 0);
+    box->setCurrentIndex(row);
+    emit box->activated(row);
+    QTest::qWait(30);
+    form->pgcPersVersicherung->setCurrentWidget(form->grdPersVersRisiko->parentWidget());
+    QTest::qWait(60);
+    CDbGrid *grid = form->grdPersVersRisiko;
+    QVERIFY(grid->model()->rowCount() >= 2);
+    int value = 0;
+    while (value < grid->ColumnCount() && grid->ColumnFieldName(value) != VRBetrag)
+        ++value;
+    const QModelIndex cell = grid->model()->index(0, value);
+    grid->setFocus();
+    grid->setCurrentIndex(cell);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+    QTest::qWait(20);
+    for (const QChar c : QStringLiteral("250000"))
+        QTest::keyClicks(QApplication::focusWidget(), QString(c));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::qWait(60);
+    QStringList cut;
+    QStyleOptionViewItem option;
+    option.initFrom(grid);
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        if (grid->isColumnHidden(c))
+            continue;
+        // A cell's room is its column less the grid line drawn in it.
+        const auto report = [&](const QString &text, int room, int need) {
+            if (room < need)
+                cut << QStringLiteral("%1: %2 < %3").arg(text).arg(room).arg(need);
+        };
+        report(grid->model()->headerData(c, Qt::Horizontal).toString(), grid->columnWidth(c),
+               grid->horizontalHeader()->sectionSizeHint(c));
+        for (int r = 0; r < grid->model()->rowCount(); ++r) {
+            const QModelIndex at = grid->model()->index(r, c);
+            report(at.data().toString(), grid->visualRect(at).width(),
+                   grid->itemDelegateForIndex(at)->sizeHint(option, at).width());
+        }
+    }
+    QVERIFY2(cell.data().toString().startsWith(QStringLiteral("250.000,00")),
+             qPrintable(cell.data().toString()));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
 }
 
 void TestInsuranceContractForm::detailsSavedOrDiscardedWithTheContract()
