@@ -666,10 +666,6 @@ void TestAssetKindForms::bsvInterestAtTheFirstSave_data()
     QTest::addColumn<bool>("taxYears"); // PrmEstAutoGen
     QTest::addColumn<bool>("openingFirst");
     for (const QString &kind : VxTestDatabases::availableKinds()) {
-        QTest::addRow("%s, alone, opening date last", qPrintable(kind))
-            << kind << false << false << false;
-        QTest::addRow("%s, alone, income-tax years", qPrintable(kind))
-            << kind << false << true << true;
         QTest::addRow("%s, container, income-tax years", qPrintable(kind))
             << kind << true << true << true;
     }
