@@ -164,7 +164,23 @@ QString domText(const QString &xml)
     return doc.toString(1);
 }
 
+// A message box shown is closed; its text is kept.
+void closeBoxesInto(VxModalDriver &driver, QString &message)
+{
+    driver.add("QMessageBox", [&message](QWidget *box) {
+        message = qobject_cast<QMessageBox *>(box)->text();
+        box->close();
+    });
+}
+
 } // namespace
+
+static void showYearsPage(TFrmVxPersImmobilie *form)
+{
+    for (int tab = 0; tab < form->pgcImmo->count(); ++tab)
+        if (form->pgcImmo->tabText(tab) == QStringLiteral("Einnahmen/Ausgaben"))
+            form->pgcImmo->setCurrentIndex(tab);
+}
 
 // The real-estate form (objects and their unit, the listing by the form's person, queries,
 // generation, loans, picks, print) and the depreciation-scenario form.
@@ -528,9 +544,7 @@ void TestRealEstateForms::generatingWhileEditing()
     VxImmobilie *objects = form->ObjectTable();
     QVERIFY(objects->Locate(ImmoId, 10));
     QVERIFY(form->ParamTable()->Locate(ParamId, 501));
-    for (int tab = 0; tab < form->pgcImmo->count(); ++tab)
-        if (form->pgcImmo->tabText(tab) == QStringLiteral("Einnahmen/Ausgaben"))
-            form->pgcImmo->setCurrentIndex(tab);
+    showYearsPage(form);
     // "Bearbeiten", the name typed and the rent's "Bis" changed in its row, which is not posted.
     objects->Edit();
     form->txtBez->setFocus();
@@ -544,10 +558,7 @@ void TestRealEstateForms::generatingWhileEditing()
     // (a box shown is closed and its text fails the test).
     QString message;
     VxModalDriver driver;
-    driver.add("QMessageBox", [&](QWidget *box) {
-        message = qobject_cast<QMessageBox *>(box)->text();
-        box->close();
-    });
+    closeBoxesInto(driver, message);
     // The second year row clicked in the grid before.
     form->grdImmoEA->setCurrentIndex(form->grdImmoEA->model()->index(1, 1));
     QCOMPARE(FieldInt(*form->YearTable(), EAJahr), 2021);
@@ -637,9 +648,7 @@ void TestRealEstateForms::generatingForANewObject()
     objects->Append();
     form->txtBez->setFocus();
     QTest::keyClicks(form->txtBez, QStringLiteral("Neubau"));
-    for (int tab = 0; tab < form->pgcImmo->count(); ++tab)
-        if (form->pgcImmo->tabText(tab) == QStringLiteral("Einnahmen/Ausgaben"))
-            form->pgcImmo->setCurrentIndex(tab);
+    showYearsPage(form);
     VxImmoEAParam *params = form->ParamTable();
     params->Append();
     params->FieldByName(ParamVon).SetValue(2024);
@@ -650,10 +659,7 @@ void TestRealEstateForms::generatingForANewObject()
 
     QString message;
     VxModalDriver driver;
-    driver.add("QMessageBox", [&](QWidget *box) {
-        message = qobject_cast<QMessageBox *>(box)->text();
-        box->close();
-    });
+    closeBoxesInto(driver, message);
     form->cmdImmoEAAkt->click();
     QTest::qWait(20);
     QCOMPARE(message, QString());
@@ -702,15 +708,10 @@ void TestRealEstateForms::generatingTypedInGrid()
     TFrmVxPersImmobilie *form = open(dbKind);
     VxImmobilie *objects = form->ObjectTable();
     QVERIFY(objects->Locate(ImmoId, 10));
-    for (int tab = 0; tab < form->pgcImmo->count(); ++tab)
-        if (form->pgcImmo->tabText(tab) == QStringLiteral("Einnahmen/Ausgaben"))
-            form->pgcImmo->setCurrentIndex(tab);
+    showYearsPage(form);
     QString message;
     VxModalDriver driver;
-    driver.add("QMessageBox", [&](QWidget *box) {
-        message = qobject_cast<QMessageBox *>(box)->text();
-        box->close();
-    });
+    closeBoxesInto(driver, message);
     objects->Edit();
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form));
