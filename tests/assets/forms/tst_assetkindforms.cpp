@@ -12,6 +12,8 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace DepositsSchema;
@@ -46,6 +48,8 @@ private slots:
 
     void bsvUnit_data();
     void bsvUnit();
+    void bsvInterestAtTheFirstSave_data();
+    void bsvInterestAtTheFirstSave();
     void bsvQueryByExample_data() { VxTestDatabases::addRows(); }
     void bsvQueryByExample();
     void bsvLoanButtons_data();
@@ -649,6 +653,135 @@ void TestAssetKindForms::bsvUnit()
     QCOMPARE(generated, 2);
     QCOMPARE(form->BSVTransactionTable()->RecordCount(), generated);
     QCOMPARE(account.FieldByName(B::Id).AsInteger(), contractId);
+}
+
+// A new contract typed into the form with "Habenzinsen errechnen" gets its interest rows at its
+// first save, the same rows a later load of the contract keeps: alone and in the
+// financial-assets container, with and without income-tax years, the opening date typed first
+// or last.
+void TestAssetKindForms::bsvInterestAtTheFirstSave_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<bool>("inContainer");
+    QTest::addColumn<bool>("taxYears"); // PrmEstAutoGen
+    QTest::addColumn<bool>("openingFirst");
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        QTest::addRow("%s, container, income-tax years", qPrintable(kind))
+            << kind << true << true << true;
+    }
+}
+
+void TestAssetKindForms::bsvInterestAtTheFirstSave()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(bool, inContainer);
+    QFETCH(bool, taxYears);
+    QFETCH(bool, openingFirst);
+    CFixedClock clock(QDate(2026, 12, 13));
+    TFrmVxPersBSV *form = openBSV(dbKind);
+    if (taxYears || inContainer) {
+        // The parameters are read when the form's tables are made: the form opens again.
+        if (taxYears)
+            QVERIFY(m_app->exec({"UPDATE VxParam SET VxParamWert = '1' WHERE VxParamName = "
+                                 "'PrmEstAutoGen' AND VxParamMitarbId IS NULL"}));
+        delete m_form.data();
+        delete m_main.data();
+        if (inContainer) {
+            auto *container = new TFrmVxPersFinanzanlagen;
+            m_form = container;
+            container->SetRightsApplied(true);
+            container->show();
+            container->PersonTable()->Reopen();
+            QVERIFY(container->PersonTable()->Locate(QStringLiteral("VxPersonId"), 1));
+            container->ShowKind(TFrmVxPersBSV::FormClass);
+            form = qobject_cast<TFrmVxPersBSV *>(container->VisibleForm());
+            QVERIFY(form);
+        } else {
+            form = openForm<TFrmVxPersBSV>(dbKind, TFrmVxPersBSV::FormClass, 1);
+            form->ContractAccountTable()->Reopen();
+        }
+    }
+    VxPersBSVKto &account = *form->ContractAccountTable();
+    if (inContainer)
+        account.Append();
+    else
+        m_main->tbtnNew->click();
+    QCOMPARE(account.State(), CDataSetState::Insert);
+    const auto typeInto = [](QWidget *control, const QString &text) {
+        control->setFocus();
+        QTest::keyClicks(control, text);
+    };
+    if (openingFirst)
+        typeInto(form->txtEroeffnung, QStringLiteral("01.03.2024"));
+    typeInto(form->txtKtoNr, QStringLiteral("BSV-ZINS"));
+    typeInto(form->txtHabensatz, QStringLiteral("3"));
+    form->chkGenZins->setFocus();
+    QTest::keyClick(form->chkGenZins, Qt::Key_Space);
+    form->chkGenSparumsaetze->setFocus();
+    QTest::keyClick(form->chkGenSparumsaetze, Qt::Key_Space);
+    typeInto(form->txtSpardatum, QStringLiteral("01.03.2024"));
+    typeInto(form->txtSparbetrag, QStringLiteral("100"));
+    form->cboSparIntervall->setFocus();
+    for (int step = 0; step < 5 && form->cboSparIntervall->currentText() != "monatlich"; ++step)
+        QTest::keyClick(form->cboSparIntervall, Qt::Key_Down);
+    QCOMPARE(form->cboSparIntervall->currentText(), QStringLiteral("monatlich"));
+    // The opening date last: the save takes it from the open field.
+    if (!openingFirst)
+        typeInto(form->txtEroeffnung, QStringLiteral("01.03.2024"));
+    if (inContainer) {
+        form->txtKtoNr->setFocus(); // the date field gives its text up
+        account.Post();
+    } else {
+        m_main->tbtnPost->click();
+    }
+    QCOMPARE(account.State(), CDataSetState::Browse);
+    const int contractId =
+        m_app
+            ->value("SELECT b.VxPersBSVId FROM VxPersBSV b JOIN VxPersKto k ON k.VxPersKtoId = "
+                    "b.VxPersBSVKtoId WHERE k.VxPersKtoNr = 'BSV-ZINS'")
+            .toInt();
+    QVERIFY(contractId > 0);
+    const QString rowsSql =
+        QStringLiteral("SELECT VxPersBSVUmsatzDatum, VxPersBSVUmsatzBetrag, VxPersBSVUmsatzStand, "
+                       "VxPersBSVUmsatzIstZins FROM VxPersBSVUmsatz WHERE VxPersBSVUmsatzBSVId = "
+                       "%1 ORDER BY VxPersBSVUmsatzDatum, VxPersBSVUmsatzIstZins")
+            .arg(contractId);
+    const auto storedRows = [&] {
+        QStringList rows;
+        QSqlQuery query(m_app->db());
+        query.exec(rowsSql);
+        while (query.next())
+            rows << QStringLiteral("%1 %2 %3 %4")
+                        .arg(query.value(0).toDate().toString(Qt::ISODate),
+                             Var::toMoney(query.value(1)).toString(),
+                             Var::toMoney(query.value(2)).toString(), query.value(3).toString());
+        return rows;
+    };
+    const QStringList afterSave = storedRows();
+    // 34 monthly instalments up to today and the interest of 2024 and 2025, booked on
+    // 31 December.
+    QCOMPARE(afterSave.size(), 36);
+    const QStringList interest = afterSave.filter(QRegularExpression(QStringLiteral(" 1$")));
+    QCOMPARE(interest.size(), 2);
+    QVERIFY2(interest.first().startsWith(QStringLiteral("2024-12-31 ")),
+             qPrintable(interest.first()));
+    QVERIFY2(interest.last().startsWith(QStringLiteral("2025-12-31 ")),
+             qPrintable(interest.last()));
+    // The grid shows them.
+    QCOMPARE(form->BSVTransactionTable()->RecordCount(), 36);
+    QCOMPARE(form->grdUmsatz->model()->rowCount(), 36);
+
+    // Loaded again, the contract finds nothing to add or change.
+    if (inContainer)
+        return;
+    delete m_form.data();
+    delete m_main.data();
+    auto *again = openForm<TFrmVxPersBSV>(dbKind, TFrmVxPersBSV::FormClass, 1);
+    again->ContractAccountTable()->Reopen();
+    QVERIFY(again->ContractAccountTable()->Locate(PersonsSchema::PersKtoNr,
+                                                  QStringLiteral("BSV-ZINS")));
+    QCOMPARE(again->BSVTable()->GetId(), contractId);
+    QCOMPARE(storedRows(), afterSave);
 }
 
 // A search on the allocation date conditions the joined "t2" column and finds the account.

@@ -36,6 +36,7 @@
 #include "support/AppFolders.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
@@ -163,7 +164,23 @@ QString domText(const QString &xml)
     return doc.toString(1);
 }
 
+// A message box shown is closed; its text is kept.
+void closeBoxesInto(VxModalDriver &driver, QString &message)
+{
+    driver.add("QMessageBox", [&message](QWidget *box) {
+        message = qobject_cast<QMessageBox *>(box)->text();
+        box->close();
+    });
+}
+
 } // namespace
+
+static void showYearsPage(TFrmVxPersImmobilie *form)
+{
+    for (int tab = 0; tab < form->pgcImmo->count(); ++tab)
+        if (form->pgcImmo->tabText(tab) == QStringLiteral("Einnahmen/Ausgaben"))
+            form->pgcImmo->setCurrentIndex(tab);
+}
 
 // The real-estate form (objects and their unit, the listing by the form's person, queries,
 // generation, loans, picks, print) and the depreciation-scenario form.
@@ -188,6 +205,10 @@ private slots:
     void generatingTwiceGivesTheSameRows();
     void generatingWhileEditing_data();
     void generatingWhileEditing();
+    void generatingForANewObject_data();
+    void generatingForANewObject();
+    void generatingTypedInGrid_data() { VxTestDatabases::addRows(); }
+    void generatingTypedInGrid();
     void loanButtonsByStateAndLevel_data();
     void loanButtonsByStateAndLevel();
     void loanLinkedFromTheLoanForm_data();
@@ -523,9 +544,7 @@ void TestRealEstateForms::generatingWhileEditing()
     VxImmobilie *objects = form->ObjectTable();
     QVERIFY(objects->Locate(ImmoId, 10));
     QVERIFY(form->ParamTable()->Locate(ParamId, 501));
-    for (int tab = 0; tab < form->pgcImmo->count(); ++tab)
-        if (form->pgcImmo->tabText(tab) == QStringLiteral("Einnahmen/Ausgaben"))
-            form->pgcImmo->setCurrentIndex(tab);
+    showYearsPage(form);
     // "Bearbeiten", the name typed and the rent's "Bis" changed in its row, which is not posted.
     objects->Edit();
     form->txtBez->setFocus();
@@ -539,15 +558,17 @@ void TestRealEstateForms::generatingWhileEditing()
     // (a box shown is closed and its text fails the test).
     QString message;
     VxModalDriver driver;
-    driver.add("QMessageBox", [&](QWidget *box) {
-        message = qobject_cast<QMessageBox *>(box)->text();
-        box->close();
-    });
+    closeBoxesInto(driver, message);
+    // The second year row clicked in the grid before.
+    form->grdImmoEA->setCurrentIndex(form->grdImmoEA->model()->index(1, 1));
+    QCOMPARE(FieldInt(*form->YearTable(), EAJahr), 2021);
     form->cmdImmoEAAkt->click();
+    QTest::qWait(20);
     QCOMPARE(message, QString());
     params->Edit();
     params->FieldByName(ParamBis).SetValue(2023);
     form->cmdImmoEAAkt->click();
+    QTest::qWait(20);
     QCOMPARE(message, QString());
     QCOMPARE(objects->State(), CDataSetState::Edit);
 
@@ -577,6 +598,148 @@ void TestRealEstateForms::generatingWhileEditing()
         QCOMPARE(m_app->count(QStringLiteral("VxEStVeranlagung"),
                               QStringLiteral("VxEStVeranlagungJahr = 2073")),
                  2); // Meier's and Schulz's
+}
+
+// A new object, not saved yet: the rent typed as a parameter row that is not posted, the
+// button generates the years into the unit, and the save stores them.
+void TestRealEstateForms::generatingForANewObject_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<bool>("inContainer");
+    QTest::addColumn<bool>("taxYears"); // PrmEstAutoGen
+    for (const QString &kind : VxTestDatabases::availableKinds())
+        for (bool inContainer : {false, true})
+            for (bool taxYears : {false, true})
+                QTest::addRow("%s, %s%s", qPrintable(kind),
+                              inContainer ? "container" : "standalone",
+                              taxYears ? ", income-tax years" : "")
+                    << kind << inContainer << taxYears;
+}
+
+void TestRealEstateForms::generatingForANewObject()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(bool, inContainer);
+    QFETCH(bool, taxYears);
+    m_app = std::make_unique<RealEstateFormsFixture>(dbKind);
+    if (taxYears)
+        QVERIFY(m_app->exec({"UPDATE VxParam SET VxParamWert = '1' WHERE VxParamName = "
+                             "'PrmEstAutoGen' AND VxParamMitarbId IS NULL"}));
+    TFrmVxPersImmobilie *form = nullptr;
+    if (inContainer) {
+        auto *container = new TFrmVxPersFinanzanlagen;
+        m_container = container;
+        container->SetRightsApplied(true);
+        container->show();
+        container->PersonTable()->Reopen();
+        QVERIFY(container->PersonTable()->Locate(QStringLiteral("VxPersonId"), 1));
+        container->ShowKind(TFrmVxPersImmobilie::FormClass);
+        form = qobject_cast<TFrmVxPersImmobilie *>(container->VisibleForm());
+    } else {
+        form = new TFrmVxPersImmobilie;
+        m_form = form;
+        form->SetRightsApplied(true);
+        form->show();
+        form->ObjectTable()->Reopen();
+        QVERIFY(form->PersonList()->Locate(QStringLiteral("VxPersonId"), 1));
+    }
+    QVERIFY(form);
+    VxImmobilie *objects = form->ObjectTable();
+    objects->Append();
+    form->txtBez->setFocus();
+    QTest::keyClicks(form->txtBez, QStringLiteral("Neubau"));
+    showYearsPage(form);
+    VxImmoEAParam *params = form->ParamTable();
+    params->Append();
+    params->FieldByName(ParamVon).SetValue(2024);
+    params->FieldByName(ParamBis).SetValue(2026);
+    params->FieldByName(ParamArt).SetValue(1);
+    params->FieldByName(ParamWert).SetValue(10000);
+    params->FieldByName(ParamStgrg).SetValue(0);
+
+    QString message;
+    VxModalDriver driver;
+    closeBoxesInto(driver, message);
+    form->cmdImmoEAAkt->click();
+    QTest::qWait(20);
+    QCOMPARE(message, QString());
+    QCOMPARE(objects->State(), CDataSetState::Insert);
+    QCOMPARE(form->YearTable()->RecordCount(), 3);
+    // A second run in the same edit gives the same years.
+    form->cmdImmoEAAkt->click();
+    QCOMPARE(message, QString());
+    QCOMPARE(form->YearTable()->RecordCount(), 3);
+    QCOMPARE(form->grdImmoEA->model()->index(0, 0).data().toString(), QStringLiteral("2024"));
+    objects->Post();
+    QCOMPARE(message, QString());
+    const int id = objects->GetId();
+    QCOMPARE(m_app->count(EATable, QStringLiteral("VxImmoEAImmoId = %1 AND VxImmoEAMiete = "
+                                                  "10000")
+                                       .arg(id)),
+             3);
+    QCOMPARE(m_app->count(ImmoTable, QStringLiteral("VxImmoBez = 'Neubau'")), 1);
+    // Edited again: the rent raised and generated anew.
+    objects->Edit();
+    QVERIFY(params->Locate(ParamVon, 2024));
+    params->Edit();
+    params->FieldByName(ParamWert).SetValue(11000);
+    form->cmdImmoEAAkt->click();
+    QTest::qWait(20);
+    QCOMPARE(message, QString());
+    QCOMPARE(form->YearTable()->RecordCount(), 3);
+    objects->Post();
+    QCOMPARE(message, QString());
+    QCOMPARE(m_app->count(EATable, QStringLiteral("VxImmoEAImmoId = %1 AND VxImmoEAMiete = "
+                                                  "11000")
+                                       .arg(id)),
+             3);
+    QCOMPARE(m_app->count(EATable, QStringLiteral("VxImmoEAImmoId = %1").arg(id)), 3);
+    if (taxYears)
+        QCOMPARE(m_app->count(QStringLiteral("VxEStVeranlagung"),
+                              QStringLiteral("VxEStVeranlagungJahr = 2026")),
+                 1);
+}
+
+// "Bearbeiten", the rent's "Bis" typed into its cell, the button clicked with the mouse while
+// the cell is still being edited.
+void TestRealEstateForms::generatingTypedInGrid()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxPersImmobilie *form = open(dbKind);
+    VxImmobilie *objects = form->ObjectTable();
+    QVERIFY(objects->Locate(ImmoId, 10));
+    showYearsPage(form);
+    QString message;
+    VxModalDriver driver;
+    closeBoxesInto(driver, message);
+    objects->Edit();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    CDbGrid *grid = form->grdImmoEAParam;
+    grid->setFocus();
+    // Rows sorted by from, to, kind: 501 (rent) first.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(0, 1)).center());
+    QCOMPARE(FieldInt(*form->ParamTable(), ParamId), 501);
+    for (const QChar c : QStringLiteral("2023"))
+        QTest::keyClicks(QApplication::focusWidget(), QString(c));
+    QTest::mouseClick(form->cmdImmoEAAkt, Qt::LeftButton);
+    QTest::qWait(20);
+    QCOMPARE(message, QString());
+    QCOMPARE(form->YearTable()->RecordCount(), 54);
+    form->grdImmoEA->setCurrentIndex(form->grdImmoEA->model()->index(2, 1));
+    QTest::mouseClick(form->cmdImmoEAAkt, Qt::LeftButton);
+    QTest::qWait(20);
+    QCOMPARE(message, QString());
+    objects->Post();
+    QCOMPARE(message, QString());
+    QCOMPARE(m_app->count(EATable, QStringLiteral("VxImmoEAImmoId = 10")), 54);
+    QCOMPARE(m_app->count(ParamTable, QStringLiteral("VxImmoEAParamId = 501 AND "
+                                                     "VxImmoEAParamBis = 2023")),
+             1);
+    QCOMPARE(m_app->count(EATable, QStringLiteral("VxImmoEAImmoId = 10 AND VxImmoEAJahr = 2023 "
+                                                  "AND VxImmoEAMiete = 12734.5")),
+             1);
 }
 
 void TestRealEstateForms::loanButtonsByStateAndLevel_data()
