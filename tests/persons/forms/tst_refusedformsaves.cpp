@@ -2,8 +2,8 @@
 #include "CDbToolButton.h"
 #include "PersonFormFixture.h"
 #include "TFrmVxMain.h"
+#include "VxFormFixture.h"
 #include "VxMainWindow.h"
-#include "VxModalDriver.h"
 #include "VxSqlTestHelpers.h"
 #include "persons/forms/TFrmVxPersNotizen.h"
 #include "persons/forms/TFrmVxWhrg.h"
@@ -44,16 +44,14 @@ void TestRefusedFormSaves::changedByAnotherAdviser_data()
     QTest::addColumn<QString>("keyColumn");
     QTest::addColumn<QString>("column");
     for (const QString &db : VxTestDatabases::availableKinds()) {
-        QTest::newRow(qPrintable(db + "/currency"))
-            << db << "TFrmVxWhrg"
-            << "VxWhrg"
-            << "VxWhrgId"
-            << "VxWhrgBez";
-        QTest::newRow(qPrintable(db + "/notes"))
-            << db << "TFrmVxPersNotizen"
-            << "VxPersNotiz"
-            << "VxPersNotizId"
-            << "VxPersNotizBetreff";
+        QTest::newRow(qPrintable(db + "/currency")) << db << "TFrmVxWhrg"
+                                                    << "VxWhrg"
+                                                    << "VxWhrgId"
+                                                    << "VxWhrgBez";
+        QTest::newRow(qPrintable(db + "/notes")) << db << "TFrmVxPersNotizen"
+                                                 << "VxPersNotiz"
+                                                 << "VxPersNotizId"
+                                                 << "VxPersNotizBetreff";
     }
 }
 
@@ -105,20 +103,14 @@ void TestRefusedFormSaves::changedByAnotherAdviser()
                                 .arg(table, column, keyColumn)
                                 .arg(id)));
 
-    QStringList messages;
-    VxModalDriver driver;
-    const auto answer = [&driver, &messages](QMessageBox::StandardButton button) {
-        driver.add("QMessageBox", [&messages, button](QWidget *box) {
-            messages << qobject_cast<QMessageBox *>(box)->text();
-            qobject_cast<QMessageBox *>(box)->button(button)->click();
-        });
-    };
-    answer(QMessageBox::Ok);
-    QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);
-    QTRY_VERIFY(driver.done());
-    QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().contains("inzwischen von einem anderen"),
-             qPrintable(messages.first()));
+    {
+        VxMessageBoxAnswer refused(QMessageBox::Ok);
+        QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY(refused.shown());
+        QCOMPARE(refused.count(), 1);
+        QVERIFY2(refused.text().contains("inzwischen von einem anderen"),
+                 qPrintable(refused.text()));
+    }
     QCOMPARE(record->State(), CDataSetState::Edit);
     QCOMPARE(edit->text(), QStringLiteral("Neu getippt"));
     QVERIFY(m_main->tbtnPost->isEnabled());
@@ -126,21 +118,24 @@ void TestRefusedFormSaves::changedByAnotherAdviser()
     QCOMPARE(stored(), QStringLiteral("Vom Kollegen"));
 
     // "Abbruch", "Nein": the record as the other adviser left it.
-    answer(QMessageBox::No);
-    QTest::mouseClick(m_main->tbtnCancel, Qt::LeftButton);
-    QTRY_VERIFY(driver.done());
+    {
+        VxMessageBoxAnswer discard(QMessageBox::No);
+        QTest::mouseClick(m_main->tbtnCancel, Qt::LeftButton);
+        QTRY_VERIFY(discard.shown());
+    }
     QCOMPARE(record->State(), CDataSetState::Browse);
     QCOMPARE(record->FieldByName(keyColumn).AsInteger(), id);
     QCOMPARE(record->FieldByName(column).AsString(), QStringLiteral("Vom Kollegen"));
 
-    // Typed again, the save stores it.
+    // Typed again, the save stores it, without a message.
     m_main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_main));
     typeText();
+    VxMessageBoxAnswer none(QMessageBox::Ok);
     QTest::mouseClick(m_main->tbtnPost, Qt::LeftButton);
     QCOMPARE(record->State(), CDataSetState::Browse);
     QCOMPARE(stored(), QStringLiteral("Neu getippt"));
-    QCOMPARE(messages.size(), 2);
+    QVERIFY2(!none.shown(), qPrintable(none.text()));
 }
 
 QTEST_MAIN(TestRefusedFormSaves)
