@@ -219,6 +219,8 @@ void VxPreparedRead::Run(const QString &key, const Builder &builder, const QVari
     CSqlConnection *connection = CDbSession::Current()->Connection();
     if (!connection || !connection->IsConnected())
         throw VxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
+    // A session the server ended is opened anew first, as for every other statement.
+    connection->RestoreSession();
     ConnectionStatements &statements = statementsOf(*connection);
     auto it = statements.statements.find(key);
     if (it == statements.statements.end())
@@ -243,10 +245,22 @@ void VxPreparedRead::Run(const QString &key, const Builder &builder, const QVari
         ok = prepareAndRun(s, db, bindValues);
     }
     if (!ok) {
-        const QString message = s.query ? s.query->lastError().text() : QString();
+        const QSqlError error = s.query ? s.query->lastError() : QSqlError();
         s.prepared = false;
-        traceQuietly(message + QStringLiteral("\r\n") + literalText(s.sql, bindValues));
-        throw VxError(message);
+        traceQuietly(error.text() + QStringLiteral("\r\n") + literalText(s.sql, bindValues));
+        // Told as the connection tells any statement's failure: a lost session (opened
+        // again before the next statement) and a conflict in German, else a German sentence
+        // with the server's text as the technical reason.
+        switch (connection->NoteFailure(error)) {
+        case SqlFailure::ConnectionLost:
+            throw VxError(CSqlConnection::SessionLostMessage());
+        case SqlFailure::Conflict:
+            throw VxConflictError(CSqlConnection::ConflictMessage());
+        default:
+            throw VxError(QStringLiteral("Die Daten konnten nicht aus der Datenbank gelesen "
+                                         "werden.\nTechnischer Grund: %1")
+                              .arg(error.text()));
+        }
     }
     // Read to the end and release the result: an SQLite statement left open holds its read
     // transaction and keeps other programs from writing.

@@ -33,8 +33,9 @@ public:
     // Runs the statement kept under the key (built by `build` on first use on this connection)
     // with the values in the order of their markers, and hands each row to `row` (the query
     // stands on it; values in the statement's column order); `row` must not run the statement
-    // of the same key again. Raises VxError with the server's message; without a connection
-    // "Es besteht keine Verbindung zur Datenbank.".
+    // of the same key again. Raises VxError in German (a lost session, a conflict as
+    // VxConflictError, else with the server's message as the technical reason); without a
+    // connection "Es besteht keine Verbindung zur Datenbank.".
     static void Run(const QString &key, const Builder &build, const QVariantList &values,
                     const std::function<void(const QSqlQuery &)> &row);
 

@@ -877,7 +877,7 @@ void TFrmVxPersBeteiligungProv::AfterPost(CClientDataSet &dataSet)
     if (m_shares->IsEditing())
         m_shares->Post();
     if (m_prov->InTransaction())
-        m_prov->CommitTransaction();
+        m_prov->CommitPostedRecord();
 }
 
 void TFrmVxPersBeteiligungProv::AfterCancel(CClientDataSet &dataSet)

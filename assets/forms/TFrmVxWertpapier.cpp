@@ -359,7 +359,7 @@ void TFrmVxWertpapier::AfterPost(CClientDataSet &dataSet)
 {
     TFrmBase::AfterPost(dataSet);
     if (&dataSet == m_wp && m_wp->InTransaction())
-        m_wp->CommitTransaction();
+        m_wp->CommitPostedRecord();
 }
 
 void TFrmVxWertpapier::AfterCancel(CClientDataSet &dataSet)

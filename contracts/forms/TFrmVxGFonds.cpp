@@ -834,7 +834,7 @@ void TFrmVxGFonds::AfterPost(CClientDataSet &dataSet)
     TFrmBase::AfterPost(dataSet);
     if (&dataSet == m_fund) {
         if (m_fund->InTransaction() && !m_unitOpen)
-            m_fund->CommitTransaction();
+            m_fund->CommitPostedRecord();
         return;
     }
     // A posted row goes to its place in the order of the grid and stays the current one.

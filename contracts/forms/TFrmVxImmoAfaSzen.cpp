@@ -143,7 +143,7 @@ void TFrmVxImmoAfaSzen::AfterPost(CClientDataSet &dataSet)
 {
     TFrmBase::AfterPost(dataSet);
     if (&dataSet == m_scenario && m_scenario->InTransaction())
-        m_scenario->CommitTransaction();
+        m_scenario->CommitPostedRecord();
 }
 
 void TFrmVxImmoAfaSzen::AfterCancel(CClientDataSet &dataSet)

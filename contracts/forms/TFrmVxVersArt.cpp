@@ -298,7 +298,7 @@ void TFrmVxVersArt::AfterPost(CClientDataSet &dataSet)
     if (&dataSet == m_kind && m_kind->InTransaction()) {
         if (m_assigned->IsEditing())
             m_assigned->Post();
-        m_kind->CommitTransaction();
+        m_kind->CommitPostedRecord();
     }
 }
 

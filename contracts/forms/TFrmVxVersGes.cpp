@@ -215,7 +215,7 @@ void TFrmVxVersGes::AfterPost(CClientDataSet &dataSet)
     if (&dataSet == m_ges && m_ges->InTransaction()) {
         if (m_assigned->IsEditing())
             m_assigned->Post();
-        m_ges->CommitTransaction();
+        m_ges->CommitPostedRecord();
     }
 }
 

@@ -246,14 +246,16 @@ void CDbTable::takeBackRefusedPost()
     if (!m_inTransaction)
         return;
     m_commitRefused = true;
+    // Not taken back (the row is hidden or gone meanwhile): the post's statements stay in the
+    // cache, so that nothing of it is lost to a later commit.
+    if (!ReopenPostedRecord())
+        return;
     if (m_postCacheMark < m_transactionCache.size())
         m_transactionCache.erase(m_transactionCache.begin() + qsizetype(m_postCacheMark),
                                  m_transactionCache.end());
     m_statementCached = false;
     if (m_registered && m_registry)
         m_registry->DropCachedChanges(this, m_postLogMark);
-    if (!ReopenPostedRecord())
-        return;
     if (State() == CDataSetState::Insert)
         m_positionBeforeInsert = m_postPositionBeforeInsert;
     m_scrollAllowed = false;

@@ -295,7 +295,7 @@ void TFrmVxAuswMappeDef::AfterPost(CClientDataSet &dataSet)
         return;
     if (isEditing(*m_pages))
         m_pages->Post();
-    m_folders->CommitTransaction();
+    m_folders->CommitPostedRecord();
 }
 
 void TFrmVxAuswMappeDef::BeforeEdit(CClientDataSet &dataSet)

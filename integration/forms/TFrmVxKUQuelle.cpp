@@ -214,7 +214,7 @@ void TFrmVxKUQuelle::AfterPost(CClientDataSet &dataSet)
 {
     TFrmBase::AfterPost(dataSet);
     if (&dataSet == m_sources && m_sources->InTransaction())
-        m_sources->CommitTransaction();
+        m_sources->CommitPostedRecord();
 }
 
 void TFrmVxKUQuelle::AfterCancel(CClientDataSet &dataSet)

@@ -367,7 +367,7 @@ void TFrmVxPersNotizen::AfterPost(CClientDataSet &dataSet)
         return;
     // Filing correspondence writes each note with its attachment in a transaction of its own.
     if (m_notes->InTransaction() && !m_filingCorrespondence)
-        m_notes->CommitTransaction();
+        m_notes->CommitPostedRecord();
     NotifyForms(PersonFormClass, QStringLiteral("4"));
 }
 

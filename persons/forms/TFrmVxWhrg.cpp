@@ -140,7 +140,7 @@ void TFrmVxWhrg::AfterPost(CClientDataSet &dataSet)
 {
     TFrmBase::AfterPost(dataSet);
     if (&dataSet == m_whrg && m_whrg->InTransaction())
-        m_whrg->CommitTransaction();
+        m_whrg->CommitPostedRecord();
 }
 
 void TFrmVxWhrg::AfterCancel(CClientDataSet &dataSet)

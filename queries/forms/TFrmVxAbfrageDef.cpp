@@ -435,7 +435,7 @@ void TFrmVxAbfrageDef::AfterPost(CClientDataSet &dataSet)
     if (!m_query || &dataSet != m_query.data() || !m_query->InTransaction())
         return;
     postPendingEdits();
-    m_query->CommitTransaction();
+    m_query->CommitPostedRecord();
     if (CallerForm()) {
         restoreEditingTables();
         closeThroughCaller(1);

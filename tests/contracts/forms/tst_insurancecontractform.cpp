@@ -773,11 +773,13 @@ void TestInsuranceContractForm::refusedSaveKeepsTheInput_data()
     for (const QString &db : VxTestDatabases::availableKinds()) {
         QTest::newRow(qPrintable(db + "/changed")) << db << "changed";
         QTest::newRow(qPrintable(db + "/deleted")) << db << "deleted";
+        if (db == VxTestDatabases::MariaDB)
+            QTest::newRow(qPrintable(db + "/session lost")) << db << "session lost";
     }
 }
 
-// A contract whose save the database refuses (another adviser changed or deleted it meanwhile)
-// stays in its edit with the amount typed: "Speichern" and "Abbruch"
+// A contract whose save the database refuses (another adviser changed or deleted it meanwhile,
+// the connection was lost) stays in its edit with the amount typed: "Speichern" and "Abbruch"
 // stay enabled, closing asks, "Abbruch" shows the contracts as stored now (a deleted one no
 // longer listed), and the next save stores what the user typed then.
 void TestInsuranceContractForm::refusedSaveKeepsTheInput()
