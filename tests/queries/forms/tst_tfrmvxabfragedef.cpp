@@ -659,6 +659,8 @@ void TestFrmVxAbfrageDef::refusedRowStays()
     }
     QVERIFY(m_queries->IsEditing());
     QCOMPARE(stored(), before);
+}
+
 // A "Datenbankfeld" whose field was never chosen is refused on saving, naming its attribute;
 // before, it was saved and the run failed with a message naming neither attribute nor query.
 void TestFrmVxAbfrageDef::columnItemWithoutColumnRefusedOnSave()
