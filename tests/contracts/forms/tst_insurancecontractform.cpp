@@ -21,8 +21,8 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
