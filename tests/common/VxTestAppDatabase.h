@@ -177,3 +177,18 @@ private:
     VxScopedEnv m_env;
     VxTestDb m_db;
 };
+
+// The rows of a test of a refused save: the other adviser changed or deleted the record between
+// its load and its save, and on MariaDB the program's session was lost meanwhile (column
+// "other").
+inline void VxAddRefusedSaveRows()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("other");
+    for (const QString &db : VxTestDatabases::availableKinds()) {
+        QTest::newRow(qPrintable(db + "/changed")) << db << "changed";
+        QTest::newRow(qPrintable(db + "/deleted")) << db << "deleted";
+        if (db == VxTestDatabases::MariaDB)
+            QTest::newRow(qPrintable(db + "/session lost")) << db << "session lost";
+    }
+}

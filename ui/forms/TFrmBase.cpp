@@ -1091,7 +1091,9 @@ void TFrmBase::closeEvent(QCloseEvent *event)
     FormClose(event);
     // A form opened from another one (an evaluation's contract, a picker) returns the user to
     // it, not to whichever window the workspace would activate next. Once this one is gone.
-    if (event->isAccepted() && m_callerForm && m_callerForm->window()->isVisible())
+    // Top-level windows are left to the window system.
+    if (event->isAccepted() && m_callerForm && m_callerForm->window()->isVisible() &&
+        outermostForm(m_callerForm)->SubWindow())
         QTimer::singleShot(0, m_callerForm.data(), [caller = m_callerForm] {
             if (caller)
                 caller->BringToFront();

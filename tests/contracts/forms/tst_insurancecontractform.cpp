@@ -768,14 +768,7 @@ QString domText(const QString &xml)
 
 void TestInsuranceContractForm::refusedSaveKeepsTheInput_data()
 {
-    QTest::addColumn<QString>("dbKind");
-    QTest::addColumn<QString>("other"); // what happens between the load and the save
-    for (const QString &db : VxTestDatabases::availableKinds()) {
-        QTest::newRow(qPrintable(db + "/changed")) << db << "changed";
-        QTest::newRow(qPrintable(db + "/deleted")) << db << "deleted";
-        if (db == VxTestDatabases::MariaDB)
-            QTest::newRow(qPrintable(db + "/session lost")) << db << "session lost";
-    }
+    VxAddRefusedSaveRows();
 }
 
 // A contract whose save the database refuses (another adviser changed or deleted it meanwhile,

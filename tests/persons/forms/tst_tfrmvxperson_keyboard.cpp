@@ -456,14 +456,7 @@ void TestFrmVxPersonKeyboard::relationIsStoredWhole()
 
 void TestFrmVxPersonKeyboard::refusedSaveKeepsTheInput_data()
 {
-    QTest::addColumn<QString>("dbKind");
-    QTest::addColumn<QString>("other"); // what happens between the load and the save
-    for (const QString &db : VxTestDatabases::availableKinds()) {
-        QTest::newRow(qPrintable(db + "/changed")) << db << "changed";
-        QTest::newRow(qPrintable(db + "/deleted")) << db << "deleted";
-        if (db == VxTestDatabases::MariaDB)
-            QTest::newRow(qPrintable(db + "/session lost")) << db << "session lost";
-    }
+    VxAddRefusedSaveRows();
 }
 
 // A save the database refuses (another adviser changed or deleted the person meanwhile, the
