@@ -19,6 +19,15 @@ std::optional<int> defaultKind(const QString &parameter)
     return ParamValueToInt(GetParamValue(parameter, GetAppManager()->GetUserId()));
 }
 
+// A second standard row stored by another adviser at the same time refuses the save.
+QString standardRowConflict(const QString &what)
+{
+    return QStringLiteral("Für die Person wurde inzwischen von einem anderen Benutzer %1 "
+                          "gespeichert; eine Person hat nur eine. Ihre Änderungen sind nicht "
+                          "gespeichert und bleiben erhalten; bitte laden Sie die Person neu.")
+        .arg(what);
+}
+
 // After a row with the standard flag was posted: every other row of the same person that is
 // loaded in the table and carries the flag loses it. Rows of other persons in the same table
 // keep theirs: a table loaded for several persons (a list, an import) must not take the
@@ -74,6 +83,8 @@ VxPersAdr::VxPersAdr(QObject *parent) : CDbTable(parent)
 {
     SetTableName(PersAdrTable);
     SelectAllColumns();
+    SetSingleFlagPerGroup(PersAdrStd, PersAdrPersId,
+                          standardRowConflict(QStringLiteral("eine Standardadresse")));
 }
 
 CDbTable *VxPersAdr::GetCountryLookup()
@@ -189,6 +200,8 @@ VxPersKomm::VxPersKomm(QObject *parent) : CDbTable(parent)
 {
     SetTableName(PersKommTable);
     SelectAllColumns();
+    SetSingleFlagPerGroup(PersKommStd, PersKommPersId,
+                          standardRowConflict(QStringLiteral("eine Standardkommunikation")));
 }
 
 int VxPersKomm::GetId() const

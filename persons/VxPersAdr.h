@@ -7,7 +7,8 @@
 // A person's addresses (table VxPersAdr), of which at most one is the person's standard
 // address. A new address draws its key, is no standard address and takes the kind the
 // parameter PrmStdAdrTyp names. Posting a standard address takes the flag from the same
-// person's other standard addresses loaded in the table.
+// person's other standard addresses loaded in the table; a save is refused when another user
+// stored a standard address for the person meanwhile.
 class VxPersAdr : public CDbTable
 {
 public:

@@ -250,6 +250,15 @@ public:
     // into it (the controls of a form). False outside a transaction.
     bool TransactionHasChanges(
         const std::function<bool(const CDbTable &joined)> &pendingInput = {}) const;
+    // At most one row per value of `groupColumn` may carry `flagColumn` = 1 (a person's
+    // standard address), also between two users saving at the same time. A save that writes
+    // a row carrying the flag reads, inside its server transaction and with a locking read (a
+    // second writer of the group waits for the first), the group's rows carrying it: one that
+    // is not among this table's own rows carrying it (which its hooks look after) was stored
+    // by another user meanwhile, and the save is refused with `conflictMessage` as a save of a
+    // row changed meanwhile is: nothing is stored.
+    void SetSingleFlagPerGroup(const QString &flagColumn, const QString &groupColumn,
+                               const QString &conflictMessage);
 
     // --- archived rows and filters ---
     void ShowArchivedRows(bool showArchived, bool refreshLookups = true);
@@ -587,6 +596,15 @@ private:
     void finishCommit();
     void takeBackRefusedPost();
     void reloadAfterRefusedCommit(const QList<QPointer<CDbTable>> &joined);
+    // The single flag per group: the group of the row just written when it carries the flag,
+    // and the conflict message when a group written since the last check holds the flag on a
+    // row not among the table's own flagged rows (empty when none does).
+    void noteFlaggedRow(int change);
+    bool writesFlaggedRow() const;
+    QString flaggedGroupsProblem();
+    QStringList ownFlaggedKeys(const QVariant &group) const;
+    // Outside a transaction, after the row's statement: raises the conflict at once.
+    void checkFlaggedGroupsNow();
     // Relations.
     bool relationNeedsRefresh(const CDbTableRelation &relation) const;
     void refreshRelation(CDbTableRelation &relation);
@@ -641,6 +659,10 @@ private:
     CBookmark m_postPositionBeforeInsert;
     // The commit of this owner's transaction was refused: its rollback reads the rows again.
     bool m_commitRefused = false;
+    QString m_singleFlagColumn;
+    QString m_singleFlagGroupColumn;
+    QString m_singleFlagMessage;
+    QVariantList m_flaggedGroups; // written, not yet checked
     bool m_writesEnabled = false;
     bool m_scrollAllowed = false;
     QStringList m_primaryKeys;

@@ -10,6 +10,7 @@
 #include "table/CDbTablePrivate.h"
 
 #include <QScopeGuard>
+#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -57,6 +58,7 @@ void CDbTable::StartTransaction()
         return;
     m_joinedTables.clear();
     m_transactionCache.clear();
+    m_flaggedGroups.clear();
     m_statementCached = false;
     m_inTransaction = true;
     m_transactionOwner = true;
@@ -131,6 +133,135 @@ void CDbTable::runCacheEntries(size_t from, size_t to)
     }
 }
 
+void CDbTable::SetSingleFlagPerGroup(const QString &flagColumn, const QString &groupColumn,
+                                     const QString &conflictMessage)
+{
+    m_singleFlagColumn = flagColumn;
+    m_singleFlagGroupColumn = groupColumn;
+    m_singleFlagMessage = conflictMessage;
+    m_flaggedGroups.clear();
+}
+
+namespace {
+
+bool flagSet(const CField *flag)
+{
+    return flag && !flag->IsNull() && flag->AsInteger() != 0;
+}
+
+} // namespace
+
+bool CDbTable::writesFlaggedRow() const
+{
+    return !m_inTransaction && !m_singleFlagColumn.isEmpty() &&
+           flagSet(FindField(m_singleFlagColumn));
+}
+
+void CDbTable::noteFlaggedRow(int change)
+{
+    if (m_singleFlagColumn.isEmpty() || change == DbRowChange::Deleted ||
+        !flagSet(FindField(m_singleFlagColumn)))
+        return;
+    const CField *group = FindField(m_singleFlagGroupColumn);
+    if (!group || group->IsNull())
+        return;
+    const QVariant value = CStmt::BindValue(group->Value());
+    if (!m_flaggedGroups.contains(value))
+        m_flaggedGroups.append(value);
+}
+
+// The keys of the group's rows this table holds with the flag set, the row being posted
+// included: the rows its own post or its hooks account for.
+QStringList CDbTable::ownFlaggedKeys(const QVariant &group) const
+{
+    // Compared as text: the server and the table may hand the same number in other types.
+    QStringList keys;
+    const QString &keyColumn = m_primaryKeys.first();
+    const auto add = [&](const Variant &key, const Variant &flag, const Variant &rowGroup) {
+        if (!Var::isNullOrEmpty(flag) && flag.toInt() != 0 &&
+            rowGroup.toString() == group.toString() && !Var::isNullOrEmpty(key))
+            keys.append(key.toString());
+    };
+    const Variant storedKeys = GetFieldValues(keyColumn, true);
+    const Variant storedFlags = GetFieldValues(m_singleFlagColumn, true);
+    const Variant storedGroups = GetFieldValues(m_singleFlagGroupColumn, true);
+    if (Var::isArray(storedKeys) && Var::isArray(storedFlags) && Var::isArray(storedGroups)) {
+        const QVariantList k = storedKeys.toList();
+        const QVariantList f = storedFlags.toList();
+        const QVariantList g = storedGroups.toList();
+        for (qsizetype i = 0; i < k.size() && i < f.size() && i < g.size(); ++i)
+            add(k.at(i), f.at(i), g.at(i));
+    }
+    if (IsEditing()) {
+        const CField *key = FindField(keyColumn);
+        const CField *flag = FindField(m_singleFlagColumn);
+        const CField *rowGroup = FindField(m_singleFlagGroupColumn);
+        if (key && flag && rowGroup)
+            add(key->Value(), flag->Value(), rowGroup->Value());
+    }
+    return keys;
+}
+
+QString CDbTable::flaggedGroupsProblem()
+{
+    if (m_flaggedGroups.isEmpty())
+        return QString();
+    CSqlConnection *connection = Connection();
+    if (!connection)
+        throw VxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
+    // Without a single key column the rows are only counted.
+    const bool byKey = m_primaryKeys.size() == 1;
+    const QString column = byKey ? m_primaryKeys.first() : m_singleFlagColumn;
+    const QString condition =
+        QStringLiteral("%1 = ? AND %2 = ?").arg(m_singleFlagGroupColumn, m_singleFlagColumn);
+    const CDriverInfo *driver = Driver();
+    // Locking: a row another user writes at the same moment is waited for and counted.
+    const QString sql =
+        driver ? driver->SelectForUpdateSql(column, m_tableName, condition)
+               : QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(column, m_tableName, condition);
+    for (const QVariant &group : std::as_const(m_flaggedGroups)) {
+        QVariantList values{group, 1};
+        if (driver)
+            values = driver->BindValues(values);
+        QSqlQuery query(connection->Database());
+        query.setForwardOnly(true);
+        bool ran = query.prepare(sql);
+        if (ran) {
+            for (const QVariant &value : std::as_const(values))
+                query.addBindValue(value);
+            ran = query.exec();
+        }
+        if (!ran) {
+            SqlFailure kind = SqlFailure::Other;
+            const QString message =
+                StatementFailureText(*connection, query.lastError(), sql, values, &kind);
+            qCWarning(lcSql).noquote() << "statement failed:" << message;
+            RaiseStatementFailure(message, kind);
+        }
+        // A flagged row that is not one of this table's own flagged rows was stored by another
+        // user (this table's hooks take the flag from its own other rows after a post).
+        const QStringList own = byKey ? ownFlaggedKeys(group) : QStringList();
+        int flagged = 0;
+        bool foreign = false;
+        while (query.next()) {
+            ++flagged;
+            if (byKey && !own.contains(query.value(0).toString()))
+                foreign = true;
+        }
+        if (byKey ? foreign : flagged > 1)
+            return m_singleFlagMessage;
+    }
+    return QString();
+}
+
+void CDbTable::checkFlaggedGroupsNow()
+{
+    const QString problem = flaggedGroupsProblem();
+    m_flaggedGroups.clear();
+    if (!problem.isEmpty())
+        throw VxError(problem);
+}
+
 void CDbTable::CommitTransaction()
 {
     if (!m_inTransaction)
@@ -168,6 +299,11 @@ void CDbTable::CommitTransaction()
             CDbTable *table = *it;
             const size_t deletes = table->trailingDeletesStart();
             table->runCacheEntries(deletes, table->m_transactionCache.size());
+        }
+        for (CDbTable *table : run.tables) {
+            const QString problem = table->flaggedGroupsProblem();
+            if (!problem.isEmpty())
+                throw RowConflict{problem};
         }
         for (CDbTable *table : run.tables)
             if (table->m_registered && table->m_registry)
@@ -216,6 +352,7 @@ void CDbTable::CommitTransaction()
     m_transactionOwner = false;
     m_commitRefused = false;
     m_transactionCache.clear();
+    m_flaggedGroups.clear();
     m_joinedTables.clear();
     m_statementCached = false;
     RecalcFields();
@@ -289,6 +426,7 @@ void CDbTable::reloadAfterRefusedCommit(const QList<QPointer<CDbTable>> &joined)
 // event of their own; their owner tells the forms.
 void CDbTable::finishCommit()
 {
+    m_flaggedGroups.clear();
     m_dataSafe.Clear();
     m_inTransaction = false;
     m_transactionOwner = false;
@@ -333,6 +471,7 @@ void CDbTable::RollbackTransaction()
     m_transactionOwner = false;
     m_commitRefused = false;
     m_transactionCache.clear();
+    m_flaggedGroups.clear();
     m_joinedTables.clear();
     m_statementCached = false;
     if (reload)

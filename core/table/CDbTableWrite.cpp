@@ -272,8 +272,9 @@ void CDbTable::writeUpdate()
     const bool blobs = hasBlobsToWrite(false);
     if (recipe.columns.empty() && !blobs)
         return;
+    const bool flagged = !recipe.columns.empty() && writesFlaggedRow();
     std::optional<CDbServerTransaction> post;
-    if (postRunsSeveralStatements(!recipe.columns.empty(), blobs))
+    if (postRunsSeveralStatements(!recipe.columns.empty(), blobs) || flagged)
         post.emplace();
     if (!recipe.columns.empty()) {
         collectWriteKeys(recipe, true);
@@ -281,6 +282,8 @@ void CDbTable::writeUpdate()
     }
     if (blobs)
         writeCurrentBlobs(false);
+    if (flagged)
+        checkFlaggedGroupsNow();
     if (post)
         post->Commit();
 }
@@ -345,12 +348,15 @@ void CDbTable::writeInsert()
         throw VxError(QStringLiteral("Der neue Datensatz der Tabelle „%1“ enthält keine Werte.")
                           .arg(m_tableName));
     const bool blobs = hasBlobsToWrite(true);
+    const bool flagged = writesFlaggedRow();
     std::optional<CDbServerTransaction> post;
-    if (postRunsSeveralStatements(true, blobs))
+    if (postRunsSeveralStatements(true, blobs) || flagged)
         post.emplace();
     runWrite(DbRowChange::Inserted);
     if (blobs)
         writeCurrentBlobs(true);
+    if (flagged)
+        checkFlaggedGroupsNow();
     if (post)
         post->Commit();
 }
@@ -381,6 +387,7 @@ void CDbTable::runWrite(int change)
     // log hears of, nor a row reported as not saved that is in the table.
     writeRecipe(*m_lastWrite, m_lastWriteSql, change, [this] { return LastStatementText(); });
     logRowChange(change, m_inTransaction);
+    noteFlaggedRow(change);
 }
 
 QString CDbTable::sqlOfRecipe(const WriteRecipe &recipe)

@@ -3,6 +3,7 @@
 // Small statement helpers shared by the database fixtures of the tests.
 
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -10,7 +11,29 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+#include <QThread>
 #include <QVariant>
+
+// MariaDB, on the connection of another session: waits until a session of the server waits
+// for a lock (the program held up by what that session holds). Empty when one did; else why
+// not: "the program never waited" after `ms`, or the failing query's error.
+inline QString VxAwaitLockWait(QSqlQuery &q, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    for (;;) {
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE "
+                                   "trx_state = 'LOCK WAIT'")) ||
+            !q.next())
+            return QStringLiteral("waiting sessions: ") + q.lastError().text();
+        if (q.value(0).toInt() > 0)
+            return QString();
+        if (deadline.hasExpired())
+            return QStringLiteral("the program never waited");
+        // The server renews its table of transactions only when it was not read for a tenth
+        // of a second.
+        QThread::msleep(150);
+    }
+}
 
 // Runs the statements; false (with a warning naming the statement) at the first failure.
 inline bool VxExecAll(const QSqlDatabase &db, const QStringList &statements)

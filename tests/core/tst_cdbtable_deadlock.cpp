@@ -10,6 +10,7 @@
 #include "table/CDbTableLog.h"
 
 #include "VxErrorText.h"
+#include "VxSqlTestHelpers.h"
 #include "VxTestAppDatabase.h"
 #include "VxTestDatabases.h"
 
@@ -89,21 +90,10 @@ private:
             if (!q.exec(first))
                 return fail(first);
             m_holding = true;
-            QDeadlineTimer deadline(10000);
-            for (;;) {
-                if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX "
-                                           "WHERE trx_state = 'LOCK WAIT'")) ||
-                    !q.next())
-                    return fail(QStringLiteral("waiting sessions"));
-                if (q.value(0).toInt() > 0)
-                    break;
-                if (deadline.hasExpired()) {
-                    m_problem = QStringLiteral("the program never waited");
-                    break;
-                }
-                // The server renews the table of transactions only when it was not read for
-                // a tenth of a second.
-                QThread::msleep(150);
+            m_problem = VxAwaitLockWait(q, 10000);
+            if (m_problem.startsWith(QLatin1String("waiting sessions"))) {
+                m_failed = true;
+                return;
             }
             if (!q.exec(second))
                 fail(second);

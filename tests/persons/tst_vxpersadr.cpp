@@ -1,7 +1,10 @@
 #include "PersonsTestDatabase.h"
+#include "VxError.h"
 #include "persons/PersonsSchema.h"
 #include "persons/VxPersAdr.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace PersonsSchema;
@@ -134,6 +137,32 @@ void TestVxPersAdr::standardRows()
                              .arg(columns.table, columns.standard))
                  .toInt(),
              2);
+
+    // Another adviser stored a standard row for the person meanwhile: a new standard row
+    // posted on its own (as an import posts it) is refused and stored nowhere.
+    QSqlDatabase otherAdviser = m_db->testDb().openSecondConnection(QStringLiteral("other"));
+    QSqlQuery other(otherAdviser);
+    QVERIFY2(other.exec(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (900, 1, 1)")
+                            .arg(columns.table, columns.id, columns.personId, columns.standard)),
+             qPrintable(other.lastError().text()));
+    const QString rowsOfPerson =
+        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = 1").arg(columns.table, columns.personId);
+    const int before = m_db->value(rowsOfPerson).toInt();
+    table->Append();
+    table->FieldByName(columns.personId).SetValue(1);
+    table->FieldByName(columns.standard).SetValue(1);
+    QString refusal;
+    try {
+        table->Post();
+    } catch (const VxError &error) {
+        refusal = error.message();
+    }
+    QVERIFY2(refusal.contains(QStringLiteral("inzwischen von einem anderen Benutzer")),
+             qPrintable(refusal));
+    QCOMPARE(table->State(), CDataSetState::Insert);
+    table->Cancel();
+    QCOMPARE(m_db->value(rowsOfPerson).toInt(), before);
+    QCOMPARE(standardOf(plain), 1);
 }
 
 void TestVxPersAdr::kindOfNewRows_data()

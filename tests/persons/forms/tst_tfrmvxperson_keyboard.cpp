@@ -5,6 +5,7 @@
 #include "TFrmVxMain.h"
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
+#include "VxSqlTestHelpers.h"
 #include "persons/VxPersBez.h"
 #include "persons/VxPersKto.h"
 #include "persons/forms/TFrmVxPerson.h"
@@ -12,10 +13,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSqlError>
 #include <QTabWidget>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 // A person entered by keyboard alone, in the main window as the adviser works: the main
 // window's "Person" item opens the form, the data tool bar's keys insert and save, Ctrl+Tab
@@ -35,6 +42,8 @@ private slots:
     void relationIsStoredWhole();
     void refusedSaveKeepsTheInput_data();
     void refusedSaveKeepsTheInput();
+    void secondStandardRowIsRefused_data();
+    void secondStandardRowIsRefused();
 };
 
 namespace {
@@ -120,6 +129,60 @@ void chooseInCell(const QString &text)
     // The item view takes the choice and closes the list on its next turn.
     QTRY_VERIFY(QApplication::focusWidget() != list);
 }
+
+// Another adviser's save on a thread and a connection of its own: it writes its rows in a
+// transaction, waits until the program waits for a lock they hold, and commits then.
+class OtherAdviserSaving
+{
+public:
+    OtherAdviserSaving(const VxTestDb &db, const QStringList &statements)
+        : m_thread([this, &db, statements] { run(db, statements); })
+    {
+        QDeadlineTimer deadline(10000);
+        while (!m_written && !m_problem.loadRelaxed() && !deadline.hasExpired())
+            QThread::msleep(5);
+    }
+    ~OtherAdviserSaving()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    // Empty when the program waited for the rows and the commit went through.
+    QString finish()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_message;
+    }
+
+private:
+    void run(const VxTestDb &db, const QStringList &statements)
+    {
+        {
+            QSqlDatabase connection = db.openSecondConnection(QStringLiteral("saving"));
+            QSqlQuery q(connection);
+            const auto fail = [&](const QString &what) {
+                m_message = what + QStringLiteral(": ") + q.lastError().text();
+                m_problem.storeRelaxed(1);
+            };
+            if (!q.exec(QStringLiteral("START TRANSACTION")))
+                return fail(QStringLiteral("begin"));
+            for (const QString &statement : statements)
+                if (!q.exec(statement))
+                    return fail(statement);
+            m_written = true;
+            m_message = VxAwaitLockWait(q, 5000);
+            if (!q.exec(QStringLiteral("COMMIT")))
+                fail(QStringLiteral("commit"));
+        }
+        QSqlDatabase::removeDatabase(db.connectionName() + QStringLiteral("_saving"));
+    }
+
+    std::atomic<bool> m_written = false;
+    QAtomicInt m_problem = 0;
+    QString m_message;
+    std::thread m_thread;
+};
 
 // Selects the text of a header field and types over it.
 void retype(QWidget *edit, const QString &text)
@@ -568,6 +631,94 @@ void TestFrmVxPersonKeyboard::refusedSaveKeepsTheInput()
     QCOMPARE(person->State(), CDataSetState::Browse);
     QCOMPARE(storedName(), QStringLiteral("Schmidt"));
     QCOMPARE(messages.size(), 3);
+}
+
+void TestFrmVxPersonKeyboard::secondStandardRowIsRefused_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("field"); // "Telefon" or "Straße" of the header
+    QTest::addColumn<bool>("uncommitted");
+    for (const QString &db : VxTestDatabases::availableKinds())
+        for (const char *field : {"Telefon", "Straße"})
+            for (const bool uncommitted : {false, true})
+                if (!uncommitted || db == VxTestDatabases::MariaDB)
+                    QTest::newRow(qPrintable(db + '/' + QString::fromUtf8(field) +
+                                             (uncommitted ? "/uncommitted" : "/committed")))
+                        << db << QString::fromUtf8(field) << uncommitted;
+}
+
+// Two advisers give the person without any address or communication row its first telephone
+// number (or street) at the same time: the second save is refused with the input kept, the
+// person keeps one standard row and is listed once. The other adviser's row is committed
+// before the save, or still being written while the save runs (then the save waits for it).
+void TestFrmVxPersonKeyboard::secondStandardRowIsRefused()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QString, field);
+    QFETCH(bool, uncommitted);
+    const bool phone = field == "Telefon";
+    const QString table = phone ? QStringLiteral("VxPersKomm") : QStringLiteral("VxPersAdr");
+    const QString column =
+        phone ? QStringLiteral("VxPersKommTelefon") : QStringLiteral("VxPersAdrStrasse");
+    PersonFormFixture app(dbKind);
+    TFrmVxMain main;
+    TFrmVxPerson *form = openPersonForm(app, &main);
+    QVERIFY(form);
+    VxPerson *person = form->PersonTable();
+    CDbEdit *edit = phone ? form->txtTelefon : form->txtStrasse;
+    QVERIFY(edit->text().isEmpty());
+    const QString otherRow = QStringLiteral("INSERT INTO %1 (%1Id, %1PersId, %2, %1Std) VALUES "
+                                            "(900, 1, 'Vom Kollegen', 1)")
+                                 .arg(table, column);
+    const QString standardRows =
+        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %1PersId = 1 AND %1Std = 1").arg(table);
+
+    form->txtName->setFocus();
+    key(Qt::Key_F2); // "Ändern"
+    retype(edit, "Neu getippt");
+    QCOMPARE(person->State(), CDataSetState::Edit);
+
+    std::unique_ptr<OtherAdviserSaving> saving;
+    QSqlDatabase otherAdviser;
+    if (uncommitted) {
+        saving = std::make_unique<OtherAdviserSaving>(app.testDb(), QStringList{otherRow});
+    } else {
+        otherAdviser = app.testDb().openSecondConnection(QStringLiteral("other"));
+        QSqlQuery otherQuery(otherAdviser);
+        QVERIFY2(otherQuery.exec(otherRow), qPrintable(otherQuery.lastError().text()));
+    }
+
+    QStringList messages;
+    VxModalDriver driver;
+    driver.add("QMessageBox", [&messages](QWidget *box) {
+        messages << qobject_cast<QMessageBox *>(box)->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    key(Qt::Key_S, Qt::ControlModifier);
+    if (saving)
+        QVERIFY2(saving->finish().isEmpty(), qPrintable(saving->finish()));
+    QTRY_VERIFY(driver.done());
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains("inzwischen von einem anderen Benutzer"),
+             qPrintable(messages.first()));
+    QCOMPARE(person->State(), CDataSetState::Edit);
+    QCOMPARE(edit->text(), QStringLiteral("Neu getippt"));
+    QVERIFY(main.tbtnPost->isEnabled());
+    QCOMPARE(app.value(standardRows).toInt(), 1);
+    QCOMPARE(app.value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(), 1);
+
+    // "Abbruch", "Nein": the person with the other adviser's row, listed once.
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    driver.add("QMessageBox", [](QWidget *box) {
+        qobject_cast<QMessageBox *>(box)->button(QMessageBox::No)->click();
+    });
+    QTest::mouseClick(main.tbtnCancel, Qt::LeftButton);
+    QTRY_VERIFY(driver.done());
+    QCOMPARE(person->State(), CDataSetState::Browse);
+    QCOMPARE(edit->text(), QStringLiteral("Vom Kollegen"));
+    person->Reopen();
+    QCOMPARE(person->RecordCount(), 1);
 }
 
 QTEST_MAIN(TestFrmVxPersonKeyboard)
