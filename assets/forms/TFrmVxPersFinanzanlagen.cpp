@@ -309,19 +309,24 @@ void TFrmVxPersFinanzanlagen::ShowKind(const QString &formClass)
     TFrmBase *form = nullptr;
     FindHostedForm(formClass, form);
     if (!form) {
-        hideEmbedded();
         // The kind's form is placed by the panel's layout: no scaling or fitting while it is
-        // created.
+        // created. A kind refused (no right, not available) leaves the kind shown before as it
+        // was, with the action bar on its record: hidden, that record would stay the target of
+        // "Löschen" unseen.
         SetLayoutSuspended(true);
         try {
             form = OpenFormByClassName(formClass, true, CFormStyle::Normal);
         } catch (...) {
             SetLayoutSuspended(false);
+            markShownKind();
             throw;
         }
         SetLayoutSuspended(false);
-        if (!form)
+        if (!form) {
+            markShownKind();
             return;
+        }
+        hideEmbedded();
         form->hide();
         EmbedForm(form, pnlAsset);
         form->RefitControls();
@@ -333,6 +338,14 @@ void TFrmVxPersFinanzanlagen::ShowKind(const QString &formClass)
     SetExportEnabled(form->CanExport());
     ReopenForPerson();
     SendFormState(srcAssets);
+}
+
+void TFrmVxPersFinanzanlagen::markShownKind()
+{
+    const TFrmBase *shown = VisibleForm();
+    const CSideBarItem item = shown ? sbrAssets->FindItem(shown->ClassName()) : CSideBarItem();
+    if (item.IsValid())
+        sbrAssets->SetCurrentItem(item.group, item.index);
 }
 
 void TFrmVxPersFinanzanlagen::ReopenForPerson()

@@ -76,6 +76,8 @@ public:
 
 private:
     void hideEmbedded();
+    // The side bar's current item: the kind shown.
+    void markShownKind();
     void openPersonForm();
 
     BsUser *m_users = nullptr;

@@ -2,6 +2,8 @@
 #include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "CDbLookupComboBox.h"
+#include "CDbToolButton.h"
+#include "CSideBar.h"
 #include "Clock.h"
 #include "KindFormsTestKit.h"
 #include "VxFormFixture.h"
@@ -12,6 +14,7 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
@@ -69,6 +72,8 @@ private slots:
     void sideBarAnswers();
     void openedFromTheContainer_data();
     void openedFromTheContainer();
+    void containerRefusedKind_data();
+    void containerRefusedKind();
 
 private:
     TFrmVxPersBankanlage *openDeposits(const QString &dbKind, int personId = 1);
@@ -1116,6 +1121,91 @@ void TestAssetKindForms::openedFromTheContainer()
     QList<int> ids = columnValues(*contracts, idField);
     std::sort(ids.begin(), ids.end());
     QCOMPARE(ids, listed);
+}
+
+namespace {
+
+// Every form but the loans: an adviser without a right on them.
+class RightsWithoutLoans : public CRightsProvider
+{
+public:
+    CAuthRight GetAuthRight(const QString &component) const override
+    {
+        return {true, component == QStringLiteral("TFrmVxPersKredit") ? 0 : int(AuthRight::All)};
+    }
+};
+
+void clickKind(TFrmVxPersFinanzanlagen *container, const QString &caption)
+{
+    QListWidget *list = container->sbrAssets->List();
+    const QList<QListWidgetItem *> rows = list->findItems(caption, Qt::MatchExactly);
+    QCOMPARE(rows.size(), 1);
+    list->scrollToItem(rows.first());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(rows.first()).center());
+}
+
+} // namespace
+
+void TestAssetKindForms::containerRefusedKind_data()
+{
+    QTest::addColumn<QString>("shownBefore"); // the kind shown when "Kredite" is clicked
+    QTest::newRow("building society shown") << QStringLiteral("Bausparverträge");
+    QTest::newRow("nothing shown") << QString();
+}
+
+// A kind the adviser has no right on is refused; the container stays on the kind it showed,
+// with the action bar on that kind's record, or, with none shown, offers no record command:
+// no command acts on a record the adviser does not see.
+void TestAssetKindForms::containerRefusedKind()
+{
+    QFETCH(QString, shownBefore);
+    writeAllKinds(VxTestDatabases::SQLite);
+    SetRightsProvider(std::make_unique<RightsWithoutLoans>());
+    QPointer<TFrmVxPersFinanzanlagen> container = new TFrmVxPersFinanzanlagen;
+    m_form = container.data();
+    container->SetRightsApplied(true);
+    container->show();
+    QVERIFY(QTest::qWaitForWindowExposed(container));
+    container->PersonTable()->Reopen();
+    QVERIFY(container->PersonTable()->Locate(QStringLiteral("VxPersonId"), 1));
+    const auto button = [&container](const QString &text) -> CDbToolButton * {
+        for (CDbToolButton *candidate : container->ActionButtons())
+            if (candidate->text() == text)
+                return candidate;
+        return nullptr;
+    };
+    QVERIFY(button(QStringLiteral("Löschen")));
+
+    TFrmBase *shown = nullptr;
+    if (!shownBefore.isEmpty()) {
+        clickKind(container, shownBefore);
+        shown = container->VisibleForm();
+        QVERIFY(qobject_cast<TFrmVxPersBSV *>(shown));
+        CClientDataSet *contracts = qobject_cast<TFrmVxPersBSV *>(shown)->GetContractDataSet();
+        QCOMPARE(contracts->RecordCount(), 1);
+        QVERIFY(button(QStringLiteral("Löschen"))->isEnabled());
+    }
+
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        clickKind(container, QStringLiteral("Kredite"));
+        QCOMPARE(ok.count(), 1);
+        QCOMPARE(ok.text(), TFrmBase::NoRightText);
+    }
+    QCOMPARE(container->VisibleForm(), shown);
+    QCOMPARE(container->sbrAssets->CurrentItem().caption,
+             shownBefore.isEmpty() ? QStringLiteral("Kredite") : shownBefore);
+    if (shown) {
+        QVERIFY(shown->isVisible());
+        QCOMPARE(container->srcAssets->DataSet(), shown->CurrentSource()->DataSet());
+        QVERIFY(button(QStringLiteral("Löschen"))->isEnabled());
+    } else {
+        QVERIFY(!container->srcAssets->DataSet());
+        for (CDbToolButton *action : container->ActionButtons())
+            QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+    }
+    QCOMPARE(m_app->count(QStringLiteral("VxPersBSV")), 2);
 }
 
 QTEST_MAIN(TestAssetKindForms)
