@@ -1,0 +1,270 @@
+// The income-tax assessment inside the person's "Finanzanlagen" as an adviser works there: the
+// salary and a rented flat are entered in their own pages of the same container, then the
+// assessment of the year is computed from what they stored.
+
+#include "../../persons/forms/PersonsFormsFixture.h"
+#include "CDbEdit.h"
+#include "CDbLookupComboBox.h"
+#include "CDbToolButton.h"
+#include "CGroupedGrid.h"
+#include "VxFormFixture.h"
+#include "VxTestDatabases.h"
+#include "assets/AssetsSchema.h"
+#include "assets/LoansSchema.h"
+#include "assets/OtherAssetsSchema.h"
+#include "assets/VxPersKredit.h"
+#include "assets/VxPersSonstAnlagen.h"
+#include "assets/forms/AssetsForms.h"
+#include "assets/forms/TFrmVxPersFinanzanlagen.h"
+#include "contracts/OtherIncomeSchema.h"
+#include "contracts/RealEstateSchema.h"
+#include "contracts/VxImmobilien.h"
+#include "contracts/VxPersEASonstige.h"
+#include "contracts/VxPersImmobilien.h"
+#include "contracts/forms/ContractsForms.h"
+#include "contracts/forms/TFrmVxPersEASonstige.h"
+#include "contracts/forms/TFrmVxPersImmobilie.h"
+#include "evaluations/EStSchema.h"
+#include "evaluations/VxEStVeranlagung.h"
+#include "evaluations/forms/EvaluationsForms.h"
+#include "evaluations/forms/TFrmVxPersEstVeranlagung.h"
+#include "persons/AssessmentSchema.h"
+#include "persons/FollowUpSchema.h"
+#include "persons/PersonsSchema.h"
+#include "persons/VxBenutzerWVL.h"
+#include "persons/VxPersKto.h"
+#include "persons/VxPerson.h"
+
+#include <QAbstractItemView>
+#include <QMessageBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// Anna Anders (1) owns the flat "Wohnung" (object 10) wholly from 2020; its rent of 9.600 a
+// year (2020 to 2030) is entered as a parameter, not yet generated into years. New income-tax
+// years are kept up by the assets.
+class EStContainerFixture : public PersonsFormsFixture
+{
+public:
+    explicit EStContainerFixture(const QString &kind)
+        : PersonsFormsFixture(kind, true, AuthRight::All,
+                              {PersonsDbSchema(), FollowUpDbSchema(), AssessmentDbSchema(),
+                               AssetsDbSchema(), LoansDbSchema(), OtherAssetsDbSchema(),
+                               OtherIncomeDbSchema(), RealEstateDbSchema(),
+                               EStAssessmentDbSchema()})
+    {
+        RegisterPersonTableClasses();
+        RegisterPersKtoTableClasses();
+        RegisterFollowUpTableClasses();
+        RegisterLoanTableClasses();
+        RegisterOtherAssetTableClasses();
+        RegisterOtherIncomeTableClasses();
+        RegisterRealEstateObjectClasses();
+        RegisterRealEstateShareClasses();
+        RegisterEStAssessmentTableClasses();
+        RegisterAssetsForms();
+        RegisterContractsForms();
+        RegisterEvaluationsForms();
+        if (!exec({"UPDATE VxParam SET VxParamWert = '1' WHERE VxParamName = 'PrmEstAutoGen'",
+                   "INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES (1, "
+                   "'Anders', 'Anna')",
+                   "INSERT INTO VxImmobilie (VxImmoId, VxImmoBez) VALUES (10, 'Wohnung')",
+                   "INSERT INTO VxPersImmobilie (VxPersImmoId, VxPersImmoPersId, "
+                   "VxPersImmoImmoId, VxPersImmoAnteil, VxPersImmoDatum, VxPersImmoEigen) "
+                   "VALUES (100, 1, 10, 100, '2020-01-01', 0)",
+                   "INSERT INTO VxImmoEAParam (VxImmoEAParamId, VxImmoEAParamImmoId, "
+                   "VxImmoEAParamVon, VxImmoEAParamBis, VxImmoEAParamArt, VxImmoEAParamWert, "
+                   "VxImmoEAParamStgrg) VALUES (1, 10, 2020, 2030, 1, 9600, 0)"}))
+            qFatal("fixture not written");
+    }
+};
+
+// The text of a position row under the person in the assessment's tree.
+QString shownPersonPosition(TFrmVxPersEstVeranlagung *form, const QString &name)
+{
+    CGroupedGrid *grid = form->Grid();
+    const std::function<QString(const CGridNode &)> find = [&](const CGridNode &node) {
+        for (const auto &child : node.children) {
+            if (child->kind == CGridNodeKind::Data &&
+                grid->Level(child->level).name == TFrmVxPersEstVeranlagung::LevelPersonRows &&
+                grid->DisplayText(*child, 0).endsWith(name))
+                return grid->DisplayText(*child, 1);
+            const QString below = find(*child);
+            if (!below.isNull())
+                return below;
+        }
+        return QString();
+    };
+    return find(*grid->Root());
+}
+
+void typeText(QWidget *control, const QString &text)
+{
+    control->setFocus();
+    QTest::keyClicks(control, text);
+}
+
+// Alt+Down opens the list, Home and Down walk to the entry, Return takes it.
+void chooseEntry(QComboBox *list, const QString &text)
+{
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+    QTRY_VERIFY(list->view()->isVisible());
+    QTest::keyClick(list->view(), Qt::Key_Home);
+    for (int step = 0; step < list->count() && list->view()->currentIndex().data() != text; ++step)
+        QTest::keyClick(list->view(), Qt::Key_Down);
+    QCOMPARE(list->view()->currentIndex().data().toString(), text);
+    QTest::keyClick(list->view(), Qt::Key_Return);
+    QTRY_VERIFY(!list->view()->isVisible());
+}
+
+} // namespace
+
+class TestEStAssessmentContainer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void computedFromContractsSavedInTheContainer_data() { VxTestDatabases::addRows(); }
+    void computedFromContractsSavedInTheContainer();
+
+private:
+    std::unique_ptr<EStContainerFixture> m_app;
+    QPointer<TFrmVxPersFinanzanlagen> m_container;
+};
+
+void TestEStAssessmentContainer::cleanup()
+{
+    delete m_container.data();
+    m_app.reset();
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+}
+
+// Anna's flat (rent 9.600 a year) has its years generated and saved in the container, then her
+// salary is entered with its group only: the save says that it does not reach the assessment
+// without a tax position, and the assessment of 2026, computed in the same container, shows
+// the rent and no wages. With the position chosen and saved, the next computation takes the
+// wages as well.
+void TestEStAssessmentContainer::computedFromContractsSavedInTheContainer()
+{
+    QFETCH(QString, dbKind);
+    m_app = std::make_unique<EStContainerFixture>(dbKind);
+    m_container = new TFrmVxPersFinanzanlagen;
+    m_container->SetRightsApplied(true);
+    m_container->show();
+    m_container->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_container));
+    m_container->PersonTable()->Reopen();
+    QVERIFY(m_container->PersonTable()->Locate(QStringLiteral("VxPersonId"), 1));
+    const auto press = [this](const QString &text) {
+        for (CDbToolButton *button : m_container->ActionButtons())
+            if (button->text() == text) {
+                QVERIFY2(button->isEnabled(), qPrintable(text));
+                button->click();
+                return;
+            }
+        QFAIL(qPrintable(text));
+    };
+
+    // The flat: "Ändern", its years generated from the rent, "Speichern".
+    m_container->ShowKind(TFrmVxPersImmobilie::FormClass);
+    auto *estate = qobject_cast<TFrmVxPersImmobilie *>(m_container->VisibleForm());
+    QVERIFY(estate);
+    QVERIFY(estate->ObjectTable()->Locate(RealEstateSchema::ImmoId, 10));
+    press(QStringLiteral("Ändern"));
+    for (int tab = 0; tab < estate->pgcImmo->count(); ++tab)
+        if (estate->pgcImmo->tabText(tab) == QStringLiteral("Einnahmen/Ausgaben"))
+            estate->pgcImmo->setCurrentIndex(tab);
+    {
+        VxMessageBoxAnswer answer(QMessageBox::Ok);
+        estate->cmdImmoEAAkt->click();
+        press(QStringLiteral("Speichern"));
+        QCOMPARE(answer.texts(), QStringList());
+    }
+    QCOMPARE(estate->ObjectTable()->State(), CDataSetState::Browse);
+    QCOMPARE(m_app
+                 ->value("SELECT COUNT(*) FROM VxImmoEinnahmeAusgabe WHERE VxImmoEAImmoId = 10 "
+                         "AND VxImmoEAMiete = 9600")
+                 .toInt(),
+             11);
+
+    // The salary: 5.000 twelve times a year from 2020, its group chosen and nothing else.
+    m_container->ShowKind(TFrmVxPersEASonstige::FormClass);
+    auto *income = qobject_cast<TFrmVxPersEASonstige *>(m_container->VisibleForm());
+    QVERIFY(income);
+    press(QStringLiteral("Neu"));
+    QCOMPARE(income->RowTable()->State(), CDataSetState::Insert);
+    typeText(income->txtBez, QStringLiteral("Gehalt"));
+    chooseEntry(income->cboGruppe, QStringLiteral("Einkünfte aus nichtselbständiger Arbeit"));
+    typeText(income->txtVon, QStringLiteral("01.01.2020"));
+    typeText(income->txtBetrag, QStringLiteral("5000"));
+    income->txtBetragAnz->setFocus();
+    income->txtBetragAnz->selectAll();
+    QTest::keyClicks(income->txtBetragAnz, QStringLiteral("12"));
+    QCOMPARE(income->cboEStPos->currentText(), QString());
+    {
+        VxMessageBoxAnswer answer(QMessageBox::Ok);
+        press(QStringLiteral("Speichern"));
+        QCOMPARE(answer.texts(), QStringList{TFrmVxPersEASonstige::TaxPositionMissingText.arg(
+                                     QStringLiteral("Gehalt"))});
+    }
+    QCOMPARE(income->RowTable()->State(), CDataSetState::Browse);
+    const auto storedPosition = [this] {
+        return m_app
+            ->value(QStringLiteral("SELECT VxPersEASonstEStPosId FROM VxPersEASonst WHERE "
+                                   "VxPersEASonstBez = 'Gehalt'"))
+            .toInt();
+    };
+    QCOMPARE(storedPosition(), 0);
+
+    // The assessment of 2026: "Ändern", "Steuer berechnen", "Speichern".
+    m_container->ShowKind(TFrmVxPersEstVeranlagung::FormClass);
+    auto *form = qobject_cast<TFrmVxPersEstVeranlagung *>(m_container->VisibleForm());
+    QVERIFY(form);
+    VxEStVeranlagung *assessment = form->AssessmentTable();
+    const auto compute = [&] {
+        QVERIFY(assessment->Locate(EStSchema::VeranlJahr, 2026));
+        press(QStringLiteral("Ändern"));
+        VxMessageBoxAnswer answer(QMessageBox::Ok);
+        form->tbtnSteuerBerechnen->click();
+        press(QStringLiteral("Speichern"));
+        QCOMPARE(answer.texts(), QStringList());
+        QCOMPARE(assessment->State(), CDataSetState::Browse);
+    };
+    const QString wages = QStringLiteral("Bruttoarbeitslohn");
+    const QString rent = QStringLiteral("Einkünfte aus Vermietung und Verpachtung");
+    compute();
+    QCOMPARE(shownPersonPosition(form, wages), QStringLiteral("0,00"));
+    QCOMPARE(shownPersonPosition(form, rent), QStringLiteral("9.600,00"));
+
+    // The position chosen for the salary and saved, without a word.
+    m_container->ShowKind(TFrmVxPersEASonstige::FormClass);
+    QVERIFY(income->RowTable()->Locate(OtherIncomeSchema::Bez, QStringLiteral("Gehalt")));
+    press(QStringLiteral("Ändern"));
+    chooseEntry(income->cboEStPos, wages);
+    {
+        VxMessageBoxAnswer answer(QMessageBox::Ok);
+        press(QStringLiteral("Speichern"));
+        QCOMPARE(answer.texts(), QStringList());
+    }
+    QCOMPARE(storedPosition(), 4);
+
+    m_container->ShowKind(TFrmVxPersEstVeranlagung::FormClass);
+    compute();
+    QCOMPARE(shownPersonPosition(form, wages), QStringLiteral("60.000,00"));
+    QCOMPARE(shownPersonPosition(form, rent), QStringLiteral("9.600,00"));
+    const Money tax = assessment->GetTax();
+    QVERIFY(tax > Money());
+    QCOMPARE(Var::toMoney(m_app->value(
+                 QStringLiteral("SELECT VxEStVeranlagungSteuer FROM VxEStVeranlagung WHERE "
+                                "VxEStVeranlagungJahr = 2026"))),
+             tax);
+}
+
+QTEST_MAIN(TestEStAssessmentContainer)
+#include "tst_estassessmentcontainer.moc"
