@@ -43,9 +43,7 @@
 
 namespace {
 
-// Anna Anders (1) owns the flat "Wohnung" (object 10) wholly from 2020; its rent of 9.600 a
-// year (2020 to 2030) is entered as a parameter, not yet generated into years. New income-tax
-// years are kept up by the assets.
+// Anna Anders (1) without any contract yet; new income-tax years are kept up by the assets.
 class EStContainerFixture : public PersonsFormsFixture
 {
 public:
@@ -70,14 +68,7 @@ public:
         RegisterEvaluationsForms();
         if (!exec({"UPDATE VxParam SET VxParamWert = '1' WHERE VxParamName = 'PrmEstAutoGen'",
                    "INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES (1, "
-                   "'Anders', 'Anna')",
-                   "INSERT INTO VxImmobilie (VxImmoId, VxImmoBez) VALUES (10, 'Wohnung')",
-                   "INSERT INTO VxPersImmobilie (VxPersImmoId, VxPersImmoPersId, "
-                   "VxPersImmoImmoId, VxPersImmoAnteil, VxPersImmoDatum, VxPersImmoEigen) "
-                   "VALUES (100, 1, 10, 100, '2020-01-01', 0)",
-                   "INSERT INTO VxImmoEAParam (VxImmoEAParamId, VxImmoEAParamImmoId, "
-                   "VxImmoEAParamVon, VxImmoEAParamBis, VxImmoEAParamArt, VxImmoEAParamWert, "
-                   "VxImmoEAParamStgrg) VALUES (1, 10, 2020, 2030, 1, 9600, 0)"}))
+                   "'Anders', 'Anna')"}))
             qFatal("fixture not written");
     }
 };
@@ -145,11 +136,12 @@ void TestEStAssessmentContainer::cleanup()
         QGuiApplication::restoreOverrideCursor();
 }
 
-// Anna's flat (rent 9.600 a year) has its years generated and saved in the container, then her
-// salary is entered with its group only: the save says that it does not reach the assessment
-// without a tax position, and the assessment of 2026, computed in the same container, shows
-// the rent and no wages. With the position chosen and saved, the next computation takes the
-// wages as well.
+// Anna's first flat (rent 9.600 a year) is entered in the container with its years generated
+// before the first save (the button did nothing for a new object while the list was empty, so
+// no year, no rent), then her salary with its group only: the save says that it does not reach
+// the assessment without a tax position, and the assessment of 2026, computed in the same
+// container, shows the rent and no wages. With the position chosen and saved, the next computation
+// takes the wages as well.
 void TestEStAssessmentContainer::computedFromContractsSavedInTheContainer()
 {
     QFETCH(QString, dbKind);
@@ -171,25 +163,37 @@ void TestEStAssessmentContainer::computedFromContractsSavedInTheContainer()
         QFAIL(qPrintable(text));
     };
 
-    // The flat: "Ändern", its years generated from the rent, "Speichern".
+    // Her first flat: "Neu", its name, the rent of 9.600 a year from 2020 to 2030, its years
+    // generated, "Speichern".
     m_container->ShowKind(TFrmVxPersImmobilie::FormClass);
     auto *estate = qobject_cast<TFrmVxPersImmobilie *>(m_container->VisibleForm());
     QVERIFY(estate);
-    QVERIFY(estate->ObjectTable()->Locate(RealEstateSchema::ImmoId, 10));
-    press(QStringLiteral("Ändern"));
+    QCOMPARE(estate->ObjectTable()->RecordCount(), 0);
+    press(QStringLiteral("Neu"));
+    QCOMPARE(estate->ObjectTable()->State(), CDataSetState::Insert);
+    typeText(estate->txtBez, QStringLiteral("Wohnung"));
     for (int tab = 0; tab < estate->pgcImmo->count(); ++tab)
         if (estate->pgcImmo->tabText(tab) == QStringLiteral("Einnahmen/Ausgaben"))
             estate->pgcImmo->setCurrentIndex(tab);
+    VxImmoEAParam *params = estate->ParamTable();
+    params->Append();
+    params->FieldByName(RealEstateSchema::ParamVon).SetValue(2020);
+    params->FieldByName(RealEstateSchema::ParamBis).SetValue(2030);
+    params->FieldByName(RealEstateSchema::ParamArt).SetValue(1);
+    params->FieldByName(RealEstateSchema::ParamWert).SetValue(9600);
+    params->FieldByName(RealEstateSchema::ParamStgrg).SetValue(0);
     {
         VxMessageBoxAnswer answer(QMessageBox::Ok);
         estate->cmdImmoEAAkt->click();
+        QCOMPARE(estate->YearTable()->RecordCount(), 11);
         press(QStringLiteral("Speichern"));
         QCOMPARE(answer.texts(), QStringList());
     }
     QCOMPARE(estate->ObjectTable()->State(), CDataSetState::Browse);
     QCOMPARE(m_app
-                 ->value("SELECT COUNT(*) FROM VxImmoEinnahmeAusgabe WHERE VxImmoEAImmoId = 10 "
-                         "AND VxImmoEAMiete = 9600")
+                 ->value("SELECT COUNT(*) FROM VxImmoEinnahmeAusgabe e JOIN VxPersImmobilie s ON "
+                         "s.VxPersImmoImmoId = e.VxImmoEAImmoId WHERE s.VxPersImmoPersId = 1 AND "
+                         "s.VxPersImmoAnteil = 100 AND e.VxImmoEAMiete = 9600")
                  .toInt(),
              11);
 
