@@ -2,38 +2,17 @@
 // salary and a rented flat are entered in their own pages of the same container, then the
 // assessment of the year is computed from what they stored.
 
-#include "../../persons/forms/PersonsFormsFixture.h"
 #include "CDbEdit.h"
 #include "CDbLookupComboBox.h"
 #include "CDbToolButton.h"
 #include "CGroupedGrid.h"
+#include "EStContractsFixture.h"
 #include "VxFormFixture.h"
 #include "VxTestDatabases.h"
-#include "assets/AssetsSchema.h"
-#include "assets/LoansSchema.h"
-#include "assets/OtherAssetsSchema.h"
-#include "assets/VxPersKredit.h"
-#include "assets/VxPersSonstAnlagen.h"
-#include "assets/forms/AssetsForms.h"
 #include "assets/forms/TFrmVxPersFinanzanlagen.h"
-#include "contracts/OtherIncomeSchema.h"
-#include "contracts/RealEstateSchema.h"
-#include "contracts/VxImmobilien.h"
-#include "contracts/VxPersEASonstige.h"
-#include "contracts/VxPersImmobilien.h"
-#include "contracts/forms/ContractsForms.h"
 #include "contracts/forms/TFrmVxPersEASonstige.h"
 #include "contracts/forms/TFrmVxPersImmobilie.h"
-#include "evaluations/EStSchema.h"
-#include "evaluations/VxEStVeranlagung.h"
-#include "evaluations/forms/EvaluationsForms.h"
 #include "evaluations/forms/TFrmVxPersEstVeranlagung.h"
-#include "persons/AssessmentSchema.h"
-#include "persons/FollowUpSchema.h"
-#include "persons/PersonsSchema.h"
-#include "persons/VxBenutzerWVL.h"
-#include "persons/VxPersKto.h"
-#include "persons/VxPerson.h"
 
 #include <QAbstractItemView>
 #include <QMessageBox>
@@ -42,36 +21,6 @@
 #include <QToolButton>
 
 namespace {
-
-// Anna Anders (1) without any contract yet; new income-tax years are kept up by the assets.
-class EStContainerFixture : public PersonsFormsFixture
-{
-public:
-    explicit EStContainerFixture(const QString &kind)
-        : PersonsFormsFixture(kind, true, AuthRight::All,
-                              {PersonsDbSchema(), FollowUpDbSchema(), AssessmentDbSchema(),
-                               AssetsDbSchema(), LoansDbSchema(), OtherAssetsDbSchema(),
-                               OtherIncomeDbSchema(), RealEstateDbSchema(),
-                               EStAssessmentDbSchema()})
-    {
-        RegisterPersonTableClasses();
-        RegisterPersKtoTableClasses();
-        RegisterFollowUpTableClasses();
-        RegisterLoanTableClasses();
-        RegisterOtherAssetTableClasses();
-        RegisterOtherIncomeTableClasses();
-        RegisterRealEstateObjectClasses();
-        RegisterRealEstateShareClasses();
-        RegisterEStAssessmentTableClasses();
-        RegisterAssetsForms();
-        RegisterContractsForms();
-        RegisterEvaluationsForms();
-        if (!exec({"UPDATE VxParam SET VxParamWert = '1' WHERE VxParamName = 'PrmEstAutoGen'",
-                   "INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES (1, "
-                   "'Anders', 'Anna')"}))
-            qFatal("fixture not written");
-    }
-};
 
 // The text of a position row under the person in the assessment's tree.
 QString shownPersonPosition(TFrmVxPersEstVeranlagung *form, const QString &name)
@@ -124,7 +73,7 @@ private slots:
     void computedFromContractsSavedInTheContainer();
 
 private:
-    std::unique_ptr<EStContainerFixture> m_app;
+    std::unique_ptr<EStContractsFixture> m_app;
     QPointer<TFrmVxPersFinanzanlagen> m_container;
 };
 
@@ -145,7 +94,7 @@ void TestEStAssessmentContainer::cleanup()
 void TestEStAssessmentContainer::computedFromContractsSavedInTheContainer()
 {
     QFETCH(QString, dbKind);
-    m_app = std::make_unique<EStContainerFixture>(dbKind);
+    m_app = std::make_unique<EStContractsFixture>(dbKind);
     m_container = new TFrmVxPersFinanzanlagen;
     m_container->SetRightsApplied(true);
     m_container->show();
