@@ -18,8 +18,10 @@
 #include "table/CDbTable.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSplitter>
@@ -28,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <utility>
 
 using namespace OtherIncomeSchema;
 
@@ -642,8 +645,15 @@ void TFrmVxPersEASonstige::AfterOpen(CClientDataSet &dataSet)
 void TFrmVxPersEASonstige::BeforePost(CClientDataSet &dataSet)
 {
     TFrmVxPersAssetBasis::BeforePost(dataSet);
-    if (&dataSet == m_rows && !m_rows->QueryMode() && intOf(*m_rows, GrpId) == 0)
+    if (&dataSet != m_rows || m_rows->QueryMode())
+        return;
+    if (intOf(*m_rows, GrpId) == 0)
         throw VxError(GroupMissingText);
+    // No group names a single tax position (wages may be taxed in full or under the
+    // progression clause, pensions in part): the user chooses it, and is told when it is
+    // missing, since the field lies below the amounts.
+    m_postWithoutTaxPosition =
+        ChosenKind() == Income && m_rows->GetTaxEffect() > 0.0 && m_rows->GetTaxPositionId() == 0;
 }
 
 void TFrmVxPersEASonstige::AfterPost(CClientDataSet &dataSet)
@@ -662,6 +672,9 @@ void TFrmVxPersEASonstige::AfterPost(CClientDataSet &dataSet)
     }
     RefreshOverview();
     SetCaptionField(Bez);
+    if (std::exchange(m_postWithoutTaxPosition, false))
+        QMessageBox::information(this, QGuiApplication::applicationDisplayName(),
+                                 TaxPositionMissingText.arg(m_rows->GetName()), QMessageBox::Ok);
 }
 
 void TFrmVxPersEASonstige::AfterDelete(CClientDataSet &dataSet)

@@ -37,6 +37,12 @@ public:
     static inline const QString KindName = QStringLiteral("VxEASonstArtBez");
     static inline const QString GroupMissingText =
         QStringLiteral("Bitte wählen Sie eine Gruppe aus.");
+    // Said after saving income that counts for income tax but has no tax position (%1: its
+    // name): the group does not say which position it is, so the assessment cannot take it.
+    static inline const QString TaxPositionMissingText = QStringLiteral(
+        "„%1“ ist gespeichert, geht aber ohne Steuerposition nicht in die "
+        "Einkommensteuerveranlagung ein. Bitte wählen Sie eine Steuerposition, damit der "
+        "Betrag dort berücksichtigt wird.");
     // The kinds of VxEASonstArt.
     static constexpr int Income = 1;
     static constexpr int Expense = 2;
@@ -136,5 +142,7 @@ private:
     int m_shownGroupId = -1;
     bool m_syncingOverview = false;
     bool m_reopeningAfterPost = false;
+    // The row being posted is income for the assessment without a tax position.
+    bool m_postWithoutTaxPosition = false;
     bool m_destroying = false;
 };

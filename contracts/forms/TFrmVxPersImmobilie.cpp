@@ -860,7 +860,8 @@ void TFrmVxPersImmobilie::ShowLoans()
 
 void TFrmVxPersImmobilie::cmdImmoEAAktClick()
 {
-    if (!m_object->Active() || m_object->IsEmpty())
+    // A new object is not among the stored rows: the person's first one leaves them empty.
+    if (!m_object->Active() || (m_object->IsEmpty() && !ObjectEditing()))
         return;
     if (m_params->Active() && m_params->IsEditing())
         m_params->Post();

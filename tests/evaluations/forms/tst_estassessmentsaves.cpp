@@ -3,30 +3,18 @@
 // the assessment afterwards stores the computed tax; a change by a second program still stops
 // the save, and the print shows what is stored.
 
-#include "../../persons/forms/PersonsFormsFixture.h"
 #include "CDbEdit.h"
+#include "EStContractsFixture.h"
 #include "VxErrorText.h"
 #include "VxFormFixture.h"
 #include "VxTestDatabases.h"
-#include "assets/AssetsSchema.h"
-#include "assets/LoansSchema.h"
-#include "assets/OtherAssetsSchema.h"
-#include "assets/forms/AssetsForms.h"
 #include "contracts/OtherIncomeSchema.h"
 #include "contracts/VxPersEASonstige.h"
-#include "contracts/forms/ContractsForms.h"
 #include "contracts/forms/TFrmVxPersEASonstige.h"
 #include "evaluations/EStSchema.h"
 #include "evaluations/VxEStVeranlagung.h"
 #include "evaluations/forms/EStAssessmentPrint.h"
-#include "evaluations/forms/EvaluationsForms.h"
 #include "evaluations/forms/TFrmVxPersEstVeranlagung.h"
-#include "persons/AssessmentSchema.h"
-#include "persons/FollowUpSchema.h"
-#include "persons/PersonsSchema.h"
-#include "persons/VxBenutzerWVL.h"
-#include "persons/VxPersKto.h"
-#include "persons/VxPerson.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -38,27 +26,12 @@ namespace {
 
 // Anna (1) earns 3000 a month from 2020 (other income 100, group 1, wages). Her assessment 100
 // of 2023 is computed automatically from her assets; new tax years are kept up by the assets.
-class SavesFixture : public PersonsFormsFixture
+class SavesFixture : public EStContractsFixture
 {
 public:
-    explicit SavesFixture(const QString &kind)
-        : PersonsFormsFixture(kind, true, AuthRight::All,
-                              {PersonsDbSchema(), FollowUpDbSchema(), AssessmentDbSchema(),
-                               AssetsDbSchema(), LoansDbSchema(), OtherAssetsDbSchema(),
-                               OtherIncomeDbSchema(), EStAssessmentDbSchema()})
+    explicit SavesFixture(const QString &kind) : EStContractsFixture(kind)
     {
-        RegisterPersonTableClasses();
-        RegisterPersKtoTableClasses();
-        RegisterFollowUpTableClasses();
-        RegisterOtherIncomeTableClasses();
-        RegisterEStAssessmentTableClasses();
-        RegisterAssetsForms();
-        RegisterContractsForms();
-        RegisterEvaluationsForms();
-        if (!exec({"UPDATE VxParam SET VxParamWert = '1' WHERE VxParamName = 'PrmEstAutoGen'",
-                   "INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES (1, "
-                   "'Anders', 'Anna')",
-                   "INSERT INTO VxPersEASonst (VxPersEASonstId, VxPersEASonstPersId, "
+        if (!exec({"INSERT INTO VxPersEASonst (VxPersEASonstId, VxPersEASonstPersId, "
                    "VxPersEASonstGrpId, VxPersEASonstBez, VxPersEASonstVon, "
                    "VxPersEASonstBetrag, VxPersEASonstBetragAnz, VxPersEASonstEStPosId, "
                    "VxPersEASonstSteuerwirkung, VxPersEASonstWhrgId) VALUES (100, 1, 1, "
