@@ -388,7 +388,12 @@ QDate VxPersBSV::openingDate()
     if (GetAccountId() <= 0)
         return {};
     VxPersBSVKto *account = GetAccount();
-    return account->Active() && account->RecordCount() > 0 ? account->GetOpeningDate() : QDate();
+    // A new account is not counted among the rows while it is inserted, yet its contract is
+    // posted before it: the first contract of a person finds its account only as the row being
+    // entered, and its first post takes the next interest date from that row's opening date.
+    return account->Active() && (account->RecordCount() > 0 || account->IsEditing())
+               ? account->GetOpeningDate()
+               : QDate();
 }
 
 Gen::Plan VxPersBSV::GetPlan()

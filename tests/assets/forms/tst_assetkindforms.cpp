@@ -53,6 +53,8 @@ private slots:
     void bsvUnit();
     void bsvInterestAtTheFirstSave_data();
     void bsvInterestAtTheFirstSave();
+    void bsvInterestOfAPersonsFirstContract_data();
+    void bsvInterestOfAPersonsFirstContract();
     void bsvQueryByExample_data() { VxTestDatabases::addRows(); }
     void bsvQueryByExample();
     void bsvLoanButtons_data();
@@ -81,6 +83,11 @@ private:
     TFrmVxPersSonstAnlage *openOtherAssets(const QString &dbKind, int personId = 1);
     // The fixture with a row of every kind for persons 1 and 2.
     void writeAllKinds(const QString &dbKind);
+    // The stored rows of a building-society contract by date: date, amount, balance, interest
+    // flag.
+    QStringList bsvRows(int contractId) const;
+    // The key of the contract on the account with the number.
+    int bsvContractOf(const QString &accountNumber) const;
     template <typename Form>
     Form *openForm(const QString &dbKind, const QString &formClass, int personId);
 
@@ -148,6 +155,32 @@ TFrmVxPersBankanlage *TestAssetKindForms::openDeposits(const QString &dbKind, in
     auto *form = openForm<TFrmVxPersBankanlage>(dbKind, TFrmVxPersBankanlage::FormClass, personId);
     form->DepositAccountTable()->Reopen();
     return form;
+}
+
+QStringList TestAssetKindForms::bsvRows(int contractId) const
+{
+    QStringList rows;
+    QSqlQuery query(m_app->db());
+    query.exec(
+        QStringLiteral("SELECT VxPersBSVUmsatzDatum, VxPersBSVUmsatzBetrag, VxPersBSVUmsatzStand, "
+                       "VxPersBSVUmsatzIstZins FROM VxPersBSVUmsatz WHERE VxPersBSVUmsatzBSVId = "
+                       "%1 ORDER BY VxPersBSVUmsatzDatum, VxPersBSVUmsatzIstZins")
+            .arg(contractId));
+    while (query.next())
+        rows << QStringLiteral("%1 %2 %3 %4")
+                    .arg(query.value(0).toDate().toString(Qt::ISODate),
+                         Var::toMoney(query.value(1)).toString(),
+                         Var::toMoney(query.value(2)).toString(), query.value(3).toString());
+    return rows;
+}
+
+int TestAssetKindForms::bsvContractOf(const QString &accountNumber) const
+{
+    return m_app
+        ->value(QStringLiteral("SELECT b.VxPersBSVId FROM VxPersBSV b JOIN VxPersKto k ON "
+                               "k.VxPersKtoId = b.VxPersBSVKtoId WHERE k.VxPersKtoNr = '%1'")
+                    .arg(accountNumber))
+        .toInt();
 }
 
 // --- bank deposits ------------------------------------------------------------------------------
@@ -740,29 +773,9 @@ void TestAssetKindForms::bsvInterestAtTheFirstSave()
         m_main->tbtnPost->click();
     }
     QCOMPARE(account.State(), CDataSetState::Browse);
-    const int contractId =
-        m_app
-            ->value("SELECT b.VxPersBSVId FROM VxPersBSV b JOIN VxPersKto k ON k.VxPersKtoId = "
-                    "b.VxPersBSVKtoId WHERE k.VxPersKtoNr = 'BSV-ZINS'")
-            .toInt();
+    const int contractId = bsvContractOf(QStringLiteral("BSV-ZINS"));
     QVERIFY(contractId > 0);
-    const QString rowsSql =
-        QStringLiteral("SELECT VxPersBSVUmsatzDatum, VxPersBSVUmsatzBetrag, VxPersBSVUmsatzStand, "
-                       "VxPersBSVUmsatzIstZins FROM VxPersBSVUmsatz WHERE VxPersBSVUmsatzBSVId = "
-                       "%1 ORDER BY VxPersBSVUmsatzDatum, VxPersBSVUmsatzIstZins")
-            .arg(contractId);
-    const auto storedRows = [&] {
-        QStringList rows;
-        QSqlQuery query(m_app->db());
-        query.exec(rowsSql);
-        while (query.next())
-            rows << QStringLiteral("%1 %2 %3 %4")
-                        .arg(query.value(0).toDate().toString(Qt::ISODate),
-                             Var::toMoney(query.value(1)).toString(),
-                             Var::toMoney(query.value(2)).toString(), query.value(3).toString());
-        return rows;
-    };
-    const QStringList afterSave = storedRows();
+    const QStringList afterSave = bsvRows(contractId);
     // 34 monthly instalments up to today and the interest of 2024 and 2025, booked on
     // 31 December.
     QCOMPARE(afterSave.size(), 36);
@@ -786,7 +799,117 @@ void TestAssetKindForms::bsvInterestAtTheFirstSave()
     QVERIFY(again->ContractAccountTable()->Locate(PersonsSchema::PersKtoNr,
                                                   QStringLiteral("BSV-ZINS")));
     QCOMPARE(again->BSVTable()->GetId(), contractId);
-    QCOMPARE(storedRows(), afterSave);
+    QCOMPARE(bsvRows(contractId), afterSave);
+}
+
+// The first building-society contract of a person, entered in the financial-assets container
+// as the adviser does it ("Neu", the fields in the order of the form, "Speichern"): its account
+// is still being inserted when the contract is saved before it. The first save books the
+// interest of the years gone by and moves the next interest date past them; reopening the
+// container finds nothing more to book.
+void TestAssetKindForms::bsvInterestOfAPersonsFirstContract_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("opening");
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<int>("instalments");
+    QTest::addColumn<QStringList>("interest"); // date and amount of each interest row
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        QTest::addRow("%s, opened 2025, 0,5 %%, 100 monthly", qPrintable(kind))
+            << kind << QStringLiteral("01.01.2025") << QStringLiteral("0,5")
+            << QStringLiteral("100") << 24 << QStringList{QStringLiteral("2025-12-31 3.23")};
+        QTest::addRow("%s, opened 2022, 2 %%, 200 monthly", qPrintable(kind))
+            << kind << QStringLiteral("01.01.2022") << QStringLiteral("2") << QStringLiteral("200")
+            << 60
+            << QStringList{QStringLiteral("2022-12-31 25.87"), QStringLiteral("2023-12-31 74.38"),
+                           QStringLiteral("2024-12-31 123.87"),
+                           QStringLiteral("2025-12-31 174.35")};
+    }
+}
+
+void TestAssetKindForms::bsvInterestOfAPersonsFirstContract()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QString, opening);
+    QFETCH(QString, rate);
+    QFETCH(QString, amount);
+    QFETCH(int, instalments);
+    QFETCH(QStringList, interest);
+    CFixedClock clock(QDate(2026, 12, 15));
+    // Person 1 has no building-society contract yet; person 2 has one.
+    m_app = std::make_unique<KindFormsFixture>(dbKind);
+    QVERIFY(m_app->addBSV(203, 3, 2, QStringLiteral("2027-03-01")));
+    const auto openContainer = [this] {
+        auto *container = new TFrmVxPersFinanzanlagen;
+        m_form = container;
+        container->SetRightsApplied(true);
+        container->show();
+        container->PersonTable()->Reopen();
+        if (!container->PersonTable()->Locate(QStringLiteral("VxPersonId"), 1))
+            return static_cast<TFrmVxPersBSV *>(nullptr);
+        const QList<TFrmVxPersFinanzanlagen::Kind> &kinds = TFrmVxPersFinanzanlagen::Kinds();
+        for (int i = 0; i < kinds.size(); ++i)
+            if (kinds[i].formClass == TFrmVxPersBSV::FormClass)
+                container->sbrAssets->ClickItem(0, i);
+        return qobject_cast<TFrmVxPersBSV *>(container->VisibleForm());
+    };
+    TFrmVxPersBSV *form = openContainer();
+    QVERIFY(form);
+    auto *container = qobject_cast<TFrmVxPersFinanzanlagen *>(m_form.data());
+    const auto action = [container](const QString &text) {
+        for (CDbToolButton *button : container->ActionButtons())
+            if (button->text() == text)
+                return button;
+        return static_cast<CDbToolButton *>(nullptr);
+    };
+    VxPersBSVKto &account = *form->ContractAccountTable();
+    QVERIFY(account.IsEmpty());
+    QVERIFY(action(QStringLiteral("Neu"))->isEnabled());
+    QTest::mouseClick(action(QStringLiteral("Neu")), Qt::LeftButton);
+    QCOMPARE(account.State(), CDataSetState::Insert);
+
+    const auto typeInto = [](QWidget *control, const QString &text) {
+        control->setFocus();
+        QTest::keyClicks(control, text);
+    };
+    typeInto(form->txtKtoNr, QStringLiteral("BSV-ERST"));
+    typeInto(form->txtEroeffnung, opening);
+    typeInto(form->txtHabensatz, rate);
+    form->chkGenZins->setFocus();
+    QTest::keyClick(form->chkGenZins, Qt::Key_Space);
+    form->chkGenSparumsaetze->setFocus();
+    QTest::keyClick(form->chkGenSparumsaetze, Qt::Key_Space);
+    typeInto(form->txtSpardatum, opening);
+    typeInto(form->txtSparbetrag, amount);
+    form->cboSparIntervall->setFocus();
+    for (int step = 0; step < 5 && form->cboSparIntervall->currentText() != "monatlich"; ++step)
+        QTest::keyClick(form->cboSparIntervall, Qt::Key_Down);
+    QCOMPARE(form->cboSparIntervall->currentText(), QStringLiteral("monatlich"));
+    QTest::mouseClick(action(QStringLiteral("Speichern")), Qt::LeftButton);
+    QCOMPARE(account.State(), CDataSetState::Browse);
+
+    const int contractId = bsvContractOf(QStringLiteral("BSV-ERST"));
+    QVERIFY(contractId > 0);
+    const QStringList afterSave = bsvRows(contractId);
+    QCOMPARE(afterSave.filter(QRegularExpression(QStringLiteral(" 0$"))).size(), instalments);
+    QStringList booked;
+    for (const QString &row : afterSave.filter(QRegularExpression(QStringLiteral(" 1$"))))
+        booked << row.section(u' ', 0, 1);
+    QCOMPARE(booked, interest);
+    QCOMPARE(m_app->dateValue(QStringLiteral("SELECT VxPersBSVZinsdatum FROM VxPersBSV WHERE "
+                                             "VxPersBSVId = %1")
+                                  .arg(contractId)),
+             QDate(2026, 12, 31));
+    // The window shows every row.
+    QCOMPARE(form->grdUmsatz->model()->rowCount(), afterSave.size());
+
+    // Closed and opened again, the container books nothing more.
+    delete m_form.data();
+    form = openContainer();
+    QVERIFY(form);
+    QCOMPARE(form->BSVTable()->GetId(), contractId);
+    QCOMPARE(bsvRows(contractId), afterSave);
 }
 
 // A search on the allocation date conditions the joined "t2" column and finds the account.
