@@ -7,6 +7,7 @@
 #include "VxFormFixture.h"
 #include "VxMainWindow.h"
 #include "VxModalDriver.h"
+#include "VxOwnMariaDbServer.h"
 #include "assets/forms/TFrmVxPersFinanzanlagen.h"
 #include "assets/forms/TFrmVxPersFreistellung.h"
 #include "contracts/VxPersVersDetails.h"
@@ -78,6 +79,8 @@ private:
                                  bool inMainWindow = false);
     int count(const QString &table, const QString &where) const;
 
+    std::unique_ptr<VxOwnMariaDbServer> m_server; // for the rows that stop a server
+    std::unique_ptr<VxScopedEnv> m_serverEnv;     // m_app on m_server
     std::unique_ptr<ContractsFormsFixture> m_app;
     QPointer<TFrmVxMain> m_main;
     QPointer<TFrmVxPersVersicherung> m_form;
@@ -94,6 +97,7 @@ void TestInsuranceContractForm::cleanup()
     delete m_form.data();
     delete m_main.data();
     m_app.reset();
+    m_serverEnv.reset();
 }
 
 int TestInsuranceContractForm::count(const QString &table, const QString &where) const
@@ -769,6 +773,8 @@ QString domText(const QString &xml)
 void TestInsuranceContractForm::refusedSaveKeepsTheInput_data()
 {
     VxAddRefusedSaveRows();
+    if (VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QTest::newRow("MariaDB/server stopped") << VxTestDatabases::MariaDB << "server stopped";
 }
 
 // A contract whose save the database refuses (another adviser changed or deleted it meanwhile,
@@ -779,6 +785,14 @@ void TestInsuranceContractForm::refusedSaveKeepsTheInput()
 {
     QFETCH(QString, dbKind);
     QFETCH(QString, other);
+    const bool outage = other == "session lost" || other == "server stopped";
+    if (other == "server stopped") {
+        if (!m_server)
+            m_server = std::make_unique<VxOwnMariaDbServer>();
+        QVERIFY2(m_server->running() || m_server->start(), qPrintable(m_server->log()));
+        m_serverEnv = std::make_unique<VxScopedEnv>();
+        m_server->connectTestsHere(*m_serverEnv);
+    }
     TFrmVxPersVersicherung *form = open(dbKind, false, true);
     VxPersVersicherung *contracts = form->ContractTable();
     const int listed = contracts->RecordCount();
@@ -811,8 +825,10 @@ void TestInsuranceContractForm::refusedSaveKeepsTheInput()
                                 "VxPersVersId = 30"));
     else if (other == "deleted")
         QVERIFY(otherQuery.exec("DELETE FROM VxPersVersicherung WHERE VxPersVersId = 30"));
-    else
+    else if (other == "session lost")
         QVERIFY(m_app->killSession());
+    else
+        QVERIFY(m_server->stop());
 
     QStringList messages;
     VxModalDriver driver;
@@ -826,16 +842,20 @@ void TestInsuranceContractForm::refusedSaveKeepsTheInput()
     QTest::keyClick(form->txtVersSumme, Qt::Key_S, Qt::ControlModifier);
     QTRY_VERIFY(driver.done());
     QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().contains(other == "session lost" ? "unterbrochen"
-                                                               : "inzwischen von einem anderen"),
+    QVERIFY2(messages.first().contains(outage ? "unterbrochen" : "inzwischen von einem anderen"),
              qPrintable(messages.first()));
     QCOMPARE(contracts->State(), CDataSetState::Edit);
     QVERIFY(shown() == Money::fromInt(25000));
     QVERIFY(m_main->tbtnPost->isEnabled());
     QVERIFY(m_main->tbtnCancel->isEnabled());
+    if (other == "server stopped") {
+        QVERIFY2(m_server->start(), qPrintable(m_server->log()));
+        otherAdviser.close();
+        QVERIFY(otherAdviser.open());
+    }
     QCOMPARE(stored(), other == "changed" ? QStringLiteral("30000.00") : QStringLiteral("null"));
 
-    if (other == "session lost") {
+    if (outage) {
         // The connection is back: the same save stores what was typed.
         QVERIFY(activate());
         m_main->tbtnPost->click();
