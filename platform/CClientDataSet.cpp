@@ -1054,7 +1054,14 @@ bool CClientDataSet::ReopenPostedRecord()
     m_modified = true;
     m_startBuffer = std::move(posted->startBuffer);
     m_startNoted = posted->startNoted;
-    CalculateRow(m_buffer.data(), NoSlot);
+    // The calculated values of the post stand where they cannot be worked out now (a read
+    // while the server is away): the record must not stay taken back half-way.
+    auto calculated = m_buffer;
+    try {
+        CalculateRow(calculated.data(), NoSlot);
+        m_buffer = std::move(calculated);
+    } catch (...) {
+    }
     Notify(CDataEvent::RecordChange, m_state == CDataSetState::Insert ? m_insertRow : m_cur);
     Notify(CDataEvent::UpdateState);
     return true;

@@ -6,12 +6,10 @@
 // database fixtures created after it connect to this server. The test program needs
 // VX_SOURCE_DIR (vx_test_compile_definitions), where scripts/mariadb-test-server.sh is.
 //
-//   VxOwnMariaDbServer server;
-//   QVERIFY2(server.running(), qPrintable(server.log()));
 //   VxScopedEnv env;
-//   server.connectTestsHere(env);
+//   QVERIFY2(VxOwnMariaDbServer::use(m_server, env), qPrintable(m_server->log()));
 //   PersonFormFixture app(VxTestDatabases::MariaDB);
-//   ... server.stop(); ... server.start(); ...
+//   ... m_server->stop(); ... m_server->start(); ...
 
 #include "VxScopedEnv.h"
 
@@ -20,6 +18,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <memory>
+
 class VxOwnMariaDbServer
 {
 public:
@@ -27,6 +27,17 @@ public:
     ~VxOwnMariaDbServer() { run(QStringLiteral("stop")); }
     VxOwnMariaDbServer(const VxOwnMariaDbServer &) = delete;
     VxOwnMariaDbServer &operator=(const VxOwnMariaDbServer &) = delete;
+
+    // The server a test program keeps in `server`, started on first use and again after a
+    // stop, with the fixtures created while `env` lives connecting to it. False when it does
+    // not run (its log() tells why).
+    static bool use(std::unique_ptr<VxOwnMariaDbServer> &server, VxScopedEnv &env)
+    {
+        if (!server)
+            server = std::make_unique<VxOwnMariaDbServer>();
+        server->connectTestsHere(env);
+        return server->running() || server->start();
+    }
 
     bool running() const { return m_running; }
     // The database fixtures created while `env` lives use this server.

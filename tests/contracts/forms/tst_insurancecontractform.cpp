@@ -76,7 +76,7 @@ private slots:
 private:
     // In a window of its own, or in the main window (m_main).
     TFrmVxPersVersicherung *open(const QString &dbKind, bool allPersons = false,
-                                 bool inMainWindow = false);
+                                 bool inMainWindow = false, const QStringList &more = {});
     int count(const QString &table, const QString &where) const;
 
     std::unique_ptr<VxOwnMariaDbServer> m_server; // for the rows that stop a server
@@ -96,6 +96,9 @@ void TestInsuranceContractForm::cleanup()
 {
     delete m_form.data();
     delete m_main.data();
+    // A row that failed while its server was stopped: the fixture drops its database there.
+    if (m_server && !m_server->running())
+        m_server->start();
     m_app.reset();
     m_serverEnv.reset();
 }
@@ -112,7 +115,7 @@ int TestInsuranceContractForm::count(const QString &table, const QString &where)
 // contract 20 of Schulz (kind 2, no currency) with a payout and a surrender value of 0; contract
 // 30 of Meier without anything. The form shows Meier's contracts, or everybody's.
 TFrmVxPersVersicherung *TestInsuranceContractForm::open(const QString &dbKind, bool allPersons,
-                                                        bool inMainWindow)
+                                                        bool inMainWindow, const QStringList &more)
 {
     m_app = std::make_unique<ContractsFormsFixture>(dbKind);
     if (!m_app->addCompany() || !m_app->addRisks() ||
@@ -187,7 +190,8 @@ TFrmVxPersVersicherung *TestInsuranceContractForm::open(const QString &dbKind, b
              "VxPersVersRisikoEinheitVeraend, VxPersVersRisikoSB) VALUES (402, 10, 12, 1, 1, 10, "
              "2, 1.5, 2, 0)",
              "INSERT INTO VxPersVersZuPersKredit (VxPersVersZuPersKrId, "
-             "VxPersVersZuPersKrVersId, VxPersVersZuPersKrKrId) VALUES (501, 10, 201)"}))
+             "VxPersVersZuPersKrVersId, VxPersVersZuPersKrKrId) VALUES (501, 10, 201)"}) ||
+        !m_app->exec(more))
         qFatal("contracts not written");
     if (inMainWindow && !(m_main = VxMainWindow::createActive()))
         qFatal("main window not active");
@@ -787,13 +791,19 @@ void TestInsuranceContractForm::refusedSaveKeepsTheInput()
     QFETCH(QString, other);
     const bool outage = other == "session lost" || other == "server stopped";
     if (other == "server stopped") {
-        if (!m_server)
-            m_server = std::make_unique<VxOwnMariaDbServer>();
-        QVERIFY2(m_server->running() || m_server->start(), qPrintable(m_server->log()));
         m_serverEnv = std::make_unique<VxScopedEnv>();
-        m_server->connectTestsHere(*m_serverEnv);
+        QVERIFY2(VxOwnMariaDbServer::use(m_server, *m_serverEnv), qPrintable(m_server->log()));
     }
-    TFrmVxPersVersicherung *form = open(dbKind, false, true);
+    // With the server stopped, the save's first contact with it is the work after the
+    // contract's post: its expiry follow-up.
+    TFrmVxPersVersicherung *form =
+        open(dbKind, false, true,
+             other == "server stopped"
+                 ? QStringList{"UPDATE VxParam SET VxParamWert = '1' WHERE VxParamName = "
+                               "'PrmWVLVertragEnde' AND VxParamMitarbId IS NULL",
+                               "UPDATE VxPersVersicherung SET VxPersVersEnde = '2040-06-30' "
+                               "WHERE VxPersVersId = 30"}
+                 : QStringList{});
     VxPersVersicherung *contracts = form->ContractTable();
     const int listed = contracts->RecordCount();
     QVERIFY(contracts->Locate(VersId, 30));
@@ -827,8 +837,13 @@ void TestInsuranceContractForm::refusedSaveKeepsTheInput()
         QVERIFY(otherQuery.exec("DELETE FROM VxPersVersicherung WHERE VxPersVersId = 30"));
     else if (other == "session lost")
         QVERIFY(m_app->killSession());
-    else
+    else {
+        // The amount is taken over when the edit is left, with the reads it brings.
+        QTest::keyClick(form->txtVersSumme, Qt::Key_Tab);
+        QVERIFY(!form->txtVersSumme->hasFocus());
+        form->txtVersSumme->setFocus();
         QVERIFY(m_server->stop());
+    }
 
     QStringList messages;
     VxModalDriver driver;
@@ -861,6 +876,8 @@ void TestInsuranceContractForm::refusedSaveKeepsTheInput()
         m_main->tbtnPost->click();
         QCOMPARE(contracts->State(), CDataSetState::Browse);
         QCOMPARE(stored(), QStringLiteral("25000.00"));
+        if (other == "server stopped")
+            QCOMPARE(count("VxBenutzerWVL", "VxBenutzerWVLBetId = 30"), 1);
         return;
     }
 

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 
@@ -38,6 +39,7 @@ private slots:
     void refusedSaveKeepsTheInput();
     void saveDuringAnOutageKeepsTheInput_data();
     void saveDuringAnOutageKeepsTheInput();
+    void firstAddressTypedDuringAnOutage_data();
     void firstAddressTypedDuringAnOutage();
     void cleanupTestCase() { m_server.reset(); }
 
@@ -587,8 +589,8 @@ void TestFrmVxPersonKeyboard::saveDuringAnOutageKeepsTheInput_data()
     if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
         QSKIP("needs MariaDB");
     for (const char *outage : {"session killed", "server stopped"}) {
-        // The save's first statement is the commit's, or a catalogue question of the
-        // birthday follow-up written after the person's post (its done dates, first used).
+        // The save's first statement is the commit's, or a read of the birthday follow-up
+        // written after the person's post.
         QTest::newRow(qPrintable(QStringLiteral("%1/commit").arg(outage))) << outage << false;
         QTest::newRow(qPrintable(QStringLiteral("%1/birthday follow-up").arg(outage)))
             << outage << true;
@@ -605,13 +607,14 @@ void TestFrmVxPersonKeyboard::saveDuringAnOutageKeepsTheInput()
     QFETCH(bool, birthdayFollowUp);
     const bool stopServer = outage == "server stopped";
     VxScopedEnv env;
-    if (stopServer) {
-        if (!m_server)
-            m_server = std::make_unique<VxOwnMariaDbServer>();
-        QVERIFY2(m_server->running() || m_server->start(), qPrintable(m_server->log()));
-        m_server->connectTestsHere(env);
-    }
+    if (stopServer)
+        QVERIFY2(VxOwnMariaDbServer::use(m_server, env), qPrintable(m_server->log()));
     PersonFormFixture app(VxTestDatabases::MariaDB);
+    // Up again for the fixture to drop its database, also after a failed check.
+    const auto restart = qScopeGuard([this] {
+        if (m_server && !m_server->running())
+            m_server->start();
+    });
     QVERIFY(app.setParam("PrmGebTagIstWVL", birthdayFollowUp ? "1" : "0"));
     TFrmVxMain main;
     TFrmVxPerson *form =
@@ -714,16 +717,27 @@ void TestFrmVxPersonKeyboard::saveDuringAnOutageKeepsTheInput()
 // A street typed into the header of a person without an address while the server is gone: the
 // new address row whose number could not be drawn is taken back, the street stays in the
 // header, and once the server is there the next save draws the number and stores the address.
-void TestFrmVxPersonKeyboard::firstAddressTypedDuringAnOutage()
+void TestFrmVxPersonKeyboard::firstAddressTypedDuringAnOutage_data()
 {
+    QTest::addColumn<bool>("stopServer");
     if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
         QSKIP("needs MariaDB");
-    if (!m_server)
-        m_server = std::make_unique<VxOwnMariaDbServer>();
-    QVERIFY2(m_server->running() || m_server->start(), qPrintable(m_server->log()));
+    QTest::newRow("session killed") << false;
+    QTest::newRow("server stopped") << true;
+}
+
+void TestFrmVxPersonKeyboard::firstAddressTypedDuringAnOutage()
+{
+    QFETCH(bool, stopServer);
     VxScopedEnv env;
-    m_server->connectTestsHere(env);
+    if (stopServer)
+        QVERIFY2(VxOwnMariaDbServer::use(m_server, env), qPrintable(m_server->log()));
     PersonFormFixture app(VxTestDatabases::MariaDB);
+    // Up again for the fixture to drop its database, also after a failed check.
+    const auto restart = qScopeGuard([this] {
+        if (m_server && !m_server->running())
+            m_server->start();
+    });
     TFrmVxMain main;
     TFrmVxPerson *form = openPersonForm(app, &main);
     QVERIFY(form);
@@ -734,7 +748,10 @@ void TestFrmVxPersonKeyboard::firstAddressTypedDuringAnOutage()
     key(Qt::Key_F2); // "Ändern"
     retype(form->txtName, "Schmidt");
     retype(form->txtStrasse, "Hauptstr. 1");
-    QVERIFY(m_server->stop());
+    if (stopServer)
+        QVERIFY(m_server->stop());
+    else
+        QVERIFY(app.killSession());
 
     QStringList messages;
     VxModalDriver driver;
@@ -754,7 +771,8 @@ void TestFrmVxPersonKeyboard::firstAddressTypedDuringAnOutage()
     QCOMPARE(addresses->State(), CDataSetState::Browse);
     QCOMPARE(addresses->RecordCount(), 0);
 
-    QVERIFY2(m_server->start(), qPrintable(m_server->log()));
+    if (stopServer)
+        QVERIFY2(m_server->start(), qPrintable(m_server->log()));
     main.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&main));
     {
