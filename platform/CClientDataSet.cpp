@@ -783,7 +783,20 @@ void CClientDataSet::BeginInsertAppend(bool append)
         throw;
     }
     m_modified = false;
-    DoAfterInsert();
+    try {
+        DoAfterInsert();
+    } catch (...) {
+        // The new record's own work failed (its key could not be drawn): the row is taken
+        // back, so that no half-made record waits to be saved.
+        if (m_state == CDataSetState::Insert) {
+            try {
+                Cancel();
+            } catch (...) {
+                // The user is told of the first failure.
+            }
+        }
+        throw;
+    }
     DoAfterScroll();
     NoteRecordStart();
 }
@@ -841,8 +854,12 @@ void CClientDataSet::CheckRequiredFields()
             !Var::isNullOrEmpty(m_buffer[size_t(f->Index())]))
             continue;
         const QString label = f->ShownLabel();
-        fail(label.isEmpty() ? QStringLiteral("Ein Pflichtfeld hat keinen Wert.")
-                             : QStringLiteral("Das Feld '%1' muss einen Wert haben.").arg(label));
+        // A field shown nowhere is one the program fills in (a key): not the user's to fill.
+        fail(label.isEmpty()
+                 ? QStringLiteral("Der Datensatz ist unvollständig: ein Wert, den das Programm "
+                                  "selbst vergibt, fehlt. Ihre Eingaben sind erhalten; bitte "
+                                  "speichern Sie erneut.")
+                 : QStringLiteral("Das Feld '%1' muss einen Wert haben.").arg(label));
     }
 }
 
@@ -1037,7 +1054,14 @@ bool CClientDataSet::ReopenPostedRecord()
     m_modified = true;
     m_startBuffer = std::move(posted->startBuffer);
     m_startNoted = posted->startNoted;
-    CalculateRow(m_buffer.data(), NoSlot);
+    // The calculated values of the post stand where they cannot be worked out now (a read
+    // while the server is away): the record must not stay taken back half-way.
+    auto calculated = m_buffer;
+    try {
+        CalculateRow(calculated.data(), NoSlot);
+        m_buffer = std::move(calculated);
+    } catch (...) {
+    }
     Notify(CDataEvent::RecordChange, m_state == CDataSetState::Insert ? m_insertRow : m_cur);
     Notify(CDataEvent::UpdateState);
     return true;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # start DIR: a private MariaDB server with its data and socket in DIR (no TCP port), a test
-#            user and database; prints nothing on success.
+#            user and database; prints nothing on success. A server stopped before starts
+#            again on the data it had.
 # stop DIR:  shuts that server down.
 set -euo pipefail
 cmd=$1 dir=$2
@@ -9,7 +10,7 @@ start)
     mkdir -p "$dir/data"
     # As Debian's package sets up its server: no test database and no anonymous accounts, which
     # would shadow an account for every host ('user'@'%') on connections from this computer.
-    mariadb-install-db --no-defaults --datadir="$dir/data" --user="$(id -un)" \
+    [[ -d "$dir/data/mysql" ]] || mariadb-install-db --no-defaults --datadir="$dir/data" --user="$(id -un)" \
         --auth-root-authentication-method=socket --skip-test-db >"$dir/install.log" 2>&1
     mariadbd --no-defaults --datadir="$dir/data" --socket="$dir/mysqld.sock" \
         --pid-file="$dir/mysqld.pid" --skip-networking --user="$(id -un)" \

@@ -451,10 +451,15 @@ QList<QSqlRecord> CDriverInfo::selectOnce(const QString &sql, const QVariantList
     QList<QSqlRecord> rows;
     if (!m_connection || !m_connection->IsConnected())
         return rows;
+    // As every other statement: a lost session is opened anew first, and inside the unit that
+    // lost it the loss is told instead (RestoreSession).
+    m_connection->RestoreSession();
     QSqlQuery query(m_connection->Database());
     query.setForwardOnly(true);
     if (!ExecSql(query, sql, binds)) {
         const QString reason = SqlServerMessage(query.lastError());
+        if (m_connection->NoteFailure(query.lastError()) == SqlFailure::ConnectionLost)
+            throw VxError(CSqlConnection::SessionLostMessage());
         if (ClassifyError(query.lastError()) == SqlFailure::Conflict)
             throw VxConflictError(reason);
         throw VxError(QStringLiteral("Die Abfrage des Datenbankkatalogs ist fehlgeschlagen.\n"

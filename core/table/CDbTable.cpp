@@ -170,12 +170,17 @@ bool CDbTable::IsStoredColumn(const QString &name) const
 
 void CDbTable::CheckTextLengths() const
 {
+    // Only the texts this save writes: a text stored before that is longer than its column
+    // (kept whole by a database that does not hold to the length) does not keep the record from
+    // being saved with another change.
+    const bool changesOnly = State() == CDataSetState::Edit && m_editStartValues;
     for (int i = 0; i < FieldCount(); ++i) {
         const CField *field = Field(i);
         if (!FieldTypes::isText(field->DataType()) || field->Size() <= 0 || field->IsNull() ||
-            !IsStoredColumn(field->FieldName()))
+            !IsStoredColumn(field->FieldName()) ||
+            (changesOnly && !valueDiffers(editStartEntry(*field), field->Value())))
             continue;
-        const qsizetype length = field->AsString().size();
+        const qsizetype length = TextCharacterCount(field->AsString());
         if (length > field->Size())
             throw VxError(TextTooLongMessage(field->UserLabel(), field->Size(), int(length)));
     }

@@ -139,8 +139,22 @@ void CDbTable::DoAfterPost()
         return;
     if (RecNo() > 0)
         CurrentRecordChanged();
-    AfterPostHook();
-    callListeners(EvAfterPost);
+    // A post whose unit this table commits (from its after-post handlers): whatever fails
+    // before the commit has ended, the table's own work after the post or a form's, refuses
+    // the save as a refused commit does, and the record goes back to the user as typed.
+    const bool commitFollows = KeepsPostedRecord();
+    try {
+        AfterPostHook();
+        callListeners(EvAfterPost);
+    } catch (const VxError &error) {
+        if (!commitFollows || !m_inTransaction || IsEditing())
+            throw; // nothing to take back, or the refused commit has taken it back
+        takeBackRefusedPost();
+        if (!IsEditing() || dynamic_cast<const VxConflictError *>(&error) ||
+            error.message().startsWith(RefusedSavePrefix))
+            throw;
+        throw VxError(RefusedSaveMessage(error.message()));
+    }
 }
 
 void CDbTable::DoBeforeCancel()

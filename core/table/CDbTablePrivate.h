@@ -11,6 +11,7 @@
 #include "sql/CoreSchema.h"
 #include "support/AppFolders.h"
 #include "support/Logging.h"
+#include "support/TextLength.h"
 #include "support/TextUtils.h"
 #include "table/CDataSetEventMaps.h"
 #include "table/CDbServerTransaction.h"
@@ -74,6 +75,15 @@ inline const QString RowChangedMessage =
     QStringLiteral("Der Datensatz wurde inzwischen von einem anderen Benutzer geändert oder "
                    "gelöscht. Ihre Änderungen sind nicht gespeichert und bleiben erhalten; "
                    "bitte laden Sie den Datensatz neu.");
+// A save of a unit that was refused: nothing of it is stored, the input stays.
+inline const QString RefusedSavePrefix =
+    QStringLiteral("Die Änderungen konnten nicht gespeichert werden: ");
+inline QString RefusedSaveMessage(const QString &reason)
+{
+    return RefusedSavePrefix + reason +
+           QStringLiteral("\nEs wurde nichts gespeichert, Ihre Eingaben sind erhalten. Sie "
+                          "können erneut speichern oder die Änderungen verwerfen.");
+}
 inline const QString RowDeletedMessage =
     QStringLiteral("Der Datensatz wurde inzwischen von einem anderen Benutzer geändert oder "
                    "gelöscht und wurde daher nicht gelöscht. Bitte laden Sie die Daten neu.");

@@ -324,11 +324,7 @@ void CDbTable::CommitTransaction()
     } catch (const VxError &error) {
         if (outer)
             throw;
-        throw VxError(QStringLiteral("Die Änderungen konnten nicht gespeichert werden: %1\n"
-                                     "Es wurde nichts gespeichert, Ihre Eingaben sind erhalten. "
-                                     "Sie können erneut speichern oder die Änderungen "
-                                     "verwerfen.")
-                          .arg(error.message()));
+        throw VxError(RefusedSaveMessage(error.message()));
     }
     restoreRun.dismiss();
     t_commitRun = outer;

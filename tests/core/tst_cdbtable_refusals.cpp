@@ -188,6 +188,16 @@ void TestCDbTableRefusals::lostSessionOpenedBeforeNextStatement()
     QCOMPARE(VxErrorText([&] { kunden->Reopen(); }), CSqlConnection::SessionLostMessage());
     kunden->Reopen();
     QCOMPARE(kunden->RecordCount(), 1);
+
+    // So does a question to the database's catalogue (a table object's keys): the lost
+    // session is noted, and the next question runs on a new one.
+    const qint64 third = app.sessionId();
+    QVERIFY(app.killSession());
+    QCOMPARE(VxErrorText([] { CDbTable::CreateForTable(Kunde, false, false); }),
+             CSqlConnection::SessionLostMessage());
+    QCOMPARE(CDbTable::CreateForTable(Kunde, false, false)->PrimaryKeys(),
+             QStringList{QStringLiteral("KId")});
+    QVERIFY(app.sessionId() != third);
 }
 
 void TestCDbTableRefusals::lostTransactionNeverContinuesOnNewSession()
@@ -211,6 +221,10 @@ void TestCDbTableRefusals::lostTransactionNeverContinuesOnNewSession()
         QCOMPARE(VxErrorText([&] { insert(2); }), CSqlConnection::SessionLostMessage());
         // The rest of the unit must not run alone on a new session.
         QCOMPARE(VxErrorText([&] { insert(3); }), CSqlConnection::SessionLostMessage());
+        // Nor a catalogue question: the unit's owner hears of the loss.
+        QCOMPARE(VxErrorText([] { CDbTable::CreateForTable(Kunde, false, false); }),
+                 CSqlConnection::SessionLostMessage());
+        QVERIFY(connection.SessionLost());
     }
     QCOMPARE(count(app, "SELECT COUNT(*) FROM TstRfKunde"), 0);
 

@@ -127,7 +127,8 @@ void TestDbControls::editShowsAndWritesItsField()
     QVERIFY(QTest::qWaitForWindowActive(&window));
 
     QCOMPARE(name->text(), QStringLiteral("Meier"));
-    QCOMPARE(name->maxLength(), 20);
+    // Room for 20 characters of two units each (emojis); the edit holds to 20 characters.
+    QCOMPARE(name->maxLength(), 40);
     QCOMPARE(amount->text(), ds->FieldByName(QStringLiteral("Betrag")).DisplayText());
 
     name->setFocus();

@@ -1,5 +1,7 @@
 #include "CDbEdit.h"
 
+#include "CCharacterLimit.h"
+
 #include "CEdit.h"
 #include "CField.h"
 #include "ErrorBoundary.h"
@@ -48,7 +50,14 @@ void CDbEdit::UpdateEditable()
     setReadOnly(!m_binding->CanModify());
     const CField *field = m_binding->Field();
     const bool sized = field && FieldTypes::isText(field->DataType()) && field->Size() > 0;
-    setMaxLength(sized ? field->Size() : 32767);
+    const int limit = sized ? field->Size() : 0;
+    const auto *held = dynamic_cast<const CCharacterLimit *>(validator());
+    if (held && held->Limit() == limit)
+        return;
+    if (held)
+        delete held;
+    setValidator(sized ? new CCharacterLimit(limit, this) : nullptr);
+    setMaxLength(sized ? std::min(2 * limit, 32767) : 32767);
 }
 
 void CDbEdit::OnTextEdited()

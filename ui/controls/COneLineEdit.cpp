@@ -1,5 +1,6 @@
 #include "COneLineEdit.h"
 
+#include "CCharacterLimit.h"
 #include "CFieldBinding.h"
 #include "table/CDbTable.h"
 
@@ -34,19 +35,35 @@ void COneLineEdit::InsertFromOutside(const QString &text)
     if (isReadOnly())
         return;
     QString line = OneLine(text);
-    const int kept = int(this->text().size() - selectedText().size());
-    const int room = maxLength() - kept;
-    const int length = int(kept + line.size());
-    const bool cut = line.size() > room;
-    if (cut) {
-        line.truncate(std::max(room, 0));
+    // Counted in characters as the database counts them where the edit holds to a number of
+    // those, else in the edit's own units.
+    const auto *held = dynamic_cast<const CCharacterLimit *>(validator());
+    const auto count = [held](QStringView part) {
+        return held ? TextCharacterCount(part) : part.size();
+    };
+    const int limit = held ? held->Limit() : maxLength();
+    const int kept = int(count(this->text()) - count(selectedText()));
+    const int room = std::max(limit - kept, 0);
+    const int length = int(kept + count(line));
+    const bool cut = count(line) > room;
+    if (cut && held) {
+        // The first `room` characters, one outside the basic plane taking two units.
+        qsizetype end = 0;
+        for (int taken = 0; taken < room && end < line.size(); ++taken)
+            end += line.at(end).isHighSurrogate() && end + 1 < line.size() &&
+                           line.at(end + 1).isLowSurrogate()
+                       ? 2
+                       : 1;
+        line.truncate(end);
+    } else if (cut) {
+        line.truncate(room);
         // A character outside the basic plane is not split.
         if (!line.isEmpty() && line.back().isHighSurrogate())
             line.chop(1);
     }
     insert(line);
     if (cut)
-        ReportCut(maxLength(), length);
+        ReportCut(limit, length);
 }
 
 QString COneLineEdit::FieldLabel() const

@@ -7,6 +7,7 @@
 #include "VxFormFixture.h"
 #include "VxMainWindow.h"
 #include "VxModalDriver.h"
+#include "VxOwnMariaDbServer.h"
 #include "assets/forms/TFrmVxPersFinanzanlagen.h"
 #include "assets/forms/TFrmVxPersFreistellung.h"
 #include "contracts/VxPersVersDetails.h"
@@ -75,9 +76,11 @@ private slots:
 private:
     // In a window of its own, or in the main window (m_main).
     TFrmVxPersVersicherung *open(const QString &dbKind, bool allPersons = false,
-                                 bool inMainWindow = false);
+                                 bool inMainWindow = false, const QStringList &more = {});
     int count(const QString &table, const QString &where) const;
 
+    std::unique_ptr<VxOwnMariaDbServer> m_server; // for the rows that stop a server
+    std::unique_ptr<VxScopedEnv> m_serverEnv;     // m_app on m_server
     std::unique_ptr<ContractsFormsFixture> m_app;
     QPointer<TFrmVxMain> m_main;
     QPointer<TFrmVxPersVersicherung> m_form;
@@ -93,7 +96,11 @@ void TestInsuranceContractForm::cleanup()
 {
     delete m_form.data();
     delete m_main.data();
+    // A row that failed while its server was stopped: the fixture drops its database there.
+    if (m_server && !m_server->running())
+        m_server->start();
     m_app.reset();
+    m_serverEnv.reset();
 }
 
 int TestInsuranceContractForm::count(const QString &table, const QString &where) const
@@ -108,7 +115,7 @@ int TestInsuranceContractForm::count(const QString &table, const QString &where)
 // contract 20 of Schulz (kind 2, no currency) with a payout and a surrender value of 0; contract
 // 30 of Meier without anything. The form shows Meier's contracts, or everybody's.
 TFrmVxPersVersicherung *TestInsuranceContractForm::open(const QString &dbKind, bool allPersons,
-                                                        bool inMainWindow)
+                                                        bool inMainWindow, const QStringList &more)
 {
     m_app = std::make_unique<ContractsFormsFixture>(dbKind);
     if (!m_app->addCompany() || !m_app->addRisks() ||
@@ -183,7 +190,8 @@ TFrmVxPersVersicherung *TestInsuranceContractForm::open(const QString &dbKind, b
              "VxPersVersRisikoEinheitVeraend, VxPersVersRisikoSB) VALUES (402, 10, 12, 1, 1, 10, "
              "2, 1.5, 2, 0)",
              "INSERT INTO VxPersVersZuPersKredit (VxPersVersZuPersKrId, "
-             "VxPersVersZuPersKrVersId, VxPersVersZuPersKrKrId) VALUES (501, 10, 201)"}))
+             "VxPersVersZuPersKrVersId, VxPersVersZuPersKrKrId) VALUES (501, 10, 201)"}) ||
+        !m_app->exec(more))
         qFatal("contracts not written");
     if (inMainWindow && !(m_main = VxMainWindow::createActive()))
         qFatal("main window not active");
@@ -769,6 +777,8 @@ QString domText(const QString &xml)
 void TestInsuranceContractForm::refusedSaveKeepsTheInput_data()
 {
     VxAddRefusedSaveRows();
+    if (VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QTest::newRow("MariaDB/server stopped") << VxTestDatabases::MariaDB << "server stopped";
 }
 
 // A contract whose save the database refuses (another adviser changed or deleted it meanwhile,
@@ -779,7 +789,21 @@ void TestInsuranceContractForm::refusedSaveKeepsTheInput()
 {
     QFETCH(QString, dbKind);
     QFETCH(QString, other);
-    TFrmVxPersVersicherung *form = open(dbKind, false, true);
+    const bool outage = other == "session lost" || other == "server stopped";
+    if (other == "server stopped") {
+        m_serverEnv = std::make_unique<VxScopedEnv>();
+        QVERIFY2(VxOwnMariaDbServer::use(m_server, *m_serverEnv), qPrintable(m_server->log()));
+    }
+    // With the server stopped, the save's first contact with it is the work after the
+    // contract's post: its expiry follow-up.
+    TFrmVxPersVersicherung *form =
+        open(dbKind, false, true,
+             other == "server stopped"
+                 ? QStringList{"UPDATE VxParam SET VxParamWert = '1' WHERE VxParamName = "
+                               "'PrmWVLVertragEnde' AND VxParamMitarbId IS NULL",
+                               "UPDATE VxPersVersicherung SET VxPersVersEnde = '2040-06-30' "
+                               "WHERE VxPersVersId = 30"}
+                 : QStringList{});
     VxPersVersicherung *contracts = form->ContractTable();
     const int listed = contracts->RecordCount();
     QVERIFY(contracts->Locate(VersId, 30));
@@ -811,8 +835,15 @@ void TestInsuranceContractForm::refusedSaveKeepsTheInput()
                                 "VxPersVersId = 30"));
     else if (other == "deleted")
         QVERIFY(otherQuery.exec("DELETE FROM VxPersVersicherung WHERE VxPersVersId = 30"));
-    else
+    else if (other == "session lost")
         QVERIFY(m_app->killSession());
+    else {
+        // The amount is taken over when the edit is left, with the reads it brings.
+        QTest::keyClick(form->txtVersSumme, Qt::Key_Tab);
+        QVERIFY(!form->txtVersSumme->hasFocus());
+        form->txtVersSumme->setFocus();
+        QVERIFY(m_server->stop());
+    }
 
     QStringList messages;
     VxModalDriver driver;
@@ -826,21 +857,27 @@ void TestInsuranceContractForm::refusedSaveKeepsTheInput()
     QTest::keyClick(form->txtVersSumme, Qt::Key_S, Qt::ControlModifier);
     QTRY_VERIFY(driver.done());
     QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().contains(other == "session lost" ? "unterbrochen"
-                                                               : "inzwischen von einem anderen"),
+    QVERIFY2(messages.first().contains(outage ? "unterbrochen" : "inzwischen von einem anderen"),
              qPrintable(messages.first()));
     QCOMPARE(contracts->State(), CDataSetState::Edit);
     QVERIFY(shown() == Money::fromInt(25000));
     QVERIFY(m_main->tbtnPost->isEnabled());
     QVERIFY(m_main->tbtnCancel->isEnabled());
+    if (other == "server stopped") {
+        QVERIFY2(m_server->start(), qPrintable(m_server->log()));
+        otherAdviser.close();
+        QVERIFY(otherAdviser.open());
+    }
     QCOMPARE(stored(), other == "changed" ? QStringLiteral("30000.00") : QStringLiteral("null"));
 
-    if (other == "session lost") {
+    if (outage) {
         // The connection is back: the same save stores what was typed.
         QVERIFY(activate());
         m_main->tbtnPost->click();
         QCOMPARE(contracts->State(), CDataSetState::Browse);
         QCOMPARE(stored(), QStringLiteral("25000.00"));
+        if (other == "server stopped")
+            QCOMPARE(count("VxBenutzerWVL", "VxBenutzerWVLBetId = 30"), 1);
         return;
     }
 

@@ -98,6 +98,8 @@ private slots:
     void textLongerThanItsColumnInThePersonForm();
     void lineBreaksPastedIntoOneLine_data() { VxTestDatabases::addRows(); }
     void lineBreaksPastedIntoOneLine();
+    void lengthCheckedAsTheDatabaseCounts_data() { VxTestDatabases::addRows(); }
+    void lengthCheckedAsTheDatabaseCounts();
 
 private:
     // The main window with the form of the menu item opened, after the fixture rows.
@@ -495,6 +497,77 @@ void TestFormEditing::textLongerThanItsColumnInThePersonForm()
     VxMessageBoxAnswer no(QMessageBox::No);
     m_main->tbtnCancel->click();
     QTRY_COMPARE(form->PersonTable()->State(), CDataSetState::Browse);
+}
+
+// Lengths are counted in characters as the database counts them (an emoji once): a paste into
+// the profession is cut at its limit of characters, the street typed into the address grid is
+// checked at save the same way, and the save checks only the texts it changes: a first name
+// stored longer than its column (SQLite keeps such a text whole) does not keep the person from
+// being saved.
+void TestFormEditing::lengthCheckedAsTheDatabaseCounts()
+{
+    QFETCH(QString, dbKind);
+    const bool sqlite = dbKind == VxTestDatabases::SQLite;
+    const QString firstName = sqlite ? QString(150, u'v') : QStringLiteral("Bernd");
+    auto *form = qobject_cast<TFrmVxPerson *>(
+        open(dbKind, "mnuPerson",
+             {QStringLiteral("INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) "
+                             "VALUES (1, 'Schulz', '%1')")
+                  .arg(firstName),
+              "INSERT INTO VxPersAdr (VxPersAdrId, VxPersAdrPersId, VxPersAdrStrasse, "
+              "VxPersAdrPLZ, VxPersAdrOrt, VxPersAdrStd) VALUES "
+              "(1, 1, 'Altweg 9', '10115', 'Berlin', 1)"}));
+    QVERIFY(form);
+    QTRY_COMPARE(form->PersonTable()->RecordCount(), 1);
+    const auto emojis = [](int count) {
+        QString text;
+        for (int i = 0; i < count; ++i)
+            text += QStringLiteral("\U0001F600");
+        return text;
+    };
+    form->txtName->setFocus();
+    key(Qt::Key_F2);
+    form->txtBeruf->setFocus();
+    QTRY_COMPARE(focused(), form->txtBeruf);
+    {
+        VxMessageBoxAnswer told(QMessageBox::Ok);
+        paste(emojis(150));
+        QTRY_COMPARE(told.texts(),
+                     QStringList{"Der Text im Feld „Beruf“ ist zu lang: erlaubt sind höchstens "
+                                 "100 Zeichen, eingegeben wurden 150. Eingefügt wurden nur die "
+                                 "ersten 100 Zeichen."});
+    }
+    QCOMPARE(form->txtBeruf->text(), emojis(100));
+
+    form->pgcPersonDetails->setCurrentWidget(form->grdPersAdr);
+    CDbGrid *grid = form->grdPersAdr;
+    backFromBox(m_main, grid);
+    grid->setFocus();
+    QTRY_COMPARE(focused(), grid);
+    int street = -1;
+    for (int column = 0; column < grid->model()->columnCount(); ++column)
+        if (grid->ColumnFieldName(column) == QStringLiteral("VxPersAdrStrasse"))
+            street = column;
+    QVERIFY(street >= 0);
+    grid->setCurrentIndex(grid->model()->index(0, street));
+    key(Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(focused());
+    QVERIFY(editor);
+    editor->selectAll();
+    paste(emojis(100));
+    key(Qt::Key_Return);
+    {
+        VxMessageBoxAnswer none(QMessageBox::Ok);
+        key(Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(form->PersonTable()->State(), CDataSetState::Browse);
+        QVERIFY2(!none.shown(), qPrintable(none.text()));
+    }
+    QCOMPARE(value("SELECT VxPersonBeruf FROM VxPerson WHERE VxPersonId = 1").toString(),
+             emojis(100));
+    QCOMPARE(value("SELECT VxPersonVorname FROM VxPerson WHERE VxPersonId = 1").toString(),
+             firstName);
+    QCOMPARE(value("SELECT VxPersAdrStrasse FROM VxPersAdr WHERE VxPersAdrId = 1").toString(),
+             emojis(100));
 }
 
 // A line break pasted into a one-line field (CR LF, CR or LF) becomes one blank: in an edit

@@ -5,6 +5,7 @@
 #include "TFrmVxMain.h"
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
+#include "VxOwnMariaDbServer.h"
 #include "VxSqlTestHelpers.h"
 #include "persons/VxPersBez.h"
 #include "persons/VxPersKto.h"
@@ -16,6 +17,7 @@
 #include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QTabWidget>
 #include <QTest>
@@ -44,6 +46,14 @@ private slots:
     void refusedSaveKeepsTheInput();
     void secondStandardRowIsRefused_data();
     void secondStandardRowIsRefused();
+    void saveDuringAnOutageKeepsTheInput_data();
+    void saveDuringAnOutageKeepsTheInput();
+    void firstAddressTypedDuringAnOutage_data();
+    void firstAddressTypedDuringAnOutage();
+    void cleanupTestCase() { m_server.reset(); }
+
+private:
+    std::unique_ptr<VxOwnMariaDbServer> m_server; // for the rows that stop a server
 };
 
 namespace {
@@ -88,11 +98,13 @@ void tabTo(TFrmVxPerson *form, const QString &caption)
 }
 
 // The main window with the person form opened from its menu, listing the one person
-// "Schulz, Bernd".
-TFrmVxPerson *openPersonForm(PersonFormFixture &app, TFrmVxMain *main)
+// "Schulz, Bernd" (and what the statements given make of it).
+TFrmVxPerson *openPersonForm(PersonFormFixture &app, TFrmVxMain *main,
+                             const QStringList &before = {})
 {
-    if (!app.exec({"INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
-                   "(1, 'Schulz', 'Bernd')"}))
+    if (!app.exec(QStringList{"INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) "
+                              "VALUES (1, 'Schulz', 'Bernd')"} +
+                  before))
         return nullptr;
     main->SetCloseConfirmation(false);
     main->FormCreate();
@@ -719,6 +731,215 @@ void TestFrmVxPersonKeyboard::secondStandardRowIsRefused()
     QCOMPARE(edit->text(), QStringLiteral("Vom Kollegen"));
     person->Reopen();
     QCOMPARE(person->RecordCount(), 1);
+}
+
+void TestFrmVxPersonKeyboard::saveDuringAnOutageKeepsTheInput_data()
+{
+    QTest::addColumn<QString>("outage");
+    QTest::addColumn<bool>("birthdayFollowUp");
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    for (const char *outage : {"session killed", "server stopped"}) {
+        // The save's first statement is the commit's, or a read of the birthday follow-up
+        // written after the person's post.
+        QTest::newRow(qPrintable(QStringLiteral("%1/commit").arg(outage))) << outage << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1/birthday follow-up").arg(outage)))
+            << outage << true;
+    }
+}
+
+// A save whose first contact with the server finds the session gone (killed, or the server
+// stopped) keeps the person in its edit with both fields typed; closing asks. Once the server
+// is there again, the next save of the same form stores the input, and the form goes on
+// saving.
+void TestFrmVxPersonKeyboard::saveDuringAnOutageKeepsTheInput()
+{
+    QFETCH(QString, outage);
+    QFETCH(bool, birthdayFollowUp);
+    const bool stopServer = outage == "server stopped";
+    VxScopedEnv env;
+    if (stopServer)
+        QVERIFY2(VxOwnMariaDbServer::use(m_server, env), qPrintable(m_server->log()));
+    PersonFormFixture app(VxTestDatabases::MariaDB);
+    // Up again for the fixture to drop its database, also after a failed check.
+    const auto restart = qScopeGuard([this] {
+        if (m_server && !m_server->running())
+            m_server->start();
+    });
+    QVERIFY(app.setParam("PrmGebTagIstWVL", birthdayFollowUp ? "1" : "0"));
+    TFrmVxMain main;
+    TFrmVxPerson *form =
+        openPersonForm(app, &main,
+                       {QStringLiteral("UPDATE VxPerson SET VxPersonGebTag = '1970-02-03', "
+                                       "VxPersonMitarbId = %1")
+                            .arg(PersonFormFixture::UserId)});
+    QVERIFY(form);
+    VxPerson *person = form->PersonTable();
+    // As another adviser reads it.
+    QSqlDatabase other = app.testDb().openSecondConnection(QStringLiteral("other"));
+    const auto stored = [&other](const char *sql) { return VxQueryValue(other, sql).toString(); };
+
+    form->txtName->setFocus();
+    key(Qt::Key_F2); // "Ändern"
+    retype(form->txtName, "Schmidt");
+    retype(form->txtBeruf, "Tischler");
+    if (stopServer)
+        QVERIFY(m_server->stop());
+    else
+        QVERIFY(app.killSession());
+
+    QStringList messages;
+    VxModalDriver driver;
+    const auto answer = [&driver, &messages](QMessageBox::StandardButton button) {
+        driver.add("QMessageBox", [&messages, button](QWidget *box) {
+            messages << qobject_cast<QMessageBox *>(box)->text();
+            qobject_cast<QMessageBox *>(box)->button(button)->click();
+        });
+    };
+    const auto keptInEdit = [&] {
+        QCOMPARE(person->State(), CDataSetState::Edit);
+        QCOMPARE(form->txtName->text(), QStringLiteral("Schmidt"));
+        QCOMPARE(form->txtBeruf->text(), QStringLiteral("Tischler"));
+        QVERIFY(main.tbtnPost->isEnabled());
+        QVERIFY(main.tbtnCancel->isEnabled());
+        QVERIFY(!main.tbtnNew->isEnabled());
+    };
+    answer(QMessageBox::Ok);
+    QTest::mouseClick(main.tbtnPost, Qt::LeftButton);
+    QTRY_VERIFY(driver.done());
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().startsWith("Die Änderungen konnten nicht gespeichert werden") &&
+                 messages.first().contains(CSqlConnection::SessionLostMessage()),
+             qPrintable(messages.first()));
+    keptInEdit();
+    if (QTest::currentTestFailed())
+        return;
+
+    // Closing asks; "Abbrechen" keeps the input.
+    answer(QMessageBox::Cancel);
+    QVERIFY(!form->close());
+    QTRY_VERIFY(driver.done());
+    QCOMPARE(messages.last(), TFrmBase::SaveQuestion);
+    keptInEdit();
+
+    if (stopServer) {
+        // Saved while the server is still away: told, and nothing lost.
+        answer(QMessageBox::Ok);
+        QTest::mouseClick(main.tbtnPost, Qt::LeftButton);
+        QTRY_VERIFY(driver.done());
+        QCOMPARE(messages.size(), 3);
+        keptInEdit();
+        QVERIFY2(m_server->start(), qPrintable(m_server->log()));
+        other.close();
+        QVERIFY(other.open());
+    }
+    QCOMPARE(stored("SELECT VxPersonName FROM VxPerson WHERE VxPersonId = 1"),
+             QStringLiteral("Schulz"));
+
+    // The server is there: the same form stores the input, and goes on saving.
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    {
+        VxMessageBoxAnswer none(QMessageBox::Ok);
+        QTest::mouseClick(main.tbtnPost, Qt::LeftButton);
+        QVERIFY2(!none.shown(), qPrintable(none.text()));
+    }
+    QCOMPARE(person->State(), CDataSetState::Browse);
+    QCOMPARE(stored("SELECT VxPersonName FROM VxPerson WHERE VxPersonId = 1"),
+             QStringLiteral("Schmidt"));
+    QCOMPARE(stored("SELECT VxPersonBeruf FROM VxPerson WHERE VxPersonId = 1"),
+             QStringLiteral("Tischler"));
+    if (birthdayFollowUp)
+        QCOMPARE(stored("SELECT COUNT(*) FROM VxBenutzerWVL WHERE VxBenutzerWVLPersId = 1"),
+                 QStringLiteral("1"));
+
+    form->txtBeruf->setFocus();
+    key(Qt::Key_F2);
+    retype(form->txtBeruf, "Schreiner");
+    {
+        VxMessageBoxAnswer none(QMessageBox::Ok);
+        QTest::mouseClick(main.tbtnPost, Qt::LeftButton);
+        QVERIFY2(!none.shown(), qPrintable(none.text()));
+    }
+    QCOMPARE(stored("SELECT VxPersonBeruf FROM VxPerson WHERE VxPersonId = 1"),
+             QStringLiteral("Schreiner"));
+}
+
+// A street typed into the header of a person without an address while the server is gone: the
+// new address row whose number could not be drawn is taken back, the street stays in the
+// header, and once the server is there the next save draws the number and stores the address.
+void TestFrmVxPersonKeyboard::firstAddressTypedDuringAnOutage_data()
+{
+    QTest::addColumn<bool>("stopServer");
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    QTest::newRow("session killed") << false;
+    QTest::newRow("server stopped") << true;
+}
+
+void TestFrmVxPersonKeyboard::firstAddressTypedDuringAnOutage()
+{
+    QFETCH(bool, stopServer);
+    VxScopedEnv env;
+    if (stopServer)
+        QVERIFY2(VxOwnMariaDbServer::use(m_server, env), qPrintable(m_server->log()));
+    PersonFormFixture app(VxTestDatabases::MariaDB);
+    // Up again for the fixture to drop its database, also after a failed check.
+    const auto restart = qScopeGuard([this] {
+        if (m_server && !m_server->running())
+            m_server->start();
+    });
+    TFrmVxMain main;
+    TFrmVxPerson *form = openPersonForm(app, &main);
+    QVERIFY(form);
+    CDbTable *addresses = form->Addresses();
+    QCOMPARE(addresses->RecordCount(), 0);
+
+    form->txtName->setFocus();
+    key(Qt::Key_F2); // "Ändern"
+    retype(form->txtName, "Schmidt");
+    retype(form->txtStrasse, "Hauptstr. 1");
+    if (stopServer)
+        QVERIFY(m_server->stop());
+    else
+        QVERIFY(app.killSession());
+
+    QStringList messages;
+    VxModalDriver driver;
+    driver.add("QMessageBox", [&messages](QWidget *box) {
+        messages << qobject_cast<QMessageBox *>(box)->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    QTest::mouseClick(main.tbtnPost, Qt::LeftButton);
+    QTRY_VERIFY(driver.done());
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains("Die nächste Nummer des Zählers „VxPersAdr“"),
+             qPrintable(messages.first()));
+    QCOMPARE(form->PersonTable()->State(), CDataSetState::Edit);
+    QCOMPARE(form->txtName->text(), QStringLiteral("Schmidt"));
+    QCOMPARE(form->txtStrasse->text(), QStringLiteral("Hauptstr. 1"));
+    // No half-made address waits on the address page.
+    QCOMPARE(addresses->State(), CDataSetState::Browse);
+    QCOMPARE(addresses->RecordCount(), 0);
+
+    if (stopServer)
+        QVERIFY2(m_server->start(), qPrintable(m_server->log()));
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    {
+        VxMessageBoxAnswer none(QMessageBox::Ok);
+        QTest::mouseClick(main.tbtnPost, Qt::LeftButton);
+        QVERIFY2(!none.shown(), qPrintable(none.text()));
+    }
+    QCOMPARE(form->PersonTable()->State(), CDataSetState::Browse);
+    QSqlDatabase other = app.testDb().openSecondConnection(QStringLiteral("other"));
+    QCOMPARE(VxQueryValue(other, "SELECT VxPersonName FROM VxPerson WHERE VxPersonId = 1"),
+             QVariant("Schmidt"));
+    QCOMPARE(VxQueryValue(other, "SELECT COUNT(*) FROM VxPersAdr WHERE VxPersAdrPersId = 1 AND "
+                                 "VxPersAdrStd = 1 AND VxPersAdrStrasse = 'Hauptstr. 1'")
+                 .toInt(),
+             1);
+    QCOMPARE(addresses->RecordCount(), 1);
 }
 
 QTEST_MAIN(TestFrmVxPersonKeyboard)
