@@ -330,20 +330,26 @@ void TestStartup::newDatabaseChosenInTheLoginDialog()
         QTest::keyClicks(w->findChild<QLineEdit *>("txtPassword"), "irgendwas");
         QTest::mouseClick(w->findChild<QPushButton *>("cmdOk"), Qt::LeftButton);
     });
+    // Noted when "Administrator anlegen" comes and checked after the run: the dialog is always
+    // answered, so that a failed check does not leave the program waiting.
+    QStringList busyBeforeAdmin;
+    bool busyStillShown = false;
+    QString info;
+    QString offeredLogin;
+    bool focusOnPassword = false;
     driver.add("TFrmFirstAdmin", [&](QWidget *w) {
-        QCOMPARE(busyTexts, QStringList{QString::fromUtf8(
-                                "Die Datenbank „Kanzlei“ ist neu und wird jetzt eingerichtet. "
-                                "Das dauert einige Sekunden; danach legen Sie ihren "
-                                "Administrator an.")});
-        QVERIFY2(busySteps > 1, "the bar did not move");
+        busyBeforeAdmin = busyTexts;
         for (QWidget *widget : QApplication::topLevelWidgets())
-            QVERIFY(widget->objectName() != u"FrmAnimateHalvenwerk" || !widget->isVisible());
-        QVERIFY(w->findChild<QLabel *>("lblInfo")->text().endsWith(
-            "Die Anmeldung von eben wird dafür nicht gebraucht; ihr Login ist als Login des "
-            "Administrators vorgeschlagen."));
-        QCOMPARE(w->findChild<QLineEdit *>("txtLogin")->text(), QStringLiteral("anna"));
-        QCOMPARE(w->focusWidget(), w->findChild<QLineEdit *>("txtPassword"));
-        QTest::keyClicks(w->findChild<QLineEdit *>("txtPassword"), "Sonne-42-Mond");
+            busyStillShown |=
+                widget->objectName() == u"FrmAnimateHalvenwerk" && widget->isVisible();
+        info = w->findChild<QLabel *>("lblInfo")->text();
+        auto *login = w->findChild<QLineEdit *>("txtLogin");
+        auto *password = w->findChild<QLineEdit *>("txtPassword");
+        offeredLogin = login->text();
+        focusOnPassword = w->focusWidget() == password;
+        if (offeredLogin.isEmpty())
+            QTest::keyClicks(login, "anna");
+        QTest::keyClicks(password, "Sonne-42-Mond");
         QTest::keyClicks(w->findChild<QLineEdit *>("txtRepetition"), "Sonne-42-Mond");
         QTest::mouseClick(w->findChild<QPushButton *>("cmdOk"), Qt::LeftButton);
     });
@@ -351,6 +357,17 @@ void TestStartup::newDatabaseChosenInTheLoginDialog()
     VexaroApp vexaro(*qApp, {"vexaro"}, base());
     QCOMPARE(vexaro.Run(), 0);
     QVERIFY(driver.done());
+    QCOMPARE(busyBeforeAdmin, QStringList{QString::fromUtf8(
+                                  "Die Datenbank „Kanzlei“ ist neu und wird jetzt eingerichtet. "
+                                  "Das dauert einige Sekunden; danach legen Sie ihren "
+                                  "Administrator an.")});
+    QVERIFY2(busySteps > 1, "the bar did not move");
+    QVERIFY(!busyStillShown);
+    QVERIFY2(info.endsWith("Die Anmeldung von eben wird dafür nicht gebraucht; ihr Login ist als "
+                           "Login des Administrators vorgeschlagen."),
+             qPrintable(info));
+    QCOMPARE(offeredLogin, QStringLiteral("anna"));
+    QVERIFY(focusOnPassword);
     QVERIFY(seen.mainWindowShown);
     QCOMPARE(seen.database, QStringLiteral("Kanzlei"));
 
