@@ -109,7 +109,10 @@ int VexaroApp::StartAndRun()
     CLogin::Install(
         *manager, m_arguments, [] { return std::make_unique<TFrmLogin>(); },
         [] { return std::make_unique<TFrmFirstAdmin>(); },
-        [] { return std::make_unique<TFrmNewPassword>(); });
+        [] { return std::make_unique<TFrmNewPassword>(); },
+        [](const QString &databaseName) {
+            return std::make_unique<CNewDatabaseProgress>(databaseName);
+        });
 
     if (!manager->Start(StartOptions, 1)) {
         qCInfo(lcUi) << "login cancelled";

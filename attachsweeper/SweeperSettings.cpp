@@ -32,6 +32,7 @@ SweeperSettings SweeperSettings::Load(const QString &fileName)
     if (ini.status() != QSettings::NoError)
         throw VxError(QStringLiteral("Die Einstellungen %1 sind fehlerhaft.").arg(fileName));
     SweeperSettings settings;
+    settings.fileName = fileName;
     settings.configDir = ini.value(QStringLiteral("Sweeper/ConfigDir")).toString();
     if (settings.configDir.isEmpty())
         settings.configDir = QFileInfo(fileName).absolutePath();

@@ -13,6 +13,7 @@
 //   RowWait=2                       ; seconds before each row
 struct SweeperSettings
 {
+    QString fileName; // the settings file read
     QString configDir;
     QStringList folders;
     double initialWait = 5;

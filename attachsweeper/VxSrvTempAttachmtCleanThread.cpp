@@ -9,6 +9,8 @@
 #include "support/AppFolders.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -31,6 +33,21 @@ VxSrvTempAttachmtCleanThread::VxSrvTempAttachmtCleanThread(const SweeperSettings
     CAppManager *app = nullptr;
     if (settings.configDir.isEmpty()) {
         app = GetAppManager();
+    } else if (const QString configFile =
+                   QDir(settings.configDir).filePath(CAppManager::ConfigFileName);
+               !QFileInfo::exists(configFile)) {
+        // Without its configuration the manager would work on an embedded database of its own,
+        // where no attachment of the office is recorded: the sweeper would run and never find
+        // anything.
+        m_missingConfig = configFile;
+        SweeperTrace(QStringLiteral("Keine Datenbank eingestellt: die Datei „%1“ gibt es nicht. "
+                                    "Es wird nichts gelöscht. Bitte tragen Sie unter ConfigDir "
+                                    "in „%2“ den Ordner ein, der den Ordner „config“ mit "
+                                    "hwConfig.ini und hwConnection.ini enthält, und starten Sie "
+                                    "den Dienst neu.")
+                         .arg(QDir::toNativeSeparators(configFile),
+                              QDir::toNativeSeparators(settings.fileName)));
+        return;
     } else {
         app = GetAppManager(settings.configDir);
         m_ownsManager = true;
@@ -49,6 +66,8 @@ VxSrvTempAttachmtCleanThread::~VxSrvTempAttachmtCleanThread()
 
 void VxSrvTempAttachmtCleanThread::Execute()
 {
+    if (!m_missingConfig.isEmpty())
+        return;
     if (m_settings.folders.isEmpty()) {
         SweeperTrace(QStringLiteral("Kein Ordner zum Löschen eingestellt: es wird nichts "
                                     "gelöscht."));

@@ -21,7 +21,9 @@ void SweeperTrace(const QString &message);
 //
 // Creating it connects to the first configured database (the configuration folder of the
 // settings) and raises VxError when that fails; without a configuration folder it works on the
-// connection of the process's application manager as it stands (benchmarks). A database error
+// connection of the process's application manager as it stands (benchmarks). A configuration
+// folder without config/hwConfig.ini is traced, naming the file, and the worker sweeps nothing
+// (it never connects) until the service is started again. A database error
 // of a later pass is traced; the next pass connects anew and tries again.
 class VxSrvTempAttachmtCleanThread : public QObject
 {
@@ -61,6 +63,8 @@ private:
     bool m_terminated = false;
     bool m_broken = false;
     bool m_ownsManager = false;
+    // The configuration file the settings' folder lacks; empty when it is there.
+    QString m_missingConfig;
 };
 
 // The service: its name and display name, and the handlers the service manager's requests

@@ -269,16 +269,31 @@ void VxFPWinProcWatchXml::ProcessEnded(int personId)
     attachment->Post();
     unit.Commit();
     removeCopy.dismiss();
-    if (!inDatabase && copy.isEmpty() && IsPlannerHandOverFile(path))
-        m_keptFile = path;
 }
 
 QString VxFPWinProcWatchXml::filedPath(const QString &chosen, QString &copy)
 {
     if (!IsPlannerHandOverFile(chosen))
         return chosen;
-    const QString folder = GetMyDocumentsDir();
-    if (!folder.isEmpty()) {
+    // The run folder is emptied when the user logs out: the note's file must lie elsewhere. The
+    // documents folder is made when the account has none yet; the program's data folder takes
+    // the copy when that fails.
+    const QStringList folders{QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                              QDir(QFileInfo(CAppManager::DefaultDatabaseFile()).absolutePath())
+                                  .filePath(QStringLiteral("Finanzplaner"))};
+    QStringList tried;
+    for (const QString &folder : folders) {
+        if (folder.isEmpty())
+            continue;
+        if (!QFileInfo(folder).isDir()) {
+            if (!QDir().mkpath(folder)) {
+                traceWatch(QStringLiteral("Ordner %1 nicht angelegt").arg(folder));
+                tried << folder;
+                continue;
+            }
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner);
+        }
         QString name = QStringLiteral("Finanzplaner-Berechnung %1.fpkx")
                            .arg(Clock::Today().toString(QStringLiteral("yyyy-MM-dd")));
         MakeUniqueFileName(folder, name);
@@ -290,8 +305,17 @@ QString VxFPWinProcWatchXml::filedPath(const QString &chosen, QString &copy)
             return target;
         }
         traceWatch(QStringLiteral("Berechnungsdatei nicht nach %1 kopiert").arg(target));
+        tried << folder;
     }
-    return chosen;
+    // Not removed with the run's other files: the user saves it before logging out.
+    m_keptFile = chosen;
+    throw VxError(
+        QStringLiteral("Die Finanzplaner-Berechnung wurde nicht abgelegt: sie liegt in "
+                       "„%1“, einem Ordner, der beim Abmelden geleert wird, und konnte "
+                       "nicht nach „%2“ kopiert werden. Bitte kopieren Sie sie vor dem "
+                       "Abmelden an einen anderen Ort und fügen Sie sie von dort der "
+                       "Kontakthistorie hinzu.")
+            .arg(QDir::toNativeSeparators(chosen), tried.join(QStringLiteral("“ oder „"))));
 }
 
 // --- the run ------------------------------------------------------------------------------------
@@ -319,12 +343,13 @@ int RunProcWatch(const QStringList &arguments, ProcWatchAsker &asker)
     if (!watcher->WaitForProcess(process))
         return 0;
     // The calculation file the planner was given holds the customer's data: it goes once the
-    // planner has ended, whether or not its result is filed, unless a note refers to it.
+    // planner has ended, whether or not its result is filed (a filed one as a copy), unless it
+    // is to be filed and could not be copied.
     const auto removeFile = qScopeGuard([&args, &watcher] {
         if (args.datei.isEmpty())
             return;
         if (watcher->KeepsFile(args.datei))
-            traceWatch(QStringLiteral("Übergabedatei als Anhang abgelegt: %1").arg(args.datei));
+            traceWatch(QStringLiteral("Übergabedatei nicht kopiert, behalten: %1").arg(args.datei));
         else if (!RemovePlannerHandOverFile(args.datei))
             traceWatch(QStringLiteral("Übergabedatei nicht entfernt: %1").arg(args.datei));
     });

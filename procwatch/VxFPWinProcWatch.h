@@ -39,12 +39,13 @@ public:
 
     virtual void ProcessEnded(int personId);
 
-    // Whether a note filed the file by its path, so that it must stay where it is.
+    // Whether the file is to stay where it is: a calculation the user chose to file that could
+    // not be copied out of the run folder, left for the user to save.
     bool KeepsFile(const QString &path) const;
 
 protected:
     bool m_ownsManager = false;
-    // The file a note refers to by its path in the private run folder (no copy could be made).
+    // The calculation file that could not be copied out of the run folder.
     QString m_keptFile;
 };
 
@@ -64,7 +65,9 @@ public:
 // Without PrmDokInDB the attachment keeps the file's path, and a calculation file of the private
 // run folder goes when the planner's run ends (and with the user's session): such a file is
 // filed as a copy in the documents folder ("Finanzplaner-Berechnung <date>.fpkx", readable by
-// the user alone), or, without a documents folder, filed where it is and kept (KeepsFile).
+// the user alone; the folder is made when the account has none), else in the program's data
+// folder ("Finanzplaner"); when neither takes it, nothing is filed, the file is kept
+// (KeepsFile) and the user is told why and where it lies.
 class VxFPWinProcWatchXml : public VxFPWinProcWatch
 {
 public:
@@ -76,7 +79,8 @@ public:
 
 private:
     // The path the attachment keeps for the chosen file: a calculation file of the private run
-    // folder copied into the documents folder (the copy's path also in `copy`), else the file.
+    // folder copied into the documents or the data folder (the copy's path also in `copy`),
+    // else the file. Raises VxError when no copy could be made.
     QString filedPath(const QString &chosen, QString &copy);
 
     ProcWatchAsker &m_asker;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Prints the stored form of a database user name and password, as the settings USER and
-# PASSWORD of config/hwConfig.ini hold them:
+# PASSWORD of config/hwConfig.ini hold them. Installed beside the program as
+# print-stored-credentials (<prefix>/bin, <build>/bin):
 #
-#     bash scripts/stored-credentials.sh
+#     /opt/quorvel/bin/print-stored-credentials
 #
 # asks for both (the password without showing it) and prints the two lines USER=... and
 # PASSWORD=... to copy into the database's section. Read from a pipe, the first line is the

@@ -3,10 +3,12 @@
 #include "CSqlConnection.h"
 #include "VxError.h"
 #include "app/CUserDirectory.h"
+#include "app/SchemaSetupProgress.h"
 #include "sql/CDriverInfo.h"
 #include "sql/CDriverInfoSQLite.h"
 #include "sql/CSchemaInstaller.h"
 #include "sql/CoreSchema.h"
+#include "sql/StoredCredentials.h"
 #include "support/AppFolders.h"
 #include "support/CIniManager.h"
 #include "support/CVersionInfo.h"
@@ -155,6 +157,7 @@ void CAppManager::Connect(bool useDatabase, int dbIndex)
         resolveEmbeddedDatabasePath();
 
     ApplyConnectionParams(suffix);
+    CheckDatabaseUserName(*m_driverInfo, *m_connection, m_config.get(), section);
     if (embedded)
         prepareEmbeddedDatabaseFile();
 
@@ -270,14 +273,38 @@ void CAppManager::readDriverInformation(const QString &section)
 }
 
 // The framework's tables first: the modules' tables may refer to them.
+namespace {
+
+NewDatabaseHandler &newDatabaseHandler()
+{
+    static NewDatabaseHandler handler;
+    return handler;
+}
+
+} // namespace
+
+void SetNewDatabaseHandler(NewDatabaseHandler handler)
+{
+    newDatabaseHandler() = std::move(handler);
+}
+
 void CAppManager::installSchema()
 {
+    std::unique_ptr<CSchemaSetupProgress> progress;
+    if (newDatabaseHandler() && m_connection->Database().tables().isEmpty())
+        progress = newDatabaseHandler()();
     CSchemaInstaller installer(m_connection->Database(), *m_driverInfo);
-    installer.Install(CoreDbSchema());
     const QList<CDbSchema> schemas = RegisteredDbSchemas();
+    const int total = int(schemas.size()) + 1;
+    int done = 0;
+    installer.Install(CoreDbSchema());
+    if (progress)
+        progress->Step(++done, total);
     for (const CDbSchema &schema : schemas) {
         if (schema.Module() != CoreSchema::Module)
             installer.Install(schema);
+        if (progress)
+            progress->Step(++done, total);
     }
 }
 

@@ -5,6 +5,8 @@
 #include "sql/CDriverInfoMySQL.h"
 #include "sql/CDriverInfoSQLite.h"
 #include "sql/SqlExec.h"
+#include "sql/StoredCredentials.h"
+#include "support/AppFolders.h"
 #include "support/CIniManager.h"
 #include "support/CNamedRegistry.h"
 #include "support/Logging.h"
@@ -107,6 +109,32 @@ void CDriverInfo::ReadSettings(const CIniManager *ini, const QString &section,
     m_user = user;
 }
 
+namespace {
+
+QString configFileText(const CIniManager *ini)
+{
+    return ini->FileName().isEmpty()
+               ? QStringLiteral("der Konfigurationsdatei")
+               : QStringLiteral("der Datei „%1“").arg(QDir::toNativeSeparators(ini->FileName()));
+}
+
+// How USER and PASSWORD are written, and where to get them so.
+QString storedFormText()
+{
+    return QStringLiteral("Benutzername (USER) und Passwort (PASSWORD) der Datenbank stehen dort "
+                          "unkenntlich gemacht; die gespeicherte Form endet auf „?“, eine Ziffer, "
+                          "einen Groß- und einen Kleinbuchstaben (aus „abc“ wird „ijk?0Ai“). Das "
+                          "Hilfsprogramm „%1“ gibt sie aus.")
+        .arg(QDir::toNativeSeparators(StoredCredentialsHelper()));
+}
+
+} // namespace
+
+QString StoredCredentialsHelper()
+{
+    return GetRootDir() + QStringLiteral("bin/print-stored-credentials");
+}
+
 // A value that is not in the stored form would read as empty: the connection would then log in
 // without a name, which the client library takes as the system account's.
 QString CDriverInfo::readCredential(const CIniManager *ini, const QString &section,
@@ -115,21 +143,35 @@ QString CDriverInfo::readCredential(const CIniManager *ini, const QString &secti
     static const QRegularExpression storedForm(QStringLiteral("\\?[0-9][A-Z][a-z]\\z"));
     const QString stored = ReadIniValue(ini, section, key, useMasterDatabase);
     if (!stored.isEmpty() && !storedForm.match(stored).hasMatch()) {
-        const QString file =
-            ini->FileName().isEmpty()
-                ? QStringLiteral("der Konfigurationsdatei")
-                : QStringLiteral("der Datei „%1“").arg(QDir::toNativeSeparators(ini->FileName()));
-        throw VxError(
-            QStringLiteral("Die Einstellung %1 im Abschnitt [%2] %3 ist nicht in der "
-                           "gespeicherten Form geschrieben. Benutzername (USER) und Passwort "
-                           "(PASSWORD) der Datenbank stehen dort unkenntlich gemacht; die "
-                           "gespeicherte Form endet auf „?“, eine Ziffer, einen Groß- und einen "
-                           "Kleinbuchstaben (aus „abc“ wird „ijk?0Ai“). Das Hilfsprogramm "
-                           "„scripts/stored-credentials.sh“ gibt sie aus. Bitte tragen Sie %1 "
-                           "so ein; mit einer anderen Angabe meldet sich das Programm nicht an.")
-                .arg(key, section, file));
+        throw VxError(QStringLiteral("Die Einstellung %1 im Abschnitt [%2] %3 ist nicht in der "
+                                     "gespeicherten Form geschrieben. %4 Bitte tragen Sie %1 so "
+                                     "ein; mit einer anderen Angabe meldet sich das Programm nicht "
+                                     "an.")
+                          .arg(key, section, configFileText(ini), storedFormText()));
     }
     return UnscrambleText(stored);
+}
+
+void CheckDatabaseUserName(const CDriverInfo &info, const CSqlConnection &connection,
+                           const CIniManager *ini, const QString &section)
+{
+    if (!dynamic_cast<const CDriverInfoMySQL *>(&info) || !ini ||
+        !connection.ParamValue(QStringLiteral("User_Name")).isEmpty())
+        return;
+    const QString stored = info.ReadIniValue(ini, section, QStringLiteral("USER"), false);
+    // Not empty, and read as empty: the stored form of an empty name, written on purpose.
+    if (!stored.isEmpty() && UnscrambleText(stored).isEmpty())
+        return;
+    const QString what = stored.isEmpty()
+                             ? QStringLiteral("fehlt oder ist leer")
+                             : QStringLiteral("wird in der Verbindung nicht verwendet (in "
+                                              "hwConnection.ini fehlt „User_Name={USER}“)");
+    throw VxError(QStringLiteral("Die Einstellung USER im Abschnitt [%1] %2 %3: ohne "
+                                 "Benutzernamen würde sich das Programm unter dem Namen des "
+                                 "Benutzerkontos dieses Rechners anmelden. Bitte tragen Sie dort "
+                                 "den Benutzernamen des Datenbankkontos ein. %4 Ein ausdrücklich "
+                                 "leerer Benutzername wird als „USER=?0Aa“ geschrieben.")
+                      .arg(section, configFileText(ini), what, storedFormText()));
 }
 
 QString CDriverInfo::GetSetting(const QString &name) const

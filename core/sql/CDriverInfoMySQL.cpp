@@ -237,11 +237,14 @@ QString CDriverInfoMySQL::ConnectFailureMessage(const QSqlError &error,
                               "in hwConfig.ini den Namen der richtigen Datenbank ein.")
                    .arg(database, server, user);
         break;
-    // ER_DBACCESS_DENIED_ERROR
+    // ER_DBACCESS_DENIED_ERROR: also the answer for a database that does not exist, to an
+    // account without rights on it (the server does not tell such an account which exist).
     case 1044:
         text = QStringLiteral("Der Benutzer %1 hat auf dem Datenbankserver „%2“ keine Rechte an "
-                              "der Datenbank „%3“. Bitte erteilen Sie ihm die Rechte an dieser "
-                              "Datenbank (GRANT … ON %3.* TO …).")
+                              "der Datenbank „%3“, oder es gibt sie dort nicht. Bitte prüfen Sie "
+                              "den Namen der Datenbank unter DBPATH in hwConfig.ini; stimmt er, "
+                              "erteilen Sie dem Benutzer die Rechte an dieser Datenbank "
+                              "(GRANT … ON %3.* TO …).")
                    .arg(user, server, database);
         break;
     // ER_ACCESS_DENIED_ERROR, ER_ACCESS_DENIED_NO_PASSWORD_ERROR

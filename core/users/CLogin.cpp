@@ -4,6 +4,7 @@
 #include "VxError.h"
 #include "app/CAppManager.h"
 #include "app/CUserDirectory.h"
+#include "app/SchemaSetupProgress.h"
 #include "support/CIniManager.h"
 #include "support/CVersionInfo.h"
 #include "support/Logging.h"
@@ -11,6 +12,7 @@
 #include "users/CPasswordHash.h"
 #include "users/UserSchema.h"
 
+#include <QScopeGuard>
 #include <QVariant>
 
 #include <algorithm>
@@ -173,12 +175,14 @@ CLogin::CLogin(CAppManager &app, const QStringList &arguments)
 }
 
 void CLogin::Install(CAppManager &app, const QStringList &arguments, DialogFactory dialogs,
-                     AdminPromptFactory adminPrompts, NewPasswordPromptFactory newPasswordPrompts)
+                     AdminPromptFactory adminPrompts, NewPasswordPromptFactory newPasswordPrompts,
+                     SetupProgressFactory setupProgress)
 {
     auto login = std::make_shared<CLogin>(app, arguments);
     login->SetDialogFactory(std::move(dialogs));
     login->SetAdminPromptFactory(std::move(adminPrompts));
     login->SetNewPasswordPromptFactory(std::move(newPasswordPrompts));
+    login->SetSetupProgressFactory(std::move(setupProgress));
     app.SetLoginHandler([login](CAppManager &) { return login->Login(); });
 }
 
@@ -210,7 +214,7 @@ QString CLogin::CheckAdministrator(const QString &login, const QString &password
 CLogin::Attempt CLogin::attempt(int dbIndex, const QString &databaseName, const QString &login,
                                 const QString &password)
 {
-    switch (ensureAdministrator(dbIndex, databaseName)) {
+    switch (ensureAdministrator(dbIndex, databaseName, login)) {
     case Setup::Cancelled:
         return Attempt::AdminCancelled;
     case Setup::LoggedIn:
@@ -237,10 +241,19 @@ QString CLogin::configValue(const QString &section, const QString &key) const
     return m_app.Configuration()->GetValue(QVariant(QStringList{section, key}));
 }
 
-CLogin::Setup CLogin::ensureAdministrator(int dbIndex, const QString &databaseName)
+CLogin::Setup CLogin::ensureAdministrator(int dbIndex, const QString &databaseName,
+                                          const QString &typedLogin)
 {
     CUserDirectory &directory = requireDirectory(m_app);
-    connectIfNeeded(m_app, dbIndex);
+    {
+        // A database without tables is set up by the connect: that takes seconds on a server,
+        // and the user is told at once what is happening.
+        if (m_setupProgressFactory)
+            SetNewDatabaseHandler(
+                [this, databaseName] { return m_setupProgressFactory(databaseName); });
+        const auto noHandler = qScopeGuard([] { SetNewDatabaseHandler({}); });
+        connectIfNeeded(m_app, dbIndex);
+    }
     if (directory.CountUsers() > 0)
         return Setup::UsersExist;
 
@@ -262,6 +275,7 @@ CLogin::Setup CLogin::ensureAdministrator(int dbIndex, const QString &databaseNa
         if (!prompt)
             throw VxError(QStringLiteral("In der Datenbank „%1“ ist noch kein Benutzer angelegt.")
                               .arg(databaseName));
+        login = typedLogin.trimmed();
         if (!prompt->Ask(databaseName, login, password)) {
             m_app.Disconnect();
             return Setup::Cancelled;

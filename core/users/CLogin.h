@@ -7,6 +7,7 @@
 #include <memory>
 
 class CAppManager;
+class CSchemaSetupProgress;
 
 // The login values of the command line: arguments "usr=<login>", "pwd=<password>" and
 // "db=<database number>", split at the first "=", keys compared case-sensitively.
@@ -52,7 +53,9 @@ class CAdminPrompt
 public:
     virtual ~CAdminPrompt() = default;
 
-    // False on cancel. A confirmed answer has passed CLogin::CheckAdministrator.
+    // False on cancel. A confirmed answer has passed CLogin::CheckAdministrator. `login` comes
+    // in as the login typed in the login dialog before the database turned out to have no user
+    // (empty when none was), offered as the administrator's.
     virtual bool Ask(const QString &databaseName, QString &login, QString &password) = 0;
 };
 
@@ -98,14 +101,18 @@ inline bool CheckUserLogin(CAppManager &app, const QString &login, const QString
 // argument, which every user of the computer can read in the process list. A database without
 // any user first gets its administrator: from VX_ADMIN_LOGIN and VX_ADMIN_PASSWORD for
 // unattended installations, otherwise from the administrator prompt, after which that
-// administrator is logged in. The password variables are removed from the environment when the
-// login is created, so that programs started later do not inherit them.
+// administrator is logged in. While a database without tables is set up, the set-up progress
+// (when there is a factory for it) says so. The password variables are removed from the environment
+// when the login is created, so that programs started later do not inherit them.
 class CLogin
 {
 public:
     using DialogFactory = std::function<std::unique_ptr<CLoginDialog>()>;
     using AdminPromptFactory = std::function<std::unique_ptr<CAdminPrompt>()>;
     using NewPasswordPromptFactory = std::function<std::unique_ptr<CNewPasswordPrompt>()>;
+    // What is shown while a database without tables is set up, for the database's name.
+    using SetupProgressFactory =
+        std::function<std::unique_ptr<CSchemaSetupProgress>(const QString &databaseName)>;
 
     static constexpr char LoginPasswordVariable[] = "VX_LOGIN_PASSWORD";
     static constexpr char AdminLoginVariable[] = "VX_ADMIN_LOGIN";
@@ -123,6 +130,10 @@ public:
     {
         m_newPasswordPromptFactory = std::move(factory);
     }
+    void SetSetupProgressFactory(SetupProgressFactory factory)
+    {
+        m_setupProgressFactory = std::move(factory);
+    }
 
     // True when a user is logged in; CAppManager::DbDisplayName then names the database.
     // Connection failures and a DBCOUNT or "db" value that is not a whole number raise
@@ -133,7 +144,8 @@ public:
     // Makes a login of these arguments and windows the manager's login handler.
     static void Install(CAppManager &app, const QStringList &arguments, DialogFactory dialogs,
                         AdminPromptFactory adminPrompts,
-                        NewPasswordPromptFactory newPasswordPrompts = {});
+                        NewPasswordPromptFactory newPasswordPrompts = {},
+                        SetupProgressFactory setupProgress = {});
 
     // How long the dialog refuses a confirmation after that many failed tries: nothing for
     // the first three, then 1 s, doubling up to 30 s.
@@ -156,7 +168,9 @@ private:
 
     bool loginToSomeDatabase();
     void addMissingAuthComponents();
-    Setup ensureAdministrator(int dbIndex, const QString &databaseName);
+    // typedLogin: the login of the dialog's try, offered to the administrator prompt.
+    Setup ensureAdministrator(int dbIndex, const QString &databaseName,
+                              const QString &typedLogin = QString());
     bool loginFromDialog(const QStringList &databases);
     QString configValue(const QString &section, const QString &key) const;
 
@@ -168,4 +182,5 @@ private:
     DialogFactory m_dialogFactory;
     AdminPromptFactory m_adminPromptFactory;
     NewPasswordPromptFactory m_newPasswordPromptFactory;
+    SetupProgressFactory m_setupProgressFactory;
 };

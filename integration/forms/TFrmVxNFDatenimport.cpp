@@ -125,9 +125,11 @@ void TFrmVxNFDatenimport::RunPlatformImport()
     CDbTable &list = *ImportTypes();
     if (list.IsEditing())
         list.Post();
+    int tickedRows = 0;
     for (list.First(); !list.Eof(); list.Next()) {
         if (FieldInt(list, ColImportieren) != 1)
             continue;
+        ++tickedRows;
         // A type never imported has no date and is due.
         const QDate last = FieldDate(list, ColLetzterImport);
         const bool due = !last.isValid() || today > last;
@@ -150,6 +152,10 @@ void TFrmVxNFDatenimport::RunPlatformImport()
             break;
         }
     }
+    if (tickedRows == 0) {
+        ShowRunMessage(QMessageBox::Information, NothingTickedText);
+        return;
+    }
     if (!rates && !master && !prices && !customers)
         return;
 
@@ -157,6 +163,10 @@ void TFrmVxNFDatenimport::RunPlatformImport()
     if (!AskPassword(password))
         return;
     const QString broker = txtVermittler->text();
+    const struct
+    {
+        bool rates, master, prices, customers;
+    } due{rates, master, prices, customers};
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([this] {
@@ -183,6 +193,27 @@ void TFrmVxNFDatenimport::RunPlatformImport()
     StoreLastImportDates(QVariantList{ImportType::ExchangeRates, ImportType::FundMasterData,
                                       ImportType::FundPrices, ImportType::CustomersAndDepots},
                          QVariantList{rates, master, prices, customers});
+    // A due type that failed stays ticked: "Import / Start" tries it again once the user has
+    // mended what its message named, without ticking it anew.
+    QList<int> failed;
+    const std::pair<bool, int> parts[] = {
+        {due.rates && !rates, ImportType::ExchangeRates},
+        {due.master && !master, ImportType::FundMasterData},
+        {due.prices && !prices, ImportType::FundPrices},
+        {due.customers && !customers, ImportType::CustomersAndDepots}};
+    for (const auto &[failedPart, type] : parts) {
+        if (failedPart)
+            failed << type;
+    }
+    for (list.First(); !list.Eof(); list.Next()) {
+        if (!failed.contains(FieldInt(list, ColImportTypId)))
+            continue;
+        list.Edit();
+        list.FieldByName(ColImportieren).SetValue(1);
+        list.Post();
+    }
+    if (!list.IsEmpty())
+        list.First();
 }
 
 void TFrmVxNFDatenimport::RunReset()

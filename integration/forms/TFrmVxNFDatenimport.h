@@ -20,6 +20,9 @@ public:
         QStringLiteral("Funktion wurde erfolgreich ausgeführt.");
     static inline const QString ResetFailedText =
         QStringLiteral("Bei der Ausführung ist ein Fehler aufgetreten.");
+    static inline const QString NothingTickedText = QStringLiteral(
+        "Es ist kein Importtyp angehakt. Bitte haken Sie in der Liste die Typen "
+        "an, die importiert werden sollen, und klicken Sie erneut auf „Import / Start“.");
     static inline const QString NoBrokerText = QStringLiteral(
         "Es ist keine Vermittlerkennung für Netfonds hinterlegt. Bitte tragen Sie sie in der "
         "Parameterverwaltung unter „Schnittstellen“ beim Parameter „NETFONDS: Kennung des "

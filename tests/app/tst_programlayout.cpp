@@ -1,14 +1,17 @@
 // The program as scripts/start.sh runs it from the build tree (<build>/bin/vexaro): the export
 // libraries load from where the program looks for them, procwatch is found where the program
-// starts it from, and all of them lie in one folder, whose "config" folder each of them reads.
+// starts it from, and all of them lie in one folder, whose "config" folder each of them reads;
+// the helper for the stored credentials lies there too.
 #include "integration/VxExportLibrary.h"
 #include "persons/VxDomainSupport.h"
+#include "sql/StoredCredentials.h"
 #include "support/AppFolders.h"
 
 #include "VxError.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 
 class TestProgramLayout : public QObject
@@ -49,6 +52,18 @@ void TestProgramLayout::librariesAndProcWatchBesideTheProgram()
     QCOMPARE(QFileInfo(procwatch).absolutePath(), programDir);
     QVERIFY(QFileInfo(procwatch).isExecutable());
     QVERIFY(QFileInfo(QDir(programDir).filePath(QStringLiteral("attachsweeper"))).isExecutable());
+
+    // The helper the start's messages name for the stored form of USER and PASSWORD.
+    const QString helper = StoredCredentialsHelper();
+    QCOMPARE(QFileInfo(helper).absolutePath(), programDir);
+    QProcess run;
+    run.start(helper, {});
+    QVERIFY2(run.waitForStarted(), qPrintable(helper));
+    run.write("abc\n\n");
+    run.closeWriteChannel();
+    QVERIFY(run.waitForFinished());
+    QCOMPARE(run.exitCode(), 0);
+    QCOMPARE(run.readAllStandardOutput(), QByteArray("USER=ijk?0Ai\nPASSWORD=?0Aa\n"));
 }
 
 QTEST_MAIN(TestProgramLayout)

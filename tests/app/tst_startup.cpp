@@ -7,15 +7,20 @@
 #include "users/CLogin.h"
 
 #include "VxModalDriver.h"
+#include "VxReadmeBlocks.h"
 #include "VxScopedEnv.h"
 #include "VxTestDatabases.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDatabase>
@@ -110,55 +115,11 @@ QStringList filesContaining(const QString &folder, const QString &text)
     return found;
 }
 
-// The code blocks of the README's section on a shared MariaDB server, without their
-// indentation; a blank line inside a block is kept.
+// The code blocks of the README's section on a shared MariaDB server.
 QList<QStringList> readmeServerBlocks()
 {
-    QFile file(QStringLiteral(VX_SOURCE_DIR "/README.md"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QString text = QString::fromUtf8(file.readAll());
-    const qsizetype start = text.indexOf(u"\n## Several advisers on one MariaDB server\n");
-    if (start < 0)
-        return {};
-    const qsizetype end = text.indexOf(u"\n## ", start + 1);
-    const QStringList lines = text.mid(start, end < 0 ? -1 : end - start).split(u'\n');
-    const QString indent(7, u' ');
-    QList<QStringList> blocks;
-    QStringList block;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString &line = lines.at(i);
-        if (line.startsWith(indent)) {
-            block << line.mid(indent.size());
-            continue;
-        }
-        if (line.trimmed().isEmpty() && !block.isEmpty()) {
-            qsizetype next = i + 1;
-            while (next < lines.size() && lines.at(next).trimmed().isEmpty())
-                ++next;
-            if (next < lines.size() && lines.at(next).startsWith(indent)) {
-                block << QString();
-                continue;
-            }
-        }
-        if (!block.isEmpty())
-            blocks << block;
-        block.clear();
-    }
-    if (!block.isEmpty())
-        blocks << block;
-    return blocks;
-}
-
-QStringList blockWith(const QList<QStringList> &blocks, const QString &line)
-{
-    for (const QStringList &block : blocks) {
-        for (const QString &candidate : block) {
-            if (candidate.startsWith(line))
-                return block;
-        }
-    }
-    return {};
+    return VxReadmeBlocks(QStringLiteral(VX_SOURCE_DIR "/README.md"),
+                          QStringLiteral("Several advisers on one MariaDB server"), 7);
 }
 
 } // namespace
@@ -174,6 +135,8 @@ private slots:
     void firstStartAndLoginFromArguments_data() { VxTestDatabases::addRows(); }
     void firstStartAndLoginFromArguments();
     void readmeServerSetUp();
+    void newDatabaseChosenInTheLoginDialog_data() { VxTestDatabases::addRows(); }
+    void newDatabaseChosenInTheLoginDialog();
     void cancelledLoginShowsNoWindow();
     void startErrorShownInGerman_data();
     void startErrorShownInGerman();
@@ -280,9 +243,9 @@ void TestStartup::readmeServerSetUp()
     if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
         QSKIP("no MariaDB server for the tests");
     const QList<QStringList> blocks = readmeServerBlocks();
-    const QString sql = blockWith(blocks, "CREATE DATABASE ").join(u' ');
-    const QStringList config = blockWith(blocks, "DRIVER=");
-    const QStringList connection = blockWith(blocks, "HostName=");
+    const QString sql = VxReadmeBlockWith(blocks, "CREATE DATABASE ").join(u' ');
+    const QStringList config = VxReadmeBlockWith(blocks, "DRIVER=");
+    const QStringList connection = VxReadmeBlockWith(blocks, "HostName=");
     QVERIFY2(!sql.isEmpty() && !config.isEmpty() && !connection.isEmpty(),
              "the README shows no complete example of a MariaDB set-up");
     const QString database = QRegularExpression("CREATE DATABASE (\\w+)").match(sql).captured(1);
@@ -318,6 +281,114 @@ void TestStartup::readmeServerSetUp()
     QVERIFY(admin.exec("SELECT BsUserLogin FROM " + database + ".BsUser"));
     QVERIFY(admin.next());
     QCOMPARE(admin.value(0).toString(), QStringLiteral("chef"));
+}
+
+// The login dialog chooses among several databases; the chosen one turns out to have no
+// tables yet. The user is told at once that it is being set up, in a busy window with a bar
+// while that lasts, and then asked for its administrator, with the login just typed offered.
+void TestStartup::newDatabaseChosenInTheLoginDialog()
+{
+    QFETCH(QString, dbKind);
+    std::unique_ptr<VxTestDb> mariaDb;
+    QStringList config{"[INFO]", "DBCOUNT=1", "[DB1]", "NAME=Kanzlei"};
+    if (dbKind == VxTestDatabases::MariaDB) {
+        mariaDb = std::make_unique<VxTestDb>(dbKind);
+        config << QStringList{"DRIVER=MySQL",
+                              "CONNECTION=Maria",
+                              "HOST=localhost",
+                              "DBPATH=" + mariaDb->databaseName(),
+                              "USER=" + ScrambleText(VxTestDb::mariaDbUser(), true),
+                              "PASSWORD=" + ScrambleText(VxTestDb::mariaDbPassword(), true)};
+        writeLines(base() + "/config/hwConnection.ini",
+                   {"[Maria]", "HostName={HOST}", "Database={DBPATH}", "User_Name={USER}",
+                    "Password={PASSWORD}", "Socket=" + VxTestDb::mariaDbSocket()});
+    }
+    writeLines(base() + "/config/hwConfig.ini", config);
+
+    // What a busy window showed while the events ran: its text and its bar's range.
+    QStringList busyTexts;
+    int busySteps = 0;
+    QTimer busyWatch;
+    busyWatch.setInterval(0);
+    connect(&busyWatch, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() != u"FrmAnimateHalvenwerk" || !widget->isVisible())
+                continue;
+            const QString text = widget->findChild<QLabel *>("lblPrg")->text();
+            if (!busyTexts.contains(text))
+                busyTexts << text;
+            busySteps = std::max(busySteps, widget->findChild<QProgressBar *>()->value());
+        }
+    });
+    busyWatch.start();
+
+    Observation seen;
+    MainWindowWatcher watcher(seen);
+    VxModalDriver driver;
+    driver.add("TFrmLogin", [](QWidget *w) {
+        QTest::keyClicks(w->findChild<QLineEdit *>("txtUsername"), "anna");
+        QTest::keyClicks(w->findChild<QLineEdit *>("txtPassword"), "irgendwas");
+        QTest::mouseClick(w->findChild<QPushButton *>("cmdOk"), Qt::LeftButton);
+    });
+    // Noted when "Administrator anlegen" comes and checked after the run: the dialog is always
+    // answered, so that a failed check does not leave the program waiting.
+    QStringList busyBeforeAdmin;
+    bool busyStillShown = false;
+    QString info;
+    QString offeredLogin;
+    bool focusOnPassword = false;
+    driver.add("TFrmFirstAdmin", [&](QWidget *w) {
+        busyBeforeAdmin = busyTexts;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            busyStillShown |=
+                widget->objectName() == u"FrmAnimateHalvenwerk" && widget->isVisible();
+        info = w->findChild<QLabel *>("lblInfo")->text();
+        auto *login = w->findChild<QLineEdit *>("txtLogin");
+        auto *password = w->findChild<QLineEdit *>("txtPassword");
+        offeredLogin = login->text();
+        focusOnPassword = w->focusWidget() == password;
+        if (offeredLogin.isEmpty())
+            QTest::keyClicks(login, "anna");
+        QTest::keyClicks(password, "Sonne-42-Mond");
+        QTest::keyClicks(w->findChild<QLineEdit *>("txtRepetition"), "Sonne-42-Mond");
+        QTest::mouseClick(w->findChild<QPushButton *>("cmdOk"), Qt::LeftButton);
+    });
+
+    VexaroApp vexaro(*qApp, {"vexaro"}, base());
+    QCOMPARE(vexaro.Run(), 0);
+    QVERIFY(driver.done());
+    QCOMPARE(busyBeforeAdmin, QStringList{QString::fromUtf8(
+                                  "Die Datenbank „Kanzlei“ ist neu und wird jetzt eingerichtet. "
+                                  "Das dauert einige Sekunden; danach legen Sie ihren "
+                                  "Administrator an.")});
+    QVERIFY2(busySteps > 1, "the bar did not move");
+    QVERIFY(!busyStillShown);
+    QVERIFY2(info.endsWith("Die Anmeldung von eben wird dafür nicht gebraucht; ihr Login ist als "
+                           "Login des Administrators vorgeschlagen."),
+             qPrintable(info));
+    QCOMPARE(offeredLogin, QStringLiteral("anna"));
+    QVERIFY(focusOnPassword);
+    QVERIFY(seen.mainWindowShown);
+    QCOMPARE(seen.database, QStringLiteral("Kanzlei"));
+
+    QSqlDatabase db;
+    if (mariaDb) {
+        db = mariaDb->db();
+    } else {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(m_base->filePath(QStringLiteral("xdg/Quorvel/quorvel.sqlite")));
+        QVERIFY(db.open());
+    }
+    QStringList logins;
+    {
+        QSqlQuery q(db);
+        QVERIFY(q.exec("SELECT BsUserLogin FROM BsUser"));
+        while (q.next())
+            logins << q.value(0).toString();
+    }
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    QCOMPARE(logins, QStringList{"anna"});
 }
 
 void TestStartup::cancelledLoginShowsNoWindow()
@@ -363,6 +434,18 @@ void TestStartup::startErrorShownInGerman_data()
         << maria.mid(0, 6) + QStringList{"PASSWORD=" + VxTestDb::mariaDbPassword()} << false
         << QString::fromUtf8("Die Einstellung PASSWORD im Abschnitt [DB] der Datei „%1“ ist nicht "
                              "in der gespeicherten Form geschrieben.");
+    // Without a user name the client library would log in as this computer's account, as the
+    // server's superuser when the program runs as root, and create the tables there.
+    const QString noUser = QString::fromUtf8(
+        "Die Einstellung USER im Abschnitt [DB] der Datei „%1“ fehlt oder ist leer: ohne "
+        "Benutzernamen würde sich das Programm unter dem Namen des Benutzerkontos dieses Rechners "
+        "anmelden. Bitte tragen Sie dort den Benutzernamen des Datenbankkontos ein.");
+    QTest::newRow("user missing") << maria.mid(0, 5) + maria.mid(6) << false << noUser;
+    QTest::newRow("user empty") << maria.mid(0, 5) + QStringList{"USER=", maria.at(6)} << false
+                                << noUser;
+    QTest::newRow("user misspelt")
+        << maria.mid(0, 5) + QStringList{"USR=" + maria.at(5).mid(5), maria.at(6)} << false
+        << noUser;
     QStringList unknown = maria;
     unknown[4] = "DBPATH=kanzlei_neu";
     QTest::newRow("unknown database")

@@ -1,9 +1,12 @@
 #include "../persons/PersonsTestDatabase.h"
 #include "support/AppFolders.h"
 
+#include "VxReadmeBlocks.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -39,6 +42,9 @@ private slots:
     void withoutFoldersNothingIsDeleted_data() { VxTestDatabases::addRows(); }
     void withoutFoldersNothingIsDeleted();
     void failsWithoutDatabase();
+    void readmeSettingsFile_data() { VxTestDatabases::addRows(); }
+    void readmeSettingsFile();
+    void missingConfigurationSweepsNothing();
 
 private:
     void setUp(const QString &kind)
@@ -279,12 +285,12 @@ void TestAttachSweeper::failsWithoutDatabase()
     QFile config(path("config/hwConfig.ini"));
     QVERIFY(config.open(QIODevice::WriteOnly));
     config.write("[DB]\nNAME=Test\nDRIVER=MySQL\nCONNECTION=Maria\nHOST=localhost\n"
-                 "DBPATH=keine\n");
+                 "DBPATH=keine\nUSER=ijk?0Ai\n");
     config.close();
     QFile connection(path("config/hwConnection.ini"));
     QVERIFY(connection.open(QIODevice::WriteOnly));
-    connection.write(
-        "[Maria]\nHostName={HOST}\nDatabase={DBPATH}\nSocket=" + path("kein.sock").toUtf8() + "\n");
+    connection.write("[Maria]\nHostName={HOST}\nDatabase={DBPATH}\nUser_Name={USER}\nSocket=" +
+                     path("kein.sock").toUtf8() + "\n");
     connection.close();
     QFile settings(path("attachsweeper.ini"));
     QVERIFY(settings.open(QIODevice::WriteOnly));
@@ -296,6 +302,81 @@ void TestAttachSweeper::failsWithoutDatabase()
     QVERIFY(sweeper.waitForFinished(30000));
     QCOMPARE(sweeper.exitCode(), 1);
     QVERIFY(QString::fromUtf8(sweeper.readAllStandardError()).contains("Start fehlgeschlagen"));
+}
+
+// The settings file as the README shows it, every key as written there: only the paths and
+// waits are this test's. The sweeper connects to the database ConfigDir configures and sweeps
+// the folder Folder1 names.
+void TestAttachSweeper::readmeSettingsFile()
+{
+    QFETCH(QString, dbKind);
+    setUp(dbKind);
+    const QStringList shown =
+        VxReadmeBlockWith(VxReadmeBlocks(QStringLiteral(VX_README_FILE),
+                                         QStringLiteral("The program folder and installing"), 4),
+                          QStringLiteral("[Sweeper]"));
+    QVERIFY2(!shown.isEmpty(), "the README shows no settings file of the sweeper");
+    QCOMPARE(shown.constFirst(), QStringLiteral("[Sweeper]"));
+    const QHash<QString, QString> values{{"ConfigDir", m_db->baseDir()},
+                                         {"Folder1", path("arbeit")},
+                                         {"Folder2", path("draussen/leer")},
+                                         {"InitialWait", "0"},
+                                         {"PassWait", "0.2"},
+                                         {"RowWait", "0"}};
+    QStringList lines{shown.constFirst()};
+    for (const QString &line : shown.mid(1)) {
+        const QString key = line.section(u'=', 0, 0);
+        QVERIFY2(values.contains(key), qPrintable("the sweeper reads no key " + key));
+        lines << key + u'=' + values.value(key);
+    }
+    QCOMPARE(lines.size(), values.size() + 1);
+    const QString file = path("attachsweeper.ini");
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(lines.join(u'\n').toUtf8());
+    out.close();
+
+    writeFile("arbeit/a.txt");
+    addRow(1, path("arbeit/a.txt"));
+    startSweeper(file);
+    QVERIFY2(traceShows("Gelöscht: " + path("arbeit/a.txt")), qPrintable(m_trace));
+    QVERIFY(!QFile::exists(path("arbeit/a.txt")));
+    QVERIFY(!rowThere(1));
+}
+
+// A ConfigDir without the configuration in it: the sweeper names the file it looked for, stays
+// up as a service does, and neither creates an embedded database of its own nor sweeps.
+void TestAttachSweeper::missingConfigurationSweepsNothing()
+{
+    setUp(VxTestDatabases::SQLite);
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_DATA_HOME", home.filePath("data"));
+    QVERIFY(QDir().mkpath(path("leer")));
+    QFile out(path("attachsweeper.ini"));
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(QStringList{"[Sweeper]", "ConfigDir=" + path("leer"), "Folder1=" + path("arbeit"),
+                          "InitialWait=0", "PassWait=0.1", "RowWait=0"}
+                  .join(u'\n')
+                  .toUtf8());
+    out.close();
+    writeFile("arbeit/a.txt");
+
+    m_sweeper = std::make_unique<QProcess>();
+    m_sweeper->setProcessEnvironment(environment);
+    m_sweeper->start(QStringLiteral(VX_ATTACHSWEEPER_PROGRAM), {path("attachsweeper.ini")});
+    QVERIFY(m_sweeper->waitForStarted());
+    QVERIFY2(traceShows(QString::fromUtf8("die Datei „%1“ gibt es nicht")
+                            .arg(path("leer/config/hwConfig.ini"))),
+             qPrintable(m_trace));
+    QTest::qWait(600);
+    m_trace += QString::fromUtf8(m_sweeper->readAllStandardError());
+    QCOMPARE(m_sweeper->state(), QProcess::Running);
+    QVERIFY(QFile::exists(path("arbeit/a.txt")));
+    QVERIFY2(!QFileInfo::exists(home.filePath("data")), "an embedded database was made");
+    QVERIFY(!m_trace.contains("Behalten"));
+    QVERIFY(!m_trace.contains("Fehler"));
 }
 
 QTEST_GUILESS_MAIN(TestAttachSweeper)

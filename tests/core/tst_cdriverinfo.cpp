@@ -8,6 +8,7 @@
 #include "VxTestRegistry.h"
 #include "sql/CDriverInfo.h"
 #include "sql/CDriverInfoMSSQL.h"
+#include "sql/StoredCredentials.h"
 #include "support/AppFolders.h"
 #include "support/CIniManager.h"
 #include "support/TextScrambler.h"
@@ -34,6 +35,17 @@ QSqlRecord row(const QList<std::pair<QString, QVariant>> &fields)
         record.append(field);
     }
     return record;
+}
+
+// hwConfig.ini in the folder: the section with HOST=db01 and the lines; returns its path.
+QString writeHwConfig(const QTemporaryDir &dir, const QString &section, const QStringList &lines)
+{
+    const QString file = dir.filePath("hwConfig.ini");
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(file));
+    out.write((QStringList{u'[' + section + u']', "HOST=db01"} + lines).join(u'\n').toUtf8());
+    return file;
 }
 
 // Stands for a connected SQL Server: records the statements and answers from a table.
@@ -102,6 +114,8 @@ private slots:
     void mssqlSettings();
     void credentialsInStoredForm_data();
     void credentialsInStoredForm();
+    void emptyUserNameOnlyOnPurpose_data();
+    void emptyUserNameOnlyOnPurpose();
     void settingNames();
     void catalogueConflictsTriedAgain();
 
@@ -337,12 +351,7 @@ void TestCDriverInfo::credentialsInStoredForm()
     QFETCH(QString, refusedKey);
 
     QTemporaryDir dir;
-    const QString file = dir.filePath("hwConfig.ini");
-    {
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write((QStringList{"[DB2]", "HOST=db01"} + lines).join(u'\n').toUtf8());
-    }
+    const QString file = writeHwConfig(dir, QStringLiteral("DB2"), lines);
     CIniManager ini(file);
     ini.Load();
     auto info = CreateDriverInfo(nullptr, QStringLiteral("MySQL"));
@@ -362,11 +371,63 @@ void TestCDriverInfo::credentialsInStoredForm()
                                                        "Form geschrieben.")
                                             .arg(refusedKey, file)),
                  qPrintable(e.message()));
-        QVERIFY2(e.message().contains("scripts/stored-credentials.sh"), qPrintable(e.message()));
+        // The helper as installed beside the program, not a file of the sources.
+        QVERIFY2(e.message().contains(u'„' + GetRootDir() + "bin/print-stored-credentials“"),
+                 qPrintable(e.message()));
         const QString value = lines.filter(refusedKey + u'=').constFirst().section(u'=', 1);
         QVERIFY2(!e.message().contains(value), "the value was shown");
     }
     QCOMPARE(info->GetSetting(QStringLiteral("USER")), QString());
+}
+
+void TestCDriverInfo::emptyUserNameOnlyOnPurpose_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("userParam"); // User_Name of the connection
+    QTest::addColumn<bool>("refused");
+    const QString placeholder = QStringLiteral("{USER}");
+    QTest::newRow("missing") << "MySQL" << QStringList{} << placeholder << true;
+    QTest::newRow("empty") << "MySQL" << QStringList{"USER="} << placeholder << true;
+    QTest::newRow("empty on purpose")
+        << "MySQL" << QStringList{"USER=?0Aa"} << placeholder << false;
+    QTest::newRow("named") << "MySQL" << QStringList{"USER=ijk?0Ai"} << placeholder << false;
+    QTest::newRow("named, connection without it")
+        << "MySQL" << QStringList{"USER=ijk?0Ai"} << QString() << true;
+    QTest::newRow("written into the connection")
+        << "MySQL" << QStringList{} << QStringLiteral("quorvel") << false;
+    QTest::newRow("embedded database") << "SQLite" << QStringList{} << placeholder << false;
+}
+
+// A connection to a server that logs in by name never goes out without one unless the
+// configuration asks for an empty name in the stored form.
+void TestCDriverInfo::emptyUserNameOnlyOnPurpose()
+{
+    QFETCH(QString, driver);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, userParam);
+    QFETCH(bool, refused);
+    QTemporaryDir dir;
+    const QString file = writeHwConfig(dir, QStringLiteral("DB"), lines);
+    CIniManager ini(file);
+    ini.Load();
+    CSqlConnection connection;
+    auto info = CreateDriverInfo(&connection, driver);
+    info->ReadSettings(&ini, QStringLiteral("DB"), false);
+    connection.SetParamValue(QStringLiteral("User_Name"),
+                             userParam == u"{USER}" ? info->GetSetting(QStringLiteral("USER"))
+                                                    : userParam);
+    try {
+        CheckDatabaseUserName(*info, connection, &ini, QStringLiteral("DB"));
+        QVERIFY(!refused);
+    } catch (const VxError &e) {
+        QVERIFY2(refused, qPrintable(e.message()));
+        QVERIFY2(e.message().startsWith(
+                     QStringLiteral("Die Einstellung USER im Abschnitt [DB] der Datei „%1“ ")
+                         .arg(QDir::toNativeSeparators(file))),
+                 qPrintable(e.message()));
+        QVERIFY(e.message().contains(QStringLiteral("„USER=?0Aa“")));
+    }
 }
 
 void TestCDriverInfo::settingNames()
@@ -876,12 +937,19 @@ void TestCDriverInfo::mariaDbConnectRefusals_data()
                              "für diesen Rechner angelegt ist.")
                .arg(server, user, "%DB%")
         << "Access denied for user '" + user + "'@'localhost'";
+    const QString noRights = QString::fromUtf8(
+        "Der Benutzer „vxohnerechte“ hat auf dem Datenbankserver %1 keine Rechte an der "
+        "Datenbank „%2“, oder es gibt sie dort nicht. Bitte prüfen Sie den Namen der Datenbank "
+        "unter DBPATH in hwConfig.ini; stimmt er, erteilen Sie dem Benutzer die Rechte an dieser "
+        "Datenbank (GRANT … ON %2.* TO …).");
     QTest::newRow("no rights on the database")
-        << QStringList{"User_Name=vxohnerechte", "Password=ohne"}
-        << QString::fromUtf8("Der Benutzer „vxohnerechte“ hat auf dem Datenbankserver %1 keine "
-                             "Rechte an der Datenbank „%2“. Bitte erteilen Sie ihm die Rechte an "
-                             "dieser Datenbank (GRANT … ON %2.* TO …).")
-               .arg(server, "%DB%")
+        << QStringList{"User_Name=vxohnerechte", "Password=ohne"} << noRights.arg(server, "%DB%")
+        << "Access denied for user 'vxohnerechte'@'localhost' to database";
+    // An account without rights on every database is told about a misspelt name as if it had no
+    // rights on it: the message names both.
+    QTest::newRow("misspelt database of an account without global rights")
+        << QStringList{"User_Name=vxohnerechte", "Password=ohne", "Database=%DB%_tippfehler"}
+        << noRights.arg(server, "%DB%_tippfehler")
         << "Access denied for user 'vxohnerechte'@'localhost' to database";
     QTest::newRow("server out of reach")
         << QStringList{"Socket=/nonexistent/mysqld.sock"}
@@ -910,7 +978,8 @@ void TestCDriverInfo::mariaDbConnectRefusals()
     auto info = openDescribed(db, connection);
     connection.Close();
     for (const QString &param : params)
-        connection.SetParamValue(param.section(u'=', 0, 0), param.section(u'=', 1));
+        connection.SetParamValue(param.section(u'=', 0, 0),
+                                 param.section(u'=', 1).replace("%DB%", db.databaseName()));
     try {
         connection.Open();
         QFAIL("no error raised");

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
@@ -297,21 +298,33 @@ void TestProcWatch::calculationFileRemovedWhenThePlannerEnds()
 void TestProcWatch::handOverFileFiledThroughTheDialogs_data()
 {
     QTest::addColumn<QString>("dbKind");
-    QTest::addColumn<bool>("documentsFolder");
+    QTest::addColumn<QString>("documents"); // how the account's documents folder stands
+    QTest::addColumn<QString>("expected");  // the copy's folder below the home folder
     for (const QString &kind : VxTestDatabases::availableKinds()) {
-        QTest::newRow(qPrintable(kind + ": copied to the documents folder")) << kind << true;
-        QTest::newRow(qPrintable(kind + ": no documents folder, kept")) << kind << false;
+        QTest::newRow(qPrintable(kind + ": documents folder there")) << kind << "there"
+                                                                     << "Documents";
+        QTest::newRow(qPrintable(kind + ": new account without one")) << kind << "missing"
+                                                                      << "Documents";
+        QTest::newRow(qPrintable(kind + ": named by the desktop, not there yet"))
+            << kind << "user-dirs"
+            << "Dokumente";
+        QTest::newRow(qPrintable(kind + ": cannot be made")) << kind << "a file"
+                                                             << "data/Quorvel/Finanzplaner";
+        QTest::newRow(qPrintable(kind + ": neither can be made")) << kind << "files"
+                                                                  << "";
     }
 }
 
 // The planner's own calculation file filed by its path (PrmDokInDB off) through the real
-// question (German buttons) and file dialog: the note refers to a file that is still there
-// after procwatch has ended, a copy in the documents folder or the file itself; the copy is
-// the user's alone.
+// question (German buttons) and file dialog: the note refers to a copy, the user's alone, that
+// is still there after procwatch has ended, in the documents folder (made when the account has
+// none) or else in the program's data folder; never to the file in the run folder, which the
+// session empties at logout.
 void TestProcWatch::handOverFileFiledThroughTheDialogs()
 {
     QFETCH(QString, dbKind);
-    QFETCH(bool, documentsFolder);
+    QFETCH(QString, documents);
+    QFETCH(QString, expected);
     m_db = std::make_unique<PersonsTestDatabase>(dbKind);
     QVERIFY(m_db->exec({"INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) "
                         "VALUES (5, 'Müller', 'Anna')"}));
@@ -321,9 +334,23 @@ void TestProcWatch::handOverFileFiledThroughTheDialogs()
     VxScopedEnv env;
     env.set("XDG_RUNTIME_DIR", run.path().toUtf8());
     env.set("HOME", home.path().toUtf8());
-    const QString documents = home.filePath("Documents");
-    if (documentsFolder)
-        QVERIFY(QDir().mkpath(documents));
+    env.set("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+    env.set("XDG_DATA_HOME", home.filePath("data").toUtf8());
+    if (documents == u"there") {
+        QVERIFY(QDir().mkpath(home.filePath("Documents")));
+    } else if (documents == u"user-dirs") {
+        QVERIFY(QDir().mkpath(home.filePath("config")));
+        QFile dirs(home.filePath("config/user-dirs.dirs"));
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    } else if (documents == u"a file" || documents == u"files") {
+        QFile blocker(home.filePath("Documents"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    if (documents == u"files") {
+        QFile blocker(home.filePath("data"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
     const QString handOver = run.filePath("{0A1B}.fpkx");
     const QByteArray bytes("<FP>Berechnung</FP>");
     {
@@ -343,13 +370,29 @@ void TestProcWatch::handOverFileFiledThroughTheDialogs()
     });
     driver.add("QFileDialog",
                [&handOver](QWidget *window) { VxChooseFileInDialog(window, handOver); });
-    QCOMPARE(RunProcWatch({"procwatch", "typid=2", "procid=4194303", "vxid=5", "userid=7",
-                           "datei=" + handOver},
-                          asker),
-             0);
+    QString error;
+    try {
+        QCOMPARE(RunProcWatch({"procwatch", "typid=2", "procid=4194303", "vxid=5", "userid=7",
+                               "datei=" + handOver},
+                              asker),
+                 0);
+    } catch (const VxError &e) {
+        error = e.message();
+    }
     QVERIFY(driver.done());
     buttons.sort();
     QCOMPARE(buttons, (QStringList{"Ja", "Nein"}));
+    if (expected.isEmpty()) {
+        // Nothing filed; the calculation stays for the user to save, who is told where it is.
+        QVERIFY2(error.startsWith(QStringLiteral("Die Finanzplaner-Berechnung wurde nicht "
+                                                 "abgelegt: sie liegt in „%1“")
+                                      .arg(handOver)),
+                 qPrintable(error));
+        QCOMPARE(m_db->value("SELECT COUNT(*) FROM VxPersNotiz").toInt(), 0);
+        QVERIFY(QFile::exists(handOver));
+        return;
+    }
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 
     QCOMPARE(m_db->value("SELECT COUNT(*) FROM VxPersNotizAnhang WHERE VxPersNotizAnhangIstDatei "
                          "= 1 AND VxPersNotizAnhangDaten IS NULL")
@@ -360,15 +403,11 @@ void TestProcWatch::handOverFileFiledThroughTheDialogs()
     QFile stored(filed);
     QVERIFY2(stored.open(QIODevice::ReadOnly), qPrintable(filed));
     QCOMPARE(stored.readAll(), bytes);
-    if (documentsFolder) {
-        QCOMPARE(QFileInfo(filed).absolutePath(), documents);
-        QVERIFY(QFileInfo(filed).fileName().startsWith("Finanzplaner-Berechnung "));
-        QCOMPARE(stored.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
-                 QFileDevice::Permissions());
-        QVERIFY(!QFile::exists(handOver));
-    } else {
-        QCOMPARE(filed, handOver);
-    }
+    QCOMPARE(QFileInfo(filed).absolutePath(), home.filePath(expected));
+    QVERIFY(QFileInfo(filed).fileName().startsWith("Finanzplaner-Berechnung "));
+    QCOMPARE(stored.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+             QFileDevice::Permissions());
+    QVERIFY(!QFile::exists(handOver));
 }
 
 QTEST_MAIN(TestProcWatch)

@@ -89,6 +89,7 @@ bool CPasswordDialog::Run(const QString &info)
     if (QLayoutItem *first = m_form->itemAt(0, QFormLayout::FieldRole))
         if (QWidget *field = first->widget())
             field->setFocus();
+    Prepared();
     return exec() == QDialog::Accepted;
 }
 

@@ -13,8 +13,8 @@ QLabel *MakeErrorLabel(const QString &text, QWidget *parent);
 // The frame of the dialogs that set a password: an explanation, the rows of the subclass,
 // the password typed twice, the red problem text, "OK" and "Abbruch". OK is taken only when
 // Problem() has nothing to say; otherwise the problem is shown and the password rows are
-// typed again (AfterProblem). Nothing is suggested or filled in, and no password stays in the
-// window.
+// typed again (AfterProblem). No password is suggested or filled in (a subclass may offer
+// another value, in Prepared), and no password stays in the window.
 class CPasswordDialog : public QDialog
 {
     Q_OBJECT
@@ -34,6 +34,8 @@ protected:
     virtual QString Problem() const = 0;
     // After a problem was shown: by default both passwords are typed again.
     virtual void AfterProblem();
+    // After Run has emptied the fields and set the focus, before the dialog waits.
+    virtual void Prepared() {}
 
     QLineEdit *m_txtPassword = nullptr;
     QLineEdit *m_txtRepetition = nullptr;

@@ -1,6 +1,10 @@
 #include "TFrmFirstAdmin.h"
 
+#include "TFrmAnimateHalvenwerk.h"
+#include "support/WaitLoop.h"
 #include "users/UserSchema.h"
+
+#include <QApplication>
 
 #include <QLineEdit>
 
@@ -15,18 +19,31 @@ TFrmFirstAdmin::TFrmFirstAdmin(QWidget *parent)
 
 bool TFrmFirstAdmin::Ask(const QString &databaseName, QString &login, QString &password)
 {
-    const bool confirmed =
-        Run(QStringLiteral("In der Datenbank „%1“ ist noch kein Benutzer angelegt. Legen Sie "
-                           "jetzt den Administrator an; er erhält alle Rechte und kann weitere "
-                           "Benutzer anlegen. Das Passwort muss mindestens %2 Zeichen lang sein.")
-                .arg(databaseName)
-                .arg(CLogin::MinimumAdminPasswordLength));
+    m_offeredLogin = login.trimmed();
+    QString info = QStringLiteral("In der Datenbank „%1“ ist noch kein Benutzer angelegt. Legen "
+                                  "Sie jetzt den Administrator an; er erhält alle Rechte und kann "
+                                  "weitere Benutzer anlegen. Das Passwort muss mindestens %2 "
+                                  "Zeichen lang sein.")
+                       .arg(databaseName)
+                       .arg(CLogin::MinimumAdminPasswordLength);
+    if (!m_offeredLogin.isEmpty())
+        info += QStringLiteral(" Die Anmeldung von eben wird dafür nicht gebraucht; ihr Login ist "
+                               "als Login des Administrators vorgeschlagen.");
+    const bool confirmed = Run(info);
     if (confirmed) {
         login = m_txtLogin->text().trimmed();
         password = Password();
     }
     ClearPasswords();
     return confirmed;
+}
+
+void TFrmFirstAdmin::Prepared()
+{
+    if (m_offeredLogin.isEmpty())
+        return;
+    m_txtLogin->setText(m_offeredLogin);
+    m_txtPassword->setFocus();
 }
 
 QString TFrmFirstAdmin::Problem() const
@@ -43,4 +60,29 @@ void TFrmFirstAdmin::AfterProblem()
         CPasswordDialog::AfterProblem();
     else
         m_txtLogin->setFocus();
+}
+
+CNewDatabaseProgress::CNewDatabaseProgress(const QString &databaseName)
+    : m_busy(std::make_unique<CBusyWindow>(QApplication::activeWindow(), 1, Text(databaseName)))
+{
+}
+
+CNewDatabaseProgress::~CNewDatabaseProgress() = default;
+
+QString CNewDatabaseProgress::Text(const QString &databaseName)
+{
+    return QStringLiteral("Die Datenbank „%1“ ist neu und wird jetzt eingerichtet. Das dauert "
+                          "einige Sekunden; danach legen Sie ihren Administrator an.")
+        .arg(databaseName);
+}
+
+void CNewDatabaseProgress::Step(int done, int total)
+{
+    TFrmAnimateHalvenwerk *window = m_busy->Window();
+    if (!window)
+        return;
+    if (done == 1)
+        window->SetRange1(total, 1);
+    window->Step1();
+    ProcessEventsWithoutInput();
 }

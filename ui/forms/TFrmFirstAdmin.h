@@ -1,12 +1,18 @@
 #pragma once
 
 #include "CPasswordDialog.h"
+#include "app/SchemaSetupProgress.h"
 #include "users/CLogin.h"
+
+#include <memory>
+
+class CBusyWindow;
 
 class QLineEdit;
 
 // The dialog "Administrator anlegen", shown once for a database that has no user yet: the
-// login and the password of its first administrator, the password typed twice.
+// login and the password of its first administrator, the password typed twice. A login typed
+// in the login dialog before is offered as the administrator's.
 class TFrmFirstAdmin : public CPasswordDialog, public CAdminPrompt
 {
     Q_OBJECT
@@ -19,7 +25,25 @@ public:
 protected:
     QString Problem() const override;
     void AfterProblem() override;
+    void Prepared() override;
 
 private:
     QLineEdit *m_txtLogin = nullptr;
+    QString m_offeredLogin;
+};
+
+// The busy window over the set-up of a database that had no tables: says at once that the
+// database is new and is being set up, with a bar of its steps.
+class CNewDatabaseProgress : public CSchemaSetupProgress
+{
+public:
+    explicit CNewDatabaseProgress(const QString &databaseName);
+    ~CNewDatabaseProgress() override;
+
+    void Step(int done, int total) override;
+
+    static QString Text(const QString &databaseName);
+
+private:
+    std::unique_ptr<CBusyWindow> m_busy;
 };

@@ -330,13 +330,18 @@ void TestFrmVxNFDatenimport::dueTypesAndStoredDates()
         QVERIFY(line.contains("usr=B1&pwd=pw&"));
     QVERIFY(!form.BusyWindow());
     QVERIFY(!QGuiApplication::overrideCursor());
-    // After a run the list shows the new dates with every tick cleared; without one it stays.
+    // After a run the list shows the new dates with the ticks cleared but those of the due types
+    // that failed, for the next "Start"; without a run every tick stays.
     const bool ran = asked && !password.isNull();
     CDbTable &list = *form.ImportTypes();
     for (list.First(); !list.Eof(); list.Next()) {
         const int type = int(list.FieldByName(TFrmVxNFDatenimport::ColImportTypId).AsInteger());
+        const bool storedNow = dates.contains(QStringLiteral("%1|05.03. 14:30").arg(type));
+        const bool dueBefore = !preset.contains(QStringLiteral("%1|2024-03-05 08:00:00").arg(type));
+        const bool stillTicked =
+            ticked.contains(type) && (!ran || (type <= 4 && dueBefore && !storedNow));
         QCOMPARE(list.FieldByName(TFrmVxNFDatenimport::ColImportieren).AsInteger(),
-                 !ran && ticked.contains(type) ? 1 : 0);
+                 stillTicked ? 1 : 0);
     }
 }
 
@@ -561,6 +566,7 @@ void TestFrmVxNFDatenimport::boundlessAnswersBrokenOff()
 // file, its section and the key. Written there as the box says, the host is the one asked.
 void TestFrmVxNFDatenimport::missingHostNamesTheSettingsFile()
 {
+    const CFixedClock clock(Now);
     open();
     m_db->writeMachineSettings("[Software/Halvenwerk/Quorvel]\nTraceLevel=0\n");
     const QString userFile =
@@ -584,21 +590,29 @@ void TestFrmVxNFDatenimport::missingHostNamesTheSettingsFile()
     }
     QVERIFY(m_stub->requestLines().isEmpty());
 
-    // The stub's settings are that section with "Host=" (and the stub's CA).
+    // The user writes the host into the file the message named (the stub's settings are that
+    // section with "Host=" and the stub's CA) and presses "Start" on the same form: the type
+    // that failed is still ticked and runs.
     QVERIFY(QDir().mkpath(QFileInfo(userFile).absolutePath()));
     QFile file(userFile);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(m_stub->settings());
     file.close();
-    NFForm again;
-    again.show();
-    again.tick({2});
-    VxModalDriver driver;
-    answerPassword(driver, QStringLiteral("pw"));
-    RunBoxes boxes(again);
-    QTest::mouseClick(again.cmdStart, Qt::LeftButton);
-    QVERIFY(driver.done());
-    QCOMPARE(boxes.texts, QStringList());
+    {
+        VxModalDriver driver;
+        answerPassword(driver, QStringLiteral("pw"));
+        RunBoxes boxes(form);
+        QTest::mouseClick(form.cmdStart, Qt::LeftButton);
+        QVERIFY(driver.done());
+        QCOMPARE(boxes.texts, QStringList());
+    }
+    QCOMPARE(requestedTypes(), QStringList{QStringLiteral("0006")});
+    QCOMPARE(storedDates(), QStringList{QStringLiteral("2|05.03. 14:30")});
+
+    // Run and stored, the type is no longer ticked: "Start" says that nothing is ticked.
+    RunBoxes boxes(form);
+    QTest::mouseClick(form.cmdStart, Qt::LeftButton);
+    QTRY_COMPARE(boxes.texts, QStringList{TFrmVxNFDatenimport::NothingTickedText});
     QCOMPARE(requestedTypes(), QStringList{QStringLiteral("0006")});
 }
 
