@@ -44,6 +44,12 @@ public:
     //    has it, else 0.
     virtual int GetPersonId();
 
+    // Whether the table holds the account row its asset reads: a stored row, or the row being
+    // inserted or edited. A new account is not counted among the rows while it is inserted,
+    // yet the asset on it is posted before it: the first account of a person is there only as
+    // the row being entered.
+    bool HasAccountRow() const { return Active() && (RecordCount() > 0 || IsEditing()); }
+
 protected:
     // Keeps the table to the accounts of the kind: a fixed condition VxPersKtoTypId = type that
     // stays when the user's conditions are cleared.

@@ -383,7 +383,7 @@ QString VxPersBankanlage::GetIdFieldName()
 QDate VxPersBankanlage::GetBeginDate()
 {
     VxPersBankanlageKto *account = GetAccount();
-    return account->Active() && account->RecordCount() > 0 ? account->GetOpeningDate() : QDate();
+    return account->HasAccountRow() ? account->GetOpeningDate() : QDate();
 }
 
 QDate VxPersBankanlage::GetEndDate()
@@ -435,7 +435,7 @@ double VxPersBankanlage::GetCurrentRate()
 int VxPersBankanlage::GetHolderPersonId()
 {
     VxPersBankanlageKto *account = GetAccount();
-    return account->Active() && account->RecordCount() > 0 ? account->GetPersonId() : 0;
+    return account->HasAccountRow() ? account->GetPersonId() : 0;
 }
 
 // ---- transactions ----

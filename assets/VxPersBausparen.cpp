@@ -387,13 +387,10 @@ QDate VxPersBSV::openingDate()
 {
     if (GetAccountId() <= 0)
         return {};
+    // The first post of a person's first contract takes the next interest date from the
+    // opening date of the account being entered.
     VxPersBSVKto *account = GetAccount();
-    // A new account is not counted among the rows while it is inserted, yet its contract is
-    // posted before it: the first contract of a person finds its account only as the row being
-    // entered, and its first post takes the next interest date from that row's opening date.
-    return account->Active() && (account->RecordCount() > 0 || account->IsEditing())
-               ? account->GetOpeningDate()
-               : QDate();
+    return account->HasAccountRow() ? account->GetOpeningDate() : QDate();
 }
 
 Gen::Plan VxPersBSV::GetPlan()
@@ -591,7 +588,7 @@ int VxPersBSV::GetHolderPersonId()
     if (GetAccountId() <= 0)
         return 0;
     VxPersBSVKto *account = GetAccount();
-    return account->Active() && account->RecordCount() > 0 ? account->GetPersonId() : 0;
+    return account->HasAccountRow() ? account->GetPersonId() : 0;
 }
 
 // ---- transactions ----

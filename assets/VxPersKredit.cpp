@@ -339,7 +339,7 @@ Money VxPersKredit::GetInterestSum()
 QDate VxPersKredit::GetOpeningDate()
 {
     VxPersKreditKto *account = GetAccount();
-    return account->Active() && account->RecordCount() > 0 ? account->GetOpeningDate() : QDate();
+    return account->HasAccountRow() ? account->GetOpeningDate() : QDate();
 }
 
 Money VxPersKredit::ToIndexCurrency(const QDate &date, Money amount)
@@ -702,7 +702,7 @@ QString VxPersKredit::GetThirdPartyText()
 int VxPersKredit::GetHolderPersonId()
 {
     VxPersKreditKto *account = GetAccount();
-    return account->Active() && account->RecordCount() > 0 ? account->GetPersonId() : 0;
+    return account->HasAccountRow() ? account->GetPersonId() : 0;
 }
 
 LoanScheduleValues ReadLoanScheduleValues(int loanId)

@@ -55,6 +55,8 @@ private slots:
     void bsvInterestAtTheFirstSave();
     void bsvInterestOfAPersonsFirstContract_data();
     void bsvInterestOfAPersonsFirstContract();
+    void firstContractOfAPersonForItsHolder_data();
+    void firstContractOfAPersonForItsHolder();
     void bsvQueryByExample_data() { VxTestDatabases::addRows(); }
     void bsvQueryByExample();
     void bsvLoanButtons_data();
@@ -88,6 +90,11 @@ private:
     QStringList bsvRows(int contractId) const;
     // The key of the contract on the account with the number.
     int bsvContractOf(const QString &accountNumber) const;
+    // The financial-assets container on the person, the kind chosen by a click on the side bar;
+    // nullptr when the person is not found.
+    TFrmVxPersKtoAnlage *openInContainer(const QString &formClass, int personId);
+    // The container's action button with the text.
+    CDbToolButton *containerAction(const QString &text) const;
     template <typename Form>
     Form *openForm(const QString &dbKind, const QString &formClass, int personId);
 
@@ -108,6 +115,32 @@ QList<int> columnValues(CClientDataSet &table, const QString &column)
         values << int(table.FieldByName(column).AsInteger());
     table.GotoBookmark(mark);
     return values;
+}
+
+// Fills the form's controls in the order given, each "name=value" as the user does it: text
+// typed into an edit, a check box toggled by the space key ("x"), a list stepped down to the
+// entry. False when a control is missing or a list lacks the entry.
+bool typeSteps(QWidget &form, const QStringList &steps)
+{
+    for (const QString &step : steps) {
+        const QString name = step.section(u'=', 0, 0);
+        const QString value = step.section(u'=', 1);
+        auto *control = form.findChild<QWidget *>(name);
+        if (!control)
+            return false;
+        control->setFocus();
+        if (auto *box = qobject_cast<CDbLookupComboBox *>(control)) {
+            for (int i = 0; i < 10 && box->currentText() != value; ++i)
+                QTest::keyClick(box, Qt::Key_Down);
+            if (box->currentText() != value)
+                return false;
+        } else if (qobject_cast<CDbCheckBox *>(control)) {
+            QTest::keyClick(control, Qt::Key_Space);
+        } else {
+            QTest::keyClicks(control, value);
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -181,6 +214,32 @@ int TestAssetKindForms::bsvContractOf(const QString &accountNumber) const
                                "k.VxPersKtoId = b.VxPersBSVKtoId WHERE k.VxPersKtoNr = '%1'")
                     .arg(accountNumber))
         .toInt();
+}
+
+TFrmVxPersKtoAnlage *TestAssetKindForms::openInContainer(const QString &formClass, int personId)
+{
+    auto *container = new TFrmVxPersFinanzanlagen;
+    m_form = container;
+    container->SetRightsApplied(true);
+    container->show();
+    container->PersonTable()->Reopen();
+    if (!container->PersonTable()->Locate(QStringLiteral("VxPersonId"), personId))
+        return nullptr;
+    const QList<TFrmVxPersFinanzanlagen::Kind> &kinds = TFrmVxPersFinanzanlagen::Kinds();
+    for (int i = 0; i < kinds.size(); ++i)
+        if (kinds[i].formClass == formClass)
+            container->sbrAssets->ClickItem(0, i);
+    return qobject_cast<TFrmVxPersKtoAnlage *>(container->VisibleForm());
+}
+
+CDbToolButton *TestAssetKindForms::containerAction(const QString &text) const
+{
+    auto *container = qobject_cast<TFrmVxPersFinanzanlagen *>(m_form.data());
+    if (container)
+        for (CDbToolButton *button : container->ActionButtons())
+            if (button->text() == text)
+                return button;
+    return nullptr;
 }
 
 // --- bank deposits ------------------------------------------------------------------------------
@@ -841,28 +900,11 @@ void TestAssetKindForms::bsvInterestOfAPersonsFirstContract()
     m_app = std::make_unique<KindFormsFixture>(dbKind);
     QVERIFY(m_app->addBSV(203, 3, 2, QStringLiteral("2027-03-01")));
     const auto openContainer = [this] {
-        auto *container = new TFrmVxPersFinanzanlagen;
-        m_form = container;
-        container->SetRightsApplied(true);
-        container->show();
-        container->PersonTable()->Reopen();
-        if (!container->PersonTable()->Locate(QStringLiteral("VxPersonId"), 1))
-            return static_cast<TFrmVxPersBSV *>(nullptr);
-        const QList<TFrmVxPersFinanzanlagen::Kind> &kinds = TFrmVxPersFinanzanlagen::Kinds();
-        for (int i = 0; i < kinds.size(); ++i)
-            if (kinds[i].formClass == TFrmVxPersBSV::FormClass)
-                container->sbrAssets->ClickItem(0, i);
-        return qobject_cast<TFrmVxPersBSV *>(container->VisibleForm());
+        return qobject_cast<TFrmVxPersBSV *>(openInContainer(TFrmVxPersBSV::FormClass, 1));
     };
     TFrmVxPersBSV *form = openContainer();
     QVERIFY(form);
-    auto *container = qobject_cast<TFrmVxPersFinanzanlagen *>(m_form.data());
-    const auto action = [container](const QString &text) {
-        for (CDbToolButton *button : container->ActionButtons())
-            if (button->text() == text)
-                return button;
-        return static_cast<CDbToolButton *>(nullptr);
-    };
+    const auto action = [this](const QString &text) { return containerAction(text); };
     VxPersBSVKto &account = *form->ContractAccountTable();
     QVERIFY(account.IsEmpty());
     QVERIFY(action(QStringLiteral("Neu"))->isEnabled());
@@ -910,6 +952,97 @@ void TestAssetKindForms::bsvInterestOfAPersonsFirstContract()
     QVERIFY(form);
     QCOMPARE(form->BSVTable()->GetId(), contractId);
     QCOMPARE(bsvRows(contractId), afterSave);
+}
+
+// The first deposit or building-society contract of a person, entered in the financial-assets
+// container: its account is still being inserted when the contract is saved before it, yet the
+// save knows the holder. The income-tax years of its rows are made for the holder, and a deposit
+// with a maturity date gets the holder's expiry follow-up, also when its save generates no rows
+// (a generating save writes the deposit's next dates and so posts it once more).
+void TestAssetKindForms::firstContractOfAPersonForItsHolder_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("formClass");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QList<int>>("years"); // the holder's income-tax years up to 2026
+    QTest::addColumn<QDate>("followUp");   // null: none
+    const QStringList savings{QStringLiteral("txtSpardatum=01.01.2025"),
+                              QStringLiteral("txtSparbetrag=100"),
+                              QStringLiteral("cboSparIntervall=monatlich")};
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        QTest::addRow("%s, deposit", qPrintable(kind))
+            << kind << TFrmVxPersBankanlage::FormClass
+            << QStringList{QStringLiteral("txtKtoNr=TG-ERST"),
+                           QStringLiteral("txtEroeffnung=01.01.2025"),
+                           QStringLiteral("txtFaellig=30.06.2030"),
+                           QStringLiteral("chkGenUmsaetze=x")} +
+                   savings
+            << QList<int>{2025, 2026} << QDate(2030, 5, 31);
+        QTest::addRow("%s, deposit without rows", qPrintable(kind))
+            << kind << TFrmVxPersBankanlage::FormClass
+            << QStringList{QStringLiteral("txtKtoNr=TG-ERST"),
+                           QStringLiteral("txtEroeffnung=01.01.2025"),
+                           QStringLiteral("txtFaellig=30.06.2030")}
+            << QList<int>() << QDate(2030, 5, 31);
+        QTest::addRow("%s, building society", qPrintable(kind))
+            << kind << TFrmVxPersBSV::FormClass
+            << QStringList{QStringLiteral("txtKtoNr=BSV-ERST"),
+                           QStringLiteral("txtEroeffnung=01.01.2025"),
+                           QStringLiteral("chkGenSparumsaetze=x")} +
+                   savings
+            << QList<int>{2025, 2026} << QDate();
+    }
+}
+
+void TestAssetKindForms::firstContractOfAPersonForItsHolder()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QString, formClass);
+    QFETCH(QStringList, steps);
+    QFETCH(QList<int>, years);
+    QFETCH(QDate, followUp);
+    CFixedClock clock(QDate(2026, 12, 15));
+    // Person 1 has no contract of either kind; person 2 has one of each.
+    m_app = std::make_unique<KindFormsFixture>(dbKind);
+    QVERIFY(m_app->addDeposit(104, 4, 2, QStringLiteral("2030-06-30")));
+    QVERIFY(m_app->addBSV(203, 3, 2, QStringLiteral("2027-03-01")));
+    for (const auto &[name, value] :
+         {std::pair{"PrmEstAutoGen", "1"}, std::pair{"PrmWVLVertragEnde", "1"},
+          std::pair{"PrmWVLVertragDays", "30"}})
+        QVERIFY(m_app->exec({QStringLiteral("UPDATE VxParam SET VxParamWert = '%1' WHERE "
+                                            "VxParamName = '%2' AND VxParamMitarbId IS NULL")
+                                 .arg(QLatin1String(value), QLatin1String(name))}));
+
+    TFrmVxPersKtoAnlage *form = openInContainer(formClass, 1);
+    QVERIFY(form);
+    VxPersAssetKto &account = *form->AccountTable();
+    QVERIFY(account.IsEmpty());
+    QTest::mouseClick(containerAction(QStringLiteral("Neu")), Qt::LeftButton);
+    QCOMPARE(account.State(), CDataSetState::Insert);
+    QVERIFY(typeSteps(*form, steps));
+    QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
+    QCOMPARE(account.State(), CDataSetState::Browse);
+    QVERIFY(!account.IsEmpty());
+
+    QList<int> stored;
+    QSqlQuery query(m_app->db());
+    QVERIFY(query.exec(QStringLiteral(
+        "SELECT e.VxEStVeranlagungJahr FROM VxEStVeranlagung e JOIN VxPersEStVeranlagung p ON "
+        "p.VxPersEStVeranlVeranlId = e.VxEStVeranlagungId WHERE p.VxPersEStVeranlPersId = 1 "
+        "AND e.VxEStVeranlagungJahr <= 2026 ORDER BY e.VxEStVeranlagungJahr")));
+    while (query.next())
+        stored << query.value(0).toInt();
+    QCOMPARE(stored, years);
+
+    const QString followUps =
+        QStringLiteral("SELECT VxBenutzerWVLDatumVon FROM VxBenutzerWVL WHERE "
+                       "VxBenutzerWVLPersId = 1 AND VxBenutzerWVLBetreff = '%1'")
+            .arg(VxPersAssetBasis::ExpirySubject);
+    QCOMPARE(
+        m_app->count(QStringLiteral("VxBenutzerWVL"), QStringLiteral("VxBenutzerWVLPersId = 1")),
+        followUp.isValid() ? 1 : 0);
+    if (followUp.isValid())
+        QCOMPARE(m_app->dateValue(followUps), followUp);
 }
 
 // A search on the allocation date conditions the joined "t2" column and finds the account.
