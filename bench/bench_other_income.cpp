@@ -82,7 +82,7 @@ Money rawTaxValue(QSqlQuery &q, int positionId, int year)
 {
     q.bindValue(0, 1);
     check(q.exec(), q);
-    double sum = 0.0;
+    EASonstAmounts::TaxValueSum sum(year);
     while (q.next()) {
         VxEASonstRow row;
         row.amount = Var::toMoney(q.value(0));
@@ -91,16 +91,15 @@ Money rawTaxValue(QSqlQuery &q, int positionId, int year)
         row.from = q.value(3).toDate();
         row.to = q.value(4).isNull() ? QDate() : q.value(4).toDate();
         row.taxPositionId = q.value(5).toInt();
-        row.taxShare = q.value(6).toDouble();
+        row.taxShare = Var::toMoney(q.value(6));
         row.groupKind = q.value(7).toInt();
-        if (row.taxPositionId != positionId || !(row.taxShare > 0.0))
+        if (row.taxPositionId != positionId || !(row.taxShare > Money()))
             continue;
         if (row.from.year() > year || (row.to.isValid() && row.to.year() < year))
             continue;
-        const double value = row.taxShare * EASonstAmounts::GetProRataYearAmount(row, year) / 100.0;
-        sum += row.isExpense() ? -value : value;
+        sum.Add(row.taxShare, EASonstAmounts::GetProRataParts(row, year), row.isExpense());
     }
-    return RoundToMoney(sum, Money::Places);
+    return sum.Total();
 }
 
 void run(const QString &label, int rounds)

@@ -39,6 +39,25 @@ double GetYearAmount(const VxEASonstRow &row, int year, bool net)
     return GetYearAmount(row, year, net, begin, end);
 }
 
+namespace {
+
+// The days of the year in which a row with these dates of its yearly amount is valid.
+int validDays(const QDate &begin, const QDate &end, int year)
+{
+    const int days = QDate(year, 1, 1).daysInYear();
+    const bool beginInYear = begin.isValid() && begin.year() == year;
+    const bool endInYear = end.isValid() && end.year() == year;
+    if (beginInYear && endInYear)
+        return std::max(0, int(begin.daysTo(end)) + 1); // an end before the begin
+    if (beginInYear)
+        return days - begin.dayOfYear() + 1;
+    if (endInYear)
+        return end.dayOfYear();
+    return days;
+}
+
+} // namespace
+
 double GetProRataYearAmount(const VxEASonstRow &row, int year)
 {
     QDate begin;
@@ -46,18 +65,47 @@ double GetProRataYearAmount(const VxEASonstRow &row, int year)
     const double amount = GetYearAmount(row, year, false, begin, end);
     if (!(amount > 0.0))
         return 0.0;
-    const QDate first(year, 1, 1);
-    const double days = first.daysInYear();
-    const bool beginInYear = begin.isValid() && begin.year() == year;
-    const bool endInYear = end.isValid() && end.year() == year;
-    double factor = 1.0;
-    if (beginInYear && endInYear)
-        factor = std::max(0.0, double(begin.daysTo(end) + 1) / days); // an end before the begin
-    else if (beginInYear)
-        factor = double(days - begin.dayOfYear() + 1) / days;
-    else if (endInYear)
-        factor = double(end.dayOfYear()) / days;
-    return amount * factor;
+    const int days = QDate(year, 1, 1).daysInYear();
+    const int valid = validDays(begin, end, year);
+    return valid == days ? amount : amount * (double(valid) / double(days));
+}
+
+YearPart GetProRataParts(const VxEASonstRow &row, int year)
+{
+    YearPart part;
+    part.daysOfYear = QDate(year, 1, 1).daysInYear();
+    QDate begin;
+    QDate end;
+    const double grown = GetYearAmount(row, year, false, begin, end);
+    if (!(grown > 0.0))
+        return part;
+    const double rate = row.changeRate;
+    const int beginYear = row.from.isValid() ? row.from.year() : year;
+    // Without growth the amount is the entered one, exactly.
+    part.amount = rate == 0.0 || year <= beginYear ? YearBase(row, false)
+                                                   : RoundToMoney(grown, Money::Places);
+    part.days = validDays(begin, end, year);
+    return part;
+}
+
+TaxValueSum::TaxValueSum(int year) : m_daysOfYear(QDate(year, 1, 1).daysInYear()) {}
+
+void TaxValueSum::Add(Money share, const YearPart &part, bool expense)
+{
+    // amount * days / daysOfYear * share / 100, kept over the common denominator.
+    const __int128 term = __int128(part.amount.units()) * part.days * share.units();
+    m_sum += expense ? -term : term;
+}
+
+Money TaxValueSum::Total() const
+{
+    const __int128 perCent = __int128(m_daysOfYear) * 100 * Money::Scale * (Money::Scale / 100);
+    __int128 cents = m_sum / perCent;
+    const __int128 rest = m_sum % perCent;
+    const __int128 twice = (rest < 0 ? -rest : rest) * 2;
+    if (twice > perCent || (twice == perCent && cents % 2 != 0))
+        cents += m_sum < 0 ? -1 : 1;
+    return Money::fromUnits(std::int64_t(cents) * (Money::Scale / 100));
 }
 
 QDate CashFlowDate(const VxEASonstRow &row, int year)

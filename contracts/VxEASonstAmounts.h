@@ -21,7 +21,7 @@ struct VxEASonstRow
     int groupId = 0;    // VxEASonstGrpId
     int currencyId = 0; // VxWhrgId; 0 for none (amounts taken as they are)
     int taxPositionId = 0;
-    double taxShare = 0; // percent of the amount that counts for income tax
+    Money taxShare; // percent of the amount that counts for income tax
 
     static constexpr int ExpenseKind = 2;
     bool isExpense() const { return groupKind == ExpenseKind; }
@@ -46,6 +46,34 @@ double GetYearAmount(const VxEASonstRow &row, int year, bool net);
 // amount times the valid days of the year over the days of the year (365 or 366). 0 when the
 // yearly amount is not above 0: negative amounts never give cash flows or tax values.
 double GetProRataYearAmount(const VxEASonstRow &row, int year);
+
+// The pro-rata yearly amount in its parts, for sums that must come out exact: the gross yearly
+// amount and the valid days of the year over the days of the year. The amount is exact as long
+// as it does not grow; a grown amount is the growth formula's result to four places. An amount
+// of 0 when the yearly amount is not above 0.
+struct YearPart
+{
+    Money amount;
+    int days = 0;
+    int daysOfYear = 365;
+};
+YearPart GetProRataParts(const VxEASonstRow &row, int year);
+
+// The income-tax value of rows in one year: each row's share (percent) of its pro-rata amount,
+// added for income and subtracted for expenses. The products and the sum are kept exact; the
+// total is rounded once, to the cent, half to even.
+class TaxValueSum
+{
+public:
+    explicit TaxValueSum(int year);
+    // part: the row's pro-rata parts in the index currency, of the sum's year.
+    void Add(Money share, const YearPart &part, bool expense);
+    Money Total() const;
+
+private:
+    __int128 m_sum = 0; // in 1 / (days of the year * 100 * Money::Scale) of a Money unit
+    int m_daysOfYear;
+};
 
 // The date of the row's cash flow in the year: the day and month of its first day. A first
 // day of 29 February gives 28 February in years that are no leap years; a row without a first

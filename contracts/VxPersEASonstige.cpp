@@ -40,9 +40,10 @@ double doubleOf(const Variant &value)
 // The share of a row that counts for income tax, in percent. A new row starts at 100, and a
 // row without a share (stored before rows had one, or cleared) counts whole as well: a salary
 // with its tax position and an empty share must not leave the assessment without its tax.
-double taxShareOf(const Variant &value)
+Money taxShareOf(const Variant &value)
 {
-    return Var::isNullOrEmpty(value) ? double(VxPersEASonst::DefaultTaxShare) : doubleOf(value);
+    return Var::isNullOrEmpty(value) ? Money::fromInt(VxPersEASonst::DefaultTaxShare)
+                                     : Var::toMoney(value);
 }
 
 QDate dateOf(const Variant &value)
@@ -165,7 +166,7 @@ double VxPersEASonst::GetChangeRate() const
 double VxPersEASonst::GetTaxEffect() const
 {
     const CField *field = FindField(Steuerwirkung);
-    return taxShareOf(field ? field->Value() : Var::null());
+    return taxShareOf(field ? field->Value() : Var::null()).toDouble();
 }
 
 int VxPersEASonst::GetCurrencyId() const
@@ -293,7 +294,8 @@ VxEASonstRow VxPersEASonst::CurrentRowRecord()
     r.groupId = FieldInt(*this, GrpId);
     r.currencyId = FieldInt(*this, WhrgId);
     r.taxPositionId = FieldInt(*this, EStPosId);
-    r.taxShare = GetTaxEffect();
+    const CField *share = FindField(Steuerwirkung);
+    r.taxShare = taxShareOf(share ? share->Value() : Var::null());
     fillGroupKind(r);
     return r;
 }
@@ -317,9 +319,21 @@ std::vector<VxEASonstRow> VxPersEASonst::rowRecords(bool currentRowOnly)
     return rows;
 }
 
+bool VxPersEASonst::needsConversion(int currencyId) const
+{
+    return currencyId > 0 && currencyId != m_indexCurrencyId;
+}
+
 double VxPersEASonst::toIndexCurrency(double amount, int currencyId, const QDate &date)
 {
-    if (amount == 0.0 || currencyId <= 0 || currencyId == m_indexCurrencyId)
+    if (amount == 0.0 || !needsConversion(currencyId))
+        return amount;
+    return toIndexCurrency(RoundToMoney(amount, Money::Places), currencyId, date).toDouble();
+}
+
+Money VxPersEASonst::toIndexCurrency(Money amount, int currencyId, const QDate &date)
+{
+    if (amount.isZero() || !needsConversion(currencyId))
         return amount;
     std::unique_ptr<VxWhrg> &currency = m_currencies[currencyId];
     if (!currency) {
@@ -329,7 +343,7 @@ double VxPersEASonst::toIndexCurrency(double amount, int currencyId, const QDate
         currency->Stmt()->AddCondition(CurrencySchema::WhrgId, QStringLiteral("="), value);
         currency->Reopen();
     }
-    return currency->ToIndexCurrency(date, RoundToMoney(amount, Money::Places)).toDouble();
+    return currency->ToIndexCurrency(date, amount);
 }
 
 double VxPersEASonst::GetYearAmount(int year, bool net, QDate &begin, QDate &end)
@@ -448,18 +462,24 @@ void VxPersEASonst::OpenForPerson(int personId, bool includeBeneficiary)
 
 Money VxPersEASonst::GetTaxValue(int positionId, int year)
 {
-    double sum = 0.0;
+    EASonstAmounts::TaxValueSum sum(year);
     for (const VxEASonstRow &row : rowRecords(false)) {
-        if (row.taxPositionId != positionId || !(row.taxShare > 0.0))
+        if (row.taxPositionId != positionId || !(row.taxShare > Money()))
             continue;
         if (yearOf(row.from) > year || (row.to.isValid() && row.to.year() < year))
             continue;
-        const double amount = toIndexCurrency(EASonstAmounts::GetProRataYearAmount(row, year),
-                                              row.currencyId, QDate(year, 12, 31));
-        const double value = row.taxShare * amount / 100.0;
-        sum += row.isExpense() ? -value : value;
+        EASonstAmounts::YearPart part = EASonstAmounts::GetProRataParts(row, year);
+        if (part.amount.isZero())
+            continue;
+        if (needsConversion(row.currencyId)) {
+            // The conversion rounds: the row's part of the year is converted as one amount.
+            const Money local = (part.amount * part.days / Money::fromInt(part.daysOfYear));
+            part.amount = toIndexCurrency(local, row.currencyId, QDate(year, 12, 31));
+            part.days = part.daysOfYear;
+        }
+        sum.Add(row.taxShare, part, row.isExpense());
     }
-    return RoundToMoney(sum, Money::Places);
+    return sum.Total();
 }
 
 Money VxPersEASonst::GetLiquidityAmount(int year, int groupId, bool planMode, bool currentRowOnly)

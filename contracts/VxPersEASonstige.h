@@ -148,7 +148,9 @@ private:
     void loadGroupKinds();
     // An amount of the currency in the index currency at the date (the amount itself for the
     // index currency, no currency or 0).
+    bool needsConversion(int currencyId) const;
     double toIndexCurrency(double amount, int currencyId, const QDate &date);
+    Money toIndexCurrency(Money amount, int currencyId, const QDate &date);
 
     CDbTable *m_group = nullptr; // owned as related tables
     VxWhrg *m_currency = nullptr;

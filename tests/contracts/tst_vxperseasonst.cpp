@@ -56,6 +56,8 @@ private slots:
     void expensesAndGroup7();
     void taxValuesAndContribution_data() { VxTestDatabases::addRows(); }
     void taxValuesAndContribution();
+    void taxValueExactToTheCent_data() { VxTestDatabases::addRows(); }
+    void taxValueExactToTheCent();
     void emptyTaxShareCountsWhole_data() { VxTestDatabases::addRows(); }
     void emptyTaxShareCountsWhole();
     void sumsAndAverageRate_data() { VxTestDatabases::addRows(); }
@@ -186,8 +188,8 @@ void TestVxPersEASonst::taxValuesAndContribution()
     CFixedClock clock(QDate(2021, 5, 15));
     VxPersEASonst t;
     addEntry(t, {.group = Earned, .to = QDate(2021, 6, 30), .taxPosition = 1, .taxShare = "50"});
-    // Half of 36,720.00 * 181 / 365, to four places.
-    QCOMPARE(t.GetTaxValue(1, 2021), m("9104.5479"));
+    // Half of 36,720.00 * 181 / 365, to the cent.
+    QCOMPARE(t.GetTaxValue(1, 2021), m("9104.55"));
     QCOMPARE(t.GetTaxValue(2, 2021), Money());
     QCOMPARE(t.GetTaxValue(1, 2022), Money());
     QCOMPARE(t.GetContribution(), m("-18209.0959"));
@@ -210,7 +212,7 @@ void TestVxPersEASonst::taxValuesAndContribution()
                  .from = QDate(2022, 1, 1),
                  .taxPosition = 1,
                  .taxShare = "100"});
-    QCOMPARE(t.GetTaxValue(1, 2021), m("8984.5479"));
+    QCOMPARE(t.GetTaxValue(1, 2021), m("8984.55"));
 
     // Without a group the contribution is not negated.
     t.Edit();
@@ -222,6 +224,49 @@ void TestVxPersEASonst::taxValuesAndContribution()
     t.FieldByName(GrpId).SetValue(Var::null());
     t.Post();
     QCOMPARE(t.GetContribution(), m("6000"));
+}
+
+// Tax values whose exact amount ends in half a cent: share * amount * 183 / 366 / 100, worked in
+// binary floating point, lands just beside the half and rounds to the wrong cent. Each row has a
+// position of its own; the last position sums an income and an expense.
+void TestVxPersEASonst::taxValueExactToTheCent()
+{
+    QFETCH(QString, dbKind);
+    m_db = std::make_unique<OtherIncomeTestDatabase>(dbKind);
+    struct Case
+    {
+        int position;
+        int group;
+        const char *amount; // twelve times a year
+        const char *share;
+        const char *expected; // for 2020, valid 1 January to 1 July: 183 of 366 days
+    };
+    const Case cases[] = {
+        {1, Earned, "3.65", "45", "9.86"},      // 9.855: 9.854999... in double
+        {2, Earned, "4.21", "75", "18.94"},     // 18.945: 18.945000...04
+        {3, Earned, "8.83", "75", "39.74"},     // 39.735: 39.734999...
+        {4, Earned, "11.35", "15", "10.22"},    // 10.215: 10.214999...
+        {5, OtherIncome, "1.41", "75", "6.34"}, // 6.345: 6.3450...015
+        {6, Earned, "1.39", "75", "3.56"},      // 6.255 less 2.70, rounded once: 3.555
+        {6, Living, "1", "45", ""},
+    };
+    VxPersEASonst t;
+    for (const Case &c : cases)
+        addEntry(t, {.group = c.group,
+                     .amount = c.amount,
+                     .rate = "0",
+                     .from = QDate(2020, 1, 1),
+                     .to = QDate(2020, 7, 1),
+                     .taxPosition = c.position,
+                     .taxShare = c.share});
+    // "position: value", so that a wrong cent names its case.
+    const auto shown = [](int position, const QString &value) {
+        return QStringLiteral("%1: %2").arg(position).arg(value);
+    };
+    for (const Case &c : cases)
+        if (*c.expected)
+            QCOMPARE(shown(c.position, t.GetTaxValue(c.position, 2020).toString()),
+                     shown(c.position, QLatin1String(c.expected)));
 }
 
 // A salary with its tax position and no share entered gave no tax at all: a new row starts at

@@ -173,7 +173,15 @@ void TestEStAssessmentContainer::computedFromContractsSavedInTheContainer()
                                    "VxPersEASonstBez = 'Gehalt'"))
             .toInt();
     };
-    QCOMPARE(storedPosition(), 0);
+    // No position is no position: NULL, not '' or 0.
+    const auto positionStoredEmpty = [this] {
+        return m_app
+                   ->value(QStringLiteral("SELECT COUNT(*) FROM VxPersEASonst WHERE "
+                                          "VxPersEASonstBez = 'Gehalt' AND "
+                                          "VxPersEASonstEStPosId IS NULL"))
+                   .toInt() == 1;
+    };
+    QVERIFY(positionStoredEmpty());
 
     // The assessment of 2026: "Ändern", "Steuer berechnen", "Speichern".
     m_container->ShowKind(TFrmVxPersEstVeranlagung::FormClass);
@@ -217,6 +225,21 @@ void TestEStAssessmentContainer::computedFromContractsSavedInTheContainer()
                  QStringLiteral("SELECT VxEStVeranlagungSteuer FROM VxEStVeranlagung WHERE "
                                 "VxEStVeranlagungJahr = 2026"))),
              tax);
+
+    // The position cleared again with Entf: the note once more, and NULL stored.
+    m_container->ShowKind(TFrmVxPersEASonstige::FormClass);
+    QVERIFY(income->RowTable()->Locate(OtherIncomeSchema::Bez, QStringLiteral("Gehalt")));
+    press(QStringLiteral("Ändern"));
+    income->cboEStPos->setFocus();
+    QTest::keyClick(income->cboEStPos, Qt::Key_Delete);
+    QCOMPARE(income->cboEStPos->currentText(), QString());
+    {
+        VxMessageBoxAnswer answer(QMessageBox::Ok);
+        press(QStringLiteral("Speichern"));
+        QCOMPARE(answer.texts(), QStringList{TFrmVxPersEASonstige::TaxPositionMissingText.arg(
+                                     QStringLiteral("Gehalt"))});
+    }
+    QVERIFY(positionStoredEmpty());
 }
 
 QTEST_MAIN(TestEStAssessmentContainer)
