@@ -2,6 +2,7 @@
 
 #include "VxError.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -34,8 +35,9 @@ SweeperSettings SweeperSettings::Load(const QString &fileName)
     SweeperSettings settings;
     settings.fileName = fileName;
     settings.configDir = ini.value(QStringLiteral("Sweeper/ConfigDir")).toString();
+    // Installed beside the program, the sweeper reads the program's own configuration.
     if (settings.configDir.isEmpty())
-        settings.configDir = QFileInfo(fileName).absolutePath();
+        settings.configDir = QCoreApplication::applicationDirPath();
     for (int i = 1;; ++i) {
         const QString folder =
             ini.value(QStringLiteral("Sweeper/Folder%1").arg(i)).toString().trimmed();

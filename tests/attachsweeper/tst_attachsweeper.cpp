@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,6 +46,8 @@ private slots:
     void readmeSettingsFile_data() { VxTestDatabases::addRows(); }
     void readmeSettingsFile();
     void missingConfigurationSweepsNothing();
+    void installedAsTheUnitStartsIt_data() { VxTestDatabases::addRows(); }
+    void installedAsTheUnitStartsIt();
 
 private:
     void setUp(const QString &kind)
@@ -377,6 +380,72 @@ void TestAttachSweeper::missingConfigurationSweepsNothing()
     QVERIFY2(!QFileInfo::exists(home.filePath("data")), "an embedded database was made");
     QVERIFY(!m_trace.contains("Behalten"));
     QVERIFY(!m_trace.contains("Fehler"));
+}
+
+// Installed as the service unit starts it, under a test folder in place of the unit's prefix:
+// the program in <prefix>/bin, the program's configuration in <prefix>/bin/config, the settings
+// file the unit names without ConfigDir. Started without an argument, the sweeper finds that
+// file, connects to the program's database and sweeps; the README names the same file.
+void TestAttachSweeper::installedAsTheUnitStartsIt()
+{
+    QFETCH(QString, dbKind);
+    setUp(dbKind);
+    QFile unit(QStringLiteral(VX_SWEEPER_UNIT_FILE));
+    QVERIFY(unit.open(QIODevice::ReadOnly));
+    QStringList command;
+    for (const QString &line : QString::fromUtf8(unit.readAll()).split(u'\n'))
+        if (line.startsWith(QStringLiteral("ExecStart=")))
+            command = line.mid(10).split(u' ', Qt::SkipEmptyParts);
+    QCOMPARE(command.size(), 2);
+    const QString binary = QStringLiteral("/bin/attachsweeper");
+    QVERIFY(command.at(0).endsWith(binary));
+    const QString prefix = command.at(0).chopped(binary.size());
+    QVERIFY2(command.at(1).startsWith(prefix + u'/'),
+             qPrintable("settings file outside the installation: " + command.at(1)));
+
+    QFile readme(QStringLiteral(VX_README_FILE));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    const QString readmeText = QString::fromUtf8(readme.readAll());
+    QVERIFY2(readmeText.contains(u'`' + command.at(1) + u'`'),
+             qPrintable("the README does not name " + command.at(1)));
+    const QRegularExpression named(QStringLiteral("`([^`]*attachsweeper\\.ini)`"));
+    for (const QRegularExpressionMatch &match : named.globalMatch(readmeText))
+        QCOMPARE(match.captured(1), command.at(1));
+
+    const auto installed = [this, &prefix](const QString &file) {
+        return path(QStringLiteral("prefix")) + file.mid(prefix.size());
+    };
+    const QString bin = installed(prefix + QStringLiteral("/bin"));
+    QVERIFY(QDir().mkpath(bin + QStringLiteral("/config")));
+    QVERIFY(QDir().mkpath(QFileInfo(installed(command.at(1))).absolutePath()));
+    QVERIFY(QFile::copy(QStringLiteral(VX_ATTACHSWEEPER_PROGRAM), installed(command.at(0))));
+    for (const char *name : {"/config/hwConfig.ini", "/config/hwConnection.ini"})
+        if (QFileInfo::exists(m_db->baseDir() + name))
+            QVERIFY(QFile::copy(m_db->baseDir() + name, bin + name));
+    QFile settings(installed(command.at(1)));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write(QStringList{"[Sweeper]", "Folder1=" + path("arbeit"), "InitialWait=0",
+                               "PassWait=0.2", "RowWait=0"}
+                       .join(u'\n')
+                       .toUtf8());
+    settings.close();
+    settings.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    writeFile("arbeit/a.txt");
+    addRow(1, path("arbeit/a.txt"));
+
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("VX_INSTALL_DIR"));
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_DATA_HOME", home.filePath("data"));
+    m_sweeper = std::make_unique<QProcess>();
+    m_sweeper->setProcessEnvironment(environment);
+    m_sweeper->start(installed(command.at(0)), {});
+    QVERIFY(m_sweeper->waitForStarted());
+    QVERIFY2(traceShows("Gelöscht: " + path("arbeit/a.txt")), qPrintable(m_trace));
+    QVERIFY(!QFile::exists(path("arbeit/a.txt")));
+    QVERIFY(!rowThere(1));
+    QVERIFY2(!QFileInfo::exists(home.filePath("data")), "an embedded database was made");
 }
 
 QTEST_GUILESS_MAIN(TestAttachSweeper)
