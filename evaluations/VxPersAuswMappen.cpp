@@ -270,6 +270,16 @@ bool VxPersAuswMappeSeite::event(QEvent *e)
     return CDbTable::event(e);
 }
 
+void VxPersAuswMappeSeite::OpenCursor()
+{
+    CDbTable::OpenCursor();
+    // The columns allow Null in the database; a page without them is nothing the folder's
+    // generation can place or read.
+    for (const QString &name : {SeiteNr, SeiteTypId})
+        if (CField *field = FindField(name))
+            field->SetRequired(true);
+}
+
 void VxPersAuswMappeSeite::AfterInsertHook()
 {
     CDbTable::AfterInsertHook();

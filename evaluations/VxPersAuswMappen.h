@@ -39,6 +39,7 @@ private:
 // value is the evaluation kind's id as text) or a PDF file (type 2, its value the path). Its
 // description follows its value; posting a page whose number another page of the table has
 // already moves that page one number on, and so the whole run of consecutive numbers after it.
+// A page needs its number and its type: a page without either is refused when it is posted.
 class VxPersAuswMappeSeite : public CDbTable
 {
     Q_OBJECT
@@ -72,6 +73,7 @@ public:
 
 protected:
     bool event(QEvent *e) override;
+    void OpenCursor() override;
     void AfterInsertHook() override;
     void AfterPostHook() override;
     void FieldChangedHook(CField &field) override;

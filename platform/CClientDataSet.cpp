@@ -719,10 +719,20 @@ void CClientDataSet::CheckBrowseMode()
     if (!IsEditing())
         return;
     Notify(CDataEvent::CheckBrowseMode);
-    if (m_modified)
+    if (m_modified && !UntouchedInputRow())
         Post();
     else
         Cancel();
+}
+
+void CClientDataSet::MarkInsertForInput()
+{
+    m_insertForInput = m_state == CDataSetState::Insert;
+}
+
+bool CClientDataSet::UntouchedInputRow() const
+{
+    return m_state == CDataSetState::Insert && m_insertForInput && !RecordChangedSinceStart();
 }
 
 void CClientDataSet::Insert()
@@ -747,6 +757,7 @@ void CClientDataSet::BeginInsertAppend(bool append)
     const int n = VisibleCount();
     const int oldCur = m_cur;
     m_startNoted = false;
+    m_insertForInput = false;
     m_appending = append || m_cur < 0;
     const int row = m_appending ? n : m_cur;
     Notify(CDataEvent::RecordInserting, row);
@@ -870,6 +881,11 @@ void CClientDataSet::Post()
         return;
     m_posted.reset();
     Notify(CDataEvent::CheckBrowseMode);
+    // A row appended for input that nobody filled in is no record to store.
+    if (UntouchedInputRow()) {
+        Cancel();
+        return;
+    }
     DoBeforePost();
     if (!IsEditing()) // the hook ended the edit itself
         return;
@@ -1045,6 +1061,7 @@ bool CClientDataSet::ReopenPostedRecord()
         m_cur = m_appending ? n - 1 : at;
         Notify(CDataEvent::RecordInserting, at);
         m_insertRow = at;
+        m_insertForInput = false;
         m_buffer = std::move(posted->posted);
         m_bof = false;
         m_eof = m_appending;

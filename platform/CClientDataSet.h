@@ -211,6 +211,13 @@ public:
     void DeleteRows(const QList<CBookmark> &rows);
     // While editing or inserting: posts a modified record, cancels an untouched one.
     void CheckBrowseMode();
+    // Marks the record being inserted as a row appended for the user to fill in (the next row
+    // of a grid): as long as it holds nothing but what the program set when it began
+    // (RecordChangedSinceStart), leaving it (CheckBrowseMode) and posting it drop it as a
+    // cancel does, without a message. The mark ends with the insert.
+    void MarkInsertForInput();
+    // The record being inserted is such a row and nobody has changed it yet.
+    bool UntouchedInputRow() const;
     // Takes back the last post, when the data set kept it (KeepsPostedRecord) and neither the
     // rows nor the cursor's record changed since: the stored row gets its values of before the
     // post again (a posted new record leaves the rows) and the record is edited or inserted once
@@ -467,6 +474,7 @@ private:
     int m_insertRow = -1;            // visible position of the row being inserted
     quint32 m_insertBefore = NoSlot; // stored row the new row goes in front of (NoSlot: end)
     bool m_appending = false;
+    bool m_insertForInput = false; // MarkInsertForInput
 
     // The last post, while KeepsPostedRecord asked for it (ReopenPostedRecord).
     struct PostedRecord

@@ -521,15 +521,27 @@ void TFrmVxPersGFonds::cmdGFondsSucheClick()
             return;
     }
     CDbTable *funds = currentTable(m_fundForm);
+    QString missing;
     if (funds && funds->TableName().compare(FondsTable, Qt::CaseInsensitive) == 0) {
         const bool hasRow = m_holding->Active() && (!m_holding->IsEmpty() || HoldingEditing());
-        if (hasRow && m_holding->GetFundId() > 0)
-            RestrictAndReopen(funds, FondsId, m_holding->GetFundId());
+        const int fundId = hasRow ? m_holding->GetFundId() : 0;
+        if (fundId > 0) {
+            RestrictAndReopen(funds, FondsId, fundId);
+            if (funds->IsEmpty())
+                missing = FundMissingMessage;
+        } else if (!funds->IsEditing()) {
+            // No fund chosen yet: every fund is offered to be picked, instead of a form that
+            // waits for a search.
+            funds->ClearConditions();
+            funds->Reopen();
+        }
         // Updating all holdings of a fund would pass over a holding in edit.
         if (auto *update = m_fundForm->findChild<QAbstractButton *>(FundUpdateButton))
             update->setEnabled(!HoldingEditing());
     }
     m_fundForm->BringToFront();
+    if (!missing.isEmpty())
+        QMessageBox::information(m_fundForm, QGuiApplication::applicationDisplayName(), missing);
 }
 
 // --- loans -------------------------------------------------------------------------------------

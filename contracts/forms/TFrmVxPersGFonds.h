@@ -43,6 +43,9 @@ public:
     static inline const QString LoanFormClass = QStringLiteral("TFrmVxPersKredit");
     // The fund form's button "Beteiligungen aktualisieren", found by its name.
     static inline const QString FundUpdateButton = QStringLiteral("cmdPersGFAkt");
+    // Told when "..." finds the holding's fund no more (deleted meanwhile).
+    static inline const QString FundMissingMessage =
+        QStringLiteral("Der Fonds der Beteiligung ist nicht mehr vorhanden.");
     static inline const QString ReloadCommand = QStringLiteral("2");
     static inline const QString CurrencyName = QStringLiteral("VxGFondsWhrgBez");
     static inline const QString FundName = QStringLiteral("VxGFondsBez");

@@ -5,7 +5,9 @@
 //  - VxEnterDetailRows: Ctrl+N and the first row, Down on it as the last row and the second
 //    row, a click on the first new row, Ctrl+N again and the third row, then Ctrl+S;
 //  - VxRefusedDetailRowStays: Down on the last row starts a new one, which the table refuses
-//    to post when it is left with Down: its message comes up and the row stays pending.
+//    to post when it is left with Down: its message comes up and the row stays pending;
+//  - VxUntouchedDetailRowGoes: Down on the last row starts a new one, which the user leaves
+//    without typing into it (VxLeaveRow): it goes without a word, and the record saves.
 // `fill(n)` types the n-th row (from 0) into the grid's current row as the user does
 // (VxTypeIntoCell); the last text typed may stay in the open cell editor.
 
@@ -16,11 +18,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QMenu>
 #include <QTest>
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 // The form's window comes to the front, and "Ändern" of a data tool bar over the source puts its
 // record into edit state.
@@ -76,6 +80,21 @@ inline void VxTypeIntoCell(CDbGrid *grid, int column, const QString &text)
     for (const QChar c : text)
         QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(),
                             Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+}
+
+// Chooses the entry of the drop-down list of the cell in the grid's current row, with F2, Down
+// and Return as the user does: the choice reaches the field, the grid has the focus again.
+inline void VxChooseInCell(CDbGrid *grid, int column, const QString &entry)
+{
+    VxClickGridCell(grid, grid->currentIndex().row(), column);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    auto *list = qobject_cast<QComboBox *>(QApplication::focusWidget());
+    QVERIFY2(list, "the cell opens no drop-down list");
+    for (int i = 0; i < list->count() && list->currentText() != entry; ++i)
+        QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->currentText(), entry);
+    QTest::keyClick(list, Qt::Key_Return);
+    QTRY_VERIFY(grid->hasFocus());
 }
 
 // `stored()` counts the detail rows in the database: none of the new ones is there before
@@ -162,4 +181,67 @@ inline void VxRefusedDetailRowStays(CDbGrid *grid, const std::function<void()> &
     QCOMPARE(rows->RecordCount(), before);
     QCOMPARE(grid->model()->rowCount(), before + 1);
     QCOMPARE(grid->GridModel()->SourceRow(grid->currentIndex().row()), before);
+}
+
+// How the user leaves a new row without typing into it.
+enum class VxLeaveRow { Up, Click, Save, Escape };
+Q_DECLARE_METATYPE(VxLeaveRow)
+
+inline void VxAddLeaveRowCases(const QStringList &dbKinds)
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<VxLeaveRow>("way");
+    const std::pair<const char *, VxLeaveRow> ways[] = {{"Up", VxLeaveRow::Up},
+                                                        {"click", VxLeaveRow::Click},
+                                                        {"Ctrl+S", VxLeaveRow::Save},
+                                                        {"Escape", VxLeaveRow::Escape}};
+    for (const QString &kind : dbKinds)
+        for (const auto &[name, way] : ways)
+            QTest::newRow(qPrintable(kind + u' ' + QLatin1String(name))) << kind << way;
+}
+
+// The grid's current row is its last one, typed in (posted into the record or still pending).
+// Down appends a new row, which the user leaves `way` without typing into it: the row goes
+// without a message and without a question about the record, the grid shows the rows of
+// before. Unless Ctrl+S saved the record already, "Speichern" of the tool bar over `record`
+// saves it then, again without a message.
+inline void VxUntouchedDetailRowGoes(CDbGrid *grid, CDataSource *record, VxLeaveRow way)
+{
+    CClientDataSet *rows = grid->DataSet();
+    QVERIFY(rows);
+    VxMessageBoxAnswer messages(QMessageBox::Yes);
+    VxDetailRowKey(Qt::Key_Down);
+    QCOMPARE(messages.texts(), QStringList());
+    const int kept = rows->RecordCount();
+    QCOMPARE(rows->State(), CDataSetState::Insert);
+    QCOMPARE(rows->InsertRow(), kept);
+    QCOMPARE(grid->model()->rowCount(), kept + 1);
+    switch (way) {
+    case VxLeaveRow::Up:
+        VxDetailRowKey(Qt::Key_Up);
+        break;
+    case VxLeaveRow::Click:
+        VxClickGridCell(grid, 0, 0);
+        break;
+    case VxLeaveRow::Save:
+        VxDetailRowKey(Qt::Key_S, Qt::ControlModifier);
+        break;
+    case VxLeaveRow::Escape:
+        VxDetailRowKey(Qt::Key_Escape);
+        break;
+    }
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(rows->State(), CDataSetState::Browse);
+    QCOMPARE(rows->RecordCount(), kept);
+    QCOMPARE(grid->model()->rowCount(), kept);
+    if (way == VxLeaveRow::Save) {
+        QVERIFY(!record->DataSet()->IsEditing());
+        return;
+    }
+    QVERIFY(record->DataSet()->IsEditing());
+    QWidget bar;
+    CDbToolButton save(cDbPost, record, &bar);
+    QTest::mouseClick(&save, Qt::LeftButton);
+    QCOMPARE(messages.texts(), QStringList());
+    QVERIFY(!record->DataSet()->IsEditing());
 }

@@ -3,6 +3,7 @@
 #include "CDbToolButton.h"
 #include "CField.h"
 #include "CFieldBinding.h"
+#include "CLookupList.h"
 #include "CSqlConnection.h"
 #include "ErrorBoundary.h"
 #include "table/CDbServerTransaction.h"
@@ -515,6 +516,7 @@ QWidget *CDbGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewIt
         auto *list = new QComboBox(parent);
         list->setFrame(false);
         list->addItem(QString());
+        ReadLookupListAgain(field->Def().lookupDataSet.data(), m_grid, m_grid->DataSet());
         list->addItems(lookupTexts(*field));
         connect(list, &QComboBox::currentIndexChanged, list, [grid = m_grid, list] {
             if (list->property(LoadingProperty).toBool())
@@ -1411,6 +1413,9 @@ void CDbGrid::ActionMenuClick(QAction *item)
         }
         if (code != 0)
             DbActionExecute(ds, code, window());
+        // A detail row appended here is the user's to fill in: left untouched, it goes again.
+        if (code == DbActionCode(cDbInsert) && DbFormRecord(this, ds))
+            ds->MarkInsertForInput();
         // The rows of a detail grid belong to the form's record (a currency's rates, a
         // person's relations): saving in the grid saves that record, as the tool bar's save
         // does; the row alone would wait in the record's transaction.
@@ -1615,9 +1620,10 @@ CDbGrid::KeyUse CDbGrid::RunOwnKey(const QKeySequence &sequence)
 
 // The rows of a detail grid (a currency's rates, a folder's pages) are entered one after the
 // other: Down on the last row posts it into the form's record, as leaving it for another row
-// does, and starts the next one at the end. A new row the user has not touched stays as it is,
-// and a row its table refuses stays with the refusal's message. The form's record itself is
-// saved only by its own save.
+// does, and starts the next one at the end. A new row the user has not touched stays as it is
+// (it goes again when it is left, saved or cancelled: MarkInsertForInput), and a row its table
+// refuses stays with the refusal's message. The form's record itself is saved only by its own
+// save.
 bool CDbGrid::DownLeavesLastRow() const
 {
     CClientDataSet *ds = DataSet();
@@ -1637,8 +1643,10 @@ void CDbGrid::LeaveLastRowDownwards()
     if (ds->State() == CDataSetState::Insert && !ds->RecordChangedSinceStart())
         return;
     ds->CheckBrowseMode();
-    if (!ds->IsEditing() && DbActionAllowed(ds, DbActionCode(cDbInsert)))
+    if (!ds->IsEditing() && DbActionAllowed(ds, DbActionCode(cDbInsert))) {
         ds->Append();
+        ds->MarkInsertForInput();
+    }
 }
 
 bool CDbGrid::EditorKeyPress(QKeyEvent *event)

@@ -1,6 +1,7 @@
 #include "CDbLookupComboBox.h"
 
 #include "CField.h"
+#include "CLookupList.h"
 #include "ErrorBoundary.h"
 
 #include <QHeaderView>
@@ -256,6 +257,7 @@ void CDbLookupComboBox::OnActivated(int row)
 
 void CDbLookupComboBox::showPopup()
 {
+    ReadLookupListAgain(Resolve().list, this, m_binding->DataSet());
     if (count() == 0) {
         m_emptyListOpen = true;
         return;

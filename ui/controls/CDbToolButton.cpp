@@ -70,8 +70,12 @@ void DbActionExecute(CClientDataSet *dataSet, int code, QWidget *asking)
     if (!dataSet)
         return;
     if (code == DbActionCode(cDbCancel)) {
-        // What the user typed is not dropped unasked.
-        if (DbRecordChanged(dataSet)) {
+        // What the user typed is not dropped unasked; a row appended for input that nobody
+        // filled in simply goes, whatever else the record it belongs to holds.
+        const bool untouched = dataSet->UntouchedInputRow() &&
+                               !CFieldBinding::HasPendingInput(dataSet) &&
+                               !CDbGrid::HasModifiedEditor(dataSet);
+        if (!untouched && DbRecordChanged(dataSet)) {
             AskToSaveRecord(asking, dataSet);
             return;
         }

@@ -1,10 +1,13 @@
 #include "CDbEdit.h"
 #include "CDbGrid.h"
+#include "CDbLookupComboBox.h"
+#include "CDbToolButton.h"
 #include "CFormRegistry.h"
 #include "Clock.h"
 #include "ContractsFormsFixture.h"
 #include "ErrorBoundary.h"
 #include "TFrmVxMain.h"
+#include "VxDetailRowSteps.h"
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
 #include "assets/forms/TFrmVxPersFinanzanlagen.h"
@@ -93,6 +96,9 @@ private slots:
     void updateReachesBrowsedFormOnly();
     void fundPicked_data();
     void fundPicked();
+    void fundCreatedMeanwhileIsOffered_data() { VxTestDatabases::addRows(); }
+    void fundCreatedMeanwhileIsOffered();
+    void pickerWithoutFundOffersAll();
     void generatedInANewHolding_data() { VxTestDatabases::addRows(); }
     void generatedInANewHolding();
     void loanLinked_data();
@@ -375,6 +381,86 @@ void TestFundHoldingForm::fundPicked()
     QCOMPARE(count("SELECT VxPersGFondsGFId FROM VxPersGFonds WHERE VxPersGFondsId = 10"), fund);
     QCOMPARE(count("SELECT COUNT(*) FROM VxPersGFondsEinzahlung WHERE VxPersGFEinzPersGFId = 10"),
              fund == 2 ? 1 : 2);
+}
+
+// A fund created in the fund form while the holding form is open: the holding's fund list
+// offers it as soon as it opens, the holding is saved with it, and "..." opens the fund form on
+// it.
+void TestFundHoldingForm::fundCreatedMeanwhileIsOffered()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxPersGFonds *form = open(dbKind);
+    VxPersGFonds *holdings = form->HoldingTable();
+    QVERIFY(holdings->Locate(PersId, 20));
+    QVERIFY(m_app->exec({"UPDATE BsNumberInc SET BsNumberIncValue = 100 WHERE BsNumberIncName "
+                         "LIKE 'VxGFonds%'"}));
+    VxMessageBoxAnswer messages(QMessageBox::Ok);
+
+    QPointer<TFrmVxGFonds> funds = new TFrmVxGFonds;
+    const auto free = qScopeGuard([funds] { delete funds.data(); });
+    funds->SetRightsApplied(true);
+    funds->show();
+    funds->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(funds));
+    QWidget bar;
+    QTest::mouseClick(new CDbToolButton(cDbInsert, funds->CurrentSource(), &bar), Qt::LeftButton);
+    VxRetype(funds->txtBez, QStringLiteral("Solarpark Delta"));
+    QTest::mouseClick(new CDbToolButton(cDbPost, funds->CurrentSource(), &bar), Qt::LeftButton);
+    QCOMPARE(messages.texts(), QStringList());
+    const int id = count("SELECT VxGFondsId FROM VxGFonds WHERE VxGFondsBez = 'Solarpark Delta'");
+    QVERIFY(id > 3);
+
+    VxStartEditing(form, form->srcVxPersGFonds);
+    CDbLookupComboBox *list = form->cboGFonds;
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_F4);
+    QTRY_VERIFY(list->view()->isVisible());
+    const int row = list->findText(QStringLiteral("Solarpark Delta"));
+    QVERIFY(row >= 0);
+    QAbstractItemView *view = list->view();
+    const QModelIndex entry = view->model()->index(row, list->modelColumn());
+    view->scrollTo(entry);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(entry).center());
+    QTRY_VERIFY(!view->isVisible());
+    QCOMPARE(holdings->GetFundId(), id);
+    QCOMPARE(list->currentText(), QStringLiteral("Solarpark Delta"));
+    QTest::mouseClick(new CDbToolButton(cDbPost, form->srcVxPersGFonds, &bar), Qt::LeftButton);
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(count("SELECT VxPersGFondsGFId FROM VxPersGFonds WHERE VxPersGFondsId = 20"), id);
+
+    QTest::mouseClick(form->cmdGFondsSuche, Qt::LeftButton);
+    QPointer<TFrmBase> picker = form->FundForm();
+    QVERIFY(picker);
+    auto *shown = qobject_cast<CDbTable *>(picker->CurrentSource()->DataSet());
+    QVERIFY(shown);
+    QCOMPARE(shown->RecordCount(), 1);
+    QCOMPARE(shown->FieldByName(FondsId).AsInteger(), id);
+    QCOMPARE(messages.texts(), QStringList());
+}
+
+// "..." of a new holding without a fund yet opens the fund form with every fund to pick from;
+// a fund deleted meanwhile is told.
+void TestFundHoldingForm::pickerWithoutFundOffersAll()
+{
+    TFrmVxPersGFonds *form = open(VxTestDatabases::SQLite);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QWidget bar;
+    QTest::mouseClick(new CDbToolButton(cDbInsert, form->srcVxPersGFonds, &bar), Qt::LeftButton);
+    QCOMPARE(form->HoldingTable()->State(), CDataSetState::Insert);
+    QTest::mouseClick(form->cmdGFondsSuche, Qt::LeftButton);
+    QPointer<TFrmBase> picker = form->FundForm();
+    QVERIFY(picker);
+    QCOMPARE(picker->CurrentSource()->DataSet()->RecordCount(), 3);
+    form->CloseChildForm(picker, 0);
+    form->HoldingTable()->Cancel();
+
+    QVERIFY(form->HoldingTable()->Locate(PersId, 20));
+    QVERIFY(m_app->exec({"DELETE FROM VxPersGFonds WHERE VxPersGFondsId = 20",
+                         "DELETE FROM VxGFonds WHERE VxGFondsId = 2"}));
+    VxMessageBoxAnswer told(QMessageBox::Ok);
+    QTest::mouseClick(form->cmdGFondsSuche, Qt::LeftButton);
+    QTRY_COMPARE(told.texts(), QStringList{TFrmVxPersGFonds::FundMissingMessage});
 }
 
 // A new holding, its fund picked and its amount and joining date typed, takes the fund's

@@ -55,6 +55,10 @@ private slots:
     void pagesEnteredOneAfterTheOther_data() { VxTestDatabases::addRows(); }
     void pagesEnteredOneAfterTheOther();
     void pageWithRefusedNumberStays();
+    void untouchedPageRowGoes_data() { VxAddLeaveRowCases(VxTestDatabases::availableKinds()); }
+    void untouchedPageRowGoes();
+    void pageWithoutNumberOrTypeRefused_data();
+    void pageWithoutNumberOrTypeRefused();
 
 private:
     void open(const QString &dbKind)
@@ -340,6 +344,9 @@ void TestAuswMappeDef::pagesTypedIntoGrid()
     QCOMPARE(pages().State(), CDataSetState::Insert);
     QCOMPARE(grid->currentIndex().row(), 1);
     type(QStringLiteral("2"));
+    VxChooseInCell(grid, column(SeiteTypBez), QStringLiteral("PDF-Datei"));
+    VxClickGridCell(grid, grid->currentIndex().row(), column(SeiteNr));
+    key(Qt::Key_F2);
     key(Qt::Key_Tab);
     QCOMPARE(grid->currentIndex().column(), valueColumn());
     type(QStringLiteral("/neu.pdf"));
@@ -366,7 +373,7 @@ void TestAuswMappeDef::pagesTypedIntoGrid()
     folders().Post();
     QCOMPARE(messages.texts(), QStringList());
     QCOMPARE(TestFolderPages(m_app->db(), 2),
-             QStringList({"1|1|7|Rentenlücke", "2|1|2|Liquidität", "3|0|/neu.pdf|",
+             QStringList({"1|1|7|Rentenlücke", "2|1|2|Liquidität", "3|2|/neu.pdf|/neu.pdf",
                           "4|2|/a.pdf|Eigene Beschreibung"}));
 }
 
@@ -386,6 +393,7 @@ void TestAuswMappeDef::pagesEnteredOneAfterTheOther()
         grid,
         [&](int n) {
             VxTypeIntoCell(grid, column(SeiteNr), QString::number(n + 1));
+            VxChooseInCell(grid, column(SeiteTypBez), QStringLiteral("PDF-Datei"));
             VxTypeIntoCell(grid, valueColumn(), files[n]);
         },
         [this] {
@@ -403,7 +411,7 @@ void TestAuswMappeDef::pagesEnteredOneAfterTheOther()
                  .toString(),
              QStringLiteral("Kurz"));
     QCOMPARE(TestFolderPages(m_app->db(), 1),
-             QStringList({"1|0|/a.pdf|", "2|0|/b.pdf|", "3|0|/c.pdf|"}));
+             QStringList({"1|2|/a.pdf|/a.pdf", "2|2|/b.pdf|/b.pdf", "3|2|/c.pdf|/c.pdf"}));
     QVERIFY(!folders().IsEditing());
     QVERIFY(grid->ReadOnly());
     QCOMPARE(VxSortedColumnTexts(grid, column(SeiteNr)), QStringList({"1", "2", "3"}));
@@ -421,6 +429,70 @@ void TestAuswMappeDef::pageWithRefusedNumberStays()
         QStringLiteral("'x' ist kein gültiger ganzzahliger Wert für das Feld 'Seite'."));
     QVERIFY(grid->EditorModified());
     QCOMPARE(TestFolderPages(m_app->db(), 2).size(), 3);
+}
+
+// Down on the last page of a folder being edited, and the new row left without a word: the
+// folder is saved with its pages of before and no empty page.
+void TestAuswMappeDef::untouchedPageRowGoes()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(VxLeaveRow, way);
+    open(dbKind);
+    goToFolder(2);
+    const QStringList stored = TestFolderPages(m_app->db(), 2);
+    VxStartEditing(m_form.get(), m_form->srcVxAuswMappe);
+    CDbGrid *grid = m_form->grdBelegung;
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(2, column(SeiteNr)));
+    VxUntouchedDetailRowGoes(grid, m_form->srcVxAuswMappe, way);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(TestFolderPages(m_app->db(), 2), stored);
+    QCOMPARE(shownNumbers(), QStringList({"1", "2", "5"}));
+}
+
+void TestAuswMappeDef::pageWithoutNumberOrTypeRefused_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("description only") << QString() << "Deckblatt"
+                                      << "Das Feld 'Seite' muss einen Wert haben.";
+    QTest::newRow("number only") << "4" << QString() << "Das Feld 'Typ' muss einen Wert haben.";
+}
+
+// A new page the user typed into but left without its number or its type is refused when it is
+// left and when the folder is saved; the folder keeps its pages of before.
+void TestAuswMappeDef::pageWithoutNumberOrTypeRefused()
+{
+    QFETCH(QString, number);
+    QFETCH(QString, description);
+    QFETCH(QString, message);
+    open(VxTestDatabases::SQLite);
+    goToFolder(2);
+    const QStringList stored = TestFolderPages(m_app->db(), 2);
+    VxStartEditing(m_form.get(), m_form->srcVxAuswMappe);
+    CDbGrid *grid = m_form->grdBelegung;
+    VxRefusedDetailRowStays(
+        grid,
+        [&] {
+            if (!number.isEmpty())
+                VxTypeIntoCell(grid, column(SeiteNr), number);
+            if (!description.isEmpty())
+                VxTypeIntoCell(grid, column(SeiteBez), description);
+        },
+        message);
+    if (QTest::currentTestFailed())
+        return;
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    grid->setFocus();
+    VxMessageBoxAnswer refused(QMessageBox::Ok);
+    QTest::keyClick(grid, Qt::Key_S, Qt::ControlModifier);
+    QTRY_COMPARE(refused.texts(), QStringList{message});
+    QVERIFY(folders().IsEditing());
+    QCOMPARE(pages().State(), CDataSetState::Insert);
+    QCOMPARE(TestFolderPages(m_app->db(), 2), stored);
 }
 
 QTEST_MAIN(TestAuswMappeDef)

@@ -329,6 +329,11 @@ void TestFormEditing::relationWithoutPersonNamesTheColumn()
     form->grdVerknuepfungen->setFocus();
     key(Qt::Key_N, Qt::ControlModifier);
     QCOMPARE(form->Relations()->State(), CDataSetState::Insert);
+    // The own role chosen: the row is the user's (an untouched one would go without a word).
+    key(Qt::Key_F2);
+    key(Qt::Key_Down);
+    key(Qt::Key_Return);
+    QVERIFY(form->Relations()->RecordChangedSinceStart());
     VxMessageBoxAnswer refusal(QMessageBox::Ok);
     key(Qt::Key_S, Qt::ControlModifier);
     QTRY_COMPARE(refusal.texts(),

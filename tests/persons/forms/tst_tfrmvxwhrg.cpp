@@ -47,6 +47,8 @@ private slots:
     void ratesEnteredOneAfterTheOther_data() { VxTestDatabases::addRows(); }
     void ratesEnteredOneAfterTheOther();
     void rateWithoutDateStays();
+    void untouchedRateRowGoes_data();
+    void untouchedRateRowGoes();
 
 private:
     TFrmVxWhrg *open(const QString &dbKind, const QStringList &rows = {});
@@ -218,6 +220,41 @@ void TestFrmVxWhrg::rateWithoutDateStays()
         grid, [grid] { VxTypeIntoCell(grid, 1, QStringLiteral("1,5")); },
         QStringLiteral("Das Feld 'Datum' muss einen Wert haben."));
     QCOMPARE(m_app->value("SELECT COUNT(*) FROM VxWhrgKurs").toInt(), 0);
+}
+
+void TestFrmVxWhrg::untouchedRateRowGoes_data()
+{
+    VxAddLeaveRowCases(VxTestDatabases::availableKinds());
+}
+
+// A rate typed and confirmed with Return, then Down: the row that Down appended holds only the
+// currency's key, and it goes however the user leaves it; the currency is stored with the one
+// rate typed.
+void TestFrmVxWhrg::untouchedRateRowGoes()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(VxLeaveRow, way);
+    TFrmVxWhrg *form = open(dbKind, {"INSERT INTO VxWhrg (VxWhrgId, VxWhrgKuerzel, VxWhrgBez, "
+                                     "VxWhrgAnzEinheiten) VALUES (2, 'USD', 'US-Dollar', 1)"});
+    QVERIFY(form->CurrencyTable()->Locate(WhrgId, 2));
+    VxStartEditing(form, form->srcWhrg);
+    CDbGrid *grid = form->grdVxWhrgKurs;
+    grid->setFocus();
+    VxDetailRowKey(Qt::Key_N, Qt::ControlModifier);
+    VxTypeIntoCell(grid, 0, QStringLiteral("01.03.2024"));
+    VxTypeIntoCell(grid, 1, QStringLiteral("0,91"));
+    VxDetailRowKey(Qt::Key_Return);
+    VxUntouchedDetailRowGoes(grid, form->srcWhrg, way);
+    if (QTest::currentTestFailed())
+        return;
+
+    QCOMPARE(m_app->value("SELECT COUNT(*) FROM VxWhrgKurs").toInt(), 1);
+    QCOMPARE(m_app
+                 ->value("SELECT COUNT(*) FROM VxWhrgKurs WHERE VxWhrgKursWhrgId = 2 AND "
+                         "VxWhrgKursInIndex = 0.91")
+                 .toInt(),
+             1);
+    QCOMPARE(VxSortedColumnTexts(grid, 0), QStringList{"01.03.2024"});
 }
 
 QTEST_MAIN(TestFrmVxWhrg)
