@@ -13,11 +13,6 @@ using namespace SchemaColumns;
 
 namespace {
 
-CDbColumnDef money(const QString &name)
-{
-    return {.name = name, .type = CDbType::Money()};
-}
-
 CDbForeignKeyDef reference(const QString &suffix, const QString &column, const QString &refTable,
                            const QString &refColumn, CDbFkRule onDelete = CDbFkRule::NoAction)
 {
@@ -74,9 +69,9 @@ CDbSchema BuildingSocietyDbSchema()
         .Column(integer(Risikoklasse))
         .Column(money(Summe))
         .Column(money(Ansparsumme))
-        .Column(money(BesparungPrz))
-        .Column(money(Habensatz))
-        .Column(money(Sollsatz))
+        .Column(fourPlaces(BesparungPrz))
+        .Column(fourPlaces(Habensatz))
+        .Column(fourPlaces(Sollsatz))
         .Column(text(Tarif, 50))
         .Column(date(ZugeteiltAm))
         .Column(integer(KreditId))
@@ -131,7 +126,7 @@ CDbSchema BuildingSocietyDbSchema()
         .Column(UmsatzBSVId, CDbType::Integer())
         .Column(UmsatzId, CDbType::Integer())
         .Column(UmsatzDatum, CDbType::Date())
-        .Column(UmsatzStand, CDbType::Money())
+        .Column(UmsatzStand, CDbType::Amount())
         .DependsOn({UmsatzTable})
         .Select(latestRowSelect())
         .Select(CDbDialect::SQLite, indexedLatestRowSelect(QString(), QStringLiteral(" LIMIT 1")))

@@ -14,11 +14,6 @@ using namespace SchemaColumns;
 
 namespace {
 
-CDbColumnDef money(const QString &name)
-{
-    return {.name = name, .type = CDbType::Money()};
-}
-
 // Transactions and rates go with their deposit: the database deletes them with it.
 CDbForeignKeyDef toDeposit(const QString &table, const QString &column)
 {
@@ -145,7 +140,7 @@ CDbSchema DepositsDbSchema()
         .Column(key(KondAnlId))
         .Column(date(KondVon))
         .Column(date(KondBis))
-        .Column(money(KondSatz))
+        .Column(fourPlaces(KondSatz))
         .PrimaryKey({KondId})
         .ForeignKey(toDeposit(KondTable, KondAnlId))
         .Index(QStringLiteral("VxPersBankanlageKond_AnlId"), {KondAnlId, KondVon});
@@ -155,7 +150,7 @@ CDbSchema DepositsDbSchema()
         .Column(UmsatzAnlId, CDbType::Integer())
         .Column(UmsatzId, CDbType::Integer())
         .Column(UmsatzDatum, CDbType::Date())
-        .Column(UmsatzStand, CDbType::Money())
+        .Column(UmsatzStand, CDbType::Amount())
         .DependsOn({UmsatzTable})
         .Select(latestRowSelect([](const QString &c) { return c; }))
         .Select(CDbDialect::SQLite, indexedLatestRowSelect(QString(), QStringLiteral(" LIMIT 1")))

@@ -16,11 +16,6 @@ CDbColumnDef reference(const QString &name)
     return {.name = name, .type = CDbType::Integer()};
 }
 
-CDbColumnDef money(const QString &name)
-{
-    return {.name = name, .type = CDbType::Money()};
-}
-
 // The detail rows of a loan go with it: the database deletes them with the loan row.
 CDbForeignKeyDef toLoan(const QString &table, const QString &column)
 {
@@ -80,7 +75,7 @@ CDbSchema LoansDbSchema()
         .Column(money(KreditBetrag))
         .Column(reference(KreditWhrgId))
         .Column(money(KreditMaxSotiJahr))
-        .Column(money(KreditDisagio))
+        .Column(fourPlaces(KreditDisagio))
         .Column(text(KreditBerater, 100))
         .Column(text(KreditKNSonst, 255))
         .PrimaryKey({KreditId})
@@ -105,7 +100,7 @@ CDbSchema LoansDbSchema()
         .Column(key(ZhlgKondKrId))
         .Column({.name = ZhlgKondVon, .type = CDbType::Date(), .notNull = true})
         .Column(date(ZhlgKondBis))
-        .Column(money(ZhlgKondZins))
+        .Column(fourPlaces(ZhlgKondZins))
         .Column(reference(ZhlgKondZinsberech))
         .Column({.name = ZhlgKondZinsBindg,
                  .type = CDbType::Integer(),
@@ -115,11 +110,11 @@ CDbSchema LoansDbSchema()
                  .type = CDbType::Integer(),
                  .notNull = true,
                  .defaultValue = 1})
-        .Column(money(ZhlgKondTilgSatz))
+        .Column(fourPlaces(ZhlgKondTilgSatz))
         .Column(money(ZhlgKondRate))
         .Column(date(ZhlgKondErsteZhlg))
         .Column(reference(ZhlgKondZahlweise))
-        .Column(money(ZhlgKondStErg))
+        .Column(fourPlaces(ZhlgKondStErg))
         .PrimaryKey({ZhlgKondId})
         .ForeignKey(toLoan(ZhlgKondTable, ZhlgKondKrId))
         .ForeignKey(toInterval(ZhlgKondTable, ZhlgKondZinsberech, QStringLiteral("Zinsberech")))
@@ -169,7 +164,7 @@ CDbSchema LoansDbSchema()
         .Column(UmsatzKrId, CDbType::Integer())
         .Column(UmsatzId, CDbType::Integer())
         .Column(UmsatzDatum, CDbType::Date())
-        .Column(UmsatzRest, CDbType::Money())
+        .Column(UmsatzRest, CDbType::Amount())
         .DependsOn({UmsatzTable})
         .Select(
             currentRowSelect([](const QString &c) { return c; }, QStringLiteral("CURRENT_DATE")))

@@ -11,13 +11,6 @@ using namespace SchemaColumns;
 
 namespace {
 
-// Amounts, prices and unit counts: Money's four places hold the two of amounts and the four
-// of units and prices.
-CDbColumnDef amount(const QString &name)
-{
-    return {.name = name, .type = CDbType::Money()};
-}
-
 CDbColumnDef percent(const QString &name)
 {
     return {.name = name, .type = CDbType::Decimal(9, 4)};
@@ -190,14 +183,15 @@ CDbSchema SecuritiesDbSchema()
         .Index(QStringLiteral("VxWertpapier_WKN"), {WPWKN})
         .Index(QStringLiteral("VxWertpapier_ISIN"), {WPISIN});
 
+    // Prices keep four places, as unit counts do; amounts have cents.
     // Prices belong to their security and go with it. The price at a date is the highest key
     // of the latest date on or before it: one index walk over (security, date, key).
     schema.AddTable(KursTable)
         .Column(key(KursId))
         .Column(key(KursWPId))
         .Column({.name = KursDatum, .type = CDbType::Date(), .notNull = true})
-        .Column(amount(KursAnkauf))
-        .Column(amount(KursVerkauf))
+        .Column(fourPlaces(KursAnkauf))
+        .Column(fourPlaces(KursVerkauf))
         .Column(integer(KursWhrgId))
         .PrimaryKey({KursId})
         .ForeignKey(reference(QStringLiteral("FK_VxWertpapierKurs_WP"), KursWPId, WPTable, WPId,
@@ -215,14 +209,14 @@ CDbSchema SecuritiesDbSchema()
         .Column(date(PersWPBeginn))
         .Column(date(PersWPEnde))
         .Column(percent(PersWPAusgabeaufschlag))
-        .Column(amount(PersWPSparbetrag))
+        .Column(money(PersWPSparbetrag))
         .Column(integer(PersWPSparIntervall))
         .Column(date(PersWPZahlungsdatum))
         .Column(integer(PersWPZahlungsTag))
         .Column(flag(PersWPGenUmsaetze))
         .Column(flag(PersWPKursgrenzen))
-        .Column(amount(PersWPKursuntergrenze))
-        .Column(amount(PersWPKursobergrenze))
+        .Column(fourPlaces(PersWPKursuntergrenze))
+        .Column(fourPlaces(PersWPKursobergrenze))
         .Column({.name = PersWPNotizen, .type = CDbType::Memo()})
         .PrimaryKey({PersWPId})
         .ForeignKey(reference(QStringLiteral("FK_VxPersWertpapier_Kto"), PersWPKtoId,
@@ -240,11 +234,11 @@ CDbSchema SecuritiesDbSchema()
         .Column(key(UmsatzPersWPId))
         .Column(date(UmsatzDatum))
         .Column(integer(UmsatzBez))
-        .Column(amount(UmsatzAnteile))
-        .Column(amount(UmsatzBetrag))
-        .Column(amount(UmsatzSteuer))
-        .Column(amount(UmsatzAnteileNeu))
-        .Column(amount(UmsatzBetragNeu))
+        .Column(fourPlaces(UmsatzAnteile))
+        .Column(money(UmsatzBetrag))
+        .Column(money(UmsatzSteuer))
+        .Column(fourPlaces(UmsatzAnteileNeu))
+        .Column(money(UmsatzBetragNeu))
         .Column(flag(UmsatzSparrate))
         .Column(flag(UmsatzBenutzerDef))
         .Column(flag(UmsatzImportiert))

@@ -15,11 +15,6 @@ using namespace SchemaColumns;
 
 namespace {
 
-CDbColumnDef money(const QString &name)
-{
-    return {.name = name, .type = CDbType::Money()};
-}
-
 CDbColumnDef percent(const QString &name)
 {
     return {.name = name, .type = CDbType::Decimal(9, 4)};
@@ -216,9 +211,10 @@ CDbSchema InsuranceDbSchema()
         .Column(integer(VRArtZuRisikoId))
         .Column(flag(VRAbgesichert))
         .Column(flag(VRGesamt))
-        .Column(money(VRBetrag))
+        // Value and change are amounts or percentages, as their units say: four places.
+        .Column(fourPlaces(VRBetrag))
         .Column(integer(VREinheit))
-        .Column(money(VRVeraenderung))
+        .Column(fourPlaces(VRVeraenderung))
         .Column(integer(VREinheitVeraend))
         .Column(money(VRSB))
         .PrimaryKey({VRId})
@@ -251,7 +247,7 @@ CDbSchema InsuranceDbSchema()
         .Column(RKWVersId, CDbType::Integer())
         .Column(RKWId, CDbType::Integer())
         .Column(RKWDatum, CDbType::Date())
-        .Column(RKWWertIst, CDbType::Money())
+        .Column(RKWWertIst, CDbType::Amount())
         .DependsOn({RKWTable})
         .Select(currentSurrenderValueSelect([](const QString &c) { return c; },
                                             QStringLiteral("CURRENT_DATE")))

@@ -35,6 +35,9 @@ public:
     // meanwhile is no choice of the user's.
     bool RemovingRow() const { return m_removing; }
 
+    // The value a row shows of a field, the row being edited or inserted included.
+    Variant ValueAt(int row, int field) const;
+
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -51,7 +54,6 @@ private:
     void Reset();
     void RebuildColumns();
     int ActualRowCount() const;
-    Variant ValueAt(int row, int field) const;
     void OnAboutToInsert(int row);
     void OnInserted(int row);
     void OnAboutToRemove(int row);

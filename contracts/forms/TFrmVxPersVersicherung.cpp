@@ -409,6 +409,18 @@ TFrmVxPersVersicherung::TFrmVxPersVersicherung(QWidget *owner) : TFrmVxPersAsset
         grdPersVersRisiko->AddColumn(RiskChangeUnitName, QStringLiteral("Art (Ändrng.)"));
         grdPersVersRisiko->AddColumn(VRVeraenderung, QStringLiteral("Ändrng. p. a."));
         grdPersVersRisiko->AddColumn(VRSB, QStringLiteral("Selbstbet."));
+        // A value in percent keeps its column's four places; an amount shows cents.
+        const auto unitFormat = [this](const QString &unitColumn) {
+            return [this, unitColumn](int row) {
+                const CField *unit = m_risks->FindField(unitColumn);
+                const CDataSetModel *rows = grdPersVersRisiko->GridModel()->Source();
+                const bool percent =
+                    unit && Var::toInt64(rows->ValueAt(row, unit->Index())) == UnitPercent;
+                return percent ? QString() : CDbTable::BcdDisplayFormat(2);
+            };
+        };
+        grdPersVersRisiko->SetColumnRowFormat(5, unitFormat(VREinheit));
+        grdPersVersRisiko->SetColumnRowFormat(7, unitFormat(VREinheitVeraend));
         grdPersVersRisiko->SetColumnReadOnly(0, true);
         grdPersVersRisiko->SetColumnReadOnly(1, true);
         box->addWidget(cmdPersVersRisikoRefresh, 0, Qt::AlignLeft);

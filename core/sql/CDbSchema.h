@@ -34,7 +34,7 @@ enum class CDbColumnKind {
     BigInt,  // 64-bit
     Text,    // up to `size` characters
     Memo,    // unlimited text
-    Decimal, // fixed point: `size` digits, `scale` of them after the point (money: 19,4)
+    Decimal, // fixed point: `size` digits, `scale` of them after the point (amounts: 19,2)
     Double,
     Date,
     DateTime,
@@ -56,8 +56,12 @@ struct CDbType
     {
         return {CDbColumnKind::Decimal, precision, scale};
     }
-    // Holds every value of Money: a signed 64-bit count of 1/10000.
+    // Holds every value of Money: a signed 64-bit count of 1/10000. Rates, unit counts and
+    // values that are a rate or an amount depending on their row keep its four places.
     static CDbType Money() { return Decimal(19, 4); }
+    // An amount of money: every value of Money rounded to the cent. The scale is what forms
+    // and grids show (two decimals) and what a written value is rounded to.
+    static CDbType Amount() { return Decimal(19, 2); }
     static CDbType Double() { return {CDbColumnKind::Double}; }
     static CDbType Date() { return {CDbColumnKind::Date}; }
     static CDbType DateTime() { return {CDbColumnKind::DateTime}; }
@@ -109,6 +113,18 @@ inline CDbColumnDef flag(const QString &name, int defaultValue = 0)
 inline CDbColumnDef date(const QString &name)
 {
     return {.name = name, .type = CDbType::Date()};
+}
+
+// An optional amount of money (two places).
+inline CDbColumnDef money(const QString &name)
+{
+    return {.name = name, .type = CDbType::Amount()};
+}
+
+// An optional rate, unit count or other value with four places.
+inline CDbColumnDef fourPlaces(const QString &name)
+{
+    return {.name = name, .type = CDbType::Money()};
 }
 
 } // namespace SchemaColumns

@@ -262,10 +262,15 @@ void CDbTable::writeUpdate()
         if (!(flags[size_t(i)] & FlagWritable) || !f->CanModify())
             continue;
         Variant value = row[i];
-        if (roundToColumn(*f, value))
-            SetFieldValueSilently(i, value);
+        // A value left as it was is not written: a column of an older database may hold more
+        // places than the program's declaration, and they stay.
         if (!valueDiffers(editStartEntry(*f), value))
             continue;
+        if (roundToColumn(*f, value)) {
+            SetFieldValueSilently(i, value);
+            if (!valueDiffers(editStartEntry(*f), value))
+                continue;
+        }
         recipe.columns.push_back(i);
         recipe.columnValues.append(Var::isNullOrEmpty(value) ? Var::null() : value);
     }

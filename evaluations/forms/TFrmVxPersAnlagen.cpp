@@ -181,6 +181,8 @@ TFrmVxPersAnlagen::TFrmVxPersAnlagen(QWidget *owner) : TFrmVxPersAuswBasis(owner
         cboPerson->addItem(
             m_lookup->RecordValue(r, m_lookup->FieldIndex(VxPerson::ConcatedName)).toString(),
             m_lookup->RecordValue(r, m_lookup->FieldIndex(PersonId)));
+    // No person until one is searched or chosen.
+    cboPerson->setCurrentIndex(-1);
     FillCurrencyList();
     LoadColumnLayout();
 
@@ -378,6 +380,9 @@ void TFrmVxPersAnlagen::CalcFields(CClientDataSet &dataSet)
 void TFrmVxPersAnlagen::AfterOpen(CClientDataSet &dataSet)
 {
     TFrmVxPersAuswBasis::AfterOpen(dataSet);
+    // A search that finds nobody leaves nobody chosen.
+    if (&dataSet == m_persons && !PersonsUsable())
+        cboPerson->setCurrentIndex(-1);
     // The chooser restricts the lookup table to its person: the main person table follows it
     // on its next open.
     if (&dataSet != m_lookup)
@@ -402,10 +407,7 @@ void TFrmVxPersAnlagen::AfterScroll(CClientDataSet &dataSet)
         m_totals->Close();
         m_computed = false;
         m_grid->ClearRows();
-        if (PersonsUsable()) {
-            const int index = cboPerson->findData(m_persons->GetId());
-            cboPerson->setCurrentIndex(index);
-        }
+        cboPerson->setCurrentIndex(PersonsUsable() ? cboPerson->findData(m_persons->GetId()) : -1);
     } else if (&dataSet == m_currencies && m_computed) {
         RunOverview();
     }

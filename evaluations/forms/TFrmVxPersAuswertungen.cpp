@@ -85,7 +85,9 @@ TFrmVxPersAuswertungen::TFrmVxPersAuswertungen(QWidget *owner) : TFrmBase(owner)
     if (m_advisers->FindField(QStringLiteral("BsUserConcatedName")))
         m_advisers->SortLocally(QStringLiteral("BsUserConcatedName"));
 
+    // Openers find the person table by this name and restrict it to their person.
     m_personSource = new CDataSource(this);
+    m_personSource->setObjectName(QStringLiteral("srcPerson"));
     m_personSource->SetDataSet(m_persons);
     m_adviserSource = new CDataSource(this);
     m_adviserSource->SetDataSet(m_advisers);

@@ -4,19 +4,13 @@
 #include "CSpreadsheetWriter.h"
 #include "persons/VxDomainSupport.h"
 
+#include <QDateTime>
+
 #include <memory>
 
 namespace {
 
 const QString FooterFallback = QStringLiteral("#,##0.00");
-
-QString NumberFormatOf(const CGroupedGrid &grid, int level, int column)
-{
-    const CGridColumn &c = grid.Level(level).columns[column];
-    if (!c.format.isEmpty())
-        return c.format;
-    return grid.FieldDisplayFormat(level, column);
-}
 
 // A "%" in a spreadsheet's number format multiplies the cell by 100, where the grid's display
 // format only appends the sign to the value as it stands (a share of 20.1342 shows as
@@ -40,6 +34,42 @@ bool FormatShowsPercent(const QString &format)
 double SheetValue(double value, const QString &format)
 {
     return FormatShowsPercent(format) ? value / 100.0 : value;
+}
+
+// A grid format in the spreadsheet's own notation. The grid reads a "," in front of the digits
+// as "group the thousands" (",0.0000 %"); the spreadsheet wants the groups written out
+// ("#,##0.0000 %"). A negative section that only repeats the positive one behind a minus is
+// what the spreadsheet does by itself and is left out.
+QString SheetFormat(const QString &format)
+{
+    QStringList sections = format.split(u';');
+    for (QString &section : sections) {
+        const qsizetype start = section.startsWith(u'-') ? 1 : 0;
+        if (section.mid(start).startsWith(QLatin1String(",0")))
+            section.replace(start, 1, QStringLiteral("#,##"));
+    }
+    if (sections.size() == 2 && sections[1] == u'-' + sections[0])
+        sections.removeLast();
+    return sections.join(u';');
+}
+
+QString NumberFormatOf(const CGroupedGrid &grid, int level, int column)
+{
+    const CGridColumn &c = grid.Level(level).columns[column];
+    return SheetFormat(c.format.isEmpty() ? grid.FieldDisplayFormat(level, column) : c.format);
+}
+
+// A date, or a date with its time of day, as the grid holds it; invalid for anything else.
+QDateTime SheetDate(const Variant &value)
+{
+    switch (Var::typeIdOf(value)) {
+    case QMetaType::QDate:
+        return QDateTime(value.toDate(), QTime(0, 0));
+    case QMetaType::QDateTime:
+        return value.toDateTime();
+    default:
+        return QDateTime();
+    }
 }
 
 } // namespace
@@ -79,6 +109,9 @@ void VxGridSpreadsheetExport::WriteDataRow(const CGroupedGrid &grid, const CGrid
             !Var::isNullOrEmpty(value) && Var::isNumeric(value)) {
             writer.SetNumber(row, c, SheetValue(Var::toDouble(value), format),
                              m_germanXls ? SpreadsheetFileFormat(format, true) : format);
+        } else if (const QDateTime date = m_dateCells ? SheetDate(value) : QDateTime();
+                   date.isValid()) {
+            writer.SetDate(row, c, date);
         } else if (Var::isNumeric(value)) {
             // A number without a format of its own (a key, a year, a count) is still a
             // number: the spreadsheet adds and sorts it as one, in the general format.
@@ -106,7 +139,8 @@ void VxGridSpreadsheetExport::WriteFooterRow(const CGroupedGrid &grid, const CGr
     for (int col : grid.VisibleColumns(level)) {
         const CGridColumn &def = grid.Level(level).columns[col];
         if (def.footerSum) {
-            const QString format = def.footerFormat.isEmpty() ? FooterFallback : def.footerFormat;
+            const QString format =
+                SheetFormat(def.footerFormat.isEmpty() ? FooterFallback : def.footerFormat);
             writer.SetNumber(row, c,
                              SheetValue(grid.Summary(parent, level, col).toDouble(), format),
                              m_germanXls ? SpreadsheetFileFormat(format, true) : format);

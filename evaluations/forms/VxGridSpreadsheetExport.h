@@ -19,6 +19,9 @@ public:
     // master view). Nothing written: no file. Raises VxError when the file cannot be written.
     void ExportGridToExcel(const CGroupedGrid *grid, const QString &fileName);
     bool GermanXlsFormat() const { return m_germanXls; }
+    // Dates and times of day as date cells the spreadsheet sorts by date; off: as the grid
+    // shows them, in text cells (the evaluations' sheets).
+    void SetDateCells(bool on) { m_dateCells = on; }
     void SetGermanXlsFormat(bool on) { m_germanXls = on; }
     // The steps of the export (rows and columns from 1).
     void ExportTreeList(const CGroupedGrid &grid, CSpreadsheetWriter &writer);
@@ -36,4 +39,5 @@ private:
                         int column, CSpreadsheetWriter &writer);
 
     bool m_germanXls = false;
+    bool m_dateCells = false;
 };

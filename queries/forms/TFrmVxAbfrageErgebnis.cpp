@@ -393,6 +393,7 @@ void TFrmVxAbfrageErgebnis::ExportText()
 void TFrmVxAbfrageErgebnis::Export(const QString &fileName)
 {
     VxGridSpreadsheetExport exporter;
+    exporter.SetDateCells(true);
     exporter.ExportGridToExcel(m_grid, fileName);
 }
 

@@ -36,3 +36,17 @@ inline QStringList openpyxlCells(const QString &file)
         "            print(f'{cell.coordinate}={type(cell.value).__name__}:{cell.value}')\n");
     return runPythonOn(script, file).split(u'\n', Qt::SkipEmptyParts);
 }
+
+// The number formats of the cells of the first worksheet that hold a value, "B3=#,##0.00" for
+// each, as openpyxl reads them; empty when no Python with openpyxl is found.
+inline QStringList openpyxlFormats(const QString &file)
+{
+    const QString script =
+        QStringLiteral("import sys, openpyxl\n"
+                       "sheet = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                       "for row in sheet.iter_rows():\n"
+                       "    for cell in row:\n"
+                       "        if cell.value is not None:\n"
+                       "            print(f'{cell.coordinate}={cell.number_format}')\n");
+    return runPythonOn(script, file).split(u'\n', Qt::SkipEmptyParts);
+}

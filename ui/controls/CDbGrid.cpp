@@ -158,6 +158,15 @@ void CDbGridModel::SetColumnReadOnly(int column, bool on)
         m_columns[size_t(column)].readOnly = on;
 }
 
+void CDbGridModel::SetColumnRowFormat(int column, RowFormat format)
+{
+    if (column < 0 || size_t(column) >= m_columns.size())
+        return;
+    m_columns[size_t(column)].rowFormat = std::move(format);
+    if (rowCount() > 0)
+        emit dataChanged(index(0, column), index(rowCount() - 1, column), {Qt::DisplayRole});
+}
+
 QString CDbGridModel::ColumnFieldName(int column) const
 {
     return column >= 0 && size_t(column) < m_columns.size() ? m_columns[size_t(column)].fieldName
@@ -413,7 +422,18 @@ QVariant CDbGridModel::data(const QModelIndex &index, int role) const
         return QVariant();
     }
     const QModelIndex source = SourceIndex(index);
-    return source.isValid() ? m_source->data(source, role) : QVariant();
+    if (!source.isValid())
+        return QVariant();
+    if (role == Qt::DisplayRole && m_columns[size_t(index.column())].rowFormat) {
+        const QString format = m_columns[size_t(index.column())].rowFormat(source.row());
+        const CField *field = m_source->FieldOfColumn(source.column());
+        if (!format.isEmpty() && field) {
+            const Variant value = m_source->ValueAt(source.row(), field->Index());
+            if (Var::isNumeric(value))
+                return CField::FormatNumber(value, format);
+        }
+    }
+    return m_source->data(source, role);
 }
 
 QVariant CDbGridModel::headerData(int section, Qt::Orientation orientation, int role) const

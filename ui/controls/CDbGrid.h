@@ -60,6 +60,10 @@ public:
     // A read-only column shows its field but never writes it, whatever the field allows.
     bool ColumnReadOnly(int column) const;
     void SetColumnReadOnly(int column, bool on);
+    // A column whose numbers take their display format from their own row (given the data set
+    // model's row); an empty format leaves the field's own.
+    using RowFormat = std::function<QString(int sourceRow)>;
+    void SetColumnRowFormat(int column, RowFormat format);
     int ColumnOfField(const QString &fieldName) const;
     void SetEditable(bool on) { m_editable = on; }
 
@@ -103,6 +107,7 @@ private:
         QString title;
         int sourceColumn = -1;
         bool readOnly = false;
+        RowFormat rowFormat;
     };
     void Resolve();
     void LabelField(const Column &column) const;
@@ -208,6 +213,10 @@ public:
                    bool readOnly = false);
     bool ColumnReadOnly(int column) const { return m_gridModel->ColumnReadOnly(column); }
     void SetColumnReadOnly(int column, bool on) { m_gridModel->SetColumnReadOnly(column, on); }
+    void SetColumnRowFormat(int column, CDbGridModel::RowFormat format)
+    {
+        m_gridModel->SetColumnRowFormat(column, std::move(format));
+    }
     // Whether the cell takes input now: grid, column and field are writable.
     bool CellWritable(int column) const;
     bool ColumnsCustomised() const { return m_gridModel->Customised(); }

@@ -66,6 +66,8 @@ private slots:
     void bsvLoanRemovedWithoutQuestion();
     void bsvLoanInContractCurrency_data() { VxTestDatabases::addRows(); }
     void bsvLoanInContractCurrency();
+    void bsvAmountsInCentsRatesInFourPlaces_data() { VxTestDatabases::addRows(); }
+    void bsvAmountsInCentsRatesInFourPlaces();
 
     void otherAssetPersonOfNewRow_data();
     void otherAssetPersonOfNewRow();
@@ -1206,6 +1208,54 @@ void TestAssetKindForms::bsvLoanInContractCurrency()
 }
 
 // --- other assets -------------------------------------------------------------------------------
+
+// The contract's amounts show cents and are stored to the cent; its rates keep four places.
+// A database set up by an older version holds its amounts with four places: a contract whose
+// savings amount has them keeps them when another field is saved.
+void TestAssetKindForms::bsvAmountsInCentsRatesInFourPlaces()
+{
+    QFETCH(QString, dbKind);
+    openBSV(dbKind);
+    delete m_form.data();
+    delete m_main.data();
+    // MariaDB keeps the places its column declares; SQLite keeps what it gets.
+    if (dbKind == VxTestDatabases::MariaDB)
+        QVERIFY(
+            m_app->exec({"ALTER TABLE VxPersBSV MODIFY VxPersBSVSparbetrag DECIMAL(19,4) NULL"}));
+    QVERIFY(m_app->exec({"UPDATE VxPersBSV SET VxPersBSVSparbetrag = 100.1234, "
+                         "VxPersBSVHabensatz = 1.25 WHERE VxPersBSVId = 1"}));
+    auto *form = openForm<TFrmVxPersBSV>(dbKind, TFrmVxPersBSV::FormClass, 1);
+    VxPersBSVKto &account = *form->ContractAccountTable();
+    account.Reopen();
+    QVERIFY(account.Locate(PersonsSchema::PersKtoId, 201));
+    QCOMPARE(form->txtSumme->text(), QStringLiteral("50.000,00"));
+    QCOMPARE(form->txtSparbetrag->text(), QStringLiteral("100,12"));
+    QCOMPARE(form->txtHabensatz->text(), QStringLiteral("1,2500"));
+
+    const auto typeOver = [](CDbEdit *edit, const QString &text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    };
+    m_main->tbtnEdit->click();
+    QCOMPARE(account.State(), CDataSetState::Edit);
+    typeOver(form->txtTarif, QStringLiteral("Classic"));
+    typeOver(form->txtAnsparsumme, QStringLiteral("20000,004"));
+    typeOver(form->txtSollsatz, QStringLiteral("2,3456"));
+    form->txtKtoNr->setFocus();
+    m_main->tbtnPost->click();
+    QCOMPARE(account.State(), CDataSetState::Browse);
+    const auto stored = [this](const char *column) {
+        return m_app->value(QStringLiteral("SELECT %1 FROM VxPersBSV WHERE VxPersBSVId = 1")
+                                .arg(QLatin1String(column)));
+    };
+    QCOMPARE(stored("VxPersBSVTarif").toString(), QStringLiteral("Classic"));
+    QCOMPARE(Var::toMoney(stored("VxPersBSVSparbetrag")).toString(), QStringLiteral("100.1234"));
+    QCOMPARE(Var::toMoney(stored("VxPersBSVAnsparsumme")).toString(), QStringLiteral("20000"));
+    QCOMPARE(Var::toMoney(stored("VxPersBSVSollsatz")).toString(), QStringLiteral("2.3456"));
+    QCOMPARE(form->txtAnsparsumme->text(), QStringLiteral("20.000,00"));
+    QCOMPARE(form->txtSollsatz->text(), QStringLiteral("2,3456"));
+}
 
 void TestAssetKindForms::writeAllKinds(const QString &dbKind)
 {

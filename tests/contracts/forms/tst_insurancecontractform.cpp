@@ -53,6 +53,8 @@ private slots:
     void kindChangeReplacesRisks_data() { VxTestDatabases::addRows(); }
     void kindChangeReplacesRisks();
     void risksTypedShowWhole();
+    void amountsInCentsPercentsInFourPlaces_data() { VxTestDatabases::addRows(); }
+    void amountsInCentsPercentsInFourPlaces();
     void detailsSavedOrDiscardedWithTheContract_data() { VxTestDatabases::addRows(); }
     void detailsSavedOrDiscardedWithTheContract();
     void payoutPlanFromTheDialog_data();
@@ -488,6 +490,51 @@ void TestInsuranceContractForm::risksTypedShowWhole()
     QVERIFY2(cell.data().toString().startsWith(QStringLiteral("250.000,00")),
              qPrintable(cell.data().toString()));
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+}
+
+// Sums, premiums, payouts and surrender values show cents; a risk's value and change show
+// cents as amounts and four places as percentages, row by row. A premium typed with more
+// places is stored to the cent.
+void TestInsuranceContractForm::amountsInCentsPercentsInFourPlaces()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxPersVersicherung *form = open(dbKind);
+    VxPersVersicherung *contracts = form->ContractTable();
+    QVERIFY(contracts->Locate(VersId, 10));
+    QCOMPARE(form->txtVersSumme->text(), QStringLiteral("100.000,00"));
+    QCOMPARE(form->txtBeitrag->text(), QStringLiteral("150,00"));
+    const auto cells = [](CDbGrid *grid, const QStringList &fields) {
+        QStringList rows;
+        for (int r = 0; r < grid->model()->rowCount(); ++r) {
+            QStringList texts;
+            for (const QString &field : fields) {
+                int c = 0;
+                while (c < grid->ColumnCount() && grid->ColumnFieldName(c) != field)
+                    ++c;
+                texts << grid->model()->index(r, c).data().toString();
+            }
+            rows << texts.join(u'|');
+        }
+        return rows;
+    };
+    QCOMPARE(cells(form->grdPersVersRisiko, {VRBetrag, VRVeraenderung, VRSB}),
+             (QStringList{"100.000,00|0,00|500,00", "10,0000|1,5000|0,00"}));
+    QCOMPARE(cells(form->grdVersAusz, {AuszBetrag, AuszStl}),
+             (QStringList{"5.000,00|2.500,00", "1.234,50|0,00"}));
+    QCOMPARE(cells(form->grdVersRKW, {RKWWertSoll, RKWWertIst}), QStringList{"1.000,00|900,00"});
+
+    contracts->Edit();
+    form->txtBeitrag->setFocus();
+    form->txtBeitrag->selectAll();
+    QTest::keyClicks(form->txtBeitrag, QStringLiteral("149,994"));
+    form->txtVersNr->setFocus();
+    contracts->Post();
+    QCOMPARE(
+        Var::toMoney(m_app->value(QStringLiteral("SELECT VxPersVersBeitrag FROM VxPersVersicherung "
+                                                 "WHERE VxPersVersId = 10")))
+            .toString(),
+        QStringLiteral("149.99"));
+    QCOMPARE(form->txtBeitrag->text(), QStringLiteral("149,99"));
 }
 
 void TestInsuranceContractForm::detailsSavedOrDiscardedWithTheContract()

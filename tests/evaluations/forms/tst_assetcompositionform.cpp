@@ -349,7 +349,8 @@ void TestAssetCompositionForm::printedThroughFop()
 
 // The share column's format holds "%", which makes a spreadsheet show the cell times 100: the
 // cell holds the share as a fraction, so that the sheet shows the 30,0000 % the form shows
-// (before, the sheet showed 3.000,0000 %). Both notations of the formats.
+// (before, the sheet showed 3.000,0000 %), in the format the spreadsheet reads as grouped
+// thousands with four decimals. Both notations of the formats.
 void TestAssetCompositionForm::sharesInTheSpreadsheet_data()
 {
     QTest::addColumn<QString>("germanFormats");
@@ -394,6 +395,9 @@ void TestAssetCompositionForm::sharesInTheSpreadsheet()
         QVERIFY2(cells.contains(cell + QStringLiteral("=float:") + QString::number(share)),
                  qPrintable(cell + u'\n' + cells.join(u'\n')));
         QVERIFY2(xlsx.cell(cell).format.contains(u'%'), qPrintable(xlsx.cell(cell).format));
+        // One well-formed percent format, as the pension gap's sheet writes it.
+        QVERIFY2(openpyxlFormats(file).contains(cell + QStringLiteral("=#,##0.0000 %")),
+                 qPrintable(openpyxlFormats(file).join(u'\n')));
     }
 }
 

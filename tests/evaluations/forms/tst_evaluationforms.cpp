@@ -1,7 +1,9 @@
 // The evaluation forms on a database: the base form's folder-page print and relation-type
-// choice, the evaluation chooser and the asset overview.
+// choice, the evaluation chooser (also as the person form's link opens it) and the asset
+// overview.
 
 #include "../HouseholdTestDatabase.h"
+#include "CDbEdit.h"
 #include "CFormRegistry.h"
 #include "CGroupedGrid.h"
 #include "CGroupedGridView.h"
@@ -9,7 +11,9 @@
 #include "EvaluationsFormsFixture.h"
 #include "OtherAssetForm.h"
 #include "SourcePrintSheets.h"
+#include "TFrmVxMain.h"
 #include "VxFormFixture.h"
+#include "VxMainWindow.h"
 #include "VxModalDriver.h"
 #include "VxTestDatabases.h"
 #include "XlsxReader.h"
@@ -21,7 +25,11 @@
 #include "evaluations/forms/TFrmVxPersAuswBasis.h"
 #include "evaluations/forms/TFrmVxPersAuswertungen.h"
 #include "evaluations/forms/VxCharts.h"
+#include "persons/VxPersAdr.h"
+#include "persons/VxPersBez.h"
+#include "persons/VxPersNotiz.h"
 #include "persons/VxWaehrungen.h"
+#include "persons/forms/TFrmVxPerson.h"
 #include "print/CPrintRunner.h"
 #include "support/AppFolders.h"
 #include <QBarSeries>
@@ -30,7 +38,8 @@
 #include <QComboBox>
 #include <QDomDocument>
 #include <QFileDialog>
-
+#include <QListWidget>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -156,6 +165,39 @@ QStringList listed(QWidget *window)
     return names;
 }
 
+// The overview's household in the program's main window, the person form open on Bernd (not
+// the first of the list: Anna, his wife, is).
+class HouseholdInTheMainWindow : public OverviewFixture
+{
+public:
+    explicit HouseholdInTheMainWindow(const QString &kind) : OverviewFixture(kind)
+    {
+        RegisterPersAdrTableClasses();
+        RegisterPersBezTableClasses();
+        RegisterPersNotizTableClasses();
+        main = VxMainWindow::create();
+        person = qobject_cast<TFrmVxPerson *>(VxMainWindow::openFromMenu(main, "mnuPerson"));
+        if (person)
+            person->OpenPerson(2);
+    }
+    ~HouseholdInTheMainWindow() { delete main.data(); }
+
+    QPointer<TFrmVxMain> main;
+    QPointer<TFrmVxPerson> person;
+};
+
+// Clicks the item of a side bar as the user does.
+void clickSideBarCaption(CSideBar *bar, const QString &caption)
+{
+    QListWidget *list = bar->List();
+    const QList<QListWidgetItem *> rows = list->findItems(caption, Qt::MatchExactly);
+    QCOMPARE(rows.size(), 1);
+    list->scrollToItem(rows.first());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(rows.first()).center());
+    QCoreApplication::processEvents();
+}
+
 QPushButton *button(QWidget *window, const QString &text)
 {
     for (QPushButton *b : window->findChildren<QPushButton *>()) {
@@ -185,6 +227,9 @@ private slots:
     void overviewLayoutAndOpener();
     void overviewInTheChooser();
     void overviewAsFolderPage();
+    void personFormLinkEvaluatesItsPerson_data() { VxTestDatabases::addRows(); }
+    void personFormLinkEvaluatesItsPerson();
+    void evaluationsFromTheMenuShowNoPerson();
 };
 
 void TestEvaluationForms::printToPdfNeedsStyleSheetAndDocument()
@@ -636,6 +681,71 @@ void TestEvaluationForms::overviewAsFolderPage()
     QCOMPARE(charts.toList().size(), 2);
     QVERIFY(QFile::exists(base + QStringLiteral("_Grph1.jpg")));
     QVERIFY(!form->isVisible());
+}
+
+// "Auswertungen" in the person form: the chooser shows that person and evaluates him; the
+// link again brings that chooser forward.
+void TestEvaluationForms::personFormLinkEvaluatesItsPerson()
+{
+    QFETCH(QString, dbKind);
+    HouseholdInTheMainWindow app(dbKind);
+    QVERIFY(app.person);
+    VxMessageBoxAnswer boxes(QMessageBox::Ok);
+    clickSideBarCaption(app.person->sbrPersonLinks, QStringLiteral("Auswertungen"));
+    QList<TFrmBase *> choosers;
+    app.person->GetChildForms(QStringLiteral("TFrmVxPersAuswertungen"), choosers);
+    QCOMPARE(choosers.size(), 1);
+    auto *chooser = qobject_cast<TFrmVxPersAuswertungen *>(choosers.first());
+    QVERIFY(chooser);
+    QCOMPARE(chooser->PersonTable()->RecordCount(), 1);
+    QCOMPARE(chooser->PersonTable()->GetId(), 2);
+    QStringList panel;
+    for (const CDbEdit *edit : chooser->findChildren<CDbEdit *>())
+        panel << edit->text();
+    QVERIFY2(panel.contains(QStringLiteral("Bernd")), qPrintable(panel.join(u'|')));
+
+    clickSideBarCaption(chooser->sbrAusw, QStringLiteral("Liquidität"));
+    QVERIFY2(!boxes.shown(), qPrintable(boxes.text()));
+    auto *liquidity = qobject_cast<TFrmVxPersAuswBasis *>(chooser->GetVisibleEvaluationForm());
+    QVERIFY(liquidity);
+    QCOMPARE(liquidity->ClassName(), QStringLiteral("TFrmVxPersLiquiditaet"));
+    CDbTable *persons = liquidity->GetPersonTable();
+    QCOMPARE(persons->RecordCount(), 1);
+    QCOMPARE(persons->FieldByName(QStringLiteral("VxPersonId")).AsInteger(), 2);
+
+    app.main->MdiArea()->setActiveSubWindow(app.person->SubWindow());
+    clickSideBarCaption(app.person->sbrPersonLinks, QStringLiteral("Auswertungen"));
+    choosers.clear();
+    app.person->GetChildForms(QStringLiteral("TFrmVxPersAuswertungen"), choosers);
+    QCOMPARE(choosers.size(), 1);
+    QCOMPARE(app.main->MdiArea()->activeSubWindow(), chooser->SubWindow());
+    QVERIFY(!boxes.shown());
+}
+
+// Opened from the menu while the person form shows Bernd, an evaluation names nobody until
+// a person is searched.
+void TestEvaluationForms::evaluationsFromTheMenuShowNoPerson()
+{
+    HouseholdInTheMainWindow app(VxTestDatabases::SQLite);
+    QVERIFY(app.person);
+    auto *overview =
+        qobject_cast<TFrmVxPersAnlagen *>(VxMainWindow::openFromMenu(app.main, "mnuPersAnlagen"));
+    QVERIFY(overview);
+    QCOMPARE(overview->cboPerson->currentIndex(), -1);
+    QCOMPARE(overview->cboPerson->currentText(), QString());
+    // A search: the box names the person found, and nobody again when the search finds none.
+    overview->MainPersons()->Reopen();
+    QCOMPARE(overview->cboPerson->currentText(), QStringLiteral("Anders, Anna"));
+    overview->MainPersons()->Stmt()->SetLiteral(QStringLiteral("Val_VxPersonId"), 99);
+    overview->MainPersons()->Stmt()->AddCondition(QStringLiteral("VxPersonId"), QStringLiteral("="),
+                                                  QStringLiteral("Val_VxPersonId"));
+    overview->MainPersons()->Reopen();
+    QCOMPARE(overview->cboPerson->currentIndex(), -1);
+
+    auto *chooser = qobject_cast<TFrmVxPersAuswertungen *>(
+        VxMainWindow::openFromMenu(app.main, "mnuAuswertungenGesamt"));
+    QVERIFY(chooser);
+    QVERIFY(!chooser->PersonTable()->Active() || chooser->PersonTable()->IsEmpty());
 }
 
 QTEST_MAIN(TestEvaluationForms)

@@ -119,6 +119,28 @@ QString NamesDefinition()
                     {{1, 0, 0, 1}});
 }
 
+// Appointments of persons with a day and a time stamp, listed as data base 5 "Termine".
+CDbSchema AppointmentsSchema()
+{
+    CDbSchema schema(QStringLiteral("TstTermine"), 1);
+    schema.AddTable(QStringLiteral("TstTermin"))
+        .Column({.name = QStringLiteral("TmId"), .type = CDbType::Integer(), .notNull = true})
+        .Column({.name = QStringLiteral("TmPersId"), .type = CDbType::Integer()})
+        .Column({.name = QStringLiteral("TmText"), .type = CDbType::Text(40)})
+        .Column({.name = QStringLiteral("TmTag"), .type = CDbType::Date()})
+        .Column({.name = QStringLiteral("TmZeit"), .type = CDbType::DateTime()})
+        .PrimaryKey({QStringLiteral("TmId")});
+    schema.AddView(QStringLiteral("VxTstTerminView"))
+        .Column(QStringLiteral("PersonId"), CDbType::Integer())
+        .Column(QStringLiteral("Text"), CDbType::Text(40))
+        .Column(QStringLiteral("Tag"), CDbType::Date())
+        .Column(QStringLiteral("Zeit"), CDbType::DateTime())
+        .Column(QStringLiteral("BenutzerId"), CDbType::Integer())
+        .DependsOn({QStringLiteral("TstTermin")})
+        .Select(QStringLiteral("SELECT TmPersId, TmText, TmTag, TmZeit, TmPersId FROM TstTermin"));
+    return schema;
+}
+
 // Query 4 "Summen je Ort", embedded with key PersonId: Ort and the sum of Betrag.
 QString SumsDefinition()
 {
@@ -140,9 +162,11 @@ QString SumsDefinition()
 class RunFormsFixture : public PersonsFormsFixture
 {
 public:
-    explicit RunFormsFixture(const QString &kind, bool employee = true)
-        : PersonsFormsFixture(kind, employee, AuthRight::All,
-                              {PersonsDbSchema(), QueriesDbSchema(), QueryRunTest::Schema()})
+    explicit RunFormsFixture(const QString &kind, bool employee = true,
+                             const QList<CDbSchema> &more = {})
+        : PersonsFormsFixture(
+              kind, employee, AuthRight::All,
+              QList<CDbSchema>{PersonsDbSchema(), QueriesDbSchema(), QueryRunTest::Schema()} + more)
     {
         RegisterPersonTableClasses();
         RegisterPersNotizTableClasses();
@@ -167,11 +191,13 @@ public:
     }
 
     void addQuery(int id, int group, const QString &name, const QString &xml, int employee,
-                  int embedded = 0, const QVariant &key = QVariant())
+                  int embedded = 0, const QVariant &key = QVariant(),
+                  int dataBase = QueryRunTest::ViewId)
     {
         QSqlQuery q(db());
-        q.prepare(QStringLiteral("INSERT INTO VxAbfrage VALUES (?, ?, ?, 3, ?, ?, ?, ?)"));
-        for (const QVariant &v : QVariantList{id, group, name, xml, employee, embedded, key})
+        q.prepare(QStringLiteral("INSERT INTO VxAbfrage VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+        for (const QVariant &v :
+             QVariantList{id, group, name, dataBase, xml, employee, embedded, key})
             q.addBindValue(v);
         if (!q.exec())
             qFatal("query not written");
@@ -339,6 +365,8 @@ private slots:
     void emptyAttributeRefusedWhenRun_data();
     void emptyAttributeRefusedWhenRun();
     void spreadsheetWholeNumbersAreNumbers();
+    void spreadsheetDatesAreDates_data() { VxTestDatabases::addRows(); }
+    void spreadsheetDatesAreDates();
     void groupedResultShowsHeadingsAndFirstColumn();
     void resultFilesReadBackRecordByRecord();
 
@@ -1312,6 +1340,52 @@ void TestQueryRunForms::spreadsheetWholeNumbersAreNumbers()
           QStringLiteral("C%1=float:100.5").arg(row), QStringLiteral("D%1=int:1").arg(row),
           QStringLiteral("E%1=str:Bonn").arg(row)})
         QVERIFY2(cells.contains(cell), qPrintable(cell + u'\n' + cells.join(u'\n')));
+}
+
+// Days and time stamps reach the spreadsheet as dates, which it sorts and filters as such.
+void TestQueryRunForms::spreadsheetDatesAreDates()
+{
+    QFETCH(QString, dbKind);
+    m_app = std::make_unique<RunFormsFixture>(dbKind, true, QList<CDbSchema>{AppointmentsSchema()});
+    QVERIFY(m_app->exec(
+        {QStringLiteral("INSERT INTO TstTermin VALUES (1, 10, 'Beratung', '2025-12-14', "
+                        "'2025-12-14 09:30:00')"),
+         QStringLiteral("INSERT INTO TstTermin VALUES (2, 11, 'Anruf', '2025-01-02', "
+                        "'2025-01-02 00:00:00')"),
+         QStringLiteral("INSERT INTO VxAbfrageView (VxAbfrageViewId, VxAbfrageViewName, "
+                        "VxAbfrageViewBez, VxAbfrageViewAttrUId, VxAbfrageViewAttrPId) VALUES "
+                        "(5, 'VxTstTerminView', 'Termine', 'BenutzerId', 'PersonId')")}));
+    m_app->addQuery(6, 2, QStringLiteral("Termine"),
+                    QueryXml({{1, QStringLiteral("Text"), {{0, QStringLiteral("Text")}}},
+                              {2, QStringLiteral("Tag"), {{0, QStringLiteral("Tag")}}},
+                              {3, QStringLiteral("Zeit"), {{0, QStringLiteral("Zeit")}}}},
+                             {}),
+                    1, 0, QVariant(), 5);
+    TFrmVxAbfrageErgebnis *form = openResult(6);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("termine.xlsx"));
+    form->Export(file);
+    const QStringList cells = openpyxlCells(file);
+    if (cells.isEmpty())
+        QSKIP("no Python with openpyxl (scripts/install-deps.sh --tests installs it)");
+    const QStringList formats = openpyxlFormats(file);
+    for (const auto &[text, day, time] :
+         {std::tuple{"Beratung", "2025-12-14", "2025-12-14 09:30:00"},
+          std::tuple{"Anruf", "2025-01-02", "2025-01-02 00:00:00"}}) {
+        const QRegularExpression textCell(
+            QStringLiteral("^A(\\d+)=str:%1$").arg(QString::fromUtf8(text)));
+        QString row;
+        for (const QString &cell : cells)
+            if (const auto match = textCell.match(cell); match.hasMatch())
+                row = match.captured(1);
+        QVERIFY2(!row.isEmpty(), qPrintable(cells.join(u'\n')));
+        for (const QString &cell :
+             {QStringLiteral("B%1=datetime:%2 00:00:00").arg(row, QString::fromLatin1(day)),
+              QStringLiteral("C%1=datetime:%2").arg(row, QString::fromLatin1(time))})
+            QVERIFY2(cells.contains(cell), qPrintable(cell + u'\n' + cells.join(u'\n')));
+        QVERIFY2(formats.contains(QStringLiteral("B%1=dd.mm.yyyy").arg(row)),
+                 qPrintable(formats.join(u'\n')));
+    }
 }
 
 void TestQueryRunForms::groupedResultShowsHeadingsAndFirstColumn()
