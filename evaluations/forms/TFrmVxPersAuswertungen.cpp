@@ -16,6 +16,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QVBoxLayout>
@@ -204,6 +205,7 @@ void TFrmVxPersAuswertungen::sbrAuswItemClick(const CSideBarItem &item)
 {
     if (!m_persons->Active() || m_persons->IsEmpty() || m_persons->QueryMode()) {
         QMessageBox::information(this, Caption, NoPersonText, QMessageBox::Ok);
+        markShownEvaluation();
         return;
     }
     const QString className = item.data.toString();
@@ -215,8 +217,10 @@ void TFrmVxPersAuswertungen::sbrAuswItemClick(const CSideBarItem &item)
         // An unknown class gives the message that the function is not available, and none.
         // The shown evaluation stays as it is then.
         form = OpenFormByClassName(className, true, CFormStyle::Normal);
-        if (!form)
+        if (!form) {
+            markShownEvaluation();
             return;
+        }
         HideEvaluationForms();
         form->hide();
         EmbedForm(form, pnlAuswForm);
@@ -230,6 +234,17 @@ void TFrmVxPersAuswertungen::sbrAuswItemClick(const CSideBarItem &item)
     SetExportEnabled(form->CanExport());
     QCoreApplication::processEvents();
     SyncPerson();
+}
+
+void TFrmVxPersAuswertungen::markShownEvaluation()
+{
+    // A click the chooser did not follow leaves the side bar on the evaluation still shown.
+    const TFrmBase *shown = GetVisibleEvaluationForm();
+    const CSideBarItem item = shown ? sbrAusw->FindItem(shown->ClassName()) : CSideBarItem();
+    if (item.IsValid())
+        sbrAusw->SetCurrentItem(item.group, item.index);
+    else
+        sbrAusw->List()->setCurrentItem(nullptr);
 }
 
 void TFrmVxPersAuswertungen::SyncPerson()

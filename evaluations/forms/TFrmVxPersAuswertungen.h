@@ -47,6 +47,7 @@ public:
 
 private:
     void BuildPersonPanel(QWidget *panel);
+    void markShownEvaluation();
 
     VxPerson *m_persons = nullptr;
     CDbTable *m_advisers = nullptr;

@@ -373,15 +373,30 @@ void TestEvaluationForms::chooserHostsEvaluations()
     });
     auto *chooser = new TFrmVxPersAuswertungen;
     const auto close = qScopeGuard([chooser] { delete chooser; });
+    chooser->show();
+    QVERIFY(QTest::qWaitForWindowExposed(chooser));
     QCOMPARE(chooser->sbrAusw->Items().size(), 9);
     QVERIFY(!chooser->CanPrint());
     PersonEvaluation::created = 0;
+    // A click on the side bar's item with the caption; the message it brings is answered.
+    const auto clickItem = [chooser](const char *caption) {
+        QListWidget *list = chooser->sbrAusw->List();
+        const QList<QListWidgetItem *> rows =
+            list->findItems(QString::fromUtf8(caption), Qt::MatchExactly);
+        QVERIFY(rows.size() == 1);
+        VxMessageBoxAnswer answer(QMessageBox::Ok);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(rows.first()).center());
+    };
     {
-        // No person yet: the message, no form.
+        // No person yet: the message, no form, and no item marked as shown.
         VxMessageBoxAnswer answer(QMessageBox::Ok);
         chooser->ShowEvaluation(QStringLiteral("TFrmVxPersSA"));
         QCOMPARE(answer.text(), TFrmVxPersAuswertungen::NoPersonText);
         QCOMPARE(PersonEvaluation::created, 0);
+        clickItem("Selbstauskunft");
+        QCOMPARE(PersonEvaluation::created, 0);
+        QVERIFY(!chooser->sbrAusw->CurrentItem().IsValid());
     }
     chooser->PersonTable()->Reopen();
     QCOMPARE(chooser->PersonTable()->GetId(), 1);
@@ -421,6 +436,11 @@ void TestEvaluationForms::chooserHostsEvaluations()
         QCOMPARE(chooser->EvaluationForms().size(), 2);
         QCOMPARE(chooser->GetVisibleEvaluationForm(), sa);
     }
+    // Its item clicked: the side bar stays on the evaluation shown.
+    UnregisterFormClass(QStringLiteral("TFrmVxPersAbsicherung"));
+    clickItem("Absicherung");
+    QCOMPARE(chooser->GetVisibleEvaluationForm(), sa);
+    QCOMPARE(chooser->sbrAusw->CurrentItem().data.toString(), QStringLiteral("TFrmVxPersSA"));
 }
 
 void TestEvaluationForms::adviserList_data()
