@@ -75,8 +75,9 @@ void paste(const QString &text)
 }
 
 // The person form's address page: the text pasted over the first address's street in the
-// grid's cell, taken with Return.
-void pasteIntoFirstStreet(QWidget *main, TFrmVxPerson *form, const QString &text)
+// grid's cell, which shows it as `shown` (the text itself by default), taken with Return.
+void pasteIntoFirstStreet(QWidget *main, TFrmVxPerson *form, const QString &text,
+                          const QString &shown = QString())
 {
     form->pgcPersonDetails->setCurrentWidget(form->grdPersAdr);
     CDbGrid *grid = form->grdPersAdr;
@@ -94,7 +95,7 @@ void pasteIntoFirstStreet(QWidget *main, TFrmVxPerson *form, const QString &text
     QVERIFY(editor);
     editor->selectAll();
     paste(text);
-    QCOMPARE(editor->text(), text);
+    QCOMPARE(editor->text(), shown.isNull() ? text : shown);
     key(Qt::Key_Return);
 }
 
@@ -592,22 +593,10 @@ void TestFormEditing::lineBreaksPastedIntoOneLine()
     // The address grid's cell editor: the street column of the address row.
     form->txtName->setFocus();
     key(Qt::Key_F2);
-    form->pgcPersonDetails->setCurrentWidget(form->grdPersAdr);
-    CDbGrid *grid = form->grdPersAdr;
-    grid->setFocus();
-    int street = -1;
-    for (int column = 0; column < grid->model()->columnCount(); ++column)
-        if (grid->ColumnFieldName(column) == QStringLiteral("VxPersAdrStrasse"))
-            street = column;
-    QVERIFY(street >= 0);
-    grid->setCurrentIndex(grid->model()->index(0, street));
-    key(Qt::Key_F2);
-    auto *editor = qobject_cast<QLineEdit *>(focused());
-    QVERIFY(editor);
-    editor->selectAll();
-    paste(QStringLiteral("Ringstr. 3\r\nApp. 5"));
-    QCOMPARE(editor->text(), QStringLiteral("Ringstr. 3 App. 5"));
-    key(Qt::Key_Return);
+    pasteIntoFirstStreet(m_main, form, QStringLiteral("Ringstr. 3\r\nApp. 5"),
+                         QStringLiteral("Ringstr. 3 App. 5"));
+    if (QTest::currentTestFailed())
+        return;
     key(Qt::Key_S, Qt::ControlModifier);
     QTRY_COMPARE(form->PersonTable()->State(), CDataSetState::Browse);
     QCOMPARE(value("SELECT VxPersAdrStrasse FROM VxPersAdr WHERE VxPersAdrId = 1").toString(),
