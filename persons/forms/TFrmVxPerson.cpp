@@ -879,25 +879,12 @@ void TFrmVxPerson::srcPersonDataChange(CField &field)
 {
     if (m_writingThrough || field.IsNull() || !PersonEditable())
         return;
-    WriteThroughJoined(field);
-}
-
-void TFrmVxPerson::WriteThroughJoined(CField &field)
-{
     const QString name = field.FieldName();
-    m_unwrittenJoined.removeAll(name);
-    try {
-        if (name.left(9).compare(QStringLiteral("VxPersAdr"), Qt::CaseInsensitive) == 0 &&
-            name.left(10).compare(QStringLiteral("VxPersKomm"), Qt::CaseInsensitive) != 0)
-            WriteThrough(*m_adr, PersAdrStd, field);
-        else if (name.left(10).compare(QStringLiteral("VxPersKomm"), Qt::CaseInsensitive) == 0)
-            WriteThrough(*m_komm, PersKommStd, field);
-    } catch (...) {
-        // The value stays in the header as typed (a new address row whose number could not be
-        // drawn was taken back): the save writes it through again.
-        m_unwrittenJoined << name;
-        throw;
-    }
+    if (name.left(9).compare(QStringLiteral("VxPersAdr"), Qt::CaseInsensitive) == 0 &&
+        name.left(10).compare(QStringLiteral("VxPersKomm"), Qt::CaseInsensitive) != 0)
+        WriteThrough(*m_adr, PersAdrStd, field);
+    else if (name.left(10).compare(QStringLiteral("VxPersKomm"), Qt::CaseInsensitive) == 0)
+        WriteThrough(*m_komm, PersKommStd, field);
 }
 
 void TFrmVxPerson::WriteThrough(CDbTable &table, const QString &flagColumn, CField &field)
@@ -1050,10 +1037,6 @@ void TFrmVxPerson::BeforePost(CClientDataSet &dataSet)
     if (auto *table = qobject_cast<CDbTable *>(&dataSet); table && table != m_values.get())
         table->CheckTextLengths(); // before the pending rows below are posted
     if (&dataSet == m_person) {
-        for (const QString &column : QStringList(m_unwrittenJoined))
-            if (CField *field = m_person->FindField(column); field && !field->IsNull())
-                WriteThroughJoined(*field);
-        m_unwrittenJoined.clear();
         for (CClientDataSet *table :
              {static_cast<CClientDataSet *>(m_adr), static_cast<CClientDataSet *>(m_komm),
               static_cast<CClientDataSet *>(m_ident), static_cast<CClientDataSet *>(m_kto),
@@ -1113,7 +1096,6 @@ void TFrmVxPerson::AfterCancel(CClientDataSet &dataSet)
 {
     TFrmBase::AfterCancel(dataSet);
     if (&dataSet == m_person) {
-        m_unwrittenJoined.clear();
         if (!m_person->InTransaction())
             return;
         SetJoinedFieldsReadOnly(true);

@@ -247,9 +247,6 @@ private:
     void FocusCell(CDbGrid *grid, int column);
     static QHash<QString, QString> ReadExtraValues(const QString &xml);
     void WriteThrough(CDbTable &table, const QString &flagColumn, CField &field);
-    // Writes a header value through to the address or communication row it stands for; a
-    // value whose write failed is written through again before the person is posted.
-    void WriteThroughJoined(CField &field);
     void RefreshJoinedFrom(CDbTable &table, const QString &flagColumn, const QStringList &columns);
     void SetJoinedValue(const QString &column, const Variant &value);
     void LastContactCommand(TFrmBase *sender);
@@ -297,7 +294,6 @@ private:
     int m_spouseRelationKind = -1;
     int m_partnerOfPersonId = 0;
     bool m_writingThrough = false;
-    QStringList m_unwrittenJoined; // header values whose write-through failed
     bool m_initialLoadPending = true;
     bool m_initialLoadScheduled = false;
     bool m_reloadingValues = false;

@@ -7,7 +7,8 @@
 // VX_SOURCE_DIR (vx_test_compile_definitions), where scripts/mariadb-test-server.sh is.
 //
 //   VxScopedEnv env;
-//   QVERIFY2(VxOwnMariaDbServer::use(m_server, env), qPrintable(m_server->log()));
+//   const bool up = VxOwnMariaDbServer::use(m_server, env);
+//   QVERIFY2(up, qPrintable(m_server->log()));
 //   PersonFormFixture app(VxTestDatabases::MariaDB);
 //   ... m_server->stop(); ... m_server->start(); ...
 

@@ -839,7 +839,8 @@ void TestInsuranceContractForm::refusedSaveKeepsTheInput()
     const bool outage = other == "session lost" || other == "server stopped";
     if (other == "server stopped") {
         m_serverEnv = std::make_unique<VxScopedEnv>();
-        QVERIFY2(VxOwnMariaDbServer::use(m_server, *m_serverEnv), qPrintable(m_server->log()));
+        const bool up = VxOwnMariaDbServer::use(m_server, *m_serverEnv);
+        QVERIFY2(up, qPrintable(m_server->log()));
     }
     // With the server stopped, the save's first contact with it is the work after the
     // contract's post: its expiry follow-up.

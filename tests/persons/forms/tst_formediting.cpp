@@ -74,6 +74,31 @@ void paste(const QString &text)
     key(Qt::Key_V, Qt::ControlModifier);
 }
 
+// The person form's address page: the text pasted over the first address's street in the
+// grid's cell, which shows it as `shown` (the text itself by default), taken with Return.
+void pasteIntoFirstStreet(QWidget *main, TFrmVxPerson *form, const QString &text,
+                          const QString &shown = QString())
+{
+    form->pgcPersonDetails->setCurrentWidget(form->grdPersAdr);
+    CDbGrid *grid = form->grdPersAdr;
+    backFromBox(main, grid);
+    grid->setFocus();
+    QTRY_COMPARE(focused(), grid);
+    int street = -1;
+    for (int column = 0; column < grid->model()->columnCount(); ++column)
+        if (grid->ColumnFieldName(column) == QStringLiteral("VxPersAdrStrasse"))
+            street = column;
+    QVERIFY(street >= 0);
+    grid->setCurrentIndex(grid->model()->index(0, street));
+    key(Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(focused());
+    QVERIFY(editor);
+    editor->selectAll();
+    paste(text);
+    QCOMPARE(editor->text(), shown.isNull() ? text : shown);
+    key(Qt::Key_Return);
+}
+
 } // namespace
 
 class TestFormEditing : public QObject
@@ -466,24 +491,9 @@ void TestFormEditing::textLongerThanItsColumnInThePersonForm()
     }
     QCOMPARE(form->txtBeruf->text(), QString(100, u'b'));
 
-    form->pgcPersonDetails->setCurrentWidget(form->grdPersAdr);
-    CDbGrid *grid = form->grdPersAdr;
-    backFromBox(m_main, grid);
-    grid->setFocus();
-    QTRY_COMPARE(focused(), grid);
-    int street = -1;
-    for (int column = 0; column < grid->model()->columnCount(); ++column)
-        if (grid->ColumnFieldName(column) == QStringLiteral("VxPersAdrStrasse"))
-            street = column;
-    QVERIFY(street >= 0);
-    grid->setCurrentIndex(grid->model()->index(0, street));
-    key(Qt::Key_F2);
-    auto *editor = qobject_cast<QLineEdit *>(focused());
-    QVERIFY(editor);
-    editor->selectAll();
-    paste(QString(150, u's'));
-    QCOMPARE(editor->text(), QString(150, u's'));
-    key(Qt::Key_Return);
+    pasteIntoFirstStreet(m_main, form, QString(150, u's'));
+    if (QTest::currentTestFailed())
+        return;
     {
         VxMessageBoxAnswer refused(QMessageBox::Ok);
         key(Qt::Key_S, Qt::ControlModifier);
@@ -544,23 +554,9 @@ void TestFormEditing::lengthCheckedAsTheDatabaseCounts()
     }
     QCOMPARE(form->txtBeruf->text(), emojis(100));
 
-    form->pgcPersonDetails->setCurrentWidget(form->grdPersAdr);
-    CDbGrid *grid = form->grdPersAdr;
-    backFromBox(m_main, grid);
-    grid->setFocus();
-    QTRY_COMPARE(focused(), grid);
-    int street = -1;
-    for (int column = 0; column < grid->model()->columnCount(); ++column)
-        if (grid->ColumnFieldName(column) == QStringLiteral("VxPersAdrStrasse"))
-            street = column;
-    QVERIFY(street >= 0);
-    grid->setCurrentIndex(grid->model()->index(0, street));
-    key(Qt::Key_F2);
-    auto *editor = qobject_cast<QLineEdit *>(focused());
-    QVERIFY(editor);
-    editor->selectAll();
-    paste(emojis(100));
-    key(Qt::Key_Return);
+    pasteIntoFirstStreet(m_main, form, emojis(100));
+    if (QTest::currentTestFailed())
+        return;
     {
         VxMessageBoxAnswer none(QMessageBox::Ok);
         key(Qt::Key_S, Qt::ControlModifier);
@@ -602,22 +598,10 @@ void TestFormEditing::lineBreaksPastedIntoOneLine()
     // The address grid's cell editor: the street column of the address row.
     form->txtName->setFocus();
     key(Qt::Key_F2);
-    form->pgcPersonDetails->setCurrentWidget(form->grdPersAdr);
-    CDbGrid *grid = form->grdPersAdr;
-    grid->setFocus();
-    int street = -1;
-    for (int column = 0; column < grid->model()->columnCount(); ++column)
-        if (grid->ColumnFieldName(column) == QStringLiteral("VxPersAdrStrasse"))
-            street = column;
-    QVERIFY(street >= 0);
-    grid->setCurrentIndex(grid->model()->index(0, street));
-    key(Qt::Key_F2);
-    auto *editor = qobject_cast<QLineEdit *>(focused());
-    QVERIFY(editor);
-    editor->selectAll();
-    paste(QStringLiteral("Ringstr. 3\r\nApp. 5"));
-    QCOMPARE(editor->text(), QStringLiteral("Ringstr. 3 App. 5"));
-    key(Qt::Key_Return);
+    pasteIntoFirstStreet(m_main, form, QStringLiteral("Ringstr. 3\r\nApp. 5"),
+                         QStringLiteral("Ringstr. 3 App. 5"));
+    if (QTest::currentTestFailed())
+        return;
     key(Qt::Key_S, Qt::ControlModifier);
     QTRY_COMPARE(form->PersonTable()->State(), CDataSetState::Browse);
     QCOMPARE(value("SELECT VxPersAdrStrasse FROM VxPersAdr WHERE VxPersAdrId = 1").toString(),

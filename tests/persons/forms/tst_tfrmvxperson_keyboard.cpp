@@ -17,7 +17,6 @@
 #include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSqlError>
 #include <QTabWidget>
 #include <QTest>
@@ -25,6 +24,8 @@
 
 #include <atomic>
 #include <thread>
+
+#include <optional>
 
 // A person entered by keyboard alone, in the main window as the adviser works: the main
 // window's "Person" item opens the form, the data tool bar's keys insert and save, Ctrl+Tab
@@ -203,6 +204,42 @@ void retype(QWidget *edit, const QString &text)
     key(Qt::Key_A, Qt::ControlModifier);
     type(text);
 }
+
+// The person fixture of a row with an outage: with `stopServer` on a MariaDB server of the
+// test program's own (kept in `server`, up again before the fixture drops its database), else on
+// the shared server, where the outage kills the program's session.
+class OutageFixture
+{
+public:
+    OutageFixture(std::unique_ptr<VxOwnMariaDbServer> &server, bool stopServer)
+        : m_server(server), m_stopServer(stopServer)
+    {
+        if (stopServer)
+            m_ready = VxOwnMariaDbServer::use(server, m_env);
+        if (m_ready)
+            m_app.emplace(VxTestDatabases::MariaDB);
+    }
+    ~OutageFixture()
+    {
+        if (m_server && !m_server->running())
+            m_server->start();
+        m_app.reset();
+    }
+
+    bool ready() const { return m_ready; }
+    // Why the server of the test's own did not start.
+    QString why() const { return m_server ? m_server->log() : QString(); }
+    PersonFormFixture &app() { return *m_app; }
+    // The server stopped, or the session killed.
+    bool begin() { return m_stopServer ? m_server->stop() : m_app->killSession(); }
+
+private:
+    std::unique_ptr<VxOwnMariaDbServer> &m_server;
+    bool m_stopServer;
+    bool m_ready = true;
+    VxScopedEnv m_env;
+    std::optional<PersonFormFixture> m_app;
+};
 
 } // namespace
 
@@ -735,7 +772,7 @@ void TestFrmVxPersonKeyboard::secondStandardRowIsRefused()
 
 void TestFrmVxPersonKeyboard::saveDuringAnOutageKeepsTheInput_data()
 {
-    QTest::addColumn<QString>("outage");
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("birthdayFollowUp");
     if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
         QSKIP("needs MariaDB");
@@ -754,18 +791,12 @@ void TestFrmVxPersonKeyboard::saveDuringAnOutageKeepsTheInput_data()
 // saving.
 void TestFrmVxPersonKeyboard::saveDuringAnOutageKeepsTheInput()
 {
-    QFETCH(QString, outage);
+    QFETCH(QString, kind);
     QFETCH(bool, birthdayFollowUp);
-    const bool stopServer = outage == "server stopped";
-    VxScopedEnv env;
-    if (stopServer)
-        QVERIFY2(VxOwnMariaDbServer::use(m_server, env), qPrintable(m_server->log()));
-    PersonFormFixture app(VxTestDatabases::MariaDB);
-    // Up again for the fixture to drop its database, also after a failed check.
-    const auto restart = qScopeGuard([this] {
-        if (m_server && !m_server->running())
-            m_server->start();
-    });
+    const bool stopServer = kind == "server stopped";
+    OutageFixture outage(m_server, stopServer);
+    QVERIFY2(outage.ready(), qPrintable(outage.why()));
+    PersonFormFixture &app = outage.app();
     QVERIFY(app.setParam("PrmGebTagIstWVL", birthdayFollowUp ? "1" : "0"));
     TFrmVxMain main;
     TFrmVxPerson *form =
@@ -783,10 +814,7 @@ void TestFrmVxPersonKeyboard::saveDuringAnOutageKeepsTheInput()
     key(Qt::Key_F2); // "Ändern"
     retype(form->txtName, "Schmidt");
     retype(form->txtBeruf, "Tischler");
-    if (stopServer)
-        QVERIFY(m_server->stop());
-    else
-        QVERIFY(app.killSession());
+    QVERIFY(outage.begin());
 
     QStringList messages;
     VxModalDriver driver;
@@ -880,15 +908,9 @@ void TestFrmVxPersonKeyboard::firstAddressTypedDuringAnOutage_data()
 void TestFrmVxPersonKeyboard::firstAddressTypedDuringAnOutage()
 {
     QFETCH(bool, stopServer);
-    VxScopedEnv env;
-    if (stopServer)
-        QVERIFY2(VxOwnMariaDbServer::use(m_server, env), qPrintable(m_server->log()));
-    PersonFormFixture app(VxTestDatabases::MariaDB);
-    // Up again for the fixture to drop its database, also after a failed check.
-    const auto restart = qScopeGuard([this] {
-        if (m_server && !m_server->running())
-            m_server->start();
-    });
+    OutageFixture outage(m_server, stopServer);
+    QVERIFY2(outage.ready(), qPrintable(outage.why()));
+    PersonFormFixture &app = outage.app();
     TFrmVxMain main;
     TFrmVxPerson *form = openPersonForm(app, &main);
     QVERIFY(form);
@@ -899,10 +921,7 @@ void TestFrmVxPersonKeyboard::firstAddressTypedDuringAnOutage()
     key(Qt::Key_F2); // "Ändern"
     retype(form->txtName, "Schmidt");
     retype(form->txtStrasse, "Hauptstr. 1");
-    if (stopServer)
-        QVERIFY(m_server->stop());
-    else
-        QVERIFY(app.killSession());
+    QVERIFY(outage.begin());
 
     QStringList messages;
     VxModalDriver driver;
