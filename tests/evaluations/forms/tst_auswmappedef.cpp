@@ -143,8 +143,12 @@ void TestAuswMappeDef::gridAndCopyFollowTheFolder()
     QVERIFY(pages().IsEmpty());
     QCOMPARE(pages().State(), CDataSetState::Browse);
     // The first page, created by the value's button, belongs to the folder; without a type
-    // nothing is chosen.
-    m_form->grdBelegungEditButtonClick(valueColumn());
+    // nothing is chosen: the type comes first.
+    {
+        VxMessageBoxAnswer messages(QMessageBox::Ok);
+        m_form->grdBelegungEditButtonClick(valueColumn());
+        QCOMPARE(messages.texts(), QStringList{TFrmVxAuswMappeDef::TypeFirstText});
+    }
     QCOMPARE(pages().State(), CDataSetState::Insert);
     QCOMPARE(FieldInt(pages(), SeiteMappeId), 1);
 
