@@ -58,6 +58,35 @@ private:
     TFrmVxPersFinanzanlagen *m_container;
 };
 
+// The side bar that chooses the kind keeps the focus while the user works with the buttons
+// (choosing a kind, "Ändern", a form opened from the kind and closed again): the action bar's
+// keys act from there as from inside the kind's form.
+class CSideBarKeys : public QObject
+{
+public:
+    CSideBarKeys(TFrmVxPersFinanzanlagen *container, QObject *parent)
+        : QObject(parent), m_container(container)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        auto *key = static_cast<QKeyEvent *>(event);
+        bool handled = false;
+        RunGuarded(
+            m_container, [&] { handled = m_container->FormShortCut(key); }, ErrorDisplay::Deferred);
+        if (handled)
+            key->accept();
+        return handled;
+    }
+
+private:
+    TFrmVxPersFinanzanlagen *m_container;
+};
+
 int intValue(const CClientDataSet *dataSet, const QString &name)
 {
     if (!dataSet || !dataSet->Active() || dataSet->IsEmpty())
@@ -179,6 +208,7 @@ TFrmVxPersFinanzanlagen::TFrmVxPersFinanzanlagen(QWidget *owner) : TFrmBase(owne
     for (const Kind &kind : Kinds())
         sbrAssets->AddItem(group, kind.caption, kind.formClass);
     layout->addWidget(sbrAssets);
+    sbrAssets->installEventFilter(new CSideBarKeys(this, sbrAssets));
 
     auto *right = new QVBoxLayout;
     auto *person = new QGroupBox(QStringLiteral(" Person"), this);
@@ -379,7 +409,7 @@ bool TFrmVxPersFinanzanlagen::FormShortCut(QKeyEvent *event)
     if (!event || !(event->modifiers() & Qt::ControlModifier))
         return false;
     TFrmBase *form = VisibleForm();
-    if (!form || !IsFocusInside(form))
+    if (!form || !(IsFocusInside(form) || IsFocusInside(sbrAssets)))
         return false;
     const QKeySequence pressed(QKeyCombination(Qt::ControlModifier, Qt::Key(event->key())));
     bool handled = false;

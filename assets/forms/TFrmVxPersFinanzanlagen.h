@@ -63,8 +63,8 @@ public:
     void ShowKind(const QString &formClass);
     // Points the shown form at the selected person.
     void ReopenForPerson();
-    // A key that reached the asset panel unhandled: clicks the enabled action button whose
-    // shortcut it is. True when it did.
+    // A key that reached the asset panel or the side bar unhandled: clicks the enabled action
+    // button whose shortcut it is. True when it did.
     bool FormShortCut(QKeyEvent *event);
 
     void AfterScroll(CClientDataSet &dataSet) override;

@@ -406,6 +406,8 @@ TFrmVxPersImmobilie::TFrmVxPersImmobilie(QWidget *owner) : TFrmVxPersAssetBasis(
         bar->addStretch(1);
         grdVxPersImmoKredite = new CMasterDetailView(loansPage);
         grdVxPersImmoKredite->setObjectName(QStringLiteral("grdVxPersImmoKredite"));
+        // The loans have columns of their own: their captions head them under each share.
+        grdVxPersImmoKredite->Model()->SetDetailHeadings(true);
         grdVxPersImmoKredite->Model()->SetMaster(m_owners, PersImmoId,
                                                  {{OwnerName, QStringLiteral("Person")}});
         grdVxPersImmoKredite->Model()->SetDetail(m_links, ZuKrPersImmoId, ZuKrId,

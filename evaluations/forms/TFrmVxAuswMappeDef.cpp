@@ -16,6 +16,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QVBoxLayout>
@@ -186,6 +187,9 @@ void TFrmVxAuswMappeDef::grdBelegungEditButtonClick(int column)
         chooseFile();
         break;
     default:
+        if (m_pages->GetTypeId() <= 0)
+            QMessageBox::information(this, QGuiApplication::applicationDisplayName(), TypeFirstText,
+                                     QMessageBox::Ok);
         break;
     }
 }

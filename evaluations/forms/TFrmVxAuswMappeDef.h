@@ -16,7 +16,8 @@ class VxPersAuswMappeSeite;
 // pages are saved together: editing or inserting the folder opens a client transaction on the
 // folder table that the page table joins; posting the folder posts a pending page and commits
 // both, cancelling it takes both back. The page grid takes input only while the folder is
-// edited. The "..." of a page's value picks an evaluation kind (type 1) or a PDF file (type 2).
+// edited. The "..." of a page's value picks an evaluation kind (type 1) or a PDF file (type 2);
+// on a page without a type it says that the type comes first.
 class TFrmVxAuswMappeDef : public TFrmBase
 {
     Q_OBJECT
@@ -24,6 +25,10 @@ public:
     static inline const QString FormClass = QStringLiteral("TFrmVxAuswMappeDef");
     static inline const QString FileFilter = QStringLiteral("pdf-Dateien (*.pdf)");
     static inline const QString KindLabel = QStringLiteral("Auswertungsbezeichnung");
+    // The "..." of a page without a type: what it picks depends on the type.
+    static inline const QString TypeFirstText =
+        QStringLiteral("Bitte wählen Sie zuerst in der Spalte „Typ“, ob die Seite eine "
+                       "Auswertung oder eine PDF-Datei ist. Danach wählt „…“ den Inhalt.");
 
     explicit TFrmVxAuswMappeDef(QWidget *owner = nullptr);
     ~TFrmVxAuswMappeDef() override;

@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -37,6 +38,53 @@ const QString PrmCanModify = QStringLiteral("Prm_VxParamCanModify");
 const QString ValMitarbId = QStringLiteral("Val_VxParamMitarbId");
 const QString MitarbName = QStringLiteral("VxParamMitarbName");
 const QString UserConcatedName = QStringLiteral("BsUserConcatedName");
+
+// The parameters' grid. Their names are what the user looks for (the documentation sends the
+// user to them by name): the name column shows the longest name whole, beyond the limit that
+// a long text puts on other columns, and the grid asks for the room of all its columns.
+class CParamOverviewGrid : public CDbGrid
+{
+public:
+    using CDbGrid::CDbGrid;
+
+    // As wide as the longest name of the rows loaded, the caption included.
+    int NamesWidth() const
+    {
+        const int column = TFrmVxParameter::ColBez;
+        int width = std::max(ContentWidth(column), horizontalHeader()->sectionSizeHint(column));
+        const QAbstractItemModel *rows = model();
+        // A table draws its grid line inside the column.
+        const int line = showGrid() ? 1 : 0;
+        for (int r = 0; rows && r < rows->rowCount(); ++r)
+            width = std::max(width, sizeHintForIndex(rows->index(r, column)).width() + line);
+        return width;
+    }
+
+    // The least width that shows the column's caption and values whole.
+    int LeastWidth(int column) const
+    {
+        return column == TFrmVxParameter::ColBez ? NamesWidth() : ContentWidth(column);
+    }
+
+    // What the grid takes beside its columns when the form shares its width out (FormResize).
+    int Chrome() const
+    {
+        const int indicator = verticalHeader()->isVisible() ? verticalHeader()->width() : 0;
+        return std::max(50, 2 * frameWidth() + indicator +
+                                style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
+    }
+
+    QSize sizeHint() const override
+    {
+        QSize hint = CDbGrid::sizeHint();
+        int columns = 0;
+        for (int c = 0; c < ColumnCount(); ++c)
+            if (!isColumnHidden(c))
+                columns += LeastWidth(c);
+        hint.setWidth(std::max(hint.width(), columns + Chrome()));
+        return hint;
+    }
+};
 
 int currentUserId()
 {
@@ -82,7 +130,7 @@ TFrmVxParameter::TFrmVxParameter(QWidget *owner) : TFrmBase(owner)
     pnlPrmCaption = new CCaptionPanel(QStringLiteral(" Gruppe"), this);
     pnlPrmCaption->setObjectName(QStringLiteral("pnlPrmCaption"));
 
-    grdUebersicht = new CDbGrid(this);
+    grdUebersicht = new CParamOverviewGrid(this);
     grdUebersicht->setObjectName(QStringLiteral("grdUebersicht"));
     grdUebersicht->SetDataSource(m_srcParam);
     grdUebersicht->SetDBActionAutoPopup(true);
@@ -171,6 +219,9 @@ void TFrmVxParameter::sbrPrmGruppenItemClick(const CSideBarItem &item)
         if (CField *field = m_param->FindField(MitarbName))
             field->RefreshLookupList();
         pnlPrmCaption->setText(CaptionPrefix + item.caption);
+        // The group's names may need more room.
+        grdUebersicht->updateGeometry();
+        FormResize();
     });
     // A group change the user cancelled keeps the group shown.
     if (!done) {
@@ -296,15 +347,15 @@ void TFrmVxParameter::FormResize()
     TFrmBase::FormResize();
     if (!grdUebersicht)
         return;
+    const auto *grid = static_cast<const CParamOverviewGrid *>(grdUebersicht);
     int total = 0;
-    for (int c = 0; c < grdUebersicht->ColumnCount(); ++c)
-        total += grdUebersicht->columnWidth(c);
-    const int available = grdUebersicht->width() - 50;
+    for (int c = 0; c < grid->ColumnCount(); ++c)
+        total += grid->columnWidth(c);
+    const int available = grid->width() - grid->Chrome();
     if (total <= 0 || available <= 0)
         return;
-    // A share never cuts a column's heading or values.
-    for (int c = 0; c < grdUebersicht->ColumnCount(); ++c)
-        grdUebersicht->setColumnWidth(c,
-                                      std::max(grdUebersicht->ContentWidth(c),
-                                               grdUebersicht->columnWidth(c) * available / total));
+    // A share never cuts a column's heading or values, nor a parameter's name.
+    for (int c = 0; c < grid->ColumnCount(); ++c)
+        grdUebersicht->setColumnWidth(
+            c, std::max(grid->LeastWidth(c), grid->columnWidth(c) * available / total));
 }

@@ -39,6 +39,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStyle>
@@ -48,6 +49,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+
+#include <climits>
+#include <functional>
 
 namespace {
 
@@ -290,8 +294,10 @@ QStringList cutTexts(QWidget *root)
 }
 
 // Cells of the window's grids and trees narrower than their values (drawn elided, "01.0…"),
-// one line per column with the first such value.
-QStringList cutCells(QWidget *root)
+// one line per column with the first such value. A long value may be cut by design, except in
+// the columns `whole` names (view, column).
+QStringList cutCells(QWidget *root,
+                     const std::function<bool(const QAbstractItemView *, int)> &whole = {})
 {
     QStringList cut;
     for (QAbstractItemView *view : root->findChildren<QAbstractItemView *>()) {
@@ -317,6 +323,8 @@ QStringList cutCells(QWidget *root)
             if (table ? table->isColumnHidden(c) : tree->isColumnHidden(c))
                 continue;
             const int width = table ? table->columnWidth(c) : tree->columnWidth(c);
+            const bool anyLength = whole && whole(view, c);
+            const int limit = anyLength ? INT_MAX : CColumnFit::ContentWidthLimit;
             for (const QModelIndex &row : std::as_const(rows)) {
                 const QModelIndex cell = row.siblingAtColumn(c);
                 const QString text = cell.data().toString();
@@ -324,19 +332,16 @@ QStringList cutCells(QWidget *root)
                     continue;
                 const QRect place = view->visualRect(cell);
                 int room = place.isValid() ? place.width() : width;
-                const int need =
-                    std::min(CColumnFit::ContentWidthLimit, view->itemDelegateForIndex(cell)
-                                                                ->sizeHint(
-                                                                    [&] {
-                                                                        QStyleOptionViewItem option;
-                                                                        option.initFrom(view);
-                                                                        return option;
-                                                                    }(),
-                                                                    cell)
-                                                                .width());
+                QStyleOptionViewItem option;
+                option.initFrom(view);
+                const int need = std::min(
+                    limit, view->itemDelegateForIndex(cell)->sizeHint(option, cell).width());
                 // A value longer than a fitted column may be is cut by design.
-                if (need >= CColumnFit::ContentWidthLimit)
+                if (need >= limit)
                     room = width;
+                // A column that shows its values whole shows them in the grid's view.
+                if (anyLength && place.isValid() && place.right() > view->viewport()->width())
+                    room = view->viewport()->width() - place.left();
                 if (room < need) {
                     cut << QStringLiteral("%1 column %2 „%3“: %4 < %5")
                                .arg(nameOf(view))
@@ -397,11 +402,8 @@ public:
         const QSize least = form->minimumSizeHint();
         const QSize room = m_area->viewport()->size();
         // What the sub-window adds around the form (title bar, frame) needs room as well.
-        const QSize frame = sub ? sub->size() - form->size() : QSize();
-        const bool fits = least.width() + frame.width() <= room.width() &&
-                          least.height() + frame.height() <= room.height();
-        if (sub && !sub->isMaximized() && fits &&
-            !m_area->viewport()->rect().contains(sub->geometry()))
+        // A form never reaches beyond the workspace: what does not fit scrolls inside the form.
+        if (sub && !sub->isMaximized() && !m_area->viewport()->rect().contains(sub->geometry()))
             found << QStringLiteral("larger than the workspace: %1,%2 %3x%4, least %5x%6 in %7x%8")
                          .arg(sub->x())
                          .arg(sub->y())
@@ -411,13 +413,22 @@ public:
                          .arg(least.height())
                          .arg(room.width())
                          .arg(room.height());
+        if (m_area->horizontalScrollBar()->maximum() > 0 ||
+            m_area->verticalScrollBar()->maximum() > 0)
+            found << QStringLiteral("the workspace scrolls");
         if (form->width() < least.width() || form->height() < least.height())
             found << QStringLiteral("smaller than its layout: %1x%2 < %3x%4")
                          .arg(form->width())
                          .arg(form->height())
                          .arg(least.width())
                          .arg(least.height());
-        found << cutTexts(form) << cutCells(form);
+        // The parameters' names show whole: the documentation sends the user to them.
+        const bool parameters = form->ClassName() == QLatin1String("TFrmVxParameter");
+        found << cutTexts(form)
+              << cutCells(form, [parameters](const QAbstractItemView *view, int column) {
+                     return parameters && view->objectName() == QLatin1String("grdUebersicht") &&
+                            column == 0;
+                 });
         if (m_roomy)
             found << columnsBeyondTheGrid(form, m_area);
         report(name, found);
@@ -463,6 +474,7 @@ void checkPages(LayoutCheck &check, TFrmBase *form, const QString &name)
     if (!bar)
         return;
     const QList<CSideBarItem> items = bar->Items();
+    const bool maximised = form->SubWindow() && form->SubWindow()->isMaximized();
     for (const CSideBarItem &item : items) {
         bar->ClickItem(item.group, item.index);
         QTest::qWait(60);
@@ -470,7 +482,10 @@ void checkPages(LayoutCheck &check, TFrmBase *form, const QString &name)
         for (TFrmBase *embedded : form->findChildren<TFrmBase *>())
             if (embedded->isVisible())
                 page = embedded;
-        const QStringList said = page ? runEvaluation(page) : QStringList();
+        QStringList said = page ? runEvaluation(page) : QStringList();
+        // A maximised form stays maximised whatever page it shows.
+        if (maximised && !form->SubWindow()->isMaximized())
+            said << QStringLiteral("no longer maximised");
         check.check(form, name + QStringLiteral(" / ") + item.caption, said);
     }
 }

@@ -2,7 +2,9 @@
 // not fit and are maximised: a form the user restores stays restored, a form opened later (from
 // the menu, from another form) or chosen in "Fenster" comes to the front, and a form opened
 // from another one returns to it when it closes. The asset container's real-estate form links
-// a loan through the loan form it opens, as it does on its own.
+// a loan through the loan form it opens, as it does on its own. The container stays within the
+// workspace and maximised whatever it shows.
+#include "CDbGrid.h"
 #include "CDbToolButton.h"
 #include "CSideBar.h"
 #include "CSqlConnection.h"
@@ -24,6 +26,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -123,6 +126,20 @@ QString notInFront(TFrmVxMain &main, TFrmBase *form)
                : form->windowTitle() + QStringLiteral(": ") + wrong.join(QStringLiteral(", "));
 }
 
+// Whether the rectangle of the widget shows whole on the screen: nothing around it (a scroll
+// area, the sub-window, the workspace) cuts part of it off.
+bool shownWhole(const QWidget *widget, const QRect &rect)
+{
+    const QRect place(widget->mapToGlobal(rect.topLeft()), rect.size());
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (!QRect(w->mapToGlobal(QPoint(0, 0)), w->size()).contains(place))
+            return false;
+        if (w->isWindow())
+            break;
+    }
+    return true;
+}
+
 // Chooses the form in "Fenster" as the user does: the menu opens, the form's item is clicked.
 bool chooseInWindowMenu(TFrmVxMain &main, TFrmBase *form)
 {
@@ -192,7 +209,9 @@ private slots:
     void laterFormsComeToFront_data();
     void laterFormsComeToFront();
     void closedFormReturnsToItsEvaluation();
+    void loanLinkedInsideTheContainer_data();
     void loanLinkedInsideTheContainer();
+    void containerStaysWithinTheWorkspace();
 };
 
 void TestWorkspaceWindows::restoredFormStaysRestored()
@@ -308,10 +327,19 @@ void TestWorkspaceWindows::closedFormReturnsToItsEvaluation()
     }));
 }
 
+void TestWorkspaceWindows::loanLinkedInsideTheContainer_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("Speichern") << false;
+    // Ctrl+S saves what the container's "Speichern" saves, wherever the focus came back to.
+    QTest::newRow("Ctrl+S") << true;
+}
+
 void TestWorkspaceWindows::loanLinkedInsideTheContainer()
 {
+    QFETCH(bool, byKey);
     VxProgramRun program;
-    QVERIFY(program.run([](TFrmVxMain &main) {
+    QVERIFY(program.run([byKey](TFrmVxMain &main) {
         startOnTheScreen(main);
         QVERIFY(addHousehold());
         // The person's form is open, maximised, as the container opens.
@@ -367,12 +395,97 @@ void TestWorkspaceWindows::loanLinkedInsideTheContainer()
         // Back in the container, the link is stored with the object.
         QCOMPARE(notInFront(main, container), QString());
         QCOMPARE(estate->LoanLinkTable()->RecordCount(), 1);
-        QTest::mouseClick(containerButton(container, QStringLiteral("Speichern")), Qt::LeftButton);
+        QToolButton *save = containerButton(container, QStringLiteral("Speichern"));
+        QVERIFY(save->isEnabled());
+        if (byKey) {
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : static_cast<QWidget *>(&main), Qt::Key_S,
+                            Qt::ControlModifier);
+        } else {
+            QTest::mouseClick(save, Qt::LeftButton);
+        }
         settle();
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM VxPersImmoZuPersKredit WHERE "
                                       "VxPersImmoZuKrPersImmoId = 300 AND "
                                       "VxPersImmoZuKrPersKrId = 17")),
                  1);
+        QVERIFY(!save->isEnabled());
+        QVERIFY(!estate->ObjectTable()->IsEditing());
+    }));
+}
+
+// The container on this small screen: maximised, it stays so whichever page is chosen and when
+// a record is saved; the workspace never scrolls, and a row typed into a grid low in the
+// container stays on the screen from cell to cell.
+void TestWorkspaceWindows::containerStaysWithinTheWorkspace()
+{
+    VxProgramRun program;
+    QVERIFY(program.run([](TFrmVxMain &main) {
+        startOnTheScreen(main);
+        QVERIFY(addHousehold());
+        auto *container = qobject_cast<TFrmVxPersFinanzanlagen *>(
+            openFromMenu(main, QStringLiteral("mnuFinanzanlagenGesamt")));
+        QVERIFY(container);
+        searchAll(main);
+        QMdiSubWindow *sub = container->SubWindow();
+        QMdiArea *area = workspace(main);
+        const auto placementFaults = [&](const QString &when) {
+            QStringList wrong;
+            if (!sub->isMaximized())
+                wrong << QStringLiteral("not maximised");
+            if (!area->viewport()->rect().contains(sub->geometry()))
+                wrong << QStringLiteral("beyond the workspace");
+            if (area->horizontalScrollBar()->value() != 0 ||
+                area->verticalScrollBar()->value() != 0 ||
+                area->horizontalScrollBar()->maximum() > 0 ||
+                area->verticalScrollBar()->maximum() > 0)
+                wrong << QStringLiteral("the workspace scrolls");
+            return wrong.isEmpty() ? QString() : when + QStringLiteral(": ") + wrong.join(u',');
+        };
+        QCOMPARE(placementFaults(QStringLiteral("opened")), QString());
+        auto *bar = container->findChild<CSideBar *>(QStringLiteral("sbrAssets"));
+        QVERIFY(bar);
+        for (const CSideBarItem &item : bar->Items()) {
+            bar->ClickItem(item.group, item.index);
+            settle();
+            QCOMPARE(placementFaults(item.caption), QString());
+        }
+        for (const CSideBarItem &item : bar->Items())
+            if (item.caption == QStringLiteral("Bankanlagen"))
+                bar->ClickItem(item.group, item.index);
+        settle();
+        QTest::mouseClick(containerButton(container, QStringLiteral("Ändern")), Qt::LeftButton);
+        settle();
+        auto *grid = container->VisibleForm()->findChild<CDbGrid *>(QStringLiteral("grdKond"));
+        QVERIFY(grid && grid->isVisible());
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_N, Qt::ControlModifier);
+        settle(30);
+        QVERIFY(grid->DataSet() && grid->DataSet()->State() == CDataSetState::Insert);
+        const QModelIndex first = grid->model()->index(grid->currentIndex().row(), 0);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(first).center());
+        const QStringList typed{QStringLiteral("01.01.2027"), QStringLiteral("31.12.2030"),
+                                QStringLiteral("2,5")};
+        for (qsizetype n = 0; n < typed.size(); ++n) {
+            // The first key opens the cell's editor, which takes the keys after it.
+            for (const QChar c : typed.at(n))
+                QTest::keyClicks(QApplication::focusWidget(), QString(c));
+            QTest::keyClick(QApplication::focusWidget(),
+                            n + 1 < typed.size() ? Qt::Key_Tab : Qt::Key_Return);
+            settle(30);
+            const QString when = QStringLiteral("typed „%1“").arg(typed.at(n));
+            QCOMPARE(placementFaults(when), QString());
+            const QRect cell = grid->visualRect(grid->currentIndex());
+            QVERIFY2(shownWhole(grid->viewport(), cell), qPrintable(when));
+        }
+        QTest::mouseClick(containerButton(container, QStringLiteral("Speichern")), Qt::LeftButton);
+        settle();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM VxPersBankanlageKond WHERE "
+                                      "VxPersBankAnlKondAnlId = 12")),
+                 1);
+        QCOMPARE(placementFaults(QStringLiteral("saved")), QString());
     }));
 }
 

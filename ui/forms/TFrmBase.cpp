@@ -30,7 +30,9 @@
 #include <QMessageBox>
 #include <QMetaProperty>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSet>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -68,30 +70,129 @@ void showWholeTabs(QWidget *form)
         tabs->setUsesScrollButtons(false);
 }
 
-// Places a form's sub-window in the workspace: the form keeps its size where that shows its
-// whole layout and grows to the layout's size hint where it does not (a larger size stays).
-// What does not fit into the workspace is maximised there when the form is first placed
-// (`opening`), unless even the layout's least size does not fit: a maximised form would then
-// squeeze its fields and cut their texts, so it gets that least size (at least the
-// workspace's) and the workspace scrolls to the rest. Placed again later (its layout asks for
-// more room), a form is never maximised: that would undo the user's "Wiederherstellen" and put
-// it in front of the forms opened after it; it grows up to the workspace instead. `frame` is
-// what the sub-window adds around the form.
-void placeInWorkspace(QWidget *form, QMdiSubWindow *sub, const QMdiArea *area, QSize frame,
-                      bool opening)
+// The scroll area that holds the layout of a form larger than the workspace: as large as the
+// form's content wants to be (with room for a vertical scroll bar), yet it lets the form be
+// smaller; the content then scrolls inside the form.
+class CFormScrollArea : public QScrollArea
 {
-    const QSize hint = form->sizeHint();
-    const QSize least = form->minimumSizeHint().expandedTo(form->minimumSize());
+public:
+    static inline const QString Name = QStringLiteral("scrFormContent");
+
+    explicit CFormScrollArea(QWidget *parent) : QScrollArea(parent)
+    {
+        setObjectName(Name);
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        // The field or cell the user types into comes into view (Tab, a cell editor opening).
+        connect(qApp, &QApplication::focusChanged, this,
+                [this](QWidget *, QWidget *now) { showFocused(now); });
+    }
+
+    QSize sizeHint() const override
+    {
+        const QWidget *content = widget();
+        if (!content)
+            return QScrollArea::sizeHint();
+        const QSize wanted = content->sizeHint().expandedTo(content->minimumSizeHint());
+        return wanted + QSize(style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this), 0);
+    }
+
+protected:
+    // A control larger than the view (a grid) stays where the user scrolled it: the view would
+    // jump to its top and away from the row the user clicked.
+    void showFocused(QWidget *focus)
+    {
+        QWidget *content = widget();
+        if (!focus || !content || !content->isAncestorOf(focus) || !focus->isVisible())
+            return;
+        const QRect place(focus->mapTo(content, QPoint(0, 0)), focus->size());
+        const QSize room = viewport()->size();
+        if (place.width() <= room.width() && place.height() <= room.height())
+            ensureWidgetVisible(focus, 0, 0);
+    }
+
+    // The content asks for other room (a form embedded, grids fitted to their rows): so does
+    // the form around it.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
+
+// Moves the form's layout with its controls into a scroll area that fills the form, once: the
+// form can then be smaller than its layout, which keeps its size and scrolls. The focus stays
+// where it was.
+void scrollInsideForm(QWidget *form)
+{
+    QLayout *own = form->layout();
+    if (!own || form->findChild<CFormScrollArea *>(CFormScrollArea::Name))
+        return;
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    if (focus && !form->isAncestorOf(focus))
+        focus = nullptr;
+    const QList<QWidget *> children = form->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    // Not shown yet: the controls moved into it show with it unless they were hidden. Taking
+    // the layout takes the controls it places.
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("pnlFormContent"));
+    content->setLayout(own);
+    for (QWidget *control : children) {
+        if (control->isWindow() || control->parentWidget() != form)
+            continue;
+        const QRect place = control->geometry();
+        control->setParent(content);
+        control->setGeometry(place);
+    }
+    auto *area = new CFormScrollArea(form);
+    area->setWidget(content);
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(area);
+    area->show();
+    layout->activate();
+    if (focus)
+        focus->setFocus(Qt::OtherFocusReason);
+}
+
+// A form whose layout does not fit into the workspace even at its least size scrolls inside
+// (scrollInsideForm); a form of fixed size then takes the workspace's room at most. `frame` is
+// what the sub-window adds around the form.
+void fitLeastIntoWorkspace(QWidget *form, const QMdiArea *area, QSize frame)
+{
     const QSize room = area->viewport()->size() - frame;
     const auto fits = [&room](QSize size) {
         return size.width() <= room.width() && size.height() <= room.height();
     };
-    if (sub->isMaximized()) {
-        if (fits(least))
-            return;
-        sub->showNormal();
-        frame = sub->size() - form->size();
-    }
+    if (!area->isVisible() || fits(form->minimumSizeHint().expandedTo(form->minimumSize())))
+        return;
+    scrollInsideForm(form);
+    if (form->minimumSize() == form->maximumSize() && !fits(form->size()))
+        form->setFixedSize(form->size().boundedTo(room));
+}
+
+// Places a form's sub-window in the workspace, always within it: the form keeps its size where
+// that shows its whole layout and grows to the layout's size hint where it does not (a larger
+// size stays). What does not fit into the workspace is maximised there when the form is first
+// placed (`opening`). A layout whose least size does not fit would be squeezed (its fields and
+// texts cut) or push the sub-window beyond the workspace, which would then scroll while the user
+// types: it scrolls inside the form instead (scrollInsideForm). Placed again later (its layout
+// asks for more room), a form is never maximised: that would undo the user's "Wiederherstellen"
+// and put it in front of the forms opened after it; it grows up to the workspace instead, and a
+// maximised form stays maximised. `frame` is what the sub-window adds around the form.
+void placeInWorkspace(QWidget *form, QMdiSubWindow *sub, const QMdiArea *area, QSize frame,
+                      bool opening)
+{
+    const QSize room = area->viewport()->size() - frame;
+    const auto fits = [&room](QSize size) {
+        return size.width() <= room.width() && size.height() <= room.height();
+    };
+    fitLeastIntoWorkspace(form, area, frame);
+    const QSize hint = form->sizeHint();
+    const QSize least = form->minimumSizeHint().expandedTo(form->minimumSize());
+    if (sub->isMaximized())
+        return;
     // A form that keeps its size still grows to show its layout (grids fitted to their rows).
     if (hint.isValid() && form->minimumSize() == form->maximumSize()) {
         const QSize grown = form->size().expandedTo(hint.boundedTo(room));
@@ -1008,9 +1109,11 @@ void TFrmBase::FitIntoWorkspaceLater()
         QMdiArea *area = sub ? sub->mdiArea() : nullptr;
         if (!area || !isVisible() || sub->isMinimized())
             return;
-        // A sub-window the user sized keeps the user's size.
-        if (m_placedSize.isValid() && !sub->isMaximized() && sub->size() != m_placedSize)
+        // A sub-window the user sized keeps the user's size, within the workspace.
+        if (m_placedSize.isValid() && !sub->isMaximized() && sub->size() != m_placedSize) {
+            fitLeastIntoWorkspace(this, area, sub->size() - size());
             return;
+        }
         showWholeTabs(this);
         placeInWorkspace(this, sub, area, sub->size() - size(), false);
         m_placedSize = sub->isMaximized() ? QSize() : sub->size();

@@ -42,6 +42,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSqlQuery>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -213,6 +214,7 @@ private slots:
     void loanButtonsByStateAndLevel();
     void loanLinkedFromTheLoanForm_data();
     void loanLinkedFromTheLoanForm();
+    void loansPageHeadsItsColumns();
     void picksTakenOnlyWhileEditing_data();
     void picksTakenOnlyWhileEditing();
     void ownerEllipsis();
@@ -845,6 +847,39 @@ void TestRealEstateForms::loanLinkedFromTheLoanForm()
     QCOMPARE(loans->RecordCount(), 1);
     QCOMPARE(loans->FieldByName(QStringLiteral("VxPersKreditId")).AsInteger(),
              FieldInt(*form->LoanLinkTable(), ZuKrPersKrId));
+}
+
+// The loans of a share, expanded on the loans page, stand under a row of their own captions:
+// the header above names the shares' column only.
+void TestRealEstateForms::loansPageHeadsItsColumns()
+{
+    TFrmVxPersImmobilie *form = openInContainer(VxTestDatabases::SQLite, 1);
+    QVERIFY(form);
+    QTabBar *tabs = form->pgcImmo->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {},
+                      tabs->tabRect(TFrmVxPersImmobilie::PageLoans).center());
+    CMasterDetailView *view = form->grdVxPersImmoKredite;
+    QVERIFY(view->isVisible());
+    QVERIFY(form->OwnerTable()->Locate(PersImmoId, 100));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Right);
+    QTest::qWait(30);
+    const QModelIndex share = view->currentIndex().siblingAtColumn(0);
+    QVERIFY(view->isExpanded(share));
+    QAbstractItemModel *model = view->model();
+    QStringList shown;
+    for (int r = 0; r < model->rowCount(share); ++r) {
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(share); ++c) {
+            const QModelIndex cell = model->index(r, c, share);
+            QVERIFY(view->visualRect(cell).isValid());
+            cells << cell.data().toString();
+        }
+        shown << cells.join(u'|');
+    }
+    QCOMPARE(shown,
+             QStringList({QStringLiteral("Bezeichnung|Bank|Konto|Betrag|Stand"),
+                          QStringLiteral("Baufinanzierung|Postbank|4711|-50.000,00|-50.000,00")}));
 }
 
 void TestRealEstateForms::picksTakenOnlyWhileEditing_data()

@@ -48,6 +48,7 @@ private slots:
     void cancelDiscardsPageChanges_data() { VxTestDatabases::addRows(); }
     void cancelDiscardsPageChanges();
     void evaluationChoice();
+    void contentOfAPageWithoutType();
     void copyFolderWithPages_data() { VxTestDatabases::addRows(); }
     void copyFolderWithPages();
     void pagesTypedIntoGrid_data() { VxTestDatabases::addRows(); }
@@ -146,8 +147,12 @@ void TestAuswMappeDef::gridAndCopyFollowTheFolder()
     QVERIFY(pages().IsEmpty());
     QCOMPARE(pages().State(), CDataSetState::Browse);
     // The first page, created by the value's button, belongs to the folder; without a type
-    // nothing is chosen.
-    m_form->grdBelegungEditButtonClick(valueColumn());
+    // nothing is chosen: the type comes first.
+    {
+        VxMessageBoxAnswer messages(QMessageBox::Ok);
+        m_form->grdBelegungEditButtonClick(valueColumn());
+        QCOMPARE(messages.texts(), QStringList{TFrmVxAuswMappeDef::TypeFirstText});
+    }
     QCOMPARE(pages().State(), CDataSetState::Insert);
     QCOMPARE(FieldInt(pages(), SeiteMappeId), 1);
 
@@ -283,6 +288,29 @@ void TestAuswMappeDef::evaluationChoice()
     folders().Post();
     QCOMPARE(TestFolderPages(m_app->db(), 2).first(),
              QStringLiteral("1|1|6|Vermögenszusammensetzung"));
+}
+
+// The "..." of a new page whose type is not chosen yet says that the type comes first; the
+// page stays as it was for the type to be chosen.
+void TestAuswMappeDef::contentOfAPageWithoutType()
+{
+    open(VxTestDatabases::SQLite);
+    goToFolder(1);
+    VxStartEditing(m_form.get(), m_form->srcVxAuswMappe);
+    CDbGrid *grid = m_form->grdBelegung;
+    grid->setFocus();
+    VxDetailRowKey(Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(pages().State(), CDataSetState::Insert);
+    VxClickGridCell(grid, grid->currentIndex().row(), valueColumn());
+    QVERIFY(grid->EditButtonShown());
+    VxMessageBoxAnswer messages(QMessageBox::Ok);
+    QTest::mouseClick(grid->EditButton(), Qt::LeftButton);
+    QTest::qWait(50);
+    QCOMPARE(messages.texts(), QStringList{TFrmVxAuswMappeDef::TypeFirstText});
+    QCOMPARE(pages().State(), CDataSetState::Insert);
+    QString text;
+    pages().GetValue(text);
+    QCOMPARE(text, QString());
 }
 
 void TestAuswMappeDef::copyFolderWithPages()
