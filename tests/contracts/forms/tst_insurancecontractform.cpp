@@ -6,6 +6,7 @@
 #include "TFrmVxMain.h"
 #include "VxFormFixture.h"
 #include "VxMainWindow.h"
+#include "VxMessageBoxSteps.h"
 #include "VxModalDriver.h"
 #include "VxOwnMariaDbServer.h"
 #include "assets/forms/TFrmVxPersFinanzanlagen.h"
@@ -896,10 +897,7 @@ void TestInsuranceContractForm::refusedSaveKeepsTheInput()
     QStringList messages;
     VxModalDriver driver;
     const auto answer = [&driver, &messages](QMessageBox::StandardButton button) {
-        driver.add("QMessageBox", [&messages, button](QWidget *box) {
-            messages << qobject_cast<QMessageBox *>(box)->text();
-            qobject_cast<QMessageBox *>(box)->button(button)->click();
-        });
+        VxAnswerMessageBox(driver, messages, button);
     };
     answer(QMessageBox::Ok);
     QTest::keyClick(form->txtVersSumme, Qt::Key_S, Qt::ControlModifier);

@@ -4,6 +4,7 @@
 #include "PersonFormFixture.h"
 #include "TFrmVxMain.h"
 #include "VxFormFixture.h"
+#include "VxMessageBoxSteps.h"
 #include "VxModalDriver.h"
 #include "VxOwnMariaDbServer.h"
 #include "VxSqlTestHelpers.h"
@@ -819,10 +820,7 @@ void TestFrmVxPersonKeyboard::saveDuringAnOutageKeepsTheInput()
     QStringList messages;
     VxModalDriver driver;
     const auto answer = [&driver, &messages](QMessageBox::StandardButton button) {
-        driver.add("QMessageBox", [&messages, button](QWidget *box) {
-            messages << qobject_cast<QMessageBox *>(box)->text();
-            qobject_cast<QMessageBox *>(box)->button(button)->click();
-        });
+        VxAnswerMessageBox(driver, messages, button);
     };
     const auto keptInEdit = [&] {
         QCOMPARE(person->State(), CDataSetState::Edit);
