@@ -275,9 +275,16 @@ void VxPersAuswMappeSeite::OpenCursor()
     CDbTable::OpenCursor();
     // The columns allow Null in the database; a page without them is nothing the folder's
     // generation can place or read.
-    for (const QString &name : {SeiteNr, SeiteTypId})
-        if (CField *field = FindField(name))
+    // They are named as the folder definition shows them, also where no form does (a copy).
+    const std::pair<QString, QString> required[] = {{SeiteNr, QStringLiteral("Seite")},
+                                                    {SeiteTypId, QStringLiteral("Typ")}};
+    for (const auto &[name, label] : required) {
+        if (CField *field = FindField(name)) {
             field->SetRequired(true);
+            if (field->DisplayLabel() == field->FieldName())
+                field->SetDisplayLabel(label);
+        }
+    }
 }
 
 void VxPersAuswMappeSeite::AfterInsertHook()

@@ -283,6 +283,14 @@ void TestVxPersAuswMappen::countersByUserKind()
     pages.Append();
     pages.SetFolderId(m_folders->GetId());
     pages.SetNumber(1);
+    // A page needs its type; the message names it as the folder definition shows it.
+    try {
+        pages.Post();
+        QFAIL("a page without type was stored");
+    } catch (const VxError &error) {
+        QCOMPARE(error.message(), QStringLiteral("Das Feld 'Typ' muss einen Wert haben."));
+    }
+    pages.SetTypeId(PageType::PdfFile);
     pages.Post();
 
     const int sys = employee ? 0 : 1;
@@ -319,6 +327,7 @@ void TestVxPersAuswMappen::keysOfBothCountersNeverMeet()
         pages.Append();
         pages.SetFolderId(m_folders->GetId());
         pages.SetNumber(1);
+        pages.SetTypeId(PageType::PdfFile);
         pages.Post();
     }
     QCOMPARE(m_db->value("SELECT COUNT(DISTINCT VxPersAuswMappeId) FROM VxPersAuswMappe").toInt(),
