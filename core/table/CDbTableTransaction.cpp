@@ -5,6 +5,7 @@
 
 #include "CSqlConnection.h"
 #include "VxError.h"
+#include "sql/SqlExec.h"
 #include "table/CDbServerTransaction.h"
 #include "table/CDbTableInstanceMgr.h"
 #include "table/CDbTablePrivate.h"
@@ -225,13 +226,7 @@ QString CDbTable::flaggedGroupsProblem()
             values = driver->BindValues(values);
         QSqlQuery query(connection->Database());
         query.setForwardOnly(true);
-        bool ran = query.prepare(sql);
-        if (ran) {
-            for (const QVariant &value : std::as_const(values))
-                query.addBindValue(value);
-            ran = query.exec();
-        }
-        if (!ran) {
+        if (!ExecSql(query, sql, values)) {
             SqlFailure kind = SqlFailure::Other;
             const QString message =
                 StatementFailureText(*connection, query.lastError(), sql, values, &kind);
