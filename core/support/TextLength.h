@@ -12,3 +12,16 @@ inline qsizetype TextCharacterCount(QStringView text)
             --count;
     return count;
 }
+
+// The number of UTF-16 units the first `characters` characters of the text take, counted as
+// TextCharacterCount counts them: a character outside the basic plane is never split.
+inline qsizetype TextCharacterPrefixSize(QStringView text, qsizetype characters)
+{
+    qsizetype end = 0;
+    for (qsizetype taken = 0; taken < characters && end < text.size(); ++taken)
+        end += text.at(end).isHighSurrogate() && end + 1 < text.size() &&
+                       text.at(end + 1).isLowSurrogate()
+                   ? 2
+                   : 1;
+    return end;
+}

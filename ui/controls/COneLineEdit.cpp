@@ -47,14 +47,7 @@ void COneLineEdit::InsertFromOutside(const QString &text)
     const int length = int(kept + count(line));
     const bool cut = count(line) > room;
     if (cut && held) {
-        // The first `room` characters, one outside the basic plane taking two units.
-        qsizetype end = 0;
-        for (int taken = 0; taken < room && end < line.size(); ++taken)
-            end += line.at(end).isHighSurrogate() && end + 1 < line.size() &&
-                           line.at(end + 1).isLowSurrogate()
-                       ? 2
-                       : 1;
-        line.truncate(end);
+        line.truncate(TextCharacterPrefixSize(line, room));
     } else if (cut) {
         line.truncate(room);
         // A character outside the basic plane is not split.
