@@ -107,7 +107,7 @@ private:
         QString title;
         int sourceColumn = -1;
         bool readOnly = false;
-        RowFormat rowFormat;
+        RowFormat rowFormat = {};
     };
     void Resolve();
     void LabelField(const Column &column) const;
