@@ -369,6 +369,9 @@ void VxPersEASonst::AddCashFlows(int fromYear, int toYear, const QList<int> &gro
             continue;
         if (row.groupId == PensionGroup && m_excludeGroup7)
             continue;
+        if (m_excludeOpenEndedEarnedIncome && !row.to.isValid() &&
+            EarnedIncomeGroups.contains(row.groupId))
+            continue;
         for (int year = fromYear; year <= toYear; ++year) {
             const double amount = toIndexCurrency(EASonstAmounts::GetProRataYearAmount(row, year),
                                                   row.currencyId, QDate(year, 12, 31));
@@ -565,8 +568,11 @@ VxPersAssetsLQ *VxPersEASonst::GetPayoutCashFlows(int fromYear, int toYear)
 void VxPersEASonst::SetCalcOption(int optionId, const Variant &value)
 {
     VxPersAssetBasis::SetCalcOption(optionId, value);
+    const bool on = !Var::isNullOrEmpty(value) && value.toBool();
     if (optionId == OptionExcludeGroup7)
-        m_excludeGroup7 = !Var::isNullOrEmpty(value) && value.toBool();
+        m_excludeGroup7 = on;
+    else if (optionId == OptionExcludeOpenEndedEarnedIncome)
+        m_excludeOpenEndedEarnedIncome = on;
 }
 
 // ---- hooks ----

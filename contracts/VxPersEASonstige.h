@@ -32,6 +32,11 @@ public:
     // SetCalcOption: the option that leaves out the cash flows of group 7 (pensions).
     static constexpr int OptionExcludeGroup7 = 1;
     static constexpr int PensionGroup = 7;
+    // SetCalcOption: the option that leaves out the cash flows of earned-income rows without
+    // a last day. The pension gap takes earned income as the need the pension must replace;
+    // a salary entered without an end would otherwise go on being paid after retirement.
+    static constexpr int OptionExcludeOpenEndedEarnedIncome = 2;
+    static inline const QList<int> EarnedIncomeGroups{1, 2, 3, 4};
     // The interval whose name GetIntervalText answers (yearly).
     static constexpr int YearlyInterval = 5;
     // The income-tax share (percent) of a new row, and of a row whose share is empty.
@@ -46,6 +51,7 @@ public:
     VxWhrg *GetCurrency();
 
     bool ExcludeGroup7() const { return m_excludeGroup7; }
+    bool ExcludeOpenEndedEarnedIncome() const { return m_excludeOpenEndedEarnedIncome; }
 
     int GetId() const;
     int GetTaxPositionId() const;
@@ -84,7 +90,8 @@ public:
     // currency at 31 December, dated on the day and month of the row's first day; income
     // positive, expenses negative with signedExpenses, else with an empty amount. Years of the
     // range outside the row's validity give flows of 0. Rows of group 7 are left out while
-    // ExcludeGroup7 is set; rows whose group row is missing never take part.
+    // ExcludeGroup7 is set, rows of the earned-income groups without a last day while
+    // ExcludeOpenEndedEarnedIncome is set; rows whose group row is missing never take part.
     void AddCashFlows(int fromYear, int toYear, const QList<int> &groupIds, bool currentRowOnly,
                       bool signedExpenses);
     // The total yearly amount (gross or net) of the rows of the groups, each in its own
@@ -155,6 +162,7 @@ private:
     CDbTable *m_group = nullptr; // owned as related tables
     VxWhrg *m_currency = nullptr;
     bool m_excludeGroup7 = false;
+    bool m_excludeOpenEndedEarnedIncome = false;
     int m_indexCurrencyId = 0;
     // VxEASonstGrpArt by group, read once per open of the table (and again for an unknown id).
     QHash<int, int> m_groupKinds;

@@ -394,6 +394,9 @@ void VxPersRentenberechnung::CalcPensionPhase(bool withAssets, bool useKindRates
             if (!asset)
                 continue;
             asset->SetCalcOption(VxPersEASonst::OptionExcludeGroup7, excludePensions);
+            // The earned income is the need of this phase; a salary without an end is not
+            // paid beside the pension. One dated beyond the retirement still counts.
+            asset->SetCalcOption(VxPersEASonst::OptionExcludeOpenEndedEarnedIncome, true);
             if (!asset->Active() || asset->IsEmpty())
                 continue;
             const int kindId = asset->AssetTypeId();

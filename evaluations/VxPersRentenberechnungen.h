@@ -3,6 +3,7 @@
 #include "Money.h"
 #include "Variant.h"
 #include "assets/VxAssetKinds.h"
+#include "contracts/VxPersEASonstige.h"
 #include "evaluations/VxPensionGapCalc.h"
 #include "table/CDbTable.h"
 
@@ -84,7 +85,7 @@ public:
     // The type group whose kinds never count as current assets.
     static constexpr int GroupNotCounted = 3;
     // The income groups taken as earned income, and the group of pensions.
-    static inline const QList<int> IncomeGroups{1, 2, 3, 4};
+    static inline const QList<int> &IncomeGroups = VxPersEASonst::EarnedIncomeGroups;
     static constexpr int PensionGroup = 7;
 
     // The asset classes in the order they are asked.

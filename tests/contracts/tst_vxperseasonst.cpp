@@ -54,6 +54,8 @@ private slots:
     void cashFlows();
     void expensesAndGroup7_data() { VxTestDatabases::addRows(); }
     void expensesAndGroup7();
+    void openEndedEarnedIncome_data();
+    void openEndedEarnedIncome();
     void taxValuesAndContribution_data() { VxTestDatabases::addRows(); }
     void taxValuesAndContribution();
     void taxValueExactToTheCent_data() { VxTestDatabases::addRows(); }
@@ -179,6 +181,71 @@ void TestVxPersEASonst::expensesAndGroup7()
     QCOMPARE(t.SumYearAmounts(2020, {Pensions}, false), 12000.0);
     t.SetCalcOption(VxPersEASonst::OptionExcludeGroup7, false);
     QCOMPARE(t.GetLiquidityAmount(2020, Pensions, false, false), m("12000"));
+}
+
+// Option 2 (the pension phase) leaves out earned income entered without a last day, as a
+// salary is: the pension gap takes it as the need, not as income after retirement. Each row
+// is one income row of 1.000 a month from 2020; its flows over 2037..2038 with the option set.
+void TestVxPersEASonst::openEndedEarnedIncome_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<int>("group");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QStringList>("flowsWithOption");
+    const QStringList paid{"2037-01-01 12000.00", "2038-01-01 12000.00"};
+    const struct
+    {
+        const char *name;
+        int group;
+        QDate to;
+        QStringList flows;
+    } cases[] = {
+        {"salary without end", Earned, QDate(), {}},
+        {"self-employed without end", 2, QDate(), {}},
+        {"farming without end", 4, QDate(), {}},
+        {"side job dated beyond retirement", Earned, QDate(2040, 12, 31), paid},
+        {"side job ending in the first year",
+         3,
+         QDate(2037, 6, 30),
+         {"2037-01-01 5950.68", "2038-01-01 0.00"}},
+        {"rent without end", 6, QDate(), paid},
+        {"other income without end", OtherIncome, QDate(), paid},
+        {"pension without end", Pensions, QDate(), paid},
+    };
+    for (const QString &kind : VxTestDatabases::availableKinds())
+        for (const auto &c : cases)
+            QTest::newRow(qPrintable(QString::fromLatin1(c.name) + u' ' + kind))
+                << kind << c.group << c.to << c.flows;
+}
+
+void TestVxPersEASonst::openEndedEarnedIncome()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(int, group);
+    QFETCH(QDate, to);
+    QFETCH(QStringList, flowsWithOption);
+    m_db = std::make_unique<OtherIncomeTestDatabase>(dbKind);
+    VxPersEASonst t;
+    addEntry(t, {.group = group,
+                 .amount = "1000",
+                 .rate = "0",
+                 .from = QDate(2020, 1, 1),
+                 .to = to,
+                 .netAmount = "700"});
+    VxPersAssetsLQ &list = *t.GetCashFlowList();
+    const QStringList without = flows(*t.GetPayoutCashFlows(2037, 2038));
+    QCOMPARE(without.size(), 2);
+
+    t.SetCalcOption(VxPersEASonst::OptionExcludeOpenEndedEarnedIncome, true);
+    QVERIFY(t.ExcludeOpenEndedEarnedIncome());
+    t.GetPayoutCashFlows(2037, 2038);
+    QCOMPARE(flows(list), flowsWithOption);
+    // The yearly sums the pension gap reads its need from stay.
+    QCOMPARE(t.SumYearAmounts(2037, {group}, false), 12000.0);
+
+    t.SetCalcOption(VxPersEASonst::OptionExcludeOpenEndedEarnedIncome, false);
+    t.GetPayoutCashFlows(2037, 2038);
+    QCOMPARE(flows(list), without);
 }
 
 void TestVxPersEASonst::taxValuesAndContribution()

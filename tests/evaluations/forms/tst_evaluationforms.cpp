@@ -15,6 +15,7 @@
 #include "VxFormFixture.h"
 #include "VxMainWindow.h"
 #include "VxModalDriver.h"
+#include "VxSideBarSteps.h"
 #include "VxTestDatabases.h"
 #include "XlsxReader.h"
 #include "assets/forms/TFrmVxPersAssetBasis.h"
@@ -185,18 +186,6 @@ public:
     QPointer<TFrmVxMain> main;
     QPointer<TFrmVxPerson> person;
 };
-
-// Clicks the item of a side bar as the user does.
-void clickSideBarCaption(CSideBar *bar, const QString &caption)
-{
-    QListWidget *list = bar->List();
-    const QList<QListWidgetItem *> rows = list->findItems(caption, Qt::MatchExactly);
-    QCOMPARE(rows.size(), 1);
-    list->scrollToItem(rows.first());
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(rows.first()).center());
-    QCoreApplication::processEvents();
-}
 
 QPushButton *button(QWidget *window, const QString &text)
 {
@@ -711,7 +700,7 @@ void TestEvaluationForms::personFormLinkEvaluatesItsPerson()
     HouseholdInTheMainWindow app(dbKind);
     QVERIFY(app.person);
     VxMessageBoxAnswer boxes(QMessageBox::Ok);
-    clickSideBarCaption(app.person->sbrPersonLinks, QStringLiteral("Auswertungen"));
+    VxClickSideBarCaption(app.person->sbrPersonLinks, QStringLiteral("Auswertungen"));
     QList<TFrmBase *> choosers;
     app.person->GetChildForms(QStringLiteral("TFrmVxPersAuswertungen"), choosers);
     QCOMPARE(choosers.size(), 1);
@@ -724,7 +713,7 @@ void TestEvaluationForms::personFormLinkEvaluatesItsPerson()
         panel << edit->text();
     QVERIFY2(panel.contains(QStringLiteral("Bernd")), qPrintable(panel.join(u'|')));
 
-    clickSideBarCaption(chooser->sbrAusw, QStringLiteral("Liquidität"));
+    VxClickSideBarCaption(chooser->sbrAusw, QStringLiteral("Liquidität"));
     QVERIFY2(!boxes.shown(), qPrintable(boxes.text()));
     auto *liquidity = qobject_cast<TFrmVxPersAuswBasis *>(chooser->GetVisibleEvaluationForm());
     QVERIFY(liquidity);
@@ -734,7 +723,7 @@ void TestEvaluationForms::personFormLinkEvaluatesItsPerson()
     QCOMPARE(persons->FieldByName(QStringLiteral("VxPersonId")).AsInteger(), 2);
 
     app.main->MdiArea()->setActiveSubWindow(app.person->SubWindow());
-    clickSideBarCaption(app.person->sbrPersonLinks, QStringLiteral("Auswertungen"));
+    VxClickSideBarCaption(app.person->sbrPersonLinks, QStringLiteral("Auswertungen"));
     choosers.clear();
     app.person->GetChildForms(QStringLiteral("TFrmVxPersAuswertungen"), choosers);
     QCOMPARE(choosers.size(), 1);

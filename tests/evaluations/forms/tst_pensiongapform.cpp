@@ -11,6 +11,7 @@
 #include "SourcePrintSheets.h"
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
+#include "VxSideBarSteps.h"
 #include "VxTestDatabases.h"
 #include "XlsxReader.h"
 #include "evaluations/VxPersRentenberechnungen.h"
@@ -18,6 +19,7 @@
 #include "evaluations/forms/TFrmVxPersAuswertungen.h"
 #include "evaluations/forms/TFrmVxPersRentenluecke.h"
 #include "evaluations/forms/TFrmVxPersRentenlueckeZahlungsplan.h"
+#include "persons/VxFieldAccess.h"
 #include "print/CPrintRunner.h"
 #include "support/AppFolders.h"
 
@@ -40,10 +42,11 @@ namespace {
 class GapHousehold : public HouseholdTestDatabase
 {
 public:
-    // Without forecast rates as a new database: the two parameters empty.
+    // Without forecast rates as a new database: the two parameters empty. Without contracts
+    // nobody holds anything yet.
     explicit GapHousehold(const QString &kind, int rights = AuthRight::All,
-                          bool forecastRates = true)
-        : HouseholdTestDatabase(kind, true, {UserDbSchema()})
+                          bool forecastRates = true, bool withContracts = true)
+        : HouseholdTestDatabase(kind, withContracts, {UserDbSchema()})
     {
         RegisterEvaluationsForms();
         SetRightsProvider(std::make_unique<FormsTestRights>(rights));
@@ -122,6 +125,8 @@ private slots:
     void paymentPlanTexts();
     void paymentPlanDialog();
     void chooserAndFolderPage();
+    void openEndedSalaryIsTheNeed_data();
+    void openEndedSalaryIsTheNeed();
 };
 
 // Each row sets the boxes, checks what they enable and runs the gap button; the row must hold
@@ -745,6 +750,108 @@ void TestPensionGapForm::chooserAndFolderPage()
     QVERIFY(QFileInfo(base + QStringLiteral(".pdf")).size() > 0);
     QVERIFY(!QFile::exists(base + QStringLiteral(".xml")));
     QVERIFY(Var::isNullOrEmpty(charts));
+}
+
+// A salary entered without "Gültig bis", as a user enters one, is the need of the pension
+// phase and is not paid beside the pension. Anna alone: her salary of 3.000 gross (2.000 net)
+// a month from 2020 without end, her pension of 1.500 a month from her retirement on
+// 1 May 2037, an other asset worth 25.000, no forecast rates (0 %). Worked by hand, on
+// 13 December 2026:
+//   income now and at retirement 2.000 net a month (no increase), pension 1.500;
+//   assets now and at retirement 25.000 (nothing grows);
+//   pension phase 1 May 2037 .. 1 May 2057, 240 months: pensions 240 x 1.500 = 360.000, the
+//   need 240 x -2.000 = -480.000, with the capital 25.000: a gap of -95.000, saved over the
+//   124 whole months to retirement without interest: -766,13 a month.
+// The salary used to be paid on as well, 36.000 gross on each 1 January 2038 .. 2057: a
+// surplus of 625.000. A side job of 500 a month dated from 2030 to the end of 2039 (no net
+// amount, so no need) still counts: its 1 January 2038 and 2039 bring 12.000.
+void TestPensionGapForm::openEndedSalaryIsTheNeed_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<bool>("sideJob");
+    QTest::addColumn<QString>("gap");
+    QTest::addColumn<QString>("monthly");
+    QTest::addColumn<QStringList>("otherIncome"); // the plan's flows of other income
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        QTest::newRow(qPrintable(QStringLiteral("salary without end, ") + kind))
+            << kind << false << "-95.000,00"
+            << "-766,13" << QStringList{};
+        QTest::newRow(qPrintable(QStringLiteral("with a dated side job, ") + kind))
+            << kind << true << "-83.000,00"
+            << "-669,35" << QStringList{"2038-01-01 6000.00", "2039-01-01 6000.00"};
+    }
+}
+
+void TestPensionGapForm::openEndedSalaryIsTheNeed()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(bool, sideJob);
+    QFETCH(QString, gap);
+    QFETCH(QString, monthly);
+    QFETCH(QStringList, otherIncome);
+    GapHousehold db(dbKind, AuthRight::All, false, false);
+    QStringList rows{
+        "INSERT INTO VxPersEASonst (VxPersEASonstId, VxPersEASonstPersId, VxPersEASonstGrpId, "
+        "VxPersEASonstBez, VxPersEASonstBetrag, VxPersEASonstBetragNetto, "
+        "VxPersEASonstBetragAnz, VxPersEASonstVeraenderung, VxPersEASonstVeraenderungNetto, "
+        "VxPersEASonstVon) VALUES (16, 1, 1, 'Gehalt', 3000, 2000, 12, 0, 0, '2020-01-01')",
+        "INSERT INTO VxPersEASonst (VxPersEASonstId, VxPersEASonstPersId, VxPersEASonstGrpId, "
+        "VxPersEASonstBez, VxPersEASonstBetrag, VxPersEASonstBetragAnz, "
+        "VxPersEASonstVeraenderung, VxPersEASonstVon) VALUES (19, 1, 7, 'Rente', 1500, 12, 0, "
+        "'2037-05-01')",
+        "INSERT INTO VxPersSonstAnlage (VxPersSonstAnlId, VxPersSonstAnlPersId, "
+        "VxPersSonstAnlBez, VxPersSonstAnlWert) VALUES (18, 1, 'Oldtimer', 25000)"};
+    if (sideJob)
+        rows << "INSERT INTO VxPersEASonst (VxPersEASonstId, VxPersEASonstPersId, "
+                "VxPersEASonstGrpId, VxPersEASonstBez, VxPersEASonstBetrag, "
+                "VxPersEASonstBetragAnz, VxPersEASonstVeraenderung, VxPersEASonstVon, "
+                "VxPersEASonstBis) VALUES (21, 1, 2, 'Nebentätigkeit', 500, 12, 0, "
+                "'2030-01-01', '2039-12-31')";
+    QVERIFY(db.exec(rows));
+    const CFixedClock clock(morning());
+
+    // "Auswertungen" on Anna, "Rentenlücke ermitteln", each step's "Berechnen" in turn with
+    // the boxes as they come.
+    TFrmVxPersAuswertungen chooser;
+    chooser.show();
+    chooser.PersonTable()->Reopen();
+    QVERIFY(chooser.PersonTable()->Locate(QStringLiteral("VxPersonId"), 1));
+    VxClickSideBarCaption(chooser.sbrAusw, QStringLiteral("Rentenlücke ermitteln"));
+    auto *form = qobject_cast<Form *>(chooser.GetVisibleEvaluationForm());
+    QVERIFY(form);
+    QVERIFY(form->chkFinanzanlagen->isChecked());
+    QVERIFY(form->chkRentenAusschliessen->isChecked());
+    QCOMPARE(form->txtEinkommenAkt->text(), QStringLiteral("2.000,00"));
+    QCOMPARE(form->txtRente->text(), QStringLiteral("1.500,00"));
+    VxMessageBoxAnswer answer(QMessageBox::Ok);
+    for (QPushButton *step : {form->cmdEinkommen, form->cmdVermoegen, form->cmdVermoegenEintritt,
+                              form->cmdRenteLuecke}) {
+        QCOMPARE(step->text(), QStringLiteral("Berechnen"));
+        QTest::mouseClick(step, Qt::LeftButton);
+    }
+    QVERIFY2(!answer.shown(), qPrintable(answer.text()));
+    QCOMPARE(form->txtEinkommen->text(), QStringLiteral("2.000,00"));
+    QCOMPARE(form->txtVermoegenEintrittRente->text(), QStringLiteral("25.000,00"));
+    QCOMPARE(form->txtLuecke->text(), gap);
+    QCOMPARE(form->txtLueckeMtl->text(), monthly);
+
+    // The payment plan: the pensions and the need month by month, the capital, and of other
+    // income only the dated side job.
+    CDbTable &plan = *form->Calculation()->GetCapitalAfterPension();
+    QStringList flows;
+    int pensions = 0;
+    int needs = 0;
+    for (plan.First(); !plan.Eof(); plan.Next()) {
+        const QString kind = FieldText(plan, Calc::PlanBetDesc);
+        if (FieldInt(plan, Calc::PlanBetTyp) == 10)
+            flows << FieldDate(plan, Calc::PlanDatum).toString(Qt::ISODate) + u' ' +
+                         FieldMoney(plan, Calc::PlanBetrag).toString(2);
+        pensions += kind == QStringLiteral("Rente") ? 1 : 0;
+        needs += kind == QStringLiteral("Bedarf") ? 1 : 0;
+    }
+    QCOMPARE(flows, otherIncome);
+    QCOMPARE(pensions, 240);
+    QCOMPARE(needs, 240);
 }
 
 QTEST_MAIN(TestPensionGapForm)
