@@ -279,7 +279,7 @@ void VxImmobilie::ComputeDepreciation()
     markOwnersTaxYears(marked);
 }
 
-void VxImmobilie::GenerateIncomeExpenses()
+QList<int> VxImmobilie::GenerateIncomeExpenses()
 {
     VxImmoEinnahmeAusgabe &rows = *GetIncomeExpenses();
     // Every year as the generation leaves it: the depreciation, then rent and costs of each
@@ -299,11 +299,16 @@ void VxImmobilie::GenerateIncomeExpenses()
     const int kind = params.FieldIndex(ParamArt);
     const int value = params.FieldIndex(ParamWert);
     const int growth = params.FieldIndex(ParamStgrg);
+    QList<int> leftOut;
     for (int row = 0; row < params.RecordCount(); ++row) {
         const bool rent = intOf(params.RecordValue(row, kind)) == Rent;
-        const auto values = ImmoAfa::GrowByYears(
-            intOf(params.RecordValue(row, from)), intOf(params.RecordValue(row, to)),
-            doubleOf(params.RecordValue(row, value)), doubleOf(params.RecordValue(row, growth)));
+        const int fromYear = intOf(params.RecordValue(row, from));
+        const int toYear = intOf(params.RecordValue(row, to));
+        if (fromYear <= 0 || toYear <= 0)
+            leftOut << row;
+        const auto values =
+            ImmoAfa::GrowByYears(fromYear, toYear, doubleOf(params.RecordValue(row, value)),
+                                 doubleOf(params.RecordValue(row, growth)));
         for (const auto &[year, amount] : values)
             (rent ? years[year].rent : years[year].costs) =
                 Var::fromMoney(RoundToMoney(amount, Money::Places));
@@ -327,6 +332,7 @@ void VxImmobilie::GenerateIncomeExpenses()
     }
     batch.Write();
     markOwnersTaxYears(marked);
+    return leftOut;
 }
 
 void VxImmobilie::GetYearRange(int &firstYear, int &lastYear)

@@ -59,7 +59,9 @@ public:
 
     // Rebuilds every yearly row of the current object: deletes them, computes the
     // depreciation, then writes rent and costs from the parameter rows (one batch of rows).
-    void GenerateIncomeExpenses();
+    // Answers the record numbers of the parameter rows that gave nothing because their first
+    // or last year is not above 0, so that the user hears of them.
+    QList<int> GenerateIncomeExpenses();
     // Writes the depreciation column of the current object's yearly rows: first 0 in every
     // row, then the amount of each year the scenario touches (rounded once to the cent).
     void ComputeDepreciation();

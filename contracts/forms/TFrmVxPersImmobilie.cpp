@@ -867,9 +867,43 @@ void TFrmVxPersImmobilie::cmdImmoEAAktClick()
         return;
     if (m_params->Active() && m_params->IsEditing())
         m_params->Post();
-    m_object->GenerateIncomeExpenses();
+    const QList<int> leftOut = m_object->GenerateIncomeExpenses();
     m_years->SortLocally(EAJahr);
     m_years->First();
+    if (leftOut.isEmpty())
+        return;
+    // An open-ended rent gives no yearly row, and then no rent in any evaluation: say which
+    // rows were left out rather than let the click pass in silence.
+    QStringList rows;
+    for (int row : leftOut)
+        rows << ParamRowDescription(row);
+    QMessageBox::information(
+        this, QGuiApplication::applicationDisplayName(),
+        (rows.size() == 1 ? ParamLeftOutText : ParamsLeftOutText).arg(rows.join(u'\n')),
+        QMessageBox::Ok);
+}
+
+QString TFrmVxPersImmobilie::ParamRowDescription(int row) const
+{
+    const auto value = [&](const QString &column) {
+        const int field = m_params->FieldIndex(column);
+        return field >= 0 ? m_params->RecordValue(row, field) : Var::null();
+    };
+    const auto year = [&](const QString &column) {
+        const Variant v = value(column);
+        const qint64 number = Var::isNullOrEmpty(v) ? 0 : Var::toInt64(v);
+        return number > 0 ? QString::number(number) : QStringLiteral("leer");
+    };
+    const Variant kind = value(ParamArt);
+    const Variant kindName =
+        Var::isNullOrEmpty(kind) ? Var::null() : m_eaKinds->Lookup(EAArtId, kind, EAArtBez);
+    const Variant amount = value(ParamWert);
+    const QString named = Var::isNullOrEmpty(kindName) ? QString() : kindName.toString();
+    return ParamRowText.arg(named.isEmpty() ? QStringLiteral("Art leer") : u'„' + named + u'“',
+                            year(ParamVon), year(ParamBis),
+                            Var::isNullOrEmpty(amount)
+                                ? QStringLiteral("leer")
+                                : CField::FormatNumber(amount, QStringLiteral("#,##0.00")));
 }
 
 void TFrmVxPersImmobilie::takePick(CDbTable *picked, const QString &key, CDbTable *list,

@@ -55,6 +55,14 @@ public:
     static inline const QString LoanQuestion =
         QStringLiteral("Soll das Darlehen mit der Bezeichnung %1 der aktuellen "
                        "Immobilienbeteiligung zugeteilt werden?");
+    // "Generieren / Aktualisieren" with parameter rows that lack a year: one line per row.
+    static inline const QString ParamLeftOutText =
+        QStringLiteral("Aus dieser Parameterzeile wurde nichts generiert, denn sie braucht "
+                       "„Von“ und „Bis“:\n%1");
+    static inline const QString ParamsLeftOutText =
+        QStringLiteral("Aus diesen Parameterzeilen wurde nichts generiert, denn sie brauchen "
+                       "„Von“ und „Bis“:\n%1");
+    static inline const QString ParamRowText = QStringLiteral("%1, Von %2, Bis %3, Wert %4");
 
     explicit TFrmVxPersImmobilie(QWidget *owner = nullptr);
     ~TFrmVxPersImmobilie() override;
@@ -130,6 +138,8 @@ public:
     void tbtnKreditZufuegenClick();
     void tbtnKreditAnzClick();
     void cmdImmoEAAktClick();
+    // The line of the two texts above naming the parameter row (its record number).
+    QString ParamRowDescription(int row) const;
 
     void ShowLoans();
     // The loan links of every loaded share: IN (their ids), or = 0 without shares; reopened.

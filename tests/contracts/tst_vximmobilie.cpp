@@ -49,7 +49,14 @@ void TestVxImmobilie::generation()
     addParam(object, 2013, 2014, Costs, "0");
     addParam(object, 0, 2014, Rent, "700");
     addParam(object, 2015, -1, Rent, "700");
-    object.GenerateIncomeExpenses();
+    // The rows without a first or last year are answered, for the form to name them.
+    const QList<int> leftOut = object.GenerateIncomeExpenses();
+    VxImmoEAParam &params = *object.GetIncomeExpenseParams();
+    QStringList named;
+    for (int row : leftOut)
+        named << params.RecordValue(row, params.FieldIndex(ParamVon)).toString() + u'-' +
+                     params.RecordValue(row, params.FieldIndex(ParamBis)).toString();
+    QCOMPARE(named, (QStringList{"0-2014", "2015--1"}));
     QVERIFY(!object.GetIncomeExpenses()->InternalRowUpdate());
     QCOMPARE(m_db->yearRows(id), (QStringList{"2010 1000.00 - 60.00", "2011 1020.00 500.00 120.00",
                                               "2012 1500.00 500.00 60.00"}));

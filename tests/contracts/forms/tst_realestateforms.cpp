@@ -3,8 +3,10 @@
 #include "CDbGrid.h"
 #include "CDbLookupComboBox.h"
 #include "TFrmVxMain.h"
+#include "VxDetailRowSteps.h"
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
+#include "VxSideBarSteps.h"
 #include "assets/AssetsSchema.h"
 #include "assets/LoansSchema.h"
 #include "assets/VxPersKredit.h"
@@ -210,6 +212,8 @@ private slots:
     void generatingForANewObject();
     void generatingTypedInGrid_data() { VxTestDatabases::addRows(); }
     void generatingTypedInGrid();
+    void openEndedRentIsNamed_data() { VxTestDatabases::addRows(); }
+    void openEndedRentIsNamed();
     void loanButtonsByStateAndLevel_data();
     void loanButtonsByStateAndLevel();
     void loanLinkedFromTheLoanForm_data();
@@ -741,6 +745,88 @@ void TestRealEstateForms::generatingTypedInGrid()
              1);
     QCOMPARE(m_app->count(EATable, QStringLiteral("VxImmoEAImmoId = 10 AND VxImmoEAJahr = 2023 "
                                                   "AND VxImmoEAMiete = 12734.5")),
+             1);
+}
+
+// An open-ended rent as a user enters it into a new object of Bauer (who has none): the
+// container, "Immobilien", "Neu", the page "Einnahmen/Ausgaben", a parameter row Von 2026,
+// Art "Miete", Wert 9.600, Erhöhung 2 and "Bis" left empty. "Generieren / Aktualisieren"
+// generates nothing from it and says which row needs "Von" and "Bis" (it used to say nothing,
+// also at the second click); with "Bis" 2036 the eleven years come, and the save stores them.
+void TestRealEstateForms::openEndedRentIsNamed()
+{
+    QFETCH(QString, dbKind);
+    m_app = std::make_unique<RealEstateFormsFixture>(dbKind);
+    auto *container = new TFrmVxPersFinanzanlagen;
+    m_container = container;
+    container->SetRightsApplied(true);
+    container->show();
+    container->PersonTable()->Reopen();
+    QVERIFY(container->PersonTable()->Locate(QStringLiteral("VxPersonId"), 3));
+    VxClickSideBarCaption(container->sbrAssets, QStringLiteral("Immobilien"));
+    auto *form = qobject_cast<TFrmVxPersImmobilie *>(container->VisibleForm());
+    QVERIFY(form);
+    const auto action = [container](const QString &text) -> CDbToolButton * {
+        for (CDbToolButton *button : container->ActionButtons())
+            if (button->text() == text)
+                return button;
+        return nullptr;
+    };
+    container->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(container));
+    QTest::mouseClick(action(QStringLiteral("Neu")), Qt::LeftButton);
+    VxImmobilie *objects = form->ObjectTable();
+    QCOMPARE(objects->State(), CDataSetState::Insert);
+    VxRetype(form->txtBez, QStringLiteral("Mietshaus"));
+    QTabBar *tabs = form->pgcImmo->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {},
+                      tabs->tabRect(TFrmVxPersImmobilie::PageIncomeExpenses).center());
+    QCOMPARE(form->pgcImmo->currentIndex(), int(TFrmVxPersImmobilie::PageIncomeExpenses));
+
+    CDbGrid *grid = form->grdImmoEAParam;
+    grid->setFocus();
+    VxDetailRowKey(Qt::Key_N, Qt::ControlModifier);
+    VxImmoEAParam *params = form->ParamTable();
+    QCOMPARE(params->State(), CDataSetState::Insert);
+    VxTypeIntoCell(grid, 0, QStringLiteral("2026"));
+    VxChooseInCell(grid, 2, QStringLiteral("Miete"));
+    VxTypeIntoCell(grid, 3, QStringLiteral("9600"));
+    VxTypeIntoCell(grid, 4, QStringLiteral("2"));
+
+    const QString named = TFrmVxPersImmobilie::ParamLeftOutText.arg(
+        QStringLiteral("„Miete“, Von 2026, Bis leer, Wert 9.600,00"));
+    for (int click = 0; click < 2; ++click) {
+        VxMessageBoxAnswer answer(QMessageBox::Ok);
+        QTest::mouseClick(form->cmdImmoEAAkt, Qt::LeftButton);
+        QTRY_COMPARE(answer.texts(), QStringList{named});
+        QCOMPARE(form->YearTable()->RecordCount(), 0);
+        QCOMPARE(params->RecordCount(), 1);
+    }
+
+    // Back from the message, "Bis" 2036 typed into the row.
+    container->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(container));
+    VxClickGridCell(grid, 0, 1);
+    VxTypeIntoCell(grid, 1, QStringLiteral("2036"));
+    {
+        VxMessageBoxAnswer answer(QMessageBox::Ok);
+        QTest::mouseClick(form->cmdImmoEAAkt, Qt::LeftButton);
+        QCOMPARE(form->YearTable()->RecordCount(), 11);
+        QCOMPARE(form->grdImmoEA->model()->index(0, 0).data().toString(), QStringLiteral("2026"));
+        QTest::mouseClick(action(QStringLiteral("Speichern")), Qt::LeftButton);
+        QCOMPARE(answer.texts(), QStringList());
+    }
+    QCOMPARE(objects->State(), CDataSetState::Browse);
+    const int id = objects->GetId();
+    QCOMPARE(m_app->count(EATable, QStringLiteral("VxImmoEAImmoId = %1").arg(id)), 11);
+    // 9.600 grown by 2 % a year: 11.702,35 in 2036.
+    QCOMPARE(m_app->count(EATable, QStringLiteral("VxImmoEAImmoId = %1 AND VxImmoEAJahr = 2026 "
+                                                  "AND VxImmoEAMiete = 9600")
+                                       .arg(id)),
+             1);
+    QCOMPARE(m_app->count(EATable, QStringLiteral("VxImmoEAImmoId = %1 AND VxImmoEAJahr = 2036 "
+                                                  "AND VxImmoEAMiete = 11702.35")
+                                       .arg(id)),
              1);
 }
 
