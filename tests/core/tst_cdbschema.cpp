@@ -3,6 +3,7 @@
 #include "VxError.h"
 #include "VxGoldenFile.h"
 #include "VxTestAppDatabase.h"
+#include "VxTestConnection.h"
 #include "VxTestDatabases.h"
 #include "sql/CDbSchema.h"
 #include "sql/CDriverInfo.h"
@@ -164,12 +165,6 @@ QVariant scalar(const QSqlDatabase &db, const QString &sql)
     if (!q.exec(sql) || !q.next())
         return QVariant();
     return q.value(0);
-}
-
-std::unique_ptr<CDriverInfo> dialectOf(const VxTestDb &db)
-{
-    return CreateDriverInfo(nullptr,
-                            db.isMariaDb() ? QStringLiteral("MySQL") : QStringLiteral("SQLite"));
 }
 
 // Tables and views with their columns, to see that a repeated installation leaves the
@@ -394,8 +389,8 @@ void TestCDbSchema::installFresh()
 {
     QFETCH(QString, dbKind);
     VxTestDb db(dbKind);
-    auto dialect = dialectOf(db);
-    CSchemaInstaller installer(db.db(), *dialect);
+    VxTestConnection connection(db);
+    CSchemaInstaller installer(connection.connection(), connection.driver());
     QCOMPARE(installer.InstalledVersion(QStringLiteral("Demo")), 0);
 
     installer.Install(demoSchema(2));
@@ -424,7 +419,7 @@ void TestCDbSchema::installFresh()
 
     // Installing again finds everything in place and changes nothing.
     const QStringList before = catalogue(db.db());
-    CSchemaInstaller again(db.db(), *dialect);
+    CSchemaInstaller again(connection.connection(), connection.driver());
     again.Install(demoSchema(2));
     QVERIFY(again.ExecutedStatements().isEmpty());
     QCOMPARE(catalogue(db.db()), before);
@@ -435,8 +430,8 @@ void TestCDbSchema::upgradeAddsWhatIsNew()
 {
     QFETCH(QString, dbKind);
     VxTestDb db(dbKind);
-    auto dialect = dialectOf(db);
-    CSchemaInstaller installer(db.db(), *dialect);
+    VxTestConnection connection(db);
+    CSchemaInstaller installer(connection.connection(), connection.driver());
     installer.Install(demoSchema(1));
     QCOMPARE(installer.InstalledVersion(QStringLiteral("Demo")), 1);
     QVERIFY(!columnsOf(db.db(), QStringLiteral("VxDemoKunde")).contains("VxDemoKundeEmail"));
@@ -447,12 +442,11 @@ void TestCDbSchema::upgradeAddsWhatIsNew()
     }
 
     int stepRuns = 0;
-    const auto step = [&](QSqlDatabase &stepDb, const CDriverInfo &) {
+    const auto step = [&](CSqlConnection &stepConnection, const CDriverInfo &) {
         ++stepRuns;
         // Runs after the version's columns exist.
-        QSqlQuery q(stepDb);
-        if (!q.exec("UPDATE VxDemoKunde SET VxDemoKundeStatus = 0 WHERE VxDemoKundeAktiv = 0"))
-            throw VxError(q.lastError().text());
+        stepConnection.Run("UPDATE VxDemoKunde SET VxDemoKundeStatus = 0 "
+                           "WHERE VxDemoKundeAktiv = 0");
     };
     installer.Install(demoSchema(2, step));
     QCOMPARE(stepRuns, 1);
@@ -463,7 +457,7 @@ void TestCDbSchema::upgradeAddsWhatIsNew()
 
     // The upgraded database looks like a fresh one.
     VxTestDb fresh(dbKind);
-    CSchemaInstaller(fresh.db(), *dialect).Install(demoSchema(2));
+    VxTestConnection(fresh).install(demoSchema(2));
     QCOMPARE(catalogue(db.db()), catalogue(fresh.db()));
 
     installer.Install(demoSchema(2, step));
@@ -475,16 +469,16 @@ void TestCDbSchema::failedUpgradeCanBeFinished()
 {
     QFETCH(QString, dbKind);
     VxTestDb db(dbKind);
-    auto dialect = dialectOf(db);
-    CSchemaInstaller installer(db.db(), *dialect);
+    VxTestConnection connection(db);
+    CSchemaInstaller installer(connection.connection(), connection.driver());
     installer.Install(demoSchema(1));
 
-    const auto failing = [](QSqlDatabase &, const CDriverInfo &) {
+    const auto failing = [](CSqlConnection &, const CDriverInfo &) {
         throw VxError(QStringLiteral("Umbau abgebrochen"));
     };
     QVERIFY_THROWS_EXCEPTION(VxError, installer.Install(demoSchema(2, failing)));
     QCOMPARE(installer.InstalledVersion(QStringLiteral("Demo")), 1);
-    if (dialect->SupportsTransactionalDdl()) { // rolled back as a whole, views included
+    if (connection.driver().SupportsTransactionalDdl()) { // rolled back as a whole, views included
         QVERIFY(!columnsOf(db.db(), QStringLiteral("VxDemoKunde")).contains("VxDemoKundeEmail"));
         QCOMPARE(columnsOf(db.db(), "VxVwDemoSaldo").size(), 3);
     }
@@ -493,7 +487,7 @@ void TestCDbSchema::failedUpgradeCanBeFinished()
     installer.Install(demoSchema(2));
     QCOMPARE(installer.InstalledVersion(QStringLiteral("Demo")), 2);
     VxTestDb fresh(dbKind);
-    CSchemaInstaller(fresh.db(), *dialect).Install(demoSchema(2));
+    VxTestConnection(fresh).install(demoSchema(2));
     QCOMPARE(catalogue(db.db()), catalogue(fresh.db()));
 }
 
@@ -501,8 +495,8 @@ void TestCDbSchema::newerDatabaseIsRefused()
 {
     QFETCH(QString, dbKind);
     VxTestDb db(dbKind);
-    auto dialect = dialectOf(db);
-    CSchemaInstaller installer(db.db(), *dialect);
+    VxTestConnection connection(db);
+    CSchemaInstaller installer(connection.connection(), connection.driver());
     installer.Install(demoSchema(2));
     const QStringList before = catalogue(db.db());
     try {
@@ -538,8 +532,8 @@ void TestCDbSchema::registeredModulesInOrder()
 
     for (const QString &kind : VxTestDatabases::availableKinds()) {
         VxTestDb db(kind);
-        auto dialect = dialectOf(db);
-        CSchemaInstaller installer(db.db(), *dialect);
+        VxTestConnection connection(db);
+        CSchemaInstaller installer(connection.connection(), connection.driver());
         installer.InstallRegistered();
         QCOMPARE(installer.InstalledVersion(QStringLiteral("Demo")), 2);
         QCOMPARE(installer.InstalledVersion(QStringLiteral("DemoExtra")), 1);
@@ -599,8 +593,8 @@ void TestCDbSchema::seedRowsOnCreateAndUpgrade()
 {
     QFETCH(QString, dbKind);
     VxTestDb db(dbKind);
-    auto dialect = dialectOf(db);
-    CSchemaInstaller(db.db(), *dialect).Install(seededSchema(1));
+    VxTestConnection connection(db);
+    connection.install(seededSchema(1));
     QCOMPARE(seedTexts(db.db()), QStringList({"1=privat", "2=geschäftlich"}));
     QCOMPARE(scalar(db.db(), "SELECT COUNT(*) FROM VxSeedZeichen").toInt(), 6);
     QSqlQuery q(db.db());
@@ -615,13 +609,13 @@ void TestCDbSchema::seedRowsOnCreateAndUpgrade()
     QVERIFY(q.exec("UPDATE VxSeedArt SET VxSeedArtBez = 'Privatadresse' WHERE VxSeedArtId = 1"));
     QVERIFY(q.exec("DELETE FROM VxSeedArt WHERE VxSeedArtId = 2"));
     q.finish();
-    CSchemaInstaller(db.db(), *dialect).Install(seededSchema(2));
+    connection.install(seededSchema(2));
     QCOMPARE(seedTexts(db.db()), QStringList({"1=Privatadresse", "2=geschäftlich", "3=sonstig"}));
     QCOMPARE(scalar(db.db(), "SELECT COUNT(*) FROM VxSeedZeichen").toInt(), 6);
 
     // Without a new version nothing is touched.
     QVERIFY(QSqlQuery(db.db()).exec("DELETE FROM VxSeedArt WHERE VxSeedArtId = 3"));
-    CSchemaInstaller(db.db(), *dialect).Install(seededSchema(2));
+    connection.install(seededSchema(2));
     QCOMPARE(seedTexts(db.db()).size(), 2);
 }
 
@@ -631,8 +625,8 @@ void TestCDbSchema::frameworkSeedRows()
 {
     QFETCH(QString, dbKind);
     VxTestDb db(dbKind);
-    auto dialect = dialectOf(db);
-    CSchemaInstaller(db.db(), *dialect).Install(CoreDbSchema());
+    VxTestConnection connection(db);
+    connection.install(CoreDbSchema());
     QCOMPARE(scalar(db.db(), "SELECT BsTFDesc FROM BsTrueFalse WHERE BsTFId = 0").toString(),
              QStringLiteral("Nein"));
     QCOMPARE(scalar(db.db(), "SELECT BsTFDesc FROM BsTrueFalse WHERE BsTFId = 1").toString(),
@@ -694,8 +688,8 @@ void TestCDbSchema::viewsFollowTheUpgrade()
 {
     QFETCH(QString, dbKind);
     VxTestDb db(dbKind);
-    auto dialect = dialectOf(db);
-    CSchemaInstaller installer(db.db(), *dialect);
+    VxTestConnection connection(db);
+    CSchemaInstaller installer(connection.connection(), connection.driver());
     installer.Install(demoSchema(1));
     insertDemoRows(db.db());
     QCOMPARE(columnsOf(db.db(), "VxVwDemoSaldo"), QStringList({"KundeId", "Name", "Betrag"}));
@@ -727,7 +721,7 @@ void TestCDbSchema::viewsFollowTheUpgrade()
     installer.Install(demoSchema(2));
     QVERIFY(installer.ExecutedStatements().isEmpty());
     VxTestDb fresh(dbKind);
-    CSchemaInstaller(fresh.db(), *dialect).Install(demoSchema(2));
+    VxTestConnection(fresh).install(demoSchema(2));
     QCOMPARE(catalogue(db.db()), catalogue(fresh.db()));
 
     // A later module reads the first one's view.
@@ -761,14 +755,14 @@ void TestCDbSchema::existingViewIsReplaced()
 {
     QFETCH(QString, dbKind);
     VxTestDb db(dbKind);
-    auto dialect = dialectOf(db);
     QVERIFY(QSqlQuery(db.db()).exec("CREATE VIEW VxVwDemoSaldo AS SELECT 1 AS Alt"));
-    CSchemaInstaller installer(db.db(), *dialect);
+    VxTestConnection connection(db);
+    CSchemaInstaller installer(connection.connection(), connection.driver());
     installer.Install(demoSchema(2));
     QCOMPARE(columnsOf(db.db(), "VxVwDemoSaldo"),
              QStringList({"KundeId", "Name", "Betrag", "Status"}));
     VxTestDb fresh(dbKind);
-    CSchemaInstaller(fresh.db(), *dialect).Install(demoSchema(2));
+    VxTestConnection(fresh).install(demoSchema(2));
     QCOMPARE(catalogue(db.db()), catalogue(fresh.db()));
 }
 
