@@ -1,6 +1,8 @@
 // Schema descriptions: the DDL per dialect against golden files, the checks of faulty
 // descriptions, and installing and upgrading on SQLite and MariaDB.
+#include "CSqlConnection.h"
 #include "VxError.h"
+#include "VxErrorText.h"
 #include "VxGoldenFile.h"
 #include "VxTestAppDatabase.h"
 #include "VxTestConnection.h"
@@ -16,8 +18,11 @@
 #include <QRegularExpression>
 #include <QSqlRecord>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -233,6 +238,7 @@ private slots:
     void existingViewIsReplaced();
     void tableObjectReadsView_data() { VxTestDatabases::addRows(); }
     void tableObjectReadsView();
+    void sessionLostWhileWaitingForTheLock();
 };
 
 void TestCDbSchema::golden_data()
@@ -793,6 +799,52 @@ void TestCDbSchema::tableObjectReadsView()
     months->Reopen();
     QCOMPARE(months->RecordCount(), 2);
     QCOMPARE(months->FieldByName("Summe").DataType(), CFieldType::Bcd);
+}
+
+// Another program holds the schema lock, and the installation's session is lost while it waits
+// for it (a server restart during a login): the loss is told as a lost connection, not as a
+// fault of the module's tables, and the next installation runs on a new session.
+void TestCDbSchema::sessionLostWhileWaitingForTheLock()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("only MariaDB waits for a lock of another program");
+    VxTestDb db(VxTestDatabases::MariaDB);
+    VxTestConnection connection(db);
+    CSchemaInstaller installer(connection.connection(), connection.driver());
+    const qint64 session = connection.value("SELECT CONNECTION_ID()").toLongLong();
+    QSqlDatabase other = db.openSecondConnection(QStringLiteral("schemalock"));
+    const QString lock = QStringLiteral("CONCAT('VexaroSchema.', DATABASE())");
+    QCOMPARE(VxQueryValue(other, "SELECT GET_LOCK(" + lock + ", 0)").toInt(), 1);
+
+    // Killed from a connection of its own thread once the server shows it waiting.
+    std::atomic<bool> killed = false;
+    std::thread killer([&db, session, &killed] {
+        const QString name = db.connectionName() + QStringLiteral("_schemakiller");
+        {
+            QSqlDatabase admin = db.openSecondConnection(QStringLiteral("schemakiller"));
+            QSqlQuery q(admin);
+            const QString waiting = QStringLiteral("SELECT COUNT(*) FROM "
+                                                   "information_schema.PROCESSLIST WHERE ID = "
+                                                   "%1 AND STATE = 'User lock'")
+                                        .arg(session);
+            for (int i = 0; i < 3000 && !killed; ++i) {
+                if (q.exec(waiting) && q.next() && q.value(0).toInt() == 1)
+                    killed = q.exec(QStringLiteral("KILL %1").arg(session));
+                else
+                    QThread::msleep(10);
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+    const QString message = VxErrorText([&] { installer.Install(demoSchema(1)); });
+    killer.join();
+    QVERIFY(killed);
+    QCOMPARE(message, CSqlConnection::SessionLostMessage());
+    QVERIFY(connection.connection().SessionLost());
+
+    QCOMPARE(VxQueryValue(other, "SELECT RELEASE_LOCK(" + lock + ")").toInt(), 1);
+    installer.Install(demoSchema(1));
+    QCOMPARE(installer.InstalledVersion(QStringLiteral("Demo")), 1);
 }
 
 QTEST_GUILESS_MAIN(TestCDbSchema)
