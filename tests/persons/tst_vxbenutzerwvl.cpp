@@ -516,8 +516,8 @@ void TestVxBenutzerWVL::doneDatesReadAfterALostSession()
     table.BuildOccurrenceLists(d("2024-03-01"), d("2024-04-01"));
     QCOMPARE(table.GetDoneList()->RecordCount(), 1);
 
-    // Cut right after the intervals are read: the done dates are the next statement.
-    cutter.cutAfter("FROM VxIntervall");
+    // Cut right after the intervals' rows are read: the done dates are the next statement.
+    cutter.cutAfter("VxIntervall.VxIntervallAnzMon as VxIntervallAnzMon");
     QCOMPARE(VxErrorText([&] { table.BuildOccurrenceLists(d("2024-03-01"), d("2024-04-01")); }),
              CSqlConnection::SessionLostMessage());
     QCOMPARE(cutter.cuts(), 1);
