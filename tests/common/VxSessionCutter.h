@@ -78,8 +78,8 @@ private:
     enum class State { Passing, Prepared, Ran };
     struct Pair
     {
-        int client;
-        int server;
+        int client = -1;
+        int server = -1;
         QByteArray pending; // what the client sent that is not a whole packet yet
         State state = State::Passing;
         bool preparing = false; // the server's next answer names a prepared statement
@@ -213,7 +213,10 @@ private:
                 ::close(server);
             return;
         }
-        m_pairs.push_back({client, server});
+        Pair pair;
+        pair.client = client;
+        pair.server = server;
+        m_pairs.push_back(std::move(pair));
     }
 
     QTemporaryDir m_dir;

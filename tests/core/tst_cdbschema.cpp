@@ -4,6 +4,8 @@
 #include "VxError.h"
 #include "VxErrorText.h"
 #include "VxGoldenFile.h"
+#include "VxOwnMariaDbServer.h"
+#include "VxScopedEnv.h"
 #include "VxTestAppDatabase.h"
 #include "VxTestConnection.h"
 #include "VxTestDatabases.h"
@@ -239,6 +241,10 @@ private slots:
     void tableObjectReadsView_data() { VxTestDatabases::addRows(); }
     void tableObjectReadsView();
     void sessionLostWhileWaitingForTheLock();
+    void serverStoppedDuringTheInstallation();
+
+private:
+    std::unique_ptr<VxOwnMariaDbServer> m_server;
 };
 
 void TestCDbSchema::golden_data()
@@ -845,6 +851,35 @@ void TestCDbSchema::sessionLostWhileWaitingForTheLock()
     QCOMPARE(VxQueryValue(other, "SELECT RELEASE_LOCK(" + lock + ")").toInt(), 1);
     installer.Install(demoSchema(1));
     QCOMPARE(installer.InstalledVersion(QStringLiteral("Demo")), 1);
+}
+
+// The server stops while the program installs its tables at a login: told as a lost
+// connection; while the server is down the next attempt says that it cannot be reached, and
+// once it runs again the installation is completed.
+void TestCDbSchema::serverStoppedDuringTheInstallation()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("an embedded database has no server to stop");
+    VxScopedEnv env;
+    const bool up = VxOwnMariaDbServer::use(m_server, env);
+    QVERIFY2(up, qPrintable(m_server->log()));
+    VxTestDb db(VxTestDatabases::MariaDB);
+    VxTestConnection connection(db);
+    CSchemaInstaller installer(connection.connection(), connection.driver());
+    installer.Install(demoSchema(1));
+
+    QVERIFY(m_server->stop());
+    QCOMPARE(VxErrorText([&] { installer.Install(demoSchema(2)); }),
+             CSqlConnection::SessionLostMessage());
+    const QString unreachable = VxErrorText([&] { installer.Install(demoSchema(2)); });
+    QVERIFY2(unreachable.startsWith(QStringLiteral("Der Datenbankserver")) &&
+                 unreachable.contains(QStringLiteral("ist nicht erreichbar")) &&
+                 unreachable.contains(QStringLiteral("\nTechnischer Grund: ")),
+             qPrintable(unreachable));
+
+    QVERIFY2(m_server->start(), qPrintable(m_server->log()));
+    installer.Install(demoSchema(2));
+    QCOMPARE(installer.InstalledVersion(QStringLiteral("Demo")), 2);
 }
 
 QTEST_GUILESS_MAIN(TestCDbSchema)
