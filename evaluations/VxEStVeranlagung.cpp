@@ -766,9 +766,7 @@ Variant VxEStVeranlagung::FindTemplateForYear()
     CSqlConnection *connection = Connection();
     if (!connection)
         throw VxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
-    QSqlQuery query(connection->Database());
-    query.setForwardOnly(true);
-    CStmt::ExecBound(query, stmt.GetBoundSql());
+    QSqlQuery query = CStmt::ExecBound(*connection, stmt.GetBoundSql());
     if (!query.next())
         return Var::null();
     return query.value(0).toInt();
@@ -850,9 +848,7 @@ QString VxEStVeranlagung::PositionName(int positionId)
             for (const QString &column : {PositionId, PositionBez})
                 stmt.AddAttribute(column)->AddItem(StmtItemKind::Column, QStringLiteral("t1"),
                                                    column);
-            QSqlQuery query(connection->Database());
-            query.setForwardOnly(true);
-            CStmt::ExecBound(query, stmt.GetBoundSql());
+            QSqlQuery query = CStmt::ExecBound(*connection, stmt.GetBoundSql());
             while (query.next())
                 loaded->insert(query.value(0).toInt(), query.value(1).toString());
         }
@@ -961,9 +957,7 @@ void VxEStVeranlagung::buildPersonStructure(const QList<EStStructureItem> &items
         CSqlConnection *connection = Connection();
         if (!connection)
             throw VxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
-        QSqlQuery query(connection->Database());
-        query.setForwardOnly(true);
-        CStmt::ExecBound(query, stmt.GetBoundSql());
+        QSqlQuery query = CStmt::ExecBound(*connection, stmt.GetBoundSql());
         while (query.next())
             byLink[query.value(1).toInt()].insert(
                 query.value(2).toInt(), Row{query.value(0).toInt(), Var::toMoney(query.value(3)),

@@ -76,9 +76,7 @@ int VxPersEStVeranlagungPos::PositionKind(int positionId)
             stmt.SetTable(PositionTable, alias);
             for (const QString &column : {PositionId, PositionArtId})
                 stmt.AddAttribute(column)->AddItem(StmtItemKind::Column, alias, column);
-            QSqlQuery query(connection->Database());
-            query.setForwardOnly(true);
-            CStmt::ExecBound(query, stmt.GetBoundSql());
+            QSqlQuery query = CStmt::ExecBound(*connection, stmt.GetBoundSql());
             while (query.next())
                 loaded->insert(query.value(0).toInt(), query.value(1).toInt());
         }

@@ -1,11 +1,11 @@
 #include "persons/ParamSchema.h"
 
+#include "CSqlConnection.h"
 #include "VxError.h"
 #include "persons/VxParam.h"
 #include "sql/CDriverInfo.h"
 #include "sql/CoreSchema.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
 using namespace ParamSchema;
@@ -206,40 +206,27 @@ void addSeedRows(CDbSchema &schema)
     AddObjectInfoSeedRows(schema, {{ParamTable, QStringLiteral("Parameter")}});
 }
 
-void exec(QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
+void exec(CSqlConnection &connection, const QString &sql, const QVariantList &values = {})
 {
-    QSqlQuery query(db);
-    bool ok = query.prepare(sql);
-    for (qsizetype i = 0; ok && i < values.size(); ++i)
-        query.bindValue(int(i), values.at(i));
-    if (ok)
-        ok = query.exec();
-    if (!ok)
-        throw VxError(query.lastError().text());
+    connection.Run(sql, values, QStringLiteral("Die Parameter konnten nicht umgestellt werden."));
 }
 
-QVariant singleValue(QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
+QVariant singleValue(CSqlConnection &connection, const QString &sql,
+                     const QVariantList &values = {})
 {
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    bool ok = query.prepare(sql);
-    for (qsizetype i = 0; ok && i < values.size(); ++i)
-        query.bindValue(int(i), values.at(i));
-    if (ok)
-        ok = query.exec();
-    if (!ok)
-        throw VxError(query.lastError().text());
+    QSqlQuery query = connection.Run(
+        sql, values, QStringLiteral("Die Parameter konnten nicht umgestellt werden."));
     return query.next() ? query.value(0) : QVariant();
 }
 
 // SQLite fixes a column's collation when the table is created, and "=" on the column follows
 // it: a table made before names compared without regard to case is built anew.
-void rebuildWithCaseInsensitiveNames(QSqlDatabase &db, const CDriverInfo &driver,
+void rebuildWithCaseInsensitiveNames(CSqlConnection &connection, const CDriverInfo &driver,
                                      const CDbSchema &schema)
 {
     if (driver.ClassName() != QStringLiteral("CDriverInfoSQLite"))
         return; // MariaDB's tables ignore case already; SQL Server is only written as text
-    const QString created = singleValue(db,
+    const QString created = singleValue(connection,
                                         QStringLiteral("SELECT sql FROM sqlite_master WHERE "
                                                        "type = 'table' AND name = ?"),
                                         {ParamTable})
@@ -251,51 +238,53 @@ void rebuildWithCaseInsensitiveNames(QSqlDatabase &db, const CDriverInfo &driver
     for (const CDbColumnDef &column : table.Columns())
         columns << driver.QuoteIdentifier(column.name);
     const QString old = QStringLiteral("VxParam_ohne_NOCASE");
-    exec(db, QStringLiteral("ALTER TABLE %1 RENAME TO %2")
-                 .arg(driver.QuoteIdentifier(ParamTable), driver.QuoteIdentifier(old)));
-    exec(db, driver.CreateTableSql(table, table.ColumnsUpTo(schema.Version())));
-    exec(db, QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
-                 .arg(driver.QuoteIdentifier(ParamTable), columns.join(QStringLiteral(", ")),
-                      driver.QuoteIdentifier(old)));
-    exec(db, QStringLiteral("DROP TABLE %1").arg(driver.QuoteIdentifier(old)));
+    exec(connection, QStringLiteral("ALTER TABLE %1 RENAME TO %2")
+                         .arg(driver.QuoteIdentifier(ParamTable), driver.QuoteIdentifier(old)));
+    exec(connection, driver.CreateTableSql(table, table.ColumnsUpTo(schema.Version())));
+    exec(connection, QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
+                         .arg(driver.QuoteIdentifier(ParamTable),
+                              columns.join(QStringLiteral(", ")), driver.QuoteIdentifier(old)));
+    exec(connection, QStringLiteral("DROP TABLE %1").arg(driver.QuoteIdentifier(old)));
     for (const CDbIndexDef &index : table.Indexes())
-        exec(db, driver.CreateIndexSql(table, index));
+        exec(connection, driver.CreateIndexSql(table, index));
 }
 
 // Rows added by hand before the installation brought its own rows may hold keys of the
 // reserved range: they move above every key, and the counter above them.
-void clearReservedIds(QSqlDatabase &db, const CDriverInfo &driver)
+void clearReservedIds(CSqlConnection &connection, const CDriverInfo &driver)
 {
     const QString table = driver.QuoteIdentifier(ParamTable);
     const QString id = driver.QuoteIdentifier(ParamId);
     const qint64 highest =
-        singleValue(db, QStringLiteral("SELECT MAX(%1) FROM %2").arg(id, table)).toLongLong();
+        singleValue(connection, QStringLiteral("SELECT MAX(%1) FROM %2").arg(id, table))
+            .toLongLong();
     if (highest <= 0)
         return;
     // Above every key and above the reserved range, so that no moved key meets another.
-    exec(db, QStringLiteral("UPDATE %1 SET %2 = %2 + ? WHERE %2 <= ?").arg(table, id),
+    exec(connection, QStringLiteral("UPDATE %1 SET %2 = %2 + ? WHERE %2 <= ?").arg(table, id),
          {std::max<qint64>(highest, ReservedIds), ReservedIds});
     const qint64 top = std::max<qint64>(
         ReservedIds,
-        singleValue(db, QStringLiteral("SELECT MAX(%1) FROM %2").arg(id, table)).toLongLong());
+        singleValue(connection, QStringLiteral("SELECT MAX(%1) FROM %2").arg(id, table))
+            .toLongLong());
     using namespace CoreSchema;
     const QString counters = driver.QuoteIdentifier(NumberIncTable);
     const QString where =
         QStringLiteral("%1 = ? AND %2 = 0")
             .arg(driver.QuoteIdentifier(NumberIncName), driver.QuoteIdentifier(NumberIncSys));
     const QVariant current =
-        singleValue(db,
+        singleValue(connection,
                     QStringLiteral("SELECT %1 FROM %2 WHERE %3")
                         .arg(driver.QuoteIdentifier(NumberIncValue), counters, where),
                     {ParamTable});
     if (!current.isValid()) {
-        exec(db,
+        exec(connection,
              QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, 0, ?)")
                  .arg(counters, driver.QuoteIdentifier(NumberIncName),
                       driver.QuoteIdentifier(NumberIncSys), driver.QuoteIdentifier(NumberIncValue)),
              {ParamTable, top});
     } else if (current.toLongLong() < top) {
-        exec(db,
+        exec(connection,
              QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3")
                  .arg(counters, driver.QuoteIdentifier(NumberIncValue), where),
              {top, ParamTable});
@@ -330,9 +319,9 @@ CDbSchema ParamDbSchema()
         .Index(QStringLiteral("VxParam_VxParamName"), {ParamName});
 
     // Version 2: names without regard to case, and the parameters' global rows.
-    schema.AddUpgradeStep(2, [](QSqlDatabase &db, const CDriverInfo &driver) {
-        rebuildWithCaseInsensitiveNames(db, driver, ParamDbSchema());
-        clearReservedIds(db, driver);
+    schema.AddUpgradeStep(2, [](CSqlConnection &connection, const CDriverInfo &driver) {
+        rebuildWithCaseInsensitiveNames(connection, driver, ParamDbSchema());
+        clearReservedIds(connection, driver);
     });
     addSeedRows(schema);
     return schema;

@@ -408,10 +408,11 @@ QSet<qint64> VxBenutzerWVL::loadedDoneDates(const QDate &from, const QDate &to)
         throw VxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
     if (TraceLevel() >= 1)
         WriteTrace(stmt.GetSelectSQL());
-    QSqlQuery query(connection->Database());
-    query.setForwardOnly(true);
+    QSqlQuery query;
     try {
-        CStmt::ExecBound(query, stmt.GetBoundSql());
+        query = CStmt::ExecBound(*connection, stmt.GetBoundSql(),
+                                 QStringLiteral("Die Erledigungsdaten der Wiedervorlagen konnten "
+                                                "nicht gelesen werden."));
     } catch (const VxError &error) {
         WriteTrace(error.message() + QStringLiteral("\r\n") + stmt.GetSelectSQL());
         throw;

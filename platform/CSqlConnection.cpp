@@ -268,20 +268,44 @@ QSqlDatabase CSqlConnection::Database() const
     return m_db;
 }
 
-int CSqlConnection::ExecuteDirect(const QString &sql)
+QSqlQuery CSqlConnection::Run(const QString &sql, const QVariantList &values,
+                              const QString &refused)
 {
     if (!IsConnected())
         throw VxError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
     RestoreSession();
-    QSqlQuery q(Database());
-    if (!q.exec(sql)) {
-        const QSqlError error = q.lastError();
-        if (NoteFailure(error) == SqlFailure::ConnectionLost)
-            throw VxError(SessionLostMessage());
-        throw VxError(QStringLiteral("Die SQL-Anweisung konnte nicht ausgeführt werden: %1")
-                          .arg(errorText(error)));
+    CheckStatementSize(sql, values);
+    QSqlQuery query(Database());
+    query.setForwardOnly(true);
+    bool ok;
+    if (values.isEmpty()) {
+        ok = query.exec(sql); // statements without values (DDL among them) need no preparing
+    } else {
+        ok = query.prepare(sql);
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        ok = ok && query.exec();
     }
-    return q.numRowsAffected();
+    if (ok)
+        return query;
+    const QSqlError error = query.lastError();
+    switch (NoteFailure(error)) {
+    case SqlFailure::ConnectionLost:
+        throw VxError(SessionLostMessage());
+    case SqlFailure::Conflict:
+        throw VxConflictError(ConflictMessage());
+    default:
+        break;
+    }
+    const QString sentence =
+        refused.isEmpty() ? QStringLiteral("Die SQL-Anweisung konnte nicht ausgeführt werden.")
+                          : refused;
+    throw VxError(sentence + QStringLiteral("\nTechnischer Grund: ") + errorText(error));
+}
+
+int CSqlConnection::ExecuteDirect(const QString &sql)
+{
+    return Run(sql).numRowsAffected();
 }
 
 // --- failures and a lost session -------------------------------------------------------------

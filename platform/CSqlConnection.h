@@ -153,8 +153,17 @@ public:
     // The underlying database; invalid before the first Open.
     QSqlDatabase Database() const;
 
-    // Runs one statement without a result set and returns the number of rows it affected
-    // (-1 when the server does not say). Raises VxError with the server's message.
+    // Runs one statement as every statement of the program runs: a lost session is opened
+    // anew first (RestoreSession: inside the lost session's transaction the loss is told
+    // instead), the values are bound in their order (the text is prepared only when there are
+    // values), and a failure is noted (NoteFailure) and raised in German: a lost session with
+    // SessionLostMessage, a conflict as VxConflictError with ConflictMessage, anything else as
+    // `refused` followed by the server's text after "Technischer Grund:". The query is
+    // forward-only and stands before its first row.
+    QSqlQuery Run(const QString &sql, const QVariantList &values = {},
+                  const QString &refused = QString());
+    // Runs one statement without a result set (Run) and returns the number of rows it affected
+    // (-1 when the server does not say).
     int ExecuteDirect(const QString &sql);
 
     // The query prepared for the text on this connection, prepared on first use and kept

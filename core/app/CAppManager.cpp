@@ -293,7 +293,7 @@ void CAppManager::installSchema()
     std::unique_ptr<CSchemaSetupProgress> progress;
     if (newDatabaseHandler() && m_connection->Database().tables().isEmpty())
         progress = newDatabaseHandler()();
-    CSchemaInstaller installer(m_connection->Database(), *m_driverInfo);
+    CSchemaInstaller installer(*m_connection, *m_driverInfo);
     const QList<CDbSchema> schemas = RegisteredDbSchemas();
     const int total = int(schemas.size()) + 1;
     int done = 0;

@@ -11,6 +11,7 @@
 #include <functional>
 
 class CDriverInfo;
+class CSqlConnection;
 
 // A module's database tables and views, described once and rendered per database by its driver
 // description (CDriverInfo), so that the same description creates a fresh database and
@@ -270,9 +271,9 @@ struct CDbSeedRow
 class CDbSchema
 {
 public:
-    // Data moves of a version, run after its tables, columns and indexes exist. Raise VxError
-    // to stop the upgrade.
-    using UpgradeStep = std::function<void(QSqlDatabase &db, const CDriverInfo &driver)>;
+    // Data moves of a version, run after its tables, columns and indexes exist, with their
+    // statements on the connection (CSqlConnection::Run). Raise VxError to stop the upgrade.
+    using UpgradeStep = std::function<void(CSqlConnection &connection, const CDriverInfo &driver)>;
 
     CDbSchema(const QString &module, int version) : m_module(module), m_version(version) {}
 

@@ -1,28 +1,16 @@
 #include "sql/CSchemaInstaller.h"
 
+#include "CSqlConnection.h"
 #include "VxError.h"
 #include "sql/CDriverInfo.h"
 #include "sql/CStmt.h"
-#include "sql/SqlExec.h"
 #include "support/Logging.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-namespace {
-
-// A server refusal while the schema changes; the module's name is added by the caller.
-class StatementFailed : public VxError
-{
-public:
-    using VxError::VxError;
-};
-
-} // namespace
-
-CSchemaInstaller::CSchemaInstaller(const QSqlDatabase &db, const CDriverInfo &driver)
-    : m_db(db), m_driver(driver)
+CSchemaInstaller::CSchemaInstaller(CSqlConnection &connection, const CDriverInfo &driver)
+    : m_connection(connection), m_driver(driver)
 {
 }
 
@@ -41,69 +29,73 @@ void CSchemaInstaller::Install(const CDbSchema &schema)
 {
     m_executed.clear();
     schema.Validate();
+    m_module = schema.Module();
     try {
         ensureVersionTable();
-
-        const bool transactional = m_driver.SupportsTransactionalDdl();
-        const QString lockSql = m_driver.AcquireSchemaLockSql();
-        const QString unlockSql = m_driver.ReleaseSchemaLockSql();
-        const QString beginSql = m_driver.BeginTransactionSql();
-
-        bool inTransaction = false;
-        bool locked = false;
-        // A failed commit leaves the transaction open: it is rolled back on the way out.
-        const auto endTransaction = [&](bool commit) {
-            if (!inTransaction)
-                return;
-            bool ok;
-            QString message;
-            if (!beginSql.isEmpty()) {
-                QSqlQuery q(m_db);
-                ok = q.exec(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
-                if (!ok)
-                    message = SqlServerMessage(q.lastError());
-            } else {
-                ok = commit ? m_db.commit() : m_db.rollback();
-                if (!ok)
-                    message = SqlServerMessage(m_db.lastError());
-            }
-            if (ok || !commit)
-                inTransaction = false;
-            if (!ok && commit)
-                throw StatementFailed(message);
-        };
-        const auto releaseLock = [&] {
-            if (locked && !unlockSql.isEmpty())
-                QSqlQuery(m_db).exec(unlockSql);
-            locked = false;
-        };
-        try {
-            if (transactional) {
-                if (!beginSql.isEmpty())
-                    exec(beginSql);
-                else if (!m_db.transaction())
-                    throw StatementFailed(SqlServerMessage(m_db.lastError()));
-                inTransaction = true;
-            }
-            if (!lockSql.isEmpty()) {
-                locked = true;
-                if (selectValue(lockSql).toInt() != 1)
-                    throw VxError(QStringLiteral("Die Datenbanktabellen werden gerade von einem "
-                                                 "anderen Programm eingerichtet. Bitte "
-                                                 "versuchen Sie es gleich noch einmal."));
-            }
-            installLocked(schema);
-            endTransaction(true);
-            releaseLock();
-        } catch (...) {
-            endTransaction(false);
-            releaseLock();
-            throw;
-        }
-    } catch (const StatementFailed &error) {
+        installUnit(schema);
+    } catch (const VxConflictError &) {
+        // The connection's own words for a conflict speak of a record being saved.
         throw VxError(QStringLiteral("Die Datenbanktabellen des Moduls „%1“ konnten nicht "
-                                     "eingerichtet werden: %2")
-                          .arg(schema.Module(), error.message()));
+                                     "eingerichtet werden, weil ein anderes Programm die "
+                                     "Datenbank zur selben Zeit verändert hat. Bitte versuchen "
+                                     "Sie es gleich noch einmal.")
+                          .arg(m_module));
+    }
+}
+
+// One module under the schema lock, in one transaction where the server can roll DDL back. A
+// session lost on the way ends it: nothing of it runs on a new session, which would hold
+// neither the lock nor the transaction.
+void CSchemaInstaller::installUnit(const CDbSchema &schema)
+{
+    const bool transactional = m_driver.SupportsTransactionalDdl();
+    const QString lockSql = m_driver.AcquireSchemaLockSql();
+    const QString unlockSql = m_driver.ReleaseSchemaLockSql();
+    bool locked = false;
+    const auto releaseLock = [&] {
+        // A lost session took its lock with it.
+        if (locked && !unlockSql.isEmpty() && !m_connection.SessionLost()) {
+            try {
+                m_connection.Run(unlockSql);
+            } catch (const VxError &error) {
+                qCWarning(lcSql).noquote() << "schema lock not released:" << error.message();
+            }
+        }
+        locked = false;
+    };
+    try {
+        if (transactional)
+            m_connection.StartTransaction(m_driver.BeginTransactionSql());
+        if (!lockSql.isEmpty()) {
+            locked = true;
+            if (selectValue(lockSql).toInt() != 1)
+                throw VxError(QStringLiteral("Die Datenbanktabellen werden gerade von einem "
+                                             "anderen Programm eingerichtet. Bitte versuchen "
+                                             "Sie es gleich noch einmal."));
+        }
+        installLocked(schema);
+        if (transactional) {
+            try {
+                m_connection.Commit();
+            } catch (const VxError &) {
+                // A refused COMMIT leaves the transaction open on a session that lives on.
+                if (!m_connection.SessionLost())
+                    m_connection.Database().rollback();
+                throw;
+            }
+        }
+        releaseLock();
+    } catch (...) {
+        if (m_connection.InTransaction()) {
+            try {
+                m_connection.Rollback();
+            } catch (const VxError &error) {
+                qCWarning(lcSql).noquote()
+                    << "schema transaction not rolled back:" << error.message();
+            }
+        }
+        releaseLock();
+        throw;
     }
 }
 
@@ -206,7 +198,7 @@ void CSchemaInstaller::runActions(const CDbSchema &schema, const QList<CDbSchema
     for (const CDbSchemaAction &action : actions) {
         if (action.kind == CDbSchemaAction::UpgradeStep) {
             if (const CDbSchema::UpgradeStep step = schema.StepFor(action.version))
-                step(m_db, m_driver);
+                step(m_connection, m_driver);
             m_driver.ClearCatalogueCache();
             continue;
         }
@@ -236,7 +228,7 @@ bool CSchemaInstaller::alreadyThere(const CDbSchemaAction &action)
     case CDbSchemaAction::CreateTable:
         return tableExists(action.table);
     case CDbSchemaAction::AddColumn:
-        return m_db.record(action.table).contains(action.object);
+        return database().record(action.table).contains(action.object);
     case CDbSchemaAction::CreateIndex: {
         const CSqlText query = m_driver.IndexExistsQuery(action.table, action.object);
         return !query.sql.isEmpty() && selectValue(query.sql, query.binds).isValid();
@@ -268,7 +260,7 @@ void CSchemaInstaller::checkViewReads(const CDbSchema &schema, const QString &vi
 
 bool CSchemaInstaller::tableExists(const QString &table, QSql::TableType type)
 {
-    const QStringList names = m_db.tables(type);
+    const QStringList names = database().tables(type);
     for (const QString &name : names) {
         if (name.compare(table, Qt::CaseInsensitive) == 0)
             return true;
@@ -286,9 +278,9 @@ void CSchemaInstaller::ensureVersionTable()
         .PrimaryKey({ModuleColumn});
     try {
         exec(m_driver.CreateTableSql(table, table.Columns()));
-    } catch (const StatementFailed &) {
+    } catch (const VxError &) {
         // Another program may have created it in the meantime.
-        if (!tableExists(VersionTable))
+        if (m_connection.SessionLost() || !tableExists(VersionTable))
             throw;
     }
 }
@@ -320,20 +312,35 @@ void CSchemaInstaller::writeVersion(const QString &module, int version, bool fir
              {version, module});
 }
 
+QSqlDatabase CSchemaInstaller::database()
+{
+    if (!m_connection.IsConnected())
+        throw VxError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
+    m_connection.RestoreSession();
+    return m_connection.Database();
+}
+
+QString CSchemaInstaller::refusedText() const
+{
+    return m_module.isEmpty()
+               ? QStringLiteral("Die Datenbanktabellen konnten nicht eingerichtet werden.")
+               : QStringLiteral("Die Datenbanktabellen des Moduls „%1“ konnten nicht "
+                                "eingerichtet werden.")
+                     .arg(m_module);
+}
+
 void CSchemaInstaller::exec(const QString &sql, const QVariantList &binds)
 {
-    QSqlQuery query(m_db);
-    if (!ExecSql(query, sql, binds)) {
+    try {
+        m_connection.Run(sql, binds, refusedText());
+    } catch (const VxError &) {
         qCWarning(lcSql).noquote() << "schema statement failed:" << sql;
-        throw StatementFailed(SqlServerMessage(query.lastError()));
+        throw;
     }
 }
 
 QVariant CSchemaInstaller::selectValue(const QString &sql, const QVariantList &binds)
 {
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (!ExecSql(query, sql, binds))
-        throw StatementFailed(SqlServerMessage(query.lastError()));
+    QSqlQuery query = m_connection.Run(sql, binds, refusedText());
     return query.next() ? query.value(0) : QVariant();
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class CDriverInfo;
+class CSqlConnection;
 
 // Creates a module's tables and views in an empty database and upgrades an older one, version
 // by version, keeping one row per module in the table "BsSchemaVersion". Running it again on a
@@ -25,8 +26,11 @@ public:
     static inline const QString ModuleColumn = QStringLiteral("BsSchemaVersionModule");
     static inline const QString NumberColumn = QStringLiteral("BsSchemaVersionNumber");
 
-    // The driver gives the dialect; statements run on db.
-    CSchemaInstaller(const QSqlDatabase &db, const CDriverInfo &driver);
+    // The driver gives the dialect; statements run on the connection as every statement does
+    // (CSqlConnection::Run): a session lost before the installation is opened anew, one lost
+    // during it ends the installation with the connection's message, and the next
+    // installation runs on a new session.
+    CSchemaInstaller(CSqlConnection &connection, const CDriverInfo &driver);
 
     // Raises VxError when the description is faulty, the database is newer than the
     // description, or the server refuses a statement (the module then stays at the last
@@ -52,10 +56,15 @@ private:
     bool tableExists(const QString &table, QSql::TableType type = QSql::Tables);
     void ensureVersionTable();
     void writeVersion(const QString &module, int version, bool firstRow);
+    void installUnit(const CDbSchema &schema);
+    // The database for the catalogue questions of Qt's driver, on an open session.
+    QSqlDatabase database();
     void exec(const QString &sql, const QVariantList &binds = {});
     QVariant selectValue(const QString &sql, const QVariantList &binds = {});
+    QString refusedText() const;
 
-    QSqlDatabase m_db;
+    CSqlConnection &m_connection;
     const CDriverInfo &m_driver;
+    QString m_module; // the module being installed, for the messages
     QStringList m_executed;
 };

@@ -1,5 +1,6 @@
 #include "sql/CStmt.h"
 
+#include "CSqlConnection.h"
 #include "FormatSettings.h"
 #include "NameFold.h"
 #include "VxError.h"
@@ -621,14 +622,10 @@ CStmtCondition *CStmt::AddPatternCondition(const QString &leftName, const QStrin
     return condition;
 }
 
-void CStmt::ExecBound(QSqlQuery &query, const CStmtBoundSql &bound)
+QSqlQuery CStmt::ExecBound(CSqlConnection &connection, const CStmtBoundSql &bound,
+                           const QString &refused)
 {
-    if (!query.prepare(bound.sql))
-        throw VxError(query.lastError().text());
-    for (const QVariant &v : bound.values)
-        query.addBindValue(v);
-    if (!query.exec())
-        throw VxError(query.lastError().text());
+    return connection.Run(bound.sql, bound.values, refused);
 }
 
 // --- Text ----------------------------------------------------------------------------------

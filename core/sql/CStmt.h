@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class CSqlConnection;
 class QSqlQuery;
 
 namespace StmtKind {
@@ -140,9 +141,12 @@ public:
                                         const QString &rightName, bool fixed = false);
     static quint8 ParseOperator(const QString &text) { return StmtOperator::Parse(text); }
 
-    // Prepares the bound statement on the query, binds its values and runs it; a failure is
-    // raised as a VxError with the server's message.
-    static void ExecBound(QSqlQuery &query, const CStmtBoundSql &bound);
+    // Runs the bound statement on the connection as every statement runs
+    // (CSqlConnection::Run): a lost session is noted and opened anew before the next
+    // statement, or told inside its unit; a failure is raised in German, `refused` in front
+    // of the server's text. The query stands before its first row.
+    static QSqlQuery ExecBound(CSqlConnection &connection, const CStmtBoundSql &bound,
+                               const QString &refused = QString());
 
     // --- Copying and clearing --------------------------------------------------------------
     // A new statement of the same kind; the outer statement, against which shared joins are

@@ -5,14 +5,12 @@
 #include "sql/CDriverInfo.h"
 #include "sql/CStmt.h"
 #include "sql/CoreSchema.h"
-#include "sql/SqlExec.h"
 #include "table/CDbServerTransaction.h"
 #include "table/CDbSession.h"
 #include "table/CDbTable.h"
 #include "table/CNumberCounter.h"
 #include "table/CObjectInfoMgr.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -37,15 +35,12 @@ QString firstKeyColumn(const CDriverInfo &driver, const QString &tableName)
     return list.isEmpty() ? QString() : list.first().toString();
 }
 
-// Runs a statement of the archive; a refusal carries the server's message.
+// Runs a statement of the archive as every statement runs (a lost session noted, opened anew
+// outside the archive's unit and told inside it).
 QSqlQuery run(const QString &sql, const QVariantList &binds)
 {
-    QSqlQuery query(requireConnection().Database());
-    query.setForwardOnly(true);
-    if (!ExecSql(query, sql, binds))
-        throw VxError(QStringLiteral("Das Archiv konnte nicht bearbeitet werden: %1")
-                          .arg(SqlServerMessage(query.lastError())));
-    return query;
+    return requireConnection().Run(sql, binds,
+                                   QStringLiteral("Das Archiv konnte nicht bearbeitet werden."));
 }
 
 bool toKey(const Variant &value, qint64 &key)

@@ -120,9 +120,7 @@ void CDbTableLog::LogDeletedRows()
     // Read completely before writing: the log rows go through the same connection.
     std::vector<CDbTableLogCache> rows;
     {
-        QSqlQuery query(requireConnection().Database());
-        query.setForwardOnly(true);
-        CStmt::ExecBound(query, bound);
+        QSqlQuery query = CStmt::ExecBound(requireConnection(), bound);
         const int column = query.record().indexOf(m_keyField);
         if (column < 0)
             return;

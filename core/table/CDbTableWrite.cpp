@@ -523,10 +523,7 @@ bool CDbTable::rowExists(const CStmtBoundSql &exists)
     CStmtBoundSql bound = exists;
     if (const CDriverInfo *driver = Driver())
         bound.values = driver->BindValues(bound.values);
-    QSqlQuery q(Connection()->Database());
-    q.setForwardOnly(true);
-    CStmt::ExecBound(q, bound);
-    return q.next();
+    return CStmt::ExecBound(CDbSession::Current()->RequireConnection(), bound).next();
 }
 
 void CDbTable::logRowChange(int change, bool cached)
@@ -666,10 +663,7 @@ void CDbTable::writeBlobColumns(const QString &keyNames, const BlobColumns &colu
         exists.sql = QStringLiteral("SELECT 1 FROM ") + m_tableName + QStringLiteral(" WHERE ") +
                      conditions.join(QStringLiteral(" AND "));
         exists.values = keyBinds;
-        QSqlQuery q(Connection()->Database());
-        q.setForwardOnly(true);
-        CStmt::ExecBound(q, exists);
-        if (q.next())
+        if (CStmt::ExecBound(CDbSession::Current()->RequireConnection(), exists).next())
             return;
         throw VxError(QStringLiteral("Die Binärdaten (Anlagen) konnten nicht gespeichert werden: "
                                      "der Datensatz der Tabelle „%1“ wurde nicht gefunden. "

@@ -1,15 +1,14 @@
 #include "table/CObjectInfoMgr.h"
 
+#include "CSqlConnection.h"
 #include "VxError.h"
 #include "sql/CDriverInfo.h"
 #include "sql/CStmt.h"
 #include "sql/CoreSchema.h"
-#include "sql/SqlExec.h"
 #include "support/CXmlMgr.h"
 #include "support/Logging.h"
 
 #include <QDomNode>
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -109,8 +108,6 @@ void CObjectInfoMgr::LoadObjectInfos(bool load)
     // All rows first: the relations below ask the catalogue on the same connection.
     std::vector<std::unique_ptr<CObjectInfo>> loaded;
     {
-        QSqlQuery query(connection->Database());
-        query.setForwardOnly(true);
         const QString sql = QStringLiteral("SELECT %1, %2, %3, %4, %5 FROM %6")
                                 .arg(driver->QuoteIdentifier(CoreSchema::ObjectInfoName),
                                      driver->QuoteIdentifier(CoreSchema::ObjectInfoDesc),
@@ -118,10 +115,8 @@ void CObjectInfoMgr::LoadObjectInfos(bool load)
                                      driver->QuoteIdentifier(CoreSchema::ObjectInfoRelations),
                                      driver->QuoteIdentifier(CoreSchema::ObjectInfoRelationsPK),
                                      driver->QuoteIdentifier(CoreSchema::ObjectInfoTable));
-        if (!query.exec(sql))
-            throw VxError(QStringLiteral("Die Objektinformationen konnten nicht gelesen "
-                                         "werden: %1")
-                              .arg(SqlServerMessage(query.lastError())));
+        QSqlQuery query = connection->Run(
+            sql, {}, QStringLiteral("Die Objektinformationen konnten nicht gelesen werden."));
         while (query.next()) {
             auto info = std::make_unique<CObjectInfo>();
             info->name = query.value(0).toString();

@@ -19,14 +19,6 @@ CSqlConnection &appConnection()
     return *app->Connection();
 }
 
-QSqlQuery forwardQuery(CSqlConnection &connection, const CStmtBoundSql &bound)
-{
-    QSqlQuery query(connection.Database());
-    query.setForwardOnly(true);
-    CStmt::ExecBound(query, bound);
-    return query;
-}
-
 struct Replacement
 {
     char32_t character;
@@ -46,9 +38,10 @@ QString HtmlEncodeText(const QString &text)
 QString HtmlEncodeText(const QString &text, CSqlConnection &connection)
 {
     using namespace CoreSchema;
-    QSqlQuery query = forwardQuery(
+    QSqlQuery query = CStmt::ExecBound(
         connection,
-        {QStringLiteral("SELECT %1, %2 FROM %3").arg(HtmlChrChr, HtmlChrHtml, HtmlChrTable), {}});
+        {QStringLiteral("SELECT %1, %2 FROM %3").arg(HtmlChrChr, HtmlChrHtml, HtmlChrTable), {}},
+        QStringLiteral("Die Umschreibung der Sonderzeichen konnte nicht gelesen werden."));
     std::vector<Replacement> table;
     while (query.next()) {
         const QList<uint> chars = query.value(0).toString().toUcs4();
@@ -107,8 +100,8 @@ QString GetYesNoText(const Variant &id, CSqlConnection &connection)
     if (!ok)
         return QString();
     QSqlQuery query =
-        forwardQuery(connection, {QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                      .arg(TrueFalseDesc, TrueFalseTable, TrueFalseId),
-                                  {QVariant(key)}});
+        CStmt::ExecBound(connection, {QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                          .arg(TrueFalseDesc, TrueFalseTable, TrueFalseId),
+                                      {QVariant(key)}});
     return query.next() ? query.value(0).toString() : QString();
 }

@@ -8,7 +8,6 @@
 #include "users/UserSchema.h"
 
 #include <QHash>
-#include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -17,37 +16,23 @@ namespace {
 
 using namespace UserSchema;
 
-QString serverMessage(const QSqlError &error)
-{
-    const QString text = error.databaseText().trimmed();
-    return text.isEmpty() ? error.text().trimmed() : text;
-}
-
-QSqlDatabase connectedDatabase(CAppManager &app)
+CSqlConnection &requireConnection(CAppManager &app)
 {
     app.RequireDriverInfo(); // raises when not connected
-    return app.Connection()->Database();
+    return *app.Connection();
 }
 
 // Every value goes in as a bind value: logins and password texts never become SQL text.
-QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {})
+QSqlQuery run(CSqlConnection &connection, const QString &sql, const QVariantList &binds = {})
 {
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    bool ok = query.prepare(sql);
-    for (const QVariant &value : binds)
-        query.addBindValue(value);
-    ok = ok && query.exec();
-    if (!ok)
-        throw VxError(QStringLiteral("Die Benutzerdaten konnten nicht gelesen oder geschrieben "
-                                     "werden: %1")
-                          .arg(serverMessage(query.lastError())));
-    return query;
+    return connection.Run(sql, binds,
+                          QStringLiteral("Die Benutzerdaten konnten nicht gelesen oder geschrieben "
+                                         "werden."));
 }
 
-int countUsers(const QSqlDatabase &db)
+int countUsers(CSqlConnection &connection)
 {
-    QSqlQuery query = run(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(UserTable));
+    QSqlQuery query = run(connection, QStringLiteral("SELECT COUNT(*) FROM %1").arg(UserTable));
     return query.next() ? query.value(0).toInt() : 0;
 }
 
@@ -85,11 +70,11 @@ private:
 
 // The components of the table by name; names compare without regard to case, as the
 // registries compare them and as MariaDB's unique index does.
-QHash<QString, int> readComponents(const QSqlDatabase &db)
+QHash<QString, int> readComponents(CSqlConnection &connection)
 {
     QHash<QString, int> ids;
     QSqlQuery query = run(
-        db,
+        connection,
         QStringLiteral("SELECT %1, %2 FROM %3").arg(ComponentId, ComponentName, ComponentTable));
     while (query.next())
         ids.insert(query.value(1).toString().toLower(), query.value(0).toInt());
@@ -97,7 +82,7 @@ QHash<QString, int> readComponents(const QSqlDatabase &db)
 }
 
 // Creates the named components that `known` lacks and adds them to it; returns their keys.
-QList<int> insertMissingComponents(const QSqlDatabase &db, CNumberCounter &counter,
+QList<int> insertMissingComponents(CSqlConnection &connection, CNumberCounter &counter,
                                    const QStringList &components, QHash<QString, int> &known)
 {
     QList<int> added;
@@ -105,7 +90,7 @@ QList<int> insertMissingComponents(const QSqlDatabase &db, CNumberCounter &count
         if (name.isEmpty() || known.contains(name.toLower()))
             continue;
         const int id = counter.GetNextNumber(ComponentTable, false);
-        run(db,
+        run(connection,
             QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
                 .arg(ComponentTable, ComponentId, ComponentName),
             {id, name});
@@ -115,9 +100,9 @@ QList<int> insertMissingComponents(const QSqlDatabase &db, CNumberCounter &count
     return added;
 }
 
-void grant(const QSqlDatabase &db, int roleId, int componentId, int value)
+void grant(CSqlConnection &connection, int roleId, int componentId, int value)
 {
-    run(db,
+    run(connection,
         QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
             .arg(KeyTable, KeyRoleId, KeyCompId, KeyValue),
         {roleId, componentId, value});
@@ -134,7 +119,7 @@ bool allKnown(const QStringList &components, const QHash<QString, int> &known)
 
 std::optional<CUserAccount> CUserDirectorySql::FindUser(const QString &login)
 {
-    QSqlQuery query = run(connectedDatabase(m_app),
+    QSqlQuery query = run(requireConnection(m_app),
                           QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7, %8 FROM %9 "
                                          "WHERE %2 = ?")
                               .arg(UserId, UserLogin, UserName, UserFirstname, UserPassword,
@@ -156,40 +141,39 @@ std::optional<CUserAccount> CUserDirectorySql::FindUser(const QString &login)
 
 void CUserDirectorySql::ReplaceStoredPassword(int userId, const QString &storedPassword)
 {
-    run(connectedDatabase(m_app),
+    run(requireConnection(m_app),
         QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(UserTable, UserPassword, UserId),
         {storedPassword, userId});
 }
 
 int CUserDirectorySql::CountUsers()
 {
-    return countUsers(connectedDatabase(m_app));
+    return countUsers(requireConnection(m_app));
 }
 
 int CUserDirectorySql::CreateFirstAdministrator(const QString &login, const QString &storedPassword,
                                                 const QStringList &components)
 {
-    const QSqlDatabase db = connectedDatabase(m_app);
-    CSqlConnection &connection = *m_app.Connection();
+    CSqlConnection &connection = requireConnection(m_app);
     CNumberCounter counter(connection, m_app.RequireDriverInfo());
 
     TransactionScope transaction(connection);
-    if (countUsers(db) > 0)
+    if (countUsers(connection) > 0)
         return 0;
 
-    QHash<QString, int> componentIds = readComponents(db);
-    insertMissingComponents(db, counter, components, componentIds);
+    QHash<QString, int> componentIds = readComponents(connection);
+    insertMissingComponents(connection, counter, components, componentIds);
 
     const int roleId = counter.GetNextNumber(RoleTable, false);
-    run(db,
+    run(connection,
         QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
             .arg(RoleTable, RoleId, RoleName, RoleExtends),
         {roleId, QStringLiteral("Administrator"), QVariant(QMetaType::fromType<int>())});
     for (const int componentId : std::as_const(componentIds))
-        grant(db, roleId, componentId, int(AuthRight::All));
+        grant(connection, roleId, componentId, int(AuthRight::All));
 
     const int userId = counter.GetNextNumber(UserTable, false);
-    run(db,
+    run(connection,
         QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7, %8, %9) "
                        "VALUES (?, ?, ?, ?, ?, 1, 0, ?)")
             .arg(UserTable, UserId, UserLogin, UserName, UserFirstname, UserPassword, UserActive,
@@ -202,22 +186,21 @@ int CUserDirectorySql::CreateFirstAdministrator(const QString &login, const QStr
 
 int CUserDirectorySql::AddMissingAuthComponents(const QStringList &components)
 {
-    const QSqlDatabase db = connectedDatabase(m_app);
+    CSqlConnection &connection = requireConnection(m_app);
     // Most starts find every component: no transaction and no lock for them.
-    if (allKnown(components, readComponents(db)))
+    if (allKnown(components, readComponents(connection)))
         return 0;
 
-    CSqlConnection &connection = *m_app.Connection();
     CNumberCounter counter(connection, m_app.RequireDriverInfo());
     TransactionScope transaction(connection);
     // Read again inside the transaction: another program may have added them meanwhile.
-    QHash<QString, int> known = readComponents(db);
-    const QList<int> added = insertMissingComponents(db, counter, components, known);
+    QHash<QString, int> known = readComponents(connection);
+    const QList<int> added = insertMissingComponents(connection, counter, components, known);
     if (!added.isEmpty()) {
         // A role's own row decides, as in the rights look-up; a parent's right is not
         // inherited here (the child role inherits the new rights from the parent anyway).
         QList<int> managers;
-        QSqlQuery query = run(db,
+        QSqlQuery query = run(connection,
                               QStringLiteral("SELECT k.%1, k.%2 FROM %3 k JOIN %4 c ON "
                                              "c.%5 = k.%6 WHERE c.%7 = ?")
                                   .arg(KeyRoleId, KeyValue, KeyTable, ComponentTable, ComponentId,
@@ -229,7 +212,7 @@ int CUserDirectorySql::AddMissingAuthComponents(const QStringList &components)
         }
         for (const int roleId : std::as_const(managers))
             for (const int componentId : added)
-                grant(db, roleId, componentId, int(AuthRight::All));
+                grant(connection, roleId, componentId, int(AuthRight::All));
     }
     transaction.Commit();
     return int(added.size());

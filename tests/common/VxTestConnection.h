@@ -52,7 +52,11 @@ public:
     CDriverInfo &driver() const { return *m_driver; }
     QSqlDatabase db() const { return m_connection->Database(); }
 
-    void installCoreSchema() const { CSchemaInstaller(db(), *m_driver).Install(CoreDbSchema()); }
+    void install(const CDbSchema &schema) const
+    {
+        CSchemaInstaller(*m_connection, *m_driver).Install(schema);
+    }
+    void installCoreSchema() const { install(CoreDbSchema()); }
 
     // Runs the statements; false (with a warning naming the statement) at the first failure.
     //   QVERIFY(c.exec({...}));

@@ -1,8 +1,13 @@
 // Schema descriptions: the DDL per dialect against golden files, the checks of faulty
 // descriptions, and installing and upgrading on SQLite and MariaDB.
+#include "CSqlConnection.h"
 #include "VxError.h"
+#include "VxErrorText.h"
 #include "VxGoldenFile.h"
+#include "VxOwnMariaDbServer.h"
+#include "VxScopedEnv.h"
 #include "VxTestAppDatabase.h"
+#include "VxTestConnection.h"
 #include "VxTestDatabases.h"
 #include "sql/CDbSchema.h"
 #include "sql/CDriverInfo.h"
@@ -15,8 +20,11 @@
 #include <QRegularExpression>
 #include <QSqlRecord>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -166,12 +174,6 @@ QVariant scalar(const QSqlDatabase &db, const QString &sql)
     return q.value(0);
 }
 
-std::unique_ptr<CDriverInfo> dialectOf(const VxTestDb &db)
-{
-    return CreateDriverInfo(nullptr,
-                            db.isMariaDb() ? QStringLiteral("MySQL") : QStringLiteral("SQLite"));
-}
-
 // Tables and views with their columns, to see that a repeated installation leaves the
 // database alone.
 QStringList catalogue(const QSqlDatabase &db)
@@ -238,6 +240,11 @@ private slots:
     void existingViewIsReplaced();
     void tableObjectReadsView_data() { VxTestDatabases::addRows(); }
     void tableObjectReadsView();
+    void sessionLostWhileWaitingForTheLock();
+    void serverStoppedDuringTheInstallation();
+
+private:
+    std::unique_ptr<VxOwnMariaDbServer> m_server;
 };
 
 void TestCDbSchema::golden_data()
@@ -394,8 +401,8 @@ void TestCDbSchema::installFresh()
 {
     QFETCH(QString, dbKind);
     VxTestDb db(dbKind);
-    auto dialect = dialectOf(db);
-    CSchemaInstaller installer(db.db(), *dialect);
+    VxTestConnection connection(db);
+    CSchemaInstaller installer(connection.connection(), connection.driver());
     QCOMPARE(installer.InstalledVersion(QStringLiteral("Demo")), 0);
 
     installer.Install(demoSchema(2));
@@ -424,7 +431,7 @@ void TestCDbSchema::installFresh()
 
     // Installing again finds everything in place and changes nothing.
     const QStringList before = catalogue(db.db());
-    CSchemaInstaller again(db.db(), *dialect);
+    CSchemaInstaller again(connection.connection(), connection.driver());
     again.Install(demoSchema(2));
     QVERIFY(again.ExecutedStatements().isEmpty());
     QCOMPARE(catalogue(db.db()), before);
@@ -435,8 +442,8 @@ void TestCDbSchema::upgradeAddsWhatIsNew()
 {
     QFETCH(QString, dbKind);
     VxTestDb db(dbKind);
-    auto dialect = dialectOf(db);
-    CSchemaInstaller installer(db.db(), *dialect);
+    VxTestConnection connection(db);
+    CSchemaInstaller installer(connection.connection(), connection.driver());
     installer.Install(demoSchema(1));
     QCOMPARE(installer.InstalledVersion(QStringLiteral("Demo")), 1);
     QVERIFY(!columnsOf(db.db(), QStringLiteral("VxDemoKunde")).contains("VxDemoKundeEmail"));
@@ -447,12 +454,11 @@ void TestCDbSchema::upgradeAddsWhatIsNew()
     }
 
     int stepRuns = 0;
-    const auto step = [&](QSqlDatabase &stepDb, const CDriverInfo &) {
+    const auto step = [&](CSqlConnection &stepConnection, const CDriverInfo &) {
         ++stepRuns;
         // Runs after the version's columns exist.
-        QSqlQuery q(stepDb);
-        if (!q.exec("UPDATE VxDemoKunde SET VxDemoKundeStatus = 0 WHERE VxDemoKundeAktiv = 0"))
-            throw VxError(q.lastError().text());
+        stepConnection.Run("UPDATE VxDemoKunde SET VxDemoKundeStatus = 0 "
+                           "WHERE VxDemoKundeAktiv = 0");
     };
     installer.Install(demoSchema(2, step));
     QCOMPARE(stepRuns, 1);
@@ -463,7 +469,7 @@ void TestCDbSchema::upgradeAddsWhatIsNew()
 
     // The upgraded database looks like a fresh one.
     VxTestDb fresh(dbKind);
-    CSchemaInstaller(fresh.db(), *dialect).Install(demoSchema(2));
+    VxTestConnection(fresh).install(demoSchema(2));
     QCOMPARE(catalogue(db.db()), catalogue(fresh.db()));
 
     installer.Install(demoSchema(2, step));
@@ -475,16 +481,16 @@ void TestCDbSchema::failedUpgradeCanBeFinished()
 {
     QFETCH(QString, dbKind);
     VxTestDb db(dbKind);
-    auto dialect = dialectOf(db);
-    CSchemaInstaller installer(db.db(), *dialect);
+    VxTestConnection connection(db);
+    CSchemaInstaller installer(connection.connection(), connection.driver());
     installer.Install(demoSchema(1));
 
-    const auto failing = [](QSqlDatabase &, const CDriverInfo &) {
+    const auto failing = [](CSqlConnection &, const CDriverInfo &) {
         throw VxError(QStringLiteral("Umbau abgebrochen"));
     };
     QVERIFY_THROWS_EXCEPTION(VxError, installer.Install(demoSchema(2, failing)));
     QCOMPARE(installer.InstalledVersion(QStringLiteral("Demo")), 1);
-    if (dialect->SupportsTransactionalDdl()) { // rolled back as a whole, views included
+    if (connection.driver().SupportsTransactionalDdl()) { // rolled back as a whole, views included
         QVERIFY(!columnsOf(db.db(), QStringLiteral("VxDemoKunde")).contains("VxDemoKundeEmail"));
         QCOMPARE(columnsOf(db.db(), "VxVwDemoSaldo").size(), 3);
     }
@@ -493,7 +499,7 @@ void TestCDbSchema::failedUpgradeCanBeFinished()
     installer.Install(demoSchema(2));
     QCOMPARE(installer.InstalledVersion(QStringLiteral("Demo")), 2);
     VxTestDb fresh(dbKind);
-    CSchemaInstaller(fresh.db(), *dialect).Install(demoSchema(2));
+    VxTestConnection(fresh).install(demoSchema(2));
     QCOMPARE(catalogue(db.db()), catalogue(fresh.db()));
 }
 
@@ -501,8 +507,8 @@ void TestCDbSchema::newerDatabaseIsRefused()
 {
     QFETCH(QString, dbKind);
     VxTestDb db(dbKind);
-    auto dialect = dialectOf(db);
-    CSchemaInstaller installer(db.db(), *dialect);
+    VxTestConnection connection(db);
+    CSchemaInstaller installer(connection.connection(), connection.driver());
     installer.Install(demoSchema(2));
     const QStringList before = catalogue(db.db());
     try {
@@ -538,8 +544,8 @@ void TestCDbSchema::registeredModulesInOrder()
 
     for (const QString &kind : VxTestDatabases::availableKinds()) {
         VxTestDb db(kind);
-        auto dialect = dialectOf(db);
-        CSchemaInstaller installer(db.db(), *dialect);
+        VxTestConnection connection(db);
+        CSchemaInstaller installer(connection.connection(), connection.driver());
         installer.InstallRegistered();
         QCOMPARE(installer.InstalledVersion(QStringLiteral("Demo")), 2);
         QCOMPARE(installer.InstalledVersion(QStringLiteral("DemoExtra")), 1);
@@ -599,8 +605,8 @@ void TestCDbSchema::seedRowsOnCreateAndUpgrade()
 {
     QFETCH(QString, dbKind);
     VxTestDb db(dbKind);
-    auto dialect = dialectOf(db);
-    CSchemaInstaller(db.db(), *dialect).Install(seededSchema(1));
+    VxTestConnection connection(db);
+    connection.install(seededSchema(1));
     QCOMPARE(seedTexts(db.db()), QStringList({"1=privat", "2=geschäftlich"}));
     QCOMPARE(scalar(db.db(), "SELECT COUNT(*) FROM VxSeedZeichen").toInt(), 6);
     QSqlQuery q(db.db());
@@ -615,13 +621,13 @@ void TestCDbSchema::seedRowsOnCreateAndUpgrade()
     QVERIFY(q.exec("UPDATE VxSeedArt SET VxSeedArtBez = 'Privatadresse' WHERE VxSeedArtId = 1"));
     QVERIFY(q.exec("DELETE FROM VxSeedArt WHERE VxSeedArtId = 2"));
     q.finish();
-    CSchemaInstaller(db.db(), *dialect).Install(seededSchema(2));
+    connection.install(seededSchema(2));
     QCOMPARE(seedTexts(db.db()), QStringList({"1=Privatadresse", "2=geschäftlich", "3=sonstig"}));
     QCOMPARE(scalar(db.db(), "SELECT COUNT(*) FROM VxSeedZeichen").toInt(), 6);
 
     // Without a new version nothing is touched.
     QVERIFY(QSqlQuery(db.db()).exec("DELETE FROM VxSeedArt WHERE VxSeedArtId = 3"));
-    CSchemaInstaller(db.db(), *dialect).Install(seededSchema(2));
+    connection.install(seededSchema(2));
     QCOMPARE(seedTexts(db.db()).size(), 2);
 }
 
@@ -631,8 +637,8 @@ void TestCDbSchema::frameworkSeedRows()
 {
     QFETCH(QString, dbKind);
     VxTestDb db(dbKind);
-    auto dialect = dialectOf(db);
-    CSchemaInstaller(db.db(), *dialect).Install(CoreDbSchema());
+    VxTestConnection connection(db);
+    connection.install(CoreDbSchema());
     QCOMPARE(scalar(db.db(), "SELECT BsTFDesc FROM BsTrueFalse WHERE BsTFId = 0").toString(),
              QStringLiteral("Nein"));
     QCOMPARE(scalar(db.db(), "SELECT BsTFDesc FROM BsTrueFalse WHERE BsTFId = 1").toString(),
@@ -694,8 +700,8 @@ void TestCDbSchema::viewsFollowTheUpgrade()
 {
     QFETCH(QString, dbKind);
     VxTestDb db(dbKind);
-    auto dialect = dialectOf(db);
-    CSchemaInstaller installer(db.db(), *dialect);
+    VxTestConnection connection(db);
+    CSchemaInstaller installer(connection.connection(), connection.driver());
     installer.Install(demoSchema(1));
     insertDemoRows(db.db());
     QCOMPARE(columnsOf(db.db(), "VxVwDemoSaldo"), QStringList({"KundeId", "Name", "Betrag"}));
@@ -727,7 +733,7 @@ void TestCDbSchema::viewsFollowTheUpgrade()
     installer.Install(demoSchema(2));
     QVERIFY(installer.ExecutedStatements().isEmpty());
     VxTestDb fresh(dbKind);
-    CSchemaInstaller(fresh.db(), *dialect).Install(demoSchema(2));
+    VxTestConnection(fresh).install(demoSchema(2));
     QCOMPARE(catalogue(db.db()), catalogue(fresh.db()));
 
     // A later module reads the first one's view.
@@ -761,14 +767,14 @@ void TestCDbSchema::existingViewIsReplaced()
 {
     QFETCH(QString, dbKind);
     VxTestDb db(dbKind);
-    auto dialect = dialectOf(db);
     QVERIFY(QSqlQuery(db.db()).exec("CREATE VIEW VxVwDemoSaldo AS SELECT 1 AS Alt"));
-    CSchemaInstaller installer(db.db(), *dialect);
+    VxTestConnection connection(db);
+    CSchemaInstaller installer(connection.connection(), connection.driver());
     installer.Install(demoSchema(2));
     QCOMPARE(columnsOf(db.db(), "VxVwDemoSaldo"),
              QStringList({"KundeId", "Name", "Betrag", "Status"}));
     VxTestDb fresh(dbKind);
-    CSchemaInstaller(fresh.db(), *dialect).Install(demoSchema(2));
+    VxTestConnection(fresh).install(demoSchema(2));
     QCOMPARE(catalogue(db.db()), catalogue(fresh.db()));
 }
 
@@ -799,6 +805,81 @@ void TestCDbSchema::tableObjectReadsView()
     months->Reopen();
     QCOMPARE(months->RecordCount(), 2);
     QCOMPARE(months->FieldByName("Summe").DataType(), CFieldType::Bcd);
+}
+
+// Another program holds the schema lock, and the installation's session is lost while it waits
+// for it (a server restart during a login): the loss is told as a lost connection, not as a
+// fault of the module's tables, and the next installation runs on a new session.
+void TestCDbSchema::sessionLostWhileWaitingForTheLock()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("only MariaDB waits for a lock of another program");
+    VxTestDb db(VxTestDatabases::MariaDB);
+    VxTestConnection connection(db);
+    CSchemaInstaller installer(connection.connection(), connection.driver());
+    const qint64 session = connection.value("SELECT CONNECTION_ID()").toLongLong();
+    QSqlDatabase other = db.openSecondConnection(QStringLiteral("schemalock"));
+    const QString lock = QStringLiteral("CONCAT('VexaroSchema.', DATABASE())");
+    QCOMPARE(VxQueryValue(other, "SELECT GET_LOCK(" + lock + ", 0)").toInt(), 1);
+
+    // Killed from a connection of its own thread once the server shows it waiting.
+    std::atomic<bool> killed = false;
+    std::thread killer([&db, session, &killed] {
+        const QString name = db.connectionName() + QStringLiteral("_schemakiller");
+        {
+            QSqlDatabase admin = db.openSecondConnection(QStringLiteral("schemakiller"));
+            QSqlQuery q(admin);
+            const QString waiting = QStringLiteral("SELECT COUNT(*) FROM "
+                                                   "information_schema.PROCESSLIST WHERE ID = "
+                                                   "%1 AND STATE = 'User lock'")
+                                        .arg(session);
+            for (int i = 0; i < 3000 && !killed; ++i) {
+                if (q.exec(waiting) && q.next() && q.value(0).toInt() == 1)
+                    killed = q.exec(QStringLiteral("KILL %1").arg(session));
+                else
+                    QThread::msleep(10);
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+    const QString message = VxErrorText([&] { installer.Install(demoSchema(1)); });
+    killer.join();
+    QVERIFY(killed);
+    QCOMPARE(message, CSqlConnection::SessionLostMessage());
+    QVERIFY(connection.connection().SessionLost());
+
+    QCOMPARE(VxQueryValue(other, "SELECT RELEASE_LOCK(" + lock + ")").toInt(), 1);
+    installer.Install(demoSchema(1));
+    QCOMPARE(installer.InstalledVersion(QStringLiteral("Demo")), 1);
+}
+
+// The server stops while the program installs its tables at a login: told as a lost
+// connection; while the server is down the next attempt says that it cannot be reached, and
+// once it runs again the installation is completed.
+void TestCDbSchema::serverStoppedDuringTheInstallation()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("an embedded database has no server to stop");
+    VxScopedEnv env;
+    const bool up = VxOwnMariaDbServer::use(m_server, env);
+    QVERIFY2(up, qPrintable(m_server->log()));
+    VxTestDb db(VxTestDatabases::MariaDB);
+    VxTestConnection connection(db);
+    CSchemaInstaller installer(connection.connection(), connection.driver());
+    installer.Install(demoSchema(1));
+
+    QVERIFY(m_server->stop());
+    QCOMPARE(VxErrorText([&] { installer.Install(demoSchema(2)); }),
+             CSqlConnection::SessionLostMessage());
+    const QString unreachable = VxErrorText([&] { installer.Install(demoSchema(2)); });
+    QVERIFY2(unreachable.startsWith(QStringLiteral("Der Datenbankserver")) &&
+                 unreachable.contains(QStringLiteral("ist nicht erreichbar")) &&
+                 unreachable.contains(QStringLiteral("\nTechnischer Grund: ")),
+             qPrintable(unreachable));
+
+    QVERIFY2(m_server->start(), qPrintable(m_server->log()));
+    installer.Install(demoSchema(2));
+    QCOMPARE(installer.InstalledVersion(QStringLiteral("Demo")), 2);
 }
 
 QTEST_GUILESS_MAIN(TestCDbSchema)

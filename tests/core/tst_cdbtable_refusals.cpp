@@ -7,14 +7,21 @@
 #include "VxError.h"
 #include "sql/CoreSchema.h"
 #include "table/CDbServerTransaction.h"
+#include "table/CDbSession.h"
 #include "table/CDbTable.h"
+#include "table/CDbTableArchiveMgr.h"
+#include "table/CObjectInfoMgr.h"
+#include "table/DbTextUtils.h"
 
 #include "VxErrorText.h"
+#include "VxScopedEnv.h"
+#include "VxSessionCutter.h"
 #include "VxTestAppDatabase.h"
 #include "VxTestDatabases.h"
 
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -29,6 +36,7 @@ CDbSchema testSchema()
         .Column({QStringLiteral("KId"), CDbType::Integer(), true})
         .Column({QStringLiteral("KName"), CDbType::Text(40), true})
         .Column({QStringLiteral("KDaten"), CDbType::Blob()})
+        .Column({QStringLiteral("KOrt"), CDbType::Text(40)})
         .PrimaryKey({QStringLiteral("KId")});
     schema.AddTable(Vertrag)
         .Column({QStringLiteral("VId"), CDbType::Integer(), true})
@@ -77,6 +85,8 @@ private slots:
     void lostSessionOpenedBeforeNextStatement();
     void lostTransactionNeverContinuesOnNewSession_data() { VxTestDatabases::addRows(); }
     void lostTransactionNeverContinuesOnNewSession();
+    void lostSessionOnEveryRoad_data();
+    void lostSessionOnEveryRoad();
 };
 
 void TestCDbTableRefusals::foreignKeyRefusalsInGerman()
@@ -236,6 +246,123 @@ void TestCDbTableRefusals::lostTransactionNeverContinuesOnNewSession()
         unit.Commit();
     }
     QCOMPARE(count(app, "SELECT COUNT(*) FROM TstRfKunde"), 2);
+}
+
+namespace {
+
+// What a road to the server gives back when it works, to compare the call after the loss with
+// the call before it.
+using Road = std::function<QString(VxTestAppDatabase &app, CDbTable &kunden)>;
+
+QString saveSameTownAsColleague(VxTestAppDatabase &app, CDbTable &kunden)
+{
+    // Another adviser has stored the same town meanwhile (the town is not compared when
+    // saving): MariaDB counts no changed row, and the write asks whether the row is still
+    // there.
+    kunden.SetColumnCompared(QStringLiteral("KOrt"), false);
+    if (!kunden.IsEditing()) {
+        kunden.Edit();
+        CField &town = kunden.FieldByName("KOrt");
+        const QString next =
+            town.AsString() == QStringLiteral("Köln") ? QStringLiteral("Bonn") : "Köln";
+        town.SetValue(next);
+        QSqlDatabase other = app.testDb().openSecondConnection(QStringLiteral("colleague"));
+        QSqlQuery q(other);
+        if (!q.exec(QStringLiteral("UPDATE TstRfKunde SET KOrt = '%1' WHERE KId = 1").arg(next)))
+            qFatal("%s", qPrintable(q.lastError().text()));
+    }
+    kunden.Post();
+    return QStringLiteral("gespeichert");
+}
+
+} // namespace
+
+// Every statement the program sends meets a lost session as a table's own statements do: the
+// loss is noted and told in German, and the next call runs on a new session; inside a unit the
+// loss is told again until the unit is ended, and nothing of it runs on a new session. Each
+// row makes its road's statement the first one after the loss.
+void TestCDbTableRefusals::lostSessionOnEveryRoad_data()
+{
+    QTest::addColumn<Road>("road");
+    // The statement after which the session is cut; empty: killed from a second connection.
+    QTest::addColumn<QByteArray>("cutAfter");
+    QTest::addColumn<bool>("inUnit");
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("an embedded database has no session to lose");
+
+    QTest::newRow("encoding of a letter text") << Road([](VxTestAppDatabase &, CDbTable &) {
+        return HtmlEncodeText(QStringLiteral("Grüße & <Dank>"));
+    }) << QByteArray() << false;
+    QTest::newRow("yes/no text") << Road([](VxTestAppDatabase &, CDbTable &) {
+        return GetYesNoText(1);
+    }) << QByteArray() << false;
+    QTest::newRow("record descriptions") << Road([](VxTestAppDatabase &, CDbTable &) {
+        CObjectInfoMgr *info = CDbSession::Current()->GetObjectInfoMgr();
+        info->LoadObjectInfos(true);
+        return info->GetObjectDescription(Vertrag);
+    }) << QByteArray() << false;
+    const Road archived = [](VxTestAppDatabase &, CDbTable &kunden) {
+        return QString::number(CDbTableArchiveMgr(kunden).IsArchived(Kunde, 1));
+    };
+    QTest::newRow("archive") << archived << QByteArray() << false;
+    QTest::newRow("archive in a unit") << archived << QByteArray() << true;
+    QTest::newRow("row-exists check of a write")
+        << Road(saveSameTownAsColleague) << QByteArray("SET KOrt = ?") << false;
+    QTest::newRow("row-exists check of a write in a unit")
+        << Road(saveSameTownAsColleague) << QByteArray("SET KOrt = ?") << true;
+}
+
+void TestCDbTableRefusals::lostSessionOnEveryRoad()
+{
+    QFETCH(Road, road);
+    QFETCH(QByteArray, cutAfter);
+    QFETCH(bool, inUnit);
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    VxTestAppDatabase app(VxTestDatabases::MariaDB, {testSchema()});
+    CSqlConnection &connection = app.connection();
+    QVERIFY(app.exec({"INSERT INTO TstRfKunde (KId, KName) VALUES (1, 'Anders')"}));
+    auto kunden = openTable(Kunde);
+    QVERIFY(kunden->Locate(QStringLiteral("KId"), 1));
+    const QString answer = road(app, *kunden);
+
+    auto loseSession = [&] {
+        if (cutAfter.isEmpty())
+            return app.killSession();
+        cutter.cutAfter(cutAfter);
+        return true;
+    };
+    auto meetsLoss = [&] {
+        QCOMPARE(VxErrorText([&] { road(app, *kunden); }), CSqlConnection::SessionLostMessage());
+        QVERIFY(connection.SessionLost());
+        if (!cutAfter.isEmpty())
+            QCOMPARE(cutter.cuts(), 1);
+    };
+    const quint64 session = connection.SessionNumber();
+    if (inUnit) {
+        {
+            CDbServerTransaction unit(connection);
+            QVERIFY(loseSession());
+            meetsLoss();
+            if (QTest::currentTestFailed())
+                return;
+            // Told again, and not opened anew, while the unit is open.
+            QCOMPARE(VxErrorText([&] { road(app, *kunden); }),
+                     CSqlConnection::SessionLostMessage());
+            QCOMPARE(connection.SessionNumber(), session);
+        }
+    } else {
+        QVERIFY(loseSession());
+        meetsLoss();
+        if (QTest::currentTestFailed())
+            return;
+    }
+    // The next call runs on a new session.
+    QCOMPARE(road(app, *kunden), answer);
+    QVERIFY(connection.SessionNumber() > session);
+    QVERIFY(!connection.SessionLost());
+    QCOMPARE(count(app, "SELECT COUNT(*) FROM TstRfKunde WHERE KName = 'Anders'"), 1);
 }
 
 QTEST_MAIN(TestCDbTableRefusals)

@@ -880,7 +880,8 @@ void TestCDriverInfo::connectionErrors()
         connection.ExecuteDirect("SELECT * FROM GibtEsNicht");
         QFAIL("no error raised");
     } catch (const VxError &e) {
-        QVERIFY2(e.message().startsWith("Die SQL-Anweisung konnte nicht ausgeführt werden: "),
+        QVERIFY2(e.message().startsWith("Die SQL-Anweisung konnte nicht ausgeführt werden.\n"
+                                        "Technischer Grund: "),
                  qPrintable(e.message()));
     }
     connection.Close();

@@ -3,6 +3,7 @@
 // by both servers.
 #include "CStmtTestHelpers.h"
 #include "VxError.h"
+#include "VxTestConnection.h"
 #include "VxTestDatabases.h"
 #include "sql/CStmt.h"
 
@@ -13,21 +14,17 @@ using namespace StmtTest;
 
 namespace {
 
-void exec(QSqlDatabase db, const QString &sql)
+void exec(CSqlConnection &db, const QString &sql)
 {
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        QFAIL(qPrintable(q.lastError().text()));
+    db.Run(sql);
 }
 
-int run(QSqlDatabase db, CStmt &s)
+int run(CSqlConnection &db, CStmt &s)
 {
-    QSqlQuery q(db);
-    CStmt::ExecBound(q, s.GetBoundSql());
-    return q.numRowsAffected();
+    return CStmt::ExecBound(db, s.GetBoundSql()).numRowsAffected();
 }
 
-void insertRow(QSqlDatabase db, const QString &table, const QStringList &columns,
+void insertRow(CSqlConnection &db, const QString &table, const QStringList &columns,
                const QVariantList &values)
 {
     CStmt s(StmtKind::Insert);
@@ -53,11 +50,9 @@ QString cellText(const QVariant &v)
     return v.toString();
 }
 
-QStringList rows(QSqlDatabase db, CStmt &s)
+QStringList rows(CSqlConnection &db, CStmt &s)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    CStmt::ExecBound(q, s.GetBoundSql());
+    QSqlQuery q = CStmt::ExecBound(db, s.GetBoundSql());
     QStringList out;
     while (q.next()) {
         QStringList cells;
@@ -75,7 +70,7 @@ std::unique_ptr<CStmt> select(const QString &table, const QString &alias)
     return s;
 }
 
-void createFixture(QSqlDatabase db)
+void createFixture(CSqlConnection &db)
 {
     exec(db, "CREATE TABLE Person (PersId INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(50))");
     exec(db, "CREATE TABLE Konto (KontoId INTEGER NOT NULL PRIMARY KEY, KtoPersId INTEGER, "
@@ -170,9 +165,10 @@ void TestCStmtExec::hostileTextRoundTrip()
     QFETCH(QString, dbKind);
     QFETCH(QString, value);
     VxTestDb db(dbKind);
-    exec(db.db(), "CREATE TABLE Txt (Id INTEGER NOT NULL PRIMARY KEY, Wert LONGTEXT)");
-    insertRow(db.db(), "Txt", {"Id", "Wert"}, {1, value});
-    insertRow(db.db(), "Txt", {"Id", "Wert"}, {2, "other"});
+    VxTestConnection c(db);
+    exec(c.connection(), "CREATE TABLE Txt (Id INTEGER NOT NULL PRIMARY KEY, Wert LONGTEXT)");
+    insertRow(c.connection(), "Txt", {"Id", "Wert"}, {1, value});
+    insertRow(c.connection(), "Txt", {"Id", "Wert"}, {2, "other"});
 
     // Found by a literal comparison, read back unchanged.
     auto find = select("Txt", "t1");
@@ -181,8 +177,7 @@ void TestCStmtExec::hostileTextRoundTrip()
     literal(*find, "Val_Wert", value);
     find->AddCondition("Wert", "=", "Val_Wert");
     {
-        QSqlQuery q(db.db());
-        CStmt::ExecBound(q, find->GetBoundSql());
+        QSqlQuery q = CStmt::ExecBound(c.connection(), find->GetBoundSql());
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 1);
         const QString got = q.value(1).toString();
@@ -202,7 +197,7 @@ void TestCStmtExec::hostileTextRoundTrip()
     update.AddSetPair("Wert", "Val_Wert");
     update.AddCondition("Wert", "=", "PrmOld_Wert");
     update.GetParams().SetValue("PrmOld_Wert", value);
-    QCOMPARE(run(db.db(), update), 1);
+    QCOMPARE(run(c.connection(), update), 1);
 
     CStmt remove(StmtKind::Delete);
     remove.SetTable("Txt", QString());
@@ -210,11 +205,11 @@ void TestCStmtExec::hostileTextRoundTrip()
     param(remove, "PrmOld_Wert");
     remove.AddCondition("Wert", "=", "PrmOld_Wert");
     remove.GetParams().SetValue("PrmOld_Wert", changed);
-    QCOMPARE(run(db.db(), remove), 1);
+    QCOMPARE(run(c.connection(), remove), 1);
 
     auto all = select("Txt", "t1");
     column(*all, "Wert", "t1");
-    QCOMPARE(rows(db.db(), *all), QStringList{"other"});
+    QCOMPARE(rows(c.connection(), *all), QStringList{"other"});
 }
 
 void TestCStmtExec::valueTypesRoundTrip_data()
@@ -260,9 +255,10 @@ void TestCStmtExec::valueTypesRoundTrip()
     QFETCH(QVariant, value);
     QFETCH(QString, readBack);
     VxTestDb db(dbKind);
-    exec(db.db(), "CREATE TABLE V (Id INTEGER NOT NULL PRIMARY KEY, W " + sqlType + ")");
-    insertRow(db.db(), "V", {"Id", "W"}, {1, value});
-    insertRow(db.db(), "V", {"Id", "W"}, {2, Var::null()});
+    VxTestConnection c(db);
+    exec(c.connection(), "CREATE TABLE V (Id INTEGER NOT NULL PRIMARY KEY, W " + sqlType + ")");
+    insertRow(c.connection(), "V", {"Id", "W"}, {1, value});
+    insertRow(c.connection(), "V", {"Id", "W"}, {2, Var::null()});
 
     // The row is found again by comparing with the same value as bound.
     auto s = select("V", "t1");
@@ -276,8 +272,7 @@ void TestCStmtExec::valueTypesRoundTrip()
     } else {
         s->AddCondition("W", "=", "Val_W");
     }
-    QSqlQuery q(db.db());
-    CStmt::ExecBound(q, s->GetBoundSql());
+    QSqlQuery q = CStmt::ExecBound(c.connection(), s->GetBoundSql());
     QVERIFY(q.next());
     const QVariant v = q.value(0);
     QString got;
@@ -303,12 +298,13 @@ void TestCStmtExec::statementShapesRun()
 {
     QFETCH(QString, dbKind);
     VxTestDb db(dbKind);
-    createFixture(db.db());
+    VxTestConnection c(db);
+    createFixture(c.connection());
 
     auto withKind2 = personsByAccount("EXISTS", 2);
-    QCOMPARE(rows(db.db(), *withKind2), (QStringList{"Meier", QString::fromUtf8("Müller")}));
+    QCOMPARE(rows(c.connection(), *withKind2), (QStringList{"Meier", QString::fromUtf8("Müller")}));
     auto withoutAccount = personsByAccount("NOT EXISTS", Variant());
-    QCOMPARE(rows(db.db(), *withoutAccount), QStringList{"O'Neil"});
+    QCOMPARE(rows(c.connection(), *withoutAccount), QStringList{"O'Neil"});
 
     // The standard address as derived table, joined LEFT OUTER.
     auto withAddress = select("Person", "t1");
@@ -324,7 +320,7 @@ void TestCStmtExec::statementShapesRun()
                          QStringLiteral("PersId"), QStringLiteral("AdrPersId"));
     column(*withAddress, "Ort", "t2");
     withAddress->AddSort("PersId");
-    QCOMPARE(rows(db.db(), *withAddress),
+    QCOMPARE(rows(c.connection(), *withAddress),
              (QStringList{QString::fromUtf8("Meier|Köln"), QString::fromUtf8("Müller|NULL"),
                           "O'Neil|NULL"}));
 
@@ -338,7 +334,7 @@ void TestCStmtExec::statementShapesRun()
     sum->AddItem(StmtItemKind::CloseBracket, QString());
     sums->AddGroup("KtoPersId");
     sums->AddSort("KtoPersId");
-    QCOMPARE(rows(db.db(), *sums), (QStringList{"1|150.5", "2|30.25"}));
+    QCOMPARE(rows(c.connection(), *sums), (QStringList{"1|150.5", "2|30.25"}));
 
     // An IN list filled from an array parameter.
     auto byIds = select("Konto", "t1");
@@ -350,7 +346,7 @@ void TestCStmtExec::statementShapesRun()
     byIds->AddCondition("KontoId", "IN", "Prm_KontoId");
     byIds->AddSort("KontoId");
     byIds->GetParams().SetValue("Prm_KontoId", QVariantList{10, 12});
-    QCOMPARE(rows(db.db(), *byIds), (QStringList{"10", "12"}));
+    QCOMPARE(rows(c.connection(), *byIds), (QStringList{"10", "12"}));
 
     // A UNION as derived table, restricted and sorted outside.
     auto unionStmt = select("Person", "t1a");
@@ -366,7 +362,7 @@ void TestCStmtExec::statementShapesRun()
     literal(*fromUnion, "Val_Id", 2);
     fromUnion->AddCondition("Id", ">", "Val_Id");
     fromUnion->AddSort("Id");
-    QCOMPARE(rows(db.db(), *fromUnion),
+    QCOMPARE(rows(c.connection(), *fromUnion),
              (QStringList{"3|O'Neil", QString::fromUtf8("20|Köln"), "21|Bonn", "22|Berlin"}));
 
     // A pattern typed with "*" by the user.
@@ -378,15 +374,17 @@ void TestCStmtExec::statementShapesRun()
     literal(*like, "Val_Name", pattern);
     like->AddCondition("Name", "~", "Val_Name");
     like->AddSort("PersId");
-    QCOMPARE(rows(db.db(), *like), (QStringList{"Meier", QString::fromUtf8("Müller")}));
+    QCOMPARE(rows(c.connection(), *like), (QStringList{"Meier", QString::fromUtf8("Müller")}));
 }
 
 void TestCStmtExec::writeStatementsRun()
 {
     QFETCH(QString, dbKind);
     VxTestDb db(dbKind);
-    createFixture(db.db());
-    exec(db.db(), "CREATE TABLE Archiv (PersId INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(50))");
+    VxTestConnection c(db);
+    createFixture(c.connection());
+    exec(c.connection(),
+         "CREATE TABLE Archiv (PersId INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(50))");
 
     // INSERT from a sub-select.
     CStmt copy(StmtKind::Insert);
@@ -399,7 +397,7 @@ void TestCStmtExec::writeStatementsRun()
     literal(*source, "Val_PersId", 2);
     source->AddCondition("PersId", ">=", "Val_PersId");
     copy.AddValue("Stmt_Person")->AddItem(StmtItemKind::SubStmt, QString(), std::move(source));
-    QCOMPARE(run(db.db(), copy), 2);
+    QCOMPARE(run(c.connection(), copy), 2);
 
     // UPDATE through the old key, DELETE by an IN list.
     CStmt update(StmtKind::Update);
@@ -411,7 +409,7 @@ void TestCStmtExec::writeStatementsRun()
     update.AddSetPair("Name", "Val_Name");
     update.AddCondition("PersId", "=", "PrmOld_PersId");
     update.GetParams().SetValue("PrmOld_PersId", 3);
-    QCOMPARE(run(db.db(), update), 1);
+    QCOMPARE(run(c.connection(), update), 1);
 
     CStmt remove(StmtKind::Delete);
     remove.SetTable("Adr", QString());
@@ -421,28 +419,29 @@ void TestCStmtExec::writeStatementsRun()
     list->AddItem(StmtItemKind::Literal, QString(), QVariantList{21, 22, 99});
     list->AddItem(StmtItemKind::CloseBracket, QString());
     remove.AddCondition("AdrId", "IN", "Val_AdrId");
-    QCOMPARE(run(db.db(), remove), 2);
+    QCOMPARE(run(c.connection(), remove), 2);
 
     auto archived = select("Archiv", "t1");
     column(*archived, "PersId", "t1");
     column(*archived, "Name", "t1");
     archived->AddSort("PersId");
-    QCOMPARE(rows(db.db(), *archived),
+    QCOMPARE(rows(c.connection(), *archived),
              (QStringList{QString::fromUtf8("2|Müller"), "3|Meier-Schmidt"}));
     auto addresses = select("Adr", "t1");
     column(*addresses, "AdrId", "t1");
-    QCOMPARE(rows(db.db(), *addresses), QStringList{"20"});
+    QCOMPARE(rows(c.connection(), *addresses), QStringList{"20"});
 }
 
 void TestCStmtExec::nestedJoinRuns()
 {
     QFETCH(QString, dbKind);
     VxTestDb db(dbKind);
+    VxTestConnection c(db);
     // A join of a joined table is written inside its parent's join ("A JOIN B JOIN C ON .. ON
     // .."); SQLite's grammar has no such nesting and rejects it.
     if (!db.isMariaDb())
         QSKIP("SQLite does not accept a join written inside another join");
-    createFixture(db.db());
+    createFixture(c.connection());
     auto s = select("Adr", "t1");
     column(*s, "AdrId", "t1");
     s->AddJoin("Person", StmtJoinType::Inner, "t1", "t2", QStringLiteral("AdrPersId"),
@@ -452,17 +451,17 @@ void TestCStmtExec::nestedJoinRuns()
     column(*s, "KontoId", "t3");
     s->AddSort("AdrId");
     s->AddSort("KontoId");
-    QCOMPARE(rows(db.db(), *s), (QStringList{"20|10", "20|11", "21|10", "21|11", "22|12"}));
+    QCOMPARE(rows(c.connection(), *s), (QStringList{"20|10", "20|11", "21|10", "21|11", "22|12"}));
 }
 
 void TestCStmtExec::serverErrorIsRaised()
 {
     QFETCH(QString, dbKind);
     VxTestDb db(dbKind);
+    VxTestConnection c(db);
     auto s = select("Fehlt", "t1");
-    QSqlQuery q(db.db());
     try {
-        CStmt::ExecBound(q, s->GetBoundSql());
+        CStmt::ExecBound(c.connection(), s->GetBoundSql());
         QFAIL("no error raised");
     } catch (const VxError &e) {
         QVERIFY2(e.message().contains(QStringLiteral("Fehlt"), Qt::CaseInsensitive),

@@ -1,5 +1,9 @@
+#include "CSqlConnection.h"
 #include "Clock.h"
 #include "PersonsTestDatabase.h"
+#include "VxErrorText.h"
+#include "VxScopedEnv.h"
+#include "VxSessionCutter.h"
 #include "persons/FollowUpSchema.h"
 #include "persons/VxBenutzerWVL.h"
 
@@ -75,6 +79,7 @@ private slots:
     void doneDatesGoWithTheirFollowUp();
     void onceOnlyLosesItsEndDate_data() { VxTestDatabases::addRows(); }
     void onceOnlyLosesItsEndDate();
+    void doneDatesReadAfterALostSession();
 
 private:
     void setUp(const QString &dbKind);
@@ -490,6 +495,39 @@ void TestVxBenutzerWVL::onceOnlyLosesItsEndDate()
     QVERIFY(m_db->value("SELECT BsNumberIncValue FROM BsNumberInc WHERE BsNumberIncName = "
                         "'VxBenutzerWVL'")
                 .toInt() >= monthly);
+}
+
+// The done dates are read as every statement is: a session lost right before them is told
+// in German, and the next build of the lists reads them on a new session.
+void TestVxBenutzerWVL::doneDatesReadAfterALostSession()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("an embedded database has no session to lose");
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    setUp(VxTestDatabases::MariaDB);
+    const int once = addFollowUp(d("2024-03-05"), QDate(), 1);
+    addDoneDate(once, d("2024-03-05"));
+    addFollowUp(d("2024-03-10"), QDate(), 1);
+    VxBenutzerWVL table;
+    table.AddDateWindow(d("2024-03-01"), d("2024-04-01"));
+    table.Reopen();
+    table.BuildOccurrenceLists(d("2024-03-01"), d("2024-04-01"));
+    QCOMPARE(table.GetDoneList()->RecordCount(), 1);
+
+    // Cut right after the intervals' rows are read: the done dates are the next statement.
+    cutter.cutAfter("VxIntervall.VxIntervallAnzMon as VxIntervallAnzMon");
+    QCOMPARE(VxErrorText([&] { table.BuildOccurrenceLists(d("2024-03-01"), d("2024-04-01")); }),
+             CSqlConnection::SessionLostMessage());
+    QCOMPARE(cutter.cuts(), 1);
+
+    table.BuildOccurrenceLists(d("2024-03-01"), d("2024-04-01"));
+    QCOMPARE(table.GetDoneList()->RecordCount(), 1);
+    QCOMPARE(table.GetOpenList()->RecordCount(), 1);
+    table.Close();
+    m_table.reset();
+    m_db.reset();
 }
 
 QTEST_GUILESS_MAIN(TestVxBenutzerWVL)

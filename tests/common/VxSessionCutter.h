@@ -1,0 +1,233 @@
+#pragma once
+
+// A relay between the programs of a test and the MariaDB test server's socket that ends one
+// session at a chosen moment: once the statement whose text holds the armed text has run, the
+// next statement that session sends ends it instead of reaching the server, as a server
+// restart between the two would. For a statement that follows another one at once, where no
+// KILL from a second connection can come in between. A statement prepared before is known by
+// the text it was prepared with.
+//
+//   VxSessionCutter cutter;
+//   VxScopedEnv env;
+//   cutter.connectTestsHere(env); // fixtures created afterwards go through the relay
+//   VxTestAppDatabase app(VxTestDatabases::MariaDB, ...);
+//   cutter.cutAfter("UPDATE TstKunde"); ... the statement after the UPDATE meets a lost session
+
+#include "VxScopedEnv.h"
+#include "VxTestDatabases.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QHash>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+class VxSessionCutter
+{
+public:
+    VxSessionCutter() : m_upstream(VxTestDb::mariaDbSocket().toLocal8Bit())
+    {
+        m_path = QDir(m_dir.path()).filePath(QStringLiteral("relay.sock")).toLocal8Bit();
+        m_listen = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const sockaddr_un address = addressOf(m_path);
+        if (m_listen < 0 ||
+            ::bind(m_listen, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+            ::listen(m_listen, 16) != 0 || ::pipe2(m_wake, O_CLOEXEC) != 0)
+            qFatal("session relay: no socket");
+        m_thread = std::thread([this] { relay(); });
+    }
+    ~VxSessionCutter()
+    {
+        m_stop = true;
+        [[maybe_unused]] const auto written = ::write(m_wake[1], "x", 1);
+        m_thread.join();
+        for (const Pair &pair : m_pairs)
+            closePair(pair);
+        ::close(m_listen);
+        ::close(m_wake[0]);
+        ::close(m_wake[1]);
+    }
+    VxSessionCutter(const VxSessionCutter &) = delete;
+    VxSessionCutter &operator=(const VxSessionCutter &) = delete;
+
+    // The database fixtures created while `env` lives connect through the relay.
+    void connectTestsHere(VxScopedEnv &env) const { env.set("VX_TEST_MYSQL_SOCKET", m_path); }
+
+    // The session that next sends a statement holding `text` is ended at its following one.
+    void cutAfter(const QByteArray &text)
+    {
+        std::lock_guard lock(m_mutex);
+        m_armed = text;
+        m_cuts = 0;
+    }
+    // How many sessions were ended since cutAfter.
+    int cuts() const { return m_cuts; }
+
+private:
+    enum class State { Passing, Prepared, Ran };
+    struct Pair
+    {
+        int client = -1;
+        int server = -1;
+        QByteArray pending; // what the client sent that is not a whole packet yet
+        State state = State::Passing;
+        bool preparing = false; // the server's next answer names a prepared statement
+        QByteArray prepared;    // its text
+        QHash<quint32, QByteArray> statements; // prepared statements by their number
+    };
+
+    static sockaddr_un addressOf(const QByteArray &path)
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (size_t(path.size()) >= sizeof address.sun_path)
+            qFatal("session relay: socket path too long");
+        std::copy(path.begin(), path.end(), address.sun_path);
+        return address;
+    }
+    static bool writeAll(int fd, const char *data, qsizetype size)
+    {
+        while (size > 0) {
+            const ssize_t n = ::write(fd, data, size_t(size));
+            if (n <= 0)
+                return false;
+            data += n;
+            size -= n;
+        }
+        return true;
+    }
+    static void closePair(const Pair &pair)
+    {
+        ::close(pair.client);
+        ::close(pair.server);
+    }
+
+    // Client packets: three bytes of length, one of sequence, the payload. A command starts a
+    // sequence (0); its first byte says which: a text statement (3), a statement to prepare
+    // (0x16) and the run of a prepared one (0x17) are what a statement sends.
+    bool forwardClient(Pair &pair)
+    {
+        while (pair.pending.size() >= 4) {
+            const auto byte = [&pair](int i) { return uint(uchar(pair.pending.at(i))); };
+            const qsizetype length = byte(0) | byte(1) << 8 | byte(2) << 16;
+            if (pair.pending.size() < 4 + length)
+                break;
+            const QByteArray packet = pair.pending.left(4 + length);
+            pair.pending.remove(0, 4 + length);
+            const int command = byte(3) == 0 && length > 0 ? int(uchar(packet.at(4))) : -1;
+            const bool statement = command == 0x03 || command == 0x16 || command == 0x17;
+            if (statement && pair.state == State::Ran) {
+                ++m_cuts;
+                return false;
+            }
+            // A statement prepared earlier runs by its number alone.
+            QByteArray text;
+            if (command == 0x03 || command == 0x16)
+                text = packet.mid(5);
+            else if (command == 0x17 && length >= 5)
+                text = pair.statements.value(qFromLittleEndian<quint32>(packet.constData() + 5));
+            if (command == 0x16) {
+                pair.preparing = true;
+                pair.prepared = text;
+            }
+            if (command == 0x17 && pair.state == State::Prepared)
+                pair.state = State::Ran;
+            if (!text.isEmpty()) {
+                std::lock_guard lock(m_mutex);
+                if (!m_armed.isEmpty() && text.contains(m_armed)) {
+                    m_armed.clear();
+                    pair.state = command == 0x16 ? State::Prepared : State::Ran;
+                }
+            }
+            if (!writeAll(pair.server, packet.constData(), packet.size()))
+                return false;
+        }
+        return true;
+    }
+
+    void relay()
+    {
+        while (!m_stop) {
+            std::vector<pollfd> fds{{m_wake[0], POLLIN, 0}, {m_listen, POLLIN, 0}};
+            for (const Pair &pair : m_pairs) {
+                fds.push_back({pair.client, POLLIN, 0});
+                fds.push_back({pair.server, POLLIN, 0});
+            }
+            if (::poll(fds.data(), fds.size(), -1) < 0)
+                continue;
+            std::vector<Pair> kept;
+            for (size_t i = 0; i < m_pairs.size(); ++i) {
+                Pair &pair = m_pairs[i];
+                bool open = true;
+                char buffer[65536];
+                if (fds[2 + 2 * i].revents & (POLLIN | POLLHUP | POLLERR)) {
+                    const ssize_t n = ::read(pair.client, buffer, sizeof buffer);
+                    open = n > 0;
+                    if (open) {
+                        pair.pending.append(buffer, n);
+                        open = forwardClient(pair);
+                    }
+                }
+                if (open && fds[3 + 2 * i].revents & (POLLIN | POLLHUP | POLLERR)) {
+                    const ssize_t n = ::read(pair.server, buffer, sizeof buffer);
+                    // The answer to a prepare: OK (0), then the statement's number.
+                    if (pair.preparing && n >= 9 && buffer[4] == 0)
+                        pair.statements.insert(qFromLittleEndian<quint32>(buffer + 5),
+                                               pair.prepared);
+                    pair.preparing = false;
+                    open = n > 0 && writeAll(pair.client, buffer, n);
+                }
+                if (open)
+                    kept.push_back(std::move(pair));
+                else
+                    closePair(pair);
+            }
+            m_pairs = std::move(kept);
+            if (fds[1].revents & POLLIN)
+                accept();
+        }
+    }
+
+    void accept()
+    {
+        const int client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0)
+            return;
+        const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const sockaddr_un address = addressOf(m_upstream);
+        if (server < 0 ||
+            ::connect(server, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+            ::close(client);
+            if (server >= 0)
+                ::close(server);
+            return;
+        }
+        Pair pair;
+        pair.client = client;
+        pair.server = server;
+        m_pairs.push_back(std::move(pair));
+    }
+
+    QTemporaryDir m_dir;
+    QByteArray m_upstream;
+    QByteArray m_path;
+    int m_listen = -1;
+    int m_wake[2] = {-1, -1};
+    std::vector<Pair> m_pairs; // the relay thread's own
+    std::mutex m_mutex;
+    QByteArray m_armed;
+    std::atomic<int> m_cuts = 0;
+    std::atomic<bool> m_stop = false;
+    std::thread m_thread;
+};
