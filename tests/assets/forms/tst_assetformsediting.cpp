@@ -8,6 +8,7 @@
 #include "VxFormFixture.h"
 #include "VxMainWindow.h"
 #include "assets/forms/TFrmVxPersAssetBasis.h"
+#include "assets/forms/TFrmVxPersBankanlage.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -158,19 +159,23 @@ void TestAssetFormsEditing::typedAmountRoundedHalfToEven()
     QVERIFY(m_app->addDeposit(101, 1, 1, QStringLiteral("2030-06-30")));
     m_main = VxMainWindow::createActive();
     QVERIFY(m_main);
-    auto *form = qobject_cast<TFrmVxPersAssetBasis *>(
-        m_main->CreateChildByClassName(QStringLiteral("TFrmVxPersBankanlage")));
+    auto *form = qobject_cast<TFrmVxPersBankanlage *>(
+        m_main->CreateChildByClassName(TFrmVxPersBankanlage::FormClass));
     QVERIFY(form);
     form->SetRightsApplied(true);
     form->ShowForm();
     form->ShowPersonContracts(1);
+    form->DepositAccountTable()->Reopen();
     CClientDataSet *data = form->CurrentSource()->DataSet();
     auto *edit = form->findChild<CDbEdit *>(QStringLiteral("txtSparbetrag"));
     QVERIFY(edit);
+    m_main->tbtnEdit->click();
+    QCOMPARE(data->State(), CDataSetState::Edit);
     edit->setFocus();
     edit->selectAll();
     QTest::keyClicks(edit, typed);
     QTest::keyClick(edit, Qt::Key_Tab);
+
     QVERIFY(!edit->hasFocus());
     QCOMPARE(edit->text(), shown);
     m_main->tbtnPost->click();
