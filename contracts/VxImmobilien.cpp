@@ -263,8 +263,7 @@ void VxImmobilie::ComputeDepreciation()
         if (!(first && amount != amounts.end()) && doubleOf(stored) == 0.0)
             continue;
         const Money value = first && amount != amounts.end() ? amount->second : Money();
-        if (!Var::isNullOrEmpty(stored) &&
-            Var::toMoney(stored) == value.rounded(2, Money::Rounding::HalfAwayFromZero))
+        if (!Var::isNullOrEmpty(stored) && Var::toMoney(stored) == value.rounded(2))
             continue;
         batch.Update(rows.StoredBookmark(row), {EAAfa}, {Var::fromMoney(value)});
         marked.insert(year);

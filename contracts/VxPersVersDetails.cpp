@@ -34,6 +34,17 @@ Variant nullOr(int value)
 
 const Money Hundred = Money::fromInt(100);
 
+// Value and change share a column of four places with the percentages; as an amount the value
+// keeps cents, as its cell shows it and as the cover analysis sums it.
+void roundAmountToCents(CField &field, int unit)
+{
+    if (unit == UnitPercent || field.IsNull())
+        return;
+    const Money value = field.AsMoney();
+    if (value.rounded(2) != value)
+        field.SetValue(Var::fromMoney(value.rounded(2)));
+}
+
 std::unique_ptr<CStmt> columnsStatement(const QString &table, const QStringList &columns)
 {
     auto stmt = std::make_unique<CStmt>(StmtKind::Select);
@@ -430,6 +441,16 @@ void VxPersVersicherungRisiko::FieldValidateHook(CField &field)
     }
 }
 
+void VxPersVersicherungRisiko::BeforePostHook()
+{
+    VxPersVersDetail::BeforePostHook();
+    if (QueryMode())
+        return;
+    // Also a value that came in while its unit was still open.
+    roundAmountToCents(FieldByName(VRBetrag), GetUnit());
+    roundAmountToCents(FieldByName(VRVeraenderung), GetChangeUnit());
+}
+
 void VxPersVersicherungRisiko::FieldChangedHook(CField &field)
 {
     VxPersVersDetail::FieldChangedHook(field);
@@ -464,6 +485,8 @@ void VxPersVersicherungRisiko::FieldChangedHook(CField &field)
             // Setting the unit clears the amount: the entered value is written back.
             SetUnit(UnitAbsolute);
             field.SetValue(Var::fromMoney(value));
+        } else {
+            roundAmountToCents(field, GetUnit());
         }
     } else if (sameName(field, VRVeraenderung)) {
         if (field.IsNull())
@@ -474,6 +497,8 @@ void VxPersVersicherungRisiko::FieldChangedHook(CField &field)
             field.SetValue(Var::fromMoney(value));
         } else if (GetChangeUnit() == UnitPercent && value < -Hundred) {
             field.SetValue(Var::fromMoney(-Hundred));
+        } else {
+            roundAmountToCents(field, GetChangeUnit());
         }
     } else if (sameName(field, VREinheitVeraend)) {
         SetFieldByName(*this, VRVeraenderung, Var::null());

@@ -107,6 +107,7 @@ protected:
     void AfterInsertHook() override;
     void BeforeOpenHook() override;
     void OnCalcFieldsHook() override;
+    void BeforePostHook() override;
     void FieldValidateHook(CField &field) override;
     void FieldChangedHook(CField &field) override;
 

@@ -24,3 +24,10 @@ std::unique_ptr<VxContactComparison> VxContactComparison::Create()
 {
     return factory() ? factory()() : nullptr;
 }
+
+QString UnreadableContactsText(const QStringList &files)
+{
+    return QStringLiteral("Die folgenden Kontakt-Dateien konnten nicht gelesen werden und wurden "
+                          "übergangen:\n") +
+           files.join(u'\n');
+}

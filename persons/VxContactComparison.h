@@ -6,12 +6,17 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 
 class CDbTable;
 class VxPerson;
+
+// The message naming the contact files (with their reasons) that a listing could not read and
+// went on without.
+QString UnreadableContactsText(const QStringList &files);
 
 // One contact found for a person, as the contact picker shows it.
 struct RcPersOutlookKontakt

@@ -1343,6 +1343,11 @@ void CClientDataSet::SetFieldValue(CField &field, const Variant &value)
         return;
     }
     Variant v = FieldTypes::convert(value, field.DataType(), field.UserLabel());
+    // An amount takes its column's places as soon as it is set, typed or computed, so that the
+    // edit shows what the save stores. A field without declared places (an in-memory column
+    // of scale 0) keeps what it is given.
+    if (FieldTypes::isFixedPoint(field.DataType()) && field.Scale() > 0)
+        FieldTypes::roundToScale(v, field.Scale());
     if (field.m_validating) {
         // Set by a validate handler of the field: the value takes the place of the one being
         // validated, whose set stores it and runs the change handlers.

@@ -50,6 +50,18 @@ bool isFixedPoint(CFieldType t)
     return t == CFieldType::Currency || t == CFieldType::Bcd || t == CFieldType::FmtBcd;
 }
 
+bool roundToScale(Variant &value, int scale)
+{
+    if (!Var::isMoney(value) || scale < 0 || scale >= Money::Places)
+        return false;
+    static constexpr std::int64_t unitsPerPlace[Money::Places] = {10000, 1000, 100, 10};
+    const Money money = *static_cast<const Money *>(value.constData());
+    if (money.units() % unitsPerPlace[scale] == 0) // the usual case: nothing to round
+        return false;
+    value = Var::fromMoney(money.rounded(scale));
+    return true;
+}
+
 bool isNumeric(CFieldType t)
 {
     return isInteger(t) || isFixedPoint(t) || t == CFieldType::Float;

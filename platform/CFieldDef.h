@@ -66,6 +66,11 @@ Variant convert(const Variant &value, CFieldType type, const QString &fieldName)
 // The same for a value just read from a query, with fast paths for what drivers deliver.
 Variant convertLoaded(Variant &&value, CFieldType type, const QString &fieldName);
 
+// A fixed-point value (Money) brought to `scale` decimals, 0 to 3, to the nearest with a half
+// going to the even neighbour, as money is rounded everywhere; other values and scales stay.
+// True when the value changed.
+bool roundToScale(Variant &value, int scale);
+
 // The error for a text or value a field does not take: "'31.02.2027' ist kein gültiger
 // Datumswert für das Feld 'Geburtsdatum'." A message names a field only by what the user sees
 // (CField::UserLabel): with an empty label the field is left unnamed.

@@ -104,8 +104,8 @@ protected:
     }
 
 private:
-    // A Maildir file name starts with the second of delivery; an .eml file falls back on its
-    // "Date" header.
+    // A Maildir file name starts with the second the file came into the folder: the time of a
+    // mail that carries neither "Received" nor "Date". An .eml file has none.
     static QDateTime deliveryTime(const QFileInfo &file)
     {
         const QString dir = file.dir().dirName();

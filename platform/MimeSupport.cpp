@@ -257,9 +257,12 @@ MailInfo ParseMailInfo(const QByteArray &message, const QDateTime &receivedFallb
     info.subject = fromUtf8(g_mime_message_get_subject(msg));
 
     info.sentOn = toLocal(g_mime_message_get_date(msg));
+    // Without a "Received" header (a sent mail, a draft, a mail a program wrote) the mail's own
+    // "Date" says when it was written; the caller's time (when a file came into a folder) is
+    // no more than a guess and tells the day of a copy or a synchronisation.
     info.receivedTime = receivedTime(msg);
     if (!info.receivedTime.isValid())
-        info.receivedTime = receivedFallback.isValid() ? receivedFallback : info.sentOn;
+        info.receivedTime = info.sentOn.isValid() ? info.sentOn : receivedFallback;
     if (!info.sentOn.isValid())
         info.sentOn = info.receivedTime;
 

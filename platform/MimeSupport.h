@@ -9,9 +9,9 @@
 
 // Reading and writing Internet mail (RFC 5322 with MIME) through gmime.
 
-// The mail's headers, text body and attachment names. receivedFallback is taken as the time
-// of receipt when no "Received" header carries one. Raises VxError when the message cannot be
-// parsed.
+// The mail's headers, text body and attachment names. The time of receipt is the topmost
+// "Received" header's, else the "Date" header's, else receivedFallback. Raises VxError when the
+// message cannot be parsed.
 MailInfo ParseMailInfo(const QByteArray &message, const QDateTime &receivedFallback);
 // The bytes of attachment index (1-based, in the order of MailInfo::attachmentNames),
 // transfer encoding removed. Raises VxError when there is no such attachment.

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QUuid>
 
 #include <algorithm>
@@ -311,10 +312,17 @@ std::optional<QList<VCardDocument>> VCardDocument::ParseAll(const QByteArray &da
         return std::nullopt;
     };
     // Logical lines with their original bytes: a line starting with a blank or tab continues
-    // the one before (folding).
-    QList<QPair<QString, QByteArray>> lines;
+    // the one before (folding). A fold counts octets and may split a UTF-8 sequence, so the
+    // parts are joined as bytes and the whole line decoded once.
+    struct Folded
+    {
+        QByteArray content;
+        QByteArray raw;
+        int lineNumber = 0; // of its first physical line
+    };
+    QList<Folded> folded;
     qsizetype pos = data.startsWith("\xEF\xBB\xBF") ? 3 : 0; // a byte order mark
-    while (pos < data.size()) {
+    for (int lineNumber = 1; pos < data.size(); ++lineNumber) {
         qsizetype end = data.indexOf('\n', pos);
         end = end < 0 ? data.size() : end + 1;
         const QByteArray physical = data.mid(pos, end - pos);
@@ -322,12 +330,23 @@ std::optional<QList<VCardDocument>> VCardDocument::ParseAll(const QByteArray &da
         QByteArray content = physical;
         while (content.endsWith('\n') || content.endsWith('\r'))
             content.chop(1);
-        if (!lines.isEmpty() && (content.startsWith(' ') || content.startsWith('\t'))) {
-            lines.last().first += QString::fromUtf8(content.mid(1));
-            lines.last().second += physical;
-        } else if (!content.trimmed().isEmpty() || !lines.isEmpty()) {
-            lines.append({QString::fromUtf8(content), physical});
+        if (!folded.isEmpty() && (content.startsWith(' ') || content.startsWith('\t'))) {
+            folded.last().content += content.mid(1);
+            folded.last().raw += physical;
+        } else if (!content.trimmed().isEmpty() || !folded.isEmpty()) {
+            folded.append({content, physical, lineNumber});
         }
+    }
+    QList<QPair<QString, QByteArray>> lines;
+    for (const Folded &line : std::as_const(folded)) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8.decode(line.content);
+        // Read anyway, the line would reach the person with replacement characters.
+        if (utf8.hasError())
+            return fail(QStringLiteral("Die Zeile %1 der Datei ist nicht in UTF-8 geschrieben; "
+                                       "gelesen werden vCards 3.0 und 4.0 in UTF-8.")
+                            .arg(line.lineNumber));
+        lines.append({text, line.raw});
     }
     if (lines.isEmpty() ||
         lines.first().first.trimmed().compare(QLatin1String("BEGIN:VCARD"), Qt::CaseInsensitive))

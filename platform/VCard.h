@@ -35,8 +35,9 @@ public:
         QStringList types() const; // every TYPE value, lower case
     };
 
-    // Exactly one vCard of version 3.0 or 4.0; nothing when the data is anything else (error
-    // receives the German reason).
+    // Exactly one vCard of version 3.0 or 4.0 in UTF-8 (folded lines are joined as bytes, so a
+    // fold may split a character); nothing when the data is anything else, a card in another
+    // encoding too (error receives the German reason).
     static std::optional<VCardDocument> Parse(const QByteArray &data, QString *error = nullptr);
     // Every vCard of the data, in order (a file may hold several); nothing when any part of it
     // is no vCard of version 3.0 or 4.0.

@@ -321,27 +321,19 @@ inline void addEqualsCondition(CStmt &stmt, const QString &column, CFieldType ty
 }
 
 // Brings a value to what the column stores: fixed-point amounts to the column's decimals
-// (halves away from zero, as MariaDB rounds DECIMAL), date-times and times to whole seconds
-// (DATETIME and TIME keep no fraction; MariaDB drops it). The row a table keeps after a write
-// must be what the server holds, or the next write's condition would not find it. True when
-// the value changed.
+// (halves to the even neighbour, as a value set into the field is rounded; the server gets the
+// rounded value and never rounds it itself), date-times and times to whole seconds (DATETIME
+// and TIME keep no fraction; MariaDB drops it). The row a table keeps after a write must be
+// what the server holds, or the next write's condition would not find it. True when the value
+// changed.
 inline bool roundToColumn(const CField &field, Variant &value)
 {
     if (Var::isNullOrEmpty(value))
         return false;
     switch (field.DataType()) {
     case CFieldType::Bcd:
-    case CFieldType::FmtBcd: {
-        const int scale = field.Scale();
-        if (!Var::isMoney(value) || scale < 0 || scale >= Money::Places)
-            return false;
-        static constexpr std::int64_t unitsPerPlace[Money::Places] = {10000, 1000, 100, 10};
-        const Money money = *static_cast<const Money *>(value.constData());
-        if (money.units() % unitsPerPlace[scale] == 0) // the usual case: nothing to round
-            return false;
-        value = Var::fromMoney(money.rounded(scale, Money::Rounding::HalfAwayFromZero));
-        return true;
-    }
+    case CFieldType::FmtBcd:
+        return FieldTypes::roundToScale(value, field.Scale());
     case CFieldType::DateTime:
     case CFieldType::TimeStamp: {
         if (Var::typeIdOf(value) != QMetaType::QDateTime)

@@ -484,6 +484,11 @@ void TFrmVxPersEstVeranlagung::AfterOpen(CClientDataSet &dataSet)
         }
         if (CField *restrict = m_assessment->FindField(PersonRestrictField))
             restrict->SetReadOnly(!m_assessment->QueryMode());
+        // Tax and surcharge are amounts kept in columns of four places (the rates beside them
+        // need them): shown in cents, as the print writes them.
+        for (const QString &amount : {VeranlSteuer, VeranlSoli})
+            if (CField *field = m_assessment->FindField(amount))
+                field->SetDisplayFormat(QStringLiteral("#,##0.00"));
         markGridDirty();
         updateState();
     }

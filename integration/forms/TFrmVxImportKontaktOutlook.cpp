@@ -4,6 +4,7 @@
 #include "CField.h"
 #include "ErrorBoundary.h"
 #include "integration/VxMsOutlSyncMgr.h"
+#include "persons/VxContactComparison.h"
 #include "table/CDbTable.h"
 
 #include <QApplication>
@@ -113,6 +114,15 @@ void TFrmVxImportKontaktOutlook::AddFolderNodes(const QList<VxContactFolderEntry
 
 void TFrmVxImportKontaktOutlook::tvOutlookFoldersChange()
 {
+    const QStringList unreadable = LoadContacts();
+    // A file left out is named: its contact is not imported, nor taken with wrong letters.
+    if (!unreadable.isEmpty())
+        QMessageBox::information(this, QGuiApplication::applicationDisplayName(),
+                                 UnreadableContactsText(unreadable), QMessageBox::Ok);
+}
+
+QStringList TFrmVxImportKontaktOutlook::LoadContacts()
+{
     const auto cursor = waitCursor();
     m_contacts->EmptyTable();
     m_contacts->DisableControls();
@@ -121,10 +131,10 @@ void TFrmVxImportKontaktOutlook::tvOutlookFoldersChange()
     for (QTreeWidgetItem *node = tvOutlookFolders->currentItem(); node; node = node->parent())
         path.prepend(node->text(0));
     if (path.isEmpty())
-        return;
+        return {};
     const OfficeFolderPtr folder = m_manager->FindFolder(path);
     if (!folder)
-        return;
+        return {};
     const OfficeItemList items = folder->Items();
     const QString storeId = folder->StoreID();
     for (qsizetype i = items.size() - 1; i >= 0; --i) {
@@ -156,6 +166,7 @@ void TFrmVxImportKontaktOutlook::tvOutlookFoldersChange()
     m_contacts->SortBy(Name);
     if (!m_contacts->IsEmpty())
         m_contacts->First();
+    return folder->UnreadableItems();
 }
 
 void TFrmVxImportKontaktOutlook::ImportRow()

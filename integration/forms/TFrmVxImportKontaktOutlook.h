@@ -2,6 +2,8 @@
 
 #include "TFrmBase.h"
 
+#include <QStringList>
+
 #include <memory>
 
 class CDbGrid;
@@ -35,7 +37,8 @@ public:
     CDbTable *ContactList() const { return m_contacts.get(); }
 
     void LoadFolderTree();
-    // Lists the contacts of the selected node's folder (empty without one).
+    // Lists the contacts of the selected node's folder (empty without one) and names the files
+    // of it that could not be read.
     void tvOutlookFoldersChange();
     void cmdUebernehmenAlleClick();
     void cmdUebernehmenMarkiertClick();
@@ -49,6 +52,8 @@ public:
     QPushButton *cmdUebernehmenMarkiert = nullptr;
 
 private:
+    // The listing itself; returns the unreadable files with their reasons.
+    QStringList LoadContacts();
     void AddFolderNodes(const QList<VxContactFolderEntry> &entries, QTreeWidgetItem *parent);
 
     std::unique_ptr<VxMsOutlSyncMgr> m_manager;

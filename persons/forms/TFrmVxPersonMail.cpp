@@ -31,14 +31,6 @@ const QString IdenticalText =
 const QString NoContactQuestion = QStringLiteral("Für diese Person wurde kein Kontakt gefunden.\r\n"
                                                  "Soll ein neuer Kontakt angelegt werden?");
 
-// The contact files a comparison could not read: it goes on without them.
-QString unreadableContactsText(const QStringList &files)
-{
-    return QStringLiteral("Die folgenden Kontakt-Dateien konnten nicht gelesen werden und wurden "
-                          "übergangen:\n") +
-           files.join(u'\n');
-}
-
 void information(QWidget *parent, const QString &text)
 {
     QMessageBox::information(parent, QGuiApplication::applicationDisplayName(), text,
@@ -242,7 +234,7 @@ void TFrmVxPerson::SyncWithOutlook()
     }
     arrow();
     if (!unreadable.isEmpty())
-        information(this, unreadableContactsText(unreadable));
+        information(this, UnreadableContactsText(unreadable));
     if (candidates.isEmpty()) {
         if (found)
             information(this, IdenticalText);

@@ -96,7 +96,8 @@ std::unique_ptr<CDbTable> openThree(const VxTestAppDatabase &app)
 }
 
 // The batch of the tests: the rows named "weg" by one DELETE, 2 changed, 3 deleted, two new
-// rows whose keys are drawn (the first amount half a cent over: stored rounded).
+// rows whose keys are drawn (the first amount half a cent over: stored rounded, the half to the
+// even cent).
 void fillBatch(CDbRowBatch &batch, CDbTable &t)
 {
     batch.DeleteWhere({{QStringLiteral("PName"), QStringLiteral("="), QStringLiteral("weg")}},
@@ -158,12 +159,12 @@ void TestCDbRowBatch::writesWhatPostsWould()
         t->CommitTransaction();
     }
     QCOMPARE(storedRows(app),
-             QStringList({"2:zwei:7.50:", "4:neu a:1.01:2024-02-29", "5:neu b::2024-03-01"}));
+             QStringList({"2:zwei:7.50:", "4:neu a:1.00:2024-02-29", "5:neu b::2024-03-01"}));
     QCOMPARE(logRows(app), QStringList({"2:1", "1:2", "2:3", "0:4", "0:5"}));
 
     // The loaded rows hold what the server holds: an edit of a written row finds it.
     QVERIFY(t->Locate(QStringLiteral("PId"), 4));
-    QCOMPARE(Var::toMoney(t->FieldByName(QStringLiteral("PBetrag")).Value()), amount("1.01"));
+    QCOMPARE(Var::toMoney(t->FieldByName(QStringLiteral("PBetrag")).Value()), amount("1.00"));
     t->Edit();
     t->FieldByName(QStringLiteral("PBetrag")).SetValue(money("4"));
     t->Post();

@@ -134,27 +134,28 @@ void TestCDbTableValues::valuesRoundedToTheirColumn()
     t->FieldByName("TeId").SetValue(1);
     t->FieldByName("TeBeginn").SetValue(QDateTime(Beginn.date(), QTime(13, 45, 10, 789)));
     t->FieldByName("TeTag").SetValue(Beginn.date());
-    t->FieldByName("TeBetrag").SetValue(Var::fromMoney(*Money::fromString("10.005")));
+    t->FieldByName("TeBetrag").SetValue(Var::fromMoney(*Money::fromString("10.015")));
     t->FieldByName("TeName").SetValue("Eins");
     t->Post();
     t->Edit();
     t->FieldByName("TeText").SetValue("zweites Speichern");
     QCOMPARE(VxErrorText([&] { t->Post(); }), QString());
-    QCOMPARE(t->FieldByName("TeBetrag").AsMoney(), *Money::fromString("10.01"));
+    QCOMPARE(t->FieldByName("TeBetrag").AsMoney(), *Money::fromString("10.02"));
     QCOMPARE(t->FieldByName("TeBeginn").AsDateTime(), Beginn);
-    QCOMPARE(app.value("SELECT TeBetrag * 100 FROM TstTermin WHERE TeId = 1").toInt(), 1001);
+    QCOMPARE(app.value("SELECT TeBetrag * 100 FROM TstTermin WHERE TeId = 1").toInt(), 1002);
 
-    // Negative amounts round away from zero as the server does; a change that rounds away
-    // is no change.
+    // Halves go to the even cent, negative amounts too, as soon as the value is set; a change
+    // that rounds back to the stored value is no change.
     t->Edit();
     t->FieldByName("TeBetrag").SetValue(Var::fromMoney(*Money::fromString("-2.345")));
+    QCOMPARE(t->FieldByName("TeBetrag").AsMoney(), *Money::fromString("-2.34"));
     t->Post();
-    QCOMPARE(t->FieldByName("TeBetrag").AsMoney(), *Money::fromString("-2.35"));
+    QCOMPARE(t->FieldByName("TeBetrag").AsMoney(), *Money::fromString("-2.34"));
     t->Edit();
-    t->FieldByName("TeBetrag").SetValue(Var::fromMoney(*Money::fromString("-2.3549")));
+    t->FieldByName("TeBetrag").SetValue(Var::fromMoney(*Money::fromString("-2.3449")));
     t->FieldByName("TeBeginn").SetValue(QDateTime(Beginn.date(), QTime(13, 45, 10, 5)));
     t->Post();
-    QCOMPARE(t->FieldByName("TeBetrag").AsMoney(), *Money::fromString("-2.35"));
+    QCOMPARE(t->FieldByName("TeBetrag").AsMoney(), *Money::fromString("-2.34"));
     t->Edit();
     t->FieldByName("TeText").SetValue("drittes Speichern");
     QCOMPARE(VxErrorText([&] { t->Post(); }), QString());

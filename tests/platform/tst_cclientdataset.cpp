@@ -812,7 +812,17 @@ void TestCClientDataSet::fieldConversionAndGermanText_data()
         << "1.234,56" << Var::fromMoney(*Money::fromString("1234.56"));
     QTest::newRow("amount exact beyond double")
         << "Amount"
-        << "12345678901234,5678" << Var::fromMoney(*Money::fromString("12345678901234.5678"));
+        << "12345678901234,56" << Var::fromMoney(*Money::fromString("12345678901234.56"));
+    // The field keeps two places: a typed half goes to the even cent.
+    QTest::newRow("amount rounded half down to even")
+        << "Amount"
+        << "2,345" << Var::fromMoney(*Money::fromString("2.34"));
+    QTest::newRow("amount rounded half up to even")
+        << "Amount"
+        << "-0,015" << Var::fromMoney(*Money::fromString("-0.02"));
+    QTest::newRow("amount beyond double rounded to its places")
+        << "Amount"
+        << "12345678901234,5678" << Var::fromMoney(*Money::fromString("12345678901234.57"));
     QTest::newRow("amount with a point is not German") << "Amount"
                                                        << "12.5" << QVariant();
     QTest::newRow("amount with letters") << "Amount"

@@ -98,7 +98,8 @@ QByteArray firstMail()
            "--b1--\r\n";
 }
 
-// No "Received" header: the time of delivery is the Maildir name's. HTML only.
+// No "Received" header: the time of receipt is its "Date" header's, not the Maildir name's
+// (the second it came into the folder). HTML only.
 QByteArray secondMail()
 {
     return "From: x@example.org\r\n"
@@ -251,7 +252,7 @@ void TestLocalMailStore::mailProperties()
 
     const auto second = AsMail(items.at(1));
     QCOMPARE(second->SenderName(), QStringLiteral("x@example.org"));
-    QCOMPARE(second->ReceivedTime(), QDateTime::fromSecsSinceEpoch(1241950000).toLocalTime());
+    QCOMPARE(second->ReceivedTime().toUTC(), QDateTime(QDate(2009, 5, 10), QTime(8, 0), Qt::UTC));
     QCOMPARE(second->Body(), QStringLiteral("Hallo Ben,\nPreis < 5 €"));
     QCOMPARE(second->AttachmentCount(), 0);
     QCOMPARE(second->FilterValue(QStringLiteral("Subject")), QVariant(QStringLiteral("y")));

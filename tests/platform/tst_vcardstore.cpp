@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 // The contact side of the local store: vCard folders below the configured root.
 class TestVCardStore : public QObject
 {
@@ -27,6 +29,8 @@ private slots:
     void hostileIdsOpenNothing();
     void restrictWithTheContactFilter();
     void severalCardsInOneFile();
+    void foldInsideACharacter_data();
+    void foldInsideACharacter();
 
 private:
     QString path(const QString &relative) const { return m_dir->filePath(relative); }
@@ -491,5 +495,50 @@ void TestVCardStore::severalCardsInOneFile()
              QStringLiteral("Notar"));
 }
 
+void TestVCardStore::foldInsideACharacter_data()
+{
+    QTest::addColumn<QByteArray>("lines"); // between VERSION and END
+    QTest::addColumn<QString>("lastName"); // empty: the card is refused
+    QTest::addColumn<QString>("firstName");
+    // RFC 6350 folds after 75 octets, wherever that falls in a UTF-8 sequence.
+    QTest::newRow("two-byte character split")
+        << QByteArray("N:Öztürk-Gro\xC3\r\n \x9Fmann;Ayşe;;;\r\n") << u"Öztürk-Großmann"_s
+        << u"Ayşe"_s;
+    QTest::newRow("three-byte character split after two bytes")
+        << QByteArray("N:GRO\xE1\xBA\r\n \x9EMANN;Jan;;;\r\n") << u"GROẞMANN"_s << u"Jan"_s;
+    QTest::newRow("three-byte character split after one byte, tab fold")
+        << QByteArray("N:GRO\xE1\r\n\t\xBA\x9EMANN;Jan;;;\r\n") << u"GROẞMANN"_s << u"Jan"_s;
+    QTest::newRow("four-byte character split twice")
+        << QByteArray("N:\xF0\r\n \xA0\xAE\r\n \xB7田;Tarō;;;\r\n") << u"𠮷田"_s << u"Tarō"_s;
+    QTest::newRow("Latin-1 card") << QByteArray("N:M\xFCller;J\xFCrgen;;;\r\n") << QString()
+                                  << QString();
+    QTest::newRow("sequence cut off by the line end")
+        << QByteArray("N:Gro\xC3\r\nFN:mann\r\n") << QString() << QString();
+}
+
+// The folded lines are joined as bytes and decoded once; a card that is still no UTF-8 is
+// refused with its line rather than read with replacement characters.
+void TestVCardStore::foldInsideACharacter()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(QString, lastName);
+    QFETCH(QString, firstName);
+    const QByteArray data = "BEGIN:VCARD\r\nVERSION:3.0\r\n" + lines + "END:VCARD\r\n";
+    QString error;
+    const std::optional<VCardDocument> card = VCardDocument::Parse(data, &error);
+    if (lastName.isEmpty()) {
+        QVERIFY(!card);
+        QCOMPARE(error, QStringLiteral("Die Zeile 3 der Datei ist nicht in UTF-8 geschrieben; "
+                                       "gelesen werden vCards 3.0 und 4.0 in UTF-8."));
+        return;
+    }
+    QVERIFY2(card, qPrintable(error));
+    QCOMPARE(card->Read().value(ContactField::LastName), lastName);
+    QCOMPARE(card->Read().value(ContactField::FirstName), firstName);
+    // Written back unchanged, byte for byte.
+    QCOMPARE(card->Serialize(), data);
+}
+
 QTEST_GUILESS_MAIN(TestVCardStore)
+
 #include "tst_vcardstore.moc"

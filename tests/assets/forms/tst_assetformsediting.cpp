@@ -1,5 +1,6 @@
 // Editing contracts on the account-based asset forms in the main window as the adviser does:
 // keys and buttons of the data tool bar, the questions asked, the rows stored.
+#include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "CDbToolButton.h"
 #include "KindFormsTestKit.h"
@@ -7,6 +8,7 @@
 #include "VxFormFixture.h"
 #include "VxMainWindow.h"
 #include "assets/forms/TFrmVxPersAssetBasis.h"
+#include "assets/forms/TFrmVxPersBankanlage.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -22,6 +24,8 @@ private slots:
     void cancellingANewContractWithDefaultsOnly();
     void deletingACurrencyInUse_data() { VxTestDatabases::addRows(); }
     void deletingACurrencyInUse();
+    void typedAmountRoundedHalfToEven_data();
+    void typedAmountRoundedHalfToEven();
 
 private:
     std::unique_ptr<KindFormsFixture> m_app;
@@ -116,6 +120,72 @@ void TestAssetFormsEditing::deletingACurrencyInUse()
                             "Datensätze auf ihn verweisen: Bankanlage (2)."));
     QCOMPARE(m_app->value("SELECT COUNT(*) FROM VxWhrg WHERE VxWhrgId = 2").toInt(), 1);
     QCOMPARE(currencies->RecordCount(), 2);
+}
+
+void TestAssetFormsEditing::typedAmountRoundedHalfToEven_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("stored");
+    const struct
+    {
+        const char *name, *typed, *shown, *stored;
+    } cases[] = {
+        {"half a cent goes to the even 0", "0,005", "0,00", "0"},
+        {"half goes down to the even 4", "2,345", "2,34", "2.34"},
+        {"half goes down to the even 2", "0,025", "0,02", "0.02"},
+        {"half goes up to the even 6", "2,355", "2,36", "2.36"},
+        {"grouped, half after four places", "1.234,5650", "1.234,56", "1234.56"},
+        {"below the half to the nearest", "7,1249", "7,12", "7.12"},
+        {"above the half to the nearest", "7,1251", "7,13", "7.13"},
+    };
+    for (const QString &db : VxTestDatabases::availableKinds())
+        for (const auto &c : cases)
+            QTest::newRow(qPrintable(db + u'/' + QLatin1String(c.name)))
+                << db << QString::fromUtf8(c.typed) << QString::fromUtf8(c.shown)
+                << QString::fromUtf8(c.stored);
+}
+
+// An amount typed with more places than its column keeps is rounded to the cent, a half to the
+// even neighbour, as soon as the field is left: the edit shows what the save then stores.
+void TestAssetFormsEditing::typedAmountRoundedHalfToEven()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, stored);
+    m_app = std::make_unique<KindFormsFixture>(dbKind);
+    QVERIFY(m_app->addDeposit(101, 1, 1, QStringLiteral("2030-06-30")));
+    m_main = VxMainWindow::createActive();
+    QVERIFY(m_main);
+    auto *form = qobject_cast<TFrmVxPersBankanlage *>(
+        m_main->CreateChildByClassName(TFrmVxPersBankanlage::FormClass));
+    QVERIFY(form);
+    form->SetRightsApplied(true);
+    form->ShowForm();
+    form->ShowPersonContracts(1);
+    form->DepositAccountTable()->Reopen();
+    CClientDataSet *data = form->CurrentSource()->DataSet();
+    auto *edit = form->findChild<CDbEdit *>(QStringLiteral("txtSparbetrag"));
+    QVERIFY(edit);
+    m_main->tbtnEdit->click();
+    QCOMPARE(data->State(), CDataSetState::Edit);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, typed);
+    QTest::keyClick(edit, Qt::Key_Tab);
+
+    QVERIFY(!edit->hasFocus());
+    QCOMPARE(edit->text(), shown);
+    m_main->tbtnPost->click();
+    QCOMPARE(data->State(), CDataSetState::Browse);
+    QCOMPARE(edit->text(), shown);
+    QCOMPARE(
+        Var::toMoney(m_app->value(QStringLiteral("SELECT VxPersBankAnlSparbetrag FROM "
+                                                 "VxPersBankanlage WHERE VxPersBankAnlId = 1")))
+            .toString(),
+        stored);
 }
 
 QTEST_MAIN(TestAssetFormsEditing)

@@ -56,6 +56,8 @@ private slots:
     void risksTypedShowWhole();
     void amountsInCentsPercentsInFourPlaces_data() { VxTestDatabases::addRows(); }
     void amountsInCentsPercentsInFourPlaces();
+    void riskValueStoredAsShown_data();
+    void riskValueStoredAsShown();
     void detailsSavedOrDiscardedWithTheContract_data() { VxTestDatabases::addRows(); }
     void detailsSavedOrDiscardedWithTheContract();
     void payoutPlanFromTheDialog_data();
@@ -536,6 +538,72 @@ void TestInsuranceContractForm::amountsInCentsPercentsInFourPlaces()
             .toString(),
         QStringLiteral("149.99"));
     QCOMPARE(form->txtBeitrag->text(), QStringLiteral("149,99"));
+}
+
+void TestInsuranceContractForm::riskValueStoredAsShown_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<int>("risk");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("stored");
+    const struct
+    {
+        const char *name;
+        int risk;
+        const QString &field;
+        const char *typed, *shown, *stored;
+    } cases[] = {
+        {"amount above the half", 0, VRBetrag, "1.000,555", "1.000,56", "1000.56"},
+        {"amount, a half to the even cent", 0, VRBetrag, "1.000,565", "1.000,56", "1000.56"},
+        {"change as an amount", 0, VRVeraenderung, "12,345", "12,34", "12.34"},
+        {"percentage keeps four places", 1, VRBetrag, "10,5555", "10,5555", "10.5555"},
+    };
+    for (const QString &db : VxTestDatabases::availableKinds())
+        for (const auto &c : cases)
+            QTest::newRow(qPrintable(db + u'/' + QLatin1String(c.name)))
+                << db << c.risk << c.field << QString::fromUtf8(c.typed)
+                << QString::fromUtf8(c.shown) << QString::fromUtf8(c.stored);
+}
+
+// A risk's value shares a column of four places with the percentages: as an amount it is
+// stored as its cell shows it, in cents (the cover analysis sums what is stored).
+void TestInsuranceContractForm::riskValueStoredAsShown()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(int, risk);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, stored);
+    TFrmVxPersVersicherung *form = open(dbKind, false, true);
+    VxPersVersicherung *contracts = form->ContractTable();
+    QVERIFY(contracts->Locate(VersId, 10));
+    m_main->tbtnEdit->click();
+    QCOMPARE(contracts->State(), CDataSetState::Edit);
+    form->pgcPersVersicherung->setCurrentWidget(form->grdPersVersRisiko->parentWidget());
+    CDbGrid *grid = form->grdPersVersRisiko;
+    QTRY_COMPARE(grid->model()->rowCount(), 2);
+    int column = 0;
+    while (column < grid->ColumnCount() && grid->ColumnFieldName(column) != field)
+        ++column;
+    const QModelIndex cell = grid->model()->index(risk, column);
+    grid->setFocus();
+    grid->setCurrentIndex(cell);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+    for (const QChar c : typed)
+        QTest::keyClicks(QApplication::focusWidget(), QString(c));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    m_main->tbtnPost->click();
+    QCOMPARE(contracts->State(), CDataSetState::Browse);
+    QCOMPARE(grid->model()->index(risk, column).data().toString(), shown);
+    QCOMPARE(Var::toMoney(m_app->value(QStringLiteral("SELECT %1 FROM VxPersVersicherungRisiko "
+                                                      "WHERE VxPersVersRisikoId = %2")
+                                           .arg(field)
+                                           .arg(401 + risk)))
+                 .toString(),
+             stored);
 }
 
 void TestInsuranceContractForm::detailsSavedOrDiscardedWithTheContract()

@@ -30,6 +30,8 @@
 #include "CDbGrid.h"
 #include <QDomDocument>
 #include <QLineEdit>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -481,6 +483,14 @@ void TestEStAssessmentForm::compute()
     QCOMPARE(m_app->rows("SELECT VxEStVeranlagungSteuer FROM VxEStVeranlagung WHERE "
                          "VxEStVeranlagungId = 100"),
              QStringList{QString::number(table->GetTax().toDouble())});
+    // Tax and surcharge show cents, as the print writes them; the rates keep four places.
+    const QLocale german(QLocale::German, QLocale::Germany);
+    QVERIFY(table->GetSurcharge() > Money());
+    QCOMPARE(form->txtSteuer->text(), german.toString(table->GetTax().toDouble(), 'f', 2));
+    QCOMPARE(form->txtSoli->text(), german.toString(table->GetSurcharge().toDouble(), 'f', 2));
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("^\\d+,\\d{4}$")).match(form->txtDS->text()).hasMatch(),
+        qPrintable(form->txtDS->text()));
     // The tree shows the computed wages under Anna.
     CGroupedGrid *grid = form->Grid();
     const CGridNode *anna =

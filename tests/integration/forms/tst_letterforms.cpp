@@ -51,6 +51,8 @@ private slots:
     void contactImport();
     void contactWithOnlyMailAndMobile_data() { VxTestDatabases::addRows(); }
     void contactWithOnlyMailAndMobile();
+    void foldedAndLatin1Cards_data() { VxTestDatabases::addRows(); }
+    void foldedAndLatin1Cards();
     void templateForm();
     void templateMapsStoredAndReadBack_data() { VxTestDatabases::addRows(); }
     void templateMapsStoredAndReadBack();
@@ -158,6 +160,56 @@ QStringList TestLetterForms::personNames() const
     while (query.next())
         names << query.value(0).toString() + "," + query.value(1).toString();
     return names;
+}
+
+// A name folded between the bytes of "ß" is imported as written; a card in Latin-1 is named
+// when its folder is listed and not imported (before, both became names with replacement
+// characters).
+void TestLetterForms::foldedAndLatin1Cards()
+{
+    QFETCH(QString, dbKind);
+    m_app = std::make_unique<PersonFormFixture>(dbKind);
+    QTemporaryDir root;
+    const auto card = [&root](const char *file, const QByteArray &lines) {
+        QFile out(root.filePath(QString::fromLatin1(file)));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("BEGIN:VCARD\r\nVERSION:3.0\r\n" + lines + "END:VCARD\r\n");
+    };
+    card("oeztuerk.vcf", "N:Öztürk-Gro\xC3\r\n \x9Fmann;Ayşe;;;\r\n"
+                         "ADR;TYPE=HOME:;;Weg 1;Köln;;50667;\r\n");
+    card("mueller.vcf", "N:M\xFCller;J\xFCrgen;;;\r\nADR;TYPE=HOME:;;Weg 2;K\xF6ln;;50667;\r\n");
+    OfficeSettings settings;
+    settings.contactFolder = root.path();
+    SetOfficeStoreOverride(std::make_shared<LocalOfficeStore>(settings));
+    const QStringList before = personNames();
+    TFrmVxImportKontaktOutlook form;
+    form.show();
+    {
+        VxMessageBoxAnswer named(QMessageBox::Ok);
+        form.tvOutlookFolders->setCurrentItem(form.tvOutlookFolders->topLevelItem(0));
+        QCOMPARE(named.texts(),
+                 QStringList{QStringLiteral("Die folgenden Kontakt-Dateien konnten nicht gelesen "
+                                            "werden und wurden übergangen:\n") +
+                             QDir(QFileInfo(root.path()).canonicalFilePath())
+                                 .filePath(QStringLiteral("mueller.vcf")) +
+                             QStringLiteral(": Die Zeile 3 der Datei ist nicht in UTF-8 "
+                                            "geschrieben; gelesen werden vCards 3.0 und 4.0 in "
+                                            "UTF-8.")});
+    }
+    QCOMPARE(form.ContactList()->RecordCount(), 1);
+    QCOMPARE(form.ContactList()->FieldByName(TFrmVxImportKontaktOutlook::Name).AsString(),
+             QStringLiteral("Öztürk-Großmann"));
+    {
+        VxMessageBoxAnswer none(QMessageBox::Yes);
+        QTest::mouseClick(form.cmdUebernehmenAlle, Qt::LeftButton);
+        QVERIFY(!none.shown());
+    }
+    QCOMPARE(personNames(), QStringList(before) << QStringLiteral("Öztürk-Großmann,Ayşe"));
+    QCOMPARE(m_app
+                 ->value("SELECT VxPersAdrOrt FROM VxPersAdr a JOIN VxPerson p ON "
+                         "p.VxPersonId = a.VxPersAdrPersId WHERE p.VxPersonVorname = 'Ayşe'")
+                 .toString(),
+             QStringLiteral("Köln"));
 }
 
 // The person form asks for a letter; its person needs no picking, so "Übernehmen" writes the

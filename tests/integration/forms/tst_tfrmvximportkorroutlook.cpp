@@ -104,6 +104,8 @@ private slots:
     void longSubjectsAndOversizeAttachments_data() { VxTestDatabases::addRows(); }
     void longSubjectsAndOversizeAttachments();
     void importFromMaildirAndEmlFolders();
+    void maildirMailsDatedByTheirHeaders_data() { VxTestDatabases::addRows(); }
+    void maildirMailsDatedByTheirHeaders();
 
 private:
     void setUp(const QString &dbKind);
@@ -472,6 +474,72 @@ void TestFrmVxImportKorrOutlook::importFromMaildirAndEmlFolders()
         dialog.GetMailAttachment(index, content, name);
         QVERIFY(name.isEmpty());
         QCOMPARE(index, 4);
+    }
+}
+
+// A Maildir mail is dated by its topmost "Received" header, else by its "Date" header (a sent
+// mail, a draft), and only without either by the second its file name starts with (the moment
+// it came into the folder, which for a copied or synchronised mailbox is the day of the copy).
+void TestFrmVxImportKorrOutlook::maildirMailsDatedByTheirHeaders()
+{
+    QFETCH(QString, dbKind);
+    setUp(dbKind);
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    for (const char *sub : {"Maildir/cur", "Maildir/new", "Maildir/tmp"})
+        QVERIFY(root.mkpath(QString::fromLatin1(sub)));
+    const auto write = [&root](const char *name, const QByteArray &headers) {
+        QFile file(root.filePath(QStringLiteral("Maildir/cur/") + QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("From: Anna Meier <anna@example.org>\r\nTo: Ben <ben@example.org>\r\n" +
+                   headers + "\r\nText\r\n");
+    };
+    // File names: 21 May 2009 and 29 April 2009.
+    write("1242900000.M1P1.host:2,S", "Subject: Gesendet\r\n"
+                                      "Date: Tue, 05 May 2009 14:00:00 +0200\r\n");
+    write("1242900001.M2P1.host:2,S",
+          "Received: from mx by mail; Sun, 10 May 2009 10:30:00 +0200\r\n"
+          "Subject: Empfangen\r\nDate: Fri, 08 May 2009 09:00:00 +0200\r\n");
+    write("1241000000.M3P1.host:2,S", "Subject: Ohne Datum\r\n");
+    OfficeSettings settings;
+    settings.mailFolders = {root.filePath(QStringLiteral("Maildir"))};
+    SetOfficeStoreOverride(std::make_shared<LocalOfficeStore>(settings));
+
+    auto *form = new TFrmVxPersNotizen;
+    m_forms << form;
+    form->SetRightsApplied(true);
+    form->show();
+    form->OpenForPerson(1);
+    QStringList listed;
+    VxModalDriver driver;
+    driver.add("TFrmVxImportKorrOutlook", [&listed](QWidget *window) {
+        auto *dialog = static_cast<TFrmVxImportKorrOutlook *>(window);
+        dialog->MailFilter()->Cancel();
+        QVERIFY(dialog->SelectFolder({dialog->tvFolders->topLevelItem(0)->text(0)}));
+        dialog->cmdExecute->click();
+        CDbTable *mails = dialog->MailList();
+        for (mails->First(); !mails->Eof(); mails->Next())
+            listed << mails->FieldByName(QStringLiteral("Betreff")).AsString() + u'|' +
+                          mails->FieldByName(QStringLiteral("Gesendet"))
+                              .AsDateTime()
+                              .toUTC()
+                              .toString(Qt::ISODate);
+        dialog->grdOutlookMails->selectAll();
+        dialog->cmdUebernehmen->click();
+    });
+    form->ImportFromOutlook();
+    QVERIFY(driver.done());
+    // Newest first, as the list sorts them.
+    QCOMPARE(listed, (QStringList{"Empfangen|2009-05-10T08:30:00Z", "Gesendet|2009-05-05T12:00:00Z",
+                                  "Ohne Datum|2009-04-29T10:13:20Z"}));
+    CDbTable *notes = form->NotesTable();
+    QCOMPARE(notes->RecordCount(), 3);
+    const QList<std::pair<QString, QDate>> filed{{"Gesendet", QDate(2009, 5, 5)},
+                                                 {"Empfangen", QDate(2009, 5, 10)},
+                                                 {"Ohne Datum", QDate(2009, 4, 29)}};
+    for (const auto &[subject, day] : filed) {
+        QVERIFY2(notes->Locate(PersNotizBetreff, subject), qPrintable(subject));
+        QCOMPARE(notes->FieldByName(PersNotizDatum).AsDateTime().date(), day);
     }
 }
 
