@@ -29,6 +29,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QMetaProperty>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSet>
@@ -1366,11 +1367,16 @@ void PrintForm(TFrmBase *form)
 }
 
 // An existing file of the chosen name is replaced only once the export succeeded (the print
-// runner writes beside it first), so a failed export keeps the old file.
+// runner writes beside it first), so a failed export keeps the old file. A form that hosts
+// another (the evaluation chooser, the asset container) exports through ExportForm on the form
+// it shows: the written file is shown, or its failure told, once, by the outermost call.
 void ExportForm(TFrmBase *form, const QString &fileName)
 {
     if (!form)
         return;
+    static int depth = 0;
+    ++depth;
+    const auto leave = qScopeGuard([] { --depth; });
     QString target = fileName;
     if (target.isEmpty()) {
         // Forms that write spreadsheet files themselves say so with the property
@@ -1379,7 +1385,7 @@ void ExportForm(TFrmBase *form, const QString &fileName)
         QFileDialog dialog(form, QStringLiteral("Export in die Tabellenkalkulation"));
         dialog.setObjectName(QStringLiteral("dlgSaveXls"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDirectory(GetFileDialogFolder());
+        dialog.setDirectory(GetExportDialogFolder());
         dialog.setNameFilter(suffix.isEmpty() ? QStringLiteral("*.xls")
                                               : QStringLiteral("*.") + suffix);
         dialog.setDefaultSuffix(QString());
@@ -1396,7 +1402,7 @@ void ExportForm(TFrmBase *form, const QString &fileName)
     ProcessEventsWithoutInput();
     form->Export(target);
     // Through the print runner's opener: a file nothing can show is reported, not ignored.
-    if (QFileInfo::exists(target))
+    if (depth == 1 && QFileInfo::exists(target))
         CPrintRunner::ShowExportFile(target);
 }
 
