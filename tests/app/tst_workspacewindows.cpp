@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
@@ -329,17 +330,20 @@ void TestWorkspaceWindows::closedFormReturnsToItsEvaluation()
 
 void TestWorkspaceWindows::loanLinkedInsideTheContainer_data()
 {
-    QTest::addColumn<bool>("byKey");
-    QTest::newRow("Speichern") << false;
-    // Ctrl+S saves what the container's "Speichern" saves, wherever the focus came back to.
-    QTest::newRow("Ctrl+S") << true;
+    QTest::addColumn<QString>("saved"); // how the user ends: the button, a key, the close box
+    QTest::newRow("Speichern") << QStringLiteral("Speichern");
+    // From the keyboard alone: the focus is back in the loans page that asked for the loan,
+    // where the container takes its keys.
+    QTest::newRow("Ctrl+S") << QStringLiteral("Ctrl+S");
+    // Closed before saving, the container asks; "Ja" stores the link.
+    QTest::newRow("closed") << QStringLiteral("closed");
 }
 
 void TestWorkspaceWindows::loanLinkedInsideTheContainer()
 {
-    QFETCH(bool, byKey);
+    QFETCH(QString, saved);
     VxProgramRun program;
-    QVERIFY(program.run([byKey](TFrmVxMain &main) {
+    QVERIFY(program.run([saved](TFrmVxMain &main) {
         startOnTheScreen(main);
         QVERIFY(addHousehold());
         // The person's form is open, maximised, as the container opens.
@@ -362,8 +366,17 @@ void TestWorkspaceWindows::loanLinkedInsideTheContainer()
         QCOMPARE(estate->ObjectTable()->RecordCount(), 1);
         QTest::mouseClick(containerButton(container, QStringLiteral("Ändern")), Qt::LeftButton);
         settle();
-        estate->pgcImmo->setCurrentIndex(TFrmVxPersImmobilie::PageLoans);
+        // The user has been in a field of the first page, then chooses the loans page.
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QTest::mouseClick(estate->txtBez, Qt::LeftButton);
         settle();
+        QVERIFY(estate->txtBez->hasFocus());
+        QTabBar *tabs = estate->pgcImmo->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {},
+                          tabs->tabRect(TFrmVxPersImmobilie::PageLoans).center());
+        settle();
+        QCOMPARE(estate->pgcImmo->currentIndex(), int(TFrmVxPersImmobilie::PageLoans));
         QVERIFY(estate->tbtnKreditZufuegen->isEnabled());
         QTest::mouseClick(estate->tbtnKreditZufuegen, Qt::LeftButton);
         settle(300);
@@ -397,10 +410,26 @@ void TestWorkspaceWindows::loanLinkedInsideTheContainer()
         QCOMPARE(estate->LoanLinkTable()->RecordCount(), 1);
         QToolButton *save = containerButton(container, QStringLiteral("Speichern"));
         QVERIFY(save->isEnabled());
-        if (byKey) {
-            QWidget *focus = QApplication::focusWidget();
-            QTest::keyClick(focus ? focus : static_cast<QWidget *>(&main), Qt::Key_S,
-                            Qt::ControlModifier);
+        // The focus is in the loans page's grid, where the loan was asked for.
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(focus && (focus == estate->grdVxPersImmoKredite ||
+                           estate->grdVxPersImmoKredite->isAncestorOf(focus)),
+                 qPrintable(focus ? focus->objectName() : QStringLiteral("no focus")));
+        if (saved == QStringLiteral("Ctrl+S")) {
+            QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
+        } else if (saved == QStringLiteral("closed")) {
+            QString question;
+            VxModalDriver closing;
+            closing.add("QMessageBox", [&question](QWidget *window) {
+                auto *box = qobject_cast<QMessageBox *>(window);
+                question = box->text();
+                QTest::keyClick(box, Qt::Key_J);
+            });
+            container->SubWindow()->close();
+            settle();
+            QVERIFY(closing.done());
+            QCOMPARE(question,
+                     QStringLiteral("Sollen die vorgenommenen Änderungen gespeichert werden?"));
         } else {
             QTest::mouseClick(save, Qt::LeftButton);
         }
@@ -409,6 +438,8 @@ void TestWorkspaceWindows::loanLinkedInsideTheContainer()
                                       "VxPersImmoZuKrPersImmoId = 300 AND "
                                       "VxPersImmoZuKrPersKrId = 17")),
                  1);
+        if (saved == QStringLiteral("closed"))
+            return;
         QVERIFY(!save->isEnabled());
         QVERIFY(!estate->ObjectTable()->IsEditing());
     }));
