@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -35,6 +36,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <QWheelEvent>
 
 namespace {
 
@@ -213,6 +215,8 @@ private slots:
     void loanLinkedInsideTheContainer_data();
     void loanLinkedInsideTheContainer();
     void containerStaysWithinTheWorkspace();
+    void containerPagesScrollBesideTheSideBar_data();
+    void containerPagesScrollBesideTheSideBar();
 };
 
 void TestWorkspaceWindows::restoredFormStaysRestored()
@@ -517,6 +521,78 @@ void TestWorkspaceWindows::containerStaysWithinTheWorkspace()
                                       "VxPersBankAnlKondAnlId = 12")),
                  1);
         QCOMPARE(placementFaults(QStringLiteral("saved")), QString());
+    }));
+}
+
+void TestWorkspaceWindows::containerPagesScrollBesideTheSideBar_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("1366x768") << QSize(1366, 768);
+    QTest::newRow("1600x1000") << QSize(1600, 1000);
+}
+
+// Every page of the container, chosen in its side bar, the container restored as the user has
+// it: the window neither moves nor changes its size, and the side bar stays where it is while
+// the page scrolls sideways and under the mouse wheel (a click on a page name would land on
+// another one while the list moves).
+void TestWorkspaceWindows::containerPagesScrollBesideTheSideBar()
+{
+    QFETCH(QSize, screen);
+    VxProgramRun program;
+    QVERIFY(program.run([screen](TFrmVxMain &main) {
+        main.setWindowState(Qt::WindowNoState);
+        main.resize(screen);
+        settle(20);
+        QVERIFY(addHousehold());
+        auto *container = qobject_cast<TFrmVxPersFinanzanlagen *>(
+            openFromMenu(main, QStringLiteral("mnuFinanzanlagenGesamt")));
+        QVERIFY(container);
+        searchAll(main);
+        QMdiSubWindow *sub = container->SubWindow();
+        if (sub->isMaximized())
+            restoreThroughItsMenu(sub);
+        settle(300);
+        QVERIFY(!sub->isMaximized());
+        auto *bar = container->findChild<CSideBar *>(QStringLiteral("sbrAssets"));
+        QVERIFY(bar);
+        const auto place = [](const QWidget *widget) {
+            return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+        };
+        const QRect window = sub->geometry();
+        const QRect side = place(bar);
+        QStringList wrong;
+        for (const CSideBarItem &item : bar->Items()) {
+            bar->ClickItem(item.group, item.index);
+            settle();
+            if (sub->geometry() != window)
+                wrong
+                    << QStringLiteral("%1: the window moved or changed its size").arg(item.caption);
+            TFrmBase *page = container->VisibleForm();
+            QVERIFY(page);
+            // Scrolled sideways to its end, then the wheel over the page.
+            for (QWidget *w = page->parentWidget(); w && w != container; w = w->parentWidget()) {
+                if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) {
+                    area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+                    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                }
+            }
+            settle(20);
+            const QPoint middle = page->rect().center();
+            for (const QPoint delta : {QPoint(-120, 0), QPoint(0, -120), QPoint(120, 120)}) {
+                QWidget *under = page->childAt(middle);
+                QWidget *target = under ? under : page;
+                QWheelEvent wheel(target->mapFrom(page, middle),
+                                  target->mapToGlobal(target->mapFrom(page, middle)), QPoint(),
+                                  delta, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(target, &wheel);
+            }
+            settle(20);
+            if (place(bar) != side)
+                wrong << QStringLiteral("%1: the side bar moved").arg(item.caption);
+            if (!bar->isVisible() || !shownWhole(bar, bar->rect()))
+                wrong << QStringLiteral("%1: the side bar is not shown whole").arg(item.caption);
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
     }));
 }
 

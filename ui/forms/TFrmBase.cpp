@@ -73,13 +73,15 @@ void showWholeTabs(QWidget *form)
 
 // The scroll area that holds the layout of a form larger than the workspace: as large as the
 // form's content wants to be (with room for a vertical scroll bar), yet it lets the form be
-// smaller; the content then scrolls inside the form.
+// smaller; the content then scrolls inside the form. Around a panel of embedded forms
+// (`followsContent` false) it keeps the size hint of a plain scroll area instead.
 class CFormScrollArea : public QScrollArea
 {
 public:
     static inline const QString Name = QStringLiteral("scrFormContent");
 
-    explicit CFormScrollArea(QWidget *parent) : QScrollArea(parent)
+    explicit CFormScrollArea(QWidget *parent, bool followsContent = true)
+        : QScrollArea(parent), m_followsContent(followsContent)
     {
         setObjectName(Name);
         setFrameShape(QFrame::NoFrame);
@@ -92,7 +94,7 @@ public:
     QSize sizeHint() const override
     {
         const QWidget *content = widget();
-        if (!content)
+        if (!content || !m_followsContent)
             return QScrollArea::sizeHint();
         const QSize wanted = content->sizeHint().expandedTo(content->minimumSizeHint());
         return wanted + QSize(style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this), 0);
@@ -116,10 +118,13 @@ protected:
     // the form around it.
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+        if (m_followsContent && watched == widget() && event->type() == QEvent::LayoutRequest)
             updateGeometry();
         return QScrollArea::eventFilter(watched, event);
     }
+
+private:
+    bool m_followsContent;
 };
 
 // Moves the form's layout with its controls into a scroll area that fills the form, once: the
@@ -1353,6 +1358,14 @@ void TFrmBase::InitGrids(QWidget *control)
 }
 
 // --- free helpers ---
+
+QScrollArea *ScrollingPanel(QWidget *panel, QWidget *parent)
+{
+    auto *area = new CFormScrollArea(parent, false);
+    area->setObjectName(panel->objectName() + QStringLiteral("Scroll"));
+    area->setWidget(panel);
+    return area;
+}
 
 void SendFormCommand(TFrmBase *form, TFrmBase *sender, const QString &command)
 {
