@@ -93,6 +93,11 @@ public:
 
     QSize sizeHint() const override
     {
+        // A panel of embedded forms asks for the screen's room whichever form it shows: the
+        // window takes the workspace (what the widest form needs) once, and a form that needs
+        // more scrolls.
+        if (!m_followsContent && screen())
+            return screen()->availableSize();
         const QWidget *content = widget();
         if (!content || !m_followsContent)
             return QScrollArea::sizeHint();
@@ -1445,6 +1450,7 @@ void EmbedForm(TFrmBase *form, QWidget *panel)
     if (!form || !panel)
         return;
     form->setParent(panel, Qt::Widget);
+    showWholeTabs(form);
     if (QLayout *layout = panel->layout())
         layout->addWidget(form);
     form->show();

@@ -370,6 +370,6 @@ bool ContainsFocusedControl(QWidget *control, QWidget *root);
 void EmbedForm(TFrmBase *form, QWidget *panel);
 // A scroll area around the panel in which a form embeds others (the asset container's kinds):
 // a form wider or higher than the room scrolls there while the controls beside the panel stay
-// put. Its size hint does not follow the panel's content, so a larger form embedded neither
+// put. It asks for the screen's room whatever the panel shows, so a larger form embedded neither
 // grows nor moves the window; the field the user types into comes into view.
 QScrollArea *ScrollingPanel(QWidget *panel, QWidget *parent);
