@@ -4,7 +4,6 @@
 #include "support/WaitLoop.h"
 #include "users/UserSchema.h"
 
-
 #include <QLineEdit>
 
 TFrmFirstAdmin::TFrmFirstAdmin(QWidget *parent)
