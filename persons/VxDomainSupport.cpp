@@ -156,6 +156,11 @@ QString GetFileDialogFolder()
     }
     if (!working.isEmpty() && QDir::isAbsolutePath(working) && QFileInfo(working).isDir())
         return QDir::cleanPath(working);
+    return GetExportDialogFolder();
+}
+
+QString GetExportDialogFolder()
+{
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (!documents.isEmpty() && QFileInfo(documents).isDir())
         return documents;

@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScrollArea>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -272,7 +273,10 @@ TFrmVxPersFinanzanlagen::TFrmVxPersFinanzanlagen(QWidget *owner) : TFrmBase(owne
     pnlAsset->setObjectName(QStringLiteral("pnlAsset"));
     auto *panelLayout = new QVBoxLayout(pnlAsset);
     panelLayout->setContentsMargins(0, 0, 0, 0);
-    right->addWidget(pnlAsset, 1);
+    // A kind wider or higher than the window (the securities, the insurances) scrolls in its
+    // panel; the side bar and the person panel stay where they are, and choosing a kind
+    // neither moves nor resizes the window.
+    right->addWidget(ScrollingPanel(pnlAsset, this), 1);
     layout->addLayout(right, 1);
 
     connect(sbrAssets, &CSideBar::itemClicked, this, [this](const CSideBarItem &item) {

@@ -15,7 +15,8 @@ class QKeyEvent;
 struct CSideBarItem;
 
 // "Finanzanlagen": one person at a time and, beside it, the asset or contract form of the kind
-// chosen in the side bar, embedded in a panel (its layout places it). The container's action
+// chosen in the side bar, embedded in a panel (its layout places it) that scrolls on its own
+// beside the side bar (ScrollingPanel). The container's action
 // bar and its shortcuts work on whatever the embedded form currently edits (the data source
 // srcAssets follows the embedded form's current data set); the shortcuts act only while the
 // focus is inside the embedded form. Persons are only searched and browsed here (right flags

@@ -33,6 +33,7 @@
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -957,6 +958,15 @@ void TFrmVxPersImmobilie::ChildFormClosed(TFrmBase *child, int reason)
                 updateLoanButtons();
             }
         }
+        // The user goes on in the loans that asked for the loan. The workspace would give the
+        // focus to the first field of the window (in the container: its person panel, where
+        // the container's keys do not act, so Ctrl+S would not save the link). Given once the
+        // loan form's window and the question are gone and this window is active again.
+        if (chosen && m_addLoan && !m_destroying)
+            QTimer::singleShot(0, grdVxPersImmoKredite, [grid = grdVxPersImmoKredite] {
+                if (grid->isVisible())
+                    grid->setFocus(Qt::OtherFocusReason);
+            });
         m_loanForm = nullptr;
         m_addLoan = false;
     }

@@ -135,7 +135,7 @@ TFrmVxPersAuswMappeGen::TFrmVxPersAuswMappeGen(QWidget *owner) : TFrmVxPersAuswB
     dlgDateiSuche = new QFileDialog(this);
     dlgDateiSuche->setNameFilter(QStringLiteral("pdf-Dateien (*.pdf)"));
     dlgDateiSuche->setAcceptMode(QFileDialog::AcceptSave);
-    dlgDateiSuche->setDirectory(GetFileDialogFolder());
+    dlgDateiSuche->setDirectory(GetExportDialogFolder());
     QGroupBox *related = TFrmVxPersAuswFrame::BuildRelatedGroup(
         this, QStringLiteral("Weitere"), chkMate, chkChilds, cmdOthersChoose);
     chkMate->setChecked(true);

@@ -377,7 +377,7 @@ void TFrmVxAbfrageErgebnis::ExportText()
 {
     QString fileName = TextFileChooser()
                            ? TextFileChooser()(this)
-                           : QFileDialog::getSaveFileName(this, QString(), GetFileDialogFolder(),
+                           : QFileDialog::getSaveFileName(this, QString(), GetExportDialogFolder(),
                                                           QStringLiteral("*.txt"));
     if (fileName.isEmpty())
         return;

@@ -14,6 +14,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -305,8 +307,10 @@ void TestStartup::newDatabaseChosenInTheLoginDialog()
     }
     writeLines(base() + "/config/hwConfig.ini", config);
 
-    // What a busy window showed while the events ran: its text and its bar's range.
+    // What a busy window showed while the events ran: its text, its bar's range and where it
+    // stood.
     QStringList busyTexts;
+    QList<QRect> busyPlaces;
     int busySteps = 0;
     QTimer busyWatch;
     busyWatch.setInterval(0);
@@ -317,6 +321,8 @@ void TestStartup::newDatabaseChosenInTheLoginDialog()
             const QString text = widget->findChild<QLabel *>("lblPrg")->text();
             if (!busyTexts.contains(text))
                 busyTexts << text;
+            if (!busyPlaces.contains(widget->frameGeometry()))
+                busyPlaces << widget->frameGeometry();
             busySteps = std::max(busySteps, widget->findChild<QProgressBar *>()->value());
         }
     });
@@ -325,10 +331,15 @@ void TestStartup::newDatabaseChosenInTheLoginDialog()
     Observation seen;
     MainWindowWatcher watcher(seen);
     VxModalDriver driver;
-    driver.add("TFrmLogin", [](QWidget *w) {
+    QRect loginPlace;
+    driver.add("TFrmLogin", [&loginPlace](QWidget *w) {
+        loginPlace = w->frameGeometry();
         QTest::keyClicks(w->findChild<QLineEdit *>("txtUsername"), "anna");
         QTest::keyClicks(w->findChild<QLineEdit *>("txtPassword"), "irgendwas");
         QTest::mouseClick(w->findChild<QPushButton *>("cmdOk"), Qt::LeftButton);
+        // Closed, it leaves no window of the program active, as on the desktop.
+        if (!w->isVisible())
+            QApplication::setActiveWindow(nullptr);
     });
     // Noted when "Administrator anlegen" comes and checked after the run: the dialog is always
     // answered, so that a failed check does not leave the program waiting.
@@ -359,8 +370,18 @@ void TestStartup::newDatabaseChosenInTheLoginDialog()
     QVERIFY(driver.done());
     QCOMPARE(busyBeforeAdmin, QStringList{QString::fromUtf8(
                                   "Die Datenbank „Kanzlei“ ist neu und wird jetzt eingerichtet. "
-                                  "Das dauert einige Sekunden; danach legen Sie ihren "
+                                  "Das dauert einige Sekunden; danach legen Sie Ihren "
                                   "Administrator an.")});
+    // In the middle of the screen, where the login dialog stood.
+    QCOMPARE(busyPlaces.size(), 1);
+    QVERIFY2((busyPlaces.constFirst().center() - loginPlace.center()).manhattanLength() <= 4,
+             qPrintable(QStringLiteral("busy window at %1,%2, login dialog at %3,%4")
+                            .arg(busyPlaces.constFirst().x())
+                            .arg(busyPlaces.constFirst().y())
+                            .arg(loginPlace.x())
+                            .arg(loginPlace.y())));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY((busyPlaces.constFirst().center() - screen.center()).manhattanLength() <= 4);
     QVERIFY2(busySteps > 1, "the bar did not move");
     QVERIFY(!busyStillShown);
     QVERIFY2(info.endsWith("Die Anmeldung von eben wird dafür nicht gebraucht; ihr Login ist als "

@@ -26,14 +26,17 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <QWheelEvent>
 
 namespace {
 
@@ -212,6 +215,8 @@ private slots:
     void loanLinkedInsideTheContainer_data();
     void loanLinkedInsideTheContainer();
     void containerStaysWithinTheWorkspace();
+    void containerPagesScrollBesideTheSideBar_data();
+    void containerPagesScrollBesideTheSideBar();
 };
 
 void TestWorkspaceWindows::restoredFormStaysRestored()
@@ -329,17 +334,20 @@ void TestWorkspaceWindows::closedFormReturnsToItsEvaluation()
 
 void TestWorkspaceWindows::loanLinkedInsideTheContainer_data()
 {
-    QTest::addColumn<bool>("byKey");
-    QTest::newRow("Speichern") << false;
-    // Ctrl+S saves what the container's "Speichern" saves, wherever the focus came back to.
-    QTest::newRow("Ctrl+S") << true;
+    QTest::addColumn<QString>("saved"); // how the user ends: the button, a key, the close box
+    QTest::newRow("Speichern") << QStringLiteral("Speichern");
+    // From the keyboard alone: the focus is back in the loans page that asked for the loan,
+    // where the container takes its keys.
+    QTest::newRow("Ctrl+S") << QStringLiteral("Ctrl+S");
+    // Closed before saving, the container asks; "Ja" stores the link.
+    QTest::newRow("closed") << QStringLiteral("closed");
 }
 
 void TestWorkspaceWindows::loanLinkedInsideTheContainer()
 {
-    QFETCH(bool, byKey);
+    QFETCH(QString, saved);
     VxProgramRun program;
-    QVERIFY(program.run([byKey](TFrmVxMain &main) {
+    QVERIFY(program.run([saved](TFrmVxMain &main) {
         startOnTheScreen(main);
         QVERIFY(addHousehold());
         // The person's form is open, maximised, as the container opens.
@@ -362,8 +370,17 @@ void TestWorkspaceWindows::loanLinkedInsideTheContainer()
         QCOMPARE(estate->ObjectTable()->RecordCount(), 1);
         QTest::mouseClick(containerButton(container, QStringLiteral("Ändern")), Qt::LeftButton);
         settle();
-        estate->pgcImmo->setCurrentIndex(TFrmVxPersImmobilie::PageLoans);
+        // The user has been in a field of the first page, then chooses the loans page.
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QTest::mouseClick(estate->txtBez, Qt::LeftButton);
         settle();
+        QVERIFY(estate->txtBez->hasFocus());
+        QTabBar *tabs = estate->pgcImmo->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {},
+                          tabs->tabRect(TFrmVxPersImmobilie::PageLoans).center());
+        settle();
+        QCOMPARE(estate->pgcImmo->currentIndex(), int(TFrmVxPersImmobilie::PageLoans));
         QVERIFY(estate->tbtnKreditZufuegen->isEnabled());
         QTest::mouseClick(estate->tbtnKreditZufuegen, Qt::LeftButton);
         settle(300);
@@ -397,10 +414,26 @@ void TestWorkspaceWindows::loanLinkedInsideTheContainer()
         QCOMPARE(estate->LoanLinkTable()->RecordCount(), 1);
         QToolButton *save = containerButton(container, QStringLiteral("Speichern"));
         QVERIFY(save->isEnabled());
-        if (byKey) {
-            QWidget *focus = QApplication::focusWidget();
-            QTest::keyClick(focus ? focus : static_cast<QWidget *>(&main), Qt::Key_S,
-                            Qt::ControlModifier);
+        // The focus is in the loans page's grid, where the loan was asked for.
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(focus && (focus == estate->grdVxPersImmoKredite ||
+                           estate->grdVxPersImmoKredite->isAncestorOf(focus)),
+                 qPrintable(focus ? focus->objectName() : QStringLiteral("no focus")));
+        if (saved == QStringLiteral("Ctrl+S")) {
+            QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
+        } else if (saved == QStringLiteral("closed")) {
+            QString question;
+            VxModalDriver closing;
+            closing.add("QMessageBox", [&question](QWidget *window) {
+                auto *box = qobject_cast<QMessageBox *>(window);
+                question = box->text();
+                QTest::keyClick(box, Qt::Key_J);
+            });
+            container->SubWindow()->close();
+            settle();
+            QVERIFY(closing.done());
+            QCOMPARE(question,
+                     QStringLiteral("Sollen die vorgenommenen Änderungen gespeichert werden?"));
         } else {
             QTest::mouseClick(save, Qt::LeftButton);
         }
@@ -409,6 +442,8 @@ void TestWorkspaceWindows::loanLinkedInsideTheContainer()
                                       "VxPersImmoZuKrPersImmoId = 300 AND "
                                       "VxPersImmoZuKrPersKrId = 17")),
                  1);
+        if (saved == QStringLiteral("closed"))
+            return;
         QVERIFY(!save->isEnabled());
         QVERIFY(!estate->ObjectTable()->IsEditing());
     }));
@@ -486,6 +521,78 @@ void TestWorkspaceWindows::containerStaysWithinTheWorkspace()
                                       "VxPersBankAnlKondAnlId = 12")),
                  1);
         QCOMPARE(placementFaults(QStringLiteral("saved")), QString());
+    }));
+}
+
+void TestWorkspaceWindows::containerPagesScrollBesideTheSideBar_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("1366x768") << QSize(1366, 768);
+    QTest::newRow("1600x1000") << QSize(1600, 1000);
+}
+
+// Every page of the container, chosen in its side bar, the container restored as the user has
+// it: the window neither moves nor changes its size, and the side bar stays where it is while
+// the page scrolls sideways and under the mouse wheel (a click on a page name would land on
+// another one while the list moves).
+void TestWorkspaceWindows::containerPagesScrollBesideTheSideBar()
+{
+    QFETCH(QSize, screen);
+    VxProgramRun program;
+    QVERIFY(program.run([screen](TFrmVxMain &main) {
+        main.setWindowState(Qt::WindowNoState);
+        main.resize(screen);
+        settle(20);
+        QVERIFY(addHousehold());
+        auto *container = qobject_cast<TFrmVxPersFinanzanlagen *>(
+            openFromMenu(main, QStringLiteral("mnuFinanzanlagenGesamt")));
+        QVERIFY(container);
+        searchAll(main);
+        QMdiSubWindow *sub = container->SubWindow();
+        if (sub->isMaximized())
+            restoreThroughItsMenu(sub);
+        settle(300);
+        QVERIFY(!sub->isMaximized());
+        auto *bar = container->findChild<CSideBar *>(QStringLiteral("sbrAssets"));
+        QVERIFY(bar);
+        const auto place = [](const QWidget *widget) {
+            return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+        };
+        const QRect window = sub->geometry();
+        const QRect side = place(bar);
+        QStringList wrong;
+        for (const CSideBarItem &item : bar->Items()) {
+            bar->ClickItem(item.group, item.index);
+            settle();
+            if (sub->geometry() != window)
+                wrong
+                    << QStringLiteral("%1: the window moved or changed its size").arg(item.caption);
+            TFrmBase *page = container->VisibleForm();
+            QVERIFY(page);
+            // Scrolled sideways to its end, then the wheel over the page.
+            for (QWidget *w = page->parentWidget(); w && w != container; w = w->parentWidget()) {
+                if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) {
+                    area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+                    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                }
+            }
+            settle(20);
+            const QPoint middle = page->rect().center();
+            for (const QPoint delta : {QPoint(-120, 0), QPoint(0, -120), QPoint(120, 120)}) {
+                QWidget *under = page->childAt(middle);
+                QWidget *target = under ? under : page;
+                QWheelEvent wheel(target->mapFrom(page, middle),
+                                  target->mapToGlobal(target->mapFrom(page, middle)), QPoint(),
+                                  delta, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(target, &wheel);
+            }
+            settle(20);
+            if (place(bar) != side)
+                wrong << QStringLiteral("%1: the side bar moved").arg(item.caption);
+            if (!bar->isVisible() || !shownWhole(bar, bar->rect()))
+                wrong << QStringLiteral("%1: the side bar is not shown whole").arg(item.caption);
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
     }));
 }
 

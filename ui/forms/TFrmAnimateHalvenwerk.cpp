@@ -122,10 +122,11 @@ void TFrmAnimateHalvenwerk::SetText(const QString &text)
 
 void TFrmAnimateHalvenwerk::CenterOver(const QWidget *form)
 {
-    if (!form)
-        return;
     // Its text may have changed since it was last sized.
     adjustSize();
+    // Without a form (the first start, before the main window) it goes where a dialog would:
+    // over the main or the active window, else in the middle of the screen, not into its
+    // corner.
     CentreWindowOver(this, form);
 }
 

@@ -38,7 +38,8 @@ public:
     // The status text, shown as plain text and wrapped at 157 pixels.
     void SetText(const QString &text);
 
-    // Places the window in the middle of the form, also when the form is a child window.
+    // Places the window in the middle of the form, also when the form is a child window;
+    // without a form as CentreWindowOver places a window without one.
     void CenterOver(const QWidget *form);
 
 private:

@@ -29,6 +29,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QMetaProperty>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSet>
@@ -72,13 +73,15 @@ void showWholeTabs(QWidget *form)
 
 // The scroll area that holds the layout of a form larger than the workspace: as large as the
 // form's content wants to be (with room for a vertical scroll bar), yet it lets the form be
-// smaller; the content then scrolls inside the form.
+// smaller; the content then scrolls inside the form. Around a panel of embedded forms
+// (`followsContent` false) it keeps the size hint of a plain scroll area instead.
 class CFormScrollArea : public QScrollArea
 {
 public:
     static inline const QString Name = QStringLiteral("scrFormContent");
 
-    explicit CFormScrollArea(QWidget *parent) : QScrollArea(parent)
+    explicit CFormScrollArea(QWidget *parent, bool followsContent = true)
+        : QScrollArea(parent), m_followsContent(followsContent)
     {
         setObjectName(Name);
         setFrameShape(QFrame::NoFrame);
@@ -90,8 +93,13 @@ public:
 
     QSize sizeHint() const override
     {
+        // A panel of embedded forms asks for the screen's room whichever form it shows: the
+        // window takes the workspace (what the widest form needs) once, and a form that needs
+        // more scrolls.
+        if (!m_followsContent && screen())
+            return screen()->availableSize();
         const QWidget *content = widget();
-        if (!content)
+        if (!content || !m_followsContent)
             return QScrollArea::sizeHint();
         const QSize wanted = content->sizeHint().expandedTo(content->minimumSizeHint());
         return wanted + QSize(style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this), 0);
@@ -115,10 +123,13 @@ protected:
     // the form around it.
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+        if (m_followsContent && watched == widget() && event->type() == QEvent::LayoutRequest)
             updateGeometry();
         return QScrollArea::eventFilter(watched, event);
     }
+
+private:
+    bool m_followsContent;
 };
 
 // Moves the form's layout with its controls into a scroll area that fills the form, once: the
@@ -1353,6 +1364,14 @@ void TFrmBase::InitGrids(QWidget *control)
 
 // --- free helpers ---
 
+QScrollArea *ScrollingPanel(QWidget *panel, QWidget *parent)
+{
+    auto *area = new CFormScrollArea(parent, false);
+    area->setObjectName(panel->objectName() + QStringLiteral("Scroll"));
+    area->setWidget(panel);
+    return area;
+}
+
 void SendFormCommand(TFrmBase *form, TFrmBase *sender, const QString &command)
 {
     if (form)
@@ -1366,11 +1385,16 @@ void PrintForm(TFrmBase *form)
 }
 
 // An existing file of the chosen name is replaced only once the export succeeded (the print
-// runner writes beside it first), so a failed export keeps the old file.
+// runner writes beside it first), so a failed export keeps the old file. A form that hosts
+// another (the evaluation chooser, the asset container) exports through ExportForm on the form
+// it shows: the written file is shown, or its failure told, once, by the outermost call.
 void ExportForm(TFrmBase *form, const QString &fileName)
 {
     if (!form)
         return;
+    static int depth = 0;
+    ++depth;
+    const auto leave = qScopeGuard([] { --depth; });
     QString target = fileName;
     if (target.isEmpty()) {
         // Forms that write spreadsheet files themselves say so with the property
@@ -1379,7 +1403,7 @@ void ExportForm(TFrmBase *form, const QString &fileName)
         QFileDialog dialog(form, QStringLiteral("Export in die Tabellenkalkulation"));
         dialog.setObjectName(QStringLiteral("dlgSaveXls"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDirectory(GetFileDialogFolder());
+        dialog.setDirectory(GetExportDialogFolder());
         dialog.setNameFilter(suffix.isEmpty() ? QStringLiteral("*.xls")
                                               : QStringLiteral("*.") + suffix);
         dialog.setDefaultSuffix(QString());
@@ -1396,7 +1420,7 @@ void ExportForm(TFrmBase *form, const QString &fileName)
     ProcessEventsWithoutInput();
     form->Export(target);
     // Through the print runner's opener: a file nothing can show is reported, not ignored.
-    if (QFileInfo::exists(target))
+    if (depth == 1 && QFileInfo::exists(target))
         CPrintRunner::ShowExportFile(target);
 }
 
@@ -1426,6 +1450,7 @@ void EmbedForm(TFrmBase *form, QWidget *panel)
     if (!form || !panel)
         return;
     form->setParent(panel, Qt::Widget);
+    showWholeTabs(form);
     if (QLayout *layout = panel->layout())
         layout->addWidget(form);
     form->show();

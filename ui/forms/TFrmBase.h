@@ -17,6 +17,7 @@
 
 class CDbGrid;
 class CDbTable;
+class QScrollArea;
 class TFrmBase;
 
 // How a form is shown: inside the main window's MDI area (the design of all data forms), as a
@@ -367,3 +368,8 @@ bool IsFocusInside(QWidget *control);
 bool ContainsFocusedControl(QWidget *control, QWidget *root);
 // Puts the form into a panel of another form and tells the form's owner.
 void EmbedForm(TFrmBase *form, QWidget *panel);
+// A scroll area around the panel in which a form embeds others (the asset container's kinds):
+// a form wider or higher than the room scrolls there while the controls beside the panel stay
+// put. It asks for the screen's room whatever the panel shows, so a larger form embedded neither
+// grows nor moves the window; the field the user types into comes into view.
+QScrollArea *ScrollingPanel(QWidget *panel, QWidget *parent);

@@ -4,8 +4,6 @@
 #include "support/WaitLoop.h"
 #include "users/UserSchema.h"
 
-#include <QApplication>
-
 #include <QLineEdit>
 
 TFrmFirstAdmin::TFrmFirstAdmin(QWidget *parent)
@@ -63,7 +61,9 @@ void TFrmFirstAdmin::AfterProblem()
 }
 
 CNewDatabaseProgress::CNewDatabaseProgress(const QString &databaseName)
-    : m_busy(std::make_unique<CBusyWindow>(QApplication::activeWindow(), 1, Text(databaseName)))
+    // No window of the program is shown at this moment (the login dialog has closed): the busy
+    // window stands on its own in the middle of the screen, where the login dialog was.
+    : m_busy(std::make_unique<CBusyWindow>(nullptr, 1, Text(databaseName)))
 {
 }
 
@@ -72,7 +72,7 @@ CNewDatabaseProgress::~CNewDatabaseProgress() = default;
 QString CNewDatabaseProgress::Text(const QString &databaseName)
 {
     return QStringLiteral("Die Datenbank „%1“ ist neu und wird jetzt eingerichtet. Das dauert "
-                          "einige Sekunden; danach legen Sie ihren Administrator an.")
+                          "einige Sekunden; danach legen Sie Ihren Administrator an.")
         .arg(databaseName);
 }
 

@@ -15,6 +15,7 @@
 #include "VxFormFixture.h"
 #include "VxMainWindow.h"
 #include "VxModalDriver.h"
+#include "VxScopedEnv.h"
 #include "VxSideBarSteps.h"
 #include "VxTestDatabases.h"
 #include "XlsxReader.h"
@@ -39,11 +40,13 @@
 #include <QComboBox>
 #include <QDomDocument>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -219,6 +222,7 @@ private slots:
     void personFormLinkEvaluatesItsPerson_data() { VxTestDatabases::addRows(); }
     void personFormLinkEvaluatesItsPerson();
     void evaluationsFromTheMenuShowNoPerson();
+    void chooserExportLandsInTheDocuments();
 };
 
 void TestEvaluationForms::printToPdfNeedsStyleSheetAndDocument()
@@ -755,6 +759,66 @@ void TestEvaluationForms::evaluationsFromTheMenuShowNoPerson()
         VxMainWindow::openFromMenu(app.main, "mnuAuswertungenGesamt"));
     QVERIFY(chooser);
     QVERIFY(!chooser->PersonTable()->Active() || chooser->PersonTable()->IsEmpty());
+}
+
+// "Tabelle" in the chooser, a name typed and Return: the save dialog starts in the documents
+// folder although the working folder exists (a letter or an attachment made it; the sweeper
+// empties it), and a file nothing can open is told once. The chooser used to tell it again
+// after the evaluation it shows had told it.
+void TestEvaluationForms::chooserExportLandsInTheDocuments()
+{
+    QTemporaryDir home;
+    VxScopedEnv env;
+    env.set("HOME", home.path());
+    env.set("XDG_CONFIG_HOME", QByteArray());
+    env.set("XDG_DOCUMENTS_DIR", QByteArray());
+    const QString documents = home.filePath(QStringLiteral("Documents"));
+    const QString working =
+        home.filePath(QStringLiteral(".local/share/Quorvel/Arbeitsverzeichnis"));
+    QVERIFY(QDir().mkpath(documents) && QDir().mkpath(working));
+    HouseholdInTheMainWindow app(VxTestDatabases::SQLite);
+    QVERIFY(app.person);
+    QVERIFY(app.setParam(QStringLiteral("PrmArbeitsVerz"), working));
+    QStringList told;
+    CPrintRunner::SetOpener([](const QUrl &, const CPrintRunner::Shown &answer) { answer(false); });
+    CPrintRunner::SetNotifier([&told](const QString &message) { told << message; });
+    const auto reset = qScopeGuard([] {
+        CPrintRunner::SetOpener(nullptr);
+        CPrintRunner::SetNotifier(nullptr);
+    });
+    VxMessageBoxAnswer boxes(QMessageBox::Ok);
+    VxClickSideBarCaption(app.person->sbrPersonLinks, QStringLiteral("Auswertungen"));
+    QList<TFrmBase *> choosers;
+    app.person->GetChildForms(QStringLiteral("TFrmVxPersAuswertungen"), choosers);
+    QCOMPARE(choosers.size(), 1);
+    auto *chooser = qobject_cast<TFrmVxPersAuswertungen *>(choosers.first());
+    VxClickSideBarCaption(chooser->sbrAusw, QStringLiteral("Anlage- / Vertrags- übersicht"));
+    auto *overview = qobject_cast<TFrmVxPersAnlagen *>(chooser->GetVisibleEvaluationForm());
+    QVERIFY(overview);
+    overview->cmdRefreshClick();
+    QVERIFY(chooser->CanExport());
+    auto *table = app.main->findChild<QToolButton *>(QStringLiteral("tbtnXls"));
+    QVERIFY(table && table->isEnabled());
+    QString startedIn;
+    VxModalDriver driver;
+    driver.add("QFileDialog", [&startedIn](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        startedIn = dialog->directory().absolutePath();
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("vz"));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    QTest::mouseClick(table, Qt::LeftButton);
+    QVERIFY(driver.done());
+    QCOMPARE(startedIn, documents);
+    const QString file = QDir(documents).filePath(QStringLiteral("vz.xlsx"));
+    QVERIFY(QFileInfo::exists(file));
+    QCOMPARE(told, QStringList{QStringLiteral("Die Datei \"%1\" wurde geschrieben, kann aber "
+                                              "nicht geöffnet werden.")
+                                   .arg(file)});
+    QVERIFY2(!boxes.shown(), qPrintable(boxes.text()));
 }
 
 QTEST_MAIN(TestEvaluationForms)

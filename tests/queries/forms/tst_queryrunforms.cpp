@@ -13,6 +13,7 @@
 #include "VxGoldenFile.h"
 #include "VxModalDriver.h"
 #include "VxOpenpyxl.h"
+#include "VxScopedEnv.h"
 #include "persons/PersonsSchema.h"
 #include "persons/VxDataIdentifiers.h"
 #include "persons/VxPersNotiz.h"
@@ -30,6 +31,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDomDocument>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -349,6 +351,7 @@ private slots:
     void resultColumnsSumsAndPerson_data() { VxTestDatabases::addRows(); }
     void resultColumnsSumsAndPerson();
     void resultExportsAndPrint();
+    void textExportStartsInTheDocuments();
     void printedThroughFop();
     void contactHistoryNotes_data() { VxTestDatabases::addRows(); }
     void contactHistoryNotes();
@@ -918,6 +921,46 @@ void TestQueryRunForms::resultColumnsSumsAndPerson()
     form->SetPersonIdAttribute(QStringLiteral("BenutzerId"));
     QVERIFY(form->PersonColumn().isEmpty());
     QVERIFY(!form->cmdPerson->isEnabled());
+}
+
+// "Text" of a result, a name typed and Return: the save dialog starts in the documents folder,
+// not in the working folder (hidden, emptied by the attachment sweeper) although it exists.
+void TestQueryRunForms::textExportStartsInTheDocuments()
+{
+    QTemporaryDir home;
+    VxScopedEnv env;
+    env.set("HOME", home.path());
+    env.set("XDG_CONFIG_HOME", QByteArray());
+    const QString documents = home.filePath(QStringLiteral("Documents"));
+    const QString working =
+        home.filePath(QStringLiteral(".local/share/Quorvel/Arbeitsverzeichnis"));
+    QVERIFY(QDir().mkpath(documents) && QDir().mkpath(working));
+    m_app = std::make_unique<RunFormsFixture>(VxTestDatabases::SQLite);
+    QVERIFY(m_app->exec({QStringLiteral("UPDATE VxParam SET VxParamWert = '%1' WHERE VxParamName "
+                                        "= 'PrmArbeitsVerz'")
+                             .arg(working)}));
+    TFrmVxAbfrageErgebnis *form = openResult(3);
+    TFrmVxAbfrageErgebnis::SetFileChooser(nullptr);
+    QStringList opened;
+    CDocumentLauncher::SetOpener([&opened](const QString &path) {
+        opened << path;
+        return true;
+    });
+    QString startedIn;
+    VxModalDriver driver;
+    driver.add("QFileDialog", [&startedIn](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        startedIn = dialog->directory().absolutePath();
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("ergebnis"));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    QTest::mouseClick(form->cmdTextExport, Qt::LeftButton);
+    QVERIFY(driver.done());
+    QCOMPARE(startedIn, documents);
+    QCOMPARE(opened, QStringList{QDir(documents).filePath(QStringLiteral("ergebnis.txt"))});
 }
 
 void TestQueryRunForms::resultExportsAndPrint()
