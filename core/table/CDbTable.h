@@ -475,6 +475,12 @@ protected:
     virtual void DoAfterCancelQuery() { fire(OnAfterCancelQuery); }
     virtual void DoTransactionStarted() { fire(OnTransactionStarted); }
     virtual void DoTransactionCommited() { fire(OnTransactionCommited); }
+    // Runs one step of the work that follows a stored commit (DoTransactionCommited and what it
+    // calls). The unit is stored by then: a failure does not end that work, the steps after it
+    // still run, and the commit raises VxStoredIncompleteError at its end, telling the user that
+    // the record is stored and `missing` (what the step leaves undone; empty: said in general).
+    // Outside the work after a commit the failure is raised as it is.
+    static void RunAfterCommit(const QString &missing, const std::function<void()> &step);
     virtual void DoTransactionCanceled() { fire(OnTransactionCanceled); }
     virtual void DoBeforeArchivChange() { fire(OnBeforeArchivChange); }
     virtual void DoAfterArchivChange() { fire(OnAfterArchivChange); }

@@ -57,6 +57,8 @@ private slots:
     void bsvInterestOfAPersonsFirstContract();
     void firstContractOfAPersonForItsHolder_data();
     void firstContractOfAPersonForItsHolder();
+    void contractStoredWhenTheSessionIsLostAfterItsCommit_data();
+    void contractStoredWhenTheSessionIsLostAfterItsCommit();
     void bsvQueryByExample_data() { VxTestDatabases::addRows(); }
     void bsvQueryByExample();
     void bsvLoanButtons_data();
@@ -1045,6 +1047,141 @@ void TestAssetKindForms::firstContractOfAPersonForItsHolder()
         followUp.isValid() ? 1 : 0);
     if (followUp.isValid())
         QCOMPARE(m_app->dateValue(followUps), followUp);
+}
+
+namespace {
+
+// Where a contract kind keeps what the tests below read: its table, key, account and next
+// savings date columns, and its transactions with their contract column.
+struct StoredContractColumns
+{
+    QString table, key, account, nextSavings, transactions, owner;
+};
+
+StoredContractColumns storedContractColumns(const QString &formClass)
+{
+    if (formClass == TFrmVxPersBSV::FormClass)
+        return {QStringLiteral("VxPersBSV"),       QStringLiteral("VxPersBSVId"),
+                BuildingSocietySchema::KtoId,      BuildingSocietySchema::Spardatum,
+                QStringLiteral("VxPersBSVUmsatz"), BuildingSocietySchema::UmsatzBSVId};
+    return {QStringLiteral("VxPersBankanlage"),
+            QStringLiteral("VxPersBankAnlId"),
+            AnlKtoId,
+            AnlSpardatum,
+            QStringLiteral("VxPersBankanlageUmsatz"),
+            UmsatzAnlId};
+}
+
+} // namespace
+
+void TestAssetKindForms::contractStoredWhenTheSessionIsLostAfterItsCommit_data()
+{
+    QTest::addColumn<QString>("formClass");
+    QTest::addColumn<QStringList>("steps");
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    const QStringList savings{QStringLiteral("txtSpardatum=01.01.2025"),
+                              QStringLiteral("txtSparbetrag=10"),
+                              QStringLiteral("cboSparIntervall=monatlich")};
+    QTest::newRow("building society")
+        << TFrmVxPersBSV::FormClass
+        << QStringList{QStringLiteral("txtKtoNr=BSV-NEU"),
+                       QStringLiteral("txtEroeffnung=01.01.2025"), QStringLiteral("txtHabensatz=3"),
+                       QStringLiteral("chkGenZins=x"), QStringLiteral("chkGenSparumsaetze=x")} +
+               savings;
+    QTest::newRow("deposit") << TFrmVxPersBankanlage::FormClass
+                             << QStringList{QStringLiteral("txtKtoNr=TG-NEU"),
+                                            QStringLiteral("txtEroeffnung=01.01.2025"),
+                                            QStringLiteral("chkGenUmsaetze=x")} +
+                                    savings;
+}
+
+// A new contract saved in the financial-assets container whose session is lost right after its
+// unit committed, before its rows are generated: the contract is stored once and the adviser is
+// told so (not asked to enter it again); its income-tax years are made or named, the form shows
+// the contract as stored, and the next opening generates its rows.
+void TestAssetKindForms::contractStoredWhenTheSessionIsLostAfterItsCommit()
+{
+    QFETCH(QString, formClass);
+    QFETCH(QStringList, steps);
+    CFixedClock clock(QDate(2026, 12, 15));
+    m_app = std::make_unique<KindFormsFixture>(VxTestDatabases::MariaDB);
+    QVERIFY(m_app->exec({"UPDATE VxParam SET VxParamWert = '1' WHERE VxParamName = "
+                         "'PrmEstAutoGen' AND VxParamMitarbId IS NULL"}));
+    const StoredContractColumns c = storedContractColumns(formClass);
+    TFrmVxPersKtoAnlage *form = openInContainer(formClass, 1);
+    QVERIFY(form);
+    VxPersAssetKto &account = *form->AccountTable();
+    QVERIFY(account.IsEmpty());
+    QTest::mouseClick(containerAction(QStringLiteral("Neu")), Qt::LeftButton);
+    QCOMPARE(account.State(), CDataSetState::Insert);
+    QVERIFY(typeSteps(*form, steps));
+
+    // The session goes when the contract hears that its unit is stored.
+    CDbTable *contract = form->ContractTable();
+    bool killed = false;
+    const CDbTableNotify formsHandler = contract->OnTransactionCommited;
+    contract->OnTransactionCommited = [&](CDbTable &table) {
+        if (!std::exchange(killed, true))
+            QVERIFY(m_app->killSession());
+        if (formsHandler)
+            formsHandler(table);
+    };
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
+        QTRY_VERIFY(ok.shown());
+        QTest::qWait(50);
+        QVERIFY(killed);
+        QCOMPARE(ok.count(), 1);
+        QVERIFY2(ok.text().contains(QStringLiteral("gespeichert")) &&
+                     !ok.text().contains(QStringLiteral("nicht gespeichert")) &&
+                     !ok.text().contains(QStringLiteral("nicht abgeschlossen")) &&
+                     !ok.text().contains(QStringLiteral("wiederholen")),
+                 qPrintable(ok.text()));
+    }
+    contract->OnTransactionCommited = formsHandler;
+    QCOMPARE(account.State(), CDataSetState::Browse);
+
+    // One contract, on the account shown.
+    QCOMPARE(m_app->count(c.table, QStringLiteral("1 = 1")), 1);
+    const int contractId =
+        m_app->value(QStringLiteral("SELECT %1 FROM %2").arg(c.key, c.table)).toInt();
+    QVERIFY(contractId > 0);
+    QCOMPARE(int(contract->FieldByName(c.key).AsInteger()), contractId);
+    // What the form shows of the next savings date is what is stored.
+    const QDate nextStored = m_app->dateValue(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4")
+                                                  .arg(c.nextSavings, c.table, c.key)
+                                                  .arg(contractId));
+    QCOMPARE(contract->FieldByName(c.nextSavings).AsDate(), nextStored);
+
+    // Opened again, the contract gets its rows.
+    delete m_form.data();
+    form = openInContainer(formClass, 1);
+    QVERIFY(form);
+    QCOMPARE(int(form->ContractTable()->FieldByName(c.key).AsInteger()), contractId);
+    QCOMPARE(m_app->count(c.transactions, QStringLiteral("%1 = %2").arg(c.owner).arg(contractId)),
+             formClass == TFrmVxPersBSV::FormClass ? 25 : 24);
+    QCOMPARE(m_app->dateValue(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4")
+                                  .arg(c.nextSavings, c.table, c.key)
+                                  .arg(contractId)),
+             QDate(2027, 1, 1));
+    QCOMPARE(m_app->count(c.table, QStringLiteral("1 = 1")), 1);
+    // The holder's income-tax years of the rows are there.
+    const auto taxYears = [this] {
+        QList<int> years;
+        QSqlQuery query(m_app->db());
+        if (!query.exec(QStringLiteral(
+                "SELECT e.VxEStVeranlagungJahr FROM VxEStVeranlagung e JOIN VxPersEStVeranlagung "
+                "p ON p.VxPersEStVeranlVeranlId = e.VxEStVeranlagungId WHERE "
+                "p.VxPersEStVeranlPersId = 1 AND e.VxEStVeranlagungJahr <= 2026 ORDER BY "
+                "e.VxEStVeranlagungJahr")))
+            return QList<int>{-1};
+        while (query.next())
+            years << query.value(0).toInt();
+        return years;
+    };
+    QCOMPARE(taxYears(), (QList<int>{2025, 2026}));
 }
 
 // A search on the allocation date conditions the joined "t2" column and finds the account.
