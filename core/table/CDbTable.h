@@ -243,6 +243,10 @@ public:
     // discards the unit reads the record and the joined tables again as the database holds
     // them now.
     void CommitPostedRecord();
+    // The message of a save that stored nothing and kept the input, with the reason; the same
+    // for every form, whichever step of the save the reason met.
+    static QString RefusedSaveMessage(const QString &reason);
+    static bool IsRefusedSaveMessage(const QString &message);
     // Whether a rollback would take back changes besides the record this table edits: rows
     // written, changed or deleted since the transaction started, in this table or a table
     // joined to its transaction, or a record a joined table still edits that changed since it

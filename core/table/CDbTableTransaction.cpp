@@ -423,6 +423,16 @@ void CDbTable::CommitPostedRecord()
     }
 }
 
+QString CDbTable::RefusedSaveMessage(const QString &reason)
+{
+    return DbTableDetail::RefusedSaveMessage(reason);
+}
+
+bool CDbTable::IsRefusedSaveMessage(const QString &message)
+{
+    return message.startsWith(RefusedSavePrefix);
+}
+
 bool CDbTable::KeepsPostedRecord() const
 {
     return m_inTransaction && m_transactionOwner && !m_internalUpdate && !m_queryMode;

@@ -7,6 +7,7 @@
 #include "Clock.h"
 #include "KindFormsTestKit.h"
 #include "VxFormFixture.h"
+#include "VxOwnMariaDbServer.h"
 #include "assets/forms/TFrmVxPersBSV.h"
 #include "assets/forms/TFrmVxPersBankanlage.h"
 #include "assets/forms/TFrmVxPersFinanzanlagen.h"
@@ -59,6 +60,8 @@ private slots:
     void firstContractOfAPersonForItsHolder();
     void contractStoredWhenTheSessionIsLostAfterItsCommit_data();
     void contractStoredWhenTheSessionIsLostAfterItsCommit();
+    void contractSavedWhileTheServerIsStopped_data();
+    void contractSavedWhileTheServerIsStopped();
     void bsvQueryByExample_data() { VxTestDatabases::addRows(); }
     void bsvQueryByExample();
     void bsvLoanButtons_data();
@@ -102,6 +105,8 @@ private:
     template <typename Form>
     Form *openForm(const QString &dbKind, const QString &formClass, int personId);
 
+    std::unique_ptr<VxOwnMariaDbServer> m_server; // for the rows that stop a server
+    std::unique_ptr<VxScopedEnv> m_serverEnv;     // m_app on m_server
     std::unique_ptr<KindFormsFixture> m_app;
     QPointer<TFrmVxMain> m_main;
     QPointer<TFrmBase> m_form;
@@ -154,7 +159,11 @@ void TestAssetKindForms::cleanup()
     TFrmVxPersKtoAnlage::SetBankPicker({});
     delete m_main.data();
     delete m_form.data();
+    // A row that failed while its server was stopped: the fixture drops its database there.
+    if (m_server && !m_server->running())
+        m_server->start();
     m_app.reset();
+    m_serverEnv.reset();
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
 }
@@ -1182,6 +1191,58 @@ void TestAssetKindForms::contractStoredWhenTheSessionIsLostAfterItsCommit()
         return years;
     };
     QCOMPARE(taxYears(), (QList<int>{2025, 2026}));
+}
+
+void TestAssetKindForms::contractSavedWhileTheServerIsStopped_data()
+{
+    contractStoredWhenTheSessionIsLostAfterItsCommit_data();
+}
+
+// A new contract saved in the financial-assets container while the server is stopped: one
+// message says that nothing is stored and the input is kept, the contract stays in its insert
+// with what was typed, and once the server is back the same save stores it once.
+void TestAssetKindForms::contractSavedWhileTheServerIsStopped()
+{
+    QFETCH(QString, formClass);
+    QFETCH(QStringList, steps);
+    CFixedClock clock(QDate(2026, 12, 15));
+    m_serverEnv = std::make_unique<VxScopedEnv>();
+    const bool up = VxOwnMariaDbServer::use(m_server, *m_serverEnv);
+    QVERIFY2(up, qPrintable(m_server->log()));
+    m_app = std::make_unique<KindFormsFixture>(VxTestDatabases::MariaDB);
+    const StoredContractColumns c = storedContractColumns(formClass);
+    TFrmVxPersKtoAnlage *form = openInContainer(formClass, 1);
+    QVERIFY(form);
+    VxPersAssetKto &account = *form->AccountTable();
+    QTest::mouseClick(containerAction(QStringLiteral("Neu")), Qt::LeftButton);
+    QCOMPARE(account.State(), CDataSetState::Insert);
+    QVERIFY(typeSteps(*form, steps));
+    const QString number = steps.first().section(u'=', 1);
+    QVERIFY(m_server->stop());
+
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
+        QTRY_VERIFY(ok.shown());
+        QTest::qWait(200);
+        QVERIFY2(ok.count() == 1, qPrintable(ok.texts().join(QStringLiteral("\n---\n"))));
+        QVERIFY2(ok.text().contains(QStringLiteral("Ihre Eingaben sind erhalten")),
+                 qPrintable(ok.text()));
+    }
+    QCOMPARE(account.State(), CDataSetState::Insert);
+    QCOMPARE(form->findChild<QLineEdit *>(QStringLiteral("txtKtoNr"))->text(), number);
+
+    QVERIFY2(m_server->start(), qPrintable(m_server->log()));
+    {
+        VxMessageBoxAnswer none(QMessageBox::Ok);
+        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
+        QVERIFY2(!none.shown(), qPrintable(none.text()));
+    }
+    QCOMPARE(account.State(), CDataSetState::Browse);
+    QCOMPARE(m_app->count(c.table), 1);
+    QCOMPARE(
+        m_app->count(QStringLiteral("VxPersKto"), QStringLiteral("VxPersKtoNr = '%1'").arg(number)),
+        1);
 }
 
 // A search on the allocation date conditions the joined "t2" column and finds the account.
