@@ -646,7 +646,21 @@ void VxPersAssetBasis::DoTransactionCommited()
     WorkAfterCommit();
     const QList<std::pair<int, QList<int>>> pending =
         m_pendingTaxYears + std::exchange(m_missedTaxYears, {});
-    for (const auto &[personId, years] : pending)
+    for (const auto &[personId, years] : pending) {
+        try {
+            EnsureTaxYears(personId, years);
+        } catch (const std::exception &) {
+            m_missedTaxYears.append({personId, years});
+        }
+    }
+    if (std::exchange(m_completeTaxYearsAtCommit, false))
+        RunAfterCommit(QStringLiteral("Die Einkommensteuerjahre des Vertrags sind nicht "
+                                      "vollständig angelegt; sie werden beim nächsten Speichern "
+                                      "des Vertrags ergänzt."),
+                       [this] { CompleteTaxYears(); });
+    // A session lost at the first try is opened anew for the second: only years that fail
+    // twice are named to the user (and tried again after the next commit).
+    for (const auto &[personId, years] : std::exchange(m_missedTaxYears, {}))
         RunAfterCommit(missedTaxYearsText(years), [&, personId = personId, years = years] {
             try {
                 EnsureTaxYears(personId, years);
@@ -655,11 +669,6 @@ void VxPersAssetBasis::DoTransactionCommited()
                 throw;
             }
         });
-    if (std::exchange(m_completeTaxYearsAtCommit, false))
-        RunAfterCommit(QStringLiteral("Die Einkommensteuerjahre des Vertrags sind nicht "
-                                      "vollständig angelegt; sie werden beim nächsten Speichern "
-                                      "des Vertrags ergänzt."),
-                       [this] { CompleteTaxYears(); });
 }
 
 void VxPersAssetBasis::DoTransactionCanceled()

@@ -60,6 +60,7 @@ private slots:
     void firstContractOfAPersonForItsHolder();
     void contractStoredWhenTheSessionIsLostAfterItsCommit_data();
     void contractStoredWhenTheSessionIsLostAfterItsCommit();
+    void taxYearsOfAContractSavedWhenTheSessionIsLostAfterItsCommit();
     void contractSavedWhileTheServerIsStopped_data();
     void contractSavedWhileTheServerIsStopped();
     void bsvQueryByExample_data() { VxTestDatabases::addRows(); }
@@ -1081,6 +1082,36 @@ StoredContractColumns storedContractColumns(const QString &formClass)
             UmsatzAnlId};
 }
 
+// Kills the program's session once, when the table hears that its unit is stored (before its
+// own work after the commit); the form's handler still runs. Returns the form's handler.
+CDbTableNotify killSessionWhenCommitted(CDbTable &table, const KindFormsFixture &app, bool &killed)
+{
+    const CDbTableNotify formsHandler = table.OnTransactionCommited;
+    table.OnTransactionCommited = [&app, &killed, formsHandler](CDbTable &committed) {
+        if (!killed)
+            killed = app.killSession();
+        if (formsHandler)
+            formsHandler(committed);
+    };
+    return formsHandler;
+}
+
+// The income-tax years of person 1 up to 2026.
+QList<int> taxYearsOfPerson1(const QSqlDatabase &db)
+{
+    QList<int> years;
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral(
+            "SELECT e.VxEStVeranlagungJahr FROM VxEStVeranlagung e JOIN VxPersEStVeranlagung "
+            "p ON p.VxPersEStVeranlVeranlId = e.VxEStVeranlagungId WHERE "
+            "p.VxPersEStVeranlPersId = 1 AND e.VxEStVeranlagungJahr <= 2026 ORDER BY "
+            "e.VxEStVeranlagungJahr")))
+        return {-1};
+    while (query.next())
+        years << query.value(0).toInt();
+    return years;
+}
+
 } // namespace
 
 void TestAssetKindForms::contractStoredWhenTheSessionIsLostAfterItsCommit_data()
@@ -1129,13 +1160,7 @@ void TestAssetKindForms::contractStoredWhenTheSessionIsLostAfterItsCommit()
     // The session goes when the contract hears that its unit is stored.
     CDbTable *contract = form->ContractTable();
     bool killed = false;
-    const CDbTableNotify formsHandler = contract->OnTransactionCommited;
-    contract->OnTransactionCommited = [&](CDbTable &table) {
-        if (!std::exchange(killed, true))
-            QVERIFY(m_app->killSession());
-        if (formsHandler)
-            formsHandler(table);
-    };
+    const CDbTableNotify formsHandler = killSessionWhenCommitted(*contract, *m_app, killed);
     {
         VxMessageBoxAnswer ok(QMessageBox::Ok);
         QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
@@ -1177,20 +1202,57 @@ void TestAssetKindForms::contractStoredWhenTheSessionIsLostAfterItsCommit()
              QDate(2027, 1, 1));
     QCOMPARE(m_app->count(c.table, QStringLiteral("1 = 1")), 1);
     // The holder's income-tax years of the rows are there.
-    const auto taxYears = [this] {
-        QList<int> years;
-        QSqlQuery query(m_app->db());
-        if (!query.exec(QStringLiteral(
-                "SELECT e.VxEStVeranlagungJahr FROM VxEStVeranlagung e JOIN VxPersEStVeranlagung "
-                "p ON p.VxPersEStVeranlVeranlId = e.VxEStVeranlagungId WHERE "
-                "p.VxPersEStVeranlPersId = 1 AND e.VxEStVeranlagungJahr <= 2026 ORDER BY "
-                "e.VxEStVeranlagungJahr")))
-            return QList<int>{-1};
-        while (query.next())
-            years << query.value(0).toInt();
-        return years;
-    };
-    QCOMPARE(taxYears(), (QList<int>{2025, 2026}));
+    QCOMPARE(taxYearsOfPerson1(m_app->db()), (QList<int>{2025, 2026}));
+}
+
+// A deposit with a row of 2024, edited in the container, its session lost when its unit is
+// stored: the income-tax year of its row is made all the same (or named).
+void TestAssetKindForms::taxYearsOfAContractSavedWhenTheSessionIsLostAfterItsCommit()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    CFixedClock clock(QDate(2026, 12, 15));
+    m_app = std::make_unique<KindFormsFixture>(VxTestDatabases::MariaDB);
+    QVERIFY(m_app->exec({"UPDATE VxParam SET VxParamWert = '1' WHERE VxParamName = "
+                         "'PrmEstAutoGen' AND VxParamMitarbId IS NULL"}));
+    QVERIFY(m_app->addDeposit(101, 1, 1, QStringLiteral("2030-06-30")));
+    QVERIFY(m_app->addDepositRow(21, 1, QStringLiteral("2024-05-01"), QStringLiteral("500")));
+    TFrmVxPersKtoAnlage *form = openInContainer(TFrmVxPersBankanlage::FormClass, 1);
+    QVERIFY(form);
+    VxPersAssetKto &account = *form->AccountTable();
+    QCOMPARE(account.RecordCount(), 1);
+    QTest::mouseClick(containerAction(QStringLiteral("Ändern")), Qt::LeftButton);
+    QCOMPARE(account.State(), CDataSetState::Edit);
+    QVERIFY(typeSteps(*form, {QStringLiteral("txtKtoNr=X")}));
+    bool killed = false;
+    const CDbTableNotify formsHandler =
+        killSessionWhenCommitted(*form->ContractTable(), *m_app, killed);
+    QStringList messages;
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
+        QTest::qWait(200);
+        messages = ok.texts();
+    }
+    form->ContractTable()->OnTransactionCommited = formsHandler;
+    QVERIFY(killed);
+    QCOMPARE(account.State(), CDataSetState::Browse);
+    // What the form shows is stored.
+    const QString number = form->findChild<QLineEdit *>(QStringLiteral("txtKtoNr"))->text();
+    QVERIFY(number.contains(u'X'));
+    QCOMPARE(m_app
+                 ->value(QStringLiteral("SELECT VxPersKtoNr FROM VxPersKto WHERE VxPersKtoId = "
+                                        "101"))
+                 .toString(),
+             number);
+    // Told at most once, and never to save again.
+    QVERIFY2(messages.size() <= 1, qPrintable(messages.join(QStringLiteral("\n---\n"))));
+    const QString told = messages.value(0);
+    QVERIFY2(told.isEmpty() || (told.startsWith(QStringLiteral("Der Datensatz ist gespeichert")) &&
+                                !told.contains(QStringLiteral("wiederholen"))),
+             qPrintable(told));
+    const QList<int> years = taxYearsOfPerson1(m_app->db());
+    QVERIFY2(years == QList<int>{2024} || told.contains(QStringLiteral("2024")), qPrintable(told));
 }
 
 void TestAssetKindForms::contractSavedWhileTheServerIsStopped_data()
