@@ -1224,6 +1224,8 @@ void TestAssetKindForms::taxYearsOfAContractSavedWhenTheSessionIsLostAfterItsCom
     QTest::mouseClick(containerAction(QStringLiteral("Ändern")), Qt::LeftButton);
     QCOMPARE(account.State(), CDataSetState::Edit);
     QVERIFY(typeSteps(*form, {QStringLiteral("txtKtoNr=X")}));
+    // As another adviser reads it: the program's own session is the one lost.
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
     bool killed = false;
     const CDbTableNotify formsHandler =
         killSessionWhenCommitted(*form->ContractTable(), *m_app, killed);
@@ -1240,18 +1242,16 @@ void TestAssetKindForms::taxYearsOfAContractSavedWhenTheSessionIsLostAfterItsCom
     // What the form shows is stored.
     const QString number = form->findChild<QLineEdit *>(QStringLiteral("txtKtoNr"))->text();
     QVERIFY(number.contains(u'X'));
-    QCOMPARE(m_app
-                 ->value(QStringLiteral("SELECT VxPersKtoNr FROM VxPersKto WHERE VxPersKtoId = "
-                                        "101"))
-                 .toString(),
-             number);
+    QCOMPARE(
+        VxQueryValue(other, "SELECT VxPersKtoNr FROM VxPersKto WHERE VxPersKtoId = 101").toString(),
+        number);
     // Told at most once, and never to save again.
     QVERIFY2(messages.size() <= 1, qPrintable(messages.join(QStringLiteral("\n---\n"))));
     const QString told = messages.value(0);
     QVERIFY2(told.isEmpty() || (told.startsWith(QStringLiteral("Der Datensatz ist gespeichert")) &&
                                 !told.contains(QStringLiteral("wiederholen"))),
              qPrintable(told));
-    const QList<int> years = taxYearsOfPerson1(m_app->db());
+    const QList<int> years = taxYearsOfPerson1(other);
     QVERIFY2(years == QList<int>{2024} || told.contains(QStringLiteral("2024")), qPrintable(told));
 }
 
