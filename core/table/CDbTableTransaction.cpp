@@ -46,17 +46,18 @@ thread_local CommitRun *t_commitRun = nullptr;
 // What failed of the work after a stored commit: what is missing, and why.
 struct AfterCommitWork
 {
-    QStringList missing;
+    QStringList missing;  // what the failed steps name
+    bool unnamed = false; // a step failed that names nothing
     QStringList reasons;
+
+    bool failed() const { return unnamed || !missing.isEmpty(); }
 
     void note(const QString &what, const QString &reason)
     {
-        const QString text =
-            what.isEmpty() ? QStringLiteral("Nicht alles, was nach dem Speichern folgt, wurde "
-                                            "erledigt.")
-                           : what;
-        if (!missing.contains(text))
-            missing << text;
+        if (what.isEmpty())
+            unnamed = true;
+        else if (!missing.contains(what))
+            missing << what;
         // The lost session's own text asks to repeat the action: here that would store the
         // record a second time.
         const QString why = reason.contains(CSqlConnection::SessionLostMessage())
@@ -68,7 +69,11 @@ struct AfterCommitWork
 
     QString message() const
     {
-        QString text = QStringLiteral("Der Datensatz ist gespeichert.\n") + missing.join(u'\n');
+        const QString what =
+            missing.isEmpty()
+                ? QStringLiteral("Nicht alles, was nach dem Speichern folgt, wurde erledigt.")
+                : missing.join(u'\n');
+        QString text = QStringLiteral("Der Datensatz ist gespeichert.\n") + what;
         if (!reasons.isEmpty())
             text += QStringLiteral("\nTechnischer Grund: ") + reasons.join(u' ');
         return text;
@@ -394,7 +399,7 @@ void CDbTable::CommitTransaction()
     RunAfterCommit({}, [this] { RecalcFields(); });
     restoreWork.dismiss();
     t_afterCommit = outerWork;
-    if (!outerWork && !work.missing.isEmpty())
+    if (!outerWork && work.failed())
         throw VxStoredIncompleteError(work.message());
 }
 

@@ -1082,14 +1082,15 @@ StoredContractColumns storedContractColumns(const QString &formClass)
             UmsatzAnlId};
 }
 
-// Kills the program's session once, when the table hears that its unit is stored (before its
-// own work after the commit); the form's handler still runs. Returns the form's handler.
-CDbTableNotify killSessionWhenCommitted(CDbTable &table, const KindFormsFixture &app, bool &killed)
+// Ends the program's session once (`outage`, true when done), when the table hears that its
+// unit is stored, before its own work after the commit; the form's handler still runs. Returns
+// the form's handler.
+CDbTableNotify outageWhenCommitted(CDbTable &table, const std::function<bool()> &outage, bool &done)
 {
     const CDbTableNotify formsHandler = table.OnTransactionCommited;
-    table.OnTransactionCommited = [&app, &killed, formsHandler](CDbTable &committed) {
-        if (!killed)
-            killed = app.killSession();
+    table.OnTransactionCommited = [outage, &done, formsHandler](CDbTable &committed) {
+        if (!done)
+            done = outage();
         if (formsHandler)
             formsHandler(committed);
     };
@@ -1114,26 +1115,46 @@ QList<int> taxYearsOfPerson1(const QSqlDatabase &db)
 
 } // namespace
 
+namespace {
+
+// A new contract of each kind as the adviser types it: its form and the steps.
+struct NewContract
+{
+    const char *name;
+    QString formClass;
+    QStringList steps;
+};
+
+QList<NewContract> newContracts()
+{
+    const QStringList savings{QStringLiteral("txtSpardatum=01.01.2025"),
+                              QStringLiteral("txtSparbetrag=10"),
+                              QStringLiteral("cboSparIntervall=monatlich")};
+    return {
+        {"building society", TFrmVxPersBSV::FormClass,
+         QStringList{QStringLiteral("txtKtoNr=BSV-NEU"), QStringLiteral("txtEroeffnung=01.01.2025"),
+                     QStringLiteral("txtHabensatz=3"), QStringLiteral("chkGenZins=x"),
+                     QStringLiteral("chkGenSparumsaetze=x")} +
+             savings},
+        {"deposit", TFrmVxPersBankanlage::FormClass,
+         QStringList{QStringLiteral("txtKtoNr=TG-NEU"), QStringLiteral("txtEroeffnung=01.01.2025"),
+                     QStringLiteral("chkGenUmsaetze=x")} +
+             savings}};
+}
+
+} // namespace
+
 void TestAssetKindForms::contractStoredWhenTheSessionIsLostAfterItsCommit_data()
 {
     QTest::addColumn<QString>("formClass");
     QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("stopServer"); // else the session is killed
     if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
         QSKIP("needs MariaDB");
-    const QStringList savings{QStringLiteral("txtSpardatum=01.01.2025"),
-                              QStringLiteral("txtSparbetrag=10"),
-                              QStringLiteral("cboSparIntervall=monatlich")};
-    QTest::newRow("building society")
-        << TFrmVxPersBSV::FormClass
-        << QStringList{QStringLiteral("txtKtoNr=BSV-NEU"),
-                       QStringLiteral("txtEroeffnung=01.01.2025"), QStringLiteral("txtHabensatz=3"),
-                       QStringLiteral("chkGenZins=x"), QStringLiteral("chkGenSparumsaetze=x")} +
-               savings;
-    QTest::newRow("deposit") << TFrmVxPersBankanlage::FormClass
-                             << QStringList{QStringLiteral("txtKtoNr=TG-NEU"),
-                                            QStringLiteral("txtEroeffnung=01.01.2025"),
-                                            QStringLiteral("chkGenUmsaetze=x")} +
-                                    savings;
+    for (const NewContract &contract : newContracts())
+        for (const bool stop : {false, true})
+            QTest::addRow("%s, %s", contract.name, stop ? "server stopped" : "session killed")
+                << contract.formClass << contract.steps << stop;
 }
 
 // A new contract saved in the financial-assets container whose session is lost right after its
@@ -1144,7 +1165,13 @@ void TestAssetKindForms::contractStoredWhenTheSessionIsLostAfterItsCommit()
 {
     QFETCH(QString, formClass);
     QFETCH(QStringList, steps);
+    QFETCH(bool, stopServer);
     CFixedClock clock(QDate(2026, 12, 15));
+    if (stopServer) {
+        m_serverEnv = std::make_unique<VxScopedEnv>();
+        const bool up = VxOwnMariaDbServer::use(m_server, *m_serverEnv);
+        QVERIFY2(up, qPrintable(m_server->log()));
+    }
     m_app = std::make_unique<KindFormsFixture>(VxTestDatabases::MariaDB);
     QVERIFY(m_app->exec({"UPDATE VxParam SET VxParamWert = '1' WHERE VxParamName = "
                          "'PrmEstAutoGen' AND VxParamMitarbId IS NULL"}));
@@ -1160,7 +1187,10 @@ void TestAssetKindForms::contractStoredWhenTheSessionIsLostAfterItsCommit()
     // The session goes when the contract hears that its unit is stored.
     CDbTable *contract = form->ContractTable();
     bool killed = false;
-    const CDbTableNotify formsHandler = killSessionWhenCommitted(*contract, *m_app, killed);
+    const CDbTableNotify formsHandler = outageWhenCommitted(
+        *contract,
+        [this, stopServer] { return stopServer ? m_server->stop() : m_app->killSession(); },
+        killed);
     {
         VxMessageBoxAnswer ok(QMessageBox::Ok);
         QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
@@ -1176,6 +1206,11 @@ void TestAssetKindForms::contractStoredWhenTheSessionIsLostAfterItsCommit()
     }
     contract->OnTransactionCommited = formsHandler;
     QCOMPARE(account.State(), CDataSetState::Browse);
+    if (stopServer) {
+        QVERIFY2(m_server->start(), qPrintable(m_server->log()));
+        // As the program's next statement does.
+        m_app->connection().RestoreSession();
+    }
 
     // One contract, on the account shown.
     QCOMPARE(m_app->count(c.table, QStringLiteral("1 = 1")), 1);
@@ -1227,8 +1262,8 @@ void TestAssetKindForms::taxYearsOfAContractSavedWhenTheSessionIsLostAfterItsCom
     // As another adviser reads it: the program's own session is the one lost.
     QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
     bool killed = false;
-    const CDbTableNotify formsHandler =
-        killSessionWhenCommitted(*form->ContractTable(), *m_app, killed);
+    const CDbTableNotify formsHandler = outageWhenCommitted(
+        *form->ContractTable(), [this] { return m_app->killSession(); }, killed);
     QStringList messages;
     {
         VxMessageBoxAnswer ok(QMessageBox::Ok);
@@ -1257,7 +1292,12 @@ void TestAssetKindForms::taxYearsOfAContractSavedWhenTheSessionIsLostAfterItsCom
 
 void TestAssetKindForms::contractSavedWhileTheServerIsStopped_data()
 {
-    contractStoredWhenTheSessionIsLostAfterItsCommit_data();
+    QTest::addColumn<QString>("formClass");
+    QTest::addColumn<QStringList>("steps");
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    for (const NewContract &contract : newContracts())
+        QTest::newRow(contract.name) << contract.formClass << contract.steps;
 }
 
 // A new contract saved in the financial-assets container while the server is stopped: one
