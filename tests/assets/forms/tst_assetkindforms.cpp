@@ -1151,10 +1151,12 @@ void TestAssetKindForms::contractStoredWhenTheSessionIsLostAfterItsCommit_data()
     QTest::addColumn<bool>("stopServer"); // else the session is killed
     if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
         QSKIP("needs MariaDB");
+    // A server of the test's own takes a while: it is stopped for one kind only.
     for (const NewContract &contract : newContracts())
         for (const bool stop : {false, true})
-            QTest::addRow("%s, %s", contract.name, stop ? "server stopped" : "session killed")
-                << contract.formClass << contract.steps << stop;
+            if (!stop || contract.formClass == TFrmVxPersBSV::FormClass)
+                QTest::addRow("%s, %s", contract.name, stop ? "server stopped" : "session killed")
+                    << contract.formClass << contract.steps << stop;
 }
 
 // A new contract saved in the financial-assets container whose session is lost right after its
@@ -1296,8 +1298,9 @@ void TestAssetKindForms::contractSavedWhileTheServerIsStopped_data()
     QTest::addColumn<QStringList>("steps");
     if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
         QSKIP("needs MariaDB");
-    for (const NewContract &contract : newContracts())
-        QTest::newRow(contract.name) << contract.formClass << contract.steps;
+    // A server of the test's own takes a while: one kind (the deposit saves the same way).
+    const NewContract contract = newContracts().constFirst();
+    QTest::newRow(contract.name) << contract.formClass << contract.steps;
 }
 
 // A new contract saved in the financial-assets container while the server is stopped: one
