@@ -233,10 +233,12 @@ void VxPersAccountAsset::CurrentRecordChanged()
         Generate();
 }
 
-void VxPersAccountAsset::DoTransactionCommited()
+void VxPersAccountAsset::WorkAfterCommit()
 {
-    VxPersAssetBasis::DoTransactionCommited();
-    Generate();
+    // The next opening runs the generation again (CurrentRecordChanged).
+    RunAfterCommit(QStringLiteral("Die Spar- und Zinsumsätze des Vertrags werden beim nächsten "
+                                  "Öffnen des Vertrags erzeugt."),
+                   [this] { Generate(); });
 }
 
 // ---- cash flows ----

@@ -141,7 +141,7 @@ protected:
     void AfterPostHook() override;
     void OnPostErrorHook(const VxError &error, CDataAction &action) override;
     void CurrentRecordChanged() override;
-    void DoTransactionCommited() override;
+    void WorkAfterCommit() override;
 
 private:
     VxAccountGeneration::RunResult runAndApply(VxAccountGeneration::RunInput input);

@@ -160,6 +160,19 @@ int adviserOf(int personId)
     return adviser;
 }
 
+// What a failed creation of income-tax years leaves missing, the years named.
+QString missedTaxYearsText(const QList<int> &years)
+{
+    QStringList runs;
+    ForEachYearRun(std::set<int>(years.begin(), years.end()), [&runs](int first, int last) {
+        runs << (first == last ? QString::number(first)
+                               : QStringLiteral("%1 bis %2").arg(first).arg(last));
+    });
+    return QStringLiteral("Die Einkommensteuerjahre %1 konnten nicht angelegt werden; sie werden "
+                          "beim nächsten Speichern in diesem Fenster angelegt.")
+        .arg(runs.join(QStringLiteral(", ")));
+}
+
 int integerOf(const Variant &value)
 {
     return Var::isNullOrEmpty(value) ? 0 : int(Var::toInt64(value));
@@ -625,16 +638,37 @@ void VxPersAssetBasis::DoTransactionStarted()
 
 void VxPersAssetBasis::DoTransactionCommited()
 {
-    CDbTable::DoTransactionCommited();
+    RunAfterCommit({}, [this] { CDbTable::DoTransactionCommited(); });
     m_transactionFollowUps.clear();
-    m_foreignKeys.Committed(*this);
+    RunAfterCommit({}, [this] { m_foreignKeys.Committed(*this); });
     if (m_expiryFollowUps && m_expiryFollowUps->Active() && !m_expiryFollowUps->InTransaction())
-        m_expiryFollowUps->Reopen();
-    const QList<std::pair<int, QList<int>>> pending = m_pendingTaxYears;
-    for (const auto &[personId, years] : pending)
-        EnsureTaxYears(personId, years);
+        RunAfterCommit({}, [this] { m_expiryFollowUps->Reopen(); });
+    WorkAfterCommit();
+    const QList<std::pair<int, QList<int>>> pending =
+        m_pendingTaxYears + std::exchange(m_missedTaxYears, {});
+    for (const auto &[personId, years] : pending) {
+        try {
+            EnsureTaxYears(personId, years);
+        } catch (const std::exception &) {
+            m_missedTaxYears.append({personId, years});
+        }
+    }
     if (std::exchange(m_completeTaxYearsAtCommit, false))
-        CompleteTaxYears();
+        RunAfterCommit(QStringLiteral("Die Einkommensteuerjahre des Vertrags sind nicht "
+                                      "vollständig angelegt; sie werden beim nächsten Speichern "
+                                      "des Vertrags ergänzt."),
+                       [this] { CompleteTaxYears(); });
+    // A session lost at the first try is opened anew for the second: only years that fail
+    // twice are named to the user (and tried again after the next commit).
+    for (const auto &[personId, years] : std::exchange(m_missedTaxYears, {}))
+        RunAfterCommit(missedTaxYearsText(years), [&, personId = personId, years = years] {
+            try {
+                EnsureTaxYears(personId, years);
+            } catch (...) {
+                m_missedTaxYears.append({personId, years});
+                throw;
+            }
+        });
 }
 
 void VxPersAssetBasis::DoTransactionCanceled()

@@ -222,6 +222,11 @@ protected:
     // edit moved the asset out of are computed again. Default: false (the kind does not tell,
     // nothing more is marked).
     virtual bool GetRowTaxYears(bool asLoaded, int &firstYear, int &lastYear) { return false; }
+    // The kind's own work once a unit of this table is stored (the rows it generates). It runs
+    // before the queued income-tax years are created, each a step of its own (RunAfterCommit):
+    // a lost session meets the first, and the years are still created, or named. Default:
+    // nothing.
+    virtual void WorkAfterCommit() {}
 
     void BeforePostHook() override;
     void AfterPostHook() override;
@@ -241,6 +246,8 @@ private:
     void deleteExpiryFollowUpOf(const Variant &assetId);
 
     QList<std::pair<int, QList<int>>> m_pendingTaxYears;
+    // The years whose creation failed after a commit: tried again after the next one.
+    QList<std::pair<int, QList<int>>> m_missedTaxYears;
     std::unique_ptr<VxPersAssetsLQ> m_cashFlows;
     CDataSetState m_stateBeforePost = CDataSetState::Browse;
     int m_oldPersonId = 0;

@@ -1071,11 +1071,14 @@ void VxPersWertpapier::CurrentRecordChanged()
     GenerateSavingsTransactions();
 }
 
-void VxPersWertpapier::DoTransactionCommited()
+void VxPersWertpapier::WorkAfterCommit()
 {
-    VxPersAssetBasis::DoTransactionCommited();
-    if (State() == CDataSetState::Browse && !InTransaction())
-        GenerateSavingsTransactions();
+    if (State() != CDataSetState::Browse || InTransaction())
+        return;
+    // The next opening books them (CurrentRecordChanged).
+    RunAfterCommit(QStringLiteral("Die fälligen Sparraten des Wertpapiers werden beim nächsten "
+                                  "Öffnen des Wertpapiers gebucht."),
+                   [this] { GenerateSavingsTransactions(); });
 }
 
 void RegisterPersSecuritiesTableClasses()

@@ -196,7 +196,7 @@ protected:
     void OnCalcFieldsHook() override;
     void FieldChangedHook(CField &field) override;
     void CurrentRecordChanged() override;
-    void DoTransactionCommited() override;
+    void WorkAfterCommit() override;
 
 private:
     // The code of the currency, read once per currency while the holdings are open (the

@@ -29,6 +29,15 @@ public:
     using VxError::VxError;
 };
 
+// The unit of work is stored, but work that follows its commit (rows generated from it, the
+// income-tax years it touches) is not complete. Its message says that the record is stored and
+// what is missing: the record is not to be entered again.
+class VxStoredIncompleteError : public VxError
+{
+public:
+    using VxError::VxError;
+};
+
 // A deliberate, silent abort (an action refused by the allowed-action bits, a user's cancel).
 // Every boundary swallows it without showing anything.
 class VxAbort : public std::exception

@@ -5,6 +5,7 @@
 #include "CSideBar.h"
 #include "ErrorBoundary.h"
 #include "TFrmVxMain.h"
+#include "VxError.h"
 #include "assets/forms/TFrmVxPersBeteiligungProv.h"
 #include "sql/CStmt.h"
 #include "table/CDbTable.h"
@@ -386,7 +387,18 @@ void TFrmVxPersAssetBasis::AfterPost(CClientDataSet &dataSet)
     if (&dataSet != m_unitMaster || !m_unitMaster->InTransaction())
         return;
     // A refused save gives the record back to the user as typed, with the unit's rows.
-    m_unitMaster->CommitPostedRecord();
+    try {
+        m_unitMaster->CommitPostedRecord();
+    } catch (const VxStoredIncompleteError &) {
+        // Stored, with work after it missing: the form shows the record as the database holds
+        // it (the session is opened anew for that), not what the failed work left in memory.
+        try {
+            UnitCommitted();
+        } catch (const VxError &) {
+            // The message of the stored record is the one to give.
+        }
+        throw;
+    }
     UnitCommitted();
 }
 

@@ -243,6 +243,10 @@ public:
     // discards the unit reads the record and the joined tables again as the database holds
     // them now.
     void CommitPostedRecord();
+    // The message of a save that stored nothing and kept the input, with the reason; the same
+    // for every form, whichever step of the save the reason met.
+    static QString RefusedSaveMessage(const QString &reason);
+    static bool IsRefusedSaveMessage(const QString &message);
     // Whether a rollback would take back changes besides the record this table edits: rows
     // written, changed or deleted since the transaction started, in this table or a table
     // joined to its transaction, or a record a joined table still edits that changed since it
@@ -475,6 +479,12 @@ protected:
     virtual void DoAfterCancelQuery() { fire(OnAfterCancelQuery); }
     virtual void DoTransactionStarted() { fire(OnTransactionStarted); }
     virtual void DoTransactionCommited() { fire(OnTransactionCommited); }
+    // Runs one step of the work that follows a stored commit (DoTransactionCommited and what it
+    // calls). The unit is stored by then: a failure does not end that work, the steps after it
+    // still run, and the commit raises VxStoredIncompleteError at its end, telling the user that
+    // the record is stored and `missing` (what the step leaves undone; empty: said in general).
+    // Outside the work after a commit the failure is raised as it is.
+    static void RunAfterCommit(const QString &missing, const std::function<void()> &step);
     virtual void DoTransactionCanceled() { fire(OnTransactionCanceled); }
     virtual void DoBeforeArchivChange() { fire(OnBeforeArchivChange); }
     virtual void DoAfterArchivChange() { fire(OnAfterArchivChange); }

@@ -43,6 +43,47 @@ struct CommitRun
 // their work done already.
 thread_local CommitRun *t_commitRun = nullptr;
 
+// What failed of the work after a stored commit: what is missing, and why.
+struct AfterCommitWork
+{
+    QStringList missing;  // what the failed steps name
+    bool unnamed = false; // a step failed that names nothing
+    QStringList reasons;
+
+    bool failed() const { return unnamed || !missing.isEmpty(); }
+
+    void note(const QString &what, const QString &reason)
+    {
+        if (what.isEmpty())
+            unnamed = true;
+        else if (!missing.contains(what))
+            missing << what;
+        // The lost session's own text asks to repeat the action: here that would store the
+        // record a second time.
+        const QString why = reason.contains(CSqlConnection::SessionLostMessage())
+                                ? QStringLiteral("Die Verbindung zur Datenbank wurde unterbrochen.")
+                                : reason;
+        if (!why.isEmpty() && !reasons.contains(why))
+            reasons << why;
+    }
+
+    QString message() const
+    {
+        const QString what =
+            missing.isEmpty()
+                ? QStringLiteral("Nicht alles, was nach dem Speichern folgt, wurde erledigt.")
+                : missing.join(u'\n');
+        QString text = QStringLiteral("Der Datensatz ist gespeichert.\n") + what;
+        if (!reasons.isEmpty())
+            text += QStringLiteral("\nTechnischer Grund: ") + reasons.join(u' ');
+        return text;
+    }
+};
+
+// The work after the outermost commit running on this thread: a commit inside it (a table that
+// a handler saves) adds its failures there.
+thread_local AfterCommitWork *t_afterCommit = nullptr;
+
 } // namespace
 
 bool CDbTableTransactionCache::IsDelete() const
@@ -323,9 +364,18 @@ void CDbTable::CommitTransaction()
     }
     restoreRun.dismiss();
     t_commitRun = outer;
+
+    // The unit is stored: every step from here on runs, also when one before it fails, so that
+    // no handler, no income-tax year and no clean-up is skipped; the user then learns that the
+    // record is stored and what is missing.
+    AfterCommitWork work;
+    AfterCommitWork *const outerWork = t_afterCommit;
+    if (!outerWork)
+        t_afterCommit = &work;
+    auto restoreWork = qScopeGuard([outerWork] { t_afterCommit = outerWork; });
     for (CDbTable *table : run.tables)
         if (table->m_registered && table->m_registry)
-            table->m_registry->CommittedTable(table);
+            RunAfterCommit({}, [table] { table->m_registry->CommittedTable(table); });
 
     for (const QPointer<CDbTable> &table : run.finished)
         if (table)
@@ -337,8 +387,8 @@ void CDbTable::CommitTransaction()
     if (owner) {
         for (const QPointer<CDbTable> &table : joined)
             if (table)
-                table->DoTransactionCommited();
-        DoTransactionCommited();
+                RunAfterCommit({}, [&table] { table->DoTransactionCommited(); });
+        RunAfterCommit({}, [this] { DoTransactionCommited(); });
     }
     m_transactionOwner = false;
     m_commitRefused = false;
@@ -346,7 +396,24 @@ void CDbTable::CommitTransaction()
     m_flaggedGroups.clear();
     m_joinedTables.clear();
     m_statementCached = false;
-    RecalcFields();
+    RunAfterCommit({}, [this] { RecalcFields(); });
+    restoreWork.dismiss();
+    t_afterCommit = outerWork;
+    if (!outerWork && work.failed())
+        throw VxStoredIncompleteError(work.message());
+}
+
+void CDbTable::RunAfterCommit(const QString &missing, const std::function<void()> &step)
+{
+    if (!t_afterCommit)
+        return step();
+    try {
+        step();
+    } catch (const VxError &error) {
+        t_afterCommit->note(missing, error.message());
+    } catch (const std::exception &error) {
+        t_afterCommit->note(missing, QString::fromUtf8(error.what()));
+    }
 }
 
 void CDbTable::CommitPostedRecord()
@@ -359,6 +426,16 @@ void CDbTable::CommitPostedRecord()
         takeBackRefusedPost();
         throw;
     }
+}
+
+QString CDbTable::RefusedSaveMessage(const QString &reason)
+{
+    return DbTableDetail::RefusedSaveMessage(reason);
+}
+
+bool CDbTable::IsRefusedSaveMessage(const QString &message)
+{
+    return message.startsWith(RefusedSavePrefix);
 }
 
 bool CDbTable::KeepsPostedRecord() const

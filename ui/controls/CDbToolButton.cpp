@@ -3,7 +3,9 @@
 #include "CDbGrid.h"
 #include "CField.h"
 #include "CFieldBinding.h"
+#include "CSqlConnection.h"
 #include "ErrorBoundary.h"
+#include "VxError.h"
 #include "table/CDbTable.h"
 
 #include <QAction>
@@ -79,15 +81,36 @@ void DbActionExecute(CClientDataSet *dataSet, int code, QWidget *asking)
             AskToSaveRecord(asking, dataSet);
             return;
         }
-    } else {
+    }
+    const auto run = [dataSet, code] {
         // Input still pending in a control belongs to the record that the action saves or
         // leaves.
-        CommitPendingInput(dataSet);
+        if (code != DbActionCode(cDbCancel))
+            CommitPendingInput(dataSet);
+        CDbActionEvent execute(DbActionMode::Execute, code);
+        const int outer = std::exchange(runningDbAction, code);
+        const auto restore = qScopeGuard([outer] { runningDbAction = outer; });
+        QCoreApplication::sendEvent(dataSet, &execute);
+    };
+    if (code != DbActionCode(cDbPost))
+        return run();
+    try {
+        run();
+    } catch (const VxConflictError &) {
+        throw;
+    } catch (const VxStoredIncompleteError &) {
+        throw;
+    } catch (const VxError &error) {
+        // A save that met a lost or unreachable server before its unit reached it (taking the
+        // input over, a read of the record's calculated fields): nothing is stored and the
+        // record keeps the input, which the user is told as a refused commit tells it.
+        auto *table = qobject_cast<CDbTable *>(dataSet);
+        const CSqlConnection *connection = table ? table->Connection() : nullptr;
+        if (!dataSet->IsEditing() || !connection || !connection->SessionLost() ||
+            CDbTable::IsRefusedSaveMessage(error.message()))
+            throw;
+        throw VxError(CDbTable::RefusedSaveMessage(error.message()));
     }
-    CDbActionEvent execute(DbActionMode::Execute, code);
-    const int outer = std::exchange(runningDbAction, code);
-    const auto restore = qScopeGuard([outer] { runningDbAction = outer; });
-    QCoreApplication::sendEvent(dataSet, &execute);
 }
 
 void CommitPendingInput(CClientDataSet *dataSet)

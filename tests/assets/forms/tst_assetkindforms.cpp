@@ -7,6 +7,7 @@
 #include "Clock.h"
 #include "KindFormsTestKit.h"
 #include "VxFormFixture.h"
+#include "VxOwnMariaDbServer.h"
 #include "assets/forms/TFrmVxPersBSV.h"
 #include "assets/forms/TFrmVxPersBankanlage.h"
 #include "assets/forms/TFrmVxPersFinanzanlagen.h"
@@ -57,6 +58,11 @@ private slots:
     void bsvInterestOfAPersonsFirstContract();
     void firstContractOfAPersonForItsHolder_data();
     void firstContractOfAPersonForItsHolder();
+    void contractStoredWhenTheSessionIsLostAfterItsCommit_data();
+    void contractStoredWhenTheSessionIsLostAfterItsCommit();
+    void taxYearsOfAContractSavedWhenTheSessionIsLostAfterItsCommit();
+    void contractSavedWhileTheServerIsStopped_data();
+    void contractSavedWhileTheServerIsStopped();
     void bsvQueryByExample_data() { VxTestDatabases::addRows(); }
     void bsvQueryByExample();
     void bsvLoanButtons_data();
@@ -100,6 +106,8 @@ private:
     template <typename Form>
     Form *openForm(const QString &dbKind, const QString &formClass, int personId);
 
+    std::unique_ptr<VxOwnMariaDbServer> m_server; // for the rows that stop a server
+    std::unique_ptr<VxScopedEnv> m_serverEnv;     // m_app on m_server
     std::unique_ptr<KindFormsFixture> m_app;
     QPointer<TFrmVxMain> m_main;
     QPointer<TFrmBase> m_form;
@@ -152,7 +160,11 @@ void TestAssetKindForms::cleanup()
     TFrmVxPersKtoAnlage::SetBankPicker({});
     delete m_main.data();
     delete m_form.data();
+    // A row that failed while its server was stopped: the fixture drops its database there.
+    if (m_server && !m_server->running())
+        m_server->start();
     m_app.reset();
+    m_serverEnv.reset();
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
 }
@@ -1045,6 +1057,297 @@ void TestAssetKindForms::firstContractOfAPersonForItsHolder()
         followUp.isValid() ? 1 : 0);
     if (followUp.isValid())
         QCOMPARE(m_app->dateValue(followUps), followUp);
+}
+
+namespace {
+
+// Where a contract kind keeps what the tests below read: its table, key, account and next
+// savings date columns, and its transactions with their contract column.
+struct StoredContractColumns
+{
+    QString table, key, account, nextSavings, transactions, owner;
+};
+
+StoredContractColumns storedContractColumns(const QString &formClass)
+{
+    if (formClass == TFrmVxPersBSV::FormClass)
+        return {QStringLiteral("VxPersBSV"),       QStringLiteral("VxPersBSVId"),
+                BuildingSocietySchema::KtoId,      BuildingSocietySchema::Spardatum,
+                QStringLiteral("VxPersBSVUmsatz"), BuildingSocietySchema::UmsatzBSVId};
+    return {QStringLiteral("VxPersBankanlage"),
+            QStringLiteral("VxPersBankAnlId"),
+            AnlKtoId,
+            AnlSpardatum,
+            QStringLiteral("VxPersBankanlageUmsatz"),
+            UmsatzAnlId};
+}
+
+// Ends the program's session once (`outage`, true when done), when the table hears that its
+// unit is stored, before its own work after the commit; the form's handler still runs. Returns
+// the form's handler.
+CDbTableNotify outageWhenCommitted(CDbTable &table, const std::function<bool()> &outage, bool &done)
+{
+    const CDbTableNotify formsHandler = table.OnTransactionCommited;
+    table.OnTransactionCommited = [outage, &done, formsHandler](CDbTable &committed) {
+        if (!done)
+            done = outage();
+        if (formsHandler)
+            formsHandler(committed);
+    };
+    return formsHandler;
+}
+
+// The income-tax years of person 1 up to 2026.
+QList<int> taxYearsOfPerson1(const QSqlDatabase &db)
+{
+    QList<int> years;
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral(
+            "SELECT e.VxEStVeranlagungJahr FROM VxEStVeranlagung e JOIN VxPersEStVeranlagung "
+            "p ON p.VxPersEStVeranlVeranlId = e.VxEStVeranlagungId WHERE "
+            "p.VxPersEStVeranlPersId = 1 AND e.VxEStVeranlagungJahr <= 2026 ORDER BY "
+            "e.VxEStVeranlagungJahr")))
+        return {-1};
+    while (query.next())
+        years << query.value(0).toInt();
+    return years;
+}
+
+} // namespace
+
+namespace {
+
+// A new contract of each kind as the adviser types it: its form and the steps.
+struct NewContract
+{
+    const char *name;
+    QString formClass;
+    QStringList steps;
+};
+
+QList<NewContract> newContracts()
+{
+    const QStringList savings{QStringLiteral("txtSpardatum=01.01.2025"),
+                              QStringLiteral("txtSparbetrag=10"),
+                              QStringLiteral("cboSparIntervall=monatlich")};
+    return {
+        {"building society", TFrmVxPersBSV::FormClass,
+         QStringList{QStringLiteral("txtKtoNr=BSV-NEU"), QStringLiteral("txtEroeffnung=01.01.2025"),
+                     QStringLiteral("txtHabensatz=3"), QStringLiteral("chkGenZins=x"),
+                     QStringLiteral("chkGenSparumsaetze=x")} +
+             savings},
+        {"deposit", TFrmVxPersBankanlage::FormClass,
+         QStringList{QStringLiteral("txtKtoNr=TG-NEU"), QStringLiteral("txtEroeffnung=01.01.2025"),
+                     QStringLiteral("chkGenUmsaetze=x")} +
+             savings}};
+}
+
+} // namespace
+
+void TestAssetKindForms::contractStoredWhenTheSessionIsLostAfterItsCommit_data()
+{
+    QTest::addColumn<QString>("formClass");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("stopServer"); // else the session is killed
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    // A server of the test's own takes a while: it is stopped for one kind only.
+    for (const NewContract &contract : newContracts())
+        for (const bool stop : {false, true})
+            if (!stop || contract.formClass == TFrmVxPersBSV::FormClass)
+                QTest::addRow("%s, %s", contract.name, stop ? "server stopped" : "session killed")
+                    << contract.formClass << contract.steps << stop;
+}
+
+// A new contract saved in the financial-assets container whose session is lost right after its
+// unit committed, before its rows are generated: the contract is stored once and the adviser is
+// told so (not asked to enter it again); its income-tax years are made or named, the form shows
+// the contract as stored, and the next opening generates its rows.
+void TestAssetKindForms::contractStoredWhenTheSessionIsLostAfterItsCommit()
+{
+    QFETCH(QString, formClass);
+    QFETCH(QStringList, steps);
+    QFETCH(bool, stopServer);
+    CFixedClock clock(QDate(2026, 12, 15));
+    if (stopServer) {
+        m_serverEnv = std::make_unique<VxScopedEnv>();
+        const bool up = VxOwnMariaDbServer::use(m_server, *m_serverEnv);
+        QVERIFY2(up, qPrintable(m_server->log()));
+    }
+    m_app = std::make_unique<KindFormsFixture>(VxTestDatabases::MariaDB);
+    QVERIFY(m_app->exec({"UPDATE VxParam SET VxParamWert = '1' WHERE VxParamName = "
+                         "'PrmEstAutoGen' AND VxParamMitarbId IS NULL"}));
+    const StoredContractColumns c = storedContractColumns(formClass);
+    TFrmVxPersKtoAnlage *form = openInContainer(formClass, 1);
+    QVERIFY(form);
+    VxPersAssetKto &account = *form->AccountTable();
+    QVERIFY(account.IsEmpty());
+    QTest::mouseClick(containerAction(QStringLiteral("Neu")), Qt::LeftButton);
+    QCOMPARE(account.State(), CDataSetState::Insert);
+    QVERIFY(typeSteps(*form, steps));
+
+    // The session goes when the contract hears that its unit is stored.
+    CDbTable *contract = form->ContractTable();
+    bool killed = false;
+    const CDbTableNotify formsHandler = outageWhenCommitted(
+        *contract,
+        [this, stopServer] { return stopServer ? m_server->stop() : m_app->killSession(); },
+        killed);
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
+        QTRY_VERIFY(ok.shown());
+        QTest::qWait(50);
+        QVERIFY(killed);
+        QCOMPARE(ok.count(), 1);
+        QVERIFY2(ok.text().contains(QStringLiteral("gespeichert")) &&
+                     !ok.text().contains(QStringLiteral("nicht gespeichert")) &&
+                     !ok.text().contains(QStringLiteral("nicht abgeschlossen")) &&
+                     !ok.text().contains(QStringLiteral("wiederholen")),
+                 qPrintable(ok.text()));
+    }
+    contract->OnTransactionCommited = formsHandler;
+    QCOMPARE(account.State(), CDataSetState::Browse);
+    if (stopServer) {
+        QVERIFY2(m_server->start(), qPrintable(m_server->log()));
+        // As the program's next statement does.
+        m_app->connection().RestoreSession();
+    }
+
+    // One contract, on the account shown.
+    QCOMPARE(m_app->count(c.table, QStringLiteral("1 = 1")), 1);
+    const int contractId =
+        m_app->value(QStringLiteral("SELECT %1 FROM %2").arg(c.key, c.table)).toInt();
+    QVERIFY(contractId > 0);
+    QCOMPARE(int(contract->FieldByName(c.key).AsInteger()), contractId);
+    // What the form shows of the next savings date is what is stored.
+    const QDate nextStored = m_app->dateValue(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4")
+                                                  .arg(c.nextSavings, c.table, c.key)
+                                                  .arg(contractId));
+    QCOMPARE(contract->FieldByName(c.nextSavings).AsDate(), nextStored);
+
+    // Opened again, the contract gets its rows.
+    delete m_form.data();
+    form = openInContainer(formClass, 1);
+    QVERIFY(form);
+    QCOMPARE(int(form->ContractTable()->FieldByName(c.key).AsInteger()), contractId);
+    QCOMPARE(m_app->count(c.transactions, QStringLiteral("%1 = %2").arg(c.owner).arg(contractId)),
+             formClass == TFrmVxPersBSV::FormClass ? 25 : 24);
+    QCOMPARE(m_app->dateValue(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4")
+                                  .arg(c.nextSavings, c.table, c.key)
+                                  .arg(contractId)),
+             QDate(2027, 1, 1));
+    QCOMPARE(m_app->count(c.table, QStringLiteral("1 = 1")), 1);
+    // The holder's income-tax years of the rows are there.
+    QCOMPARE(taxYearsOfPerson1(m_app->db()), (QList<int>{2025, 2026}));
+}
+
+// A deposit with a row of 2024, edited in the container, its session lost when its unit is
+// stored: the income-tax year of its row is made all the same (or named).
+void TestAssetKindForms::taxYearsOfAContractSavedWhenTheSessionIsLostAfterItsCommit()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    CFixedClock clock(QDate(2026, 12, 15));
+    m_app = std::make_unique<KindFormsFixture>(VxTestDatabases::MariaDB);
+    QVERIFY(m_app->exec({"UPDATE VxParam SET VxParamWert = '1' WHERE VxParamName = "
+                         "'PrmEstAutoGen' AND VxParamMitarbId IS NULL"}));
+    QVERIFY(m_app->addDeposit(101, 1, 1, QStringLiteral("2030-06-30")));
+    QVERIFY(m_app->addDepositRow(21, 1, QStringLiteral("2024-05-01"), QStringLiteral("500")));
+    TFrmVxPersKtoAnlage *form = openInContainer(TFrmVxPersBankanlage::FormClass, 1);
+    QVERIFY(form);
+    VxPersAssetKto &account = *form->AccountTable();
+    QCOMPARE(account.RecordCount(), 1);
+    QTest::mouseClick(containerAction(QStringLiteral("Ändern")), Qt::LeftButton);
+    QCOMPARE(account.State(), CDataSetState::Edit);
+    QVERIFY(typeSteps(*form, {QStringLiteral("txtKtoNr=X")}));
+    // As another adviser reads it: the program's own session is the one lost.
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+    bool killed = false;
+    const CDbTableNotify formsHandler = outageWhenCommitted(
+        *form->ContractTable(), [this] { return m_app->killSession(); }, killed);
+    QStringList messages;
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
+        QTest::qWait(200);
+        messages = ok.texts();
+    }
+    form->ContractTable()->OnTransactionCommited = formsHandler;
+    QVERIFY(killed);
+    QCOMPARE(account.State(), CDataSetState::Browse);
+    // What the form shows is stored.
+    const QString number = form->findChild<QLineEdit *>(QStringLiteral("txtKtoNr"))->text();
+    QVERIFY(number.contains(u'X'));
+    QCOMPARE(
+        VxQueryValue(other, "SELECT VxPersKtoNr FROM VxPersKto WHERE VxPersKtoId = 101").toString(),
+        number);
+    // Told at most once, and never to save again.
+    QVERIFY2(messages.size() <= 1, qPrintable(messages.join(QStringLiteral("\n---\n"))));
+    const QString told = messages.value(0);
+    QVERIFY2(told.isEmpty() || (told.startsWith(QStringLiteral("Der Datensatz ist gespeichert")) &&
+                                !told.contains(QStringLiteral("wiederholen"))),
+             qPrintable(told));
+    const QList<int> years = taxYearsOfPerson1(other);
+    QVERIFY2(years == QList<int>{2024} || told.contains(QStringLiteral("2024")), qPrintable(told));
+}
+
+void TestAssetKindForms::contractSavedWhileTheServerIsStopped_data()
+{
+    QTest::addColumn<QString>("formClass");
+    QTest::addColumn<QStringList>("steps");
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    // A server of the test's own takes a while: one kind (the deposit saves the same way).
+    const NewContract contract = newContracts().constFirst();
+    QTest::newRow(contract.name) << contract.formClass << contract.steps;
+}
+
+// A new contract saved in the financial-assets container while the server is stopped: one
+// message says that nothing is stored and the input is kept, the contract stays in its insert
+// with what was typed, and once the server is back the same save stores it once.
+void TestAssetKindForms::contractSavedWhileTheServerIsStopped()
+{
+    QFETCH(QString, formClass);
+    QFETCH(QStringList, steps);
+    CFixedClock clock(QDate(2026, 12, 15));
+    m_serverEnv = std::make_unique<VxScopedEnv>();
+    const bool up = VxOwnMariaDbServer::use(m_server, *m_serverEnv);
+    QVERIFY2(up, qPrintable(m_server->log()));
+    m_app = std::make_unique<KindFormsFixture>(VxTestDatabases::MariaDB);
+    const StoredContractColumns c = storedContractColumns(formClass);
+    TFrmVxPersKtoAnlage *form = openInContainer(formClass, 1);
+    QVERIFY(form);
+    VxPersAssetKto &account = *form->AccountTable();
+    QTest::mouseClick(containerAction(QStringLiteral("Neu")), Qt::LeftButton);
+    QCOMPARE(account.State(), CDataSetState::Insert);
+    QVERIFY(typeSteps(*form, steps));
+    const QString number = steps.first().section(u'=', 1);
+    QVERIFY(m_server->stop());
+
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
+        QTRY_VERIFY(ok.shown());
+        QTest::qWait(200);
+        QVERIFY2(ok.count() == 1, qPrintable(ok.texts().join(QStringLiteral("\n---\n"))));
+        QVERIFY2(ok.text().contains(QStringLiteral("Ihre Eingaben sind erhalten")),
+                 qPrintable(ok.text()));
+    }
+    QCOMPARE(account.State(), CDataSetState::Insert);
+    QCOMPARE(form->findChild<QLineEdit *>(QStringLiteral("txtKtoNr"))->text(), number);
+
+    QVERIFY2(m_server->start(), qPrintable(m_server->log()));
+    {
+        VxMessageBoxAnswer none(QMessageBox::Ok);
+        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
+        QVERIFY2(!none.shown(), qPrintable(none.text()));
+    }
+    QCOMPARE(account.State(), CDataSetState::Browse);
+    QCOMPARE(m_app->count(c.table), 1);
+    QCOMPARE(
+        m_app->count(QStringLiteral("VxPersKto"), QStringLiteral("VxPersKtoNr = '%1'").arg(number)),
+        1);
 }
 
 // A search on the allocation date conditions the joined "t2" column and finds the account.
