@@ -510,8 +510,7 @@ void TestEvaluationForms::overviewOfAHousehold()
     QDomDocument doc;
     QVERIFY(doc.setContent(xml));
     const QDomElement root = doc.documentElement();
-    QCOMPARE(root.firstChildElement("CAPTION").text(),
-             QStringLiteral("Anlage- / Vertrags- übersicht"));
+    QCOMPARE(root.firstChildElement("CAPTION").text(), QStringLiteral("Anlage-/Vertragsübersicht"));
     QCOMPARE(root.firstChildElement("WHRG").text(), QStringLiteral("Währung: EUR"));
     QMap<QString, int> types;
     QStringList groups;
