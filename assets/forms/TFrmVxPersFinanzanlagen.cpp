@@ -332,6 +332,10 @@ void TFrmVxPersFinanzanlagen::sbrAssetsItemClick(const CSideBarItem &item)
 
 void TFrmVxPersFinanzanlagen::ShowKind(const QString &formClass)
 {
+    // A search of the person list that failed left it closed and every page without its
+    // person: the page chosen lists the contracts of the person it showed, as they are stored.
+    if (auto *shown = dynamic_cast<TFrmVxPersAssetBasis *>(VisibleForm()))
+        ReadClosedListAgain(*m_persons, PersonId, intValue(shown->GetPersonDataSet(), PersonId));
     if (!m_persons->Active() || m_persons->IsEmpty() || m_persons->QueryMode()) {
         QMessageBox::information(this, QGuiApplication::applicationDisplayName(), NoPersonText,
                                  QMessageBox::Ok);

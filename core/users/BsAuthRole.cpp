@@ -67,6 +67,7 @@ BsAuthRole *BsAuthRole::GetParentRole()
     const std::optional<int> extends =
         Active() && !IsEmpty() ? optionalId(FieldByName(RoleExtends)) : std::nullopt;
     if (!m_parentLoaded || m_parentLoadedFor != extends) {
+        m_parentLoaded = false; // read again when the reading fails
         m_parentRole->OpenById(extends);
         m_parentLoadedFor = extends;
         m_parentLoaded = true;
@@ -97,6 +98,9 @@ void BsAuthRole::ForgetRights()
 
 BsAuthKey *BsAuthRole::lookUp(const QString &componentName, QSet<int> &visited)
 {
+    // The key table is read anew below: when that fails, the answer remembered for another
+    // component would point at a table without its row.
+    m_lookupResult = nullptr;
     const int roleId = GetId();
     BsAuthKey &keys = ownKeys();
     BsAuthKey *result = &keys;

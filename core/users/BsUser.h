@@ -37,8 +37,9 @@ public:
     BsAuthRole *GetRole();
     // The right of the current row's user for a component (no user or role: no right).
     CAuthRight GetAuthRight(const QString &componentName);
-    // Reads the user's row, role and rights again at the next question: a role given or a
-    // right granted since then holds without a new login.
+    // Reads the user's row again, and role and rights at the next question: a role given or a
+    // right granted since then holds without a new login. When the reading fails, the rows
+    // read before stay (and with them the role and rights) and the failure is raised.
     void ReloadRights();
 
     int GetId() const;
@@ -71,6 +72,7 @@ protected:
 
 private:
     void takeStoredPasswords();
+    void reopenKeepingRows();
     void checkLoginUnique(const QString &login);
     bool hasRow() const { return Active() && !IsEmpty() && RecNo() > 0; }
 

@@ -203,6 +203,13 @@ void TFrmVxPersAuswertungen::ShowEvaluation(const QString &className)
 
 void TFrmVxPersAuswertungen::sbrAuswItemClick(const CSideBarItem &item)
 {
+    // A search of the person list that failed left it closed and every evaluation without its
+    // person: the evaluation chosen is made for the person shown before.
+    if (auto *shown = qobject_cast<TFrmVxPersAuswBasis *>(GetVisibleEvaluationForm()))
+        if (CDbTable *persons = shown->GetPersonTable();
+            persons && persons->Active() && !persons->IsEmpty())
+            ReadClosedListAgain(*m_persons, PersonId,
+                                Var::toInt64(persons->FieldByName(PersonId).Value()));
     if (!m_persons->Active() || m_persons->IsEmpty() || m_persons->QueryMode()) {
         QMessageBox::information(this, Caption, NoPersonText, QMessageBox::Ok);
         markShownEvaluation();

@@ -17,6 +17,7 @@
 #include "sql/CDbSchema.h"
 #include "support/TextScrambler.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -133,23 +134,21 @@ public:
     // finds its session gone. False when it failed.
     bool killSession() const
     {
-        static int connections = 0;
         const qint64 id = sessionId();
-        QSqlDatabase admin = m_db.openSecondConnection(QStringLiteral("kill%1").arg(++connections));
+        QSqlDatabase admin = adminConnection();
         QSqlQuery q(admin);
-        if (id <= 0 || !q.exec(QStringLiteral("KILL %1").arg(id)))
-            return false;
-        for (int i = 0; i < 500; ++i) {
-            if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
-                                       "WHERE ID = %1")
-                            .arg(id)) ||
-                !q.next())
-                return false;
-            if (q.value(0).toInt() == 0)
-                return true;
-            QThread::msleep(10);
-        }
-        return false;
+        return id > 0 && q.exec(QStringLiteral("KILL %1").arg(id)) && sessionGone(admin, id);
+    }
+
+    // MariaDB: lets the server end the program's session for being idle, as the server's idle
+    // timeout (wait_timeout, 8 hours by default) ends a program left open overnight: the
+    // session's timeout is set to a second, and the server is watched until it has let the
+    // session go. False when it failed.
+    bool timeOutSession() const
+    {
+        const qint64 id = sessionId();
+        return id > 0 && exec({QStringLiteral("SET SESSION wait_timeout = 1")}) &&
+               sessionGone(adminConnection(), id, 1000);
     }
 
     // Runs the statements on the program's connection; false (with a warning) at the first
@@ -163,6 +162,31 @@ public:
     }
 
 private:
+    QSqlDatabase adminConnection() const
+    {
+        static int connections = 0;
+        return m_db.openSecondConnection(QStringLiteral("admin%1").arg(++connections));
+    }
+
+    // Waits (up to ten seconds and the given extra time) until the server lists the session no
+    // more.
+    static bool sessionGone(QSqlDatabase admin, qint64 id, int extraMs = 0)
+    {
+        QSqlQuery q(admin);
+        QDeadlineTimer deadline(10000 + extraMs);
+        while (!deadline.hasExpired()) {
+            if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                       "WHERE ID = %1")
+                            .arg(id)) ||
+                !q.next())
+                return false;
+            if (q.value(0).toInt() == 0)
+                return true;
+            QThread::msleep(10);
+        }
+        return false;
+    }
+
     void write(const QString &relative, const QStringList &lines)
     {
         const QString path = m_dir.filePath(relative);

@@ -1,4 +1,5 @@
 // Rights of users through their role chain, on every database of the run.
+#include "VxError.h"
 #include "users/BsAuthKey.h"
 #include "users/BsAuthRole.h"
 #include "users/BsUser.h"
@@ -54,6 +55,7 @@ private slots:
     void rightsFollowTheCurrentUserRow();
     void reloadReadsRightsGrantedMeanwhile_data() { VxTestDatabases::addRows(); }
     void reloadReadsRightsGrantedMeanwhile();
+    void failedReadingKeepsUserAndRights();
 };
 
 void TestBsAuth::rightsThroughRoleChain_data()
@@ -188,6 +190,41 @@ void TestBsAuth::reloadReadsRightsGrantedMeanwhile()
                       "DELETE FROM BsAuthKey WHERE BsAuthRoleId = 1 AND BsAuthCompId = 1"}));
     user.ReloadRights();
     QVERIFY(!user.GetAuthRight(QStringLiteral("TFrmVxPerson")).exists);
+}
+
+// A reading of the user's row or of a right that fails on a lost session is raised and leaves
+// nothing behind: the user's row as it was, and the answers read again at the next question.
+void TestBsAuth::failedReadingKeepsUserAndRights()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    VxTestAppDatabase app(VxTestDatabases::MariaDB, {UserDbSchema()});
+    addUsers(app);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(app.exec({"UPDATE BsUser SET BsUserEmployee = 1 WHERE BsUserId = 1"}));
+
+    BsUser user;
+    user.OpenById(1);
+    const QString person = QStringLiteral("TFrmVxPerson");
+    QVERIFY(user.GetAuthRight(person).CanWrite());
+
+    QVERIFY(app.killSession());
+    QVERIFY_THROWS_EXCEPTION(VxError, user.ReloadRights());
+    QVERIFY(user.Active());
+    QCOMPARE(user.RecordCount(), 1);
+    QCOMPARE(user.GetId(), 1);
+    QCOMPARE(user.GetEmployee(), 1);
+    QCOMPARE(user.GetLogin(), QStringLiteral("u1"));
+    user.ReloadRights();
+    QCOMPARE(user.GetId(), 1);
+    QVERIFY(user.GetAuthRight(person).CanWrite());
+
+    // The question for another component fails; the one asked before is not answered from a
+    // key table left without its row.
+    QVERIFY(app.killSession());
+    QVERIFY_THROWS_EXCEPTION(VxError, user.GetAuthRight(QStringLiteral("TFrmBsUser")));
+    QVERIFY(user.GetAuthRight(person).CanWrite());
 }
 
 QTEST_GUILESS_MAIN(TestBsAuth)

@@ -1445,6 +1445,15 @@ bool IsFocusInside(QWidget *control)
     return ContainsFocusedControl(control, control);
 }
 
+void ReadClosedListAgain(CDbTable &list, const QString &keyField, qint64 shownKey)
+{
+    if (list.Active() || list.QueryMode() || shownKey == 0)
+        return;
+    list.Reopen();
+    if (!list.IsEmpty())
+        list.Locate(keyField, shownKey);
+}
+
 void EmbedForm(TFrmBase *form, QWidget *panel)
 {
     if (!form || !panel)

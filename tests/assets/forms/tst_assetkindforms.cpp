@@ -7,6 +7,7 @@
 #include "Clock.h"
 #include "KindFormsTestKit.h"
 #include "VxFormFixture.h"
+#include "VxMainWindow.h"
 #include "VxOwnMariaDbServer.h"
 #include "assets/forms/TFrmVxPersBSV.h"
 #include "assets/forms/TFrmVxPersBankanlage.h"
@@ -16,6 +17,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
@@ -86,6 +88,8 @@ private slots:
     void openedFromTheContainer();
     void containerRefusedKind_data();
     void containerRefusedKind();
+    void containerPageAfterAFailedSearch_data();
+    void containerPageAfterAFailedSearch();
 
 private:
     TFrmVxPersBankanlage *openDeposits(const QString &dbKind, int personId = 1);
@@ -1815,6 +1819,79 @@ void TestAssetKindForms::containerRefusedKind()
             QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
     }
     QCOMPARE(m_app->count(QStringLiteral("VxPersBSV")), 2);
+}
+
+void TestAssetKindForms::containerPageAfterAFailedSearch_data()
+{
+    QTest::addColumn<QString>("searched");  // "contracts" or "persons"
+    QTest::addColumn<QStringList>("pages"); // clicked after the message
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    const QStringList same{QStringLiteral("Bausparverträge")};
+    const QStringList away{QStringLiteral("Bankanlagen"), QStringLiteral("Bausparverträge")};
+    QTest::newRow("contracts/the same page") << "contracts" << same;
+    QTest::newRow("persons/the same page") << "persons" << same;
+    QTest::newRow("persons/another page and back") << "persons" << away;
+}
+
+// A search in "Finanzanlagen" whose session was lost meanwhile, with the container's "Filter"
+// and "Ausführen" on the page's contracts, or with the main window's on the person list (as
+// they act once the adviser comes back to the container's window): the message, and then
+// choosing the page lists the person's contracts again, as stored, with the commands on them.
+void TestAssetKindForms::containerPageAfterAFailedSearch()
+{
+    QFETCH(QString, searched);
+    QFETCH(QStringList, pages);
+    m_app = std::make_unique<KindFormsFixture>(VxTestDatabases::MariaDB);
+    QVERIFY(m_app->addBSV(201, 1, 1, QStringLiteral("2027-03-01")));
+    QVERIFY(m_app->addBSV(202, 2, 1, QStringLiteral("2029-01-01")));
+    QVERIFY(m_app->addBSV(203, 3, 2, QStringLiteral("2027-03-01")));
+    m_main = VxMainWindow::createActive();
+    QVERIFY(m_main);
+    auto *container = qobject_cast<TFrmVxPersFinanzanlagen *>(
+        VxMainWindow::openFromMenu(m_main, "mnuFinanzanlagenGesamt"));
+    QVERIFY(container);
+    m_form = container;
+    container->PersonTable()->Reopen();
+    QVERIFY(container->PersonTable()->Locate(QStringLiteral("VxPersonId"), 1));
+    clickKind(container, QStringLiteral("Bausparverträge"));
+    auto *form = qobject_cast<TFrmVxPersBSV *>(container->VisibleForm());
+    QVERIFY(form);
+    VxPersBSVKto &account = *form->ContractAccountTable();
+    QCOMPARE(account.RecordCount(), 2);
+
+    CDbToolButton *filter = containerAction(QStringLiteral("Filter"));
+    CDbToolButton *run = containerAction(QStringLiteral("Ausführen"));
+    if (searched == QStringLiteral("persons")) {
+        QMdiSubWindow *window = container->SubWindow();
+        window->showMinimized();
+        window->showNormal();
+        QCOMPARE(m_main->tbtnFilter->DataSource()->DataSet(), container->PersonTable());
+        filter = m_main->tbtnFilter;
+        run = m_main->tbtnQuery;
+    }
+    QTest::mouseClick(filter, Qt::LeftButton);
+    QVERIFY(m_app->killSession());
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(run, Qt::LeftButton);
+        QTRY_COMPARE(ok.count(), 1);
+        QVERIFY2(ok.text().contains(QStringLiteral("unterbrochen")), qPrintable(ok.text()));
+    }
+
+    VxMessageBoxAnswer none(QMessageBox::Ok);
+    for (const QString &page : pages)
+        clickKind(container, page);
+    QVERIFY2(!none.shown(), qPrintable(none.text()));
+    QCOMPARE(container->VisibleForm(), form);
+    QCOMPARE(container->PersonTable()->FieldByName("VxPersonId").AsInteger(), 1);
+    QList<int> ids = columnValues(account, PersonsSchema::PersKtoId);
+    std::sort(ids.begin(), ids.end());
+    QCOMPARE(ids, (QList<int>{201, 202}));
+    QCOMPARE(container->srcAssets->DataSet(), form->CurrentSource()->DataSet());
+    for (const char *command : {"Neu", "Ändern", "Filter"})
+        QVERIFY2(containerAction(QString::fromUtf8(command))->isEnabled(), command);
+    QVERIFY(m_main->tbtnNew->isEnabled());
 }
 
 QTEST_MAIN(TestAssetKindForms)

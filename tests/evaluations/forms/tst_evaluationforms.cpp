@@ -43,6 +43,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -223,6 +224,7 @@ private slots:
     void personFormLinkEvaluatesItsPerson();
     void evaluationsFromTheMenuShowNoPerson();
     void chooserExportLandsInTheDocuments();
+    void chooserAfterAFailedSearch();
 };
 
 void TestEvaluationForms::printToPdfNeedsStyleSheetAndDocument()
@@ -819,6 +821,44 @@ void TestEvaluationForms::chooserExportLandsInTheDocuments()
                                               "nicht geöffnet werden.")
                                    .arg(file)});
     QVERIFY2(!boxes.shown(), qPrintable(boxes.text()));
+}
+
+// A search of the chooser's person list (the main window's "Filter" and "Ausführen") whose
+// session was lost meanwhile: the message, and then choosing the evaluation shows it again for
+// the person it showed, not the message that no person is selected.
+void TestEvaluationForms::chooserAfterAFailedSearch()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    HouseholdInTheMainWindow app(VxTestDatabases::MariaDB);
+    QVERIFY(app.person);
+    auto *chooser = qobject_cast<TFrmVxPersAuswertungen *>(
+        VxMainWindow::openFromMenu(app.main, "mnuAuswertungenGesamt"));
+    QVERIFY(chooser);
+    chooser->PersonTable()->Reopen();
+    QVERIFY(chooser->PersonTable()->Locate(QStringLiteral("VxPersonId"), 2));
+    VxClickSideBarCaption(chooser->sbrAusw, QStringLiteral("Anlage- / Vertrags- übersicht"));
+    auto *overview = qobject_cast<TFrmVxPersAuswBasis *>(chooser->GetVisibleEvaluationForm());
+    QVERIFY(overview);
+    QCOMPARE(overview->GetPersonTable()->FieldByName("VxPersonId").AsInteger(), 2);
+    // Back in the chooser's window, the main window's tool bar works on its person list.
+    chooser->SubWindow()->showMinimized();
+    chooser->SubWindow()->showNormal();
+    QCOMPARE(app.main->tbtnFilter->DataSource()->DataSet(), chooser->PersonTable());
+    QTest::mouseClick(app.main->tbtnFilter, Qt::LeftButton);
+    QVERIFY(app.killSession());
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(app.main->tbtnQuery, Qt::LeftButton);
+        QTRY_COMPARE(ok.count(), 1);
+        QVERIFY2(ok.text().contains(QStringLiteral("unterbrochen")), qPrintable(ok.text()));
+    }
+    VxMessageBoxAnswer none(QMessageBox::Ok);
+    VxClickSideBarCaption(chooser->sbrAusw, QStringLiteral("Anlage- / Vertrags- übersicht"));
+    QVERIFY2(!none.shown(), qPrintable(none.text()));
+    QCOMPARE(chooser->GetVisibleEvaluationForm(), overview);
+    QCOMPARE(chooser->PersonTable()->GetId(), 2);
+    QCOMPARE(overview->GetPersonTable()->FieldByName("VxPersonId").AsInteger(), 2);
 }
 
 QTEST_MAIN(TestEvaluationForms)

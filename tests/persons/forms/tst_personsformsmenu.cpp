@@ -1,14 +1,25 @@
-// The persons module's forms open from the main menu items that name them.
-#include "PersonsFormsFixture.h"
+// The persons module's forms open from the main menu items that name them, also after a lost
+// session.
+#include "CSideBar.h"
+#include "PersonFormFixture.h"
 #include "TFrmVxMain.h"
 #include "VxFormFixture.h"
+#include "VxMainWindow.h"
+#include "VxOwnMariaDbServer.h"
+#include "persons/forms/TFrmVxBenutzerWVL.h"
 #include "persons/forms/TFrmVxParameter.h"
+#include "persons/forms/TFrmVxPersNotizen.h"
+#include "persons/forms/TFrmVxPerson.h"
 #include "persons/forms/TFrmVxStammdatenConfig.h"
 #include "persons/forms/TFrmVxWhrg.h"
+#include "users/CUserRights.h"
 
 #include <QAction>
+#include <QListWidget>
 #include <QTest>
 #include <QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -41,10 +52,14 @@ private slots:
     void cleanup();
     void formOpensFromItsMenuItem_data();
     void formOpensFromItsMenuItem();
+    void formsOpenAfterALostSession_data();
+    void formsOpenAfterALostSession();
+    void cleanupTestCase() { m_server.reset(); }
 
 private:
     std::unique_ptr<PersonsFormsFixture> m_app;
     QPointer<TFrmVxMain> m_main;
+    std::unique_ptr<VxOwnMariaDbServer> m_server; // for the row that stops a server
 };
 
 void TestPersonsFormsMenu::cleanup()
@@ -87,6 +102,9 @@ void TestPersonsFormsMenu::formOpensFromItsMenuItem()
     QVERIFY(action);
     QVERIFY(action->isVisible());
     m_main->actMenuItemsExecute(action);
+    // Shown once the event loop runs: answered here, not in a later test.
+    if (item == QStringLiteral("mnuStammdaten"))
+        QTRY_VERIFY(ok.shown());
     TFrmBase *form = m_main->ActiveChild();
     QVERIFY(form);
     QCOMPARE(form->ClassName(), formClass);
@@ -103,6 +121,180 @@ void TestPersonsFormsMenu::formOpensFromItsMenuItem()
     m_main->SetCloseConfirmation(false);
     m_main->FormCreate();
     QVERIFY(!m_main->findChild<QAction *>(item)->isVisible());
+}
+
+namespace {
+
+// The forms of the main window's tool bar with their buttons, and two more forms.
+const QList<std::pair<QString, QString>> GrantedForms{
+    {"TFrmVxStammdatenConfig", "tbtnStammdaten"},
+    {"TFrmVxPerson", "tbtnPerson"},
+    {"TFrmVxBenutzerWVL", "tbtnWiedervorlagen"},
+    {"TFrmVxPersFinanzanlagen", "tbtnFinanzanlagen"},
+    {"TFrmVxPersAuswertungen", "tbtnAuswertungen"},
+    {"TFrmVxAbfragen", "tbtnAbfragen"},
+    {"TFrmVxPersNotizen", QString()},
+    {"TFrmVxParameter", QString()},
+};
+
+// The names of the tool bar buttons shown.
+QStringList shownButtons(TFrmVxMain *main)
+{
+    QStringList shown;
+    for (const auto &[form, button] : GrantedForms)
+        if (auto *tool = main->findChild<QToolButton *>(button);
+            tool && main->ToolButtonShown(tool))
+            shown << button;
+    return shown;
+}
+
+void clickSideBarItem(CSideBar *bar, const QString &caption)
+{
+    QListWidget *list = bar->List();
+    const QList<QListWidgetItem *> rows = list->findItems(caption, Qt::MatchExactly);
+    QCOMPARE(rows.size(), 1);
+    list->scrollToItem(rows.first());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(rows.first()).center());
+}
+
+} // namespace
+
+void TestPersonsFormsMenu::formsOpenAfterALostSession_data()
+{
+    QTest::addColumn<QString>("outage");
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    QTest::newRow("session killed") << "killed";
+    QTest::newRow("idle timeout") << "timed out";
+    QTest::newRow("server stopped") << "stopped";
+}
+
+// The rights are read again at every opening. After a lost session (killed, ended by the
+// server's idle timeout, or the server stopped) an opening whose reading fails is refused with
+// the message of the failure; the next one, from the menu or from a form's side bar, reads them
+// again and opens. The logged-in user stays who writes rows and keeps every tool bar button, and
+// a right withdrawn meanwhile is refused.
+void TestPersonsFormsMenu::formsOpenAfterALostSession()
+{
+    QFETCH(QString, outage);
+    const bool stopped = outage == QStringLiteral("stopped");
+    VxScopedEnv env;
+    if (stopped)
+        QVERIFY2(VxOwnMariaDbServer::use(m_server, env), qPrintable(m_server->log()));
+    PersonFormFixture app(VxTestDatabases::MariaDB);
+    const auto serverUp = qScopeGuard([this] {
+        if (m_server && !m_server->running())
+            m_server->start();
+    });
+    // Role 1 has every right on the forms above; user 7 has the role.
+    QStringList rows{"INSERT INTO BsAuthRole (BsAuthRoleId, BsAuthRoleName) VALUES (1, 'Berater')",
+                     "UPDATE BsUser SET BsUserRoleId = 1 WHERE BsUserId = 7",
+                     "INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
+                     "(1, 'Schulz', 'Bernd')"};
+    for (qsizetype i = 0; i < GrantedForms.size(); ++i)
+        rows << QStringLiteral("INSERT INTO BsAuthComponent (BsAuthCompId, BsAuthCompName) "
+                               "VALUES (%1, '%2')")
+                    .arg(901 + i)
+                    .arg(GrantedForms[i].first)
+             << QStringLiteral("INSERT INTO BsAuthKey (BsAuthRoleId, BsAuthCompId, BsAuthValue) "
+                               "VALUES (1, %1, 30)")
+                    .arg(901 + i);
+    QVERIFY(app.exec(rows));
+    auto user = std::make_unique<BsUser>();
+    user->OpenById(PersonsFormsFixture::UserId);
+    GetAppManager()->SetCurrentUser(std::move(user));
+    SetRightsProvider(std::make_unique<CUserRights>());
+
+    QPointer<TFrmVxMain> main = VxMainWindow::createActive();
+    const auto closeMain = qScopeGuard([&main] { delete main.data(); });
+    QVERIFY(main);
+    QStringList allButtons;
+    for (const auto &[form, button] : GrantedForms)
+        if (!button.isEmpty())
+            allButtons << button;
+    QCOMPARE(shownButtons(main), allButtons);
+    auto *followUps =
+        qobject_cast<TFrmVxBenutzerWVL *>(VxMainWindow::openFromMenu(main, "mnuWiedervorlagen"));
+    QVERIFY(followUps);
+    // Withdrawn by the administrator meanwhile.
+    QVERIFY(app.exec({"DELETE FROM BsAuthKey WHERE BsAuthCompId = 908"}));
+    const auto loseSession = [this, &app, &outage] {
+        if (outage == QStringLiteral("killed"))
+            return app.killSession();
+        if (outage == QStringLiteral("timed out"))
+            return app.timeOutSession();
+        return m_server->stop();
+    };
+    // The opening by the action is refused with a message about the database, never with the
+    // one about a missing right; with the server stopped, refused again until it runs.
+    const auto refused = [this, stopped](const std::function<void()> &open) {
+        for (int opening = 0; opening < (stopped ? 2 : 1); ++opening) {
+            VxMessageBoxAnswer ok(QMessageBox::Ok);
+            open();
+            QCOMPARE(ok.count(), 1);
+            QVERIFY2(ok.text().contains(QStringLiteral("Datenbank")), qPrintable(ok.text()));
+        }
+        if (stopped)
+            QVERIFY2(m_server->start(), qPrintable(m_server->log()));
+    };
+
+    QVERIFY(loseSession());
+    refused([&main] { VxMainWindow::openFromMenu(main, "mnuPerson"); });
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(!main->findChild<TFrmVxPerson *>());
+    TFrmVxPerson *person = nullptr;
+    {
+        VxMessageBoxAnswer none(QMessageBox::Ok);
+        person = qobject_cast<TFrmVxPerson *>(VxMainWindow::openFromMenu(main, "mnuPerson"));
+        QVERIFY2(person, qPrintable(none.text()));
+    }
+    QCOMPARE(shownButtons(main), allButtons);
+    QCOMPARE(GetAppManager()->GetUserId(), PersonsFormsFixture::UserId);
+    QCOMPARE(GetAppManager()->IsUserEmployee(), 1);
+
+    // The same from the person form's side bar.
+    QTRY_COMPARE(person->PersonTable()->RecordCount(), 1);
+    QVERIFY(loseSession());
+    refused([person] {
+        clickSideBarItem(person->sbrPersonLinks, QStringLiteral("Notizen / Kontakte"));
+    });
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(!main->findChild<TFrmVxPersNotizen *>());
+    {
+        VxMessageBoxAnswer none(QMessageBox::Ok);
+        clickSideBarItem(person->sbrPersonLinks, QStringLiteral("Notizen / Kontakte"));
+        QVERIFY2(!none.shown(), qPrintable(none.text()));
+        QVERIFY(main->findChild<TFrmVxPersNotizen *>());
+    }
+
+    // A follow-up created in the follow-up form opened before carries the user.
+    followUps->BringToFront();
+    QCOMPARE(main->ActiveChild(), followUps);
+    QTest::mouseClick(main->tbtnNew, Qt::LeftButton);
+    followUps->edtDatumVon->setFocus();
+    QTest::keyClicks(followUps->edtDatumVon, QStringLiteral("01.06.2027"));
+    followUps->edtBetreff->setFocus();
+    QTest::keyClicks(followUps->edtBetreff, QStringLiteral("Rueckruf"));
+    {
+        VxMessageBoxAnswer none(QMessageBox::Ok);
+        QTest::mouseClick(main->tbtnPost, Qt::LeftButton);
+        QVERIFY2(!none.shown(), qPrintable(none.text()));
+    }
+    QCOMPARE(app.value("SELECT VxBenutzerWVLUserId FROM VxBenutzerWVL WHERE "
+                       "VxBenutzerWVLBetreff = 'Rueckruf'")
+                 .toInt(),
+             PersonsFormsFixture::UserId);
+
+    // The right withdrawn meanwhile is refused, and its item hidden.
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        main->actMenuItemsExecute(main->findChild<QAction *>(QStringLiteral("mnuParameter")));
+        QCOMPARE(ok.text(), TFrmBase::NoRightText);
+        QVERIFY(!main->findChild<TFrmVxParameter *>());
+    }
+    QVERIFY(!main->findChild<QAction *>(QStringLiteral("mnuParameter"))->isVisible());
+    QCOMPARE(shownButtons(main), allButtons);
 }
 
 QTEST_MAIN(TestPersonsFormsMenu)
