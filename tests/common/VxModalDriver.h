@@ -144,3 +144,18 @@ inline void VxChooseFileInDialog(QWidget *window, const QString &path)
         dialog->selectFile(path);
     QMetaObject::invokeMethod(dialog, "accept");
 }
+
+// Types a file name into a save dialog where it opened and presses Return, as the user does
+// who takes the folder offered; startedIn receives that folder.
+inline void VxTypeFileNameWhereOffered(QWidget *window, const QString &fileName, QString *startedIn)
+{
+    auto *dialog = qobject_cast<QFileDialog *>(window);
+    QVERIFY(dialog);
+    if (startedIn)
+        *startedIn = dialog->directory().absolutePath();
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    name->setFocus();
+    QTest::keyClicks(name, fileName);
+    QTest::keyClick(name, Qt::Key_Return);
+}

@@ -804,13 +804,7 @@ void TestEvaluationForms::chooserExportLandsInTheDocuments()
     QString startedIn;
     VxModalDriver driver;
     driver.add("QFileDialog", [&startedIn](QWidget *w) {
-        auto *dialog = qobject_cast<QFileDialog *>(w);
-        startedIn = dialog->directory().absolutePath();
-        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        QVERIFY(name);
-        name->setFocus();
-        QTest::keyClicks(name, QStringLiteral("vz"));
-        QTest::keyClick(name, Qt::Key_Return);
+        VxTypeFileNameWhereOffered(w, QStringLiteral("vz"), &startedIn);
     });
     QTest::mouseClick(table, Qt::LeftButton);
     QVERIFY(driver.done());

@@ -12,6 +12,7 @@
 #include "VxGoldenFile.h"
 #include "VxModalDriver.h"
 #include "VxOpenpyxl.h"
+#include "VxScopedEnv.h"
 #include "persons/VxFieldAccess.h"
 #include "persons/VxPerson.h"
 #include "persons/forms/ExistsRestriction.h"
@@ -649,6 +650,14 @@ void TestFrmVxPersNotizen::exportWritesTheListedNotes()
     // The second note is current: the export is not about the current note alone.
     form->NotesTable()->Last();
 
+    // The save dialog offers the documents folder, not the working folder the sweeper empties.
+    QTemporaryDir home;
+    VxScopedEnv env;
+    env.set("HOME", home.path().toLocal8Bit());
+    env.set("XDG_CONFIG_HOME", QByteArray());
+    env.set("XDG_DOCUMENTS_DIR", QByteArray());
+    const QString documents = QDir(home.path()).filePath(QStringLiteral("Documents"));
+    QVERIFY(QDir().mkpath(documents));
     QTemporaryDir target;
     QString startFolder;
     VxModalDriver driver;
@@ -660,7 +669,7 @@ void TestFrmVxPersNotizen::exportWritesTheListedNotes()
     QVERIFY(button && button->isEnabled());
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(driver.done());
-    QCOMPARE(startFolder, QDir(m_work->path()).absolutePath());
+    QCOMPARE(startFolder, QDir(documents).absolutePath());
 
     const QString file = QDir(target.path()).filePath(QStringLiteral("Notizen.xlsx"));
     XlsxReader xlsx(file);

@@ -949,13 +949,7 @@ void TestQueryRunForms::textExportStartsInTheDocuments()
     QString startedIn;
     VxModalDriver driver;
     driver.add("QFileDialog", [&startedIn](QWidget *w) {
-        auto *dialog = qobject_cast<QFileDialog *>(w);
-        startedIn = dialog->directory().absolutePath();
-        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        QVERIFY(name);
-        name->setFocus();
-        QTest::keyClicks(name, QStringLiteral("ergebnis"));
-        QTest::keyClick(name, Qt::Key_Return);
+        VxTypeFileNameWhereOffered(w, QStringLiteral("ergebnis"), &startedIn);
     });
     QTest::mouseClick(form->cmdTextExport, Qt::LeftButton);
     QVERIFY(driver.done());
