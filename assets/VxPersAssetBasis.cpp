@@ -643,7 +643,6 @@ void VxPersAssetBasis::DoTransactionCommited()
     RunAfterCommit({}, [this] { m_foreignKeys.Committed(*this); });
     if (m_expiryFollowUps && m_expiryFollowUps->Active() && !m_expiryFollowUps->InTransaction())
         RunAfterCommit({}, [this] { m_expiryFollowUps->Reopen(); });
-    WorkAfterCommit();
     const QList<std::pair<int, QList<int>>> pending =
         m_pendingTaxYears + std::exchange(m_missedTaxYears, {});
     for (const auto &[personId, years] : pending) {
@@ -653,13 +652,24 @@ void VxPersAssetBasis::DoTransactionCommited()
             m_missedTaxYears.append({personId, years});
         }
     }
-    if (std::exchange(m_completeTaxYearsAtCommit, false))
+    bool completeAgain = false;
+    if (std::exchange(m_completeTaxYearsAtCommit, false)) {
+        try {
+            CompleteTaxYears();
+        } catch (const std::exception &) {
+            completeAgain = true;
+        }
+    }
+    // The kind's own work (generated rows) follows the tax years; it reports its own failure.
+    WorkAfterCommit();
+    // A session lost at the first try is opened anew for the second (by the kind's work or by
+    // the try itself): only years that fail twice are named to the user (and tried again after
+    // the next commit).
+    if (completeAgain)
         RunAfterCommit(QStringLiteral("Die Einkommensteuerjahre des Vertrags sind nicht "
                                       "vollständig angelegt; sie werden beim nächsten Speichern "
                                       "des Vertrags ergänzt."),
                        [this] { CompleteTaxYears(); });
-    // A session lost at the first try is opened anew for the second: only years that fail
-    // twice are named to the user (and tried again after the next commit).
     for (const auto &[personId, years] : std::exchange(m_missedTaxYears, {}))
         RunAfterCommit(missedTaxYearsText(years), [&, personId = personId, years = years] {
             try {

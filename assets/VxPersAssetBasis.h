@@ -223,8 +223,8 @@ protected:
     // nothing more is marked).
     virtual bool GetRowTaxYears(bool asLoaded, int &firstYear, int &lastYear) { return false; }
     // The kind's own work once a unit of this table is stored (the rows it generates). It runs
-    // before the queued income-tax years are created, each a step of its own (RunAfterCommit):
-    // a lost session meets the first, and the years are still created, or named. Default:
+    // after the queued income-tax years are created, as a step of its own (RunAfterCommit):
+    // years that met a lost session are tried once more after it, then named. Default:
     // nothing.
     virtual void WorkAfterCommit() {}
 

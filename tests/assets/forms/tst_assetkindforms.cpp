@@ -1164,9 +1164,10 @@ void TestAssetKindForms::contractStoredWhenTheSessionIsLostAfterItsCommit_data()
 }
 
 // A new contract saved in the financial-assets container whose session is lost right after its
-// unit committed, before its rows are generated: the contract is stored once and the adviser is
-// told so (not asked to enter it again); its income-tax years are made or named, the form shows
-// the contract as stored, and the next opening generates its rows.
+// unit committed, before its tax years and rows are made: the contract is stored once and the
+// adviser is never asked to enter it again (told that it is stored when something is missing);
+// its income-tax years are made, the form shows the contract as stored, and the next opening
+// has its rows.
 void TestAssetKindForms::contractStoredWhenTheSessionIsLostAfterItsCommit()
 {
     QFETCH(QString, formClass);
@@ -1200,15 +1201,20 @@ void TestAssetKindForms::contractStoredWhenTheSessionIsLostAfterItsCommit()
     {
         VxMessageBoxAnswer ok(QMessageBox::Ok);
         QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
-        QTRY_VERIFY(ok.shown());
-        QTest::qWait(50);
         QVERIFY(killed);
-        QCOMPARE(ok.count(), 1);
-        QVERIFY2(ok.text().contains(QStringLiteral("gespeichert")) &&
-                     !ok.text().contains(QStringLiteral("nicht gespeichert")) &&
-                     !ok.text().contains(QStringLiteral("nicht abgeschlossen")) &&
-                     !ok.text().contains(QStringLiteral("wiederholen")),
-                 qPrintable(ok.text()));
+        // A killed session is open again for the step after the one that met it (the tax
+        // years are tried again after the generation): nothing is missing, nothing to tell. A
+        // stopped server leaves the generation and the years undone, which one message tells.
+        if (stopServer)
+            QTRY_VERIFY(ok.shown());
+        const QStringList told = ok.texts();
+        QVERIFY2(told.size() == (stopServer ? 1 : 0),
+                 qPrintable(told.join(QStringLiteral("\n---\n"))));
+        for (const QString &text : told)
+            QVERIFY2(text.startsWith(QStringLiteral("Der Datensatz ist gespeichert")) &&
+                         !text.contains(QStringLiteral("nicht abgeschlossen")) &&
+                         !text.contains(QStringLiteral("wiederholen")),
+                     qPrintable(text));
     }
     contract->OnTransactionCommited = formsHandler;
     QCOMPARE(account.State(), CDataSetState::Browse);
