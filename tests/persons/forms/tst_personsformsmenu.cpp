@@ -6,6 +6,7 @@
 #include "VxFormFixture.h"
 #include "VxMainWindow.h"
 #include "VxOwnMariaDbServer.h"
+#include "VxSideBarSteps.h"
 #include "persons/forms/TFrmVxBenutzerWVL.h"
 #include "persons/forms/TFrmVxParameter.h"
 #include "persons/forms/TFrmVxPersNotizen.h"
@@ -148,16 +149,6 @@ QStringList shownButtons(TFrmVxMain *main)
     return shown;
 }
 
-void clickSideBarItem(CSideBar *bar, const QString &caption)
-{
-    QListWidget *list = bar->List();
-    const QList<QListWidgetItem *> rows = list->findItems(caption, Qt::MatchExactly);
-    QCOMPARE(rows.size(), 1);
-    list->scrollToItem(rows.first());
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(rows.first()).center());
-}
-
 } // namespace
 
 void TestPersonsFormsMenu::formsOpenAfterALostSession_data()
@@ -257,13 +248,13 @@ void TestPersonsFormsMenu::formsOpenAfterALostSession()
     QTRY_COMPARE(person->PersonTable()->RecordCount(), 1);
     QVERIFY(loseSession());
     refused([person] {
-        clickSideBarItem(person->sbrPersonLinks, QStringLiteral("Notizen / Kontakte"));
+        VxClickSideBarCaption(person->sbrPersonLinks, QStringLiteral("Notizen / Kontakte"));
     });
     QVERIFY(!QTest::currentTestFailed());
     QVERIFY(!main->findChild<TFrmVxPersNotizen *>());
     {
         VxMessageBoxAnswer none(QMessageBox::Ok);
-        clickSideBarItem(person->sbrPersonLinks, QStringLiteral("Notizen / Kontakte"));
+        VxClickSideBarCaption(person->sbrPersonLinks, QStringLiteral("Notizen / Kontakte"));
         QVERIFY2(!none.shown(), qPrintable(none.text()));
         QVERIFY(main->findChild<TFrmVxPersNotizen *>());
     }
