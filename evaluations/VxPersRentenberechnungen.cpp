@@ -128,18 +128,23 @@ void VxPersRentenberechnung::SetPerson(int personId)
 {
     if (personId == m_personId)
         return;
-    for (VxAssetKind &kind : m_assets) {
-        if (!kind.asset)
-            continue;
-        kind.asset->SelectAllColumns(true);
-        kind.asset->OpenForPerson(personId, true);
-    }
     m_personId = personId;
+    reopenAssets();
     const bool loadDefaults = LoadDefaultsOnPersonChange;
     LoadDefaultsOnPersonChange = true;
     if (loadDefaults) {
         LoadPensionDates();
         LoadIncomeDefaults();
+    }
+}
+
+void VxPersRentenberechnung::reopenAssets()
+{
+    for (VxAssetKind &kind : m_assets) {
+        if (!kind.asset)
+            continue;
+        kind.asset->SelectAllColumns(true);
+        kind.asset->OpenForPerson(m_personId, true);
     }
 }
 
@@ -271,6 +276,12 @@ Money VxPersRentenberechnung::SumCurrentValues(VxPersAssetBasis &asset)
 
 void VxPersRentenberechnung::CalcCurrentAssets()
 {
+    reopenAssets();
+    sumCurrentAssets();
+}
+
+void VxPersRentenberechnung::sumCurrentAssets()
+{
     Money sum;
     for (VxAssetKind &kind : m_assets)
         if (kind.asset)
@@ -280,6 +291,13 @@ void VxPersRentenberechnung::CalcCurrentAssets()
 }
 
 void VxPersRentenberechnung::CalcAssetsAtRetirement(bool withAssets, bool useKindRates)
+{
+    if (withAssets)
+        reopenAssets();
+    savingsPhase(withAssets, useKindRates);
+}
+
+void VxPersRentenberechnung::savingsPhase(bool withAssets, bool useKindRates)
 {
     const QDate retirement = Date(Beginn);
     if (!retirement.isValid())
@@ -292,7 +310,7 @@ void VxPersRentenberechnung::CalcAssetsAtRetirement(bool withAssets, bool useKin
 
     Plan plan;
     if (withAssets) {
-        CalcCurrentAssets();
+        sumCurrentAssets();
         for (VxAssetKind &kind : m_assets) {
             VxPersAssetBasis *asset = kind.asset;
             if (!asset || !asset->Active() || asset->IsEmpty())
@@ -373,6 +391,13 @@ void VxPersRentenberechnung::CalcPensionPhase(bool withAssets, bool useKindRates
 {
     if (!hasRow())
         return;
+    if (withAssets)
+        reopenAssets();
+    pensionPhase(withAssets, useKindRates, excludePensions);
+}
+
+void VxPersRentenberechnung::pensionPhase(bool withAssets, bool useKindRates, bool excludePensions)
+{
     const QDate end = Date(Ende);
     if (!end.isValid())
         throw VxError(NoPensionEndText);
@@ -454,10 +479,13 @@ void VxPersRentenberechnung::CalcMonthlySaving()
 void VxPersRentenberechnung::CalcPensionGap(bool withAssets, bool useKindRates,
                                             bool excludePensions)
 {
-    if (withAssets)
-        CalcAssetsAtRetirement(true, useKindRates);
+    // Both phases read the same contracts: the ones stored now.
+    if (withAssets) {
+        reopenAssets();
+        savingsPhase(true, useKindRates);
+    }
     CalcIncomeAtRetirement();
-    CalcPensionPhase(withAssets, useKindRates, excludePensions);
+    pensionPhase(withAssets, useKindRates, excludePensions);
 }
 
 // ---- the payment plans ----

@@ -112,7 +112,10 @@ public:
     void LoadIncomeDefaults();
 
     // The steps; each may run alone. They raise the four messages above (values written before
-    // the check stay) and a currency's missing rate.
+    // the check stay) and a currency's missing rate. A step that uses the contracts opens the
+    // kinds for the person again first, so it counts them as stored now: a contract deleted,
+    // changed or added since the person was chosen (in a form open beside the calculation) is
+    // counted as it is, while the row keeps the income and dates it holds.
     void CalcIncomeAtRetirement();
     void CalcCurrentAssets();
     void CalcAssetsAtRetirement(bool withAssets, bool useKindRates);
@@ -141,6 +144,13 @@ public:
     void SetValue(const QString &column, const Variant &value);
 
 private:
+    // Opens every kind for the person again (with the contracts of which the person is the
+    // beneficiary).
+    void reopenAssets();
+    // The steps on the kinds as they are open.
+    void sumCurrentAssets();
+    void savingsPhase(bool withAssets, bool useKindRates);
+    void pensionPhase(bool withAssets, bool useKindRates, bool excludePensions);
     void ensureRow();
     bool hasRow() const;
     // Locates the kind row (and with it its group); false when the type or group is missing.

@@ -14,6 +14,14 @@
 #include "VxSideBarSteps.h"
 #include "VxTestDatabases.h"
 #include "XlsxReader.h"
+#include "assets/VxPersBankanlagen.h"
+#include "assets/forms/AssetsForms.h"
+#include "assets/forms/TFrmVxPersBankanlage.h"
+#include "assets/forms/TFrmVxPersFinanzanlagen.h"
+#include "assets/forms/TFrmVxPersSonstAnlage.h"
+#include "contracts/forms/ContractsForms.h"
+#include "contracts/forms/TFrmVxPersEASonstige.h"
+#include "evaluations/EStSchema.h"
 #include "evaluations/VxPersRentenberechnungen.h"
 #include "evaluations/forms/EvaluationsForms.h"
 #include "evaluations/forms/TFrmVxPersAuswertungen.h"
@@ -23,6 +31,7 @@
 #include "print/CPrintRunner.h"
 #include "support/AppFolders.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDomDocument>
@@ -45,8 +54,9 @@ public:
     // Without forecast rates as a new database: the two parameters empty. Without contracts
     // nobody holds anything yet.
     explicit GapHousehold(const QString &kind, int rights = AuthRight::All,
-                          bool forecastRates = true, bool withContracts = true)
-        : HouseholdTestDatabase(kind, withContracts, {UserDbSchema()})
+                          bool forecastRates = true, bool withContracts = true,
+                          const QList<CDbSchema> &moreSchemas = {})
+        : HouseholdTestDatabase(kind, withContracts, QList<CDbSchema>{UserDbSchema()} + moreSchemas)
     {
         RegisterEvaluationsForms();
         SetRightsProvider(std::make_unique<FormsTestRights>(rights));
@@ -127,6 +137,8 @@ private slots:
     void chooserAndFolderPage();
     void openEndedSalaryIsTheNeed_data();
     void openEndedSalaryIsTheNeed();
+    void contractsAsStoredAtEachStep_data();
+    void contractsAsStoredAtEachStep();
 };
 
 // Each row sets the boxes, checks what they enable and runs the gap button; the row must hold
@@ -852,6 +864,231 @@ void TestPensionGapForm::openEndedSalaryIsTheNeed()
     QCOMPARE(flows, otherIncome);
     QCOMPARE(pensions, 240);
     QCOMPARE(needs, 240);
+}
+
+// Anna with a salary of 2.000 net a month without end (no increase), her pension of 1.500 from
+// 1 May 2037 and a savings plan of 200 a month from January 2027 to its maturity at the end of
+// 2028: 24 instalments, nothing saved yet. No rate anywhere ("Zinssätze aus den Parametern"
+// unticked, the savings rate empty), so by hand:
+//   assets now 0, at retirement 24 x 200 = 4.800;
+//   pension phase 1 May 2037 .. 1 May 2057, 240 months: 360.000 pension, 480.000 need, with the
+//   capital a gap of -115.200, saved over the 124 whole months to retirement: -929,03 a month.
+// "Auswertungen" shows the gap, every step worked out; then "Finanzanlagen" is opened beside it
+// and a contract deleted, changed or added there and saved; back on the pension-gap page every
+// "Berechnen" again. The steps kept counting the contracts as loaded when the person was
+// chosen: the deleted plan's 24 instalments stayed, a new contract was missing.
+//   deleted:       capital 0, gap -120.000, -967,74 a month;
+//   raised to 300: capital 24 x 300 = 7.200, gap -112.800, -909,68;
+//   a possession worth 25.000 added: now 25.000, capital 29.800, gap -90.200, -727,42;
+//   a side job of 500 a month from 2030 to the end of 2039 added: its 1 January 2038 and 2039
+//   pay 6.000 each in the pension phase, gap -103.200, -832,26.
+// The income the row holds stays as it was loaded.
+void TestPensionGapForm::contractsAsStoredAtEachStep_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("atRetirement");
+    QTest::addColumn<QString>("gap");
+    QTest::addColumn<QString>("monthly");
+    QTest::addColumn<int>("instalments");     // the savings plan's rows in the payment plan
+    QTest::addColumn<QStringList>("payouts"); // the plan's flows of other income
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        const auto row = [&kind](const char *change) -> QTestData & {
+            return QTest::newRow(qPrintable(QString::fromLatin1(change) + u' ' + kind))
+                   << kind << QString::fromLatin1(change);
+        };
+        row("plan deleted") << "0,00"
+                            << "0,00"
+                            << "-120.000,00"
+                            << "-967,74" << 0 << QStringList{};
+        row("plan raised") << "0,00"
+                           << "7.200,00"
+                           << "-112.800,00"
+                           << "-909,68" << 24 << QStringList{};
+        row("possession added") << "25.000,00"
+                                << "29.800,00"
+                                << "-90.200,00"
+                                << "-727,42" << 24 << QStringList{};
+        row("side job added") << "0,00"
+                              << "4.800,00"
+                              << "-103.200,00"
+                              << "-832,26" << 24
+                              << QStringList{"2038-01-01 6000.00", "2039-01-01 6000.00"};
+    }
+}
+
+void TestPensionGapForm::contractsAsStoredAtEachStep()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QString, change);
+    QFETCH(QString, current);
+    QFETCH(QString, atRetirement);
+    QFETCH(QString, gap);
+    QFETCH(QString, monthly);
+    QFETCH(int, instalments);
+    QFETCH(QStringList, payouts);
+    // The income-tax positions for the other income's form.
+    GapHousehold db(dbKind, AuthRight::All, false, false, {EStAssessmentDbSchema()});
+    RegisterAssetsForms();
+    RegisterContractsForms();
+    QVERIFY(db.exec(
+        {"INSERT INTO VxPersEASonst (VxPersEASonstId, VxPersEASonstPersId, VxPersEASonstGrpId, "
+         "VxPersEASonstBez, VxPersEASonstBetrag, VxPersEASonstBetragNetto, "
+         "VxPersEASonstBetragAnz, VxPersEASonstVeraenderung, VxPersEASonstVeraenderungNetto, "
+         "VxPersEASonstVon) VALUES (16, 1, 1, 'Gehalt', 3000, 2000, 12, 0, 0, '2020-01-01')",
+         "INSERT INTO VxPersEASonst (VxPersEASonstId, VxPersEASonstPersId, VxPersEASonstGrpId, "
+         "VxPersEASonstBez, VxPersEASonstBetrag, VxPersEASonstBetragAnz, "
+         "VxPersEASonstVeraenderung, VxPersEASonstVon) VALUES (19, 1, 7, 'Rente', 1500, 12, 0, "
+         "'2037-05-01')",
+         "INSERT INTO VxPersKto (VxPersKtoId, VxPersKtoPersId, VxPersKtoTypId, VxPersKtoFremd, "
+         "VxPersKtoEroeffnung, VxPersKtoNr) VALUES (110, 1, 3, 0, '2026-11-01', 'K-110')",
+         "INSERT INTO VxPersBankanlage (VxPersBankAnlId, VxPersBankAnlKtoId, VxPersBankAnlArt, "
+         "VxPersBankAnlWhrg, VxPersBankAnlFaellig, VxPersBankAnlGenUmsaetze, "
+         "VxPersBankAnlSparbetrag, VxPersBankAnlSparIntervall, VxPersBankAnlSpardatum, "
+         "VxPersBankAnlSparTag) VALUES (12, 110, 4, 1, '2028-12-31', 0, 200, 2, '2027-01-01', "
+         "1)"}));
+    const CFixedClock clock(morning());
+
+    // "Auswertungen" on Anna, "Rentenlücke ermitteln", the rates typed (none), every step.
+    TFrmVxPersAuswertungen chooser;
+    chooser.show();
+    chooser.PersonTable()->Reopen();
+    QVERIFY(chooser.PersonTable()->Locate(QStringLiteral("VxPersonId"), 1));
+    VxClickSideBarCaption(chooser.sbrAusw, QStringLiteral("Rentenlücke ermitteln"));
+    auto *form = qobject_cast<Form *>(chooser.GetVisibleEvaluationForm());
+    QVERIFY(form);
+    if (form->chkZinsParameter->isChecked()) {
+        form->chkZinsParameter->setFocus();
+        QTest::keyClick(form->chkZinsParameter, Qt::Key_Space);
+    }
+    QVERIFY(!form->chkZinsParameter->isChecked());
+    QCOMPARE(form->txtVerzinsung->text(), QString());
+    const auto computeEveryStep = [form] {
+        VxMessageBoxAnswer answer(QMessageBox::Ok);
+        for (QPushButton *step : {form->cmdEinkommen, form->cmdVermoegen,
+                                  form->cmdVermoegenEintritt, form->cmdRenteLuecke})
+            QTest::mouseClick(step, Qt::LeftButton);
+        QVERIFY2(!answer.shown(), qPrintable(answer.text()));
+    };
+    // The savings plan's rows in the payment plan, and the other income's in the pension phase.
+    const auto planned = [](CDbTable &plan, int kind) {
+        QStringList flows;
+        for (plan.First(); !plan.Eof(); plan.Next())
+            if (FieldInt(plan, Calc::PlanBetTyp) == kind)
+                flows << FieldDate(plan, Calc::PlanDatum).toString(Qt::ISODate) + u' ' +
+                             FieldMoney(plan, Calc::PlanBetrag).toString(2);
+        return flows;
+    };
+    Calc &calc = *form->Calculation();
+    computeEveryStep();
+    QCOMPARE(form->txtEinkommenAkt->text(), QStringLiteral("2.000,00"));
+    QCOMPARE(form->txtEinkommen->text(), QStringLiteral("2.000,00"));
+    QCOMPARE(form->txtVermoegen->text(), QStringLiteral("0,00"));
+    QCOMPARE(form->txtVermoegenEintrittRente->text(), QStringLiteral("4.800,00"));
+    QCOMPARE(form->txtLuecke->text(), QStringLiteral("-115.200,00"));
+    QCOMPARE(form->txtLueckeMtl->text(), QStringLiteral("-929,03"));
+    const QStringList savings = planned(*calc.GetCapitalBeforePension(), 4);
+    QCOMPARE(savings.size(), 24);
+    QCOMPARE(savings.first(), QStringLiteral("2027-01-01 200.00"));
+    QCOMPARE(savings.last(), QStringLiteral("2028-12-01 200.00"));
+
+    // "Finanzanlagen" opened beside it on Anna; the change entered and saved there.
+    QPointer<TFrmVxPersFinanzanlagen> container = new TFrmVxPersFinanzanlagen;
+    const auto closeContainer = qScopeGuard([&container] { delete container.data(); });
+    container->SetRightsApplied(true);
+    container->show();
+    container->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(container));
+    container->PersonTable()->Reopen();
+    QVERIFY(container->PersonTable()->Locate(QStringLiteral("VxPersonId"), 1));
+    const auto press = [&container](const QString &text) {
+        for (CDbToolButton *button : container->ActionButtons())
+            if (button->text() == text) {
+                QVERIFY2(button->isEnabled(), qPrintable(text));
+                button->click();
+                return;
+            }
+        QFAIL(qPrintable(text));
+    };
+    const auto typeInto = [](QWidget *control, const QString &text) {
+        control->setFocus();
+        if (auto *edit = qobject_cast<CDbEdit *>(control))
+            edit->selectAll();
+        QTest::keyClicks(control, text);
+    };
+    VxMessageBoxAnswer answer({QMessageBox::Yes, QMessageBox::Ok});
+    if (change == QStringLiteral("plan deleted") || change == QStringLiteral("plan raised")) {
+        VxClickSideBarCaption(container->sbrAssets, QStringLiteral("Bankanlagen"));
+        auto *deposits = qobject_cast<TFrmVxPersBankanlage *>(container->VisibleForm());
+        QVERIFY(deposits);
+        QCOMPARE(deposits->DepositTable()->GetId(), 12);
+        if (change == QStringLiteral("plan deleted")) {
+            press(QStringLiteral("Löschen"));
+            QCOMPARE(answer.texts().size(), 1); // "Datensatz löschen?" answered with yes
+            QCOMPARE(db.value("SELECT COUNT(*) FROM VxPersBankanlage").toInt(), 0);
+        } else {
+            press(QStringLiteral("Ändern"));
+            typeInto(deposits->txtSparbetrag, QStringLiteral("300"));
+            press(QStringLiteral("Speichern"));
+            QCOMPARE(answer.texts(), QStringList());
+            QCOMPARE(Var::toMoney(db.value("SELECT VxPersBankAnlSparbetrag FROM VxPersBankanlage")),
+                     m("300"));
+        }
+    } else if (change == QStringLiteral("possession added")) {
+        VxClickSideBarCaption(container->sbrAssets, QStringLiteral("Sonstige Anlagen"));
+        auto *possessions = qobject_cast<TFrmVxPersSonstAnlage *>(container->VisibleForm());
+        QVERIFY(possessions);
+        press(QStringLiteral("Neu"));
+        typeInto(possessions->txtBez, QStringLiteral("Oldtimer"));
+        typeInto(possessions->txtWert, QStringLiteral("25000"));
+        press(QStringLiteral("Speichern"));
+        QCOMPARE(answer.texts(), QStringList());
+        QCOMPARE(db.value("SELECT COUNT(*) FROM VxPersSonstAnlage").toInt(), 1);
+    } else {
+        VxClickSideBarCaption(container->sbrAssets,
+                              QStringLiteral("Sonstige Einnahmen / Ausgaben"));
+        auto *income = qobject_cast<TFrmVxPersEASonstige *>(container->VisibleForm());
+        QVERIFY(income);
+        press(QStringLiteral("Neu"));
+        typeInto(income->txtBez, QStringLiteral("Nebenjob"));
+        income->cboGruppe->setFocus();
+        QTest::keyClick(income->cboGruppe, Qt::Key_Down, Qt::AltModifier);
+        QTRY_VERIFY(income->cboGruppe->view()->isVisible());
+        // Home, then down to the group, Return.
+        QAbstractItemView *groups = income->cboGruppe->view();
+        QTest::keyClick(groups, Qt::Key_Home);
+        for (int step = 0;
+             step < income->cboGruppe->count() &&
+             groups->currentIndex().data() != QStringLiteral("Einkünfte aus selbständiger Arbeit");
+             ++step)
+            QTest::keyClick(groups, Qt::Key_Down);
+        QTest::keyClick(groups, Qt::Key_Return);
+        QTRY_VERIFY(!income->cboGruppe->view()->isVisible());
+        QCOMPARE(income->cboGruppe->currentText(),
+                 QStringLiteral("Einkünfte aus selbständiger Arbeit"));
+        typeInto(income->txtVon, QStringLiteral("01.01.2030"));
+        typeInto(income->txtBis, QStringLiteral("31.12.2039"));
+        typeInto(income->txtBetrag, QStringLiteral("500"));
+        typeInto(income->txtBetragAnz, QStringLiteral("12"));
+        press(QStringLiteral("Speichern"));
+        // Saved without a tax position: the form says so, once.
+        QCOMPARE(answer.texts(), QStringList{TFrmVxPersEASonstige::TaxPositionMissingText.arg(
+                                     QStringLiteral("Nebenjob"))});
+        QCOMPARE(db.value("SELECT COUNT(*) FROM VxPersEASonst").toInt(), 3);
+    }
+
+    // Back on the pension-gap page: every "Berechnen" again counts the contracts as stored.
+    chooser.activateWindow();
+    computeEveryStep();
+    QCOMPARE(form->txtEinkommenAkt->text(), QStringLiteral("2.000,00"));
+    QCOMPARE(form->txtEinkommen->text(), QStringLiteral("2.000,00"));
+    QCOMPARE(form->txtVermoegen->text(), current);
+    QCOMPARE(form->txtVermoegenEintrittRente->text(), atRetirement);
+    QCOMPARE(form->txtLuecke->text(), gap);
+    QCOMPARE(form->txtLueckeMtl->text(), monthly);
+    QCOMPARE(planned(*calc.GetCapitalBeforePension(), 4).size(), instalments);
+    QCOMPARE(planned(*calc.GetCapitalAfterPension(), 10), payouts);
 }
 
 QTEST_MAIN(TestPensionGapForm)
