@@ -324,8 +324,10 @@ void TFrmVxPersBeteiligungDok::cmdPfadSucheClick()
         if (const auto &open = docDialogSlot().openFile)
             file = open(this, QStringLiteral("Pfad / Datei wählen"));
         else
+            // Not the working folder: it lists the temporary copies of opened attachments,
+            // which the attachment sweeper deletes, and a copy kept by reference would go too.
             file = QFileDialog::getOpenFileName(this, QStringLiteral("Pfad / Datei wählen"),
-                                                GetFileDialogFolder());
+                                                GetExportDialogFolder());
         if (!file.isEmpty())
             SetDocumentFile(file);
         return;

@@ -8,6 +8,7 @@
 #include "Scanner.h"
 #include "TFrmVxMain.h"
 #include "VxModalDriver.h"
+#include "VxScopedEnv.h"
 #include "assets/AssetsSchema.h"
 #include "assets/OtherAssetsSchema.h"
 #include "assets/VxPersSonstAnlagen.h"
@@ -119,6 +120,8 @@ private slots:
 
     void personRestrictionAndInsertDefaults_data() { VxTestDatabases::addRows(); }
     void personRestrictionAndInsertDefaults();
+    void fileChosenWhereTheDocumentsAre_data() { VxTestDatabases::addRows(); }
+    void fileChosenWhereTheDocumentsAre();
     void importFolder_data() { VxTestDatabases::addRows(); }
     void importFolder();
     void openedByThePersonForm_data();
@@ -245,6 +248,62 @@ void TestFrmVxPersBeteiligungDok::personRestrictionAndInsertDefaults()
     docs->InitQuery();
     QVERIFY(!form->cmdScanDok->isEnabled());
     docs->CancelQuery();
+}
+
+// "Neu", "Pfad / Datei" offers the user's documents folder, not the working folder: that one
+// lists the temporary copies of opened attachments, and a copy chosen there and kept by
+// reference was deleted by the attachment sweeper later. The file named where the dialog
+// opened is the one stored.
+void TestFrmVxPersBeteiligungDok::fileChosenWhereTheDocumentsAre()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxPersBeteiligungDok *form = open(dbKind, false);
+    restrictToPerson(form, 1);
+    VxPersBeteiligungDok *docs = form->DocumentTable();
+    const auto writeFile = [](const QString &path) {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("PDF");
+    };
+    // The working folder with the copy of an attachment opened before.
+    const QString working = m_dir->filePath(QStringLiteral("arbeit"));
+    QVERIFY(QDir().mkpath(working));
+    writeFile(QDir(working).filePath(QStringLiteral("Angebot.pdf")));
+    QTemporaryDir home;
+    VxScopedEnv env;
+    env.set("HOME", home.path().toLocal8Bit());
+    env.set("XDG_CONFIG_HOME", QByteArray());
+    env.set("XDG_DOCUMENTS_DIR", QByteArray());
+    const QString documents = QDir(home.path()).filePath(QStringLiteral("Documents"));
+    QVERIFY(QDir().mkpath(documents));
+    const QString file = QDir(documents).filePath(QStringLiteral("Angebot.pdf"));
+    writeFile(file);
+
+    QTest::mouseClick(m_main->tbtnNew, Qt::LeftButton);
+    QCOMPARE(docs->State(), CDataSetState::Insert);
+    form->edtBezeichnung->setFocus();
+    QTest::keyClicks(form->edtBezeichnung, QStringLiteral("Angebot"));
+    QString startedIn;
+    {
+        VxModalDriver driver;
+        driver.add("QFileDialog", [&startedIn](QWidget *w) {
+            VxTypeFileNameWhereOffered(w, QStringLiteral("Angebot.pdf"), &startedIn);
+        });
+        QTest::mouseClick(form->cmdPfadSuche, Qt::LeftButton);
+        QTRY_VERIFY(driver.done());
+    }
+    QCOMPARE(startedIn, QDir(documents).absolutePath());
+    QCOMPARE(form->edtPfad->text(), file);
+    MessageTexts messages;
+    QTest::mouseClick(m_main->tbtnPost, Qt::LeftButton);
+    QCOMPARE(messages.texts, QStringList());
+    QCOMPARE(docs->State(), CDataSetState::Browse);
+    QCOMPARE(m_app
+                 ->value(QStringLiteral("SELECT VxPersBetDokPfad FROM VxPersBeteiligungDok "
+                                        "WHERE VxPersBetDokBez = 'Angebot' AND "
+                                        "VxPersBetDokInDB = 0 AND VxPersBetDokPersId = 1"))
+                 .toString(),
+             file);
 }
 
 // Refused while editing and without a person (both texts verbatim); a folder with two files
