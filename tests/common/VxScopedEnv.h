@@ -4,7 +4,9 @@
 // values back afterwards, so one test's folders do not leak into the next.
 
 #include <QByteArray>
+#include <QDir>
 #include <QList>
+#include <QTemporaryDir>
 
 #include <optional>
 #include <utility>
@@ -50,4 +52,27 @@ private:
     }
 
     QList<std::pair<QByteArray, std::optional<QByteArray>>> m_saved;
+};
+
+// A home folder of the test's own with an empty "Documents" folder in it, which is the user's
+// documents folder (QStandardPaths::DocumentsLocation) while the object lives.
+class VxScopedDocumentsFolder
+{
+public:
+    VxScopedDocumentsFolder()
+    {
+        m_env.set("HOME", m_home.path());
+        m_env.unset("XDG_CONFIG_HOME");
+        m_env.unset("XDG_DOCUMENTS_DIR");
+        QDir().mkpath(path());
+    }
+    // The documents folder, absolute.
+    QString path() const
+    {
+        return QDir(m_home.path()).absoluteFilePath(QStringLiteral("Documents"));
+    }
+
+private:
+    QTemporaryDir m_home;
+    VxScopedEnv m_env;
 };

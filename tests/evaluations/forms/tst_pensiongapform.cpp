@@ -112,6 +112,31 @@ QString text(const QDomElement &parent, const char *path)
     return e.text();
 }
 
+// Anna's salary of 3.000 gross, 2.000 net a month from 2020 without end and no increase, and
+// her pension of 1.500 a month from 1 May 2037.
+QStringList salaryAndPension()
+{
+    return {"INSERT INTO VxPersEASonst (VxPersEASonstId, VxPersEASonstPersId, VxPersEASonstGrpId, "
+            "VxPersEASonstBez, VxPersEASonstBetrag, VxPersEASonstBetragNetto, "
+            "VxPersEASonstBetragAnz, VxPersEASonstVeraenderung, VxPersEASonstVeraenderungNetto, "
+            "VxPersEASonstVon) VALUES (16, 1, 1, 'Gehalt', 3000, 2000, 12, 0, 0, '2020-01-01')",
+            "INSERT INTO VxPersEASonst (VxPersEASonstId, VxPersEASonstPersId, VxPersEASonstGrpId, "
+            "VxPersEASonstBez, VxPersEASonstBetrag, VxPersEASonstBetragAnz, "
+            "VxPersEASonstVeraenderung, VxPersEASonstVon) VALUES (19, 1, 7, 'Rente', 1500, 12, 0, "
+            "'2037-05-01')"};
+}
+
+// "Auswertungen" shown on Anna and "Rentenlücke ermitteln" clicked: the page it shows.
+void openGapPage(TFrmVxPersAuswertungen &chooser, Form *&form)
+{
+    form = nullptr;
+    chooser.show();
+    chooser.PersonTable()->Reopen();
+    QVERIFY(chooser.PersonTable()->Locate(QStringLiteral("VxPersonId"), 1));
+    VxClickSideBarCaption(chooser.sbrAusw, QStringLiteral("Rentenlücke ermitteln"));
+    form = qobject_cast<Form *>(chooser.GetVisibleEvaluationForm());
+}
+
 } // namespace
 
 class TestPensionGapForm : public QObject
@@ -802,17 +827,9 @@ void TestPensionGapForm::openEndedSalaryIsTheNeed()
     QFETCH(QString, monthly);
     QFETCH(QStringList, otherIncome);
     GapHousehold db(dbKind, AuthRight::All, false, false);
-    QStringList rows{
-        "INSERT INTO VxPersEASonst (VxPersEASonstId, VxPersEASonstPersId, VxPersEASonstGrpId, "
-        "VxPersEASonstBez, VxPersEASonstBetrag, VxPersEASonstBetragNetto, "
-        "VxPersEASonstBetragAnz, VxPersEASonstVeraenderung, VxPersEASonstVeraenderungNetto, "
-        "VxPersEASonstVon) VALUES (16, 1, 1, 'Gehalt', 3000, 2000, 12, 0, 0, '2020-01-01')",
-        "INSERT INTO VxPersEASonst (VxPersEASonstId, VxPersEASonstPersId, VxPersEASonstGrpId, "
-        "VxPersEASonstBez, VxPersEASonstBetrag, VxPersEASonstBetragAnz, "
-        "VxPersEASonstVeraenderung, VxPersEASonstVon) VALUES (19, 1, 7, 'Rente', 1500, 12, 0, "
-        "'2037-05-01')",
-        "INSERT INTO VxPersSonstAnlage (VxPersSonstAnlId, VxPersSonstAnlPersId, "
-        "VxPersSonstAnlBez, VxPersSonstAnlWert) VALUES (18, 1, 'Oldtimer', 25000)"};
+    QStringList rows = salaryAndPension();
+    rows << "INSERT INTO VxPersSonstAnlage (VxPersSonstAnlId, VxPersSonstAnlPersId, "
+            "VxPersSonstAnlBez, VxPersSonstAnlWert) VALUES (18, 1, 'Oldtimer', 25000)";
     if (sideJob)
         rows << "INSERT INTO VxPersEASonst (VxPersEASonstId, VxPersEASonstPersId, "
                 "VxPersEASonstGrpId, VxPersEASonstBez, VxPersEASonstBetrag, "
@@ -825,11 +842,8 @@ void TestPensionGapForm::openEndedSalaryIsTheNeed()
     // "Auswertungen" on Anna, "Rentenlücke ermitteln", each step's "Berechnen" in turn with
     // the boxes as they come.
     TFrmVxPersAuswertungen chooser;
-    chooser.show();
-    chooser.PersonTable()->Reopen();
-    QVERIFY(chooser.PersonTable()->Locate(QStringLiteral("VxPersonId"), 1));
-    VxClickSideBarCaption(chooser.sbrAusw, QStringLiteral("Rentenlücke ermitteln"));
-    auto *form = qobject_cast<Form *>(chooser.GetVisibleEvaluationForm());
+    Form *form = nullptr;
+    openGapPage(chooser, form);
     QVERIFY(form);
     QVERIFY(form->chkFinanzanlagen->isChecked());
     QVERIFY(form->chkRentenAusschliessen->isChecked());
@@ -933,30 +947,21 @@ void TestPensionGapForm::contractsAsStoredAtEachStep()
     RegisterAssetsForms();
     RegisterContractsForms();
     QVERIFY(db.exec(
-        {"INSERT INTO VxPersEASonst (VxPersEASonstId, VxPersEASonstPersId, VxPersEASonstGrpId, "
-         "VxPersEASonstBez, VxPersEASonstBetrag, VxPersEASonstBetragNetto, "
-         "VxPersEASonstBetragAnz, VxPersEASonstVeraenderung, VxPersEASonstVeraenderungNetto, "
-         "VxPersEASonstVon) VALUES (16, 1, 1, 'Gehalt', 3000, 2000, 12, 0, 0, '2020-01-01')",
-         "INSERT INTO VxPersEASonst (VxPersEASonstId, VxPersEASonstPersId, VxPersEASonstGrpId, "
-         "VxPersEASonstBez, VxPersEASonstBetrag, VxPersEASonstBetragAnz, "
-         "VxPersEASonstVeraenderung, VxPersEASonstVon) VALUES (19, 1, 7, 'Rente', 1500, 12, 0, "
-         "'2037-05-01')",
-         "INSERT INTO VxPersKto (VxPersKtoId, VxPersKtoPersId, VxPersKtoTypId, VxPersKtoFremd, "
-         "VxPersKtoEroeffnung, VxPersKtoNr) VALUES (110, 1, 3, 0, '2026-11-01', 'K-110')",
-         "INSERT INTO VxPersBankanlage (VxPersBankAnlId, VxPersBankAnlKtoId, VxPersBankAnlArt, "
-         "VxPersBankAnlWhrg, VxPersBankAnlFaellig, VxPersBankAnlGenUmsaetze, "
-         "VxPersBankAnlSparbetrag, VxPersBankAnlSparIntervall, VxPersBankAnlSpardatum, "
-         "VxPersBankAnlSparTag) VALUES (12, 110, 4, 1, '2028-12-31', 0, 200, 2, '2027-01-01', "
-         "1)"}));
+        salaryAndPension() +
+        QStringList{
+            "INSERT INTO VxPersKto (VxPersKtoId, VxPersKtoPersId, VxPersKtoTypId, VxPersKtoFremd, "
+            "VxPersKtoEroeffnung, VxPersKtoNr) VALUES (110, 1, 3, 0, '2026-11-01', 'K-110')",
+            "INSERT INTO VxPersBankanlage (VxPersBankAnlId, VxPersBankAnlKtoId, VxPersBankAnlArt, "
+            "VxPersBankAnlWhrg, VxPersBankAnlFaellig, VxPersBankAnlGenUmsaetze, "
+            "VxPersBankAnlSparbetrag, VxPersBankAnlSparIntervall, VxPersBankAnlSpardatum, "
+            "VxPersBankAnlSparTag) VALUES (12, 110, 4, 1, '2028-12-31', 0, 200, 2, '2027-01-01', "
+            "1)"}));
     const CFixedClock clock(morning());
 
     // "Auswertungen" on Anna, "Rentenlücke ermitteln", the rates typed (none), every step.
     TFrmVxPersAuswertungen chooser;
-    chooser.show();
-    chooser.PersonTable()->Reopen();
-    QVERIFY(chooser.PersonTable()->Locate(QStringLiteral("VxPersonId"), 1));
-    VxClickSideBarCaption(chooser.sbrAusw, QStringLiteral("Rentenlücke ermitteln"));
-    auto *form = qobject_cast<Form *>(chooser.GetVisibleEvaluationForm());
+    Form *form = nullptr;
+    openGapPage(chooser, form);
     QVERIFY(form);
     if (form->chkZinsParameter->isChecked()) {
         form->chkZinsParameter->setFocus();

@@ -269,13 +269,8 @@ void TestFrmVxPersBeteiligungDok::fileChosenWhereTheDocumentsAre()
     const QString working = m_dir->filePath(QStringLiteral("arbeit"));
     QVERIFY(QDir().mkpath(working));
     writeFile(QDir(working).filePath(QStringLiteral("Angebot.pdf")));
-    QTemporaryDir home;
-    VxScopedEnv env;
-    env.set("HOME", home.path().toLocal8Bit());
-    env.set("XDG_CONFIG_HOME", QByteArray());
-    env.set("XDG_DOCUMENTS_DIR", QByteArray());
-    const QString documents = QDir(home.path()).filePath(QStringLiteral("Documents"));
-    QVERIFY(QDir().mkpath(documents));
+    const VxScopedDocumentsFolder documentsFolder;
+    const QString documents = documentsFolder.path();
     const QString file = QDir(documents).filePath(QStringLiteral("Angebot.pdf"));
     writeFile(file);
 

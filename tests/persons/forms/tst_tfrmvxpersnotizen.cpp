@@ -651,13 +651,8 @@ void TestFrmVxPersNotizen::exportWritesTheListedNotes()
     form->NotesTable()->Last();
 
     // The save dialog offers the documents folder, not the working folder the sweeper empties.
-    QTemporaryDir home;
-    VxScopedEnv env;
-    env.set("HOME", home.path().toLocal8Bit());
-    env.set("XDG_CONFIG_HOME", QByteArray());
-    env.set("XDG_DOCUMENTS_DIR", QByteArray());
-    const QString documents = QDir(home.path()).filePath(QStringLiteral("Documents"));
-    QVERIFY(QDir().mkpath(documents));
+    const VxScopedDocumentsFolder documentsFolder;
+    const QString documents = documentsFolder.path();
     QTemporaryDir target;
     QString startFolder;
     VxModalDriver driver;
