@@ -114,6 +114,8 @@ private:
     void fillInbox();
     // Runs the import of the notes form, choosing every mail of "Postfach/Posteingang".
     void importAll(TFrmVxPersNotizen *form, QString *presetSender = nullptr);
+    // The notes form on person 1 over a mail store of the folders (Maildir and .eml folders).
+    TFrmVxPersNotizen *openNotesOverMailFolders(const QStringList &folders);
 
     std::unique_ptr<PersonFormFixture> m_app;
     std::unique_ptr<FakeOfficeScope> m_office;
@@ -248,6 +250,19 @@ void TestFrmVxImportKorrOutlook::listingNewestFirstAndSelectionKept()
     dialog.cmdUebernehmenClick();
     QCOMPARE(dialog.ModalResult(), int(TFrmVxImportKorrOutlook::Accepted));
     QCOMPARE(subjects(dialog.MailList()), (QStringList{"Rückfrage", "früh"}));
+}
+
+TFrmVxPersNotizen *TestFrmVxImportKorrOutlook::openNotesOverMailFolders(const QStringList &folders)
+{
+    OfficeSettings settings;
+    settings.mailFolders = folders;
+    SetOfficeStoreOverride(std::make_shared<LocalOfficeStore>(settings));
+    auto *form = new TFrmVxPersNotizen;
+    m_forms << form;
+    form->SetRightsApplied(true);
+    form->show();
+    form->OpenForPerson(1);
+    return form;
 }
 
 void TestFrmVxImportKorrOutlook::importAll(TFrmVxPersNotizen *form, QString *presetSender)
@@ -503,15 +518,7 @@ void TestFrmVxImportKorrOutlook::maildirMailsDatedByTheirHeaders()
           "Received: from mx by mail; Sun, 10 May 2009 10:30:00 +0200\r\n"
           "Subject: Empfangen\r\nDate: Fri, 08 May 2009 09:00:00 +0200\r\n");
     write("1241000000.M3P1.host:2,S", "Subject: Ohne Datum\r\n");
-    OfficeSettings settings;
-    settings.mailFolders = {root.filePath(QStringLiteral("Maildir"))};
-    SetOfficeStoreOverride(std::make_shared<LocalOfficeStore>(settings));
-
-    auto *form = new TFrmVxPersNotizen;
-    m_forms << form;
-    form->SetRightsApplied(true);
-    form->show();
-    form->OpenForPerson(1);
+    TFrmVxPersNotizen *form = openNotesOverMailFolders({root.filePath(QStringLiteral("Maildir"))});
     QStringList listed;
     VxModalDriver driver;
     driver.add("TFrmVxImportKorrOutlook", [&listed](QWidget *window) {
@@ -631,16 +638,8 @@ void TestFrmVxImportKorrOutlook::mailsInOlderCharsets()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(message);
     }
-    OfficeSettings settings;
-    settings.mailFolders = {root.filePath(QStringLiteral("Maildir")),
-                            root.filePath(QStringLiteral("Ablage"))};
-    SetOfficeStoreOverride(std::make_shared<LocalOfficeStore>(settings));
-
-    auto *form = new TFrmVxPersNotizen;
-    m_forms << form;
-    form->SetRightsApplied(true);
-    form->show();
-    form->OpenForPerson(1);
+    TFrmVxPersNotizen *form = openNotesOverMailFolders(
+        {root.filePath(QStringLiteral("Maildir")), root.filePath(QStringLiteral("Ablage"))});
     const QString subject = QStringLiteral("Kündigung „Prämie“ – Riester");
     const QString body = QStringLiteral("Die „Prämie“ – 12 € – wird gezahlt.");
     const QString fileName = QStringLiteral("Prämie – „neu“.pdf");
