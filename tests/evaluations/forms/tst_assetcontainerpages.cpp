@@ -57,13 +57,16 @@ class TestAssetContainerPages : public QObject
 
 private slots:
     void cleanup();
+    void cleanupTestCase();
     void searchEndsWithThePage_data();
     void searchEndsWithThePage();
 
 private:
     CDbToolButton *action(const QString &text) const;
 
+    // One database per kind for all pages: nothing the rows do is stored.
     std::unique_ptr<ContainerPagesFixture> m_app;
+    QString m_appKind;
     QPointer<TFrmVxMain> m_main;
     QPointer<TFrmVxPersFinanzanlagen> m_container;
 };
@@ -71,9 +74,13 @@ private:
 void TestAssetContainerPages::cleanup()
 {
     delete m_main.data();
-    m_app.reset();
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
+}
+
+void TestAssetContainerPages::cleanupTestCase()
+{
+    m_app.reset();
 }
 
 CDbToolButton *TestAssetContainerPages::action(const QString &text) const
@@ -105,7 +112,11 @@ void TestAssetContainerPages::searchEndsWithThePage()
     QFETCH(QString, dbKind);
     QFETCH(QString, page);
     QFETCH(QString, other);
-    m_app = std::make_unique<ContainerPagesFixture>(dbKind);
+    if (!m_app || m_appKind != dbKind) {
+        m_app.reset();
+        m_app = std::make_unique<ContainerPagesFixture>(dbKind);
+        m_appKind = dbKind;
+    }
     m_main = VxMainWindow::createActive();
     QVERIFY(m_main);
     m_container = qobject_cast<TFrmVxPersFinanzanlagen *>(
