@@ -1,6 +1,7 @@
 #include "HtmlDocument.h"
 
 #include "VxError.h"
+#include "Windows1252.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -327,10 +328,8 @@ QString HtmlDocument::DecodePage(const QByteArray &bytes)
     const QString charset = declaredCharset(bytes);
     if (!charset.isEmpty() && charset != QLatin1String("utf-8") &&
         charset != QLatin1String("utf8")) {
-        if (charset == QLatin1String("iso-8859-1") || charset == QLatin1String("latin1") ||
-            charset == QLatin1String("windows-1252") || charset == QLatin1String("cp1252") ||
-            charset == QLatin1String("us-ascii"))
-            return QString::fromLatin1(bytes);
+        if (IsWindows1252Label(charset.toLatin1()))
+            return FromWindows1252(bytes);
         QStringDecoder decoder(charset.toLatin1().constData());
         if (decoder.isValid()) {
             QString text = decoder.decode(bytes);
@@ -338,9 +337,7 @@ QString HtmlDocument::DecodePage(const QByteArray &bytes)
                 return text;
         }
     }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+    return FromUtf8OrWindows1252(bytes);
 }
 
 QString HtmlDocument::TooDeepText()

@@ -43,7 +43,8 @@ public:
     ~HtmlDocument();
 
     // Parses the bytes, decoded by the charset the page declares in its first 1,024 bytes
-    // (meta charset or http-equiv content type), else as UTF-8 (Latin-1 when not valid UTF-8).
+    // (meta charset or http-equiv content type), else as UTF-8 (Windows-1252 when not valid
+    // UTF-8). A page labelled ISO-8859-1 or US-ASCII is read as Windows-1252, as browsers do.
     // A page that nests elements deeper than MaxNesting is refused with TooDeepText (VxError)
     // before it is parsed: no price page comes near it, and parsing it would take hours.
     static HtmlDocument Parse(const QByteArray &bytes);

@@ -6,6 +6,7 @@
 #include "MimeSupport.h"
 
 #include "VxError.h"
+#include "Windows1252.h"
 
 #include <QMimeDatabase>
 #include <QRegularExpression>
@@ -46,6 +47,91 @@ QString fromUtf8(const char *text)
     return text ? QString::fromUtf8(text) : QString();
 }
 
+// Text is read as mail programs read it: 8-bit header text without a charset is UTF-8 when it is
+// valid UTF-8, else Windows-1252 (never ISO-8859-1, whose 0x80..0x9F are control codes where
+// Windows-1252 has "–", „ and “).
+GMimeParserOptions *parserOptions()
+{
+    static GMimeParserOptions *options = [] {
+        initGMime();
+        GMimeParserOptions *created = g_mime_parser_options_new();
+        const char *charsets[] = {"utf-8", "windows-1252", nullptr};
+        g_mime_parser_options_set_fallback_charsets(created, charsets);
+        return created;
+    }();
+    return options;
+}
+
+// The raw header value with the charsets that mail programs read as Windows-1252 (ISO-8859-1,
+// Latin-1, US-ASCII) named Windows-1252 in its encoded words (RFC 2047) and its parameter
+// values (RFC 2231); empty when the value names none of them.
+QByteArray windows1252Labelled(const char *raw)
+{
+    if (!raw)
+        return QByteArray();
+    static const QRegularExpression encodedWord(
+        QStringLiteral("=\\?([^?*\\s]+)(?=(\\*[^?\\s]*)?\\?[QqBb]\\?)"));
+    static const QRegularExpression parameterValue(
+        QStringLiteral("\\*(?:0\\*)?\\s*=\\s*\"?([A-Za-z0-9_.:\\-]+)(?=')"));
+    QString text = QString::fromLatin1(raw);
+    bool changed = false;
+    for (const QRegularExpression *pattern : {&encodedWord, &parameterValue}) {
+        QString result;
+        qsizetype last = 0;
+        for (auto it = pattern->globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            if (!IsWindows1252Label(match.captured(1).toLatin1()))
+                continue;
+            result += QStringView(text).mid(last, match.capturedStart(1) - last);
+            result += QStringLiteral("windows-1252");
+            last = match.capturedEnd(1);
+            changed = true;
+        }
+        result += QStringView(text).mid(last);
+        text = result;
+    }
+    return changed ? text.toLatin1() : QByteArray();
+}
+
+// The raw values of the object's headers of that name, each Windows-1252-labelled where it names
+// such a charset; empty when none does.
+QList<QByteArray> windows1252Headers(GMimeObject *object, const char *name)
+{
+    QList<QByteArray> values;
+    bool changed = false;
+    GMimeHeaderList *headers = g_mime_object_get_header_list(object);
+    const int count = headers ? g_mime_header_list_get_count(headers) : 0;
+    for (int i = 0; i < count; ++i) {
+        GMimeHeader *header = g_mime_header_list_get_header_at(headers, i);
+        if (g_ascii_strcasecmp(g_mime_header_get_name(header), name) != 0)
+            continue;
+        const char *raw = g_mime_header_get_raw_value(header);
+        QByteArray relabelled = windows1252Labelled(raw);
+        changed = changed || !relabelled.isEmpty();
+        values.append(relabelled.isEmpty() ? QByteArray(raw) : relabelled);
+    }
+    return changed ? values : QList<QByteArray>();
+}
+
+// An unstructured header (the subject) as the message shows it.
+QString headerText(GMimeObject *object, const char *name, const char *shown)
+{
+    const QList<QByteArray> raw = windows1252Headers(object, name);
+    if (raw.isEmpty())
+        return fromUtf8(shown);
+    char *unfolded = g_mime_utils_header_unfold(raw.first().constData());
+    char *decoded = g_mime_utils_header_decode_text(parserOptions(), unfolded);
+    const QString text = fromUtf8(decoded);
+    g_free(decoded);
+    g_free(unfolded);
+    return text;
+}
+
+QString subjectOf(GMimeMessage *message)
+{
+    return headerText(GMIME_OBJECT(message), "Subject", g_mime_message_get_subject(message));
+}
+
 QDateTime toLocal(GDateTime *dt)
 {
     if (!dt)
@@ -73,6 +159,26 @@ void collectMailboxes(InternetAddressList *list, QList<MailRecipient> &out)
     }
 }
 
+// The mailboxes of the message's address header (From, To, Cc, Bcc); list is what the message
+// parsed from it.
+void collectAddressHeader(GMimeMessage *message, const char *name, InternetAddressList *list,
+                          QList<MailRecipient> &out)
+{
+    const QList<QByteArray> raw = windows1252Headers(GMIME_OBJECT(message), name);
+    if (raw.isEmpty()) {
+        collectMailboxes(list, out);
+        return;
+    }
+    for (const QByteArray &value : raw) {
+        InternetAddressList *parsed =
+            internet_address_list_parse(parserOptions(), value.constData());
+        if (!parsed)
+            continue;
+        collectMailboxes(parsed, out);
+        g_object_unref(parsed);
+    }
+}
+
 QByteArray streamBytes(GMimeStream *stream)
 {
     GByteArray *bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream));
@@ -82,11 +188,11 @@ QByteArray streamBytes(GMimeStream *stream)
 
 GMimeMessage *parseMessage(const QByteArray &message)
 {
-    initGMime();
+    GMimeParserOptions *options = parserOptions();
     GRef<GMimeStream> stream(
         g_mime_stream_mem_new_with_buffer(message.constData(), size_t(message.size())));
     GRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
-    GMimeMessage *parsed = g_mime_parser_construct_message(parser.get(), nullptr);
+    GMimeMessage *parsed = g_mime_parser_construct_message(parser.get(), options);
     if (!parsed)
         throw VxError(QStringLiteral("Die E-Mail kann nicht gelesen werden: sie ist keine "
                                      "gültige Internet-Nachricht."));
@@ -138,18 +244,47 @@ void collectLeaves(GMimeObject *object, QList<Leaf> &leaves)
     leaves.append(leaf);
 }
 
+// The file name of the part: the disposition's "filename", else (for a part) the content
+// type's "name".
+QString partFileName(GMimeObject *object)
+{
+    const QList<QByteArray> disposition = windows1252Headers(object, "Content-Disposition");
+    const QList<QByteArray> type = windows1252Headers(object, "Content-Type");
+    if (disposition.isEmpty() && type.isEmpty()) {
+        return fromUtf8(GMIME_IS_PART(object)
+                            ? g_mime_part_get_filename(GMIME_PART(object))
+                            : g_mime_object_get_content_disposition_parameter(object, "filename"));
+    }
+    QString name;
+    if (!disposition.isEmpty()) {
+        if (GMimeContentDisposition *parsed = g_mime_content_disposition_parse(
+                parserOptions(), disposition.first().constData())) {
+            name = fromUtf8(g_mime_content_disposition_get_parameter(parsed, "filename"));
+            g_object_unref(parsed);
+        }
+    } else {
+        name = fromUtf8(g_mime_object_get_content_disposition_parameter(object, "filename"));
+    }
+    if (!name.isEmpty() || !GMIME_IS_PART(object))
+        return name;
+    if (type.isEmpty())
+        return fromUtf8(g_mime_object_get_content_type_parameter(object, "name"));
+    if (GMimeContentType *parsed =
+            g_mime_content_type_parse(parserOptions(), type.first().constData())) {
+        name = fromUtf8(g_mime_content_type_get_parameter(parsed, "name"));
+        g_object_unref(parsed);
+    }
+    return name;
+}
+
 QString attachmentName(GMimeObject *object)
 {
-    if (GMIME_IS_PART(object))
-        return AttachmentBaseName(fromUtf8(g_mime_part_get_filename(GMIME_PART(object))));
-    const QString name = AttachmentBaseName(
-        fromUtf8(g_mime_object_get_content_disposition_parameter(object, "filename")));
+    const QString name = AttachmentBaseName(partFileName(object));
     if (!name.isEmpty() || !GMIME_IS_MESSAGE_PART(object))
         return name;
     // An attached mail without a file name is named after its subject.
     GMimeMessage *inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
-    const QString subject =
-        inner ? fromUtf8(g_mime_message_get_subject(inner)).trimmed() : QString();
+    const QString subject = inner ? subjectOf(inner).trimmed() : QString();
     if (subject.isEmpty())
         return QString();
     QString safe = subject;
@@ -175,9 +310,19 @@ QByteArray leafBytes(GMimeObject *object)
 
 QString leafText(GMimeObject *object)
 {
-    char *text = g_mime_text_part_get_text(GMIME_TEXT_PART(object));
-    QString result = fromUtf8(text);
-    g_free(text);
+    // Text without a charset, and text in one that mail programs read as Windows-1252, is
+    // decoded here; gmime would give unlabelled bytes as they are and ISO-8859-1's control codes.
+    const char *charset = g_mime_object_get_content_type_parameter(object, "charset");
+    QString result;
+    if (!charset || !*charset) {
+        result = FromUtf8OrWindows1252(leafBytes(object));
+    } else if (IsWindows1252Label(charset)) {
+        result = FromWindows1252(leafBytes(object));
+    } else {
+        char *text = g_mime_text_part_get_text(GMIME_TEXT_PART(object));
+        result = fromUtf8(text);
+        g_free(text);
+    }
     result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return result;
 }
@@ -246,15 +391,15 @@ MailInfo ParseMailInfo(const QByteArray &message, const QDateTime &receivedFallb
     MailInfo info;
 
     QList<MailRecipient> from;
-    collectMailboxes(g_mime_message_get_from(msg), from);
+    collectAddressHeader(msg, "From", g_mime_message_get_from(msg), from);
     if (!from.isEmpty()) {
         info.senderAddress = from.first().address;
         info.senderName = from.first().name.isEmpty() ? from.first().address : from.first().name;
     }
-    collectMailboxes(g_mime_message_get_to(msg), info.to);
-    collectMailboxes(g_mime_message_get_cc(msg), info.cc);
-    collectMailboxes(g_mime_message_get_bcc(msg), info.bcc);
-    info.subject = fromUtf8(g_mime_message_get_subject(msg));
+    collectAddressHeader(msg, "To", g_mime_message_get_to(msg), info.to);
+    collectAddressHeader(msg, "Cc", g_mime_message_get_cc(msg), info.cc);
+    collectAddressHeader(msg, "Bcc", g_mime_message_get_bcc(msg), info.bcc);
+    info.subject = subjectOf(msg);
 
     info.sentOn = toLocal(g_mime_message_get_date(msg));
     // Without a "Received" header (a sent mail, a draft, a mail a program wrote) the mail's own

@@ -83,6 +83,31 @@ QString component(const QString &value, int index)
     return index < parts.size() ? unescapeText(parts.at(index)) : QString();
 }
 
+// The words of a component as a name shows them: its values (separated by unescaped commas)
+// unescaped and trimmed, joined by blanks.
+QString componentWords(const QString &value, int index)
+{
+    const QStringList parts = splitComponents(value);
+    if (index >= parts.size())
+        return QString();
+    QStringList words;
+    QString current;
+    const QString &part = parts.at(index);
+    for (qsizetype i = 0; i <= part.size(); ++i) {
+        if (i == part.size() || part.at(i) == u',') {
+            if (const QString word = unescapeText(current).simplified(); !word.isEmpty())
+                words.append(word);
+            current.clear();
+        } else if (part.at(i) == u'\\' && i + 1 < part.size()) {
+            current += part.at(i);
+            current += part.at(++i);
+        } else {
+            current += part.at(i);
+        }
+    }
+    return words.join(u' ');
+}
+
 // --- content lines ----------------------------------------------------------------------------
 
 // Splits at separator outside double quotes.
@@ -271,7 +296,10 @@ const AddressMap Addresses[] = {
 // country.
 enum { AdrStreet = 2, AdrCity = 3, AdrPostalCode = 5, AdrCountry = 6, AdrCount = 7 };
 // N components: family name, given name, additional names, prefixes, suffixes.
-enum { NFamily = 0, NGiven = 1, NPrefix = 3, NCount = 5 };
+enum { NFamily = 0, NGiven = 1, NAdditional = 2, NPrefix = 3, NSuffix = 4, NCount = 5 };
+
+// The title that marks a company contact: no part of a name.
+const QString CompanyTitle = QStringLiteral("Firma");
 
 } // namespace
 
@@ -628,10 +656,22 @@ void VCardDocument::applyBirthday(const QDate &date)
 
 void VCardDocument::updateFormattedName(const ContactValues &values)
 {
+    // The name as the card holds it after the change: given, additional and family names
+    // (with the title in front and the suffix behind them), so that a middle name or a suffix
+    // the contact does not map stays in the name shown. "Firma" marks a company, no name.
+    const int nIndex = find(QStringLiteral("N"));
+    const QString n = nIndex >= 0 ? m_properties.at(nIndex).value : QString();
     QStringList parts;
-    for (ContactField f : {ContactField::FirstName, ContactField::LastName}) {
-        if (!values.value(f).trimmed().isEmpty())
-            parts.append(values.value(f).trimmed());
+    for (int part : {NGiven, NAdditional, NFamily}) {
+        if (const QString words = componentWords(n, part); !words.isEmpty())
+            parts.append(words);
+    }
+    if (!parts.isEmpty()) {
+        if (const QString title = componentWords(n, NPrefix);
+            !title.isEmpty() && title != CompanyTitle)
+            parts.prepend(title);
+        if (const QString suffix = componentWords(n, NSuffix); !suffix.isEmpty())
+            parts.append(suffix);
     }
     QString fn = parts.join(u' ');
     if (fn.isEmpty())

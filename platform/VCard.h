@@ -21,6 +21,9 @@
 //   Home/BusinessTelephoneNumber = TEL of TYPE home/work (voice), Home/BusinessFaxNumber = TEL
 //   home/work with fax, MobileTelephoneNumber = TEL cell, Email1/Email2Address = first/second
 //   EMAIL, WebPage/BusinessHomePage = URL of TYPE home/work.
+// When a name changes, FN is written from the N parts the card holds: title, given, additional
+// and family names and suffix (the title "Firma", which marks a company, left out), or the
+// company name when the card holds no name.
 class VCardDocument
 {
 public:

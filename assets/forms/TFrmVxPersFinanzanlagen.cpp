@@ -96,6 +96,18 @@ int intValue(const CClientDataSet *dataSet, const QString &name)
     return field && !field->IsNull() ? int(field->AsInteger()) : 0;
 }
 
+// Ends a search by example that the page began ("Filter" without "Ausführen"): its tables show
+// the rows they showed before. A page left searching would keep its example row hidden, and
+// reading it again for the person would empty it with every command grey.
+void endSearch(TFrmBase *page)
+{
+    if (!page)
+        return;
+    for (CDbTable *table : page->findChildren<CDbTable *>())
+        if (table->QueryMode())
+            table->CancelQuery();
+}
+
 void restrictToPerson(CDbTable *table, int personId, const QString &literal)
 {
     CStmt &stmt = *table->Stmt();
@@ -320,8 +332,12 @@ TFrmBase *TFrmVxPersFinanzanlagen::VisibleForm() const
 
 void TFrmVxPersFinanzanlagen::hideEmbedded()
 {
-    for (TFrmBase *form : EmbeddedForms())
+    // Leaving a page ends its search.
+    for (TFrmBase *form : EmbeddedForms()) {
+        if (!form->isHidden())
+            endSearch(form);
         form->hide();
+    }
 }
 
 void TFrmVxPersFinanzanlagen::sbrAssetsItemClick(const CSideBarItem &item)
@@ -396,6 +412,8 @@ void TFrmVxPersFinanzanlagen::ReopenForPerson()
     auto *asset = dynamic_cast<TFrmVxPersAssetBasis *>(VisibleForm());
     if (!asset || !m_persons->Active() || m_persons->IsEmpty())
         return;
+    // The page is read for the person: a search it was left in ends first.
+    endSearch(asset);
     CClientDataSet *personData = asset->GetPersonDataSet();
     if (!personData)
         return;

@@ -1,6 +1,7 @@
 #include "support/AppFolders.h"
 
 #include "VxError.h"
+#include "Windows1252.h"
 #include "support/CRegistryManager.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,6 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QStringDecoder>
 #include <QSysInfo>
 
 #include <fcntl.h>
@@ -427,27 +427,6 @@ void WriteTextFile(const QString &text, const QString &fileName)
     }
 }
 
-namespace {
-
-QString fromWindows1252(const QByteArray &bytes)
-{
-    // 0x80..0x9F differ from Latin-1; the five unassigned codes map to themselves, as Windows'
-    // own conversion does.
-    static const char16_t high[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar *out = text.data();
-    for (const char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        *out++ = (b >= 0x80 && b < 0xA0) ? QChar(high[b - 0x80]) : QChar(b);
-    }
-    return text;
-}
-
-} // namespace
-
 QString ReadTextFile(const QString &fileName)
 {
     QFile file(fileName);
@@ -462,11 +441,7 @@ QString ReadTextFile(const QString &fileName)
         throw VxError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2")
                           .arg(fileName, file.errorString()));
     }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        return fromWindows1252(bytes);
-    return text;
+    return FromUtf8OrWindows1252(bytes);
 }
 
 bool MakeUniqueFileName(const QString &folder, QString &fileName)

@@ -1,6 +1,7 @@
 #include "support/CIniManager.h"
 
 #include "VxError.h"
+#include "Windows1252.h"
 #include "support/Logging.h"
 
 #include <QFile>
@@ -15,49 +16,6 @@
 namespace {
 
 enum class FileEncoding { Utf8, Utf8Bom, Utf16LE, Utf16BE, Cp1252 };
-
-// Windows-1252 at 0x80..0x9F. The five bytes the code page leaves undefined map to the C1
-// controls of the same number, so that every byte of a file survives reading and writing.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-QString decodeCp1252(QByteArrayView bytes)
-{
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar *out = text.data();
-    for (const char ch : bytes) {
-        const uchar b = uchar(ch);
-        *out++ = (b >= 0x80 && b < 0xA0) ? QChar(kCp1252High[b - 0x80]) : QChar(b);
-    }
-    return text;
-}
-
-// Empty optional when some character has no byte in Windows-1252.
-std::optional<QByteArray> encodeCp1252(const QString &text)
-{
-    QByteArray bytes(text.size(), Qt::Uninitialized);
-    char *out = bytes.data();
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            *out++ = char(u);
-            continue;
-        }
-        int found = -1;
-        for (int i = 0; i < 32; ++i) {
-            if (kCp1252High[i] == u) {
-                found = i;
-                break;
-            }
-        }
-        if (found < 0)
-            return std::nullopt;
-        *out++ = char(0x80 + found);
-    }
-    return bytes;
-}
 
 struct DecodedFile
 {
@@ -84,7 +42,7 @@ DecodedFile decodeFile(const QByteArray &bytes)
         if (!dec.hasError())
             return {text, FileEncoding::Utf8};
     }
-    return {decodeCp1252(bytes), FileEncoding::Cp1252};
+    return {FromWindows1252(bytes), FileEncoding::Cp1252};
 }
 
 QByteArray encodeFile(const QString &text, FileEncoding encoding, const QString &fileName)
@@ -103,7 +61,7 @@ QByteArray encodeFile(const QString &text, FileEncoding encoding, const QString 
         return QByteArray("\xFE\xFF") + QByteArray(enc.encode(text));
     }
     case FileEncoding::Cp1252:
-        if (auto bytes = encodeCp1252(text))
+        if (auto bytes = ToWindows1252(text))
             return *bytes;
         qCWarning(lcConfig) << "INI file" << fileName
                             << "gets a text Windows-1252 cannot hold; it is written as UTF-8";

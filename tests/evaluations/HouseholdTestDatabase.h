@@ -45,6 +45,63 @@ inline QList<CDbSchema> householdSchemas()
             FundsDbSchema()};
 }
 
+// The statements that write Anna's contracts (the table above).
+inline QStringList householdContracts()
+{
+    return {// securities
+            "INSERT INTO VxWertpapier (VxWPId, VxWPBez, VxWPWhrgId, VxWPKursupdate) VALUES "
+            "(10, 'Aktienfonds', 1, 0)",
+            "INSERT INTO VxPersKto (VxPersKtoId, VxPersKtoPersId, VxPersKtoTypId, "
+            "VxPersKtoFremd, VxPersKtoEroeffnung, VxPersKtoNr) VALUES (100, 1, 2, 0, "
+            "'2015-01-01', 'D-100')",
+            "INSERT INTO VxPersWertpapier (VxPersWPId, VxPersWPKtoId, VxPersWPWPId, "
+            "VxPersWPBeginn) VALUES (11, 100, 10, '2015-01-01')",
+            // bank deposit
+            "INSERT INTO VxPersKto (VxPersKtoId, VxPersKtoPersId, VxPersKtoTypId, "
+            "VxPersKtoFremd, VxPersKtoEroeffnung, VxPersKtoNr) VALUES (110, 1, 3, 0, "
+            "'2018-01-01', 'K-110')",
+            "INSERT INTO VxPersBankanlage (VxPersBankAnlId, VxPersBankAnlKtoId) VALUES (12, 110)",
+            // building-society contract
+            "INSERT INTO VxPersKto (VxPersKtoId, VxPersKtoPersId, VxPersKtoTypId, "
+            "VxPersKtoFremd, VxPersKtoEroeffnung, VxPersKtoNr) VALUES (130, 1, 5, 0, "
+            "'2019-01-01', 'B-130')",
+            "INSERT INTO VxPersBSV (VxPersBSVId, VxPersBSVKtoId) VALUES (20, 130)",
+            // insurance for the daughter
+            "INSERT INTO VxPersVersicherung (VxPersVersId, VxPersVersPersId, "
+            "VxPersVersPersIdBerechtigt, VxPersVersBeginn, VxPersVersEnde, VxPersVersNr) "
+            "VALUES (13, 1, 3, '2010-01-01', '2040-12-31', 'V-13')",
+            // closed-end fund
+            "INSERT INTO VxGFonds (VxGFondsId, VxGFondsBez, VxGFondsTeilverkauf) VALUES (1, "
+            "'Solarpark', 0)",
+            "INSERT INTO VxPersGFonds (VxPersGFondsId, VxPersGFondsPersId, VxPersGFondsGFId, "
+            "VxPersGFondsBeitritt) VALUES (14, 1, 1, '2012-06-01')",
+            // real estate
+            "INSERT INTO VxImmobilie (VxImmoId) VALUES (777)",
+            "INSERT INTO VxPersImmobilie (VxPersImmoId, VxPersImmoPersId, VxPersImmoImmoId, "
+            "VxPersImmoAnteil, VxPersImmoEigen, VxPersImmoDatum) VALUES (15, 1, 777, 100, 0, "
+            "'2005-03-01')",
+            // other income
+            "INSERT INTO VxPersEASonst (VxPersEASonstId, VxPersEASonstPersId, "
+            "VxPersEASonstGrpId, VxPersEASonstBez, VxPersEASonstBetrag, "
+            "VxPersEASonstBetragAnz, VxPersEASonstVeraenderung, VxPersEASonstVon) VALUES (16, "
+            "1, 1, 'Gehalt', 3000, 12, 2, '2020-01-01')",
+            "UPDATE VxPersEASonst SET VxPersEASonstBetragNetto = 2000, "
+            "VxPersEASonstVeraenderungNetto = 2 WHERE VxPersEASonstId = 16",
+            "INSERT INTO VxPersEASonst (VxPersEASonstId, VxPersEASonstPersId, "
+            "VxPersEASonstGrpId, VxPersEASonstBez, VxPersEASonstBetrag, "
+            "VxPersEASonstBetragAnz, VxPersEASonstVeraenderung, VxPersEASonstVon) VALUES (19, "
+            "1, 7, 'Rente', 1500, 12, 1, '2037-05-01')",
+            // loan in US dollars
+            "INSERT INTO VxPersKto (VxPersKtoId, VxPersKtoPersId, VxPersKtoTypId, "
+            "VxPersKtoFremd, VxPersKtoEroeffnung, VxPersKtoNr) VALUES (120, 1, 4, 0, "
+            "'2020-01-01', 'KR-120')",
+            "INSERT INTO VxPersKredit (VxPersKreditId, VxPersKreditKtoId, VxPersKreditBetrag, "
+            "VxPersKreditWhrgId) VALUES (17, 120, 10000, 2)",
+            // other asset
+            "INSERT INTO VxPersSonstAnlage (VxPersSonstAnlId, VxPersSonstAnlPersId, "
+            "VxPersSonstAnlBez, VxPersSonstAnlWert) VALUES (18, 1, 'Oldtimer', 25000)"};
+}
+
 class HouseholdTestDatabase : public PersonsTestDatabase
 {
 public:
@@ -70,61 +127,7 @@ public:
             addContracts();
     }
 
-    void addContracts()
-    {
-        exec({// securities
-              "INSERT INTO VxWertpapier (VxWPId, VxWPBez, VxWPWhrgId, VxWPKursupdate) VALUES "
-              "(10, 'Aktienfonds', 1, 0)",
-              "INSERT INTO VxPersKto (VxPersKtoId, VxPersKtoPersId, VxPersKtoTypId, "
-              "VxPersKtoFremd, VxPersKtoEroeffnung, VxPersKtoNr) VALUES (100, 1, 2, 0, "
-              "'2015-01-01', 'D-100')",
-              "INSERT INTO VxPersWertpapier (VxPersWPId, VxPersWPKtoId, VxPersWPWPId, "
-              "VxPersWPBeginn) VALUES (11, 100, 10, '2015-01-01')",
-              // bank deposit
-              "INSERT INTO VxPersKto (VxPersKtoId, VxPersKtoPersId, VxPersKtoTypId, "
-              "VxPersKtoFremd, VxPersKtoEroeffnung, VxPersKtoNr) VALUES (110, 1, 3, 0, "
-              "'2018-01-01', 'K-110')",
-              "INSERT INTO VxPersBankanlage (VxPersBankAnlId, VxPersBankAnlKtoId) VALUES (12, 110)",
-              // building-society contract
-              "INSERT INTO VxPersKto (VxPersKtoId, VxPersKtoPersId, VxPersKtoTypId, "
-              "VxPersKtoFremd, VxPersKtoEroeffnung, VxPersKtoNr) VALUES (130, 1, 5, 0, "
-              "'2019-01-01', 'B-130')",
-              "INSERT INTO VxPersBSV (VxPersBSVId, VxPersBSVKtoId) VALUES (20, 130)",
-              // insurance for the daughter
-              "INSERT INTO VxPersVersicherung (VxPersVersId, VxPersVersPersId, "
-              "VxPersVersPersIdBerechtigt, VxPersVersBeginn, VxPersVersEnde, VxPersVersNr) "
-              "VALUES (13, 1, 3, '2010-01-01', '2040-12-31', 'V-13')",
-              // closed-end fund
-              "INSERT INTO VxGFonds (VxGFondsId, VxGFondsBez, VxGFondsTeilverkauf) VALUES (1, "
-              "'Solarpark', 0)",
-              "INSERT INTO VxPersGFonds (VxPersGFondsId, VxPersGFondsPersId, VxPersGFondsGFId, "
-              "VxPersGFondsBeitritt) VALUES (14, 1, 1, '2012-06-01')",
-              // real estate
-              "INSERT INTO VxImmobilie (VxImmoId) VALUES (777)",
-              "INSERT INTO VxPersImmobilie (VxPersImmoId, VxPersImmoPersId, VxPersImmoImmoId, "
-              "VxPersImmoAnteil, VxPersImmoEigen, VxPersImmoDatum) VALUES (15, 1, 777, 100, 0, "
-              "'2005-03-01')",
-              // other income
-              "INSERT INTO VxPersEASonst (VxPersEASonstId, VxPersEASonstPersId, "
-              "VxPersEASonstGrpId, VxPersEASonstBez, VxPersEASonstBetrag, "
-              "VxPersEASonstBetragAnz, VxPersEASonstVeraenderung, VxPersEASonstVon) VALUES (16, "
-              "1, 1, 'Gehalt', 3000, 12, 2, '2020-01-01')",
-              "UPDATE VxPersEASonst SET VxPersEASonstBetragNetto = 2000, "
-              "VxPersEASonstVeraenderungNetto = 2 WHERE VxPersEASonstId = 16",
-              "INSERT INTO VxPersEASonst (VxPersEASonstId, VxPersEASonstPersId, "
-              "VxPersEASonstGrpId, VxPersEASonstBez, VxPersEASonstBetrag, "
-              "VxPersEASonstBetragAnz, VxPersEASonstVeraenderung, VxPersEASonstVon) VALUES (19, "
-              "1, 7, 'Rente', 1500, 12, 1, '2037-05-01')",
-              // loan in US dollars
-              "INSERT INTO VxPersKto (VxPersKtoId, VxPersKtoPersId, VxPersKtoTypId, "
-              "VxPersKtoFremd, VxPersKtoEroeffnung, VxPersKtoNr) VALUES (120, 1, 4, 0, "
-              "'2020-01-01', 'KR-120')",
-              "INSERT INTO VxPersKredit (VxPersKreditId, VxPersKreditKtoId, VxPersKreditBetrag, "
-              "VxPersKreditWhrgId) VALUES (17, 120, 10000, 2)",
-              // other asset
-              "INSERT INTO VxPersSonstAnlage (VxPersSonstAnlId, VxPersSonstAnlPersId, "
-              "VxPersSonstAnlBez, VxPersSonstAnlWert) VALUES (18, 1, 'Oldtimer', 25000)"});
-    }
+    void addContracts() { exec(householdContracts()); }
 
     // The household keeps its books in Swiss francs (3), the index currency from now on. The
     // euro is worth 1.20 francs from 2018, 1.50 from 2024, 1.60 from 2026 and 1.70 from

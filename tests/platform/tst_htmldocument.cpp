@@ -97,6 +97,16 @@ void TestHtmlDocument::decoding_data()
         << QByteArray("<meta http-equiv=\"Content-Type\" content=\"text/html; "
                       "charset=windows-1252\"><p>W\xe4hrung</p>")
         << "Währung";
+    // Pages labelled Latin-1 or US-ASCII, and 8-bit pages without a label, are read as
+    // Windows-1252, as browsers read them: euro sign, dash and German quotes.
+    const QByteArray symbols("<p>12,50 \x80 \x96 \x84Kurs\x93</p>");
+    QTest::newRow("undeclared windows-1252") << symbols << "12,50 € – „Kurs“";
+    QTest::newRow("declared latin-1, windows-1252 symbols")
+        << QByteArray("<meta charset=\"ISO-8859-1\">") + symbols << "12,50 € – „Kurs“";
+    QTest::newRow("declared us-ascii, windows-1252 symbols")
+        << QByteArray("<meta charset=us-ascii>") + symbols << "12,50 € – „Kurs“";
+    QTest::newRow("declared windows-1252 symbols")
+        << QByteArray("<meta charset=windows-1252>") + symbols << "12,50 € – „Kurs“";
 }
 
 void TestHtmlDocument::decoding()

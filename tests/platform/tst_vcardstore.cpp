@@ -271,7 +271,8 @@ void TestVCardStore::updateKeepsWhatIsNotMapped()
         text.startsWith("BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//Beispiel//DE\r\nUID:abc-1\r\n"));
     QVERIFY(text.endsWith(Custom + Photo + "END:VCARD\r\n"));
     QVERIFY(text.contains("N:Meier\\; Schmidt;Hans;Peter;Dr.;\r\n"));
-    QVERIFY(text.contains("FN:Hans Meier\\; Schmidt\r\n"));
+    // The name shown keeps the middle name and the title the card still holds.
+    QVERIFY(text.contains("FN:Dr. Hans Peter Meier\\; Schmidt\r\n"));
     QVERIFY(text.contains("ADR;TYPE=HOME:;;Hauptstr. 1;Bonn;NRW;50667;Deutschland\r\n"));
     QVERIFY(text.contains("TEL;TYPE=HOME,VOICE:0221 999\r\n"));
     QVERIFY(!text.contains("0228 9877"));

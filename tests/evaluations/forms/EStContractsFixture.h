@@ -33,12 +33,14 @@
 class EStContractsFixture : public PersonsFormsFixture
 {
 public:
-    explicit EStContractsFixture(const QString &kind)
+    // Further schemas (more contract kinds) come before the assessment's.
+    explicit EStContractsFixture(const QString &kind, const QList<CDbSchema> &contracts = {})
         : PersonsFormsFixture(kind, true, AuthRight::All,
-                              {PersonsDbSchema(), FollowUpDbSchema(), AssessmentDbSchema(),
-                               AssetsDbSchema(), LoansDbSchema(), OtherAssetsDbSchema(),
-                               OtherIncomeDbSchema(), RealEstateDbSchema(),
-                               EStAssessmentDbSchema()})
+                              QList<CDbSchema>{PersonsDbSchema(), FollowUpDbSchema(),
+                                               AssessmentDbSchema(), AssetsDbSchema(),
+                                               LoansDbSchema(), OtherAssetsDbSchema(),
+                                               OtherIncomeDbSchema(), RealEstateDbSchema()} +
+                                  contracts + QList<CDbSchema>{EStAssessmentDbSchema()})
     {
         RegisterPersonTableClasses();
         RegisterPersKtoTableClasses();

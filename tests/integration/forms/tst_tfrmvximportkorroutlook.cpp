@@ -106,12 +106,16 @@ private slots:
     void importFromMaildirAndEmlFolders();
     void maildirMailsDatedByTheirHeaders_data() { VxTestDatabases::addRows(); }
     void maildirMailsDatedByTheirHeaders();
+    void mailsInOlderCharsets_data();
+    void mailsInOlderCharsets();
 
 private:
     void setUp(const QString &dbKind);
     void fillInbox();
     // Runs the import of the notes form, choosing every mail of "Postfach/Posteingang".
     void importAll(TFrmVxPersNotizen *form, QString *presetSender = nullptr);
+    // The notes form on person 1 over a mail store of the folders (Maildir and .eml folders).
+    TFrmVxPersNotizen *openNotesOverMailFolders(const QStringList &folders);
 
     std::unique_ptr<PersonFormFixture> m_app;
     std::unique_ptr<FakeOfficeScope> m_office;
@@ -246,6 +250,19 @@ void TestFrmVxImportKorrOutlook::listingNewestFirstAndSelectionKept()
     dialog.cmdUebernehmenClick();
     QCOMPARE(dialog.ModalResult(), int(TFrmVxImportKorrOutlook::Accepted));
     QCOMPARE(subjects(dialog.MailList()), (QStringList{"Rückfrage", "früh"}));
+}
+
+TFrmVxPersNotizen *TestFrmVxImportKorrOutlook::openNotesOverMailFolders(const QStringList &folders)
+{
+    OfficeSettings settings;
+    settings.mailFolders = folders;
+    SetOfficeStoreOverride(std::make_shared<LocalOfficeStore>(settings));
+    auto *form = new TFrmVxPersNotizen;
+    m_forms << form;
+    form->SetRightsApplied(true);
+    form->show();
+    form->OpenForPerson(1);
+    return form;
 }
 
 void TestFrmVxImportKorrOutlook::importAll(TFrmVxPersNotizen *form, QString *presetSender)
@@ -501,15 +518,7 @@ void TestFrmVxImportKorrOutlook::maildirMailsDatedByTheirHeaders()
           "Received: from mx by mail; Sun, 10 May 2009 10:30:00 +0200\r\n"
           "Subject: Empfangen\r\nDate: Fri, 08 May 2009 09:00:00 +0200\r\n");
     write("1241000000.M3P1.host:2,S", "Subject: Ohne Datum\r\n");
-    OfficeSettings settings;
-    settings.mailFolders = {root.filePath(QStringLiteral("Maildir"))};
-    SetOfficeStoreOverride(std::make_shared<LocalOfficeStore>(settings));
-
-    auto *form = new TFrmVxPersNotizen;
-    m_forms << form;
-    form->SetRightsApplied(true);
-    form->show();
-    form->OpenForPerson(1);
+    TFrmVxPersNotizen *form = openNotesOverMailFolders({root.filePath(QStringLiteral("Maildir"))});
     QStringList listed;
     VxModalDriver driver;
     driver.add("TFrmVxImportKorrOutlook", [&listed](QWidget *window) {
@@ -541,6 +550,135 @@ void TestFrmVxImportKorrOutlook::maildirMailsDatedByTheirHeaders()
         QVERIFY2(notes->Locate(PersNotizBetreff, subject), qPrintable(subject));
         QCOMPARE(notes->FieldByName(PersNotizDatum).AsDateTime().date(), day);
     }
+}
+
+void TestFrmVxImportKorrOutlook::mailsInOlderCharsets_data()
+{
+    // The mail's headers and its text part; every row carries the same texts. An attachment
+    // named by its headers follows the text.
+    QTest::addColumn<QByteArray>("headers");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("attachment");
+    QTest::newRow("labelled ISO-8859-1")
+        << QByteArray("From: =?iso-8859-1?Q?J=FCrgen_M=FCller_=96_Makler?= <j@example.org>\r\n"
+                      "To: =?ISO-8859-1?Q?Anna_=84Annie=93_Meier?= <anna@example.org>\r\n"
+                      "Subject: =?iso-8859-1?Q?K=FCndigung_=84Pr=E4mie=93_=96_Riester?=\r\n")
+        << QByteArray("Content-Type: text/plain; charset=iso-8859-1\r\n"
+                      "Content-Transfer-Encoding: quoted-printable\r\n\r\n"
+                      "Die =84Pr=E4mie=93 =96 12 =80 =96 wird gezahlt.\r\n")
+        << QByteArray("Content-Disposition: attachment;\r\n"
+                      " filename*=iso-8859-1''Pr%E4mie%20%96%20%84neu%93.pdf\r\n");
+    QTest::newRow("labelled Latin-1")
+        << QByteArray("From: =?latin1?B?SvxyZ2VuIE38bGxlciCWIE1ha2xlcg==?= <j@example.org>\r\n"
+                      "To: Anna =?latin1?Q?=84Annie=93?= Meier <anna@example.org>\r\n"
+                      "Subject: =?latin1?Q?K=FCndigung_=84Pr=E4mie=93?=\r\n"
+                      " =?latin1?Q?_=96_Riester?=\r\n")
+        << QByteArray("Content-Type: text/plain; charset=\"Latin1\"\r\n"
+                      "Content-Transfer-Encoding: 8bit\r\n\r\n"
+                      "Die \x84Pr\xe4mie\x93 \x96 12 \x80 \x96 wird gezahlt.\r\n")
+        << QByteArray("Content-Disposition: attachment;\r\n"
+                      " filename*0*=latin1''Pr%E4mie%20%96;\r\n"
+                      " filename*1*=%20%84neu%93.pdf\r\n");
+    QTest::newRow("labelled US-ASCII")
+        << QByteArray("From: =?us-ascii?Q?J=FCrgen_M=FCller_=96_Makler?= <j@example.org>\r\n"
+                      "To: =?us-ascii?Q?Anna_=84Annie=93_Meier?= <anna@example.org>\r\n"
+                      "Subject: =?US-ASCII?Q?K=FCndigung_=84Pr=E4mie=93_=96_Riester?=\r\n")
+        << QByteArray("Content-Type: text/plain; charset=us-ascii\r\n"
+                      "Content-Transfer-Encoding: 8bit\r\n\r\n"
+                      "Die \x84Pr\xe4mie\x93 \x96 12 \x80 \x96 wird gezahlt.\r\n")
+        << QByteArray("Content-Type: application/pdf;\r\n"
+                      " name=\"=?us-ascii?Q?Pr=E4mie_=96_=84neu=93=2Epdf?=\"\r\n"
+                      "Content-Disposition: attachment\r\n");
+    QTest::newRow("unlabelled 8-bit")
+        << QByteArray("From: \"J\xfcrgen M\xfcller \x96 Makler\" <j@example.org>\r\n"
+                      "To: Anna \x84\x41nnie\x93 Meier <anna@example.org>\r\n"
+                      "Subject: K\xfcndigung \x84Pr\xe4mie\x93 \x96 Riester\r\n")
+        << QByteArray("Content-Type: text/plain\r\n"
+                      "Content-Transfer-Encoding: 8bit\r\n\r\n"
+                      "Die \x84Pr\xe4mie\x93 \x96 12 \x80 \x96 wird gezahlt.\r\n")
+        << QByteArray("Content-Disposition: attachment;\r\n"
+                      " filename=\"Pr\xe4mie \x96 \x84neu\x93.pdf\"\r\n");
+    // Valid UTF-8 without a label stays UTF-8.
+    QTest::newRow("unlabelled UTF-8")
+        << QString("From: \"Jürgen Müller – Makler\" <j@example.org>\r\n"
+                   "To: Anna „Annie“ Meier <anna@example.org>\r\n"
+                   "Subject: Kündigung „Prämie“ – Riester\r\n")
+               .toUtf8()
+        << QString("Content-Type: text/plain\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
+                   "Die „Prämie“ – 12 € – wird gezahlt.\r\n")
+               .toUtf8()
+        << QString("Content-Disposition: attachment;\r\n filename=\"Prämie – „neu“.pdf\"\r\n")
+               .toUtf8();
+}
+
+// Mails whose texts are labelled ISO-8859-1, Latin-1 or US-ASCII, or carry 8-bit bytes without
+// a label, filed from a Maildir and from a folder of .eml files: subject, sender, recipient,
+// text and attachment name read as mail programs read them (Windows-1252), with "–", „, “ and
+// "€" where ISO-8859-1 has control codes.
+void TestFrmVxImportKorrOutlook::mailsInOlderCharsets()
+{
+    QFETCH(QByteArray, headers);
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, attachment);
+    setUp(VxTestDatabases::SQLite);
+    const QByteArray message = headers +
+                               "Date: Sun, 10 May 2009 10:29:00 +0200\r\n"
+                               "MIME-Version: 1.0\r\n"
+                               "Content-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n"
+                               "--b1\r\n" +
+                               text + "--b1\r\n" + attachment +
+                               "Content-Transfer-Encoding: base64\r\n\r\n" +
+                               QByteArray("%PDF-1.4").toBase64() + "\r\n--b1--\r\n";
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    for (const char *sub : {"Maildir/cur", "Maildir/new", "Maildir/tmp", "Ablage"})
+        QVERIFY(root.mkpath(QString::fromLatin1(sub)));
+    for (const char *name : {"Maildir/cur/1241944200.M1P1.host:2,S", "Ablage/kuendigung.eml"}) {
+        QFile file(root.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(message);
+    }
+    TFrmVxPersNotizen *form = openNotesOverMailFolders(
+        {root.filePath(QStringLiteral("Maildir")), root.filePath(QStringLiteral("Ablage"))});
+    const QString subject = QStringLiteral("Kündigung „Prämie“ – Riester");
+    const QString body = QStringLiteral("Die „Prämie“ – 12 € – wird gezahlt.");
+    const QString fileName = QStringLiteral("Prämie – „neu“.pdf");
+    for (const char *folder : {"Maildir", "Ablage"}) {
+        QStringList listed;
+        VxModalDriver driver;
+        driver.add("TFrmVxImportKorrOutlook", [&listed, folder](QWidget *window) {
+            auto *dialog = static_cast<TFrmVxImportKorrOutlook *>(window);
+            dialog->MailFilter()->Cancel();
+            QTreeWidget *tree = dialog->tvFolders;
+            for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                if (tree->topLevelItem(i)->text(0).contains(QString::fromLatin1(folder)))
+                    QVERIFY(dialog->SelectFolder({tree->topLevelItem(i)->text(0)}));
+            dialog->cmdExecute->click();
+            CDbTable *mails = dialog->MailList();
+            for (mails->First(); !mails->Eof(); mails->Next())
+                for (const char *column : {"Von", "An", "Betreff"})
+                    listed << mails->FieldByName(QString::fromLatin1(column)).AsString();
+            dialog->grdOutlookMails->selectAll();
+            dialog->cmdUebernehmen->click();
+        });
+        form->ImportFromOutlook();
+        QVERIFY(driver.done());
+        QCOMPARE(listed, (QStringList{QStringLiteral("Jürgen Müller – Makler"),
+                                      QStringLiteral("Anna „Annie“ Meier"), subject}));
+    }
+    QSqlQuery q(m_app->db());
+    QVERIFY(q.exec("SELECT n.VxPersNotizBetreff, n.VxPersNotizText, a.VxPersNotizAnhangPfad "
+                   "FROM VxPersNotiz n JOIN VxPersNotizAnhang a ON a.VxPersNotizAnhangNotizId = "
+                   "n.VxPersNotizId ORDER BY n.VxPersNotizId"));
+    int filed = 0;
+    while (q.next()) {
+        ++filed;
+        QCOMPARE(q.value(0).toString(), subject);
+        QCOMPARE(q.value(1).toString(), QStringLiteral("An: anna@example.org;\r\n") + body +
+                                            QStringLiteral("\r\nAnhang: ") + fileName + u';');
+        QCOMPARE(q.value(2).toString(), fileName);
+    }
+    QCOMPARE(filed, 2);
 }
 
 QTEST_MAIN(TestFrmVxImportKorrOutlook)

@@ -138,6 +138,8 @@ private slots:
     void vCardFolderContact();
     void vCardFilesWithSeveralCardsAndLongNames_data() { VxTestDatabases::addRows(); }
     void vCardFilesWithSeveralCardsAndLongNames();
+    void vCardNameKeptWholeWhenAdjusted_data();
+    void vCardNameKeptWholeWhenAdjusted();
 
 private:
     TFrmVxPerson *open(const QString &dbKind, int personId = 1);
@@ -1043,6 +1045,77 @@ void TestFrmVxPersonLinks::vCardFilesWithSeveralCardsAndLongNames()
              qPrintable(answers.texts.first()));
     QCOMPARE(answers.texts.last(), QStringLiteral("Der/Die gefundenen Kontakt(e) für diese "
                                                   "Person ist/sind identisch."));
+}
+
+void TestFrmVxPersonLinks::vCardNameKeptWholeWhenAdjusted_data()
+{
+    QTest::addColumn<QString>("salutation"); // given to the person after the import
+    QTest::addColumn<QString>("name");       // N written back
+    QTest::addColumn<QString>("shown");      // FN written back
+    QTest::newRow("no salutation") << QString() << "Öztürk-Großmann;Ayşe;Meral;;"
+                                   << "Ayşe Meral Öztürk-Großmann";
+    QTest::newRow("salutation Frau") << "Frau"
+                                     << "Öztürk-Großmann;Ayşe;Meral;Frau;"
+                                     << "Frau Ayşe Meral Öztürk-Großmann";
+}
+
+// A person imported from a card with a middle name, compared in "Abgleich mit Kontakten" and
+// written back with "Kontakt anpassen": the card's name shown is built from the name parts the
+// card holds, the middle name included, with the title the person's salutation gives it.
+void TestFrmVxPersonLinks::vCardNameKeptWholeWhenAdjusted()
+{
+    QFETCH(QString, salutation);
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    TFrmVxPerson *form = open(VxTestDatabases::SQLite);
+    QTemporaryDir root;
+    QFile file(root.filePath(QStringLiteral("ayse.vcf")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Öztürk-Großmann;Ayşe;Meral;Dr.;\r\n"
+                              "FN:Dr. Ayşe Meral Öztürk-Großmann\r\nEND:VCARD\r\n")
+                   .toUtf8());
+    file.close();
+    OfficeSettings settings;
+    settings.contactFolder = root.path();
+    SetOfficeStoreOverride(std::make_shared<LocalOfficeStore>(settings));
+    {
+        VxMsOutlSyncMgr manager;
+        const OfficeFolderPtr folder =
+            manager.FindFolder(manager.GetContactFolders().toList().first());
+        QVERIFY(folder);
+        manager.ImportContact(QStringLiteral("ayse.vcf"), folder->StoreID());
+    }
+    const int person =
+        m_app->value("SELECT VxPersonId FROM VxPerson WHERE VxPersonVorname = 'Ayşe'").toInt();
+    QVERIFY(person > 0);
+    if (!salutation.isEmpty())
+        QVERIFY(m_app->exec({QStringLiteral("UPDATE VxPerson SET VxPersonAnredeId = (SELECT "
+                                            "MIN(VxAnredeId) FROM VxAnrede WHERE VxAnredeBez = "
+                                            "'%1') WHERE VxPersonId = %2")
+                                 .arg(salutation)
+                                 .arg(person)}));
+    form->OpenPerson(person);
+
+    VxModalDriver driver;
+    QStringList offered;
+    driver.add("TFrmVxPersonKontaktWaehlen", [&offered](QWidget *window) {
+        auto *picker = static_cast<TFrmVxPersonKontaktWaehlen *>(window);
+        offered << picker->GetContactDataSet()->FieldByName(QStringLiteral("Name")).AsString();
+        picker->cmdAnpassen->click();
+    });
+    form->SyncWithOutlook();
+    QVERIFY(driver.done());
+    QCOMPARE(offered, QStringList{"Öztürk-Großmann"});
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(file.readAll());
+    QVERIFY2(written.contains(QStringLiteral("\r\nN:") + name + QStringLiteral("\r\n")) &&
+                 written.contains(QStringLiteral("\r\nFN:") + shown + QStringLiteral("\r\n")),
+             qPrintable(written));
+    // The card written back is the person's: nothing differs any more.
+    MessageAnswers answers;
+    form->SyncWithOutlook();
+    QCOMPARE(answers.texts, QStringList{"Der/Die gefundenen Kontakt(e) für diese Person "
+                                        "ist/sind identisch."});
 }
 
 QTEST_MAIN(TestFrmVxPersonLinks)
