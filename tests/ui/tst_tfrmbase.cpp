@@ -145,6 +145,7 @@ private slots:
     void refusedActionsEndSilently();
     void leavingAnEditedRecordAsksToSave_data();
     void leavingAnEditedRecordAsksToSave();
+    void leavingASearchByExampleEndsIt();
     void stateAndCommandsGoToTheOwner();
     void minimisingKeepsTheRecordAndReportsNoSource();
     void childFormsAreTrackedUntilClosed();
@@ -390,6 +391,30 @@ void TestFrmBase::leavingAnEditedRecordAsksToSave()
         QCOMPARE(form->CurrentSource(), form->srcKonto);
         QCOMPARE(form->person->State(), CDataSetState::Browse);
     }
+}
+
+// A search by example begun on one source and left for another ends without a question and
+// gives the rows back (not an empty table left in search mode).
+void TestFrmBase::leavingASearchByExampleEndsIt()
+{
+    auto *form = track(new TFrmTestPerson);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    const int rows = form->person->RecordCount();
+    QVERIFY(rows > 0);
+    const QString name = form->person->FieldByName(QStringLiteral("PsName")).AsString();
+
+    form->person->InitQuery();
+    QVERIFY(form->person->QueryMode());
+    VxMessageBoxAnswer box{QMessageBox::Yes};
+    form->SetDataSource(form->srcKonto);
+
+    QVERIFY(!box.shown());
+    QCOMPARE(form->CurrentSource(), form->srcKonto);
+    QVERIFY(!form->person->QueryMode());
+    QCOMPARE(form->person->State(), CDataSetState::Browse);
+    QCOMPARE(form->person->RecordCount(), rows);
+    QCOMPARE(form->person->FieldByName(QStringLiteral("PsName")).AsString(), name);
 }
 
 void TestFrmBase::stateAndCommandsGoToTheOwner()

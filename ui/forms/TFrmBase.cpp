@@ -602,7 +602,9 @@ void TFrmBase::AskToSaveEdit()
         return;
     auto *table = qobject_cast<CDbTable *>(ds);
     if (table && table->QueryMode()) {
-        table->Cancel();
+        // Leaving a search by example ends it silently, with the rows of before: a cancelled
+        // example row alone would leave the table searching with nothing listed.
+        table->CancelQuery();
         return;
     }
     // Input still pending in a control is part of what the user is asked about.
