@@ -26,8 +26,9 @@ QString RequireWorkingDir();
 // user's documents folder (else the home folder). Never the folder the program runs in, which a
 // dialog given no folder shows: started from its installation, that is the program's own.
 QString GetFileDialogFolder();
-// Where the save dialogs of exports (spreadsheets, texts, generated documents) and the dialog
-// that chooses a customer's document file start: the user's documents folder, else the home
+// Where the save dialogs of exports (spreadsheets, texts, generated documents) and the dialogs
+// that choose a file to keep (a customer's document, a note's attachment, a fund's document)
+// start: the user's documents folder, else the home
 // folder. Never the working folder: it is the program's own, hidden, and the attachment
 // sweeper empties it.
 QString GetExportDialogFolder();

@@ -371,7 +371,7 @@ TFrmVxGFonds::TFrmVxGFonds(QWidget *owner) : TFrmBase(owner)
     dlgOpenDok->setObjectName(QStringLiteral("dlgOpenDok"));
     dlgOpenDok->setFileMode(QFileDialog::ExistingFile);
     dlgOpenDok->setAcceptMode(QFileDialog::AcceptOpen);
-    dlgOpenDok->setDirectory(GetFileDialogFolder());
+    dlgOpenDok->setDirectory(GetExportDialogFolder());
 
     // The handlers.
     connect(srcVxGFonds, &CDataSource::stateChanged, this, [this] {

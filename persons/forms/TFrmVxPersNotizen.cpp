@@ -507,7 +507,7 @@ void TFrmVxPersNotizen::mnuAnhangHinzuClick()
 {
     if (!NotesEditing() || m_notes->QueryMode())
         return;
-    const QString start = GetFileDialogFolder();
+    const QString start = GetExportDialogFolder();
     QString file;
     if (const FileChooser &chooser = fileChooserSlot())
         file = chooser(this, start);

@@ -5,6 +5,7 @@
 #include "TFrmVxMain.h"
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
+#include "VxScopedEnv.h"
 #include "contracts/FundsSchema.h"
 #include "contracts/VxFundInstalments.h"
 #include "contracts/VxGeschlFonds.h"
@@ -876,6 +877,7 @@ void TestFundForms::documentBytes()
 {
     QFETCH(QString, dbKind);
     QFETCH(bool, inDatabase);
+    const VxScopedDocumentsFolder documentsFolder;
     TFrmVxGFonds *form = open(dbKind, inDatabase);
     QCOMPARE(form->DocumentsInDatabase(), inDatabase);
     const QString file = QDir(m_root->path()).filePath(QStringLiteral("bytes.pdf"));
@@ -889,8 +891,10 @@ void TestFundForms::documentBytes()
     QVERIFY(fund->Locate(FondsId, 20));
     fund->Edit();
     VxModalDriver driver;
-    driver.add("QFileDialog", [&file](QWidget *window) {
+    QString startFolder;
+    driver.add("QFileDialog", [&file, &startFolder](QWidget *window) {
         auto *dialog = static_cast<QFileDialog *>(window);
+        startFolder = dialog->directory().absolutePath();
         auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         QVERIFY(name);
         name->setText(file);
@@ -898,6 +902,8 @@ void TestFundForms::documentBytes()
     });
     form->grdVxGFondsDokEditButtonClick();
     QVERIFY(driver.done());
+    // Not the working folder, whose temporary copies the attachment sweeper deletes.
+    QCOMPARE(startFolder, documentsFolder.path());
     QCOMPARE(documents->State(), CDataSetState::Insert);
     documents->SetDescription(QStringLiteral("Alle Bytes"));
     fund->Post();

@@ -316,6 +316,7 @@ void TestFrmVxPersNotizen::addingAttachments()
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(allByteValues());
     }
+    const VxScopedDocumentsFolder documentsFolder;
     QString startFolder;
     TFrmVxPersNotizen::SetFileChooser([file, &startFolder](QWidget *, const QString &folder) {
         startFolder = folder;
@@ -326,8 +327,9 @@ void TestFrmVxPersNotizen::addingAttachments()
     form->NotesTable()->Append();
     QVERIFY(form->mnuAnhangHinzu->isEnabled());
     form->mnuAnhangHinzuClick();
-    // The dialog starts in the working folder, not in the program's.
-    QCOMPARE(startFolder, QDir(m_work->path()).absolutePath());
+    // The dialog starts in the documents folder: the working folder holds the temporary copies
+    // of opened attachments, which the sweeper deletes under a reference chosen there.
+    QCOMPARE(QDir(startFolder).absolutePath(), documentsFolder.path());
     QVERIFY(form->mnuAnhangEntf->isEnabled());
     // Nothing is written before the note.
     QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotizAnhang"), 0);
