@@ -3,7 +3,8 @@
 // the menu, from another form) or chosen in "Fenster" comes to the front, and a form opened
 // from another one returns to it when it closes. The asset container's real-estate form links
 // a loan through the loan form it opens, as it does on its own. The container stays within the
-// workspace and maximised whatever it shows.
+// workspace and maximised whatever it shows; its pages and those of the evaluations scroll
+// beside a side bar that stays put.
 #include "CDbGrid.h"
 #include "CDbToolButton.h"
 #include "CSideBar.h"
@@ -15,6 +16,7 @@
 #include "contracts/VxImmobilien.h"
 #include "contracts/VxPersImmobilien.h"
 #include "contracts/forms/TFrmVxPersImmobilie.h"
+#include "evaluations/forms/TFrmVxPersAuswertungen.h"
 
 #include "VxModalDriver.h"
 #include "VxProgramRun.h"
@@ -527,39 +529,57 @@ void TestWorkspaceWindows::containerStaysWithinTheWorkspace()
 void TestWorkspaceWindows::containerPagesScrollBesideTheSideBar_data()
 {
     QTest::addColumn<QSize>("screen");
-    QTest::newRow("1366x768") << QSize(1366, 768);
-    QTest::newRow("1600x1000") << QSize(1600, 1000);
+    QTest::addColumn<QString>("menuItem");
+    QTest::addColumn<QString>("sideBar");
+    for (const QSize screen : {QSize(1366, 768), QSize(1600, 1000)}) {
+        const QByteArray size =
+            QByteArray::number(screen.width()) + 'x' + QByteArray::number(screen.height());
+        QTest::newRow("Finanzanlagen " + size)
+            << screen << QStringLiteral("mnuFinanzanlagenGesamt") << QStringLiteral("sbrAssets");
+        QTest::newRow("Auswertungen " + size)
+            << screen << QStringLiteral("mnuAuswertungenGesamt") << QStringLiteral("sbrAusw");
+    }
 }
 
-// Every page of the container, chosen in its side bar, the container restored as the user has
-// it: the window neither moves nor changes its size, and the side bar stays where it is while
-// the page scrolls sideways and under the mouse wheel (a click on a page name would land on
-// another one while the list moves).
+// Every page of the container and of the evaluations, chosen in its side bar, the window
+// restored as the user has it: the window neither moves nor changes its size, and the side bar
+// stays where it is while the page scrolls sideways and under the mouse wheel (a click on a
+// page name would land on another one while the list moves) and while the page's buttons and
+// fields take the focus in turn.
 void TestWorkspaceWindows::containerPagesScrollBesideTheSideBar()
 {
     QFETCH(QSize, screen);
+    QFETCH(QString, menuItem);
+    QFETCH(QString, sideBar);
     VxProgramRun program;
-    QVERIFY(program.run([screen](TFrmVxMain &main) {
+    QVERIFY(program.run([&](TFrmVxMain &main) {
         main.setWindowState(Qt::WindowNoState);
         main.resize(screen);
         settle(20);
         QVERIFY(addHousehold());
-        auto *container = qobject_cast<TFrmVxPersFinanzanlagen *>(
-            openFromMenu(main, QStringLiteral("mnuFinanzanlagenGesamt")));
-        QVERIFY(container);
+        TFrmBase *host = openFromMenu(main, menuItem);
+        QVERIFY(host);
         searchAll(main);
-        QMdiSubWindow *sub = container->SubWindow();
+        const auto shownPage = [host]() -> TFrmBase * {
+            if (auto *container = qobject_cast<TFrmVxPersFinanzanlagen *>(host))
+                return container->VisibleForm();
+            if (auto *evaluations = qobject_cast<TFrmVxPersAuswertungen *>(host))
+                return evaluations->GetVisibleEvaluationForm();
+            return nullptr;
+        };
+        QMdiSubWindow *sub = host->SubWindow();
         if (sub->isMaximized())
             restoreThroughItsMenu(sub);
         settle(300);
         QVERIFY(!sub->isMaximized());
-        auto *bar = container->findChild<CSideBar *>(QStringLiteral("sbrAssets"));
+        auto *bar = host->findChild<CSideBar *>(sideBar);
         QVERIFY(bar);
         const auto place = [](const QWidget *widget) {
             return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
         };
         const QRect window = sub->geometry();
         const QRect side = place(bar);
+        QMdiArea *area = workspace(main);
         QStringList wrong;
         for (const CSideBarItem &item : bar->Items()) {
             bar->ClickItem(item.group, item.index);
@@ -567,13 +587,29 @@ void TestWorkspaceWindows::containerPagesScrollBesideTheSideBar()
             if (sub->geometry() != window)
                 wrong
                     << QStringLiteral("%1: the window moved or changed its size").arg(item.caption);
-            TFrmBase *page = container->VisibleForm();
-            QVERIFY(page);
+            if (area->horizontalScrollBar()->maximum() > 0)
+                wrong << QStringLiteral("%1: the workspace scrolls sideways").arg(item.caption);
+            TFrmBase *page = shownPage();
+            QVERIFY2(page, qPrintable(item.caption));
+            // The page's buttons and fields take the focus one after the other.
+            for (QWidget *control : page->findChildren<QWidget *>()) {
+                if (!control->isVisible() || !control->isEnabled() ||
+                    !(control->focusPolicy() & Qt::TabFocus))
+                    continue;
+                control->setFocus(Qt::TabFocusReason);
+                if (place(bar) != side) {
+                    wrong << QStringLiteral("%1: the side bar moved when %2 took the focus")
+                                 .arg(item.caption, control->objectName());
+                    break;
+                }
+            }
             // Scrolled sideways to its end, then the wheel over the page.
-            for (QWidget *w = page->parentWidget(); w && w != container; w = w->parentWidget()) {
-                if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) {
-                    area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
-                    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+            for (QWidget *w = page->parentWidget(); w && w != host; w = w->parentWidget()) {
+                if (auto *scroller = qobject_cast<QAbstractScrollArea *>(w)) {
+                    QScrollBar *across = scroller->horizontalScrollBar();
+                    QScrollBar *down = scroller->verticalScrollBar();
+                    across->setValue(across->maximum());
+                    down->setValue(down->maximum());
                 }
             }
             settle(20);
