@@ -18,23 +18,29 @@
 #include "contracts/forms/TFrmVxPersImmobilie.h"
 #include "evaluations/forms/TFrmVxPersAuswertungen.h"
 
+#include "VxFormFixture.h"
 #include "VxModalDriver.h"
 #include "VxProgramRun.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -219,6 +225,8 @@ private slots:
     void containerStaysWithinTheWorkspace();
     void containerPagesScrollBesideTheSideBar_data();
     void containerPagesScrollBesideTheSideBar();
+    void containerPagesFitThePanel_data();
+    void containerPagesFitThePanel();
 };
 
 void TestWorkspaceWindows::restoredFormStaysRestored()
@@ -627,6 +635,101 @@ void TestWorkspaceWindows::containerPagesScrollBesideTheSideBar()
                 wrong << QStringLiteral("%1: the side bar moved").arg(item.caption);
             if (!bar->isVisible() || !shownWhole(bar, bar->rect()))
                 wrong << QStringLiteral("%1: the side bar is not shown whole").arg(item.caption);
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
+    }));
+}
+
+void TestWorkspaceWindows::containerPagesFitThePanel_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("1366x768") << QSize(1366, 768);
+    QTest::newRow("1600x1000") << QSize(1600, 1000);
+}
+
+// Every page of the container, the window as the program places it, "Neu" clicked: every
+// field, button and tab of the page lies within the width of the visible panel, so the new
+// record is typed without scrolling sideways.
+void TestWorkspaceWindows::containerPagesFitThePanel()
+{
+    QFETCH(QSize, screen);
+    VxProgramRun program;
+    QVERIFY(program.run([&](TFrmVxMain &main) {
+        main.setWindowState(Qt::WindowNoState);
+        main.resize(screen);
+        settle(20);
+        QVERIFY(addHousehold());
+        auto *container = qobject_cast<TFrmVxPersFinanzanlagen *>(
+            openFromMenu(main, QStringLiteral("mnuFinanzanlagenGesamt")));
+        QVERIFY(container);
+        searchAll(main);
+        auto *bar = container->findChild<CSideBar *>(QStringLiteral("sbrAssets"));
+        auto *panel = container->findChild<QScrollArea *>(QStringLiteral("pnlAssetScroll"));
+        QVERIFY(bar && panel);
+        const auto across = [](const QWidget *widget, const QRect &rect) {
+            const QRect place(widget->mapToGlobal(rect.topLeft()), rect.size());
+            return std::pair{place.left(), place.right()};
+        };
+        // The part of the rectangle that lies outside the widget's ancestors up to the panel.
+        const auto cut = [&](const QWidget *widget, const QRect &rect) {
+            const auto [left, right] = across(widget, rect);
+            for (const QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
+                const auto [wLeft, wRight] = across(w, w->rect());
+                if (left < wLeft || right > wRight)
+                    return true;
+                if (w == panel->viewport())
+                    break;
+            }
+            return false;
+        };
+        // The new records are left unsaved.
+        VxMessageBoxAnswer unsaved(QList<QMessageBox::StandardButton>(40, QMessageBox::No));
+        QStringList wrong;
+        for (const CSideBarItem &item : bar->Items()) {
+            bar->ClickItem(item.group, item.index);
+            settle();
+            QToolButton *insert = containerButton(container, QStringLiteral("Neu"));
+            if (insert && insert->isEnabled()) {
+                QTest::mouseClick(insert, Qt::LeftButton);
+                settle();
+            }
+            TFrmBase *page = container->VisibleForm();
+            QVERIFY2(page, qPrintable(item.caption));
+            if (panel->horizontalScrollBar()->maximum() > 0)
+                wrong << QStringLiteral("%1: the panel scrolls sideways by %2 pixels")
+                             .arg(item.caption)
+                             .arg(panel->horizontalScrollBar()->maximum());
+            for (QWidget *control : page->findChildren<QWidget *>()) {
+                if (!control->isVisible())
+                    continue;
+                if (auto *tabs = qobject_cast<QTabBar *>(control)) {
+                    for (int i = 0; i < tabs->count(); ++i)
+                        if (cut(tabs, tabs->tabRect(i)))
+                            wrong << QStringLiteral("%1: tab „%2“ cut")
+                                         .arg(item.caption, tabs->tabText(i));
+                    continue;
+                }
+                const bool field =
+                    qobject_cast<QLineEdit *>(control) || qobject_cast<QComboBox *>(control) ||
+                    qobject_cast<QAbstractSpinBox *>(control) ||
+                    qobject_cast<QAbstractButton *>(control) ||
+                    qobject_cast<QTextEdit *>(control) || qobject_cast<QPlainTextEdit *>(control);
+                // Line edits inside a combo box or a spin box are theirs.
+                if (!field || qobject_cast<QComboBox *>(control->parentWidget()) ||
+                    qobject_cast<QAbstractSpinBox *>(control->parentWidget()) ||
+                    qobject_cast<QTabBar *>(control->parentWidget()))
+                    continue;
+                if (cut(control, control->rect()))
+                    wrong << QStringLiteral("%1: %2 „%3“ cut")
+                                 .arg(item.caption,
+                                      QString::fromLatin1(control->metaObject()->className()),
+                                      control->objectName());
+            }
+            QToolButton *cancel = containerButton(container, QStringLiteral("Abbruch"));
+            if (cancel && cancel->isEnabled()) {
+                QTest::mouseClick(cancel, Qt::LeftButton);
+                settle();
+            }
         }
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
     }));
