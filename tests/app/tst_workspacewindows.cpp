@@ -193,6 +193,21 @@ void searchAll(TFrmVxMain &main)
     }
 }
 
+// The main window restored to the screen's size, the household entered, the form of the menu
+// item opened and everything found; none when it does not open.
+TFrmBase *openWithHousehold(TFrmVxMain &main, QSize screen, const QString &menuItem)
+{
+    main.setWindowState(Qt::WindowNoState);
+    main.resize(screen);
+    settle(20);
+    if (!addHousehold())
+        return nullptr;
+    TFrmBase *form = openFromMenu(main, menuItem);
+    if (form)
+        searchAll(main);
+    return form;
+}
+
 QPushButton *buttonByText(QWidget *form, const QString &text)
 {
     for (QPushButton *button : form->findChildren<QPushButton *>())
@@ -561,13 +576,8 @@ void TestWorkspaceWindows::containerPagesScrollBesideTheSideBar()
     QFETCH(QString, sideBar);
     VxProgramRun program;
     QVERIFY(program.run([&](TFrmVxMain &main) {
-        main.setWindowState(Qt::WindowNoState);
-        main.resize(screen);
-        settle(20);
-        QVERIFY(addHousehold());
-        TFrmBase *host = openFromMenu(main, menuItem);
+        TFrmBase *host = openWithHousehold(main, screen, menuItem);
         QVERIFY(host);
-        searchAll(main);
         const auto shownPage = [host]() -> TFrmBase * {
             if (auto *container = qobject_cast<TFrmVxPersFinanzanlagen *>(host))
                 return container->VisibleForm();
@@ -655,14 +665,9 @@ void TestWorkspaceWindows::containerPagesFitThePanel()
     QFETCH(QSize, screen);
     VxProgramRun program;
     QVERIFY(program.run([&](TFrmVxMain &main) {
-        main.setWindowState(Qt::WindowNoState);
-        main.resize(screen);
-        settle(20);
-        QVERIFY(addHousehold());
         auto *container = qobject_cast<TFrmVxPersFinanzanlagen *>(
-            openFromMenu(main, QStringLiteral("mnuFinanzanlagenGesamt")));
+            openWithHousehold(main, screen, QStringLiteral("mnuFinanzanlagenGesamt")));
         QVERIFY(container);
-        searchAll(main);
         auto *bar = container->findChild<CSideBar *>(QStringLiteral("sbrAssets"));
         auto *panel = container->findChild<QScrollArea *>(QStringLiteral("pnlAssetScroll"));
         QVERIFY(bar && panel);

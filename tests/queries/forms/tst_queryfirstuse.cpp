@@ -2,6 +2,7 @@
 // "Abfragen", a new query in the root group, "Definieren" with the shipped data base
 // "Personen", two attributes entered in the grids by keys and pickers, saved by the data tool
 // bar, run by "Ausführen": the result shows the persons, and nothing on the way asks for SQL.
+// Its exports one after the other, while the desktop answers late about the first file.
 
 #include "../QueryRunTestDatabase.h"
 #include "CDbGrid.h"
