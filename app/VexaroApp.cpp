@@ -95,9 +95,9 @@ void VexaroApp::PrepareApplication()
     CPrintRunner::SetOpener([](const QUrl &url, const CPrintRunner::Shown &shown) {
         OpenDocument(url.toLocalFile(), shown);
     });
-    CPrintRunner::SetNotifier([](const QString &message) {
-        ShowErrorMessage(QApplication::activeWindow(), message, ErrorDisplay::Deferred);
-    });
+    // The answer comes while the user may already be typing into the next window: the notice
+    // is a line in the main window, which takes no key.
+    CPrintRunner::SetNotifier([](const QString &message) { ShowLateNotice(nullptr, message); });
     CPrintRunner::SetHtmlEncoder([](const QString &text) { return HtmlEncodeText(text); });
     CPrintDocument::SetLogoProvider(GetPrintLogo);
 }

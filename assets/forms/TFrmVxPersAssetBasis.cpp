@@ -85,6 +85,8 @@ bool isEditing(const CDbTable *table)
     return table && table->Active() && table->IsEditing();
 }
 
+constexpr int LinkCaptionWidth = 130;
+
 } // namespace
 
 TFrmVxPersAssetBasis::TFrmVxPersAssetBasis(QWidget *owner) : TFrmBase(owner)
@@ -93,6 +95,9 @@ TFrmVxPersAssetBasis::TFrmVxPersAssetBasis(QWidget *owner) : TFrmBase(owner)
     auto *layout = new QHBoxLayout(this);
     sbrLinks = new CSideBar(this);
     sbrLinks->setObjectName(QStringLiteral("sbrLinks"));
+    // Long links take two lines: the page beside the bar keeps its room (embedded in the
+    // container, every field and tab of the widest kinds fits beside the container's own bar).
+    sbrLinks->SetCaptionWidth(LinkCaptionWidth);
     m_content = new QWidget(this);
     m_content->setObjectName(QStringLiteral("pnlContent"));
     layout->addWidget(sbrLinks);

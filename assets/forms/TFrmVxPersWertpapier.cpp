@@ -160,14 +160,20 @@ TFrmVxPersWertpapier::TFrmVxPersWertpapier(QWidget *owner) : TFrmVxPersAssetBasi
     auto *overviewCaption = new QLabel(QStringLiteral(" Übersicht Depots"), overview);
     overviewCaption->setObjectName(QStringLiteral("lblUebersicht"));
     overviewLayout->addWidget(overviewCaption);
-    auto *toolbar = new QHBoxLayout;
-    const auto button = [overview, toolbar](CDbAction action, const char *name,
-                                            const QString &hint) {
+    // Two rows of buttons: in one row their captions would make the overview so wide that the
+    // depot details lie beyond the container's panel on a screen of 1366 pixels.
+    auto *toolbar = new QGridLayout;
+    int placed = 0;
+    const auto place = [toolbar, &placed](QWidget *b) {
+        toolbar->addWidget(b, placed / 3, placed % 3);
+        ++placed;
+    };
+    const auto button = [overview, place](CDbAction action, const char *name, const QString &hint) {
         auto *b = new CDbToolButton(action, nullptr, overview);
         b->setObjectName(QString::fromLatin1(name));
         b->setToolTip(hint);
         b->setText(hint);
-        toolbar->addWidget(b);
+        place(b);
         return b;
     };
     tbtnWPInsert = button(cDbInsert, "tbtnWPInsert", QStringLiteral("Unterdepot anlegen"));
@@ -180,8 +186,8 @@ TFrmVxPersWertpapier::TFrmVxPersWertpapier(QWidget *owner) : TFrmVxPersAssetBasi
     tbtnWPAufruf->setObjectName(QStringLiteral("tbtnWPAufruf"));
     tbtnWPAufruf->setText(QStringLiteral("..."));
     tbtnWPAufruf->setToolTip(QStringLiteral("Unterdepot anzeigen"));
-    toolbar->addWidget(tbtnWPAufruf);
-    toolbar->addStretch(1);
+    place(tbtnWPAufruf);
+    toolbar->setColumnStretch(3, 1);
     overviewLayout->addLayout(toolbar);
     grdVxPersWPData = new CMasterDetailView(overview);
     grdVxPersWPData->setObjectName(QStringLiteral("grdVxPersWPData"));

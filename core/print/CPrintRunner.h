@@ -42,7 +42,8 @@ public:
     using Shown = std::function<void(bool shown)>;
     using Opener = std::function<void(const QUrl &url, const Shown &shown)>;
     // Tells the user what became of a file that could not be shown (the program shows a
-    // message box); without one the message is only logged.
+    // notice line that takes no key, since the answer comes late); without one the message is
+    // only logged.
     using Notifier = std::function<void(const QString &message)>;
     // Replaces special characters of an export text for the spreadsheet program.
     using HtmlEncoder = std::function<QString(const QString &text)>;

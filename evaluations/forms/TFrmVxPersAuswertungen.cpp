@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -111,7 +112,10 @@ TFrmVxPersAuswertungen::TFrmVxPersAuswertungen(QWidget *owner) : TFrmBase(owner)
     pnlAuswForm->setObjectName(QStringLiteral("pnlAuswForm"));
     auto *host = new QVBoxLayout(pnlAuswForm);
     host->setContentsMargins(0, 0, 0, 0);
-    right->addWidget(pnlAuswForm, 1);
+    // An evaluation wider or higher than the window (the pension gap, the forecast) scrolls in
+    // its panel; the list of evaluations and the person panel stay where they are, and
+    // choosing an evaluation neither moves nor widens the window.
+    right->addWidget(ScrollingPanel(pnlAuswForm, this), 1);
     layout->addLayout(right, 1);
     connect(sbrAusw, &CSideBar::itemClicked, this, [this](const CSideBarItem &item) {
         RunGuarded(this, [&] { sbrAuswItemClick(item); });

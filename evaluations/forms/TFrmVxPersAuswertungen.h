@@ -14,7 +14,8 @@ class QLabel;
 // "Auswertungen": the window from which an adviser runs the evaluations of a customer. The
 // customer is searched in the person panel (query by example on the person table); the side bar
 // lists the evaluations by form class, and a click shows that evaluation embedded in the main
-// panel, pointed at the current person. Each evaluation form is created once and kept while the
+// panel, pointed at the current person. Only that panel scrolls (ScrollingPanel); the side bar
+// and the person panel stay where they are. Each evaluation form is created once and kept while the
 // window is open; switching hides the others. Print and export act on the shown evaluation.
 class TFrmVxPersAuswertungen : public TFrmBase
 {

@@ -3,7 +3,8 @@
 // the menu, from another form) or chosen in "Fenster" comes to the front, and a form opened
 // from another one returns to it when it closes. The asset container's real-estate form links
 // a loan through the loan form it opens, as it does on its own. The container stays within the
-// workspace and maximised whatever it shows.
+// workspace and maximised whatever it shows; its pages and those of the evaluations scroll
+// beside a side bar that stays put.
 #include "CDbGrid.h"
 #include "CDbToolButton.h"
 #include "CSideBar.h"
@@ -15,24 +16,31 @@
 #include "contracts/VxImmobilien.h"
 #include "contracts/VxPersImmobilien.h"
 #include "contracts/forms/TFrmVxPersImmobilie.h"
+#include "evaluations/forms/TFrmVxPersAuswertungen.h"
 
+#include "VxFormFixture.h"
 #include "VxModalDriver.h"
 #include "VxProgramRun.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -185,6 +193,21 @@ void searchAll(TFrmVxMain &main)
     }
 }
 
+// The main window restored to the screen's size, the household entered, the form of the menu
+// item opened and everything found; none when it does not open.
+TFrmBase *openWithHousehold(TFrmVxMain &main, QSize screen, const QString &menuItem)
+{
+    main.setWindowState(Qt::WindowNoState);
+    main.resize(screen);
+    settle(20);
+    if (!addHousehold())
+        return nullptr;
+    TFrmBase *form = openFromMenu(main, menuItem);
+    if (form)
+        searchAll(main);
+    return form;
+}
+
 QPushButton *buttonByText(QWidget *form, const QString &text)
 {
     for (QPushButton *button : form->findChildren<QPushButton *>())
@@ -217,6 +240,8 @@ private slots:
     void containerStaysWithinTheWorkspace();
     void containerPagesScrollBesideTheSideBar_data();
     void containerPagesScrollBesideTheSideBar();
+    void containerPagesFitThePanel_data();
+    void containerPagesFitThePanel();
 };
 
 void TestWorkspaceWindows::restoredFormStaysRestored()
@@ -527,39 +552,52 @@ void TestWorkspaceWindows::containerStaysWithinTheWorkspace()
 void TestWorkspaceWindows::containerPagesScrollBesideTheSideBar_data()
 {
     QTest::addColumn<QSize>("screen");
-    QTest::newRow("1366x768") << QSize(1366, 768);
-    QTest::newRow("1600x1000") << QSize(1600, 1000);
+    QTest::addColumn<QString>("menuItem");
+    QTest::addColumn<QString>("sideBar");
+    for (const QSize screen : {QSize(1366, 768), QSize(1600, 1000)}) {
+        const QByteArray size =
+            QByteArray::number(screen.width()) + 'x' + QByteArray::number(screen.height());
+        QTest::newRow("Finanzanlagen " + size)
+            << screen << QStringLiteral("mnuFinanzanlagenGesamt") << QStringLiteral("sbrAssets");
+        QTest::newRow("Auswertungen " + size)
+            << screen << QStringLiteral("mnuAuswertungenGesamt") << QStringLiteral("sbrAusw");
+    }
 }
 
-// Every page of the container, chosen in its side bar, the container restored as the user has
-// it: the window neither moves nor changes its size, and the side bar stays where it is while
-// the page scrolls sideways and under the mouse wheel (a click on a page name would land on
-// another one while the list moves).
+// Every page of the container and of the evaluations, chosen in its side bar, the window
+// restored as the user has it: the window neither moves nor changes its size, and the side bar
+// stays where it is while the page scrolls sideways and under the mouse wheel (a click on a
+// page name would land on another one while the list moves) and while the page's buttons and
+// fields take the focus in turn.
 void TestWorkspaceWindows::containerPagesScrollBesideTheSideBar()
 {
     QFETCH(QSize, screen);
+    QFETCH(QString, menuItem);
+    QFETCH(QString, sideBar);
     VxProgramRun program;
-    QVERIFY(program.run([screen](TFrmVxMain &main) {
-        main.setWindowState(Qt::WindowNoState);
-        main.resize(screen);
-        settle(20);
-        QVERIFY(addHousehold());
-        auto *container = qobject_cast<TFrmVxPersFinanzanlagen *>(
-            openFromMenu(main, QStringLiteral("mnuFinanzanlagenGesamt")));
-        QVERIFY(container);
-        searchAll(main);
-        QMdiSubWindow *sub = container->SubWindow();
+    QVERIFY(program.run([&](TFrmVxMain &main) {
+        TFrmBase *host = openWithHousehold(main, screen, menuItem);
+        QVERIFY(host);
+        const auto shownPage = [host]() -> TFrmBase * {
+            if (auto *container = qobject_cast<TFrmVxPersFinanzanlagen *>(host))
+                return container->VisibleForm();
+            if (auto *evaluations = qobject_cast<TFrmVxPersAuswertungen *>(host))
+                return evaluations->GetVisibleEvaluationForm();
+            return nullptr;
+        };
+        QMdiSubWindow *sub = host->SubWindow();
         if (sub->isMaximized())
             restoreThroughItsMenu(sub);
         settle(300);
         QVERIFY(!sub->isMaximized());
-        auto *bar = container->findChild<CSideBar *>(QStringLiteral("sbrAssets"));
+        auto *bar = host->findChild<CSideBar *>(sideBar);
         QVERIFY(bar);
         const auto place = [](const QWidget *widget) {
             return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
         };
         const QRect window = sub->geometry();
         const QRect side = place(bar);
+        QMdiArea *area = workspace(main);
         QStringList wrong;
         for (const CSideBarItem &item : bar->Items()) {
             bar->ClickItem(item.group, item.index);
@@ -567,13 +605,29 @@ void TestWorkspaceWindows::containerPagesScrollBesideTheSideBar()
             if (sub->geometry() != window)
                 wrong
                     << QStringLiteral("%1: the window moved or changed its size").arg(item.caption);
-            TFrmBase *page = container->VisibleForm();
-            QVERIFY(page);
+            if (area->horizontalScrollBar()->maximum() > 0)
+                wrong << QStringLiteral("%1: the workspace scrolls sideways").arg(item.caption);
+            TFrmBase *page = shownPage();
+            QVERIFY2(page, qPrintable(item.caption));
+            // The page's buttons and fields take the focus one after the other.
+            for (QWidget *control : page->findChildren<QWidget *>()) {
+                if (!control->isVisible() || !control->isEnabled() ||
+                    !(control->focusPolicy() & Qt::TabFocus))
+                    continue;
+                control->setFocus(Qt::TabFocusReason);
+                if (place(bar) != side) {
+                    wrong << QStringLiteral("%1: the side bar moved when %2 took the focus")
+                                 .arg(item.caption, control->objectName());
+                    break;
+                }
+            }
             // Scrolled sideways to its end, then the wheel over the page.
-            for (QWidget *w = page->parentWidget(); w && w != container; w = w->parentWidget()) {
-                if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) {
-                    area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
-                    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+            for (QWidget *w = page->parentWidget(); w && w != host; w = w->parentWidget()) {
+                if (auto *scroller = qobject_cast<QAbstractScrollArea *>(w)) {
+                    QScrollBar *across = scroller->horizontalScrollBar();
+                    QScrollBar *down = scroller->verticalScrollBar();
+                    across->setValue(across->maximum());
+                    down->setValue(down->maximum());
                 }
             }
             settle(20);
@@ -591,6 +645,96 @@ void TestWorkspaceWindows::containerPagesScrollBesideTheSideBar()
                 wrong << QStringLiteral("%1: the side bar moved").arg(item.caption);
             if (!bar->isVisible() || !shownWhole(bar, bar->rect()))
                 wrong << QStringLiteral("%1: the side bar is not shown whole").arg(item.caption);
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
+    }));
+}
+
+void TestWorkspaceWindows::containerPagesFitThePanel_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("1366x768") << QSize(1366, 768);
+    QTest::newRow("1600x1000") << QSize(1600, 1000);
+}
+
+// Every page of the container, the window as the program places it, "Neu" clicked: every
+// field, button and tab of the page lies within the width of the visible panel, so the new
+// record is typed without scrolling sideways.
+void TestWorkspaceWindows::containerPagesFitThePanel()
+{
+    QFETCH(QSize, screen);
+    VxProgramRun program;
+    QVERIFY(program.run([&](TFrmVxMain &main) {
+        auto *container = qobject_cast<TFrmVxPersFinanzanlagen *>(
+            openWithHousehold(main, screen, QStringLiteral("mnuFinanzanlagenGesamt")));
+        QVERIFY(container);
+        auto *bar = container->findChild<CSideBar *>(QStringLiteral("sbrAssets"));
+        auto *panel = container->findChild<QScrollArea *>(QStringLiteral("pnlAssetScroll"));
+        QVERIFY(bar && panel);
+        const auto across = [](const QWidget *widget, const QRect &rect) {
+            const QRect place(widget->mapToGlobal(rect.topLeft()), rect.size());
+            return std::pair{place.left(), place.right()};
+        };
+        // The part of the rectangle that lies outside the widget's ancestors up to the panel.
+        const auto cut = [&](const QWidget *widget, const QRect &rect) {
+            const auto [left, right] = across(widget, rect);
+            for (const QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
+                const auto [wLeft, wRight] = across(w, w->rect());
+                if (left < wLeft || right > wRight)
+                    return true;
+                if (w == panel->viewport())
+                    break;
+            }
+            return false;
+        };
+        // The new records are left unsaved.
+        VxMessageBoxAnswer unsaved(QList<QMessageBox::StandardButton>(40, QMessageBox::No));
+        QStringList wrong;
+        for (const CSideBarItem &item : bar->Items()) {
+            bar->ClickItem(item.group, item.index);
+            settle();
+            QToolButton *insert = containerButton(container, QStringLiteral("Neu"));
+            if (insert && insert->isEnabled()) {
+                QTest::mouseClick(insert, Qt::LeftButton);
+                settle();
+            }
+            TFrmBase *page = container->VisibleForm();
+            QVERIFY2(page, qPrintable(item.caption));
+            if (panel->horizontalScrollBar()->maximum() > 0)
+                wrong << QStringLiteral("%1: the panel scrolls sideways by %2 pixels")
+                             .arg(item.caption)
+                             .arg(panel->horizontalScrollBar()->maximum());
+            for (QWidget *control : page->findChildren<QWidget *>()) {
+                if (!control->isVisible())
+                    continue;
+                if (auto *tabs = qobject_cast<QTabBar *>(control)) {
+                    for (int i = 0; i < tabs->count(); ++i)
+                        if (cut(tabs, tabs->tabRect(i)))
+                            wrong << QStringLiteral("%1: tab „%2“ cut")
+                                         .arg(item.caption, tabs->tabText(i));
+                    continue;
+                }
+                const bool field =
+                    qobject_cast<QLineEdit *>(control) || qobject_cast<QComboBox *>(control) ||
+                    qobject_cast<QAbstractSpinBox *>(control) ||
+                    qobject_cast<QAbstractButton *>(control) ||
+                    qobject_cast<QTextEdit *>(control) || qobject_cast<QPlainTextEdit *>(control);
+                // Line edits inside a combo box or a spin box are theirs.
+                if (!field || qobject_cast<QComboBox *>(control->parentWidget()) ||
+                    qobject_cast<QAbstractSpinBox *>(control->parentWidget()) ||
+                    qobject_cast<QTabBar *>(control->parentWidget()))
+                    continue;
+                if (cut(control, control->rect()))
+                    wrong << QStringLiteral("%1: %2 „%3“ cut")
+                                 .arg(item.caption,
+                                      QString::fromLatin1(control->metaObject()->className()),
+                                      control->objectName());
+            }
+            QToolButton *cancel = containerButton(container, QStringLiteral("Abbruch"));
+            if (cancel && cancel->isEnabled()) {
+                QTest::mouseClick(cancel, Qt::LeftButton);
+                settle();
+            }
         }
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
     }));

@@ -13,7 +13,11 @@
 inline void VxClickSideBarCaption(CSideBar *bar, const QString &caption)
 {
     QListWidget *list = bar->List();
-    const QList<QListWidgetItem *> rows = list->findItems(caption, Qt::MatchExactly);
+    // A long caption may show on two lines.
+    QList<QListWidgetItem *> rows;
+    for (int r = 0; r < list->count(); ++r)
+        if (list->item(r)->text().replace(u'\n', u' ') == caption)
+            rows << list->item(r);
     QCOMPARE(rows.size(), 1);
     list->scrollToItem(rows.first());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},

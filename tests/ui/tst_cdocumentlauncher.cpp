@@ -6,9 +6,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 class TestCDocumentLauncher : public QObject
 {
@@ -29,7 +30,7 @@ void TestCDocumentLauncher::fileNobodyCanShowIsReported_data()
 }
 
 // The desktop's answer comes after its lookup, however long that takes; a file it cannot show
-// is reported with the folder it lies in, over the form that opened it.
+// is reported with the folder it lies in, as a line in the form that opened it, never a box.
 void TestCDocumentLauncher::fileNobodyCanShowIsReported()
 {
     QFETCH(QByteArray, opener);
@@ -51,25 +52,36 @@ void TestCDocumentLauncher::fileNobodyCanShowIsReported()
     env.set("PATH", bin + QStringLiteral(":/usr/bin:/bin"));
 
     QWidget form;
+    form.resize(600, 400);
     form.show();
-    QStringList messages;
-    VxModalDriver driver;
-    driver.add("QMessageBox", [&messages](QWidget *box) {
-        messages << static_cast<QMessageBox *>(box)->text();
-        box->close();
-    });
+    VxModalDriver driver; // no box of any kind: an unexpected one fails the test
     QVERIFY(CDocumentLauncher::OpenDocument(file, &form));
     QTRY_VERIFY(QFile::exists(bin + QStringLiteral("/asked")));
+    const auto notices = [&form] {
+        QStringList texts;
+        for (const QLabel *line : form.findChildren<QLabel *>(QStringLiteral("lblLateNotice")))
+            if (line->isVisible())
+                texts << line->text();
+        return texts;
+    };
     if (reported) {
-        QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, 15000);
-        QCOMPARE(messages.first(),
+        QTRY_COMPARE_WITH_TIMEOUT(notices().size(), 1, 15000);
+        QCOMPARE(notices().first(),
                  QStringLiteral("Die Datei „Vertrag.xyz“ kann nicht angezeigt werden: Für ihren "
                                 "Dateityp ist kein Programm zum Anzeigen eingerichtet. Sie liegt "
                                 "im Ordner „%1“.")
                      .arg(docs));
+        // A line at the foot of the form, within it, closed by its own button.
+        auto *line = form.findChild<QLabel *>(QStringLiteral("lblLateNotice"));
+        QVERIFY(form.rect().contains(QRect(line->mapTo(&form, QPoint(0, 0)), line->size())));
+        auto *close = form.findChild<QToolButton *>(QStringLiteral("btnCloseLateNotice"));
+        QVERIFY(close);
+        QCOMPARE(close->focusPolicy(), Qt::NoFocus);
+        QTest::mouseClick(close, Qt::LeftButton);
+        QTRY_VERIFY(notices().isEmpty());
     } else {
         QTest::qWait(500);
-        QVERIFY(messages.isEmpty());
+        QVERIFY(notices().isEmpty());
     }
 }
 

@@ -18,6 +18,7 @@ private slots:
     void keysStepOverGroupCaptions();
     void clickAndKeysChooseAlike();
     void hiddenCaptionsLeaveTheItems();
+    void longCaptionsBreakBetweenWords();
 
 private:
     std::unique_ptr<CSideBar> m_bar;
@@ -120,6 +121,34 @@ void TestSideBar::hiddenCaptionsLeaveTheItems()
     QCOMPARE(m_bar->GroupCount(), 0);
     QCOMPARE(m_bar->List()->count(), 0);
     QVERIFY(!m_bar->CurrentItem().IsValid());
+}
+
+// A bar with a caption width breaks long captions between their words, keeps a word longer
+// than that whole, needs less room than on one line, and still names and chooses the item by
+// its caption.
+void TestSideBar::longCaptionsBreakBetweenWords()
+{
+    const int group = m_bar->AddGroup(QStringLiteral("Links"));
+    m_bar->AddItem(group, QStringLiteral("Wiedervorlage erzeugen/bearbeiten"), 7);
+    m_bar->AddItem(group, QStringLiteral("Anschreiben / Dokument erzeugen"), 8);
+    const int oneLine = m_bar->minimumSizeHint().width();
+    const QFontMetrics metrics = m_bar->List()->fontMetrics();
+    const int width = metrics.horizontalAdvance(QStringLiteral("Dokument erzeugen"));
+    m_bar->SetCaptionWidth(width);
+    const auto rowText = [this](int row) { return m_bar->List()->item(row)->text(); };
+    QCOMPARE(rowText(7), QStringLiteral("Wiedervorlage\nerzeugen/bearbeiten"));
+    QCOMPARE(rowText(8), QStringLiteral("Anschreiben /\nDokument erzeugen"));
+    QCOMPARE(rowText(1), QStringLiteral("Person")); // short captions stay as they are
+    QVERIFY2(
+        m_bar->minimumSizeHint().width() < oneLine,
+        qPrintable(QStringLiteral("%1 / %2").arg(m_bar->minimumSizeHint().width()).arg(oneLine)));
+    QVERIFY(m_bar->List()->visualItemRect(m_bar->List()->item(7)).height() >
+            m_bar->List()->visualItemRect(m_bar->List()->item(1)).height());
+    QCOMPARE(m_bar->Item(group, 0).caption, QStringLiteral("Wiedervorlage erzeugen/bearbeiten"));
+    QSignalSpy chosen(m_bar.get(), &CSideBar::itemClicked);
+    m_bar->ClickItem(group, 1);
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.at(0).at(0).value<CSideBarItem>().data.toInt(), 8);
 }
 
 QTEST_MAIN(TestSideBar)

@@ -1,5 +1,6 @@
 #include "CSideBar.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QStyle>
@@ -15,6 +16,26 @@ constexpr int IndexRole = Qt::UserRole + 1; // -1 on a group caption
 bool isItemRow(const QListWidgetItem *row)
 {
     return row && row->data(IndexRole).toInt() >= 0;
+}
+
+// The caption broken into lines of at most `width` pixels between its words.
+QString brokenCaption(const QString &caption, const QFontMetrics &metrics, int width)
+{
+    if (width <= 0 || metrics.horizontalAdvance(caption) <= width)
+        return caption;
+    QStringList lines;
+    QString line;
+    for (const QString &word : caption.split(u' ', Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + u' ' + word;
+        if (line.isEmpty() || metrics.horizontalAdvance(longer) <= width) {
+            line = longer;
+        } else {
+            lines << line;
+            line = word;
+        }
+    }
+    lines << line;
+    return lines.join(u'\n');
 }
 
 } // namespace
@@ -104,6 +125,14 @@ void CSideBar::SetGroupCaptionsVisible(bool on)
     Rebuild();
 }
 
+void CSideBar::SetCaptionWidth(int pixels)
+{
+    if (m_captionWidth == pixels)
+        return;
+    m_captionWidth = pixels;
+    Rebuild();
+}
+
 CSideBarItem CSideBar::CurrentItem() const
 {
     return ItemOfRow(m_list->currentItem());
@@ -171,7 +200,9 @@ void CSideBar::Rebuild()
         }
         for (int i = 0; i < m_groups[g].items.size(); ++i) {
             const Entry &entry = m_groups[g].items[i];
-            auto *row = new QListWidgetItem(entry.icon, entry.caption, m_list);
+            auto *row = new QListWidgetItem(
+                entry.icon, brokenCaption(entry.caption, m_list->fontMetrics(), m_captionWidth),
+                m_list);
             row->setData(GroupRole, g);
             row->setData(IndexRole, i);
             row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);

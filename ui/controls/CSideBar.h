@@ -58,6 +58,11 @@ public:
     bool GroupCaptionsVisible() const { return m_groupCaptionsVisible; }
     void SetGroupCaptionsVisible(bool on);
 
+    // Captions of items wider than this many pixels break into lines between their words (a
+    // word longer than that stays whole), so that a bar beside a wide page needs less room; 0
+    // (the default) keeps every caption on one line.
+    void SetCaptionWidth(int pixels);
+
     // --- the current item ---
     CSideBarItem CurrentItem() const;
     // Makes the item current without choosing it.
@@ -109,4 +114,5 @@ private:
     QListWidget *m_list;
     QList<Group> m_groups;
     bool m_groupCaptionsVisible = true;
+    int m_captionWidth = 0;
 };

@@ -104,16 +104,16 @@ bool CDocumentLauncher::OpenDocument(const QString &path, QWidget *parent)
     if (const Opener &opener = openerSlot())
         return opener(absolute);
     // xdg-open answers once it has looked for a viewer, which can take seconds; the form goes
-    // on meanwhile, and a file nothing can show is reported with the folder it lies in.
+    // on meanwhile, and a file nothing can show is reported with the folder it lies in, as a
+    // notice that takes no key from what the user is typing by then.
     ::OpenDocument(absolute, [guard = QPointer<QWidget>(parent), info](bool shown) {
         if (shown)
             return;
-        ShowErrorMessage(guard.data(),
-                         QStringLiteral("Die Datei „%1“ kann nicht angezeigt werden: Für ihren "
-                                        "Dateityp ist kein Programm zum Anzeigen eingerichtet. "
-                                        "Sie liegt im Ordner „%2“.")
-                             .arg(info.fileName(), QDir::toNativeSeparators(info.absolutePath())),
-                         ErrorDisplay::Deferred);
+        ShowLateNotice(guard.data(),
+                       QStringLiteral("Die Datei „%1“ kann nicht angezeigt werden: Für ihren "
+                                      "Dateityp ist kein Programm zum Anzeigen eingerichtet. "
+                                      "Sie liegt im Ordner „%2“.")
+                           .arg(info.fileName(), QDir::toNativeSeparators(info.absolutePath())));
     });
     return true;
 }

@@ -16,7 +16,7 @@ namespace CDocumentLauncher {
 bool IsRunnableType(const QString &path);
 // Opens the existing file; false when it does not exist, the user declined or the opener said
 // it could not show it. The desktop's own answer comes later: a file it cannot show is then
-// reported in a message box naming its folder.
+// reported in a notice line naming its folder (ShowLateNotice), which takes no keystroke.
 bool OpenDocument(const QString &path, QWidget *parent);
 // Removes every execute bit of a file the program wrote (a copy of an attachment).
 void RemoveExecuteBits(const QString &path);

@@ -2,15 +2,19 @@
 // "Abfragen", a new query in the root group, "Definieren" with the shipped data base
 // "Personen", two attributes entered in the grids by keys and pickers, saved by the data tool
 // bar, run by "Ausführen": the result shows the persons, and nothing on the way asks for SQL.
+// Its exports one after the other, while the desktop answers late about the first file.
 
+#include "../QueryRunTestDatabase.h"
 #include "CDbGrid.h"
 #include "CDbLookupComboBox.h"
 #include "CDbToolButton.h"
+#include "CDocumentLauncher.h"
 #include "QueryDefinitionSteps.h"
 #include "VxFormFixture.h"
 #include "VxMainWindow.h"
 #include "VxModalDriver.h"
 #include "VxModules.h"
+#include "VxScopedEnv.h"
 #include "VxTestAppDatabase.h"
 #include "queries/QueriesSchema.h"
 #include "queries/VxAbfrage.h"
@@ -20,8 +24,17 @@
 #include "table/CDbTable.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 class TestQueryFirstUse : public QObject
@@ -37,6 +50,7 @@ private slots:
     }
     void firstQueryDefinedAndRun_data() { VxTestDatabases::addRows(); }
     void firstQueryDefinedAndRun();
+    void lateViewerAnswerTakesNoKeys();
 
 private:
     std::unique_ptr<VxTestAppDatabase> m_app;
@@ -129,6 +143,112 @@ void TestQueryFirstUse::firstQueryDefinedAndRun()
                     table->FieldByName(QStringLiteral("Jahrgang")).AsString();
     rows.sort();
     QCOMPARE(rows, (QStringList{QStringLiteral("Schäfer 1985"), QStringLiteral("Öztürk 1970")}));
+}
+
+// The result's "Text", a name and Return; the desktop looks for a viewer of the text file
+// while the adviser has clicked "Tabelle" and types the next name: its answer that nothing can
+// show the text file takes none of those keys. Both files are written, and the answer stays
+// to be read in the main window.
+void TestQueryFirstUse::lateViewerAnswerTakesNoKeys()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString documents = home.filePath(QStringLiteral("Documents"));
+    const QString bin = home.filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(documents) && QDir().mkpath(bin));
+    // The desktop's opener: it answers "no viewer" once the test lets it.
+    QFile script(bin + QStringLiteral("/xdg-open"));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nd=\"$(dirname \"$0\")\"\ntouch \"$d/asked\"\n"
+                 "while [ ! -e \"$d/answer\" ]; do sleep 0.05; done\nexit 3\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    VxScopedEnv env;
+    env.set("HOME", home.path().toUtf8());
+    env.set("XDG_CONFIG_HOME", QByteArray());
+    env.set("PATH", (bin + QStringLiteral(":/usr/bin:/bin")).toUtf8());
+    CDocumentLauncher::SetOpener({});
+
+    ClearDbSchemas();
+    RegisterVxModules();
+    m_app = std::make_unique<VxTestAppDatabase>(VxTestDatabases::SQLite, RegisteredDbSchemas());
+    RegisterVxModules();
+    QVERIFY(m_app->exec({"INSERT INTO VxPerson (VxPersonId, VxPersonName) VALUES (1, 'Öztürk'), "
+                         "(2, 'Schäfer')"}));
+    QSqlQuery add(m_app->db());
+    add.prepare(QStringLiteral("INSERT INTO VxAbfrage VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const QVariant &v :
+         QVariantList{50, 1, QStringLiteral("Namensliste"), QueriesSchema::PersonenViewId,
+                      QueryRunTest::QueryXml({{1, QStringLiteral("Name"), {{0, "Name"}}}}, {}), 1,
+                      0, QVariant()})
+        add.addBindValue(v);
+    QVERIFY2(add.exec(), qPrintable(add.lastError().text()));
+
+    m_main = VxMainWindow::createActive();
+    QVERIFY(m_main);
+    auto *tree = qobject_cast<TFrmVxAbfragen *>(VxMainWindow::openFromMenu(m_main, "mnuAbfragen"));
+    QVERIFY(tree);
+    const auto found = tree->tvSelection->findItems(QStringLiteral("Namensliste"),
+                                                    Qt::MatchExactly | Qt::MatchRecursive);
+    QCOMPARE(found.size(), 1);
+    tree->tvSelection->setCurrentItem(found.first());
+    QTest::mouseClick(tree->cmdAbfrageAusf, Qt::LeftButton);
+    auto *result = qobject_cast<TFrmVxAbfrageErgebnis *>(tree->ResultForm());
+    QVERIFY(result);
+    QTRY_COMPARE(m_main->ActiveChild(), result);
+
+    VxModalDriver driver;
+    driver.add("QFileDialog",
+               [](QWidget *w) { VxTypeFileNameWhereOffered(w, QStringLiteral("liste"), nullptr); });
+    QTest::mouseClick(result->cmdTextExport, Qt::LeftButton);
+    QVERIFY(driver.done());
+    QVERIFY(QFile::exists(documents + QStringLiteral("/liste.txt")));
+    QTRY_VERIFY(QFile::exists(bin + QStringLiteral("/asked")));
+
+    // The keyboard: each key goes to the window that has the focus when it is pressed. The
+    // name is typed once the desktop's answer is in (a notice line or a box).
+    const auto answered = [] {
+        for (QWidget *w : QApplication::allWidgets()) {
+            if (!w->isVisible())
+                continue;
+            if (qobject_cast<QMessageBox *>(w) || w->objectName() == QLatin1String("lblLateNotice"))
+                return true;
+        }
+        return false;
+    };
+    QTimer typist;
+    typist.setInterval(20);
+    connect(&typist, &QTimer::timeout, &typist, [&typist, answered] {
+        if (!answered())
+            return;
+        typist.stop();
+        for (const char key : QByteArray("tabelle"))
+            QTest::keyClick(QGuiApplication::focusWindow(), key);
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+    });
+    driver.add("QFileDialog", [&](QWidget *w) {
+        auto *name = w->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        QTRY_VERIFY(name->hasFocus());
+        QFile answer(bin + QStringLiteral("/answer"));
+        QVERIFY(answer.open(QIODevice::WriteOnly));
+        answer.close();
+        typist.start();
+    });
+    QVERIFY(m_main->tbtnXls->isEnabled());
+    QTest::mouseClick(m_main->tbtnXls, Qt::LeftButton);
+    QVERIFY(driver.done());
+    QVERIFY(QFile::exists(documents + QStringLiteral("/tabelle.xlsx")));
+
+    // The answer is there to be read, in the main window.
+    auto *notice = m_main->findChild<QLabel *>(QStringLiteral("lblLateNotice"));
+    QVERIFY(notice && notice->isVisible());
+    QVERIFY2(notice->text().startsWith(
+                 QStringLiteral("Die Datei „liste.txt“ kann nicht angezeigt werden")),
+             qPrintable(notice->text()));
+    QTest::mouseClick(m_main->findChild<QToolButton *>(QStringLiteral("btnCloseLateNotice")),
+                      Qt::LeftButton);
+    QTRY_VERIFY(!notice->isVisible());
 }
 
 QTEST_MAIN(TestQueryFirstUse)
