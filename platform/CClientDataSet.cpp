@@ -886,7 +886,22 @@ void CClientDataSet::Post()
         Cancel();
         return;
     }
-    DoBeforePost();
+    // A hook that writes the record (a table object's post) fails as the post itself does: the
+    // post-error handlers hear of it and end what the post began.
+    for (;;) {
+        try {
+            DoBeforePost();
+            break;
+        } catch (const VxError &error) {
+            CDataAction action = CDataAction::Fail;
+            DoOnPostError(error, action);
+            if (action == CDataAction::Retry)
+                continue;
+            if (action == CDataAction::Abort)
+                throw VxAbort();
+            throw;
+        }
+    }
     if (!IsEditing()) // the hook ended the edit itself
         return;
     for (;;) {

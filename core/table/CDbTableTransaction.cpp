@@ -49,8 +49,11 @@ struct AfterCommitWork
     QStringList missing;  // what the failed steps name
     bool unnamed = false; // a step failed that names nothing
     QStringList reasons;
+    // How the program learned that the unit is stored, where the COMMIT did not say so.
+    QString settled;
 
     bool failed() const { return unnamed || !missing.isEmpty(); }
+    bool toTell() const { return failed() || !settled.isEmpty(); }
 
     void note(const QString &what, const QString &reason)
     {
@@ -69,11 +72,16 @@ struct AfterCommitWork
 
     QString message() const
     {
+        QString text = QStringLiteral("Der Datensatz ist gespeichert.");
+        if (!settled.isEmpty())
+            text += u'\n' + settled;
+        if (!failed())
+            return text;
         const QString what =
             missing.isEmpty()
                 ? QStringLiteral("Nicht alles, was nach dem Speichern folgt, wurde erledigt.")
                 : missing.join(u'\n');
-        QString text = QStringLiteral("Der Datensatz ist gespeichert.\n") + what;
+        text += u'\n' + what;
         if (!reasons.isEmpty())
             text += QStringLiteral("\nTechnischer Grund: ") + reasons.join(u' ');
         return text;
@@ -83,6 +91,18 @@ struct AfterCommitWork
 // The work after the outermost commit running on this thread: a commit inside it (a table that
 // a handler saves) adds its failures there.
 thread_local AfterCommitWork *t_afterCommit = nullptr;
+
+// The unit's COMMIT was sent and its answer lost with the session.
+struct CommitAnswerLost
+{
+};
+
+const QString StoredBeforeText =
+    QStringLiteral("Er war schon beim vorigen Speichern vollständig gespeichert worden; es wurde "
+                   "nichts ein zweites Mal gespeichert.");
+
+const QString LostAtCommitReason =
+    QStringLiteral("Die Verbindung zur Datenbank wurde beim Speichern unterbrochen.");
 
 } // namespace
 
@@ -322,6 +342,16 @@ void CDbTable::CommitTransaction()
     CSqlConnection *connection = Connection();
     if (!connection)
         throw VxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
+    // Said instead of the COMMIT's answer where the database was asked whether the unit is
+    // stored.
+    QString settled;
+    // A save repeated after a COMMIT whose answer was lost: a unit that the database holds
+    // already as this attempt writes it (its new rows refused as duplicate keys, its changed
+    // rows no longer as they were) is stored, not stored a second time.
+    const auto storedBefore = [&run, connection] {
+        return !connection->SessionLost() && !connection->InTransaction() &&
+               readBackUnit(run.tables) == UnitReadBack::Stored;
+    };
     try {
         // Everything or nothing: a failing statement rolls the server back, and every table
         // keeps its cache and its data safe, so the user can save again or discard.
@@ -347,11 +377,42 @@ void CDbTable::CommitTransaction()
         for (const QPointer<CDbTable> &joined : std::as_const(m_joinedTables))
             if (joined)
                 joined->CommitTransaction();
-        server.Commit();
+        try {
+            server.Commit();
+        } catch (const VxConflictError &) {
+            throw;
+        } catch (const VxError &) {
+            // The COMMIT went to the server and the session went with its answer: the unit may
+            // be stored or not, and only the database can tell.
+            if (server.Owns() && connection->SessionLost())
+                throw CommitAnswerLost{};
+            throw;
+        }
+    } catch (const CommitAnswerLost &) {
+        switch (readBackUnit(run.tables)) {
+        case UnitReadBack::Stored:
+            settled = QStringLiteral("Die Verbindung zur Datenbank wurde beim Speichern "
+                                     "unterbrochen; die Datenbank hat ihn vollständig "
+                                     "gespeichert, er muss nicht erneut gespeichert werden.");
+            break;
+        case UnitReadBack::NotStored:
+            throw VxError(RefusedSaveMessage(LostAtCommitReason));
+        case UnitReadBack::Mixed:
+            throw VxError(RowChangedMessage);
+        case UnitReadBack::Unreadable:
+            throw VxSaveOutcomeUnknownError(QStringLiteral(
+                "Die Verbindung zur Datenbank wurde beim Speichern unterbrochen, und ob die "
+                "Änderungen gespeichert sind, lässt sich jetzt nicht feststellen. Ihre Eingaben "
+                "sind erhalten: speichern Sie erneut, sobald die Datenbank wieder erreichbar ist. "
+                "Was schon gespeichert ist, wird dabei erkannt und nicht ein zweites Mal "
+                "gespeichert."));
+        }
     } catch (const RowConflict &conflict) {
         if (outer)
             throw;
-        throw VxError(conflict.message);
+        if (!storedBefore())
+            throw VxError(conflict.message);
+        settled = StoredBeforeText;
     } catch (const VxConflictError &) {
         // The server ended the unit for another session's work at the same moment (a deadlock,
         // a lock wait, a cluster's other writer): told as the conflict it is, whatever
@@ -360,7 +421,9 @@ void CDbTable::CommitTransaction()
     } catch (const VxError &error) {
         if (outer)
             throw;
-        throw VxError(RefusedSaveMessage(error.message()));
+        if (!storedBefore())
+            throw VxError(RefusedSaveMessage(error.message()));
+        settled = StoredBeforeText;
     }
     restoreRun.dismiss();
     t_commitRun = outer;
@@ -369,14 +432,15 @@ void CDbTable::CommitTransaction()
     // no handler, no income-tax year and no clean-up is skipped; the user then learns that the
     // record is stored and what is missing.
     AfterCommitWork work;
+    work.settled = settled;
     AfterCommitWork *const outerWork = t_afterCommit;
     if (!outerWork)
         t_afterCommit = &work;
     auto restoreWork = qScopeGuard([outerWork] { t_afterCommit = outerWork; });
-    for (CDbTable *table : run.tables)
-        if (table->m_registered && table->m_registry)
-            RunAfterCommit({}, [table] { table->m_registry->CommittedTable(table); });
 
+    // Every table of the unit leaves its transaction before any step runs: a step that fails
+    // (a calculated field's read on a lost session) finds the unit stored, never a record to
+    // take back into its insert or edit.
     for (const QPointer<CDbTable> &table : run.finished)
         if (table)
             table->finishCommit();
@@ -384,23 +448,79 @@ void CDbTable::CommitTransaction()
     const QList<QPointer<CDbTable>> joined = m_joinedTables;
     m_dataSafe.Clear();
     m_inTransaction = false;
-    if (owner) {
-        for (const QPointer<CDbTable> &table : joined)
-            if (table)
-                RunAfterCommit({}, [&table] { table->DoTransactionCommited(); });
-        RunAfterCommit({}, [this] { DoTransactionCommited(); });
-    }
     m_transactionOwner = false;
     m_commitRefused = false;
     m_transactionCache.clear();
     m_flaggedGroups.clear();
     m_joinedTables.clear();
     m_statementCached = false;
+
+    for (CDbTable *table : run.tables)
+        if (table->m_registered && table->m_registry)
+            RunAfterCommit({}, [table] { table->m_registry->CommittedTable(table); });
+    for (const QPointer<CDbTable> &table : run.finished)
+        if (table)
+            RunAfterCommit({}, [&table] { table->RecalcFields(); });
+    if (owner) {
+        for (const QPointer<CDbTable> &table : joined)
+            if (table)
+                RunAfterCommit({}, [&table] { table->DoTransactionCommited(); });
+        RunAfterCommit({}, [this] { DoTransactionCommited(); });
+    }
     RunAfterCommit({}, [this] { RecalcFields(); });
     restoreWork.dismiss();
     t_afterCommit = outerWork;
-    if (!outerWork && work.failed())
+    if (!outerWork && work.toTell())
         throw VxStoredIncompleteError(work.message());
+}
+
+CDbTable::UnitReadBack CDbTable::readBackUnit(const std::vector<CDbTable *> &tables)
+{
+    int written = 0;
+    int before = 0;
+    int neither = 0;
+    try {
+        for (CDbTable *table : tables) {
+            const CDriverInfo *driver = table->Driver();
+            const auto found = [table, driver](const CStmtBoundSql &read) {
+                CStmtBoundSql bound = read;
+                if (driver) {
+                    bound.sql = driver->LockingReadSql(bound.sql);
+                    bound.values = driver->BindValues(bound.values);
+                }
+                return CStmt::ExecBound(table->Connection()
+                                            ? *table->Connection()
+                                            : CDbSession::Current()->RequireConnection(),
+                                        bound)
+                    .next();
+            };
+            for (const auto &entry : table->m_transactionCache) {
+                if (entry->Change == DbRowChange::Deleted && !entry->Before.sql.isEmpty()) {
+                    ++(found(entry->Before) ? before : written);
+                } else if (!entry->Written.sql.isEmpty()) {
+                    if (found(entry->Written))
+                        ++written;
+                    else if (entry->Change == DbRowChange::Updated
+                                 ? found(entry->Before)
+                                 : entry->Before.sql.isEmpty() || !found(entry->Before))
+                        ++before;
+                    else
+                        ++neither;
+                }
+            }
+        }
+    } catch (const VxError &error) {
+        // Not reachable, or lost again: not known.
+        qCWarning(lcSql).noquote() << "unit not read back:" << error.message();
+        return UnitReadBack::Unreadable;
+    }
+    if (written + before + neither == 0)
+        return UnitReadBack::Unreadable;
+    if (neither == 0 && before == 0)
+        return UnitReadBack::Stored;
+    if (neither == 0 && written == 0)
+        return UnitReadBack::NotStored;
+    return UnitReadBack::Mixed;
 }
 
 void CDbTable::RunAfterCommit(const QString &missing, const std::function<void()> &step)
@@ -431,6 +551,13 @@ void CDbTable::CommitPostedRecord()
 QString CDbTable::RefusedSaveMessage(const QString &reason)
 {
     return DbTableDetail::RefusedSaveMessage(reason);
+}
+
+QString CDbTable::StoredIncompleteMessage(const QString &missing, const QString &reason)
+{
+    AfterCommitWork work;
+    work.note(missing, reason);
+    return work.message();
 }
 
 bool CDbTable::IsRefusedSaveMessage(const QString &message)
@@ -491,7 +618,7 @@ void CDbTable::reloadAfterRefusedCommit(const QList<QPointer<CDbTable>> &joined)
 }
 
 // A joined table after the server committed its owner's transaction. Joined tables fire no
-// event of their own; their owner tells the forms.
+// event of their own; their owner tells the forms and works out their calculated fields.
 void CDbTable::finishCommit()
 {
     m_flaggedGroups.clear();
@@ -501,7 +628,6 @@ void CDbTable::finishCommit()
     m_transactionCache.clear();
     m_joinedTables.clear();
     m_statementCached = false;
-    RecalcFields();
 }
 
 void CDbTable::RollbackTransaction()
