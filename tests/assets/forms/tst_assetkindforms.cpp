@@ -67,6 +67,8 @@ private slots:
     void contractSettledWhenItsSessionIsLostAroundItsCommit_data();
     void contractSettledWhenItsSessionIsLostAroundItsCommit();
     void contractWhoseCommitIsUnansweredStoredOnceWhenSavedAgain();
+    void contractSavedAfterTheServerRestartedDuringItsEdit_data();
+    void contractSavedAfterTheServerRestartedDuringItsEdit();
     void contractSavedWhileTheServerIsStopped_data();
     void contractSavedWhileTheServerIsStopped();
     void bsvQueryByExample_data() { VxTestDatabases::addRows(); }
@@ -1504,6 +1506,94 @@ void TestAssetKindForms::contractWhoseCommitIsUnansweredStoredOnceWhenSavedAgain
     const int contractId =
         VxQueryValue(other, QStringLiteral("SELECT %1 FROM %2").arg(c.key, c.table)).toInt();
     QCOMPARE(int(form->ContractTable()->FieldByName(c.key).AsInteger()), contractId);
+}
+
+void TestAssetKindForms::contractSavedAfterTheServerRestartedDuringItsEdit_data()
+{
+    QTest::addColumn<QString>("formClass");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("edit"); // else a new contract
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    for (const NewContract &contract : newContracts())
+        QTest::addRow("new %s", contract.name) << contract.formClass << contract.steps << false;
+    QTest::newRow("changed deposit")
+        << TFrmVxPersBankanlage::FormClass << QStringList{QStringLiteral("txtKtoNr=X")} << true;
+}
+
+// The server restarted (overnight, or by hand) while a contract is in edit in the container: the
+// save's first statement meets the session the restart ended. The message tells what the
+// database holds (stored, or nothing stored with the input kept), the form shows it, and the
+// save repeated stores the contract once.
+void TestAssetKindForms::contractSavedAfterTheServerRestartedDuringItsEdit()
+{
+    QFETCH(QString, formClass);
+    QFETCH(QStringList, steps);
+    QFETCH(bool, edit);
+    CFixedClock clock(QDate(2026, 12, 15));
+    m_serverEnv = std::make_unique<VxScopedEnv>();
+    const bool up = VxOwnMariaDbServer::use(m_server, *m_serverEnv);
+    QVERIFY2(up, qPrintable(m_server->log()));
+    m_app = std::make_unique<KindFormsFixture>(VxTestDatabases::MariaDB);
+    if (edit)
+        QVERIFY(m_app->addDeposit(101, 1, 1, QStringLiteral("2030-06-30")));
+    const StoredContractColumns c = storedContractColumns(formClass);
+    TFrmVxPersKtoAnlage *form = openInContainer(formClass, 1);
+    QVERIFY(form);
+    VxPersAssetKto &account = *form->AccountTable();
+    QTest::mouseClick(containerAction(edit ? QStringLiteral("Ändern") : QStringLiteral("Neu")),
+                      Qt::LeftButton);
+    QVERIFY(typeSteps(*form, steps));
+    QVERIFY(m_server->stop());
+    QVERIFY2(m_server->start(), qPrintable(m_server->log()));
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+
+    QStringList told;
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
+        QTest::qWait(100);
+        told = ok.texts();
+    }
+    QVERIFY2(told.size() <= 1, qPrintable(told.join(QStringLiteral("\n---\n"))));
+    const QString text = told.value(0);
+    const QString number = form->findChild<QLineEdit *>(QStringLiteral("txtKtoNr"))->text();
+    const QString storedNumber =
+        VxQueryValue(other, QStringLiteral("SELECT k.VxPersKtoNr FROM VxPersKto k JOIN %1 c ON "
+                                           "c.%2 = k.VxPersKtoId")
+                                .arg(c.table, c.account))
+            .toString();
+    if (edit ? storedNumber.contains(u'X') : !storedNumber.isEmpty()) {
+        // Stored: said so (or nothing said), the form on the stored record.
+        QVERIFY2(text.isEmpty() ||
+                     (text.startsWith(QStringLiteral("Der Datensatz ist gespeichert")) &&
+                      !text.contains(QStringLiteral("wiederholen"))),
+                 qPrintable(text));
+        QCOMPARE(account.State(), CDataSetState::Browse);
+        QCOMPARE(number, storedNumber);
+    } else {
+        // Not stored: said so, the input kept.
+        QVERIFY2(text.contains(QStringLiteral("Ihre Eingaben sind erhalten")), qPrintable(text));
+        QCOMPARE(account.State(), edit ? CDataSetState::Edit : CDataSetState::Insert);
+    }
+
+    // Saved again: one contract, with what was typed, the form on it.
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
+        QTest::qWait(50);
+        QVERIFY2(!ok.shown(), qPrintable(ok.text()));
+    }
+    QCOMPARE(account.State(), CDataSetState::Browse);
+    QCOMPARE(VxQueryValue(other, QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.table)).toInt(),
+             1);
+    QCOMPARE(VxQueryValue(other, QStringLiteral("SELECT COUNT(*) FROM VxPersKto")).toInt(), 1);
+    const int contractId =
+        VxQueryValue(other, QStringLiteral("SELECT %1 FROM %2").arg(c.key, c.table)).toInt();
+    QCOMPARE(int(form->ContractTable()->FieldByName(c.key).AsInteger()), contractId);
+    QVERIFY(form->findChild<QLineEdit *>(QStringLiteral("txtKtoNr"))
+                ->text()
+                .contains(edit ? QStringLiteral("X") : steps.first().section(u'=', 1)));
 }
 
 void TestAssetKindForms::contractSavedWhileTheServerIsStopped_data()
