@@ -100,10 +100,10 @@ QString DbTableDetail::StatementFailureText(CSqlConnection &connection, const QS
                                             const QString &sql, const QVariantList &values,
                                             SqlFailure *kind)
 {
-    const SqlFailure failure = connection.NoteFailure(error);
+    const SqlFailureReport told = connection.DescribeFailure(error, QString());
     if (kind)
-        *kind = failure;
-    switch (failure) {
+        *kind = told.kind;
+    switch (told.kind) {
     case SqlFailure::ForeignKey: {
         // Generated deletions start with the keyword; every other write adds or changes a row.
         if (!QStringView(sql).trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive))
@@ -115,12 +115,12 @@ QString DbTableDetail::StatementFailureText(CSqlConnection &connection, const QS
     case SqlFailure::ValueTooLong:
         return CDbTable::ValueTooLongMessage;
     case SqlFailure::ConnectionLost:
-        return CSqlConnection::SessionLostMessage();
     case SqlFailure::Conflict:
-        return CSqlConnection::ConflictMessage();
+        return told.message;
     case SqlFailure::Other:
         break;
     }
+    // The caller puts its own sentence before the driver's whole text.
     return error.text();
 }
 

@@ -70,16 +70,18 @@ FailureKind classify(const QSqlError &error)
 // A lost session is noted on the connection, which opens a new one for the next statement.
 StatementFailure failureOf(CSqlConnection &connection, const QSqlError &error)
 {
-    switch (connection.NoteFailure(error)) {
+    const SqlFailureReport failure = connection.DescribeFailure(error, QString());
+    switch (failure.kind) {
     case SqlFailure::ConnectionLost:
-        return {FailureKind::Other, CSqlConnection::SessionLostMessage()};
+        return {FailureKind::Other, failure.message};
+    // Drawn again; the last attempt's refusal says why in the counter's own words.
     case SqlFailure::Conflict:
         return {FailureKind::Transient,
                 QStringLiteral("Andere Benutzer haben gleichzeitig Nummern vergeben. Bitte "
                                "versuchen Sie es erneut."),
                 true};
     default:
-        return {classify(error), SqlServerMessage(error)};
+        return {classify(error), failure.message};
     }
 }
 

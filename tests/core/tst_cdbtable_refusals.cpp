@@ -10,6 +10,8 @@
 #include "table/CDbSession.h"
 #include "table/CDbTable.h"
 #include "table/CDbTableArchiveMgr.h"
+#include "table/CDbTableInstanceMgr.h"
+#include "table/CDbTableLog.h"
 #include "table/CObjectInfoMgr.h"
 #include "table/DbTextUtils.h"
 
@@ -77,6 +79,8 @@ class TestCDbTableRefusals : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { RegisterDbTableLog(); }
+    void cleanup() { ResetChangeLogSettings(); }
     void foreignKeyRefusalsInGerman_data() { VxTestDatabases::addRows(); }
     void foreignKeyRefusalsInGerman();
     void oversizeBlobRefusedBeforeSending_data() { VxTestDatabases::addRows(); }
@@ -275,6 +279,20 @@ QString saveSameTownAsColleague(VxTestAppDatabase &app, CDbTable &kunden)
     return QStringLiteral("gespeichert");
 }
 
+// A logged table's save: the change-log row follows the counter's draw at once.
+QString saveTownLogged(VxTestAppDatabase &app, CDbTable &)
+{
+    app.writeMachineSettings("[Software/Halvenwerk/Quorvel]\nChangeLogActive=1\n");
+    ResetChangeLogSettings();
+    auto kunden = openTable(Kunde);
+    kunden->Locate(QStringLiteral("KId"), 1);
+    kunden->Edit();
+    CField &town = kunden->FieldByName("KOrt");
+    town.SetValue(town.AsString() == QStringLiteral("Köln") ? QStringLiteral("Bonn") : "Köln");
+    kunden->Post();
+    return QStringLiteral("gespeichert");
+}
+
 } // namespace
 
 // Every statement the program sends meets a lost session as a table's own statements do: the
@@ -310,6 +328,9 @@ void TestCDbTableRefusals::lostSessionOnEveryRoad_data()
         << Road(saveSameTownAsColleague) << QByteArray("SET KOrt = ?") << false;
     QTest::newRow("row-exists check of a write in a unit")
         << Road(saveSameTownAsColleague) << QByteArray("SET KOrt = ?") << true;
+    QTest::newRow("change log") << Road(saveTownLogged) << QByteArray("LAST_INSERT_ID(") << false;
+    QTest::newRow("change log in a unit")
+        << Road(saveTownLogged) << QByteArray("LAST_INSERT_ID(") << true;
 }
 
 void TestCDbTableRefusals::lostSessionOnEveryRoad()
