@@ -100,7 +100,8 @@ QString DbTableDetail::StatementFailureText(CSqlConnection &connection, const QS
                                             const QString &sql, const QVariantList &values,
                                             SqlFailure *kind)
 {
-    const SqlFailureReport told = connection.DescribeFailure(error, QString());
+    const SqlFailureReport told = connection.DescribeFailure(
+        error, QStringLiteral("Die SQL-Anweisung konnte nicht ausgeführt werden."));
     if (kind)
         *kind = told.kind;
     switch (told.kind) {
@@ -120,8 +121,9 @@ QString DbTableDetail::StatementFailureText(CSqlConnection &connection, const QS
     case SqlFailure::Other:
         break;
     }
-    // The caller puts its own sentence before the driver's whole text.
-    return error.text();
+    // The server's text after a German sentence (a key stored already, a constraint): never
+    // the driver's text alone.
+    return told.message;
 }
 
 // --- opening and reading ------------------------------------------------------------------------

@@ -348,9 +348,16 @@ void CDbTable::CommitTransaction()
     // A save repeated after a COMMIT whose answer was lost: a unit that the database holds
     // already as this attempt writes it (its new rows refused as duplicate keys, its changed
     // rows no longer as they were) is stored, not stored a second time.
-    const auto storedBefore = [&run, connection] {
-        return !connection->SessionLost() && !connection->InTransaction() &&
-               readBackUnit(run.tables) == UnitReadBack::Stored;
+    const auto storedBefore = [this, &run, connection] {
+        if (connection->SessionLost() || connection->InTransaction() ||
+            readBackUnit(run.tables) != UnitReadBack::Stored)
+            return false;
+        // The joined tables end their transaction with this one, as after its COMMIT.
+        run.finished.clear();
+        for (CDbTable *table : run.tables)
+            if (table != this)
+                run.finished.push_back(table);
+        return true;
     };
     try {
         // Everything or nothing: a failing statement rolls the server back, and every table

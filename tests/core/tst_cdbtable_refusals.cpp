@@ -91,6 +91,8 @@ private slots:
     void lostTransactionNeverContinuesOnNewSession();
     void lostSessionOnEveryRoad_data();
     void lostSessionOnEveryRoad();
+    void unitStoredBeforeRecognisedWhenSavedAgain_data() { VxTestDatabases::addRows(); }
+    void unitStoredBeforeRecognisedWhenSavedAgain();
 };
 
 void TestCDbTableRefusals::foreignKeyRefusalsInGerman()
@@ -384,6 +386,52 @@ void TestCDbTableRefusals::lostSessionOnEveryRoad()
     QVERIFY(connection.SessionNumber() > session);
     QVERIFY(!connection.SessionLost());
     QCOMPARE(count(app, "SELECT COUNT(*) FROM TstRfKunde WHERE KName = 'Anders'"), 1);
+}
+
+// A unit saved again after its first save was stored without the program learning it (the
+// answer to its COMMIT lost, the server out of reach when asked): its new rows are refused as
+// keys stored already, and the database holds them as this save writes them, so the unit is
+// recognised as stored and nothing is stored twice. A key stored with other values is refused
+// in German, the server's text after "Technischer Grund:", and the input stays.
+void TestCDbTableRefusals::unitStoredBeforeRecognisedWhenSavedAgain()
+{
+    QFETCH(QString, dbKind);
+    VxTestAppDatabase app(dbKind, {testSchema()});
+    QVERIFY(app.exec({"INSERT INTO TstRfKunde (KId, KName, KOrt) VALUES (5, 'Anders', 'Kiel')",
+                      "INSERT INTO TstRfVertrag VALUES (7, 5)"}));
+    auto kunden = openTable(Kunde);
+    auto vertraege = openTable(Vertrag);
+    const auto saveUnit = [&](const QString &town) {
+        kunden->StartTransaction();
+        kunden->AddToTransaction(vertraege.get());
+        kunden->Append();
+        kunden->FieldByName("KId").SetValue(5);
+        kunden->FieldByName("KName").SetValue(QStringLiteral("Anders"));
+        kunden->FieldByName("KOrt").SetValue(town);
+        kunden->Post();
+        vertraege->Append();
+        vertraege->FieldByName("VId").SetValue(7);
+        vertraege->FieldByName("VKundeId").SetValue(5);
+        vertraege->Post();
+        return VxErrorText([&] { kunden->CommitTransaction(); });
+    };
+
+    // Another town: refused, in German, nothing stored twice, the unit still open.
+    const QString refused = saveUnit(QStringLiteral("Husum"));
+    QVERIFY2(refused.startsWith(CDbTable::RefusedSaveMessage(QString()).section(u':', 0, 0)) &&
+                 refused.contains(QStringLiteral("Technischer Grund:")),
+             qPrintable(refused));
+    QVERIFY(kunden->InTransaction());
+    kunden->RollbackTransaction();
+    QCOMPARE(count(app, "SELECT COUNT(*) FROM TstRfKunde"), 1);
+
+    // The same values: stored already, and said so.
+    const QString told = saveUnit(QStringLiteral("Kiel"));
+    QVERIFY2(told.startsWith(QStringLiteral("Der Datensatz ist gespeichert.")), qPrintable(told));
+    QVERIFY(!kunden->InTransaction());
+    QVERIFY(!vertraege->InTransaction());
+    QCOMPARE(count(app, "SELECT COUNT(*) FROM TstRfKunde"), 1);
+    QCOMPARE(count(app, "SELECT COUNT(*) FROM TstRfVertrag"), 1);
 }
 
 QTEST_MAIN(TestCDbTableRefusals)
