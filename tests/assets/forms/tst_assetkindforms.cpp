@@ -71,6 +71,9 @@ private slots:
     void contractSavedAfterTheServerRestartedDuringItsEdit();
     void contractSavedWhileTheServerIsStopped_data();
     void contractSavedWhileTheServerIsStopped();
+    void rowsGeneratedForTheNextContractAfterAFailedGeneration();
+    void formShowsTheStoredContractAfterAFailedGeneration_data();
+    void formShowsTheStoredContractAfterAFailedGeneration();
     void bsvQueryByExample_data() { VxTestDatabases::addRows(); }
     void bsvQueryByExample();
     void bsvLoanButtons_data();
@@ -1594,6 +1597,116 @@ void TestAssetKindForms::contractSavedAfterTheServerRestartedDuringItsEdit()
     QVERIFY(form->findChild<QLineEdit *>(QStringLiteral("txtKtoNr"))
                 ->text()
                 .contains(edit ? QStringLiteral("X") : steps.first().section(u'=', 1)));
+}
+
+// The generation of a contract that becomes current fails where it writes the contract (its
+// session lost): the next contract that becomes current ("Vor") gets its rows all the same.
+void TestAssetKindForms::rowsGeneratedForTheNextContractAfterAFailedGeneration()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    CFixedClock clock(QDate(2026, 12, 15));
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    m_app = std::make_unique<KindFormsFixture>(VxTestDatabases::MariaDB);
+    QVERIFY(m_app->addDeposit(101, 1, 1, QStringLiteral("2030-06-30")));
+    QVERIFY(m_app->addDeposit(102, 2, 1, QStringLiteral("2030-06-30")));
+    QVERIFY(m_app->exec({QStringLiteral("UPDATE VxPersBankanlage SET %1 = 1, %2 = '2025-01-01', "
+                                        "%3 = 10, %4 = 2")
+                             .arg(AnlGenUmsaetze, AnlSpardatum, AnlSparbetrag, AnlSparIntervall)}));
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+    const auto rowsOf = [&other](int deposit) {
+        return VxQueryValue(other, QStringLiteral("SELECT COUNT(*) FROM VxPersBankanlageUmsatz "
+                                                  "WHERE VxPersBankAnlUmsatzAnlId = %1")
+                                       .arg(deposit))
+            .toInt();
+    };
+
+    // The first contract's generation writes its contract on a lost session.
+    cutter.cutAt("UPDATE VxPersBankanlage");
+    TFrmVxPersKtoAnlage *form = nullptr;
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        form = openInContainer(TFrmVxPersBankanlage::FormClass, 1);
+        QTest::qWait(50);
+    }
+    QVERIFY(form);
+    QCOMPARE(cutter.cuts(), 1);
+    VxPersAssetKto &account = *form->AccountTable();
+    QCOMPARE(account.RecordCount(), 2);
+    const int first =
+        int(form->ContractTable()->FieldByName(QStringLiteral("VxPersBankAnlId")).AsInteger());
+    const int second = first == 1 ? 2 : 1;
+    QCOMPARE(rowsOf(second), 0);
+
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(containerAction(QStringLiteral("Vor")), Qt::LeftButton);
+        QTest::qWait(50);
+        QVERIFY2(!ok.shown(), qPrintable(ok.text()));
+    }
+    QCOMPARE(int(form->ContractTable()->FieldByName(QStringLiteral("VxPersBankAnlId")).AsInteger()),
+             second);
+    QCOMPARE(rowsOf(second), 24);
+}
+
+void TestAssetKindForms::formShowsTheStoredContractAfterAFailedGeneration_data()
+{
+    QTest::addColumn<QString>("formClass");
+    QTest::addColumn<QStringList>("steps");
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    for (const NewContract &contract : newContracts())
+        QTest::newRow(contract.name) << contract.formClass << contract.steps;
+}
+
+// A new contract saved in the container whose session is lost while its rows are generated after
+// the commit: one message says that it is stored, and the form shows the contract as the
+// database holds it (its next savings date, its rows), not what the failed generation left.
+void TestAssetKindForms::formShowsTheStoredContractAfterAFailedGeneration()
+{
+    QFETCH(QString, formClass);
+    QFETCH(QStringList, steps);
+    CFixedClock clock(QDate(2026, 12, 15));
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    m_app = std::make_unique<KindFormsFixture>(VxTestDatabases::MariaDB);
+    const StoredContractColumns c = storedContractColumns(formClass);
+    TFrmVxPersKtoAnlage *form = openInContainer(formClass, 1);
+    QVERIFY(form);
+    QTest::mouseClick(containerAction(QStringLiteral("Neu")), Qt::LeftButton);
+    QVERIFY(typeSteps(*form, steps));
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+
+    cutter.onlyAfter("INSERT INTO VxPersKto");
+    cutter.cutAt(QStringLiteral("INSERT INTO %1").arg(c.transactions).toUtf8());
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
+        QTRY_VERIFY(ok.shown());
+        QTest::qWait(50);
+        QVERIFY2(ok.count() == 1 &&
+                     ok.text().startsWith(QStringLiteral("Der Datensatz ist gespeichert")),
+                 qPrintable(ok.texts().join(QStringLiteral("\n---\n"))));
+    }
+    QCOMPARE(cutter.cuts(), 1);
+    CDbTable *contract = form->ContractTable();
+    QCOMPARE(form->AccountTable()->State(), CDataSetState::Browse);
+    const int contractId =
+        VxQueryValue(other, QStringLiteral("SELECT %1 FROM %2").arg(c.key, c.table)).toInt();
+    QCOMPARE(int(contract->FieldByName(c.key).AsInteger()), contractId);
+    const QDate nextStored =
+        VxQueryValue(other, QStringLiteral("SELECT %1 FROM %2").arg(c.nextSavings, c.table))
+            .toDate();
+    QCOMPARE(contract->FieldByName(c.nextSavings).AsDate(), nextStored);
+    const int rowsStored =
+        VxQueryValue(other, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = %3")
+                                .arg(c.transactions, c.owner)
+                                .arg(contractId))
+            .toInt();
+    QCOMPARE(form->TransactionTable()->RecordCount(), rowsStored);
 }
 
 void TestAssetKindForms::contractSavedWhileTheServerIsStopped_data()
