@@ -886,6 +886,15 @@ void CClientDataSet::Post()
         Cancel();
         return;
     }
+    // What the post-error handlers decide about a failure: true to try again; an abort is
+    // raised as one.
+    const auto retry = [this](const VxError &error) {
+        CDataAction action = CDataAction::Fail;
+        DoOnPostError(error, action);
+        if (action == CDataAction::Abort)
+            throw VxAbort();
+        return action == CDataAction::Retry;
+    };
     // A hook that writes the record (a table object's post) fails as the post itself does: the
     // post-error handlers hear of it and end what the post began.
     for (;;) {
@@ -893,13 +902,8 @@ void CClientDataSet::Post()
             DoBeforePost();
             break;
         } catch (const VxError &error) {
-            CDataAction action = CDataAction::Fail;
-            DoOnPostError(error, action);
-            if (action == CDataAction::Retry)
-                continue;
-            if (action == CDataAction::Abort)
-                throw VxAbort();
-            throw;
+            if (!retry(error))
+                throw;
         }
     }
     if (!IsEditing()) // the hook ended the edit itself
@@ -910,13 +914,8 @@ void CClientDataSet::Post()
             InternalPost();
             break;
         } catch (const VxError &error) {
-            CDataAction action = CDataAction::Fail;
-            DoOnPostError(error, action);
-            if (action == CDataAction::Retry)
-                continue;
-            if (action == CDataAction::Abort)
-                throw VxAbort();
-            throw;
+            if (!retry(error))
+                throw;
         }
     }
     DoAfterPost();

@@ -5,11 +5,11 @@
 #include "CDbToolButton.h"
 #include "CSideBar.h"
 #include "Clock.h"
+#include "ContainerSaveTestKit.h"
 #include "KindFormsTestKit.h"
 #include "VxFormFixture.h"
 #include "VxMainWindow.h"
 #include "VxOwnMariaDbServer.h"
-#include "VxSessionCutter.h"
 #include "assets/forms/TFrmVxPersBSV.h"
 #include "assets/forms/TFrmVxPersBankanlage.h"
 #include "assets/forms/TFrmVxPersFinanzanlagen.h"
@@ -64,16 +64,8 @@ private slots:
     void contractStoredWhenTheSessionIsLostAfterItsCommit_data();
     void contractStoredWhenTheSessionIsLostAfterItsCommit();
     void taxYearsOfAContractSavedWhenTheSessionIsLostAfterItsCommit();
-    void contractSettledWhenItsSessionIsLostAroundItsCommit_data();
-    void contractSettledWhenItsSessionIsLostAroundItsCommit();
-    void contractWhoseCommitIsUnansweredStoredOnceWhenSavedAgain();
-    void contractSavedAfterTheServerRestartedDuringItsEdit_data();
-    void contractSavedAfterTheServerRestartedDuringItsEdit();
     void contractSavedWhileTheServerIsStopped_data();
     void contractSavedWhileTheServerIsStopped();
-    void rowsGeneratedForTheNextContractAfterAFailedGeneration();
-    void formShowsTheStoredContractAfterAFailedGeneration_data();
-    void formShowsTheStoredContractAfterAFailedGeneration();
     void bsvQueryByExample_data() { VxTestDatabases::addRows(); }
     void bsvQueryByExample();
     void bsvLoanButtons_data();
@@ -138,32 +130,6 @@ QList<int> columnValues(CClientDataSet &table, const QString &column)
         values << int(table.FieldByName(column).AsInteger());
     table.GotoBookmark(mark);
     return values;
-}
-
-// Fills the form's controls in the order given, each "name=value" as the user does it: text
-// typed into an edit, a check box toggled by the space key ("x"), a list stepped down to the
-// entry. False when a control is missing or a list lacks the entry.
-bool typeSteps(QWidget &form, const QStringList &steps)
-{
-    for (const QString &step : steps) {
-        const QString name = step.section(u'=', 0, 0);
-        const QString value = step.section(u'=', 1);
-        auto *control = form.findChild<QWidget *>(name);
-        if (!control)
-            return false;
-        control->setFocus();
-        if (auto *box = qobject_cast<CDbLookupComboBox *>(control)) {
-            for (int i = 0; i < 10 && box->currentText() != value; ++i)
-                QTest::keyClick(box, Qt::Key_Down);
-            if (box->currentText() != value)
-                return false;
-        } else if (qobject_cast<CDbCheckBox *>(control)) {
-            QTest::keyClick(control, Qt::Key_Space);
-        } else {
-            QTest::keyClicks(control, value);
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -245,28 +211,12 @@ int TestAssetKindForms::bsvContractOf(const QString &accountNumber) const
 
 TFrmVxPersKtoAnlage *TestAssetKindForms::openInContainer(const QString &formClass, int personId)
 {
-    auto *container = new TFrmVxPersFinanzanlagen;
-    m_form = container;
-    container->SetRightsApplied(true);
-    container->show();
-    container->PersonTable()->Reopen();
-    if (!container->PersonTable()->Locate(QStringLiteral("VxPersonId"), personId))
-        return nullptr;
-    const QList<TFrmVxPersFinanzanlagen::Kind> &kinds = TFrmVxPersFinanzanlagen::Kinds();
-    for (int i = 0; i < kinds.size(); ++i)
-        if (kinds[i].formClass == formClass)
-            container->sbrAssets->ClickItem(0, i);
-    return qobject_cast<TFrmVxPersKtoAnlage *>(container->VisibleForm());
+    return openKindInContainer(m_form, formClass, personId);
 }
 
 CDbToolButton *TestAssetKindForms::containerAction(const QString &text) const
 {
-    auto *container = qobject_cast<TFrmVxPersFinanzanlagen *>(m_form.data());
-    if (container)
-        for (CDbToolButton *button : container->ActionButtons())
-            if (button->text() == text)
-                return button;
-    return nullptr;
+    return containerButton(m_form.data(), text);
 }
 
 // --- bank deposits ------------------------------------------------------------------------------
@@ -1074,27 +1024,6 @@ void TestAssetKindForms::firstContractOfAPersonForItsHolder()
 
 namespace {
 
-// Where a contract kind keeps what the tests below read: its table, key, account and next
-// savings date columns, and its transactions with their contract column.
-struct StoredContractColumns
-{
-    QString table, key, account, nextSavings, transactions, owner;
-};
-
-StoredContractColumns storedContractColumns(const QString &formClass)
-{
-    if (formClass == TFrmVxPersBSV::FormClass)
-        return {QStringLiteral("VxPersBSV"),       QStringLiteral("VxPersBSVId"),
-                BuildingSocietySchema::KtoId,      BuildingSocietySchema::Spardatum,
-                QStringLiteral("VxPersBSVUmsatz"), BuildingSocietySchema::UmsatzBSVId};
-    return {QStringLiteral("VxPersBankanlage"),
-            QStringLiteral("VxPersBankAnlId"),
-            AnlKtoId,
-            AnlSpardatum,
-            QStringLiteral("VxPersBankanlageUmsatz"),
-            UmsatzAnlId};
-}
-
 // Ends the program's session once (`outage`, true when done), when the table hears that its
 // unit is stored, before its own work after the commit; the form's handler still runs. Returns
 // the form's handler.
@@ -1124,35 +1053,6 @@ QList<int> taxYearsOfPerson1(const QSqlDatabase &db)
     while (query.next())
         years << query.value(0).toInt();
     return years;
-}
-
-} // namespace
-
-namespace {
-
-// A new contract of each kind as the adviser types it: its form and the steps.
-struct NewContract
-{
-    const char *name;
-    QString formClass;
-    QStringList steps;
-};
-
-QList<NewContract> newContracts()
-{
-    const QStringList savings{QStringLiteral("txtSpardatum=01.01.2025"),
-                              QStringLiteral("txtSparbetrag=10"),
-                              QStringLiteral("cboSparIntervall=monatlich")};
-    return {
-        {"building society", TFrmVxPersBSV::FormClass,
-         QStringList{QStringLiteral("txtKtoNr=BSV-NEU"), QStringLiteral("txtEroeffnung=01.01.2025"),
-                     QStringLiteral("txtHabensatz=3"), QStringLiteral("chkGenZins=x"),
-                     QStringLiteral("chkGenSparumsaetze=x")} +
-             savings},
-        {"deposit", TFrmVxPersBankanlage::FormClass,
-         QStringList{QStringLiteral("txtKtoNr=TG-NEU"), QStringLiteral("txtEroeffnung=01.01.2025"),
-                     QStringLiteral("chkGenUmsaetze=x")} +
-             savings}};
 }
 
 } // namespace
@@ -1309,404 +1209,6 @@ void TestAssetKindForms::taxYearsOfAContractSavedWhenTheSessionIsLostAfterItsCom
              qPrintable(told));
     const QList<int> years = taxYearsOfPerson1(other);
     QVERIFY2(years == QList<int>{2024} || told.contains(QStringLiteral("2024")), qPrintable(told));
-}
-
-namespace {
-
-// Where the session of a save is lost: the answer to its COMMIT, a statement after the COMMIT,
-// the form's re-read of the stored record.
-enum class LossAt { CommitAnswer, FirstAfterCommit, SecondAfterCommit, ReRead };
-
-} // namespace
-
-Q_DECLARE_METATYPE(LossAt)
-
-void TestAssetKindForms::contractSettledWhenItsSessionIsLostAroundItsCommit_data()
-{
-    QTest::addColumn<QString>("formClass");
-    QTest::addColumn<QStringList>("steps");
-    QTest::addColumn<bool>("edit"); // else a new contract
-    QTest::addColumn<LossAt>("lossAt");
-    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
-        QSKIP("needs MariaDB");
-    const QList<std::pair<const char *, LossAt>> losses{
-        {"COMMIT's answer lost", LossAt::CommitAnswer},
-        {"first statement after the COMMIT", LossAt::FirstAfterCommit},
-        {"second statement after the COMMIT", LossAt::SecondAfterCommit},
-        {"form's re-read", LossAt::ReRead}};
-    for (const NewContract &contract : newContracts())
-        for (const auto &[where, lossAt] : losses)
-            QTest::addRow("new %s, %s", contract.name, where)
-                << contract.formClass << contract.steps << false << lossAt;
-    QTest::newRow("changed deposit, COMMIT's answer lost")
-        << TFrmVxPersBankanlage::FormClass << QStringList{QStringLiteral("txtKtoNr=X")} << true
-        << LossAt::CommitAnswer;
-    QTest::newRow("changed deposit, first statement after the COMMIT")
-        << TFrmVxPersBankanlage::FormClass << QStringList{QStringLiteral("txtKtoNr=X")} << true
-        << LossAt::FirstAfterCommit;
-}
-
-// A contract saved in the financial-assets container whose session is lost once its COMMIT is
-// sent: at the COMMIT's answer, at a statement of the work after it or at the form's re-read.
-// The contract is stored once; the message, if any, says that it is stored (never to repeat the
-// action); the form shows the stored record in browse state; saving again stores nothing more.
-void TestAssetKindForms::contractSettledWhenItsSessionIsLostAroundItsCommit()
-{
-    QFETCH(QString, formClass);
-    QFETCH(QStringList, steps);
-    QFETCH(bool, edit);
-    QFETCH(LossAt, lossAt);
-    CFixedClock clock(QDate(2026, 12, 15));
-    VxSessionCutter cutter;
-    VxScopedEnv env;
-    cutter.connectTestsHere(env);
-    m_app = std::make_unique<KindFormsFixture>(VxTestDatabases::MariaDB);
-    if (edit)
-        QVERIFY(m_app->addDeposit(101, 1, 1, QStringLiteral("2030-06-30")));
-    const StoredContractColumns c = storedContractColumns(formClass);
-    TFrmVxPersKtoAnlage *form = openInContainer(formClass, 1);
-    QVERIFY(form);
-    VxPersAssetKto &account = *form->AccountTable();
-    CDbTable *contract = form->ContractTable();
-    QTest::mouseClick(containerAction(edit ? QStringLiteral("Ändern") : QStringLiteral("Neu")),
-                      Qt::LeftButton);
-    QCOMPARE(account.State(), edit ? CDataSetState::Edit : CDataSetState::Insert);
-    QVERIFY(typeSteps(*form, steps));
-    // As another adviser reads it: the program's own session is the one lost.
-    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
-
-    // The re-read of the form follows the work after the commit, which ends with the account's
-    // handler of the stored unit: the account's row by its key.
-    const CDbTableNotify formsHandler = account.OnTransactionCommited;
-    // The unit's COMMIT, not that of a number drawn before it.
-    cutter.onlyAfter(edit ? "UPDATE VxPersKto" : "INSERT INTO VxPersKto");
-    switch (lossAt) {
-    case LossAt::CommitAnswer:
-        cutter.dropAnswerTo("COMMIT");
-        break;
-    case LossAt::FirstAfterCommit:
-        cutter.cutAfter("COMMIT");
-        break;
-    case LossAt::SecondAfterCommit:
-        cutter.cutAfter("COMMIT", 1);
-        break;
-    case LossAt::ReRead:
-        account.OnTransactionCommited = [&cutter, formsHandler](CDbTable &committed) {
-            if (formsHandler)
-                formsHandler(committed);
-            cutter.cutAt("WHERE t1.VxPersKtoId = ?");
-        };
-        break;
-    }
-    QStringList told;
-    {
-        VxMessageBoxAnswer ok(QMessageBox::Ok);
-        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
-        QTest::qWait(100);
-        told = ok.texts();
-    }
-    account.OnTransactionCommited = formsHandler;
-    cutter.disarm();
-    QCOMPARE(cutter.cuts(), 1);
-    // At most one message, and a true one: stored, nothing to repeat. The lost answer is told.
-    QVERIFY2(told.size() <= 1, qPrintable(told.join(QStringLiteral("\n---\n"))));
-    for (const QString &text : std::as_const(told))
-        QVERIFY2(text.startsWith(QStringLiteral("Der Datensatz ist gespeichert")) &&
-                     !text.contains(QStringLiteral("nicht abgeschlossen")) &&
-                     !text.contains(QStringLiteral("wiederholen")) &&
-                     !text.contains(QStringLiteral("nichts gespeichert")),
-                 qPrintable(text));
-    if (lossAt == LossAt::CommitAnswer)
-        QCOMPARE(told.size(), 1);
-
-    // The form on the stored record, in browse state.
-    QCOMPARE(account.State(), CDataSetState::Browse);
-    QCOMPARE(contract->State(), CDataSetState::Browse);
-    QCOMPARE(VxQueryValue(other, QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.table)).toInt(),
-             1);
-    const int contractId =
-        VxQueryValue(other, QStringLiteral("SELECT %1 FROM %2").arg(c.key, c.table)).toInt();
-    QCOMPARE(int(contract->FieldByName(c.key).AsInteger()), contractId);
-    const QString number = form->findChild<QLineEdit *>(QStringLiteral("txtKtoNr"))->text();
-    QCOMPARE(VxQueryValue(other, QStringLiteral("SELECT k.VxPersKtoNr FROM VxPersKto k JOIN %1 c "
-                                                "ON c.%2 = k.VxPersKtoId")
-                                     .arg(c.table, c.account))
-                 .toString(),
-             number);
-    if (edit)
-        QVERIFY2(number.contains(u'X'), qPrintable(number));
-    else
-        QCOMPARE(number, steps.first().section(u'=', 1));
-
-    // Saved again, as an adviser unsure of it would: nothing more is stored.
-    {
-        VxMessageBoxAnswer ok(QMessageBox::Ok);
-        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
-        QTest::qWait(50);
-        QVERIFY2(!ok.shown(), qPrintable(ok.text()));
-    }
-    QCOMPARE(VxQueryValue(other, QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.table)).toInt(),
-             1);
-    QCOMPARE(VxQueryValue(other, QStringLiteral("SELECT COUNT(*) FROM VxPersKto")).toInt(), 1);
-}
-
-// The answer to a new contract's COMMIT lost, and the server out of reach when the program asks
-// what it stored: the input stays with a message that says so; saved again once the server is
-// back, the contract stored by the first save is recognised, and it is there once.
-void TestAssetKindForms::contractWhoseCommitIsUnansweredStoredOnceWhenSavedAgain()
-{
-    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
-        QSKIP("needs MariaDB");
-    CFixedClock clock(QDate(2026, 12, 15));
-    const NewContract deposit = newContracts().constLast();
-    VxSessionCutter cutter;
-    VxScopedEnv env;
-    cutter.connectTestsHere(env);
-    m_app = std::make_unique<KindFormsFixture>(VxTestDatabases::MariaDB);
-    const StoredContractColumns c = storedContractColumns(deposit.formClass);
-    TFrmVxPersKtoAnlage *form = openInContainer(deposit.formClass, 1);
-    QVERIFY(form);
-    VxPersAssetKto &account = *form->AccountTable();
-    QTest::mouseClick(containerAction(QStringLiteral("Neu")), Qt::LeftButton);
-    QVERIFY(typeSteps(*form, deposit.steps));
-    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
-
-    cutter.onlyAfter("INSERT INTO VxPersKto");
-    cutter.dropAnswerTo("COMMIT");
-    cutter.refuseSessions(true);
-    {
-        VxMessageBoxAnswer ok(QMessageBox::Ok);
-        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
-        QTRY_VERIFY(ok.shown());
-        QTest::qWait(100);
-        QVERIFY2(ok.count() == 1, qPrintable(ok.texts().join(QStringLiteral("\n---\n"))));
-        QVERIFY2(ok.text().contains(QStringLiteral("Ihre Eingaben sind erhalten")) &&
-                     !ok.text().contains(QStringLiteral("nichts gespeichert")) &&
-                     !ok.text().contains(QStringLiteral("Duplicate")),
-                 qPrintable(ok.text()));
-    }
-    QCOMPARE(cutter.cuts(), 1);
-    // Stored by the first save, which the program could not learn.
-    QCOMPARE(VxQueryValue(other, QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.table)).toInt(),
-             1);
-    QCOMPARE(account.State(), CDataSetState::Insert);
-
-    cutter.refuseSessions(false);
-    {
-        VxMessageBoxAnswer ok(QMessageBox::Ok);
-        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
-        QTRY_VERIFY(ok.shown());
-        QTest::qWait(100);
-        QVERIFY2(ok.count() == 1 &&
-                     ok.text().startsWith(QStringLiteral("Der Datensatz ist gespeichert")) &&
-                     !ok.text().contains(QStringLiteral("Duplicate")),
-                 qPrintable(ok.texts().join(QStringLiteral("\n---\n"))));
-    }
-    QCOMPARE(account.State(), CDataSetState::Browse);
-    QCOMPARE(VxQueryValue(other, QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.table)).toInt(),
-             1);
-    QCOMPARE(VxQueryValue(other, QStringLiteral("SELECT COUNT(*) FROM VxPersKto")).toInt(), 1);
-    const int contractId =
-        VxQueryValue(other, QStringLiteral("SELECT %1 FROM %2").arg(c.key, c.table)).toInt();
-    QCOMPARE(int(form->ContractTable()->FieldByName(c.key).AsInteger()), contractId);
-}
-
-void TestAssetKindForms::contractSavedAfterTheServerRestartedDuringItsEdit_data()
-{
-    QTest::addColumn<QString>("formClass");
-    QTest::addColumn<QStringList>("steps");
-    QTest::addColumn<bool>("edit"); // else a new contract
-    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
-        QSKIP("needs MariaDB");
-    for (const NewContract &contract : newContracts())
-        QTest::addRow("new %s", contract.name) << contract.formClass << contract.steps << false;
-    QTest::newRow("changed deposit")
-        << TFrmVxPersBankanlage::FormClass << QStringList{QStringLiteral("txtKtoNr=X")} << true;
-}
-
-// The server restarted (overnight, or by hand) while a contract is in edit in the container: the
-// save's first statement meets the session the restart ended. The message tells what the
-// database holds (stored, or nothing stored with the input kept), the form shows it, and the
-// save repeated stores the contract once.
-void TestAssetKindForms::contractSavedAfterTheServerRestartedDuringItsEdit()
-{
-    QFETCH(QString, formClass);
-    QFETCH(QStringList, steps);
-    QFETCH(bool, edit);
-    CFixedClock clock(QDate(2026, 12, 15));
-    m_serverEnv = std::make_unique<VxScopedEnv>();
-    const bool up = VxOwnMariaDbServer::use(m_server, *m_serverEnv);
-    QVERIFY2(up, qPrintable(m_server->log()));
-    m_app = std::make_unique<KindFormsFixture>(VxTestDatabases::MariaDB);
-    if (edit)
-        QVERIFY(m_app->addDeposit(101, 1, 1, QStringLiteral("2030-06-30")));
-    const StoredContractColumns c = storedContractColumns(formClass);
-    TFrmVxPersKtoAnlage *form = openInContainer(formClass, 1);
-    QVERIFY(form);
-    VxPersAssetKto &account = *form->AccountTable();
-    QTest::mouseClick(containerAction(edit ? QStringLiteral("Ändern") : QStringLiteral("Neu")),
-                      Qt::LeftButton);
-    QVERIFY(typeSteps(*form, steps));
-    QVERIFY(m_server->stop());
-    QVERIFY2(m_server->start(), qPrintable(m_server->log()));
-    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
-
-    QStringList told;
-    {
-        VxMessageBoxAnswer ok(QMessageBox::Ok);
-        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
-        QTest::qWait(100);
-        told = ok.texts();
-    }
-    QVERIFY2(told.size() <= 1, qPrintable(told.join(QStringLiteral("\n---\n"))));
-    const QString text = told.value(0);
-    const QString number = form->findChild<QLineEdit *>(QStringLiteral("txtKtoNr"))->text();
-    const QString storedNumber =
-        VxQueryValue(other, QStringLiteral("SELECT k.VxPersKtoNr FROM VxPersKto k JOIN %1 c ON "
-                                           "c.%2 = k.VxPersKtoId")
-                                .arg(c.table, c.account))
-            .toString();
-    if (edit ? storedNumber.contains(u'X') : !storedNumber.isEmpty()) {
-        // Stored: said so (or nothing said), the form on the stored record.
-        QVERIFY2(text.isEmpty() ||
-                     (text.startsWith(QStringLiteral("Der Datensatz ist gespeichert")) &&
-                      !text.contains(QStringLiteral("wiederholen"))),
-                 qPrintable(text));
-        QCOMPARE(account.State(), CDataSetState::Browse);
-        QCOMPARE(number, storedNumber);
-    } else {
-        // Not stored: said so, the input kept.
-        QVERIFY2(text.contains(QStringLiteral("Ihre Eingaben sind erhalten")), qPrintable(text));
-        QCOMPARE(account.State(), edit ? CDataSetState::Edit : CDataSetState::Insert);
-    }
-
-    // Saved again: one contract, with what was typed, the form on it.
-    {
-        VxMessageBoxAnswer ok(QMessageBox::Ok);
-        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
-        QTest::qWait(50);
-        QVERIFY2(!ok.shown(), qPrintable(ok.text()));
-    }
-    QCOMPARE(account.State(), CDataSetState::Browse);
-    QCOMPARE(VxQueryValue(other, QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.table)).toInt(),
-             1);
-    QCOMPARE(VxQueryValue(other, QStringLiteral("SELECT COUNT(*) FROM VxPersKto")).toInt(), 1);
-    const int contractId =
-        VxQueryValue(other, QStringLiteral("SELECT %1 FROM %2").arg(c.key, c.table)).toInt();
-    QCOMPARE(int(form->ContractTable()->FieldByName(c.key).AsInteger()), contractId);
-    QVERIFY(form->findChild<QLineEdit *>(QStringLiteral("txtKtoNr"))
-                ->text()
-                .contains(edit ? QStringLiteral("X") : steps.first().section(u'=', 1)));
-}
-
-// The generation of a contract that becomes current fails where it writes the contract (its
-// session lost): the next contract that becomes current ("Vor") gets its rows all the same.
-void TestAssetKindForms::rowsGeneratedForTheNextContractAfterAFailedGeneration()
-{
-    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
-        QSKIP("needs MariaDB");
-    CFixedClock clock(QDate(2026, 12, 15));
-    VxSessionCutter cutter;
-    VxScopedEnv env;
-    cutter.connectTestsHere(env);
-    m_app = std::make_unique<KindFormsFixture>(VxTestDatabases::MariaDB);
-    QVERIFY(m_app->addDeposit(101, 1, 1, QStringLiteral("2030-06-30")));
-    QVERIFY(m_app->addDeposit(102, 2, 1, QStringLiteral("2030-06-30")));
-    QVERIFY(m_app->exec({QStringLiteral("UPDATE VxPersBankanlage SET %1 = 1, %2 = '2025-01-01', "
-                                        "%3 = 10, %4 = 2")
-                             .arg(AnlGenUmsaetze, AnlSpardatum, AnlSparbetrag, AnlSparIntervall)}));
-    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
-    const auto rowsOf = [&other](int deposit) {
-        return VxQueryValue(other, QStringLiteral("SELECT COUNT(*) FROM VxPersBankanlageUmsatz "
-                                                  "WHERE VxPersBankAnlUmsatzAnlId = %1")
-                                       .arg(deposit))
-            .toInt();
-    };
-
-    // The first contract's generation writes its contract on a lost session.
-    cutter.cutAt("UPDATE VxPersBankanlage");
-    TFrmVxPersKtoAnlage *form = nullptr;
-    {
-        VxMessageBoxAnswer ok(QMessageBox::Ok);
-        form = openInContainer(TFrmVxPersBankanlage::FormClass, 1);
-        QTest::qWait(50);
-    }
-    QVERIFY(form);
-    QCOMPARE(cutter.cuts(), 1);
-    VxPersAssetKto &account = *form->AccountTable();
-    QCOMPARE(account.RecordCount(), 2);
-    const int first =
-        int(form->ContractTable()->FieldByName(QStringLiteral("VxPersBankAnlId")).AsInteger());
-    const int second = first == 1 ? 2 : 1;
-    QCOMPARE(rowsOf(second), 0);
-
-    {
-        VxMessageBoxAnswer ok(QMessageBox::Ok);
-        QTest::mouseClick(containerAction(QStringLiteral("Vor")), Qt::LeftButton);
-        QTest::qWait(50);
-        QVERIFY2(!ok.shown(), qPrintable(ok.text()));
-    }
-    QCOMPARE(int(form->ContractTable()->FieldByName(QStringLiteral("VxPersBankAnlId")).AsInteger()),
-             second);
-    QCOMPARE(rowsOf(second), 24);
-}
-
-void TestAssetKindForms::formShowsTheStoredContractAfterAFailedGeneration_data()
-{
-    QTest::addColumn<QString>("formClass");
-    QTest::addColumn<QStringList>("steps");
-    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
-        QSKIP("needs MariaDB");
-    for (const NewContract &contract : newContracts())
-        QTest::newRow(contract.name) << contract.formClass << contract.steps;
-}
-
-// A new contract saved in the container whose session is lost while its rows are generated after
-// the commit: one message says that it is stored, and the form shows the contract as the
-// database holds it (its next savings date, its rows), not what the failed generation left.
-void TestAssetKindForms::formShowsTheStoredContractAfterAFailedGeneration()
-{
-    QFETCH(QString, formClass);
-    QFETCH(QStringList, steps);
-    CFixedClock clock(QDate(2026, 12, 15));
-    VxSessionCutter cutter;
-    VxScopedEnv env;
-    cutter.connectTestsHere(env);
-    m_app = std::make_unique<KindFormsFixture>(VxTestDatabases::MariaDB);
-    const StoredContractColumns c = storedContractColumns(formClass);
-    TFrmVxPersKtoAnlage *form = openInContainer(formClass, 1);
-    QVERIFY(form);
-    QTest::mouseClick(containerAction(QStringLiteral("Neu")), Qt::LeftButton);
-    QVERIFY(typeSteps(*form, steps));
-    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
-
-    cutter.onlyAfter("INSERT INTO VxPersKto");
-    cutter.cutAt(QStringLiteral("INSERT INTO %1").arg(c.transactions).toUtf8());
-    {
-        VxMessageBoxAnswer ok(QMessageBox::Ok);
-        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
-        QTRY_VERIFY(ok.shown());
-        QTest::qWait(50);
-        QVERIFY2(ok.count() == 1 &&
-                     ok.text().startsWith(QStringLiteral("Der Datensatz ist gespeichert")),
-                 qPrintable(ok.texts().join(QStringLiteral("\n---\n"))));
-    }
-    QCOMPARE(cutter.cuts(), 1);
-    CDbTable *contract = form->ContractTable();
-    QCOMPARE(form->AccountTable()->State(), CDataSetState::Browse);
-    const int contractId =
-        VxQueryValue(other, QStringLiteral("SELECT %1 FROM %2").arg(c.key, c.table)).toInt();
-    QCOMPARE(int(contract->FieldByName(c.key).AsInteger()), contractId);
-    const QDate nextStored =
-        VxQueryValue(other, QStringLiteral("SELECT %1 FROM %2").arg(c.nextSavings, c.table))
-            .toDate();
-    QCOMPARE(contract->FieldByName(c.nextSavings).AsDate(), nextStored);
-    const int rowsStored =
-        VxQueryValue(other, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = %3")
-                                .arg(c.transactions, c.owner)
-                                .arg(contractId))
-            .toInt();
-    QCOMPARE(form->TransactionTable()->RecordCount(), rowsStored);
 }
 
 void TestAssetKindForms::contractSavedWhileTheServerIsStopped_data()
