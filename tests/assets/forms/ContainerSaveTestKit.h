@@ -43,7 +43,6 @@ inline bool typeSteps(QWidget &form, const QStringList &steps)
     return true;
 }
 
-
 // The financial-assets container on the person, the kind chosen by a click on the side bar; the
 // container goes into `holder`. nullptr when the person is not found.
 inline TFrmVxPersKtoAnlage *openKindInContainer(QPointer<TFrmBase> &holder,
@@ -118,4 +117,3 @@ inline QList<NewContract> newContracts()
                      QStringLiteral("chkGenUmsaetze=x")} +
              savings}};
 }
-

@@ -68,7 +68,7 @@ void TestAssetContractSaves::cleanup()
 }
 
 TFrmVxPersKtoAnlage *TestAssetContractSaves::startContract(const QString &formClass,
-                                                       const QStringList &steps, bool edit)
+                                                           const QStringList &steps, bool edit)
 {
     m_app = std::make_unique<KindFormsFixture>(VxTestDatabases::MariaDB);
     if (edit && !m_app->addDeposit(101, 1, 1, QStringLiteral("2030-06-30")))
