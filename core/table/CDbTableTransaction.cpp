@@ -345,11 +345,19 @@ void CDbTable::CommitTransaction()
     // Said instead of the COMMIT's answer where the database was asked whether the unit is
     // stored.
     QString settled;
-    // A save repeated after a COMMIT whose answer was lost: a unit that the database holds
-    // already as this attempt writes it (its new rows refused as duplicate keys, its changed
-    // rows no longer as they were) is stored, not stored a second time.
+    // A save repeated after a COMMIT whose answer was lost: a unit whose new rows are refused
+    // as keys stored already, and that the database holds as this attempt writes it, is
+    // stored, not stored a second time.
     const auto storedBefore = [this, &run, connection] {
-        if (connection->SessionLost() || connection->InTransaction() ||
+        // Only a new row found by its key, drawn before the unit, shows that it is this input
+        // stored before (a changed row with these values may be another user's change).
+        const bool keyedInsert = std::any_of(run.tables.begin(), run.tables.end(), [](auto *t) {
+            return std::any_of(
+                t->m_transactionCache.begin(), t->m_transactionCache.end(), [](const auto &entry) {
+                    return entry->Change == DbRowChange::Inserted && !entry->Before.sql.isEmpty();
+                });
+        });
+        if (!keyedInsert || connection->SessionLost() || connection->InTransaction() ||
             readBackUnit(run.tables) != UnitReadBack::Stored)
             return false;
         // The joined tables end their transaction with this one, as after its COMMIT.
@@ -417,9 +425,7 @@ void CDbTable::CommitTransaction()
     } catch (const RowConflict &conflict) {
         if (outer)
             throw;
-        if (!storedBefore())
-            throw VxError(conflict.message);
-        settled = StoredBeforeText;
+        throw VxError(conflict.message);
     } catch (const VxConflictError &) {
         // The server ended the unit for another session's work at the same moment (a deadlock,
         // a lock wait, a cluster's other writer): told as the conflict it is, whatever
