@@ -3,6 +3,7 @@
 #include "CClientDataSetRowStore.h"
 #include "FormatSettings.h"
 #include "NameFold.h"
+#include "SqlSessionState.h"
 
 #include <QLoggingCategory>
 #include <QMetaMethod>
@@ -403,7 +404,13 @@ bool CClientDataSet::CalculateRow(Variant *values, quint32 slot) const
         // away: the fields stay empty rather than half worked out, and the row counts as
         // calculated, so that views painting it do not ask the server again and again. The
         // next refresh or change of the row works them out afresh; the action that needs the
-        // server tells the user.
+        // server tells the user. A calculation's own refusal (no exchange rate for a
+        // currency) is the user's to read and is raised.
+        if (!AnySqlSessionLost()) {
+            if (slot != NoSlot)
+                m_store->flags[slot] &= quint8(~FlagCalcValid);
+            throw;
+        }
         for (const auto &f : m_fields)
             if (f->FieldKind() == CFieldKind::Calculated)
                 values[f->Index()] = Var::null();
