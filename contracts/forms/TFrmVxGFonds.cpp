@@ -610,6 +610,8 @@ void TFrmVxGFonds::runAsUnit(const std::function<void()> &work)
     m_unitOpen = false;
     try {
         m_fund->CommitTransaction();
+    } catch (const VxStoredIncompleteError &) {
+        throw; // stored: nothing to discard, the message says what is missing
     } catch (const VxError &error) {
         discard();
         // The commit's text offers to save again, which a discarded unit cannot: its first

@@ -1215,6 +1215,9 @@ void TestAssetKindForms::contractStoredWhenTheSessionIsLostAfterItsCommit()
                          !text.contains(QStringLiteral("nicht abgeschlossen")) &&
                          !text.contains(QStringLiteral("wiederholen")),
                      qPrintable(text));
+        // Stored is no error: the information icon, not the red one.
+        if (stopServer)
+            QCOMPARE(ok.icon(), QMessageBox::Information);
     }
     contract->OnTransactionCommited = formsHandler;
     QCOMPARE(account.State(), CDataSetState::Browse);
