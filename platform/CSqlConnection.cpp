@@ -1,11 +1,14 @@
 #include "CSqlConnection.h"
 
+#include "SqlSessionState.h"
 #include "VxError.h"
 
 #include <QAtomicInteger>
 #include <QFile>
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QMutex>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringDecoder>
@@ -13,6 +16,10 @@
 Q_LOGGING_CATEGORY(lcConnection, "vexaro.sql.connection", QtInfoMsg)
 
 namespace {
+
+// Every connection alive, for AnySqlSessionLost.
+QMutex liveConnectionsLock;
+QSet<const CSqlConnection *> liveConnections;
 
 QString nextConnectionName()
 {
@@ -116,11 +123,26 @@ qint64 CSqlConnectionSetup::MaxStatementBytes(const QSqlDatabase &) const
 CSqlConnection::CSqlConnection(QObject *parent)
     : QObject(parent), m_connectionName(nextConnectionName())
 {
+    QMutexLocker lock(&liveConnectionsLock);
+    liveConnections.insert(this);
 }
 
 CSqlConnection::~CSqlConnection()
 {
+    {
+        QMutexLocker lock(&liveConnectionsLock);
+        liveConnections.remove(this);
+    }
     removeDatabase();
+}
+
+bool AnySqlSessionLost()
+{
+    QMutexLocker lock(&liveConnectionsLock);
+    for (const CSqlConnection *connection : std::as_const(liveConnections))
+        if (connection->SessionLost())
+            return true;
+    return false;
 }
 
 QString CSqlConnection::ParamValue(const QString &name) const

@@ -398,7 +398,7 @@ void TFrmVxPersAssetBasis::AfterPost(CClientDataSet &dataSet)
     // Stored. The form shows the record as the database holds it, not what failed work after
     // the commit left in memory. The re-read is work after the commit too: one that met a lost
     // session is read again on the new session; one that fails again leaves the record as it
-    // was posted, and the message says that it is stored.
+    // was posted.
     try {
         try {
             UnitCommitted();
@@ -406,8 +406,10 @@ void TFrmVxPersAssetBasis::AfterPost(CClientDataSet &dataSet)
             UnitCommitted();
         }
     } catch (const VxError &error) {
-        if (!incomplete)
-            throw VxStoredIncompleteError(CDbTable::StoredIncompleteMessage({}, error.message()));
+        // Names nothing missing in the database: logged (StoredIncompleteMessage), not told.
+        const QString told = CDbTable::StoredIncompleteMessage({}, error.message());
+        if (!incomplete && !told.isEmpty())
+            throw VxStoredIncompleteError(told);
     }
     if (incomplete)
         throw *incomplete;

@@ -254,8 +254,9 @@ public:
     static QString RefusedSaveMessage(const QString &reason);
     static bool IsRefusedSaveMessage(const QString &message);
     // The message of a stored unit whose work after the commit failed, as the commit itself
-    // tells it (VxStoredIncompleteError): that the record is stored, `missing` (empty: said in
-    // general) and the reason, never asking to save again.
+    // tells it (VxStoredIncompleteError): that the record is stored, `missing` and the reason,
+    // never asking to save again. Empty when `missing` is: nothing to tell, the failure is only
+    // logged.
     static QString StoredIncompleteMessage(const QString &missing, const QString &reason);
     // Whether a rollback would take back changes besides the record this table edits: rows
     // written, changed or deleted since the transaction started, in this table or a table

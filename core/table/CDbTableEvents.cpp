@@ -155,8 +155,12 @@ void CDbTable::DoAfterPost()
     } catch (const VxError &error) {
         // The unit's commit ended the transaction: stored. What failed after it (a form's
         // re-read, its other work after the post) is work after the commit and told so.
-        if (commitFollows && !m_inTransaction && !IsEditing())
-            throw VxStoredIncompleteError(StoredIncompleteMessage({}, error.message()));
+        if (commitFollows && !m_inTransaction && !IsEditing()) {
+            const QString told = StoredIncompleteMessage({}, error.message());
+            if (told.isEmpty())
+                return;
+            throw VxStoredIncompleteError(told);
+        }
         if (!commitFollows || !m_inTransaction || IsEditing())
             throw; // nothing to take back, or the refused commit has taken it back
         takeBackRefusedPost();

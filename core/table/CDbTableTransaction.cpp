@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <exception>
 
 using namespace DbTableDetail;
 
@@ -46,28 +47,53 @@ thread_local CommitRun *t_commitRun = nullptr;
 // What failed of the work after a stored commit: what is missing, and why.
 struct AfterCommitWork
 {
-    QStringList missing;  // what the failed steps name
-    bool unnamed = false; // a step failed that names nothing
+    QStringList missing; // what the failed steps name
     QStringList reasons;
     // How the program learned that the unit is stored, where the COMMIT did not say so.
     QString settled;
+    // The commit only joined a server transaction that is still open: nothing is stored yet,
+    // so the first failure of its steps is raised as it stands and the steps after it are
+    // left, and the transaction's owner rolls the whole unit back.
+    bool joined = false;
+    std::exception_ptr firstFailure;
 
-    bool failed() const { return unnamed || !missing.isEmpty(); }
+    // Told only when something the user relies on is missing; a step that names nothing (a
+    // display worked out again, a form's handler) leaves nothing undone in the database and is
+    // only logged.
+    bool failed() const { return !missing.isEmpty(); }
     bool toTell() const { return failed() || !settled.isEmpty(); }
 
     void note(const QString &what, const QString &reason)
     {
-        if (what.isEmpty())
-            unnamed = true;
-        else if (!missing.contains(what))
+        if (what.isEmpty()) {
+            qCWarning(lcSql).noquote() << "a step after the commit failed:" << reason;
+            return;
+        }
+        if (!missing.contains(what))
             missing << what;
-        // The lost session's own text asks to repeat the action: here that would store the
-        // record a second time.
-        const QString why = reason.contains(CSqlConnection::SessionLostMessage())
-                                ? QStringLiteral("Die Verbindung zur Datenbank wurde unterbrochen.")
-                                : reason;
+        const QString why = neutralReason(reason);
         if (!why.isEmpty() && !reasons.contains(why))
             reasons << why;
+    }
+
+    // A reason that asks for the action or the save again would, under "Der Datensatz ist
+    // gespeichert", have the record stored a second time: the lost session, a conflict and a
+    // refused save are told by what happened only.
+    static QString neutralReason(const QString &reason)
+    {
+        if (reason.contains(CSqlConnection::SessionLostMessage()))
+            return QStringLiteral("Die Verbindung zur Datenbank wurde unterbrochen.");
+        if (reason.contains(CSqlConnection::ConflictMessage()))
+            return QStringLiteral("Ein anderer Benutzer hat zur selben Zeit dieselben Daten "
+                                  "bearbeitet.");
+        if (reason.startsWith(RefusedSavePrefix)) {
+            QString inner = reason.mid(RefusedSavePrefix.size());
+            const qsizetype kept = inner.indexOf(QStringLiteral("\nEs wurde nichts gespeichert"));
+            if (kept >= 0)
+                inner.truncate(kept);
+            return neutralReason(inner);
+        }
+        return reason;
     }
 
     QString message() const
@@ -75,13 +101,8 @@ struct AfterCommitWork
         QString text = QStringLiteral("Der Datensatz ist gespeichert.");
         if (!settled.isEmpty())
             text += u'\n' + settled;
-        if (!failed())
-            return text;
-        const QString what =
-            missing.isEmpty()
-                ? QStringLiteral("Nicht alles, was nach dem Speichern folgt, wurde erledigt.")
-                : missing.join(u'\n');
-        text += u'\n' + what;
+        if (!missing.isEmpty())
+            text += u'\n' + missing.join(u'\n');
         if (!reasons.isEmpty())
             text += QStringLiteral("\nTechnischer Grund: ") + reasons.join(u' ');
         return text;
@@ -367,6 +388,9 @@ void CDbTable::CommitTransaction()
                 run.finished.push_back(table);
         return true;
     };
+    // Whether the server's COMMIT was this commit's own; false when it joined a server
+    // transaction its caller holds open (a fund-platform import's position, a copy).
+    bool stored = false;
     try {
         // Everything or nothing: a failing statement rolls the server back, and every table
         // keeps its cache and its data safe, so the user can save again or discard.
@@ -394,6 +418,7 @@ void CDbTable::CommitTransaction()
                 joined->CommitTransaction();
         try {
             server.Commit();
+            stored = server.Owns();
         } catch (const VxConflictError &) {
             throw;
         } catch (const VxError &) {
@@ -409,6 +434,7 @@ void CDbTable::CommitTransaction()
             settled = QStringLiteral("Die Verbindung zur Datenbank wurde beim Speichern "
                                      "unterbrochen; die Datenbank hat ihn vollständig "
                                      "gespeichert, er muss nicht erneut gespeichert werden.");
+            stored = true;
             break;
         case UnitReadBack::NotStored:
             throw VxError(RefusedSaveMessage(LostAtCommitReason));
@@ -437,6 +463,7 @@ void CDbTable::CommitTransaction()
         if (!storedBefore())
             throw VxError(RefusedSaveMessage(error.message()));
         settled = StoredBeforeText;
+        stored = true;
     }
     restoreRun.dismiss();
     t_commitRun = outer;
@@ -444,10 +471,13 @@ void CDbTable::CommitTransaction()
     // The unit is stored: every step from here on runs, also when one before it fails, so that
     // no handler, no income-tax year and no clean-up is skipped; the user then learns that the
     // record is stored and what is missing.
+    // Only a commit that reached the server says "gespeichert": one that joined an open server
+    // transaction raises the first failure of its steps, whatever commit runs around it.
     AfterCommitWork work;
     work.settled = settled;
+    work.joined = !stored;
     AfterCommitWork *const outerWork = t_afterCommit;
-    if (!outerWork)
+    if (!outerWork || work.joined)
         t_afterCommit = &work;
     auto restoreWork = qScopeGuard([outerWork] { t_afterCommit = outerWork; });
 
@@ -483,6 +513,8 @@ void CDbTable::CommitTransaction()
     RunAfterCommit({}, [this] { RecalcFields(); });
     restoreWork.dismiss();
     t_afterCommit = outerWork;
+    if (work.firstFailure)
+        std::rethrow_exception(work.firstFailure);
     if (!outerWork && work.toTell())
         throw VxStoredIncompleteError(work.message());
 }
@@ -536,14 +568,30 @@ CDbTable::UnitReadBack CDbTable::readBackUnit(const std::vector<CDbTable *> &tab
     return UnitReadBack::Mixed;
 }
 
+// A commit that only joined a server transaction its caller holds open has stored nothing
+// yet: its steps raise their first failure at the end of that commit (the steps after it are
+// left), and the caller rolls the unit back. Only a commit that reached the server says that
+// the record is stored.
 void CDbTable::RunAfterCommit(const QString &missing, const std::function<void()> &step)
 {
     if (!t_afterCommit)
         return step();
+    if (t_afterCommit->joined) {
+        if (t_afterCommit->firstFailure)
+            return;
+        try {
+            step();
+        } catch (...) {
+            t_afterCommit->firstFailure = std::current_exception();
+        }
+        return;
+    }
     try {
         step();
     } catch (const VxError &error) {
         t_afterCommit->note(missing, error.message());
+    } catch (const VxAbort &) {
+        t_afterCommit->note(missing, QString()); // ended silently: no reason to give
     } catch (const std::exception &error) {
         t_afterCommit->note(missing, QString::fromUtf8(error.what()));
     }
@@ -555,6 +603,8 @@ void CDbTable::CommitPostedRecord()
         return;
     try {
         CommitTransaction();
+    } catch (const VxStoredIncompleteError &) {
+        throw; // stored: the record is not the user's to save again
     } catch (...) {
         takeBackRefusedPost();
         throw;
@@ -570,7 +620,7 @@ QString CDbTable::StoredIncompleteMessage(const QString &missing, const QString 
 {
     AfterCommitWork work;
     work.note(missing, reason);
-    return work.message();
+    return work.failed() ? work.message() : QString();
 }
 
 bool CDbTable::IsRefusedSaveMessage(const QString &message)

@@ -7,6 +7,7 @@
 #include "sql/SqlExec.h"
 #include "support/Logging.h"
 #include "table/CDbSession.h"
+#include "table/CObjectInfoMgr.h"
 
 #include <QRandomGenerator>
 #include <QSet>
@@ -121,9 +122,18 @@ int checkedValue(const QVariant &value)
 
 [[noreturn]] void raiseCounterError(const QString &counterName, const StatementFailure &failure)
 {
-    const QString message = QStringLiteral("Die nächste Nummer des Zählers „%1“ konnte nicht "
-                                           "vergeben werden: %2")
-                                .arg(counterName, failure.message);
+    // Counters are named after the table whose keys they give: the user is told what was being
+    // created, by the table's description, rather than the table's name.
+    CDbSession *session = CDbSession::Current();
+    const CObjectInfoMgr *info = session ? session->GetObjectInfoMgr() : nullptr;
+    const QString what = info ? info->GetObjectDescription(counterName) : QString();
+    const QString message =
+        what.isEmpty() ? QStringLiteral("Die nächste Nummer des Zählers „%1“ konnte nicht "
+                                        "vergeben werden: %2")
+                             .arg(counterName, failure.message)
+                       : QStringLiteral("„%1“ konnte nicht angelegt werden: Die nächste Nummer "
+                                        "konnte nicht vergeben werden. %2")
+                             .arg(what, failure.message);
     if (failure.conflict)
         throw VxConflictError(message);
     throw VxError(message);

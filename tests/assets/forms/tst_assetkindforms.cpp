@@ -1124,6 +1124,9 @@ void TestAssetKindForms::contractStoredWhenTheSessionIsLostAfterItsCommit()
                          !text.contains(QStringLiteral("nicht abgeschlossen")) &&
                          !text.contains(QStringLiteral("wiederholen")),
                      qPrintable(text));
+        // Stored is no error: the information icon, not the red one.
+        if (stopServer)
+            QCOMPARE(ok.icon(), QMessageBox::Information);
     }
     contract->OnTransactionCommited = formsHandler;
     QCOMPARE(account.State(), CDataSetState::Browse);
@@ -1217,14 +1220,17 @@ void TestAssetKindForms::contractSavedWhileTheServerIsStopped_data()
     QTest::addColumn<QStringList>("steps");
     if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
         QSKIP("needs MariaDB");
-    // A server of the test's own takes a while: one kind (the deposit saves the same way).
-    const NewContract contract = newContracts().constFirst();
-    QTest::newRow(contract.name) << contract.formClass << contract.steps;
+    // Both kinds whose calculated fields read the server (the account's balance, the sum of
+    // the deposits).
+    for (const NewContract &contract : newContracts())
+        QTest::newRow(contract.name) << contract.formClass << contract.steps;
 }
 
-// A new contract saved in the financial-assets container while the server is stopped: one
-// message says that nothing is stored and the input is kept, the contract stays in its insert
-// with what was typed, and once the server is back the same save stores it once.
+// A new contract saved in the financial-assets container while the server is stopped, twice,
+// as an adviser tries again: each time one message says that nothing is stored and the input
+// is kept, the program goes on (the views' calculated fields that read the server stay empty
+// instead of raising while they paint), the contract stays in its insert with what was typed,
+// and once the server is back the same save stores it once.
 void TestAssetKindForms::contractSavedWhileTheServerIsStopped()
 {
     QFETCH(QString, formClass);
@@ -1234,6 +1240,11 @@ void TestAssetKindForms::contractSavedWhileTheServerIsStopped()
     const bool up = VxOwnMariaDbServer::use(m_server, *m_serverEnv);
     QVERIFY2(up, qPrintable(m_server->log()));
     m_app = std::make_unique<KindFormsFixture>(VxTestDatabases::MariaDB);
+    // A contract of the person's listed beside the new one: its balance is read when the list
+    // is painted.
+    QVERIFY(formClass == TFrmVxPersBSV::FormClass
+                ? m_app->addBSV(201, 1, 1, QStringLiteral("2027-03-01"))
+                : m_app->addDeposit(101, 1, 1, QStringLiteral("2030-06-30")));
     const StoredContractColumns c = storedContractColumns(formClass);
     TFrmVxPersKtoAnlage *form = openInContainer(formClass, 1);
     QVERIFY(form);
@@ -1244,17 +1255,35 @@ void TestAssetKindForms::contractSavedWhileTheServerIsStopped()
     const QString number = steps.first().section(u'=', 1);
     QVERIFY(m_server->stop());
 
-    {
-        VxMessageBoxAnswer ok(QMessageBox::Ok);
-        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
-        QTRY_VERIFY(ok.shown());
-        QTest::qWait(200);
-        QVERIFY2(ok.count() == 1, qPrintable(ok.texts().join(QStringLiteral("\n---\n"))));
-        QVERIFY2(ok.text().contains(QStringLiteral("Ihre Eingaben sind erhalten")),
-                 qPrintable(ok.text()));
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        {
+            VxMessageBoxAnswer ok(QMessageBox::Ok);
+            QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
+            QTRY_VERIFY(ok.shown());
+            // Painted meanwhile: the views ask for the calculated fields.
+            form->repaint();
+            QTest::qWait(200);
+            QVERIFY2(ok.count() == 1, qPrintable(ok.texts().join(QStringLiteral("\n---\n"))));
+            QVERIFY2(ok.text().contains(QStringLiteral("Ihre Eingaben sind erhalten")),
+                     qPrintable(ok.text()));
+        }
+        QCOMPARE(account.State(), CDataSetState::Insert);
+        QCOMPARE(form->findChild<QLineEdit *>(QStringLiteral("txtKtoNr"))->text(), number);
     }
-    QCOMPARE(account.State(), CDataSetState::Insert);
-    QCOMPARE(form->findChild<QLineEdit *>(QStringLiteral("txtKtoNr"))->text(), number);
+    // The person's other contract shown after its rows were read again, as a control or a list
+    // asks for its balance while it paints: with the server away the balance cannot be read
+    // and stays empty; nothing leaves the painting.
+    account.InvalidateCalcFields();
+    const int balance =
+        account
+            .FieldByName(formClass == TFrmVxPersBSV::FormClass ? QStringLiteral("VxPersBSVAktStand")
+                                                               : QStringLiteral("VxPersBaAktStand"))
+            .Index();
+    for (int row = 0; row < account.RecordCount(); ++row) {
+        Variant shown;
+        QVERIFY_THROWS_NO_EXCEPTION(shown = account.RecordValue(row, balance));
+        QVERIFY(Var::isNullOrEmpty(shown));
+    }
 
     QVERIFY2(m_server->start(), qPrintable(m_server->log()));
     {
@@ -1263,7 +1292,7 @@ void TestAssetKindForms::contractSavedWhileTheServerIsStopped()
         QVERIFY2(!none.shown(), qPrintable(none.text()));
     }
     QCOMPARE(account.State(), CDataSetState::Browse);
-    QCOMPARE(m_app->count(c.table), 1);
+    QCOMPARE(m_app->count(c.table), 2);
     QCOMPARE(
         m_app->count(QStringLiteral("VxPersKto"), QStringLiteral("VxPersKtoNr = '%1'").arg(number)),
         1);
