@@ -2,6 +2,7 @@
 #include "KeychainSecretStore.h"
 #include "VxModules.h"
 
+#include "CSqlConnection.h"
 #include "ErrorBoundary.h"
 #include "TFrmFirstAdmin.h"
 #include "TFrmLogin.h"
@@ -31,6 +32,29 @@ namespace {
 
 const QString ProductTitle = QStringLiteral("Quorvel");
 
+// A session lost during the start: the lost-session text asks to repeat the action, which a
+// program that ends cannot offer. Told instead is why it ends: the server cannot be reached
+// (the connection's own message, naming server and database), or the session was lost while
+// the server answers again.
+QString startFailureText(const QString &message)
+{
+    if (!message.contains(CSqlConnection::SessionLostMessage()))
+        return message;
+    CSqlConnection *connection = GetAppManager()->Connection();
+    if (connection && connection->SessionLost()) {
+        try {
+            connection->RestoreSession();
+        } catch (const VxError &unreachable) {
+            return unreachable.message() +
+                   QStringLiteral("\nDas Programm wird beendet; bitte starten Sie es erneut, "
+                                  "sobald der Datenbankserver wieder erreichbar ist.");
+        }
+    }
+    return QStringLiteral("Die Verbindung zur Datenbank wurde während des Programmstarts "
+                          "unterbrochen. Das Programm wird beendet; bitte starten Sie es "
+                          "erneut.");
+}
+
 } // namespace
 
 VexaroApp::VexaroApp(QApplication &app, const QStringList &arguments, const QString &baseDir)
@@ -52,7 +76,7 @@ int VexaroApp::Run()
     } catch (const VxAbort &) {
         // A deliberate abort has been reported where it happened, if at all.
     } catch (const VxError &error) {
-        ShowStartError(error.message());
+        ShowStartError(startFailureText(error.message()));
     } catch (const std::exception &error) {
         ShowStartError(QStringLiteral("Beim Start ist ein unerwarteter Fehler aufgetreten: %1")
                            .arg(QString::fromUtf8(error.what())));

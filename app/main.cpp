@@ -1,10 +1,9 @@
 #include "VexaroApp.h"
-
-#include <QApplication>
+#include "VexaroApplication.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    VexaroApplication app(argc, argv);
     VexaroApp vexaro(app, QCoreApplication::arguments());
     return vexaro.Run();
 }

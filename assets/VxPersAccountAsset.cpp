@@ -17,6 +17,11 @@ namespace Gen = VxAccountGeneration;
 
 namespace {
 
+// What a contract lacks when its generation failed after it was stored.
+const QString GenerationFollowsText =
+    QStringLiteral("Die Spar- und Zinsumsätze des Vertrags werden beim nächsten Öffnen des "
+                   "Vertrags erzeugt.");
+
 QList<int> allKindsBut(const QList<int> &excluded)
 {
     QList<int> kinds;
@@ -217,7 +222,19 @@ void VxPersAccountAsset::AfterPostHook()
 {
     VxPersAssetBasis::AfterPostHook();
     m_inPost = false;
-    Generate();
+    // Inside a unit the generation follows its commit (WorkAfterCommit).
+    if (InTransaction())
+        return Generate();
+    // A contract posted on its own is stored by now: rows that cannot be made follow later,
+    // whatever the server refused them for, and the contract is not to be entered again.
+    try {
+        Generate();
+    } catch (const VxStoredIncompleteError &) {
+        throw;
+    } catch (const VxError &error) {
+        throw VxStoredIncompleteError(
+            StoredIncompleteMessage(GenerationFollowsText, error.message()));
+    }
 }
 
 void VxPersAccountAsset::OnPostErrorHook(const VxError &error, CDataAction &action)
@@ -236,9 +253,7 @@ void VxPersAccountAsset::CurrentRecordChanged()
 void VxPersAccountAsset::WorkAfterCommit()
 {
     // The next opening runs the generation again (CurrentRecordChanged).
-    RunAfterCommit(QStringLiteral("Die Spar- und Zinsumsätze des Vertrags werden beim nächsten "
-                                  "Öffnen des Vertrags erzeugt."),
-                   [this] { Generate(); });
+    RunAfterCommit(GenerationFollowsText, [this] { Generate(); });
 }
 
 // ---- cash flows ----

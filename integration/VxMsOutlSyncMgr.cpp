@@ -630,6 +630,9 @@ void VxMsOutlSyncMgr::FillPersonFromContact(const ContactItem &contact, VxPerson
         person.Post();
         if (person.InTransaction())
             person.CommitTransaction();
+    } catch (const VxStoredIncompleteError &) {
+        // The person is stored; the message says so and what is missing.
+        throw;
     } catch (const VxError &error) {
         for (CDbTable *rows : {addresses, communications})
             if (rows && rows->IsEditing())

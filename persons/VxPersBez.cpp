@@ -383,7 +383,19 @@ void VxPersBez::StartTransaction()
 
 void VxPersBez::CommitTransaction()
 {
-    CDbTable::CommitTransaction();
+    try {
+        CDbTable::CommitTransaction();
+    } catch (const VxStoredIncompleteError &) {
+        // Stored, with something after it missing: the table is out of its transaction all
+        // the same and follows the current row again.
+        finishCommitted();
+        throw;
+    }
+    finishCommitted();
+}
+
+void VxPersBez::finishCommitted()
+{
     m_writeTable->CommitTransaction();
     SetRefreshDetailsEnabled(true);
     // Joined to another table's transaction, this table is done only after the server

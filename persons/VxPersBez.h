@@ -60,6 +60,8 @@ protected:
     void OpenCursor() override;
 
 private:
+    // After the commit, stored in full or not: out of the transaction, following the row.
+    void finishCommitted();
     // Raises VxError naming the first of "Verknüpfte Person", "Eigene Rolle" and "Rolle der
     // verknüpften Person" that is empty.
     void CheckWholeRelation() const;

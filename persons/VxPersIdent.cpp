@@ -291,10 +291,14 @@ void VxPersIdent::RollbackTransaction()
     m_pendingDeletes.clear();
 }
 
-void VxPersIdent::CommitTransaction()
+// A step after the commit of its own: a failure of the commit's other steps does not skip the
+// expiry follow-ups, and one of theirs is named with the rest.
+void VxPersIdent::DoTransactionCommited()
 {
-    CDbTable::CommitTransaction();
-    writePending();
+    CDbTable::DoTransactionCommited();
+    RunAfterCommit(QStringLiteral("Die Wiedervorlage zum Ablauf des Ausweises ist nicht "
+                                  "angelegt."),
+                   [this] { writePending(); });
 }
 
 void VxPersIdent::writePending()

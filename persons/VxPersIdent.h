@@ -46,10 +46,10 @@ public:
     void SetPersonId(int personId);
 
     void StartTransaction() override;
-    void CommitTransaction() override;
     void RollbackTransaction() override;
 
 protected:
+    void DoTransactionCommited() override;
     void AfterInsertHook() override;
     void AfterPostHook() override;
     void BeforePostHook() override;

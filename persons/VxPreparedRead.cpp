@@ -248,19 +248,10 @@ void VxPreparedRead::Run(const QString &key, const Builder &builder, const QVari
         const QSqlError error = s.query ? s.query->lastError() : QSqlError();
         s.prepared = false;
         traceQuietly(error.text() + QStringLiteral("\r\n") + literalText(s.sql, bindValues));
-        // Told as the connection tells any statement's failure: a lost session (opened
-        // again before the next statement) and a conflict in German, else a German sentence
-        // with the server's text as the technical reason.
-        switch (connection->NoteFailure(error)) {
-        case SqlFailure::ConnectionLost:
-            throw VxError(CSqlConnection::SessionLostMessage());
-        case SqlFailure::Conflict:
-            throw VxConflictError(CSqlConnection::ConflictMessage());
-        default:
-            throw VxError(QStringLiteral("Die Daten konnten nicht aus der Datenbank gelesen "
-                                         "werden.\nTechnischer Grund: %1")
-                              .arg(error.text()));
-        }
+        // Told as the connection tells any statement's failure (a lost session is opened
+        // again before the next statement).
+        connection->RaiseFailure(
+            error, QStringLiteral("Die Daten konnten nicht aus der Datenbank gelesen werden."));
     }
     // Read to the end and release the result: an SQLite statement left open holds its read
     // transaction and keeps other programs from writing.

@@ -3,7 +3,9 @@
 #include "CClientDataSetRowStore.h"
 #include "FormatSettings.h"
 #include "NameFold.h"
+#include "SqlSessionState.h"
 
+#include <QLoggingCategory>
 #include <QMetaMethod>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -11,6 +13,8 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+
+Q_LOGGING_CATEGORY(lcDataSet, "vexaro.dataset", QtInfoMsg)
 
 namespace {
 
@@ -377,10 +381,10 @@ void CClientDataSet::EnsureCalc(quint32 slot) const
     CalculateRow(SlotValues(slot), slot);
 }
 
-void CClientDataSet::CalculateRow(Variant *values, quint32 slot) const
+bool CClientDataSet::CalculateRow(Variant *values, quint32 slot) const
 {
     if (!HasCalcFields())
-        return;
+        return true;
     auto *self = const_cast<CClientDataSet *>(this);
     if (slot != NoSlot)
         m_store->flags[slot] |= FlagCalcValid; // also guards against recursion
@@ -395,11 +399,30 @@ void CClientDataSet::CalculateRow(Variant *values, quint32 slot) const
         }
         if (m_calcHookFields > 0)
             self->DoOnCalcFields();
+    } catch (const VxError &error) {
+        // A calculation that reads the database (an account's balance) meets a server that is
+        // away: the fields stay empty rather than half worked out, and the row counts as
+        // calculated, so that views painting it do not ask the server again and again. The
+        // next refresh or change of the row works them out afresh; the action that needs the
+        // server tells the user. A calculation's own refusal (no exchange rate for a
+        // currency) is the user's to read and is raised.
+        if (!AnySqlSessionLost()) {
+            if (slot != NoSlot)
+                m_store->flags[slot] &= quint8(~FlagCalcValid);
+            throw;
+        }
+        for (const auto &f : m_fields)
+            if (f->FieldKind() == CFieldKind::Calculated)
+                values[f->Index()] = Var::null();
+        qCWarning(lcDataSet).noquote() << "calculated fields of" << metaObject()->className()
+                                       << "left empty:" << error.message();
+        return false;
     } catch (...) {
         if (slot != NoSlot)
             m_store->flags[slot] &= quint8(~FlagCalcValid);
         throw;
     }
+    return true;
 }
 
 // --- state ---
@@ -886,7 +909,26 @@ void CClientDataSet::Post()
         Cancel();
         return;
     }
-    DoBeforePost();
+    // What the post-error handlers decide about a failure: true to try again; an abort is
+    // raised as one.
+    const auto retry = [this](const VxError &error) {
+        CDataAction action = CDataAction::Fail;
+        DoOnPostError(error, action);
+        if (action == CDataAction::Abort)
+            throw VxAbort();
+        return action == CDataAction::Retry;
+    };
+    // A hook that writes the record (a table object's post) fails as the post itself does: the
+    // post-error handlers hear of it and end what the post began.
+    for (;;) {
+        try {
+            DoBeforePost();
+            break;
+        } catch (const VxError &error) {
+            if (!retry(error))
+                throw;
+        }
+    }
     if (!IsEditing()) // the hook ended the edit itself
         return;
     for (;;) {
@@ -895,13 +937,8 @@ void CClientDataSet::Post()
             InternalPost();
             break;
         } catch (const VxError &error) {
-            CDataAction action = CDataAction::Fail;
-            DoOnPostError(error, action);
-            if (action == CDataAction::Retry)
-                continue;
-            if (action == CDataAction::Abort)
-                throw VxAbort();
-            throw;
+            if (!retry(error))
+                throw;
         }
     }
     DoAfterPost();
@@ -1075,8 +1112,8 @@ bool CClientDataSet::ReopenPostedRecord()
     // while the server is away): the record must not stay taken back half-way.
     auto calculated = m_buffer;
     try {
-        CalculateRow(calculated.data(), NoSlot);
-        m_buffer = std::move(calculated);
+        if (CalculateRow(calculated.data(), NoSlot))
+            m_buffer = std::move(calculated);
     } catch (...) {
     }
     Notify(CDataEvent::RecordChange, m_state == CDataSetState::Insert ? m_insertRow : m_cur);

@@ -398,7 +398,10 @@ private:
     const Variant *ActiveValues() const;
     Variant *WritableActiveValues();
     void EnsureCalc(quint32 slot) const;
-    void CalculateRow(Variant *values, quint32 slot) const;
+    // Works out the row's lookups and calculated fields. A calculation that raises VxError (a
+    // read while the server is away) leaves the calculated fields empty and is noted in the
+    // log, never raised: values are asked for while the views paint. Returns false then.
+    bool CalculateRow(Variant *values, quint32 slot) const;
     bool HasCalcFields() const { return m_calcCount > 0; }
 
     void CheckActive() const;

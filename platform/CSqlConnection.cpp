@@ -1,11 +1,14 @@
 #include "CSqlConnection.h"
 
+#include "SqlSessionState.h"
 #include "VxError.h"
 
 #include <QAtomicInteger>
 #include <QFile>
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QMutex>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringDecoder>
@@ -13,6 +16,10 @@
 Q_LOGGING_CATEGORY(lcConnection, "vexaro.sql.connection", QtInfoMsg)
 
 namespace {
+
+// Every connection alive, for AnySqlSessionLost.
+QMutex liveConnectionsLock;
+QSet<const CSqlConnection *> liveConnections;
 
 QString nextConnectionName()
 {
@@ -116,11 +123,26 @@ qint64 CSqlConnectionSetup::MaxStatementBytes(const QSqlDatabase &) const
 CSqlConnection::CSqlConnection(QObject *parent)
     : QObject(parent), m_connectionName(nextConnectionName())
 {
+    QMutexLocker lock(&liveConnectionsLock);
+    liveConnections.insert(this);
 }
 
 CSqlConnection::~CSqlConnection()
 {
+    {
+        QMutexLocker lock(&liveConnectionsLock);
+        liveConnections.remove(this);
+    }
     removeDatabase();
+}
+
+bool AnySqlSessionLost()
+{
+    QMutexLocker lock(&liveConnectionsLock);
+    for (const CSqlConnection *connection : std::as_const(liveConnections))
+        if (connection->SessionLost())
+            return true;
+    return false;
 }
 
 QString CSqlConnection::ParamValue(const QString &name) const
@@ -288,19 +310,10 @@ QSqlQuery CSqlConnection::Run(const QString &sql, const QVariantList &values,
     }
     if (ok)
         return query;
-    const QSqlError error = query.lastError();
-    switch (NoteFailure(error)) {
-    case SqlFailure::ConnectionLost:
-        throw VxError(SessionLostMessage());
-    case SqlFailure::Conflict:
-        throw VxConflictError(ConflictMessage());
-    default:
-        break;
-    }
-    const QString sentence =
-        refused.isEmpty() ? QStringLiteral("Die SQL-Anweisung konnte nicht ausgeführt werden.")
-                          : refused;
-    throw VxError(sentence + QStringLiteral("\nTechnischer Grund: ") + errorText(error));
+    RaiseFailure(query.lastError(),
+                 refused.isEmpty()
+                     ? QStringLiteral("Die SQL-Anweisung konnte nicht ausgeführt werden.")
+                     : refused);
 }
 
 int CSqlConnection::ExecuteDirect(const QString &sql)
@@ -334,6 +347,38 @@ SqlFailure CSqlConnection::NoteFailure(const QSqlError &error)
             << "session lost on" << m_connectionName << ":" << errorText(error);
     }
     return kind;
+}
+
+SqlFailureReport CSqlConnection::DescribeFailure(const QSqlError &error, const QString &refused)
+{
+    SqlFailureReport report;
+    report.kind = NoteFailure(error);
+    switch (report.kind) {
+    case SqlFailure::ConnectionLost:
+        report.message = SessionLostMessage();
+        break;
+    case SqlFailure::Conflict:
+        report.message = ConflictMessage();
+        break;
+    default:
+        report.message = refused.isEmpty()
+                             ? errorText(error)
+                             : refused + QStringLiteral("\nTechnischer Grund: ") + errorText(error);
+        break;
+    }
+    return report;
+}
+
+void CSqlConnection::RaiseFailure(const QSqlError &error, const QString &refused)
+{
+    DescribeFailure(error, refused).Raise();
+}
+
+void SqlFailureReport::Raise() const
+{
+    if (kind == SqlFailure::Conflict)
+        throw VxConflictError(message);
+    throw VxError(message);
 }
 
 void CSqlConnection::RestoreSession()
@@ -395,13 +440,9 @@ QSqlQuery &CSqlConnection::PreparedQuery(const QString &sql)
     if (!IsConnected())
         throw VxError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
     QSqlQuery query(Database());
-    if (!query.prepare(sql)) {
-        const QSqlError error = query.lastError();
-        if (NoteFailure(error) == SqlFailure::ConnectionLost)
-            throw VxError(SessionLostMessage());
-        throw VxError(QStringLiteral("Die SQL-Anweisung konnte nicht vorbereitet werden: %1")
-                          .arg(errorText(error)));
-    }
+    if (!query.prepare(sql))
+        RaiseFailure(query.lastError(),
+                     QStringLiteral("Die SQL-Anweisung konnte nicht vorbereitet werden."));
     // A handful of texts per program; the bound keeps a mistake from growing without end.
     if (m_prepared.size() >= 64)
         m_prepared.clear();
@@ -504,20 +545,15 @@ void CSqlConnection::StartTransaction(const QString &beginSql)
         throw VxError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
     RestoreSession();
     QSqlDatabase db = Database();
-    auto refused = [this](const QSqlError &error) {
-        if (NoteFailure(error) == SqlFailure::ConnectionLost)
-            return VxError(SessionLostMessage());
-        return VxError(QStringLiteral("Die Transaktion konnte nicht begonnen werden: %1")
-                           .arg(errorText(error)));
-    };
+    const QString refused = QStringLiteral("Die Transaktion konnte nicht begonnen werden.");
     if (!beginSql.isEmpty()) {
         // Prepared once: every write of a table object that runs several statements begins
         // a transaction.
         QSqlQuery &q = PreparedQuery(beginSql);
         if (!q.exec())
-            throw refused(q.lastError());
+            RaiseFailure(q.lastError(), refused);
     } else if (!db.transaction()) {
-        throw refused(db.lastError());
+        RaiseFailure(db.lastError(), refused);
     }
     m_inTransaction = true;
 }
@@ -533,17 +569,10 @@ void CSqlConnection::Commit()
     m_inTransaction = false;
     if (ok)
         return;
-    const QSqlError error = db.lastError();
-    switch (NoteFailure(error)) {
-    case SqlFailure::ConnectionLost:
-        throw VxError(SessionLostMessage());
-    // A cluster refuses the COMMIT of a unit that another node's writer changed first.
-    case SqlFailure::Conflict:
-        throw VxConflictError(ConflictMessage());
-    default:
-        throw VxError(QStringLiteral("Die Transaktion konnte nicht abgeschlossen werden: %1")
-                          .arg(errorText(error)));
-    }
+    // A cluster refuses the COMMIT of a unit that another node's writer changed first: told
+    // as a conflict.
+    RaiseFailure(db.lastError(),
+                 QStringLiteral("Die Transaktion konnte nicht abgeschlossen werden."));
 }
 
 void CSqlConnection::Rollback()
@@ -558,11 +587,11 @@ void CSqlConnection::Rollback()
     m_inTransaction = false;
     if (ok)
         return;
-    const QSqlError error = db.lastError();
-    if (NoteFailure(error) == SqlFailure::ConnectionLost)
-        return;
-    throw VxError(QStringLiteral("Die Transaktion konnte nicht zurückgesetzt werden: %1")
-                      .arg(errorText(error)));
+    const SqlFailureReport failure = DescribeFailure(
+        db.lastError(), QStringLiteral("Die Transaktion konnte nicht zurückgesetzt werden."));
+    // Lost meanwhile: the server rolls back what the session left open.
+    if (failure.kind != SqlFailure::ConnectionLost)
+        failure.Raise();
 }
 
 void CSqlConnection::dropSessionState()

@@ -27,6 +27,17 @@ enum class SqlFailure {
     Conflict,
 };
 
+// A failed statement as the user is told of it (CSqlConnection::DescribeFailure): what it means
+// to the program and the German message.
+struct SqlFailureReport
+{
+    SqlFailure kind = SqlFailure::Other;
+    QString message;
+
+    // A conflict as VxConflictError, everything else as VxError.
+    [[noreturn]] void Raise() const;
+};
+
 // A SELECT lent out by a connection (CSqlConnection::LeaseSelect): prepared for its text and
 // forward-only. When the lease goes, the query is finished and, where the connection keeps
 // prepared SELECTs, given back for the next read of the same text.
@@ -156,10 +167,8 @@ public:
     // Runs one statement as every statement of the program runs: a lost session is opened
     // anew first (RestoreSession: inside the lost session's transaction the loss is told
     // instead), the values are bound in their order (the text is prepared only when there are
-    // values), and a failure is noted (NoteFailure) and raised in German: a lost session with
-    // SessionLostMessage, a conflict as VxConflictError with ConflictMessage, anything else as
-    // `refused` followed by the server's text after "Technischer Grund:". The query is
-    // forward-only and stands before its first row.
+    // values), and a failure is raised as RaiseFailure tells it, `refused` being the sentence
+    // of a refusal. The query is forward-only and stands before its first row.
     QSqlQuery Run(const QString &sql, const QVariantList &values = {},
                   const QString &refused = QString());
     // Runs one statement without a result set (Run) and returns the number of rows it affected
@@ -187,6 +196,16 @@ public:
     // open, nothing runs until its owner has ended it (Rollback), so no part of it continues
     // on the new session.
     SqlFailure NoteFailure(const QSqlError &error);
+    // The one place where a failed statement of this connection is sorted (NoteFailure) and
+    // put into the user's words, for every road to the server: a lost session is told with
+    // SessionLostMessage, word for word (the steps after a commit and the refused save know
+    // it by that text), a conflict with ConflictMessage, anything else with `refused`
+    // followed by the server's text after "Technischer Grund:" (the server's text alone when
+    // `refused` is empty). A server that cannot be reached is told by the statement after a
+    // loss, when RestoreSession cannot open a new session (the setup's connect message).
+    SqlFailureReport DescribeFailure(const QSqlError &error, const QString &refused);
+    // The same raised (SqlFailureReport::Raise).
+    [[noreturn]] void RaiseFailure(const QSqlError &error, const QString &refused);
     bool SessionLost() const { return m_lost; }
     // Opens a new session after a loss; nothing otherwise. Raises VxError (German) while the
     // lost session's transaction is open and when the server cannot be reached (the next

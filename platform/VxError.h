@@ -38,6 +38,15 @@ public:
     using VxError::VxError;
 };
 
+// A save whose COMMIT went to the server without an answer, and whose outcome could not be read
+// from the database (it cannot be reached): the input stays, and the next save recognises what
+// is stored already. Its message says so; nothing may turn it into "nothing stored".
+class VxSaveOutcomeUnknownError : public VxError
+{
+public:
+    using VxError::VxError;
+};
+
 // A deliberate, silent abort (an action refused by the allowed-action bits, a user's cancel).
 // Every boundary swallows it without showing anything.
 class VxAbort : public std::exception

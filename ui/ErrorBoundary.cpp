@@ -137,18 +137,30 @@ bool RunGuarded(QWidget *parent, const std::function<void()> &work, ErrorDisplay
     return false;
 }
 
+namespace {
+
+// A record that is stored, with something after it missing (VxStoredIncompleteError), is no
+// error: told with the information icon.
+void showBox(QWidget *parent, const QString &message)
+{
+    if (message.startsWith(QLatin1String("Der Datensatz ist gespeichert.")))
+        QMessageBox::information(parent, QGuiApplication::applicationDisplayName(), message);
+    else
+        QMessageBox::critical(parent, QGuiApplication::applicationDisplayName(), message);
+}
+
+} // namespace
+
 void ShowErrorMessage(QWidget *parent, const QString &message, ErrorDisplay display)
 {
     qCInfo(lcUi).noquote() << "error shown:" << message;
     if (display == ErrorDisplay::Now) {
-        QMessageBox::critical(parent, QGuiApplication::applicationDisplayName(), message);
+        showBox(parent, message);
         return;
     }
     QPointer<QWidget> guard(parent);
-    QTimer::singleShot(0, qApp, [guard, message] {
-        QMessageBox::critical(guard ? guard->window() : nullptr,
-                              QGuiApplication::applicationDisplayName(), message);
-    });
+    QTimer::singleShot(0, qApp,
+                       [guard, message] { showBox(guard ? guard->window() : nullptr, message); });
 }
 
 void ShowLateNotice(QWidget *parent, const QString &message)

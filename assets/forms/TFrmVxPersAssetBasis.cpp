@@ -15,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 
+#include <optional>
+
 namespace {
 
 const QString PersonId = QStringLiteral("VxPersonId");
@@ -392,19 +394,30 @@ void TFrmVxPersAssetBasis::AfterPost(CClientDataSet &dataSet)
     if (&dataSet != m_unitMaster || !m_unitMaster->InTransaction())
         return;
     // A refused save gives the record back to the user as typed, with the unit's rows.
+    std::optional<VxStoredIncompleteError> incomplete;
     try {
         m_unitMaster->CommitPostedRecord();
-    } catch (const VxStoredIncompleteError &) {
-        // Stored, with work after it missing: the form shows the record as the database holds
-        // it (the session is opened anew for that), not what the failed work left in memory.
+    } catch (const VxStoredIncompleteError &error) {
+        incomplete = error;
+    }
+    // Stored. The form shows the record as the database holds it, not what failed work after
+    // the commit left in memory. The re-read is work after the commit too: one that met a lost
+    // session is read again on the new session; one that fails again leaves the record as it
+    // was posted.
+    try {
         try {
             UnitCommitted();
         } catch (const VxError &) {
-            // The message of the stored record is the one to give.
+            UnitCommitted();
         }
-        throw;
+    } catch (const VxError &error) {
+        // Names nothing missing in the database: logged (StoredIncompleteMessage), not told.
+        const QString told = CDbTable::StoredIncompleteMessage({}, error.message());
+        if (!incomplete && !told.isEmpty())
+            throw VxStoredIncompleteError(told);
     }
-    UnitCommitted();
+    if (incomplete)
+        throw *incomplete;
 }
 
 void TFrmVxPersAssetBasis::AfterCancel(CClientDataSet &dataSet)

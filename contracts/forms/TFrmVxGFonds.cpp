@@ -610,11 +610,16 @@ void TFrmVxGFonds::runAsUnit(const std::function<void()> &work)
     m_unitOpen = false;
     try {
         m_fund->CommitTransaction();
+    } catch (const VxStoredIncompleteError &) {
+        throw; // stored: nothing to discard, the message says what is missing
     } catch (const VxError &error) {
         discard();
-        // The commit's text offers to save again, which a discarded unit cannot: its first
-        // line names the cause.
-        throw VxError(error.message().section(u'\n', 0, 0) +
+        // The commit's text offers to save again, which a discarded unit cannot: what comes
+        // before that offer names the cause (with the server's text after "Technischer
+        // Grund:").
+        const QString text = error.message();
+        const qsizetype offer = text.indexOf(QStringLiteral("\nEs wurde nichts gespeichert"));
+        throw VxError((offer >= 0 ? text.left(offer) : text) +
                       QStringLiteral("\nEs wurde nichts gespeichert."));
     }
 }

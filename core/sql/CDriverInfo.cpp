@@ -499,14 +499,13 @@ QList<QSqlRecord> CDriverInfo::selectOnce(const QString &sql, const QVariantList
     QSqlQuery query(m_connection->Database());
     query.setForwardOnly(true);
     if (!ExecSql(query, sql, binds)) {
-        const QString reason = SqlServerMessage(query.lastError());
-        if (m_connection->NoteFailure(query.lastError()) == SqlFailure::ConnectionLost)
-            throw VxError(CSqlConnection::SessionLostMessage());
-        if (ClassifyError(query.lastError()) == SqlFailure::Conflict)
-            throw VxConflictError(reason);
-        throw VxError(QStringLiteral("Die Abfrage des Datenbankkatalogs ist fehlgeschlagen.\n"
-                                     "Technischer Grund: %1")
-                          .arg(reason));
+        const SqlFailureReport failure = m_connection->DescribeFailure(
+            query.lastError(),
+            QStringLiteral("Die Abfrage des Datenbankkatalogs ist fehlgeschlagen."));
+        // A conflict is asked again (SelectRows), and its last refusal names the server's text.
+        if (failure.kind == SqlFailure::Conflict)
+            throw VxConflictError(SqlServerMessage(query.lastError()));
+        failure.Raise();
     }
     while (query.next())
         rows.append(query.record());

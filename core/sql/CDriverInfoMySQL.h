@@ -59,6 +59,11 @@ public:
                                         const QString &step) const override;
     QString SelectForUpdateSql(const QString &columns, const QString &table,
                                const QString &condition) const override;
+    // InnoDB's plain reads see the last committed rows without waiting; a locking read waits.
+    QString LockingReadSql(const QString &select) const override
+    {
+        return select + QStringLiteral(" FOR UPDATE");
+    }
     // A bare "?" in the select list has no type or length for the prepared statement's result,
     // and fetching its rows fails ("Unable to fetch data"): it is cast to a text of its length.
     CSqlOperandWrap SelectedTextOperand(int length) const override

@@ -114,6 +114,12 @@ struct CDbTableTransactionCache
     int Change = -1;
     // For an UPDATE: whether its row is there when the server counted no changed row.
     CStmtBoundSql Exists;
+    // Read back where the answer to the unit's COMMIT was lost, or a repeated save is refused:
+    // the row as the statement leaves it (an INSERT's or UPDATE's values, compared as the
+    // optimistic check compares), and the row as it was before (an UPDATE's old values, the
+    // row an INSERT's key or a DELETE's conditions find). Empty where nothing can be read.
+    CStmtBoundSql Written;
+    CStmtBoundSql Before;
 };
 
 // A saved copy of all rows of a table with the field flags at saving.
@@ -247,6 +253,11 @@ public:
     // for every form, whichever step of the save the reason met.
     static QString RefusedSaveMessage(const QString &reason);
     static bool IsRefusedSaveMessage(const QString &message);
+    // The message of a stored unit whose work after the commit failed, as the commit itself
+    // tells it (VxStoredIncompleteError): that the record is stored, `missing` and the reason,
+    // never asking to save again. Empty when `missing` is: nothing to tell, the failure is only
+    // logged.
+    static QString StoredIncompleteMessage(const QString &missing, const QString &reason);
     // Whether a rollback would take back changes besides the record this table edits: rows
     // written, changed or deleted since the transaction started, in this table or a table
     // joined to its transaction, or a record a joined table still edits that changed since it
@@ -579,6 +590,9 @@ private:
                      const QString &traceText);
     CStmtBoundSql existsQuery(const WriteRecipe &recipe);
     bool rowExists(const CStmtBoundSql &exists);
+    // The reads that tell whether a cached statement is stored (CDbTableTransactionCache::
+    // Written and Before).
+    void noteReadBack(CDbTableTransactionCache &entry, const WriteRecipe &written);
     // The message of a write that did not find its row exactly once (no changed row with the
     // row still there, as the exists query finds it, is success for an UPDATE); empty when it
     // did.
@@ -604,6 +618,11 @@ private:
     size_t trailingDeletesStart() const;
     void runCacheEntries(size_t from, size_t to);
     void finishCommit();
+    // What the database holds of a unit whose COMMIT was sent: every cached statement that can
+    // be read back is read on the connection's session (opened anew after a loss) with a read
+    // that waits for a COMMIT still pending on the server.
+    enum class UnitReadBack { Stored, NotStored, Mixed, Unreadable };
+    static UnitReadBack readBackUnit(const std::vector<CDbTable *> &tables);
     void takeBackRefusedPost();
     void reloadAfterRefusedCommit(const QList<QPointer<CDbTable>> &joined);
     // The single flag per group: the group of the row just written when it carries the flag,

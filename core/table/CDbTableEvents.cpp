@@ -120,6 +120,10 @@ void CDbTable::DoBeforePost()
     if (m_internalUpdate)
         return;
     m_positionBeforeInsert = CBookmark();
+    // A statement cached before belongs to an earlier post: a failure of this one must not
+    // take it out of the transaction (DoOnPostError).
+    if (!m_writing)
+        m_statementCached = false;
     BeforePostHook();
     callListeners(EvBeforePost);
     if (!m_writing && IsEditing()) {
@@ -146,7 +150,17 @@ void CDbTable::DoAfterPost()
     try {
         AfterPostHook();
         callListeners(EvAfterPost);
+    } catch (const VxStoredIncompleteError &) {
+        throw;
     } catch (const VxError &error) {
+        // The unit's commit ended the transaction: stored. What failed after it (a form's
+        // re-read, its other work after the post) is work after the commit and told so.
+        if (commitFollows && !m_inTransaction && !IsEditing()) {
+            const QString told = StoredIncompleteMessage({}, error.message());
+            if (told.isEmpty())
+                return;
+            throw VxStoredIncompleteError(told);
+        }
         if (!commitFollows || !m_inTransaction || IsEditing())
             throw; // nothing to take back, or the refused commit has taken it back
         takeBackRefusedPost();

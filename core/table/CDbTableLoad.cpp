@@ -100,10 +100,11 @@ QString DbTableDetail::StatementFailureText(CSqlConnection &connection, const QS
                                             const QString &sql, const QVariantList &values,
                                             SqlFailure *kind)
 {
-    const SqlFailure failure = connection.NoteFailure(error);
+    const SqlFailureReport told = connection.DescribeFailure(
+        error, QStringLiteral("Die SQL-Anweisung konnte nicht ausgeführt werden."));
     if (kind)
-        *kind = failure;
-    switch (failure) {
+        *kind = told.kind;
+    switch (told.kind) {
     case SqlFailure::ForeignKey: {
         // Generated deletions start with the keyword; every other write adds or changes a row.
         if (!QStringView(sql).trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive))
@@ -115,13 +116,14 @@ QString DbTableDetail::StatementFailureText(CSqlConnection &connection, const QS
     case SqlFailure::ValueTooLong:
         return CDbTable::ValueTooLongMessage;
     case SqlFailure::ConnectionLost:
-        return CSqlConnection::SessionLostMessage();
     case SqlFailure::Conflict:
-        return CSqlConnection::ConflictMessage();
+        return told.message;
     case SqlFailure::Other:
         break;
     }
-    return error.text();
+    // The server's text after a German sentence (a key stored already, a constraint): never
+    // the driver's text alone.
+    return told.message;
 }
 
 // --- opening and reading ------------------------------------------------------------------------

@@ -4,7 +4,6 @@
 #include "VxError.h"
 #include "sql/CDriverInfo.h"
 #include "sql/CoreSchema.h"
-#include "sql/SqlExec.h"
 #include "table/CDbServerTransaction.h"
 #include "table/CDbSession.h"
 #include "table/CDbTable.h"
@@ -175,11 +174,10 @@ void CDbTableLog::writeRows(const std::vector<CDbTableLogCache> &rows)
         insert.bindValue(3, keyText(row.KeyValue));
         if (insert.exec() && insert.numRowsAffected() != 0)
             continue;
-        if (connection.NoteFailure(insert.lastError()) == SqlFailure::Conflict)
-            throw VxConflictError(CSqlConnection::ConflictMessage());
-        throw VxError(QStringLiteral("Das Änderungsprotokoll der Tabelle „%1“ konnte nicht "
-                                     "geschrieben werden: %2")
-                          .arg(m_table.TableName(), SqlServerMessage(insert.lastError())));
+        connection.RaiseFailure(insert.lastError(),
+                                QStringLiteral("Das Änderungsprotokoll der Tabelle „%1“ konnte "
+                                               "nicht geschrieben werden.")
+                                    .arg(m_table.TableName()));
     }
     transaction.Commit();
 }

@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <exception>
 
 using namespace DbTableDetail;
 
@@ -46,34 +47,62 @@ thread_local CommitRun *t_commitRun = nullptr;
 // What failed of the work after a stored commit: what is missing, and why.
 struct AfterCommitWork
 {
-    QStringList missing;  // what the failed steps name
-    bool unnamed = false; // a step failed that names nothing
+    QStringList missing; // what the failed steps name
     QStringList reasons;
+    // How the program learned that the unit is stored, where the COMMIT did not say so.
+    QString settled;
+    // The commit only joined a server transaction that is still open: nothing is stored yet,
+    // so the first failure of its steps is raised as it stands and the steps after it are
+    // left, and the transaction's owner rolls the whole unit back.
+    bool joined = false;
+    std::exception_ptr firstFailure;
 
-    bool failed() const { return unnamed || !missing.isEmpty(); }
+    // Told only when something the user relies on is missing; a step that names nothing (a
+    // display worked out again, a form's handler) leaves nothing undone in the database and is
+    // only logged.
+    bool failed() const { return !missing.isEmpty(); }
+    bool toTell() const { return failed() || !settled.isEmpty(); }
 
     void note(const QString &what, const QString &reason)
     {
-        if (what.isEmpty())
-            unnamed = true;
-        else if (!missing.contains(what))
+        if (what.isEmpty()) {
+            qCWarning(lcSql).noquote() << "a step after the commit failed:" << reason;
+            return;
+        }
+        if (!missing.contains(what))
             missing << what;
-        // The lost session's own text asks to repeat the action: here that would store the
-        // record a second time.
-        const QString why = reason.contains(CSqlConnection::SessionLostMessage())
-                                ? QStringLiteral("Die Verbindung zur Datenbank wurde unterbrochen.")
-                                : reason;
+        const QString why = neutralReason(reason);
         if (!why.isEmpty() && !reasons.contains(why))
             reasons << why;
     }
 
+    // A reason that asks for the action or the save again would, under "Der Datensatz ist
+    // gespeichert", have the record stored a second time: the lost session, a conflict and a
+    // refused save are told by what happened only.
+    static QString neutralReason(const QString &reason)
+    {
+        if (reason.contains(CSqlConnection::SessionLostMessage()))
+            return QStringLiteral("Die Verbindung zur Datenbank wurde unterbrochen.");
+        if (reason.contains(CSqlConnection::ConflictMessage()))
+            return QStringLiteral("Ein anderer Benutzer hat zur selben Zeit dieselben Daten "
+                                  "bearbeitet.");
+        if (reason.startsWith(RefusedSavePrefix)) {
+            QString inner = reason.mid(RefusedSavePrefix.size());
+            const qsizetype kept = inner.indexOf(QStringLiteral("\nEs wurde nichts gespeichert"));
+            if (kept >= 0)
+                inner.truncate(kept);
+            return neutralReason(inner);
+        }
+        return reason;
+    }
+
     QString message() const
     {
-        const QString what =
-            missing.isEmpty()
-                ? QStringLiteral("Nicht alles, was nach dem Speichern folgt, wurde erledigt.")
-                : missing.join(u'\n');
-        QString text = QStringLiteral("Der Datensatz ist gespeichert.\n") + what;
+        QString text = QStringLiteral("Der Datensatz ist gespeichert.");
+        if (!settled.isEmpty())
+            text += u'\n' + settled;
+        if (!missing.isEmpty())
+            text += u'\n' + missing.join(u'\n');
         if (!reasons.isEmpty())
             text += QStringLiteral("\nTechnischer Grund: ") + reasons.join(u' ');
         return text;
@@ -83,6 +112,18 @@ struct AfterCommitWork
 // The work after the outermost commit running on this thread: a commit inside it (a table that
 // a handler saves) adds its failures there.
 thread_local AfterCommitWork *t_afterCommit = nullptr;
+
+// The unit's COMMIT was sent and its answer lost with the session.
+struct CommitAnswerLost
+{
+};
+
+const QString StoredBeforeText =
+    QStringLiteral("Er war schon beim vorigen Speichern vollständig gespeichert worden; es wurde "
+                   "nichts ein zweites Mal gespeichert.");
+
+const QString LostAtCommitReason =
+    QStringLiteral("Die Verbindung zur Datenbank wurde beim Speichern unterbrochen.");
 
 } // namespace
 
@@ -322,6 +363,34 @@ void CDbTable::CommitTransaction()
     CSqlConnection *connection = Connection();
     if (!connection)
         throw VxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
+    // Said instead of the COMMIT's answer where the database was asked whether the unit is
+    // stored.
+    QString settled;
+    // A save repeated after a COMMIT whose answer was lost: a unit whose new rows are refused
+    // as keys stored already, and that the database holds as this attempt writes it, is
+    // stored, not stored a second time.
+    const auto storedBefore = [this, &run, connection] {
+        // Only a new row found by its key, drawn before the unit, shows that it is this input
+        // stored before (a changed row with these values may be another user's change).
+        const bool keyedInsert = std::any_of(run.tables.begin(), run.tables.end(), [](auto *t) {
+            return std::any_of(
+                t->m_transactionCache.begin(), t->m_transactionCache.end(), [](const auto &entry) {
+                    return entry->Change == DbRowChange::Inserted && !entry->Before.sql.isEmpty();
+                });
+        });
+        if (!keyedInsert || connection->SessionLost() || connection->InTransaction() ||
+            readBackUnit(run.tables) != UnitReadBack::Stored)
+            return false;
+        // The joined tables end their transaction with this one, as after its COMMIT.
+        run.finished.clear();
+        for (CDbTable *table : run.tables)
+            if (table != this)
+                run.finished.push_back(table);
+        return true;
+    };
+    // Whether the server's COMMIT was this commit's own; false when it joined a server
+    // transaction its caller holds open (a fund-platform import's position, a copy).
+    bool stored = false;
     try {
         // Everything or nothing: a failing statement rolls the server back, and every table
         // keeps its cache and its data safe, so the user can save again or discard.
@@ -347,7 +416,38 @@ void CDbTable::CommitTransaction()
         for (const QPointer<CDbTable> &joined : std::as_const(m_joinedTables))
             if (joined)
                 joined->CommitTransaction();
-        server.Commit();
+        try {
+            server.Commit();
+            stored = server.Owns();
+        } catch (const VxConflictError &) {
+            throw;
+        } catch (const VxError &) {
+            // The COMMIT went to the server and the session went with its answer: the unit may
+            // be stored or not, and only the database can tell.
+            if (server.Owns() && connection->SessionLost())
+                throw CommitAnswerLost{};
+            throw;
+        }
+    } catch (const CommitAnswerLost &) {
+        switch (readBackUnit(run.tables)) {
+        case UnitReadBack::Stored:
+            settled = QStringLiteral("Die Verbindung zur Datenbank wurde beim Speichern "
+                                     "unterbrochen; die Datenbank hat ihn vollständig "
+                                     "gespeichert, er muss nicht erneut gespeichert werden.");
+            stored = true;
+            break;
+        case UnitReadBack::NotStored:
+            throw VxError(RefusedSaveMessage(LostAtCommitReason));
+        case UnitReadBack::Mixed:
+            throw VxError(RowChangedMessage);
+        case UnitReadBack::Unreadable:
+            throw VxSaveOutcomeUnknownError(QStringLiteral(
+                "Die Verbindung zur Datenbank wurde beim Speichern unterbrochen, und ob die "
+                "Änderungen gespeichert sind, lässt sich jetzt nicht feststellen. Ihre Eingaben "
+                "sind erhalten: speichern Sie erneut, sobald die Datenbank wieder erreichbar ist. "
+                "Was schon gespeichert ist, wird dabei erkannt und nicht ein zweites Mal "
+                "gespeichert."));
+        }
     } catch (const RowConflict &conflict) {
         if (outer)
             throw;
@@ -360,7 +460,10 @@ void CDbTable::CommitTransaction()
     } catch (const VxError &error) {
         if (outer)
             throw;
-        throw VxError(RefusedSaveMessage(error.message()));
+        if (!storedBefore())
+            throw VxError(RefusedSaveMessage(error.message()));
+        settled = StoredBeforeText;
+        stored = true;
     }
     restoreRun.dismiss();
     t_commitRun = outer;
@@ -368,15 +471,19 @@ void CDbTable::CommitTransaction()
     // The unit is stored: every step from here on runs, also when one before it fails, so that
     // no handler, no income-tax year and no clean-up is skipped; the user then learns that the
     // record is stored and what is missing.
+    // Only a commit that reached the server says "gespeichert": one that joined an open server
+    // transaction raises the first failure of its steps, whatever commit runs around it.
     AfterCommitWork work;
+    work.settled = settled;
+    work.joined = !stored;
     AfterCommitWork *const outerWork = t_afterCommit;
-    if (!outerWork)
+    if (!outerWork || work.joined)
         t_afterCommit = &work;
     auto restoreWork = qScopeGuard([outerWork] { t_afterCommit = outerWork; });
-    for (CDbTable *table : run.tables)
-        if (table->m_registered && table->m_registry)
-            RunAfterCommit({}, [table] { table->m_registry->CommittedTable(table); });
 
+    // Every table of the unit leaves its transaction before any step runs: a step that fails
+    // (a calculated field's read on a lost session) finds the unit stored, never a record to
+    // take back into its insert or edit.
     for (const QPointer<CDbTable> &table : run.finished)
         if (table)
             table->finishCommit();
@@ -384,33 +491,107 @@ void CDbTable::CommitTransaction()
     const QList<QPointer<CDbTable>> joined = m_joinedTables;
     m_dataSafe.Clear();
     m_inTransaction = false;
-    if (owner) {
-        for (const QPointer<CDbTable> &table : joined)
-            if (table)
-                RunAfterCommit({}, [&table] { table->DoTransactionCommited(); });
-        RunAfterCommit({}, [this] { DoTransactionCommited(); });
-    }
     m_transactionOwner = false;
     m_commitRefused = false;
     m_transactionCache.clear();
     m_flaggedGroups.clear();
     m_joinedTables.clear();
     m_statementCached = false;
+
+    for (CDbTable *table : run.tables)
+        if (table->m_registered && table->m_registry)
+            RunAfterCommit({}, [table] { table->m_registry->CommittedTable(table); });
+    for (const QPointer<CDbTable> &table : run.finished)
+        if (table)
+            RunAfterCommit({}, [&table] { table->RecalcFields(); });
+    if (owner) {
+        for (const QPointer<CDbTable> &table : joined)
+            if (table)
+                RunAfterCommit({}, [&table] { table->DoTransactionCommited(); });
+        RunAfterCommit({}, [this] { DoTransactionCommited(); });
+    }
     RunAfterCommit({}, [this] { RecalcFields(); });
     restoreWork.dismiss();
     t_afterCommit = outerWork;
-    if (!outerWork && work.failed())
+    if (work.firstFailure)
+        std::rethrow_exception(work.firstFailure);
+    if (!outerWork && work.toTell())
         throw VxStoredIncompleteError(work.message());
 }
 
+CDbTable::UnitReadBack CDbTable::readBackUnit(const std::vector<CDbTable *> &tables)
+{
+    int written = 0;
+    int before = 0;
+    int neither = 0;
+    try {
+        for (CDbTable *table : tables) {
+            const CDriverInfo *driver = table->Driver();
+            const auto found = [table, driver](const CStmtBoundSql &read) {
+                CStmtBoundSql bound = read;
+                if (driver) {
+                    bound.sql = driver->LockingReadSql(bound.sql);
+                    bound.values = driver->BindValues(bound.values);
+                }
+                return CStmt::ExecBound(table->Connection()
+                                            ? *table->Connection()
+                                            : CDbSession::Current()->RequireConnection(),
+                                        bound)
+                    .next();
+            };
+            for (const auto &entry : table->m_transactionCache) {
+                if (entry->Change == DbRowChange::Deleted && !entry->Before.sql.isEmpty()) {
+                    ++(found(entry->Before) ? before : written);
+                } else if (!entry->Written.sql.isEmpty()) {
+                    if (found(entry->Written))
+                        ++written;
+                    else if (entry->Change == DbRowChange::Updated
+                                 ? found(entry->Before)
+                                 : entry->Before.sql.isEmpty() || !found(entry->Before))
+                        ++before;
+                    else
+                        ++neither;
+                }
+            }
+        }
+    } catch (const VxError &error) {
+        // Not reachable, or lost again: not known.
+        qCWarning(lcSql).noquote() << "unit not read back:" << error.message();
+        return UnitReadBack::Unreadable;
+    }
+    if (written + before + neither == 0)
+        return UnitReadBack::Unreadable;
+    if (neither == 0 && before == 0)
+        return UnitReadBack::Stored;
+    if (neither == 0 && written == 0)
+        return UnitReadBack::NotStored;
+    return UnitReadBack::Mixed;
+}
+
+// A commit that only joined a server transaction its caller holds open has stored nothing
+// yet: its steps raise their first failure at the end of that commit (the steps after it are
+// left), and the caller rolls the unit back. Only a commit that reached the server says that
+// the record is stored.
 void CDbTable::RunAfterCommit(const QString &missing, const std::function<void()> &step)
 {
     if (!t_afterCommit)
         return step();
+    if (t_afterCommit->joined) {
+        if (t_afterCommit->firstFailure)
+            return;
+        try {
+            step();
+        } catch (...) {
+            t_afterCommit->firstFailure = std::current_exception();
+        }
+        return;
+    }
     try {
         step();
     } catch (const VxError &error) {
         t_afterCommit->note(missing, error.message());
+    } catch (const VxAbort &) {
+        t_afterCommit->note(missing, QString()); // ended silently: no reason to give
     } catch (const std::exception &error) {
         t_afterCommit->note(missing, QString::fromUtf8(error.what()));
     }
@@ -422,6 +603,8 @@ void CDbTable::CommitPostedRecord()
         return;
     try {
         CommitTransaction();
+    } catch (const VxStoredIncompleteError &) {
+        throw; // stored: the record is not the user's to save again
     } catch (...) {
         takeBackRefusedPost();
         throw;
@@ -431,6 +614,13 @@ void CDbTable::CommitPostedRecord()
 QString CDbTable::RefusedSaveMessage(const QString &reason)
 {
     return DbTableDetail::RefusedSaveMessage(reason);
+}
+
+QString CDbTable::StoredIncompleteMessage(const QString &missing, const QString &reason)
+{
+    AfterCommitWork work;
+    work.note(missing, reason);
+    return work.failed() ? work.message() : QString();
 }
 
 bool CDbTable::IsRefusedSaveMessage(const QString &message)
@@ -491,7 +681,7 @@ void CDbTable::reloadAfterRefusedCommit(const QList<QPointer<CDbTable>> &joined)
 }
 
 // A joined table after the server committed its owner's transaction. Joined tables fire no
-// event of their own; their owner tells the forms.
+// event of their own; their owner tells the forms and works out their calculated fields.
 void CDbTable::finishCommit()
 {
     m_flaggedGroups.clear();
@@ -501,7 +691,6 @@ void CDbTable::finishCommit()
     m_transactionCache.clear();
     m_joinedTables.clear();
     m_statementCached = false;
-    RecalcFields();
 }
 
 void CDbTable::RollbackTransaction()

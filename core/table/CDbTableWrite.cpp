@@ -5,6 +5,8 @@
 #include <QRandomGenerator>
 #include <QThread>
 
+#include <numeric>
+
 using namespace DbTableDetail;
 
 // --- writing ------------------------------------------------------------------------------------
@@ -419,6 +421,7 @@ void CDbTable::writeRecipe(const WriteRecipe &written, const QString &sql, int c
         entry.Change = change;
         if (change == DbRowChange::Updated)
             entry.Exists = existsQuery(written);
+        noteReadBack(entry, written);
         // The literal text only serves the trace; rendering it for every cached row would
         // cost more than caching the row.
         if (m_traceLevel >= 1)
@@ -516,6 +519,63 @@ CStmtBoundSql CDbTable::existsQuery(const WriteRecipe &recipe)
         if (!Var::isNullOrEmpty(v))
             bound.values.append(CStmt::BindValue(v));
     return bound;
+}
+
+void CDbTable::noteReadBack(CDbTableTransactionCache &entry, const WriteRecipe &written)
+{
+    if (entry.Change == DbRowChange::Deleted) {
+        entry.Before = existsQuery(written);
+        return;
+    }
+    if (entry.Change != DbRowChange::Inserted && entry.Change != DbRowChange::Updated)
+        return;
+    // The row as written: the written values, and for an UPDATE the columns that identify the
+    // row, which it leaves as they were.
+    WriteRecipe found;
+    found.kind = StmtKind::Select;
+    const auto compare = [&](int field, const Variant &value) {
+        if (m_uncomparedColumns.contains(Field(field)->FieldName(), Qt::CaseInsensitive) ||
+            std::find(found.keys.begin(), found.keys.end(), field) != found.keys.end())
+            return;
+        found.keys.push_back(field);
+        found.keyValues.append(Var::isNullOrEmpty(value) ? Var::null() : value);
+    };
+    for (size_t i = 0; i < written.columns.size(); ++i)
+        compare(written.columns[i], written.columnValues[qsizetype(i)]);
+    for (size_t i = 0; i < written.keys.size(); ++i)
+        compare(written.keys[i], written.keyValues[qsizetype(i)]);
+    if (found.keys.empty())
+        return;
+    // In field order, so that rows of one shape share their text.
+    std::vector<size_t> order(found.keys.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::sort(order.begin(), order.end(),
+              [&found](size_t a, size_t b) { return found.keys[a] < found.keys[b]; });
+    WriteRecipe sorted;
+    sorted.kind = StmtKind::Select;
+    for (const size_t i : order) {
+        sorted.keys.push_back(found.keys[i]);
+        sorted.keyValues.append(found.keyValues[qsizetype(i)]);
+    }
+    entry.Written = existsQuery(sorted);
+    if (entry.Change == DbRowChange::Updated) {
+        entry.Before = entry.Exists;
+        return;
+    }
+    // A new row was not there before: its key finds nothing (a key the server draws is not
+    // known before the INSERT, and a row without it can only be found by its values).
+    WriteRecipe key;
+    key.kind = StmtKind::Select;
+    for (const QString &name : std::as_const(m_primaryKeys)) {
+        const int field = FieldIndex(name);
+        const auto at = std::find(written.columns.begin(), written.columns.end(), field);
+        if (field < 0 || at == written.columns.end())
+            return;
+        key.keys.push_back(field);
+        key.keyValues.append(written.columnValues[qsizetype(at - written.columns.begin())]);
+    }
+    if (!key.keys.empty())
+        entry.Before = existsQuery(key);
 }
 
 bool CDbTable::rowExists(const CStmtBoundSql &exists)

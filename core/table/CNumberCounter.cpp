@@ -7,6 +7,7 @@
 #include "sql/SqlExec.h"
 #include "support/Logging.h"
 #include "table/CDbSession.h"
+#include "table/CObjectInfoMgr.h"
 
 #include <QRandomGenerator>
 #include <QSet>
@@ -70,16 +71,18 @@ FailureKind classify(const QSqlError &error)
 // A lost session is noted on the connection, which opens a new one for the next statement.
 StatementFailure failureOf(CSqlConnection &connection, const QSqlError &error)
 {
-    switch (connection.NoteFailure(error)) {
+    const SqlFailureReport failure = connection.DescribeFailure(error, QString());
+    switch (failure.kind) {
     case SqlFailure::ConnectionLost:
-        return {FailureKind::Other, CSqlConnection::SessionLostMessage()};
+        return {FailureKind::Other, failure.message};
+    // Drawn again; the last attempt's refusal says why in the counter's own words.
     case SqlFailure::Conflict:
         return {FailureKind::Transient,
                 QStringLiteral("Andere Benutzer haben gleichzeitig Nummern vergeben. Bitte "
                                "versuchen Sie es erneut."),
                 true};
     default:
-        return {classify(error), SqlServerMessage(error)};
+        return {classify(error), failure.message};
     }
 }
 
@@ -119,9 +122,18 @@ int checkedValue(const QVariant &value)
 
 [[noreturn]] void raiseCounterError(const QString &counterName, const StatementFailure &failure)
 {
-    const QString message = QStringLiteral("Die nächste Nummer des Zählers „%1“ konnte nicht "
-                                           "vergeben werden: %2")
-                                .arg(counterName, failure.message);
+    // Counters are named after the table whose keys they give: the user is told what was being
+    // created, by the table's description, rather than the table's name.
+    CDbSession *session = CDbSession::Current();
+    const CObjectInfoMgr *info = session ? session->GetObjectInfoMgr() : nullptr;
+    const QString what = info ? info->GetObjectDescription(counterName) : QString();
+    const QString message =
+        what.isEmpty() ? QStringLiteral("Die nächste Nummer des Zählers „%1“ konnte nicht "
+                                        "vergeben werden: %2")
+                             .arg(counterName, failure.message)
+                       : QStringLiteral("„%1“ konnte nicht angelegt werden: Die nächste Nummer "
+                                        "konnte nicht vergeben werden. %2")
+                             .arg(what, failure.message);
     if (failure.conflict)
         throw VxConflictError(message);
     throw VxError(message);

@@ -435,7 +435,18 @@ void TFrmVxAbfrageDef::AfterPost(CClientDataSet &dataSet)
     if (!m_query || &dataSet != m_query.data() || !m_query->InTransaction())
         return;
     postPendingEdits();
-    m_query->CommitPostedRecord();
+    try {
+        m_query->CommitPostedRecord();
+    } catch (const VxStoredIncompleteError &) {
+        // Stored: the form goes on as after a complete save, and the message follows.
+        finishStoredQuery();
+        throw;
+    }
+    finishStoredQuery();
+}
+
+void TFrmVxAbfrageDef::finishStoredQuery()
+{
     if (CallerForm()) {
         restoreEditingTables();
         closeThroughCaller(1);

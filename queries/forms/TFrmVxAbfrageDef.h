@@ -90,6 +90,8 @@ private:
     void updateConditionColumns();
     void deleteAllAttributes();
     void postPendingEdits();
+    // After the query is stored: back to the calling form, when there is one.
+    void finishStoredQuery();
     void restoreEditingTables();
     void closeThroughCaller(int reason);
     // Puts the table's current row into edit state, appending one to an empty table.

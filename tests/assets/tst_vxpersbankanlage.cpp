@@ -74,6 +74,8 @@ private slots:
     void projectionEndsAtMaturity();
     void regenerationStatementsIndependentOfRows_data() { VxTestDatabases::addRows(); }
     void regenerationStatementsIndependentOfRows();
+    void rowsRefusedAfterAPostOfItsOwnToldAsStored_data() { VxTestDatabases::addRows(); }
+    void rowsRefusedAfterAPostOfItsOwnToldAsStored();
 
 private:
     std::unique_ptr<DepositsTestDatabase> m_db;
@@ -163,6 +165,45 @@ void TestVxPersBankanlage::failedRunRestoresFlags()
     deposits.GenerateUpToToday();
     QCOMPARE(m_db->rows(id).size(), 3);
     QVERIFY(!deposits.RegenerateFrom().isValid());
+}
+
+// A deposit posted on its own (no unit around it) whose generated rows the server refuses for
+// another reason than a lost session: the deposit is stored, and the caller is told so and that
+// the rows follow, not the driver's text.
+void TestVxPersBankanlage::rowsRefusedAfterAPostOfItsOwnToldAsStored()
+{
+    QFETCH(QString, dbKind);
+    m_db = std::make_unique<DepositsTestDatabase>(dbKind);
+    const int id = m_db->addDeposit(monthlyPlan());
+    m_db->addRate(id, "2024-01-01", QString(), "12");
+    CFixedClock clock(QDate(2023, 12, 15));
+    auto deposits = openDeposits();
+    QVERIFY(m_db->rows(id).isEmpty());
+    const bool sqlite = dbKind == QLatin1String("SQLite");
+    QVERIFY(m_db->exec({sqlite ? QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON "
+                                                "VxPersBankanlageUmsatz BEGIN SELECT "
+                                                "RAISE(ABORT, 'refused'); END")
+                               : QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON "
+                                                "VxPersBankanlageUmsatz FOR EACH ROW SIGNAL "
+                                                "SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'")}));
+    deposits->Edit();
+    deposits->FieldByName(AnlSpardatum).SetValue(QDate(2023, 11, 1));
+    QString told;
+    try {
+        deposits->Post();
+    } catch (const VxStoredIncompleteError &error) {
+        told = error.message();
+    } catch (const VxError &error) {
+        QFAIL(qPrintable(error.message()));
+    }
+    QVERIFY2(told.startsWith(QStringLiteral("Der Datensatz ist gespeichert.")) &&
+                 told.contains(QStringLiteral("beim nächsten Öffnen")),
+             qPrintable(told));
+    QCOMPARE(deposits->State(), CDataSetState::Browse);
+    QCOMPARE(m_db->value("SELECT COUNT(*) FROM VxPersBankanlage").toInt(), 1);
+    QCOMPARE(m_db->dateValue("SELECT VxPersBankAnlSpardatum FROM VxPersBankanlage"),
+             QDate(2023, 11, 1));
+    QVERIFY(m_db->rows(id).isEmpty());
 }
 
 // The user's rows: a row inserted on a date with rows, a deleted row and edits inside and

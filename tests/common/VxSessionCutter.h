@@ -2,16 +2,21 @@
 
 // A relay between the programs of a test and the MariaDB test server's socket that ends one
 // session at a chosen moment: once the statement whose text holds the armed text has run, the
-// next statement that session sends ends it instead of reaching the server, as a server
-// restart between the two would. For a statement that follows another one at once, where no
-// KILL from a second connection can come in between. A statement prepared before is known by
-// the text it was prepared with.
+// next statement that session sends (or a later one: `passing` statements are let through
+// first) ends it instead of reaching the server, as a server restart between the two would.
+// For a statement that follows another one at once, where no KILL from a second connection can
+// come in between. Or the session is ended after the server has answered the armed statement,
+// the answer held back: the server has done it (a COMMIT has stored the unit), the program
+// learns only that its session is gone. Texts compare without regard to letter case (the client
+// library sends "commit"). A statement prepared before is known by the text it was prepared
+// with.
 //
 //   VxSessionCutter cutter;
 //   VxScopedEnv env;
 //   cutter.connectTestsHere(env); // fixtures created afterwards go through the relay
 //   VxTestAppDatabase app(VxTestDatabases::MariaDB, ...);
 //   cutter.cutAfter("UPDATE TstKunde"); ... the statement after the UPDATE meets a lost session
+//   cutter.dropAnswerTo("COMMIT");       ... the unit is stored, its COMMIT meets a lost session
 
 #include "VxScopedEnv.h"
 #include "VxTestDatabases.h"
@@ -64,24 +69,65 @@ public:
     // The database fixtures created while `env` lives connect through the relay.
     void connectTestsHere(VxScopedEnv &env) const { env.set("VX_TEST_MYSQL_SOCKET", m_path); }
 
-    // The session that next sends a statement holding `text` is ended at its following one.
-    void cutAfter(const QByteArray &text)
+    // The session that next sends a statement holding `text` is ended at its following one, or
+    // at the one after `passing` further statements.
+    void cutAfter(const QByteArray &text, int passing = 0)
     {
         std::lock_guard lock(m_mutex);
-        m_armed = text;
+        m_armed = text.toLower();
+        m_passing = passing;
+        m_drop = false;
         m_cuts = 0;
     }
-    // How many sessions were ended since cutAfter.
+    // The session that next sends a statement holding `text` is ended instead of sending it.
+    void cutAt(const QByteArray &text)
+    {
+        std::lock_guard lock(m_mutex);
+        m_armed = text.toLower();
+        m_passing = -1;
+        m_drop = false;
+        m_cuts = 0;
+    }
+    // The session that next sends a statement holding `text` is ended once the server has
+    // answered it, and the answer never reaches the program.
+    void dropAnswerTo(const QByteArray &text)
+    {
+        std::lock_guard lock(m_mutex);
+        m_armed = text.toLower();
+        m_passing = 0;
+        m_drop = true;
+        m_cuts = 0;
+    }
+    // The cut or drop armed next waits for a statement holding `text` first (the unit's COMMIT
+    // after its UPDATE, not a number counter's before it).
+    void onlyAfter(const QByteArray &text)
+    {
+        std::lock_guard lock(m_mutex);
+        m_after = text.toLower();
+    }
+    // While refusing, a new session is ended as soon as it comes: the server cannot be reached.
+    void refuseSessions(bool refuse) { m_refusing = refuse; }
+    // Disarms a cut or drop that has not happened yet.
+    void disarm()
+    {
+        std::lock_guard lock(m_mutex);
+        m_armed.clear();
+        m_after.clear();
+    }
+    // How many sessions were ended since cutAfter or dropAnswerTo.
     int cuts() const { return m_cuts; }
 
 private:
-    enum class State { Passing, Prepared, Ran };
+    // Ran: the armed statement was sent (the next statement ends the session, after `passing`
+    // others); Dropping: the armed statement was sent, its answer ends the session.
+    enum class State { Passing, Prepared, Ran, Dropping };
     struct Pair
     {
         int client = -1;
         int server = -1;
         QByteArray pending; // what the client sent that is not a whole packet yet
         State state = State::Passing;
+        int passing = 0;        // statements still let through before the cut
         bool preparing = false; // the server's next answer names a prepared statement
         QByteArray prepared;    // its text
         QHash<quint32, QByteArray> statements; // prepared statements by their number
@@ -128,8 +174,11 @@ private:
             const int command = byte(3) == 0 && length > 0 ? int(uchar(packet.at(4))) : -1;
             const bool statement = command == 0x03 || command == 0x16 || command == 0x17;
             if (statement && pair.state == State::Ran) {
-                ++m_cuts;
-                return false;
+                if (pair.passing == 0) {
+                    ++m_cuts;
+                    return false;
+                }
+                --pair.passing;
             }
             // A statement prepared earlier runs by its number alone.
             QByteArray text;
@@ -143,11 +192,21 @@ private:
             }
             if (command == 0x17 && pair.state == State::Prepared)
                 pair.state = State::Ran;
-            if (!text.isEmpty()) {
+            if (!text.isEmpty() && pair.state == State::Passing) {
                 std::lock_guard lock(m_mutex);
-                if (!m_armed.isEmpty() && text.contains(m_armed)) {
+                const QByteArray lower = text.toLower();
+                if (!m_after.isEmpty() && lower.contains(m_after))
+                    m_after.clear();
+                else if (m_after.isEmpty() && !m_armed.isEmpty() && lower.contains(m_armed)) {
                     m_armed.clear();
-                    pair.state = command == 0x16 ? State::Prepared : State::Ran;
+                    if (m_passing < 0) {
+                        ++m_cuts;
+                        return false;
+                    }
+                    pair.passing = m_passing;
+                    pair.state = m_drop            ? State::Dropping
+                                 : command == 0x16 ? State::Prepared
+                                                   : State::Ran;
                 }
             }
             if (!writeAll(pair.server, packet.constData(), packet.size()))
@@ -180,7 +239,12 @@ private:
                     }
                 }
                 if (open && fds[3 + 2 * i].revents & (POLLIN | POLLHUP | POLLERR)) {
-                    const ssize_t n = ::read(pair.server, buffer, sizeof buffer);
+                    ssize_t n = ::read(pair.server, buffer, sizeof buffer);
+                    // The server has answered the armed statement: done there, never told.
+                    if (pair.state == State::Dropping) {
+                        ++m_cuts;
+                        n = 0;
+                    }
                     // The answer to a prepare: OK (0), then the statement's number.
                     if (pair.preparing && n >= 9 && buffer[4] == 0)
                         pair.statements.insert(qFromLittleEndian<quint32>(buffer + 5),
@@ -204,6 +268,10 @@ private:
         const int client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0)
             return;
+        if (m_refusing) {
+            ::close(client);
+            return;
+        }
         const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const sockaddr_un address = addressOf(m_upstream);
         if (server < 0 ||
@@ -227,7 +295,11 @@ private:
     std::vector<Pair> m_pairs; // the relay thread's own
     std::mutex m_mutex;
     QByteArray m_armed;
+    QByteArray m_after; // what comes first
+    int m_passing = 0;
+    bool m_drop = false;
     std::atomic<int> m_cuts = 0;
     std::atomic<bool> m_stop = false;
+    std::atomic<bool> m_refusing = false;
     std::thread m_thread;
 };

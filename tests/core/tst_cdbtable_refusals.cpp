@@ -10,6 +10,8 @@
 #include "table/CDbSession.h"
 #include "table/CDbTable.h"
 #include "table/CDbTableArchiveMgr.h"
+#include "table/CDbTableInstanceMgr.h"
+#include "table/CDbTableLog.h"
 #include "table/CObjectInfoMgr.h"
 #include "table/DbTextUtils.h"
 
@@ -77,6 +79,8 @@ class TestCDbTableRefusals : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { RegisterDbTableLog(); }
+    void cleanup() { ResetChangeLogSettings(); }
     void foreignKeyRefusalsInGerman_data() { VxTestDatabases::addRows(); }
     void foreignKeyRefusalsInGerman();
     void oversizeBlobRefusedBeforeSending_data() { VxTestDatabases::addRows(); }
@@ -87,6 +91,8 @@ private slots:
     void lostTransactionNeverContinuesOnNewSession();
     void lostSessionOnEveryRoad_data();
     void lostSessionOnEveryRoad();
+    void unitStoredBeforeRecognisedWhenSavedAgain_data() { VxTestDatabases::addRows(); }
+    void unitStoredBeforeRecognisedWhenSavedAgain();
 };
 
 void TestCDbTableRefusals::foreignKeyRefusalsInGerman()
@@ -275,6 +281,20 @@ QString saveSameTownAsColleague(VxTestAppDatabase &app, CDbTable &kunden)
     return QStringLiteral("gespeichert");
 }
 
+// A logged table's save: the change-log row follows the counter's draw at once.
+QString saveTownLogged(VxTestAppDatabase &app, CDbTable &)
+{
+    app.writeMachineSettings("[Software/Halvenwerk/Quorvel]\nChangeLogActive=1\n");
+    ResetChangeLogSettings();
+    auto kunden = openTable(Kunde);
+    kunden->Locate(QStringLiteral("KId"), 1);
+    kunden->Edit();
+    CField &town = kunden->FieldByName("KOrt");
+    town.SetValue(town.AsString() == QStringLiteral("Köln") ? QStringLiteral("Bonn") : "Köln");
+    kunden->Post();
+    return QStringLiteral("gespeichert");
+}
+
 } // namespace
 
 // Every statement the program sends meets a lost session as a table's own statements do: the
@@ -310,6 +330,9 @@ void TestCDbTableRefusals::lostSessionOnEveryRoad_data()
         << Road(saveSameTownAsColleague) << QByteArray("SET KOrt = ?") << false;
     QTest::newRow("row-exists check of a write in a unit")
         << Road(saveSameTownAsColleague) << QByteArray("SET KOrt = ?") << true;
+    QTest::newRow("change log") << Road(saveTownLogged) << QByteArray("LAST_INSERT_ID(") << false;
+    QTest::newRow("change log in a unit")
+        << Road(saveTownLogged) << QByteArray("LAST_INSERT_ID(") << true;
 }
 
 void TestCDbTableRefusals::lostSessionOnEveryRoad()
@@ -363,6 +386,52 @@ void TestCDbTableRefusals::lostSessionOnEveryRoad()
     QVERIFY(connection.SessionNumber() > session);
     QVERIFY(!connection.SessionLost());
     QCOMPARE(count(app, "SELECT COUNT(*) FROM TstRfKunde WHERE KName = 'Anders'"), 1);
+}
+
+// A unit saved again after its first save was stored without the program learning it (the
+// answer to its COMMIT lost, the server out of reach when asked): its new rows are refused as
+// keys stored already, and the database holds them as this save writes them, so the unit is
+// recognised as stored and nothing is stored twice. A key stored with other values is refused
+// in German, the server's text after "Technischer Grund:", and the input stays.
+void TestCDbTableRefusals::unitStoredBeforeRecognisedWhenSavedAgain()
+{
+    QFETCH(QString, dbKind);
+    VxTestAppDatabase app(dbKind, {testSchema()});
+    QVERIFY(app.exec({"INSERT INTO TstRfKunde (KId, KName, KOrt) VALUES (5, 'Anders', 'Kiel')",
+                      "INSERT INTO TstRfVertrag VALUES (7, 5)"}));
+    auto kunden = openTable(Kunde);
+    auto vertraege = openTable(Vertrag);
+    const auto saveUnit = [&](const QString &town) {
+        kunden->StartTransaction();
+        kunden->AddToTransaction(vertraege.get());
+        kunden->Append();
+        kunden->FieldByName("KId").SetValue(5);
+        kunden->FieldByName("KName").SetValue(QStringLiteral("Anders"));
+        kunden->FieldByName("KOrt").SetValue(town);
+        kunden->Post();
+        vertraege->Append();
+        vertraege->FieldByName("VId").SetValue(7);
+        vertraege->FieldByName("VKundeId").SetValue(5);
+        vertraege->Post();
+        return VxErrorText([&] { kunden->CommitTransaction(); });
+    };
+
+    // Another town: refused, in German, nothing stored twice, the unit still open.
+    const QString refused = saveUnit(QStringLiteral("Husum"));
+    QVERIFY2(refused.startsWith(CDbTable::RefusedSaveMessage(QString()).section(u':', 0, 0)) &&
+                 refused.contains(QStringLiteral("Technischer Grund:")),
+             qPrintable(refused));
+    QVERIFY(kunden->InTransaction());
+    kunden->RollbackTransaction();
+    QCOMPARE(count(app, "SELECT COUNT(*) FROM TstRfKunde"), 1);
+
+    // The same values: stored already, and said so.
+    const QString told = saveUnit(QStringLiteral("Kiel"));
+    QVERIFY2(told.startsWith(QStringLiteral("Der Datensatz ist gespeichert.")), qPrintable(told));
+    QVERIFY(!kunden->InTransaction());
+    QVERIFY(!vertraege->InTransaction());
+    QCOMPARE(count(app, "SELECT COUNT(*) FROM TstRfKunde"), 1);
+    QCOMPARE(count(app, "SELECT COUNT(*) FROM TstRfVertrag"), 1);
 }
 
 QTEST_MAIN(TestCDbTableRefusals)

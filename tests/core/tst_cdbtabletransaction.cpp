@@ -3,7 +3,9 @@
 // the user's edits in place, and a retry saves everything once), dependants' rows are deleted
 // before their master's, a rollback restores rows, position and field flags, and a search by
 // example inside a transaction does not change what the rollback restores.
+#include "CSqlConnection.h"
 #include "VxError.h"
+#include "table/CDbServerTransaction.h"
 #include "table/CDbTable.h"
 #include "table/CDbTableInstanceMgr.h"
 
@@ -12,6 +14,7 @@
 
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -103,6 +106,22 @@ QStringList columnTexts(CDbTable &t, const QString &field)
     return out;
 }
 
+// A step after the commit that fails and names what it leaves undone (as an asset's tax years
+// do), or names nothing (`missing` empty).
+struct FailingStep : CDbTable
+{
+    static void run(const std::function<void()> &failure,
+                    const QString &missing = QStringLiteral("Die Folgezeilen fehlen."))
+    {
+        RunAfterCommit(missing, failure);
+    }
+};
+
+void refusedRows()
+{
+    throw VxError(QStringLiteral("Folgezeilen abgelehnt"));
+}
+
 } // namespace
 
 class TestCDbTableTransaction : public QObject
@@ -119,7 +138,130 @@ private slots:
     void rollbackRestoresRowsPositionAndFlags_data() { VxTestDatabases::addRows(); }
     void rollbackRestoresRowsPositionAndFlags();
     void searchInsideTransactionKeepsItsCopy();
+    void storedSaidOnlyByTheServersCommit_data();
+    void storedSaidOnlyByTheServersCommit();
+    void storedMessageNeverAsksToSaveAgain_data();
+    void storedMessageNeverAsksToSaveAgain();
 };
+
+void TestCDbTableTransaction::storedMessageNeverAsksToSaveAgain_data()
+{
+    QTest::addColumn<std::function<void()>>("failure");
+    QTest::addColumn<QString>("missing");
+    QTest::addColumn<QString>("message"); // empty: none
+    const QString stored =
+        QStringLiteral("Der Datensatz ist gespeichert.\nDie Folgezeilen fehlen.");
+    QTest::newRow("lost session") << std::function<void()>([] {
+        throw VxError(CSqlConnection::SessionLostMessage());
+    }) << QStringLiteral("Die Folgezeilen fehlen.")
+                                  << stored + QStringLiteral("\nTechnischer Grund: Die Verbindung "
+                                                             "zur Datenbank wurde unterbrochen.");
+    QTest::newRow("conflict") << std::function<void()>([] {
+        throw VxConflictError(CSqlConnection::ConflictMessage());
+    }) << QStringLiteral("Die Folgezeilen fehlen.")
+                              << stored + QStringLiteral("\nTechnischer Grund: Ein anderer "
+                                                         "Benutzer hat zur selben Zeit dieselben "
+                                                         "Daten bearbeitet.");
+    QTest::newRow("refused save") << std::function<void()>([] {
+        throw VxError(CDbTable::RefusedSaveMessage(QStringLiteral("Folgezeilen abgelehnt")));
+    }) << QStringLiteral("Die Folgezeilen fehlen.")
+                                  << stored + QStringLiteral("\nTechnischer Grund: Folgezeilen "
+                                                             "abgelehnt");
+    QTest::newRow("silent abort") << std::function<void()>([] { throw VxAbort(); })
+                                  << QStringLiteral("Die Folgezeilen fehlen.") << stored;
+    QTest::newRow("nothing missing")
+        << std::function<void()>(refusedRows) << QString() << QString();
+}
+
+// The message of a stored record with something after it missing says what is missing and
+// never asks for the save again (that would store the record twice), whatever the failure's
+// own text asks; a failure that leaves nothing missing is not told at all.
+void TestCDbTableTransaction::storedMessageNeverAsksToSaveAgain()
+{
+    QFETCH(std::function<void()>, failure);
+    QFETCH(QString, missing);
+    QFETCH(QString, message);
+    VxTestAppDatabase app(VxTestDatabases::availableKinds().first(), {testSchema()});
+    QVERIFY(seed(app));
+    auto person = openTable(Person);
+    person->OnTransactionCommited = [&](CDbTable &) { FailingStep::run(failure, missing); };
+    person->StartTransaction();
+    QVERIFY(person->Locate("PId", 1));
+    person->Edit();
+    person->FieldByName("PName").SetValue("Neu");
+    person->Post();
+    QString told;
+    try {
+        person->CommitTransaction();
+    } catch (const VxStoredIncompleteError &error) {
+        told = error.message();
+    }
+    QCOMPARE(told, message);
+    QCOMPARE(app.value("SELECT PName FROM TstTxPerson WHERE PId = 1").toString(),
+             QStringLiteral("Neu"));
+}
+
+void TestCDbTableTransaction::storedSaidOnlyByTheServersCommit_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<bool>("callersUnit"); // the caller holds a server transaction open
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        QTest::addRow("%s/own commit", qPrintable(kind)) << kind << false;
+        QTest::addRow("%s/in the caller's unit", qPrintable(kind)) << kind << true;
+    }
+}
+
+// A table's commit whose step after the commit fails: when its COMMIT reached the server, the
+// record is stored and the user is told so, with what is missing; when it only joined a
+// server transaction that its caller holds (an import's position), nothing is stored yet: it
+// never says "gespeichert", it raises the step's failure, and the caller's rollback leaves
+// nothing behind.
+void TestCDbTableTransaction::storedSaidOnlyByTheServersCommit()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(bool, callersUnit);
+    VxTestAppDatabase app(dbKind, {testSchema()});
+    QVERIFY(seed(app));
+    auto person = openTable(Person);
+    person->OnTransactionCommited = [](CDbTable &) { FailingStep::run(refusedRows); };
+    const auto save = [&] {
+        person->StartTransaction();
+        person->Append();
+        person->FieldByName("PId").SetValue(2);
+        person->FieldByName("PName").SetValue("Neu");
+        person->Post();
+        person->CommitTransaction();
+    };
+    QString message;
+    bool storedError = false;
+    try {
+        if (callersUnit) {
+            CDbServerTransaction unit(app.connection());
+            save();
+            unit.Commit();
+        } else {
+            save();
+        }
+    } catch (const VxStoredIncompleteError &error) {
+        storedError = true;
+        message = error.message();
+    } catch (const VxError &error) {
+        message = error.message();
+    }
+    const int stored = app.value("SELECT COUNT(*) FROM TstTxPerson WHERE PId = 2").toInt();
+    if (callersUnit) {
+        QVERIFY2(!storedError && !message.contains(QStringLiteral("gespeichert")),
+                 qPrintable(message));
+        QCOMPARE(message, QStringLiteral("Folgezeilen abgelehnt"));
+        QCOMPARE(stored, 0);
+    } else {
+        QVERIFY(storedError);
+        QVERIFY2(message.startsWith(QStringLiteral("Der Datensatz ist gespeichert.\nDie "
+                                                   "Folgezeilen fehlen.")),
+                 qPrintable(message));
+        QCOMPARE(stored, 1);
+    }
+}
 
 void TestCDbTableTransaction::commitIsAllOrNothing_data()
 {

@@ -100,6 +100,8 @@ void DbActionExecute(CClientDataSet *dataSet, int code, QWidget *asking)
         throw;
     } catch (const VxStoredIncompleteError &) {
         throw;
+    } catch (const VxSaveOutcomeUnknownError &) {
+        throw;
     } catch (const VxError &error) {
         // A save that met a lost or unreachable server before its unit reached it (taking the
         // input over, a read of the record's calculated fields): nothing is stored and the

@@ -5,6 +5,7 @@
 #include "CDbToolButton.h"
 #include "CSideBar.h"
 #include "Clock.h"
+#include "ContainerSaveTestKit.h"
 #include "KindFormsTestKit.h"
 #include "VxFormFixture.h"
 #include "VxMainWindow.h"
@@ -131,32 +132,6 @@ QList<int> columnValues(CClientDataSet &table, const QString &column)
     return values;
 }
 
-// Fills the form's controls in the order given, each "name=value" as the user does it: text
-// typed into an edit, a check box toggled by the space key ("x"), a list stepped down to the
-// entry. False when a control is missing or a list lacks the entry.
-bool typeSteps(QWidget &form, const QStringList &steps)
-{
-    for (const QString &step : steps) {
-        const QString name = step.section(u'=', 0, 0);
-        const QString value = step.section(u'=', 1);
-        auto *control = form.findChild<QWidget *>(name);
-        if (!control)
-            return false;
-        control->setFocus();
-        if (auto *box = qobject_cast<CDbLookupComboBox *>(control)) {
-            for (int i = 0; i < 10 && box->currentText() != value; ++i)
-                QTest::keyClick(box, Qt::Key_Down);
-            if (box->currentText() != value)
-                return false;
-        } else if (qobject_cast<CDbCheckBox *>(control)) {
-            QTest::keyClick(control, Qt::Key_Space);
-        } else {
-            QTest::keyClicks(control, value);
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 void TestAssetKindForms::cleanup()
@@ -236,28 +211,12 @@ int TestAssetKindForms::bsvContractOf(const QString &accountNumber) const
 
 TFrmVxPersKtoAnlage *TestAssetKindForms::openInContainer(const QString &formClass, int personId)
 {
-    auto *container = new TFrmVxPersFinanzanlagen;
-    m_form = container;
-    container->SetRightsApplied(true);
-    container->show();
-    container->PersonTable()->Reopen();
-    if (!container->PersonTable()->Locate(QStringLiteral("VxPersonId"), personId))
-        return nullptr;
-    const QList<TFrmVxPersFinanzanlagen::Kind> &kinds = TFrmVxPersFinanzanlagen::Kinds();
-    for (int i = 0; i < kinds.size(); ++i)
-        if (kinds[i].formClass == formClass)
-            container->sbrAssets->ClickItem(0, i);
-    return qobject_cast<TFrmVxPersKtoAnlage *>(container->VisibleForm());
+    return openKindInContainer(m_form, formClass, personId);
 }
 
 CDbToolButton *TestAssetKindForms::containerAction(const QString &text) const
 {
-    auto *container = qobject_cast<TFrmVxPersFinanzanlagen *>(m_form.data());
-    if (container)
-        for (CDbToolButton *button : container->ActionButtons())
-            if (button->text() == text)
-                return button;
-    return nullptr;
+    return containerButton(m_form.data(), text);
 }
 
 // --- bank deposits ------------------------------------------------------------------------------
@@ -1065,27 +1024,6 @@ void TestAssetKindForms::firstContractOfAPersonForItsHolder()
 
 namespace {
 
-// Where a contract kind keeps what the tests below read: its table, key, account and next
-// savings date columns, and its transactions with their contract column.
-struct StoredContractColumns
-{
-    QString table, key, account, nextSavings, transactions, owner;
-};
-
-StoredContractColumns storedContractColumns(const QString &formClass)
-{
-    if (formClass == TFrmVxPersBSV::FormClass)
-        return {QStringLiteral("VxPersBSV"),       QStringLiteral("VxPersBSVId"),
-                BuildingSocietySchema::KtoId,      BuildingSocietySchema::Spardatum,
-                QStringLiteral("VxPersBSVUmsatz"), BuildingSocietySchema::UmsatzBSVId};
-    return {QStringLiteral("VxPersBankanlage"),
-            QStringLiteral("VxPersBankAnlId"),
-            AnlKtoId,
-            AnlSpardatum,
-            QStringLiteral("VxPersBankanlageUmsatz"),
-            UmsatzAnlId};
-}
-
 // Ends the program's session once (`outage`, true when done), when the table hears that its
 // unit is stored, before its own work after the commit; the form's handler still runs. Returns
 // the form's handler.
@@ -1115,35 +1053,6 @@ QList<int> taxYearsOfPerson1(const QSqlDatabase &db)
     while (query.next())
         years << query.value(0).toInt();
     return years;
-}
-
-} // namespace
-
-namespace {
-
-// A new contract of each kind as the adviser types it: its form and the steps.
-struct NewContract
-{
-    const char *name;
-    QString formClass;
-    QStringList steps;
-};
-
-QList<NewContract> newContracts()
-{
-    const QStringList savings{QStringLiteral("txtSpardatum=01.01.2025"),
-                              QStringLiteral("txtSparbetrag=10"),
-                              QStringLiteral("cboSparIntervall=monatlich")};
-    return {
-        {"building society", TFrmVxPersBSV::FormClass,
-         QStringList{QStringLiteral("txtKtoNr=BSV-NEU"), QStringLiteral("txtEroeffnung=01.01.2025"),
-                     QStringLiteral("txtHabensatz=3"), QStringLiteral("chkGenZins=x"),
-                     QStringLiteral("chkGenSparumsaetze=x")} +
-             savings},
-        {"deposit", TFrmVxPersBankanlage::FormClass,
-         QStringList{QStringLiteral("txtKtoNr=TG-NEU"), QStringLiteral("txtEroeffnung=01.01.2025"),
-                     QStringLiteral("chkGenUmsaetze=x")} +
-             savings}};
 }
 
 } // namespace
@@ -1215,6 +1124,9 @@ void TestAssetKindForms::contractStoredWhenTheSessionIsLostAfterItsCommit()
                          !text.contains(QStringLiteral("nicht abgeschlossen")) &&
                          !text.contains(QStringLiteral("wiederholen")),
                      qPrintable(text));
+        // Stored is no error: the information icon, not the red one.
+        if (stopServer)
+            QCOMPARE(ok.icon(), QMessageBox::Information);
     }
     contract->OnTransactionCommited = formsHandler;
     QCOMPARE(account.State(), CDataSetState::Browse);
@@ -1308,14 +1220,17 @@ void TestAssetKindForms::contractSavedWhileTheServerIsStopped_data()
     QTest::addColumn<QStringList>("steps");
     if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
         QSKIP("needs MariaDB");
-    // A server of the test's own takes a while: one kind (the deposit saves the same way).
-    const NewContract contract = newContracts().constFirst();
-    QTest::newRow(contract.name) << contract.formClass << contract.steps;
+    // Both kinds whose calculated fields read the server (the account's balance, the sum of
+    // the deposits).
+    for (const NewContract &contract : newContracts())
+        QTest::newRow(contract.name) << contract.formClass << contract.steps;
 }
 
-// A new contract saved in the financial-assets container while the server is stopped: one
-// message says that nothing is stored and the input is kept, the contract stays in its insert
-// with what was typed, and once the server is back the same save stores it once.
+// A new contract saved in the financial-assets container while the server is stopped, twice,
+// as an adviser tries again: each time one message says that nothing is stored and the input
+// is kept, the program goes on (the views' calculated fields that read the server stay empty
+// instead of raising while they paint), the contract stays in its insert with what was typed,
+// and once the server is back the same save stores it once.
 void TestAssetKindForms::contractSavedWhileTheServerIsStopped()
 {
     QFETCH(QString, formClass);
@@ -1325,6 +1240,11 @@ void TestAssetKindForms::contractSavedWhileTheServerIsStopped()
     const bool up = VxOwnMariaDbServer::use(m_server, *m_serverEnv);
     QVERIFY2(up, qPrintable(m_server->log()));
     m_app = std::make_unique<KindFormsFixture>(VxTestDatabases::MariaDB);
+    // A contract of the person's listed beside the new one: its balance is read when the list
+    // is painted.
+    QVERIFY(formClass == TFrmVxPersBSV::FormClass
+                ? m_app->addBSV(201, 1, 1, QStringLiteral("2027-03-01"))
+                : m_app->addDeposit(101, 1, 1, QStringLiteral("2030-06-30")));
     const StoredContractColumns c = storedContractColumns(formClass);
     TFrmVxPersKtoAnlage *form = openInContainer(formClass, 1);
     QVERIFY(form);
@@ -1335,17 +1255,35 @@ void TestAssetKindForms::contractSavedWhileTheServerIsStopped()
     const QString number = steps.first().section(u'=', 1);
     QVERIFY(m_server->stop());
 
-    {
-        VxMessageBoxAnswer ok(QMessageBox::Ok);
-        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
-        QTRY_VERIFY(ok.shown());
-        QTest::qWait(200);
-        QVERIFY2(ok.count() == 1, qPrintable(ok.texts().join(QStringLiteral("\n---\n"))));
-        QVERIFY2(ok.text().contains(QStringLiteral("Ihre Eingaben sind erhalten")),
-                 qPrintable(ok.text()));
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        {
+            VxMessageBoxAnswer ok(QMessageBox::Ok);
+            QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
+            QTRY_VERIFY(ok.shown());
+            // Painted meanwhile: the views ask for the calculated fields.
+            form->repaint();
+            QTest::qWait(200);
+            QVERIFY2(ok.count() == 1, qPrintable(ok.texts().join(QStringLiteral("\n---\n"))));
+            QVERIFY2(ok.text().contains(QStringLiteral("Ihre Eingaben sind erhalten")),
+                     qPrintable(ok.text()));
+        }
+        QCOMPARE(account.State(), CDataSetState::Insert);
+        QCOMPARE(form->findChild<QLineEdit *>(QStringLiteral("txtKtoNr"))->text(), number);
     }
-    QCOMPARE(account.State(), CDataSetState::Insert);
-    QCOMPARE(form->findChild<QLineEdit *>(QStringLiteral("txtKtoNr"))->text(), number);
+    // The person's other contract shown after its rows were read again, as a control or a list
+    // asks for its balance while it paints: with the server away the balance cannot be read
+    // and stays empty; nothing leaves the painting.
+    account.InvalidateCalcFields();
+    const int balance =
+        account
+            .FieldByName(formClass == TFrmVxPersBSV::FormClass ? QStringLiteral("VxPersBSVAktStand")
+                                                               : QStringLiteral("VxPersBaAktStand"))
+            .Index();
+    for (int row = 0; row < account.RecordCount(); ++row) {
+        Variant shown;
+        QVERIFY_THROWS_NO_EXCEPTION(shown = account.RecordValue(row, balance));
+        QVERIFY(Var::isNullOrEmpty(shown));
+    }
 
     QVERIFY2(m_server->start(), qPrintable(m_server->log()));
     {
@@ -1354,7 +1292,7 @@ void TestAssetKindForms::contractSavedWhileTheServerIsStopped()
         QVERIFY2(!none.shown(), qPrintable(none.text()));
     }
     QCOMPARE(account.State(), CDataSetState::Browse);
-    QCOMPARE(m_app->count(c.table), 1);
+    QCOMPARE(m_app->count(c.table), 2);
     QCOMPARE(
         m_app->count(QStringLiteral("VxPersKto"), QStringLiteral("VxPersKtoNr = '%1'").arg(number)),
         1);

@@ -1,0 +1,462 @@
+// Contracts saved in the financial-assets container ("Finanzanlagen") whose session is lost
+// around the unit's COMMIT (its answer lost, a statement after it, the form's re-read), after a
+// server restart during the edit, or while rows are generated: one contract, a true message, the
+// form on the stored record, and no second contract from saving again.
+#include "Clock.h"
+#include "ContainerSaveTestKit.h"
+#include "KindFormsTestKit.h"
+#include "VxFormFixture.h"
+#include "VxOwnMariaDbServer.h"
+#include "VxSessionCutter.h"
+
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace DepositsSchema;
+
+class TestAssetContractSaves : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void contractSettledWhenItsSessionIsLostAroundItsCommit_data();
+    void contractSettledWhenItsSessionIsLostAroundItsCommit();
+    void contractWhoseCommitIsUnansweredStoredOnceWhenSavedAgain();
+    void contractSavedAfterTheServerRestartedDuringItsEdit_data();
+    void contractSavedAfterTheServerRestartedDuringItsEdit();
+    void rowsGeneratedForTheNextContractAfterAFailedGeneration();
+    void formShowsTheStoredContractAfterAFailedGeneration_data();
+    void formShowsTheStoredContractAfterAFailedGeneration();
+
+private:
+    TFrmVxPersKtoAnlage *openInContainer(const QString &formClass, int personId)
+    {
+        return openKindInContainer(m_form, formClass, personId);
+    }
+    CDbToolButton *containerAction(const QString &text) const
+    {
+        return containerButton(m_form.data(), text);
+    }
+    // On a new fixture (deposit 1 on account 101 of person 1 for `edit`), the container on the
+    // kind with a new contract ("Neu") or the deposit in edit ("Ändern"), the steps typed;
+    // nullptr when that failed.
+    TFrmVxPersKtoAnlage *startContract(const QString &formClass, const QStringList &steps,
+                                       bool edit);
+    // "Speichern" clicked again, as an adviser unsure of the save would: no message, and one
+    // contract in `table` and one account, as another adviser reads them.
+    void savedAgainStoresNoMore(const QString &table, QSqlDatabase &other);
+
+    std::unique_ptr<VxOwnMariaDbServer> m_server; // for the rows that restart a server
+    std::unique_ptr<VxScopedEnv> m_serverEnv;     // m_app on m_server
+    std::unique_ptr<KindFormsFixture> m_app;
+    QPointer<TFrmBase> m_form;
+};
+
+void TestAssetContractSaves::cleanup()
+{
+    delete m_form.data();
+    if (m_server && !m_server->running())
+        m_server->start();
+    m_app.reset();
+    m_serverEnv.reset();
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+}
+
+TFrmVxPersKtoAnlage *TestAssetContractSaves::startContract(const QString &formClass,
+                                                           const QStringList &steps, bool edit)
+{
+    m_app = std::make_unique<KindFormsFixture>(VxTestDatabases::MariaDB);
+    if (edit && !m_app->addDeposit(101, 1, 1, QStringLiteral("2030-06-30")))
+        return nullptr;
+    TFrmVxPersKtoAnlage *form = openInContainer(formClass, 1);
+    if (!form)
+        return nullptr;
+    QTest::mouseClick(containerAction(edit ? QStringLiteral("Ändern") : QStringLiteral("Neu")),
+                      Qt::LeftButton);
+    const CDataSetState expected = edit ? CDataSetState::Edit : CDataSetState::Insert;
+    return form->AccountTable()->State() == expected && typeSteps(*form, steps) ? form : nullptr;
+}
+
+void TestAssetContractSaves::savedAgainStoresNoMore(const QString &table, QSqlDatabase &other)
+{
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
+        QTest::qWait(50);
+        QVERIFY2(!ok.shown(), qPrintable(ok.text()));
+    }
+    QCOMPARE(VxQueryValue(other, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(), 1);
+    QCOMPARE(VxQueryValue(other, QStringLiteral("SELECT COUNT(*) FROM VxPersKto")).toInt(), 1);
+}
+
+namespace {
+
+// Where the session of a save is lost: the answer to its COMMIT, a statement after the COMMIT,
+// the form's re-read of the stored record.
+enum class LossAt { CommitAnswer, FirstAfterCommit, SecondAfterCommit, ReRead };
+
+} // namespace
+
+Q_DECLARE_METATYPE(LossAt)
+
+void TestAssetContractSaves::contractSettledWhenItsSessionIsLostAroundItsCommit_data()
+{
+    QTest::addColumn<QString>("formClass");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("edit"); // else a new contract
+    QTest::addColumn<LossAt>("lossAt");
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    const QList<std::pair<const char *, LossAt>> losses{
+        {"COMMIT's answer lost", LossAt::CommitAnswer},
+        {"first statement after the COMMIT", LossAt::FirstAfterCommit},
+        {"second statement after the COMMIT", LossAt::SecondAfterCommit},
+        {"form's re-read", LossAt::ReRead}};
+    for (const NewContract &contract : newContracts())
+        for (const auto &[where, lossAt] : losses)
+            QTest::addRow("new %s, %s", contract.name, where)
+                << contract.formClass << contract.steps << false << lossAt;
+    QTest::newRow("changed deposit, COMMIT's answer lost")
+        << TFrmVxPersBankanlage::FormClass << QStringList{QStringLiteral("txtKtoNr=X")} << true
+        << LossAt::CommitAnswer;
+    QTest::newRow("changed deposit, first statement after the COMMIT")
+        << TFrmVxPersBankanlage::FormClass << QStringList{QStringLiteral("txtKtoNr=X")} << true
+        << LossAt::FirstAfterCommit;
+}
+
+// A contract saved in the financial-assets container whose session is lost once its COMMIT is
+// sent: at the COMMIT's answer, at a statement of the work after it or at the form's re-read.
+// The contract is stored once; the message, if any, says that it is stored (never to repeat the
+// action); the form shows the stored record in browse state; saving again stores nothing more.
+void TestAssetContractSaves::contractSettledWhenItsSessionIsLostAroundItsCommit()
+{
+    QFETCH(QString, formClass);
+    QFETCH(QStringList, steps);
+    QFETCH(bool, edit);
+    QFETCH(LossAt, lossAt);
+    CFixedClock clock(QDate(2026, 12, 15));
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    TFrmVxPersKtoAnlage *form = startContract(formClass, steps, edit);
+    QVERIFY(form);
+    const StoredContractColumns c = storedContractColumns(formClass);
+    VxPersAssetKto &account = *form->AccountTable();
+    CDbTable *contract = form->ContractTable();
+    // As another adviser reads it: the program's own session is the one lost.
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+
+    // The re-read of the form follows the work after the commit, which ends with the account's
+    // handler of the stored unit: the account's row by its key.
+    const CDbTableNotify formsHandler = account.OnTransactionCommited;
+    // The unit's COMMIT, not that of a number drawn before it.
+    cutter.onlyAfter(edit ? "UPDATE VxPersKto" : "INSERT INTO VxPersKto");
+    switch (lossAt) {
+    case LossAt::CommitAnswer:
+        cutter.dropAnswerTo("COMMIT");
+        break;
+    case LossAt::FirstAfterCommit:
+        cutter.cutAfter("COMMIT");
+        break;
+    case LossAt::SecondAfterCommit:
+        cutter.cutAfter("COMMIT", 1);
+        break;
+    case LossAt::ReRead:
+        account.OnTransactionCommited = [&cutter, formsHandler](CDbTable &committed) {
+            if (formsHandler)
+                formsHandler(committed);
+            cutter.cutAt("WHERE t1.VxPersKtoId = ?");
+        };
+        break;
+    }
+    QStringList told;
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
+        QTest::qWait(100);
+        told = ok.texts();
+    }
+    account.OnTransactionCommited = formsHandler;
+    cutter.disarm();
+    QCOMPARE(cutter.cuts(), 1);
+    // At most one message, and a true one: stored, nothing to repeat. The lost answer is told.
+    QVERIFY2(told.size() <= 1, qPrintable(told.join(QStringLiteral("\n---\n"))));
+    for (const QString &text : std::as_const(told))
+        QVERIFY2(text.startsWith(QStringLiteral("Der Datensatz ist gespeichert")) &&
+                     !text.contains(QStringLiteral("nicht abgeschlossen")) &&
+                     !text.contains(QStringLiteral("wiederholen")) &&
+                     !text.contains(QStringLiteral("nichts gespeichert")),
+                 qPrintable(text));
+    if (lossAt == LossAt::CommitAnswer)
+        QCOMPARE(told.size(), 1);
+
+    // The form on the stored record, in browse state.
+    QCOMPARE(account.State(), CDataSetState::Browse);
+    QCOMPARE(contract->State(), CDataSetState::Browse);
+    QCOMPARE(VxQueryValue(other, QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.table)).toInt(),
+             1);
+    const int contractId =
+        VxQueryValue(other, QStringLiteral("SELECT %1 FROM %2").arg(c.key, c.table)).toInt();
+    QCOMPARE(int(contract->FieldByName(c.key).AsInteger()), contractId);
+    const QString number = form->findChild<QLineEdit *>(QStringLiteral("txtKtoNr"))->text();
+    QCOMPARE(VxQueryValue(other, QStringLiteral("SELECT k.VxPersKtoNr FROM VxPersKto k JOIN %1 c "
+                                                "ON c.%2 = k.VxPersKtoId")
+                                     .arg(c.table, c.account))
+                 .toString(),
+             number);
+    if (edit)
+        QVERIFY2(number.contains(u'X'), qPrintable(number));
+    else
+        QCOMPARE(number, steps.first().section(u'=', 1));
+
+    savedAgainStoresNoMore(c.table, other);
+}
+
+// The answer to a new contract's COMMIT lost, and the server out of reach when the program asks
+// what it stored: the input stays with a message that says so; saved again once the server is
+// back, the contract stored by the first save is recognised, and it is there once.
+void TestAssetContractSaves::contractWhoseCommitIsUnansweredStoredOnceWhenSavedAgain()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    CFixedClock clock(QDate(2026, 12, 15));
+    const NewContract deposit = newContracts().constLast();
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    TFrmVxPersKtoAnlage *form = startContract(deposit.formClass, deposit.steps, false);
+    QVERIFY(form);
+    const StoredContractColumns c = storedContractColumns(deposit.formClass);
+    VxPersAssetKto &account = *form->AccountTable();
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+
+    cutter.onlyAfter("INSERT INTO VxPersKto");
+    cutter.dropAnswerTo("COMMIT");
+    cutter.refuseSessions(true);
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
+        QTRY_VERIFY(ok.shown());
+        QTest::qWait(100);
+        QVERIFY2(ok.count() == 1, qPrintable(ok.texts().join(QStringLiteral("\n---\n"))));
+        QVERIFY2(ok.text().contains(QStringLiteral("Ihre Eingaben sind erhalten")) &&
+                     !ok.text().contains(QStringLiteral("nichts gespeichert")) &&
+                     !ok.text().contains(QStringLiteral("Duplicate")),
+                 qPrintable(ok.text()));
+    }
+    QCOMPARE(cutter.cuts(), 1);
+    // Stored by the first save, which the program could not learn.
+    QCOMPARE(VxQueryValue(other, QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.table)).toInt(),
+             1);
+    QCOMPARE(account.State(), CDataSetState::Insert);
+
+    cutter.refuseSessions(false);
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
+        QTRY_VERIFY(ok.shown());
+        QTest::qWait(100);
+        QVERIFY2(ok.count() == 1 &&
+                     ok.text().startsWith(QStringLiteral("Der Datensatz ist gespeichert")) &&
+                     !ok.text().contains(QStringLiteral("Duplicate")),
+                 qPrintable(ok.texts().join(QStringLiteral("\n---\n"))));
+    }
+    QCOMPARE(account.State(), CDataSetState::Browse);
+    QCOMPARE(VxQueryValue(other, QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.table)).toInt(),
+             1);
+    QCOMPARE(VxQueryValue(other, QStringLiteral("SELECT COUNT(*) FROM VxPersKto")).toInt(), 1);
+    const int contractId =
+        VxQueryValue(other, QStringLiteral("SELECT %1 FROM %2").arg(c.key, c.table)).toInt();
+    QCOMPARE(int(form->ContractTable()->FieldByName(c.key).AsInteger()), contractId);
+}
+
+void TestAssetContractSaves::contractSavedAfterTheServerRestartedDuringItsEdit_data()
+{
+    QTest::addColumn<QString>("formClass");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("edit"); // else a new contract
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    for (const NewContract &contract : newContracts())
+        QTest::addRow("new %s", contract.name) << contract.formClass << contract.steps << false;
+    QTest::newRow("changed deposit")
+        << TFrmVxPersBankanlage::FormClass << QStringList{QStringLiteral("txtKtoNr=X")} << true;
+}
+
+// The server restarted (overnight, or by hand) while a contract is in edit in the container: the
+// save's first statement meets the session the restart ended. The message tells what the
+// database holds (stored, or nothing stored with the input kept), the form shows it, and the
+// save repeated stores the contract once.
+void TestAssetContractSaves::contractSavedAfterTheServerRestartedDuringItsEdit()
+{
+    QFETCH(QString, formClass);
+    QFETCH(QStringList, steps);
+    QFETCH(bool, edit);
+    CFixedClock clock(QDate(2026, 12, 15));
+    m_serverEnv = std::make_unique<VxScopedEnv>();
+    const bool up = VxOwnMariaDbServer::use(m_server, *m_serverEnv);
+    QVERIFY2(up, qPrintable(m_server->log()));
+    TFrmVxPersKtoAnlage *form = startContract(formClass, steps, edit);
+    QVERIFY(form);
+    const StoredContractColumns c = storedContractColumns(formClass);
+    VxPersAssetKto &account = *form->AccountTable();
+    QVERIFY(m_server->stop());
+    QVERIFY2(m_server->start(), qPrintable(m_server->log()));
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+
+    QStringList told;
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
+        QTest::qWait(100);
+        told = ok.texts();
+    }
+    QVERIFY2(told.size() <= 1, qPrintable(told.join(QStringLiteral("\n---\n"))));
+    const QString text = told.value(0);
+    const QString number = form->findChild<QLineEdit *>(QStringLiteral("txtKtoNr"))->text();
+    const QString storedNumber =
+        VxQueryValue(other, QStringLiteral("SELECT k.VxPersKtoNr FROM VxPersKto k JOIN %1 c ON "
+                                           "c.%2 = k.VxPersKtoId")
+                                .arg(c.table, c.account))
+            .toString();
+    if (edit ? storedNumber.contains(u'X') : !storedNumber.isEmpty()) {
+        // Stored: said so (or nothing said), the form on the stored record.
+        QVERIFY2(text.isEmpty() ||
+                     (text.startsWith(QStringLiteral("Der Datensatz ist gespeichert")) &&
+                      !text.contains(QStringLiteral("wiederholen"))),
+                 qPrintable(text));
+        QCOMPARE(account.State(), CDataSetState::Browse);
+        QCOMPARE(number, storedNumber);
+    } else {
+        // Not stored: said so, the input kept.
+        QVERIFY2(text.contains(QStringLiteral("Ihre Eingaben sind erhalten")), qPrintable(text));
+        QCOMPARE(account.State(), edit ? CDataSetState::Edit : CDataSetState::Insert);
+    }
+
+    // Saved again: one contract, with what was typed, the form on it.
+    savedAgainStoresNoMore(c.table, other);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(account.State(), CDataSetState::Browse);
+    const int contractId =
+        VxQueryValue(other, QStringLiteral("SELECT %1 FROM %2").arg(c.key, c.table)).toInt();
+    QCOMPARE(int(form->ContractTable()->FieldByName(c.key).AsInteger()), contractId);
+    QVERIFY(form->findChild<QLineEdit *>(QStringLiteral("txtKtoNr"))
+                ->text()
+                .contains(edit ? QStringLiteral("X") : steps.first().section(u'=', 1)));
+}
+
+// The generation of a contract that becomes current fails where it writes the contract (its
+// session lost): the next contract that becomes current ("Vor") gets its rows all the same.
+void TestAssetContractSaves::rowsGeneratedForTheNextContractAfterAFailedGeneration()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    CFixedClock clock(QDate(2026, 12, 15));
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    m_app = std::make_unique<KindFormsFixture>(VxTestDatabases::MariaDB);
+    QVERIFY(m_app->addDeposit(101, 1, 1, QStringLiteral("2030-06-30")));
+    QVERIFY(m_app->addDeposit(102, 2, 1, QStringLiteral("2030-06-30")));
+    QVERIFY(m_app->exec({QStringLiteral("UPDATE VxPersBankanlage SET %1 = 1, %2 = '2025-01-01', "
+                                        "%3 = 10, %4 = 2")
+                             .arg(AnlGenUmsaetze, AnlSpardatum, AnlSparbetrag, AnlSparIntervall)}));
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+    const auto rowsOf = [&other](int deposit) {
+        return VxQueryValue(other, QStringLiteral("SELECT COUNT(*) FROM VxPersBankanlageUmsatz "
+                                                  "WHERE VxPersBankAnlUmsatzAnlId = %1")
+                                       .arg(deposit))
+            .toInt();
+    };
+
+    // The first contract's generation writes its contract on a lost session.
+    cutter.cutAt("UPDATE VxPersBankanlage");
+    TFrmVxPersKtoAnlage *form = nullptr;
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        form = openInContainer(TFrmVxPersBankanlage::FormClass, 1);
+        QTest::qWait(50);
+    }
+    QVERIFY(form);
+    QCOMPARE(cutter.cuts(), 1);
+    VxPersAssetKto &account = *form->AccountTable();
+    QCOMPARE(account.RecordCount(), 2);
+    const int first =
+        int(form->ContractTable()->FieldByName(QStringLiteral("VxPersBankAnlId")).AsInteger());
+    const int second = first == 1 ? 2 : 1;
+    QCOMPARE(rowsOf(second), 0);
+
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(containerAction(QStringLiteral("Vor")), Qt::LeftButton);
+        QTest::qWait(50);
+        QVERIFY2(!ok.shown(), qPrintable(ok.text()));
+    }
+    QCOMPARE(int(form->ContractTable()->FieldByName(QStringLiteral("VxPersBankAnlId")).AsInteger()),
+             second);
+    QCOMPARE(rowsOf(second), 24);
+}
+
+void TestAssetContractSaves::formShowsTheStoredContractAfterAFailedGeneration_data()
+{
+    QTest::addColumn<QString>("formClass");
+    QTest::addColumn<QStringList>("steps");
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    for (const NewContract &contract : newContracts())
+        QTest::newRow(contract.name) << contract.formClass << contract.steps;
+}
+
+// A new contract saved in the container whose session is lost while its rows are generated after
+// the commit: one message says that it is stored, and the form shows the contract as the
+// database holds it (its next savings date, its rows), not what the failed generation left.
+void TestAssetContractSaves::formShowsTheStoredContractAfterAFailedGeneration()
+{
+    QFETCH(QString, formClass);
+    QFETCH(QStringList, steps);
+    CFixedClock clock(QDate(2026, 12, 15));
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    TFrmVxPersKtoAnlage *form = startContract(formClass, steps, false);
+    QVERIFY(form);
+    const StoredContractColumns c = storedContractColumns(formClass);
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+
+    cutter.onlyAfter("INSERT INTO VxPersKto");
+    cutter.cutAt(QStringLiteral("INSERT INTO %1").arg(c.transactions).toUtf8());
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
+        QTRY_VERIFY(ok.shown());
+        QTest::qWait(50);
+        QVERIFY2(ok.count() == 1 &&
+                     ok.text().startsWith(QStringLiteral("Der Datensatz ist gespeichert")),
+                 qPrintable(ok.texts().join(QStringLiteral("\n---\n"))));
+    }
+    QCOMPARE(cutter.cuts(), 1);
+    CDbTable *contract = form->ContractTable();
+    QCOMPARE(form->AccountTable()->State(), CDataSetState::Browse);
+    const int contractId =
+        VxQueryValue(other, QStringLiteral("SELECT %1 FROM %2").arg(c.key, c.table)).toInt();
+    QCOMPARE(int(contract->FieldByName(c.key).AsInteger()), contractId);
+    const QDate nextStored =
+        VxQueryValue(other, QStringLiteral("SELECT %1 FROM %2").arg(c.nextSavings, c.table))
+            .toDate();
+    QCOMPARE(contract->FieldByName(c.nextSavings).AsDate(), nextStored);
+    const int rowsStored =
+        VxQueryValue(other, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = %3")
+                                .arg(c.transactions, c.owner)
+                                .arg(contractId))
+            .toInt();
+    QCOMPARE(form->TransactionTable()->RecordCount(), rowsStored);
+}
+
+QTEST_MAIN(TestAssetContractSaves)
+#include "tst_assetcontractsaves.moc"
