@@ -7,12 +7,14 @@
 
 #include <QLoggingCategory>
 #include <QMetaMethod>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcDataSet, "vexaro.dataset", QtInfoMsg)
 
@@ -374,10 +376,20 @@ const Variant *CClientDataSet::ActiveValues() const
     return SlotValues(slot);
 }
 
+namespace {
+
+// Set while a row is worked out because somebody asks for its values (a view painting, a
+// control showing a field): a read there that meets a server that is away must not raise.
+thread_local bool t_askedForValues = false;
+
+} // namespace
+
 void CClientDataSet::EnsureCalc(quint32 slot) const
 {
     if (!HasCalcFields() || (m_store->flags[slot] & FlagCalcValid))
         return;
+    const bool outer = std::exchange(t_askedForValues, true);
+    const auto restore = qScopeGuard([outer] { t_askedForValues = outer; });
     CalculateRow(SlotValues(slot), slot);
 }
 
@@ -405,8 +417,9 @@ bool CClientDataSet::CalculateRow(Variant *values, quint32 slot) const
         // calculated, so that views painting it do not ask the server again and again. The
         // next refresh or change of the row works them out afresh; the action that needs the
         // server tells the user. A calculation's own refusal (no exchange rate for a
-        // currency) is the user's to read and is raised.
-        if (!AnySqlSessionLost()) {
+        // currency) is the user's to read and is raised, and so is every failure of a row
+        // worked out for an action (an edit's input taken over, a save), which then stops.
+        if (!t_askedForValues || !AnySqlSessionLost()) {
             if (slot != NoSlot)
                 m_store->flags[slot] &= quint8(~FlagCalcValid);
             throw;

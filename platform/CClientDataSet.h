@@ -398,9 +398,10 @@ private:
     const Variant *ActiveValues() const;
     Variant *WritableActiveValues();
     void EnsureCalc(quint32 slot) const;
-    // Works out the row's lookups and calculated fields. A calculation that raises VxError (a
-    // read while the server is away) leaves the calculated fields empty and is noted in the
-    // log, never raised: values are asked for while the views paint. Returns false then.
+    // Works out the row's lookups and calculated fields. Where the row is worked out because
+    // its values are asked for (EnsureCalc: views paint, controls show), a read that meets a
+    // server that is away leaves the calculated fields empty and is noted in the log, never
+    // raised; false is returned then. Every other failure is raised.
     bool CalculateRow(Variant *values, quint32 slot) const;
     bool HasCalcFields() const { return m_calcCount > 0; }
 
