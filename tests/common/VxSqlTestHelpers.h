@@ -14,15 +14,18 @@
 #include <QThread>
 #include <QVariant>
 
-// MariaDB, on the connection of another session: waits until a session of the server waits
-// for a lock (the program held up by what that session holds). Empty when one did; else why
-// not: "the program never waited" after `ms`, or the failing query's error.
+// MariaDB, on the connection of another session: waits until a session on the same database
+// waits for a lock (the program held up by what that session holds). Sessions of other test
+// programs, which share the server with their own databases, do not count. Empty when one
+// did; else why not: "the program never waited" after `ms`, or the failing query's error.
 inline QString VxAwaitLockWait(QSqlQuery &q, int ms)
 {
     QDeadlineTimer deadline(ms);
     for (;;) {
-        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE "
-                                   "trx_state = 'LOCK WAIT'")) ||
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX t "
+                                   "JOIN information_schema.PROCESSLIST p "
+                                   "ON p.ID = t.trx_mysql_thread_id "
+                                   "WHERE t.trx_state = 'LOCK WAIT' AND p.DB = DATABASE()")) ||
             !q.next())
             return QStringLiteral("waiting sessions: ") + q.lastError().text();
         if (q.value(0).toInt() > 0)
