@@ -1,5 +1,6 @@
 #include "assets/VxPersAssetBasis.h"
 
+#include "CSqlConnection.h"
 #include "FormatSettings.h"
 #include "assets/VxPersAssetsLQ.h"
 #include "persons/AssessmentSchema.h"
@@ -21,6 +22,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 using namespace AssessmentSchema;
@@ -173,6 +175,20 @@ QString missedTaxYearsText(const QList<int> &years)
         .arg(runs.join(QStringLiteral(", ")));
 }
 
+// Adds the person's years to the list, each year once per person.
+void addTaxYears(QList<std::pair<int, QList<int>>> &list, int personId, const QList<int> &years)
+{
+    auto entry = std::find_if(list.begin(), list.end(),
+                              [personId](const auto &e) { return e.first == personId; });
+    if (entry == list.end()) {
+        list.append(std::pair<int, QList<int>>(personId, QList<int>()));
+        entry = list.end() - 1;
+    }
+    for (int year : years)
+        if (!entry->second.contains(year))
+            entry->second.append(year);
+}
+
 int integerOf(const Variant &value)
 {
     return Var::isNullOrEmpty(value) ? 0 : int(Var::toInt64(value));
@@ -300,6 +316,24 @@ void VxPersAssetBasis::EnsureTaxYears(int personId, const QList<int> &years, boo
 {
     if (!m_autoTaxYears || years.isEmpty() || personId <= 0)
         return;
+    // Inside a unit of its caller (a generation's rows with their years) a failure rolls back
+    // the years written before it too.
+    const bool inCallersUnit = Connection() && Connection()->InTransaction();
+    qsizetype next = 0; // the first year not written yet
+    try {
+        ensureTaxYears(personId, years, markChanged, next);
+    } catch (...) {
+        if (m_recordRefusedTaxYears) {
+            addTaxYears(m_refusedTaxYears, personId, inCallersUnit ? years : years.mid(next));
+            ++m_taxYearFailures;
+        }
+        throw;
+    }
+}
+
+void VxPersAssetBasis::ensureTaxYears(int personId, const QList<int> &years, bool markChanged,
+                                      qsizetype &next)
+{
     const auto [first, last] = std::minmax_element(years.begin(), years.end());
     const YearAssessments own = assessmentsOfYears(personId, *first, *last);
     const QList<int> spouses =
@@ -313,7 +347,8 @@ void VxPersAssetBasis::EnsureTaxYears(int personId, const QList<int> &years, boo
     // person joins it instead of getting a second one. A spouse with an assessment of its own
     // in that year keeps it. What an interrupted run left out (a year, a link) is completed by
     // the next run over the year.
-    for (int year : years) {
+    for (; next < years.size(); ++next) {
+        const int year = years.at(next);
         int assessment = own.of(year);
         bool changed = own.changed.contains(assessment);
         for (qsizetype i = 0; assessment <= 0 && i < theirs.size(); ++i) {
@@ -649,9 +684,14 @@ void VxPersAssetBasis::DoTransactionCommited()
         try {
             EnsureTaxYears(personId, years);
         } catch (const std::exception &) {
-            m_missedTaxYears.append({personId, years});
+            addTaxYears(m_missedTaxYears, personId, years);
         }
     }
+    // The years that the completion or the kind's work (the rows it generates, with their
+    // years) could not write, whatever the server refused them for, join the years tried once
+    // more below, and are named when they fail again.
+    m_refusedTaxYears.clear();
+    QScopedValueRollback<bool> recording(m_recordRefusedTaxYears, true);
     bool completeAgain = false;
     if (std::exchange(m_completeTaxYearsAtCommit, false)) {
         try {
@@ -663,22 +703,43 @@ void VxPersAssetBasis::DoTransactionCommited()
     // The kind's own work (generated rows) follows the tax years; it reports its own failure.
     WorkAfterCommit();
     // A session lost at the first try is opened anew for the second (by the kind's work or by
-    // the try itself): only years that fail twice are named to the user (and tried again after
-    // the next commit).
+    // the try itself). A completion that failed at its years names them below; one that failed
+    // before it came to them names none.
     if (completeAgain)
         RunAfterCommit(QStringLiteral("Die Einkommensteuerjahre des Vertrags sind nicht "
                                       "vollständig angelegt; sie werden beim nächsten Speichern "
                                       "des Vertrags ergänzt."),
-                       [this] { CompleteTaxYears(); });
-    for (const auto &[personId, years] : std::exchange(m_missedTaxYears, {}))
-        RunAfterCommit(missedTaxYearsText(years), [&, personId = personId, years = years] {
-            try {
-                EnsureTaxYears(personId, years);
-            } catch (...) {
-                m_missedTaxYears.append({personId, years});
-                throw;
-            }
-        });
+                       [this] {
+                           const int failures = m_taxYearFailures;
+                           try {
+                               CompleteTaxYears();
+                           } catch (...) {
+                               if (m_taxYearFailures == failures)
+                                   throw;
+                           }
+                       });
+    for (const auto &[personId, years] : std::exchange(m_refusedTaxYears, {}))
+        addTaxYears(m_missedTaxYears, personId, years);
+    // Only the years that fail twice are named to the user (and tried again after the next
+    // commit), with the reason of their failure.
+    for (const auto &[personId, years] : std::exchange(m_missedTaxYears, {})) {
+        std::exception_ptr failure;
+        m_refusedTaxYears.clear();
+        try {
+            EnsureTaxYears(personId, years);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure)
+            continue;
+        QList<int> failed = years;
+        for (const auto &[person, refused] : std::as_const(m_refusedTaxYears))
+            if (person == personId)
+                failed = refused;
+        addTaxYears(m_missedTaxYears, personId, failed);
+        RunAfterCommit(missedTaxYearsText(failed), [failure] { std::rethrow_exception(failure); });
+    }
+    m_refusedTaxYears.clear();
 }
 
 void VxPersAssetBasis::DoTransactionCanceled()

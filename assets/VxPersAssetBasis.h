@@ -239,6 +239,7 @@ protected:
 
 private:
     int taxPersonOfLoadedRow();
+    void ensureTaxYears(int personId, const QList<int> &years, bool markChanged, qsizetype &next);
     void writeTaxYear(int year, int assessmentId, const QList<int> &unlinked);
     CDbTable *currentExpiryFollowUp();
     void deleteCurrentExpiryFollowUp();
@@ -248,6 +249,12 @@ private:
     QList<std::pair<int, QList<int>>> m_pendingTaxYears;
     // The years whose creation failed after a commit: tried again after the next one.
     QList<std::pair<int, QList<int>>> m_missedTaxYears;
+    // While the work after a commit runs: the years EnsureTaxYears could not write (from the
+    // year that failed on, or all of them inside a unit of its caller), and how many of its
+    // calls failed.
+    bool m_recordRefusedTaxYears = false;
+    QList<std::pair<int, QList<int>>> m_refusedTaxYears;
+    int m_taxYearFailures = 0;
     std::unique_ptr<VxPersAssetsLQ> m_cashFlows;
     CDataSetState m_stateBeforePost = CDataSetState::Browse;
     int m_oldPersonId = 0;

@@ -6,6 +6,8 @@
 #include "VxSessionCutter.h"
 #include "persons/FollowUpSchema.h"
 #include "persons/VxBenutzerWVL.h"
+#include "table/CDbSession.h"
+#include "table/CObjectInfoMgr.h"
 
 #include <QTest>
 
@@ -80,6 +82,8 @@ private slots:
     void onceOnlyLosesItsEndDate_data() { VxTestDatabases::addRows(); }
     void onceOnlyLosesItsEndDate();
     void doneDatesReadAfterALostSession();
+    void refusedNumberNamesTheFollowUp_data() { VxTestDatabases::addRows(); }
+    void refusedNumberNamesTheFollowUp();
 
 private:
     void setUp(const QString &dbKind);
@@ -528,6 +532,42 @@ void TestVxBenutzerWVL::doneDatesReadAfterALostSession()
     table.Close();
     m_table.reset();
     m_db.reset();
+}
+
+// A new follow-up whose number the counter cannot give (the server refuses the counter's row):
+// the message says that the follow-up could not be created, not which internal counter failed,
+// and no half-made row is left.
+void TestVxBenutzerWVL::refusedNumberNamesTheFollowUp()
+{
+    QFETCH(QString, dbKind);
+    setUp(dbKind);
+    const bool sqlite = dbKind == VxTestDatabases::SQLite;
+    QStringList triggers;
+    for (const char *event : {"INSERT", "UPDATE"})
+        triggers << (sqlite
+                         ? QStringLiteral("CREATE TRIGGER TstNoNumber%1 BEFORE %1 ON BsNumberInc "
+                                          "WHEN NEW.BsNumberIncName = 'VxBenutzerWVL' BEGIN "
+                                          "SELECT RAISE(ABORT, 'Nummer gesperrt'); END")
+                         : QStringLiteral("CREATE TRIGGER TstNoNumber%1 BEFORE %1 ON BsNumberInc "
+                                          "FOR EACH ROW BEGIN IF NEW.BsNumberIncName = "
+                                          "'VxBenutzerWVL' THEN SIGNAL SQLSTATE '45000' SET "
+                                          "MESSAGE_TEXT = 'Nummer gesperrt'; END IF; END"))
+                        .arg(QLatin1String(event));
+    QVERIFY(m_db->exec(triggers));
+    // The record descriptions, as the program loads them at its start.
+    CDbSession::Current()->GetObjectInfoMgr()->LoadObjectInfos(true);
+    QString message;
+    try {
+        addFollowUp(d("2026-01-05"), QDate(), 1);
+    } catch (const VxError &error) {
+        message = error.message();
+    }
+    QVERIFY2(message.startsWith(QStringLiteral("„Wiedervorlage“ konnte nicht angelegt werden")) &&
+                 message.contains(QStringLiteral("Nummer gesperrt")) &&
+                 !message.contains(QStringLiteral("VxBenutzerWVL")),
+             qPrintable(message));
+    QCOMPARE(m_table->State(), CDataSetState::Browse);
+    QCOMPARE(int(m_db->value(QStringLiteral("SELECT COUNT(*) FROM VxBenutzerWVL")).toInt()), 0);
 }
 
 QTEST_GUILESS_MAIN(TestVxBenutzerWVL)

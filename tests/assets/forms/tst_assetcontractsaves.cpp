@@ -2,6 +2,7 @@
 // around the unit's COMMIT (its answer lost, a statement after it, the form's re-read), after a
 // server restart during the edit, or while rows are generated: one contract, a true message, the
 // form on the stored record, and no second contract from saving again.
+#include "CSqlConnection.h"
 #include "Clock.h"
 #include "ContainerSaveTestKit.h"
 #include "KindFormsTestKit.h"
@@ -28,6 +29,7 @@ private slots:
     void contractWhoseCommitIsUnansweredStoredOnceWhenSavedAgain();
     void contractSavedAfterTheServerRestartedDuringItsEdit_data();
     void contractSavedAfterTheServerRestartedDuringItsEdit();
+    void contractEditRefusedAfterAKillKeepsTheInput();
     void rowsGeneratedForTheNextContractAfterAFailedGeneration();
     void formShowsTheStoredContractAfterAFailedGeneration_data();
     void formShowsTheStoredContractAfterAFailedGeneration();
@@ -353,6 +355,41 @@ void TestAssetContractSaves::contractSavedAfterTheServerRestartedDuringItsEdit()
 
 // The generation of a contract that becomes current fails where it writes the contract (its
 // session lost): the next contract that becomes current ("Vor") gets its rows all the same.
+// A deposit changed in the container while another adviser's administrator ends the program's
+// session (KILL): "Speichern" is refused with one message that says that nothing is stored and
+// the input is kept, never the bare text of the lost session; the form stays in edit with the
+// input, and the database holds the deposit as it was.
+void TestAssetContractSaves::contractEditRefusedAfterAKillKeepsTheInput()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    CFixedClock clock(QDate(2026, 12, 15));
+    TFrmVxPersKtoAnlage *form =
+        startContract(TFrmVxPersBankanlage::FormClass, {QStringLiteral("txtKtoNr=X")}, true);
+    QVERIFY(form);
+    VxPersAssetKto &account = *form->AccountTable();
+    auto *number = form->findChild<QLineEdit *>(QStringLiteral("txtKtoNr"));
+    const QString typed = number->text();
+    QVERIFY2(typed.contains(u'X'), qPrintable(typed));
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+    QVERIFY(m_app->killSession());
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
+        QTRY_VERIFY(ok.shown());
+        QTest::qWait(50);
+        const QString text = ok.texts().join(QStringLiteral("\n---\n"));
+        QVERIFY2(ok.count() == 1 && text.contains(QStringLiteral("Ihre Eingaben sind erhalten")) &&
+                     text != CSqlConnection::SessionLostMessage(),
+                 qPrintable(text));
+    }
+    QCOMPARE(account.State(), CDataSetState::Edit);
+    QCOMPARE(number->text(), typed);
+    QVERIFY(!VxQueryValue(other, QStringLiteral("SELECT VxPersKtoNr FROM VxPersKto"))
+                 .toString()
+                 .contains(u'X'));
+}
+
 void TestAssetContractSaves::rowsGeneratedForTheNextContractAfterAFailedGeneration()
 {
     if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))

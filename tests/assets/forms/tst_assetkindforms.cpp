@@ -61,6 +61,8 @@ private slots:
     void bsvInterestOfAPersonsFirstContract();
     void firstContractOfAPersonForItsHolder_data();
     void firstContractOfAPersonForItsHolder();
+    void taxYearsRefusedAfterTheCommitAreNamed_data() { VxTestDatabases::addRows(); }
+    void taxYearsRefusedAfterTheCommitAreNamed();
     void contractStoredWhenTheSessionIsLostAfterItsCommit_data();
     void contractStoredWhenTheSessionIsLostAfterItsCommit();
     void taxYearsOfAContractSavedWhenTheSessionIsLostAfterItsCommit();
@@ -1056,6 +1058,53 @@ QList<int> taxYearsOfPerson1(const QSqlDatabase &db)
 }
 
 } // namespace
+
+// A new deposit whose income-tax years the server refuses once the contract is stored (a rule
+// of the database, not a lost session): the contract is stored once, and one message with the
+// information icon says so and names the years that are missing.
+void TestAssetKindForms::taxYearsRefusedAfterTheCommitAreNamed()
+{
+    QFETCH(QString, dbKind);
+    CFixedClock clock(QDate(2026, 12, 15));
+    m_app = std::make_unique<KindFormsFixture>(dbKind);
+    const bool sqlite = dbKind == VxTestDatabases::SQLite;
+    QVERIFY(m_app->exec(
+        {"UPDATE VxParam SET VxParamWert = '1' WHERE VxParamName = 'PrmEstAutoGen' AND "
+         "VxParamMitarbId IS NULL",
+         sqlite ? "CREATE TRIGGER TstNoYears BEFORE INSERT ON VxEStVeranlagung BEGIN SELECT "
+                  "RAISE(ABORT, 'Steuerjahre gesperrt'); END"
+                : "CREATE TRIGGER TstNoYears BEFORE INSERT ON VxEStVeranlagung FOR EACH ROW "
+                  "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Steuerjahre gesperrt'"}));
+    const NewContract deposit = newContracts().constLast();
+    TFrmVxPersKtoAnlage *form = openInContainer(deposit.formClass, 1);
+    QVERIFY(form);
+    VxPersAssetKto &account = *form->AccountTable();
+    QTest::mouseClick(containerAction(QStringLiteral("Neu")), Qt::LeftButton);
+    QCOMPARE(account.State(), CDataSetState::Insert);
+    QVERIFY(typeSteps(*form, deposit.steps));
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
+        QTRY_VERIFY(ok.shown());
+        QTest::qWait(50);
+        const QString text = ok.texts().join(QStringLiteral("\n---\n"));
+        QVERIFY2(ok.count() == 1, qPrintable(text));
+        QVERIFY2(text.startsWith(QStringLiteral("Der Datensatz ist gespeichert.")) &&
+                     text.contains(QStringLiteral("Die Einkommensteuerjahre 2025 bis ")) &&
+                     text.contains(QStringLiteral("Steuerjahre gesperrt")) &&
+                     !text.contains(QStringLiteral("erneut")),
+                 qPrintable(text));
+        QCOMPARE(ok.icon(), QMessageBox::Information);
+    }
+    QCOMPARE(account.State(), CDataSetState::Browse);
+    const StoredContractColumns c = storedContractColumns(deposit.formClass);
+    QCOMPARE(m_app->count(c.table, QStringLiteral("1 = 1")), 1);
+    QCOMPARE(m_app->count(PersonsSchema::PersKtoTable, QStringLiteral("VxPersKtoNr = 'TG-NEU'")),
+             1);
+    QCOMPARE(m_app->count(QStringLiteral("VxEStVeranlagung"),
+                          QStringLiteral("VxEStVeranlagungJahr >= 2025")),
+             0);
+}
 
 void TestAssetKindForms::contractStoredWhenTheSessionIsLostAfterItsCommit_data()
 {
