@@ -93,6 +93,11 @@ struct AfterCommitWork
                 inner.truncate(kept);
             return neutralReason(inner);
         }
+        // A road's own sentence with the server's reason under it: the message has a reason
+        // line of its own, so only the server's reason goes into it.
+        const QString technical = QStringLiteral("\nTechnischer Grund: ");
+        if (const qsizetype at = reason.lastIndexOf(technical); at >= 0)
+            return reason.mid(at + technical.size());
         return reason;
     }
 

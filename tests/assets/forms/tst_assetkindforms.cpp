@@ -1092,6 +1092,7 @@ void TestAssetKindForms::taxYearsRefusedAfterTheCommitAreNamed()
         QVERIFY2(text.startsWith(QStringLiteral("Der Datensatz ist gespeichert.")) &&
                      text.contains(QStringLiteral("Die Einkommensteuerjahre 2025 bis ")) &&
                      text.contains(QStringLiteral("Steuerjahre gesperrt")) &&
+                     text.count(QStringLiteral("Technischer Grund:")) == 1 &&
                      !text.contains(QStringLiteral("erneut")),
                  qPrintable(text));
         QCOMPARE(ok.icon(), QMessageBox::Information);
