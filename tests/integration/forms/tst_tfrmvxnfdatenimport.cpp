@@ -139,6 +139,18 @@ private:
         });
     }
 
+    // Shows the form, ticks the types and presses "Start", the password given as "pw"; true
+    // when the password was asked.
+    bool startWithPassword(NFForm &form, const QList<int> &ticked)
+    {
+        form.show();
+        form.tick(ticked);
+        VxModalDriver driver;
+        answerPassword(driver, QStringLiteral("pw"));
+        QTest::mouseClick(form.cmdStart, Qt::LeftButton);
+        return driver.done();
+    }
+
     // "offered type|stored moment" of every last-import row.
     QStringList storedDates() const
     {
@@ -495,14 +507,8 @@ void TestFrmVxNFDatenimport::fundAnswers()
     const CFixedClock clock(Now);
     m_stub->answers.insert("0006", answer);
     NFForm form;
-    form.show();
-    form.tick({2});
-    VxModalDriver driver;
-    answerPassword(driver, QStringLiteral("pw"));
     RunBoxes shown(form);
-    QTest::mouseClick(form.cmdStart, Qt::LeftButton);
-
-    QVERIFY(driver.done());
+    QVERIFY(startWithPassword(form, {2}));
     QCOMPARE(shown.texts.size(), boxes.size());
     for (int i = 0; i < boxes.size(); ++i) {
         QVERIFY2(shown.texts.at(i).startsWith(boxes.at(i)), qPrintable(shown.texts.at(i)));
@@ -655,14 +661,8 @@ void TestFrmVxNFDatenimport::positionWithFailingTaxYearIsNotStored()
                     position("W1", "T1", "02.01.2023") + position("W2", "T2", "03.01.2022") +
                     "</Depot></Person></Kundendaten></XML></Daten>");
     NFForm form;
-    form.show();
-    form.tick({4});
-    VxModalDriver driver;
-    answerPassword(driver, QStringLiteral("pw"));
     RunBoxes shown(form);
-    QTest::mouseClick(form.cmdStart, Qt::LeftButton);
-
-    QVERIFY(driver.done());
+    QVERIFY(startWithPassword(form, {4}));
     QCOMPARE(shown.texts.size(), 1);
     const QString text = shown.texts.first();
     QVERIFY2(text.startsWith(QStringLiteral("Beim Import der Kundendaten wurde ein Datensatz "
