@@ -249,6 +249,13 @@ public:
     // discards the unit reads the record and the joined tables again as the database holds
     // them now.
     void CommitPostedRecord();
+    // Runs the save of the record being edited: `save` takes the input over from the controls
+    // and posts the record. A failure that meets a lost or unreachable server while the record
+    // is still in its edit or insert (a calculated field read as the input is taken over, the
+    // record's own work before its unit) has stored nothing and kept the input: it is raised as
+    // a refused save (RefusedSaveMessage). A conflict, a stored unit, a save of unknown outcome,
+    // a refused save and the record's own checks are raised as they stand.
+    void SaveEditedRecord(const std::function<void()> &save);
     // The message of a save that stored nothing and kept the input, with the reason; the same
     // for every form, whichever step of the save the reason met.
     static QString RefusedSaveMessage(const QString &reason);

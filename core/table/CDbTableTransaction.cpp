@@ -616,6 +616,26 @@ void CDbTable::CommitPostedRecord()
     }
 }
 
+void CDbTable::SaveEditedRecord(const std::function<void()> &save)
+{
+    try {
+        save();
+    } catch (const VxConflictError &) {
+        throw;
+    } catch (const VxStoredIncompleteError &) {
+        throw;
+    } catch (const VxSaveOutcomeUnknownError &) {
+        throw;
+    } catch (const VxError &error) {
+        // Only a server that is away is told so: the record's own checks keep their message.
+        const CSqlConnection *connection = Connection();
+        if (!IsEditing() || !connection || !connection->SessionLost() ||
+            IsRefusedSaveMessage(error.message()))
+            throw;
+        throw VxError(RefusedSaveMessage(error.message()));
+    }
+}
+
 QString CDbTable::RefusedSaveMessage(const QString &reason)
 {
     return DbTableDetail::RefusedSaveMessage(reason);

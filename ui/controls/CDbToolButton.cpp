@@ -3,7 +3,6 @@
 #include "CDbGrid.h"
 #include "CField.h"
 #include "CFieldBinding.h"
-#include "CSqlConnection.h"
 #include "ErrorBoundary.h"
 #include "VxError.h"
 #include "table/CDbTable.h"
@@ -94,25 +93,10 @@ void DbActionExecute(CClientDataSet *dataSet, int code, QWidget *asking)
     };
     if (code != DbActionCode(cDbPost))
         return run();
-    try {
-        run();
-    } catch (const VxConflictError &) {
-        throw;
-    } catch (const VxStoredIncompleteError &) {
-        throw;
-    } catch (const VxSaveOutcomeUnknownError &) {
-        throw;
-    } catch (const VxError &error) {
-        // A save that met a lost or unreachable server before its unit reached it (taking the
-        // input over, a read of the record's calculated fields): nothing is stored and the
-        // record keeps the input, which the user is told as a refused commit tells it.
-        auto *table = qobject_cast<CDbTable *>(dataSet);
-        const CSqlConnection *connection = table ? table->Connection() : nullptr;
-        if (!dataSet->IsEditing() || !connection || !connection->SessionLost() ||
-            CDbTable::IsRefusedSaveMessage(error.message()))
-            throw;
-        throw VxError(CDbTable::RefusedSaveMessage(error.message()));
-    }
+    // The table's save path decides what a failed save tells the user.
+    if (auto *table = qobject_cast<CDbTable *>(dataSet))
+        return table->SaveEditedRecord(run);
+    run();
 }
 
 void CommitPendingInput(CClientDataSet *dataSet)

@@ -7,6 +7,7 @@
 #include "Clock.h"
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
+#include "VxSqlTestHelpers.h"
 #include "VxWindowPlacement.h"
 #include "integration/forms/IntegrationForms.h"
 #include "integration/forms/TFrmVxBenutzerdaten.h"
@@ -110,6 +111,8 @@ private slots:
     void boundlessAnswersBrokenOff_data();
     void boundlessAnswersBrokenOff();
     void missingHostNamesTheSettingsFile();
+    void positionWithFailingTaxYearIsNotStored_data() { VxTestDatabases::addRows(); }
+    void positionWithFailingTaxYearIsNotStored();
 
 private:
     void open(const QString &broker = QStringLiteral("B1"),
@@ -134,6 +137,18 @@ private:
             dialog->txtPasswort->setText(password);
             dialog->cmdUebernehmen->click();
         });
+    }
+
+    // Shows the form, ticks the types and presses "Start", the password given as "pw"; true
+    // when the password was asked.
+    bool startWithPassword(NFForm &form, const QList<int> &ticked)
+    {
+        form.show();
+        form.tick(ticked);
+        VxModalDriver driver;
+        answerPassword(driver, QStringLiteral("pw"));
+        QTest::mouseClick(form.cmdStart, Qt::LeftButton);
+        return driver.done();
     }
 
     // "offered type|stored moment" of every last-import row.
@@ -492,14 +507,8 @@ void TestFrmVxNFDatenimport::fundAnswers()
     const CFixedClock clock(Now);
     m_stub->answers.insert("0006", answer);
     NFForm form;
-    form.show();
-    form.tick({2});
-    VxModalDriver driver;
-    answerPassword(driver, QStringLiteral("pw"));
     RunBoxes shown(form);
-    QTest::mouseClick(form.cmdStart, Qt::LeftButton);
-
-    QVERIFY(driver.done());
+    QVERIFY(startWithPassword(form, {2}));
     QCOMPARE(shown.texts.size(), boxes.size());
     for (int i = 0; i < boxes.size(); ++i) {
         QVERIFY2(shown.texts.at(i).startsWith(boxes.at(i)), qPrintable(shown.texts.at(i)));
@@ -614,6 +623,71 @@ void TestFrmVxNFDatenimport::missingHostNamesTheSettingsFile()
     QTest::mouseClick(form.cmdStart, Qt::LeftButton);
     QTRY_COMPARE(boxes.texts, QStringList{TFrmVxNFDatenimport::NothingTickedText});
     QCOMPARE(requestedTypes(), QStringList{QStringLiteral("0006")});
+}
+
+// A position whose income-tax year cannot be created after its commit is rolled back with all of
+// its rows and keys, and the box tells it as passed over with the server's reason, never as
+// stored; the position before it and its year stay, and the customers stay ticked for the next
+// "Start".
+void TestFrmVxNFDatenimport::positionWithFailingTaxYearIsNotStored()
+{
+    QFETCH(QString, dbKind);
+    open(QStringLiteral("B1"), dbKind);
+    const CFixedClock clock(Now);
+    QVERIFY(m_db->setGlobal(QStringLiteral("PrmEstAutoGen"), QStringLiteral("1")));
+    const bool sqlite = dbKind == VxTestDatabases::SQLite;
+    QVERIFY(m_db->exec(
+        {"INSERT INTO VxFAUArtZuNFDtMode (VxFAUArtZuNFMdMdId, VxFAUArtZuNFMdUArtId) VALUES "
+         "('K', 5)",
+         "INSERT INTO VxWertpapier (VxWPId, VxWPBez, VxWPWKN, VxWPISIN, VxWPArtId, VxWPWhrgId, "
+         "VxWPAusgabeaufschlag) VALUES (1, 'Rentenfonds A', 'F1', 'DEF1', 4, 1, 5)",
+         sqlite ? QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON VxEStVeranlagung WHEN "
+                                 "NEW.VxEStVeranlagungJahr = 2022 BEGIN SELECT RAISE(ABORT, "
+                                 "'Jahr 2022 gesperrt'); END")
+                : QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON VxEStVeranlagung FOR "
+                                 "EACH ROW IF NEW.VxEStVeranlagungJahr = 2022 THEN SIGNAL "
+                                 "SQLSTATE '45000' SET MESSAGE_TEXT = 'Jahr 2022 gesperrt'; "
+                                 "END IF")}));
+    const auto position = [](const QByteArray &id, const QByteArray &trans, const QByteArray &day) {
+        return "<DepotWert><DW_WertTyp>FONDS</DW_WertTyp><DW_WertId>" + id +
+               "</DW_WertId><DW_WKN>F1</DW_WKN><DepotTrans><DT_Id>" + trans +
+               "</DT_Id><DT_Mode>K</DT_Mode><DT_Ausfuehrung>" + day +
+               "</DT_Ausfuehrung><DT_Anteile>1</DT_Anteile><DT_Betrag>10</DT_Betrag>"
+               "</DepotTrans></DepotWert>";
+    };
+    m_stub->answers.insert(
+        "0001", "<Daten><XML><Kundendaten><Person><P_PersonNr>K1</P_PersonNr><P_Nachname>Alt"
+                "</P_Nachname><Depot><DP_Id>D1</DP_Id><DP_Nummer>4711</DP_Nummer>" +
+                    position("W1", "T1", "02.01.2023") + position("W2", "T2", "03.01.2022") +
+                    "</Depot></Person></Kundendaten></XML></Daten>");
+    NFForm form;
+    RunBoxes shown(form);
+    QVERIFY(startWithPassword(form, {4}));
+    QCOMPARE(shown.texts.size(), 1);
+    const QString text = shown.texts.first();
+    QVERIFY2(text.startsWith(QStringLiteral("Beim Import der Kundendaten wurde ein Datensatz "
+                                            "übergangen; die übrigen wurden übernommen:\nKunde "
+                                            "„Alt“ (Nr. K1): ")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Jahr 2022 gesperrt")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("gespeichert")), qPrintable(text));
+    const QSqlDatabase db = m_db->db();
+    QCOMPARE(VxQueryRows(db, QStringLiteral("SELECT VxPersWPId FROM VxPersWertpapier")),
+             QStringList{"1"});
+    QCOMPARE(VxQueryRows(db, QStringLiteral("SELECT VxPersWPUmsatzPersWPId, VxPersWPUmsatzDatum "
+                                            "FROM VxPersWertpapierUmsatz")),
+             QStringList{"1|2023-01-02"});
+    QStringList keys = VxQueryRows(db, QStringLiteral("SELECT VxFsTabelleName, VxFsFremdId FROM "
+                                                      "VxFremdschluessel WHERE VxFsHKId = 1"));
+    keys.sort();
+    QCOMPARE(keys, (QStringList{"VxPersKto|D1", "VxPersWertpapierUmsatz|T1", "VxPersWertpapier|W1",
+                                "VxPerson|K1"}));
+    QCOMPARE(VxQueryRows(db, QStringLiteral("SELECT VxEStVeranlagungJahr FROM VxEStVeranlagung")),
+             QStringList{"2023"});
+    QVERIFY(storedDates().isEmpty());
+    CDbTable &list = *form.ImportTypes();
+    QVERIFY(list.Locate(TFrmVxNFDatenimport::ColImportTypId, 4));
+    QCOMPARE(list.FieldByName(TFrmVxNFDatenimport::ColImportieren).AsInteger(), 1);
 }
 
 QTEST_MAIN(TestFrmVxNFDatenimport)
