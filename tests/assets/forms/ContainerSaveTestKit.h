@@ -117,3 +117,12 @@ inline QList<NewContract> newContracts()
                      QStringLiteral("chkGenUmsaetze=x")} +
              savings}};
 }
+
+// The columns "formClass" and "steps" and a row for each kind of new contract.
+inline void addNewContractRows()
+{
+    QTest::addColumn<QString>("formClass");
+    QTest::addColumn<QStringList>("steps");
+    for (const NewContract &contract : newContracts())
+        QTest::newRow(contract.name) << contract.formClass << contract.steps;
+}

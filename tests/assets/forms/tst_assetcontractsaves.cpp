@@ -442,12 +442,9 @@ void TestAssetContractSaves::rowsGeneratedForTheNextContractAfterAFailedGenerati
 
 void TestAssetContractSaves::formShowsTheStoredContractAfterAFailedGeneration_data()
 {
-    QTest::addColumn<QString>("formClass");
-    QTest::addColumn<QStringList>("steps");
     if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
         QSKIP("needs MariaDB");
-    for (const NewContract &contract : newContracts())
-        QTest::newRow(contract.name) << contract.formClass << contract.steps;
+    addNewContractRows();
 }
 
 // A new contract saved in the container whose session is lost while its rows are generated after

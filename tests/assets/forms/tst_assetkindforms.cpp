@@ -1266,14 +1266,11 @@ void TestAssetKindForms::taxYearsOfAContractSavedWhenTheSessionIsLostAfterItsCom
 
 void TestAssetKindForms::contractSavedWhileTheServerIsStopped_data()
 {
-    QTest::addColumn<QString>("formClass");
-    QTest::addColumn<QStringList>("steps");
     if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
         QSKIP("needs MariaDB");
     // Both kinds whose calculated fields read the server (the account's balance, the sum of
     // the deposits).
-    for (const NewContract &contract : newContracts())
-        QTest::newRow(contract.name) << contract.formClass << contract.steps;
+    addNewContractRows();
 }
 
 // A new contract saved in the financial-assets container while the server is stopped, twice,
