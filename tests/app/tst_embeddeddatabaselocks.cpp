@@ -4,9 +4,9 @@
 // afterwards reaches the file that others read.
 #include "TFrmDirectoryChooser.h"
 #include "TFrmVxMain.h"
-#include "persons/forms/TFrmVxPerson.h"
-#include "persons/VxPerson.h"
 #include "app/CAppManager.h"
+#include "persons/VxPerson.h"
+#include "persons/forms/TFrmVxPerson.h"
 #include "users/UserSchema.h"
 
 #include "VxMainWindow.h"
@@ -14,14 +14,14 @@
 #include "VxProgramRun.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -86,11 +86,7 @@ void waitUntilListed(QWidget *dialog, const QString &folder, const std::function
 // The user's ways to the database's folder (the working folder's parent), with a new person
 // open in the person form: the "..." beside the correspondence folder opens the folder chooser,
 // the tool button "Tabelle" the file dialog of the export; the user goes to the folder there.
-enum class Road
-{
-    FolderChooser,
-    ExportFileDialog
-};
+enum class Road { FolderChooser, ExportFileDialog };
 
 void browseDataFolder(TFrmVxMain &main, Road road, const QString &dataFolder)
 {
@@ -164,9 +160,8 @@ void TestEmbeddedDatabaseLocks::locksKeptThroughTheSession()
             QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
                 .arg(UserSchema::UserTable, UserSchema::UserName, UserSchema::UserLogin),
             {QStringLiteral("Nach dem Dialog"), QStringLiteral("chef")});
-        QCOMPARE(otherProgramReads(database,
-                                   QStringLiteral("SELECT BsUserName FROM BsUser "
-                                                  "WHERE BsUserLogin = 'chef'")),
+        QCOMPARE(otherProgramReads(database, QStringLiteral("SELECT BsUserName FROM BsUser "
+                                                            "WHERE BsUserLogin = 'chef'")),
                  QStringLiteral("Nach dem Dialog"));
     }));
 }
