@@ -103,6 +103,12 @@ void VexaroApp::PrepareApplication()
     // Every window without an icon of its own, MDI children included, shows this one.
     QGuiApplication::setWindowIcon(QIcon(QString::fromLatin1(ProgramIconResource)));
     InstallGermanTranslations(m_app);
+    // The embedded database's locks last only as long as no other descriptor of its files is
+    // closed in this process: the file lists of dialogs tell types by names alone, and the
+    // desktop's own file dialog, which would read the files it lists in this process, is not
+    // used.
+    m_app.installEventFilter(&m_fileListingGuard);
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     // The login dialog and the splash come and go before the main window exists; only the
     // main window's closing ends the program.
     m_app.setQuitOnLastWindowClosed(false);

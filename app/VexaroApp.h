@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CFileListingGuard.h"
+
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -56,4 +58,6 @@ private:
     // The store installed before the keyring, back in place when the run ends.
     std::unique_ptr<SecretStore> m_previousSecretStore;
     bool m_keyringInstalled = false;
+    // On the application while the program runs: dialogs never open the files they list.
+    CFileListingGuard m_fileListingGuard;
 };

@@ -62,40 +62,77 @@ GMimeParserOptions *parserOptions()
     return options;
 }
 
-// The raw header value with the charsets that mail programs read as Windows-1252 (ISO-8859-1,
-// Latin-1, US-ASCII) named Windows-1252 in its encoded words (RFC 2047) and its parameter
-// values (RFC 2231); empty when the value names none of them.
-QByteArray windows1252Labelled(const char *raw)
+// The bytes an encoded word (RFC 2047) carries: Q ("_" a blank, "=XX" a byte) or base64.
+QByteArray encodedWordBytes(QStringView encoding, QStringView payload)
+{
+    const QByteArray text = payload.toLatin1();
+    if (encoding.compare(u"B", Qt::CaseInsensitive) == 0)
+        return QByteArray::fromBase64(text);
+    QByteArray underscoresAsBlanks = text;
+    underscoresAsBlanks.replace('_', ' ');
+    return QByteArray::fromPercentEncoding(underscoresAsBlanks, '=');
+}
+
+// The raw header value with the charsets that mail programs read as Windows-1252 named anew in
+// its encoded words (RFC 2047) and its parameter values (RFC 2231): text labelled ISO-8859-1 or
+// US-ASCII names UTF-8 when what those parts of the value carry is valid UTF-8 (a common
+// mislabel), else Windows-1252; text labelled Windows-1252 stays so. Empty when the value names
+// none of these charsets.
+QByteArray relabelled(const char *raw)
 {
     if (!raw)
         return QByteArray();
     static const QRegularExpression encodedWord(
-        QStringLiteral("=\\?([^?*\\s]+)(?=(\\*[^?\\s]*)?\\?[QqBb]\\?)"));
+        QStringLiteral("=\\?([^?*\\s]+)(?:\\*[^?\\s]*)?\\?([QqBb])\\?([^?\\s]*)\\?="));
     static const QRegularExpression parameterValue(
         QStringLiteral("\\*(?:0\\*)?\\s*=\\s*\"?([A-Za-z0-9_.:\\-]+)(?=')"));
-    QString text = QString::fromLatin1(raw);
+    // The percent-encoded values of all extended parameters, continuations included.
+    static const QRegularExpression extendedValue(
+        QStringLiteral("\\*\\s*=\\s*\"?(?:[^'\";\\s]*'[^'\";\\s]*')?([^\";\\s]*)"));
+    const QString text = QString::fromLatin1(raw);
+
+    // What the ISO-8859-1 and US-ASCII labelled parts carry decides their charset.
+    QByteArray carried;
+    bool latin1Parameter = false;
+    for (auto it = encodedWord.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (IsLatin1OrAsciiLabel(match.captured(1).toLatin1()))
+            carried += encodedWordBytes(match.capturedView(2), match.capturedView(3));
+    }
+    for (auto it = parameterValue.globalMatch(text); it.hasNext();)
+        latin1Parameter = latin1Parameter || IsLatin1OrAsciiLabel(it.next().captured(1).toLatin1());
+    if (latin1Parameter) {
+        for (auto it = extendedValue.globalMatch(text); it.hasNext();)
+            carried += QByteArray::fromPercentEncoding(it.next().captured(1).toLatin1());
+    }
+    const QString latin1Name = QByteArrayView(carried).isValidUtf8()
+                                   ? QStringLiteral("utf-8")
+                                   : QStringLiteral("windows-1252");
+
+    QString result = text;
     bool changed = false;
     for (const QRegularExpression *pattern : {&encodedWord, &parameterValue}) {
-        QString result;
+        QString named;
         qsizetype last = 0;
-        for (auto it = pattern->globalMatch(text); it.hasNext();) {
+        for (auto it = pattern->globalMatch(result); it.hasNext();) {
             const QRegularExpressionMatch match = it.next();
-            if (!IsWindows1252Label(match.captured(1).toLatin1()))
+            const QByteArray label = match.captured(1).toLatin1();
+            if (!IsWindows1252Label(label))
                 continue;
-            result += QStringView(text).mid(last, match.capturedStart(1) - last);
-            result += QStringLiteral("windows-1252");
+            named += QStringView(result).mid(last, match.capturedStart(1) - last);
+            named += IsLatin1OrAsciiLabel(label) ? latin1Name : QStringLiteral("windows-1252");
             last = match.capturedEnd(1);
             changed = true;
         }
-        result += QStringView(text).mid(last);
-        text = result;
+        named += QStringView(result).mid(last);
+        result = named;
     }
-    return changed ? text.toLatin1() : QByteArray();
+    return changed ? result.toLatin1() : QByteArray();
 }
 
-// The raw values of the object's headers of that name, each Windows-1252-labelled where it names
-// such a charset; empty when none does.
-QList<QByteArray> windows1252Headers(GMimeObject *object, const char *name)
+// The raw values of the object's headers of that name, each relabelled where it names a charset
+// read as Windows-1252; empty when none does.
+QList<QByteArray> relabelledHeaders(GMimeObject *object, const char *name)
 {
     QList<QByteArray> values;
     bool changed = false;
@@ -106,9 +143,9 @@ QList<QByteArray> windows1252Headers(GMimeObject *object, const char *name)
         if (g_ascii_strcasecmp(g_mime_header_get_name(header), name) != 0)
             continue;
         const char *raw = g_mime_header_get_raw_value(header);
-        QByteArray relabelled = windows1252Labelled(raw);
-        changed = changed || !relabelled.isEmpty();
-        values.append(relabelled.isEmpty() ? QByteArray(raw) : relabelled);
+        QByteArray named = relabelled(raw);
+        changed = changed || !named.isEmpty();
+        values.append(named.isEmpty() ? QByteArray(raw) : named);
     }
     return changed ? values : QList<QByteArray>();
 }
@@ -116,7 +153,7 @@ QList<QByteArray> windows1252Headers(GMimeObject *object, const char *name)
 // An unstructured header (the subject) as the message shows it.
 QString headerText(GMimeObject *object, const char *name, const char *shown)
 {
-    const QList<QByteArray> raw = windows1252Headers(object, name);
+    const QList<QByteArray> raw = relabelledHeaders(object, name);
     if (raw.isEmpty())
         return fromUtf8(shown);
     char *unfolded = g_mime_utils_header_unfold(raw.first().constData());
@@ -164,7 +201,7 @@ void collectMailboxes(InternetAddressList *list, QList<MailRecipient> &out)
 void collectAddressHeader(GMimeMessage *message, const char *name, InternetAddressList *list,
                           QList<MailRecipient> &out)
 {
-    const QList<QByteArray> raw = windows1252Headers(GMIME_OBJECT(message), name);
+    const QList<QByteArray> raw = relabelledHeaders(GMIME_OBJECT(message), name);
     if (raw.isEmpty()) {
         collectMailboxes(list, out);
         return;
@@ -248,8 +285,8 @@ void collectLeaves(GMimeObject *object, QList<Leaf> &leaves)
 // type's "name".
 QString partFileName(GMimeObject *object)
 {
-    const QList<QByteArray> disposition = windows1252Headers(object, "Content-Disposition");
-    const QList<QByteArray> type = windows1252Headers(object, "Content-Type");
+    const QList<QByteArray> disposition = relabelledHeaders(object, "Content-Disposition");
+    const QList<QByteArray> type = relabelledHeaders(object, "Content-Type");
     if (disposition.isEmpty() && type.isEmpty()) {
         return fromUtf8(GMIME_IS_PART(object)
                             ? g_mime_part_get_filename(GMIME_PART(object))
@@ -312,9 +349,10 @@ QString leafText(GMimeObject *object)
 {
     // Text without a charset, and text in one that mail programs read as Windows-1252, is
     // decoded here; gmime would give unlabelled bytes as they are and ISO-8859-1's control codes.
+    // Text labelled ISO-8859-1 or US-ASCII is often UTF-8 under a wrong label.
     const char *charset = g_mime_object_get_content_type_parameter(object, "charset");
     QString result;
-    if (!charset || !*charset) {
+    if (!charset || !*charset || IsLatin1OrAsciiLabel(charset)) {
         result = FromUtf8OrWindows1252(leafBytes(object));
     } else if (IsWindows1252Label(charset)) {
         result = FromWindows1252(leafBytes(object));

@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <initializer_list>
 #include <iterator>
 
 namespace {
@@ -13,19 +14,26 @@ constexpr char16_t Windows1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+bool isLabelIn(QByteArrayView label, std::initializer_list<const char *> labels)
+{
+    const QByteArrayView trimmed = label.trimmed();
+    return std::any_of(labels.begin(), labels.end(), [trimmed](const char *known) {
+        return trimmed.compare(QByteArrayView(known), Qt::CaseInsensitive) == 0;
+    });
+}
+
 } // namespace
+
+bool IsLatin1OrAsciiLabel(QByteArrayView label)
+{
+    return isLabelIn(label, {"ansi_x3.4-1968", "ascii", "cp819", "csisolatin1", "ibm819",
+                             "iso-8859-1", "iso-ir-100", "iso8859-1", "iso88591", "iso_8859-1",
+                             "iso_8859-1:1987", "l1", "latin1", "latin-1", "us-ascii"});
+}
 
 bool IsWindows1252Label(QByteArrayView label)
 {
-    static const char *const labels[] = {
-        "ansi_x3.4-1968", "ascii",           "cp1252",     "cp819",     "csisolatin1",
-        "ibm819",         "iso-8859-1",      "iso-ir-100", "iso8859-1", "iso88591",
-        "iso_8859-1",     "iso_8859-1:1987", "l1",         "latin1",    "latin-1",
-        "us-ascii",       "windows-1252",    "x-cp1252"};
-    const QByteArrayView trimmed = label.trimmed();
-    return std::any_of(std::begin(labels), std::end(labels), [trimmed](const char *known) {
-        return trimmed.compare(QByteArrayView(known), Qt::CaseInsensitive) == 0;
-    });
+    return IsLatin1OrAsciiLabel(label) || isLabelIn(label, {"cp1252", "windows-1252", "x-cp1252"});
 }
 
 QString FromWindows1252(QByteArrayView bytes)

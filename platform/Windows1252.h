@@ -17,6 +17,10 @@
 // "latin1", "us-ascii", "windows-1252", "cp1252", ...). Case and surrounding blanks do not
 // matter.
 bool IsWindows1252Label(QByteArrayView label);
+// Whether the label names ISO-8859-1 (Latin-1) or US-ASCII, the labels that mail programs put on
+// text whatever it holds; such text is read as UTF-8 when it is valid UTF-8, else as
+// Windows-1252 (FromUtf8OrWindows1252).
+bool IsLatin1OrAsciiLabel(QByteArrayView label);
 
 QString FromWindows1252(QByteArrayView bytes);
 // Nothing when some character has no byte in Windows-1252.

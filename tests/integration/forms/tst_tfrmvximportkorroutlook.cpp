@@ -589,6 +589,36 @@ void TestFrmVxImportKorrOutlook::mailsInOlderCharsets_data()
         << QByteArray("Content-Type: application/pdf;\r\n"
                       " name=\"=?us-ascii?Q?Pr=E4mie_=96_=84neu=93=2Epdf?=\"\r\n"
                       "Content-Disposition: attachment\r\n");
+    // UTF-8 under the label ISO-8859-1 or US-ASCII (a common mislabel) is read as UTF-8.
+    QTest::newRow("UTF-8 labelled US-ASCII")
+        << QByteArray(
+               "From: =?us-ascii?Q?J=C3=BCrgen_M=C3=BCller_=E2=80=93_Makler?= "
+               "<j@example.org>\r\n"
+               "To: =?us-ascii?Q?Anna_=E2=80=9EAnnie=E2=80=9C_Meier?= <anna@example.org>\r\n"
+               "Subject: =?us-ascii?Q?K=C3=BCndigung_=E2=80=9EPr=C3=A4mie=E2=80=9C_=E2=80=93_"
+               "Riester?=\r\n")
+        << QString("Content-Type: text/plain; charset=us-ascii\r\n"
+                   "Content-Transfer-Encoding: 8bit\r\n\r\n"
+                   "Die „Prämie“ – 12 € – wird gezahlt.\r\n")
+               .toUtf8()
+        << QByteArray(
+               "Content-Type: application/pdf;\r\n"
+               " name=\"=?us-ascii?Q?Pr=C3=A4mie_=E2=80=93_=E2=80=9Eneu=E2=80=9C=2Epdf?=\"\r\n"
+               "Content-Disposition: attachment\r\n");
+    QTest::newRow("UTF-8 labelled ISO-8859-1")
+        << QByteArray(
+               "From: =?ISO-8859-1?B?SsO8cmdlbiBNw7xsbGVyIOKAkyBNYWtsZXI=?= "
+               "<j@example.org>\r\n"
+               "To: Anna =?iso-8859-1?Q?=E2=80=9EAnnie=E2=80=9C?= Meier <anna@example.org>\r\n"
+               "Subject: =?iso-8859-1?Q?K=C3=BCndigung_=E2=80=9EPr=C3=A4mie=E2=80=9C_=E2=80=93_"
+               "Riester?=\r\n")
+        << QByteArray("Content-Type: text/plain; charset=\"ISO-8859-1\"\r\n"
+                      "Content-Transfer-Encoding: quoted-printable\r\n\r\n"
+                      "Die =E2=80=9EPr=C3=A4mie=E2=80=9C =E2=80=93 12 =E2=82=AC =E2=80=93 wird "
+                      "gezahlt.\r\n")
+        << QByteArray("Content-Disposition: attachment;\r\n"
+                      " filename*0*=iso-8859-1''Pr%C3%A4mie%20%E2%80;\r\n"
+                      " filename*1*=%93%20%E2%80%9Eneu%E2%80%9C.pdf\r\n");
     QTest::newRow("unlabelled 8-bit")
         << QByteArray("From: \"J\xfcrgen M\xfcller \x96 Makler\" <j@example.org>\r\n"
                       "To: Anna \x84\x41nnie\x93 Meier <anna@example.org>\r\n"
@@ -613,8 +643,8 @@ void TestFrmVxImportKorrOutlook::mailsInOlderCharsets_data()
 
 // Mails whose texts are labelled ISO-8859-1, Latin-1 or US-ASCII, or carry 8-bit bytes without
 // a label, filed from a Maildir and from a folder of .eml files: subject, sender, recipient,
-// text and attachment name read as mail programs read them (Windows-1252), with "–", „, “ and
-// "€" where ISO-8859-1 has control codes.
+// text and attachment name read as mail programs read them (UTF-8 when they are valid UTF-8,
+// else Windows-1252), with "–", „, “ and "€" where ISO-8859-1 has control codes.
 void TestFrmVxImportKorrOutlook::mailsInOlderCharsets()
 {
     QFETCH(QByteArray, headers);
