@@ -217,8 +217,17 @@ void CDbTable::runCacheEntries(size_t from, size_t to)
             if (!problem.isEmpty())
                 throw RowConflict{problem};
         }
-        for (const CDbTableTransactionCacheBlob &blob : entry.Blobs)
-            WriteBlobs(blob.KeyNames, blob.FieldName, blob.Value, blob.KeyValues);
+        for (const CDbTableTransactionCacheBlob &blob : entry.Blobs) {
+            try {
+                WriteBlobs(blob.KeyNames, blob.FieldName, blob.Value, blob.KeyValues);
+            } catch (const VxError &error) {
+                // The memo of a row another user changed or deleted: the row's conflict, as
+                // its UPDATE would give it.
+                if (error.message() == RowChangedMessage)
+                    throw RowConflict{error.message()};
+                throw;
+            }
+        }
     }
 }
 
