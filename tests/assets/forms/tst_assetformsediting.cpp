@@ -32,6 +32,10 @@ private slots:
     void memoOfADepositDeletedMeanwhile();
 
 private:
+    // Deposit 1 of person 1 (account 101) in the deposit form of the main window; nullptr when
+    // that failed.
+    TFrmVxPersBankanlage *openDeposit(const QString &dbKind);
+
     std::unique_ptr<KindFormsFixture> m_app;
     QPointer<TFrmVxMain> m_main;
 };
@@ -40,6 +44,24 @@ void TestAssetFormsEditing::cleanup()
 {
     delete m_main.data();
     m_app.reset();
+}
+
+TFrmVxPersBankanlage *TestAssetFormsEditing::openDeposit(const QString &dbKind)
+{
+    m_app = std::make_unique<KindFormsFixture>(dbKind);
+    if (!m_app->addDeposit(101, 1, 1, QStringLiteral("2030-06-30")))
+        return nullptr;
+    m_main = VxMainWindow::createActive();
+    auto *form = m_main ? qobject_cast<TFrmVxPersBankanlage *>(
+                              m_main->CreateChildByClassName(TFrmVxPersBankanlage::FormClass))
+                        : nullptr;
+    if (!form)
+        return nullptr;
+    form->SetRightsApplied(true);
+    form->ShowForm();
+    form->ShowPersonContracts(1);
+    form->DepositAccountTable()->Reopen();
+    return form;
 }
 
 void TestAssetFormsEditing::cancellingANewContractWithDefaultsOnly_data()
@@ -159,17 +181,8 @@ void TestAssetFormsEditing::typedAmountRoundedHalfToEven()
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     QFETCH(QString, stored);
-    m_app = std::make_unique<KindFormsFixture>(dbKind);
-    QVERIFY(m_app->addDeposit(101, 1, 1, QStringLiteral("2030-06-30")));
-    m_main = VxMainWindow::createActive();
-    QVERIFY(m_main);
-    auto *form = qobject_cast<TFrmVxPersBankanlage *>(
-        m_main->CreateChildByClassName(TFrmVxPersBankanlage::FormClass));
+    TFrmVxPersBankanlage *form = openDeposit(dbKind);
     QVERIFY(form);
-    form->SetRightsApplied(true);
-    form->ShowForm();
-    form->ShowPersonContracts(1);
-    form->DepositAccountTable()->Reopen();
     CClientDataSet *data = form->CurrentSource()->DataSet();
     auto *edit = form->findChild<CDbEdit *>(QStringLiteral("txtSparbetrag"));
     QVERIFY(edit);
@@ -198,17 +211,8 @@ void TestAssetFormsEditing::typedAmountRoundedHalfToEven()
 void TestAssetFormsEditing::memoOfADepositDeletedMeanwhile()
 {
     QFETCH(QString, dbKind);
-    m_app = std::make_unique<KindFormsFixture>(dbKind);
-    QVERIFY(m_app->addDeposit(101, 1, 1, QStringLiteral("2030-06-30")));
-    m_main = VxMainWindow::createActive();
-    QVERIFY(m_main);
-    auto *form = qobject_cast<TFrmVxPersBankanlage *>(
-        m_main->CreateChildByClassName(TFrmVxPersBankanlage::FormClass));
+    TFrmVxPersBankanlage *form = openDeposit(dbKind);
     QVERIFY(form);
-    form->SetRightsApplied(true);
-    form->ShowForm();
-    form->ShowPersonContracts(1);
-    form->DepositAccountTable()->Reopen();
     CClientDataSet *data = form->CurrentSource()->DataSet();
     auto *memo = form->findChild<CDbMemo *>(QStringLiteral("memoBmrkg"));
     QVERIFY(memo);

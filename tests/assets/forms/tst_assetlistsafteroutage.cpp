@@ -35,6 +35,15 @@ private:
     // Deposits 1 and 2 of person 1 (accounts 101 and 102) with the balances 500 and 2000, the
     // container on the deposits of person 1; nullptr when that failed.
     TFrmVxPersKtoAnlage *openDeposits();
+    // The same on the overview page: its grid.
+    CDbGrid *openDepositsOverview()
+    {
+        TFrmVxPersKtoAnlage *form = openDeposits();
+        if (!form || !form->OverviewGrid())
+            return nullptr;
+        form->SetActivePage(0);
+        return form->OverviewGrid();
+    }
     CDbToolButton *containerAction(const QString &text) const
     {
         return containerButton(m_form.data(), text);
@@ -155,11 +164,8 @@ void TestAssetListsAfterOutage::newDepositDiscardedWhileTheServerIsAway()
 // and page commands stay as they were; sorted again once the server is back.
 void TestAssetListsAfterOutage::overviewSortedWhileTheServerIsAway()
 {
-    TFrmVxPersKtoAnlage *form = openDeposits();
-    QVERIFY(form);
-    CDbGrid *grid = form->OverviewGrid();
+    CDbGrid *grid = openDepositsOverview();
     QVERIFY(grid);
-    form->SetActivePage(0);
     const QString numberField = QStringLiteral("VxPersKtoNr");
     const QString maturityField = QStringLiteral("VxPersBankAnlFaellig");
     const QStringList numbers = columnTexts(grid, numberField);
@@ -213,11 +219,8 @@ void TestAssetListsAfterOutage::overviewSortedWhileTheServerIsAway()
 // becoming current.
 void TestAssetListsAfterOutage::balanceLostWhilePaintedShownOnTheNewSession()
 {
-    TFrmVxPersKtoAnlage *form = openDeposits();
-    QVERIFY(form);
-    CDbGrid *grid = form->OverviewGrid();
+    CDbGrid *grid = openDepositsOverview();
     QVERIFY(grid);
-    form->SetActivePage(0);
     const QString balanceField = QStringLiteral("VxPersBaAktStand");
     QTRY_COMPARE(columnTexts(grid, balanceField), (QStringList{"500,00", "2.000,00"}));
     CDbTable *list = qobject_cast<CDbTable *>(grid->DataSet());
