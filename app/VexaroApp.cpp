@@ -4,6 +4,7 @@
 
 #include "CSqlConnection.h"
 #include "ErrorBoundary.h"
+#include "SqlSessionState.h"
 #include "TFrmFirstAdmin.h"
 #include "TFrmLogin.h"
 #include "TFrmNewPassword.h"
@@ -38,16 +39,17 @@ const QString ProductTitle = QStringLiteral("Quorvel");
 // the server answers again.
 QString startFailureText(const QString &message)
 {
+    const QString ends = QStringLiteral("\nDas Programm wird beendet; bitte starten Sie es erneut, "
+                                        "sobald der Datenbankserver wieder erreichbar ist.");
+    // The statement after the loss could not open a new session: its message says so already.
     if (!message.contains(CSqlConnection::SessionLostMessage()))
-        return message;
+        return AnySqlSessionLost() ? message + ends : message;
     CSqlConnection *connection = GetAppManager()->Connection();
     if (connection && connection->SessionLost()) {
         try {
             connection->RestoreSession();
         } catch (const VxError &unreachable) {
-            return unreachable.message() +
-                   QStringLiteral("\nDas Programm wird beendet; bitte starten Sie es erneut, "
-                                  "sobald der Datenbankserver wieder erreichbar ist.");
+            return unreachable.message() + ends;
         }
     }
     return QStringLiteral("Die Verbindung zur Datenbank wurde während des Programmstarts "
@@ -176,15 +178,17 @@ QMainWindow *VexaroApp::CreateMainWindow()
     // An unattended start check closes the window by itself; nobody is there to confirm.
     if (!qEnvironmentVariableIsEmpty(QuitAfterStartVariable))
         window->SetCloseConfirmation(false);
-    // Not quit(): that asks every window to close first, and the splash refuses during its
-    // minimum time, which would keep the program running without a main window.
-    QObject::connect(window, &QObject::destroyed, &m_app, [] { QCoreApplication::exit(0); });
     try {
         window->FormCreate();
     } catch (...) {
         delete window;
         throw;
     }
+    // Not quit(): that asks every window to close first, and the splash refuses during its
+    // minimum time, which would keep the program running without a main window. Connected only
+    // once the window is made: a window that fails to be made would, as it goes, have every
+    // event loop end at once, the start error's message box among them.
+    QObject::connect(window, &QObject::destroyed, &m_app, [] { QCoreApplication::exit(0); });
     return window;
 }
 

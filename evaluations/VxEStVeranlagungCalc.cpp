@@ -18,7 +18,9 @@
 #include "evaluations/VxPersEstAssetManager.h"
 #include "persons/VxFieldAccess.h"
 #include "persons/VxWaehrungen.h"
+#include "support/Logging.h"
 #include "table/CDbServerTransaction.h"
+#include "table/ReopenKeepingRows.h"
 
 #include <QScopeGuard>
 #include <QSqlQuery>
@@ -445,17 +447,25 @@ void VxEStVeranlagung::CalcAssessment()
 }
 
 // The tables show what the database holds again; rows being edited keep the user's values.
+// Part of the clean-up after a failed computation: a reading that fails too (the server is
+// away) leaves the rows as they were and is logged, and the computation's failure is the one
+// the user learns of.
 void VxEStVeranlagung::reloadAfterRollback()
 {
-    if (m_persons && m_persons->m_positions && m_persons->m_positions->Active() &&
-        !m_persons->m_positions->IsEditing() && !m_persons->m_positions->InTransaction())
-        m_persons->m_positions->Reopen();
-    for (CDbTable *table :
-         {static_cast<CDbTable *>(m_positions), static_cast<CDbTable *>(m_persons)})
-        if (table && table->Active() && !table->IsEditing() && !table->InTransaction())
-            table->Reopen();
-    if (!IsEditing() && !IsEmpty())
-        RefreshRecord(EStSchema::VeranlId, false);
+    try {
+        if (m_persons && m_persons->m_positions && m_persons->m_positions->Active() &&
+            !m_persons->m_positions->IsEditing() && !m_persons->m_positions->InTransaction())
+            ReopenKeepingRows(*m_persons->m_positions);
+        for (CDbTable *table :
+             {static_cast<CDbTable *>(m_positions), static_cast<CDbTable *>(m_persons)})
+            if (table && table->Active() && !table->IsEditing() && !table->InTransaction())
+                ReopenKeepingRows(*table);
+        if (!IsEditing() && !IsEmpty())
+            RefreshRecord(EStSchema::VeranlId, false);
+    } catch (const VxError &error) {
+        qCWarning(lcSql).noquote()
+            << "assessment not read again after a failed computation:" << error.message();
+    }
 }
 
 void VxEStVeranlagung::calculate()

@@ -14,6 +14,7 @@
 #include "persons/VxPersSonst.h"
 #include "persons/VxPersonAssets.h"
 #include "sql/CStmt.h"
+#include "support/Logging.h"
 #include "table/CNumberCounter.h"
 
 #include <QScopeGuard>
@@ -621,13 +622,26 @@ void VxPerson::BeforePostHook()
 void VxPerson::AfterPostHook()
 {
     CDbTable::AfterPostHook();
-    auto restore = qScopeGuard([&] {
+    // The details follow the posted row also when the follow-up fails. Their reading is then
+    // part of the clean-up: one that fails too (the server is away) is logged, and the
+    // follow-up's failure is the one raised.
+    try {
+        if (m_birthdayFollowUps)
+            writeBirthdayFollowUp();
+    } catch (...) {
         SetRefreshDetailsEnabled(true);
-        if (!InTransaction())
-            RefreshDetails();
-    });
-    if (m_birthdayFollowUps)
-        writeBirthdayFollowUp();
+        try {
+            if (!InTransaction())
+                RefreshDetails();
+        } catch (const VxError &error) {
+            qCWarning(lcSql).noquote()
+                << "details of the person not read again:" << error.message();
+        }
+        throw;
+    }
+    SetRefreshDetailsEnabled(true);
+    if (!InTransaction())
+        RefreshDetails();
 }
 
 void VxPerson::writeBirthdayFollowUp()

@@ -1,6 +1,7 @@
 #include "CClientDataSet.h"
 
 #include "CClientDataSetRowStore.h"
+#include "CShowingRows.h"
 #include "FormatSettings.h"
 #include "NameFold.h"
 #include "SqlSessionState.h"
@@ -384,12 +385,24 @@ thread_local bool t_askedForValues = false;
 
 } // namespace
 
+CShowingRows::CShowingRows() : m_outer(std::exchange(t_askedForValues, true)) {}
+
+CShowingRows::~CShowingRows()
+{
+    t_askedForValues = m_outer;
+}
+
 void CClientDataSet::EnsureCalc(quint32 slot) const
 {
-    if (!HasCalcFields() || (m_store->flags[slot] & FlagCalcValid))
+    if (!HasCalcFields())
         return;
-    const bool outer = std::exchange(t_askedForValues, true);
-    const auto restore = qScopeGuard([outer] { t_askedForValues = outer; });
+    // A row left empty while a session was lost stays so while it is lost (a view painting it
+    // does not ask the server again and again); once a new session is open, the next paint or
+    // action works it out, and nobody takes its empty fields for zero.
+    const quint8 flags = m_store->flags[slot];
+    if ((flags & FlagCalcValid) && (!(flags & FlagCalcLost) || AnySqlSessionLost()))
+        return;
+    const CShowingRows showing;
     CalculateRow(SlotValues(slot), slot);
 }
 
@@ -398,8 +411,8 @@ bool CClientDataSet::CalculateRow(Variant *values, quint32 slot) const
     if (!HasCalcFields())
         return true;
     auto *self = const_cast<CClientDataSet *>(this);
-    if (slot != NoSlot)
-        m_store->flags[slot] |= FlagCalcValid; // also guards against recursion
+    if (slot != NoSlot) // valid also guards against recursion
+        m_store->flags[slot] = quint8((m_store->flags[slot] | FlagCalcValid) & ~FlagCalcLost);
     try {
         RowContext ctx(self->m_state, m_calcValues, m_calcTarget, CDataSetState::CalcFields,
                        values);
@@ -414,11 +427,11 @@ bool CClientDataSet::CalculateRow(Variant *values, quint32 slot) const
     } catch (const VxError &error) {
         // A calculation that reads the database (an account's balance) meets a server that is
         // away: the fields stay empty rather than half worked out, and the row counts as
-        // calculated, so that views painting it do not ask the server again and again. The
-        // next refresh or change of the row works them out afresh; the action that needs the
-        // server tells the user. A calculation's own refusal (no exchange rate for a
-        // currency) is the user's to read and is raised, and so is every failure of a row
-        // worked out for an action (an edit's input taken over, a save), which then stops.
+        // calculated while the session is lost, so that views painting it do not ask the
+        // server again and again (EnsureCalc works it out again once a new session is open).
+        // The action that needs the server tells the user. A calculation's own refusal (no exchange
+        // rate for a currency) is the user's to read and is raised, and so is every failure of a
+        // row worked out for an action (an edit's input taken over, a save), which then stops.
         if (!t_askedForValues || !AnySqlSessionLost()) {
             if (slot != NoSlot)
                 m_store->flags[slot] &= quint8(~FlagCalcValid);
@@ -427,6 +440,8 @@ bool CClientDataSet::CalculateRow(Variant *values, quint32 slot) const
         for (const auto &f : m_fields)
             if (f->FieldKind() == CFieldKind::Calculated)
                 values[f->Index()] = Var::null();
+        if (slot != NoSlot)
+            m_store->flags[slot] |= FlagCalcLost;
         qCWarning(lcDataSet).noquote() << "calculated fields of" << metaObject()->className()
                                        << "left empty:" << error.message();
         return false;
@@ -1149,19 +1164,24 @@ void CClientDataSet::Cancel()
     m_buffer.clear();
     m_modified = false;
     m_state = CDataSetState::Browse;
-    if (wasInsert) {
-        m_insertRow = -1;
-        m_insertBefore = NoSlot;
-        Notify(CDataEvent::RecordRemoved, row);
-        m_bof = m_eof = IsEmpty();
-        if (m_appending && !IsEmpty())
-            m_eof = true;
-        AfterCursorMove(false);
-    } else {
-        AfterCursorMove(false);
-        Notify(CDataEvent::RecordChange, row);
+    // A discard only shows the row of before again: a calculated field that needs a server
+    // that is away stays empty until it is back, and the discard completes.
+    {
+        const CShowingRows showing;
+        if (wasInsert) {
+            m_insertRow = -1;
+            m_insertBefore = NoSlot;
+            Notify(CDataEvent::RecordRemoved, row);
+            m_bof = m_eof = IsEmpty();
+            if (m_appending && !IsEmpty())
+                m_eof = true;
+            AfterCursorMove(false);
+        } else {
+            AfterCursorMove(false);
+            Notify(CDataEvent::RecordChange, row);
+        }
+        Notify(CDataEvent::UpdateState);
     }
-    Notify(CDataEvent::UpdateState);
     DoAfterCancel();
 }
 

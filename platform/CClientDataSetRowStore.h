@@ -16,6 +16,8 @@
 namespace RowStoreFlags {
 inline constexpr quint8 FlagAlive = 1;
 inline constexpr quint8 FlagCalcValid = 2;
+// Calculated with its fields left empty because a session was lost (CalculateRow).
+inline constexpr quint8 FlagCalcLost = 4;
 } // namespace RowStoreFlags
 using namespace RowStoreFlags;
 

@@ -8,7 +8,9 @@
 #include "VxError.h"
 #include "assets/forms/TFrmVxPersBeteiligungProv.h"
 #include "sql/CStmt.h"
+#include "support/Logging.h"
 #include "table/CDbTable.h"
+#include "table/ReopenKeepingRows.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -428,13 +430,34 @@ void TFrmVxPersAssetBasis::AfterCancel(CClientDataSet &dataSet)
     for (const UnitDetail &detail : std::as_const(m_unitDetails))
         if (isEditing(detail.table))
             detail.table->Cancel();
+    // Completes on the client, also with the server away: the unit leaves its transaction and
+    // every table of it has its rows of before again.
     m_unitMaster->RollbackTransaction();
     // The details joined with the rows of the master row being inserted or edited, and the
-    // rollback brought those back: they follow the master row shown again.
-    m_unitMaster->RefreshDetails();
-    for (const UnitDetail &detail : std::as_const(m_unitDetails))
-        if (detail.table->Active())
-            detail.table->RefreshDetails();
+    // rollback brought those back: they follow the master row shown again. A reading that
+    // fails (the server is away) is logged, and the details it closed show the rows the
+    // rollback brought back, those of the master row shown; the discard itself is done.
+    QList<CDbTable *> details;
+    const auto addDetailsOf = [&details](const CDbTable &master) {
+        for (int i = 0; i < master.GetRelationCount(); ++i)
+            if (const CDbTableRelation *relation = master.GetRelation(i); relation)
+                details << relation->Detail.data();
+    };
+    addDetailsOf(*m_unitMaster);
+    for (const UnitDetail &detail : std::as_const(m_unitDetails)) {
+        details << detail.table;
+        addDetailsOf(*detail.table);
+    }
+    const CKeptRows kept(details);
+    try {
+        m_unitMaster->RefreshDetails();
+        for (const UnitDetail &detail : std::as_const(m_unitDetails))
+            if (detail.table->Active())
+                detail.table->RefreshDetails();
+    } catch (const VxError &error) {
+        qCWarning(lcSql).noquote() << "details not read again after a discard:" << error.message();
+        kept.RestoreClosed();
+    }
     UnitRolledBack();
 }
 

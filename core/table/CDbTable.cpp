@@ -2,6 +2,8 @@
 
 #include "table/CDbTablePrivate.h"
 
+#include "CShowingRows.h"
+
 using namespace DbTableDetail;
 
 // --- construction ----------------------------------------------------------------------------
@@ -429,12 +431,30 @@ void CDbTable::restoreRows(CDbTableDataSafe &safe)
         return;
     {
         CDbTableInternalUpdate internal(*this);
+        // The rows are only shown again: a calculated field that needs the server stays empty
+        // while it is away.
+        const CShowingRows showing;
         if (IsEditing())
             Cancel();
-        if (!m_tableName.isEmpty()) {
-            LoadFieldDefs();
-        } else if (!Active()) {
-            CreateDataSetFromColumns();
+        // The rows go back into the fields the table has: a rollback is a clean-up on the
+        // client, which must neither need the server nor fail when it is away. A table closed
+        // meanwhile opens on the columns of its last reading (no statement runs while opening
+        // in an internal update); only one never read asks the server for its columns.
+        if (!Active()) {
+            if (m_tableName.isEmpty()) {
+                CreateDataSetFromColumns();
+            } else if (m_dataColumns->IsEmpty() && FieldDefs().isEmpty()) {
+                try {
+                    LoadFieldDefs();
+                } catch (const VxError &error) {
+                    qCWarning(lcSql).noquote()
+                        << "rows of" << m_tableName << "not restored:" << error.message();
+                    safe.Clear();
+                    return;
+                }
+            } else {
+                Open();
+            }
         }
         RestoreRows(safe.Rows);
         const QStringList required = safe.RequiredFields.split(u';', Qt::SkipEmptyParts);

@@ -1,6 +1,9 @@
 #include "table/CDbTable.h"
 
 #include "table/CDbTablePrivate.h"
+#include "table/ReopenKeepingRows.h"
+
+#include "CShowingRows.h"
 
 #include "NameFold.h"
 
@@ -335,6 +338,47 @@ void CDbTable::Reopen()
     if (Active() && !m_internalUpdate)
         Close();
     Open();
+}
+
+void ReopenKeepingRows(CDbTable &table)
+{
+    if (!table.Active() || table.IsEditing()) {
+        table.Reopen();
+        return;
+    }
+    const CKeptRows kept({&table});
+    try {
+        table.Reopen();
+    } catch (...) {
+        kept.RestoreClosed();
+        throw;
+    }
+}
+
+CKeptRows::CKeptRows(const QList<CDbTable *> &tables)
+{
+    for (CDbTable *table : tables)
+        if (table && table->Active() && !table->IsEditing())
+            m_rows.emplace_back(table, table->CopyRows());
+}
+
+void CKeptRows::RestoreClosed() const noexcept
+{
+    for (const auto &[table, rows] : m_rows) {
+        if (!table || table->Active())
+            continue;
+        try {
+            CDbTableInternalUpdate internal(*table);
+            // No statement runs while opening in an internal update: the fields of the last
+            // reading.
+            const CShowingRows showing;
+            table->Open();
+            table->RestoreRows(rows);
+        } catch (const VxError &error) {
+            qCWarning(lcSql).noquote()
+                << "rows of" << table->TableName() << "not shown again:" << error.message();
+        }
+    }
 }
 
 void CDbTable::ClearConditions()

@@ -1,6 +1,9 @@
 #include "table/CDbTable.h"
 
 #include "table/CDbTablePrivate.h"
+#include "table/ReopenKeepingRows.h"
+
+#include <utility>
 
 using namespace DbTableDetail;
 
@@ -72,16 +75,28 @@ void CDbTable::SortBy(const Variant &fields, bool descending)
     if (IsEditing() || names.isEmpty())
         return;
     if (!m_inTransaction && !m_tableName.isEmpty() && m_stmt && m_stmt->Table()) {
+        const std::vector<CStmtSort> sorts = m_stmt->Sorts();
         m_stmt->ClearSort();
         bool all = true;
         for (const QString &name : names)
             all = m_stmt->AddSort(name, descending) && all;
         if (all) {
             // The server orders the rows, the table puts them into its own order as they
-            // arrive (applyProgramOrder).
-            m_orderFields = fields;
-            m_orderDescending = descending;
-            Reopen();
+            // arrive (applyProgramOrder). A reading that fails leaves the rows, their order
+            // and the statement as they were.
+            const Variant orderFields = std::exchange(m_orderFields, fields);
+            const bool orderDescending = std::exchange(m_orderDescending, descending);
+            try {
+                ReopenKeepingRows(*this);
+            } catch (...) {
+                m_stmt->ClearSort();
+                for (const CStmtSort &sort : sorts)
+                    if (sort.Attribute)
+                        m_stmt->AddSort(sort.Attribute->Name(), sort.Descending);
+                m_orderFields = orderFields;
+                m_orderDescending = orderDescending;
+                throw;
+            }
         } else {
             SortLocally(fields, descending);
         }

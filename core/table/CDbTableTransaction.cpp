@@ -9,6 +9,7 @@
 #include "table/CDbServerTransaction.h"
 #include "table/CDbTableInstanceMgr.h"
 #include "table/CDbTablePrivate.h"
+#include "table/ReopenKeepingRows.h"
 
 #include <QScopeGuard>
 #include <QSqlQuery>
@@ -216,8 +217,17 @@ void CDbTable::runCacheEntries(size_t from, size_t to)
             if (!problem.isEmpty())
                 throw RowConflict{problem};
         }
-        for (const CDbTableTransactionCacheBlob &blob : entry.Blobs)
-            WriteBlobs(blob.KeyNames, blob.FieldName, blob.Value, blob.KeyValues);
+        for (const CDbTableTransactionCacheBlob &blob : entry.Blobs) {
+            try {
+                WriteBlobs(blob.KeyNames, blob.FieldName, blob.Value, blob.KeyValues);
+            } catch (const VxError &error) {
+                // The memo of a row another user changed or deleted: the row's conflict, as
+                // its UPDATE would give it.
+                if (error.message() == RowChangedMessage)
+                    throw RowConflict{error.message()};
+                throw;
+            }
+        }
     }
 }
 
@@ -696,13 +706,13 @@ void CDbTable::reloadAfterRefusedCommit(const QList<QPointer<CDbTable>> &joined)
                 keyNames << field->FieldName();
                 key << field->Value();
             }
-    Reopen();
+    ReopenKeepingRows(*this);
     if (!keyNames.isEmpty() && !IsEmpty())
         Locate(keyNames.join(u';'), key.size() == 1 ? Variant(key.first()) : Variant(key));
     for (const QPointer<CDbTable> &table : joined)
         if (table && table != this && !table->m_tableName.isEmpty() && table->Active() &&
             !table->IsEditing() && !table->m_inTransaction)
-            table->Reopen();
+            ReopenKeepingRows(*table);
 }
 
 // A joined table after the server committed its owner's transaction. Joined tables fire no
@@ -718,6 +728,31 @@ void CDbTable::finishCommit()
     m_statementCached = false;
 }
 
+namespace {
+
+// A step of a rollback. A rollback is a clean-up: it runs while a failure unwinds (a scope
+// guard, a handler of the failure), so what fails in it is logged and the rollback goes on;
+// the failure being unwound is the one the user learns of.
+template <typename Step>
+void rollbackStep(const CDbTable &table, const char *what, Step &&step) noexcept
+{
+    try {
+        step();
+    } catch (const VxError &error) {
+        qCWarning(lcSql).noquote()
+            << what << "of" << table.TableName() << "failed in a rollback:" << error.message();
+    } catch (const std::exception &error) {
+        qCWarning(lcSql).noquote()
+            << what << "of" << table.TableName() << "failed in a rollback:" << error.what();
+    } catch (...) {
+        qCWarning(lcSql).noquote() << what << "of" << table.TableName() << "failed in a rollback";
+    }
+}
+
+} // namespace
+
+// Completes on the client and never raises: the rows come back from the data safe, and the
+// server is asked only for the re-read after a refused commit, whose failure is logged.
 void CDbTable::RollbackTransaction()
 {
     if (!m_inTransaction)
@@ -736,19 +771,21 @@ void CDbTable::RollbackTransaction()
         for (CDbTable *table : tables)
             unit.append(table);
     }
-    restoreRows(m_dataSafe);
+    rollbackStep(*this, "restoring the rows", [this] { restoreRows(m_dataSafe); });
+    m_dataSafe.Clear();
     if (m_registered && m_registry)
         m_registry->RollbackTable(this);
     const QList<QPointer<CDbTable>> joined = m_joinedTables;
     for (const QPointer<CDbTable> &table : joined)
         if (table)
-            table->RollbackTransaction();
+            rollbackStep(*table, "the rollback", [&table] { table->RollbackTransaction(); });
     m_inTransaction = false;
     if (m_transactionOwner) {
         for (const QPointer<CDbTable> &table : joined)
             if (table)
-                table->DoTransactionCanceled();
-        DoTransactionCanceled();
+                rollbackStep(*table, "the end of the transaction",
+                             [&table] { table->DoTransactionCanceled(); });
+        rollbackStep(*this, "the end of the transaction", [this] { DoTransactionCanceled(); });
     }
     m_transactionOwner = false;
     m_commitRefused = false;
@@ -757,5 +794,6 @@ void CDbTable::RollbackTransaction()
     m_joinedTables.clear();
     m_statementCached = false;
     if (reload)
-        reloadAfterRefusedCommit(unit);
+        rollbackStep(*this, "reading the unit again",
+                     [this, &unit] { reloadAfterRefusedCommit(unit); });
 }

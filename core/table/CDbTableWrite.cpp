@@ -725,11 +725,9 @@ void CDbTable::writeBlobColumns(const QString &keyNames, const BlobColumns &colu
         exists.values = keyBinds;
         if (CStmt::ExecBound(CDbSession::Current()->RequireConnection(), exists).next())
             return;
-        throw VxError(QStringLiteral("Die Binärdaten (Anlagen) konnten nicht gespeichert werden: "
-                                     "der Datensatz der Tabelle „%1“ wurde nicht gefunden. "
-                                     "Er wurde vermutlich von einem anderen Benutzer geändert "
-                                     "oder gelöscht.")
-                          .arg(m_tableName));
+        // The row is gone or changed by another user: told as the row's own conflict, the one
+        // an UPDATE of its other columns gives, in the words the user knows.
+        throw VxError(RowChangedMessage);
     }
     if (affected > 1)
         throw VxError(QStringLiteral("Die Binärdaten (Anlagen) wurden in %1 Zeilen der Tabelle "

@@ -2,6 +2,7 @@
 
 #include "VxError.h"
 #include "table/CNumberCounter.h"
+#include "table/ReopenKeepingRows.h"
 #include "users/BsAuthComponent.h"
 #include "users/BsAuthKey.h"
 #include "users/BsAuthRole.h"
@@ -144,31 +145,16 @@ CAuthRight BsUser::GetAuthRight(const QString &componentName)
 
 void BsUser::ReloadRights()
 {
+    // A reading that fails (a lost session) would leave the table closed: the logged-in user
+    // would be user 0 until the program ends, without any right, and every row written for the
+    // user (adviser of a new person, user of a follow-up) and every restriction to the user
+    // would go wrong. The rows of before stay instead, and the failure is raised: what asked
+    // for the reload refuses this time and reloads again at the next question.
     if (Active() && State() == CDataSetState::Browse)
-        reopenKeepingRows();
+        ReopenKeepingRows(*this);
     m_roleLoaded = false;
     if (m_role)
         m_role->ForgetRights();
-}
-
-// A reading that fails (a lost session) would leave the table closed: the logged-in user would
-// be user 0 until the program ends, without any right, and every row written for the user
-// (adviser of a new person, user of a follow-up) and every restriction to the user would go
-// wrong. The rows of before stay instead, and the failure is raised: what asked for the reload
-// refuses this time and reloads again at the next question.
-void BsUser::reopenKeepingRows()
-{
-    const CDataSetRows kept = CClientDataSet::CopyRows();
-    try {
-        Reopen();
-    } catch (...) {
-        CDbTableInternalUpdate internal(*this);
-        // No statement runs while opening in an internal update: the fields of the last reading.
-        if (!Active())
-            Open();
-        RestoreRows(kept);
-        throw;
-    }
 }
 
 int BsUser::GetId() const

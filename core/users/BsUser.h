@@ -72,7 +72,6 @@ protected:
 
 private:
     void takeStoredPasswords();
-    void reopenKeepingRows();
     void checkLoginUnique(const QString &login);
     bool hasRow() const { return Active() && !IsEmpty() && RecNo() > 0; }
 

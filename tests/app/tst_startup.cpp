@@ -9,6 +9,7 @@
 #include "VxModalDriver.h"
 #include "VxReadmeBlocks.h"
 #include "VxScopedEnv.h"
+#include "VxSessionCutter.h"
 #include "VxTestDatabases.h"
 
 #include <QDirIterator>
@@ -142,6 +143,7 @@ private slots:
     void cancelledLoginShowsNoWindow();
     void startErrorShownInGerman_data();
     void startErrorShownInGerman();
+    void serverGoneWhileTheMainWindowIsMade();
     void programEndToEnd();
 
 private:
@@ -526,6 +528,52 @@ void TestStartup::startErrorShownInGerman()
         QVERIFY(tables.exec("SHOW TABLES"));
         QVERIFY(!tables.next());
     }
+}
+
+// The server goes away once the user has logged in, while the main window is made: the
+// window goes, and the start's message box is shown before the program ends.
+void TestStartup::serverGoneWhileTheMainWindowIsMade()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    VxSessionCutter cutter;
+    cutter.connectTestsHere(*m_env);
+    VxTestDb mariaDb(VxTestDatabases::MariaDB);
+    writeLines(base() + "/config/hwConfig.ini",
+               {"[DB]", "NAME=Kanzlei", "DRIVER=MySQL", "CONNECTION=Maria", "HOST=localhost",
+                "DBPATH=" + mariaDb.databaseName(),
+                "USER=" + ScrambleText(VxTestDb::mariaDbUser(), true),
+                "PASSWORD=" + ScrambleText(VxTestDb::mariaDbPassword(), true)});
+    writeLines(base() + "/config/hwConnection.ini",
+               {"[Maria]", "HostName={HOST}", "Database={DBPATH}", "User_Name={USER}",
+                "Password={PASSWORD}", "Socket=" + VxTestDb::mariaDbSocket()});
+    QCOMPARE(firstStart().exitCode, 0);
+
+    // The user's own applications are the first thing the main window reads.
+    cutter.cutAt("FROM VxBenutzerMenue");
+    cutter.refuseSessionsAfterCut();
+    // Back for the test database's removal.
+    const auto serverBack = qScopeGuard([&cutter] { cutter.refuseSessions(false); });
+    Observation seen;
+    MainWindowWatcher watcher(seen);
+    QString shown;
+    VxModalDriver driver;
+    driver.add("QMessageBox", [&](QWidget *w) {
+        auto *box = static_cast<QMessageBox *>(w);
+        shown = box->text();
+        box->accept();
+    });
+    VexaroApp vexaro(*qApp, {"vexaro", "usr=chef", "pwd=" + Password, "db=1"}, base());
+    QCOMPARE(vexaro.Run(), 1);
+    QCOMPARE(cutter.cuts(), 1);
+    QVERIFY(driver.done());
+    QVERIFY2(shown.contains(QStringLiteral("nicht erreichbar")) &&
+                 shown.contains(QStringLiteral("Das Programm wird beendet")),
+             qPrintable(shown));
+    QVERIFY(!seen.mainWindowShown);
+    QCOMPARE(TFrmVxSplash::Current(), nullptr);
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        QVERIFY2(!qobject_cast<QMainWindow *>(widget), "the main window outlived the run");
 }
 
 // The real program on a fresh XDG data folder: first start with the administrator from the

@@ -106,7 +106,16 @@ public:
         m_after = text.toLower();
     }
     // While refusing, a new session is ended as soon as it comes: the server cannot be reached.
-    void refuseSessions(bool refuse) { m_refusing = refuse; }
+    // Not refusing also ends a refusal armed for the next cut.
+    void refuseSessions(bool refuse)
+    {
+        if (!refuse)
+            m_refuseAfterCut = false;
+        m_refusing = refuse;
+    }
+    // From the next cut on, sessions are refused: the server went away at that moment, between
+    // two statements of the program.
+    void refuseSessionsAfterCut() { m_refuseAfterCut = true; }
     // Disarms a cut or drop that has not happened yet.
     void disarm()
     {
@@ -153,6 +162,12 @@ private:
         }
         return true;
     }
+    void noteCut()
+    {
+        if (m_refuseAfterCut)
+            m_refusing = true;
+        ++m_cuts;
+    }
     static void closePair(const Pair &pair)
     {
         ::close(pair.client);
@@ -175,7 +190,7 @@ private:
             const bool statement = command == 0x03 || command == 0x16 || command == 0x17;
             if (statement && pair.state == State::Ran) {
                 if (pair.passing == 0) {
-                    ++m_cuts;
+                    noteCut();
                     return false;
                 }
                 --pair.passing;
@@ -200,7 +215,7 @@ private:
                 else if (m_after.isEmpty() && !m_armed.isEmpty() && lower.contains(m_armed)) {
                     m_armed.clear();
                     if (m_passing < 0) {
-                        ++m_cuts;
+                        noteCut();
                         return false;
                     }
                     pair.passing = m_passing;
@@ -242,7 +257,7 @@ private:
                     ssize_t n = ::read(pair.server, buffer, sizeof buffer);
                     // The server has answered the armed statement: done there, never told.
                     if (pair.state == State::Dropping) {
-                        ++m_cuts;
+                        noteCut();
                         n = 0;
                     }
                     // The answer to a prepare: OK (0), then the statement's number.
@@ -301,5 +316,6 @@ private:
     std::atomic<int> m_cuts = 0;
     std::atomic<bool> m_stop = false;
     std::atomic<bool> m_refusing = false;
+    std::atomic<bool> m_refuseAfterCut = false;
     std::thread m_thread;
 };

@@ -409,12 +409,15 @@ void TestCDbTableSql::blobRoundTrip()
     QVERIFY(app.value("SELECT KdNotiz FROM TstKunde WHERE KdId = 7").toString().isEmpty());
     QCOMPARE(app.value("SELECT KdAnlage FROM TstKunde WHERE KdId = 7").toByteArray(), bytes);
 
-    // A blob written for a row that is gone fails loudly instead of losing the contents.
+    // A blob written for a row that is gone fails loudly instead of losing the contents, with
+    // the row's own conflict, as an UPDATE of its other columns gives it.
     fresh->Edit();
     fresh->FieldByName("KdAnlage").SetValue(bytes);
     const QString message =
         errorOf([&] { fresh->WriteBlobs("KdId", "KdAnlage", bytes, QVariantList{99}); });
-    QVERIFY2(message.contains(QStringLiteral("nicht gefunden")), qPrintable(message));
+    QVERIFY2(message.startsWith(QStringLiteral("Der Datensatz wurde inzwischen von einem anderen "
+                                               "Benutzer geändert oder gelöscht.")),
+             qPrintable(message));
     fresh->Cancel();
 }
 

@@ -2,6 +2,7 @@
 // keys and buttons of the data tool bar, the questions asked, the rows stored.
 #include "CDbEdit.h"
 #include "CDbGrid.h"
+#include "CDbMemo.h"
 #include "CDbToolButton.h"
 #include "KindFormsTestKit.h"
 #include "TFrmVxMain.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QSqlQuery>
 #include <QTest>
 
 class TestAssetFormsEditing : public QObject
@@ -26,8 +28,14 @@ private slots:
     void deletingACurrencyInUse();
     void typedAmountRoundedHalfToEven_data();
     void typedAmountRoundedHalfToEven();
+    void memoOfADepositDeletedMeanwhile_data() { VxTestDatabases::addRows(); }
+    void memoOfADepositDeletedMeanwhile();
 
 private:
+    // Deposit 1 of person 1 (account 101) in the deposit form of the main window; nullptr when
+    // that failed.
+    TFrmVxPersBankanlage *openDeposit(const QString &dbKind);
+
     std::unique_ptr<KindFormsFixture> m_app;
     QPointer<TFrmVxMain> m_main;
 };
@@ -36,6 +44,24 @@ void TestAssetFormsEditing::cleanup()
 {
     delete m_main.data();
     m_app.reset();
+}
+
+TFrmVxPersBankanlage *TestAssetFormsEditing::openDeposit(const QString &dbKind)
+{
+    m_app = std::make_unique<KindFormsFixture>(dbKind);
+    if (!m_app->addDeposit(101, 1, 1, QStringLiteral("2030-06-30")))
+        return nullptr;
+    m_main = VxMainWindow::createActive();
+    auto *form = m_main ? qobject_cast<TFrmVxPersBankanlage *>(
+                              m_main->CreateChildByClassName(TFrmVxPersBankanlage::FormClass))
+                        : nullptr;
+    if (!form)
+        return nullptr;
+    form->SetRightsApplied(true);
+    form->ShowForm();
+    form->ShowPersonContracts(1);
+    form->DepositAccountTable()->Reopen();
+    return form;
 }
 
 void TestAssetFormsEditing::cancellingANewContractWithDefaultsOnly_data()
@@ -155,17 +181,8 @@ void TestAssetFormsEditing::typedAmountRoundedHalfToEven()
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     QFETCH(QString, stored);
-    m_app = std::make_unique<KindFormsFixture>(dbKind);
-    QVERIFY(m_app->addDeposit(101, 1, 1, QStringLiteral("2030-06-30")));
-    m_main = VxMainWindow::createActive();
-    QVERIFY(m_main);
-    auto *form = qobject_cast<TFrmVxPersBankanlage *>(
-        m_main->CreateChildByClassName(TFrmVxPersBankanlage::FormClass));
+    TFrmVxPersBankanlage *form = openDeposit(dbKind);
     QVERIFY(form);
-    form->SetRightsApplied(true);
-    form->ShowForm();
-    form->ShowPersonContracts(1);
-    form->DepositAccountTable()->Reopen();
     CClientDataSet *data = form->CurrentSource()->DataSet();
     auto *edit = form->findChild<CDbEdit *>(QStringLiteral("txtSparbetrag"));
     QVERIFY(edit);
@@ -186,6 +203,42 @@ void TestAssetFormsEditing::typedAmountRoundedHalfToEven()
                                                  "VxPersBankanlage WHERE VxPersBankAnlId = 1")))
             .toString(),
         stored);
+}
+
+// Only the remarks of a deposit changed while another adviser deletes the deposit: the save is
+// refused with the row's own conflict, in the words of any other change of a row deleted
+// meanwhile, and the input stays.
+void TestAssetFormsEditing::memoOfADepositDeletedMeanwhile()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxPersBankanlage *form = openDeposit(dbKind);
+    QVERIFY(form);
+    CClientDataSet *data = form->CurrentSource()->DataSet();
+    auto *memo = form->findChild<CDbMemo *>(QStringLiteral("memoBmrkg"));
+    QVERIFY(memo);
+    m_main->tbtnEdit->click();
+    QCOMPARE(data->State(), CDataSetState::Edit);
+    memo->setFocus();
+    QTest::keyClicks(memo, QStringLiteral("Zinsbindung pruefen"));
+
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+    for (const char *sql :
+         {"DELETE FROM VxPersBankanlageUmsatz", "DELETE FROM VxPersBankanlageKond",
+          "DELETE FROM VxPersBankanlage", "DELETE FROM VxPersKto"})
+        QVERIFY2(QSqlQuery(other).exec(QString::fromLatin1(sql)), sql);
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_app->testDb().connectionName() + QStringLiteral("_other"));
+
+    VxMessageBoxAnswer ok(QMessageBox::Ok);
+    m_main->tbtnPost->click();
+    QTRY_VERIFY(ok.shown());
+    QCOMPARE(ok.texts(),
+             QStringList{QStringLiteral("Der Datensatz wurde inzwischen von einem anderen Benutzer "
+                                        "geändert oder gelöscht. Ihre Änderungen sind nicht "
+                                        "gespeichert und bleiben erhalten; bitte laden Sie den "
+                                        "Datensatz neu.")});
+    QCOMPARE(data->State(), CDataSetState::Edit);
+    QVERIFY(memo->toPlainText().contains(QStringLiteral("Zinsbindung pruefen")));
 }
 
 QTEST_MAIN(TestAssetFormsEditing)

@@ -14,6 +14,8 @@
 #include "VxGoldenFile.h"
 #include "VxMainWindow.h"
 #include "VxModalDriver.h"
+#include "VxScopedEnv.h"
+#include "VxSessionCutter.h"
 #include "VxTestDatabases.h"
 #include "evaluations/EStSchema.h"
 #include "evaluations/VxEStVeranlagung.h"
@@ -192,6 +194,7 @@ private slots:
     void userValues();
     void realDialogs_data() { VxTestDatabases::addRows(); }
     void realDialogs();
+    void sessionLostInsideCopyAndComputation();
     void printGolden_data();
     void printGolden();
     void printFromForm();
@@ -659,6 +662,95 @@ void TestEStAssessmentForm::realDialogs()
                          "VxPersEStVeranlagung l ON l.VxPersEStVeranlVeranlId = "
                          "a.VxEStVeranlagungId WHERE a.VxEStVeranlagungJahr = 2011 ORDER BY 1"),
              (QStringList{"1", "2", "3"}));
+}
+
+// The session lost inside the copy's unit (at the first position of the target, after the
+// target's own row) and inside the computation's unit (at the first position written): the
+// program goes on with one message, the unit's rollback completes on the client, and nothing
+// of either unit is stored.
+void TestEStAssessmentForm::sessionLostInsideCopyAndComputation()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    m_app = std::make_unique<EStFormFixture>(VxTestDatabases::MariaDB);
+    QVERIFY(m_app->exec({"INSERT INTO TstEStWert VALUES (1, '" +
+                         VxPersEstAssetManager::ClassNames().at(6) + "', 1, 4, 2010, 40000)"}));
+    TFrmVxPersEstVeranlagung *form = open(VxTestDatabases::MariaDB);
+    VxEStVeranlagung *table = form->AssessmentTable();
+    table->Reopen();
+    QVERIFY(table->Locate(VeranlId, 100));
+    // Read as another adviser reads it: the program's own session is the one lost.
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+    const auto stored = [&other](const QString &sql) {
+        return VxQueryValue(other, sql).toString();
+    };
+    const QString assessments = QStringLiteral("SELECT COUNT(*) FROM VxEStVeranlagung");
+    const QString positions = QStringLiteral("SELECT COUNT(*) FROM VxEStVeranlagungPos");
+    const QStringList before{stored(assessments), stored(positions)};
+
+    VxModalDriver driver;
+    driver.add("TFrmPersEStVeranlagungKopieren", [](QWidget *window) {
+        auto *dialog = static_cast<TFrmPersEStVeranlagungKopieren *>(window);
+        for (QLineEdit *edit : {static_cast<QLineEdit *>(dialog->txtJahrVon),
+                                static_cast<QLineEdit *>(dialog->txtJahrBis)}) {
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("2040"));
+        }
+        QTest::mouseClick(dialog->cmdUebernehmen, Qt::LeftButton);
+    });
+    // Its target's row is written first, then the positions.
+    cutter.cutAt("INSERT INTO VxEStVeranlagungPos");
+    QStringList told;
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        form->tbtnKopieren->click();
+        QTRY_VERIFY(driver.done());
+        QTRY_VERIFY2(ok.shown(), qPrintable(QString::number(cutter.cuts())));
+        told = ok.texts();
+    }
+    cutter.disarm();
+    QCOMPARE(cutter.cuts(), 1);
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(CSqlConnection::SessionLostMessage()), qPrintable(told.first()));
+    QCOMPARE(stored("SELECT COUNT(*) FROM VxEStVeranlagung WHERE VxEStVeranlagungJahr = 2040"),
+             QStringLiteral("0"));
+    QCOMPARE((QStringList{stored(assessments), stored(positions)}), before);
+    QCOMPARE(table->GetId(), 100);
+    QCOMPARE(table->State(), CDataSetState::Browse);
+
+    // The computation: its positions are written first, the assessment's row last.
+    cutter.cutAt("UPDATE VxPersEStVeranlagungPos");
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        form->tbtnSteuerBerechnen->click();
+        QTRY_VERIFY(ok.shown());
+        told = ok.texts();
+    }
+    cutter.disarm();
+    QCOMPARE(cutter.cuts(), 1);
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(CSqlConnection::SessionLostMessage()), qPrintable(told.first()));
+    QCOMPARE(stored("SELECT COALESCE(VxEStVeranlagungSteuer, 0) FROM VxEStVeranlagung WHERE "
+                    "VxEStVeranlagungId = 100")
+                 .toDouble(),
+             0.0);
+    QCOMPARE(stored("SELECT COUNT(*) FROM VxPersEStVeranlagungPos WHERE "
+                    "VxPersEStVeranlPosWert <> 0"),
+             QStringLiteral("0"));
+    QCOMPARE(table->GetId(), 100);
+    QCOMPARE(table->State(), CDataSetState::Browse);
+
+    // The program goes on: computed again on a new session, the tax is stored.
+    form->tbtnSteuerBerechnen->click();
+    QVERIFY(table->GetTax() > Money());
+    QCOMPARE(stored("SELECT VxEStVeranlagungSteuer FROM VxEStVeranlagung WHERE "
+                    "VxEStVeranlagungId = 100")
+                 .toDouble(),
+             table->GetTax().toDouble());
 }
 
 void TestEStAssessmentForm::printGolden_data()

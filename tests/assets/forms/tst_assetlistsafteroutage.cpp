@@ -1,0 +1,244 @@
+// What the deposits' pages in the financial-assets container show around an outage of the
+// server: a new contract discarded while the server is away, the overview sorted by a column
+// header while it is away, and a balance whose reading was lost while the list was painted.
+#include "CDbGrid.h"
+#include "CSqlConnection.h"
+#include "Clock.h"
+#include "ContainerSaveTestKit.h"
+#include "KindFormsTestKit.h"
+#include "SqlSessionState.h"
+#include "VxFormFixture.h"
+#include "VxSessionCutter.h"
+#include "app/CAppManager.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace DepositsSchema;
+
+class TestAssetListsAfterOutage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void newDepositDiscardedWhileTheServerIsAway();
+    void overviewSortedWhileTheServerIsAway();
+    void balanceLostWhilePaintedShownOnTheNewSession();
+
+private:
+    // Deposits 1 and 2 of person 1 (accounts 101 and 102) with the balances 500 and 2000, the
+    // container on the deposits of person 1; nullptr when that failed.
+    TFrmVxPersKtoAnlage *openDeposits();
+    // The same on the overview page: its grid.
+    CDbGrid *openDepositsOverview()
+    {
+        TFrmVxPersKtoAnlage *form = openDeposits();
+        if (!form || !form->OverviewGrid())
+            return nullptr;
+        form->SetActivePage(0);
+        return form->OverviewGrid();
+    }
+    CDbToolButton *containerAction(const QString &text) const
+    {
+        return containerButton(m_form.data(), text);
+    }
+    // The server goes away: the program's session ends, and no new one is taken.
+    bool serverAway()
+    {
+        m_cutter->refuseSessions(false);
+        const bool killed = m_app->killSession();
+        m_cutter->refuseSessions(true);
+        return killed;
+    }
+    // The texts of the overview's column, row by row, as the grid shows them.
+    static QStringList columnTexts(CDbGrid *grid, const QString &field);
+
+    std::unique_ptr<VxSessionCutter> m_cutter;
+    std::unique_ptr<VxScopedEnv> m_env;
+    std::unique_ptr<KindFormsFixture> m_app;
+    QPointer<TFrmBase> m_form;
+};
+
+void TestAssetListsAfterOutage::init()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    m_cutter = std::make_unique<VxSessionCutter>();
+    m_env = std::make_unique<VxScopedEnv>();
+    m_cutter->connectTestsHere(*m_env);
+}
+
+void TestAssetListsAfterOutage::cleanup()
+{
+    delete m_form.data();
+    if (m_cutter)
+        m_cutter->refuseSessions(false);
+    m_app.reset();
+    m_env.reset();
+    m_cutter.reset();
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+}
+
+TFrmVxPersKtoAnlage *TestAssetListsAfterOutage::openDeposits()
+{
+    m_app = std::make_unique<KindFormsFixture>(VxTestDatabases::MariaDB);
+    if (!m_app->addDeposit(101, 1, 1, QStringLiteral("2030-06-30")) ||
+        !m_app->addDeposit(102, 2, 1, QStringLiteral("2031-12-31")) ||
+        !m_app->addDepositRow(1, 1, QStringLiteral("2024-01-02"), QStringLiteral("500")) ||
+        !m_app->addDepositRow(2, 2, QStringLiteral("2024-01-02"), QStringLiteral("2000")))
+        return nullptr;
+    return openKindInContainer(m_form, TFrmVxPersBankanlage::FormClass, 1);
+}
+
+QStringList TestAssetListsAfterOutage::columnTexts(CDbGrid *grid, const QString &field)
+{
+    QStringList texts;
+    int column = -1;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (grid->ColumnFieldName(c) == field)
+            column = c;
+    for (int row = 0; column >= 0 && row < grid->model()->rowCount(); ++row)
+        texts << grid->model()->index(row, column).data().toString();
+    return texts;
+}
+
+// "Neu", input typed, the server away, "Abbruch" and "Nein": the discard completes on the
+// client. The unit leaves its transaction, the page shows the deposit of before as stored, and
+// once the server is back "Ändern" edits it without a word.
+void TestAssetListsAfterOutage::newDepositDiscardedWhileTheServerIsAway()
+{
+    CFixedClock clock(QDate(2026, 12, 15));
+    TFrmVxPersKtoAnlage *form = openDeposits();
+    QVERIFY(form);
+    VxPersAssetKto &account = *form->AccountTable();
+    auto *number = form->findChild<QLineEdit *>(QStringLiteral("txtKtoNr"));
+    auto *nextSavings = form->findChild<QLineEdit *>(QStringLiteral("txtSpardatum"));
+    QVERIFY(number && nextSavings);
+    const QString shownNumber = number->text();
+    QCOMPARE(shownNumber, QStringLiteral("K-101"));
+    const QString shownNextSavings = nextSavings->text();
+    const QString stored = QStringLiteral("SELECT COUNT(*) FROM VxPersKto");
+    const int accounts = m_app->value(stored).toInt();
+
+    QTest::mouseClick(containerAction(QStringLiteral("Neu")), Qt::LeftButton);
+    QCOMPARE(account.State(), CDataSetState::Insert);
+    QVERIFY(typeSteps(*form, newContracts().constLast().steps));
+    QVERIFY(serverAway());
+    QStringList told;
+    {
+        VxMessageBoxAnswer no({QMessageBox::No, QMessageBox::Ok, QMessageBox::Ok});
+        QTest::mouseClick(containerAction(QStringLiteral("Abbruch")), Qt::LeftButton);
+        QTRY_VERIFY(no.shown());
+        QTest::qWait(100);
+        told = no.texts();
+    }
+    QCOMPARE(told, QStringList{TFrmBase::SaveQuestion});
+    QCOMPARE(account.State(), CDataSetState::Browse);
+    QVERIFY(!account.InTransaction());
+    QVERIFY(!form->ContractTable()->InTransaction());
+    QCOMPARE(number->text(), shownNumber);
+    QCOMPARE(nextSavings->text(), shownNextSavings);
+
+    m_cutter->refuseSessions(false);
+    {
+        VxMessageBoxAnswer none(QMessageBox::Ok);
+        QTest::mouseClick(containerAction(QStringLiteral("Ändern")), Qt::LeftButton);
+        QTest::qWait(100);
+        QVERIFY2(!none.shown(), qPrintable(none.texts().join(QStringLiteral("\n---\n"))));
+    }
+    QCOMPARE(account.State(), CDataSetState::Edit);
+    QCOMPARE(number->text(), shownNumber);
+    QTest::mouseClick(containerAction(QStringLiteral("Abbruch")), Qt::LeftButton);
+    QCOMPARE(account.State(), CDataSetState::Browse);
+    QCOMPARE(m_app->value(stored).toInt(), accounts);
+}
+
+// The overview sorted by a column header while the server is away: the message, and the rows
+// and page commands stay as they were; sorted again once the server is back.
+void TestAssetListsAfterOutage::overviewSortedWhileTheServerIsAway()
+{
+    CDbGrid *grid = openDepositsOverview();
+    QVERIFY(grid);
+    const QString numberField = QStringLiteral("VxPersKtoNr");
+    const QString maturityField = QStringLiteral("VxPersBankAnlFaellig");
+    const QStringList numbers = columnTexts(grid, numberField);
+    QCOMPARE(numbers, (QStringList{"K-101", "K-102"}));
+    CDbTable *list = qobject_cast<CDbTable *>(grid->DataSet());
+    QVERIFY(list);
+    QVERIFY(m_app->exec({"UPDATE VxPersBankanlage SET VxPersBankAnlFaellig = '2020-01-01' "
+                         "WHERE VxPersBankAnlId = 2"}));
+    int maturityColumn = -1;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (grid->ColumnFieldName(c) == maturityField)
+            maturityColumn = c;
+    QVERIFY(maturityColumn >= 0);
+    QHeaderView *header = grid->horizontalHeader();
+    const auto clickTitle = [&] {
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(maturityColumn) + 4, header->height() / 2));
+    };
+    CDbToolButton *next = containerAction(QStringLiteral("Vor"));
+    QVERIFY(next && next->isEnabled());
+
+    QVERIFY(serverAway());
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        clickTitle();
+        QTRY_VERIFY(ok.shown());
+        QTest::qWait(50);
+        QCOMPARE(ok.count(), 1);
+        QVERIFY2(ok.text().contains(QStringLiteral("nicht erreichbar")) ||
+                     ok.text().contains(CSqlConnection::SessionLostMessage()),
+                 qPrintable(ok.text()));
+    }
+    QVERIFY(list->Active());
+    QCOMPARE(columnTexts(grid, numberField), numbers);
+    QVERIFY(next->isEnabled());
+
+    // Once the server is back, the same click sorts: the deposit that matures first comes first.
+    m_cutter->refuseSessions(false);
+    {
+        VxMessageBoxAnswer none(QMessageBox::Ok);
+        clickTitle();
+        QTest::qWait(50);
+        QVERIFY2(!none.shown(), qPrintable(none.text()));
+    }
+    QCOMPARE(columnTexts(grid, numberField), (QStringList{"K-102", "K-101"}));
+}
+
+// The balance of a row that is not current, read while the overview is painted, meets a lost
+// session: once the program has a new session, the next paint shows it, without the row
+// becoming current.
+void TestAssetListsAfterOutage::balanceLostWhilePaintedShownOnTheNewSession()
+{
+    CDbGrid *grid = openDepositsOverview();
+    QVERIFY(grid);
+    const QString balanceField = QStringLiteral("VxPersBaAktStand");
+    QTRY_COMPARE(columnTexts(grid, balanceField), (QStringList{"500,00", "2.000,00"}));
+    CDbTable *list = qobject_cast<CDbTable *>(grid->DataSet());
+    QVERIFY(list);
+
+    // The list is read again, the current row's balance with it; the other row's balance is
+    // read while the list is painted, and its session is lost there.
+    m_cutter->onlyAfter(AktUmsatzView.toLatin1());
+    m_cutter->cutAt(AktUmsatzView.toLatin1());
+    list->Reopen();
+    QCOMPARE(m_cutter->cuts(), 1);
+    // The program has a new session: by a later reading of the list, else by another window's.
+    if (AnySqlSessionLost())
+        GetAppManager()->Connection()->Run(QStringLiteral("SELECT 1"));
+    QVERIFY(!AnySqlSessionLost());
+    QCOMPARE(columnTexts(grid, balanceField), (QStringList{"500,00", "2.000,00"}));
+    QCOMPARE(list->RecNo(), 1);
+}
+
+QTEST_MAIN(TestAssetListsAfterOutage)
+#include "tst_assetlistsafteroutage.moc"
