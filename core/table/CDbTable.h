@@ -498,6 +498,12 @@ protected:
     virtual void DoTransactionStarted() { fire(OnTransactionStarted); }
     virtual void DoTransactionCommited() { fire(OnTransactionCommited); }
     // Runs one step of the work that follows a stored commit (DoTransactionCommited and what it
+    // Runs for every table of a unit inside its server transaction, after the unit's
+    // statements and before its COMMIT: rows that belong to the unit without being cached by
+    // it are written here, stored with the unit or not at all. A failure rolls the unit back
+    // as a refused statement does (the tables keep their caches), so the hook runs again at
+    // the next save.
+    virtual void DoBeforeServerCommit() {}
     // calls). The unit is stored by then: a failure does not end that work, the steps after it
     // still run, and the commit raises VxStoredIncompleteError at its end, telling the user that
     // the record is stored and `missing` (what the step leaves undone; empty: said in general).

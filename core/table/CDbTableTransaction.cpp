@@ -355,6 +355,7 @@ void CDbTable::CommitTransaction()
         for (const QPointer<CDbTable> &joined : std::as_const(m_joinedTables))
             if (joined)
                 joined->CommitTransaction();
+        DoBeforeServerCommit();
         t_commitRun->finished.push_back(this);
         return;
     }
@@ -421,6 +422,7 @@ void CDbTable::CommitTransaction()
         for (const QPointer<CDbTable> &joined : std::as_const(m_joinedTables))
             if (joined)
                 joined->CommitTransaction();
+        DoBeforeServerCommit();
         try {
             server.Commit();
             stored = server.Owns();

@@ -7,6 +7,7 @@
 #include "VxMessageBoxSteps.h"
 #include "VxModalDriver.h"
 #include "VxOwnMariaDbServer.h"
+#include "VxSessionCutter.h"
 #include "VxSqlTestHelpers.h"
 #include "persons/VxPersBez.h"
 #include "persons/VxPersKto.h"
@@ -52,6 +53,8 @@ private slots:
     void saveDuringAnOutageKeepsTheInput();
     void firstAddressTypedDuringAnOutage_data();
     void firstAddressTypedDuringAnOutage();
+    void identityDocumentsStoredWithTheirFollowUps_data();
+    void identityDocumentsStoredWithTheirFollowUps();
     void cleanupTestCase() { m_server.reset(); }
 
 private:
@@ -957,6 +960,96 @@ void TestFrmVxPersonKeyboard::firstAddressTypedDuringAnOutage()
                  .toInt(),
              1);
     QCOMPARE(addresses->RecordCount(), 1);
+}
+
+void TestFrmVxPersonKeyboard::identityDocumentsStoredWithTheirFollowUps_data()
+{
+    QTest::addColumn<bool>("atCommit"); // the COMMIT never arrives; else the program is gone
+                                        // right after it
+    if (!VxTestDatabases::mariaDbAvailable())
+        QSKIP("no MariaDB server");
+    QTest::newRow("session gone right after the COMMIT") << false;
+    QTest::newRow("session gone at the COMMIT") << true;
+}
+
+// A new person with two identity documents that expire: the documents and their expiry
+// follow-ups are one unit. Ended right after the COMMIT, with no further statement reaching
+// the server (as when the program is killed there), the database holds all of them; ended at
+// the COMMIT, none of them, and the next "Speichern" stores all of them once.
+void TestFrmVxPersonKeyboard::identityDocumentsStoredWithTheirFollowUps()
+{
+    QFETCH(bool, atCommit);
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    PersonFormFixture app(VxTestDatabases::MariaDB);
+    TFrmVxMain main;
+    TFrmVxPerson *form = openPersonForm(app, &main);
+    QVERIFY(form);
+    // As another adviser reads it: the program's own session is the one lost.
+    QSqlDatabase other = app.testDb().openSecondConnection(QStringLiteral("other"));
+    const auto stored = [&other] {
+        return std::pair{
+            VxQueryValue(other, "SELECT COUNT(*) FROM VxPersIdent").toInt(),
+            VxQueryValue(other, "SELECT COUNT(*) FROM VxBenutzerWVL WHERE VxBenutzerWVLArtId = 5")
+                .toInt()};
+    };
+
+    newPerson(form, "Neumann");
+    tabTo(form, "Legitimation");
+    CDbTable *documents = form->IdentDocuments();
+    for (const auto &[number, validUntil] :
+         {std::pair{"L01X00T47", QDate(2030, 12, 31)}, std::pair{"C4X9", QDate(2031, 6, 30)}}) {
+        documents->Append();
+        documents->FieldByName("VxPersIdentNr").SetValue(QString::fromLatin1(number));
+        documents->FieldByName("VxPersIdentGueltig").SetValue(validUntil);
+        documents->Post();
+    }
+    QCOMPARE(form->IdentDocuments()->RecordCount(), 2);
+
+    // The unit's COMMIT, not that of a number drawn before it.
+    cutter.onlyAfter("INSERT INTO VxPersIdent");
+    if (atCommit) {
+        cutter.cutAt("COMMIT");
+    } else {
+        cutter.cutAfter("COMMIT");
+        cutter.refuseSessions(true);
+    }
+    QStringList told;
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        key(Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(cutter.cuts(), 1);
+        QTest::qWait(100);
+        told = ok.texts();
+    }
+    cutter.disarm();
+    cutter.refuseSessions(false);
+    QCOMPARE(stored(), (atCommit ? std::pair{0, 0} : std::pair{2, 2}));
+    if (!atCommit) {
+        for (const QString &text : std::as_const(told))
+            QVERIFY2(!text.contains(QStringLiteral("nichts gespeichert")), qPrintable(text));
+        return;
+    }
+    // Not stored: told so, the input kept; the next save stores the documents with their
+    // follow-ups, once.
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(QStringLiteral("nicht gespeichert")), qPrintable(told.first()));
+    QCOMPARE(form->PersonTable()->State(), CDataSetState::Insert);
+    QCOMPARE(form->IdentDocuments()->RecordCount(), 2);
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    {
+        VxMessageBoxAnswer none(QMessageBox::Ok);
+        key(Qt::Key_S, Qt::ControlModifier);
+        QVERIFY2(!none.shown(), qPrintable(none.text()));
+    }
+    QCOMPARE(form->PersonTable()->State(), CDataSetState::Browse);
+    QCOMPARE(stored(), (std::pair{2, 2}));
+    QCOMPARE(VxQueryValue(other, "SELECT COUNT(*) FROM VxBenutzerWVL WHERE VxBenutzerWVLArtId = 5 "
+                                 "AND VxBenutzerWVLDatumVon = '2031-05-31'")
+                 .toInt(),
+             1);
 }
 
 QTEST_MAIN(TestFrmVxPersonKeyboard)
