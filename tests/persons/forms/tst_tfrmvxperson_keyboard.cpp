@@ -17,8 +17,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QTabWidget>
 #include <QTest>
@@ -55,6 +57,8 @@ private slots:
     void firstAddressTypedDuringAnOutage();
     void identityDocumentsStoredWithTheirFollowUps_data();
     void identityDocumentsStoredWithTheirFollowUps();
+    void commitThatNeverArrivedIsSettledAtOnce_data();
+    void commitThatNeverArrivedIsSettledAtOnce();
     void cleanupTestCase() { m_server.reset(); }
 
 private:
@@ -76,8 +80,13 @@ void type(const QString &text)
     // After a dialog the main window takes the focus back when it is active again.
     QTRY_VERIFY2(QApplication::focusWidget(), "no focus");
     // Key by key to the focus: the first key typed into a grid opens the cell's editor.
-    for (const QChar c : text)
-        QTest::keyClicks(QApplication::focusWidget(), QString(c));
+    for (const QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+        else // a letter of a German keyboard's own key ("ü")
+            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown,
+                                QString(c), Qt::NoModifier);
+    }
 }
 
 // Ctrl+F, the text, Ctrl+E, Return on the result: a search dialog answered by keys.
@@ -1050,6 +1059,112 @@ void TestFrmVxPersonKeyboard::identityDocumentsStoredWithTheirFollowUps()
                                  "AND VxBenutzerWVLDatumVon = '2031-05-31'")
                  .toInt(),
              1);
+}
+
+void TestFrmVxPersonKeyboard::commitThatNeverArrivedIsSettledAtOnce_data()
+{
+    QTest::addColumn<QString>("stored"); // the name in the database before the edit
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("halfOpen");
+    if (!VxTestDatabases::mariaDbAvailable())
+        QSKIP("no MariaDB server");
+    QTest::newRow("letter case and accents only") << "muller"
+                                                  << "Müller" << false;
+    QTest::newRow("letter case only") << "Schulz"
+                                      << "SCHULZ" << false;
+    QTest::newRow("session left half-open, the README's account") << "Schulz"
+                                                                  << "Schmidt" << true;
+}
+
+// A changed name saved, the session gone at the COMMIT, which never reaches the server: the
+// database keeps the name, and the program says so at once, the input kept, and the next
+// "Speichern" stores it. A correction of letter case or accents alone is another name (the
+// column's collation would find the old one equal). A session left half-open keeps its
+// transaction and its lock on the row at the server: the program connects with an account
+// holding exactly the rights the README grants, ends that session of its own and reads without
+// waiting for the server's lock timeout.
+void TestFrmVxPersonKeyboard::commitThatNeverArrivedIsSettledAtOnce()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(bool, halfOpen);
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    PersonFormFixture app(VxTestDatabases::MariaDB);
+    // As another adviser reads it, with every right.
+    QSqlDatabase other = app.testDb().openSecondConnection(QStringLiteral("other"));
+    const auto storedName = [&other] {
+        return VxQueryValue(other, "SELECT VxPersonName FROM VxPerson WHERE VxPersonId = 1")
+            .toString();
+    };
+    const QString account = QStringLiteral("vxreadme%1").arg(QCoreApplication::applicationPid());
+    auto dropAccount = qScopeGuard([&other, &account] {
+        QSqlQuery(other).exec(QStringLiteral("DROP USER IF EXISTS '%1'@'localhost'").arg(account));
+    });
+    if (halfOpen) {
+        QSqlQuery q(other);
+        QVERIFY2(q.exec(QStringLiteral("CREATE USER '%1'@'localhost' IDENTIFIED BY 'Sonne-42-Mond'")
+                            .arg(account)),
+                 qPrintable(q.lastError().text()));
+        QVERIFY2(
+            q.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, ALTER, INDEX, "
+                                  "DROP, REFERENCES, CREATE VIEW ON %1.* TO '%2'@'localhost'")
+                       .arg(app.testDb().databaseName(), account)),
+            qPrintable(q.lastError().text()));
+        CSqlConnection &connection = app.connection();
+        connection.Close();
+        connection.SetParamValue(QStringLiteral("User_Name"), account);
+        connection.SetParamValue(QStringLiteral("Password"), QStringLiteral("Sonne-42-Mond"));
+        connection.Open();
+        QCOMPARE(app.value("SELECT CURRENT_USER()").toString(), account + "@localhost");
+    }
+    TFrmVxMain main;
+    TFrmVxPerson *form = openPersonForm(
+        app, &main, {QStringLiteral("UPDATE VxPerson SET VxPersonName = '%1'").arg(stored)});
+    QVERIFY(form);
+    VxPerson *person = form->PersonTable();
+    QCOMPARE(form->txtName->text(), stored);
+
+    form->txtName->setFocus();
+    key(Qt::Key_F2); // "Ändern"
+    retype(form->txtName, typed);
+    cutter.onlyAfter("UPDATE VxPerson");
+    cutter.leaveHalfOpen(halfOpen);
+    cutter.cutAt("COMMIT");
+    QElapsedTimer clock;
+    clock.start();
+    QStringList told;
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        key(Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(ok.shown(), 60000);
+        told = ok.texts();
+    }
+    const qint64 settledIn = clock.elapsed();
+    cutter.disarm();
+    QCOMPARE(cutter.cuts(), 1);
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(QStringLiteral("nicht gespeichert")) &&
+                 !told.first().contains(QStringLiteral("nicht feststellen")),
+             qPrintable(told.first()));
+    QVERIFY2(settledIn < 10000, qPrintable(QString::number(settledIn)));
+    QCOMPARE(storedName(), stored);
+    QCOMPARE(person->State(), CDataSetState::Edit);
+    QCOMPARE(form->txtName->text(), typed);
+
+    // Saved again: stored at once, nothing told.
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    clock.restart();
+    {
+        VxMessageBoxAnswer none(QMessageBox::Ok);
+        key(Qt::Key_S, Qt::ControlModifier);
+        QVERIFY2(!none.shown(), qPrintable(none.text()));
+    }
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(person->State(), CDataSetState::Browse);
+    QCOMPARE(storedName(), typed);
 }
 
 QTEST_MAIN(TestFrmVxPersonKeyboard)
