@@ -705,6 +705,9 @@ private:
     CBookmark m_postPositionBeforeInsert;
     // The commit of this owner's transaction was refused: its rollback reads the rows again.
     bool m_commitRefused = false;
+    // The last commit of this unit sent its COMMIT and could not learn whether the server
+    // stored it (VxSaveOutcomeUnknownError): the next save of the unit settles it.
+    bool m_outcomeUnknown = false;
     QString m_singleFlagColumn;
     QString m_singleFlagGroupColumn;
     QString m_singleFlagMessage;

@@ -59,6 +59,7 @@ private slots:
     void identityDocumentsStoredWithTheirFollowUps();
     void commitThatNeverArrivedIsSettledAtOnce_data();
     void commitThatNeverArrivedIsSettledAtOnce();
+    void unknownOutcomeSettledAtTheNextSave();
     void cleanupTestCase() { m_server.reset(); }
 
 private:
@@ -1165,6 +1166,60 @@ void TestFrmVxPersonKeyboard::commitThatNeverArrivedIsSettledAtOnce()
     QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(person->State(), CDataSetState::Browse);
     QCOMPARE(storedName(), typed);
+}
+
+// A changed name saved, the COMMIT's answer lost and the server out of reach afterwards: the
+// outcome is unknown, and a second "Speichern" while the server is still away says so again
+// (never that nothing was stored). Once it is back, the next "Speichern" finds the name stored
+// by the first and says so, instead of taking the stored row for another user's change.
+void TestFrmVxPersonKeyboard::unknownOutcomeSettledAtTheNextSave()
+{
+    if (!VxTestDatabases::mariaDbAvailable())
+        QSKIP("no MariaDB server");
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    PersonFormFixture app(VxTestDatabases::MariaDB);
+    QSqlDatabase other = app.testDb().openSecondConnection(QStringLiteral("other"));
+    TFrmVxMain main;
+    TFrmVxPerson *form = openPersonForm(app, &main);
+    QVERIFY(form);
+    VxPerson *person = form->PersonTable();
+    form->txtName->setFocus();
+    key(Qt::Key_F2); // "Ändern"
+    retype(form->txtName, "Schmidt");
+    cutter.onlyAfter("UPDATE VxPerson");
+    cutter.dropAnswerTo("COMMIT");
+    cutter.refuseSessions(true);
+    // What "Speichern" tells.
+    const auto save = [&main] {
+        main.activateWindow();
+        if (!QTest::qWaitForWindowActive(&main))
+            return QStringLiteral("(window not active)");
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        key(Qt::Key_S, Qt::ControlModifier);
+        return QTest::qWaitFor([&ok] { return ok.shown(); }) ? ok.text()
+                                                             : QStringLiteral("(nothing)");
+    };
+    for (const char *attempt : {"first", "second"}) {
+        const QString told = save();
+        QVERIFY2(told.contains(QStringLiteral("nicht feststellen")) &&
+                     !told.contains(QStringLiteral("nichts gespeichert")),
+                 qPrintable(attempt + (": " + told)));
+        QCOMPARE(person->State(), CDataSetState::Edit);
+        QCOMPARE(form->txtName->text(), QStringLiteral("Schmidt"));
+    }
+    QCOMPARE(cutter.cuts(), 1);
+    cutter.refuseSessions(false);
+    QCOMPARE(
+        VxQueryValue(other, "SELECT VxPersonName FROM VxPerson WHERE VxPersonId = 1").toString(),
+        QStringLiteral("Schmidt"));
+    const QString told = save();
+    QVERIFY2(told.startsWith(QStringLiteral("Der Datensatz ist gespeichert")) &&
+                 told.contains(QStringLiteral("nichts ein zweites Mal")),
+             qPrintable(told));
+    QCOMPARE(person->State(), CDataSetState::Browse);
+    QCOMPARE(form->txtName->text(), QStringLiteral("Schmidt"));
 }
 
 QTEST_MAIN(TestFrmVxPersonKeyboard)
