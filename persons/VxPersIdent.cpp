@@ -291,24 +291,28 @@ void VxPersIdent::RollbackTransaction()
     m_pendingDeletes.clear();
 }
 
-// A step after the commit of its own: a failure of the commit's other steps does not skip the
-// expiry follow-ups, and one of theirs is named with the rest.
+// The follow-ups belong to the unit of the documents: written in its server transaction before
+// its COMMIT, so that no documents are stored without them. Kept until the unit is stored, for
+// the next save of a unit the database refused.
+void VxPersIdent::DoBeforeServerCommit()
+{
+    CDbTable::DoBeforeServerCommit();
+    writePending();
+}
+
 void VxPersIdent::DoTransactionCommited()
 {
+    m_pending.clear();
+    m_pendingDeletes.clear();
     CDbTable::DoTransactionCommited();
-    RunAfterCommit(QStringLiteral("Die Wiedervorlage zum Ablauf des Ausweises ist nicht "
-                                  "angelegt."),
-                   [this] { writePending(); });
 }
 
 void VxPersIdent::writePending()
 {
-    const QList<Pending> pending = m_pending;
-    const QList<Deleted> deletes = m_pendingDeletes;
-    m_pending.clear();
-    m_pendingDeletes.clear();
     if (!m_expiryFollowUps)
         return;
+    const QList<Pending> pending = m_pending;
+    const QList<Deleted> deletes = m_pendingDeletes;
     for (const Deleted &deleted : deletes)
         deleteFollowUp(deleted.personId, deleted.validUntil, deleted.adviser);
     if (IsEmpty() || pending.isEmpty())

@@ -12,7 +12,8 @@ class VxPerson;
 // A person's identity documents (table VxPersIdent). With the parameter PrmWVLAusweisEnde on,
 // every saved change of a document keeps one follow-up of kind 5 (expiry) for the person's
 // adviser, due PrmWVAusweisDays days before the end of validity; inside a transaction the
-// follow-ups are written when it is committed, and dropped with a rollback.
+// follow-ups are written with its unit (in its server transaction, before the COMMIT), and
+// dropped with a rollback.
 //
 // The follow-up of a document is the one due on the date its end of validity gave when it was
 // last written: a changed end of validity moves it to the new date (or deletes it when the
@@ -49,6 +50,7 @@ public:
     void RollbackTransaction() override;
 
 protected:
+    void DoBeforeServerCommit() override;
     void DoTransactionCommited() override;
     void AfterInsertHook() override;
     void AfterPostHook() override;

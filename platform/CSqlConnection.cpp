@@ -120,6 +120,16 @@ qint64 CSqlConnectionSetup::MaxStatementBytes(const QSqlDatabase &) const
     return 0;
 }
 
+SqlSessionIdentity CSqlConnectionSetup::SessionIdentity(QSqlDatabase &) const
+{
+    return {};
+}
+
+QString CSqlConnectionSetup::EndSessionSql(qint64) const
+{
+    return QString();
+}
+
 CSqlConnection::CSqlConnection(QObject *parent)
     : QObject(parent), m_connectionName(nextConnectionName())
 {
@@ -252,6 +262,7 @@ void CSqlConnection::Open()
             raiseConnectError(failure);
         }
     }
+    m_identity = m_setup->SessionIdentity(db);
     m_inTransaction = false;
     m_lost = false;
     m_maxStatementBytes = -1;
@@ -393,13 +404,34 @@ void CSqlConnection::RestoreSession()
     if (m_db.isOpen())
         m_db.close();
     m_lost = false;
+    const SqlSessionIdentity lost = m_identity;
+    m_identity = {};
     try {
         Open();
     } catch (...) {
         m_lost = true; // the next statement tries again
+        m_identity = lost;
         throw;
     }
     qCInfo(lcConnection) << "session restored on" << m_connectionName;
+    endLostSession(lost);
+}
+
+// Ended only where its number surely names it: a number of an earlier run of the server may
+// name another adviser's session now. Ended already (the usual case) is no failure.
+void CSqlConnection::endLostSession(const SqlSessionIdentity &lost)
+{
+    if (!m_setup || !lost.SameServerRun(m_identity))
+        return;
+    const QString sql = m_setup->EndSessionSql(lost.id);
+    if (sql.isEmpty())
+        return;
+    QSqlQuery query(m_db);
+    if (query.exec(sql))
+        qCInfo(lcConnection) << "lost session" << lost.id << "ended on" << m_connectionName;
+    else
+        qCInfo(lcConnection).noquote()
+            << "lost session" << lost.id << "not ended:" << errorText(query.lastError());
 }
 
 void CSqlConnection::CheckStatementSize(const QString &sql, const QVariantList &values)

@@ -38,6 +38,25 @@ struct SqlFailureReport
     [[noreturn]] void Raise() const;
 };
 
+// Who a session is on its server (CSqlConnectionSetup::SessionIdentity): the server's number of
+// the session and when the server started. The numbers start again after a restart, and the
+// advisers may all use one account: only the same start tells that a number names the same
+// session still.
+struct SqlSessionIdentity
+{
+    qint64 id = 0;
+    qint64 serverStart = 0; // seconds since 1970, as the server counts them
+
+    bool IsKnown() const { return id > 0 && serverStart > 0; }
+    // Whether `later`, opened after this session, talks to the same run of the server: the
+    // same start (a second apart at most, as two questions may round it) and a higher number.
+    bool SameServerRun(const SqlSessionIdentity &later) const
+    {
+        return IsKnown() && later.IsKnown() && later.id > id &&
+               qAbs(later.serverStart - serverStart) <= 1;
+    }
+};
+
 // A SELECT lent out by a connection (CSqlConnection::LeaseSelect): prepared for its text and
 // forward-only. When the lease goes, the query is finished and, where the connection keeps
 // prepared SELECTs, given back for the next read of the same text.
@@ -83,6 +102,12 @@ public:
     virtual void PrepareSession(QSqlDatabase &db) const { Q_UNUSED(db) }
     // Run right after opening, before anybody else sees the session.
     virtual QStringList SessionStatements(const CSqlConnection &connection) const = 0;
+    // Asked after the session statements: who the new session is on its server. Nothing where
+    // the server does not tell; a failed question fails no connect.
+    virtual SqlSessionIdentity SessionIdentity(QSqlDatabase &db) const;
+    // The statement that ends a session of the same run of the server by its number, its open
+    // transaction rolled back and its locks given up; empty where there is none.
+    virtual QString EndSessionSql(qint64 id) const;
     // What a failed statement's error means; Other for codes the setup does not know.
     virtual SqlFailure ClassifyError(const QSqlError &error) const;
     // The German message of a connection that could not be opened; db holds the host, database,
@@ -209,8 +234,13 @@ public:
     bool SessionLost() const { return m_lost; }
     // Opens a new session after a loss; nothing otherwise. Raises VxError (German) while the
     // lost session's transaction is open and when the server cannot be reached (the next
-    // statement tries again then).
+    // statement tries again then). The lost session may live on at the server (its COMMIT never
+    // arrived, or the network failed without the server learning it), keeping the rows of its
+    // open transaction locked for hours: it is ended once the new session shows that the
+    // server has not been restarted since, so that its number names it still.
     void RestoreSession();
+    // Who the open session is on its server (not known: empty).
+    const SqlSessionIdentity &SessionIdentity() const { return m_identity; }
     // Counts the sessions opened: a statement prepared on an earlier one is not valid.
     quint64 SessionNumber() const { return m_sessionNumber; }
     // Raises VxError (German) naming both sizes when the statement with these values is larger
@@ -234,6 +264,7 @@ private:
     void giveBackSelect(const QString &sql, QSqlQuery &query);
     void removeDatabase();
     void dropSessionState();
+    void endLostSession(const SqlSessionIdentity &lost);
 
     QString m_connectionName;
     QString m_qtDriver; // driver the QSqlDatabase was added with; empty before the first Open
@@ -248,6 +279,7 @@ private:
     bool m_inTransaction = false;
     bool m_lost = false;
     quint64 m_sessionNumber = 0;
+    SqlSessionIdentity m_identity;
     qint64 m_maxStatementBytes = -1; // below 0: not known on this session yet
     const CSqlConnectionSetup *m_setup = nullptr;
     QSqlDatabase m_db; // the connection m_connectionName, once added

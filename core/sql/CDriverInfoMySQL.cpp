@@ -176,6 +176,24 @@ QStringList CDriverInfoMySQL::SessionStatements(const CSqlConnection &) const
                            "@@SESSION.sql_mode, ',STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES'))")};
 }
 
+SqlSessionIdentity CDriverInfoMySQL::SessionIdentity(QSqlDatabase &db) const
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT CONNECTION_ID(), UNIX_TIMESTAMP() - "
+                                   "CAST(VARIABLE_VALUE AS SIGNED) FROM "
+                                   "information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = "
+                                   "'UPTIME'")) ||
+        !query.next())
+        return {};
+    return {query.value(0).toLongLong(), query.value(1).toLongLong()};
+}
+
+QString CDriverInfoMySQL::EndSessionSql(qint64 id) const
+{
+    return QStringLiteral("KILL CONNECTION %1").arg(id);
+}
+
 SqlFailure CDriverInfoMySQL::ClassifyError(const QSqlError &error) const
 {
     switch (NativeErrorCode(error)) {

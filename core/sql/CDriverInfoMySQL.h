@@ -33,6 +33,10 @@ public:
 
     QString DefaultQtDriverName() const override { return QStringLiteral("QMYSQL"); }
     QStringList SessionStatements(const CSqlConnection &connection) const override;
+    // CONNECTION_ID() and the server's start (now less its uptime).
+    SqlSessionIdentity SessionIdentity(QSqlDatabase &db) const override;
+    // KILL CONNECTION: an account may end its own sessions without further rights.
+    QString EndSessionSql(qint64 id) const override;
     SqlFailure ClassifyError(const QSqlError &error) const override;
     // What went wrong in German (an unknown database, a refused login, no rights on the
     // database, a server out of reach), naming server, database and user and what to do, and
@@ -59,11 +63,15 @@ public:
                                         const QString &step) const override;
     QString SelectForUpdateSql(const QString &columns, const QString &table,
                                const QString &condition) const override;
-    // InnoDB's plain reads see the last committed rows without waiting; a locking read waits.
+    // InnoDB's plain reads see the last committed rows without waiting; a locking read waits,
+    // on MariaDB for LockingReadWaitSeconds at most (a lock wait timeout then; MySQL, which
+    // skips the comment, waits its innodb_lock_wait_timeout).
     QString LockingReadSql(const QString &select) const override
     {
-        return select + QStringLiteral(" FOR UPDATE");
+        return select +
+               QStringLiteral(" FOR UPDATE /*M!100300 WAIT %1*/").arg(LockingReadWaitSeconds);
     }
+    static constexpr int LockingReadWaitSeconds = 5;
     // A bare "?" in the select list has no type or length for the prepared statement's result,
     // and fetching its rows fails ("Unable to fetch data"): it is cast to a text of its length.
     CSqlOperandWrap SelectedTextOperand(int length) const override

@@ -116,8 +116,9 @@ struct CDbTableTransactionCache
     CStmtBoundSql Exists;
     // Read back where the answer to the unit's COMMIT was lost, or a repeated save is refused:
     // the row as the statement leaves it (an INSERT's or UPDATE's values, compared as the
-    // optimistic check compares), and the row as it was before (an UPDATE's old values, the
-    // row an INSERT's key or a DELETE's conditions find). Empty where nothing can be read.
+    // optimistic check compares, texts byte for byte), and the row as it was before (an UPDATE's
+    // old values, the row an INSERT's key or a DELETE's conditions find). Empty where nothing can
+    // be read.
     CStmtBoundSql Written;
     CStmtBoundSql Before;
 };
@@ -497,6 +498,12 @@ protected:
     virtual void DoAfterCancelQuery() { fire(OnAfterCancelQuery); }
     virtual void DoTransactionStarted() { fire(OnTransactionStarted); }
     virtual void DoTransactionCommited() { fire(OnTransactionCommited); }
+    // Runs for every table of a unit inside its server transaction, after the unit's
+    // statements and before its COMMIT: rows that belong to the unit without being cached by
+    // it are written here, stored with the unit or not at all. A failure rolls the unit back
+    // as a refused statement does (the tables keep their caches), so the hook runs again at
+    // the next save.
+    virtual void DoBeforeServerCommit() {}
     // Runs one step of the work that follows a stored commit (DoTransactionCommited and what it
     // calls). The unit is stored by then: a failure does not end that work, the steps after it
     // still run, and the commit raises VxStoredIncompleteError at its end, telling the user that
@@ -573,7 +580,8 @@ private:
     // The same with the row's values before the write given by field index.
     void collectWriteKeys(WriteRecipe &recipe,
                           const std::function<Variant(int field)> &oldValue) const;
-    void addKeyConditions(CStmt &stmt, const WriteRecipe &recipe) const;
+    // exact: text columns compared byte for byte, whatever their collation says.
+    void addKeyConditions(CStmt &stmt, const WriteRecipe &recipe, bool exact = false) const;
     std::unique_ptr<CStmt> buildWriteStmt(const WriteRecipe &recipe) const;
     void writeUpdate();
     void writeInsert();
@@ -595,7 +603,9 @@ private:
     void writeBound(const CStmtBoundSql &bound);
     int runStatement(const QString &sql, const std::function<void(PreparedQuery &)> &bind,
                      const QString &traceText);
-    CStmtBoundSql existsQuery(const WriteRecipe &recipe);
+    // The SELECT that finds the row by the recipe's key columns and values; exact: its text
+    // columns byte for byte.
+    CStmtBoundSql existsQuery(const WriteRecipe &recipe, bool exact = false);
     bool rowExists(const CStmtBoundSql &exists);
     // The reads that tell whether a cached statement is stored (CDbTableTransactionCache::
     // Written and Before).
@@ -695,6 +705,9 @@ private:
     CBookmark m_postPositionBeforeInsert;
     // The commit of this owner's transaction was refused: its rollback reads the rows again.
     bool m_commitRefused = false;
+    // The last commit of this unit sent its COMMIT and could not learn whether the server
+    // stored it (VxSaveOutcomeUnknownError): the next save of the unit settles it.
+    bool m_outcomeUnknown = false;
     QString m_singleFlagColumn;
     QString m_singleFlagGroupColumn;
     QString m_singleFlagMessage;

@@ -67,6 +67,8 @@ inline const QString ValPrefix = QStringLiteral("Val_");
 inline const QString PrmOldPrefix = QStringLiteral("PrmOld_");
 // A date or time column wrapped for a comparison by value (DateComparisonOperand).
 inline const QString ByValuePrefix = QStringLiteral("ByValue_");
+// A text column wrapped for a comparison byte for byte (exactTextWrapsOf).
+inline const QString ExactPrefix = QStringLiteral("Exact_");
 
 // Fixed-point fields are held in 34 bytes; the display format counts its digits from there.
 inline constexpr int BcdStorageSize = 34;
@@ -285,6 +287,29 @@ inline bool rowValueDiffers(const Variant &old, const Variant &current)
     return !Var::equals(old, current);
 }
 
+// Adds "column = value" with each side wrapped in the texts given (the column's under the
+// attribute name `left`, made once per statement), the value one item of the given kind.
+inline void addWrappedEqualsCondition(CStmt &stmt, const QString &column, const QString &left,
+                                      const CSqlOperandWrap &columnWrap, const QString &valueName,
+                                      quint8 valueKind, const Variant &value,
+                                      const CSqlOperandWrap &valueWrap)
+{
+    if (!stmt.FindAttribute(left)) {
+        const CStmtAttributeItem *item = stmt.FindAttribute(column)->Item(0);
+        const QString alias = item->TableAlias();
+        const Variant name = item->Value();
+        CStmtAttribute *wrapped = stmt.AddAttribute(left, true);
+        wrapped->AddItem(StmtItemKind::Text, QString(), columnWrap.before);
+        wrapped->AddItem(StmtItemKind::Column, alias, name);
+        wrapped->AddItem(StmtItemKind::Text, QString(), columnWrap.after);
+    }
+    CStmtAttribute *right = stmt.FindAttribute(valueName);
+    right->AddItem(StmtItemKind::Text, QString(), valueWrap.before);
+    right->AddItem(valueKind, QString(), value);
+    right->AddItem(StmtItemKind::Text, QString(), valueWrap.after);
+    stmt.AddCondition(left, QStringLiteral("="), valueName);
+}
+
 // Adds the comparison "column = value" to a statement, column being an attribute of the
 // statement, the value one item of the given kind (a literal or a parameter) in an attribute of
 // its own. Date and time columns are compared by value where the driver says that their texts
@@ -304,20 +329,46 @@ inline void addEqualsCondition(CStmt &stmt, const QString &column, CFieldType ty
         stmt.AddCondition(column, QStringLiteral("="), valueName);
         return;
     }
-    const QString left = ByValuePrefix + column;
-    if (!stmt.FindAttribute(left)) {
-        const CStmtAttributeItem *item = columnAttribute->Item(0);
-        const QString alias = item->TableAlias();
-        const Variant name = item->Value();
-        CStmtAttribute *wrapped = stmt.AddAttribute(left, true);
-        wrapped->AddItem(StmtItemKind::Text, QString(), dateWrap.before);
-        wrapped->AddItem(StmtItemKind::Column, alias, name);
-        wrapped->AddItem(StmtItemKind::Text, QString(), dateWrap.after);
-    }
-    right->AddItem(StmtItemKind::Text, QString(), dateWrap.before);
-    right->AddItem(valueKind, QString(), value);
-    right->AddItem(StmtItemKind::Text, QString(), dateWrap.after);
-    stmt.AddCondition(left, QStringLiteral("="), valueName);
+    addWrappedEqualsCondition(stmt, column, ByValuePrefix + column, dateWrap, valueName, valueKind,
+                              value, dateWrap);
+}
+
+// How the driver compares a text column with a bound value byte for byte, whatever the
+// column's collation says (CDriverInfo::SeedKeyCondition with binary): what goes around the
+// column and around the value. Empty where "column = ?" is exact already.
+struct ExactTextWraps
+{
+    CSqlOperandWrap column;
+    CSqlOperandWrap value;
+    bool IsEmpty() const { return column.IsEmpty() && value.IsEmpty(); }
+};
+inline ExactTextWraps exactTextWrapsOf(const CDriverInfo *driver)
+{
+    if (!driver)
+        return {};
+    const QString marker = QStringLiteral("\x01");
+    const QString condition = driver->SeedKeyCondition(marker, true);
+    const qsizetype equals = condition.indexOf(QStringLiteral(" = "));
+    const QString left = condition.left(equals);
+    const QString right = condition.mid(equals + 3);
+    const qsizetype column = left.indexOf(marker);
+    const qsizetype value = right.indexOf(u'?');
+    if (equals < 0 || column < 0 || value < 0)
+        return {};
+    return {{left.left(column), left.mid(column + marker.size())},
+            {right.left(value), right.mid(value + 1)}};
+}
+
+// "column = value" for a text column compared byte for byte (exactTextWrapsOf), where letter
+// case, accents and trailing blanks count.
+inline void addExactTextCondition(CStmt &stmt, const QString &column, const QString &valueName,
+                                  quint8 valueKind, const Variant &value,
+                                  const ExactTextWraps &wraps)
+{
+    stmt.RemoveAttribute(valueName);
+    stmt.AddAttribute(valueName, true);
+    addWrappedEqualsCondition(stmt, column, ExactPrefix + column, wraps.column, valueName,
+                              valueKind, value, wraps.value);
 }
 
 // Brings a value to what the column stores: fixed-point amounts to the column's decimals

@@ -152,6 +152,7 @@ void CDbTable::StartTransaction()
     m_inTransaction = true;
     m_transactionOwner = true;
     m_commitRefused = false;
+    m_outcomeUnknown = false;
     DoTransactionStarted();
     saveRows(m_dataSafe);
 }
@@ -365,6 +366,7 @@ void CDbTable::CommitTransaction()
         for (const QPointer<CDbTable> &joined : std::as_const(m_joinedTables))
             if (joined)
                 joined->CommitTransaction();
+        DoBeforeServerCommit();
         t_commitRun->finished.push_back(this);
         return;
     }
@@ -386,13 +388,16 @@ void CDbTable::CommitTransaction()
     // stored, not stored a second time.
     const auto storedBefore = [this, &run, connection] {
         // Only a new row found by its key, drawn before the unit, shows that it is this input
-        // stored before (a changed row with these values may be another user's change).
-        const bool keyedInsert = std::any_of(run.tables.begin(), run.tables.end(), [](auto *t) {
-            return std::any_of(
-                t->m_transactionCache.begin(), t->m_transactionCache.end(), [](const auto &entry) {
-                    return entry->Change == DbRowChange::Inserted && !entry->Before.sql.isEmpty();
-                });
-        });
+        // stored before (a changed row with these values may be another user's change), or
+        // this unit's own COMMIT whose outcome the last save could not learn.
+        const bool keyedInsert =
+            m_outcomeUnknown || std::any_of(run.tables.begin(), run.tables.end(), [](auto *t) {
+                return std::any_of(t->m_transactionCache.begin(), t->m_transactionCache.end(),
+                                   [](const auto &entry) {
+                                       return entry->Change == DbRowChange::Inserted &&
+                                              !entry->Before.sql.isEmpty();
+                                   });
+            });
         if (!keyedInsert || connection->SessionLost() || connection->InTransaction() ||
             readBackUnit(run.tables) != UnitReadBack::Stored)
             return false;
@@ -431,6 +436,7 @@ void CDbTable::CommitTransaction()
         for (const QPointer<CDbTable> &joined : std::as_const(m_joinedTables))
             if (joined)
                 joined->CommitTransaction();
+        DoBeforeServerCommit();
         try {
             server.Commit();
             stored = server.Owns();
@@ -456,6 +462,7 @@ void CDbTable::CommitTransaction()
         case UnitReadBack::Mixed:
             throw VxError(RowChangedMessage);
         case UnitReadBack::Unreadable:
+            m_outcomeUnknown = true;
             throw VxSaveOutcomeUnknownError(QStringLiteral(
                 "Die Verbindung zur Datenbank wurde beim Speichern unterbrochen, und ob die "
                 "Änderungen gespeichert sind, lässt sich jetzt nicht feststellen. Ihre Eingaben "
@@ -466,7 +473,12 @@ void CDbTable::CommitTransaction()
     } catch (const RowConflict &conflict) {
         if (outer)
             throw;
-        throw VxError(conflict.message);
+        // The rows this save would change again hold its values already: the last save,
+        // whose outcome was not known, stored them.
+        if (!storedBefore())
+            throw VxError(conflict.message);
+        settled = StoredBeforeText;
+        stored = true;
     } catch (const VxConflictError &) {
         // The server ended the unit for another session's work at the same moment (a deadlock,
         // a lock wait, a cluster's other writer): told as the conflict it is, whatever
@@ -475,10 +487,18 @@ void CDbTable::CommitTransaction()
     } catch (const VxError &error) {
         if (outer)
             throw;
-        if (!storedBefore())
+        if (storedBefore()) {
+            settled = StoredBeforeText;
+            stored = true;
+        } else if (m_outcomeUnknown && connection->SessionLost()) {
+            // Still out of reach: what the last save left is not known, nor is it "nothing".
+            throw VxSaveOutcomeUnknownError(QStringLiteral(
+                "Die Datenbank ist nicht erreichbar; ob die Änderungen beim vorigen Speichern "
+                "gespeichert wurden, lässt sich weiterhin nicht feststellen. Ihre Eingaben sind "
+                "erhalten: speichern Sie erneut, sobald die Datenbank wieder erreichbar ist."));
+        } else {
             throw VxError(RefusedSaveMessage(error.message()));
-        settled = StoredBeforeText;
-        stored = true;
+        }
     }
     restoreRun.dismiss();
     t_commitRun = outer;
@@ -508,6 +528,7 @@ void CDbTable::CommitTransaction()
     m_inTransaction = false;
     m_transactionOwner = false;
     m_commitRefused = false;
+    m_outcomeUnknown = false;
     m_transactionCache.clear();
     m_flaggedGroups.clear();
     m_joinedTables.clear();
@@ -789,6 +810,7 @@ void CDbTable::RollbackTransaction()
     }
     m_transactionOwner = false;
     m_commitRefused = false;
+    m_outcomeUnknown = false;
     m_transactionCache.clear();
     m_flaggedGroups.clear();
     m_joinedTables.clear();

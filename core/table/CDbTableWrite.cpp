@@ -164,9 +164,10 @@ void CDbTable::collectWriteKeys(WriteRecipe &recipe,
                           .arg(m_tableName));
 }
 
-void CDbTable::addKeyConditions(CStmt &stmt, const WriteRecipe &recipe) const
+void CDbTable::addKeyConditions(CStmt &stmt, const WriteRecipe &recipe, bool exact) const
 {
     const CSqlOperandWrap dateWrap = dateWrapOf(Driver());
+    const ExactTextWraps textWraps = exact ? exactTextWrapsOf(Driver()) : ExactTextWraps();
     for (size_t i = 0; i < recipe.keys.size(); ++i) {
         const CField *f = Field(recipe.keys[i]);
         const QString &name = f->FieldName();
@@ -179,8 +180,11 @@ void CDbTable::addKeyConditions(CStmt &stmt, const WriteRecipe &recipe) const
             stmt.AddCondition(name, QString(), QString(), StmtCondKind::IsNull);
         } else {
             const QString param = PrmOldPrefix + name;
-            addEqualsCondition(stmt, name, f->DataType(), param, StmtItemKind::Param, param,
-                               dateWrap);
+            if (exact && !textWraps.IsEmpty() && FieldTypes::isText(f->DataType()))
+                addExactTextCondition(stmt, name, param, StmtItemKind::Param, param, textWraps);
+            else
+                addEqualsCondition(stmt, name, f->DataType(), param, StmtItemKind::Param, param,
+                                   dateWrap);
             stmt.GetParams().SetValue(param, old);
         }
     }
@@ -499,17 +503,18 @@ QString CDbTable::rowCountProblem(int change, int affected, const CStmtBoundSql 
 
 // The SELECT that finds the row an UPDATE looks for (to tell an unchanged row from a missing
 // one when the server counted no changed row).
-CStmtBoundSql CDbTable::existsQuery(const WriteRecipe &recipe)
+CStmtBoundSql CDbTable::existsQuery(const WriteRecipe &recipe, bool exact)
 {
     CStmtBoundSql bound;
-    const QByteArray shape = recipe.Shape() + QByteArrayLiteral("exists");
+    const QByteArray shape =
+        recipe.Shape() + (exact ? QByteArrayLiteral("exact") : QByteArrayLiteral("exists"));
     const auto known = m_shapeSql.constFind(shape);
     if (known != m_shapeSql.constEnd()) {
         bound.sql = *known;
     } else {
         CStmt select(StmtKind::Select);
         select.SetTable(m_tableName, m_tableName);
-        addKeyConditions(select, recipe);
+        addKeyConditions(select, recipe, exact);
         bound.sql = select.GetBoundSql().sql;
         if (m_shapeSql.size() >= 256)
             m_shapeSql.clear();
@@ -557,7 +562,9 @@ void CDbTable::noteReadBack(CDbTableTransactionCache &entry, const WriteRecipe &
         sorted.keys.push_back(found.keys[i]);
         sorted.keyValues.append(found.keyValues[qsizetype(i)]);
     }
-    entry.Written = existsQuery(sorted);
+    // Found only as written: a text the database would hold in another letter case or with
+    // other accents is another value (a correction of just these is not stored yet).
+    entry.Written = existsQuery(sorted, true);
     if (entry.Change == DbRowChange::Updated) {
         entry.Before = entry.Exists;
         return;

@@ -9,7 +9,9 @@
 // the answer held back: the server has done it (a COMMIT has stored the unit), the program
 // learns only that its session is gone. Texts compare without regard to letter case (the client
 // library sends "commit"). A statement prepared before is known by the text it was prepared
-// with.
+// with. Half-open (`leaveHalfOpen`): a cut ends only the program's side; the server keeps its
+// side of the session, with its open transaction and its locks, as when a network between them
+// fails without either side learning it (until the server's wait_timeout).
 //
 //   VxSessionCutter cutter;
 //   VxScopedEnv env;
@@ -59,6 +61,8 @@ public:
         m_thread.join();
         for (const Pair &pair : m_pairs)
             closePair(pair);
+        for (const int server : m_halfOpen)
+            ::close(server);
         ::close(m_listen);
         ::close(m_wake[0]);
         ::close(m_wake[1]);
@@ -116,6 +120,8 @@ public:
     // From the next cut on, sessions are refused: the server went away at that moment, between
     // two statements of the program.
     void refuseSessionsAfterCut() { m_refuseAfterCut = true; }
+    // While on, a cut (not a dropped answer) leaves the server's side of the session open.
+    void leaveHalfOpen(bool on) { m_leaveHalfOpen = on; }
     // Disarms a cut or drop that has not happened yet.
     void disarm()
     {
@@ -140,6 +146,7 @@ private:
         bool preparing = false; // the server's next answer names a prepared statement
         QByteArray prepared;    // its text
         QHash<quint32, QByteArray> statements; // prepared statements by their number
+        bool cut = false;                      // ended by a cut of the relay
     };
 
     static sockaddr_un addressOf(const QByteArray &path)
@@ -191,6 +198,7 @@ private:
             if (statement && pair.state == State::Ran) {
                 if (pair.passing == 0) {
                     noteCut();
+                    pair.cut = true;
                     return false;
                 }
                 --pair.passing;
@@ -216,6 +224,7 @@ private:
                     m_armed.clear();
                     if (m_passing < 0) {
                         noteCut();
+                        pair.cut = true;
                         return false;
                     }
                     pair.passing = m_passing;
@@ -267,10 +276,14 @@ private:
                     pair.preparing = false;
                     open = n > 0 && writeAll(pair.client, buffer, n);
                 }
-                if (open)
+                if (open) {
                     kept.push_back(std::move(pair));
-                else
+                } else if (pair.cut && m_leaveHalfOpen) {
+                    ::close(pair.client);
+                    m_halfOpen.push_back(pair.server);
+                } else {
                     closePair(pair);
+                }
             }
             m_pairs = std::move(kept);
             if (fds[1].revents & POLLIN)
@@ -307,7 +320,8 @@ private:
     QByteArray m_path;
     int m_listen = -1;
     int m_wake[2] = {-1, -1};
-    std::vector<Pair> m_pairs; // the relay thread's own
+    std::vector<Pair> m_pairs;   // the relay thread's own
+    std::vector<int> m_halfOpen; // server sides of sessions left half-open
     std::mutex m_mutex;
     QByteArray m_armed;
     QByteArray m_after; // what comes first
@@ -317,5 +331,6 @@ private:
     std::atomic<bool> m_stop = false;
     std::atomic<bool> m_refusing = false;
     std::atomic<bool> m_refuseAfterCut = false;
+    std::atomic<bool> m_leaveHalfOpen = false;
     std::thread m_thread;
 };

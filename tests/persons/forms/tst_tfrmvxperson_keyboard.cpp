@@ -7,6 +7,7 @@
 #include "VxMessageBoxSteps.h"
 #include "VxModalDriver.h"
 #include "VxOwnMariaDbServer.h"
+#include "VxSessionCutter.h"
 #include "VxSqlTestHelpers.h"
 #include "persons/VxPersBez.h"
 #include "persons/VxPersKto.h"
@@ -16,8 +17,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QTabWidget>
 #include <QTest>
@@ -52,6 +55,11 @@ private slots:
     void saveDuringAnOutageKeepsTheInput();
     void firstAddressTypedDuringAnOutage_data();
     void firstAddressTypedDuringAnOutage();
+    void identityDocumentsStoredWithTheirFollowUps_data();
+    void identityDocumentsStoredWithTheirFollowUps();
+    void commitThatNeverArrivedIsSettledAtOnce_data();
+    void commitThatNeverArrivedIsSettledAtOnce();
+    void unknownOutcomeSettledAtTheNextSave();
     void cleanupTestCase() { m_server.reset(); }
 
 private:
@@ -73,8 +81,13 @@ void type(const QString &text)
     // After a dialog the main window takes the focus back when it is active again.
     QTRY_VERIFY2(QApplication::focusWidget(), "no focus");
     // Key by key to the focus: the first key typed into a grid opens the cell's editor.
-    for (const QChar c : text)
-        QTest::keyClicks(QApplication::focusWidget(), QString(c));
+    for (const QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+        else // a letter of a German keyboard's own key ("ü")
+            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown,
+                                QString(c), Qt::NoModifier);
+    }
 }
 
 // Ctrl+F, the text, Ctrl+E, Return on the result: a search dialog answered by keys.
@@ -957,6 +970,256 @@ void TestFrmVxPersonKeyboard::firstAddressTypedDuringAnOutage()
                  .toInt(),
              1);
     QCOMPARE(addresses->RecordCount(), 1);
+}
+
+void TestFrmVxPersonKeyboard::identityDocumentsStoredWithTheirFollowUps_data()
+{
+    QTest::addColumn<bool>("atCommit"); // the COMMIT never arrives; else the program is gone
+                                        // right after it
+    if (!VxTestDatabases::mariaDbAvailable())
+        QSKIP("no MariaDB server");
+    QTest::newRow("session gone right after the COMMIT") << false;
+    QTest::newRow("session gone at the COMMIT") << true;
+}
+
+// A new person with two identity documents that expire: the documents and their expiry
+// follow-ups are one unit. Ended right after the COMMIT, with no further statement reaching
+// the server (as when the program is killed there), the database holds all of them; ended at
+// the COMMIT, none of them, and the next "Speichern" stores all of them once.
+void TestFrmVxPersonKeyboard::identityDocumentsStoredWithTheirFollowUps()
+{
+    QFETCH(bool, atCommit);
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    PersonFormFixture app(VxTestDatabases::MariaDB);
+    TFrmVxMain main;
+    TFrmVxPerson *form = openPersonForm(app, &main);
+    QVERIFY(form);
+    // As another adviser reads it: the program's own session is the one lost.
+    QSqlDatabase other = app.testDb().openSecondConnection(QStringLiteral("other"));
+    const auto stored = [&other] {
+        return std::pair{
+            VxQueryValue(other, "SELECT COUNT(*) FROM VxPersIdent").toInt(),
+            VxQueryValue(other, "SELECT COUNT(*) FROM VxBenutzerWVL WHERE VxBenutzerWVLArtId = 5")
+                .toInt()};
+    };
+
+    newPerson(form, "Neumann");
+    tabTo(form, "Legitimation");
+    CDbTable *documents = form->IdentDocuments();
+    for (const auto &[number, validUntil] :
+         {std::pair{"L01X00T47", QDate(2030, 12, 31)}, std::pair{"C4X9", QDate(2031, 6, 30)}}) {
+        documents->Append();
+        documents->FieldByName("VxPersIdentNr").SetValue(QString::fromLatin1(number));
+        documents->FieldByName("VxPersIdentGueltig").SetValue(validUntil);
+        documents->Post();
+    }
+    QCOMPARE(form->IdentDocuments()->RecordCount(), 2);
+
+    // The unit's COMMIT, not that of a number drawn before it.
+    cutter.onlyAfter("INSERT INTO VxPersIdent");
+    if (atCommit) {
+        cutter.cutAt("COMMIT");
+    } else {
+        cutter.cutAfter("COMMIT");
+        cutter.refuseSessions(true);
+    }
+    QStringList told;
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        key(Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(cutter.cuts(), 1);
+        QTest::qWait(100);
+        told = ok.texts();
+    }
+    cutter.disarm();
+    cutter.refuseSessions(false);
+    QCOMPARE(stored(), (atCommit ? std::pair{0, 0} : std::pair{2, 2}));
+    if (!atCommit) {
+        for (const QString &text : std::as_const(told))
+            QVERIFY2(!text.contains(QStringLiteral("nichts gespeichert")), qPrintable(text));
+        return;
+    }
+    // Not stored: told so, the input kept; the next save stores the documents with their
+    // follow-ups, once.
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(QStringLiteral("nicht gespeichert")), qPrintable(told.first()));
+    QCOMPARE(form->PersonTable()->State(), CDataSetState::Insert);
+    QCOMPARE(form->IdentDocuments()->RecordCount(), 2);
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    {
+        VxMessageBoxAnswer none(QMessageBox::Ok);
+        key(Qt::Key_S, Qt::ControlModifier);
+        QVERIFY2(!none.shown(), qPrintable(none.text()));
+    }
+    QCOMPARE(form->PersonTable()->State(), CDataSetState::Browse);
+    QCOMPARE(stored(), (std::pair{2, 2}));
+    QCOMPARE(VxQueryValue(other, "SELECT COUNT(*) FROM VxBenutzerWVL WHERE VxBenutzerWVLArtId = 5 "
+                                 "AND VxBenutzerWVLDatumVon = '2031-05-31'")
+                 .toInt(),
+             1);
+}
+
+void TestFrmVxPersonKeyboard::commitThatNeverArrivedIsSettledAtOnce_data()
+{
+    QTest::addColumn<QString>("stored"); // the name in the database before the edit
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("halfOpen");
+    if (!VxTestDatabases::mariaDbAvailable())
+        QSKIP("no MariaDB server");
+    QTest::newRow("letter case and accents only") << "muller"
+                                                  << "Müller" << false;
+    QTest::newRow("letter case only") << "Schulz"
+                                      << "SCHULZ" << false;
+    QTest::newRow("session left half-open, the README's account") << "Schulz"
+                                                                  << "Schmidt" << true;
+}
+
+// A changed name saved, the session gone at the COMMIT, which never reaches the server: the
+// database keeps the name, and the program says so at once, the input kept, and the next
+// "Speichern" stores it. A correction of letter case or accents alone is another name (the
+// column's collation would find the old one equal). A session left half-open keeps its
+// transaction and its lock on the row at the server: the program connects with an account
+// holding exactly the rights the README grants, ends that session of its own and reads without
+// waiting for the server's lock timeout.
+void TestFrmVxPersonKeyboard::commitThatNeverArrivedIsSettledAtOnce()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(bool, halfOpen);
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    PersonFormFixture app(VxTestDatabases::MariaDB);
+    // As another adviser reads it, with every right.
+    QSqlDatabase other = app.testDb().openSecondConnection(QStringLiteral("other"));
+    const auto storedName = [&other] {
+        return VxQueryValue(other, "SELECT VxPersonName FROM VxPerson WHERE VxPersonId = 1")
+            .toString();
+    };
+    const QString account = QStringLiteral("vxreadme%1").arg(QCoreApplication::applicationPid());
+    auto dropAccount = qScopeGuard([&other, &account] {
+        QSqlQuery(other).exec(QStringLiteral("DROP USER IF EXISTS '%1'@'localhost'").arg(account));
+    });
+    if (halfOpen) {
+        QSqlQuery q(other);
+        QVERIFY2(q.exec(QStringLiteral("CREATE USER '%1'@'localhost' IDENTIFIED BY 'Sonne-42-Mond'")
+                            .arg(account)),
+                 qPrintable(q.lastError().text()));
+        QVERIFY2(
+            q.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, ALTER, INDEX, "
+                                  "DROP, REFERENCES, CREATE VIEW ON %1.* TO '%2'@'localhost'")
+                       .arg(app.testDb().databaseName(), account)),
+            qPrintable(q.lastError().text()));
+        CSqlConnection &connection = app.connection();
+        connection.Close();
+        connection.SetParamValue(QStringLiteral("User_Name"), account);
+        connection.SetParamValue(QStringLiteral("Password"), QStringLiteral("Sonne-42-Mond"));
+        connection.Open();
+        QCOMPARE(app.value("SELECT CURRENT_USER()").toString(), account + "@localhost");
+    }
+    TFrmVxMain main;
+    TFrmVxPerson *form = openPersonForm(
+        app, &main, {QStringLiteral("UPDATE VxPerson SET VxPersonName = '%1'").arg(stored)});
+    QVERIFY(form);
+    VxPerson *person = form->PersonTable();
+    QCOMPARE(form->txtName->text(), stored);
+
+    form->txtName->setFocus();
+    key(Qt::Key_F2); // "Ändern"
+    retype(form->txtName, typed);
+    cutter.onlyAfter("UPDATE VxPerson");
+    cutter.leaveHalfOpen(halfOpen);
+    cutter.cutAt("COMMIT");
+    QElapsedTimer clock;
+    clock.start();
+    QStringList told;
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        key(Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(ok.shown(), 60000);
+        told = ok.texts();
+    }
+    const qint64 settledIn = clock.elapsed();
+    cutter.disarm();
+    QCOMPARE(cutter.cuts(), 1);
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(QStringLiteral("nicht gespeichert")) &&
+                 !told.first().contains(QStringLiteral("nicht feststellen")),
+             qPrintable(told.first()));
+    QVERIFY2(settledIn < 10000, qPrintable(QString::number(settledIn)));
+    QCOMPARE(storedName(), stored);
+    QCOMPARE(person->State(), CDataSetState::Edit);
+    QCOMPARE(form->txtName->text(), typed);
+
+    // Saved again: stored at once, nothing told.
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    clock.restart();
+    {
+        VxMessageBoxAnswer none(QMessageBox::Ok);
+        key(Qt::Key_S, Qt::ControlModifier);
+        QVERIFY2(!none.shown(), qPrintable(none.text()));
+    }
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(person->State(), CDataSetState::Browse);
+    QCOMPARE(storedName(), typed);
+}
+
+// A changed name saved, the COMMIT's answer lost and the server out of reach afterwards: the
+// outcome is unknown, and a second "Speichern" while the server is still away says so again
+// (never that nothing was stored). Once it is back, the next "Speichern" finds the name stored
+// by the first and says so, instead of taking the stored row for another user's change.
+void TestFrmVxPersonKeyboard::unknownOutcomeSettledAtTheNextSave()
+{
+    if (!VxTestDatabases::mariaDbAvailable())
+        QSKIP("no MariaDB server");
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    PersonFormFixture app(VxTestDatabases::MariaDB);
+    QSqlDatabase other = app.testDb().openSecondConnection(QStringLiteral("other"));
+    TFrmVxMain main;
+    TFrmVxPerson *form = openPersonForm(app, &main);
+    QVERIFY(form);
+    VxPerson *person = form->PersonTable();
+    form->txtName->setFocus();
+    key(Qt::Key_F2); // "Ändern"
+    retype(form->txtName, "Schmidt");
+    cutter.onlyAfter("UPDATE VxPerson");
+    cutter.dropAnswerTo("COMMIT");
+    cutter.refuseSessions(true);
+    // What "Speichern" tells.
+    const auto save = [&main] {
+        main.activateWindow();
+        if (!QTest::qWaitForWindowActive(&main))
+            return QStringLiteral("(window not active)");
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        key(Qt::Key_S, Qt::ControlModifier);
+        return QTest::qWaitFor([&ok] { return ok.shown(); }) ? ok.text()
+                                                             : QStringLiteral("(nothing)");
+    };
+    for (const char *attempt : {"first", "second"}) {
+        const QString told = save();
+        QVERIFY2(told.contains(QStringLiteral("nicht feststellen")) &&
+                     !told.contains(QStringLiteral("nichts gespeichert")),
+                 qPrintable(attempt + (": " + told)));
+        QCOMPARE(person->State(), CDataSetState::Edit);
+        QCOMPARE(form->txtName->text(), QStringLiteral("Schmidt"));
+    }
+    QCOMPARE(cutter.cuts(), 1);
+    cutter.refuseSessions(false);
+    QCOMPARE(
+        VxQueryValue(other, "SELECT VxPersonName FROM VxPerson WHERE VxPersonId = 1").toString(),
+        QStringLiteral("Schmidt"));
+    const QString told = save();
+    QVERIFY2(told.startsWith(QStringLiteral("Der Datensatz ist gespeichert")) &&
+                 told.contains(QStringLiteral("nichts ein zweites Mal")),
+             qPrintable(told));
+    QCOMPARE(person->State(), CDataSetState::Browse);
+    QCOMPARE(form->txtName->text(), QStringLiteral("Schmidt"));
 }
 
 QTEST_MAIN(TestFrmVxPersonKeyboard)
