@@ -530,7 +530,7 @@ void TestAssetContractSaves::formShowsTheStoredContractAfterAFailedGeneration()
     QCOMPARE(form->TransactionTable()->RecordCount(), rowsStored);
     if (commitAnswerLost) {
         QVERIFY(rowsStored > 0);
-        QVERIFY2(!told.contains(QStringLiteral("Umsätze des Vertrags werden beim nächsten")) &&
+        QVERIFY2(!told.contains(QStringLiteral("des Vertrags werden beim nächsten Öffnen")) &&
                      !told.contains(QStringLiteral("wiederholen")),
                  qPrintable(told));
     }
