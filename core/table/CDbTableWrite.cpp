@@ -9,6 +9,20 @@
 
 using namespace DbTableDetail;
 
+namespace {
+
+// What a post writes besides its row, handed to its write by reference: the write's closure
+// stays small enough for std::function to keep it without allocating, once per row.
+struct PostSteps
+{
+    bool rowStatement = true;
+    bool ownTransaction = false;
+    bool blobs = false;
+    bool flagged = false;
+};
+
+} // namespace
+
 // --- writing ------------------------------------------------------------------------------------
 
 bool CDbTable::currentRowArchived() const
@@ -279,20 +293,22 @@ void CDbTable::writeUpdate()
     const bool blobs = hasBlobsToWrite(false);
     if (recipe.columns.empty() && !blobs)
         return;
-    const bool rowStatement = !recipe.columns.empty();
-    const bool flagged = rowStatement && writesFlaggedRow();
-    const bool ownTransaction = postRunsSeveralStatements(rowStatement, blobs) || flagged;
-    if (rowStatement)
+    PostSteps steps;
+    steps.rowStatement = !recipe.columns.empty();
+    steps.blobs = blobs;
+    steps.flagged = steps.rowStatement && writesFlaggedRow();
+    steps.ownTransaction = postRunsSeveralStatements(steps.rowStatement, blobs) || steps.flagged;
+    if (steps.rowStatement)
         collectWriteKeys(recipe, true);
-    runPost(DbRowChange::Updated, ownTransaction, rowStatement, [&] {
+    runPost(DbRowChange::Updated, steps.ownTransaction, steps.rowStatement, [this, &steps] {
         std::optional<CDbServerTransaction> post;
-        if (ownTransaction)
+        if (steps.ownTransaction)
             post.emplace();
-        if (rowStatement)
+        if (steps.rowStatement)
             runWrite(DbRowChange::Updated);
-        if (blobs)
+        if (steps.blobs)
             writeCurrentBlobs(false);
-        if (flagged)
+        if (steps.flagged)
             checkFlaggedGroupsNow();
         if (post)
             post->Commit();
@@ -462,17 +478,18 @@ void CDbTable::writeInsert()
     if (recipe.columns.empty())
         throw VxError(QStringLiteral("Der neue Datensatz der Tabelle „%1“ enthält keine Werte.")
                           .arg(m_tableName));
-    const bool blobs = hasBlobsToWrite(true);
-    const bool flagged = writesFlaggedRow();
-    const bool ownTransaction = postRunsSeveralStatements(true, blobs) || flagged;
-    runPost(DbRowChange::Inserted, ownTransaction, true, [&] {
+    PostSteps steps;
+    steps.blobs = hasBlobsToWrite(true);
+    steps.flagged = writesFlaggedRow();
+    steps.ownTransaction = postRunsSeveralStatements(true, steps.blobs) || steps.flagged;
+    runPost(DbRowChange::Inserted, steps.ownTransaction, true, [this, &steps] {
         std::optional<CDbServerTransaction> post;
-        if (ownTransaction)
+        if (steps.ownTransaction)
             post.emplace();
         runWrite(DbRowChange::Inserted);
-        if (blobs)
+        if (steps.blobs)
             writeCurrentBlobs(true);
-        if (flagged)
+        if (steps.flagged)
             checkFlaggedGroupsNow();
         if (post)
             post->Commit();
@@ -486,7 +503,7 @@ void CDbTable::writeDelete()
     WriteRecipe &recipe = newRecipe(StmtKind::Delete);
     collectWriteKeys(recipe, false);
     const bool ownTransaction = postRunsSeveralStatements(true, false);
-    runPost(DbRowChange::Deleted, ownTransaction, true, [&] {
+    runPost(DbRowChange::Deleted, ownTransaction, true, [this, ownTransaction] {
         std::optional<CDbServerTransaction> post;
         if (ownTransaction)
             post.emplace();
