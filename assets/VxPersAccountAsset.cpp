@@ -21,6 +21,14 @@ namespace {
 const QString GenerationFollowsText =
     QStringLiteral("Die Spar- und Zinsumsätze des Vertrags werden beim nächsten Öffnen des "
                    "Vertrags erzeugt.");
+// The generation's own COMMIT went without an answer: its rows may be stored. The next
+// opening runs the generation again and adds only what is missing.
+const QString GenerationUnknownText =
+    QStringLiteral("Ob die Spar- und Zinsumsätze des Vertrags erzeugt sind, lässt sich jetzt "
+                   "nicht feststellen; was fehlt, wird beim nächsten Öffnen des Vertrags erzeugt, "
+                   "nichts davon doppelt.");
+const QString GenerationUnknownReason =
+    QStringLiteral("Die Verbindung zur Datenbank wurde beim Abschließen unterbrochen.");
 
 QList<int> allKindsBut(const QList<int> &excluded)
 {
@@ -231,6 +239,9 @@ void VxPersAccountAsset::AfterPostHook()
         Generate();
     } catch (const VxStoredIncompleteError &) {
         throw;
+    } catch (const VxSaveOutcomeUnknownError &) {
+        throw VxStoredIncompleteError(
+            StoredIncompleteMessage(GenerationUnknownText, GenerationUnknownReason));
     } catch (const VxError &error) {
         throw VxStoredIncompleteError(
             StoredIncompleteMessage(GenerationFollowsText, error.message()));
@@ -253,7 +264,13 @@ void VxPersAccountAsset::CurrentRecordChanged()
 void VxPersAccountAsset::WorkAfterCommit()
 {
     // The next opening runs the generation again (CurrentRecordChanged).
-    RunAfterCommit(GenerationFollowsText, [this] { Generate(); });
+    RunAfterCommit(GenerationFollowsText, [this] {
+        try {
+            Generate();
+        } catch (const VxSaveOutcomeUnknownError &) {
+            RunAfterCommit(GenerationUnknownText, [] { throw VxError(GenerationUnknownReason); });
+        }
+    });
 }
 
 // ---- cash flows ----

@@ -1163,16 +1163,24 @@ void VxEStVeranlagung::CopyAssessment(int targetYear, bool withOptions, bool wit
         throw VxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
     // One year's copy is one transaction: merging the target year's other assessments,
     // deleting them and writing the target succeed or fail together.
+    // Its COMMIT gone without an answer is told as a copy of unknown outcome
+    // (CDbServerTransaction): a copy repeated merges the same rows again and doubles nothing.
     CDbServerTransaction transaction(*connection, Driver());
     const bool ownYear = copyIntoYear(targetYear, withOptions, withUserValues);
     transaction.Commit();
-    if (ownYear) {
-        // The row changed through another object: read it and its details again.
+    if (!ownYear)
+        return;
+    // The row changed through another object: read it and its details again. The copy is
+    // stored: a re-read that fails is work after the commit.
+    try {
         RefreshRecord(VeranlId, false);
         for (CDbTable *detail :
              {static_cast<CDbTable *>(m_positions), static_cast<CDbTable *>(m_persons)})
             if (detail && !detail->IsEditing() && !detail->InTransaction())
                 detail->Reopen();
+    } catch (const VxError &error) {
+        // Names nothing missing in the database: logged, not told.
+        StoredIncompleteMessage({}, error.message());
     }
 }
 

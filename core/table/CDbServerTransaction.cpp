@@ -39,9 +39,15 @@ void CDbServerTransaction::Commit()
     if (!m_owns || m_done)
         return;
     m_done = true;
+    // Lost before: the COMMIT is never sent, and the server has rolled the unit back.
+    const bool lostBefore = m_connection->SessionLost();
     try {
         m_connection->Commit();
     } catch (const VxError &) {
+        // The COMMIT went to the server and the session went with its answer: the server may
+        // have stored the unit or not, and only the database can tell.
+        if (!lostBefore && m_connection->SessionLost())
+            throw VxSaveOutcomeUnknownError(OutcomeUnknownMessage());
         // A refused COMMIT (SQLite: a deferred constraint, a busy file) leaves the transaction
         // open on the server; it must not stay open under the next statement of the program.
         QSqlDatabase db = m_connection->Database();
@@ -49,6 +55,14 @@ void CDbServerTransaction::Commit()
             db.rollback();
         throw;
     }
+}
+
+QString CDbServerTransaction::OutcomeUnknownMessage()
+{
+    return QStringLiteral("Die Verbindung zur Datenbank wurde beim Abschließen unterbrochen, und "
+                          "ob die Änderungen gespeichert sind, lässt sich jetzt nicht "
+                          "feststellen. Bitte prüfen Sie, ob sie gespeichert sind, bevor Sie die "
+                          "Aktion wiederholen.");
 }
 
 void CDbServerTransaction::Rollback()

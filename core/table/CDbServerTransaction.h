@@ -2,6 +2,7 @@
 
 class CDriverInfo;
 class CSqlConnection;
+class QString;
 
 // A server transaction as a scope: begins one on the connection unless one is open there
 // already (then the scope joins it and leaves commit and rollback to its owner), commits on
@@ -23,8 +24,12 @@ public:
     CDbServerTransaction &operator=(const CDbServerTransaction &) = delete;
 
     // Commits a transaction this scope began; nothing for a joined one. A refused commit is
-    // rolled back and raised as VxError.
+    // rolled back and raised as VxError. A COMMIT whose session is lost before its answer
+    // comes raises VxSaveOutcomeUnknownError (OutcomeUnknownMessage): the server may have
+    // stored the unit, and only a read of the database tells; an owner that can read back what
+    // it wrote settles it, the others say that the outcome is unknown.
     void Commit();
+    static QString OutcomeUnknownMessage();
     // Rolls back a transaction this scope began, without raising.
     void Rollback();
     // Whether this scope began the transaction (false: it joined an open one).

@@ -101,6 +101,10 @@ struct CDbTableTransactionCacheBlob
     Variant KeyValues; // array
 };
 
+// What a row write wrote (its columns and values, and the columns that identify its row with
+// their values before), kept to read the row back. Defined with the table's internals.
+struct CDbTableWriteRecipe;
+
 // A statement (and the blob writes of its row) waiting in a client-side transaction.
 struct CDbTableTransactionCache
 {
@@ -112,15 +116,10 @@ struct CDbTableTransactionCache
     // What the statement does to its row (DbRowChange; -1: only blob writes). An UPDATE and a
     // DELETE must find their row at commit, as a single post must.
     int Change = -1;
-    // For an UPDATE: whether its row is there when the server counted no changed row.
-    CStmtBoundSql Exists;
-    // Read back where the answer to the unit's COMMIT was lost, or a repeated save is refused:
-    // the row as the statement leaves it (an INSERT's or UPDATE's values, compared as the
-    // optimistic check compares, texts byte for byte), and the row as it was before (an UPDATE's
-    // old values, the row an INSERT's key or a DELETE's conditions find). Empty where nothing can
-    // be read.
-    CStmtBoundSql Written;
-    CStmtBoundSql Before;
+    // The row write of an INSERT, UPDATE or DELETE: an UPDATE that counts no changed row asks
+    // whether its row is there, and where the answer to the unit's COMMIT was lost, or a
+    // repeated save is refused, the row is read back from it. The reads are built only then.
+    std::shared_ptr<const CDbTableWriteRecipe> Recipe;
 };
 
 // A saved copy of all rows of a table with the field flags at saving.
@@ -550,7 +549,7 @@ protected:
 private:
     struct PreparedCache;
     struct PreparedQuery;
-    struct WriteRecipe;
+    using WriteRecipe = CDbTableWriteRecipe;
     friend class CDbTableInternalUpdate;
     friend class CDbRowBatch;
     enum : quint8 { FlagWritable = 1, FlagBlob = 2 };
@@ -607,9 +606,37 @@ private:
     // columns byte for byte.
     CStmtBoundSql existsQuery(const WriteRecipe &recipe, bool exact = false);
     bool rowExists(const CStmtBoundSql &exists);
-    // The reads that tell whether a cached statement is stored (CDbTableTransactionCache::
-    // Written and Before).
-    void noteReadBack(CDbTableTransactionCache &entry, const WriteRecipe &written);
+    // The reads that tell whether a row write is stored: the row as the write leaves it (its
+    // written values and, for an UPDATE, the columns that identify the row, compared as the
+    // optimistic check compares) and the row as it was before (an UPDATE's old values, the row
+    // an INSERT's key or a DELETE's conditions find). Empty where nothing can be read (an
+    // INSERT whose key the server draws has no read of before). Built only where an answer is
+    // missing: the road that has its answer builds none.
+    struct ReadBack
+    {
+        CStmtBoundSql written;
+        CStmtBoundSql before;
+    };
+    ReadBack readBackQueries(int change, const WriteRecipe &written);
+    // What the database holds of one row write: as written, as before, neither, or nothing to
+    // read. Raises what a read meets (an unreachable server).
+    enum class RowReadBack { Written, Before, Neither, Unread };
+    RowReadBack readBackRow(int change, const ReadBack &reads);
+    // One read of a read-back on the connection's session (opened anew after a loss), waiting
+    // for a COMMIT still pending on the server.
+    bool foundOnReadBack(const CStmtBoundSql &read);
+    // Runs the write of a post (`write`: its statements and the COMMIT of its own server
+    // transaction; `rowStatement`: it writes the row of m_scratchWrite). A post that is a unit
+    // of its own (no client transaction, no server transaction of a caller) whose answer is
+    // lost with the session reads back what its recipe wrote and goes on where it is stored,
+    // telling so after the post (m_postSettled); a keyed new row refused as stored already
+    // that the database holds as written was stored by the save before. Its stored write is
+    // noted in m_postStored: what follows the post is work after the commit.
+    void runPost(int change, bool ownTransaction, bool rowStatement,
+                 const std::function<void()> &write);
+    // `rowWritten`: m_lastWrite is the recipe of the post whose answer was lost.
+    void settleLostPost(int change, bool rowWritten);
+    bool storedBeforeOnItsOwn(int change);
     // The message of a write that did not find its row exactly once (no changed row with the
     // row still there, as the exists query finds it, is success for an UPDATE); empty when it
     // did.
@@ -737,6 +764,10 @@ private:
     std::unique_ptr<WriteRecipe> m_scratchWrite; // being built
     QHash<QByteArray, QString> m_shapeSql;       // bound text per shape of a row write
     QString m_lastWriteSql;                      // bound text of m_lastWrite
+    // The last post's write was stored on its own (runPost); told after the post where its
+    // answer was lost and the database was asked (the text; "gelöscht" for a deletion).
+    bool m_postStored = false;
+    QString m_postSettled;
     QPointer<CDbTableInstanceMgr> m_registry;
     mutable quint64 m_flagsGeneration = 0;
     mutable std::vector<quint8> m_fieldFlags;

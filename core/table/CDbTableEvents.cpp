@@ -120,6 +120,8 @@ void CDbTable::DoBeforePost()
     if (m_internalUpdate)
         return;
     m_positionBeforeInsert = CBookmark();
+    m_postStored = false;
+    m_postSettled.clear();
     // A statement cached before belongs to an earlier post: a failure of this one must not
     // take it out of the transaction (DoOnPostError).
     if (!m_writing)
@@ -141,18 +143,30 @@ void CDbTable::DoAfterPost()
         return CClientDataSet::DoAfterPost();
     if (m_internalUpdate)
         return;
-    if (RecNo() > 0)
-        CurrentRecordChanged();
     // A post whose unit this table commits (from its after-post handlers): whatever fails
     // before the commit has ended, the table's own work after the post or a form's, refuses
     // the save as a refused commit does, and the record goes back to the user as typed.
     const bool commitFollows = KeepsPostedRecord();
+    // A post that was a unit of its own is stored: everything after it (the details' and the
+    // calculated fields' reads, a form's work after the post) is work after the commit. A
+    // failure there is logged, and never takes the record back into its edit; a post whose
+    // lost answer the database settled says so.
+    const bool storedOnItsOwn = std::exchange(m_postStored, false);
+    const QString settled = std::exchange(m_postSettled, QString());
     try {
+        if (RecNo() > 0)
+            CurrentRecordChanged();
         AfterPostHook();
         callListeners(EvAfterPost);
     } catch (const VxStoredIncompleteError &) {
         throw;
     } catch (const VxError &error) {
+        if (storedOnItsOwn) {
+            const QString told = StoredIncompleteMessage({}, error.message());
+            if (!told.isEmpty() || !settled.isEmpty())
+                throw VxStoredIncompleteError(settled.isEmpty() ? told : settled);
+            return;
+        }
         // The unit's commit ended the transaction: stored. What failed after it (a form's
         // re-read, its other work after the post) is work after the commit and told so.
         if (commitFollows && !m_inTransaction && !IsEditing()) {
@@ -169,6 +183,8 @@ void CDbTable::DoAfterPost()
             throw;
         throw VxError(RefusedSaveMessage(error.message()));
     }
+    if (!settled.isEmpty())
+        throw VxStoredIncompleteError(settled);
 }
 
 void CDbTable::DoBeforeCancel()
@@ -213,6 +229,8 @@ void CDbTable::DoBeforeDelete()
         callListeners(EvBeforeDelete);
     }
     m_scrollAllowed = true;
+    m_postStored = false;
+    m_postSettled.clear();
     try {
         writeOwnUnit(&CDbTable::writeDelete);
     } catch (...) {
@@ -227,10 +245,23 @@ void CDbTable::DoAfterDelete()
         return CClientDataSet::DoAfterDelete();
     if (m_internalUpdate)
         return;
-    CurrentRecordChanged();
-    AfterDeleteHook();
-    callListeners(EvAfterDelete);
+    // As after a post: a deletion that was a unit of its own is done, and what fails after it
+    // is logged.
+    const bool deletedOnItsOwn = std::exchange(m_postStored, false);
+    const QString settled = std::exchange(m_postSettled, QString());
+    try {
+        CurrentRecordChanged();
+        AfterDeleteHook();
+        callListeners(EvAfterDelete);
+    } catch (const VxError &error) {
+        m_scrollAllowed = false;
+        if (!deletedOnItsOwn || dynamic_cast<const VxStoredIncompleteError *>(&error))
+            throw;
+        qCWarning(lcSql).noquote() << "a step after a deletion failed:" << error.message();
+    }
     m_scrollAllowed = false;
+    if (!settled.isEmpty())
+        throw VxStoredIncompleteError(settled);
 }
 
 void CDbTable::DoBeforeScroll()

@@ -478,13 +478,22 @@ void CDbTable::RefreshRecord(const QString &keyNames, bool notify)
     if (query.next()) {
         const QSqlRecord record = query.record();
         CDbTableInternalUpdate internal(*this);
-        Edit();
-        for (int c = 0; c < record.count(); ++c) {
-            const int field = FieldIndex(record.fieldName(c));
-            if (field >= 0 && Field(field)->FieldKind() == CFieldKind::Data)
-                SetFieldValueSilently(field, query.value(c));
+        // The row's calculated fields are worked out on the way in and out of the edit, and
+        // may read the database: one that fails leaves the row as it was, never in an edit
+        // that the next save would write.
+        try {
+            Edit();
+            for (int c = 0; c < record.count(); ++c) {
+                const int field = FieldIndex(record.fieldName(c));
+                if (field >= 0 && Field(field)->FieldKind() == CFieldKind::Data)
+                    SetFieldValueSilently(field, query.value(c));
+            }
+            CClientDataSet::Post(); // re-reading a row keeps the sort order
+        } catch (...) {
+            if (IsEditing())
+                CClientDataSet::Cancel();
+            throw;
         }
-        CClientDataSet::Post(); // re-reading a row keeps the sort order
     }
     query.finish();
     if (notify)

@@ -86,6 +86,15 @@ inline QString RefusedSaveMessage(const QString &reason)
            QStringLiteral("\nEs wurde nichts gespeichert, Ihre Eingaben sind erhalten. Sie "
                           "können erneut speichern oder die Änderungen verwerfen.");
 }
+// A unit or a single post whose answer was lost with the session, read back from the database.
+inline const QString LostAtCommitReason =
+    QStringLiteral("Die Verbindung zur Datenbank wurde beim Speichern unterbrochen.");
+inline const QString StoredAfterLostAnswerText =
+    QStringLiteral("Die Verbindung zur Datenbank wurde beim Speichern unterbrochen; die Datenbank "
+                   "hat ihn vollständig gespeichert, er muss nicht erneut gespeichert werden.");
+inline const QString StoredBeforeText =
+    QStringLiteral("Er war schon beim vorigen Speichern vollständig gespeichert worden; es wurde "
+                   "nichts ein zweites Mal gespeichert.");
 inline const QString RowDeletedMessage =
     QStringLiteral("Der Datensatz wurde inzwischen von einem anderen Benutzer geändert oder "
                    "gelöscht und wurde daher nicht gelöscht. Bitte laden Sie die Daten neu.");
@@ -607,7 +616,7 @@ struct CDbTable::PreparedCache
 // key columns with the values the row is found by (Null: IS NULL). The statement text depends
 // only on which columns take part, so it is rendered once per shape and reused with the next
 // row's values.
-struct CDbTable::WriteRecipe
+struct CDbTableWriteRecipe
 {
     quint8 kind = StmtKind::Insert;
     std::vector<int> columns;
@@ -630,7 +639,7 @@ struct CDbTable::WriteRecipe
         return shape;
     }
 
-    bool SameShape(const WriteRecipe &other) const
+    bool SameShape(const CDbTableWriteRecipe &other) const
     {
         if (kind != other.kind || columns != other.columns || keys != other.keys)
             return false;

@@ -124,13 +124,6 @@ struct CommitAnswerLost
 {
 };
 
-const QString StoredBeforeText =
-    QStringLiteral("Er war schon beim vorigen Speichern vollständig gespeichert worden; es wurde "
-                   "nichts ein zweites Mal gespeichert.");
-
-const QString LostAtCommitReason =
-    QStringLiteral("Die Verbindung zur Datenbank wurde beim Speichern unterbrochen.");
-
 } // namespace
 
 bool CDbTableTransactionCache::IsDelete() const
@@ -214,7 +207,12 @@ void CDbTable::runCacheEntries(size_t from, size_t to)
                                                                      : entry.Text);
             // Counted as a single post counts it: another user's change meanwhile must not
             // let the commit report success while the edit is lost.
-            const QString problem = rowCountProblem(entry.Change, affected, entry.Exists);
+            // An UPDATE that counted no changed row asks whether its row is there as written.
+            const CStmtBoundSql exists =
+                affected == 0 && entry.Change == DbRowChange::Updated && entry.Recipe
+                    ? existsQuery(*entry.Recipe)
+                    : CStmtBoundSql();
+            const QString problem = rowCountProblem(entry.Change, affected, exists);
             if (!problem.isEmpty())
                 throw RowConflict{problem};
         }
@@ -393,9 +391,11 @@ void CDbTable::CommitTransaction()
         const bool keyedInsert =
             m_outcomeUnknown || std::any_of(run.tables.begin(), run.tables.end(), [](auto *t) {
                 return std::any_of(t->m_transactionCache.begin(), t->m_transactionCache.end(),
-                                   [](const auto &entry) {
+                                   [t](const auto &entry) {
                                        return entry->Change == DbRowChange::Inserted &&
-                                              !entry->Before.sql.isEmpty();
+                                              entry->Recipe &&
+                                              !t->readBackQueries(entry->Change, *entry->Recipe)
+                                                   .before.sql.isEmpty();
                                    });
             });
         if (!keyedInsert || connection->SessionLost() || connection->InTransaction() ||
@@ -452,9 +452,7 @@ void CDbTable::CommitTransaction()
     } catch (const CommitAnswerLost &) {
         switch (readBackUnit(run.tables)) {
         case UnitReadBack::Stored:
-            settled = QStringLiteral("Die Verbindung zur Datenbank wurde beim Speichern "
-                                     "unterbrochen; die Datenbank hat ihn vollständig "
-                                     "gespeichert, er muss nicht erneut gespeichert werden.");
+            settled = StoredAfterLostAnswerText;
             stored = true;
             break;
         case UnitReadBack::NotStored:
@@ -561,35 +559,25 @@ CDbTable::UnitReadBack CDbTable::readBackUnit(const std::vector<CDbTable *> &tab
     int before = 0;
     int neither = 0;
     try {
-        for (CDbTable *table : tables) {
-            const CDriverInfo *driver = table->Driver();
-            const auto found = [table, driver](const CStmtBoundSql &read) {
-                CStmtBoundSql bound = read;
-                if (driver) {
-                    bound.sql = driver->LockingReadSql(bound.sql);
-                    bound.values = driver->BindValues(bound.values);
-                }
-                return CStmt::ExecBound(table->Connection()
-                                            ? *table->Connection()
-                                            : CDbSession::Current()->RequireConnection(),
-                                        bound)
-                    .next();
-            };
+        for (CDbTable *table : tables)
             for (const auto &entry : table->m_transactionCache) {
-                if (entry->Change == DbRowChange::Deleted && !entry->Before.sql.isEmpty()) {
-                    ++(found(entry->Before) ? before : written);
-                } else if (!entry->Written.sql.isEmpty()) {
-                    if (found(entry->Written))
-                        ++written;
-                    else if (entry->Change == DbRowChange::Updated
-                                 ? found(entry->Before)
-                                 : entry->Before.sql.isEmpty() || !found(entry->Before))
-                        ++before;
-                    else
-                        ++neither;
+                if (!entry->Recipe)
+                    continue;
+                switch (table->readBackRow(entry->Change,
+                                           table->readBackQueries(entry->Change, *entry->Recipe))) {
+                case RowReadBack::Written:
+                    ++written;
+                    break;
+                case RowReadBack::Before:
+                    ++before;
+                    break;
+                case RowReadBack::Neither:
+                    ++neither;
+                    break;
+                case RowReadBack::Unread:
+                    break;
                 }
             }
-        }
     } catch (const VxError &error) {
         // Not reachable, or lost again: not known.
         qCWarning(lcSql).noquote() << "unit not read back:" << error.message();

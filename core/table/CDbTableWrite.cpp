@@ -9,6 +9,20 @@
 
 using namespace DbTableDetail;
 
+namespace {
+
+// What a post writes besides its row, handed to its write by reference: the write's closure
+// stays small enough for std::function to keep it without allocating, once per row.
+struct PostSteps
+{
+    bool rowStatement = true;
+    bool ownTransaction = false;
+    bool blobs = false;
+    bool flagged = false;
+};
+
+} // namespace
+
 // --- writing ------------------------------------------------------------------------------------
 
 bool CDbTable::currentRowArchived() const
@@ -283,20 +297,130 @@ void CDbTable::writeUpdate()
     const bool blobs = hasBlobsToWrite(false);
     if (recipe.columns.empty() && !blobs)
         return;
-    const bool flagged = !recipe.columns.empty() && writesFlaggedRow();
-    std::optional<CDbServerTransaction> post;
-    if (postRunsSeveralStatements(!recipe.columns.empty(), blobs) || flagged)
-        post.emplace();
-    if (!recipe.columns.empty()) {
+    PostSteps steps;
+    steps.rowStatement = !recipe.columns.empty();
+    steps.blobs = blobs;
+    steps.flagged = steps.rowStatement && writesFlaggedRow();
+    steps.ownTransaction = postRunsSeveralStatements(steps.rowStatement, blobs) || steps.flagged;
+    if (steps.rowStatement)
         collectWriteKeys(recipe, true);
-        runWrite(DbRowChange::Updated);
+    runPost(DbRowChange::Updated, steps.ownTransaction, steps.rowStatement, [this, &steps] {
+        std::optional<CDbServerTransaction> post;
+        if (steps.ownTransaction)
+            post.emplace();
+        if (steps.rowStatement)
+            runWrite(DbRowChange::Updated);
+        if (steps.blobs)
+            writeCurrentBlobs(false);
+        if (steps.flagged)
+            checkFlaggedGroupsNow();
+        if (post)
+            post->Commit();
+    });
+}
+
+void CDbTable::runPost(int change, bool ownTransaction, bool rowStatement,
+                       const std::function<void()> &write)
+{
+    m_postStored = false;
+    m_postSettled.clear();
+    CSqlConnection *connection = Connection();
+    if (m_inTransaction || !connection || connection->InTransaction())
+        return write(); // a unit's or a caller's: stored only by its commit
+    // The recipe being built becomes the last write when its statement is run (runWrite):
+    // only then does m_lastWrite tell what this post wrote.
+    const WriteRecipe *recipe = m_scratchWrite.get();
+    const auto rowWritten = [&] {
+        return rowStatement && m_lastWrite && m_lastWrite.get() == recipe;
+    };
+    try {
+        write();
+    } catch (const VxConflictError &) {
+        throw;
+    } catch (const VxSaveOutcomeUnknownError &) {
+        // The COMMIT of the post's own transaction went without an answer.
+        settleLostPost(change, rowWritten());
+    } catch (const VxError &) {
+        // A statement of the post's own transaction: the server has rolled it back, nothing
+        // is stored. The lone statement of a post (autocommit) may have been stored before its
+        // answer was lost.
+        if (connection->SessionLost()) {
+            if (ownTransaction)
+                throw;
+            settleLostPost(change, rowWritten());
+        } else if (!rowWritten() || !storedBeforeOnItsOwn(change)) {
+            throw;
+        }
     }
-    if (blobs)
-        writeCurrentBlobs(false);
-    if (flagged)
-        checkFlaggedGroupsNow();
-    if (post)
-        post->Commit();
+    m_postStored = true;
+}
+
+// What the database holds of a post whose answer was lost: stored goes on (and is told after
+// the post), anything else is raised with what it means for the input.
+void CDbTable::settleLostPost(int change, bool rowWritten)
+{
+    const bool deletion = change == DbRowChange::Deleted;
+    const QString unknown =
+        (deletion ? QStringLiteral("Die Verbindung zur Datenbank wurde beim Löschen "
+                                   "unterbrochen, und ob der Datensatz gelöscht ist, lässt sich "
+                                   "jetzt nicht feststellen.")
+                  : QStringLiteral("Die Verbindung zur Datenbank wurde beim Speichern "
+                                   "unterbrochen, und ob der Datensatz gespeichert ist, lässt "
+                                   "sich jetzt nicht feststellen. Ihre Eingaben sind erhalten.")) +
+        QStringLiteral(" Bitte laden Sie die Daten neu und prüfen Sie, ob die Aktion ausgeführt "
+                       "wurde, bevor Sie sie wiederholen.");
+    if (!rowWritten)
+        throw VxSaveOutcomeUnknownError(unknown);
+    RowReadBack found = RowReadBack::Unread;
+    try {
+        const ReadBack reads = readBackQueries(change, *m_lastWrite);
+        // A new row whose key the server draws cannot be told from another row with its
+        // values.
+        if (change != DbRowChange::Inserted || !reads.before.sql.isEmpty())
+            found = readBackRow(change, reads);
+    } catch (const VxError &error) {
+        qCWarning(lcSql).noquote() << "post not read back:" << error.message();
+    }
+    switch (found) {
+    case RowReadBack::Written:
+        m_postSettled =
+            deletion
+                ? QStringLiteral("Der Datensatz ist gelöscht.\nDie Verbindung zur Datenbank "
+                                 "wurde beim Löschen unterbrochen; die Datenbank hat ihn "
+                                 "gelöscht.")
+                : QStringLiteral("Der Datensatz ist gespeichert.\n") + StoredAfterLostAnswerText;
+        qCInfo(lcSql) << "lost answer of a post of" << m_tableName << "settled: stored";
+        return;
+    case RowReadBack::Before:
+        if (deletion)
+            throw VxError(QStringLiteral("Die Verbindung zur Datenbank wurde beim Löschen "
+                                         "unterbrochen; der Datensatz wurde nicht gelöscht."));
+        throw VxError(RefusedSaveMessage(LostAtCommitReason));
+    case RowReadBack::Neither:
+        throw VxError(deletion ? RowDeletedMessage : RowChangedMessage);
+    case RowReadBack::Unread:
+        break;
+    }
+    throw VxSaveOutcomeUnknownError(unknown);
+}
+
+// A new row refused (its key stored already) after a save whose outcome the program could not
+// learn: the database holding it exactly as this post writes it, with the key drawn for it
+// before, it was stored by that save.
+bool CDbTable::storedBeforeOnItsOwn(int change)
+{
+    if (change != DbRowChange::Inserted || !m_lastWrite)
+        return false;
+    try {
+        const ReadBack reads = readBackQueries(change, *m_lastWrite);
+        if (reads.before.sql.isEmpty() || readBackRow(change, reads) != RowReadBack::Written)
+            return false;
+    } catch (const VxError &error) {
+        qCWarning(lcSql).noquote() << "post not read back:" << error.message();
+        return false;
+    }
+    m_postSettled = QStringLiteral("Der Datensatz ist gespeichert.\n") + StoredBeforeText;
+    return true;
 }
 
 // A write that is a unit of its own (no client transaction of the table and no server
@@ -358,18 +482,22 @@ void CDbTable::writeInsert()
     if (recipe.columns.empty())
         throw VxError(QStringLiteral("Der neue Datensatz der Tabelle „%1“ enthält keine Werte.")
                           .arg(m_tableName));
-    const bool blobs = hasBlobsToWrite(true);
-    const bool flagged = writesFlaggedRow();
-    std::optional<CDbServerTransaction> post;
-    if (postRunsSeveralStatements(true, blobs) || flagged)
-        post.emplace();
-    runWrite(DbRowChange::Inserted);
-    if (blobs)
-        writeCurrentBlobs(true);
-    if (flagged)
-        checkFlaggedGroupsNow();
-    if (post)
-        post->Commit();
+    PostSteps steps;
+    steps.blobs = hasBlobsToWrite(true);
+    steps.flagged = writesFlaggedRow();
+    steps.ownTransaction = postRunsSeveralStatements(true, steps.blobs) || steps.flagged;
+    runPost(DbRowChange::Inserted, steps.ownTransaction, true, [this, &steps] {
+        std::optional<CDbServerTransaction> post;
+        if (steps.ownTransaction)
+            post.emplace();
+        runWrite(DbRowChange::Inserted);
+        if (steps.blobs)
+            writeCurrentBlobs(true);
+        if (steps.flagged)
+            checkFlaggedGroupsNow();
+        if (post)
+            post->Commit();
+    });
 }
 
 void CDbTable::writeDelete()
@@ -378,12 +506,15 @@ void CDbTable::writeDelete()
         return;
     WriteRecipe &recipe = newRecipe(StmtKind::Delete);
     collectWriteKeys(recipe, false);
-    std::optional<CDbServerTransaction> post;
-    if (postRunsSeveralStatements(true, false))
-        post.emplace();
-    runWrite(DbRowChange::Deleted);
-    if (post)
-        post->Commit();
+    const bool ownTransaction = postRunsSeveralStatements(true, false);
+    runPost(DbRowChange::Deleted, ownTransaction, true, [this, ownTransaction] {
+        std::optional<CDbServerTransaction> post;
+        if (ownTransaction)
+            post.emplace();
+        runWrite(DbRowChange::Deleted);
+        if (post)
+            post->Commit();
+    });
 }
 
 // Runs the recipe just built (m_scratchWrite), which becomes the last write.
@@ -423,9 +554,8 @@ void CDbTable::writeRecipe(const WriteRecipe &written, const QString &sql, int c
         entry.Bound.sql = sql;
         entry.Bound.values = written.BindValues();
         entry.Change = change;
-        if (change == DbRowChange::Updated)
-            entry.Exists = existsQuery(written);
-        noteReadBack(entry, written);
+        // A copy: the recipe is reused for the next row.
+        entry.Recipe = std::make_shared<const WriteRecipe>(written);
         // The literal text only serves the trace; rendering it for every cached row would
         // cost more than caching the row.
         if (m_traceLevel >= 1)
@@ -526,14 +656,15 @@ CStmtBoundSql CDbTable::existsQuery(const WriteRecipe &recipe, bool exact)
     return bound;
 }
 
-void CDbTable::noteReadBack(CDbTableTransactionCache &entry, const WriteRecipe &written)
+CDbTable::ReadBack CDbTable::readBackQueries(int change, const WriteRecipe &written)
 {
-    if (entry.Change == DbRowChange::Deleted) {
-        entry.Before = existsQuery(written);
-        return;
+    ReadBack reads;
+    if (change == DbRowChange::Deleted) {
+        reads.before = existsQuery(written);
+        return reads;
     }
-    if (entry.Change != DbRowChange::Inserted && entry.Change != DbRowChange::Updated)
-        return;
+    if (change != DbRowChange::Inserted && change != DbRowChange::Updated)
+        return reads;
     // The row as written: the written values, and for an UPDATE the columns that identify the
     // row, which it leaves as they were.
     WriteRecipe found;
@@ -550,7 +681,7 @@ void CDbTable::noteReadBack(CDbTableTransactionCache &entry, const WriteRecipe &
     for (size_t i = 0; i < written.keys.size(); ++i)
         compare(written.keys[i], written.keyValues[qsizetype(i)]);
     if (found.keys.empty())
-        return;
+        return reads;
     // In field order, so that rows of one shape share their text.
     std::vector<size_t> order(found.keys.size());
     std::iota(order.begin(), order.end(), size_t(0));
@@ -564,10 +695,10 @@ void CDbTable::noteReadBack(CDbTableTransactionCache &entry, const WriteRecipe &
     }
     // Found only as written: a text the database would hold in another letter case or with
     // other accents is another value (a correction of just these is not stored yet).
-    entry.Written = existsQuery(sorted, true);
-    if (entry.Change == DbRowChange::Updated) {
-        entry.Before = entry.Exists;
-        return;
+    reads.written = existsQuery(sorted, true);
+    if (change == DbRowChange::Updated) {
+        reads.before = existsQuery(written);
+        return reads;
     }
     // A new row was not there before: its key finds nothing (a key the server draws is not
     // known before the INSERT, and a row without it can only be found by its values).
@@ -577,12 +708,40 @@ void CDbTable::noteReadBack(CDbTableTransactionCache &entry, const WriteRecipe &
         const int field = FieldIndex(name);
         const auto at = std::find(written.columns.begin(), written.columns.end(), field);
         if (field < 0 || at == written.columns.end())
-            return;
+            return reads;
         key.keys.push_back(field);
         key.keyValues.append(written.columnValues[qsizetype(at - written.columns.begin())]);
     }
     if (!key.keys.empty())
-        entry.Before = existsQuery(key);
+        reads.before = existsQuery(key);
+    return reads;
+}
+
+CDbTable::RowReadBack CDbTable::readBackRow(int change, const ReadBack &reads)
+{
+    if (change == DbRowChange::Deleted && !reads.before.sql.isEmpty())
+        return foundOnReadBack(reads.before) ? RowReadBack::Before : RowReadBack::Written;
+    if (reads.written.sql.isEmpty())
+        return RowReadBack::Unread;
+    if (foundOnReadBack(reads.written))
+        return RowReadBack::Written;
+    if (change == DbRowChange::Updated
+            ? foundOnReadBack(reads.before)
+            : reads.before.sql.isEmpty() || !foundOnReadBack(reads.before))
+        return RowReadBack::Before;
+    return RowReadBack::Neither;
+}
+
+bool CDbTable::foundOnReadBack(const CStmtBoundSql &read)
+{
+    CStmtBoundSql bound = read;
+    if (const CDriverInfo *driver = Driver()) {
+        bound.sql = driver->LockingReadSql(bound.sql);
+        bound.values = driver->BindValues(bound.values);
+    }
+    return CStmt::ExecBound(
+               Connection() ? *Connection() : CDbSession::Current()->RequireConnection(), bound)
+        .next();
 }
 
 bool CDbTable::rowExists(const CStmtBoundSql &exists)

@@ -8,6 +8,7 @@
 #include "CDocumentLauncher.h"
 #include "CGroupedGrid.h"
 #include "CGroupedGridView.h"
+#include "CSqlConnection.h"
 #include "ErrorBoundary.h"
 #include "TFrmAnimateHalvenwerk.h"
 #include "VxError.h"
@@ -17,8 +18,10 @@
 #include "persons/VxDataIdentifiers.h"
 #include "persons/VxDomainSupport.h"
 #include "persons/VxPersNotiz.h"
+#include "support/Logging.h"
 #include "support/TextUtils.h"
 #include "table/CDbServerTransaction.h"
+#include "table/CDbSession.h"
 #include "table/CDbTable.h"
 #include "table/CNumberCounter.h"
 
@@ -30,6 +33,7 @@
 #include <QFormLayout>
 #include <QMessageBox>
 #include <QSaveFile>
+#include <QSqlQuery>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -38,6 +42,27 @@
 using namespace PersonsSchema;
 
 namespace {
+
+// Whether the note with that key and person is stored; raises VxError where a note not found
+// was not stored, and is false where the database cannot be asked.
+bool noteStored(const QVariantList &keyAndPerson)
+{
+    bool found = false;
+    try {
+        QSqlQuery query = CDbSession::Current()->RequireConnection().Run(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ? AND %3 = ?")
+                .arg(PersNotizId, PersNotizTable, PersNotizPersId),
+            keyAndPerson);
+        found = query.next();
+    } catch (const VxError &error) {
+        qCWarning(lcSql).noquote() << "note not read back:" << error.message();
+        return false;
+    }
+    if (!found)
+        throw VxError(QStringLiteral("Die Verbindung zur Datenbank wurde beim Speichern "
+                                     "unterbrochen; der Eintrag wurde nicht gespeichert."));
+    return true;
+}
 
 TFrmVxAbfrageErgebnis::FileChooser &TextFileChooser()
 {
@@ -502,8 +527,18 @@ void TFrmVxAbfrageErgebnis::WriteContactHistory()
             notes.SetText(values.FieldByName(PersNotizText).AsString());
             notes.SetDate(values.FieldByName(PersNotizDatum).AsDateTime());
             notes.Post();
+            const QVariantList written{notes.FieldByName(PersNotizId).Value(),
+                                       notes.FieldByName(PersNotizPersId).Value()};
             notes.CommitTransaction();
-            server.Commit();
+            try {
+                server.Commit();
+            } catch (const VxSaveOutcomeUnknownError &) {
+                // The COMMIT went without an answer: the database tells whether the note is
+                // stored (its key, drawn inside this unit, for its person). A run repeated
+                // would write it twice, so a stored note counts and the run goes on.
+                if (!noteStored(written))
+                    throw;
+            }
             ++posted;
             // The written note is not needed here: the table keeps no rows that a later
             // transaction would have to copy.

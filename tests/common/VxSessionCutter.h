@@ -93,7 +93,7 @@ public:
         m_cuts = 0;
     }
     // The session that next sends a statement holding `text` is ended once the server has
-    // answered it, and the answer never reaches the program.
+    // answered it (a prepared statement: its run), and the answer never reaches the program.
     void dropAnswerTo(const QByteArray &text)
     {
         std::lock_guard lock(m_mutex);
@@ -134,8 +134,9 @@ public:
 
 private:
     // Ran: the armed statement was sent (the next statement ends the session, after `passing`
-    // others); Dropping: the armed statement was sent, its answer ends the session.
-    enum class State { Passing, Prepared, Ran, Dropping };
+    // others); Dropping: the armed statement was sent, its answer ends the session. Prepared and
+    // PreparedDrop: the armed statement was prepared, and its run is what counts.
+    enum class State { Passing, Prepared, PreparedDrop, Ran, Dropping };
     struct Pair
     {
         int client = -1;
@@ -215,6 +216,9 @@ private:
             }
             if (command == 0x17 && pair.state == State::Prepared)
                 pair.state = State::Ran;
+            // The answer to the run of the armed statement is dropped, not that to its prepare.
+            if (command == 0x17 && pair.state == State::PreparedDrop)
+                pair.state = State::Dropping;
             if (!text.isEmpty() && pair.state == State::Passing) {
                 std::lock_guard lock(m_mutex);
                 const QByteArray lower = text.toLower();
@@ -228,9 +232,9 @@ private:
                         return false;
                     }
                     pair.passing = m_passing;
-                    pair.state = m_drop            ? State::Dropping
-                                 : command == 0x16 ? State::Prepared
-                                                   : State::Ran;
+                    pair.state = command == 0x16 ? (m_drop ? State::PreparedDrop : State::Prepared)
+                                 : m_drop        ? State::Dropping
+                                                 : State::Ran;
                 }
             }
             if (!writeAll(pair.server, packet.constData(), packet.size()))

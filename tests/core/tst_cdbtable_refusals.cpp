@@ -93,6 +93,8 @@ private slots:
     void lostSessionOnEveryRoad();
     void unitStoredBeforeRecognisedWhenSavedAgain_data() { VxTestDatabases::addRows(); }
     void unitStoredBeforeRecognisedWhenSavedAgain();
+    void postOnItsOwnToldWhatTheDatabaseHolds_data();
+    void postOnItsOwnToldWhatTheDatabaseHolds();
 };
 
 void TestCDbTableRefusals::foreignKeyRefusalsInGerman()
@@ -186,12 +188,16 @@ void TestCDbTableRefusals::lostSessionOpenedBeforeNextStatement()
     auto kunden = openTable(Kunde);
     const qint64 before = app.sessionId();
 
-    // The save that meets the lost session fails in German and keeps the user's values.
+    // The save that meets the lost session fails in German, says that nothing is stored (the
+    // database, asked on a new session, does not hold it) and keeps the user's values.
     QVERIFY(app.killSession());
     QVERIFY(kunden->Locate(QStringLiteral("KId"), 1));
     kunden->Edit();
     kunden->FieldByName("KName").SetValue(QStringLiteral("Neu"));
-    QCOMPARE(VxErrorText([&] { kunden->Post(); }), CSqlConnection::SessionLostMessage());
+    const QString refused = VxErrorText([&] { kunden->Post(); });
+    QVERIFY2(CDbTable::IsRefusedSaveMessage(refused) &&
+                 refused.contains(QStringLiteral("Ihre Eingaben sind erhalten")),
+             qPrintable(refused));
     QVERIFY(kunden->IsEditing());
 
     // The next statement runs on a new session: the same save works, and so does a read.
@@ -307,32 +313,36 @@ void TestCDbTableRefusals::lostSessionOnEveryRoad_data()
     // The statement after which the session is cut; empty: killed from a second connection.
     QTest::addColumn<QByteArray>("cutAfter");
     QTest::addColumn<bool>("inUnit");
+    // The road is a write of its own that the database, asked on a new session, holds: told
+    // as stored.
+    QTest::addColumn<bool>("settled");
     if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
         QSKIP("an embedded database has no session to lose");
 
     QTest::newRow("encoding of a letter text") << Road([](VxTestAppDatabase &, CDbTable &) {
         return HtmlEncodeText(QStringLiteral("Grüße & <Dank>"));
-    }) << QByteArray() << false;
+    }) << QByteArray() << false << false;
     QTest::newRow("yes/no text") << Road([](VxTestAppDatabase &, CDbTable &) {
         return GetYesNoText(1);
-    }) << QByteArray() << false;
+    }) << QByteArray() << false << false;
     QTest::newRow("record descriptions") << Road([](VxTestAppDatabase &, CDbTable &) {
         CObjectInfoMgr *info = CDbSession::Current()->GetObjectInfoMgr();
         info->LoadObjectInfos(true);
         return info->GetObjectDescription(Vertrag);
-    }) << QByteArray() << false;
+    }) << QByteArray() << false << false;
     const Road archived = [](VxTestAppDatabase &, CDbTable &kunden) {
         return QString::number(CDbTableArchiveMgr(kunden).IsArchived(Kunde, 1));
     };
-    QTest::newRow("archive") << archived << QByteArray() << false;
-    QTest::newRow("archive in a unit") << archived << QByteArray() << true;
+    QTest::newRow("archive") << archived << QByteArray() << false << false;
+    QTest::newRow("archive in a unit") << archived << QByteArray() << true << false;
     QTest::newRow("row-exists check of a write")
-        << Road(saveSameTownAsColleague) << QByteArray("SET KOrt = ?") << false;
+        << Road(saveSameTownAsColleague) << QByteArray("SET KOrt = ?") << false << true;
     QTest::newRow("row-exists check of a write in a unit")
-        << Road(saveSameTownAsColleague) << QByteArray("SET KOrt = ?") << true;
-    QTest::newRow("change log") << Road(saveTownLogged) << QByteArray("LAST_INSERT_ID(") << false;
+        << Road(saveSameTownAsColleague) << QByteArray("SET KOrt = ?") << true << false;
+    QTest::newRow("change log") << Road(saveTownLogged) << QByteArray("LAST_INSERT_ID(") << false
+                                << false;
     QTest::newRow("change log in a unit")
-        << Road(saveTownLogged) << QByteArray("LAST_INSERT_ID(") << true;
+        << Road(saveTownLogged) << QByteArray("LAST_INSERT_ID(") << true << false;
 }
 
 void TestCDbTableRefusals::lostSessionOnEveryRoad()
@@ -340,6 +350,7 @@ void TestCDbTableRefusals::lostSessionOnEveryRoad()
     QFETCH(Road, road);
     QFETCH(QByteArray, cutAfter);
     QFETCH(bool, inUnit);
+    QFETCH(bool, settled);
     VxSessionCutter cutter;
     VxScopedEnv env;
     cutter.connectTestsHere(env);
@@ -357,7 +368,14 @@ void TestCDbTableRefusals::lostSessionOnEveryRoad()
         return true;
     };
     auto meetsLoss = [&] {
-        QCOMPARE(VxErrorText([&] { road(app, *kunden); }), CSqlConnection::SessionLostMessage());
+        const QString told = VxErrorText([&] { road(app, *kunden); });
+        if (settled) {
+            QVERIFY2(told.startsWith(QStringLiteral("Der Datensatz ist gespeichert.")),
+                     qPrintable(told));
+            QCOMPARE(cutter.cuts(), 1);
+            return;
+        }
+        QCOMPARE(told, CSqlConnection::SessionLostMessage());
         QVERIFY(connection.SessionLost());
         if (!cutAfter.isEmpty())
             QCOMPARE(cutter.cuts(), 1);
@@ -432,6 +450,185 @@ void TestCDbTableRefusals::unitStoredBeforeRecognisedWhenSavedAgain()
     QVERIFY(!vertraege->InTransaction());
     QCOMPARE(count(app, "SELECT COUNT(*) FROM TstRfKunde"), 1);
     QCOMPARE(count(app, "SELECT COUNT(*) FROM TstRfVertrag"), 1);
+}
+
+namespace {
+
+// A customer table that reads its customers' contracts after each post and deletion, as a
+// table's re-read of its calculated fields does.
+class KundeReadingAfterPost : public CDbTable
+{
+protected:
+    void AfterPostHook() override { readContracts(); }
+    void AfterDeleteHook() override { readContracts(); }
+
+private:
+    static void readContracts()
+    {
+        CStmtBoundSql read;
+        read.sql = QStringLiteral("SELECT COUNT(*) FROM TstRfVertrag");
+        CStmt::ExecBound(CDbSession::Current()->RequireConnection(), read);
+    }
+};
+
+enum class PostKind { Insert, Update, Delete };
+// Where the session of the post is lost: the answer to its COMMIT (its own transaction) or to
+// its lone statement dropped, the COMMIT or the statement never reaching the server, or the
+// table's read after the post.
+enum class PostLoss { CommitAnswer, AtCommit, StatementAnswer, AtStatement, ReadAfter };
+
+} // namespace
+
+Q_DECLARE_METATYPE(PostKind)
+Q_DECLARE_METATYPE(PostLoss)
+
+void TestCDbTableRefusals::postOnItsOwnToldWhatTheDatabaseHolds_data()
+{
+    QTest::addColumn<PostKind>("kind");
+    QTest::addColumn<bool>("logged"); // the change log on: the post is its own transaction
+    QTest::addColumn<PostLoss>("loss");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("told"); // a message that says what the database holds
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("an embedded database has no session to lose");
+    const QList<std::pair<const char *, PostKind>> kinds{
+        {"insert", PostKind::Insert}, {"update", PostKind::Update}, {"delete", PostKind::Delete}};
+    for (const auto &[name, kind] : kinds) {
+        QTest::addRow("%s, read after it", name)
+            << kind << false << PostLoss::ReadAfter << true << false;
+        QTest::addRow("%s logged, read after it", name)
+            << kind << true << PostLoss::ReadAfter << true << false;
+        QTest::addRow("%s logged, COMMIT's answer lost", name)
+            << kind << true << PostLoss::CommitAnswer << true << true;
+        QTest::addRow("%s logged, COMMIT not sent", name)
+            << kind << true << PostLoss::AtCommit << false << true;
+        QTest::addRow("%s, statement's answer lost", name)
+            << kind << false << PostLoss::StatementAnswer << true << true;
+        QTest::addRow("%s, statement not sent", name)
+            << kind << false << PostLoss::AtStatement << false << true;
+    }
+}
+
+// A table posted on its own (no unit, no transaction of a caller) whose session is lost once
+// its write is on the way: what the program tells and keeps is what the database holds. A
+// stored write is told as stored (or, where its answer came, nothing is said), the record is
+// not taken back into its edit, and saving again stores nothing more; a write the server never
+// got keeps the input, says that nothing is stored, and saving again stores it once.
+void TestCDbTableRefusals::postOnItsOwnToldWhatTheDatabaseHolds()
+{
+    QFETCH(PostKind, kind);
+    QFETCH(bool, logged);
+    QFETCH(PostLoss, loss);
+    QFETCH(bool, stored);
+    QFETCH(bool, told);
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    VxTestAppDatabase app(VxTestDatabases::MariaDB, {testSchema()});
+    if (logged) {
+        app.writeMachineSettings("[Software/Halvenwerk/Quorvel]\nChangeLogActive=1\n");
+        ResetChangeLogSettings();
+    }
+    QVERIFY(app.exec({"INSERT INTO TstRfKunde (KId, KName, KOrt) VALUES (1, 'Anders', 'Kiel')",
+                      "INSERT INTO TstRfKunde (KId, KName, KOrt) VALUES (2, 'Berg', 'Kiel')"}));
+    KundeReadingAfterPost kunden;
+    kunden.InitForTable(Kunde, true, false);
+    kunden.SelectAllColumns(true);
+    kunden.SortBy(QStringLiteral("KId"));
+    kunden.Reopen();
+
+    const QByteArray statement = kind == PostKind::Insert   ? "INSERT INTO TstRfKunde"
+                                 : kind == PostKind::Update ? "UPDATE TstRfKunde"
+                                                            : "DELETE FROM TstRfKunde";
+    cutter.onlyAfter(statement);
+    switch (loss) {
+    case PostLoss::CommitAnswer:
+        cutter.dropAnswerTo("COMMIT");
+        break;
+    case PostLoss::AtCommit:
+        cutter.cutAt("COMMIT");
+        break;
+    case PostLoss::StatementAnswer:
+        cutter.disarm();
+        cutter.dropAnswerTo(statement);
+        break;
+    case PostLoss::AtStatement:
+        cutter.disarm();
+        cutter.cutAt(statement);
+        break;
+    case PostLoss::ReadAfter:
+        cutter.cutAt("FROM TstRfVertrag");
+        break;
+    }
+    const auto write = [&] {
+        switch (kind) {
+        case PostKind::Insert:
+            if (!kunden.IsEditing()) {
+                kunden.Append();
+                kunden.FieldByName("KId").SetValue(3);
+                kunden.FieldByName("KName").SetValue(QStringLiteral("Claus"));
+            }
+            kunden.Post();
+            break;
+        case PostKind::Update:
+            if (!kunden.IsEditing()) {
+                kunden.Locate(QStringLiteral("KId"), 1);
+                kunden.Edit();
+                kunden.FieldByName("KOrt").SetValue(QStringLiteral("Bonn"));
+            }
+            kunden.Post();
+            break;
+        case PostKind::Delete:
+            kunden.Locate(QStringLiteral("KId"), 2);
+            kunden.Delete();
+            break;
+        }
+    };
+    const QString text = VxErrorText(write);
+    cutter.disarm();
+    QCOMPARE(cutter.cuts(), 1);
+    const auto held = [&] {
+        switch (kind) {
+        case PostKind::Insert:
+            return count(app, "SELECT COUNT(*) FROM TstRfKunde WHERE KId = 3") == 1;
+        case PostKind::Update:
+            return count(app, "SELECT COUNT(*) FROM TstRfKunde WHERE KId = 1 AND "
+                              "KOrt = 'Bonn'") == 1;
+        case PostKind::Delete:
+            return count(app, "SELECT COUNT(*) FROM TstRfKunde WHERE KId = 2") == 0;
+        }
+        return false;
+    };
+    const auto logRows = [&] {
+        return count(app, "SELECT COUNT(*) FROM BsChangeLog WHERE BsChangeLogTable = "
+                          "'TstRfKunde'");
+    };
+    QCOMPARE(held(), stored);
+    if (stored) {
+        const QString said = kind == PostKind::Delete
+                                 ? QStringLiteral("Der Datensatz ist gelöscht.")
+                                 : QStringLiteral("Der Datensatz ist gespeichert.");
+        QVERIFY2(told ? text.startsWith(said) : text.isEmpty(), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("wiederholen")) &&
+                     !text.contains(QStringLiteral("nicht gespeichert")),
+                 qPrintable(text));
+        QCOMPARE(kunden.State(), CDataSetState::Browse);
+        QCOMPARE(logRows(), logged ? 1 : 0);
+        return;
+    }
+    // Nothing stored: said so; an edit keeps its input and is saved again once.
+    QVERIFY2(text.contains(QStringLiteral("nicht gespeichert")) ||
+                 text.contains(QStringLiteral("nicht gelöscht")),
+             qPrintable(text));
+    QCOMPARE(logRows(), 0);
+    if (kind != PostKind::Delete)
+        QVERIFY(kunden.IsEditing());
+    QCOMPARE(VxErrorText(write), QString());
+    QVERIFY(held());
+    QCOMPARE(count(app, "SELECT COUNT(*) FROM TstRfKunde"), kind == PostKind::Insert   ? 3
+                                                            : kind == PostKind::Update ? 2
+                                                                                       : 1);
+    QCOMPARE(logRows(), logged ? 1 : 0);
 }
 
 QTEST_MAIN(TestCDbTableRefusals)

@@ -99,8 +99,16 @@ void TestAssetContractSaves::savedAgainStoresNoMore(const QString &table, QSqlDa
 namespace {
 
 // Where the session of a save is lost: the answer to its COMMIT, a statement after the COMMIT,
-// the form's re-read of the stored record.
-enum class LossAt { CommitAnswer, FirstAfterCommit, SecondAfterCommit, ReRead };
+// the form's re-read of the stored record, a statement after that re-read (the account's
+// details and calculated fields read again).
+enum class LossAt {
+    CommitAnswer,
+    FirstAfterCommit,
+    SecondAfterCommit,
+    ReRead,
+    FirstAfterReRead,
+    SecondAfterReRead
+};
 
 } // namespace
 
@@ -123,6 +131,12 @@ void TestAssetContractSaves::contractSettledWhenItsSessionIsLostAroundItsCommit_
         for (const auto &[where, lossAt] : losses)
             QTest::addRow("new %s, %s", contract.name, where)
                 << contract.formClass << contract.steps << false << lossAt;
+    const NewContract deposit = newContracts().constLast();
+    const QList<std::pair<const char *, LossAt>> afterReRead{{"first", LossAt::FirstAfterReRead},
+                                                             {"second", LossAt::SecondAfterReRead}};
+    for (const auto &[which, lossAt] : afterReRead)
+        QTest::addRow("new %s, %s statement after the form's re-read", deposit.name, which)
+            << deposit.formClass << deposit.steps << false << lossAt;
     QTest::newRow("changed deposit, COMMIT's answer lost")
         << TFrmVxPersBankanlage::FormClass << QStringList{QStringLiteral("txtKtoNr=X")} << true
         << LossAt::CommitAnswer;
@@ -169,10 +183,16 @@ void TestAssetContractSaves::contractSettledWhenItsSessionIsLostAroundItsCommit(
         cutter.cutAfter("COMMIT", 1);
         break;
     case LossAt::ReRead:
-        account.OnTransactionCommited = [&cutter, formsHandler](CDbTable &committed) {
+    case LossAt::FirstAfterReRead:
+    case LossAt::SecondAfterReRead:
+        account.OnTransactionCommited = [&cutter, formsHandler, lossAt](CDbTable &committed) {
             if (formsHandler)
                 formsHandler(committed);
-            cutter.cutAt("WHERE t1.VxPersKtoId = ?");
+            const QByteArray reRead = "WHERE t1.VxPersKtoId = ?";
+            if (lossAt == LossAt::ReRead)
+                cutter.cutAt(reRead);
+            else
+                cutter.cutAfter(reRead, int(lossAt) - int(LossAt::FirstAfterReRead));
         };
         break;
     }
@@ -442,18 +462,28 @@ void TestAssetContractSaves::rowsGeneratedForTheNextContractAfterAFailedGenerati
 
 void TestAssetContractSaves::formShowsTheStoredContractAfterAFailedGeneration_data()
 {
+    QTest::addColumn<QString>("formClass");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("commitAnswerLost"); // else the rows' first INSERT is not sent
     if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
         QSKIP("needs MariaDB");
-    addNewContractRows();
+    for (const NewContract &contract : newContracts()) {
+        QTest::newRow(contract.name) << contract.formClass << contract.steps << false;
+        QTest::addRow("%s, generation's COMMIT answer lost", contract.name)
+            << contract.formClass << contract.steps << true;
+    }
 }
 
 // A new contract saved in the container whose session is lost while its rows are generated after
 // the commit: one message says that it is stored, and the form shows the contract as the
-// database holds it (its next savings date, its rows), not what the failed generation left.
+// database holds it (its next savings date, its rows), not what the failed generation left. The
+// message says of the rows only what is true: where the generation's own COMMIT went without an
+// answer, that their outcome is not known (never that they follow, when they are stored).
 void TestAssetContractSaves::formShowsTheStoredContractAfterAFailedGeneration()
 {
     QFETCH(QString, formClass);
     QFETCH(QStringList, steps);
+    QFETCH(bool, commitAnswerLost);
     CFixedClock clock(QDate(2026, 12, 15));
     VxSessionCutter cutter;
     VxScopedEnv env;
@@ -463,16 +493,24 @@ void TestAssetContractSaves::formShowsTheStoredContractAfterAFailedGeneration()
     const StoredContractColumns c = storedContractColumns(formClass);
     QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
 
-    cutter.onlyAfter("INSERT INTO VxPersKto");
-    cutter.cutAt(QStringLiteral("INSERT INTO %1").arg(c.transactions).toUtf8());
+    const QByteArray rowInsert = QStringLiteral("INSERT INTO %1").arg(c.transactions).toUtf8();
+    if (commitAnswerLost) {
+        cutter.onlyAfter(rowInsert);
+        cutter.dropAnswerTo("COMMIT");
+    } else {
+        cutter.onlyAfter("INSERT INTO VxPersKto");
+        cutter.cutAt(rowInsert);
+    }
+    QString told;
     {
         VxMessageBoxAnswer ok(QMessageBox::Ok);
         QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
         QTRY_VERIFY(ok.shown());
         QTest::qWait(50);
+        told = ok.texts().join(QStringLiteral("\n---\n"));
         QVERIFY2(ok.count() == 1 &&
                      ok.text().startsWith(QStringLiteral("Der Datensatz ist gespeichert")),
-                 qPrintable(ok.texts().join(QStringLiteral("\n---\n"))));
+                 qPrintable(told));
     }
     QCOMPARE(cutter.cuts(), 1);
     CDbTable *contract = form->ContractTable();
@@ -490,6 +528,12 @@ void TestAssetContractSaves::formShowsTheStoredContractAfterAFailedGeneration()
                                 .arg(contractId))
             .toInt();
     QCOMPARE(form->TransactionTable()->RecordCount(), rowsStored);
+    if (commitAnswerLost) {
+        QVERIFY(rowsStored > 0);
+        QVERIFY2(!told.contains(QStringLiteral("des Vertrags werden beim nächsten Öffnen")) &&
+                     !told.contains(QStringLiteral("wiederholen")),
+                 qPrintable(told));
+    }
 }
 
 QTEST_MAIN(TestAssetContractSaves)

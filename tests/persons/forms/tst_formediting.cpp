@@ -9,6 +9,9 @@
 #include "VxFormFixture.h"
 #include "VxMainWindow.h"
 #include "VxModalDriver.h"
+#include "VxScopedEnv.h"
+#include "VxSessionCutter.h"
+#include "VxSqlTestHelpers.h"
 #include "persons/CurrencySchema.h"
 #include "persons/PersonsSchema.h"
 #include "persons/VxBenutzerWVL.h"
@@ -18,12 +21,15 @@
 #include "persons/forms/TFrmVxPerson.h"
 #include "persons/forms/TFrmVxPersonSuchen.h"
 #include "persons/forms/TFrmVxWhrg.h"
+#include "table/CDbTableInstanceMgr.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSqlDatabase>
 #include <QTabWidget>
 #include <QTest>
 
@@ -125,6 +131,8 @@ private slots:
     void lineBreaksPastedIntoOneLine();
     void lengthCheckedAsTheDatabaseCounts_data() { VxTestDatabases::addRows(); }
     void lengthCheckedAsTheDatabaseCounts();
+    void followUpSavedOnceWhenItsSessionIsLost_data();
+    void followUpSavedOnceWhenItsSessionIsLost();
 
 private:
     // The main window with the form of the menu item opened, after the fixture rows.
@@ -606,6 +614,145 @@ void TestFormEditing::lineBreaksPastedIntoOneLine()
     QTRY_COMPARE(form->PersonTable()->State(), CDataSetState::Browse);
     QCOMPARE(value("SELECT VxPersAdrStrasse FROM VxPersAdr WHERE VxPersAdrId = 1").toString(),
              QStringLiteral("Ringstr. 3 App. 5"));
+}
+
+namespace {
+
+// How the session of a save is lost at the armed statement: the statement never reaching the
+// server, its answer lost after the server did it, or the statement after it (after `passing`
+// more).
+enum class Cut { At, Answer, After };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Cut)
+
+void TestFormEditing::followUpSavedOnceWhenItsSessionIsLost_data()
+{
+    QTest::addColumn<bool>("logged"); // the change log on
+    QTest::addColumn<Cut>("cut");
+    QTest::addColumn<QByteArray>("statement");
+    QTest::addColumn<int>("passing");
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    const QByteArray insert = "INSERT INTO VxBenutzerWVL";
+    for (const bool logged : {false, true}) {
+        const char *log = logged ? "change log" : "no change log";
+        QTest::addRow("%s, INSERT not sent", log) << logged << Cut::At << insert << 0;
+        QTest::addRow("%s, INSERT's answer lost", log) << logged << Cut::Answer << insert << 0;
+        for (int passing = 0; passing < 6; ++passing)
+            QTest::addRow("%s, statement %d after the INSERT", log, passing + 1)
+                << logged << Cut::After << insert << passing;
+    }
+    QTest::newRow("change log, COMMIT not sent") << true << Cut::At << QByteArray("COMMIT") << 0;
+    QTest::newRow("change log, COMMIT's answer lost")
+        << true << Cut::Answer << QByteArray("COMMIT") << 0;
+}
+
+// A new follow-up saved ("Speichern") while its session is lost at one statement of the save:
+// it is stored once or not at all, as the message says; not stored, the input stays and the
+// next "Speichern" stores it once; stored, the form shows it in browse state and saving again
+// stores no second one (nor a second change-log row).
+void TestFormEditing::followUpSavedOnceWhenItsSessionIsLost()
+{
+    QFETCH(bool, logged);
+    QFETCH(Cut, cut);
+    QFETCH(QByteArray, statement);
+    QFETCH(int, passing);
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    // The relay goes with this function: the window and the fixture before it.
+    const auto closeFirst = qScopeGuard([this] {
+        delete m_main.data();
+        m_app.reset();
+        ResetChangeLogSettings();
+    });
+    m_app = std::make_unique<PersonFormFixture>(VxTestDatabases::MariaDB);
+    if (logged) {
+        m_app->writeMachineSettings("[Software/Halvenwerk/Quorvel]\nChangeLogActive=1\n");
+        ResetChangeLogSettings();
+    }
+    QVERIFY(m_main = VxMainWindow::createActive());
+    auto *form =
+        qobject_cast<TFrmVxBenutzerWVL *>(VxMainWindow::openFromMenu(m_main, "mnuWiedervorlagen"));
+    QVERIFY(form);
+    VxBenutzerWVL &table = *form->FollowUpTable();
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+    const auto stored = [&] {
+        return VxQueryValue(other, "SELECT COUNT(*) FROM VxBenutzerWVL").toInt();
+    };
+    const auto logRows = [&] {
+        return VxQueryValue(other, "SELECT COUNT(*) FROM BsChangeLog WHERE BsChangeLogTable = "
+                                   "'VxBenutzerWVL'")
+            .toInt();
+    };
+
+    form->edtBetreff->setFocus();
+    key(Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(table.State(), CDataSetState::Insert);
+    retype(form->edtDatumVon, "15.01.2027");
+    retype(form->edtBetreff, "Anruf Bank");
+    if (statement == "COMMIT")
+        cutter.onlyAfter("INSERT INTO VxBenutzerWVL");
+    switch (cut) {
+    case Cut::At:
+        cutter.cutAt(statement);
+        break;
+    case Cut::Answer:
+        cutter.dropAnswerTo(statement);
+        break;
+    case Cut::After:
+        cutter.cutAfter(statement, passing);
+        break;
+    }
+    QStringList told;
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        key(Qt::Key_S, Qt::ControlModifier);
+        QTest::qWait(100);
+        told = ok.texts();
+    }
+    cutter.disarm();
+    QVERIFY(cutter.cuts() <= 1);
+    QVERIFY2(told.size() <= 1, qPrintable(told.join(QStringLiteral("\n---\n"))));
+    const QString text = told.value(0);
+    const auto saveAgain = [&] {
+        backFromBox(m_main, form->edtBetreff);
+        VxMessageBoxAnswer none(QMessageBox::Ok);
+        form->edtBetreff->setFocus();
+        key(Qt::Key_S, Qt::ControlModifier);
+        QTest::qWait(50);
+        QVERIFY2(!none.shown(), qPrintable(none.text()));
+    };
+    if (stored() == 1) {
+        // Stored: said so, or nothing said; never asked to repeat.
+        QVERIFY2(text.isEmpty() ||
+                     (text.startsWith(QStringLiteral("Der Datensatz ist gespeichert")) &&
+                      !text.contains(QStringLiteral("wiederholen")) &&
+                      !text.contains(QStringLiteral("nicht gespeichert"))),
+                 qPrintable(text));
+        if (cut == Cut::Answer)
+            QVERIFY2(!text.isEmpty(), "the lost answer is told");
+        QCOMPARE(table.State(), CDataSetState::Browse);
+        QCOMPARE(int(table.FieldByName(FollowUpSchema::WVLId).AsInteger()),
+                 VxQueryValue(other, "SELECT VxBenutzerWVLId FROM VxBenutzerWVL").toInt());
+        QCOMPARE(logRows(), logged ? 1 : 0);
+        saveAgain();
+    } else {
+        // Not stored: said so, the input kept; the next save stores it once.
+        QCOMPARE(stored(), 0);
+        QVERIFY2(text.contains(QStringLiteral("Ihre Eingaben sind erhalten")), qPrintable(text));
+        QCOMPARE(table.State(), CDataSetState::Insert);
+        QCOMPARE(form->edtBetreff->text(), QStringLiteral("Anruf Bank"));
+        QCOMPARE(logRows(), 0);
+        saveAgain();
+        QCOMPARE(table.State(), CDataSetState::Browse);
+    }
+    QCOMPARE(stored(), 1);
+    QCOMPARE(VxQueryValue(other, "SELECT VxBenutzerWVLBetreff FROM VxBenutzerWVL").toString(),
+             QStringLiteral("Anruf Bank"));
+    QCOMPARE(logRows(), logged ? 1 : 0);
 }
 
 QTEST_MAIN(TestFormEditing)

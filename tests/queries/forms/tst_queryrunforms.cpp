@@ -14,6 +14,7 @@
 #include "VxModalDriver.h"
 #include "VxOpenpyxl.h"
 #include "VxScopedEnv.h"
+#include "VxSessionCutter.h"
 #include "persons/PersonsSchema.h"
 #include "persons/VxDataIdentifiers.h"
 #include "persons/VxPersNotiz.h"
@@ -355,6 +356,7 @@ private slots:
     void printedThroughFop();
     void contactHistoryNotes_data() { VxTestDatabases::addRows(); }
     void contactHistoryNotes();
+    void contactHistoryNoteWhoseCommitIsUnansweredWrittenOnce();
     void contactHistoryShowsProgressAndEnds_data() { VxTestDatabases::addRows(); }
     void contactHistoryShowsProgressAndEnds();
     void unreadableDefinitionIsNeitherEditedNorRun_data() { VxTestDatabases::addRows(); }
@@ -1032,6 +1034,45 @@ void TestQueryRunForms::printedThroughFop()
     QFile file(opened.first().toLocalFile());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.read(5).startsWith("%PDF"));
+}
+
+// The contact-history notes of a query result, the answer to the first note's COMMIT lost: the
+// database holds that note, so it counts and the run goes on; every person gets one note, none
+// twice, and the run ends with its word, not with a refusal that would have the adviser run it
+// again.
+void TestQueryRunForms::contactHistoryNoteWhoseCommitIsUnansweredWrittenOnce()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    const auto closeFirst = qScopeGuard([this] { cleanup(); });
+    m_app = std::make_unique<RunFormsFixture>(VxTestDatabases::MariaDB);
+    TFrmVxAbfrageErgebnis::SetDialogRunner([](TFrmModalDialog &dialog) {
+        CDbTable &values = *static_cast<TFrmVxAbfrageErgebnisNotizen &>(dialog).Values();
+        values.FieldByName("VxPersNotizArt").SetValue(4);
+        values.FieldByName("VxPersNotizBetreff").SetValue(QStringLiteral("Rundschreiben"));
+        return int(TFrmModalDialog::Accepted);
+    });
+    TFrmVxAbfrageErgebnis *form = openResult(1);
+    cutter.onlyAfter("INSERT INTO VxPersNotiz");
+    cutter.dropAnswerTo("COMMIT");
+    VxMessageBoxAnswer done(QMessageBox::Ok);
+    QString refused;
+    try {
+        form->WriteContactHistory();
+    } catch (const VxError &error) {
+        refused = error.message();
+    }
+    QCOMPARE(cutter.cuts(), 1);
+    QVERIFY2(refused.isEmpty(), qPrintable(refused));
+    QCOMPARE(done.texts(), QStringList{TFrmVxAbfrageErgebnis::NotesWrittenText(3)});
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+    QCOMPARE(VxQueryValue(other, "SELECT COUNT(*) FROM VxPersNotiz").toInt(), 3);
+    QCOMPARE(
+        VxQueryValue(other, "SELECT COUNT(DISTINCT VxPersNotizPersId) FROM VxPersNotiz").toInt(),
+        3);
 }
 
 void TestQueryRunForms::contactHistoryNotes()
