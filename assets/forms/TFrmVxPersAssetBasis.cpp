@@ -10,7 +10,6 @@
 #include "sql/CStmt.h"
 #include "table/CDbTable.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -260,7 +259,7 @@ void TFrmVxPersAssetBasis::RequestLetter()
                          person->FieldByName(QStringLiteral("VxPersonName")).AsString());
     }
     CExecWordEvent event(this, request);
-    QCoreApplication::sendEvent(owner, &event);
+    SendOwnEvent(owner, &event);
 }
 
 void TFrmVxPersAssetBasis::GetLetterFieldValue(const QString &fieldName, Variant &value)
