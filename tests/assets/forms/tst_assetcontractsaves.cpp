@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "ContainerSaveTestKit.h"
 #include "KindFormsTestKit.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxOwnMariaDbServer.h"
 #include "VxSessionCutter.h"
@@ -492,5 +493,5 @@ void TestAssetContractSaves::formShowsTheStoredContractAfterAFailedGeneration()
     QCOMPARE(form->TransactionTable()->RecordCount(), rowsStored);
 }
 
-QTEST_MAIN(TestAssetContractSaves)
+VX_APPLICATION_TEST_MAIN(TestAssetContractSaves)
 #include "tst_assetcontractsaves.moc"

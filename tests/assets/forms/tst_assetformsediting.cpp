@@ -5,6 +5,7 @@
 #include "CDbToolButton.h"
 #include "KindFormsTestKit.h"
 #include "TFrmVxMain.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxMainWindow.h"
 #include "assets/forms/TFrmVxPersAssetBasis.h"
@@ -188,6 +189,6 @@ void TestAssetFormsEditing::typedAmountRoundedHalfToEven()
         stored);
 }
 
-QTEST_MAIN(TestAssetFormsEditing)
+VX_APPLICATION_TEST_MAIN(TestAssetFormsEditing)
 
 #include "tst_assetformsediting.moc"

@@ -10,6 +10,7 @@
 #include "CGroupedGrid.h"
 #include "CGroupedGridView.h"
 #include "EvaluationsFormsFixture.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxGoldenFile.h"
 #include "VxMainWindow.h"
@@ -805,5 +806,5 @@ void TestEStAssessmentForm::printedThroughFop()
     QVERIFY(file.read(5).startsWith("%PDF"));
 }
 
-QTEST_MAIN(TestEStAssessmentForm)
+VX_APPLICATION_TEST_MAIN(TestEStAssessmentForm)
 #include "tst_estassessmentform.moc"
