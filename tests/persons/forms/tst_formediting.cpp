@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 
@@ -373,6 +374,9 @@ void TestFormEditing::followUpWhoseInsertIsCutKeepsTheInput()
     retype(form->edtDatumVon, "15.01.2025");
     retype(form->edtBetreff, "Rueckruf");
 
+    // The failure goes back to the save that tells it, not to the application's guard.
+    QTest::failOnWarning(
+        QRegularExpression(QStringLiteral("an event handler let an exception through")));
     cutter.cutAt("INSERT INTO VxBenutzerWVL");
     {
         VxMessageBoxAnswer refusal(QMessageBox::Ok);
