@@ -4,6 +4,7 @@
 #include "VxError.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -16,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -161,6 +163,48 @@ void ShowErrorMessage(QWidget *parent, const QString &message, ErrorDisplay disp
     QPointer<QWidget> guard(parent);
     QTimer::singleShot(0, qApp,
                        [guard, message] { showBox(guard ? guard->window() : nullptr, message); });
+}
+
+namespace {
+
+// The event SendOwnEvent is sending on this thread (the innermost of nested sends) and what its
+// handling raised.
+struct OwnEvent
+{
+    const QEvent *event = nullptr;
+    std::exception_ptr failure;
+    OwnEvent *outer = nullptr;
+};
+
+thread_local OwnEvent *t_ownEvent = nullptr;
+
+} // namespace
+
+bool SendOwnEvent(QObject *receiver, QEvent *event)
+{
+    OwnEvent own;
+    own.event = event;
+    own.outer = std::exchange(t_ownEvent, &own);
+    bool handled = false;
+    try {
+        handled = QCoreApplication::sendEvent(receiver, event);
+    } catch (...) {
+        // An application object without the guard let it through Qt's code itself.
+        t_ownEvent = own.outer;
+        throw;
+    }
+    t_ownEvent = own.outer;
+    if (own.failure)
+        std::rethrow_exception(own.failure);
+    return handled;
+}
+
+bool KeepOwnEventFailure(const QEvent *event)
+{
+    if (!t_ownEvent || t_ownEvent->event != event)
+        return false;
+    t_ownEvent->failure = std::current_exception();
+    return true;
 }
 
 void ShowLateNotice(QWidget *parent, const QString &message)

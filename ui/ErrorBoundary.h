@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QEvent;
+class QObject;
 class QWidget;
 
 // The error boundary of the user interface. Core and domain code raise VxError with a German
@@ -22,6 +24,20 @@ enum class ErrorDisplay : quint8 { Now, Deferred };
 // Runs the work; true when it ran to its end, false when it raised (shown or silent).
 bool RunGuarded(QWidget *parent, const std::function<void()> &work,
                 ErrorDisplay display = ErrorDisplay::Now);
+
+// Sends an event of the program's own (a data action, a command to other forms, a letter to
+// write) and raises again, once sendEvent has returned, whatever its handling raised: the
+// application object keeps the exception of exactly this event instead of showing it (see
+// KeepOwnEventFailure), so it reaches the code that sent the event (a save that tells what was
+// stored, the work after a commit) without crossing Qt's code. The events that an event loop
+// delivers, those of a dialog's or a menu's loop opened while this one is handled included,
+// stay with the application's guard. Returns whether the receiver handled the event.
+bool SendOwnEvent(QObject *receiver, QEvent *event);
+
+// For the application object's notify(), inside its catch block: when the event is the one
+// SendOwnEvent is sending now, the exception being handled is kept for its sender and true is
+// returned; otherwise false, and the guard shows it.
+bool KeepOwnEventFailure(const QEvent *event);
 
 // Shows a message the way RunGuarded shows a VxError (for errors reported by signal).
 void ShowErrorMessage(QWidget *parent, const QString &message,

@@ -12,7 +12,6 @@
 #include "table/CDbTable.h"
 #include "table/ReopenKeepingRows.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -262,7 +261,7 @@ void TFrmVxPersAssetBasis::RequestLetter()
                          person->FieldByName(QStringLiteral("VxPersonName")).AsString());
     }
     CExecWordEvent event(this, request);
-    QCoreApplication::sendEvent(owner, &event);
+    SendOwnEvent(owner, &event);
 }
 
 void TFrmVxPersAssetBasis::GetLetterFieldValue(const QString &fieldName, Variant &value)

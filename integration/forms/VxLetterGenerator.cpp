@@ -9,7 +9,6 @@
 #include "integration/forms/TFrmVxMsWrdDotExecute.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -53,7 +52,7 @@ void notifyNotesForms()
 {
     if (QWidget *main = TFrmBase::MainForm()) {
         CFormsMapNotify notify(nullptr, NotesFormClass, QStringLiteral("3"));
-        QCoreApplication::sendEvent(main, &notify);
+        SendOwnEvent(main, &notify);
     }
 }
 
@@ -125,7 +124,7 @@ void RegisterLetterGenerator()
         };
         if (QWidget *main = TFrmBase::MainForm()) {
             CCenterChildEvent center(wizard);
-            QCoreApplication::sendEvent(main, &center);
+            SendOwnEvent(main, &center);
         }
         return wizard;
     });

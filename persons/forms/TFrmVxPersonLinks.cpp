@@ -6,6 +6,7 @@
 #include "CField.h"
 #include "CFormRegistry.h"
 #include "CSideBar.h"
+#include "ErrorBoundary.h"
 #include "FormatSettings.h"
 #include "MailSender.h"
 #include "TFrmVxMain.h"
@@ -22,7 +23,6 @@
 #include "table/DbTextUtils.h"
 #include "users/BsUser.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMessageBox>
@@ -339,7 +339,7 @@ void TFrmVxPerson::RequestLetter()
         groups << id;
     request.allowedGroups = Variant(groups);
     CExecWordEvent event(this, request);
-    QCoreApplication::sendEvent(owner, &event);
+    SendOwnEvent(owner, &event);
 }
 
 void TFrmVxPerson::GetLetterFieldValue(const QString &fieldName, Variant &value)

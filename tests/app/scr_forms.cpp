@@ -4,6 +4,7 @@
 #include "CMainMenuTable.h"
 #include "TFrmBase.h"
 
+#include "VxApplicationTestMain.h"
 #include "VxProgramRun.h"
 #include "VxScreenshot.h"
 
@@ -42,6 +43,6 @@ void ScreenshotForms::everyMenuForm()
     }));
 }
 
-QTEST_MAIN(ScreenshotForms)
+VX_APPLICATION_TEST_MAIN(ScreenshotForms)
 
 #include "scr_forms.moc"

@@ -166,5 +166,5 @@ void TestEmbeddedDatabaseLocks::locksKeptThroughTheSession()
     }));
 }
 
-QTEST_MAIN(TestEmbeddedDatabaseLocks)
+VX_APPLICATION_TEST_MAIN(TestEmbeddedDatabaseLocks)
 #include "tst_embeddeddatabaselocks.moc"

@@ -13,6 +13,7 @@
 #include "assets/forms/CMasterDetailView.h"
 #include "table/CDbTable.h"
 
+#include "VxApplicationTestMain.h"
 #include "VxModalDriver.h"
 #include "VxProgramRun.h"
 #include "VxScreenshot.h"
@@ -788,6 +789,6 @@ void TestFormLayout::exportThroughTheMainWindow()
     QVERIFY2(content.contains(expected), qPrintable(content.left(2000)));
 }
 
-QTEST_MAIN(TestFormLayout)
+VX_APPLICATION_TEST_MAIN(TestFormLayout)
 
 #include "tst_formlayout.moc"

@@ -21,6 +21,8 @@
 
 #include "VxProgramRun.h"
 
+#include "VxApplicationTestMain.h"
+
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -476,6 +478,6 @@ void TestFormRights::restrictedRoleFromTheReadme()
     QCOMPARE(storedNotes, 1);
 }
 
-QTEST_MAIN(TestFormRights)
+VX_APPLICATION_TEST_MAIN(TestFormRights)
 
 #include "tst_formrights.moc"

@@ -2,6 +2,7 @@
 // reached: nothing is read or kept (never a plain file instead), and a keyring service that
 // never answers does not hang the program.
 #include "KeychainSecretStore.h"
+#include "VxApplicationTestMain.h"
 #include "VxErrorText.h"
 #include "VxProgramRun.h"
 #include "VxScopedEnv.h"
@@ -130,5 +131,5 @@ void TestKeychainSecretStore::installedAtStart()
     QVERIFY(!CurrentSecretStore());
 }
 
-QTEST_MAIN(TestKeychainSecretStore)
+VX_APPLICATION_TEST_MAIN(TestKeychainSecretStore)
 #include "tst_keychainsecretstore.moc"

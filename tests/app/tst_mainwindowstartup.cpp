@@ -7,6 +7,7 @@
 #include "users/CLogin.h"
 #include "users/CPasswordHash.h"
 
+#include "VxApplicationTestMain.h"
 #include "VxScopedEnv.h"
 
 #include <QApplication>
@@ -214,6 +215,6 @@ void TestMainWindowStartup::administratorAndRestrictedRole()
     QVERIFY(!clerk.items.value("mnuItmWVLAblauf"));
 }
 
-QTEST_MAIN(TestMainWindowStartup)
+VX_APPLICATION_TEST_MAIN(TestMainWindowStartup)
 
 #include "tst_mainwindowstartup.moc"

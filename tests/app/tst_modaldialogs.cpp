@@ -10,6 +10,7 @@
 #include "CFormRegistry.h"
 #include "FakeOfficeStore.h"
 #include "TFrmDirectoryChooser.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxMainWindow.h"
 #include "VxModalDriver.h"
@@ -511,5 +512,5 @@ void TestModalDialogs::everyDialogTakesInputAndEnds()
         QVERIFY2(!window->isVisible() || !window->inherits(c.dialogClass), c.dialogClass);
 }
 
-QTEST_MAIN(TestModalDialogs)
+VX_APPLICATION_TEST_MAIN(TestModalDialogs)
 #include "tst_modaldialogs.moc"

@@ -9,6 +9,8 @@
 
 #include "VxError.h"
 
+#include "VxApplicationTestMain.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -66,5 +68,5 @@ void TestProgramLayout::librariesAndProcWatchBesideTheProgram()
     QCOMPARE(run.readAllStandardOutput(), QByteArray("USER=ijk?0Ai\nPASSWORD=?0Aa\n"));
 }
 
-QTEST_MAIN(TestProgramLayout)
+VX_APPLICATION_TEST_MAIN(TestProgramLayout)
 #include "tst_programlayout.moc"

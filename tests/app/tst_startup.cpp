@@ -6,6 +6,7 @@
 #include "support/TextScrambler.h"
 #include "users/CLogin.h"
 
+#include "VxApplicationTestMain.h"
 #include "VxModalDriver.h"
 #include "VxReadmeBlocks.h"
 #include "VxScopedEnv.h"
@@ -638,6 +639,6 @@ void TestStartup::programEndToEnd()
 #endif
 }
 
-QTEST_MAIN(TestStartup)
+VX_APPLICATION_TEST_MAIN(TestStartup)
 
 #include "tst_startup.moc"

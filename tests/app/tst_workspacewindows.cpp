@@ -18,6 +18,7 @@
 #include "contracts/forms/TFrmVxPersImmobilie.h"
 #include "evaluations/forms/TFrmVxPersAuswertungen.h"
 
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
 #include "VxProgramRun.h"
@@ -740,6 +741,6 @@ void TestWorkspaceWindows::containerPagesFitThePanel()
     }));
 }
 
-QTEST_MAIN(TestWorkspaceWindows)
+VX_APPLICATION_TEST_MAIN(TestWorkspaceWindows)
 
 #include "tst_workspacewindows.moc"

@@ -2,6 +2,7 @@
 #include "TFrmDirectoryChooser.h"
 #include "TFrmVxSplash.h"
 #include "Translations.h"
+#include "VxApplicationTestMain.h"
 #include "VxScreenshot.h"
 
 #include <QApplication>
@@ -54,5 +55,5 @@ void ScreenshotDialogs::splash()
     QVERIFY(!VxSaveScreenshot(&splash, QStringLiteral("splash")).isEmpty());
 }
 
-QTEST_MAIN(ScreenshotDialogs)
+VX_APPLICATION_TEST_MAIN(ScreenshotDialogs)
 #include "scr_dialogs.moc"

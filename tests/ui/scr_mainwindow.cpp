@@ -10,6 +10,7 @@
 #include "table/CDbTable.h"
 #include "users/UserMenuSchema.h"
 
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxScreenshot.h"
 #include "VxTestAppDatabase.h"
@@ -77,6 +78,6 @@ void ScreenshotMainWindow::mainWindow()
     UnregisterFormClass(QStringLiteral("TFrmVxPerson"));
 }
 
-QTEST_MAIN(ScreenshotMainWindow)
+VX_APPLICATION_TEST_MAIN(ScreenshotMainWindow)
 
 #include "scr_mainwindow.moc"

@@ -11,6 +11,7 @@
 #include "Translations.h"
 #include "table/CDbTable.h"
 
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxScreenshot.h"
 #include "VxTestAppDatabase.h"
@@ -166,5 +167,5 @@ void ScreenshotTestForm::gridActionMenu()
     menu->hide();
 }
 
-QTEST_MAIN(ScreenshotTestForm)
+VX_APPLICATION_TEST_MAIN(ScreenshotTestForm)
 #include "scr_testform.moc"

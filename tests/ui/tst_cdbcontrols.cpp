@@ -9,6 +9,7 @@
 #include "CField.h"
 #include "CFieldBinding.h"
 
+#include "VxApplicationTestMain.h"
 #include "VxErrorText.h"
 #include "VxFormFixture.h"
 
@@ -589,5 +590,5 @@ void TestDbControls::onlyShownAndEnabledControlsTakeTheFocus()
     }
 }
 
-QTEST_MAIN(TestDbControls)
+VX_APPLICATION_TEST_MAIN(TestDbControls)
 #include "tst_cdbcontrols.moc"

@@ -6,6 +6,7 @@
 #include "table/CDbTable.h"
 #include "table/CDbTableLstEvtMaps.h"
 
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxTestAppDatabase.h"
 
@@ -758,5 +759,5 @@ void TestDbGrid::typedRowsShowWhole()
     table->Cancel();
 }
 
-QTEST_MAIN(TestDbGrid)
+VX_APPLICATION_TEST_MAIN(TestDbGrid)
 #include "tst_cdbgrid.moc"

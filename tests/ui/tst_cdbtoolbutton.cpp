@@ -5,6 +5,7 @@
 #include "CDbToolButton.h"
 #include "CField.h"
 
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 
 #include <QAction>
@@ -223,5 +224,5 @@ void TestDbToolButton::pendingInputIsWrittenBeforeTheAction()
     QCOMPARE(birth->text(), QString());
 }
 
-QTEST_MAIN(TestDbToolButton)
+VX_APPLICATION_TEST_MAIN(TestDbToolButton)
 #include "tst_cdbtoolbutton.moc"

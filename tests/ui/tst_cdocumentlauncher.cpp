@@ -1,6 +1,7 @@
 // Opening documents through the desktop: what the user is told when nothing can show a file.
 #include "CDocumentLauncher.h"
 
+#include "VxApplicationTestMain.h"
 #include "VxModalDriver.h"
 #include "VxScopedEnv.h"
 
@@ -85,6 +86,6 @@ void TestCDocumentLauncher::fileNobodyCanShowIsReported()
     }
 }
 
-QTEST_MAIN(TestCDocumentLauncher)
+VX_APPLICATION_TEST_MAIN(TestCDocumentLauncher)
 
 #include "tst_cdocumentlauncher.moc"

@@ -5,6 +5,7 @@
 #include "TFrmBase.h"
 #include "table/CDbTable.h"
 
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxTestAppDatabase.h"
 
@@ -203,5 +204,5 @@ void TestFrmSources::tableOwnEventsAreKeptAndGivenBack()
     }
 }
 
-QTEST_MAIN(TestFrmSources)
+VX_APPLICATION_TEST_MAIN(TestFrmSources)
 #include "tst_cfrmsources.moc"

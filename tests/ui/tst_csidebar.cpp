@@ -1,6 +1,8 @@
 // The side bar: groups of items carrying their key, chosen by mouse or keyboard.
 #include "CSideBar.h"
 
+#include "VxApplicationTestMain.h"
+
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
@@ -151,6 +153,6 @@ void TestSideBar::longCaptionsBreakBetweenWords()
     QCOMPARE(chosen.at(0).at(0).value<CSideBarItem>().data.toInt(), 8);
 }
 
-QTEST_MAIN(TestSideBar)
+VX_APPLICATION_TEST_MAIN(TestSideBar)
 
 #include "tst_csidebar.moc"

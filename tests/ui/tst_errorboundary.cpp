@@ -4,6 +4,7 @@
 #include "ErrorBoundary.h"
 #include "VxError.h"
 
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 
 #include <QTest>
@@ -78,5 +79,5 @@ void TestErrorBoundary::runGuarded()
     }
 }
 
-QTEST_MAIN(TestErrorBoundary)
+VX_APPLICATION_TEST_MAIN(TestErrorBoundary)
 #include "tst_errorboundary.moc"

@@ -1,6 +1,8 @@
 #include "CBusyAnimation.h"
 #include "TFrmAnimateHalvenwerk.h"
 
+#include "VxApplicationTestMain.h"
+
 #include <QPointer>
 #include <QProgressBar>
 #include <QTest>
@@ -179,5 +181,5 @@ void TestFrmAnimateHalvenwerk::windowStaysAliveDuringWorkWithoutEventLoop()
     QVERIFY2(busy.height() > height, "the window must grow with a wrapped text at once");
 }
 
-QTEST_MAIN(TestFrmAnimateHalvenwerk)
+VX_APPLICATION_TEST_MAIN(TestFrmAnimateHalvenwerk)
 #include "tst_tfrmanimatehalvenwerk.moc"

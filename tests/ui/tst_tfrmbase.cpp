@@ -12,6 +12,7 @@
 #include "app/CAuthRights.h"
 #include "table/CDbTable.h"
 
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxTestAppDatabase.h"
 
@@ -652,5 +653,5 @@ void TestFrmBase::firstShowRescalesOnce()
     QCOMPARE(form->width(), 598);
 }
 
-QTEST_MAIN(TestFrmBase)
+VX_APPLICATION_TEST_MAIN(TestFrmBase)
 #include "tst_tfrmbase.moc"

@@ -3,6 +3,7 @@
 #include "CDbLookupComboBox.h"
 #include "TFrmAnimateHalvenwerk.h"
 #include "TFrmBsUser.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxTestAppDatabase.h"
 #include "app/CAuthRights.h"
@@ -334,6 +335,6 @@ void TestFrmBsUser::printedThroughFop()
              QStringLiteral("0_TFrmBsUser.pdf"));
 }
 
-QTEST_MAIN(TestFrmBsUser)
+VX_APPLICATION_TEST_MAIN(TestFrmBsUser)
 
 #include "tst_tfrmbsuser.moc"

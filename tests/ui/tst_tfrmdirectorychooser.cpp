@@ -1,5 +1,7 @@
 #include "TFrmDirectoryChooser.h"
 
+#include "VxApplicationTestMain.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -180,5 +182,5 @@ void TestFrmDirectoryChooser::offeredDrivesAreFolders()
     QCOMPARE(QSet<QString>(drives.begin(), drives.end()).size(), drives.size());
 }
 
-QTEST_MAIN(TestFrmDirectoryChooser)
+VX_APPLICATION_TEST_MAIN(TestFrmDirectoryChooser)
 #include "tst_tfrmdirectorychooser.moc"

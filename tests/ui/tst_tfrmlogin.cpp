@@ -9,6 +9,7 @@
 #include "users/CUserDirectorySql.h"
 #include "users/UserSchema.h"
 
+#include "VxApplicationTestMain.h"
 #include "VxModalDriver.h"
 #include "VxScopedEnv.h"
 
@@ -453,6 +454,6 @@ void TestTFrmLogin::emptyPasswordAsksForANewOne()
     QCOMPARE(CPasswordHash::Verify(Password, q.value(0).toString()), CPasswordHash::Result::Valid);
 }
 
-QTEST_MAIN(TestTFrmLogin)
+VX_APPLICATION_TEST_MAIN(TestTFrmLogin)
 
 #include "tst_tfrmlogin.moc"

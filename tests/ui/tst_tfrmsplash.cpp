@@ -1,5 +1,7 @@
 #include "TFrmVxSplash.h"
 
+#include "VxApplicationTestMain.h"
+
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -82,5 +84,5 @@ void TestFrmSplash::userCannotCloseIt()
     QCOMPARE(TFrmVxSplash::Current(), nullptr);
 }
 
-QTEST_MAIN(TestFrmSplash)
+VX_APPLICATION_TEST_MAIN(TestFrmSplash)
 #include "tst_tfrmsplash.moc"

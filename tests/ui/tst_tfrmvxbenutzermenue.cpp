@@ -1,5 +1,6 @@
 #include "CDbEdit.h"
 #include "TFrmVxBenutzerMenue.h"
+#include "VxApplicationTestMain.h"
 #include "VxTestAppDatabase.h"
 #include "app/CAuthRights.h"
 #include "sql/CoreSchema.h"
@@ -146,6 +147,6 @@ void TestFrmVxBenutzerMenue::allComputersNeedWriteRight()
              QStringLiteral("Rechner"));
 }
 
-QTEST_MAIN(TestFrmVxBenutzerMenue)
+VX_APPLICATION_TEST_MAIN(TestFrmVxBenutzerMenue)
 
 #include "tst_tfrmvxbenutzermenue.moc"

@@ -3,6 +3,7 @@
 #include "CUserAppCommand.h"
 #include "TFrmBase.h"
 #include "TFrmVxMain.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxTestAppDatabase.h"
 #include "app/CAuthRights.h"
@@ -674,6 +675,6 @@ void TestFrmVxMain::resourcesOpenedAsDocuments()
     QCOMPARE(CUserAppCommand::FromHint(file.fileName()).GetKind(), CUserAppCommand::Kind::Program);
 }
 
-QTEST_MAIN(TestFrmVxMain)
+VX_APPLICATION_TEST_MAIN(TestFrmVxMain)
 
 #include "tst_tfrmvxmain.moc"

@@ -1,5 +1,7 @@
 #include "Translations.h"
 
+#include "VxApplicationTestMain.h"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -43,5 +45,5 @@ void TestTranslations::standardButtonsReadGerman()
     QCOMPARE(box.button(standard)->text().remove(QLatin1Char('&')), text);
 }
 
-QTEST_MAIN(TestTranslations)
+VX_APPLICATION_TEST_MAIN(TestTranslations)
 #include "tst_translations.moc"

@@ -9,6 +9,7 @@
 #include "CFormRegistry.h"
 #include "TFrmBase.h"
 #include "TFrmVxMain.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxTestAppDatabase.h"
 #include "persons/ParamSchema.h"
@@ -342,5 +343,5 @@ void TestTypedInput::cancellingTypedChangesAsks()
         QCOMPARE(form->grid->EditorModified(), answer == QMessageBox::Cancel);
 }
 
-QTEST_MAIN(TestTypedInput)
+VX_APPLICATION_TEST_MAIN(TestTypedInput)
 #include "tst_typedinput.moc"

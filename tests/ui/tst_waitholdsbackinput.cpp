@@ -6,6 +6,7 @@
 #include "support/ProcessUtils.h"
 
 #include "MiniHttpServer.h"
+#include "VxApplicationTestMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -116,5 +117,5 @@ void TestWaitHoldsBackInput::inputWaitsUntilTheWaitIsOver()
     QCOMPARE(clicked, 1);
 }
 
-QTEST_MAIN(TestWaitHoldsBackInput)
+VX_APPLICATION_TEST_MAIN(TestWaitHoldsBackInput)
 #include "tst_waitholdsbackinput.moc"

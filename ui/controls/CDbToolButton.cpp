@@ -9,7 +9,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMetaProperty>
@@ -53,7 +52,7 @@ bool DbActionAllowed(CClientDataSet *dataSet, int code)
     if (!dataSet)
         return false;
     CDbActionEvent ask(DbActionMode::Ask, code);
-    QCoreApplication::sendEvent(dataSet, &ask);
+    SendOwnEvent(dataSet, &ask);
     return ask.Allowed();
 }
 
@@ -89,7 +88,7 @@ void DbActionExecute(CClientDataSet *dataSet, int code, QWidget *asking)
         CDbActionEvent execute(DbActionMode::Execute, code);
         const int outer = std::exchange(runningDbAction, code);
         const auto restore = qScopeGuard([outer] { runningDbAction = outer; });
-        QCoreApplication::sendEvent(dataSet, &execute);
+        SendOwnEvent(dataSet, &execute);
     };
     if (code != DbActionCode(cDbPost))
         return run();
@@ -164,7 +163,7 @@ QString DbRecordDescription(CClientDataSet *dataSet)
     if (!dataSet)
         return QString();
     CDbDescriptionEvent ask;
-    QCoreApplication::sendEvent(dataSet, &ask);
+    SendOwnEvent(dataSet, &ask);
     return ask.Answered() ? ask.Result() : QString();
 }
 

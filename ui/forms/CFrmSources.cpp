@@ -7,6 +7,8 @@ void SendDbFormLink(CClientDataSet *dataSet, int wParam, QObject *lParam)
     if (!dataSet)
         return;
     CDbFormLinkEvent link(wParam, lParam);
+    // Sent from the forms' destructors too, where nothing may be raised: what the link raised
+    // stays with the application's guard.
     QCoreApplication::sendEvent(dataSet, &link);
 }
 

@@ -251,7 +251,7 @@ TFrmBase::TFrmBase(QWidget *owner)
     m_canExport = IsExcelInstalled();
     if (owner) {
         CCenterChildEvent center(this);
-        QCoreApplication::sendEvent(owner, &center);
+        SendOwnEvent(owner, &center);
     }
 }
 
@@ -718,7 +718,7 @@ void TFrmBase::SendFormState(CDataSource *source)
     if (!m_owner)
         return;
     CFormStateNotify state(this, source, m_canPrint, m_canExport, m_callerForm != nullptr);
-    QCoreApplication::sendEvent(m_owner, &state);
+    SendOwnEvent(m_owner, &state);
 }
 
 void TFrmBase::SetCaptionField(const QString &fieldName)
@@ -749,7 +749,7 @@ void TFrmBase::NotifyForms(const QString &className, const QString &command)
     if (className.isEmpty() || !m_owner)
         return;
     CFormsMapNotify notify(this, className, command);
-    QCoreApplication::sendEvent(m_owner, &notify);
+    SendOwnEvent(m_owner, &notify);
 }
 
 // --- hour-glass ---
@@ -1467,6 +1467,6 @@ void EmbedForm(TFrmBase *form, QWidget *panel)
     form->show();
     if (QWidget *owner = form->Owner()) {
         CCenterChildEvent center(nullptr);
-        QCoreApplication::sendEvent(owner, &center);
+        SendOwnEvent(owner, &center);
     }
 }

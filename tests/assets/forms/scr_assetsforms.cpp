@@ -1,6 +1,7 @@
 #include "AssetsFormsFixture.h"
 #include "MiniHttpServer.h"
 #include "Translations.h"
+#include "VxApplicationTestMain.h"
 #include "VxScreenshot.h"
 #include "assets/forms/TFrmVxWPChart.h"
 #include "assets/forms/TFrmVxWertpapier.h"
@@ -77,5 +78,5 @@ void ScreenshotAssetsForms::chart()
     delete chart;
 }
 
-QTEST_MAIN(ScreenshotAssetsForms)
+VX_APPLICATION_TEST_MAIN(ScreenshotAssetsForms)
 #include "scr_assetsforms.moc"

@@ -6,12 +6,14 @@
 #include "Clock.h"
 #include "ContainerSaveTestKit.h"
 #include "KindFormsTestKit.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxOwnMariaDbServer.h"
 #include "VxSessionCutter.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -30,6 +32,8 @@ private slots:
     void contractSavedAfterTheServerRestartedDuringItsEdit_data();
     void contractSavedAfterTheServerRestartedDuringItsEdit();
     void contractEditRefusedAfterAKillKeepsTheInput();
+    void newContractWhoseInsertIsCutKeepsTheInput_data();
+    void newContractWhoseInsertIsCutKeepsTheInput();
     void rowsGeneratedForTheNextContractAfterAFailedGeneration();
     void formShowsTheStoredContractAfterAFailedGeneration_data();
     void formShowsTheStoredContractAfterAFailedGeneration();
@@ -297,6 +301,52 @@ void TestAssetContractSaves::contractWhoseCommitIsUnansweredStoredOnceWhenSavedA
     QCOMPARE(int(form->ContractTable()->FieldByName(c.key).AsInteger()), contractId);
 }
 
+void TestAssetContractSaves::newContractWhoseInsertIsCutKeepsTheInput_data()
+{
+    QTest::addColumn<QString>("formClass");
+    QTest::addColumn<QStringList>("steps");
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    for (const NewContract &contract : newContracts())
+        QTest::addRow("%s", contract.name) << contract.formClass << contract.steps;
+}
+
+// The first save of a new contract after its session is gone, met at the unit's first INSERT:
+// one message, that nothing is stored and the input is kept; saved again, the contract is
+// stored once.
+void TestAssetContractSaves::newContractWhoseInsertIsCutKeepsTheInput()
+{
+    QFETCH(QString, formClass);
+    QFETCH(QStringList, steps);
+    CFixedClock clock(QDate(2026, 12, 15));
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    TFrmVxPersKtoAnlage *form = startContract(formClass, steps, false);
+    QVERIFY(form);
+    const StoredContractColumns c = storedContractColumns(formClass);
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+
+    // The failure goes back to the save that tells it, not to the application's guard.
+    QTest::failOnWarning(
+        QRegularExpression(QStringLiteral("an event handler let an exception through")));
+    cutter.cutAt("INSERT INTO VxPersKto");
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
+        QTRY_VERIFY(ok.shown());
+        QCoreApplication::processEvents();
+        QVERIFY2(ok.count() == 1, qPrintable(ok.texts().join(QStringLiteral("\n---\n"))));
+        QVERIFY2(ok.text().contains(QStringLiteral("Ihre Eingaben sind erhalten")),
+                 qPrintable(ok.text()));
+    }
+    QCOMPARE(cutter.cuts(), 1);
+    QCOMPARE(form->AccountTable()->State(), CDataSetState::Insert);
+    QCOMPARE(VxQueryValue(other, QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.table)).toInt(),
+             0);
+    savedAgainStoresNoMore(c.table, other);
+}
+
 void TestAssetContractSaves::contractSavedAfterTheServerRestartedDuringItsEdit_data()
 {
     QTest::addColumn<QString>("formClass");
@@ -536,5 +586,5 @@ void TestAssetContractSaves::formShowsTheStoredContractAfterAFailedGeneration()
     }
 }
 
-QTEST_MAIN(TestAssetContractSaves)
+VX_APPLICATION_TEST_MAIN(TestAssetContractSaves)
 #include "tst_assetcontractsaves.moc"

@@ -6,6 +6,7 @@
 #include "CDbToolButton.h"
 #include "KindFormsTestKit.h"
 #include "TFrmVxMain.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxMainWindow.h"
 #include "assets/forms/TFrmVxPersAssetBasis.h"
@@ -241,6 +242,6 @@ void TestAssetFormsEditing::memoOfADepositDeletedMeanwhile()
     QVERIFY(memo->toPlainText().contains(QStringLiteral("Zinsbindung pruefen")));
 }
 
-QTEST_MAIN(TestAssetFormsEditing)
+VX_APPLICATION_TEST_MAIN(TestAssetFormsEditing)
 
 #include "tst_assetformsediting.moc"

@@ -7,6 +7,7 @@
 #include "Clock.h"
 #include "ContainerSaveTestKit.h"
 #include "KindFormsTestKit.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxMainWindow.h"
 #include "VxOwnMariaDbServer.h"
@@ -1885,5 +1886,5 @@ void TestAssetKindForms::containerPageAfterAFailedSearch()
     QVERIFY(m_main->tbtnNew->isEnabled());
 }
 
-QTEST_MAIN(TestAssetKindForms)
+VX_APPLICATION_TEST_MAIN(TestAssetKindForms)
 #include "tst_assetkindforms.moc"

@@ -240,5 +240,5 @@ void TestAssetListsAfterOutage::balanceLostWhilePaintedShownOnTheNewSession()
     QCOMPARE(list->RecNo(), 1);
 }
 
-QTEST_MAIN(TestAssetListsAfterOutage)
+VX_APPLICATION_TEST_MAIN(TestAssetListsAfterOutage)
 #include "tst_assetlistsafteroutage.moc"

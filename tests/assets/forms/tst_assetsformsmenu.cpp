@@ -4,6 +4,7 @@
 #include "CDbToolButton.h"
 #include "CFormRegistry.h"
 #include "TFrmVxMain.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "app/CUserDirectory.h"
 #include "assets/VxPersWertpapiere.h"
@@ -146,6 +147,6 @@ void TestAssetsFormsMenu::depotFormFromItsMenuItem()
     QVERIFY(form->tbtnWPEdit->isEnabled());
 }
 
-QTEST_MAIN(TestAssetsFormsMenu)
+VX_APPLICATION_TEST_MAIN(TestAssetsFormsMenu)
 
 #include "tst_assetsformsmenu.moc"

@@ -1,4 +1,5 @@
 #include "MiniHttpServer.h"
+#include "VxApplicationTestMain.h"
 #include "VxError.h"
 #include "VxModalDriver.h"
 #include "assets/forms/CChartBrowser.h"
@@ -168,6 +169,6 @@ void TestCChartBrowser::otherSchemesRefused()
     QVERIFY(!browser.DocumentComplete());
 }
 
-QTEST_MAIN(TestCChartBrowser)
+VX_APPLICATION_TEST_MAIN(TestCChartBrowser)
 
 #include "tst_cchartbrowser.moc"

@@ -1,6 +1,7 @@
 #include "AssetFormTestKit.h"
 #include "CDbGrid.h"
 #include "CSideBar.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "assets/forms/TFrmVxPersBeteiligungProv.h"
 
@@ -511,6 +512,6 @@ void TestFrmVxPersAssetBasis::contractsFollowThePersonList()
     QCOMPARE(ids(), (QList<int>{2}));
 }
 
-QTEST_MAIN(TestFrmVxPersAssetBasis)
+VX_APPLICATION_TEST_MAIN(TestFrmVxPersAssetBasis)
 
 #include "tst_tfrmvxpersassetbasis.moc"

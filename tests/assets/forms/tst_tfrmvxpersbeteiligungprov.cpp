@@ -1,4 +1,5 @@
 #include "AssetFormTestKit.h"
+#include "VxApplicationTestMain.h"
 #include "VxErrorText.h"
 #include "VxFormFixture.h"
 #include "assets/forms/TFrmVxPersBeteiligungProv.h"
@@ -369,6 +370,6 @@ void TestFrmVxPersBeteiligungProv::cancelRollsBackPaymentsAndSplit()
     QCOMPARE(m_form->ShareTable()->RecordCount(), 1);
 }
 
-QTEST_MAIN(TestFrmVxPersBeteiligungProv)
+VX_APPLICATION_TEST_MAIN(TestFrmVxPersBeteiligungProv)
 
 #include "tst_tfrmvxpersbeteiligungprov.moc"

@@ -1,6 +1,7 @@
 #include "AssetFormTestKit.h"
 #include "CDbToolButton.h"
 #include "CSideBar.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "assets/forms/TFrmVxPersFinanzanlagen.h"
 
@@ -203,6 +204,6 @@ void TestFrmVxPersFinanzanlagen::unregisteredKindIsNotAvailable()
     QVERIFY(!form->srcAssets->DataSet());
 }
 
-QTEST_MAIN(TestFrmVxPersFinanzanlagen)
+VX_APPLICATION_TEST_MAIN(TestFrmVxPersFinanzanlagen)
 
 #include "tst_tfrmvxpersfinanzanlagen.moc"

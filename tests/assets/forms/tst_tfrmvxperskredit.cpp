@@ -2,6 +2,7 @@
 #include "CDbGrid.h"
 #include "CDbLookupComboBox.h"
 #include "LoanFormTestKit.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "assets/VxPersKreditKto.h"
 #include "assets/VxPersKreditTilgung.h"
@@ -949,6 +950,6 @@ void TestFrmVxPersKredit::printedThroughFop()
         QVERIFY2(text.contains(expected), qPrintable(text));
 }
 
-QTEST_MAIN(TestFrmVxPersKredit)
+VX_APPLICATION_TEST_MAIN(TestFrmVxPersKredit)
 
 #include "tst_tfrmvxperskredit.moc"

@@ -6,6 +6,7 @@
 #include "CFormRegistry.h"
 #include "Clock.h"
 #include "FakeWebBrowser.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
 #include "assets/VxPersWertpapierUmsatz.h"
@@ -1106,6 +1107,6 @@ void TestFrmVxPersWertpapier::printedThroughFop()
         QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(text));
 }
 
-QTEST_MAIN(TestFrmVxPersWertpapier)
+VX_APPLICATION_TEST_MAIN(TestFrmVxPersWertpapier)
 
 #include "tst_tfrmvxperswertpapier.moc"

@@ -3,6 +3,7 @@
 #include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "CDbLookupComboBox.h"
+#include "VxApplicationTestMain.h"
 #include "VxDetailRowSteps.h"
 #include "assets/forms/TFrmVxWertpapier.h"
 #include "persons/forms/TFrmVxWhrg.h"
@@ -323,6 +324,6 @@ void TestFrmVxWertpapier::priceWithoutDateStays()
     QCOMPARE(m_app->value("SELECT COUNT(*) FROM VxWertpapierKurs").toInt(), 0);
 }
 
-QTEST_MAIN(TestFrmVxWertpapier)
+VX_APPLICATION_TEST_MAIN(TestFrmVxWertpapier)
 
 #include "tst_tfrmvxwertpapier.moc"

@@ -1,5 +1,6 @@
 #include "AssetsFormsFixture.h"
 #include "FakeWebBrowser.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "assets/forms/TFrmVxWPChart.h"
 #include "assets/forms/TFrmVxWertpapier.h"
@@ -215,6 +216,6 @@ void TestFrmVxWPChart::nothingWithoutARow()
     QCOMPARE(m_log.urls.size(), 1);
 }
 
-QTEST_MAIN(TestFrmVxWPChart)
+VX_APPLICATION_TEST_MAIN(TestFrmVxWPChart)
 
 #include "tst_tfrmvxwpchart.moc"

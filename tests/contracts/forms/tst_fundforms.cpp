@@ -3,6 +3,7 @@
 #include "CDocumentLauncher.h"
 #include "ContractsFormsFixture.h"
 #include "TFrmVxMain.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
 #include "VxScopedEnv.h"
@@ -1058,5 +1059,5 @@ void TestFundForms::documentDialogCancelled()
              QStringLiteral("prospekt.pdf"));
 }
 
-QTEST_MAIN(TestFundForms)
+VX_APPLICATION_TEST_MAIN(TestFundForms)
 #include "tst_fundforms.moc"

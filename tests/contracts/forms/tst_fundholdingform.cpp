@@ -7,6 +7,7 @@
 #include "ContractsFormsFixture.h"
 #include "ErrorBoundary.h"
 #include "TFrmVxMain.h"
+#include "VxApplicationTestMain.h"
 #include "VxDetailRowSteps.h"
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
@@ -791,5 +792,5 @@ void TestFundHoldingForm::printedThroughFop()
     }
 }
 
-QTEST_MAIN(TestFundHoldingForm)
+VX_APPLICATION_TEST_MAIN(TestFundHoldingForm)
 #include "tst_fundholdingform.moc"

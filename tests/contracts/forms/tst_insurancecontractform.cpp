@@ -4,6 +4,7 @@
 #include "CDbLookupComboBox.h"
 #include "ContractsFormsFixture.h"
 #include "TFrmVxMain.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxMainWindow.h"
 #include "VxMessageBoxSteps.h"
@@ -1100,5 +1101,5 @@ void TestInsuranceContractForm::printedThroughFop()
     QVERIFY(file.read(5).startsWith("%PDF"));
 }
 
-QTEST_MAIN(TestInsuranceContractForm)
+VX_APPLICATION_TEST_MAIN(TestInsuranceContractForm)
 #include "tst_insurancecontractform.moc"

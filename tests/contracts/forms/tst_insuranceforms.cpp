@@ -2,6 +2,7 @@
 #include "CDbGrid.h"
 #include "CDbLookupComboBox.h"
 #include "ContractsFormsFixture.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
 #include "assets/forms/TFrmVxPersFreistellung.h"
@@ -582,5 +583,5 @@ void TestInsuranceForms::exemptionCompanyTakenOnlyInEdit()
         orders->Cancel();
 }
 
-QTEST_MAIN(TestInsuranceForms)
+VX_APPLICATION_TEST_MAIN(TestInsuranceForms)
 #include "tst_insuranceforms.moc"

@@ -6,6 +6,7 @@
 #include "CGroupedGridView.h"
 #include "ErrorBoundary.h"
 #include "TFrmVxMain.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "assets/AssetsSchema.h"
 #include "assets/LoansSchema.h"
@@ -762,5 +763,5 @@ void TestOtherIncomeForms::usedGroupRefused()
              0);
 }
 
-QTEST_MAIN(TestOtherIncomeForms)
+VX_APPLICATION_TEST_MAIN(TestOtherIncomeForms)
 #include "tst_otherincomeforms.moc"

@@ -3,6 +3,7 @@
 #include "CDbGrid.h"
 #include "CDbLookupComboBox.h"
 #include "TFrmVxMain.h"
+#include "VxApplicationTestMain.h"
 #include "VxDetailRowSteps.h"
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
@@ -1202,5 +1203,5 @@ void TestRealEstateForms::scenarioRatesAsOneUnit()
     QCOMPARE(m_app->count(SzenTable, "VxImmoAfaSzenBez = 'Geändert'"), 1);
 }
 
-QTEST_MAIN(TestRealEstateForms)
+VX_APPLICATION_TEST_MAIN(TestRealEstateForms)
 #include "tst_realestateforms.moc"

@@ -9,6 +9,7 @@
 #include "Clock.h"
 #include "OtherAssetForm.h"
 #include "SourcePrintSheets.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxOpenpyxl.h"
 #include "VxTestDatabases.h"
@@ -401,5 +402,5 @@ void TestAssetCompositionForm::sharesInTheSpreadsheet()
     }
 }
 
-QTEST_MAIN(TestAssetCompositionForm)
+VX_APPLICATION_TEST_MAIN(TestAssetCompositionForm)
 #include "tst_assetcompositionform.moc"

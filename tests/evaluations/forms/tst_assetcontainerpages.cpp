@@ -5,6 +5,7 @@
 #include "../HouseholdTestDatabase.h"
 #include "CDbToolButton.h"
 #include "EStContractsFixture.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxMainWindow.h"
 #include "VxSideBarSteps.h"
@@ -163,5 +164,5 @@ void TestAssetContainerPages::searchEndsWithThePage()
     QVERIFY2(!none.shown(), qPrintable(none.text()));
 }
 
-QTEST_MAIN(TestAssetContainerPages)
+VX_APPLICATION_TEST_MAIN(TestAssetContainerPages)
 #include "tst_assetcontainerpages.moc"

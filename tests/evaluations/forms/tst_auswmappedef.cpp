@@ -3,6 +3,7 @@
 #include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "EvaluationsFormsFixture.h"
+#include "VxApplicationTestMain.h"
 #include "VxDetailRowSteps.h"
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
@@ -523,6 +524,6 @@ void TestAuswMappeDef::pageWithoutNumberOrTypeRefused()
     QCOMPARE(TestFolderPages(m_app->db(), 2), stored);
 }
 
-QTEST_MAIN(TestAuswMappeDef)
+VX_APPLICATION_TEST_MAIN(TestAuswMappeDef)
 
 #include "tst_auswmappedef.moc"

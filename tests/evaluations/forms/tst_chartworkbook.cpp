@@ -5,6 +5,8 @@
 #include "XlsxReader.h"
 #include "evaluations/forms/VxChartWorkbook.h"
 
+#include "VxApplicationTestMain.h"
+
 #include <QChartView>
 #include <QImage>
 #include <QTemporaryDir>
@@ -324,5 +326,5 @@ void TestChartWorkbook::closedAndShown()
     QVERIFY_THROWS_EXCEPTION(VxError, book.SaveAs(QStringLiteral("x.xlsx")));
 }
 
-QTEST_MAIN(TestChartWorkbook)
+VX_APPLICATION_TEST_MAIN(TestChartWorkbook)
 #include "tst_chartworkbook.moc"

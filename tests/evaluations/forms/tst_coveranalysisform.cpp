@@ -9,6 +9,7 @@
 #include "CStmtTestHelpers.h"
 #include "Clock.h"
 #include "SourcePrintSheets.h"
+#include "VxApplicationTestMain.h"
 #include "VxGoldenFile.h"
 #include "VxTestDatabases.h"
 #include "XlsxReader.h"
@@ -408,5 +409,5 @@ void TestCoverAnalysisForm::printedThroughFop()
         QVERIFY2(QFile::exists(name), qPrintable(name));
 }
 
-QTEST_MAIN(TestCoverAnalysisForm)
+VX_APPLICATION_TEST_MAIN(TestCoverAnalysisForm)
 #include "tst_coveranalysisform.moc"

@@ -7,6 +7,7 @@
 #include "CDbToolButton.h"
 #include "CGroupedGrid.h"
 #include "EStContractsFixture.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxTestDatabases.h"
 #include "assets/forms/TFrmVxPersFinanzanlagen.h"
@@ -242,5 +243,5 @@ void TestEStAssessmentContainer::computedFromContractsSavedInTheContainer()
     QVERIFY(positionStoredEmpty());
 }
 
-QTEST_MAIN(TestEStAssessmentContainer)
+VX_APPLICATION_TEST_MAIN(TestEStAssessmentContainer)
 #include "tst_estassessmentcontainer.moc"

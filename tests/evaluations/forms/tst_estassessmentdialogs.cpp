@@ -4,6 +4,7 @@
 #include "CDbCheckBox.h"
 #include "CDbEdit.h"
 #include "EvaluationsFormsFixture.h"
+#include "VxApplicationTestMain.h"
 #include "VxErrorText.h"
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
@@ -557,6 +558,6 @@ void TestEStAssessmentDialogs::progressWindow()
     QCOMPARE(TFrmVxProgress().windowTitle(), QStringLiteral("Progress"));
 }
 
-QTEST_MAIN(TestEStAssessmentDialogs)
+VX_APPLICATION_TEST_MAIN(TestEStAssessmentDialogs)
 
 #include "tst_estassessmentdialogs.moc"

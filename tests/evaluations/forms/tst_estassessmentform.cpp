@@ -10,6 +10,7 @@
 #include "CGroupedGrid.h"
 #include "CGroupedGridView.h"
 #include "EvaluationsFormsFixture.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxGoldenFile.h"
 #include "VxMainWindow.h"
@@ -897,5 +898,5 @@ void TestEStAssessmentForm::printedThroughFop()
     QVERIFY(file.read(5).startsWith("%PDF"));
 }
 
-QTEST_MAIN(TestEStAssessmentForm)
+VX_APPLICATION_TEST_MAIN(TestEStAssessmentForm)
 #include "tst_estassessmentform.moc"

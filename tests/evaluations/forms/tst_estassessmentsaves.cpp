@@ -5,6 +5,7 @@
 
 #include "CDbEdit.h"
 #include "EStContractsFixture.h"
+#include "VxApplicationTestMain.h"
 #include "VxErrorText.h"
 #include "VxFormFixture.h"
 #include "VxTestDatabases.h"
@@ -238,5 +239,5 @@ void TestEStAssessmentSaves::changeBySecondProgramStopsTheSave()
     QVERIFY(printed.isEmpty() || printed == printedBefore);
 }
 
-QTEST_MAIN(TestEStAssessmentSaves)
+VX_APPLICATION_TEST_MAIN(TestEStAssessmentSaves)
 #include "tst_estassessmentsaves.moc"

@@ -12,6 +12,7 @@
 #include "OtherAssetForm.h"
 #include "SourcePrintSheets.h"
 #include "TFrmVxMain.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxMainWindow.h"
 #include "VxModalDriver.h"
@@ -855,5 +856,5 @@ void TestEvaluationForms::chooserAfterAFailedSearch()
     QCOMPARE(overview->GetPersonTable()->FieldByName("VxPersonId").AsInteger(), 2);
 }
 
-QTEST_MAIN(TestEvaluationForms)
+VX_APPLICATION_TEST_MAIN(TestEvaluationForms)
 #include "tst_evaluationforms.moc"

@@ -9,6 +9,8 @@
 #include "evaluations/forms/EvaluationGridPrint.h"
 #include "evaluations/forms/TFrmVxPersAuswBasis.h"
 
+#include "VxApplicationTestMain.h"
+
 #include <QDomDocument>
 #include <QTemporaryDir>
 #include <QTest>
@@ -676,5 +678,5 @@ void TestEvaluationGrid::gridPrintEdges()
              QStringLiteral("0"));
 }
 
-QTEST_MAIN(TestEvaluationGrid)
+VX_APPLICATION_TEST_MAIN(TestEvaluationGrid)
 #include "tst_evaluationgrid.moc"

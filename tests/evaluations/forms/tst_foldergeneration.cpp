@@ -6,6 +6,7 @@
 #include "CFormRegistry.h"
 #include "EvaluationsFormsFixture.h"
 #include "FolderTestFiles.h"
+#include "VxApplicationTestMain.h"
 #include "VxError.h"
 #include "VxTestDatabases.h"
 #include "evaluations/forms/VxFolderGeneration.h"
@@ -625,5 +626,5 @@ void TestFolderGeneration::filePageTitles()
                                      title});
 }
 
-QTEST_MAIN(TestFolderGeneration)
+VX_APPLICATION_TEST_MAIN(TestFolderGeneration)
 #include "tst_foldergeneration.moc"

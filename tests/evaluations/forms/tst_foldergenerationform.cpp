@@ -7,6 +7,7 @@
 #include "CFormRegistry.h"
 #include "EvaluationsFormsFixture.h"
 #include "FolderTestFiles.h"
+#include "VxApplicationTestMain.h"
 #include "VxError.h"
 #include "VxFormFixture.h"
 #include "VxTestDatabases.h"
@@ -635,5 +636,5 @@ void TestFolderGenerationForm::runFromForm()
     TestFolderEvaluation::parameters.clear();
 }
 
-QTEST_MAIN(TestFolderGenerationForm)
+VX_APPLICATION_TEST_MAIN(TestFolderGenerationForm)
 #include "tst_foldergenerationform.moc"

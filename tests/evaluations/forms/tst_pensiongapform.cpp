@@ -9,6 +9,7 @@
 #include "CFormRegistry.h"
 #include "Clock.h"
 #include "SourcePrintSheets.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
 #include "VxSideBarSteps.h"
@@ -1096,5 +1097,5 @@ void TestPensionGapForm::contractsAsStoredAtEachStep()
     QCOMPARE(planned(*calc.GetCapitalAfterPension(), 10), payouts);
 }
 
-QTEST_MAIN(TestPensionGapForm)
+VX_APPLICATION_TEST_MAIN(TestPensionGapForm)
 #include "tst_pensiongapform.moc"

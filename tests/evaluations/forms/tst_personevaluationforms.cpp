@@ -9,6 +9,7 @@
 #include "Clock.h"
 #include "OtherAssetForm.h"
 #include "SourcePrintSheets.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxGoldenFile.h"
 #include "VxModalDriver.h"
@@ -726,5 +727,5 @@ void TestPersonEvaluationForms::forecastPrintKeepsAmountsApart()
     QCOMPARE(assetAmounts, 10);
 }
 
-QTEST_MAIN(TestPersonEvaluationForms)
+VX_APPLICATION_TEST_MAIN(TestPersonEvaluationForms)
 #include "tst_personevaluationforms.moc"

@@ -6,6 +6,7 @@
 #include "CGroupedGrid.h"
 #include "CGroupedGridView.h"
 #include "Clock.h"
+#include "VxApplicationTestMain.h"
 #include "VxTestDatabases.h"
 #include "evaluations/EStSchema.h"
 #include "evaluations/VxEStVeranlagung.h"
@@ -212,5 +213,5 @@ void TestSelfDisclosureForm::printedThroughFop()
     QVERIFY(QFileInfo(pdfFile).size() > 0);
 }
 
-QTEST_MAIN(TestSelfDisclosureForm)
+VX_APPLICATION_TEST_MAIN(TestSelfDisclosureForm)
 #include "tst_selfdisclosureform.moc"

@@ -8,6 +8,7 @@
 #include "DocxFixture.h"
 #include "LocalOfficeStore.h"
 #include "TFrmVxMain.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxLetterConfiguration.h"
 #include "VxModalDriver.h"
@@ -771,5 +772,5 @@ void TestLetterForms::copyRecordedBeforeItIsWritten()
     QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotiz"), 0);
 }
 
-QTEST_MAIN(TestLetterForms)
+VX_APPLICATION_TEST_MAIN(TestLetterForms)
 #include "tst_letterforms.moc"

@@ -8,6 +8,7 @@
 #include "HtmlDocument.h"
 #include "MiniHttpServer.h"
 #include "TFrmAnimateHalvenwerk.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
 #include "VxWindowPlacement.h"
@@ -585,5 +586,5 @@ void TestPriceSourceForms::importRunWithoutSource()
     QCOMPARE(form.dates(), (QStringList{"1|", "6|"}));
 }
 
-QTEST_MAIN(TestPriceSourceForms)
+VX_APPLICATION_TEST_MAIN(TestPriceSourceForms)
 #include "tst_pricesourceforms.moc"

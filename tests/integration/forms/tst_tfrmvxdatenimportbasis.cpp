@@ -7,6 +7,8 @@
 #include "VxError.h"
 #include "integration/forms/TFrmVxDatenimportBasis.h"
 
+#include "VxApplicationTestMain.h"
+
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -269,5 +271,5 @@ void TestFrmVxDatenimportBasis::busyWindow()
     form.HideBusyWindow();
 }
 
-QTEST_MAIN(TestFrmVxDatenimportBasis)
+VX_APPLICATION_TEST_MAIN(TestFrmVxDatenimportBasis)
 #include "tst_tfrmvxdatenimportbasis.moc"

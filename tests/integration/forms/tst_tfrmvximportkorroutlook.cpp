@@ -4,6 +4,7 @@
 #include "CSideBar.h"
 #include "FakeOfficeStore.h"
 #include "LocalOfficeStore.h"
+#include "VxApplicationTestMain.h"
 #include "VxModalDriver.h"
 #include "integration/forms/IntegrationForms.h"
 #include "integration/forms/TFrmVxImportKorrOutlook.h"
@@ -711,5 +712,5 @@ void TestFrmVxImportKorrOutlook::mailsInOlderCharsets()
     QCOMPARE(filed, 2);
 }
 
-QTEST_MAIN(TestFrmVxImportKorrOutlook)
+VX_APPLICATION_TEST_MAIN(TestFrmVxImportKorrOutlook)
 #include "tst_tfrmvximportkorroutlook.moc"

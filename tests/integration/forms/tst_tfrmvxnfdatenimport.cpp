@@ -5,6 +5,7 @@
 #include "CFormRegistry.h"
 #include "CMainMenuTable.h"
 #include "Clock.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
 #include "VxSqlTestHelpers.h"
@@ -690,5 +691,5 @@ void TestFrmVxNFDatenimport::positionWithFailingTaxYearIsNotStored()
     QCOMPARE(list.FieldByName(TFrmVxNFDatenimport::ColImportieren).AsInteger(), 1);
 }
 
-QTEST_MAIN(TestFrmVxNFDatenimport)
+VX_APPLICATION_TEST_MAIN(TestFrmVxNFDatenimport)
 #include "tst_tfrmvxnfdatenimport.moc"

@@ -7,6 +7,7 @@
 #include "CSideBar.h"
 #include "Scanner.h"
 #include "TFrmVxMain.h"
+#include "VxApplicationTestMain.h"
 #include "VxModalDriver.h"
 #include "VxScopedEnv.h"
 #include "assets/AssetsSchema.h"
@@ -601,5 +602,5 @@ void TestFrmVxPersBeteiligungDok::documentWithoutFileSaysWhy()
     QVERIFY(opened.isEmpty());
 }
 
-QTEST_MAIN(TestFrmVxPersBeteiligungDok)
+VX_APPLICATION_TEST_MAIN(TestFrmVxPersBeteiligungDok)
 #include "tst_tfrmvxpersbeteiligungdok.moc"

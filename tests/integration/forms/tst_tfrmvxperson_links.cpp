@@ -8,6 +8,7 @@
 #include "FakeOfficeStore.h"
 #include "LocalOfficeStore.h"
 #include "TFrmVxMain.h"
+#include "VxApplicationTestMain.h"
 #include "VxErrorText.h"
 #include "VxGoldenFile.h"
 #include "VxModalDriver.h"
@@ -1118,5 +1119,5 @@ void TestFrmVxPersonLinks::vCardNameKeptWholeWhenAdjusted()
                                         "ist/sind identisch."});
 }
 
-QTEST_MAIN(TestFrmVxPersonLinks)
+VX_APPLICATION_TEST_MAIN(TestFrmVxPersonLinks)
 #include "tst_tfrmvxperson_links.moc"

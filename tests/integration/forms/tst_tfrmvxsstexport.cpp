@@ -1,5 +1,6 @@
 // The export modules' registry, the export form over modules of the test and the credentials
 // dialog.
+#include "VxApplicationTestMain.h"
 #include "VxError.h"
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
@@ -267,5 +268,5 @@ void TestTFrmVxSStExport::askLogin()
     QVERIFY(!messages.join(u'\n').contains(QStringLiteral("Geheim-4711")));
 }
 
-QTEST_MAIN(TestTFrmVxSStExport)
+VX_APPLICATION_TEST_MAIN(TestTFrmVxSStExport)
 #include "tst_tfrmvxsstexport.moc"

@@ -5,6 +5,7 @@
 #include "../RecordingLauncher.h"
 #include "MiniHttpServer.h"
 #include "TFrmVxMain.h"
+#include "VxApplicationTestMain.h"
 #include "VxExportInstall.h"
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
@@ -533,5 +534,5 @@ void TestTFrmVxSStExportModules::libraryThatCannotBeLoaded()
     QVERIFY(m_procWatch.isEmpty());
 }
 
-QTEST_MAIN(TestTFrmVxSStExportModules)
+VX_APPLICATION_TEST_MAIN(TestTFrmVxSStExportModules)
 #include "tst_tfrmvxsstexport_modules.moc"

@@ -1,5 +1,6 @@
 #include "PersonFormFixture.h"
 #include "Translations.h"
+#include "VxApplicationTestMain.h"
 #include "VxScreenshot.h"
 #include "persons/forms/TFrmVxPerson.h"
 #include "persons/forms/TFrmVxPersonSuchen.h"
@@ -81,5 +82,5 @@ void ScreenshotPersonForm::personSearch()
     QVERIFY(!VxSaveScreenshot(&dialog, QStringLiteral("persons-person-search")).isEmpty());
 }
 
-QTEST_MAIN(ScreenshotPersonForm)
+VX_APPLICATION_TEST_MAIN(ScreenshotPersonForm)
 #include "scr_personform.moc"

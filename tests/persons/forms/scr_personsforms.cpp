@@ -2,6 +2,7 @@
 #include "CSideBar.h"
 #include "PersonsFormsFixture.h"
 #include "Translations.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxScreenshot.h"
 #include "persons/forms/TFrmVxParameter.h"
@@ -64,5 +65,5 @@ void ScreenshotPersonsForms::masterData()
     QVERIFY(!VxSaveScreenshot(&form, QStringLiteral("persons-master-data")).isEmpty());
 }
 
-QTEST_MAIN(ScreenshotPersonsForms)
+VX_APPLICATION_TEST_MAIN(ScreenshotPersonsForms)
 #include "scr_personsforms.moc"

@@ -6,6 +6,7 @@
 #include "CDbToolButton.h"
 #include "PersonFormFixture.h"
 #include "TFrmVxMain.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxMainWindow.h"
 #include "VxModalDriver.h"
@@ -26,10 +27,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSqlDatabase>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 
@@ -120,6 +124,8 @@ private slots:
     void newRecordStartsInItsFirstField_data();
     void newRecordStartsInItsFirstField();
     void searchingInTheOverview();
+    void followUpWhoseInsertIsCutKeepsTheInput();
+    void relationWithoutPersonNamesTheColumn_data();
     void relationWithoutPersonNamesTheColumn();
     void relationPersonFromTheSearch_data() { VxTestDatabases::addRows(); }
     void relationPersonFromTheSearch();
@@ -346,10 +352,75 @@ void TestFormEditing::searchingInTheOverview()
     QVERIFY(overview->ReadOnly());
 }
 
+// A new follow-up whose INSERT meets a lost session: one message, that nothing is stored and
+// the input is kept; the follow-up stays in its insert with what was typed, and "Speichern"
+// again stores it once.
+void TestFormEditing::followUpWhoseInsertIsCutKeepsTheInput()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    auto *form =
+        qobject_cast<TFrmVxBenutzerWVL *>(open(VxTestDatabases::MariaDB, "mnuWiedervorlagen"));
+    QVERIFY(form);
+    CDbTable *followUps = form->FollowUpTable();
+    // As another adviser reads it: the program's own session is the one lost.
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+    const auto stored = [&other] {
+        return VxQueryValue(other, "SELECT COUNT(*) FROM VxBenutzerWVL WHERE "
+                                   "VxBenutzerWVLBetreff = 'Rueckruf'")
+            .toInt();
+    };
+    form->edtBetreff->setFocus();
+    key(Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(followUps->State(), CDataSetState::Insert);
+    retype(form->edtDatumVon, "15.01.2025");
+    retype(form->edtBetreff, "Rueckruf");
+
+    // The failure goes back to the save that tells it, not to the application's guard.
+    QTest::failOnWarning(
+        QRegularExpression(QStringLiteral("an event handler let an exception through")));
+    cutter.cutAt("INSERT INTO VxBenutzerWVL");
+    {
+        VxMessageBoxAnswer refusal(QMessageBox::Ok);
+        QTest::mouseClick(m_main->tbtnPost, Qt::LeftButton);
+        QTRY_VERIFY(refusal.shown());
+        QCoreApplication::processEvents();
+        QVERIFY2(refusal.count() == 1, qPrintable(refusal.texts().join(QStringLiteral("\n---\n"))));
+        QVERIFY2(refusal.text().contains(QStringLiteral("Ihre Eingaben sind erhalten")),
+                 qPrintable(refusal.text()));
+    }
+    QCOMPARE(cutter.cuts(), 1);
+    QCOMPARE(followUps->State(), CDataSetState::Insert);
+    QCOMPARE(form->edtBetreff->text(), QStringLiteral("Rueckruf"));
+    QCOMPARE(stored(), 0);
+
+    backFromBox(m_main, form->edtBetreff);
+    {
+        VxMessageBoxAnswer none(QMessageBox::Ok);
+        QTest::mouseClick(m_main->tbtnPost, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QVERIFY2(!none.shown(), qPrintable(none.text()));
+    }
+    QCOMPARE(followUps->State(), CDataSetState::Browse);
+    QCOMPARE(stored(), 1);
+}
+
+void TestFormEditing::relationWithoutPersonNamesTheColumn_data()
+{
+    QTest::addColumn<bool>("fromMenu"); // the grid's menu, else Ctrl+S
+    QTest::newRow("Ctrl+S") << false;
+    QTest::newRow("grid menu Speichern") << true;
+}
+
 // A relation saved without its person is refused with the name of the column the person is
-// picked in.
+// picked in, once, whether saved by key or from the grid's menu (whose save of the relation
+// goes on to save the person only once the relation is posted).
 void TestFormEditing::relationWithoutPersonNamesTheColumn()
 {
+    QFETCH(bool, fromMenu);
     auto *form = qobject_cast<TFrmVxPerson *>(
         open(VxTestDatabases::SQLite, "mnuPerson",
              {"INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
@@ -368,9 +439,27 @@ void TestFormEditing::relationWithoutPersonNamesTheColumn()
     key(Qt::Key_Return);
     QVERIFY(form->Relations()->RecordChangedSinceStart());
     VxMessageBoxAnswer refusal(QMessageBox::Ok);
-    key(Qt::Key_S, Qt::ControlModifier);
-    QTRY_COMPARE(refusal.texts(),
-                 QStringList{"Das Feld 'Verknüpfte Person' muss einen Wert haben."});
+    if (fromMenu) {
+        CDbGrid *grid = form->grdVerknuepfungen;
+        const QRect cell = grid->visualRect(grid->currentIndex());
+        QContextMenuEvent click(QContextMenuEvent::Mouse, cell.center(),
+                                grid->viewport()->mapToGlobal(cell.center()));
+        QCoreApplication::sendEvent(grid->viewport(), &click);
+        auto *menu = grid->findChild<QMenu *>();
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        QAction *save = nullptr;
+        for (QAction *action : menu->actions())
+            if (action->text() == QStringLiteral("Speichern"))
+                save = action;
+        QVERIFY(save && save->isEnabled());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(save).center());
+    } else {
+        key(Qt::Key_S, Qt::ControlModifier);
+    }
+    QTRY_VERIFY(refusal.shown());
+    QCoreApplication::processEvents();
+    QCOMPARE(refusal.texts(), QStringList{"Das Feld 'Verknüpfte Person' muss einen Wert haben."});
     QCOMPARE(form->Relations()->State(), CDataSetState::Insert);
     QCOMPARE(value("SELECT COUNT(*) FROM VxPersBez").toInt(), 0);
 }
@@ -755,6 +844,6 @@ void TestFormEditing::followUpSavedOnceWhenItsSessionIsLost()
     QCOMPARE(logRows(), logged ? 1 : 0);
 }
 
-QTEST_MAIN(TestFormEditing)
+VX_APPLICATION_TEST_MAIN(TestFormEditing)
 
 #include "tst_formediting.moc"

@@ -3,6 +3,7 @@
 #include "CSideBar.h"
 #include "PersonFormFixture.h"
 #include "TFrmVxMain.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxMainWindow.h"
 #include "VxOwnMariaDbServer.h"
@@ -288,6 +289,6 @@ void TestPersonsFormsMenu::formsOpenAfterALostSession()
     QCOMPARE(shownButtons(main), allButtons);
 }
 
-QTEST_MAIN(TestPersonsFormsMenu)
+VX_APPLICATION_TEST_MAIN(TestPersonsFormsMenu)
 
 #include "tst_personsformsmenu.moc"

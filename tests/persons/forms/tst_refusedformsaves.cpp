@@ -2,6 +2,7 @@
 #include "CDbToolButton.h"
 #include "PersonFormFixture.h"
 #include "TFrmVxMain.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxMainWindow.h"
 #include "VxSqlTestHelpers.h"
@@ -138,5 +139,5 @@ void TestRefusedFormSaves::changedByAnotherAdviser()
     QVERIFY2(!none.shown(), qPrintable(none.text()));
 }
 
-QTEST_MAIN(TestRefusedFormSaves)
+VX_APPLICATION_TEST_MAIN(TestRefusedFormSaves)
 #include "tst_refusedformsaves.moc"

@@ -4,6 +4,7 @@
 #include "PersonsFormsFixture.h"
 #include "SecretStore.h"
 #include "TFrmDirectoryChooser.h"
+#include "VxApplicationTestMain.h"
 #include "VxErrorText.h"
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
@@ -523,6 +524,6 @@ void TestFrmVxParameter::servicePasswordFromTheGrid()
              (QMap<QString, QString>{{QStringLiteral("PrmTXKfzPWD/max"), "Geheim-4711"}}));
 }
 
-QTEST_MAIN(TestFrmVxParameter)
+VX_APPLICATION_TEST_MAIN(TestFrmVxParameter)
 
 #include "tst_tfrmvxparameter.moc"

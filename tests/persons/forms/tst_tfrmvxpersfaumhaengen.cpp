@@ -1,5 +1,6 @@
 #include "CDbGrid.h"
 #include "PersonsFormsFixture.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxMainWindow.h"
 #include "VxModalDriver.h"
@@ -237,7 +238,7 @@ void TestFrmVxPersFAUmhaengen::namesLookedUpOncePerKey()
     QVERIFY(after - before <= 3);
 }
 
-QTEST_MAIN(TestFrmVxPersFAUmhaengen)
+VX_APPLICATION_TEST_MAIN(TestFrmVxPersFAUmhaengen)
 
 // "Person auswählen/suchen" is the person picker over the waiting main window: each side keeps
 // the person chosen for it, and a search ended with "Abbruch" changes nothing.

@@ -9,6 +9,7 @@
 #include "Clock.h"
 #include "PersonFormFixture.h"
 #include "TFrmVxMain.h"
+#include "VxApplicationTestMain.h"
 #include "VxGoldenFile.h"
 #include "VxModalDriver.h"
 #include "VxOpenpyxl.h"
@@ -1054,5 +1055,5 @@ void TestFrmVxPersNotizen::noteThroughFop()
         QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(text));
 }
 
-QTEST_MAIN(TestFrmVxPersNotizen)
+VX_APPLICATION_TEST_MAIN(TestFrmVxPersNotizen)
 #include "tst_tfrmvxpersnotizen.moc"

@@ -2,6 +2,7 @@
 #include "CDbGrid.h"
 #include "ErrorBoundary.h"
 #include "PersonFormFixture.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "persons/VxPersAdr.h"
 #include "persons/VxPersBez.h"
@@ -627,5 +628,5 @@ void TestFrmVxPerson::newPersonNamedRightAfterSaving()
     QCOMPARE(form->windowTitle(), QStringLiteral("Person - Neu, Nora"));
 }
 
-QTEST_MAIN(TestFrmVxPerson)
+VX_APPLICATION_TEST_MAIN(TestFrmVxPerson)
 #include "tst_tfrmvxperson.moc"

@@ -3,10 +3,12 @@
 #include "CDbToolButton.h"
 #include "PersonFormFixture.h"
 #include "TFrmVxMain.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxMessageBoxSteps.h"
 #include "VxModalDriver.h"
 #include "VxOwnMariaDbServer.h"
+#include "VxScopedEnv.h"
 #include "VxSessionCutter.h"
 #include "VxSqlTestHelpers.h"
 #include "persons/VxPersBez.h"
@@ -20,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QTabWidget>
@@ -60,6 +63,7 @@ private slots:
     void commitThatNeverArrivedIsSettledAtOnce_data();
     void commitThatNeverArrivedIsSettledAtOnce();
     void unknownOutcomeSettledAtTheNextSave();
+    void personSavedWhileASecondPersonFormIsOpen();
     void cleanupTestCase() { m_server.reset(); }
 
 private:
@@ -253,6 +257,33 @@ private:
     bool m_ready = true;
     VxScopedEnv m_env;
     std::optional<PersonFormFixture> m_app;
+};
+
+// Arms the cutter at the statement holding `text` once a form tells the other open forms of a
+// change (through the main window): the moment between the saved form's own statements and
+// those of the forms it tells.
+class CutWhenFormsAreTold : public QObject
+{
+public:
+    CutWhenFormsAreTold(QWidget *main, VxSessionCutter &cutter, const QByteArray &text)
+        : m_main(main), m_cutter(cutter), m_text(text)
+    {
+        main->installEventFilter(this);
+    }
+    ~CutWhenFormsAreTold() override { m_main->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_main && event->type() == WindowMessageType(WM_FORMSNOTIFY))
+            m_cutter.cutAt(m_text);
+        return false;
+    }
+
+private:
+    QWidget *m_main;
+    VxSessionCutter &m_cutter;
+    QByteArray m_text;
 };
 
 } // namespace
@@ -1222,5 +1253,74 @@ void TestFrmVxPersonKeyboard::unknownOutcomeSettledAtTheNextSave()
     QCOMPARE(form->txtName->text(), QStringLiteral("Schmidt"));
 }
 
-QTEST_MAIN(TestFrmVxPersonKeyboard)
+// A new person saved while a second person form is open: the second one reads its relations
+// again once the person is stored, and its session is lost there. The person is stored, and the
+// user is never told to repeat the save (at most that it is stored); "Neu" then starts an empty
+// person, and nothing is stored twice.
+void TestFrmVxPersonKeyboard::personSavedWhileASecondPersonFormIsOpen()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    PersonFormFixture app(VxTestDatabases::MariaDB);
+    TFrmVxMain main;
+    TFrmVxPerson *second = openPersonForm(app, &main);
+    QVERIFY(second);
+    main.actMenuItemsExecute(main.findChild<QAction *>(QStringLiteral("mnuPerson")));
+    auto *form = qobject_cast<TFrmVxPerson *>(main.ActiveChild());
+    QVERIFY(form && form != second);
+    QTRY_VERIFY(form->PersonTable()->RecordCount() > 0);
+    QSqlDatabase other = app.testDb().openSecondConnection(QStringLiteral("other"));
+    const auto storedCount = [&other] {
+        return VxQueryValue(other, "SELECT COUNT(*) FROM VxPerson WHERE VxPersonName = 'Neumann'")
+            .toInt();
+    };
+
+    newPerson(form, "Neumann");
+    QCOMPARE(form->PersonTable()->State(), CDataSetState::Insert);
+    // The session is lost where the second form reads its relations again, told by the saved
+    // form (through the main window) once the person is stored. What failed there reaches the
+    // save's work after its commit (logged, nothing missing in the database), not the
+    // application's guard.
+    CutWhenFormsAreTold cutAtTheReread(&main, cutter, "FROM VxPersBez");
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("a step after the commit failed")));
+    QTest::failOnWarning(
+        QRegularExpression(QStringLiteral("an event handler let an exception through")));
+    QStringList messages;
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        key(Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(cutter.cuts(), 1);
+        QCoreApplication::processEvents();
+        messages = ok.texts();
+    }
+    // At most one message, and a true one: stored, nothing to repeat.
+    QVERIFY2(messages.size() <= 1, qPrintable(messages.join(QStringLiteral("\n---\n"))));
+    for (const QString &text : std::as_const(messages))
+        QVERIFY2(text.startsWith(QStringLiteral("Der Datensatz ist gespeichert")) &&
+                     !text.contains(QStringLiteral("wiederholen")),
+                 qPrintable(text));
+    QCOMPARE(storedCount(), 1);
+    QCOMPARE(form->PersonTable()->State(), CDataSetState::Browse);
+    QCOMPARE(form->txtName->text(), QStringLiteral("Neumann"));
+
+    // "Neu": an empty person, nothing asked, nothing stored again.
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    form->txtName->setFocus();
+    {
+        VxMessageBoxAnswer none(QMessageBox::Ok);
+        key(Qt::Key_N, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QVERIFY2(!none.shown(), qPrintable(none.text()));
+    }
+    QCOMPARE(form->PersonTable()->State(), CDataSetState::Insert);
+    QCOMPARE(form->txtName->text(), QString());
+    QCOMPARE(storedCount(), 1);
+}
+
+VX_APPLICATION_TEST_MAIN(TestFrmVxPersonKeyboard)
 #include "tst_tfrmvxperson_keyboard.moc"

@@ -2,6 +2,7 @@
 #include "CDbGrid.h"
 #include "CSideBar.h"
 #include "PersonsFormsFixture.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "persons/VxDataIdentifiers.h"
 #include "persons/forms/TFrmVxStammdatenConfig.h"
@@ -336,6 +337,6 @@ void TestFrmVxStammdatenConfig::seededDefinitions()
     QCOMPARE(ok.count(), 1);
 }
 
-QTEST_MAIN(TestFrmVxStammdatenConfig)
+VX_APPLICATION_TEST_MAIN(TestFrmVxStammdatenConfig)
 
 #include "tst_tfrmvxstammdatenconfig.moc"

@@ -1,6 +1,7 @@
 #include "CDbGrid.h"
 #include "CDbToolButton.h"
 #include "PersonFormFixture.h"
+#include "VxApplicationTestMain.h"
 #include "VxModalDriver.h"
 #include "persons/forms/TFrmVxBankSuche.h"
 #include "persons/forms/TFrmVxPersonSuchen.h"
@@ -273,5 +274,5 @@ void TestFrmVxSuchen::titleClickSortsAndCtrlCCancelsTheSearch()
     QCOMPARE(persons->RecordCount(), 2);
 }
 
-QTEST_MAIN(TestFrmVxSuchen)
+VX_APPLICATION_TEST_MAIN(TestFrmVxSuchen)
 #include "tst_tfrmvxsuchen.moc"

@@ -1,6 +1,7 @@
 #include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "PersonsFormsFixture.h"
+#include "VxApplicationTestMain.h"
 #include "VxDetailRowSteps.h"
 #include "persons/forms/TFrmVxWhrg.h"
 
@@ -257,6 +258,6 @@ void TestFrmVxWhrg::untouchedRateRowGoes()
     QCOMPARE(VxSortedColumnTexts(grid, 0), QStringList{"01.03.2024"});
 }
 
-QTEST_MAIN(TestFrmVxWhrg)
+VX_APPLICATION_TEST_MAIN(TestFrmVxWhrg)
 
 #include "tst_tfrmvxwhrg.moc"

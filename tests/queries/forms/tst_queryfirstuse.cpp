@@ -10,6 +10,7 @@
 #include "CDbToolButton.h"
 #include "CDocumentLauncher.h"
 #include "QueryDefinitionSteps.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxMainWindow.h"
 #include "VxModalDriver.h"
@@ -251,5 +252,5 @@ void TestQueryFirstUse::lateViewerAnswerTakesNoKeys()
     QTRY_VERIFY(!notice->isVisible());
 }
 
-QTEST_MAIN(TestQueryFirstUse)
+VX_APPLICATION_TEST_MAIN(TestQueryFirstUse)
 #include "tst_queryfirstuse.moc"

@@ -8,6 +8,7 @@
 #include "CGroupedGridView.h"
 #include "QueryDefinitionSteps.h"
 #include "TFrmAnimateHalvenwerk.h"
+#include "VxApplicationTestMain.h"
 #include "VxError.h"
 #include "VxFormFixture.h"
 #include "VxGoldenFile.h"
@@ -1568,5 +1569,5 @@ void TestQueryRunForms::resultFilesReadBackRecordByRecord()
              (QStringList{"A1", "A2", "A3", "A4", "A6", "A7", "A8", "A10", "A11", "A12", "A13"}));
 }
 
-QTEST_MAIN(TestQueryRunForms)
+VX_APPLICATION_TEST_MAIN(TestQueryRunForms)
 #include "tst_queryrunforms.moc"

@@ -6,6 +6,7 @@
 #include "CDbLookupComboBox.h"
 #include "CDbToolButton.h"
 #include "QueryDefinitionSteps.h"
+#include "VxApplicationTestMain.h"
 #include "VxDetailRowSteps.h"
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
@@ -719,5 +720,5 @@ void TestFrmVxAbfrageDef::refusedNameSaysTheRule()
     m_queries->Cancel();
 }
 
-QTEST_MAIN(TestFrmVxAbfrageDef)
+VX_APPLICATION_TEST_MAIN(TestFrmVxAbfrageDef)
 #include "tst_tfrmvxabfragedef.moc"
