@@ -31,9 +31,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDatabase>
-#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 
