@@ -105,6 +105,8 @@ public:
 
 protected:
     void AfterInsertHook() override;
+    // A file kept by its path never lies in the working folder (CheckKeptFilePath).
+    void FieldValidateHook(CField &field) override;
 };
 
 // Temporary copies of attachments in the working folder (table VxPersNotizAnhangTemp), with the
@@ -126,9 +128,6 @@ public:
                                   const std::function<void(const QString &path)> &write);
     // Writes the data as a recorded copy under NewWorkingDirPath and returns its path.
     static QString SaveRecordedCopy(const QString &fileName, const QByteArray &data);
-    // Whether the path names a file strictly inside the working folder (symbolic links of the
-    // folders resolved); false without a working folder.
-    static bool IsInsideWorkingDir(const QString &path);
 
     int GetId() const;
     QString GetPath() const;

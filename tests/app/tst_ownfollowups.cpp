@@ -24,6 +24,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -116,6 +117,7 @@ void TestOwnFollowUps::firstAdministratorsFollowUpIsListed()
     const QStringList expected{Subject + QStringLiteral(" / Administrator")};
     VxProgramRun program;
     QVERIFY(program.run([&](TFrmVxMain &main) {
+        const auto leave = qScopeGuard([&main] { VxCloseFormsUnsaved(main); });
         // The administrator the first start made stays no employee.
         QCOMPARE(valueOf("SELECT BsUserEmployee FROM BsUser WHERE BsUserLogin = 'chef'").toInt(),
                  0);
