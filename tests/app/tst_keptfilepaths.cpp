@@ -25,6 +25,7 @@
 #include "persons/forms/TFrmVxParameter.h"
 #include "persons/forms/TFrmVxPersNotizen.h"
 
+#include "VxMainWindow.h"
 #include "VxModalDriver.h"
 #include "VxProgramRun.h"
 #include "VxSideBarSteps.h"
@@ -53,15 +54,6 @@ bool exec(const QString &sql)
 {
     QSqlQuery q(GetAppManager()->Connection()->Database());
     return q.exec(sql);
-}
-
-TFrmBase *openFromMenu(TFrmVxMain &main, const QString &itemName)
-{
-    auto *item = main.findChild<QAction *>(itemName);
-    if (!item)
-        return nullptr;
-    main.actMenuItemsExecute(item);
-    return main.ActiveChild();
 }
 
 void clickNew(TFrmVxMain &main)
@@ -102,7 +94,7 @@ void TestKeptFilePaths::workingFolderFileRefused_data()
     const auto documents = [](bool chosen) {
         return [chosen](TFrmVxMain &main, const QString &file, QString &kept) {
             auto *form = qobject_cast<TFrmVxPersBeteiligungDok *>(
-                openFromMenu(main, QStringLiteral("mnuDokumente")));
+                VxMainWindow::openFromMenu(&main, "mnuDokumente"));
             if (!form) {
                 kept = QStringLiteral("<no form>");
                 return;
@@ -128,7 +120,7 @@ void TestKeptFilePaths::workingFolderFileRefused_data()
     QTest::newRow("Auswertungsmappe, PDF-Datei auswählen")
         << true << false << Steps([](TFrmVxMain &main, const QString &, QString &kept) {
                auto *form = qobject_cast<TFrmVxAuswMappeDef *>(
-                   openFromMenu(main, QStringLiteral("mnuAuswMappeDef")));
+                   VxMainWindow::openFromMenu(&main, "mnuAuswMappeDef"));
                if (!form) {
                    kept = QStringLiteral("<no form>");
                    return;
@@ -154,7 +146,7 @@ void TestKeptFilePaths::workingFolderFileRefused_data()
     const auto userMenu = [](bool chosen) {
         return [chosen](TFrmVxMain &main, const QString &file, QString &kept) {
             auto *form = qobject_cast<TFrmVxBenutzerMenue *>(
-                openFromMenu(main, QStringLiteral("mnuBenutzerMenue")));
+                VxMainWindow::openFromMenu(&main, "mnuBenutzerMenue"));
             if (!form) {
                 kept = QStringLiteral("<no form>");
                 return;
@@ -186,7 +178,7 @@ void TestKeptFilePaths::workingFolderFileRefused_data()
     QTest::newRow("Parameter, Logo auf Ausdrucken (Bilddatei)")
         << true << false << Steps([](TFrmVxMain &main, const QString &, QString &kept) {
                auto *form = qobject_cast<TFrmVxParameter *>(
-                   openFromMenu(main, QStringLiteral("mnuParameter")));
+                   VxMainWindow::openFromMenu(&main, "mnuParameter"));
                if (!form) {
                    kept = QStringLiteral("<no form>");
                    return;
@@ -213,7 +205,7 @@ void TestKeptFilePaths::workingFolderFileRefused_data()
     QTest::newRow("Vorlagen definieren, Dokumentvorlage")
         << true << false << Steps([](TFrmVxMain &main, const QString &, QString &kept) {
                auto *form = qobject_cast<TFrmVxMsWordConfig *>(
-                   openFromMenu(main, QStringLiteral("mnuVorlagen")));
+                   VxMainWindow::openFromMenu(&main, "mnuVorlagen"));
                if (!form) {
                    kept = QStringLiteral("<no form>");
                    return;
@@ -228,7 +220,7 @@ void TestKeptFilePaths::workingFolderFileRefused_data()
     QTest::newRow("Geschlossene Fonds, Dokument")
         << true << true << Steps([](TFrmVxMain &main, const QString &, QString &kept) {
                auto *form =
-                   qobject_cast<TFrmVxGFonds *>(openFromMenu(main, QStringLiteral("mnuGFonds")));
+                   qobject_cast<TFrmVxGFonds *>(VxMainWindow::openFromMenu(&main, "mnuGFonds"));
                if (!form) {
                    kept = QStringLiteral("<no form>");
                    return;
@@ -246,7 +238,7 @@ void TestKeptFilePaths::workingFolderFileRefused_data()
     QTest::newRow("Notizen / Kontakte, Anhang hinzufügen")
         << true << true << Steps([](TFrmVxMain &main, const QString &, QString &kept) {
                auto *form = qobject_cast<TFrmVxPersNotizen *>(
-                   openFromMenu(main, QStringLiteral("mnuNotizen")));
+                   VxMainWindow::openFromMenu(&main, "mnuNotizen"));
                if (!form) {
                    kept = QStringLiteral("<no form>");
                    return;

@@ -14,6 +14,7 @@
 #include "persons/forms/TFrmVxBenutzerWVL.h"
 #include "persons/forms/TFrmVxPerson.h"
 
+#include "VxMainWindow.h"
 #include "VxProgramRun.h"
 #include "VxSideBarSteps.h"
 
@@ -47,15 +48,6 @@ bool addPerson()
         return true;
     qWarning() << q.lastError().text();
     return false;
-}
-
-TFrmBase *openFromMenu(TFrmVxMain &main, const QString &itemName)
-{
-    auto *item = main.findChild<QAction *>(itemName);
-    if (!item)
-        return nullptr;
-    main.actMenuItemsExecute(item);
-    return main.ActiveChild();
 }
 
 // Opens the drop-down of the list and takes its entry with Return.
@@ -123,7 +115,7 @@ void TestOwnFollowUps::firstAdministratorsFollowUpIsListed()
                  0);
         QVERIFY(addPerson());
         QPointer<TFrmVxBenutzerWVL> form = qobject_cast<TFrmVxBenutzerWVL *>(
-            openFromMenu(main, QStringLiteral("mnuWiedervorlagen")));
+            VxMainWindow::openFromMenu(&main, "mnuWiedervorlagen"));
         QVERIFY(form);
         QTRY_VERIFY(main.tbtnNew->isEnabled());
         QTest::mouseClick(main.tbtnNew, Qt::LeftButton);
@@ -147,7 +139,7 @@ void TestOwnFollowUps::firstAdministratorsFollowUpIsListed()
 
         // Opened again: the search lists it.
         form = qobject_cast<TFrmVxBenutzerWVL *>(
-            openFromMenu(main, QStringLiteral("mnuWiedervorlagen")));
+            VxMainWindow::openFromMenu(&main, "mnuWiedervorlagen"));
         QVERIFY(form);
         searchAll(main);
         QTRY_COMPARE(form->FollowUpTable()->RecordCount(), 1);
@@ -157,8 +149,7 @@ void TestOwnFollowUps::firstAdministratorsFollowUpIsListed()
         QTRY_VERIFY(!form);
 
         // The person's link "Wiedervorlagen".
-        auto *person =
-            qobject_cast<TFrmVxPerson *>(openFromMenu(main, QStringLiteral("mnuPerson")));
+        auto *person = qobject_cast<TFrmVxPerson *>(VxMainWindow::openFromMenu(&main, "mnuPerson"));
         QVERIFY(person);
         searchAll(main);
         QTRY_VERIFY(!person->PersonTable()->IsEmpty());
