@@ -418,15 +418,6 @@ void VxPersNotizAnhang::AfterInsertHook()
     SetIsFile(true);
 }
 
-void VxPersNotizAnhang::FieldValidateHook(CField &field)
-{
-    CDbTable::FieldValidateHook(field);
-    // An attachment kept in the database holds only the file's name there.
-    if (field.FieldName().compare(AnhangPfad, Qt::CaseInsensitive) == 0 && GetIsFile() &&
-        !field.IsNull())
-        CheckKeptFilePath(field.AsString());
-}
-
 // --- VxPersNotizAnhangTemp ----------------------------------------------------------------------
 
 VxPersNotizAnhangTemp::VxPersNotizAnhangTemp(QObject *parent) : CDbTable(parent)

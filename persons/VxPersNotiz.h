@@ -105,8 +105,6 @@ public:
 
 protected:
     void AfterInsertHook() override;
-    // A file kept by its path never lies in the working folder (CheckKeptFilePath).
-    void FieldValidateHook(CField &field) override;
 };
 
 // Temporary copies of attachments in the working folder (table VxPersNotizAnhangTemp), with the
