@@ -3,6 +3,7 @@
 #include "VxError.h"
 #include "contracts/FundsSchema.h"
 #include "persons/CurrencySchema.h"
+#include "persons/VxDomainSupport.h"
 #include "persons/VxFieldAccess.h"
 #include "persons/VxWaehrungen.h"
 #include "table/CNumberCounter.h"
@@ -396,6 +397,13 @@ QByteArray VxGFondsDok::GetData() const
 bool VxGFondsDok::GetStoredInDb() const
 {
     return FieldInt(*this, DokInDB) != 0;
+}
+
+void VxGFondsDok::FieldValidateHook(CField &field)
+{
+    VxGFondsDetail::FieldValidateHook(field);
+    if (field.FieldName().compare(DokPfad, Qt::CaseInsensitive) == 0 && !field.IsNull())
+        CheckKeptFilePath(field.AsString());
 }
 
 void VxGFondsDok::SetPath(const QString &path)

@@ -141,6 +141,9 @@ public:
 
 protected:
     void AfterInsertHook() override;
+    // A file kept by its path never lies in the working folder (CheckKeptFilePath); a
+    // document kept in the database holds only its name.
+    void FieldValidateHook(CField &field) override;
     void copyValues(const CDbTable &source) override;
 };
 

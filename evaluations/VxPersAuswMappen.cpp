@@ -3,6 +3,7 @@
 #include "VxError.h"
 #include "app/CAppManager.h"
 #include "evaluations/EvaluationKindsSchema.h"
+#include "persons/VxDomainSupport.h"
 #include "persons/VxFieldAccess.h"
 #include "support/WindowMessages.h"
 #include "table/CNumberCounter.h"
@@ -297,6 +298,13 @@ void VxPersAuswMappeSeite::AfterPostHook()
 {
     CDbTable::AfterPostHook();
     RenumberAfterPost();
+}
+
+void VxPersAuswMappeSeite::FieldValidateHook(CField &field)
+{
+    CDbTable::FieldValidateHook(field);
+    if (sameName(field, SeiteWert) && GetTypeId() == PageType::PdfFile && !field.IsNull())
+        CheckKeptFilePath(field.AsString());
 }
 
 void VxPersAuswMappeSeite::FieldChangedHook(CField &field)

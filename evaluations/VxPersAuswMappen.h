@@ -76,6 +76,8 @@ protected:
     void OpenCursor() override;
     void AfterInsertHook() override;
     void AfterPostHook() override;
+    // The file of a PDF page never lies in the working folder (CheckKeptFilePath).
+    void FieldValidateHook(CField &field) override;
     void FieldChangedHook(CField &field) override;
 };
 

@@ -3,6 +3,7 @@
 #include "DocxDocument.h"
 #include "VxError.h"
 #include "integration/IntegrationSchema.h"
+#include "persons/VxDomainSupport.h"
 #include "sql/CStmt.h"
 #include "support/AppFolders.h"
 #include "support/CXmlMgr.h"
@@ -336,6 +337,13 @@ void VxMsWordConfig::CurrentRecordChanged()
     // A new row too: it starts with its own (empty) map, not with the one of the row before.
     RefreshAttributeList();
     RefreshBookmarkMap();
+}
+
+void VxMsWordConfig::FieldValidateHook(CField &field)
+{
+    CDbTable::FieldValidateHook(field);
+    if (field.FieldName().compare(MsWordConfigDot, Qt::CaseInsensitive) == 0 && !field.IsNull())
+        CheckKeptFilePath(field.AsString());
 }
 
 void VxMsWordConfig::FieldChangedHook(CField &field)

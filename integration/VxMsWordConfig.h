@@ -56,6 +56,8 @@ protected:
     void AfterEditHook() override;
     void BeforePostHook() override;
     void CurrentRecordChanged() override;
+    // The template's file never lies in the working folder (CheckKeptFilePath).
+    void FieldValidateHook(CField &field) override;
     void FieldChangedHook(CField &field) override;
 
 private:

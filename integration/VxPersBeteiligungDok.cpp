@@ -156,6 +156,15 @@ void VxPersBeteiligungDok::AfterCancelHook()
     }
 }
 
+void VxPersBeteiligungDok::FieldValidateHook(CField &field)
+{
+    CDbTable::FieldValidateHook(field);
+    // A document kept in the database holds only the file's name there.
+    if (field.FieldName().compare(BetDokPfad, Qt::CaseInsensitive) == 0 && !GetInDatabase() &&
+        !field.IsNull())
+        CheckKeptFilePath(field.AsString());
+}
+
 void VxPersBeteiligungDok::SetDocumentFile(const QString &path, bool inDatabase)
 {
     const QFileInfo info(path);

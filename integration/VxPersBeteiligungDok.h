@@ -69,6 +69,8 @@ protected:
     void BeforePostHook() override;
     void AfterPostHook() override;
     void AfterCancelHook() override;
+    // A file kept by its path never lies in the working folder (CheckKeptFilePath).
+    void FieldValidateHook(CField &field) override;
 
 private:
     void joinContent();

@@ -167,6 +167,59 @@ QString GetExportDialogFolder()
     return QDir::homePath();
 }
 
+namespace {
+
+// A folder as it was before symbolic links and "." or ".." steps: the canonical path where
+// the folder exists, the cleaned absolute path otherwise.
+QString resolvedFolder(const QString &folder)
+{
+    const QFileInfo info(folder);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+} // namespace
+
+bool IsInsideWorkingDir(const QString &path)
+{
+    const QString workingDir = GetWorkingDir();
+    if (workingDir.isEmpty() || path.isEmpty() || !QDir::isAbsolutePath(path) ||
+        !QDir::isAbsolutePath(workingDir))
+        return false;
+    const QFileInfo file(QDir::cleanPath(path));
+    const QString name = file.fileName();
+    if (name.isEmpty() || name == u"." || name == u"..")
+        return false;
+    const QString folder = resolvedFolder(workingDir);
+    const QString parent = resolvedFolder(file.absolutePath());
+    return parent == folder || parent.startsWith(folder + u'/');
+}
+
+void CheckKeptFilePath(const QString &path)
+{
+    const QString trimmed = path.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    const QString resolved = ResolvePathPlaceholders(trimmed);
+    bool inside = false;
+    try {
+        inside = IsInsideWorkingDir(resolved);
+    } catch (const VxError &) {
+        // Without the parameters (a database without them) no working folder is known.
+        return;
+    }
+    if (!inside)
+        return;
+    throw VxError(QStringLiteral("Die Datei „%1“ liegt im Arbeitsverzeichnis „%2“ und kann dort "
+                                 "nicht verwendet werden: Das Arbeitsverzeichnis enthält nur "
+                                 "vorübergehende Kopien, die das Programm wieder löscht, und die "
+                                 "Datei ginge mit ihnen verloren. Bitte speichern Sie die Datei "
+                                 "an einem anderen Ort, etwa unter „Dokumente“, und wählen Sie "
+                                 "sie dort aus.")
+                      .arg(QDir::toNativeSeparators(resolved),
+                           QDir::toNativeSeparators(QDir::cleanPath(GetWorkingDir()))));
+}
+
 QString GetChartDir()
 {
     return GetRootDir() + QStringLiteral("src/Diagramme");

@@ -32,6 +32,16 @@ QString GetFileDialogFolder();
 // folder. Never the working folder: it is the program's own, hidden, and the attachment
 // sweeper empties it.
 QString GetExportDialogFolder();
+// Whether the path names a file strictly inside the working folder (symbolic links of the
+// folders resolved); false without a working folder and for a path that is not absolute.
+bool IsInsideWorkingDir(const QString &path);
+// A file kept by its path (a document or attachment kept as a reference, a folder's PDF page,
+// a letter template, a file parameter, an entry of the user-defined menu) must not lie in the
+// working folder: it holds only the temporary copies that the attachment sweeper deletes, and
+// the file would go with them. Raises VxError saying so; a path outside it, a name without
+// folder (of a file kept in the database) and a web address pass. Placeholders of the path are
+// resolved first.
+void CheckKeptFilePath(const QString &path);
 // The chart templates: <install folder>/src/Diagramme.
 QString GetChartDir();
 // PrmXlsFormatDeutsch: spreadsheet exports use German number formats.

@@ -7,6 +7,7 @@
 #include "VxError.h"
 #include "persons/ParamSchema.h"
 #include "persons/VxDataIdentifiers.h"
+#include "persons/VxDomainSupport.h"
 #include "persons/VxPreparedRead.h"
 #include "sql/CStmt.h"
 #include "sql/CStmtAttribute.h"
@@ -215,8 +216,11 @@ Variant VxParam::ReadValue(const QString &name, int userId)
 
 void VxParam::CheckValue(const Variant &value) const
 {
-    if (!Var::isNullOrEmpty(value))
-        CheckParamValue(value, GetType());
+    if (Var::isNullOrEmpty(value))
+        return;
+    CheckParamValue(value, GetType());
+    if (GetType() == TypeFile)
+        CheckKeptFilePath(value.toString());
 }
 
 void VxParam::FieldValidateHook(CField &field)

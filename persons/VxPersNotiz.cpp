@@ -67,15 +67,6 @@ std::optional<QByteArray> readWholeFile(const QString &path)
     return data;
 }
 
-// A folder as it was before symbolic links and "." or ".." steps: the canonical path where
-// the folder exists, the cleaned absolute path otherwise.
-QString resolvedFolder(const QString &folder)
-{
-    const QFileInfo info(folder);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-}
-
 } // namespace
 
 // --- VxPersNotiz --------------------------------------------------------------------------------
@@ -433,21 +424,6 @@ VxPersNotizAnhangTemp::VxPersNotizAnhangTemp(QObject *parent) : CDbTable(parent)
 {
     SetTableName(TempTable);
     SelectAllColumns();
-}
-
-bool VxPersNotizAnhangTemp::IsInsideWorkingDir(const QString &path)
-{
-    const QString workingDir = GetWorkingDir();
-    if (workingDir.isEmpty() || path.isEmpty() || !QDir::isAbsolutePath(path) ||
-        !QDir::isAbsolutePath(workingDir))
-        return false;
-    const QFileInfo file(QDir::cleanPath(path));
-    const QString name = file.fileName();
-    if (name.isEmpty() || name == u"." || name == u"..")
-        return false;
-    const QString folder = resolvedFolder(workingDir);
-    const QString parent = resolvedFolder(file.absolutePath());
-    return parent == folder || parent.startsWith(folder + u'/');
 }
 
 void VxPersNotizAnhangTemp::RecordCopy(const QString &path)

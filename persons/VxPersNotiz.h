@@ -126,9 +126,6 @@ public:
                                   const std::function<void(const QString &path)> &write);
     // Writes the data as a recorded copy under NewWorkingDirPath and returns its path.
     static QString SaveRecordedCopy(const QString &fileName, const QByteArray &data);
-    // Whether the path names a file strictly inside the working folder (symbolic links of the
-    // folders resolved); false without a working folder.
-    static bool IsInsideWorkingDir(const QString &path);
 
     int GetId() const;
     QString GetPath() const;

@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -21,8 +22,12 @@
 
 namespace {
 
-// The late notices of one window, lines at its foot over whatever lies there, each closed on
-// its own. Nothing in them takes the focus.
+// The late notices of one window: a bar at its foot that takes room of its own. The window's
+// bottom contents margin grows by the bar's height, which every layout of the window leaves
+// free, so the window's controls move up instead of lying under the bar (in the main window
+// the workspace gets smaller, and a maximised form with it); a window that is neither the
+// main window nor maximised grows by that height, so that its content keeps its size. Every
+// line is shown whole, each closed on its own; nothing in them takes the focus.
 class LateNotices : public QFrame
 {
 public:
@@ -56,27 +61,33 @@ public:
             m_lines->removeWidget(line);
             line->hide();
             line->deleteLater();
-            if (m_lines->isEmpty())
+            if (m_lines->isEmpty()) {
                 hide();
-            else
+                release();
+            } else {
                 place();
+            }
         });
         m_lines->addWidget(line);
-        place();
+        // Shown now, not from the event loop as a layout shows a new child: a line still
+        // hidden would not count for the bar's height, and the lines would share too little.
+        line->show();
         show();
+        place();
         raise();
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
+        if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible() &&
+            !m_placing)
             place();
         return QFrame::eventFilter(watched, event);
     }
 
 private:
-    explicit LateNotices(QWidget *window) : QFrame(window)
+    explicit LateNotices(QWidget *window) : QFrame(window), m_margins(window->contentsMargins())
     {
         setObjectName(QStringLiteral("frmLateNotices"));
         setFrameShape(QFrame::StyledPanel);
@@ -90,18 +101,52 @@ private:
         window->installEventFilter(this);
     }
 
-    void place()
+    bool growsWindow() const
     {
         const QWidget *window = parentWidget();
+        return !qobject_cast<const QMainWindow *>(window) &&
+               !(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+    }
+
+    // Reserves the bar's height at the window's foot and puts the bar there.
+    void place()
+    {
+        QWidget *window = parentWidget();
+        m_placing = true;
+        const auto done = qScopeGuard([this] { m_placing = false; });
+        ensurePolished();
         m_lines->activate();
-        const int wanted = m_lines->hasHeightForWidth()
-                               ? m_lines->totalHeightForWidth(window->width())
-                               : m_lines->totalSizeHint().height();
-        const int height = qMin(wanted, window->height());
-        setGeometry(0, window->height() - height, window->width(), height);
+        const int width = window->width();
+        const int height = hasHeightForWidth() ? heightForWidth(width) : sizeHint().height();
+        const int added = height - m_reserved;
+        m_reserved = height;
+        window->setContentsMargins(m_margins.left(), m_margins.top(), m_margins.right(),
+                                   m_margins.bottom() + height);
+        if (added != 0 && growsWindow()) {
+            m_grown += added;
+            window->resize(width, window->height() + added);
+        }
+        setGeometry(0, window->height() - m_margins.bottom() - height, width, height);
+    }
+
+    // The last line closed: the window gets its room back.
+    void release()
+    {
+        QWidget *window = parentWidget();
+        m_placing = true;
+        const auto done = qScopeGuard([this] { m_placing = false; });
+        window->setContentsMargins(m_margins);
+        if (m_grown != 0 && growsWindow())
+            window->resize(window->width(), window->height() - m_grown);
+        m_grown = 0;
+        m_reserved = 0;
     }
 
     QVBoxLayout *m_lines = nullptr;
+    QMargins m_margins;
+    int m_reserved = 0;
+    int m_grown = 0;
+    bool m_placing = false;
 };
 
 QWidget *noticeWindow(QWidget *parent)

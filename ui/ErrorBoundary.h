@@ -45,8 +45,9 @@ void ShowErrorMessage(QWidget *parent, const QString &message,
 
 // A notice that arrives after the user has been handed control back, such as the desktop's
 // late answer that nothing can show a file: a line at the foot of the parent's window (the
-// main window when the parent is gone or none is given), with a button that closes it. It
-// takes neither the focus nor a key, so whatever the user types meanwhile (the name in the
-// next save dialog, a record) reaches the window it was meant for. With no window to show it
-// in, it is only logged.
+// main window when the parent is gone or none is given), with a button that closes it. The
+// lines lie in a bar that takes room of its own below the window's content, never over it,
+// and each is shown whole. It takes neither the focus nor a key, so whatever the user types
+// meanwhile (the name in the next save dialog, a record) reaches the window it was meant for.
+// With no window to show it in, it is only logged.
 void ShowLateNotice(QWidget *parent, const QString &message);

@@ -106,7 +106,7 @@ TFrmVxAuswMappeDef::TFrmVxAuswMappeDef(QWidget *owner) : TFrmBase(owner)
     dlgSearchFile->setObjectName(QStringLiteral("dlgSearchFile"));
     dlgSearchFile->setFileMode(QFileDialog::ExistingFile);
     dlgSearchFile->setAcceptMode(QFileDialog::AcceptOpen);
-    dlgSearchFile->setDirectory(GetFileDialogFolder());
+    dlgSearchFile->setDirectory(GetExportDialogFolder());
     dlgSearchFile->setNameFilter(FileFilter);
 
     connect(srcVxAuswMappe, &CDataSource::stateChanged, this,

@@ -256,6 +256,14 @@ VxFolderRunResult VxFolderGeneration::Run()
         }
     }
 
+    // Nothing to merge: the pages that gave nothing are the reason, and the user learns which
+    // they are (a file page names its file) instead of only that the folder is empty.
+    if (m_parts.isEmpty()) {
+        QString reason = NoContentText;
+        if (!m_result.missing.isEmpty())
+            reason += u'\n' + m_result.missing.join(u'\n');
+        throw VxError(MergeFailedText + reason);
+    }
     step(MergeBusyText);
     m_seams.merge(m_parts, m_input.targetFile);
     if (progress)
@@ -280,11 +288,19 @@ void VxFolderGeneration::RunPage(const VxFolderPage &page)
     // The part is the file's own bytes: a link to it, so that a large brochure is not written
     // once more before the merge reads it (a copy where no link can be made). A missing or
     // empty file gives no part.
-    if (HasContent(source)) {
-        const QString target = QFileInfo(source).absoluteFilePath();
-        if (!QFile::link(target, copy))
-            QFile::copy(target, copy);
+    if (!HasContent(source)) {
+        // Named with its file: the page's title alone does not tell the adviser what to look
+        // for (a file deleted or moved since the folder was defined).
+        m_result.missing << QStringLiteral("Seite %1 - %2 (die Datei „%3“ %4)")
+                                .arg(QString::number(page.number), PageTitle(page), source,
+                                     QFileInfo(source).isFile()
+                                         ? QStringLiteral("ist leer")
+                                         : QStringLiteral("wurde nicht gefunden"));
+        return;
     }
+    const QString target = QFileInfo(source).absoluteFilePath();
+    if (!QFile::link(target, copy))
+        QFile::copy(target, copy);
     AddChartPages(copy, FilePath(m_base), page, Var::null(), QString());
 }
 
@@ -440,7 +456,7 @@ void VxFolderGeneration::MergePdfFiles(const QStringList &parts, const QString &
             arguments << part;
     }
     if (arguments.size() == 2)
-        fail(QStringLiteral("Die Mappe enthält keine Seite mit Inhalt."));
+        fail(NoContentText);
 
     const QFileInfo target(targetFile);
     RemoveLeftovers(target);

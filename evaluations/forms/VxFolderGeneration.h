@@ -114,7 +114,8 @@ struct VxFolderRunResult
 // The parts are written into a folder of their own below the print runner's private folder
 // and go with it at the end, whether the run succeeded or not. A page without content (a PDF
 // file that is missing or empty, an evaluation that printed nothing) gets no contents entry:
-// the user is told which pages are missing once the folder is written. The target is replaced
+// the user is told which pages are missing once the folder is written (a file page with the
+// path of its file), or with the error when no page has content. The target is replaced
 // only by a merge that succeeded; otherwise the earlier file stays and nothing is opened.
 class VxFolderGeneration
 {
@@ -123,6 +124,8 @@ public:
         QStringLiteral("Bitte geben Sie einen Dateinamen an.");
     static inline const QString MergeFailedText =
         QStringLiteral("Die PDF-Datei konnte nicht erzeugt werden: ");
+    static inline const QString NoContentText =
+        QStringLiteral("Die Mappe enthält keine Seite mit Inhalt.");
     static inline const QString ContentsBusyText = QStringLiteral("Inhaltsverzichnis");
     static inline const QString MergeBusyText = QStringLiteral("PDF wird zusammengeführt/erzeugt");
     static inline const QString ChartXslName = QStringLiteral("Grafik.xsl");

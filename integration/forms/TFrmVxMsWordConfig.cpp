@@ -169,7 +169,7 @@ void TFrmVxMsWordConfig::cmdSucheDotClick()
 {
     if (!editing(*m_config))
         return;
-    const QString folder = GetFileDialogFolder();
+    const QString folder = GetExportDialogFolder();
     const QString file =
         fileChooser() ? fileChooser()(this, folder)
                       : QFileDialog::getOpenFileName(this, QString(), folder, TemplateFilter);

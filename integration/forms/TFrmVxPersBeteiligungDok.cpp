@@ -423,10 +423,12 @@ void TFrmVxPersBeteiligungDok::scnDokTwainAcquire(const QByteArray &bmp, bool &c
     if (const auto &save = docDialogSlot().saveFile)
         name = save(this, QStringLiteral("Bitmap|*.bmp"), &filterIndex);
     else
-        name = QFileDialog::getSaveFileName(this, QString(), GetFileDialogFolder(),
+        name = QFileDialog::getSaveFileName(this, QString(), GetExportDialogFolder(),
                                             docQtFilter(QStringLiteral("Bitmap|*.bmp")));
     if (!name.isEmpty()) {
         name = BitmapFileName(name);
+        // Refused before anything is written there.
+        CheckKeptFilePath(name);
         QSaveFile file(name);
         if (!file.open(QIODevice::WriteOnly) || file.write(bmp) != bmp.size() || !file.commit())
             throw VxError(
@@ -472,7 +474,7 @@ ScanFileTarget TFrmVxPersBeteiligungDok::scnDokFileTransferSetup(int)
     } else {
         const QString filters = docQtFilter(FileTransferFilter);
         QString selected;
-        name = QFileDialog::getSaveFileName(this, QString(), GetFileDialogFolder(), filters,
+        name = QFileDialog::getSaveFileName(this, QString(), GetExportDialogFolder(), filters,
                                             &selected);
         filterIndex = int(filters.split(QStringLiteral(";;")).indexOf(selected)) + 1;
     }

@@ -186,12 +186,26 @@ TFrmVxBenutzerWVL::TFrmVxBenutzerWVL(QWidget *owner) : TFrmBase(owner)
     CStmt &users = *m_users->Stmt();
     users.SetLiteral(QStringLiteral("Val_BsUserEmployee"), 1);
     users.SetLiteral(QStringLiteral("Val_BsUserActive"), 1);
+    CAppCurrentUser *user = GetAppManager()->GetUser();
+    // The user's own follow-ups are listed even when the user is no employee: the first
+    // administrator is none, and in an office of one adviser every follow-up is that user's.
+    const bool ownToo = user && user->UserId() > 0;
+    if (ownToo) {
+        users.SetLiteral(QStringLiteral("Val_BsUserCurrent"), user->UserId());
+        users.AddCondition(QString(), QString(), QString(), StmtCondKind::Open);
+        users.AddCondition(QString(), QString(), QString(), StmtCondKind::Open);
+    }
     users.AddCondition(QStringLiteral("BsUserEmployee"), QStringLiteral("="),
                        QStringLiteral("Val_BsUserEmployee"));
     addAnd(users);
     users.AddCondition(QStringLiteral("BsUserActive"), QStringLiteral("="),
                        QStringLiteral("Val_BsUserActive"));
-    CAppCurrentUser *user = GetAppManager()->GetUser();
+    if (ownToo) {
+        users.AddCondition(QString(), QString(), QString(), StmtCondKind::Close);
+        users.AddCondition(QString(), QString(), QString(), StmtCondKind::Or);
+        users.AddCondition(UserId, QStringLiteral("="), QStringLiteral("Val_BsUserCurrent"));
+        users.AddCondition(QString(), QString(), QString(), StmtCondKind::Close);
+    }
     if (restrict && user && user->UserId() > 0 && user->UserEmployee() != 0) {
         users.SetLiteral(QStringLiteral("Val_BsUserId"), user->UserId());
         addAnd(users);

@@ -22,8 +22,9 @@ class VxPerson;
 
 // "Wiedervorlagen": edits follow-ups and shows the open and the done occurrences of the loaded
 // follow-ups in two lists, in which an occurrence is marked done or open again. The form shows
-// only follow-ups that are unassigned or assigned to an active employee (with PrmRestrictToUser
-// for an employee: to that employee), and of the persons its person list selects.
+// only follow-ups that are unassigned or assigned to an active employee or to the current user
+// (with PrmRestrictToUser for an employee: to that employee), and of the persons its person list
+// selects. The user list holds the same users.
 //
 // Callers restrict the person list (data source "srcPerson"), add fixed conditions on the
 // contract to the follow-up table ("srcBenutzerWVL") and set the presets of new follow-ups as

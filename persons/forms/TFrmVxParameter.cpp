@@ -152,7 +152,7 @@ TFrmVxParameter::TFrmVxParameter(QWidget *owner) : TFrmBase(owner)
     dlgSearchFile->setObjectName(QStringLiteral("dlgSearchFile"));
     dlgSearchFile->setFileMode(QFileDialog::ExistingFile);
     dlgSearchFile->setAcceptMode(QFileDialog::AcceptOpen);
-    dlgSearchFile->setDirectory(GetFileDialogFolder());
+    dlgSearchFile->setDirectory(GetExportDialogFolder());
     // The name box's list of completions is a window of its own, and the dialog is kept for
     // the next choice: left open, the list would stay on screen and keep taking the keys
     // (Ctrl+S among them) until Escape.

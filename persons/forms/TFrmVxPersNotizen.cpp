@@ -516,6 +516,10 @@ void TFrmVxPersNotizen::mnuAnhangHinzuClick()
     if (file.isEmpty())
         return;
     const QFileInfo info(file);
+    // A file the user adds by reference never lies in the working folder. (A filed letter
+    // lies there by design and is filed by the letter generator, not through this dialog.)
+    if (!m_keepInDatabase)
+        CheckKeptFilePath(info.absoluteFilePath());
     QByteArray content;
     if (m_keepInDatabase) {
         // Bytes as they are: every byte value survives.

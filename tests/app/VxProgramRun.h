@@ -14,9 +14,12 @@
 #include "app/CAppManager.h"
 #include "users/CLogin.h"
 
+#include "VxFormFixture.h"
 #include "VxScopedEnv.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -69,3 +72,16 @@ private:
     QTemporaryDir m_base;
     VxScopedEnv m_env;
 };
+
+// Closes the forms of the main window, a record left in edit discarded ("Nein" to the save
+// question): a work that stops at a failed check leaves the program able to end.
+inline void VxCloseFormsUnsaved(TFrmVxMain &main)
+{
+    auto *area = main.findChild<QMdiArea *>();
+    if (!area)
+        return;
+    VxMessageBoxAnswer discard(QMessageBox::No);
+    for (QMdiSubWindow *sub : area->subWindowList())
+        sub->close();
+    QTest::qWaitFor([area] { return area->subWindowList().isEmpty(); }, 5000);
+}

@@ -32,7 +32,7 @@ TFrmVxBenutzerMenue::TFrmVxBenutzerMenue(QWidget *owner) : TFrmBase(owner)
     SetExportEnabled(false);
     m_fileChooser = [](QWidget *parent) {
         return QFileDialog::getOpenFileName(parent, QStringLiteral("Datei auswählen"),
-                                            GetFileDialogFolder());
+                                            GetExportDialogFolder());
     };
 
     m_table = new VxBenutzerMenue(this);
@@ -121,6 +121,16 @@ void TFrmVxBenutzerMenue::AfterInsert(CClientDataSet &dataSet)
     m_table->FieldByName(MenuIstAllg).SetValue(0);
 }
 
+void TFrmVxBenutzerMenue::BeforePost(CClientDataSet &dataSet)
+{
+    TFrmBase::BeforePost(dataSet);
+    if (&dataSet != m_table)
+        return;
+    const CField &path = m_table->FieldByName(MenuPfad);
+    if (!path.IsNull())
+        CheckKeptFilePath(path.AsString());
+}
+
 void TFrmVxBenutzerMenue::chkIstAllgClick()
 {
     if (!Editing()) {
@@ -139,5 +149,8 @@ void TFrmVxBenutzerMenue::btnPfadClick()
         return;
     const QString file = m_fileChooser(this);
     if (!file.isEmpty())
-        RunGuarded(this, [this, &file] { m_table->FieldByName(MenuPfad).SetValue(file); });
+        RunGuarded(this, [this, &file] {
+            CheckKeptFilePath(file);
+            m_table->FieldByName(MenuPfad).SetValue(file);
+        });
 }

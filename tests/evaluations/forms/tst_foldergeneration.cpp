@@ -204,6 +204,8 @@ private slots:
     void pagesInNumberOrderWithContents();
     void personsAndCharts();
     void pagesThatGiveNothing();
+    void missingFilePageNamed_data();
+    void missingFilePageNamed();
     void emptyFileNameStartsNothing();
     void failingEvaluationKeepsNothing();
     void realToolsMergeInOrder();
@@ -323,6 +325,46 @@ void TestFolderGeneration::pagesThatGiveNothing()
     QCOMPARE(r.steps.size(), 6);
     QCOMPARE(r.created, 2); // the page "ohne Einkommen" and the unknown class
     QCOMPARE(TestFolderEvaluation::alive, 0);
+}
+
+void TestFolderGeneration::missingFilePageNamed_data()
+{
+    QTest::addColumn<QByteArray>("content"); // of the page's file; none: the file is gone
+    QTest::addColumn<QString>("state");
+    QTest::newRow("deleted by the attachment sweeper") << QByteArray() << "wurde nicht gefunden";
+    QTest::newRow("empty") << QByteArray("") << "ist leer";
+}
+
+// A folder whose only page is a PDF file that is gone (a copy of an attachment the sweeper
+// deleted) or empty writes nothing, keeps the earlier file and says which file it looked for.
+void TestFolderGeneration::missingFilePageNamed()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, state);
+    FolderFixture app;
+    Recorder r;
+    const QString file = app.root.filePath(QStringLiteral("Beispiele/Angebot.pdf"));
+    if (!content.isNull()) {
+        QFile empty(file);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+    }
+    VxFolderRunInput input = app.Input(
+        {{1, 2, QStringLiteral("[BSP]/Angebot.pdf"), QStringLiteral("[BSP]/Angebot.pdf")}});
+    QFile earlier(input.targetFile);
+    QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("alt") == 3);
+    earlier.close();
+    QString error;
+    try {
+        VxFolderGeneration(input, r.Seams()).Run();
+    } catch (const VxError &e) {
+        error = e.message();
+    }
+    QCOMPARE(error, VxFolderGeneration::MergeFailedText + VxFolderGeneration::NoContentText +
+                        QStringLiteral("\nSeite 1 - Angebot (die Datei „%1“ %2)")
+                            .arg(QDir::cleanPath(file), state));
+    QVERIFY(r.merged.isEmpty());
+    QVERIFY(r.opened.isEmpty());
+    QCOMPARE(readAll(input.targetFile), QByteArray("alt"));
 }
 
 void TestFolderGeneration::emptyFileNameStartsNothing()
@@ -614,9 +656,11 @@ void TestFolderGeneration::filePageTitles()
     const VxFolderRunResult result = VxFolderGeneration(input, r.Seams()).Run();
     QCOMPARE(r.steps.value(0), QStringLiteral("Seite 1 - ") + title);
     if (value.startsWith(QLatin1String("C:"))) {
-        // Missing here: named in the warning.
+        // Missing here: named in the warning, with the file looked for.
         QCOMPARE(r.warnings.size(), 1);
-        QVERIFY2(r.warnings[0].endsWith(QStringLiteral("Seite 1 - ") + title),
+        QVERIFY2(r.warnings[0].endsWith(QStringLiteral("Seite 1 - ") + title +
+                                        QStringLiteral(" (die Datei „") + value +
+                                        QStringLiteral("“ wurde nicht gefunden)")),
                  qPrintable(r.warnings[0]));
         return;
     }

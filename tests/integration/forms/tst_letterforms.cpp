@@ -20,6 +20,7 @@
 #include "integration/forms/TFrmVxMsWordConfig.h"
 #include "integration/forms/TFrmVxMsWrdDotExecute.h"
 #include "integration/forms/VxLetterGenerator.h"
+#include "persons/VxDomainSupport.h"
 #include "persons/forms/TFrmVxPerson.h"
 
 #include <QComboBox>
@@ -507,8 +508,10 @@ void TestLetterForms::templateForm()
     QVERIFY(form.cmdSucheDot->isEnabled());
     QVERIFY(!form.grdBelegung->ReadOnly());
     QTest::mouseClick(form.cmdSucheDot, Qt::LeftButton);
-    // The dialog starts in the working folder, not in the program's.
-    QCOMPARE(startFolder, QDir(m_dir.filePath("work")).absolutePath());
+    // The dialog starts in the user's documents folder: the working folder holds only copies
+    // that the attachment sweeper deletes.
+    QCOMPARE(startFolder, GetExportDialogFolder());
+    QVERIFY(startFolder != QDir(m_dir.filePath("work")).absolutePath());
     QCOMPARE(templates.FieldByName("VxMsWordConfigDot").AsString(), other);
     CDbTable &map = *templates.GetBookmarkMap();
     QCOMPARE(map.RecordCount(), 2);
