@@ -9,6 +9,7 @@
 #include "CSqlConnection.h"
 #include "TFrmVxBenutzerMenue.h"
 #include "TFrmVxMain.h"
+#include "VxApplicationTestMain.h"
 #include "app/CAppManager.h"
 #include "contracts/VxGeschlFonds.h"
 #include "contracts/forms/TFrmVxGFonds.h"
@@ -297,5 +298,5 @@ void TestKeptFilePaths::workingFolderFileRefused()
     QVERIFY(!QTest::currentTestFailed());
 }
 
-QTEST_MAIN(TestKeptFilePaths)
+VX_APPLICATION_TEST_MAIN(TestKeptFilePaths)
 #include "tst_keptfilepaths.moc"

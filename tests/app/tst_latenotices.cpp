@@ -4,6 +4,7 @@
 // window beside a written letter.
 #include "ErrorBoundary.h"
 #include "TFrmVxMain.h"
+#include "VxApplicationTestMain.h"
 #include "integration/VxMsWordMgr.h"
 #include "integration/forms/TFrmVxImportKontaktOutlook.h"
 #include "integration/forms/VxLetterGenerator.h"
@@ -168,5 +169,5 @@ void TestLateNotices::noticesInTheLetterWindow()
     QVERIFY(!QTest::currentTestFailed());
 }
 
-QTEST_MAIN(TestLateNotices)
+VX_APPLICATION_TEST_MAIN(TestLateNotices)
 #include "tst_latenotices.moc"

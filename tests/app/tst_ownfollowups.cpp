@@ -8,6 +8,7 @@
 #include "CSqlConnection.h"
 #include "Clock.h"
 #include "TFrmVxMain.h"
+#include "VxApplicationTestMain.h"
 #include "app/CAppManager.h"
 #include "persons/VxBenutzerWVL.h"
 #include "persons/VxPerson.h"
@@ -170,5 +171,5 @@ void TestOwnFollowUps::firstAdministratorsFollowUpIsListed()
     QVERIFY(!QTest::currentTestFailed());
 }
 
-QTEST_MAIN(TestOwnFollowUps)
+VX_APPLICATION_TEST_MAIN(TestOwnFollowUps)
 #include "tst_ownfollowups.moc"
