@@ -4,6 +4,7 @@
 #include "CField.h"
 #include "CFieldBinding.h"
 #include "ErrorBoundary.h"
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "table/CDbTable.h"
 
@@ -13,7 +14,6 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMetaProperty>
-#include <QScopeGuard>
 
 #include <utility>
 
@@ -88,7 +88,7 @@ void DbActionExecute(CClientDataSet *dataSet, int code, QWidget *asking)
             CommitPendingInput(dataSet);
         CDbActionEvent execute(DbActionMode::Execute, code);
         const int outer = std::exchange(runningDbAction, code);
-        const auto restore = qScopeGuard([outer] { runningDbAction = outer; });
+        const auto restore = MakeCleanupGuard([outer] { runningDbAction = outer; });
         QCoreApplication::sendEvent(dataSet, &execute);
     };
     if (code != DbActionCode(cDbPost))
@@ -277,7 +277,7 @@ void CDbToolButton::Execute()
     m_executing = true;
     SetPressed(true);
     CClientDataSet *dataSet = m_source ? m_source->DataSet() : nullptr;
-    const auto done = qScopeGuard([this, dataSet = QPointer<CClientDataSet>(dataSet)] {
+    const auto done = MakeCleanupGuard([this, dataSet = QPointer<CClientDataSet>(dataSet)] {
         m_executing = false;
         // Insert, edit and query mode show their button pressed until the record is left;
         // every other action, and one that did not happen, releases it.
