@@ -1,6 +1,7 @@
 #include "assets/VxAccountTransactions.h"
 
 #include "Clock.h"
+#include "VxCleanupGuard.h"
 #include "assets/VxPersAssetBasis.h"
 #include "persons/PersonsSchema.h"
 #include "persons/VxFieldAccess.h"
@@ -160,9 +161,11 @@ void VxAccountTxnTable::RecalcBalancesFrom(int rowKey, int ownerKey, const QDate
             int key;
             ~Restore()
             {
-                if (key > 0)
-                    t.Locate(t.m_columns.id, key);
-                t.EnableControls();
+                RunCleanup(QStringLiteral("restoring the transaction row"), [this] {
+                    if (key > 0)
+                        t.Locate(t.m_columns.id, key);
+                });
+                RunCleanup(QStringLiteral("enabling the controls"), [this] { t.EnableControls(); });
             }
         } restore{*this, current};
         propagateOn(*this, rowKey, date);

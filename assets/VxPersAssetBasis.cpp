@@ -2,6 +2,7 @@
 
 #include "CSqlConnection.h"
 #include "FormatSettings.h"
+#include "VxCleanupGuard.h"
 #include "assets/VxPersAssetsLQ.h"
 #include "persons/AssessmentSchema.h"
 #include "persons/FollowUpSchema.h"
@@ -16,7 +17,6 @@
 #include "table/CNumberCounter.h"
 
 #include <QHash>
-#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QSqlQuery>
@@ -614,7 +614,7 @@ void VxPersAssetBasis::AfterPostHook()
             if (changed) {
                 m_oldPersonId = integerOf(before);
                 {
-                    auto reset = qScopeGuard([this] { m_oldPersonId = 0; });
+                    auto reset = MakeCleanupGuard([this] { m_oldPersonId = 0; });
                     RefreshTaxYears();
                 }
                 RefreshTaxYears();

@@ -1,5 +1,6 @@
 #include "assets/VxPersAssetKto.h"
 
+#include "VxCleanupGuard.h"
 #include "assets/VxPersAssetBasis.h"
 #include "persons/PersonsSchema.h"
 #include "persons/VxFieldAccess.h"
@@ -7,8 +8,6 @@
 #include "sql/CStmtAttribute.h"
 #include "sql/CStmtCondition.h"
 #include "table/DbTextUtils.h"
-
-#include <QScopeGuard>
 
 using namespace PersonsSchema;
 
@@ -70,7 +69,7 @@ int VxPersAssetKto::GetPersonId()
 void VxPersAssetKto::RefreshAssetTaxYears(VxPersAssetBasis &assets, int oldPersonId)
 {
     assets.SetOldPersonId(oldPersonId);
-    auto reset = qScopeGuard([&assets] { assets.SetOldPersonId(0); });
+    auto reset = MakeCleanupGuard([&assets] { assets.SetOldPersonId(0); });
     assets.RefreshTaxYears();
 }
 

@@ -1,5 +1,6 @@
 #include "assets/VxPersWertpapierUmsatz.h"
 
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "assets/SecuritiesSchema.h"
 #include "assets/VxPersWertpapiere.h"
@@ -8,8 +9,6 @@
 #include "persons/VxPreparedRead.h"
 #include "sql/CStmt.h"
 #include "table/CNumberCounter.h"
-
-#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -464,14 +463,14 @@ void VxPersWertpapierUmsatz::RecalcFollowingTransactions(int ownKey, int holding
     if (IsEditing() || QueryMode() || m_recalculating || !date.isValid())
         return;
     m_recalcHolding = holdingId;
-    auto forget = qScopeGuard([this] { m_recalcHolding = 0; });
+    auto forget = MakeCleanupGuard([this] { m_recalcHolding = 0; });
     if (InTransaction()) {
         // Nothing follows the row (an import writes a holding's rows in date order): the
         // loaded rows say so without sorting the table.
         if (VxSecuritiesCalc::FindNext(*LoadedRows(), ownKey, date, holdingId) < 0)
             return;
         DisableControls();
-        auto enable = qScopeGuard([this] { EnableControls(); });
+        auto enable = MakeCleanupGuard([this] { EnableControls(); });
         if (!IsEmpty()) {
             const int current = GetId();
             RecalcRows(*this, ownKey, date);
@@ -516,7 +515,7 @@ void VxPersWertpapierUmsatz::RecalcRows(VxPersWertpapierUmsatz &table, int ownKe
     table.m_recalculating = true;
     table.m_collectYears = true;
     table.SetPriceCache(true);
-    auto restore = qScopeGuard([&] {
+    auto restore = MakeCleanupGuard([&] {
         m_recalculating = false;
         table.m_recalculating = false;
         table.m_markUserChanges = true;
@@ -722,7 +721,7 @@ void VxPersWertpapierUmsatz::FieldChangedHook(CField &field)
     Access access(*this);
     access.depth = m_depth;
     ++m_depth;
-    auto leave = qScopeGuard([this] { --m_depth; });
+    auto leave = MakeCleanupGuard([this] { --m_depth; });
     VxSecuritiesCalc::FieldChanged(access, *which);
 }
 

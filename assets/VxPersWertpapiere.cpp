@@ -1,6 +1,7 @@
 #include "assets/VxPersWertpapiere.h"
 
 #include "Clock.h"
+#include "VxCleanupGuard.h"
 #include "assets/SecuritiesSchema.h"
 #include "assets/VxPersAssetsLQ.h"
 #include "assets/VxPersWertpapierUmsatz.h"
@@ -18,7 +19,6 @@
 
 #include <QHash>
 
-#include <QScopeGuard>
 #include <map>
 #include <unordered_map>
 
@@ -173,11 +173,12 @@ void VxPersDepot::RefreshTaxYears(int oldPersonId)
     const int recNo = holdings->RecNo();
     holdings->SetOldPersonId(oldPersonId);
     holdings->DisableControls();
-    auto restore = qScopeGuard([&] {
+    // Controls come back in a guard of their own, even when the cursor's restore fails.
+    const auto enableControls = MakeCleanupGuard([&] { holdings->EnableControls(); });
+    const auto resetOldPerson = MakeCleanupGuard([&] { holdings->SetOldPersonId(0); });
+    auto restore = MakeCleanupGuard([&] {
         if (recNo > 0 && recNo <= holdings->RecordCount())
             holdings->SetRecNo(recNo);
-        holdings->SetOldPersonId(0);
-        holdings->EnableControls();
     });
     for (holdings->First(); !holdings->Eof(); holdings->Next())
         holdings->RefreshTaxYears();
@@ -628,10 +629,11 @@ void VxPersWertpapier::GetTransactionYears(int &first, int &last)
         transactions->Cancel();
     const int recNo = transactions->RecNo();
     transactions->DisableControls();
-    auto restore = qScopeGuard([&] {
+    // Controls come back in a guard of their own, even when the cursor's restore fails.
+    const auto enableControls = MakeCleanupGuard([&] { transactions->EnableControls(); });
+    auto restore = MakeCleanupGuard([&] {
         if (recNo > 0 && recNo <= transactions->RecordCount())
             transactions->SetRecNo(recNo);
-        transactions->EnableControls();
     });
     for (transactions->First(); !transactions->Eof(); transactions->Next()) {
         const QDate date = FieldDate(*transactions, UmsatzDatum);
@@ -1031,7 +1033,7 @@ void VxPersWertpapier::GenerateSavingsTransactions()
     {
         m_generating = true;
         transactions->SetPriceCache(true);
-        auto restore = qScopeGuard([&] {
+        auto restore = MakeCleanupGuard([&] {
             m_generating = false;
             transactions->SetPriceCache(false);
             transactions->SetMarkUserChanges(true);

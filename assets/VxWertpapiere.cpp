@@ -1,6 +1,7 @@
 #include "assets/VxWertpapiere.h"
 
 #include "FormatSettings.h"
+#include "VxCleanupGuard.h"
 #include "assets/SecuritiesSchema.h"
 #include "persons/CurrencySchema.h"
 #include "persons/FollowUpSchema.h"
@@ -11,8 +12,6 @@
 #include "persons/VxWaehrungen.h"
 #include "sql/CStmt.h"
 #include "table/CNumberCounter.h"
-
-#include <QScopeGuard>
 
 using namespace SecuritiesSchema;
 
@@ -648,7 +647,7 @@ void VxWertpapierKurs::checkPendingPrices()
     if (IsEmpty())
         return;
     const CBookmark position = GetBookmark();
-    auto back = qScopeGuard([&] {
+    auto back = MakeCleanupGuard([&] {
         if (BookmarkValid(position))
             GotoBookmark(position);
     });

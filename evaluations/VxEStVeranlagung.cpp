@@ -1,6 +1,7 @@
 #include "evaluations/VxEStVeranlagung.h"
 
 #include "CSqlConnection.h"
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "evaluations/EStSchema.h"
 #include "evaluations/EStTemplate.h"
@@ -12,7 +13,6 @@
 #include "table/CDbServerTransaction.h"
 #include "table/CNumberCounter.h"
 
-#include <QScopeGuard>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -865,7 +865,7 @@ void VxEStVeranlagung::BuildStructure()
     CDbTable *structure = GetStructure();
     CDbTable *personStructure = GetPersonStructure();
     DisableAllControls();
-    auto done = qScopeGuard([&] {
+    auto done = MakeCleanupGuard([&] {
         closeStructureAfterBuild(*structure, StructWert);
         closeStructureAfterBuild(*personStructure, PersStructWert);
         EnableAllControls();
@@ -1208,7 +1208,7 @@ bool VxEStVeranlagung::copyIntoYear(int targetYear, bool withOptions, bool withU
     if (targetId > 0 && target->IsEmpty())
         return false;
     target->StartTransaction();
-    auto rollback = qScopeGuard([&] { target->RollbackTransaction(); });
+    auto rollback = MakeCleanupGuard([&] { target->RollbackTransaction(); });
     target->AddToTransaction(target->GetPositions());
     VxPersEStVeranlagung *targetLinks = target->GetPersonAssessments();
     target->AddToTransaction(targetLinks);
@@ -1365,7 +1365,7 @@ void VxEStVeranlagung::CurrentRecordChanged()
     if (sameVisit && !m_rebuildPending)
         return;
     m_inVisit = true;
-    auto leave = qScopeGuard([this] { m_inVisit = false; });
+    auto leave = MakeCleanupGuard([this] { m_inVisit = false; });
     if (!sameVisit && m_visitActions && browsing && GetChanged()) {
         if (GetTemplateId() <= 0) {
             Edit();

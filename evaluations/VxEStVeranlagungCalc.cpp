@@ -10,6 +10,7 @@
 #include "evaluations/VxEStVeranlagung.h"
 
 #include "CSqlConnection.h"
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "evaluations/EStAllowances.h"
 #include "evaluations/EStPositions.h"
@@ -22,7 +23,6 @@
 #include "table/CDbServerTransaction.h"
 #include "table/ReopenKeepingRows.h"
 
-#include <QScopeGuard>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -423,7 +423,7 @@ void VxEStVeranlagung::CalcAssessment()
     if (!Active() || (IsEmpty() && !IsEditing()))
         return;
     DisableAllControls();
-    auto enable = qScopeGuard([this] { EnableAllControls(); });
+    auto enable = MakeCleanupGuard([this] { EnableAllControls(); });
     if (OnBeforeCalc)
         OnBeforeCalc(*this);
     CSqlConnection *connection = Connection();
@@ -485,7 +485,7 @@ void VxEStVeranlagung::calculate()
     // The amounts and conversions of the year hold for the whole computation.
     m_calc.reset();
     ++m_calcDepth;
-    auto leaveCalc = qScopeGuard([this] {
+    auto leaveCalc = MakeCleanupGuard([this] {
         if (--m_calcDepth == 0)
             m_calc.reset();
     });
@@ -494,7 +494,7 @@ void VxEStVeranlagung::calculate()
     VxPersEStVeranlagung *links = GetPersonAssessments();
     const bool refreshAllowed = links->RefreshAllowed();
     links->SetRefreshAllowed(false);
-    auto restore = qScopeGuard([&] { links->SetRefreshAllowed(refreshAllowed); });
+    auto restore = MakeCleanupGuard([&] { links->SetRefreshAllowed(refreshAllowed); });
 
     // The positions of every link at once, for the whole chain: walking over the links does
     // not read them again, and their changes are written together at the end of the chain.
@@ -503,7 +503,7 @@ void VxEStVeranlagung::calculate()
                                 !personPositions->InTransaction();
     if (ownTransaction)
         personPositions->StartTransaction();
-    auto rollbackPositions = qScopeGuard([&] {
+    auto rollbackPositions = MakeCleanupGuard([&] {
         if (ownTransaction && personPositions->InTransaction())
             personPositions->RollbackTransaction();
     });

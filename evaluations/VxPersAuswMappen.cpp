@@ -1,5 +1,6 @@
 #include "evaluations/VxPersAuswMappen.h"
 
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "app/CAppManager.h"
 #include "evaluations/EvaluationKindsSchema.h"
@@ -7,8 +8,6 @@
 #include "persons/VxFieldAccess.h"
 #include "support/WindowMessages.h"
 #include "table/CNumberCounter.h"
-
-#include <QScopeGuard>
 
 using namespace EvaluationKindsSchema;
 
@@ -148,10 +147,11 @@ void VxPersAuswMappeSeite::ShiftPageNumber(int number, int id)
         return;
     const CBookmark current = GetBookmark();
     DisableControls();
-    const auto restore = qScopeGuard([this, current] {
+    // Controls come back in a guard of their own, even when the cursor's restore fails.
+    const auto enableControls = MakeCleanupGuard([this, current] { EnableControls(); });
+    const auto restore = MakeCleanupGuard([this, current] {
         if (BookmarkValid(current) && !IsEditing())
             GotoBookmark(current);
-        EnableControls();
     });
     SetRecNo(found + 1);
     Edit();

@@ -1,6 +1,7 @@
 #include "integration/VxMsOutlSyncMgr.h"
 
 #include "CField.h"
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "app/CAppManager.h"
 #include "persons/PersonsSchema.h"
@@ -8,8 +9,6 @@
 #include "persons/VxPerson.h"
 #include "sql/CStmt.h"
 #include "table/CDbTable.h"
-
-#include <QScopeGuard>
 
 using namespace PersonsSchema;
 
@@ -101,9 +100,11 @@ public:
     }
     ~PositionKeeper()
     {
-        if (m_table && m_table->Active() && m_position > 0 &&
-            m_position <= m_table->RecordCount() && !m_table->IsEditing())
-            m_table->SetRecNo(m_position);
+        RunCleanup(QStringLiteral("restoring the row position"), [this] {
+            if (m_table && m_table->Active() && m_position > 0 &&
+                m_position <= m_table->RecordCount() && !m_table->IsEditing())
+                m_table->SetRecNo(m_position);
+        });
     }
     PositionKeeper(const PositionKeeper &) = delete;
     PositionKeeper &operator=(const PositionKeeper &) = delete;

@@ -1,6 +1,7 @@
 #include "integration/VxMsWordConfig.h"
 
 #include "DocxDocument.h"
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "integration/IntegrationSchema.h"
 #include "persons/VxDomainSupport.h"
@@ -9,7 +10,6 @@
 #include "support/CXmlMgr.h"
 #include "table/CNumberCounter.h"
 
-#include <QScopeGuard>
 #include <QSet>
 
 using namespace IntegrationSchema;
@@ -158,7 +158,7 @@ void VxMsWordConfig::RefreshBookmarkMap()
     CDbTable &map = *GetBookmarkMap();
     map.DisableControls();
     map.SetAllowedActions(MapActionsRebuild);
-    const auto restore = qScopeGuard([&map] {
+    const auto restore = MakeCleanupGuard([&map] {
         map.SetAllowedActions(MapActionsEdit);
         map.EnableControls();
     });
@@ -267,10 +267,9 @@ QString VxMsWordConfig::BuildBookmarkXml()
     doc.AddNode(QDomNode(), QStringLiteral("DATEN"), marks, {}, QStringLiteral("TEXTMARKEN"));
     const CBookmark position = map.GetBookmark();
     map.DisableControls();
-    const auto restore = qScopeGuard([&map, position] {
-        map.GotoBookmark(position);
-        map.EnableControls();
-    });
+    // Controls come back in a guard of their own, even when the cursor's restore fails.
+    const auto enableControls = MakeCleanupGuard([&map, position] { map.EnableControls(); });
+    const auto restore = MakeCleanupGuard([&map, position] { map.GotoBookmark(position); });
     for (map.First(); !map.Eof(); map.Next()) {
         const QString source = map.FieldByName(AttributeId).AsString();
         if (source.isEmpty())
@@ -292,7 +291,7 @@ void VxMsWordConfig::CopyTemplate(CDbTable &source)
     if (!source.Active() || source.IsEmpty() || source.RecNo() < 1)
         return;
     m_refreshEnabled = false;
-    const auto enable = qScopeGuard([this] { m_refreshEnabled = true; });
+    const auto enable = MakeCleanupGuard([this] { m_refreshEnabled = true; });
     const QString dot = fieldText(source, MsWordConfigDot);
     const QString xml = fieldText(source, MsWordConfigXml);
     const Variant group = source.FieldByName(MsWordConfigGrpId).Value();
@@ -305,7 +304,7 @@ void VxMsWordConfig::CopyTemplate(CDbTable &source)
     CDbTable &map = *GetBookmarkMap();
     map.SetAllowedActions(MapActionsRebuild);
     {
-        const auto restore = qScopeGuard([&map] { map.SetAllowedActions(MapActionsEdit); });
+        const auto restore = MakeCleanupGuard([&map] { map.SetAllowedActions(MapActionsEdit); });
         LoadBookmarkMapFromXml();
     }
     if (State() == CDataSetState::Edit || State() == CDataSetState::Insert)

@@ -1,5 +1,6 @@
 #include "integration/VxPersBeteiligungDok.h"
 
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "integration/IntegrationSchema.h"
 #include "persons/VxDomainSupport.h"
@@ -9,8 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-
-#include <QScopeGuard>
 
 #include <algorithm>
 #include <optional>
@@ -214,7 +213,7 @@ void VxPersBeteiligungDok::ImportFile(const QFileInfo &file, bool inDatabase)
     if (direct)
         unit.emplace();
     m_importing = direct;
-    const auto done = qScopeGuard([this] { m_importing = false; });
+    const auto done = MakeCleanupGuard([this] { m_importing = false; });
     Append();
     try {
         SetFieldByName(*this, BetDokDatum, file.lastModified().date());

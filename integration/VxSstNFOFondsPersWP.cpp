@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "FormatSettings.h"
+#include "VxCleanupGuard.h"
 #include "assets/SecuritiesSchema.h"
 #include "assets/VxPersWertpapierUmsatz.h"
 #include "assets/VxPersWertpapiere.h"
@@ -13,8 +14,6 @@
 #include "sql/CStmt.h"
 #include "table/CDbServerTransaction.h"
 #include "table/CNumberCounter.h"
-
-#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -292,7 +291,7 @@ void VxSstNFOFondsPersWP::ReadFundTransactions(const QDomNode &node, VxPersWertp
     // the security stays, so each date's price is read once.
     VxPersWertpapierUmsatz &prices = *holdings.GetTransactionTable();
     prices.SetPriceCache(true);
-    auto uncache = qScopeGuard([&prices] { prices.SetPriceCache(false); });
+    auto uncache = MakeCleanupGuard([&prices] { prices.SetPriceCache(false); });
     for (const TransactionOrder &row : order) {
         VxPersWertpapierUmsatz &transactions = *holdings.GetTransactionTable();
         if (holdings.InTransaction() && !transactions.InTransaction())
@@ -311,7 +310,7 @@ void VxSstNFOFondsPersWP::ReconcileUnits(const QDomNode &node, VxPersWertpapier 
     }
     standOnNewestUpTo(transactions, Clock::Today().addDays(-1));
     transactions.SetRecalcFollowing(true);
-    auto reset = qScopeGuard([&transactions] {
+    auto reset = MakeCleanupGuard([&transactions] {
         transactions.SetRecalcFollowing(false);
         transactions.SetMarkUserChanges(true);
     });
@@ -350,7 +349,7 @@ void VxSstNFOFondsPersWP::ReadStockBalance(const QDomNode &node, VxPersWertpapie
         holdings.AddToTransaction(&transactions);
     transactions.SetRecalcFollowing(true);
     transactions.SetMarkUserChanges(false);
-    auto reset = qScopeGuard([&transactions] {
+    auto reset = MakeCleanupGuard([&transactions] {
         transactions.SetRecalcFollowing(false);
         transactions.SetMarkUserChanges(true);
     });

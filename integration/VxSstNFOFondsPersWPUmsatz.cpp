@@ -1,5 +1,6 @@
 #include "integration/VxSstNFOFondsPersWPUmsatz.h"
 
+#include "VxCleanupGuard.h"
 #include "assets/SecuritiesSchema.h"
 #include "assets/VxPersWertpapierUmsatz.h"
 #include "assets/VxPersWertpapiere.h"
@@ -7,8 +8,6 @@
 #include "persons/VxDomainSupport.h"
 #include "persons/VxPreparedRead.h"
 #include "sql/CStmt.h"
-
-#include <QScopeGuard>
 
 using namespace SecuritiesSchema;
 
@@ -74,7 +73,7 @@ void VxSstNFOFondsPersWPUmsatz::ReadTransaction(const QDomNode &node,
 {
     // The table turns the marking on again with every post; a failure before it must not
     // leave it off either.
-    auto reset = qScopeGuard([&transactions] {
+    auto reset = MakeCleanupGuard([&transactions] {
         transactions.SetRecalcFollowing(false);
         transactions.SetMarkUserChanges(true);
     });

@@ -3,6 +3,7 @@
 #include "CSqlConnection.h"
 #include "Clock.h"
 #include "FormatSettings.h"
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "persons/MasterDataSchema.h"
 #include "sql/CStmt.h"
@@ -11,7 +12,6 @@
 #include "table/CNumberCounter.h"
 
 #include <QHash>
-#include <QScopeGuard>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -66,7 +66,8 @@ public:
     ~ControlsSuspended()
     {
         for (CClientDataSet *dataSet : m_dataSets)
-            dataSet->EnableControls();
+            RunCleanup(QStringLiteral("enabling the controls"),
+                       [dataSet] { dataSet->EnableControls(); });
     }
     ControlsSuspended(const ControlsSuspended &) = delete;
     ControlsSuspended &operator=(const ControlsSuspended &) = delete;
@@ -570,7 +571,7 @@ void VxBenutzerWVL::PurgeDoneDates()
     const qint64 id = FieldByName(WVLId).AsInteger();
     const quint8 actions = doneDates->AllowedActions();
     doneDates->SetAllowedActions(actions | DbTableAction::Navigate | DbTableAction::Delete);
-    auto restore = qScopeGuard([&] { doneDates->SetAllowedActions(actions); });
+    auto restore = MakeCleanupGuard([&] { doneDates->SetAllowedActions(actions); });
     CField &wvl = doneDates->FieldByName(ErlWVLId);
     CField &datum = doneDates->FieldByName(ErlDatum);
     doneDates->First();
@@ -588,7 +589,7 @@ void VxBenutzerWVL::followCurrentRow(CDbTable *detail)
     // the rows of the current follow-up, not those of the row it stood on before.
     const bool enabled = RefreshDetailsEnabled();
     SetRefreshDetailsEnabled(true);
-    auto restore = qScopeGuard([&] { SetRefreshDetailsEnabled(enabled); });
+    auto restore = MakeCleanupGuard([&] { SetRefreshDetailsEnabled(enabled); });
     RefreshDetail(detail);
 }
 

@@ -1,5 +1,6 @@
 #include "persons/VxPersBez.h"
 
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "persons/PersonsSchema.h"
 #include "persons/VxFieldAccess.h"
@@ -420,8 +421,12 @@ void VxPersBez::RollbackTransaction()
     CDbTable::RollbackTransaction();
     m_writeTable->RollbackTransaction();
     m_restrictPending = false;
-    SetRefreshDetailsEnabled(true);
-    RestrictWriteTableToCurrent();
+    // Completes on the client like the base: the details and the write table's re-read go to
+    // the server, and a lost session there is logged, not raised out of the rollback.
+    RunCleanup(QStringLiteral("re-reading the relations after a rollback"), [this] {
+        SetRefreshDetailsEnabled(true);
+        RestrictWriteTableToCurrent();
+    });
 }
 
 void RegisterPersBezTableClasses()

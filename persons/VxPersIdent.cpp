@@ -1,6 +1,7 @@
 #include "persons/VxPersIdent.h"
 
 #include "Clock.h"
+#include "VxCleanupGuard.h"
 #include "app/CAppManager.h"
 #include "persons/FollowUpSchema.h"
 #include "persons/PersonsSchema.h"
@@ -10,8 +11,6 @@
 #include "persons/VxPerson.h"
 #include "sql/CStmt.h"
 #include "table/CNumberCounter.h"
-
-#include <QScopeGuard>
 
 using namespace PersonsSchema;
 using namespace FollowUpSchema;
@@ -91,7 +90,7 @@ int VxPersIdent::adviserOfPerson()
         // Our own person follows the document being written.
         const bool enabled = RefreshDetailsEnabled();
         SetRefreshDetailsEnabled(true);
-        auto restore = qScopeGuard([&] { SetRefreshDetailsEnabled(enabled); });
+        auto restore = MakeCleanupGuard([&] { SetRefreshDetailsEnabled(enabled); });
         RefreshDetail(person);
         if (!person->Active())
             person->Reopen();
@@ -138,7 +137,7 @@ void VxPersIdent::WriteExpiryFollowUp(const std::optional<QDate> &previousValidU
     {
         const bool enabled = RefreshDetailsEnabled();
         SetRefreshDetailsEnabled(true);
-        auto restore = qScopeGuard([&] { SetRefreshDetailsEnabled(enabled); });
+        auto restore = MakeCleanupGuard([&] { SetRefreshDetailsEnabled(enabled); });
         RefreshDetail(kind);
     }
     QString kindLine = QStringLiteral("Art:");
@@ -318,7 +317,7 @@ void VxPersIdent::writePending()
     if (IsEmpty() || pending.isEmpty())
         return;
     const int position = RecNo();
-    auto restore = qScopeGuard([&] {
+    auto restore = MakeCleanupGuard([&] {
         if (position >= 1 && position <= RecordCount())
             SetRecNo(position);
     });

@@ -1,6 +1,7 @@
 #include "persons/VxPersNotiz.h"
 
 #include "FormatSettings.h"
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "persons/PersonsSchema.h"
 #include "persons/VxConfinedFileRemoval.h"
@@ -12,7 +13,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QScopeGuard>
 #include <QSysInfo>
 
 #include <optional>
@@ -229,7 +229,7 @@ void VxPersNotiz::SyncCorrespondenceFolder(int personId, const QString &folder)
     if (folder.isEmpty())
         return;
     DisableControls();
-    auto enable = qScopeGuard([this] { EnableControls(); });
+    auto enable = MakeCleanupGuard([this] { EnableControls(); });
     // Regular files only (hidden ones included); devices, pipes and sockets are no
     // correspondence and could block the read.
     const QFileInfoList entries =

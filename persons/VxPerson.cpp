@@ -1,6 +1,7 @@
 #include "persons/VxPerson.h"
 
 #include "Clock.h"
+#include "VxCleanupGuard.h"
 #include "app/CAppManager.h"
 #include "persons/AssessmentSchema.h"
 #include "persons/MasterDataSchema.h"
@@ -16,8 +17,6 @@
 #include "sql/CStmt.h"
 #include "support/Logging.h"
 #include "table/CNumberCounter.h"
-
-#include <QScopeGuard>
 
 using namespace PersonsSchema;
 using namespace FollowUpSchema;
@@ -253,7 +252,7 @@ CDbTable *VxPerson::relationsOfRole(std::unique_ptr<CDbTable> &slot, const QStri
     }
     const bool enabled = RefreshDetailsEnabled();
     SetRefreshDetailsEnabled(true);
-    auto restore = qScopeGuard([&] { SetRefreshDetailsEnabled(enabled); });
+    auto restore = MakeCleanupGuard([&] { SetRefreshDetailsEnabled(enabled); });
     RefreshDetail(slot.get());
     if (!slot->Active())
         slot->Reopen();
@@ -317,7 +316,7 @@ VxBenutzerWVL *VxPerson::GetBirthdayFollowUps()
     if (!m_birthdays->InTransaction()) {
         const bool enabled = RefreshDetailsEnabled();
         SetRefreshDetailsEnabled(true);
-        auto restore = qScopeGuard([&] { SetRefreshDetailsEnabled(enabled); });
+        auto restore = MakeCleanupGuard([&] { SetRefreshDetailsEnabled(enabled); });
         RefreshDetail(m_birthdays.get());
         if (!m_birthdays->Active())
             m_birthdays->Reopen();

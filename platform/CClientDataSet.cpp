@@ -8,7 +8,6 @@
 
 #include <QLoggingCategory>
 #include <QMetaMethod>
-#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>

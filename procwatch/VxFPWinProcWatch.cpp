@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "FormatSettings.h"
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "app/CAppManager.h"
 #include "persons/PersonsSchema.h"
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -223,7 +223,7 @@ void VxFPWinProcWatchXml::ProcessEnded(int personId)
         path = filedPath(path, copy);
     }
     // A copy whose note could not be written is not left behind.
-    auto removeCopy = qScopeGuard([&copy] {
+    auto removeCopy = MakeCleanupGuard([&copy] {
         if (!copy.isEmpty())
             QFile::remove(copy);
     });
@@ -345,7 +345,7 @@ int RunProcWatch(const QStringList &arguments, ProcWatchAsker &asker)
     // The calculation file the planner was given holds the customer's data: it goes once the
     // planner has ended, whether or not its result is filed (a filed one as a copy), unless it
     // is to be filed and could not be copied.
-    const auto removeFile = qScopeGuard([&args, &watcher] {
+    const auto removeFile = MakeCleanupGuard([&args, &watcher] {
         if (args.datei.isEmpty())
             return;
         if (watcher->KeepsFile(args.datei))

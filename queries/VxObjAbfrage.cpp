@@ -1,12 +1,11 @@
 #include "queries/VxObjAbfrage.h"
 
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "queries/VxQueryNames.h"
 #include "queries/VxXMLAbfrageMgr.h"
 #include "support/WindowMessages.h"
 #include "table/CDbTableColumns.h"
-
-#include <QScopeGuard>
 
 #include <climits>
 #include <utility>
@@ -38,7 +37,7 @@ void refillEditingTable(CDbTable &table, const std::vector<QVariantList> &rows)
     table.EmptyTable();
     table.DisableControls();
     {
-        auto enable = qScopeGuard([&table] { table.EnableControls(); });
+        auto enable = MakeCleanupGuard([&table] { table.EnableControls(); });
         for (const QVariantList &row : rows)
             table.AppendRawRow(row);
     }
@@ -67,7 +66,7 @@ Variant nullableText(const QString &text)
 void writeNumber(CDbTable &table, const QString &column, int number, bool &internalWrite)
 {
     internalWrite = true;
-    auto reset = qScopeGuard([&internalWrite] { internalWrite = false; });
+    auto reset = MakeCleanupGuard([&internalWrite] { internalWrite = false; });
     table.FieldByName(column).SetValue(number);
 }
 

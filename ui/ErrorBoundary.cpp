@@ -1,6 +1,7 @@
 #include "ErrorBoundary.h"
 
 #include "UiLogging.h"
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -113,7 +113,7 @@ private:
     {
         QWidget *window = parentWidget();
         m_placing = true;
-        const auto done = qScopeGuard([this] { m_placing = false; });
+        const auto done = MakeCleanupGuard([this] { m_placing = false; });
         ensurePolished();
         m_lines->activate();
         const int width = window->width();
@@ -134,7 +134,7 @@ private:
     {
         QWidget *window = parentWidget();
         m_placing = true;
-        const auto done = qScopeGuard([this] { m_placing = false; });
+        const auto done = MakeCleanupGuard([this] { m_placing = false; });
         window->setContentsMargins(m_margins);
         if (m_grown != 0 && growsWindow())
             window->resize(window->width(), window->height() - m_grown);

@@ -4,6 +4,7 @@
 #include "CDbToolButton.h"
 #include "CSideBar.h"
 #include "ErrorBoundary.h"
+#include "VxCleanupGuard.h"
 #include "app/CAppManager.h"
 #include "assets/forms/TFrmVxPersAssetBasis.h"
 #include "persons/VxParam.h"
@@ -407,7 +408,7 @@ void TFrmVxPersFinanzanlagen::ReopenForPerson()
     if (m_reopening)
         return;
     m_reopening = true;
-    const auto done = qScopeGuard([this] { m_reopening = false; });
+    const auto done = MakeCleanupGuard([this] { m_reopening = false; });
     srcAssets->SetDataSet(nullptr);
     auto *asset = dynamic_cast<TFrmVxPersAssetBasis *>(VisibleForm());
     if (!asset || !m_persons->Active() || m_persons->IsEmpty())

@@ -8,6 +8,7 @@
 #include "CDbToolButton.h"
 #include "Clock.h"
 #include "ErrorBoundary.h"
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "assets/LoansSchema.h"
 #include "assets/VxPersKredit.h"
@@ -29,7 +30,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScopeGuard>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -642,7 +642,7 @@ void TFrmVxPersKredit::refreshSums()
     if (editing(m_account))
         return;
     m_account->DisableControls();
-    const auto enable = qScopeGuard([this] { m_account->EnableControls(); });
+    const auto enable = MakeCleanupGuard([this] { m_account->EnableControls(); });
     m_loan->RecalcFields();
     // Calculated again without reading the rows, and shown once the controls are back.
     m_account->Refresh();
@@ -681,7 +681,7 @@ void TFrmVxPersKredit::cmdPersWPUmsatzDelClick()
         [[maybe_unused]] HourGlass busy;
         // The grid would move the cursor under the walk of the deletion, leaving rows behind.
         m_schedule->DisableControls();
-        const auto enable = qScopeGuard([this] { m_schedule->EnableControls(); });
+        const auto enable = MakeCleanupGuard([this] { m_schedule->EnableControls(); });
         m_loan->DeleteScheduleFrom(QDate());
     }
     refreshSums();

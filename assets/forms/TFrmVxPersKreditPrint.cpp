@@ -3,6 +3,7 @@
 #include "assets/forms/TFrmVxPersKredit.h"
 
 #include "FormatSettings.h"
+#include "VxCleanupGuard.h"
 #include "assets/LoansSchema.h"
 #include "assets/VxPersKredit.h"
 #include "assets/VxPersKreditKto.h"
@@ -13,8 +14,6 @@
 #include "persons/PersonsSchema.h"
 #include "print/CPrintDocument.h"
 #include "table/DbTextUtils.h"
-
-#include <QScopeGuard>
 
 using namespace LoansSchema;
 
@@ -85,10 +84,11 @@ void TFrmVxPersKredit::WalkRows(CClientDataSet &table, const std::function<void(
 {
     const CBookmark mark = table.GetBookmark();
     table.DisableControls();
-    const auto restore = qScopeGuard([&table, &mark] {
+    // Controls come back in a guard of their own, even when the cursor's restore fails.
+    const auto enableControls = MakeCleanupGuard([&table, &mark] { table.EnableControls(); });
+    const auto restore = MakeCleanupGuard([&table, &mark] {
         if (table.BookmarkValid(mark))
             table.GotoBookmark(mark);
-        table.EnableControls();
     });
     for (table.First(); !table.Eof(); table.Next())
         eachRow();

@@ -8,6 +8,7 @@
 #include "Clock.h"
 #include "ErrorBoundary.h"
 #include "FormatSettings.h"
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "assets/SecuritiesSchema.h"
 #include "assets/VxPersWertpapiere.h"
@@ -31,7 +32,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScopeGuard>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -453,7 +453,7 @@ void TFrmVxPersWertpapier::HoldingSecurityChanged(TFrmVxPersWertpapierDtl *)
     if (m_depot->Active() && !m_depot->IsEmpty() && !m_depot->IsEditing())
         m_depot->RecalcCurrent();
     m_holdings->SetKeepViewInTransaction(false);
-    const auto keep = qScopeGuard([this] { m_holdings->SetKeepViewInTransaction(true); });
+    const auto keep = MakeCleanupGuard([this] { m_holdings->SetKeepViewInTransaction(true); });
     if (m_holdings->Active() && !m_holdings->IsEmpty())
         m_holdings->RecalcCurrent();
     if (!m_holdings->IsEditing())

@@ -4,6 +4,7 @@
 #include "CDbCheckBox.h"
 #include "CDbEdit.h"
 #include "CDbLookupComboBox.h"
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "app/CAppManager.h"
 #include "persons/MasterDataSchema.h"
@@ -16,7 +17,6 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
 using namespace MasterDataSchema;
@@ -177,7 +177,7 @@ void TFrmVxDefEALfd::ApplyGroupRights()
     if (m_applyingRights)
         return;
     m_applyingRights = true;
-    const auto done = qScopeGuard([this] { m_applyingRights = false; });
+    const auto done = MakeCleanupGuard([this] { m_applyingRights = false; });
     // Only a stored row says whose group it is; a row being inserted is the user's own until
     // it is posted.
     const bool stored = m_groups->Active() && !m_groups->IsEmpty() &&

@@ -32,7 +32,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QSaveFile>
-#include <QScopeGuard>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>

@@ -6,6 +6,7 @@
 #include "CGroupedGrid.h"
 #include "CGroupedGridView.h"
 #include "ErrorBoundary.h"
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "contracts/OtherIncomeSchema.h"
 #include "contracts/VxPersEASonstige.h"
@@ -23,7 +24,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeView>
@@ -545,7 +545,7 @@ void TFrmVxPersEASonstige::RefreshOverview()
     if (!m_overview)
         return;
     m_syncingOverview = true;
-    const auto done = qScopeGuard([this] { m_syncingOverview = false; });
+    const auto done = MakeCleanupGuard([this] { m_syncingOverview = false; });
     if (m_rows->Active() && !m_rows->IsEditing())
         m_overview->LoadRows(0, *m_rows);
     else if (!m_rows->Active())
@@ -576,7 +576,7 @@ void TFrmVxPersEASonstige::focusCurrentRow()
         return;
     const bool syncing = m_syncingOverview;
     m_syncingOverview = true;
-    const auto done = qScopeGuard([this, syncing] { m_syncingOverview = syncing; });
+    const auto done = MakeCleanupGuard([this, syncing] { m_syncingOverview = syncing; });
     grdUebersicht->SelectNode(node);
 }
 
@@ -665,7 +665,7 @@ void TFrmVxPersEASonstige::AfterPost(CClientDataSet &dataSet)
     const int id = intOf(*m_rows, Id);
     {
         m_reopeningAfterPost = true;
-        const auto done = qScopeGuard([this] { m_reopeningAfterPost = false; });
+        const auto done = MakeCleanupGuard([this] { m_reopeningAfterPost = false; });
         m_rows->Reopen();
         if (id != 0)
             m_rows->Locate(Id, id);

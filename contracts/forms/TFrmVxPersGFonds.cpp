@@ -9,6 +9,7 @@
 #include "CDbToolButton.h"
 #include "Clock.h"
 #include "ErrorBoundary.h"
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "assets/VxPersKredit.h"
 #include "assets/VxPersKreditKto.h"
@@ -27,7 +28,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QScopeGuard>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -601,7 +601,7 @@ void TFrmVxPersGFonds::ChildFormClosed(TFrmBase *child, int reason)
     CDbTable *table = currentTable(child);
     const bool accepted = !m_destroying && reason == 1;
     if (child == m_fundForm) {
-        const auto clear = qScopeGuard([this] { m_fundForm = nullptr; });
+        const auto clear = MakeCleanupGuard([this] { m_fundForm = nullptr; });
         if (!accepted || !table || !table->Active() || table->IsEmpty())
             return;
         const int fundId = intOf(*table, FondsId);
@@ -615,7 +615,7 @@ void TFrmVxPersGFonds::ChildFormClosed(TFrmBase *child, int reason)
             FormCommand(this, ReloadCommand);
         }
     } else if (child == m_loanForm) {
-        const auto clear = qScopeGuard([this] {
+        const auto clear = MakeCleanupGuard([this] {
             m_loanForm = nullptr;
             m_addLoanMode = false;
         });
@@ -640,7 +640,8 @@ void TFrmVxPersGFonds::ChildFormClosed(TFrmBase *child, int reason)
             m_loans->Cancel();
         const quint8 rights = m_loans->AllowedActions();
         m_loans->SetAllowedActions(rights | DbTableAction::Insert);
-        const auto restore = qScopeGuard([this, rights] { m_loans->SetAllowedActions(rights); });
+        const auto restore =
+            MakeCleanupGuard([this, rights] { m_loans->SetAllowedActions(rights); });
         m_loans->Append();
         m_loans->SetLoanId(loanId);
         m_loans->Post();

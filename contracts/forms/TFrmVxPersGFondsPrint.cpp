@@ -4,6 +4,7 @@
 #include "CField.h"
 #include "TFrmAnimateHalvenwerk.h"
 #include "Variant.h"
+#include "VxCleanupGuard.h"
 #include "contracts/FundsSchema.h"
 #include "contracts/VxGeschlFonds.h"
 #include "contracts/VxPersGeschlFonds.h"
@@ -16,7 +17,6 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHash>
-#include <QScopeGuard>
 
 using namespace FundsSchema;
 
@@ -59,9 +59,12 @@ public:
     ~WalkedTables()
     {
         for (CDbTable *table : m_tables) {
-            if (table->Active() && !table->IsEditing())
-                table->First();
-            table->EnableControls();
+            RunCleanup(QStringLiteral("moving to the first row"), [table] {
+                if (table->Active() && !table->IsEditing())
+                    table->First();
+            });
+            RunCleanup(QStringLiteral("enabling the controls"),
+                       [table] { table->EnableControls(); });
         }
     }
     WalkedTables(const WalkedTables &) = delete;
@@ -82,7 +85,7 @@ void TFrmVxPersGFonds::Print()
     if (xslName.isEmpty())
         return;
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    const auto wait = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    const auto wait = MakeCleanupGuard([] { QGuiApplication::restoreOverrideCursor(); });
     const CBusyWindow busy(this, 0, PrintBusyText);
     QString xml;
     GetPrintXml(xml);
@@ -98,7 +101,7 @@ void TFrmVxPersGFonds::Export(const QString &fileName)
     if (xslName.isEmpty())
         return;
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    const auto wait = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    const auto wait = MakeCleanupGuard([] { QGuiApplication::restoreOverrideCursor(); });
     QString xml;
     GetPrintXml(xml);
     if (xml.isEmpty())
@@ -111,7 +114,7 @@ void TFrmVxPersGFonds::GetXslName(QString &name)
     TFrmVxPersAssetBasis::GetXslName(name);
     m_printKind = VxFundHoldingPrint::Overview;
     QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
-    const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    const auto restoreCursor = MakeCleanupGuard([] { QGuiApplication::restoreOverrideCursor(); });
     auto dialog = std::make_unique<TFrmVxPersGFondsDruckauswahl>(MainForm());
     const int result = dialog->Execute();
     if (result == TFrmVxPersGFondsDruckauswahl::Accepted && dialog->DistributionsChosen()) {
@@ -185,10 +188,11 @@ QList<VxFundHoldingPrint::Loan> TFrmVxPersGFonds::collectLoans()
         return loans;
     const CBookmark mark = m_loans->GetBookmark();
     m_loans->DisableControls();
-    const auto restore = qScopeGuard([this, mark] {
+    // Controls come back in a guard of their own, even when the cursor's restore fails.
+    const auto enableControls = MakeCleanupGuard([this, mark] { m_loans->EnableControls(); });
+    const auto restore = MakeCleanupGuard([this, mark] {
         if (m_loans->BookmarkValid(mark))
             m_loans->GotoBookmark(mark);
-        m_loans->EnableControls();
     });
     const CDbTable &l = *m_loans;
     for (m_loans->First(); !m_loans->Eof(); m_loans->Next())

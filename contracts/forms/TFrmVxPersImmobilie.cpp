@@ -8,6 +8,7 @@
 #include "CDbToolButton.h"
 #include "Clock.h"
 #include "ErrorBoundary.h"
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "assets/VxPersKredit.h"
 #include "assets/VxPersKreditKto.h"
@@ -31,7 +32,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -120,7 +120,7 @@ template <typename Work> void withActions(CDbTable &table, quint8 actions, Work 
 {
     const quint8 rights = table.AllowedActions();
     table.SetAllowedActions(rights | actions);
-    const auto restore = qScopeGuard([&table, rights] { table.SetAllowedActions(rights); });
+    const auto restore = MakeCleanupGuard([&table, rights] { table.SetAllowedActions(rights); });
     work();
 }
 
@@ -1061,10 +1061,12 @@ bool TFrmVxPersImmobilie::CollectPrintData(ImmoPrint::Data &data)
             std::vector<std::pair<int, ImmoPrint::Rate>> ordered;
             const CBookmark mark = rates.GetBookmark();
             rates.DisableControls();
-            const auto restore = qScopeGuard([&rates, mark] {
+            // Controls come back in a guard of their own, even when the cursor's restore fails.
+            const auto enableControls =
+                MakeCleanupGuard([&rates, mark] { rates.EnableControls(); });
+            const auto restore = MakeCleanupGuard([&rates, mark] {
                 if (rates.BookmarkValid(mark))
                     rates.GotoBookmark(mark);
-                rates.EnableControls();
             });
             for (rates.First(); !rates.Eof(); rates.Next()) {
                 const Variant rate = valueOf(rates, SatzSatz);
@@ -1084,10 +1086,11 @@ bool TFrmVxPersImmobilie::CollectPrintData(ImmoPrint::Data &data)
         const int shareId = m_owners->GetId();
         const CBookmark mark = m_links->GetBookmark();
         m_links->DisableControls();
-        const auto restore = qScopeGuard([this, mark] {
+        // Controls come back in a guard of their own, even when the cursor's restore fails.
+        const auto enableControls = MakeCleanupGuard([this, mark] { m_links->EnableControls(); });
+        const auto restore = MakeCleanupGuard([this, mark] {
             if (m_links->BookmarkValid(mark))
                 m_links->GotoBookmark(mark);
-            m_links->EnableControls();
         });
         for (m_links->First(); !m_links->Eof(); m_links->Next())
             if (intOf(*m_links, ZuKrPersImmoId) == shareId)
@@ -1103,7 +1106,7 @@ bool TFrmVxPersImmobilie::CollectPrintData(ImmoPrint::Data &data)
         int last = 0;
         m_years->DisableControls();
         m_links->DisableControls();
-        const auto resume = qScopeGuard([this] {
+        const auto resume = MakeCleanupGuard([this] {
             m_years->EnableControls();
             m_links->EnableControls();
         });

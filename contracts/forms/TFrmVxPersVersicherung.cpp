@@ -8,6 +8,7 @@
 #include "CDbMemo.h"
 #include "Clock.h"
 #include "ErrorBoundary.h"
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "assets/VxPersKredit.h"
 #include "assets/VxPersKreditKto.h"
@@ -34,7 +35,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QScopeGuard>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -656,7 +656,7 @@ void TFrmVxPersVersicherung::AfterEdit(CClientDataSet &dataSet)
 void TFrmVxPersVersicherung::AfterPost(CClientDataSet &dataSet)
 {
     if (&dataSet == m_contract && m_contract->InTransaction() && !m_contract->QueryMode()) {
-        const auto restore = qScopeGuard([this] { setRiskInsertAllowed(true); });
+        const auto restore = MakeCleanupGuard([this] { setRiskInsertAllowed(true); });
         bool keep = true;
         if (VxVersArt *kind = m_contract->GetInsuranceKind();
             kind && kind->Active() && !kind->IsEmpty()) {
@@ -689,7 +689,7 @@ void deleteAll(CDbTable *table)
         table->Cancel();
     const quint8 rights = table->AllowedActions();
     table->SetAllowedActions(rights | DbTableAction::Delete);
-    const auto restore = qScopeGuard([table, rights] { table->SetAllowedActions(rights); });
+    const auto restore = MakeCleanupGuard([table, rights] { table->SetAllowedActions(rights); });
     table->First();
     while (!table->IsEmpty())
         table->Delete();
@@ -913,7 +913,7 @@ void TFrmVxPersVersicherung::ChildFormClosed(TFrmBase *child, int reason)
                     const quint8 rights = m_loans->AllowedActions();
                     m_loans->SetAllowedActions(rights | DbTableAction::Insert);
                     const auto restore =
-                        qScopeGuard([this, rights] { m_loans->SetAllowedActions(rights); });
+                        MakeCleanupGuard([this, rights] { m_loans->SetAllowedActions(rights); });
                     m_loans->Append();
                     m_loans->SetLoanId(loanId);
                     m_loans->Post();

@@ -3,6 +3,7 @@
 
 #include "CField.h"
 #include "FormatSettings.h"
+#include "VxCleanupGuard.h"
 #include "contracts/InsuranceSchema.h"
 #include "contracts/VxPersVersDetails.h"
 #include "contracts/VxPersVersicherungen.h"
@@ -12,8 +13,6 @@
 #include "print/CPrintDocument.h"
 #include "sql/CoreSchema.h"
 #include "support/TextUtils.h"
-
-#include <QScopeGuard>
 
 using namespace InsuranceSchema;
 
@@ -99,10 +98,11 @@ void TFrmVxPersVersicherung::walkRows(CDbTable &table, const std::function<void(
 {
     const CBookmark mark = table.GetBookmark();
     table.DisableControls();
-    const auto restore = qScopeGuard([&table, mark] {
+    // Controls come back in a guard of their own, even when the cursor's restore fails.
+    const auto enableControls = MakeCleanupGuard([&table, mark] { table.EnableControls(); });
+    const auto restore = MakeCleanupGuard([&table, mark] {
         if (table.BookmarkValid(mark))
             table.GotoBookmark(mark);
-        table.EnableControls();
     });
     for (table.First(); !table.Eof(); table.Next())
         row();

@@ -3,6 +3,7 @@
 #include "CCaptionPanel.h"
 #include "CDbEdit.h"
 #include "CDbLookupComboBox.h"
+#include "VxCleanupGuard.h"
 #include "app/CAppManager.h"
 #include "contracts/InsuranceSchema.h"
 #include "persons/MasterDataSchema.h"
@@ -160,7 +161,7 @@ void TFrmVxVersRisiko::ApplyRiskRights()
     if (m_applyingRights)
         return;
     m_applyingRights = true;
-    const auto done = qScopeGuard([this] { m_applyingRights = false; });
+    const auto done = MakeCleanupGuard([this] { m_applyingRights = false; });
     // Only a stored row says whose risk it is; a row being inserted is the user's own until it
     // is posted (a new risk of a user who is no employee carries 0 from the start).
     const bool stored = m_risks->Active() && !m_risks->IsEmpty() &&

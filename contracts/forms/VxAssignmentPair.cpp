@@ -1,10 +1,10 @@
 #include "contracts/forms/VxAssignmentPair.h"
 
 #include "Variant.h"
+#include "VxCleanupGuard.h"
 #include "sql/CStmt.h"
 #include "table/CDbTable.h"
 
-#include <QScopeGuard>
 #include <QVariantList>
 
 namespace {
@@ -87,7 +87,7 @@ void VxAssignmentPair::Add()
         const quint8 rights = m_assigned->AllowedActions();
         m_assigned->SetAllowedActions(rights | DbTableAction::Insert);
         CField &shown = m_assigned->FieldByName(m_columns.nameColumn);
-        const auto restore = qScopeGuard([this, rights, &shown] {
+        const auto restore = MakeCleanupGuard([this, rights, &shown] {
             shown.SetReadOnly(true);
             m_assigned->SetAllowedActions(rights);
         });
@@ -123,7 +123,8 @@ void VxAssignmentPair::Remove()
     {
         const quint8 rights = m_assigned->AllowedActions();
         m_assigned->SetAllowedActions(rights | DbTableAction::Delete);
-        const auto restore = qScopeGuard([this, rights] { m_assigned->SetAllowedActions(rights); });
+        const auto restore =
+            MakeCleanupGuard([this, rights] { m_assigned->SetAllowedActions(rights); });
         m_assigned->Delete();
     }
     RefreshAvailable();

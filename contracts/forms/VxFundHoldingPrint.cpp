@@ -9,7 +9,6 @@
 #include "support/TextUtils.h"
 
 #include <QHash>
-#include <QScopeGuard>
 
 using namespace FundsSchema;
 

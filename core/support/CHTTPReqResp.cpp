@@ -1,5 +1,6 @@
 #include "support/CHTTPReqResp.h"
 
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "support/CRegistryManager.h"
 #include "support/Logging.h"
@@ -36,18 +37,6 @@ public:
     {
         return systemProxyForQuery(query);
     }
-};
-
-template <typename F> class ScopeExit
-{
-public:
-    explicit ScopeExit(F f) : m_f(std::move(f)) {}
-    ~ScopeExit() { m_f(); }
-    ScopeExit(const ScopeExit &) = delete;
-    ScopeExit &operator=(const ScopeExit &) = delete;
-
-private:
-    F m_f;
 };
 
 QString schemeRefusedText(const QString &url)
@@ -534,7 +523,7 @@ QByteArray CHTTPReqResp::fetch(int timeoutMs, const PostData *post)
     m_receiveTimeout = EffectiveReceiveTimeout(timeoutMs);
 
     QNetworkReply *reply = nullptr;
-    ScopeExit cleanup([this, &reply] {
+    const auto cleanup = MakeCleanupGuard([this, &reply] {
         delete reply;
         Connect(false);
         m_busy = false;

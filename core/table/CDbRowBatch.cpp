@@ -1,10 +1,9 @@
 #include "table/CDbRowBatch.h"
 
+#include "VxCleanupGuard.h"
 #include "table/CDbTable.h"
 #include "table/CDbTablePrivate.h"
 #include "table/CNumberCounter.h"
-
-#include <QScopeGuard>
 
 using namespace DbTableDetail;
 
@@ -240,7 +239,7 @@ void CDbRowBatch::Write()
 
     // The table object's rows: as the server holds them now, or will at the commit.
     t.DisableControls();
-    const auto enable = qScopeGuard([&t] { t.EnableControls(); });
+    const auto enable = MakeCleanupGuard([&t] { t.EnableControls(); });
     QList<CBookmark> removed;
     for (size_t i = 0; i < m_ops.size(); ++i) {
         const Op &op = m_ops[i];

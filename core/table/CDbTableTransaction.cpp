@@ -4,6 +4,7 @@
 #include "table/CDbTable.h"
 
 #include "CSqlConnection.h"
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "sql/SqlExec.h"
 #include "table/CDbServerTransaction.h"
@@ -11,7 +12,6 @@
 #include "table/CDbTablePrivate.h"
 #include "table/ReopenKeepingRows.h"
 
-#include <QScopeGuard>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -373,7 +373,7 @@ void CDbTable::CommitTransaction()
     collectTransactionTables(run.tables);
     CommitRun *const outer = t_commitRun;
     t_commitRun = &run;
-    auto restoreRun = qScopeGuard([outer] { t_commitRun = outer; });
+    auto restoreRun = MakeCleanupGuard([outer] { t_commitRun = outer; });
 
     CSqlConnection *connection = Connection();
     if (!connection)
@@ -512,7 +512,7 @@ void CDbTable::CommitTransaction()
     AfterCommitWork *const outerWork = t_afterCommit;
     if (!outerWork || work.joined)
         t_afterCommit = &work;
-    auto restoreWork = qScopeGuard([outerWork] { t_afterCommit = outerWork; });
+    auto restoreWork = MakeCleanupGuard([outerWork] { t_afterCommit = outerWork; });
 
     // Every table of the unit leaves its transaction before any step runs: a step that fails
     // (a calculated field's read on a lost session) finds the unit stored, never a record to
@@ -745,17 +745,8 @@ namespace {
 template <typename Step>
 void rollbackStep(const CDbTable &table, const char *what, Step &&step) noexcept
 {
-    try {
-        step();
-    } catch (const VxError &error) {
-        qCWarning(lcSql).noquote()
-            << what << "of" << table.TableName() << "failed in a rollback:" << error.message();
-    } catch (const std::exception &error) {
-        qCWarning(lcSql).noquote()
-            << what << "of" << table.TableName() << "failed in a rollback:" << error.what();
-    } catch (...) {
-        qCWarning(lcSql).noquote() << what << "of" << table.TableName() << "failed in a rollback";
-    }
+    RunCleanup(QStringLiteral("%1 of %2 in a rollback").arg(QLatin1String(what), table.TableName()),
+               std::forward<Step>(step));
 }
 
 } // namespace

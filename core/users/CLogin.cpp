@@ -1,6 +1,7 @@
 #include "users/CLogin.h"
 
 #include "CSqlConnection.h"
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "app/CAppManager.h"
 #include "app/CUserDirectory.h"
@@ -12,7 +13,6 @@
 #include "users/CPasswordHash.h"
 #include "users/UserSchema.h"
 
-#include <QScopeGuard>
 #include <QVariant>
 
 #include <algorithm>
@@ -251,7 +251,7 @@ CLogin::Setup CLogin::ensureAdministrator(int dbIndex, const QString &databaseNa
         if (m_setupProgressFactory)
             SetNewDatabaseHandler(
                 [this, databaseName] { return m_setupProgressFactory(databaseName); });
-        const auto noHandler = qScopeGuard([] { SetNewDatabaseHandler({}); });
+        const auto noHandler = MakeCleanupGuard([] { SetNewDatabaseHandler({}); });
         connectIfNeeded(m_app, dbIndex);
     }
     if (directory.CountUsers() > 0)

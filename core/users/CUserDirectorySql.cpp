@@ -1,6 +1,7 @@
 #include "users/CUserDirectorySql.h"
 
 #include "CSqlConnection.h"
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "app/CAppManager.h"
 #include "app/CAuthRights.h"
@@ -47,11 +48,9 @@ public:
     ~TransactionScope()
     {
         if (m_open) {
-            try {
-                m_connection.Rollback();
-            } catch (const VxError &) {
-                // The error that brought us here is the one to report.
-            }
+            // The error that brought us here is the one to report.
+            RunCleanup(QStringLiteral("the rollback of a user change"),
+                       [this] { m_connection.Rollback(); });
         }
     }
     TransactionScope(const TransactionScope &) = delete;

@@ -4,6 +4,7 @@
 #include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "ErrorBoundary.h"
+#include "VxCleanupGuard.h"
 #include "evaluations/EvaluationKindsSchema.h"
 #include "evaluations/VxPersAuswMappen.h"
 #include "persons/VxDomainSupport.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
 using namespace EvaluationKindsSchema;
@@ -236,11 +236,11 @@ void TFrmVxAuswMappeDef::chooseFile()
 void TFrmVxAuswMappeDef::cmdCopyClick()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    const auto restore = MakeCleanupGuard([] { QApplication::restoreOverrideCursor(); });
     const int recNo = m_folders->RecNo();
     std::unique_ptr<CDbTable> folderCopy = CDbTable::CloneTable(*m_folders, true, false);
     std::unique_ptr<CDbTable> pageCopy = CDbTable::CloneTable(*m_pages, true, false);
-    const auto free = qScopeGuard([&] {
+    const auto free = MakeCleanupGuard([&] {
         FreeDbTable(pageCopy);
         FreeDbTable(folderCopy);
     });

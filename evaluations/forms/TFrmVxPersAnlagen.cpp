@@ -4,6 +4,7 @@
 #include "CGroupedGrid.h"
 #include "CGroupedGridView.h"
 #include "ErrorBoundary.h"
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "evaluations/EvaluationKindsSchema.h"
 #include "evaluations/VxPersAnlagen.h"
@@ -25,7 +26,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -310,7 +310,7 @@ void TFrmVxPersAnlagen::RunOverview()
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     m_overview->DisableControls();
     m_running = true;
-    const auto done = qScopeGuard([this] {
+    const auto done = MakeCleanupGuard([this] {
         m_running = false;
         m_overview->EnableControls();
         QGuiApplication::restoreOverrideCursor();
@@ -442,7 +442,7 @@ void TFrmVxPersAnlagen::cmdShowInvClick()
     if (!PersonsUsable() || !m_overview->Active() || m_overview->IsEmpty())
         return;
     m_overview->DisableControls();
-    const auto done = qScopeGuard([this] { m_overview->EnableControls(); });
+    const auto done = MakeCleanupGuard([this] { m_overview->EnableControls(); });
     const QList<const CGridNode *> selected = m_view->SelectedNodes();
     if (selected.size() == 1 && selected.first()->kind == CGridNodeKind::Data &&
         m_grid->Level(selected.first()->level).name == LevelAssets) {
@@ -572,7 +572,7 @@ void TFrmVxPersAnlagen::LoadColumnLayout()
 void TFrmVxPersAnlagen::Export(const QString &fileName)
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto done = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    const auto done = MakeCleanupGuard([] { QGuiApplication::restoreOverrideCursor(); });
     ExportGridToExcel(m_grid, fileName);
 }
 

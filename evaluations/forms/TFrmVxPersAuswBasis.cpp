@@ -2,6 +2,7 @@
 
 #include "CGroupedGrid.h"
 #include "CSpreadsheetWriter.h"
+#include "VxCleanupGuard.h"
 #include "app/CAppManager.h"
 #include "evaluations/forms/TFrmVxBezTypAuswahl.h"
 #include "persons/VxDomainSupport.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QScopeGuard>
 
 #include <memory>
 
@@ -90,7 +90,7 @@ void TFrmVxPersAuswBasis::PrintEvaluationToPdf(TFrmVxPersAuswBasis *form, int pe
         return;
     const QString xmlFile = baseName + QStringLiteral(".xml");
     {
-        const auto removeXml = qScopeGuard([&] { QFile::remove(xmlFile); });
+        const auto removeXml = MakeCleanupGuard([&] { QFile::remove(xmlFile); });
         CPrintRunner::WritePrintDocument(xml, xmlFile);
         // A page of a folder: its footer cannot count the folder's pages.
         CPrintRunner::RunXslFo(xmlFile, xslFile, baseName + QStringLiteral(".pdf"),

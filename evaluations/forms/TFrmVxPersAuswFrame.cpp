@@ -3,6 +3,7 @@
 #include "CGroupedGrid.h"
 #include "CGroupedGridView.h"
 #include "ErrorBoundary.h"
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "assets/forms/TFrmVxPersAssetBasis.h"
 #include "evaluations/forms/VxChartWorkbook.h"
@@ -24,7 +25,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <tuple>
 
@@ -239,7 +239,7 @@ void TFrmVxPersAuswFrame::RunEvaluation()
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     m_evaluation->DisableControls();
     m_quiet = true;
-    const auto done = qScopeGuard([this] {
+    const auto done = MakeCleanupGuard([this] {
         m_quiet = false;
         m_evaluation->EnableControls();
         QGuiApplication::restoreOverrideCursor();
@@ -373,7 +373,7 @@ void TFrmVxPersAuswFrame::MoveCurrency(QComboBox &box, CDbTable &currencies, int
         currencies.SetRecNo(index + 1);
     } catch (const VxError &e) {
         quiet = true;
-        const auto done = qScopeGuard([&quiet] { quiet = false; });
+        const auto done = MakeCleanupGuard([&quiet] { quiet = false; });
         currencies.SetRecNo(previous);
         box.setCurrentIndex(previous - 1);
         throw VxError(e.message());
@@ -506,7 +506,7 @@ void TFrmVxPersAuswFrame::OpenContractForm(TFrmBase &opener, const QString &form
 void TFrmVxPersAuswFrame::Export(const QString &fileName)
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto done = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    const auto done = MakeCleanupGuard([] { QGuiApplication::restoreOverrideCursor(); });
     ExportGridToExcel(m_grid, fileName);
 }
 

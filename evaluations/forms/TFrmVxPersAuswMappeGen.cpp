@@ -4,6 +4,7 @@
 #include "CDbGrid.h"
 #include "CFormRegistry.h"
 #include "ErrorBoundary.h"
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "evaluations/EvaluationKindsSchema.h"
 #include "evaluations/forms/TFrmVxPersAuswFrame.h"
@@ -27,7 +28,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <tuple>
 
@@ -416,7 +416,7 @@ void TFrmVxPersAuswMappeGen::FillParameterRows()
     }
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     m_params->DisableControls();
-    const auto done = qScopeGuard([this] {
+    const auto done = MakeCleanupGuard([this] {
         m_params->EnableControls();
         QGuiApplication::restoreOverrideCursor();
     });
@@ -494,7 +494,7 @@ void TFrmVxPersAuswMappeGen::FillParameterRows()
                             kindParams->RecordValue(r, kindParams->FieldIndex(AuswArtPrmAuswahl)));
                     // The default is the form's; it is not checked like a typed value.
                     m_quiet = true;
-                    const auto loud = qScopeGuard([this] { m_quiet = false; });
+                    const auto loud = MakeCleanupGuard([this] { m_quiet = false; });
                     m_params->FieldByName(PrmWert).SetValue(
                         Var::isNull(def) ? def : Variant(Var::toDisplayText(def)));
                     m_params->Post();
@@ -640,7 +640,7 @@ void TFrmVxPersAuswMappeGen::ReloadFolders()
     }
     {
         m_quiet = true;
-        const auto loud = qScopeGuard([this] { m_quiet = false; });
+        const auto loud = MakeCleanupGuard([this] { m_quiet = false; });
         m_folders->Reopen();
         FillFolderBox();
         // The folder the definition form shows when it is another, else the one before.
@@ -793,10 +793,11 @@ void TFrmVxPersAuswMappeGen::cmdUebernehmenClick()
         throw VxError(VxFolderGeneration::NoFileNameText);
     const int position = m_params->IsEmpty() ? 0 : m_params->RecNo();
     m_params->DisableControls();
-    const auto restore = qScopeGuard([this, position] {
+    // Controls come back in a guard of their own, even when the cursor's restore fails.
+    const auto enableControls = MakeCleanupGuard([this, position] { m_params->EnableControls(); });
+    const auto restore = MakeCleanupGuard([this, position] {
         if (position > 0 && position <= m_params->RecordCount())
             m_params->SetRecNo(position);
-        m_params->EnableControls();
     });
     VxFolderGeneration run(CollectRunInput(), m_runSeams);
     run.Run();

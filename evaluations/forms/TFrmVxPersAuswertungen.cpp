@@ -4,6 +4,7 @@
 #include "CDbLookupComboBox.h"
 #include "CSideBar.h"
 #include "ErrorBoundary.h"
+#include "VxCleanupGuard.h"
 #include "app/CAppManager.h"
 #include "evaluations/forms/TFrmVxPersAuswBasis.h"
 #include "persons/VxParam.h"
@@ -18,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QScopeGuard>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -224,7 +224,7 @@ void TFrmVxPersAuswertungen::sbrAuswItemClick(const CSideBarItem &item)
     if (!form) {
         const bool suspended = LayoutSuspended();
         SetLayoutSuspended(true);
-        const auto restore = qScopeGuard([suspended] { SetLayoutSuspended(suspended); });
+        const auto restore = MakeCleanupGuard([suspended] { SetLayoutSuspended(suspended); });
         // An unknown class gives the message that the function is not available, and none.
         // The shown evaluation stays as it is then.
         form = OpenFormByClassName(className, true, CFormStyle::Normal);

@@ -1,11 +1,11 @@
 #include "evaluations/forms/TFrmVxPersEStVeranlPosAendern.h"
 
 #include "CDbEdit.h"
+#include "VxCleanupGuard.h"
 #include "evaluations/EStSchema.h"
 #include "table/CDbTable.h"
 
 #include <QFormLayout>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
 using namespace EStSchema;
@@ -75,7 +75,7 @@ bool EditStructureUserValue(CDbTable &structure, QWidget *owner)
     dialog.SetNameField(personLevel ? PersStructBez : StructBez);
     dialog.SetValueField(personLevel ? PersStructWertBenutzer : StructWertBenutzer);
     structure.Edit();
-    auto cancel = qScopeGuard([&structure] {
+    auto cancel = MakeCleanupGuard([&structure] {
         if (structure.IsEditing())
             structure.Cancel();
     });

@@ -8,6 +8,7 @@
 #include "CGroupedGrid.h"
 #include "CGroupedGridView.h"
 #include "ErrorBoundary.h"
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "app/CAppManager.h"
 #include "evaluations/EStSchema.h"
@@ -29,7 +30,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QScopeGuard>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -193,7 +193,7 @@ void TFrmVxPersEstVeranlagung::guarded(QToolButton *button,
         RunGuarded(this, [this, handler] {
             // A failed computation leaves its cursor behind: OnAfterCalc runs only after
             // success.
-            auto cursor = qScopeGuard([this] { resetCalcCursor(); });
+            auto cursor = MakeCleanupGuard([this] { resetCalcCursor(); });
             (this->*handler)();
         });
     });
@@ -630,7 +630,7 @@ void TFrmVxPersEstVeranlagung::linkSpouses(int personId)
         }
     }
     m_persons->DisableControls();
-    const auto restore = qScopeGuard([this] {
+    const auto restore = MakeCleanupGuard([this] {
         m_persons->EnableControls();
         m_linkPersonOverride = 0;
     });
@@ -750,7 +750,7 @@ void TFrmVxPersEstVeranlagung::tbtnBenutzerwertClick()
     const UserValueEditor &editor = userValueEditor();
     structure->Edit();
     bool accepted = false;
-    auto cancel = qScopeGuard([&] {
+    auto cancel = MakeCleanupGuard([&] {
         if (!accepted && structure->IsEditing())
             structure->Cancel();
     });

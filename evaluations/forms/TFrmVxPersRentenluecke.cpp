@@ -5,6 +5,7 @@
 #include "CSpreadsheetWriter.h"
 #include "ErrorBoundary.h"
 #include "FormatSettings.h"
+#include "VxCleanupGuard.h"
 #include "evaluations/VxPersRentenberechnungen.h"
 #include "evaluations/forms/TFrmVxPersAuswFrame.h"
 #include "evaluations/forms/TFrmVxPersRentenlueckeZahlungsplan.h"
@@ -27,7 +28,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <tuple>
 
@@ -347,7 +347,7 @@ void TFrmVxPersRentenluecke::AfterScroll(CClientDataSet &dataSet)
     if (person != m_calc->Person())
         m_calculated.reset();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    const auto restore = MakeCleanupGuard([] { QGuiApplication::restoreOverrideCursor(); });
     m_calc->SetPerson(person);
 }
 
@@ -356,7 +356,7 @@ void TFrmVxPersRentenluecke::AfterScroll(CClientDataSet &dataSet)
 void TFrmVxPersRentenluecke::RunStep(const std::function<void()> &step)
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    const auto restore = MakeCleanupGuard([] { QGuiApplication::restoreOverrideCursor(); });
     // What is still typed in an edit is part of the input.
     CFieldBinding::UpdateRecords(m_calc);
     if (m_currencies->Active() && !m_currencies->IsEmpty())
@@ -438,7 +438,7 @@ void TFrmVxPersRentenluecke::ShowPaymentPlan(const RPersRenteZhlg &phase, CDbTab
 {
     QPointer<TFrmVxPersRentenlueckeZahlungsplan> dialog =
         new TFrmVxPersRentenlueckeZahlungsplan(MainForm());
-    const auto free = qScopeGuard([&dialog] { delete dialog.data(); });
+    const auto free = MakeCleanupGuard([&dialog] { delete dialog.data(); });
     dialog->SetData(phase, plan);
     dialog->Execute();
 }
@@ -509,7 +509,7 @@ void TFrmVxPersRentenluecke::Prepare(int personId, int currencyId,
     AddAndCondition(persons, PersonIdColumn, QStringLiteral("="), PersonIdValue);
     {
         m_cancelOnPersonChange = false;
-        const auto restore = qScopeGuard([this] { m_cancelOnPersonChange = true; });
+        const auto restore = MakeCleanupGuard([this] { m_cancelOnPersonChange = true; });
         m_persons->Reopen();
     }
     cmdRenteLueckeClick();
@@ -629,7 +629,7 @@ void TFrmVxPersRentenluecke::Export(const QString &fileName)
     if (!Printable())
         return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    const auto restore = MakeCleanupGuard([] { QGuiApplication::restoreOverrideCursor(); });
     const bool german = GermanXlsFormat();
     const QString moneyFormat = german ? QStringLiteral("#.##0,00") : QStringLiteral("#,##0.00");
     const QString rateFormat =

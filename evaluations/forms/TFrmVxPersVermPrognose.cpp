@@ -3,11 +3,11 @@
 #include "CGroupedGrid.h"
 #include "CGroupedGridView.h"
 #include "ErrorBoundary.h"
+#include "VxCleanupGuard.h"
 #include "evaluations/VxPersVermoegenPrognosen.h"
 
 #include <QGridLayout>
 #include <QPushButton>
-#include <QScopeGuard>
 
 namespace {
 
@@ -112,7 +112,7 @@ void TFrmVxPersVermPrognose::cmdShowInvClick()
     if (!PersonsUsable() || !m_forecast->Active() || m_forecast->IsEmpty())
         return;
     m_forecast->DisableControls();
-    const auto done = qScopeGuard([this] { m_forecast->EnableControls(); });
+    const auto done = MakeCleanupGuard([this] { m_forecast->EnableControls(); });
     const QList<const CGridNode *> selected = GridView()->SelectedNodes();
     if (selected.size() == 1 && selected.first()->kind == CGridNodeKind::Data &&
         selected.first()->level == 1) {

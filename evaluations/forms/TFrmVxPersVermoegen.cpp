@@ -13,7 +13,6 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScopeGuard>
 
 namespace {
 

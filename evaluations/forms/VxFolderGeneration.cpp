@@ -4,6 +4,7 @@
 #include "ErrorBoundary.h"
 #include "TFrmAnimateHalvenwerk.h"
 #include "TFrmBase.h"
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "print/CPrintRunner.h"
 #include "support/AppFolders.h"
@@ -17,7 +18,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -208,7 +208,7 @@ VxFolderRunResult VxFolderGeneration::Run()
                                      "werden: %1")
                           .arg(m_folder->errorString()));
     }
-    const auto removeFolder = qScopeGuard([this] { m_folder.reset(); });
+    const auto removeFolder = MakeCleanupGuard([this] { m_folder.reset(); });
 
     m_contentsDoc.AddLogo();
     const QString mainName = m_input.persons.isEmpty() ? QString() : m_input.persons[0].name;
@@ -217,7 +217,7 @@ VxFolderRunResult VxFolderGeneration::Run()
 
     std::unique_ptr<VxFolderProgress> progress =
         m_seams.progress ? m_seams.progress() : std::unique_ptr<VxFolderProgress>();
-    const auto finish = qScopeGuard([&progress] {
+    const auto finish = MakeCleanupGuard([&progress] {
         if (progress)
             progress->Finish();
     });
@@ -245,7 +245,7 @@ VxFolderRunResult VxFolderGeneration::Run()
         // Without its style sheet the folder goes without contents page, and says so.
         if (!xsl.isEmpty() && QFileInfo(xsl).isFile()) {
             CPrintRunner::WritePrintDocument(m_contentsDoc.GetXml(), xml);
-            const auto removeXml = qScopeGuard([&xml] { QFile::remove(xml); });
+            const auto removeXml = MakeCleanupGuard([&xml] { QFile::remove(xml); });
             m_seams.renderXslFo(xml, xsl, pdf);
         }
         if (HasContent(pdf)) {
@@ -403,7 +403,7 @@ void VxFolderGeneration::AddChartPage(const QString &picture, const QString &cha
     if (HasContent(local) && QFileInfo::exists(xsl)) {
         const QString xml = chartFileBase + QStringLiteral(".xml");
         CPrintRunner::WritePrintDocument(ChartPageXml(local), xml);
-        const auto removeXml = qScopeGuard([&] {
+        const auto removeXml = MakeCleanupGuard([&] {
             QFile::remove(xml);
             QFile::remove(local);
         });
@@ -440,7 +440,7 @@ void VxFolderGeneration::CheckTarget(const QString &targetFile)
 
 void VxFolderGeneration::MergePdfFiles(const QStringList &parts, const QString &targetFile)
 {
-    const auto removeParts = qScopeGuard([&parts] {
+    const auto removeParts = MakeCleanupGuard([&parts] {
         for (const QString &part : parts)
             QFile::remove(part);
     });

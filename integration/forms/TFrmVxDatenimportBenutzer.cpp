@@ -1,6 +1,7 @@
 #include "integration/forms/TFrmVxDatenimportBenutzer.h"
 
 #include "TFrmAnimateHalvenwerk.h"
+#include "VxCleanupGuard.h"
 #include "WindowPlacement.h"
 #include "app/CAppManager.h"
 #include "integration/IntegrationSchema.h"
@@ -17,7 +18,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -124,7 +124,7 @@ void TFrmVxDatenimportBenutzer::RunImport()
     bool ratesOk = false;
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restore = qScopeGuard([this] {
+        const auto restore = MakeCleanupGuard([this] {
             HideBusyWindow();
             QApplication::restoreOverrideCursor();
         });

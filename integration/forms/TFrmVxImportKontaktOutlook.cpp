@@ -3,6 +3,7 @@
 #include "CDbGrid.h"
 #include "CField.h"
 #include "ErrorBoundary.h"
+#include "VxCleanupGuard.h"
 #include "integration/VxMsOutlSyncMgr.h"
 #include "persons/VxContactComparison.h"
 #include "table/CDbTable.h"
@@ -13,7 +14,6 @@
 #include <QItemSelectionModel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSet>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -24,7 +24,7 @@ namespace {
 auto waitCursor()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    return qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    return MakeCleanupGuard([] { QApplication::restoreOverrideCursor(); });
 }
 
 } // namespace
@@ -126,7 +126,7 @@ QStringList TFrmVxImportKontaktOutlook::LoadContacts()
     const auto cursor = waitCursor();
     m_contacts->EmptyTable();
     m_contacts->DisableControls();
-    const auto resume = qScopeGuard([this] { m_contacts->EnableControls(); });
+    const auto resume = MakeCleanupGuard([this] { m_contacts->EnableControls(); });
     QVariantList path;
     for (QTreeWidgetItem *node = tvOutlookFolders->currentItem(); node; node = node->parent())
         path.prepend(node->text(0));

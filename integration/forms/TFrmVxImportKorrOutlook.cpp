@@ -5,6 +5,7 @@
 #include "CField.h"
 #include "ErrorBoundary.h"
 #include "OfficeFilter.h"
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "persons/VxDomainSupport.h"
 #include "table/CDbTable.h"
@@ -17,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSet>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -168,7 +168,7 @@ int TFrmVxImportKorrOutlook::ExecuteDialog()
     for (QWidget *w = this; w && main; w = w->parentWidget())
         if (w == main)
             main = nullptr;
-    const auto restore = qScopeGuard([main] {
+    const auto restore = MakeCleanupGuard([main] {
         if (main) {
             main->setEnabled(true);
             main->raise();
@@ -315,7 +315,7 @@ void TFrmVxImportKorrOutlook::LoadMails()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_mails->DisableControls();
-    const auto restore = qScopeGuard([this] {
+    const auto restore = MakeCleanupGuard([this] {
         m_mails->EnableControls();
         QApplication::restoreOverrideCursor();
     });
@@ -367,7 +367,7 @@ void TFrmVxImportKorrOutlook::cmdUebernehmenClick()
             chosen.insert(index.row() + 1);
     m_mails->DisableControls();
     {
-        const auto restore = qScopeGuard([this] { m_mails->EnableControls(); });
+        const auto restore = MakeCleanupGuard([this] { m_mails->EnableControls(); });
         int deleted = 0;
         m_mails->First();
         while (!m_mails->Eof() && !m_mails->IsEmpty()) {

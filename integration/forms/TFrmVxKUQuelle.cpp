@@ -5,6 +5,7 @@
 #include "CDbEdit.h"
 #include "CDbLookupComboBox.h"
 #include "ErrorBoundary.h"
+#include "VxCleanupGuard.h"
 #include "WindowPlacement.h"
 #include "integration/IntegrationSchema.h"
 #include "integration/VxKursUpdateDef.h"
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
 using namespace IntegrationSchema;
@@ -269,7 +269,7 @@ void TFrmVxKUQuelle::cmdKUDefURLKonfigClick()
     QPointer<TFrmVxKursUpdateAuswahl> locator =
         new TFrmVxKursUpdateAuswahl(MainForm() ? MainForm() : window());
     locator->setAttribute(Qt::WA_DeleteOnClose, false);
-    const auto release = qScopeGuard([locator] {
+    const auto release = MakeCleanupGuard([locator] {
         if (locator) {
             locator->hide();
             delete locator.data();

@@ -3,6 +3,7 @@
 #include "CDataSource.h"
 #include "CDbGrid.h"
 #include "ErrorBoundary.h"
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "integration/VxSstBenutzer.h"
 #include "persons/VxFieldAccess.h"
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -160,7 +160,7 @@ void TFrmVxKursUpdateAuswahl::listValues()
 {
     {
         m_internalMove = true;
-        const auto reset = qScopeGuard([this] { m_internalMove = false; });
+        const auto reset = MakeCleanupGuard([this] { m_internalMove = false; });
         m_values->EmptyTable();
         if (const HtmlNode *body = m_document.Body())
             collectNumericElements(*body, QString());
@@ -240,7 +240,7 @@ void TFrmVxKursUpdateAuswahl::MarkValue(const QString &flag)
         return;
     const bool wasInternal = m_internalMove;
     m_internalMove = true;
-    const auto reset = qScopeGuard([this, wasInternal] { m_internalMove = wasInternal; });
+    const auto reset = MakeCleanupGuard([this, wasInternal] { m_internalMove = wasInternal; });
     const int row = values.RecNo();
     for (values.First(); !values.Eof(); values.Next()) {
         const QString state = FieldText(values, ColState);
@@ -287,7 +287,7 @@ void TFrmVxKursUpdateAuswahl::MarkLocation(const QString &path, const QString &f
         return;
     const bool wasInternal = m_internalMove;
     m_internalMove = true;
-    const auto reset = qScopeGuard([this, wasInternal] { m_internalMove = wasInternal; });
+    const auto reset = MakeCleanupGuard([this, wasInternal] { m_internalMove = wasInternal; });
     const int row = values.RecNo();
     bool found = false;
     for (values.First(); !values.Eof(); values.Next()) {

@@ -6,6 +6,7 @@
 #include "CDbLookupComboBox.h"
 #include "CHintLabel.h"
 #include "ErrorBoundary.h"
+#include "VxCleanupGuard.h"
 #include "integration/IntegrationSchema.h"
 #include "integration/VxMsWordConfig.h"
 #include "persons/VxDomainSupport.h"
@@ -17,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
 using namespace IntegrationSchema;
@@ -180,7 +180,7 @@ void TFrmVxMsWordConfig::cmdSucheDotClick()
 void TFrmVxMsWordConfig::cmdCopyClick()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    const auto restore = MakeCleanupGuard([] { QApplication::restoreOverrideCursor(); });
     auto clone = CDbTable::CloneTable(*m_config, true, false);
     clone->SetRecNo(m_config->RecNo());
     m_config->CopyTemplate(*clone);

@@ -5,6 +5,7 @@
 #include "CDbGrid.h"
 #include "CField.h"
 #include "ErrorBoundary.h"
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "integration/IntegrationSchema.h"
 #include "integration/VxMsWordConfig.h"
@@ -17,7 +18,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -155,7 +155,7 @@ void TFrmVxMsWrdDotExecute::FillCombo(QComboBox *combo, CDbTable *table, const Q
         const int current = table->RecNo();
         table->SetRefreshDetailsEnabled(false);
         const CBookmark position = table->GetBookmark();
-        const auto restore = qScopeGuard([table, position] {
+        const auto restore = MakeCleanupGuard([table, position] {
             table->GotoBookmark(position);
             table->SetRefreshDetailsEnabled(true);
         });

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "ErrorBoundary.h"
 #include "TFrmAnimateHalvenwerk.h"
+#include "VxCleanupGuard.h"
 #include "app/CAppManager.h"
 #include "integration/IntegrationSchema.h"
 #include "integration/VxSstNFOFondsMgr.h"
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QScopeGuard>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -169,7 +169,7 @@ void TFrmVxNFDatenimport::RunPlatformImport()
     } due{rates, master, prices, customers};
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([this] {
+    const auto restore = MakeCleanupGuard([this] {
         HideBusyWindow();
         QApplication::restoreOverrideCursor();
     });
@@ -226,7 +226,7 @@ void TFrmVxNFDatenimport::RunReset()
     bool done = false;
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        const auto restore = MakeCleanupGuard([] { QApplication::restoreOverrideCursor(); });
         VxSstNFOFondsMgr manager;
         // A transport failure is shown by the client and raised on to the form's boundary.
         manager.SetMessageSink(ErrorBoxSink());

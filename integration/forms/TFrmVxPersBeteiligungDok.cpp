@@ -11,6 +11,7 @@
 #include "ErrorBoundary.h"
 #include "Scanner.h"
 #include "TFrmDirectoryChooser.h"
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "integration/IntegrationSchema.h"
 #include "integration/VxPersBeteiligungDok.h"
@@ -34,7 +35,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
 using namespace IntegrationSchema;
@@ -304,7 +304,7 @@ void TFrmVxPersBeteiligungDok::ImportFolder()
     if (!m_documents->Active())
         m_documents->Open();
     m_documents->DisableControls();
-    const auto restore = qScopeGuard([this] { m_documents->EnableControls(); });
+    const auto restore = MakeCleanupGuard([this] { m_documents->EnableControls(); });
     m_documents->ImportFolder(folder, m_keepInDatabase, [] {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
@@ -375,7 +375,7 @@ void TFrmVxPersBeteiligungDok::cmdScanDokClick()
     QWidget *main = Owner() ? Owner()->window() : nullptr;
     if (main)
         main->setEnabled(false);
-    const auto enable = qScopeGuard([main] {
+    const auto enable = MakeCleanupGuard([main] {
         if (main)
             main->setEnabled(true);
     });

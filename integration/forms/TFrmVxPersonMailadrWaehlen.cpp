@@ -3,6 +3,7 @@
 #include "CDataSource.h"
 #include "CDbGrid.h"
 #include "CField.h"
+#include "VxCleanupGuard.h"
 #include "table/CDbTable.h"
 
 #include <QCloseEvent>
@@ -10,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -26,7 +26,7 @@ int RunPickerDialog(TFrmBase *dialog, const std::function<int()> &result,
     for (QWidget *w = dialog; w && main; w = w->parentWidget())
         if (w == main)
             main = nullptr;
-    const auto restore = qScopeGuard([main] {
+    const auto restore = MakeCleanupGuard([main] {
         if (main) {
             main->setEnabled(true);
             main->raise();

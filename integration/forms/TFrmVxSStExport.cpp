@@ -3,6 +3,7 @@
 #include "CFormRegistry.h"
 #include "CHintLabel.h"
 #include "ErrorBoundary.h"
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "integration/forms/TFrmVxBenutzerdaten.h"
 #include "support/AppFolders.h"
@@ -17,7 +18,6 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
 TFrmVxSStExport::TFrmVxSStExport(QWidget *owner) : TFrmBase(owner)
@@ -163,7 +163,7 @@ void TFrmVxSStExport::cmdSStExportStartClick()
     if (!module)
         return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    const auto restore = MakeCleanupGuard([] { QGuiApplication::restoreOverrideCursor(); });
     module->Execute(m_personId);
 }
 

@@ -9,6 +9,7 @@
 #include "CSideBar.h"
 #include "Clock.h"
 #include "ErrorBoundary.h"
+#include "VxCleanupGuard.h"
 #include "app/CAppManager.h"
 #include "persons/FollowUpSchema.h"
 #include "persons/MasterDataSchema.h"
@@ -30,7 +31,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -162,7 +162,7 @@ public:
     ~ListsSuspended()
     {
         for (CClientDataSet *list : m_lists)
-            list->EnableControls();
+            RunCleanup(QStringLiteral("enabling the controls"), [list] { list->EnableControls(); });
     }
     ListsSuspended(const ListsSuspended &) = delete;
     ListsSuspended &operator=(const ListsSuspended &) = delete;
@@ -489,7 +489,7 @@ bool TFrmVxBenutzerWVL::LocateFollowUp(int id)
 {
     const quint8 allowed = m_wvl->AllowedActions();
     m_wvl->SetAllowedActions(allowed | DbTableAction::Navigate);
-    const auto restore = qScopeGuard([this, allowed] { m_wvl->SetAllowedActions(allowed); });
+    const auto restore = MakeCleanupGuard([this, allowed] { m_wvl->SetAllowedActions(allowed); });
     return m_wvl->Locate(WVLId, id);
 }
 
@@ -502,7 +502,7 @@ void TFrmVxBenutzerWVL::SyncToListRow(CDbTable *list)
     if (hasCurrentRow(*m_wvl) && m_wvl->FieldByName(WVLId).AsInteger() == id)
         return;
     m_syncing = true;
-    const auto done = qScopeGuard([this] { m_syncing = false; });
+    const auto done = MakeCleanupGuard([this] { m_syncing = false; });
     LocateFollowUp(id);
     RefreshDataSource();
 }
@@ -582,7 +582,7 @@ void TFrmVxBenutzerWVL::MoveListRow(CDbTable *source, CDbTable *target)
         }
     }
     m_syncing = true;
-    const auto done = qScopeGuard([this] { m_syncing = false; });
+    const auto done = MakeCleanupGuard([this] { m_syncing = false; });
     if (position <= 0 || position > target->RecordCount()) {
         target->Append();
     } else {
@@ -654,7 +654,7 @@ void TFrmVxBenutzerWVL::AfterPost(CClientDataSet &dataSet)
     {
         ListsSuspended suspended{lists[0], lists[1]};
         m_syncing = true;
-        const auto done = qScopeGuard([this] { m_syncing = false; });
+        const auto done = MakeCleanupGuard([this] { m_syncing = false; });
         if (insert) {
             m_wvl->AddOccurrences(QDate(), QDate());
         } else if (m_wvl->IsListDataChanged()) {
@@ -799,7 +799,7 @@ void TFrmVxBenutzerWVL::GetPrintXml(QString &xml)
                                       : QStringLiteral("Erledigte Wiedervorlagen"));
     QDomElement body = doc.AddBody(QStringLiteral("DATEN"));
     const int position = list->RecNo();
-    const auto restore = qScopeGuard([list, position] {
+    const auto restore = MakeCleanupGuard([list, position] {
         if (position > 0 && position <= list->RecordCount())
             list->SetRecNo(position);
     });

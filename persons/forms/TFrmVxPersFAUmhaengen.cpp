@@ -4,6 +4,7 @@
 #include "CColumnFit.h"
 #include "CSqlConnection.h"
 #include "ErrorBoundary.h"
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "app/CAppManager.h"
 #include "persons/FollowUpSchema.h"
@@ -586,7 +587,7 @@ void TFrmVxPersFAUmhaengen::MoveOne(int fromSide)
         return;
     m_notMoved.clear();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    const auto restore = MakeCleanupGuard([] { QGuiApplication::restoreOverrideCursor(); });
     const int group = item->data(GroupRole).toInt();
     const bool moved = MoveNode(fromSide, item);
     if (moved) {
@@ -610,7 +611,7 @@ void TFrmVxPersFAUmhaengen::MoveAllFrom(int fromSide)
     m_notMoved.clear();
     {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+        const auto restore = MakeCleanupGuard([] { QGuiApplication::restoreOverrideCursor(); });
         MoveAll(fromSide, item);
         ReloadSide(0);
         ReloadSide(1);

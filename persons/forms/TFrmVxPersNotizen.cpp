@@ -13,6 +13,7 @@
 #include "Clock.h"
 #include "ErrorBoundary.h"
 #include "OfficeStore.h"
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "persons/PersonsSchema.h"
 #include "persons/VxDomainSupport.h"
@@ -36,7 +37,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QScopeGuard>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -314,7 +314,7 @@ void TFrmVxPersNotizen::AfterOpen(CClientDataSet &dataSet)
     if (&dataSet != m_notes.get() || m_notes->Sorted() || m_sorting)
         return;
     m_sorting = true;
-    const auto done = qScopeGuard([this] { m_sorting = false; });
+    const auto done = MakeCleanupGuard([this] { m_sorting = false; });
     m_notes->SortBy(PersNotizDatum, true);
 }
 
@@ -402,7 +402,7 @@ void TFrmVxPersNotizen::FormCommand(TFrmBase *sender, const QString &command)
         return;
     const int current = HasCurrentNote() ? m_notes->GetId() : 0;
     m_addPersonRestriction = false;
-    const auto restore = qScopeGuard([this] { m_addPersonRestriction = true; });
+    const auto restore = MakeCleanupGuard([this] { m_addPersonRestriction = true; });
     m_notes->Reopen();
     if (current > 0)
         m_notes->Locate(PersNotizId, current);
@@ -414,7 +414,7 @@ void TFrmVxPersNotizen::grdPersNotizenUebersichtTitleClick(int column)
     if (field.isEmpty() || !m_notes->Active())
         return;
     m_addPersonRestriction = false;
-    const auto restore = qScopeGuard([this] { m_addPersonRestriction = true; });
+    const auto restore = MakeCleanupGuard([this] { m_addPersonRestriction = true; });
     m_notes->SortBy(field);
 }
 
@@ -611,7 +611,7 @@ void TFrmVxPersNotizen::SyncCorrespondence()
         return;
     }
     m_filingCorrespondence = true;
-    const auto done = qScopeGuard([this] { m_filingCorrespondence = false; });
+    const auto done = MakeCleanupGuard([this] { m_filingCorrespondence = false; });
     m_notes->SyncCorrespondenceFolder(personId, folder);
 }
 
@@ -753,10 +753,12 @@ void TFrmVxPersNotizen::GetPrintXml(QString &xml)
     QStringList names;
     const int position = m_attachments->RecNo();
     m_attachments->DisableControls();
-    const auto restore = qScopeGuard([this, position] {
+    // Controls come back in a guard of their own, even when the cursor's restore fails.
+    const auto enableControls =
+        MakeCleanupGuard([this, position] { m_attachments->EnableControls(); });
+    const auto restore = MakeCleanupGuard([this, position] {
         if (position > 0 && position <= m_attachments->RecordCount())
             m_attachments->SetRecNo(position);
-        m_attachments->EnableControls();
     });
     for (m_attachments->First(); !m_attachments->Eof(); m_attachments->Next())
         names << m_attachments->GetPath();

@@ -10,6 +10,7 @@
 #include "CSideBar.h"
 #include "ErrorBoundary.h"
 #include "TFrmDirectoryChooser.h"
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "app/CAppManager.h"
 #include "persons/PersonsSchema.h"
@@ -36,7 +37,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
@@ -774,7 +774,7 @@ void TFrmVxPerson::OpenPerson(int personId)
                                                          m_kto,    m_ordMrkml, m_available, m_bez};
     for (CClientDataSet *table : tables)
         table->DisableControls();
-    const auto enable = qScopeGuard([&tables] {
+    const auto enable = MakeCleanupGuard([&tables] {
         for (CClientDataSet *table : tables)
             table->EnableControls();
     });
@@ -892,10 +892,11 @@ void TFrmVxPerson::WriteThrough(CDbTable &table, const QString &flagColumn, CFie
     postPending(&table);
     const int recNo = table.RecNo();
     table.DisableControls();
-    const auto back = qScopeGuard([&table, recNo] {
+    // Controls come back in a guard of their own, even when the cursor's restore fails.
+    const auto enableControls = MakeCleanupGuard([&table, recNo] { table.EnableControls(); });
+    const auto back = MakeCleanupGuard([&table, recNo] {
         if (recNo > 0 && recNo <= table.RecordCount() && !table.IsEditing())
             table.SetRecNo(recNo);
-        table.EnableControls();
     });
     const QString column = field.FieldName();
     const Variant value = field.Value();
@@ -918,11 +919,11 @@ void TFrmVxPerson::SetJoinedValue(const QString &column, const Variant &value)
     if (!field || field->Value() == value)
         return;
     m_writingThrough = true;
-    const auto done = qScopeGuard([this] { m_writingThrough = false; });
+    const auto done = MakeCleanupGuard([this] { m_writingThrough = false; });
     if (m_person->IsEditing()) {
         const bool readOnly = field->ReadOnly();
         field->SetReadOnly(false);
-        const auto restore = qScopeGuard([field, readOnly] { field->SetReadOnly(readOnly); });
+        const auto restore = MakeCleanupGuard([field, readOnly] { field->SetReadOnly(readOnly); });
         field->SetValue(value);
     } else if (!m_person->IsEmpty()) {
         m_person->SetFieldValueQuiet(*field, value);
@@ -936,10 +937,11 @@ void TFrmVxPerson::RefreshJoinedFrom(CDbTable &table, const QString &flagColumn,
         return;
     const int recNo = table.RecNo();
     table.DisableControls();
-    const auto back = qScopeGuard([&table, recNo] {
+    // Controls come back in a guard of their own, even when the cursor's restore fails.
+    const auto enableControls = MakeCleanupGuard([&table, recNo] { table.EnableControls(); });
+    const auto back = MakeCleanupGuard([&table, recNo] {
         if (recNo > 0 && recNo <= table.RecordCount())
             table.SetRecNo(recNo);
-        table.EnableControls();
     });
     const bool found = table.Locate(flagColumn, 1);
     for (const QString &column : columns)
@@ -1181,7 +1183,7 @@ void TFrmVxPerson::cmdMrkmlHinzuClick()
     CField &shown = m_ordMrkml->FieldByName(OrdMrkmlBez);
     shown.SetReadOnly(false);
     {
-        const auto readOnly = qScopeGuard([&shown] { shown.SetReadOnly(true); });
+        const auto readOnly = MakeCleanupGuard([&shown] { shown.SetReadOnly(true); });
         shown.SetValue(description);
         m_ordMrkml->Post();
     }
@@ -1336,7 +1338,7 @@ void TFrmVxPerson::srcSonstTypDataChange()
     if (!m_person || !m_sonstTyp || !m_values || m_reloadingValues)
         return;
     m_reloadingValues = true;
-    const auto done = qScopeGuard([this] { m_reloadingValues = false; });
+    const auto done = MakeCleanupGuard([this] { m_reloadingValues = false; });
     CDbTable &values = *m_values;
     const int typeId = m_sonstTyp->Active() && !m_sonstTyp->IsEmpty() && m_sonstTyp->RecNo() > 0
                            ? intOf(*m_sonstTyp, SonstTypId)
@@ -1455,10 +1457,9 @@ void TFrmVxPerson::LastContactCommand(TFrmBase *sender)
         return;
     m_person->DisableControls();
     m_person->SetRefreshDetailsEnabled(false);
-    const auto restore = qScopeGuard([this] {
-        m_person->SetRefreshDetailsEnabled(true);
-        m_person->EnableControls();
-    });
+    // Controls come back in a guard of their own, even when the cursor's restore fails.
+    const auto enableControls = MakeCleanupGuard([this] { m_person->EnableControls(); });
+    const auto restore = MakeCleanupGuard([this] { m_person->SetRefreshDetailsEnabled(true); });
     const int current = m_person->GetId();
     const int notePerson = intOf(*notes, PersNotizPersId);
     const bool moved = notePerson != current;

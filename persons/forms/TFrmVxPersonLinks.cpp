@@ -10,6 +10,7 @@
 #include "FormatSettings.h"
 #include "MailSender.h"
 #include "TFrmVxMain.h"
+#include "VxCleanupGuard.h"
 #include "persons/PersonsSchema.h"
 #include "persons/VxContactComparison.h"
 #include "persons/VxPersAdr.h"
@@ -27,7 +28,6 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
-#include <QScopeGuard>
 
 using namespace PersonsSchema;
 
@@ -260,10 +260,11 @@ void TFrmVxPerson::OpenPartner()
     if (m_bez->Active()) {
         const int position = m_bez->RecNo();
         m_bez->DisableControls();
-        const auto restore = qScopeGuard([this, position] {
+        // Controls come back in a guard of their own, even when the cursor's restore fails.
+        const auto enableControls = MakeCleanupGuard([this, position] { m_bez->EnableControls(); });
+        const auto restore = MakeCleanupGuard([this, position] {
             if (position > 0 && position <= m_bez->RecordCount())
                 m_bez->SetRecNo(position);
-            m_bez->EnableControls();
         });
         for (m_bez->First(); !m_bez->Eof(); m_bez->Next())
             if (intOf(*m_bez, PersBezTyp2) == m_spouseRelationKind) {
@@ -435,7 +436,7 @@ void TFrmVxPerson::ChildFormClosed(TFrmBase *child, int reason)
     // with the user's own rights.
     const quint8 allowed = m_bez->AllowedActions();
     m_bez->SetAllowedActions(RightFlags());
-    const auto restore = qScopeGuard([this, allowed] { m_bez->SetAllowedActions(allowed); });
+    const auto restore = MakeCleanupGuard([this, allowed] { m_bez->SetAllowedActions(allowed); });
     m_bez->Append();
     m_bez->SetPersonId(personId);
     m_bez->SetRelatedPersonId(partnerId);
@@ -515,10 +516,12 @@ void TFrmVxPerson::GetPrintXml(QString &xml)
     if (m_ordMrkml->Active()) {
         const int position = m_ordMrkml->RecNo();
         m_ordMrkml->DisableControls();
-        const auto restore = qScopeGuard([this, position] {
+        // Controls come back in a guard of their own, even when the cursor's restore fails.
+        const auto enableControls =
+            MakeCleanupGuard([this, position] { m_ordMrkml->EnableControls(); });
+        const auto restore = MakeCleanupGuard([this, position] {
             if (position > 0 && position <= m_ordMrkml->RecordCount())
                 m_ordMrkml->SetRecNo(position);
-            m_ordMrkml->EnableControls();
         });
         for (m_ordMrkml->First(); !m_ordMrkml->Eof(); m_ordMrkml->Next())
             characteristics << textOf(*m_ordMrkml, OrdMrkmlBez);
@@ -542,10 +545,12 @@ void TFrmVxPerson::AddPrintSections(QDomElement &entry)
         QDomElement element = CPrintDocument::AddSection(entry, name, title, columns);
         const int position = table->RecNo();
         table->DisableControls();
-        const auto restore = qScopeGuard([table, position] {
+        // Controls come back in a guard of their own, even when the cursor's restore fails.
+        const auto enableControls =
+            MakeCleanupGuard([table, position] { table->EnableControls(); });
+        const auto restore = MakeCleanupGuard([table, position] {
             if (position > 0 && position <= table->RecordCount())
                 table->SetRecNo(position);
-            table->EnableControls();
         });
         for (table->First(); !table->Eof(); table->Next())
             CPrintDocument::AddRow(element, columns, row(*table));
@@ -621,7 +626,7 @@ void TFrmVxPerson::AddPrintSections(QDomElement &entry)
     if (!m_sonstTyp || !m_sonstTyp->Active() || m_sonstTyp->IsEmpty() || !m_values)
         return;
     const int typePosition = m_sonstTyp->RecNo();
-    const auto restoreType = qScopeGuard([this, typePosition] {
+    const auto restoreType = MakeCleanupGuard([this, typePosition] {
         if (typePosition > 0 && typePosition <= m_sonstTyp->RecordCount())
             m_sonstTyp->SetRecNo(typePosition);
         srcSonstTypDataChange();

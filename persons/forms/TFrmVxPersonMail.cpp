@@ -4,6 +4,7 @@
 #include "CFormRegistry.h"
 #include "Clock.h"
 #include "ErrorBoundary.h"
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "persons/PersonsSchema.h"
 #include "persons/VxContactComparison.h"
@@ -18,7 +19,6 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
-#include <QScopeGuard>
 
 using namespace PersonsSchema;
 
@@ -65,10 +65,12 @@ void TFrmVxPerson::WriteMail()
     if (m_komm->Active()) {
         const int position = m_komm->RecNo();
         m_komm->DisableControls();
-        const auto restore = qScopeGuard([this, position] {
+        // Controls come back in a guard of their own, even when the cursor's restore fails.
+        const auto enableControls =
+            MakeCleanupGuard([this, position] { m_komm->EnableControls(); });
+        const auto restore = MakeCleanupGuard([this, position] {
             if (position > 0 && position <= m_komm->RecordCount())
                 m_komm->SetRecNo(position);
-            m_komm->EnableControls();
         });
         for (m_komm->First(); !m_komm->Eof(); m_komm->Next()) {
             const CField *mail = m_komm->FindField(PersKommEMail);
@@ -189,7 +191,7 @@ void TFrmVxPerson::SyncWithOutlook()
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool cursorSet = true;
-    const auto restoreCursor = qScopeGuard([&cursorSet] {
+    const auto restoreCursor = MakeCleanupGuard([&cursorSet] {
         if (cursorSet)
             QApplication::restoreOverrideCursor();
     });

@@ -5,6 +5,7 @@
 #include "CDbToolButton.h"
 #include "CFieldBinding.h"
 #include "ErrorBoundary.h"
+#include "VxCleanupGuard.h"
 #include "table/CDbTable.h"
 
 #include <QCloseEvent>
@@ -15,7 +16,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
 TFrmVxSuchenBase::TFrmVxSuchenBase(QWidget *owner, const QString &objectName,
@@ -162,7 +162,7 @@ int TFrmVxSuchenBase::ExecutePicker()
     if (main == this)
         main = nullptr;
     // The main window is enabled again and in front, whatever ends the wait.
-    const auto restore = qScopeGuard([main] {
+    const auto restore = MakeCleanupGuard([main] {
         if (main) {
             main->setEnabled(true);
             main->raise();

@@ -3,6 +3,7 @@
 #include "CDataSource.h"
 #include "CDbEdit.h"
 #include "ErrorBoundary.h"
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "app/CAppManager.h"
 #include "app/CAuthRights.h"
@@ -27,7 +28,6 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -309,7 +309,7 @@ QTreeWidgetItem *TFrmVxAbfragen::addNode(QTreeWidgetItem *parent, const QString 
 {
     const bool filling = m_filling;
     m_filling = true; // no edit handling while the node is made
-    const auto restore = qScopeGuard([this, filling] { m_filling = filling; });
+    const auto restore = MakeCleanupGuard([this, filling] { m_filling = filling; });
     auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tvSelection);
     item->setText(0, name);
     item->setData(0, NodeRole, VxAbfragenNode{type, id, rights}.Text());
@@ -501,7 +501,7 @@ void TFrmVxAbfragen::CopyQuery()
         !PositionOn(item) || m_queries->IsEmpty())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    const auto restore = MakeCleanupGuard([] { QApplication::restoreOverrideCursor(); });
     std::unique_ptr<CDbTable> source = CDbTable::CloneTable(*m_queries, true, false);
     source->Locate(AbfrageId, m_queries->GetId());
     m_queries->CopyQuery(*source);

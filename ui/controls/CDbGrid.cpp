@@ -6,6 +6,7 @@
 #include "CLookupList.h"
 #include "CSqlConnection.h"
 #include "ErrorBoundary.h"
+#include "VxCleanupGuard.h"
 #include "table/CDbServerTransaction.h"
 #include "table/CDbTable.h"
 
@@ -18,7 +19,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
-#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 
@@ -1499,7 +1499,7 @@ void CDbGrid::DeleteRows(const QList<CBookmark> &rows)
     const CDataSetRows before = ds->CopyRows();
 
     ds->DisableControls();
-    const auto enable = qScopeGuard([ds] { ds->EnableControls(); });
+    const auto enable = MakeCleanupGuard([ds] { ds->EnableControls(); });
     std::optional<CDbServerTransaction> server;
     try {
         if (ownServerTransaction)

@@ -4,8 +4,7 @@
 #include "CDbGrid.h"
 #include "CField.h"
 #include "CSpreadsheetWriter.h"
-
-#include <QScopeGuard>
+#include "VxCleanupGuard.h"
 
 void ExportDbGridToSpreadsheet(const CDbGrid &grid, const QString &fileName)
 {
@@ -23,10 +22,11 @@ void ExportDbGridToSpreadsheet(const CDbGrid &grid, const QString &fileName)
     if (rows && rows->Active() && !rows->IsEmpty()) {
         const CBookmark current = rows->GetBookmark();
         rows->DisableControls();
-        const auto restore = qScopeGuard([rows, current] {
+        // Controls come back in a guard of their own, even when the cursor's restore fails.
+        const auto enableControls = MakeCleanupGuard([rows, current] { rows->EnableControls(); });
+        const auto restore = MakeCleanupGuard([rows, current] {
             if (rows->BookmarkValid(current))
                 rows->GotoBookmark(current);
-            rows->EnableControls();
         });
         int row = 1;
         for (rows->First(); !rows->Eof(); rows->Next()) {

@@ -4,6 +4,7 @@
 #include "CField.h"
 #include "CFieldBinding.h"
 #include "ErrorBoundary.h"
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "table/CDbTable.h"
 
@@ -12,7 +13,6 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMetaProperty>
-#include <QScopeGuard>
 
 #include <utility>
 
@@ -87,7 +87,7 @@ void DbActionExecute(CClientDataSet *dataSet, int code, QWidget *asking)
             CommitPendingInput(dataSet);
         CDbActionEvent execute(DbActionMode::Execute, code);
         const int outer = std::exchange(runningDbAction, code);
-        const auto restore = qScopeGuard([outer] { runningDbAction = outer; });
+        const auto restore = MakeCleanupGuard([outer] { runningDbAction = outer; });
         SendOwnEvent(dataSet, &execute);
     };
     if (code != DbActionCode(cDbPost))
@@ -276,7 +276,7 @@ void CDbToolButton::Execute()
     m_executing = true;
     SetPressed(true);
     CClientDataSet *dataSet = m_source ? m_source->DataSet() : nullptr;
-    const auto done = qScopeGuard([this, dataSet = QPointer<CClientDataSet>(dataSet)] {
+    const auto done = MakeCleanupGuard([this, dataSet = QPointer<CClientDataSet>(dataSet)] {
         m_executing = false;
         // Insert, edit and query mode show their button pressed until the record is left;
         // every other action, and one that did not happen, releases it.

@@ -7,6 +7,7 @@
 #include "ErrorBoundary.h"
 #include "TFrmAnimateHalvenwerk.h"
 #include "UiLogging.h"
+#include "VxCleanupGuard.h"
 #include "app/CAuthRights.h"
 #include "persons/VxDomainSupport.h"
 #include "print/CPrintRunner.h"
@@ -29,7 +30,6 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QMetaProperty>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSet>
@@ -1396,7 +1396,7 @@ void ExportForm(TFrmBase *form, const QString &fileName)
         return;
     static int depth = 0;
     ++depth;
-    const auto leave = qScopeGuard([] { --depth; });
+    const auto leave = MakeCleanupGuard([] { --depth; });
     QString target = fileName;
     if (target.isEmpty()) {
         // Forms that write spreadsheet files themselves say so with the property

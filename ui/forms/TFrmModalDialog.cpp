@@ -2,6 +2,7 @@
 
 #include "CFieldBinding.h"
 #include "ErrorBoundary.h"
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "WindowPlacement.h"
 
@@ -12,7 +13,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
 
 TFrmModalDialog::TFrmModalDialog(QWidget *owner) : TFrmBase(owner) {}
 
@@ -31,7 +31,7 @@ int TFrmModalDialog::Execute()
     QPointer<QWidget> main = MainForm();
     if (main == this || main == window())
         main = nullptr;
-    const auto restore = qScopeGuard([main] {
+    const auto restore = MakeCleanupGuard([main] {
         if (main) {
             main->setEnabled(true);
             main->raise();
@@ -111,7 +111,7 @@ void TFrmModalDialog::Accept()
             if (control && !control->hasFocus() && control->isActiveWindow())
                 return;
             m_reporting = true;
-            const auto done = qScopeGuard([this] { m_reporting = false; });
+            const auto done = MakeCleanupGuard([this] { m_reporting = false; });
             ShowErrorMessage(this, error.message());
             return;
         }
