@@ -60,6 +60,8 @@ private slots:
     void commitThatNeverArrivedIsSettledAtOnce_data();
     void commitThatNeverArrivedIsSettledAtOnce();
     void unknownOutcomeSettledAtTheNextSave();
+    void unknownOutcomeSettledAtTheDiscard_data();
+    void unknownOutcomeSettledAtTheDiscard();
     void cleanupTestCase() { m_server.reset(); }
 
 private:
@@ -1220,6 +1222,88 @@ void TestFrmVxPersonKeyboard::unknownOutcomeSettledAtTheNextSave()
              qPrintable(told));
     QCOMPARE(person->State(), CDataSetState::Browse);
     QCOMPARE(form->txtName->text(), QStringLiteral("Schmidt"));
+}
+
+void TestFrmVxPersonKeyboard::unknownOutcomeSettledAtTheDiscard_data()
+{
+    QTest::addColumn<bool>("atCommit");  // the COMMIT never arrives; else its answer is lost
+    QTest::addColumn<bool>("reachable"); // the server is back at "Abbruch"
+    QTest::addColumn<QString>("told");   // what "Abbruch" says
+    QTest::addColumn<int>("stored");     // persons "Neumann" afterwards
+    if (!VxTestDatabases::mariaDbAvailable())
+        QSKIP("no MariaDB server");
+    QTest::newRow("stored, server back: shown as stored")
+        << false << true << DbStoredAtDiscardText << 1;
+    QTest::newRow("stored, server away: the question says so")
+        << false << false << DbSaveQuestion + u'\n' + DbMayBeStoredNote << 1;
+    QTest::newRow("not stored, server back: discarded") << true << true << DbSaveQuestion << 0;
+}
+
+// A new person whose save could not learn whether the database stored it, then "Abbruch":
+// what the database holds is read first. Stored, the form shows the stored person and says so
+// instead of discarding it (no second copy entered anew); not stored, the question of every
+// discard and "Nein" discard it; still out of reach, the question says that the person may be
+// stored already, and "Abbrechen" keeps the input.
+void TestFrmVxPersonKeyboard::unknownOutcomeSettledAtTheDiscard()
+{
+    QFETCH(bool, atCommit);
+    QFETCH(bool, reachable);
+    QFETCH(QString, told);
+    QFETCH(int, stored);
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    PersonFormFixture app(VxTestDatabases::MariaDB);
+    QSqlDatabase other = app.testDb().openSecondConnection(QStringLiteral("other"));
+    TFrmVxMain main;
+    TFrmVxPerson *form = openPersonForm(app, &main);
+    QVERIFY(form);
+    VxPerson *person = form->PersonTable();
+    newPerson(form, "Neumann");
+    cutter.onlyAfter("INSERT INTO VxPerson");
+    if (atCommit)
+        cutter.cutAt("COMMIT");
+    else
+        cutter.dropAnswerTo("COMMIT");
+    cutter.refuseSessionsAfterCut();
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        key(Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY(ok.shown());
+        QVERIFY2(ok.text().contains(QStringLiteral("nicht feststellen")), qPrintable(ok.text()));
+    }
+    QCOMPARE(cutter.cuts(), 1);
+    QCOMPARE(person->State(), CDataSetState::Insert);
+    if (reachable)
+        cutter.refuseSessions(false);
+
+    QStringList messages;
+    VxModalDriver driver;
+    driver.add("QMessageBox", [&messages, stored](QWidget *widget) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        messages << box->text();
+        if (QAbstractButton *button = box->button(stored ? QMessageBox::Cancel : QMessageBox::No))
+            button->click();
+        else
+            QTest::keyClick(box, Qt::Key_Return);
+    });
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QTest::mouseClick(main.tbtnCancel, Qt::LeftButton);
+    QTRY_VERIFY(driver.done());
+    QCOMPARE(messages, QStringList{told});
+    cutter.refuseSessions(false);
+    QCOMPARE(
+        VxQueryValue(other, "SELECT COUNT(*) FROM VxPerson WHERE VxPersonName = 'Neumann'").toInt(),
+        stored);
+    if (!reachable) {
+        QCOMPARE(person->State(), CDataSetState::Insert);
+        QCOMPARE(form->txtName->text(), QStringLiteral("Neumann"));
+        return;
+    }
+    QCOMPARE(person->State(), CDataSetState::Browse);
+    QCOMPARE(person->RecordCount(), 1 + stored);
+    QCOMPARE(form->txtName->text(), stored ? QStringLiteral("Neumann") : QStringLiteral("Schulz"));
 }
 
 QTEST_MAIN(TestFrmVxPersonKeyboard)
