@@ -632,20 +632,26 @@ void VxWertpapierKurs::AfterPostHook()
     CheckPriceLimits();
 }
 
+// The follow-ups belong to the unit of the prices: written in its server transaction before its
+// COMMIT, so that no price is stored without them. The keys are kept until the unit is stored,
+// for the next save of a unit the database refused.
+void VxWertpapierKurs::DoBeforeServerCommit()
+{
+    CDbTable::DoBeforeServerCommit();
+    checkPendingPrices();
+}
+
 void VxWertpapierKurs::DoTransactionCommited()
 {
+    m_pendingKeys.clear();
     CDbTable::DoTransactionCommited();
-    checkPendingPrices();
 }
 
 void VxWertpapierKurs::checkPendingPrices()
 {
-    if (m_pendingKeys.isEmpty())
+    if (m_pendingKeys.isEmpty() || IsEmpty())
         return;
     const QStringList keys = m_pendingKeys;
-    m_pendingKeys.clear();
-    if (IsEmpty())
-        return;
     const CBookmark position = GetBookmark();
     auto back = MakeCleanupGuard([&] {
         if (BookmarkValid(position))

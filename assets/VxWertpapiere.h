@@ -77,7 +77,8 @@ private:
 // currency (none: the security's). Every written price is checked against the price limits of
 // the holdings of its security whose watch is on; a holding whose lower limit lies above or
 // whose upper limit lies below the price gets a follow-up of kind 7 for the customer's adviser.
-// Inside a cached transaction the check waits for the commit and is dropped by a rollback.
+// Inside a cached transaction the check runs in the unit's server transaction, before its
+// COMMIT, and is dropped by a rollback.
 class VxWertpapierKurs : public CDbTable
 {
 public:
@@ -117,8 +118,10 @@ protected:
     void AfterInsertHook() override;
     void AfterPostHook() override;
     void BeforePostHook() override;
-    // The pending checks run here, after the server committed: for a table that owns its
-    // transaction as for one joined to another's, whose commit the owner runs.
+    // The pending checks run here, inside the unit's server transaction before its COMMIT: for
+    // a table that owns its transaction as for one joined to another's.
+    void DoBeforeServerCommit() override;
+    // The unit is stored: nothing is pending any more.
     void DoTransactionCommited() override;
 
 private:

@@ -256,6 +256,14 @@ public:
     // a refused save (RefusedSaveMessage). A conflict, a stored unit, a save of unknown outcome,
     // a refused save and the record's own checks are raised as they stand.
     void SaveEditedRecord(const std::function<void()> &save);
+    // On the way to discarding the record of a unit whose last COMMIT had an unknown outcome
+    // (VxSaveOutcomeUnknownError): the unit is read back as that commit sent it. Stored: the
+    // unit is not the user's to discard any more; the rollback that ends it reads the rows
+    // again as the database holds them, with the stored record current. Not stored (also for
+    // a unit whose outcome is known): the discard goes ahead. Unknown: the database cannot be
+    // reached, or holds other values.
+    enum class SavedOutcome { Stored, NotStored, Unknown };
+    SavedOutcome SettleUnknownOutcome();
     // The message of a save that stored nothing and kept the input, with the reason; the same
     // for every form, whichever step of the save the reason met.
     static QString RefusedSaveMessage(const QString &reason);
@@ -735,6 +743,12 @@ private:
     // The last commit of this unit sent its COMMIT and could not learn whether the server
     // stored it (VxSaveOutcomeUnknownError): the next save of the unit settles it.
     bool m_outcomeUnknown = false;
+    // The record's own statements of that commit, taken out of the cache with its post
+    // (takeBackRefusedPost), for the read-back of a discard; and the key of the record that
+    // the read-back found stored, for the rollback's re-read.
+    std::vector<std::unique_ptr<CDbTableTransactionCache>> m_unknownPost;
+    QStringList m_storedKeyNames;
+    QVariantList m_storedKey;
     QString m_singleFlagColumn;
     QString m_singleFlagGroupColumn;
     QString m_singleFlagMessage;

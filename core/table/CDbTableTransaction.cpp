@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 
 using namespace DbTableDetail;
 
@@ -146,6 +147,7 @@ void CDbTable::StartTransaction()
     m_transactionOwner = true;
     m_commitRefused = false;
     m_outcomeUnknown = false;
+    m_unknownPost.clear();
     DoTransactionStarted();
     saveRows(m_dataSafe);
 }
@@ -527,6 +529,7 @@ void CDbTable::CommitTransaction()
     m_transactionOwner = false;
     m_commitRefused = false;
     m_outcomeUnknown = false;
+    m_unknownPost.clear();
     m_transactionCache.clear();
     m_flaggedGroups.clear();
     m_joinedTables.clear();
@@ -635,6 +638,51 @@ void CDbTable::CommitPostedRecord()
     }
 }
 
+CDbTable::SavedOutcome CDbTable::SettleUnknownOutcome()
+{
+    if (!m_inTransaction || !m_outcomeUnknown)
+        return SavedOutcome::NotStored;
+    std::vector<CDbTable *> tables;
+    collectTransactionTables(tables);
+    // The unit as its last commit sent it: the record's own statements back in the cache for
+    // the read.
+    const auto own = qsizetype(m_transactionCache.size());
+    std::move(m_unknownPost.begin(), m_unknownPost.end(), std::back_inserter(m_transactionCache));
+    m_unknownPost.clear();
+    UnitReadBack found = UnitReadBack::Unreadable;
+    {
+        auto back = qScopeGuard([this, own] {
+            std::move(m_transactionCache.begin() + own, m_transactionCache.end(),
+                      std::back_inserter(m_unknownPost));
+            m_transactionCache.erase(m_transactionCache.begin() + own, m_transactionCache.end());
+        });
+        found = readBackUnit(tables);
+    }
+    switch (found) {
+    case UnitReadBack::Stored:
+        // The rollback of the discard reads the unit again and shows the stored record.
+        m_outcomeUnknown = false;
+        m_commitRefused = true;
+        m_storedKeyNames.clear();
+        m_storedKey.clear();
+        if (!IsEmpty())
+            for (const QString &name : std::as_const(m_primaryKeys))
+                if (const CField *field = FindField(name)) {
+                    m_storedKeyNames << field->FieldName();
+                    m_storedKey << field->Value();
+                }
+        return SavedOutcome::Stored;
+    case UnitReadBack::NotStored:
+        m_outcomeUnknown = false;
+        m_unknownPost.clear();
+        return SavedOutcome::NotStored;
+    case UnitReadBack::Mixed:
+    case UnitReadBack::Unreadable:
+        break;
+    }
+    return SavedOutcome::Unknown;
+}
+
 void CDbTable::SaveEditedRecord(const std::function<void()> &save)
 {
     try {
@@ -689,9 +737,14 @@ void CDbTable::takeBackRefusedPost()
     // cache, so that nothing of it is lost to a later commit.
     if (!ReopenPostedRecord())
         return;
-    if (m_postCacheMark < m_transactionCache.size())
-        m_transactionCache.erase(m_transactionCache.begin() + qsizetype(m_postCacheMark),
-                                 m_transactionCache.end());
+    if (m_postCacheMark < m_transactionCache.size()) {
+        const auto from = m_transactionCache.begin() + qsizetype(m_postCacheMark);
+        // The statements of the first commit whose outcome is unknown stay at hand for a
+        // discard, which reads them back.
+        if (m_outcomeUnknown && m_unknownPost.empty())
+            std::move(from, m_transactionCache.end(), std::back_inserter(m_unknownPost));
+        m_transactionCache.erase(from, m_transactionCache.end());
+    }
     m_statementCached = false;
     if (m_registered && m_registry)
         m_registry->DropCachedChanges(this, m_postLogMark);
@@ -707,9 +760,9 @@ void CDbTable::reloadAfterRefusedCommit(const QList<QPointer<CDbTable>> &joined)
 {
     if (m_tableName.isEmpty() || !Active() || IsEditing())
         return;
-    QStringList keyNames;
-    QVariantList key;
-    if (!IsEmpty())
+    QStringList keyNames = std::exchange(m_storedKeyNames, {});
+    QVariantList key = std::exchange(m_storedKey, {});
+    if (keyNames.isEmpty() && !IsEmpty())
         for (const QString &name : std::as_const(m_primaryKeys))
             if (const CField *field = FindField(name)) {
                 keyNames << field->FieldName();
@@ -790,6 +843,7 @@ void CDbTable::RollbackTransaction()
     m_transactionOwner = false;
     m_commitRefused = false;
     m_outcomeUnknown = false;
+    m_unknownPost.clear();
     m_transactionCache.clear();
     m_flaggedGroups.clear();
     m_joinedTables.clear();

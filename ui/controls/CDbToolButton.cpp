@@ -129,9 +129,29 @@ void AskToSaveRecord(QWidget *parent, CClientDataSet *dataSet)
     // The question takes the focus from the cell editor it asks about (the editor stays open):
     // the editors are noted while the focus still shows which one it is.
     const QList<QPointer<CDbGrid>> editors = CDbGrid::GridsWithEditorFor(dataSet);
+    QWidget *const window = parent ? parent : QApplication::activeWindow();
+    QString question = DbSaveQuestion;
+    // A save whose outcome was not known is settled before anything is dropped: what the
+    // database stored is not the user's to discard, nor to enter a second time.
+    if (auto *table = qobject_cast<CDbTable *>(dataSet)) {
+        switch (table->SettleUnknownOutcome()) {
+        case CDbTable::SavedOutcome::Stored:
+            CDbGrid::DiscardEditors(editors);
+            CDbGrid::DiscardEditors(dataSet);
+            dataSet->Cancel();
+            QMessageBox::information(window, QGuiApplication::applicationDisplayName(),
+                                     DbStoredAtDiscardText);
+            return;
+        case CDbTable::SavedOutcome::Unknown:
+            question += u'\n' + DbMayBeStoredNote;
+            break;
+        case CDbTable::SavedOutcome::NotStored:
+            break;
+        }
+    }
     const auto answer = QMessageBox::question(
-        parent ? parent : QApplication::activeWindow(), QGuiApplication::applicationDisplayName(),
-        DbSaveQuestion, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        window, QGuiApplication::applicationDisplayName(), question,
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (answer == QMessageBox::Yes) {
         CDbGrid::CommitEditors(editors);
         CommitPendingInput(dataSet);

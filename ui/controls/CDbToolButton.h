@@ -28,6 +28,17 @@ int DbActionRunning();
 // The question before an edited record is left or cancelled: Ja, Nein, Abbrechen.
 inline const QString DbSaveQuestion =
     QStringLiteral("Sollen die vorgenommenen Änderungen gespeichert werden?");
+// Added to the question when the last save of the record had an outcome that the database,
+// still out of reach, cannot tell.
+inline const QString DbMayBeStoredNote = QStringLiteral(
+    "Die Datenbank ist nicht erreichbar: ob der Datensatz beim vorigen Speichern gespeichert "
+    "wurde, lässt sich nicht feststellen. Er ist möglicherweise schon gespeichert, auch wenn Sie "
+    "die Änderungen jetzt verwerfen.");
+// Told instead of the question when the database holds the record as that save wrote it.
+inline const QString DbStoredAtDiscardText = QStringLiteral(
+    "Der Datensatz ist gespeichert: die Datenbank hat ihn beim vorigen Speichern vollständig "
+    "gespeichert, obwohl die Verbindung dabei unterbrochen wurde. Er wird so angezeigt, wie er "
+    "gespeichert ist, und muss nicht erneut eingegeben werden.");
 // Hands the input still pending in controls to the fields: the text of the edits bound to the
 // data set and the open cell editors of its grids and of the grid holding the focus. Raises
 // the field's VxError, or VxAbort for a cell value its field refused (shown already); the
@@ -39,7 +50,10 @@ void CommitPendingInput(CClientDataSet *dataSet);
 bool DbRecordChanged(CClientDataSet *dataSet);
 // Asks DbSaveQuestion about the edited record of the data set: Ja hands the pending input to
 // the fields and saves the record, Nein drops the input and cancels the record, Abbrechen
-// raises VxAbort and leaves record and input as they are. Raises what saving raises.
+// raises VxAbort and leaves record and input as they are. Raises what saving raises. A record
+// whose last save had an unknown outcome is read back first (CDbTable::SettleUnknownOutcome):
+// found stored, the record is cancelled without asking, its rows read again and the user told
+// so (DbStoredAtDiscardText); still unknown, the question carries DbMayBeStoredNote.
 void AskToSaveRecord(QWidget *parent, CClientDataSet *dataSet);
 // The data set of the record that the control's rows belong to: the current data set of the
 // innermost form around the control (its property "currentSource"), when that is not the

@@ -5,6 +5,8 @@
 #include "CDbLookupComboBox.h"
 #include "VxApplicationTestMain.h"
 #include "VxDetailRowSteps.h"
+#include "VxSessionCutter.h"
+#include "VxSqlTestHelpers.h"
 #include "assets/forms/TFrmVxWertpapier.h"
 #include "persons/forms/TFrmVxWhrg.h"
 
@@ -37,6 +39,8 @@ private slots:
     void pricesEnteredOneAfterTheOther_data() { VxTestDatabases::addRows(); }
     void pricesEnteredOneAfterTheOther();
     void priceWithoutDateStays();
+    void priceStoredWithItsLimitFollowUp_data();
+    void priceStoredWithItsLimitFollowUp();
 
 private:
     TFrmVxWertpapier *open(const QString &dbKind);
@@ -324,6 +328,82 @@ void TestFrmVxWertpapier::priceWithoutDateStays()
     QCOMPARE(m_app->value("SELECT COUNT(*) FROM VxWertpapierKurs").toInt(), 0);
 }
 
-VX_APPLICATION_TEST_MAIN(TestFrmVxWertpapier)
+void TestFrmVxWertpapier::priceStoredWithItsLimitFollowUp_data()
+{
+    QTest::addColumn<bool>("atCommit"); // the COMMIT never arrives; else the program is gone
+                                        // right after it
+    if (!VxTestDatabases::mariaDbAvailable())
+        QSKIP("no MariaDB server");
+    QTest::newRow("session gone right after the COMMIT") << false;
+    QTest::newRow("session gone at the COMMIT") << true;
+}
 
+// A price below a watched holding's lower limit, entered into the security's grid: the price and
+// its follow-up are one unit. Ended right after the COMMIT, with no further statement reaching
+// the server (as when the program is killed there), the database holds both; ended at the
+// COMMIT, neither, and the next "Speichern" stores both once.
+void TestFrmVxWertpapier::priceStoredWithItsLimitFollowUp()
+{
+    QFETCH(bool, atCommit);
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    TFrmVxWertpapier *form = open(VxTestDatabases::MariaDB);
+    QVERIFY(m_app->exec(
+        {"INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonMitarbId) VALUES (1, 'Schulz', "
+         "7)",
+         "INSERT INTO VxPersKto (VxPersKtoId, VxPersKtoPersId, VxPersKtoTypId, VxPersKtoNr, "
+         "VxPersKtoFremd) VALUES (100, 1, 2, 'D-100', 0)",
+         "INSERT INTO VxPersWertpapier (VxPersWPId, VxPersWPKtoId, VxPersWPWPId, "
+         "VxPersWPGenUmsaetze, VxPersWPKursgrenzen, VxPersWPKursuntergrenze, "
+         "VxPersWPKursobergrenze) VALUES (101, 100, 10, 0, 1, 90, 120)"}));
+    // As another adviser reads it: the program's own session is the one lost.
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+    const auto stored = [&other] {
+        return std::pair{
+            VxQueryValue(other, "SELECT COUNT(*) FROM VxWertpapierKurs").toInt(),
+            VxQueryValue(other, "SELECT COUNT(*) FROM VxBenutzerWVL WHERE VxBenutzerWVLArtId = 7 "
+                                "AND VxBenutzerWVLBetId = 101")
+                .toInt()};
+    };
+
+    VxStartEditing(form, form->srcWP);
+    CDbGrid *grid = form->grdWPKurs;
+    grid->setFocus();
+    VxDetailRowKey(Qt::Key_N, Qt::ControlModifier);
+    VxTypeIntoCell(grid, 0, QStringLiteral("03.06.2024"));
+    VxTypeIntoCell(grid, 1, QStringLiteral("80"));
+
+    // The unit's COMMIT, not that of a number drawn before it.
+    cutter.onlyAfter("INSERT INTO VxWertpapierKurs");
+    if (atCommit) {
+        cutter.cutAt("COMMIT");
+    } else {
+        cutter.cutAfter("COMMIT");
+        cutter.refuseSessions(true);
+    }
+    {
+        // Stored, a lost read after it is only logged; not stored, the user is told so.
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        VxDetailRowKey(Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY(atCommit ? ok.shown() : !form->SecurityTable()->IsEditing());
+    }
+    if (atCommit)
+        QCOMPARE(cutter.cuts(), 1);
+    cutter.refuseSessions(false);
+    QCOMPARE(stored(), atCommit ? std::pair(0, 0) : std::pair(1, 1));
+    if (!atCommit)
+        return;
+
+    // Not stored, the input kept: the next "Speichern" writes the price and its follow-up.
+    VxMessageBoxAnswer none(QMessageBox::Ok);
+    QWidget bar;
+    CDbToolButton save(cDbPost, form->srcWP, &bar);
+    QTest::mouseClick(&save, Qt::LeftButton);
+    QTRY_VERIFY(!form->SecurityTable()->IsEditing());
+    QCOMPARE(none.texts(), QStringList());
+    QCOMPARE(stored(), std::pair(1, 1));
+}
+
+VX_APPLICATION_TEST_MAIN(TestFrmVxWertpapier)
 #include "tst_tfrmvxwertpapier.moc"
