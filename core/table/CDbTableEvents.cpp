@@ -149,8 +149,9 @@ void CDbTable::DoAfterPost()
     const bool commitFollows = KeepsPostedRecord();
     // A post that was a unit of its own is stored: everything after it (the details' and the
     // calculated fields' reads, a form's work after the post) is work after the commit. A
-    // failure there is logged, and never takes the record back into its edit; a post whose
-    // lost answer the database settled says so.
+    // failure there never takes the record back into its edit: a session lost there is
+    // logged, a calculation's own refusal (a missing exchange rate) reaches the user as it
+    // stands, and a post whose lost answer the database settled says so.
     const bool storedOnItsOwn = std::exchange(m_postStored, false);
     const QString settled = std::exchange(m_postSettled, QString());
     try {
@@ -162,6 +163,9 @@ void CDbTable::DoAfterPost()
         throw;
     } catch (const VxError &error) {
         if (storedOnItsOwn) {
+            const CSqlConnection *connection = Connection();
+            if (settled.isEmpty() && connection && !connection->SessionLost())
+                throw;
             const QString told = StoredIncompleteMessage({}, error.message());
             if (!told.isEmpty() || !settled.isEmpty())
                 throw VxStoredIncompleteError(settled.isEmpty() ? told : settled);

@@ -651,7 +651,7 @@ CDbTable::SavedOutcome CDbTable::SettleUnknownOutcome()
     m_unknownPost.clear();
     UnitReadBack found = UnitReadBack::Unreadable;
     {
-        auto back = qScopeGuard([this, own] {
+        auto back = MakeCleanupGuard([this, own] {
             std::move(m_transactionCache.begin() + own, m_transactionCache.end(),
                       std::back_inserter(m_unknownPost));
             m_transactionCache.erase(m_transactionCache.begin() + own, m_transactionCache.end());

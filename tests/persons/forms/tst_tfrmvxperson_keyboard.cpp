@@ -1263,94 +1263,97 @@ void TestFrmVxPersonKeyboard::personSavedWhileASecondPersonFormIsOpen()
 {
     if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
         QSKIP("needs MariaDB");
-    void TestFrmVxPersonKeyboard::unknownOutcomeSettledAtTheDiscard_data()
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    PersonFormFixture app(VxTestDatabases::MariaDB);
+    TFrmVxMain main;
+    TFrmVxPerson *second = openPersonForm(app, &main);
+    QVERIFY(second);
+    main.actMenuItemsExecute(main.findChild<QAction *>(QStringLiteral("mnuPerson")));
+    auto *form = qobject_cast<TFrmVxPerson *>(main.ActiveChild());
+    QVERIFY(form && form != second);
+    QTRY_VERIFY(form->PersonTable()->RecordCount() > 0);
+    QSqlDatabase other = app.testDb().openSecondConnection(QStringLiteral("other"));
+    const auto storedCount = [&other] {
+        return VxQueryValue(other, "SELECT COUNT(*) FROM VxPerson WHERE VxPersonName = 'Neumann'")
+            .toInt();
+    };
+
+    newPerson(form, "Neumann");
+    QCOMPARE(form->PersonTable()->State(), CDataSetState::Insert);
+    // The session is lost where the second form reads its relations again, told by the saved
+    // form (through the main window) once the person is stored. What failed there reaches the
+    // save's work after its commit (logged, nothing missing in the database), not the
+    // application's guard.
+    CutWhenFormsAreTold cutAtTheReread(&main, cutter, "FROM VxPersBez");
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("a step after the commit failed")));
+    QTest::failOnWarning(
+        QRegularExpression(QStringLiteral("an event handler let an exception through")));
+    QStringList messages;
     {
-        QTest::addColumn<bool>("atCommit");  // the COMMIT never arrives; else its answer is lost
-        QTest::addColumn<bool>("reachable"); // the server is back at "Abbruch"
-        QTest::addColumn<QString>("told");   // what "Abbruch" says
-        QTest::addColumn<int>("stored");     // persons "Neumann" afterwards
-        if (!VxTestDatabases::mariaDbAvailable())
-            QSKIP("no MariaDB server");
-        QTest::newRow("stored, server back: shown as stored")
-            << false << true << DbStoredAtDiscardText << 1;
-        QTest::newRow("stored, server away: the question says so")
-            << false << false << DbSaveQuestion + u'\n' + DbMayBeStoredNote << 1;
-        QTest::newRow("not stored, server back: discarded") << true << true << DbSaveQuestion << 0;
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        key(Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(cutter.cuts(), 1);
+        QCoreApplication::processEvents();
+        messages = ok.texts();
     }
+    // At most one message, and a true one: stored, nothing to repeat.
+    QVERIFY2(messages.size() <= 1, qPrintable(messages.join(QStringLiteral("\n---\n"))));
+    for (const QString &text : std::as_const(messages))
+        QVERIFY2(text.startsWith(QStringLiteral("Der Datensatz ist gespeichert")) &&
+                     !text.contains(QStringLiteral("wiederholen")),
+                 qPrintable(text));
+    QCOMPARE(storedCount(), 1);
+    QCOMPARE(form->PersonTable()->State(), CDataSetState::Browse);
+    QCOMPARE(form->txtName->text(), QStringLiteral("Neumann"));
 
-    // A new person whose save could not learn whether the database stored it, then "Abbruch":
-    // what the database holds is read first. Stored, the form shows the stored person and says so
-    // instead of discarding it (no second copy entered anew); not stored, the question of every
-    // discard and "Nein" discard it; still out of reach, the question says that the person may be
-    // stored already, and "Abbrechen" keeps the input.
-    void TestFrmVxPersonKeyboard::unknownOutcomeSettledAtTheDiscard()
+    // "Neu": an empty person, nothing asked, nothing stored again.
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    form->txtName->setFocus();
     {
-        QFETCH(bool, atCommit);
-        QFETCH(bool, reachable);
-        QFETCH(QString, told);
-        QFETCH(int, stored);
-        VxSessionCutter cutter;
-        VxScopedEnv env;
-        cutter.connectTestsHere(env);
-        PersonFormFixture app(VxTestDatabases::MariaDB);
-        TFrmVxMain main;
-        TFrmVxPerson *second = openPersonForm(app, &main);
-        QVERIFY(second);
-        main.actMenuItemsExecute(main.findChild<QAction *>(QStringLiteral("mnuPerson")));
-        auto *form = qobject_cast<TFrmVxPerson *>(main.ActiveChild());
-        QVERIFY(form && form != second);
-        QTRY_VERIFY(form->PersonTable()->RecordCount() > 0);
-        QSqlDatabase other = app.testDb().openSecondConnection(QStringLiteral("other"));
-        const auto storedCount = [&other] {
-            return VxQueryValue(other,
-                                "SELECT COUNT(*) FROM VxPerson WHERE VxPersonName = 'Neumann'")
-                .toInt();
-        };
-
-        newPerson(form, "Neumann");
-        QCOMPARE(form->PersonTable()->State(), CDataSetState::Insert);
-        // The session is lost where the second form reads its relations again, told by the saved
-        // form (through the main window) once the person is stored. What failed there reaches the
-        // save's work after its commit (logged, nothing missing in the database), not the
-        // application's guard.
-        CutWhenFormsAreTold cutAtTheReread(&main, cutter, "FROM VxPersBez");
-        QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression(QStringLiteral("a step after the commit failed")));
-        QTest::failOnWarning(
-            QRegularExpression(QStringLiteral("an event handler let an exception through")));
-        QStringList messages;
-        {
-            VxMessageBoxAnswer ok(QMessageBox::Ok);
-            key(Qt::Key_S, Qt::ControlModifier);
-            QCOMPARE(cutter.cuts(), 1);
-            QCoreApplication::processEvents();
-            messages = ok.texts();
-        }
-        // At most one message, and a true one: stored, nothing to repeat.
-        QVERIFY2(messages.size() <= 1, qPrintable(messages.join(QStringLiteral("\n---\n"))));
-        for (const QString &text : std::as_const(messages))
-            QVERIFY2(text.startsWith(QStringLiteral("Der Datensatz ist gespeichert")) &&
-                         !text.contains(QStringLiteral("wiederholen")),
-                     qPrintable(text));
-        QCOMPARE(storedCount(), 1);
-        QCOMPARE(form->PersonTable()->State(), CDataSetState::Browse);
-        QCOMPARE(form->txtName->text(), QStringLiteral("Neumann"));
-
-        // "Neu": an empty person, nothing asked, nothing stored again.
-        main.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&main));
-        form->txtName->setFocus();
-        {
-            VxMessageBoxAnswer none(QMessageBox::Ok);
-            key(Qt::Key_N, Qt::ControlModifier);
-            QCoreApplication::processEvents();
-            QVERIFY2(!none.shown(), qPrintable(none.text()));
-        }
-        QCOMPARE(form->PersonTable()->State(), CDataSetState::Insert);
-        QCOMPARE(form->txtName->text(), QString());
-        QCOMPARE(storedCount(), 1);
+        VxMessageBoxAnswer none(QMessageBox::Ok);
+        key(Qt::Key_N, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QVERIFY2(!none.shown(), qPrintable(none.text()));
     }
+    QCOMPARE(form->PersonTable()->State(), CDataSetState::Insert);
+    QCOMPARE(form->txtName->text(), QString());
+    QCOMPARE(storedCount(), 1);
+}
 
+void TestFrmVxPersonKeyboard::unknownOutcomeSettledAtTheDiscard_data()
+{
+    QTest::addColumn<bool>("atCommit");  // the COMMIT never arrives; else its answer is lost
+    QTest::addColumn<bool>("reachable"); // the server is back at "Abbruch"
+    QTest::addColumn<QString>("told");   // what "Abbruch" says
+    QTest::addColumn<int>("stored");     // persons "Neumann" afterwards
+    if (!VxTestDatabases::mariaDbAvailable())
+        QSKIP("no MariaDB server");
+    QTest::newRow("stored, server back: shown as stored")
+        << false << true << DbStoredAtDiscardText << 1;
+    QTest::newRow("stored, server away: the question says so")
+        << false << false << DbSaveQuestion + u'\n' + DbMayBeStoredNote << 1;
+    QTest::newRow("not stored, server back: discarded") << true << true << DbSaveQuestion << 0;
+}
+
+// A new person whose save could not learn whether the database stored it, then "Abbruch":
+// what the database holds is read first. Stored, the form shows the stored person and says so
+// instead of discarding it (no second copy entered anew); not stored, the question of every
+// discard and "Nein" discard it; still out of reach, the question says that the person may be
+// stored already, and "Abbrechen" keeps the input.
+void TestFrmVxPersonKeyboard::unknownOutcomeSettledAtTheDiscard()
+{
+    QFETCH(bool, atCommit);
+    QFETCH(bool, reachable);
+    QFETCH(QString, told);
+    QFETCH(int, stored);
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    PersonFormFixture app(VxTestDatabases::MariaDB);
     QSqlDatabase other = app.testDb().openSecondConnection(QStringLiteral("other"));
     TFrmVxMain main;
     TFrmVxPerson *form = openPersonForm(app, &main);
