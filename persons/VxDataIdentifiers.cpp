@@ -11,16 +11,41 @@
 #include <QSqlRecord>
 #include <QStringList>
 
+#include <functional>
+
 using namespace DataIdentifiers;
 
 namespace {
 
-QSqlDatabase database()
+// The program's connection, a lost session opened anew first.
+CSqlConnection &connection()
 {
     CSqlConnection *connection = CDbSession::Current()->Connection();
     if (!connection || !connection->IsConnected())
         throw VxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
-    return connection->Database();
+    connection->RestoreSession();
+    return *connection;
+}
+
+// A catalogue answer of the driver, which answers a failed question with nothing (no table, no
+// column) instead of an error: nothing is asked once more after a statement that finds a lost
+// session (and opens a new one, CSqlConnection::Run), and nothing again is a catalogue that
+// could not be read, never a missing table or column.
+template <typename Answer>
+Answer askCatalogue(const std::function<Answer(const QSqlDatabase &)> &ask, const QString &table)
+{
+    CSqlConnection &db = connection();
+    Answer answer = ask(db.Database());
+    if (!answer.isEmpty())
+        return answer;
+    db.Run(QStringLiteral("SELECT 1"));
+    answer = ask(db.Database());
+    if (answer.isEmpty())
+        throw VxError(
+            QStringLiteral("Der Datenbankkatalog konnte nicht gelesen werden%1. Bitte "
+                           "versuchen Sie es noch einmal.")
+                .arg(table.isEmpty() ? QString() : QStringLiteral(" (Tabelle „%1“)").arg(table)));
+    return answer;
 }
 
 bool isFrameworkTable(const QString &name)
@@ -51,9 +76,9 @@ QString CheckDataTableName(const QString &name, DataTableUse use)
     // The catalogue's own spelling: MariaDB tells table names apart by letter case on Linux,
     // SQLite does not, and a definition written by hand may differ in case from either.
     QString found;
-    const QSqlDatabase db = database();
-    QStringList tables = db.tables(QSql::Tables);
-    tables << db.tables(QSql::Views);
+    const QStringList tables = askCatalogue<QStringList>(
+        [](const QSqlDatabase &db) { return db.tables(QSql::Tables) + db.tables(QSql::Views); },
+        QString());
     for (const QString &table : tables) {
         if (table == name) {
             found = table;
@@ -79,7 +104,8 @@ QString CheckDataColumnName(const QString &table, const QString &column)
 {
     if (!IsPlainIdentifier(column))
         throw VxError(InvalidNameText.arg(column));
-    const QSqlRecord record = database().record(table);
+    const QSqlRecord record = askCatalogue<QSqlRecord>(
+        [&table](const QSqlDatabase &db) { return db.record(table); }, table);
     for (int i = 0; i < record.count(); ++i)
         if (record.fieldName(i).compare(column, Qt::CaseInsensitive) == 0)
             return record.fieldName(i);

@@ -6,6 +6,7 @@
 #include "support/Logging.h"
 #include "table/CDbSession.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <QSqlDriver>
@@ -237,12 +238,20 @@ void VxPreparedRead::Run(const QString &key, const Builder &builder, const QVari
         traceQuietly(literalText(s.sql, bindValues));
 
     const QSqlDatabase db = connection->Database();
+    QElapsedTimer waited;
+    waited.start();
     bool ok = prepareAndRun(s, db, bindValues);
     if (!ok && s.prepared) {
         // A statement prepared on a session that was closed meanwhile is gone on the server;
         // prepared anew once, it runs, unless the fault lies in the statement itself.
         s.prepared = false;
         ok = prepareAndRun(s, db, bindValues);
+    }
+    // Its session lost (a restart, the idle timeout): run once more on a new one where nothing
+    // ties the read to the old (CSqlConnection::MayRunAgain).
+    if (!ok && s.query && connection->MayRunAgain(s.query->lastError(), s.sql, waited.elapsed())) {
+        s.prepared = false;
+        ok = prepareAndRun(s, connection->Database(), bindValues);
     }
     if (!ok) {
         const QSqlError error = s.query ? s.query->lastError() : QSqlError();

@@ -4,14 +4,19 @@
 #include "VxError.h"
 
 #include <QAtomicInteger>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringDecoder>
+
+#include <algorithm>
+#include <iterator>
 
 Q_LOGGING_CATEGORY(lcConnection, "vexaro.sql.connection", QtInfoMsg)
 
@@ -237,6 +242,7 @@ void CSqlConnection::Open()
     db.setPort(-1);
     db.setConnectOptions(QString());
     m_setup->ConfigureDatabase(db, *this);
+    m_answerBound = m_setup->AnswerBoundSeconds(*this);
 
     if (!db.open()) {
         const QSqlError error = db.lastError();
@@ -308,23 +314,100 @@ QSqlQuery CSqlConnection::Run(const QString &sql, const QVariantList &values,
         throw VxError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
     RestoreSession();
     CheckStatementSize(sql, values);
-    QSqlQuery query(Database());
-    query.setForwardOnly(true);
-    bool ok;
-    if (values.isEmpty()) {
-        ok = query.exec(sql); // statements without values (DDL among them) need no preparing
-    } else {
-        ok = query.prepare(sql);
-        for (const QVariant &value : values)
-            query.addBindValue(value);
-        ok = ok && query.exec();
+    const bool inTransaction = m_inTransaction;
+    for (bool first = true;; first = false) {
+        QSqlQuery query(Database());
+        query.setForwardOnly(true);
+        QElapsedTimer waited;
+        waited.start();
+        bool ok;
+        if (values.isEmpty()) {
+            ok = query.exec(sql); // statements without values (DDL among them) need no preparing
+        } else {
+            ok = query.prepare(sql);
+            for (const QVariant &value : values)
+                query.addBindValue(value);
+            ok = ok && query.exec();
+        }
+        if (ok)
+            return query;
+        const QSqlError error = query.lastError();
+        if (first && MayRunAgain(error, sql, waited.elapsed()))
+            continue;
+        // Sent and never answered: outside a transaction the server may have done it on its
+        // own (inside one, it ends with the session, as does the rest of the unit).
+        if (!inTransaction && WaitedForAnswerBound(waited.elapsed()) &&
+            NoteFailure(error) == SqlFailure::ConnectionLost && !HasNoEffectOfItsOwn(sql)) {
+            qCWarning(lcConnection).noquote()
+                << "no answer within" << m_answerBound << "s on" << m_connectionName;
+            throw VxSaveOutcomeUnknownError(NoAnswerMessage());
+        }
+        RaiseFailure(error,
+                     refused.isEmpty()
+                         ? QStringLiteral("Die SQL-Anweisung konnte nicht ausgeführt werden.")
+                         : refused);
     }
-    if (ok)
-        return query;
-    RaiseFailure(query.lastError(),
-                 refused.isEmpty()
-                     ? QStringLiteral("Die SQL-Anweisung konnte nicht ausgeführt werden.")
-                     : refused);
+}
+
+bool CSqlRetryBudget::Spent() const
+{
+    return m_waited.elapsed() >= qint64(CSqlConnection::LockWaitSeconds) * 1000;
+}
+
+QString CSqlConnection::NoAnswerMessage()
+{
+    return QStringLiteral("Die Datenbank hat nicht rechtzeitig geantwortet, und ob die Aktion "
+                          "ausgeführt wurde, lässt sich jetzt nicht feststellen. Die Verbindung "
+                          "wird neu aufgebaut: bitte prüfen Sie, ob die Aktion ausgeführt wurde, "
+                          "bevor Sie sie wiederholen.");
+}
+
+bool CSqlConnection::HasNoEffectOfItsOwn(const QString &sql)
+{
+    QStringView text = QStringView(sql).trimmed();
+    while (text.startsWith(u'('))
+        text = text.mid(1).trimmed();
+    static const QLatin1String reads[] = {QLatin1String("SELECT"), QLatin1String("SHOW"),
+                                          QLatin1String("DESCRIBE"), QLatin1String("EXPLAIN"),
+                                          QLatin1String("PRAGMA TABLE_INFO")};
+    const bool read = std::any_of(std::begin(reads), std::end(reads), [text](QLatin1String word) {
+        return text.startsWith(word, Qt::CaseInsensitive) &&
+               (text.size() == word.size() || !text.at(word.size()).isLetterOrNumber());
+    });
+    if (!read)
+        return false;
+    // A named lock, a variable set, a number drawn, rows written to a file or a table: the
+    // read leaves something behind (or on the session).
+    static const QLatin1String effects[] = {QLatin1String("GET_LOCK"),
+                                            QLatin1String("RELEASE_LOCK"),
+                                            QLatin1String("RELEASE_ALL_LOCKS"),
+                                            QLatin1String("LAST_INSERT_ID("),
+                                            QLatin1String("NEXTVAL"),
+                                            QLatin1String("SETVAL"),
+                                            QLatin1String(":="),
+                                            QLatin1String("SP_GETAPPLOCK")};
+    for (QLatin1String effect : effects)
+        if (text.contains(effect, Qt::CaseInsensitive))
+            return false;
+    static const QRegularExpression into(QStringLiteral("\\bINTO\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return !into.match(text).hasMatch();
+}
+
+bool CSqlConnection::MayRunAgain(const QSqlError &error, const QString &sql, qint64 waitedMs)
+{
+    if (NoteFailure(error) != SqlFailure::ConnectionLost || m_inTransaction ||
+        HoldsSessionState() || WaitedForAnswerBound(waitedMs) || !HasNoEffectOfItsOwn(sql))
+        return false;
+    try {
+        RestoreSession();
+    } catch (const VxError &failure) {
+        // Still away: the read fails as a lost session, and the next statement tries again.
+        qCInfo(lcConnection).noquote() << "read not run again:" << failure.message();
+        return false;
+    }
+    qCInfo(lcConnection) << "read run again on a new session on" << m_connectionName;
+    return true;
 }
 
 int CSqlConnection::ExecuteDirect(const QString &sql)

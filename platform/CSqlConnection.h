@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -39,22 +40,40 @@ struct SqlFailureReport
 };
 
 // Who a session is on its server (CSqlConnectionSetup::SessionIdentity): the server's number of
-// the session and when the server started. The numbers start again after a restart, and the
-// advisers may all use one account: only the same start tells that a number names the same
-// session still.
+// the session, when the server started and which server it is. The numbers start again after a
+// restart, and the advisers may all use one account: only the same start tells that a number
+// names the same session still. One address may lead to several servers (the nodes of a
+// cluster behind a load balancer, started in the same second): only the same server, told by
+// what sets it apart from every other (its host, port, socket, data folder, cluster node), makes
+// the number that server's.
 struct SqlSessionIdentity
 {
     qint64 id = 0;
     qint64 serverStart = 0; // seconds since 1970, as the server counts them
+    QString server;         // the server's own description; empty: not known
 
-    bool IsKnown() const { return id > 0 && serverStart > 0; }
-    // Whether `later`, opened after this session, talks to the same run of the server: the
-    // same start (a second apart at most, as two questions may round it) and a higher number.
+    bool IsKnown() const { return id > 0 && serverStart > 0 && !server.isEmpty(); }
+    // Whether `later`, opened after this session, talks to the same run of the same server: the
+    // same server, the same start (a second apart at most, as two questions may round it) and a
+    // higher number.
     bool SameServerRun(const SqlSessionIdentity &later) const
     {
-        return IsKnown() && later.IsKnown() && later.id > id &&
+        return IsKnown() && later.IsKnown() && later.id > id && later.server == server &&
                qAbs(later.serverStart - serverStart) <= 1;
     }
+};
+
+// The time work that starts over after a conflict (a deadlock, a lock wait that timed out) has
+// spent: no new attempt starts once it has waited CSqlConnection::LockWaitSeconds in all, so
+// that a few lock waits in a row never add up to a frozen program.
+class CSqlRetryBudget
+{
+public:
+    CSqlRetryBudget() { m_waited.start(); }
+    bool Spent() const;
+
+private:
+    QElapsedTimer m_waited;
 };
 
 // A SELECT lent out by a connection (CSqlConnection::LeaseSelect): prepared for its text and
@@ -110,6 +129,15 @@ public:
     virtual QString EndSessionSql(qint64 id) const;
     // What a failed statement's error means; Other for codes the setup does not know.
     virtual SqlFailure ClassifyError(const QSqlError &error) const;
+    // How long the connection waits for an answer of the server, or for the server to take
+    // what it sends, before it gives the session up as lost (seconds; 0: without end). Set
+    // when the session is opened (ConfigureDatabase); a statement running longer is ended
+    // with the session.
+    virtual int AnswerBoundSeconds(const CSqlConnection &connection) const
+    {
+        Q_UNUSED(connection)
+        return 0;
+    }
     // The German message of a connection that could not be opened; db holds the host, database,
     // user and options that were tried. The base gives the server's text after a general
     // sentence.
@@ -250,6 +278,45 @@ public:
     static QString SessionLostMessage();
     // What the user is told of a unit the server ended for a conflict (SqlFailure::Conflict).
     static QString ConflictMessage();
+    // What the user is told of a statement with an effect of its own, run outside a server
+    // transaction, that got no answer within the connection's bound: the server may have done
+    // it or may still be doing it (VxSaveOutcomeUnknownError).
+    static QString NoAnswerMessage();
+
+    // The longest a statement waits for another session's lock (the setup's session
+    // statements set it) before it is ended as a conflict; well below every answer bound, so
+    // that a lock wait is told as the conflict it is and never as a lost session. Work that
+    // starts over after a conflict starts no new attempt once it has waited this long in all:
+    // retries never multiply the wait of an action.
+    static constexpr int LockWaitSeconds = 5;
+    // The answer bound of the open session (CSqlConnectionSetup::AnswerBoundSeconds).
+    int AnswerBoundSeconds() const { return m_answerBound; }
+
+    // --- a read run again on a new session ---
+    // Whether the statement has no effect of its own: a plain read (SELECT, SHOW, ...) that
+    // takes no named lock, sets no variable and draws no number. Run again, it does nothing
+    // twice.
+    static bool HasNoEffectOfItsOwn(const QString &sql);
+    // A read whose session turned out to be lost (the server restarted, the idle timeout ended
+    // it) is run again once on a new session, unseen by the user, when nothing ties it to the
+    // lost session: no server transaction is open, nothing bound to the session is held
+    // (HoldSessionState), it has no effect of its own, and no row of it has been handed on
+    // (the caller asks only for a failure of its run). True when the failure is such a loss
+    // and a new session is open: the caller runs the statement once more on a new query. False
+    // otherwise, also when no new session could be opened; the caller then tells the failure
+    // as ever (a lost session).
+    // A loss found only once the answer bound had passed (waitedMs: how long the run waited) is
+    // not run again: the new session would wait that long once more.
+    bool MayRunAgain(const QSqlError &error, const QString &sql, qint64 waitedMs);
+    // Whether a run that waited this long (milliseconds) was ended by the answer bound.
+    bool WaitedForAnswerBound(qint64 waitedMs) const
+    {
+        return m_answerBound > 0 && waitedMs >= qint64(m_answerBound) * 1000 - 500;
+    }
+    // While held, the session holds what another session would not have (a named lock): no
+    // read is run again on a new session (MayRunAgain). Nested holds count.
+    void HoldSessionState(bool held) { m_sessionStateHeld += held ? 1 : -1; }
+    bool HoldsSessionState() const { return m_sessionStateHeld > 0; }
 
     // beginSql: the statement that starts a transaction on this server (SQLite's BEGIN
     // IMMEDIATE); empty for the driver's own begin.
@@ -281,6 +348,8 @@ private:
     quint64 m_sessionNumber = 0;
     SqlSessionIdentity m_identity;
     qint64 m_maxStatementBytes = -1; // below 0: not known on this session yet
+    int m_answerBound = 0;           // seconds; 0: without end
+    int m_sessionStateHeld = 0;
     const CSqlConnectionSetup *m_setup = nullptr;
     QSqlDatabase m_db; // the connection m_connectionName, once added
     QHash<QString, QSqlQuery> m_prepared;

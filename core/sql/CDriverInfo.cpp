@@ -498,7 +498,16 @@ QList<QSqlRecord> CDriverInfo::selectOnce(const QString &sql, const QVariantList
     m_connection->RestoreSession();
     QSqlQuery query(m_connection->Database());
     query.setForwardOnly(true);
-    if (!ExecSql(query, sql, binds)) {
+    QElapsedTimer waited;
+    waited.start();
+    bool ok = ExecSql(query, sql, binds);
+    // A session lost since the last statement: asked once more on a new one.
+    if (!ok && m_connection->MayRunAgain(query.lastError(), sql, waited.elapsed())) {
+        query = QSqlQuery(m_connection->Database());
+        query.setForwardOnly(true);
+        ok = ExecSql(query, sql, binds);
+    }
+    if (!ok) {
         const SqlFailureReport failure = m_connection->DescribeFailure(
             query.lastError(),
             QStringLiteral("Die Abfrage des Datenbankkatalogs ist fehlgeschlagen."));

@@ -43,6 +43,23 @@ bool isOwnAddress(const QString &host)
     return false;
 }
 
+// A number of seconds of the connection's parameters, `fallback` when it is not given; raises
+// VxError naming the value when it is no number of at least `least`.
+int secondsParam(const CSqlConnection &connection, const QString &name, int fallback, int least)
+{
+    const QString text = connection.ParamValue(name).trimmed();
+    if (text.isEmpty())
+        return fallback;
+    bool ok = false;
+    const int seconds = text.toInt(&ok);
+    if (!ok || seconds < least)
+        throw VxError(QStringLiteral("Die Wartezeit „%1“ der Datenbankverbindung ist ungültig "
+                                     "(%2: ganze Sekunden, mindestens %3).")
+                          .arg(text, name)
+                          .arg(least));
+    return seconds;
+}
+
 } // namespace
 
 QString CDriverInfoMySQL::GetServerInfo() const
@@ -153,40 +170,61 @@ QStringList CDriverInfoMySQL::ConnectOptions(const CSqlConnection &connection) c
         socket = connection.ParamValue(QStringLiteral("UnixSocket")).trimmed();
     if (!socket.isEmpty())
         options << QStringLiteral("UNIX_SOCKET=") + socket;
-    const QString timeout = connection.ParamValue(QStringLiteral("ConnectTimeout")).trimmed();
-    if (!timeout.isEmpty()) {
-        bool ok = false;
-        const int seconds = timeout.toInt(&ok);
-        if (!ok || seconds < 1)
-            throw VxError(QStringLiteral("Die Wartezeit „%1“ der Datenbankverbindung ist "
-                                         "ungültig.")
-                              .arg(timeout));
-        options << QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(seconds);
-    }
+    const QString connectTimeout = QStringLiteral("ConnectTimeout");
+    options << QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1")
+                   .arg(secondsParam(connection, connectTimeout, DefaultConnectTimeoutSeconds, 1));
+    // One bound for every answer and every send: a session whose network stopped carrying
+    // anything (a dropped path, a sleeping router) ends after it instead of never.
+    const int bound = AnswerBoundSeconds(connection);
+    options << QStringLiteral("MYSQL_OPT_READ_TIMEOUT=%1").arg(bound)
+            << QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=%1").arg(bound);
     return options;
+}
+
+int CDriverInfoMySQL::AnswerBoundSeconds(const CSqlConnection &connection) const
+{
+    return secondsParam(connection, QStringLiteral("ReadTimeout"), DefaultAnswerBoundSeconds,
+                        MinAnswerBoundSeconds);
 }
 
 // Generated statements carry their values as literals: with backslash escapes switched off
 // a literal means exactly the text between its quotes, and strict mode refuses values that
 // would be cut or bent instead of storing them silently. The server's other modes stay.
+// A lock held by another session is waited for a few seconds (rows) or a little longer (a
+// table's structure, for the schema's upgrade): well below the answer bound, so that the wait
+// ends as the conflict it is (ER_LOCK_WAIT_TIMEOUT), never as a lost session.
 QStringList CDriverInfoMySQL::SessionStatements(const CSqlConnection &) const
 {
     return {QStringLiteral("SET NAMES utf8mb4"),
             QStringLiteral("SET SESSION sql_mode = TRIM(BOTH ',' FROM CONCAT("
-                           "@@SESSION.sql_mode, ',STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES'))")};
+                           "@@SESSION.sql_mode, ',STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES'))"),
+            QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1")
+                .arg(CSqlConnection::LockWaitSeconds),
+            QStringLiteral("SET SESSION lock_wait_timeout = %1")
+                .arg(2 * CSqlConnection::LockWaitSeconds)};
 }
 
+// The server's description: what tells two servers apart even where they started in the same
+// second behind one address. Read from the catalogue, which leaves out a variable the server
+// does not have (a server without a cluster has no wsrep_node_name) instead of failing.
 SqlSessionIdentity CDriverInfoMySQL::SessionIdentity(QSqlDatabase &db) const
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT CONNECTION_ID(), UNIX_TIMESTAMP() - "
-                                   "CAST(VARIABLE_VALUE AS SIGNED) FROM "
-                                   "information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = "
-                                   "'UPTIME'")) ||
+    if (!query.exec(QStringLiteral(
+            "SELECT CONNECTION_ID(), UNIX_TIMESTAMP() - CAST(s.VARIABLE_VALUE AS SIGNED), "
+            "(SELECT GROUP_CONCAT(CONCAT(LOWER(v.VARIABLE_NAME), '=', v.VARIABLE_VALUE) "
+            "ORDER BY v.VARIABLE_NAME SEPARATOR '\n') FROM information_schema.GLOBAL_VARIABLES v "
+            "WHERE v.VARIABLE_NAME IN ('HOSTNAME', 'PORT', 'SOCKET', 'DATADIR', "
+            "'WSREP_NODE_NAME')) FROM information_schema.GLOBAL_STATUS s "
+            "WHERE s.VARIABLE_NAME = 'UPTIME'")) ||
         !query.next())
         return {};
-    return {query.value(0).toLongLong(), query.value(1).toLongLong()};
+    const QString server = query.value(2).toString();
+    // Without its host the description tells nothing apart.
+    if (!server.contains(QStringLiteral("hostname=")))
+        return {};
+    return {query.value(0).toLongLong(), query.value(1).toLongLong(), server};
 }
 
 QString CDriverInfoMySQL::EndSessionSql(qint64 id) const
@@ -383,10 +421,12 @@ CSqlText CDriverInfoMySQL::IndexExistsQuery(const QString &table, const QString 
 }
 
 // DDL commits implicitly in MySQL, so a named lock, not a transaction, keeps two programs
-// from upgrading the same database at once. It is per database and waits up to a minute.
+// from upgrading the same database at once. It is per database and waits a few seconds per
+// question (the installer asks again, for a minute in all).
 QString CDriverInfoMySQL::AcquireSchemaLockSql() const
 {
-    return QStringLiteral("SELECT GET_LOCK(CONCAT('VexaroSchema.', DATABASE()), 60)");
+    return QStringLiteral("SELECT GET_LOCK(CONCAT('VexaroSchema.', DATABASE()), %1)")
+        .arg(CSqlConnection::LockWaitSeconds);
 }
 
 QString CDriverInfoMySQL::ReleaseSchemaLockSql() const

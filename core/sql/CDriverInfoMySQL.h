@@ -33,7 +33,18 @@ public:
 
     QString DefaultQtDriverName() const override { return QStringLiteral("QMYSQL"); }
     QStringList SessionStatements(const CSqlConnection &connection) const override;
-    // CONNECTION_ID() and the server's start (now less its uptime).
+    // ReadTimeout of the parameters (seconds), DefaultAnswerBoundSeconds without it: the
+    // client library's read and write timeout. Larger than the longest statement the programs
+    // run (a saved query over all persons, the fund-platform import's rows, the schema's
+    // upgrade, the sweeper's and procwatch's work, each a second or a few at most), and at
+    // least MinAnswerBoundSeconds, so that every lock wait ends before it.
+    int AnswerBoundSeconds(const CSqlConnection &connection) const override;
+    static constexpr int DefaultAnswerBoundSeconds = 60;
+    static constexpr int MinAnswerBoundSeconds = 15;
+    // ConnectTimeout of the parameters (seconds) without it.
+    static constexpr int DefaultConnectTimeoutSeconds = 15;
+    // CONNECTION_ID(), the server's start (now less its uptime) and its description: host,
+    // port, socket, data folder and, in a cluster, the node's name.
     SqlSessionIdentity SessionIdentity(QSqlDatabase &db) const override;
     // KILL CONNECTION: an account may end its own sessions without further rights.
     QString EndSessionSql(qint64 id) const override;
@@ -65,13 +76,13 @@ public:
                                const QString &condition) const override;
     // InnoDB's plain reads see the last committed rows without waiting; a locking read waits,
     // on MariaDB for LockingReadWaitSeconds at most (a lock wait timeout then; MySQL, which
-    // skips the comment, waits its innodb_lock_wait_timeout).
+    // skips the comment, waits the session's innodb_lock_wait_timeout, as long).
     QString LockingReadSql(const QString &select) const override
     {
         return select +
                QStringLiteral(" FOR UPDATE /*M!100300 WAIT %1*/").arg(LockingReadWaitSeconds);
     }
-    static constexpr int LockingReadWaitSeconds = 5;
+    static constexpr int LockingReadWaitSeconds = CSqlConnection::LockWaitSeconds;
     // A bare "?" in the select list has no type or length for the prepared statement's result,
     // and fetching its rows fails ("Unable to fetch data"): it is cast to a text of its length.
     CSqlOperandWrap SelectedTextOperand(int length) const override

@@ -6,8 +6,16 @@
 #include "sql/CStmt.h"
 #include "support/Logging.h"
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+namespace {
+
+// How long a start waits for another program's upgrade of the same database.
+constexpr qint64 SchemaLockWaitMs = 60000;
+
+} // namespace
 
 CSchemaInstaller::CSchemaInstaller(CSqlConnection &connection, const CDriverInfo &driver)
     : m_connection(connection), m_driver(driver)
@@ -61,17 +69,27 @@ void CSchemaInstaller::installUnit(const CDbSchema &schema)
                 qCWarning(lcSql).noquote() << "schema lock not released:" << error.message();
             }
         }
+        if (locked)
+            m_connection.HoldSessionState(false);
         locked = false;
     };
     try {
         if (transactional)
             m_connection.StartTransaction(m_driver.BeginTransactionSql());
         if (!lockSql.isEmpty()) {
+            // Held by the session: from here on nothing of the unit runs on another one.
             locked = true;
-            if (selectValue(lockSql).toInt() != 1)
-                throw VxError(QStringLiteral("Die Datenbanktabellen werden gerade von einem "
-                                             "anderen Programm eingerichtet. Bitte versuchen "
-                                             "Sie es gleich noch einmal."));
+            m_connection.HoldSessionState(true);
+            // Asked for a few seconds at a time, each wait well below the connection's answer
+            // bound, for a minute in all.
+            QElapsedTimer waited;
+            waited.start();
+            while (selectValue(lockSql).toInt() != 1) {
+                if (waited.elapsed() >= SchemaLockWaitMs)
+                    throw VxError(QStringLiteral("Die Datenbanktabellen werden gerade von einem "
+                                                 "anderen Programm eingerichtet. Bitte "
+                                                 "versuchen Sie es gleich noch einmal."));
+            }
         }
         installLocked(schema);
         if (transactional) {

@@ -173,22 +173,32 @@ CSqlSelectLease CDbTable::runSelect(CStmt &select, bool noRows)
     }
     CSqlSelectLease lease;
     bool ok;
-    if (bound.values.isEmpty() && !connection->KeepsPreparedSelects()) {
-        QSqlQuery direct(connection->Database());
-        direct.setForwardOnly(true);
-        ok = direct.exec(bound.sql);
-        lease = CSqlSelectLease(nullptr, bound.sql, std::move(direct), false);
-    } else {
-        lease = connection->LeaseSelect(bound.sql);
-        ok = lease.Prepared();
-        if (ok) {
-            QSqlQuery &query = lease.Query();
-            const CDriverInfo *driver = Driver();
-            for (qsizetype i = 0; i < bound.values.size(); ++i)
-                query.bindValue(int(i),
-                                driver ? driver->BindValue(bound.values[i]) : bound.values[i]);
-            ok = query.exec();
+    // A read that finds its session lost runs once more on a new one where nothing ties it to
+    // the old (CSqlConnection::MayRunAgain): no row has been handed on yet.
+    for (bool first = true;; first = false) {
+        QElapsedTimer waited;
+        waited.start();
+        if (bound.values.isEmpty() && !connection->KeepsPreparedSelects()) {
+            QSqlQuery direct(connection->Database());
+            direct.setForwardOnly(true);
+            ok = direct.exec(bound.sql);
+            lease = CSqlSelectLease(nullptr, bound.sql, std::move(direct), false);
+        } else {
+            lease = connection->LeaseSelect(bound.sql);
+            ok = lease.Prepared();
+            if (ok) {
+                QSqlQuery &query = lease.Query();
+                const CDriverInfo *driver = Driver();
+                for (qsizetype i = 0; i < bound.values.size(); ++i)
+                    query.bindValue(int(i),
+                                    driver ? driver->BindValue(bound.values[i]) : bound.values[i]);
+                ok = query.exec();
+            }
         }
+        if (ok || !first ||
+            !connection->MayRunAgain(lease.Query().lastError(), bound.sql, waited.elapsed()))
+            break;
+        lease = CSqlSelectLease();
     }
     if (!ok) {
         SqlFailure kind = SqlFailure::Other;

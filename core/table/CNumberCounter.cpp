@@ -210,6 +210,7 @@ int CNumberCounter::draw(const QString &counterName, const std::function<int()> 
         }
     }
 
+    const CSqlRetryBudget budget;
     for (int attempt = 1;; ++attempt) {
         try {
             begin();
@@ -218,7 +219,7 @@ int CNumberCounter::draw(const QString &counterName, const std::function<int()> 
             return value;
         } catch (const StatementFailure &failure) {
             rollbackQuietly();
-            if (failure.kind != FailureKind::Transient || attempt >= MaxAttempts)
+            if (failure.kind != FailureKind::Transient || attempt >= MaxAttempts || budget.Spent())
                 raiseCounterError(counterName, failure);
             qCDebug(lcSql) << "counter" << counterName << "lost a lock race, attempt" << attempt;
             QThread::msleep(QRandomGenerator::global()->bounded(1, 5 + 5 * attempt));
@@ -252,6 +253,7 @@ void CNumberCounter::EnsureCounter(const QString &counterName, bool systemCounte
     }
     // Programs creating the same counter at the same moment may meet in a deadlock (or, in a
     // cluster, at the COMMIT): the loser starts over a few times, as a draw does.
+    const CSqlRetryBudget budget;
     for (int attempt = 1;; ++attempt) {
         try {
             begin();
@@ -268,7 +270,7 @@ void CNumberCounter::EnsureCounter(const QString &counterName, bool systemCounte
             // Another program created it meanwhile: just as good.
             if (failure.kind == FailureKind::DuplicateKey)
                 return;
-            if (failure.kind != FailureKind::Transient || attempt >= MaxAttempts)
+            if (failure.kind != FailureKind::Transient || attempt >= MaxAttempts || budget.Spent())
                 raiseCounterError(counterName, failure);
             QThread::msleep(QRandomGenerator::global()->bounded(1, 5 + 5 * attempt));
         } catch (...) {

@@ -41,6 +41,8 @@ public:
     }
 
     bool running() const { return m_running; }
+    // The server's socket file.
+    QString socket() const { return m_dir.filePath(QStringLiteral("mysqld.sock")); }
     // The database fixtures created while `env` lives use this server.
     void connectTestsHere(VxScopedEnv &env) const
     {

@@ -11,7 +11,13 @@
 // library sends "commit"). A statement prepared before is known by the text it was prepared
 // with. Half-open (`leaveHalfOpen`): a cut ends only the program's side; the server keeps its
 // side of the session, with its open transaction and its locks, as when a network between them
-// fails without either side learning it (until the server's wait_timeout).
+// fails without either side learning it (until the server's wait_timeout). Frozen
+// (`freezeAt`): the armed statement reaches nobody and nothing passes either way afterwards,
+// both sides left open, as when a network stops carrying anything without closing a thing (a
+// relay that forwards nothing, a sleeping router). The program's side may give up and close;
+// the server's side stays until the server ends the session, or until the relay releases it
+// after a generous limit, so that the test ends either way. `limitReached` says whether the
+// program was still waiting then.
 //
 //   VxSessionCutter cutter;
 //   VxScopedEnv env;
@@ -29,7 +35,9 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -59,8 +67,11 @@ public:
         m_stop = true;
         [[maybe_unused]] const auto written = ::write(m_wake[1], "x", 1);
         m_thread.join();
-        for (const Pair &pair : m_pairs)
-            closePair(pair);
+        for (const Pair &pair : m_pairs) {
+            if (pair.client >= 0)
+                ::close(pair.client);
+            ::close(pair.server);
+        }
         for (const int server : m_halfOpen)
             ::close(server);
         ::close(m_listen);
@@ -81,6 +92,7 @@ public:
         m_armed = text.toLower();
         m_passing = passing;
         m_drop = false;
+        m_freezeLimitMs = 0;
         m_cuts = 0;
     }
     // The session that next sends a statement holding `text` is ended instead of sending it.
@@ -90,6 +102,7 @@ public:
         m_armed = text.toLower();
         m_passing = -1;
         m_drop = false;
+        m_freezeLimitMs = 0;
         m_cuts = 0;
     }
     // The session that next sends a statement holding `text` is ended once the server has
@@ -100,6 +113,7 @@ public:
         m_armed = text.toLower();
         m_passing = 0;
         m_drop = true;
+        m_freezeLimitMs = 0;
         m_cuts = 0;
     }
     // The cut or drop armed next waits for a statement holding `text` first (the unit's COMMIT
@@ -122,12 +136,33 @@ public:
     void refuseSessionsAfterCut() { m_refuseAfterCut = true; }
     // While on, a cut (not a dropped answer) leaves the server's side of the session open.
     void leaveHalfOpen(bool on) { m_leaveHalfOpen = on; }
+    // The session that next sends a statement holding `text` freezes there: that statement and
+    // everything after it reaches nobody, both sides stay open. After `limitMs` the relay ends
+    // both sides itself.
+    void freezeAt(const QByteArray &text, int limitMs)
+    {
+        std::lock_guard lock(m_mutex);
+        m_armed = text.toLower();
+        m_passing = -1;
+        m_drop = false;
+        m_freezeLimitMs = limitMs;
+        m_cuts = 0;
+    }
+    // Whether a frozen session's program side was still open when the relay released it: the
+    // program waited without end.
+    bool limitReached() const { return m_limitReached; }
+    // Whether the server's side of a frozen session was still open when the relay released
+    // it: nobody ended the session at the server.
+    bool serverSideLeftOpen() const { return m_serverLeftOpen; }
+    // Frozen sessions that are not released yet.
+    int frozen() const { return m_frozenCount; }
     // Disarms a cut or drop that has not happened yet.
     void disarm()
     {
         std::lock_guard lock(m_mutex);
         m_armed.clear();
         m_after.clear();
+        m_freezeLimitMs = 0;
     }
     // How many sessions were ended since cutAfter or dropAnswerTo.
     int cuts() const { return m_cuts; }
@@ -148,6 +183,9 @@ private:
         QByteArray prepared;    // its text
         QHash<quint32, QByteArray> statements; // prepared statements by their number
         bool cut = false;                      // ended by a cut of the relay
+        // Frozen: nothing passes; released by the relay at `release` at the latest.
+        bool frozen = false;
+        std::chrono::steady_clock::time_point release;
     };
 
     static sockaddr_un addressOf(const QByteArray &path)
@@ -226,6 +264,16 @@ private:
                     m_after.clear();
                 else if (m_after.isEmpty() && !m_armed.isEmpty() && lower.contains(m_armed)) {
                     m_armed.clear();
+                    if (m_freezeLimitMs > 0) {
+                        pair.frozen = true;
+                        pair.release = std::chrono::steady_clock::now() +
+                                       std::chrono::milliseconds(m_freezeLimitMs);
+                        m_freezeLimitMs = 0;
+                        ++m_frozenCount;
+                        noteCut();
+                        pair.pending.clear();
+                        return true;
+                    }
                     if (m_passing < 0) {
                         noteCut();
                         pair.cut = true;
@@ -243,19 +291,64 @@ private:
         return true;
     }
 
+    // A frozen pair: what comes is read and dropped; a side that closes stays closed; released
+    // at its limit. False once it is over.
+    bool serveFrozen(Pair &pair, short clientEvents, short serverEvents)
+    {
+        char buffer[65536];
+        if (pair.client >= 0 && clientEvents & (POLLIN | POLLHUP | POLLERR) &&
+            ::read(pair.client, buffer, sizeof buffer) <= 0) {
+            ::close(pair.client);
+            pair.client = -1; // the program gave up; the server does not learn it
+        }
+        if (serverEvents & (POLLIN | POLLHUP | POLLERR) &&
+            ::read(pair.server, buffer, sizeof buffer) <= 0) {
+            // The server ended the session (a KILL from the program's new session).
+            if (pair.client >= 0)
+                ::close(pair.client);
+            ::close(pair.server);
+            --m_frozenCount;
+            return false;
+        }
+        if (std::chrono::steady_clock::now() < pair.release)
+            return true;
+        if (pair.client >= 0) {
+            m_limitReached = true;
+            ::close(pair.client);
+        }
+        m_serverLeftOpen = true;
+        ::close(pair.server);
+        --m_frozenCount;
+        return false;
+    }
+
     void relay()
     {
         while (!m_stop) {
             std::vector<pollfd> fds{{m_wake[0], POLLIN, 0}, {m_listen, POLLIN, 0}};
+            int timeout = -1;
+            const auto now = std::chrono::steady_clock::now();
             for (const Pair &pair : m_pairs) {
-                fds.push_back({pair.client, POLLIN, 0});
+                fds.push_back({pair.client, POLLIN, 0}); // a closed side (-1) is left out
                 fds.push_back({pair.server, POLLIN, 0});
+                if (pair.frozen) {
+                    const auto left =
+                        std::chrono::duration_cast<std::chrono::milliseconds>(pair.release - now)
+                            .count();
+                    const int wait = int(std::max<long long>(0, left)) + 1;
+                    timeout = timeout < 0 ? wait : std::min(timeout, wait);
+                }
             }
-            if (::poll(fds.data(), fds.size(), -1) < 0)
+            if (::poll(fds.data(), fds.size(), timeout) < 0)
                 continue;
             std::vector<Pair> kept;
             for (size_t i = 0; i < m_pairs.size(); ++i) {
                 Pair &pair = m_pairs[i];
+                if (pair.frozen) {
+                    if (serveFrozen(pair, fds[2 + 2 * i].revents, fds[3 + 2 * i].revents))
+                        kept.push_back(std::move(pair));
+                    continue;
+                }
                 bool open = true;
                 char buffer[65536];
                 if (fds[2 + 2 * i].revents & (POLLIN | POLLHUP | POLLERR)) {
@@ -336,5 +429,9 @@ private:
     std::atomic<bool> m_refusing = false;
     std::atomic<bool> m_refuseAfterCut = false;
     std::atomic<bool> m_leaveHalfOpen = false;
+    int m_freezeLimitMs = 0; // armed: the next match freezes
+    std::atomic<int> m_frozenCount = 0;
+    std::atomic<bool> m_limitReached = false;
+    std::atomic<bool> m_serverLeftOpen = false;
     std::thread m_thread;
 };

@@ -5,6 +5,8 @@
 #include "users/BsUser.h"
 #include "users/UserSchema.h"
 
+#include "VxScopedEnv.h"
+#include "VxSessionCutter.h"
 #include "VxTestAppDatabase.h"
 #include "VxTestDatabases.h"
 
@@ -192,12 +194,16 @@ void TestBsAuth::reloadReadsRightsGrantedMeanwhile()
     QVERIFY(!user.GetAuthRight(QStringLiteral("TFrmVxPerson")).exists);
 }
 
-// A reading of the user's row or of a right that fails on a lost session is raised and leaves
-// nothing behind: the user's row as it was, and the answers read again at the next question.
+// A reading of the user's row or of a right that fails on a lost session (the server out of
+// reach, so that the read cannot run again on a new session) is raised and leaves nothing
+// behind: the user's row as it was, and the answers read again at the next question.
 void TestBsAuth::failedReadingKeepsUserAndRights()
 {
     if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
         QSKIP("needs MariaDB");
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
     VxTestAppDatabase app(VxTestDatabases::MariaDB, {UserDbSchema()});
     addUsers(app);
     if (QTest::currentTestFailed())
@@ -210,7 +216,9 @@ void TestBsAuth::failedReadingKeepsUserAndRights()
     QVERIFY(user.GetAuthRight(person).CanWrite());
 
     QVERIFY(app.killSession());
+    cutter.refuseSessions(true);
     QVERIFY_THROWS_EXCEPTION(VxError, user.ReloadRights());
+    cutter.refuseSessions(false);
     QVERIFY(user.Active());
     QCOMPARE(user.RecordCount(), 1);
     QCOMPARE(user.GetId(), 1);
@@ -223,7 +231,9 @@ void TestBsAuth::failedReadingKeepsUserAndRights()
     // The question for another component fails; the one asked before is not answered from a
     // key table left without its row.
     QVERIFY(app.killSession());
+    cutter.refuseSessions(true);
     QVERIFY_THROWS_EXCEPTION(VxError, user.GetAuthRight(QStringLiteral("TFrmBsUser")));
+    cutter.refuseSessions(false);
     QVERIFY(user.GetAuthRight(person).CanWrite());
 }
 

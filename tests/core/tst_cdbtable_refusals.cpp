@@ -205,18 +205,14 @@ void TestCDbTableRefusals::lostSessionOpenedBeforeNextStatement()
     QVERIFY(app.sessionId() != before);
     QCOMPARE(count(app, "SELECT COUNT(*) FROM TstRfKunde WHERE KName = 'Neu'"), 1);
 
-    // A read meeting a lost session, then the read after it.
+    // A read meeting a lost session runs again on a new one, unseen.
     QVERIFY(app.killSession());
-    QCOMPARE(VxErrorText([&] { kunden->Reopen(); }), CSqlConnection::SessionLostMessage());
-    kunden->Reopen();
+    QCOMPARE(VxErrorText([&] { kunden->Reopen(); }), QString());
     QCOMPARE(kunden->RecordCount(), 1);
 
-    // So does a question to the database's catalogue (a table object's keys): the lost
-    // session is noted, and the next question runs on a new one.
+    // So does a question to the database's catalogue (a table object's keys).
     const qint64 third = app.sessionId();
     QVERIFY(app.killSession());
-    QCOMPARE(VxErrorText([] { CDbTable::CreateForTable(Kunde, false, false); }),
-             CSqlConnection::SessionLostMessage());
     QCOMPARE(CDbTable::CreateForTable(Kunde, false, false)->PrimaryKeys(),
              QStringList{QStringLiteral("KId")});
     QVERIFY(app.sessionId() != third);
@@ -303,10 +299,11 @@ QString saveTownLogged(VxTestAppDatabase &app, CDbTable &)
 
 } // namespace
 
-// Every statement the program sends meets a lost session as a table's own statements do: the
-// loss is noted and told in German, and the next call runs on a new session; inside a unit the
-// loss is told again until the unit is ended, and nothing of it runs on a new session. Each
-// row makes its road's statement the first one after the loss.
+// Every statement the program sends meets a lost session as a table's own statements do: a
+// plain read outside a server transaction runs again on a new session, unseen; anything else
+// is noted and told in German, and the next call runs on a new session; inside a unit the loss
+// is told again until the unit is ended, and nothing of it runs on a new session. Each row
+// makes its road's statement the first one after the loss.
 void TestCDbTableRefusals::lostSessionOnEveryRoad_data()
 {
     QTest::addColumn<Road>("road");
@@ -316,33 +313,36 @@ void TestCDbTableRefusals::lostSessionOnEveryRoad_data()
     // The road is a write of its own that the database, asked on a new session, holds: told
     // as stored.
     QTest::addColumn<bool>("settled");
+    // A plain read outside a server transaction: run again on a new session, unseen.
+    QTest::addColumn<bool>("readAgain");
     if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
         QSKIP("an embedded database has no session to lose");
 
     QTest::newRow("encoding of a letter text") << Road([](VxTestAppDatabase &, CDbTable &) {
         return HtmlEncodeText(QStringLiteral("Grüße & <Dank>"));
-    }) << QByteArray() << false << false;
+    }) << QByteArray() << false << false << true;
     QTest::newRow("yes/no text") << Road([](VxTestAppDatabase &, CDbTable &) {
         return GetYesNoText(1);
-    }) << QByteArray() << false << false;
+    }) << QByteArray() << false << false
+                                 << true;
     QTest::newRow("record descriptions") << Road([](VxTestAppDatabase &, CDbTable &) {
         CObjectInfoMgr *info = CDbSession::Current()->GetObjectInfoMgr();
         info->LoadObjectInfos(true);
         return info->GetObjectDescription(Vertrag);
-    }) << QByteArray() << false << false;
+    }) << QByteArray() << false << false << true;
     const Road archived = [](VxTestAppDatabase &, CDbTable &kunden) {
         return QString::number(CDbTableArchiveMgr(kunden).IsArchived(Kunde, 1));
     };
-    QTest::newRow("archive") << archived << QByteArray() << false << false;
-    QTest::newRow("archive in a unit") << archived << QByteArray() << true << false;
+    QTest::newRow("archive") << archived << QByteArray() << false << false << true;
+    QTest::newRow("archive in a unit") << archived << QByteArray() << true << false << false;
     QTest::newRow("row-exists check of a write")
-        << Road(saveSameTownAsColleague) << QByteArray("SET KOrt = ?") << false << true;
+        << Road(saveSameTownAsColleague) << QByteArray("SET KOrt = ?") << false << false << true;
     QTest::newRow("row-exists check of a write in a unit")
-        << Road(saveSameTownAsColleague) << QByteArray("SET KOrt = ?") << true << false;
+        << Road(saveSameTownAsColleague) << QByteArray("SET KOrt = ?") << true << false << false;
     QTest::newRow("change log") << Road(saveTownLogged) << QByteArray("LAST_INSERT_ID(") << false
-                                << false;
+                                << false << false;
     QTest::newRow("change log in a unit")
-        << Road(saveTownLogged) << QByteArray("LAST_INSERT_ID(") << true << false;
+        << Road(saveTownLogged) << QByteArray("LAST_INSERT_ID(") << true << false << false;
 }
 
 void TestCDbTableRefusals::lostSessionOnEveryRoad()
@@ -351,6 +351,7 @@ void TestCDbTableRefusals::lostSessionOnEveryRoad()
     QFETCH(QByteArray, cutAfter);
     QFETCH(bool, inUnit);
     QFETCH(bool, settled);
+    QFETCH(bool, readAgain);
     VxSessionCutter cutter;
     VxScopedEnv env;
     cutter.connectTestsHere(env);
@@ -369,6 +370,11 @@ void TestCDbTableRefusals::lostSessionOnEveryRoad()
     };
     auto meetsLoss = [&] {
         const QString told = VxErrorText([&] { road(app, *kunden); });
+        if (readAgain) {
+            QCOMPARE(told, QString());
+            QVERIFY(!connection.SessionLost());
+            return;
+        }
         if (settled) {
             QVERIFY2(told.startsWith(QStringLiteral("Der Datensatz ist gespeichert.")),
                      qPrintable(told));

@@ -762,11 +762,21 @@ void TestCDriverInfo::qtDriverAndOptions()
     mysql->ConfigureDatabase(db, connection);
     QCOMPARE(db.hostName(), QStringLiteral("db01"));
     QCOMPARE(db.port(), 3307);
+    // Every answer waited for a minute at most unless ReadTimeout says otherwise, never less
+    // than the lock waits of a session need.
     QCOMPARE(db.connectOptions(),
-             QStringLiteral("UNIX_SOCKET=/run/my.sock;MYSQL_OPT_CONNECT_TIMEOUT=10"));
+             QStringLiteral("UNIX_SOCKET=/run/my.sock;MYSQL_OPT_CONNECT_TIMEOUT=10;"
+                            "MYSQL_OPT_READ_TIMEOUT=60;MYSQL_OPT_WRITE_TIMEOUT=60"));
+    connection.SetParams({"ReadTimeout=300"});
+    mysql->ConfigureDatabase(db, connection);
+    QCOMPARE(db.connectOptions(),
+             QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=15;MYSQL_OPT_READ_TIMEOUT=300;"
+                            "MYSQL_OPT_WRITE_TIMEOUT=300"));
+    QCOMPARE(mysql->AnswerBoundSeconds(connection), 300);
     for (const QStringList &bad :
          {QStringList{"Socket=/tmp/a;MYSQL_OPT_RECONNECT=1"}, QStringList{"Port=33o6"},
-          QStringList{"Port=70000"}, QStringList{"ConnectTimeout=bald"}}) {
+          QStringList{"Port=70000"}, QStringList{"ConnectTimeout=bald"},
+          QStringList{"ReadTimeout=10"}, QStringList{"ReadTimeout=lang"}}) {
         connection.SetParams(bad);
         QVERIFY_THROWS_EXCEPTION(VxError, mysql->ConfigureDatabase(db, connection));
     }
@@ -850,6 +860,22 @@ void TestCDriverInfo::sessionSetUp()
         QVERIFY2(modes.contains("NO_BACKSLASH_ESCAPES"), qPrintable(q.value(0).toString()));
         QVERIFY(modes.contains("STRICT_TRANS_TABLES"));
         QCOMPARE(q.value(1).toString(), QStringLiteral("utf8mb4"));
+        // Lock waits end well before the connection's answer bound.
+        QVERIFY(q.exec("SELECT @@SESSION.innodb_lock_wait_timeout, @@SESSION.lock_wait_timeout"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), CSqlConnection::LockWaitSeconds);
+        QVERIFY(q.value(1).toInt() < connection.AnswerBoundSeconds());
+        QCOMPARE(connection.AnswerBoundSeconds(), 60);
+        // The session knows its server by more than its start: host, socket, data folder.
+        const SqlSessionIdentity identity = connection.SessionIdentity();
+        QVERIFY(identity.IsKnown());
+        for (const char *part : {"hostname=", "socket=", "datadir="})
+            QVERIFY2(identity.server.contains(QLatin1String(part)), qPrintable(identity.server));
+        SqlSessionIdentity later = identity;
+        later.id += 1;
+        QVERIFY(identity.SameServerRun(later));
+        later.server.replace(QStringLiteral("datadir="), QStringLiteral("datadir=/other"));
+        QVERIFY(!identity.SameServerRun(later));
     } else {
         for (const auto &[pragma, value] :
              {std::pair{"foreign_keys", "1"}, {"busy_timeout", "5000"}, {"journal_mode", "wal"}}) {

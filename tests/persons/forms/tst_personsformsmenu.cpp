@@ -6,8 +6,11 @@
 #include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxMainWindow.h"
+#include "VxMessageBoxSteps.h"
+#include "VxModalDriver.h"
 #include "VxOwnMariaDbServer.h"
 #include "VxSideBarSteps.h"
+#include "VxSqlTestHelpers.h"
 #include "persons/forms/TFrmVxBenutzerWVL.h"
 #include "persons/forms/TFrmVxParameter.h"
 #include "persons/forms/TFrmVxPersNotizen.h"
@@ -18,6 +21,7 @@
 
 #include <QAction>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -56,6 +60,8 @@ private slots:
     void formOpensFromItsMenuItem();
     void formsOpenAfterALostSession_data();
     void formsOpenAfterALostSession();
+    void firstActionAfterALostSession_data();
+    void firstActionAfterALostSession();
     void cleanupTestCase() { m_server.reset(); }
 
 private:
@@ -163,9 +169,10 @@ void TestPersonsFormsMenu::formsOpenAfterALostSession_data()
 }
 
 // The rights are read again at every opening. After a lost session (killed, ended by the
-// server's idle timeout, or the server stopped) an opening whose reading fails is refused with
-// the message of the failure; the next one, from the menu or from a form's side bar, reads them
-// again and opens. The logged-in user stays who writes rows and keeps every tool bar button, and
+// server's idle timeout) the opening reads them on a new session and opens; with the server
+// stopped, an opening whose reading fails is refused with the message of the failure, and the
+// one after the server's start, from the menu or from a form's side bar, reads them again and
+// opens. The logged-in user stays who writes rows and keeps every tool bar button, and
 // a right withdrawn meanwhile is refused.
 void TestPersonsFormsMenu::formsOpenAfterALostSession()
 {
@@ -232,9 +239,11 @@ void TestPersonsFormsMenu::formsOpenAfterALostSession()
     };
 
     QVERIFY(loseSession());
-    refused([&main] { VxMainWindow::openFromMenu(main, "mnuPerson"); });
-    QVERIFY(!QTest::currentTestFailed());
-    QVERIFY(!main->findChild<TFrmVxPerson *>());
+    if (stopped) {
+        refused([&main] { VxMainWindow::openFromMenu(main, "mnuPerson"); });
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY(!main->findChild<TFrmVxPerson *>());
+    }
     TFrmVxPerson *person = nullptr;
     {
         VxMessageBoxAnswer none(QMessageBox::Ok);
@@ -248,11 +257,13 @@ void TestPersonsFormsMenu::formsOpenAfterALostSession()
     // The same from the person form's side bar.
     QTRY_COMPARE(person->PersonTable()->RecordCount(), 1);
     QVERIFY(loseSession());
-    refused([person] {
-        VxClickSideBarCaption(person->sbrPersonLinks, QStringLiteral("Notizen / Kontakte"));
-    });
-    QVERIFY(!QTest::currentTestFailed());
-    QVERIFY(!main->findChild<TFrmVxPersNotizen *>());
+    if (stopped) {
+        refused([person] {
+            VxClickSideBarCaption(person->sbrPersonLinks, QStringLiteral("Notizen / Kontakte"));
+        });
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY(!main->findChild<TFrmVxPersNotizen *>());
+    }
     {
         VxMessageBoxAnswer none(QMessageBox::Ok);
         VxClickSideBarCaption(person->sbrPersonLinks, QStringLiteral("Notizen / Kontakte"));
@@ -287,6 +298,104 @@ void TestPersonsFormsMenu::formsOpenAfterALostSession()
     }
     QVERIFY(!main->findChild<QAction *>(QStringLiteral("mnuParameter"))->isVisible());
     QCOMPARE(shownButtons(main), allButtons);
+}
+
+void TestPersonsFormsMenu::firstActionAfterALostSession_data()
+{
+    QTest::addColumn<QString>("outage");
+    QTest::addColumn<QString>("action");
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    for (const char *outage : {"killed", "restarted"})
+        for (const char *action :
+             {"opening the person form", "Vor", "Ändern", "side-bar link", "Speichern"})
+            QTest::addRow("%s: %s", outage, action) << outage << QString::fromUtf8(action);
+}
+
+// The first click after the server ended the session (a KILL, a restart of the server) works
+// as the second does, without a word: its reads run again on a new session. A save is no read:
+// it is refused, the input kept, and the next "Speichern" stores it.
+void TestPersonsFormsMenu::firstActionAfterALostSession()
+{
+    QFETCH(QString, outage);
+    QFETCH(QString, action);
+    const bool restart = outage == QStringLiteral("restarted");
+    VxScopedEnv env;
+    if (restart)
+        QVERIFY2(VxOwnMariaDbServer::use(m_server, env), qPrintable(m_server->log()));
+    PersonFormFixture app(VxTestDatabases::MariaDB);
+    const auto serverUp = qScopeGuard([this] {
+        if (m_server && !m_server->running())
+            m_server->start();
+    });
+    QVERIFY(app.addPerson(1, QStringLiteral("Schulz"), QStringLiteral("Bernd")) &&
+            app.addPerson(2, QStringLiteral("Weber"), QStringLiteral("Anna")));
+    QPointer<TFrmVxMain> main = VxMainWindow::createActive();
+    const auto closeMain = qScopeGuard([&main] { delete main.data(); });
+    QVERIFY(main);
+    const auto openPersons = [&main] {
+        auto *form = qobject_cast<TFrmVxPerson *>(VxMainWindow::openFromMenu(main, "mnuPerson"));
+        return form && QTest::qWaitFor([form] { return form->PersonTable()->RecordCount() == 2; })
+                   ? form
+                   : nullptr;
+    };
+    TFrmVxPerson *person = nullptr;
+    if (action != QStringLiteral("opening the person form")) {
+        person = openPersons();
+        QVERIFY(person);
+    }
+    if (action == QStringLiteral("Speichern")) {
+        QTest::mouseClick(main->tbtnEdit, Qt::LeftButton);
+        QTRY_COMPARE(person->PersonTable()->State(), CDataSetState::Edit);
+        person->txtName->selectAll();
+        QTest::keyClicks(person->txtName, QStringLiteral("Schmitz"));
+    }
+    CSqlConnection &connection = app.connection();
+    const quint64 session = connection.SessionNumber();
+    if (restart)
+        QVERIFY2(m_server->stop() && m_server->start(), qPrintable(m_server->log()));
+    else
+        QVERIFY(app.killSession());
+
+    VxMessageBoxAnswer ok(QMessageBox::Ok);
+    if (action == QStringLiteral("opening the person form")) {
+        person = openPersons();
+        QVERIFY2(person, qPrintable(ok.text()));
+    } else if (action == QStringLiteral("Vor")) {
+        const int before = person->PersonTable()->FieldByName("VxPersonId").AsInteger();
+        QTest::mouseClick(main->tbtnNext, Qt::LeftButton);
+        QTRY_VERIFY2(person->PersonTable()->FieldByName("VxPersonId").AsInteger() != before,
+                     qPrintable(ok.text()));
+    } else if (action == QStringLiteral("Ändern")) {
+        QTest::mouseClick(main->tbtnEdit, Qt::LeftButton);
+        QTRY_COMPARE(person->PersonTable()->State(), CDataSetState::Edit);
+    } else if (action == QStringLiteral("side-bar link")) {
+        VxClickSideBarCaption(person->sbrPersonLinks, QStringLiteral("Notizen / Kontakte"));
+        QTRY_VERIFY2(main->findChild<TFrmVxPersNotizen *>(), qPrintable(ok.text()));
+    } else {
+        QTest::mouseClick(main->tbtnPost, Qt::LeftButton);
+        QTRY_VERIFY(ok.shown());
+        QVERIFY2(ok.text().contains(QStringLiteral("nichts gespeichert")), qPrintable(ok.text()));
+        QCOMPARE(ok.count(), 1);
+        QCOMPARE(person->PersonTable()->State(), CDataSetState::Edit);
+        QCOMPARE(person->txtName->text(), QStringLiteral("Schmitz"));
+        // As another program sees it: the program's own session is the one lost.
+        QSqlDatabase other = app.testDb().openSecondConnection(QStringLiteral("other"));
+        const auto stored = [&other] {
+            return VxQueryValue(other, "SELECT COUNT(*) FROM VxPerson WHERE VxPersonName = "
+                                       "'Schmitz'")
+                .toInt();
+        };
+        QCOMPARE(stored(), 0);
+        VxMessageBoxAnswer none(QMessageBox::Ok);
+        QTest::mouseClick(main->tbtnPost, Qt::LeftButton);
+        QTRY_COMPARE(person->PersonTable()->State(), CDataSetState::Browse);
+        QVERIFY2(!none.shown(), qPrintable(none.text()));
+        QCOMPARE(stored(), 1);
+        return;
+    }
+    QVERIFY2(!ok.shown(), qPrintable(ok.text()));
+    QVERIFY(connection.SessionNumber() > session);
 }
 
 VX_APPLICATION_TEST_MAIN(TestPersonsFormsMenu)

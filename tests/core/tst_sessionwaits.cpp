@@ -1,0 +1,378 @@
+// How long the program waits on the server, and what happens to a session that is gone, on
+// MariaDB: a connection whose network stops carrying anything ends after its answer bound, the
+// other adviser waiting on its locks meanwhile for a few seconds only; a read that finds its
+// session lost runs again on a new one, anything else does not; and a lost session is ended
+// only on the server it was opened on.
+#include "CSqlConnection.h"
+#include "VxError.h"
+#include "sql/CDriverInfo.h"
+#include "sql/CSchemaInstaller.h"
+#include "table/CDbServerTransaction.h"
+#include "table/CDbTable.h"
+
+#include "VxErrorText.h"
+#include "VxOwnMariaDbServer.h"
+#include "VxScopedEnv.h"
+#include "VxSessionCutter.h"
+#include "VxTestAppDatabase.h"
+#include "VxTestConnection.h"
+#include "VxTestDatabases.h"
+
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace {
+
+const QString Kunde = QStringLiteral("TstSwKunde");
+
+CDbSchema testSchema()
+{
+    CDbSchema schema(QStringLiteral("SessionWaitTests"), 1);
+    schema.AddTable(Kunde)
+        .Column({QStringLiteral("KId"), CDbType::Integer(), true})
+        .Column({QStringLiteral("KName"), CDbType::Text(40), true})
+        .PrimaryKey({QStringLiteral("KId")});
+    return schema;
+}
+
+std::unique_ptr<CDbTable> openKunden()
+{
+    auto t = CDbTable::CreateForTable(Kunde);
+    t->SelectAllColumns(true);
+    t->SortBy(QStringLiteral("KId"));
+    t->Reopen();
+    return t;
+}
+
+// What another program sees.
+QString storedName(VxTestAppDatabase &app)
+{
+    static int connections = 0;
+    QSqlDatabase other =
+        app.testDb().openSecondConnection(QStringLiteral("name%1").arg(++connections));
+    QSqlQuery q(other);
+    if (!q.exec(QStringLiteral("SELECT KName FROM TstSwKunde WHERE KId = 1")) || !q.next())
+        return QStringLiteral("(%1)").arg(q.lastError().text());
+    return q.value(0).toString();
+}
+
+// A raw session on a server's socket, as another program holds it.
+QSqlDatabase rawSession(const QString &name, const QString &socket)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+    db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + socket);
+    db.setUserName(QStringLiteral("vxtest"));
+    db.setPassword(QStringLiteral("vxtest"));
+    db.open();
+    return db;
+}
+
+qint64 number(QSqlDatabase db, const QString &sql)
+{
+    QSqlQuery q(db);
+    return q.exec(sql) && q.next() ? q.value(0).toLongLong() : -1;
+}
+
+using Lose = std::function<void()>;
+using Loss = std::function<bool(VxTestAppDatabase &)>;
+using Action = std::function<QString(CSqlConnection &, CDbTable &, const Lose &)>;
+
+} // namespace
+
+class TestSessionWaits : public QObject
+{
+    Q_OBJECT
+private slots:
+    void frozenNetworkEndsWithinTheBound();
+    void lostSessionRunsReadsAgainOnly_data();
+    void lostSessionRunsReadsAgainOnly();
+    void lostSessionEndedOnItsOwnServerOnly();
+};
+
+// A connection whose network stops carrying anything at the unit's COMMIT (nothing reaches the
+// server, nothing comes back, nothing is closed): the program gives up after its answer bound
+// and learns from the database, on a new session that ends the old one, that nothing is stored;
+// the other adviser, saving the same row meanwhile, is told of the conflict after a few seconds
+// each time, never after the server's default of 50. The relay ends the frozen session itself
+// after a generous limit: reaching it fails the test instead of hanging it.
+void TestSessionWaits::frozenNetworkEndsWithinTheBound()
+{
+    if (!VxTestDatabases::mariaDbAvailable())
+        QSKIP("no MariaDB server");
+    constexpr int Bound = 15;  // seconds: the smallest answer bound a connection takes
+    constexpr int Limit = 120; // seconds: the relay's own release
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    VxTestAppDatabase app(VxTestDatabases::MariaDB, {testSchema()});
+    QVERIFY(app.exec({"INSERT INTO TstSwKunde (KId, KName) VALUES (1, 'Anders')"}));
+    CSqlConnection &connection = app.connection();
+    connection.Close();
+    connection.SetParamValue(QStringLiteral("ReadTimeout"), QString::number(Bound));
+    connection.Open();
+    QCOMPARE(connection.AnswerBoundSeconds(), Bound);
+
+    auto kunden = openKunden();
+    QVERIFY(kunden->Locate(QStringLiteral("KId"), 1));
+    kunden->StartTransaction();
+    kunden->Edit();
+    kunden->FieldByName("KName").SetValue(QStringLiteral("Berg"));
+    kunden->Post();
+    cutter.onlyAfter("UPDATE TstSwKunde");
+    cutter.freezeAt("COMMIT", Limit * 1000);
+
+    // The other adviser saves the same row twice while the first one's COMMIT hangs: its own
+    // program, its own connection.
+    std::atomic<bool> otherDone = false;
+    QStringList otherTold;
+    QList<qint64> otherWaits;
+    const QString databaseName = app.testDb().databaseName();
+    std::thread other([&] {
+        {
+            VxTestConnection b(VxTestDatabases::MariaDB, databaseName);
+            QElapsedTimer frozen;
+            frozen.start();
+            while (cutter.frozen() == 0 && frozen.elapsed() < 30000)
+                QThread::msleep(10);
+            for (int save = 0; save < 2; ++save) {
+                QElapsedTimer waited;
+                waited.start();
+                otherTold << VxErrorText([&b] {
+                    b.connection().Run(
+                        QStringLiteral("UPDATE TstSwKunde SET KName = 'Claus' WHERE KId = 1"));
+                });
+                otherWaits << waited.elapsed();
+            }
+        }
+        otherDone = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const QString told = VxErrorText([&] { kunden->CommitTransaction(); });
+    const qint64 waited = clock.elapsed();
+    other.join();
+    cutter.disarm();
+
+    QVERIFY2(!cutter.limitReached(), "the program waited for the frozen session without end");
+    QCOMPARE(cutter.cuts(), 1);
+    QVERIFY2(waited >= (Bound - 1) * 1000 && waited < (Bound + 30) * 1000,
+             qPrintable(QString::number(waited)));
+    QVERIFY2(told.contains(QStringLiteral("nicht gespeichert")) &&
+                 !told.contains(QStringLiteral("nicht feststellen")),
+             qPrintable(told));
+    // The new session ended the old one at the server: its locks are gone.
+    QTRY_COMPARE_WITH_TIMEOUT(cutter.frozen(), 0, 10000);
+    QVERIFY(!cutter.serverSideLeftOpen());
+
+    QVERIFY(otherDone);
+    QCOMPARE(otherTold.size(), 2);
+    for (int save = 0; save < 2; ++save) {
+        QCOMPARE(otherTold.at(save), CSqlConnection::ConflictMessage());
+        QVERIFY2(otherWaits.at(save) < 3 * CSqlConnection::LockWaitSeconds * 1000,
+                 qPrintable(QString::number(otherWaits.at(save))));
+    }
+    QCOMPARE(storedName(app), QStringLiteral("Anders"));
+
+    // Saved again, the input kept: stored at once.
+    kunden->CommitTransaction();
+    QCOMPARE(storedName(app), QStringLiteral("Berg"));
+}
+
+void TestSessionWaits::lostSessionRunsReadsAgainOnly_data()
+{
+    QTest::addColumn<Loss>("loss");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QString>("answer"); // what the action gives on a new session
+    QTest::addColumn<bool>("runAgain");  // false: the loss is told
+    if (!VxTestDatabases::mariaDbAvailable())
+        QSKIP("no MariaDB server");
+    const Loss killed = [](VxTestAppDatabase &app) { return app.killSession(); };
+    const Loss timedOut = [](VxTestAppDatabase &app) { return app.timeOutSession(); };
+    // Each action loses its session where the row says (`lose`), before its statement.
+    const Action reopen = [](CSqlConnection &, CDbTable &t, const Lose &lose) {
+        lose();
+        t.Reopen();
+        return t.FieldByName("KName").AsString();
+    };
+    const Action select = [](CSqlConnection &c, CDbTable &, const Lose &lose) {
+        lose();
+        QSqlQuery q = c.Run(QStringLiteral("SELECT KName FROM TstSwKunde WHERE KId = 1"));
+        return q.next() ? q.value(0).toString() : QString();
+    };
+    const Action catalogue = [](CSqlConnection &, CDbTable &, const Lose &lose) {
+        lose();
+        return CDbTable::CreateForTable(Kunde, false, false)->PrimaryKeys().join(u',');
+    };
+    const Action write = [](CSqlConnection &c, CDbTable &, const Lose &lose) {
+        lose();
+        c.ExecuteDirect(QStringLiteral("UPDATE TstSwKunde SET KName = 'Anders' WHERE KId = 1"));
+        return QStringLiteral("geschrieben");
+    };
+    const Action readInTransaction = [](CSqlConnection &c, CDbTable &t, const Lose &lose) {
+        CDbServerTransaction unit(c);
+        lose();
+        t.Reopen();
+        unit.Commit();
+        return t.FieldByName("KName").AsString();
+    };
+    const Action underSessionLock = [](CSqlConnection &c, CDbTable &t, const Lose &lose) {
+        c.HoldSessionState(true);
+        const QString refused = VxErrorText([&t, &lose] {
+            lose();
+            t.Reopen();
+        });
+        c.HoldSessionState(false);
+        if (!refused.isEmpty())
+            throw VxError(refused);
+        return t.FieldByName("KName").AsString();
+    };
+    for (const auto &[name, loss] : {std::pair{"killed", killed}, {"idle timeout", timedOut}}) {
+        QTest::addRow("%s: a table read", name) << loss << reopen << "Anders" << true;
+        QTest::addRow("%s: a statement's read", name) << loss << select << "Anders" << true;
+        QTest::addRow("%s: the catalogue", name) << loss << catalogue << "KId" << true;
+        QTest::addRow("%s: a write", name) << loss << write << "geschrieben" << false;
+        QTest::addRow("%s: a read inside a server transaction", name)
+            << loss << readInTransaction << "Anders" << false;
+        QTest::addRow("%s: a read under a lock of the session", name)
+            << loss << underSessionLock << "Anders" << false;
+    }
+}
+
+// The first action after the server ended the session (a KILL, the idle timeout): a read with
+// nothing tied to the lost session runs again on a new session, unseen; a write, a read inside
+// a server transaction and a read while the session holds a lock of its own tell the loss, and
+// the next action runs on a new session.
+void TestSessionWaits::lostSessionRunsReadsAgainOnly()
+{
+    QFETCH(Loss, loss);
+    QFETCH(Action, action);
+    QFETCH(QString, answer);
+    QFETCH(bool, runAgain);
+    VxTestAppDatabase app(VxTestDatabases::MariaDB, {testSchema()});
+    QVERIFY(app.exec({"INSERT INTO TstSwKunde (KId, KName) VALUES (1, 'Anders')"}));
+    CSqlConnection &connection = app.connection();
+    auto kunden = openKunden();
+    const quint64 session = connection.SessionNumber();
+    bool lost = false;
+    const Lose lose = [&] {
+        if (!lost)
+            lost = loss(app);
+    };
+    QString told;
+    QString answered;
+    try {
+        answered = action(connection, *kunden, lose);
+    } catch (const VxError &error) {
+        told = error.message();
+    }
+    QVERIFY(lost);
+    if (runAgain) {
+        QCOMPARE(told, QString());
+        QCOMPARE(answered, answer);
+    } else {
+        QCOMPARE(told, CSqlConnection::SessionLostMessage());
+        QVERIFY(connection.SessionLost());
+        QCOMPARE(action(connection, *kunden, lose), answer);
+    }
+    QVERIFY(connection.SessionNumber() > session);
+    QVERIFY(!connection.SessionLost());
+}
+
+// Behind one address in front of two servers started in the same second, the program's new
+// session lands on the other server, where the lost session's number is another adviser's live
+// session: it stays. The servers tell themselves apart by more than their start.
+void TestSessionWaits::lostSessionEndedOnItsOwnServerOnly()
+{
+    std::unique_ptr<VxOwnMariaDbServer> first;
+    std::unique_ptr<VxOwnMariaDbServer> second;
+    qint64 starts[2] = {0, 0};
+    const QString startSql = QStringLiteral("SELECT UNIX_TIMESTAMP() - CAST(VARIABLE_VALUE AS "
+                                            "SIGNED) FROM information_schema.GLOBAL_STATUS "
+                                            "WHERE VARIABLE_NAME = 'UPTIME'");
+    // Set up one after the other, then started again side by side, so that they may start in
+    // the same second.
+    first = std::make_unique<VxOwnMariaDbServer>();
+    second = std::make_unique<VxOwnMariaDbServer>();
+    bool agree = false;
+    for (int attempt = 0; attempt < 3 && !agree; ++attempt) {
+        first->stop();
+        second->stop();
+        std::thread starter([&second] { second->start(); });
+        first->start();
+        starter.join();
+        if (!first->running() || !second->running())
+            QSKIP(
+                qPrintable(QStringLiteral("LOUD SKIP: no own MariaDB servers could be started: ") +
+                           first->log() + second->log()));
+        for (int i = 0; i < 2; ++i) {
+            QSqlDatabase db = rawSession(QStringLiteral("start%1_%2").arg(attempt).arg(i),
+                                         (i == 0 ? first : second)->socket());
+            starts[i] = number(db, startSql);
+            db.close();
+        }
+        agree = starts[0] > 0 && qAbs(starts[0] - starts[1]) <= 1;
+    }
+    if (!agree)
+        QSKIP(qPrintable(QStringLiteral("LOUD SKIP: two servers whose start seconds agree could "
+                                        "not be started (%1, %2): the identity of a lost "
+                                        "session is not tested")
+                             .arg(starts[0])
+                             .arg(starts[1])));
+
+    if (DriverInfoClassDefs().isEmpty())
+        RegisterDriverInfoClasses();
+    CSqlConnection connection;
+    std::unique_ptr<CDriverInfo> driver = CreateDriverInfo(&connection, QStringLiteral("MySQL"));
+    connection.SetParams({QStringLiteral("User_Name=vxtest"), QStringLiteral("Password=vxtest"),
+                          QStringLiteral("Socket=") + first->socket()});
+    // The program's session on the first server gets a number the second has not given yet;
+    // the other adviser's session on the second server gets that number.
+    QSqlDatabase probe = rawSession(QStringLiteral("probe"), second->socket());
+    const qint64 secondNext = number(probe, QStringLiteral("SELECT CONNECTION_ID()")) + 1;
+    probe.close();
+    connection.Open();
+    for (int i = 0; i < 50 && connection.SessionIdentity().id <= secondNext; ++i) {
+        connection.Close();
+        connection.Open();
+    }
+    const SqlSessionIdentity lost = connection.SessionIdentity();
+    QVERIFY2(lost.IsKnown(), "the session's identity is not known");
+    QSqlDatabase adviser;
+    for (int i = 0; i < 200; ++i) {
+        adviser = rawSession(QStringLiteral("adviser%1").arg(i), second->socket());
+        const qint64 id = number(adviser, QStringLiteral("SELECT CONNECTION_ID()"));
+        if (id >= lost.id)
+            break;
+        adviser.close();
+    }
+    if (number(adviser, QStringLiteral("SELECT CONNECTION_ID()")) != lost.id)
+        QSKIP(qPrintable(QStringLiteral("LOUD SKIP: the second server gave no session the lost "
+                                        "session's number %1: the identity of a lost session is "
+                                        "not tested")
+                             .arg(lost.id)));
+
+    // The program's session ends on the first server; the address now leads to the second.
+    QSqlDatabase admin = rawSession(QStringLiteral("admin"), first->socket());
+    QVERIFY(QSqlQuery(admin).exec(QStringLiteral("KILL %1").arg(lost.id)));
+    connection.SetParamValue(QStringLiteral("Socket"), second->socket());
+    QSqlQuery read = connection.Run(QStringLiteral("SELECT 1"));
+    QVERIFY(read.next());
+    const SqlSessionIdentity now = connection.SessionIdentity();
+    // What the start and the number alone would take for the same session.
+    QVERIFY(now.id > lost.id && qAbs(now.serverStart - lost.serverStart) <= 1);
+    QVERIFY(!lost.SameServerRun(now));
+
+    QCOMPARE(number(adviser, QStringLiteral("SELECT CONNECTION_ID()")), lost.id);
+    adviser.close();
+    connection.Close();
+}
+
+QTEST_MAIN(TestSessionWaits)
+#include "tst_sessionwaits.moc"
