@@ -364,12 +364,12 @@ void TestSessionWaits::lostSessionEndedOnItsOwnServerOnly()
     connection.SetParamValue(QStringLiteral("Socket"), second->socket());
     QSqlQuery read = connection.Run(QStringLiteral("SELECT 1"));
     QVERIFY(read.next());
+    // The other adviser's session lives on.
+    QCOMPARE(number(adviser, QStringLiteral("SELECT CONNECTION_ID()")), lost.id);
     const SqlSessionIdentity now = connection.SessionIdentity();
     // What the start and the number alone would take for the same session.
     QVERIFY(now.id > lost.id && qAbs(now.serverStart - lost.serverStart) <= 1);
     QVERIFY(!lost.SameServerRun(now));
-
-    QCOMPARE(number(adviser, QStringLiteral("SELECT CONNECTION_ID()")), lost.id);
     adviser.close();
     connection.Close();
 }

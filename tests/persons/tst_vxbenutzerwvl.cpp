@@ -501,8 +501,9 @@ void TestVxBenutzerWVL::onceOnlyLosesItsEndDate()
                 .toInt() >= monthly);
 }
 
-// The done dates are read as every statement is: a session lost right before them is told
-// in German, and the next build of the lists reads them on a new session.
+// The done dates are read as every statement is: a session lost right before them is opened
+// anew and the read runs again on it, unseen; with the server out of reach the loss is told in
+// German, and the next build of the lists reads them on a new session.
 void TestVxBenutzerWVL::doneDatesReadAfterALostSession()
 {
     if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
@@ -523,8 +524,16 @@ void TestVxBenutzerWVL::doneDatesReadAfterALostSession()
     // Cut right after the intervals' rows are read: the done dates are the next statement.
     cutter.cutAfter("VxIntervall.VxIntervallAnzMon as VxIntervallAnzMon");
     QCOMPARE(VxErrorText([&] { table.BuildOccurrenceLists(d("2024-03-01"), d("2024-04-01")); }),
+             QString());
+    QCOMPARE(cutter.cuts(), 1);
+    QCOMPARE(table.GetDoneList()->RecordCount(), 1);
+
+    cutter.cutAfter("VxIntervall.VxIntervallAnzMon as VxIntervallAnzMon");
+    cutter.refuseSessionsAfterCut();
+    QCOMPARE(VxErrorText([&] { table.BuildOccurrenceLists(d("2024-03-01"), d("2024-04-01")); }),
              CSqlConnection::SessionLostMessage());
     QCOMPARE(cutter.cuts(), 1);
+    cutter.refuseSessions(false);
 
     table.BuildOccurrenceLists(d("2024-03-01"), d("2024-04-01"));
     QCOMPARE(table.GetDoneList()->RecordCount(), 1);

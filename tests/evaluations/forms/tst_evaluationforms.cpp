@@ -17,6 +17,7 @@
 #include "VxMainWindow.h"
 #include "VxModalDriver.h"
 #include "VxScopedEnv.h"
+#include "VxSessionCutter.h"
 #include "VxSideBarSteps.h"
 #include "VxTestDatabases.h"
 #include "XlsxReader.h"
@@ -819,12 +820,16 @@ void TestEvaluationForms::chooserExportLandsInTheDocuments()
 }
 
 // A search of the chooser's person list (the main window's "Filter" and "Ausführen") whose
-// session was lost meanwhile: the message, and then choosing the evaluation shows it again for
+// session was lost meanwhile, the server out of reach so that it cannot run again on a new
+// session: the message, and then choosing the evaluation shows it again for
 // the person it showed, not the message that no person is selected.
 void TestEvaluationForms::chooserAfterAFailedSearch()
 {
     if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
         QSKIP("needs MariaDB");
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
     HouseholdInTheMainWindow app(VxTestDatabases::MariaDB);
     QVERIFY(app.person);
     auto *chooser = qobject_cast<TFrmVxPersAuswertungen *>(
@@ -842,12 +847,14 @@ void TestEvaluationForms::chooserAfterAFailedSearch()
     QCOMPARE(app.main->tbtnFilter->DataSource()->DataSet(), chooser->PersonTable());
     QTest::mouseClick(app.main->tbtnFilter, Qt::LeftButton);
     QVERIFY(app.killSession());
+    cutter.refuseSessions(true);
     {
         VxMessageBoxAnswer ok(QMessageBox::Ok);
         QTest::mouseClick(app.main->tbtnQuery, Qt::LeftButton);
         QTRY_COMPARE(ok.count(), 1);
         QVERIFY2(ok.text().contains(QStringLiteral("unterbrochen")), qPrintable(ok.text()));
     }
+    cutter.refuseSessions(false);
     VxMessageBoxAnswer none(QMessageBox::Ok);
     VxClickSideBarCaption(chooser->sbrAusw, QStringLiteral("Anlage- / Vertrags- übersicht"));
     QVERIFY2(!none.shown(), qPrintable(none.text()));
