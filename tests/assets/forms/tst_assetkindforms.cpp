@@ -11,6 +11,8 @@
 #include "VxFormFixture.h"
 #include "VxMainWindow.h"
 #include "VxOwnMariaDbServer.h"
+#include "VxScopedEnv.h"
+#include "VxSessionCutter.h"
 #include "assets/forms/TFrmVxPersBSV.h"
 #include "assets/forms/TFrmVxPersBankanlage.h"
 #include "assets/forms/TFrmVxPersFinanzanlagen.h"
@@ -1826,7 +1828,8 @@ void TestAssetKindForms::containerPageAfterAFailedSearch_data()
     QTest::newRow("persons/another page and back") << "persons" << away;
 }
 
-// A search in "Finanzanlagen" whose session was lost meanwhile, with the container's "Filter"
+// A search in "Finanzanlagen" whose session was lost meanwhile (the server out of reach, so
+// that the search cannot run again on a new session), with the container's "Filter"
 // and "Ausführen" on the page's contracts, or with the main window's on the person list (as
 // they act once the adviser comes back to the container's window): the message, and then
 // choosing the page lists the person's contracts again, as stored, with the commands on them.
@@ -1834,6 +1837,9 @@ void TestAssetKindForms::containerPageAfterAFailedSearch()
 {
     QFETCH(QString, searched);
     QFETCH(QStringList, pages);
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
     m_app = std::make_unique<KindFormsFixture>(VxTestDatabases::MariaDB);
     QVERIFY(m_app->addBSV(201, 1, 1, QStringLiteral("2027-03-01")));
     QVERIFY(m_app->addBSV(202, 2, 1, QStringLiteral("2029-01-01")));
@@ -1864,12 +1870,14 @@ void TestAssetKindForms::containerPageAfterAFailedSearch()
     }
     QTest::mouseClick(filter, Qt::LeftButton);
     QVERIFY(m_app->killSession());
+    cutter.refuseSessions(true);
     {
         VxMessageBoxAnswer ok(QMessageBox::Ok);
         QTest::mouseClick(run, Qt::LeftButton);
         QTRY_COMPARE(ok.count(), 1);
         QVERIFY2(ok.text().contains(QStringLiteral("unterbrochen")), qPrintable(ok.text()));
     }
+    cutter.refuseSessions(false);
 
     VxMessageBoxAnswer none(QMessageBox::Ok);
     for (const QString &page : pages)
