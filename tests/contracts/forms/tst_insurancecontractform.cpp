@@ -899,9 +899,10 @@ void TestInsuranceContractForm::refusedSaveKeepsTheInput_data()
 }
 
 // A contract whose save the database refuses (another adviser changed or deleted it meanwhile,
-// the connection was lost) stays in its edit with the amount typed: "Speichern" and "Abbruch"
+// the server went away) stays in its edit with the amount typed: "Speichern" and "Abbruch"
 // stay enabled, closing asks, "Abbruch" shows the contracts as stored now (a deleted one no
-// longer listed), and the next save stores what the user typed then.
+// longer listed), and the next save stores what the user typed then. A session lost while the
+// server stays reachable is no refusal: the save's first read runs again on a new session.
 void TestInsuranceContractForm::refusedSaveKeepsTheInput()
 {
     QFETCH(QString, dbKind);
@@ -961,6 +962,17 @@ void TestInsuranceContractForm::refusedSaveKeepsTheInput()
         QVERIFY(!form->txtVersSumme->hasFocus());
         form->txtVersSumme->setFocus();
         QVERIFY(m_server->stop());
+    }
+
+    if (other == "session lost") {
+        // The save's first statement reads: it runs again on a new session, unseen, and the
+        // save stores what was typed.
+        VxMessageBoxAnswer none(QMessageBox::Ok);
+        QTest::keyClick(form->txtVersSumme, Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(contracts->State(), CDataSetState::Browse);
+        QVERIFY2(!none.shown(), qPrintable(none.text()));
+        QCOMPARE(stored(), QStringLiteral("25000.00"));
+        return;
     }
 
     QStringList messages;

@@ -833,7 +833,9 @@ void TestFrmVxPersonKeyboard::saveDuringAnOutageKeepsTheInput_data()
 }
 
 // A save whose first contact with the server finds the session gone (killed, or the server
-// stopped) keeps the person in its edit with both fields typed; closing asks. Once the server
+// stopped) keeps the person in its edit with both fields typed; closing asks. Where that first
+// contact is a read and the server is there (killed), the read runs again on a new session and
+// the save stores. Once the server
 // is there again, the next save of the same form stores the input, and the form goes on
 // saving.
 void TestFrmVxPersonKeyboard::saveDuringAnOutageKeepsTheInput()
@@ -862,6 +864,17 @@ void TestFrmVxPersonKeyboard::saveDuringAnOutageKeepsTheInput()
     retype(form->txtName, "Schmidt");
     retype(form->txtBeruf, "Tischler");
     QVERIFY(outage.begin());
+    if (!stopServer && birthdayFollowUp) {
+        // The save's first statement is a read: it runs again on a new session, unseen, and
+        // the save stores.
+        VxMessageBoxAnswer none(QMessageBox::Ok);
+        QTest::mouseClick(main.tbtnPost, Qt::LeftButton);
+        QTRY_COMPARE(person->State(), CDataSetState::Browse);
+        QVERIFY2(!none.shown(), qPrintable(none.text()));
+        QCOMPARE(stored("SELECT VxPersonName FROM VxPerson WHERE VxPersonId = 1"),
+                 QStringLiteral("Schmidt"));
+        return;
+    }
 
     QStringList messages;
     VxModalDriver driver;
@@ -1283,12 +1296,9 @@ void TestFrmVxPersonKeyboard::personSavedWhileASecondPersonFormIsOpen()
     newPerson(form, "Neumann");
     QCOMPARE(form->PersonTable()->State(), CDataSetState::Insert);
     // The session is lost where the second form reads its relations again, told by the saved
-    // form (through the main window) once the person is stored. What failed there reaches the
-    // save's work after its commit (logged, nothing missing in the database), not the
-    // application's guard.
+    // form (through the main window) once the person is stored: the read runs again on a new
+    // session. Nothing of it reaches the application's guard.
     CutWhenFormsAreTold cutAtTheReread(&main, cutter, "FROM VxPersBez");
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(QStringLiteral("a step after the commit failed")));
     QTest::failOnWarning(
         QRegularExpression(QStringLiteral("an event handler let an exception through")));
     QStringList messages;
