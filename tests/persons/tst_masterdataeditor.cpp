@@ -1,5 +1,9 @@
+#include "CSqlConnection.h"
 #include "PersonsTestDatabase.h"
+#include "VxErrorText.h"
 #include "VxGoldenFile.h"
+#include "VxScopedEnv.h"
+#include "VxSessionCutter.h"
 #include "persons/MasterDataEditorSchema.h"
 #include "persons/VxDataIdentifiers.h"
 #include "persons/VxMasterDataDefinition.h"
@@ -28,6 +32,7 @@ private slots:
     void seedRowsLoadOrNameTheMissingTable();
     void namesFromData_data();
     void namesFromData();
+    void namesAfterALostSession();
     void parameterLookupChecked_data() { VxTestDatabases::addRows(); }
     void parameterLookupChecked();
 
@@ -193,6 +198,34 @@ void TestMasterDataEditor::namesFromData()
     } catch (const VxError &error) {
         QCOMPARE(error.message(), message);
     }
+}
+
+// The catalogue's answers after a lost session are read on a new session; with the server out
+// of reach the loss is told, never a table or column that would be missing.
+void TestMasterDataEditor::namesAfterALostSession()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    open(VxTestDatabases::MariaDB);
+    QVERIFY(m_db->killSession());
+    QCOMPARE(CheckDataTableName(QStringLiteral("vxwhrg"), DataTableUse::Edited),
+             QStringLiteral("VxWhrg"));
+    QVERIFY(m_db->killSession());
+    QCOMPARE(CheckDataColumnName(QStringLiteral("VxWhrg"), QStringLiteral("vxwhrgbez")),
+             QStringLiteral("VxWhrgBez"));
+    QVERIFY(m_db->killSession());
+    cutter.refuseSessions(true);
+    QCOMPARE(VxErrorText([] {
+                 CheckDataColumnName(QStringLiteral("VxWhrg"), QStringLiteral("VxWhrgBez"));
+             }),
+             CSqlConnection::SessionLostMessage());
+    cutter.refuseSessions(false);
+    QCOMPARE(CheckDataColumnName(QStringLiteral("VxWhrg"), QStringLiteral("VxWhrgBez")),
+             QStringLiteral("VxWhrgBez"));
+    m_db.reset();
 }
 
 // The description of a parameter's value reads the table the row names only when it passes:
