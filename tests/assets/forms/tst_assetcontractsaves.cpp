@@ -9,11 +9,13 @@
 #include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxOwnMariaDbServer.h"
+#include "VxScopedEnv.h"
 #include "VxSessionCutter.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -426,14 +428,18 @@ void TestAssetContractSaves::contractSavedAfterTheServerRestartedDuringItsEdit()
 // The generation of a contract that becomes current fails where it writes the contract (its
 // session lost): the next contract that becomes current ("Vor") gets its rows all the same.
 // A deposit changed in the container while another adviser's administrator ends the program's
-// session (KILL): "Speichern" is refused with one message that says that nothing is stored and
-// the input is kept, never the bare text of the lost session; the form stays in edit with the
-// input, and the database holds the deposit as it was.
+// session (KILL) and the server cannot be reached: "Speichern" is refused with one message that
+// says that nothing is stored and the input is kept, never the bare text of the lost session;
+// the form stays in edit with the input, and the database holds the deposit as it was.
 void TestAssetContractSaves::contractEditRefusedAfterAKillKeepsTheInput()
 {
     if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
         QSKIP("needs MariaDB");
     CFixedClock clock(QDate(2026, 12, 15));
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    const auto closeFirst = qScopeGuard([this] { cleanup(); });
     TFrmVxPersKtoAnlage *form =
         startContract(TFrmVxPersBankanlage::FormClass, {QStringLiteral("txtKtoNr=X")}, true);
     QVERIFY(form);
@@ -443,6 +449,7 @@ void TestAssetContractSaves::contractEditRefusedAfterAKillKeepsTheInput()
     QVERIFY2(typed.contains(u'X'), qPrintable(typed));
     QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
     QVERIFY(m_app->killSession());
+    cutter.refuseSessions(true);
     {
         VxMessageBoxAnswer ok(QMessageBox::Ok);
         QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
@@ -453,6 +460,7 @@ void TestAssetContractSaves::contractEditRefusedAfterAKillKeepsTheInput()
                      text != CSqlConnection::SessionLostMessage(),
                  qPrintable(text));
     }
+    cutter.refuseSessions(false);
     QCOMPARE(account.State(), CDataSetState::Edit);
     QCOMPARE(number->text(), typed);
     QVERIFY(!VxQueryValue(other, QStringLiteral("SELECT VxPersKtoNr FROM VxPersKto"))
