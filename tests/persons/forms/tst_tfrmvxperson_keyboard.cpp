@@ -1283,12 +1283,11 @@ void TestFrmVxPersonKeyboard::personSavedWhileASecondPersonFormIsOpen()
     newPerson(form, "Neumann");
     QCOMPARE(form->PersonTable()->State(), CDataSetState::Insert);
     // The session is lost where the second form reads its relations again, told by the saved
-    // form (through the main window) once the person is stored. What failed there reaches the
-    // save's work after its commit (logged, nothing missing in the database), not the
-    // application's guard.
+    // form (through the main window) once the person is stored. What failed there stays with
+    // that form (logged), and reaches neither the save nor the application's guard.
     CutWhenFormsAreTold cutAtTheReread(&main, cutter, "FROM VxPersBez");
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(QStringLiteral("a step after the commit failed")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                           "window TFrmVxPerson not brought up to date")));
     QTest::failOnWarning(
         QRegularExpression(QStringLiteral("an event handler let an exception through")));
     QStringList messages;
