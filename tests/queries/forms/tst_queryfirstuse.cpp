@@ -46,6 +46,40 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+namespace {
+
+// The query "Namensliste" over the data base "Personen": the persons' names. The error's text
+// when it was not written.
+QString addNameList(const VxTestAppDatabase &app)
+{
+    QSqlQuery add(app.db());
+    add.prepare(QStringLiteral("INSERT INTO VxAbfrage VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const QVariant &v :
+         QVariantList{50, 1, QStringLiteral("Namensliste"), QueriesSchema::PersonenViewId,
+                      QueryRunTest::QueryXml({{1, QStringLiteral("Name"), {{0, "Name"}}}}, {}), 1,
+                      0, QVariant()})
+        add.addBindValue(v);
+    return add.exec() ? QString() : add.lastError().text();
+}
+
+// "Abfragen" from the main window's menu, "Namensliste" chosen and "Ausführen": the result
+// form, none when it did not open.
+TFrmVxAbfrageErgebnis *runNameList(TFrmVxMain *main)
+{
+    auto *tree = qobject_cast<TFrmVxAbfragen *>(VxMainWindow::openFromMenu(main, "mnuAbfragen"));
+    if (!tree)
+        return nullptr;
+    const auto found = tree->tvSelection->findItems(QStringLiteral("Namensliste"),
+                                                    Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.size() != 1)
+        return nullptr;
+    tree->tvSelection->setCurrentItem(found.first());
+    QTest::mouseClick(tree->cmdAbfrageAusf, Qt::LeftButton);
+    return qobject_cast<TFrmVxAbfrageErgebnis *>(tree->ResultForm());
+}
+
+} // namespace
+
 class TestQueryFirstUse : public QObject
 {
     Q_OBJECT
@@ -185,25 +219,12 @@ void TestQueryFirstUse::lateViewerAnswerTakesNoKeys()
     RegisterVxModules();
     QVERIFY(m_app->exec({"INSERT INTO VxPerson (VxPersonId, VxPersonName) VALUES (1, 'Öztürk'), "
                          "(2, 'Schäfer')"}));
-    QSqlQuery add(m_app->db());
-    add.prepare(QStringLiteral("INSERT INTO VxAbfrage VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (const QVariant &v :
-         QVariantList{50, 1, QStringLiteral("Namensliste"), QueriesSchema::PersonenViewId,
-                      QueryRunTest::QueryXml({{1, QStringLiteral("Name"), {{0, "Name"}}}}, {}), 1,
-                      0, QVariant()})
-        add.addBindValue(v);
-    QVERIFY2(add.exec(), qPrintable(add.lastError().text()));
+    const QString notWritten = addNameList(*m_app);
+    QVERIFY2(notWritten.isEmpty(), qPrintable(notWritten));
 
     m_main = VxMainWindow::createActive();
     QVERIFY(m_main);
-    auto *tree = qobject_cast<TFrmVxAbfragen *>(VxMainWindow::openFromMenu(m_main, "mnuAbfragen"));
-    QVERIFY(tree);
-    const auto found = tree->tvSelection->findItems(QStringLiteral("Namensliste"),
-                                                    Qt::MatchExactly | Qt::MatchRecursive);
-    QCOMPARE(found.size(), 1);
-    tree->tvSelection->setCurrentItem(found.first());
-    QTest::mouseClick(tree->cmdAbfrageAusf, Qt::LeftButton);
-    auto *result = qobject_cast<TFrmVxAbfrageErgebnis *>(tree->ResultForm());
+    TFrmVxAbfrageErgebnis *result = runNameList(m_main);
     QVERIFY(result);
     QTRY_COMPARE(m_main->ActiveChild(), result);
 
@@ -314,14 +335,8 @@ void TestQueryFirstUse::contactHistoryStandsWhenTheNotesWindowFailsToReadAgain()
          "(1, 'Öztürk', 'Ayşe'), (2, 'Schäfer', 'Jan')",
          "INSERT INTO VxPersNotiz (VxPersNotizId, VxPersNotizPersId, VxPersNotizBetreff, "
          "VxPersNotizDatum) VALUES (900, 1, 'Erstgespräch', '2026-01-05 00:00:00')"}));
-    QSqlQuery add(m_app->db());
-    add.prepare(QStringLiteral("INSERT INTO VxAbfrage VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (const QVariant &v :
-         QVariantList{50, 1, QStringLiteral("Namensliste"), QueriesSchema::PersonenViewId,
-                      QueryRunTest::QueryXml({{1, QStringLiteral("Name"), {{0, "Name"}}}}, {}), 1,
-                      0, QVariant()})
-        add.addBindValue(v);
-    QVERIFY2(add.exec(), qPrintable(add.lastError().text()));
+    const QString notWritten = addNameList(*m_app);
+    QVERIFY2(notWritten.isEmpty(), qPrintable(notWritten));
     // Read as another adviser reads it: the program's own session is the one lost.
     QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
     const auto notesOf = [&other](int person) {
@@ -347,28 +362,14 @@ void TestQueryFirstUse::contactHistoryStandsWhenTheNotesWindowFailsToReadAgain()
     const QString notesTitle = notes->windowTitle();
     QVERIFY2(notesTitle.contains(QStringLiteral("Öztürk")), qPrintable(notesTitle));
 
-    auto *tree = qobject_cast<TFrmVxAbfragen *>(VxMainWindow::openFromMenu(m_main, "mnuAbfragen"));
-    QVERIFY(tree);
-    const auto found = tree->tvSelection->findItems(QStringLiteral("Namensliste"),
-                                                    Qt::MatchExactly | Qt::MatchRecursive);
-    QCOMPARE(found.size(), 1);
-    tree->tvSelection->setCurrentItem(found.first());
-    QTest::mouseClick(tree->cmdAbfrageAusf, Qt::LeftButton);
-    auto *result = qobject_cast<TFrmVxAbfrageErgebnis *>(tree->ResultForm());
+    TFrmVxAbfrageErgebnis *result = runNameList(m_main);
     QVERIFY(result);
     QCOMPARE(result->Result()->RecordCount(), 2);
 
     // The run: the user names the entry and takes it over; the run ends with its word.
     const auto run = [result](QStringList &told) {
         VxModalDriver driver;
-        driver.add("TFrmVxAbfrageErgebnisNotizen", [](QWidget *window) {
-            auto *subject = window->findChild<QLineEdit *>(QStringLiteral("edtBetreff"));
-            QVERIFY(subject);
-            subject->setFocus();
-            QTest::keyClicks(subject, QStringLiteral("Rundschreiben"));
-            QTest::mouseClick(static_cast<TFrmModalDialog *>(window)->cmdUebernehmen,
-                              Qt::LeftButton);
-        });
+        answerContactHistory(driver, QStringLiteral("Rundschreiben"));
         VxMessageBoxAnswer ok({QMessageBox::Ok, QMessageBox::Ok});
         QTest::mouseClick(result->cmdKontakthistorie, Qt::LeftButton);
         QTRY_VERIFY(ok.shown());
