@@ -865,9 +865,14 @@ void VxEStVeranlagung::BuildStructure()
     CDbTable *structure = GetStructure();
     CDbTable *personStructure = GetPersonStructure();
     DisableAllControls();
+    // Each step of the end on its own: one that fails neither skips the others nor leaves the
+    // build marked as running, which would keep the position tree from ever being built again.
+    // The mark goes last, as before: what the controls set off once enabled starts no build.
     auto done = MakeCleanupGuard([&] {
-        closeStructureAfterBuild(*structure, StructWert);
-        closeStructureAfterBuild(*personStructure, PersStructWert);
+        RunCleanup(QStringLiteral("closing the structure after its build"),
+                   [&] { closeStructureAfterBuild(*structure, StructWert); });
+        RunCleanup(QStringLiteral("closing the person structure after its build"),
+                   [&] { closeStructureAfterBuild(*personStructure, PersStructWert); });
         EnableAllControls();
         m_building = false;
     });
@@ -1075,9 +1080,11 @@ void VxEStVeranlagung::EnableAllControls()
         return;
     const std::vector<QPointer<CDbTable>> tables = std::move(m_disabledTables.back());
     m_disabledTables.pop_back();
+    // Each table on its own: one whose controls fail to come back leaves the others enabled.
     for (auto it = tables.rbegin(); it != tables.rend(); ++it)
-        if (*it)
-            (*it)->EnableControls();
+        if (CDbTable *table = *it)
+            RunCleanup(QStringLiteral("enabling the controls of ") + table->TableName(),
+                       [table] { table->EnableControls(); });
 }
 
 // --- copying ------------------------------------------------------------------------------------

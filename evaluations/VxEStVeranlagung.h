@@ -258,6 +258,7 @@ public:
     void RestrictToPersonsAndYear(const QList<int> &personIds, int year);
 
     void DisableAllControls();
+    // Never raises: a table whose controls fail to come back is logged (a cleanup step).
     void EnableAllControls();
 
     bool BuildsStructure() const { return m_buildsStructure; }

@@ -186,11 +186,12 @@ bool RunGuarded(QWidget *parent, const std::function<void()> &work, ErrorDisplay
 
 namespace {
 
-// A record that is stored, with something after it missing (VxStoredIncompleteError), is no
-// error: told with the information icon.
+// A record that is stored or deleted, with something after it missing or its lost answer read
+// back (VxStoredIncompleteError), is no error: told with the information icon.
 void showBox(QWidget *parent, const QString &message)
 {
-    if (message.startsWith(QLatin1String("Der Datensatz ist gespeichert.")))
+    if (message.startsWith(QLatin1String("Der Datensatz ist gespeichert.")) ||
+        message.startsWith(QStringLiteral("Der Datensatz ist gelöscht.")))
         QMessageBox::information(parent, QGuiApplication::applicationDisplayName(), message);
     else
         QMessageBox::critical(parent, QGuiApplication::applicationDisplayName(), message);

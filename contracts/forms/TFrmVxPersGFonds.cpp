@@ -22,6 +22,7 @@
 #include "persons/VxWaehrungen.h"
 #include "sql/CStmt.h"
 #include "sql/CoreSchema.h"
+#include "table/ReopenKeepingRows.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -655,11 +656,19 @@ void TFrmVxPersGFonds::FormCommand(TFrmBase *sender, const QString &command)
         m_holding->IsEmpty())
         return;
     const int holdingId = m_holding->GetId();
-    m_holding->Reopen();
-    m_holding->Locate(PersId, holdingId);
-    for (CDbTable *detail :
-         std::initializer_list<CDbTable *>{m_distributions, m_taxResults, m_payments, m_residuals})
-        detail->Reopen();
+    const QList<CDbTable *> details{m_distributions, m_taxResults, m_payments, m_residuals};
+    // A reading that fails keeps the holdings and their rows listed as they were, with their
+    // commands, and the next command reads them again.
+    const CKeptRows kept(QList<CDbTable *>{m_holding} + details);
+    try {
+        m_holding->Reopen();
+        m_holding->Locate(PersId, holdingId);
+        for (CDbTable *detail : details)
+            detail->Reopen();
+    } catch (...) {
+        kept.RestoreClosed();
+        throw;
+    }
     SetActivePage(1);
 }
 

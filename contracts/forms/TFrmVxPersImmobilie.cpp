@@ -1106,10 +1106,9 @@ bool TFrmVxPersImmobilie::CollectPrintData(ImmoPrint::Data &data)
         int last = 0;
         m_years->DisableControls();
         m_links->DisableControls();
-        const auto resume = MakeCleanupGuard([this] {
-            m_years->EnableControls();
-            m_links->EnableControls();
-        });
+        // A guard for each: the loans' controls come back when the years' fail to.
+        const auto resumeLinks = MakeCleanupGuard([this] { m_links->EnableControls(); });
+        const auto resumeYears = MakeCleanupGuard([this] { m_years->EnableControls(); });
         m_object->GetYearRange(first, last);
         // The share keeps the yearly rows it read when it opened; "Generieren" or an edit
         // since then changed them.

@@ -86,6 +86,12 @@ inline QString RefusedSaveMessage(const QString &reason)
            QStringLiteral("\nEs wurde nichts gespeichert, Ihre Eingaben sind erhalten. Sie "
                           "können erneut speichern oder die Änderungen verwerfen.");
 }
+// A unit that only deletes, refused: nothing of it is deleted.
+inline QString RefusedDeleteMessage(const QString &reason)
+{
+    return QStringLiteral("Der Datensatz konnte nicht gelöscht werden: ") + reason +
+           QStringLiteral("\nEs wurde nichts gelöscht.");
+}
 // A unit or a single post whose answer was lost with the session, read back from the database.
 inline const QString LostAtCommitReason =
     QStringLiteral("Die Verbindung zur Datenbank wurde beim Speichern unterbrochen.");

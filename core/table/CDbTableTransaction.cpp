@@ -410,6 +410,17 @@ void CDbTable::CommitTransaction()
                 run.finished.push_back(table);
         return true;
     };
+    // A unit that deletes and writes nothing else is told as a deletion when it is refused.
+    const auto onlyDeletes = [&run] {
+        bool deletes = false;
+        for (const CDbTable *table : run.tables)
+            for (const auto &entry : table->m_transactionCache) {
+                if (!entry->IsDelete())
+                    return false;
+                deletes = true;
+            }
+        return deletes;
+    };
     // Whether the server's COMMIT was this commit's own; false when it joined a server
     // transaction its caller holds open (a fund-platform import's position, a copy).
     bool stored = false;
@@ -496,6 +507,8 @@ void CDbTable::CommitTransaction()
                 "Die Datenbank ist nicht erreichbar; ob die Änderungen beim vorigen Speichern "
                 "gespeichert wurden, lässt sich weiterhin nicht feststellen. Ihre Eingaben sind "
                 "erhalten: speichern Sie erneut, sobald die Datenbank wieder erreichbar ist."));
+        } else if (onlyDeletes()) {
+            throw VxError(RefusedDeleteMessage(error.message()));
         } else {
             throw VxError(RefusedSaveMessage(error.message()));
         }

@@ -310,10 +310,11 @@ void TFrmVxPersAnlagen::RunOverview()
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     m_overview->DisableControls();
     m_running = true;
+    // The plain resets first: controls that fail to come back leave no busy cursor.
     const auto done = MakeCleanupGuard([this] {
         m_running = false;
-        m_overview->EnableControls();
         QGuiApplication::restoreOverrideCursor();
+        m_overview->EnableControls();
     });
     const int person = m_persons->GetId();
     m_overview->SetTypeGroups(TypeGroups);

@@ -239,10 +239,11 @@ void TFrmVxPersAuswFrame::RunEvaluation()
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     m_evaluation->DisableControls();
     m_quiet = true;
+    // The plain resets first: controls that fail to come back leave no busy cursor.
     const auto done = MakeCleanupGuard([this] {
         m_quiet = false;
-        m_evaluation->EnableControls();
         QGuiApplication::restoreOverrideCursor();
+        m_evaluation->EnableControls();
     });
     const int person = m_persons->GetId();
     EvaluatePerson(person, true);

@@ -416,9 +416,10 @@ void TFrmVxPersAuswMappeGen::FillParameterRows()
     }
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     m_params->DisableControls();
+    // The cursor first: controls that fail to come back leave no busy cursor.
     const auto done = MakeCleanupGuard([this] {
-        m_params->EnableControls();
         QGuiApplication::restoreOverrideCursor();
+        m_params->EnableControls();
     });
     ClearFormCache();
     m_params->EmptyDataSet();

@@ -630,9 +630,11 @@ void TFrmVxPersEstVeranlagung::linkSpouses(int personId)
         }
     }
     m_persons->DisableControls();
+    // The spouse is no longer the person of a new link even when the list's controls fail to
+    // come back (a later "Neu" takes the person of the list again).
     const auto restore = MakeCleanupGuard([this] {
-        m_persons->EnableControls();
         m_linkPersonOverride = 0;
+        m_persons->EnableControls();
     });
     for (int spouse : std::as_const(spouses)) {
         m_linkPersonOverride = spouse;

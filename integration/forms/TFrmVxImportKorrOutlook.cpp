@@ -315,9 +315,10 @@ void TFrmVxImportKorrOutlook::LoadMails()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_mails->DisableControls();
+    // The cursor first: controls that fail to come back leave no busy cursor.
     const auto restore = MakeCleanupGuard([this] {
-        m_mails->EnableControls();
         QApplication::restoreOverrideCursor();
+        m_mails->EnableControls();
     });
     m_mails->EmptyTable();
     QStringList path;

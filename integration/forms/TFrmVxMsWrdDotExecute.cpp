@@ -155,14 +155,19 @@ void TFrmVxMsWrdDotExecute::FillCombo(QComboBox *combo, CDbTable *table, const Q
         const int current = table->RecNo();
         table->SetRefreshDetailsEnabled(false);
         const CBookmark position = table->GetBookmark();
+        // The details are read again once the cursor is back, also when moving it back fails.
         const auto restore = MakeCleanupGuard([table, position] {
-            table->GotoBookmark(position);
+            RunCleanup(QStringLiteral("moving back to the combo box's row"),
+                       [table, position] { table->GotoBookmark(position); });
             table->SetRefreshDetailsEnabled(true);
         });
         table->DisableControls();
-        for (table->First(); !table->Eof(); table->Next())
-            combo->addItem(table->FieldByName(column).AsString());
-        table->EnableControls();
+        {
+            // The controls come back before the cursor, also when the walk fails.
+            const auto enable = MakeCleanupGuard([table] { table->EnableControls(); });
+            for (table->First(); !table->Eof(); table->Next())
+                combo->addItem(table->FieldByName(column).AsString());
+        }
         combo->setCurrentIndex(current - 1);
     } else {
         combo->setCurrentIndex(-1);

@@ -47,13 +47,12 @@ bool confirm(const QString &text)
                                  text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-// Tells the open notes forms to read their rows again.
-void notifyNotesForms()
+// Tells the open notes forms to read their rows again. The sender is the form that asked for
+// the letter, none when it was asked for through the main window's menu item.
+void notifyNotesForms(TFrmBase *form)
 {
-    if (QWidget *main = TFrmBase::MainForm()) {
-        CFormsMapNotify notify(nullptr, NotesFormClass, QStringLiteral("3"));
-        SendOwnEvent(main, &notify);
-    }
+    if (auto *main = qobject_cast<TFrmMain *>(TFrmBase::MainForm()))
+        main->DeliverFormCommand(form, NotesFormClass, QStringLiteral("3"));
 }
 
 void runGenerator(TFrmBase *form, const VxFrmNotifyExecWrd &request)
@@ -62,7 +61,9 @@ void runGenerator(TFrmBase *form, const VxFrmNotifyExecWrd &request)
     manager.title = request.title;
     manager.OnGetValue = request.valueCallback;
     manager.OnConfirm = [](const QString &message, bool &answer) { answer = confirm(message); };
-    manager.OnDocumentFiled = [](VxMsWordMgr &) { notifyNotesForms(); };
+    manager.OnDocumentFiled = [sender = QPointer<TFrmBase>(form)](VxMsWordMgr &) {
+        notifyNotesForms(sender);
+    };
     manager.OnDocumentOpened = [](VxMsWordMgr &m, VxMsWordMgrDocument &document) {
         auto *window = new TFrmVxLetterOpen(m, document, TFrmBase::MainForm());
         CentreWindowOver(window);

@@ -27,6 +27,7 @@
 #include "sql/CStmt.h"
 #include "sql/CStmtAttribute.h"
 #include "support/AppFolders.h"
+#include "table/ReopenKeepingRows.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -301,7 +302,10 @@ void TFrmVxPersNotizen::OpenForPerson(int personId)
 void TFrmVxPersNotizen::BeforeOpen(CClientDataSet &dataSet)
 {
     TFrmBase::BeforeOpen(dataSet);
-    if (&dataSet != m_notes.get() || !m_addPersonRestriction || !m_person->Stmt()->HasConditions())
+    if (&dataSet != m_notes.get())
+        return;
+    m_notesRequested = true;
+    if (!m_addPersonRestriction || !m_person->Stmt()->HasConditions())
         return;
     AddExistsRestriction(*m_notes->Stmt(), m_notes->TableAlias(), PersNotizPersId,
                          *m_person->Stmt(), m_person->TableAlias(), PersonId, PersonRestriction);
@@ -398,12 +402,15 @@ void TFrmVxPersNotizen::AfterScroll(CClientDataSet &dataSet)
 void TFrmVxPersNotizen::FormCommand(TFrmBase *sender, const QString &command)
 {
     TFrmBase::FormCommand(sender, command);
-    if (command != QLatin1String("3") || !m_notes->Active() || NotesEditing())
+    if (command != QLatin1String("3") || !m_notesRequested || NotesEditing() ||
+        m_notes->QueryMode())
         return;
     const int current = HasCurrentNote() ? m_notes->GetId() : 0;
     m_addPersonRestriction = false;
     const auto restore = MakeCleanupGuard([this] { m_addPersonRestriction = true; });
-    m_notes->Reopen();
+    // A reading that fails keeps the notes listed with their commands, as a sorting does; a
+    // list that an earlier reading left closed is read again here.
+    ReopenKeepingRows(*m_notes);
     if (current > 0)
         m_notes->Locate(PersNotizId, current);
 }

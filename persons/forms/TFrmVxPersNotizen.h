@@ -149,4 +149,7 @@ private:
     bool m_keepInDatabase = false;
     bool m_sorting = false;
     bool m_filingCorrespondence = false;
+    // The opener has had the notes read (they are not read before): a list that a failed
+    // reading left closed is read again at the next command "3".
+    bool m_notesRequested = false;
 };

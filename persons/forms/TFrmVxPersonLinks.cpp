@@ -626,9 +626,12 @@ void TFrmVxPerson::AddPrintSections(QDomElement &entry)
     if (!m_sonstTyp || !m_sonstTyp->Active() || m_sonstTyp->IsEmpty() || !m_values)
         return;
     const int typePosition = m_sonstTyp->RecNo();
+    // The value table follows the type shown, also when moving back to it fails.
     const auto restoreType = MakeCleanupGuard([this, typePosition] {
-        if (typePosition > 0 && typePosition <= m_sonstTyp->RecordCount())
-            m_sonstTyp->SetRecNo(typePosition);
+        RunCleanup(QStringLiteral("moving back to the extra data's type"), [this, typePosition] {
+            if (typePosition > 0 && typePosition <= m_sonstTyp->RecordCount())
+                m_sonstTyp->SetRecNo(typePosition);
+        });
         srcSonstTypDataChange();
     });
     for (m_sonstTyp->First(); !m_sonstTyp->Eof(); m_sonstTyp->Next()) {

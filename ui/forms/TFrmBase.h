@@ -208,6 +208,9 @@ public:
     void SetCaptionField(const QString &fieldName);
     const QString &DesignCaption() const { return m_designCaption; }
     void UpdateCaption();
+    // Has the owner (the main window) give the command to the open forms of the class. What
+    // fails in a form told is that form's own (TFrmMain::DeliverFormCommand) and does not
+    // come back here.
     void NotifyForms(const QString &className, const QString &command);
 
     // --- overview pages, required fields, layout fitting ---

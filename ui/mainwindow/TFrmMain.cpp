@@ -29,6 +29,24 @@
 
 namespace {
 
+// A command to another window is work after the sender's own, which is done by then: what
+// fails there (a re-read that meets a lost session) is logged and stays with that window, the
+// windows after it are told all the same, and the sender's work and its message stand.
+void sendCommandGuarded(TFrmBase *target, TFrmBase *sender, const QString &command)
+{
+    const QString what = QStringLiteral("window %1 not brought up to date by the command %2")
+                             .arg(target->ClassName(), command);
+    try {
+        SendFormCommand(target, sender, command);
+    } catch (const VxAbort &) {
+    } catch (const std::exception &error) {
+        // VxError's what() is its German message in UTF-8.
+        qCWarning(lcUi).noquote() << what + u':' << QString::fromUtf8(error.what());
+    } catch (...) {
+        qCWarning(lcUi).noquote() << what;
+    }
+}
+
 const QString WindowItemPrefix = QStringLiteral("mnuWindow_");
 constexpr int StatusPanelWidth = 200;
 
@@ -521,6 +539,12 @@ void TFrmMain::WMFormsNotify(const CFormsMapNotify &notify)
     TFrmBase *sender = notify.Sender();
     if (!sender)
         return;
+    DeliverFormCommand(sender, notify.ClassName(), notify.Command());
+}
+
+void TFrmMain::DeliverFormCommand(TFrmBase *sender, const QString &className,
+                                  const QString &command)
+{
     // A command may close forms: work on a copy, guarded.
     QList<QPointer<TFrmBase>> children;
     for (TFrmBase *child : MdiChildren())
@@ -529,12 +553,12 @@ void TFrmMain::WMFormsNotify(const CFormsMapNotify &notify)
         if (!child)
             continue;
         TFrmBase *target = nullptr;
-        if (child->ClassName() == notify.ClassName())
+        if (child->ClassName() == className)
             target = child;
         else
-            FormHostsClass(child, notify.ClassName(), target);
+            FormHostsClass(child, className, target);
         if (target)
-            SendFormCommand(target, sender, notify.Command());
+            sendCommandGuarded(target, sender, command);
     }
 }
 

@@ -111,6 +111,11 @@ public:
     // The MDI children and the forms this window owns as windows of their own.
     QList<TFrmBase *> OwnedForms() const;
     TFrmBase *ActiveChild() const;
+    // Gives the command to every open form of the class and to every form hosting one
+    // (WM_FORMSNOTIFY of a sender form; a filed letter tells the notes forms, with the form
+    // that asked for it or none). Each form is told on its own: what fails there is logged and
+    // stays with that form, and never reaches the sender.
+    void DeliverFormCommand(TFrmBase *sender, const QString &className, const QString &command);
     const std::vector<std::unique_ptr<CFrmMenuPerm>> &MenuPerms() const { return m_menuPerms; }
 
     // Menu items and buttons by their names.

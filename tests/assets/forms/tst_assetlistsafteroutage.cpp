@@ -1,6 +1,7 @@
 // What the deposits' pages in the financial-assets container show around an outage of the
 // server: a new contract discarded while the server is away, the overview sorted by a column
-// header while it is away, and a balance whose reading was lost while the list was painted.
+// header while it is away, a balance whose reading was lost while the list was painted, and a
+// deposit whose deletion the lost session refused.
 #include "CDbGrid.h"
 #include "CSqlConnection.h"
 #include "Clock.h"
@@ -30,6 +31,7 @@ private slots:
     void newDepositDiscardedWhileTheServerIsAway();
     void overviewSortedWhileTheServerIsAway();
     void balanceLostWhilePaintedShownOnTheNewSession();
+    void refusedDeleteSpeaksOfDeleting();
 
 private:
     // Deposits 1 and 2 of person 1 (accounts 101 and 102) with the balances 500 and 2000, the
@@ -238,6 +240,42 @@ void TestAssetListsAfterOutage::balanceLostWhilePaintedShownOnTheNewSession()
     QVERIFY(!AnySqlSessionLost());
     QCOMPARE(columnTexts(grid, balanceField), (QStringList{"500,00", "2.000,00"}));
     QCOMPARE(list->RecNo(), 1);
+}
+
+// "Löschen" of a deposit, "Ja", the session lost where the database is to delete the account:
+// the message speaks of deleting, not of saving input, and the deposit is still there.
+void TestAssetListsAfterOutage::refusedDeleteSpeaksOfDeleting()
+{
+    TFrmVxPersKtoAnlage *form = openDeposits();
+    QVERIFY(form);
+    VxPersAssetKto &account = *form->AccountTable();
+    auto *number = form->findChild<QLineEdit *>(QStringLiteral("txtKtoNr"));
+    QVERIFY(number);
+    QCOMPARE(number->text(), QStringLiteral("K-101"));
+    const QString stored = QStringLiteral("SELECT COUNT(*) FROM VxPersKto");
+    const int accounts = m_app->value(stored).toInt();
+
+    m_cutter->cutAt("DELETE FROM VxPersKto");
+    QStringList told;
+    {
+        VxMessageBoxAnswer yes({QMessageBox::Yes, QMessageBox::Ok});
+        QTest::mouseClick(containerAction(QStringLiteral("Löschen")), Qt::LeftButton);
+        QTRY_COMPARE(yes.count(), 2);
+        QTest::qWait(50);
+        told = yes.texts();
+    }
+    m_cutter->disarm();
+    QCOMPARE(m_cutter->cuts(), 1);
+    QCOMPARE(told.size(), 2);
+    const QString refused = told.at(1);
+    QVERIFY2(refused.startsWith(QStringLiteral("Der Datensatz konnte nicht gelöscht werden: ")) &&
+                 refused.endsWith(QStringLiteral("\nEs wurde nichts gelöscht.")) &&
+                 !refused.contains(QStringLiteral("gespeichert")) &&
+                 !refused.contains(QStringLiteral("Eingaben")),
+             qPrintable(refused));
+    QCOMPARE(m_app->value(stored).toInt(), accounts);
+    QCOMPARE(account.State(), CDataSetState::Browse);
+    QCOMPARE(number->text(), QStringLiteral("K-101"));
 }
 
 VX_APPLICATION_TEST_MAIN(TestAssetListsAfterOutage)

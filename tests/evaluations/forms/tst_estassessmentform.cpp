@@ -1,16 +1,20 @@
 // The income-tax assessment form on a database: which assessments it shows (standalone, hosted,
 // after a query), its states, adding persons, the computation, user values through the form and
-// the print document "Einkommensteuer" (golden files and one FOP run).
+// the print document "Einkommensteuer" (golden files and one FOP run), and that a control which
+// fails at the end of a step leaves nothing of the step set.
 
 #include "../EStTestKinds.h"
+#include "CDataSource.h"
 #include "CDbCheckBox.h"
 #include "CDbEdit.h"
 #include "CDbLookupComboBox.h"
 #include "CDbToolButton.h"
 #include "CGroupedGrid.h"
 #include "CGroupedGridView.h"
+#include "CSqlConnection.h"
 #include "EvaluationsFormsFixture.h"
 #include "VxApplicationTestMain.h"
+#include "VxError.h"
 #include "VxFormFixture.h"
 #include "VxGoldenFile.h"
 #include "VxMainWindow.h"
@@ -28,6 +32,7 @@
 #include "persons/forms/TFrmVxPersonSuchen.h"
 #include "print/CPrintRunner.h"
 #include "support/AppFolders.h"
+#include "table/CDbTableLstEvtMaps.h"
 #include <QPushButton>
 
 #include "CDbGrid.h"
@@ -196,6 +201,8 @@ private slots:
     void realDialogs_data() { VxTestDatabases::addRows(); }
     void realDialogs();
     void sessionLostInsideCopyAndComputation();
+    void controlsFailingToComeBackLeaveNoStateSet_data();
+    void controlsFailingToComeBackLeaveNoStateSet();
     void printGolden_data();
     void printGolden();
     void printFromForm();
@@ -752,6 +759,86 @@ void TestEStAssessmentForm::sessionLostInsideCopyAndComputation()
                     "VxEStVeranlagungId = 100")
                  .toDouble(),
              table->GetTax().toDouble());
+}
+
+void TestEStAssessmentForm::controlsFailingToComeBackLeaveNoStateSet_data()
+{
+    QTest::addColumn<QString>("source"); // the data source whose control fails once
+    QTest::addColumn<bool>("partner");
+    QTest::newRow("position tree: built again for the next assessment")
+        << QStringLiteral("srcEStVeranlStruct") << false;
+    QTest::newRow("person links: the spouse prefills no later link")
+        << QStringLiteral("srcPerson") << true;
+}
+
+// A control that fails once while the form ends a step (its controls back after the position
+// tree was built, after the spouse was linked), as one whose reading meets a lost session: the
+// failure is logged, and nothing the step set stays set. The tree is built again for the next
+// assessment; a new link row takes the list's person, not the spouse linked before.
+void TestEStAssessmentForm::controlsFailingToComeBackLeaveNoStateSet()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, partner);
+    m_app = std::make_unique<EStFormFixture>(VxTestDatabases::SQLite);
+    QVERIFY(m_app->setParam(QStringLiteral("PrmEStPartner"), partner ? "1" : "0"));
+    TFrmVxPersEstVeranlagung *form = open(VxTestDatabases::SQLite);
+    VxEStVeranlagung *table = form->AssessmentTable();
+    table->Reopen();
+    QVERIFY(table->Locate(VeranlId, 100));
+    auto *failing = form->findChild<CDataSource *>(source);
+    QVERIFY(failing);
+    bool armed = false;
+    int failed = 0;
+    const QMetaObject::Connection control =
+        connect(failing, &CDataSource::dataChanged, form, [&armed, &failed] {
+            if (!std::exchange(armed, false))
+                return;
+            ++failed;
+            throw VxError(CSqlConnection::SessionLostMessage());
+        });
+    const auto disconnect = qScopeGuard([control] { QObject::disconnect(control); });
+    CDbTable *structure = table->GetStructure();
+    const auto structureOf = [structure] {
+        structure->First();
+        return int(structure->FieldByName(StructEStVeranlId).AsInteger());
+    };
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("failed: ")));
+    if (!partner) {
+        QCOMPARE(structureOf(), 100);
+        armed = true;
+        QVERIFY(table->Locate(VeranlId, 200));
+        QCOMPARE(failed, 1);
+        QVERIFY(table->Locate(VeranlId, 100));
+        QCOMPARE(structureOf(), 100);
+        return;
+    }
+    // "Neu" for Anna, whose husband Bernd is linked with her. While the links are added, a
+    // control moves the person list and back (its view then catches up when the list's
+    // controls come back, and fails there).
+    CDbTable *persons = form->PersonList();
+    QVERIFY(persons->Locate(PersonId, 1));
+    bool moved = false;
+    CDbTable *links = form->PersonLinks();
+    links->Listeners().AddListener(
+        QStringLiteral("AfterPost"),
+        CDataSetEventHandler(this, CDataSetNotifyCode([persons, &moved](CClientDataSet &) {
+                                 if (!persons->ControlsDisabled() || std::exchange(moved, true))
+                                     return;
+                                 const int row = persons->RecNo();
+                                 persons->Next();
+                                 persons->SetRecNo(row);
+                             })),
+        DataSetEventKind::Notify);
+    armed = true;
+    table->Append();
+    QVERIFY(moved);
+    QCOMPARE(failed, 1);
+    QCOMPARE(linkedPersons(form), (QList<int>{1, 2}));
+    links->Append();
+    QCOMPARE(links->FieldByName(PersVeranlPersId).AsInteger(), 1);
+    links->Cancel();
+    table->Cancel();
 }
 
 void TestEStAssessmentForm::printGolden_data()

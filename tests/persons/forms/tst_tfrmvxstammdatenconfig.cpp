@@ -4,6 +4,9 @@
 #include "PersonsFormsFixture.h"
 #include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
+#include "VxModalDriver.h"
+#include "VxScopedEnv.h"
+#include "VxSessionCutter.h"
 #include "persons/VxDataIdentifiers.h"
 #include "persons/forms/TFrmVxStammdatenConfig.h"
 #include "table/CDbTable.h"
@@ -11,6 +14,8 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 using namespace MasterDataEditorSchema;
@@ -103,6 +108,7 @@ private slots:
     void refusedDefinitions_data();
     void refusedDefinitions();
     void seededDefinitions();
+    void deletedRowWhoseAnswerIsLostIsToldAsDone();
 
 private:
     TFrmVxStammdatenConfig *open(const QString &dbKind, const QStringList &rows = Rows);
@@ -335,6 +341,48 @@ void TestFrmVxStammdatenConfig::seededDefinitions()
     QCOMPARE(form->DataTable()->RecordCount(), 5);
     QCOMPARE(headers(form->grdUebersicht), QStringList{"Risikoklasse"});
     QCOMPARE(ok.count(), 1);
+}
+
+// Ctrl+Del on a customer, the answer to its DELETE lost with the session: the database has
+// deleted the row, and the message says so with the information icon, as a stored record's.
+void TestFrmVxStammdatenConfig::deletedRowWhoseAnswerIsLostIsToldAsDone()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    TFrmVxStammdatenConfig *form = open(VxTestDatabases::MariaDB);
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    choose(QStringLiteral("A Kunden"));
+    CDbTable *customers = form->DataTable();
+    QVERIFY(customers->Locate(QStringLiteral("KdId"), 4));
+
+    VxModalDriver driver;
+    QStringList texts;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    driver.add("QMessageBox", [&texts](QWidget *window) {
+        auto *box = static_cast<QMessageBox *>(window);
+        texts << box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    driver.add("QMessageBox", [&texts, &icon](QWidget *window) {
+        auto *box = static_cast<QMessageBox *>(window);
+        texts << box->text();
+        icon = box->icon();
+        box->button(QMessageBox::Ok)->click();
+    });
+    cutter.dropAnswerTo("DELETE FROM TstKunde");
+    form->grdUebersicht->setFocus();
+    QTest::keyClick(form->grdUebersicht, Qt::Key_Delete, Qt::ControlModifier);
+    QTRY_VERIFY(driver.done());
+    cutter.disarm();
+    QCOMPARE(cutter.cuts(), 1);
+    QCOMPARE(texts.size(), 2);
+    QVERIFY2(texts.at(1).startsWith(QStringLiteral("Der Datensatz ist gelöscht.")),
+             qPrintable(texts.at(1)));
+    QCOMPARE(icon, QMessageBox::Information);
+    QCOMPARE(m_app->value("SELECT COUNT(*) FROM TstKunde WHERE KdId = 4").toInt(), 0);
 }
 
 VX_APPLICATION_TEST_MAIN(TestFrmVxStammdatenConfig)

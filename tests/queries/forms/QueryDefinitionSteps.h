@@ -2,17 +2,21 @@
 
 // The steps a user takes in the definition form "Abfrage definieren", shared by its tests:
 // typing into a grid's cell, answering the chooser "Wert auswählen", picking a cell's value by
-// Ctrl+Return and adding an item of the group "Datenbankfeld" by "Neu" and Ctrl+Return.
+// Ctrl+Return and adding an item of the group "Datenbankfeld" by "Neu" and Ctrl+Return; and
+// the entry of a result's contact history, named and taken over.
 
 #include "CDbGrid.h"
 #include "VxDetailRowSteps.h"
 #include "VxModalDriver.h"
 #include "queries/forms/TFrmVxAbfrageDef.h"
 #include "queries/forms/TFrmVxAbfrageDefAuswahl.h"
+#include "queries/forms/TFrmVxAbfrageErgebnis.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 // Types the text key by key into the widget; QTest::keyClicks knows ASCII keys only.
@@ -96,4 +100,16 @@ inline void addColumnItem(TFrmVxAbfrageDef *form, const QString &column)
     QTest::keyClick(items, Qt::Key_N, Qt::ControlModifier);
     pickInCell(items, TFrmVxAbfrageDef::ColDefGroup, QStringLiteral("Datenbankfeld"));
     pickInCell(items, TFrmVxAbfrageDef::ColDefValue, column);
+}
+
+// The dialog of "Kontakthistorie": the subject typed into "Betreff", then "Übernehmen".
+inline void answerContactHistory(VxModalDriver &driver, const QString &subject)
+{
+    driver.add("TFrmVxAbfrageErgebnisNotizen", [subject](QWidget *window) {
+        auto *edit = window->findChild<QLineEdit *>(QStringLiteral("edtBetreff"));
+        QVERIFY(edit);
+        edit->setFocus();
+        QTest::keyClicks(edit, subject);
+        QTest::mouseClick(static_cast<TFrmModalDialog *>(window)->cmdUebernehmen, Qt::LeftButton);
+    });
 }

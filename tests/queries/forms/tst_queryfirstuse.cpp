@@ -2,7 +2,8 @@
 // "Abfragen", a new query in the root group, "Definieren" with the shipped data base
 // "Personen", two attributes entered in the grids by keys and pickers, saved by the data tool
 // bar, run by "Ausführen": the result shows the persons, and nothing on the way asks for SQL.
-// Its exports one after the other, while the desktop answers late about the first file.
+// Its exports one after the other, while the desktop answers late about the first file. A
+// contact-history run from a query result whose notes window fails to read its notes again.
 
 #include "../QueryRunTestDatabase.h"
 #include "CDbGrid.h"
@@ -16,20 +17,27 @@
 #include "VxModalDriver.h"
 #include "VxModules.h"
 #include "VxScopedEnv.h"
+#include "VxSessionCutter.h"
+#include "VxSideBarSteps.h"
 #include "VxTestAppDatabase.h"
+#include "persons/forms/TFrmVxPersNotizen.h"
+#include "persons/forms/TFrmVxPerson.h"
 #include "queries/QueriesSchema.h"
 #include "queries/VxAbfrage.h"
 #include "queries/forms/TFrmVxAbfrageDef.h"
 #include "queries/forms/TFrmVxAbfrageErgebnis.h"
 #include "queries/forms/TFrmVxAbfragen.h"
+#include "support/WindowMessages.h"
 #include "table/CDbTable.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -37,6 +45,40 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+
+namespace {
+
+// The query "Namensliste" over the data base "Personen": the persons' names. The error's text
+// when it was not written.
+QString addNameList(const VxTestAppDatabase &app)
+{
+    QSqlQuery add(app.db());
+    add.prepare(QStringLiteral("INSERT INTO VxAbfrage VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const QVariant &v :
+         QVariantList{50, 1, QStringLiteral("Namensliste"), QueriesSchema::PersonenViewId,
+                      QueryRunTest::QueryXml({{1, QStringLiteral("Name"), {{0, "Name"}}}}, {}), 1,
+                      0, QVariant()})
+        add.addBindValue(v);
+    return add.exec() ? QString() : add.lastError().text();
+}
+
+// "Abfragen" from the main window's menu, "Namensliste" chosen and "Ausführen": the result
+// form, none when it did not open.
+TFrmVxAbfrageErgebnis *runNameList(TFrmVxMain *main)
+{
+    auto *tree = qobject_cast<TFrmVxAbfragen *>(VxMainWindow::openFromMenu(main, "mnuAbfragen"));
+    if (!tree)
+        return nullptr;
+    const auto found = tree->tvSelection->findItems(QStringLiteral("Namensliste"),
+                                                    Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.size() != 1)
+        return nullptr;
+    tree->tvSelection->setCurrentItem(found.first());
+    QTest::mouseClick(tree->cmdAbfrageAusf, Qt::LeftButton);
+    return qobject_cast<TFrmVxAbfrageErgebnis *>(tree->ResultForm());
+}
+
+} // namespace
 
 class TestQueryFirstUse : public QObject
 {
@@ -52,6 +94,7 @@ private slots:
     void firstQueryDefinedAndRun_data() { VxTestDatabases::addRows(); }
     void firstQueryDefinedAndRun();
     void lateViewerAnswerTakesNoKeys();
+    void contactHistoryStandsWhenTheNotesWindowFailsToReadAgain();
 
 private:
     std::unique_ptr<VxTestAppDatabase> m_app;
@@ -176,25 +219,12 @@ void TestQueryFirstUse::lateViewerAnswerTakesNoKeys()
     RegisterVxModules();
     QVERIFY(m_app->exec({"INSERT INTO VxPerson (VxPersonId, VxPersonName) VALUES (1, 'Öztürk'), "
                          "(2, 'Schäfer')"}));
-    QSqlQuery add(m_app->db());
-    add.prepare(QStringLiteral("INSERT INTO VxAbfrage VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (const QVariant &v :
-         QVariantList{50, 1, QStringLiteral("Namensliste"), QueriesSchema::PersonenViewId,
-                      QueryRunTest::QueryXml({{1, QStringLiteral("Name"), {{0, "Name"}}}}, {}), 1,
-                      0, QVariant()})
-        add.addBindValue(v);
-    QVERIFY2(add.exec(), qPrintable(add.lastError().text()));
+    const QString notWritten = addNameList(*m_app);
+    QVERIFY2(notWritten.isEmpty(), qPrintable(notWritten));
 
     m_main = VxMainWindow::createActive();
     QVERIFY(m_main);
-    auto *tree = qobject_cast<TFrmVxAbfragen *>(VxMainWindow::openFromMenu(m_main, "mnuAbfragen"));
-    QVERIFY(tree);
-    const auto found = tree->tvSelection->findItems(QStringLiteral("Namensliste"),
-                                                    Qt::MatchExactly | Qt::MatchRecursive);
-    QCOMPARE(found.size(), 1);
-    tree->tvSelection->setCurrentItem(found.first());
-    QTest::mouseClick(tree->cmdAbfrageAusf, Qt::LeftButton);
-    auto *result = qobject_cast<TFrmVxAbfrageErgebnis *>(tree->ResultForm());
+    TFrmVxAbfrageErgebnis *result = runNameList(m_main);
     QVERIFY(result);
     QTRY_COMPARE(m_main->ActiveChild(), result);
 
@@ -250,6 +280,138 @@ void TestQueryFirstUse::lateViewerAnswerTakesNoKeys()
     QTest::mouseClick(m_main->findChild<QToolButton *>(QStringLiteral("btnCloseLateNotice")),
                       Qt::LeftButton);
     QTRY_VERIFY(!notice->isVisible());
+}
+
+namespace {
+
+// Arms the cutter when the main window is asked to tell the notes forms of new notes: the
+// session is lost at the open notes window's reading, after the run's own work.
+class CutWhenNotesFormsAreTold : public QObject
+{
+public:
+    CutWhenNotesFormsAreTold(QWidget *main, VxSessionCutter &cutter)
+        : m_main(main), m_cutter(cutter)
+    {
+        main->installEventFilter(this);
+    }
+    ~CutWhenNotesFormsAreTold() override { m_main->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_main && event->type() == WindowMessageType(WM_FORMSNOTIFY) &&
+            static_cast<CFormsMapNotify *>(event)->ClassName() ==
+                QLatin1String("TFrmVxPersNotizen")) {
+            m_cutter.cutAt("FROM VxPersNotiz");
+            m_main->removeEventFilter(this);
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_main;
+    VxSessionCutter &m_cutter;
+};
+
+} // namespace
+
+// "Kontakthistorie" in a query result of two persons while the notes window of one of them is
+// open, the session lost where that window reads its notes again: the run's own word stands
+// (both notes are stored), the notes window keeps its note, its person and its commands, and
+// the next run brings it up to date.
+void TestQueryFirstUse::contactHistoryStandsWhenTheNotesWindowFailsToReadAgain()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    ClearDbSchemas();
+    RegisterVxModules();
+    m_app = std::make_unique<VxTestAppDatabase>(VxTestDatabases::MariaDB, RegisteredDbSchemas());
+    RegisterVxModules();
+    QVERIFY(m_app->exec(
+        {"INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
+         "(1, 'Öztürk', 'Ayşe'), (2, 'Schäfer', 'Jan')",
+         "INSERT INTO VxPersNotiz (VxPersNotizId, VxPersNotizPersId, VxPersNotizBetreff, "
+         "VxPersNotizDatum) VALUES (900, 1, 'Erstgespräch', '2026-01-05 00:00:00')"}));
+    const QString notWritten = addNameList(*m_app);
+    QVERIFY2(notWritten.isEmpty(), qPrintable(notWritten));
+    // Read as another adviser reads it: the program's own session is the one lost.
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+    const auto notesOf = [&other](int person) {
+        return VxQueryValue(other, QStringLiteral("SELECT COUNT(*) FROM VxPersNotiz WHERE "
+                                                  "VxPersNotizPersId = %1")
+                                       .arg(person))
+            .toInt();
+    };
+
+    m_main = VxMainWindow::createActive();
+    QVERIFY(m_main);
+    // The notes of the first person, opened from the person form's side bar.
+    auto *person = qobject_cast<TFrmVxPerson *>(VxMainWindow::openFromMenu(m_main, "mnuPerson"));
+    QVERIFY(person);
+    QTRY_COMPARE(person->PersonTable()->RecordCount(), 2);
+    QCOMPARE(person->PersonTable()->FieldByName(QStringLiteral("VxPersonId")).AsInteger(), 1);
+    VxClickSideBarCaption(person->sbrPersonLinks, QStringLiteral("Notizen / Kontakte"));
+    QPointer<TFrmVxPersNotizen> notes = m_main->findChild<TFrmVxPersNotizen *>();
+    QVERIFY(notes);
+    CDbTable *noteRows = qobject_cast<CDbTable *>(notes->CurrentSource()->DataSet());
+    QVERIFY(noteRows);
+    QCOMPARE(noteRows->RecordCount(), 1);
+    const QString notesTitle = notes->windowTitle();
+    QVERIFY2(notesTitle.contains(QStringLiteral("Öztürk")), qPrintable(notesTitle));
+
+    TFrmVxAbfrageErgebnis *result = runNameList(m_main);
+    QVERIFY(result);
+    QCOMPARE(result->Result()->RecordCount(), 2);
+
+    // The run: the user names the entry and takes it over; the run ends with its word.
+    const auto run = [result](QStringList &told) {
+        VxModalDriver driver;
+        answerContactHistory(driver, QStringLiteral("Rundschreiben"));
+        VxMessageBoxAnswer ok({QMessageBox::Ok, QMessageBox::Ok});
+        QTest::mouseClick(result->cmdKontakthistorie, Qt::LeftButton);
+        QTRY_VERIFY(ok.shown());
+        QCoreApplication::processEvents();
+        told = ok.texts();
+        QVERIFY2(driver.done(), qPrintable(told.join(u'|')));
+    };
+    const QStringList twoWritten{TFrmVxAbfrageErgebnis::NotesWrittenText(2)};
+    QStringList told;
+    {
+        CutWhenNotesFormsAreTold cut(m_main, cutter);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("window TFrmVxPersNotizen not "
+                                                               "brought up to date")));
+        run(told);
+    }
+    cutter.disarm();
+    QCOMPARE(cutter.cuts(), 1);
+    QCOMPARE(told, twoWritten);
+    QCOMPARE(notesOf(1), 2);
+    QCOMPARE(notesOf(2), 1);
+    // The notes window as it was: its note, its person and its commands.
+    QVERIFY(notes);
+    QVERIFY(noteRows->Active());
+    QCOMPARE(noteRows->RecordCount(), 1);
+    QCOMPARE(notes->windowTitle(), notesTitle);
+    notes->BringToFront();
+    QTRY_COMPARE(m_main->ActiveChild(), notes.data());
+    QVERIFY(m_main->tbtnNew->isEnabled());
+    QVERIFY(m_main->tbtnEdit->isEnabled());
+
+    // The next run brings the notes window up to date. The session is taken again first, as
+    // the program's next statement takes it: how the first read after a lost session fares is
+    // not this test's matter.
+    m_app->connection().RestoreSession();
+    result->BringToFront();
+    QTRY_COMPARE(m_main->ActiveChild(), result);
+    run(told);
+    QCOMPARE(told, twoWritten);
+    QCOMPARE(notesOf(1), 3);
+    QCOMPARE(noteRows->RecordCount(), 3);
+    QCOMPARE(notes->windowTitle(), notesTitle);
 }
 
 VX_APPLICATION_TEST_MAIN(TestQueryFirstUse)

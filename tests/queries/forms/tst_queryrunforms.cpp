@@ -1227,13 +1227,7 @@ void TestQueryRunForms::contactHistoryShowsProgressAndEnds()
     watch.start(0);
     // The user fills the dialog and takes it over; the run ends with a word.
     VxModalDriver driver;
-    driver.add("TFrmVxAbfrageErgebnisNotizen", [](QWidget *window) {
-        auto *subject = window->findChild<QLineEdit *>(QStringLiteral("edtBetreff"));
-        QVERIFY(subject);
-        subject->setFocus();
-        QTest::keyClicks(subject, QStringLiteral("Rundschreiben"));
-        QTest::mouseClick(static_cast<TFrmModalDialog *>(window)->cmdUebernehmen, Qt::LeftButton);
-    });
+    answerContactHistory(driver, QStringLiteral("Rundschreiben"));
     VxMessageBoxAnswer done(QMessageBox::Ok);
     QTest::mouseClick(form->cmdKontakthistorie, Qt::LeftButton);
     QTRY_VERIFY(done.shown());
