@@ -450,8 +450,12 @@ void VxBenutzerWVL::RemoveOccurrences()
 {
     if (!Active() || (!IsEditing() && IsEmpty()))
         return;
+    RemoveOccurrences(FieldByName(WVLId).AsInteger());
+}
+
+void VxBenutzerWVL::RemoveOccurrences(qint64 id)
+{
     BuildingScope building(*this);
-    const qint64 id = FieldByName(WVLId).AsInteger();
     for (CDbTable *list : {GetOpenList(), GetDoneList()}) {
         CField &wvl = list->FieldByName(ListWVLId);
         list->First();

@@ -74,6 +74,8 @@ public:
     void BuildOccurrenceLists(const QDate &from, const QDate &to);
     // Removes the current follow-up's rows from both lists.
     void RemoveOccurrences();
+    // Removes the rows of the follow-up with the key from both lists.
+    void RemoveOccurrences(qint64 id);
     // True while occurrence rows are added or removed.
     bool IsBuilding() const { return m_building; }
 

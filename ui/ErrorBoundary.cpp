@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -182,6 +183,25 @@ bool RunGuarded(QWidget *parent, const std::function<void()> &work, ErrorDisplay
                          display);
     }
     return false;
+}
+
+void WriteThen(const std::function<void()> &write, const std::function<void()> &after)
+{
+    std::optional<VxStoredIncompleteError> stored;
+    try {
+        write();
+    } catch (const VxStoredIncompleteError &error) {
+        stored = error;
+    }
+    if (!stored)
+        return after();
+    // What the message says comes first: work after it that fails is logged.
+    try {
+        after();
+    } catch (const VxError &error) {
+        qCWarning(lcUi).noquote() << "work after a stored write failed:" << error.message();
+    }
+    throw *stored;
 }
 
 namespace {

@@ -25,6 +25,14 @@ enum class ErrorDisplay : quint8 { Now, Deferred };
 bool RunGuarded(QWidget *parent, const std::function<void()> &work,
                 ErrorDisplay display = ErrorDisplay::Now);
 
+// A write of its own (one post or one delete) and the window's work that follows it (a list row
+// moved, a tree node added, other windows told). A write that the database stored is followed
+// by that work also where it is told stored only after the fact (VxStoredIncompleteError: its
+// lost answer settled as stored, a calculation after it refused), and the message is raised
+// after the work: the window shows what the message says. A write refused raises as it stands,
+// and the work is left.
+void WriteThen(const std::function<void()> &write, const std::function<void()> &after);
+
 // Sends an event of the program's own (a data action, a command to other forms, a letter to
 // write) and raises again, once sendEvent has returned, whatever its handling raised: the
 // application object keeps the exception of exactly this event instead of showing it (see

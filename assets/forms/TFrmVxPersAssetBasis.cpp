@@ -340,15 +340,21 @@ void TFrmVxPersAssetBasis::joinUnitDetails(bool masterInserted)
 void TFrmVxPersAssetBasis::BeforeInsert(CClientDataSet &dataSet)
 {
     TFrmBase::BeforeInsert(dataSet);
-    if (&dataSet == m_unitMaster && !m_unitMaster->QueryMode())
+    if (&dataSet == m_unitMaster && !m_unitMaster->QueryMode()) {
+        // Taken before the new row empties them: the transaction's own copy of a detail is
+        // taken only when it joins, after that.
+        m_rowsBeforeInsert = std::make_unique<CKeptRows>(unitFollowers());
         m_unitMaster->StartTransaction();
+    }
 }
 
 void TFrmVxPersAssetBasis::BeforeEdit(CClientDataSet &dataSet)
 {
     TFrmBase::BeforeEdit(dataSet);
-    if (&dataSet == m_unitMaster && !m_unitMaster->QueryMode())
+    if (&dataSet == m_unitMaster && !m_unitMaster->QueryMode()) {
+        m_rowsBeforeInsert.reset();
         m_unitMaster->StartTransaction();
+    }
 }
 
 void TFrmVxPersAssetBasis::AfterInsert(CClientDataSet &dataSet)
@@ -401,6 +407,7 @@ void TFrmVxPersAssetBasis::AfterPost(CClientDataSet &dataSet)
     } catch (const VxStoredIncompleteError &error) {
         incomplete = error;
     }
+    m_rowsBeforeInsert.reset();
     // Stored. The form shows the record as the database holds it, not what failed work after
     // the commit left in memory. The re-read is work after the commit too: one that met a lost
     // session is read again on the new session; one that fails again leaves the record as it
@@ -434,20 +441,12 @@ void TFrmVxPersAssetBasis::AfterCancel(CClientDataSet &dataSet)
     m_unitMaster->RollbackTransaction();
     // The details joined with the rows of the master row being inserted or edited, and the
     // rollback brought those back: they follow the master row shown again. A reading that
-    // fails (the server is away) is logged, and the details it closed show the rows the
-    // rollback brought back, those of the master row shown; the discard itself is done.
-    QList<CDbTable *> details;
-    const auto addDetailsOf = [&details](const CDbTable &master) {
-        for (int i = 0; i < master.GetRelationCount(); ++i)
-            if (const CDbTableRelation *relation = master.GetRelation(i); relation)
-                details << relation->Detail.data();
-    };
-    addDetailsOf(*m_unitMaster);
-    for (const UnitDetail &detail : std::as_const(m_unitDetails)) {
-        details << detail.table;
-        addDetailsOf(*detail.table);
-    }
-    const CKeptRows kept(details);
+    // fails (the server is away) is logged, and the details it closed show the rows of the
+    // master row shown: after an edit those the rollback brought back, after a new row those
+    // kept before it (the details joined the unit when the new row had emptied them); the
+    // discard itself is done.
+    const std::unique_ptr<CKeptRows> beforeInsert = std::move(m_rowsBeforeInsert);
+    const CKeptRows kept(unitFollowers());
     try {
         m_unitMaster->RefreshDetails();
         for (const UnitDetail &detail : std::as_const(m_unitDetails))
@@ -455,9 +454,26 @@ void TFrmVxPersAssetBasis::AfterCancel(CClientDataSet &dataSet)
                 detail.table->RefreshDetails();
     } catch (const VxError &error) {
         qCWarning(lcSql).noquote() << "details not read again after a discard:" << error.message();
-        kept.RestoreClosed();
+        (beforeInsert ? *beforeInsert : kept).RestoreClosed();
     }
     UnitRolledBack();
+}
+
+QList<CDbTable *> TFrmVxPersAssetBasis::unitFollowers() const
+{
+    QList<CDbTable *> followers;
+    const auto addDetailsOf = [&followers](const CDbTable &master) {
+        for (int i = 0; i < master.GetRelationCount(); ++i)
+            if (const CDbTableRelation *relation = master.GetRelation(i); relation)
+                followers << relation->Detail.data();
+    };
+    if (m_unitMaster)
+        addDetailsOf(*m_unitMaster);
+    for (const UnitDetail &detail : std::as_const(m_unitDetails)) {
+        followers << detail.table;
+        addDetailsOf(*detail.table);
+    }
+    return followers;
 }
 
 // --- the person list ---------------------------------------------------------------------------

@@ -6,8 +6,11 @@
 
 #include <QList>
 
+#include <memory>
+
 class CDbGrid;
 class CDbTable;
+class CKeptRows;
 class CSideBar;
 struct CSideBarItem;
 
@@ -163,6 +166,8 @@ protected:
 
 private:
     void joinUnitDetails(bool masterInserted);
+    // The tables that follow the master row: its related tables, the unit's details and theirs.
+    QList<CDbTable *> unitFollowers() const;
     void openPerson();
     void openContractLink(int action);
 
@@ -171,6 +176,9 @@ private:
     bool m_linksBuilt = false;
     QPointer<CDbTable> m_unitMaster;
     QList<UnitDetail> m_unitDetails;
+    // The followers' rows of the master row shown before "Neu": shown again when a discard of
+    // the new row cannot read them (the server away).
+    std::unique_ptr<CKeptRows> m_rowsBeforeInsert;
     QPointer<CDbTable> m_personLinkedContracts;
     QString m_personLinkColumn;
 };

@@ -11,6 +11,7 @@
 #include "persons/PersonsSchema.h"
 #include "sql/CStmt.h"
 #include "table/CDbTable.h"
+#include "table/ReopenKeepingRows.h"
 
 #include <QGuiApplication>
 
@@ -197,6 +198,25 @@ void TFrmVxPersKtoAnlage::GetPersonIdFieldName(QString &name)
 }
 
 // --- the editing unit ---------------------------------------------------------------------------
+
+// Whether the account has its contract is decided on what the database holds ("insert a
+// contract when the account has none", UnitDetailJoined): "Ändern" reads the contract first. A
+// contract table not read again (a discard while the server was away) would otherwise be taken
+// for none, and the save would write a second contract for the account. Not read, "Ändern" is
+// refused and the contract shown stays as it was.
+void TFrmVxPersKtoAnlage::BeforeEdit(CClientDataSet &dataSet)
+{
+    if (&dataSet == m_account && !m_account->QueryMode() && !m_account->InTransaction() &&
+        hasRow(m_account)) {
+        try {
+            ReopenKeepingRows(*m_contract);
+        } catch (const VxError &error) {
+            throw VxError(ContractUnreadText + QStringLiteral("\nTechnischer Grund: ") +
+                          error.message());
+        }
+    }
+    TFrmVxPersAssetBasis::BeforeEdit(dataSet);
+}
 
 void TFrmVxPersKtoAnlage::UnitDetailJoined(CDbTable &detail, bool masterInserted)
 {

@@ -37,6 +37,11 @@ public:
     static inline const QString BankLookup = QStringLiteral("BankBez");
     static inline const QString PersonLookup = QStringLiteral("Person");
     static inline const QString TxnKindLookup = QStringLiteral("VxFAUmsatzBez");
+    // "Ändern" refused because the contract could not be read first.
+    static inline const QString ContractUnreadText =
+        QStringLiteral("Der Vertrag kann jetzt nicht geändert werden: seine Angaben lassen sich "
+                       "nicht aus der Datenbank lesen. Bitte versuchen Sie es erneut, sobald die "
+                       "Datenbank wieder erreichbar ist.");
 
     explicit TFrmVxPersKtoAnlage(QWidget *owner = nullptr);
     ~TFrmVxPersKtoAnlage() override;
@@ -75,6 +80,7 @@ public:
     void AfterDelete(CClientDataSet &dataSet) override;
     void AfterPost(CClientDataSet &dataSet) override;
     void BeforeDelete(CClientDataSet &dataSet) override;
+    void BeforeEdit(CClientDataSet &dataSet) override;
     void ChildFormClosed(TFrmBase *child, int reason) override;
     void DeleteError(CClientDataSet &dataSet, const VxError &error, CDataAction &action) override;
 

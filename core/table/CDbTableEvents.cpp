@@ -4,6 +4,18 @@
 
 using namespace DbTableDetail;
 
+namespace {
+
+// A record stored on its own whose work after the post refused (a calculation without the
+// exchange rate it needs): stored first, then the refusal as it stands.
+QString storedThenRefused(const QString &refusal)
+{
+    const QString stored = QStringLiteral("Der Datensatz ist gespeichert.");
+    return refusal.startsWith(stored) ? refusal : stored + u'\n' + refusal;
+}
+
+} // namespace
+
 // --- events -------------------------------------------------------------------------------------
 //
 // Every own handler: guard; steps before the hook; the virtual hook; the handlers bound by the
@@ -150,8 +162,9 @@ void CDbTable::DoAfterPost()
     // A post that was a unit of its own is stored: everything after it (the details' and the
     // calculated fields' reads, a form's work after the post) is work after the commit. A
     // failure there never takes the record back into its edit: a session lost there is
-    // logged, a calculation's own refusal (a missing exchange rate) reaches the user as it
-    // stands, and a post whose lost answer the database settled says so.
+    // logged, a calculation's own refusal (a missing exchange rate) reaches the user under
+    // "Der Datensatz ist gespeichert." (told alone, it would have the record entered again),
+    // and a post whose lost answer the database settled says so.
     const bool storedOnItsOwn = std::exchange(m_postStored, false);
     const QString settled = std::exchange(m_postSettled, QString());
     try {
@@ -165,7 +178,7 @@ void CDbTable::DoAfterPost()
         if (storedOnItsOwn) {
             const CSqlConnection *connection = Connection();
             if (settled.isEmpty() && connection && !connection->SessionLost())
-                throw;
+                throw VxStoredIncompleteError(storedThenRefused(error.message()));
             const QString told = StoredIncompleteMessage({}, error.message());
             if (!told.isEmpty() || !settled.isEmpty())
                 throw VxStoredIncompleteError(settled.isEmpty() ? told : settled);

@@ -529,16 +529,22 @@ void TFrmVxBenutzerWVL::cmdWVLOffenInErledigtClick()
     SyncToListRow(open);
     CDbTable *doneDates = m_wvl->GetDoneDates();
     doneDates->Append();
-    try {
-        doneDates->FieldByName(ErlWVLId).SetValue(intOf(*open, ListWVLId));
-        doneDates->FieldByName(ErlDatum).SetValue(open->FieldByName(ListDatum).AsDateTime().date());
-        doneDates->Post();
-    } catch (...) {
-        if (doneDates->IsEditing())
-            doneDates->Cancel();
-        throw;
-    }
-    MoveListRow(open, DoneList());
+    // A done date told stored after its post (its answer lost) is stored: the date moves to
+    // "Erledigte Termine" before that is told, so that it is not marked done a second time.
+    WriteThen(
+        [&] {
+            try {
+                doneDates->FieldByName(ErlWVLId).SetValue(intOf(*open, ListWVLId));
+                doneDates->FieldByName(ErlDatum).SetValue(
+                    open->FieldByName(ListDatum).AsDateTime().date());
+                doneDates->Post();
+            } catch (...) {
+                if (doneDates->IsEditing())
+                    doneDates->Cancel();
+                throw;
+            }
+        },
+        [&] { MoveListRow(open, DoneList()); });
 }
 
 void TFrmVxBenutzerWVL::cmdWVLErledigtZurueckClick()
@@ -550,14 +556,17 @@ void TFrmVxBenutzerWVL::cmdWVLErledigtZurueckClick()
     CDbTable *doneDates = m_wvl->GetDoneDates();
     const QDate date = done->FieldByName(ListDatum).AsDateTime().date();
     const int id = intOf(*done, ListWVLId);
-    for (doneDates->First(); !doneDates->Eof(); doneDates->Next()) {
-        if (intOf(*doneDates, ErlWVLId) == id &&
-            doneDates->FieldByName(ErlDatum).AsDateTime().date() == date) {
-            doneDates->Delete();
-            break;
-        }
-    }
-    MoveListRow(done, OpenList());
+    WriteThen(
+        [&] {
+            for (doneDates->First(); !doneDates->Eof(); doneDates->Next()) {
+                if (intOf(*doneDates, ErlWVLId) == id &&
+                    doneDates->FieldByName(ErlDatum).AsDateTime().date() == date) {
+                    doneDates->Delete();
+                    break;
+                }
+            }
+        },
+        [&] { MoveListRow(done, OpenList()); });
 }
 
 void TFrmVxBenutzerWVL::MoveListRow(CDbTable *source, CDbTable *target)
@@ -675,13 +684,29 @@ void TFrmVxBenutzerWVL::AfterPost(CClientDataSet &dataSet)
     }
 }
 
+// The lists lose a follow-up's dates once the database has deleted it: a delete it refused
+// leaves them where they were.
 void TFrmVxBenutzerWVL::BeforeDelete(CClientDataSet &dataSet)
 {
     TFrmBase::BeforeDelete(dataSet);
+    if (&dataSet == m_wvl.get() && hasCurrentRow(*m_wvl))
+        m_deleting << m_wvl->FieldByName(WVLId).AsInteger();
+}
+
+void TFrmVxBenutzerWVL::AfterDelete(CClientDataSet &dataSet)
+{
+    TFrmBase::AfterDelete(dataSet);
     if (&dataSet != m_wvl.get())
         return;
+    const QList<qint64> deleted = std::exchange(m_deleting, {});
     ListsSuspended suspended{OpenList(), DoneList()};
-    m_wvl->RemoveOccurrences();
+    m_syncing = true;
+    const auto done = MakeCleanupGuard([this] { m_syncing = false; });
+    // Only the follow-ups gone from the table: one whose delete was refused before keeps its
+    // dates.
+    for (const qint64 id : deleted)
+        if (Var::isNullOrEmpty(m_wvl->Lookup(WVLId, id, WVLId)))
+            m_wvl->RemoveOccurrences(id);
 }
 
 void TFrmVxBenutzerWVL::srcBenutzerWVLDataChange()

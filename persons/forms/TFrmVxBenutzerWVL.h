@@ -96,6 +96,7 @@ public:
     void AfterOpen(CClientDataSet &dataSet) override;
     void AfterPost(CClientDataSet &dataSet) override;
     void AfterScroll(CClientDataSet &dataSet) override;
+    void AfterDelete(CClientDataSet &dataSet) override;
     void BeforeDelete(CClientDataSet &dataSet) override;
     void BeforeOpen(CClientDataSet &dataSet) override;
     void BeforePost(CClientDataSet &dataSet) override;
@@ -121,4 +122,6 @@ private:
     QDate m_windowTo;
     bool m_postingInsert = false;
     bool m_syncing = false;
+    // The follow-ups whose delete is under way (BeforeDelete), their dates still listed.
+    QList<qint64> m_deleting;
 };

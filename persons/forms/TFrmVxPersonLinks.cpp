@@ -442,8 +442,9 @@ void TFrmVxPerson::ChildFormClosed(TFrmBase *child, int reason)
     m_bez->SetRelatedPersonId(partnerId);
     m_bez->SetRoleId(m_spouseRelationKind);
     m_bez->SetRelatedRoleId(m_spouseRelationKind);
-    m_bez->Post();
-    NotifyForms(PersonFormClass, QStringLiteral("5"));
+    // Stored, also where that is told after the post: the person forms show the relation.
+    WriteThen([this] { m_bez->Post(); },
+              [this] { NotifyForms(PersonFormClass, QStringLiteral("5")); });
 }
 
 // --- print --------------------------------------------------------------------------------------

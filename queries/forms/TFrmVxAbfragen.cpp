@@ -471,11 +471,14 @@ void TFrmVxAbfragen::AddGroup()
     sub->Append();
     sub->SetParentId(parentId);
     sub->SetName(NewGroupName);
-    sub->Post();
-    QTreeWidgetItem *node =
-        addNode(item, NewGroupName, VxAbfragenNode::Group, sub->GetId(), NodeOf(item).Rights);
-    tvSelection->setCurrentItem(node);
-    tvSelection->editItem(node);
+    // Stored, also where that is told after the post: the tree shows the group.
+    WriteThen([sub] { sub->Post(); },
+              [&] {
+                  QTreeWidgetItem *node = addNode(item, NewGroupName, VxAbfragenNode::Group,
+                                                  sub->GetId(), NodeOf(item).Rights);
+                  tvSelection->setCurrentItem(node);
+                  tvSelection->editItem(node);
+              });
 }
 
 void TFrmVxAbfragen::AddQuery()
@@ -487,11 +490,13 @@ void TFrmVxAbfragen::AddQuery()
     m_queries->Append();
     m_queries->SetGroupId(groupId);
     m_queries->SetName(NewQueryName);
-    m_queries->Post();
-    QTreeWidgetItem *node =
-        addNode(item, NewQueryName, VxAbfragenNode::Query, m_queries->GetId(), NodeOf(item).Rights);
-    tvSelection->setCurrentItem(node);
-    tvSelection->editItem(node);
+    WriteThen([this] { m_queries->Post(); },
+              [&] {
+                  QTreeWidgetItem *node = addNode(item, NewQueryName, VxAbfragenNode::Query,
+                                                  m_queries->GetId(), NodeOf(item).Rights);
+                  tvSelection->setCurrentItem(node);
+                  tvSelection->editItem(node);
+              });
 }
 
 void TFrmVxAbfragen::CopyQuery()
@@ -613,32 +618,36 @@ bool TFrmVxAbfragen::MoveNode(QTreeWidgetItem *node, QTreeWidgetItem *target)
         throw VxError(NodeNotFoundText);
     const VxAbfragenNode moved = NodeOf(node);
     const int targetId = NodeOf(target).Id;
-    if (moved.Type == VxAbfragenNode::Group) {
-        m_groups->Edit();
-        m_groups->SetParentId(targetId);
-        m_groups->Post();
-        m_groups->Reopen();
-    } else {
-        m_queries->Edit();
-        m_queries->SetGroupId(targetId);
-        m_queries->Post();
-        m_queries->Reopen();
-    }
-    m_filling = true;
-    QTreeWidgetItem *parent = node->parent();
-    if (parent)
-        parent->removeChild(node);
-    else
-        tvSelection->takeTopLevelItem(tvSelection->indexOfTopLevelItem(node));
-    target->addChild(node);
-    m_filling = false;
-    if (PositionOn(target)) {
-        VxAbfrageGrp *sub = m_groups->GetSubGroups();
-        sub->Reopen();
-        m_queries->Reopen();
-    }
-    tvSelection->setCurrentItem(node);
-    selectionChanged();
+    CDbTable *table = moved.Type == VxAbfragenNode::Group ? static_cast<CDbTable *>(m_groups)
+                                                          : static_cast<CDbTable *>(m_queries);
+    // Stored, also where that is told after the post: the tree shows the node where it is.
+    WriteThen(
+        [&] {
+            table->Edit();
+            if (moved.Type == VxAbfragenNode::Group)
+                m_groups->SetParentId(targetId);
+            else
+                m_queries->SetGroupId(targetId);
+            table->Post();
+        },
+        [&] {
+            table->Reopen();
+            m_filling = true;
+            QTreeWidgetItem *parent = node->parent();
+            if (parent)
+                parent->removeChild(node);
+            else
+                tvSelection->takeTopLevelItem(tvSelection->indexOfTopLevelItem(node));
+            target->addChild(node);
+            m_filling = false;
+            if (PositionOn(target)) {
+                VxAbfrageGrp *sub = m_groups->GetSubGroups();
+                sub->Reopen();
+                m_queries->Reopen();
+            }
+            tvSelection->setCurrentItem(node);
+            selectionChanged();
+        });
     return true;
 }
 

@@ -323,7 +323,8 @@ void TestVxWertpapier::limitTextWithCurrencyCodes()
              QStringLiteral("aktueller Kurs: 125 USD\r\nMinimalkurs: 70,25 EUR\r\nMaximalkurs: "
                             "120 EUR"));
     // 125 USD at 0.8 (1 March) would be 100 EUR, inside the limits: converted at the price
-    // date, and a missing rate makes the post fail.
+    // date. A price posted on its own without the rate for its date is stored, and the check's
+    // refusal says so first: told alone, it would have the price entered a second time.
     prices.Append();
     prices.SetSecurityId(10);
     prices.SetDate(QDate(2024, 3, 1));
@@ -337,7 +338,13 @@ void TestVxWertpapier::limitTextWithCurrencyCodes()
     prices.SetBuyPrice(Money::fromInt(125));
     prices.SetCurrencyId(2);
     QCOMPARE(VxErrorText([&] { prices.Post(); }),
-             QStringLiteral("Es wurde kein Kurs für USD am bwz. vor dem 01.03.2023 gefunden!"));
+             QStringLiteral("Der Datensatz ist gespeichert.\nEs wurde kein Kurs für USD am bwz. "
+                            "vor dem 01.03.2023 gefunden!"));
+    QCOMPARE(prices.State(), CDataSetState::Browse);
+    QCOMPARE(m_db->value("SELECT COUNT(*) FROM VxWertpapierKurs WHERE VxWPKursDatum = "
+                         "'2023-03-01'")
+                 .toInt(),
+             1);
 }
 
 void TestVxWertpapier::limitsWaitForTheCommit()

@@ -39,6 +39,10 @@ private slots:
     void rowsGeneratedForTheNextContractAfterAFailedGeneration();
     void formShowsTheStoredContractAfterAFailedGeneration_data();
     void formShowsTheStoredContractAfterAFailedGeneration();
+    void newContractDiscardedDuringAnOutageLeavesOneContract_data();
+    void newContractDiscardedDuringAnOutageLeavesOneContract();
+    void changeRefusedWhileTheContractCannotBeRead_data();
+    void changeRefusedWhileTheContractCannotBeRead();
 
 private:
     TFrmVxPersKtoAnlage *openInContainer(const QString &formClass, int personId)
@@ -54,6 +58,9 @@ private:
     // nullptr when that failed.
     TFrmVxPersKtoAnlage *startContract(const QString &formClass, const QStringList &steps,
                                        bool edit);
+    // On a new fixture on the own server (its savings plan written in for `formClass`), the
+    // container on the kind with the stored contract of account 101 shown; nullptr on failure.
+    TFrmVxPersKtoAnlage *openStoredContract(const QString &formClass);
     // "Speichern" clicked again, as an adviser unsure of the save would: no message, and one
     // contract in `table` and one account, as another adviser reads them.
     void savedAgainStoresNoMore(const QString &table, QSqlDatabase &other);
@@ -592,6 +599,180 @@ void TestAssetContractSaves::formShowsTheStoredContractAfterAFailedGeneration()
                      !told.contains(QStringLiteral("wiederholen")),
                  qPrintable(told));
     }
+}
+
+TFrmVxPersKtoAnlage *TestAssetContractSaves::openStoredContract(const QString &formClass)
+{
+    m_serverEnv = std::make_unique<VxScopedEnv>();
+    if (!VxOwnMariaDbServer::use(m_server, *m_serverEnv)) {
+        qWarning().noquote() << m_server->log();
+        return nullptr;
+    }
+    m_app = std::make_unique<KindFormsFixture>(VxTestDatabases::MariaDB);
+    const bool building = formClass == TFrmVxPersBSV::FormClass;
+    const bool stored =
+        building
+            ? m_app->addBSV(101, 1, 1, QStringLiteral("2030-06-30")) &&
+                  m_app->exec(
+                      {QStringLiteral("UPDATE VxPersBSV SET %1 = '2025-01-01', %2 = 10, "
+                                      "%3 = 2")
+                           .arg(BuildingSocietySchema::Spardatum, BuildingSocietySchema::Sparbetrag,
+                                BuildingSocietySchema::SparIntervall)})
+            : m_app->addDeposit(101, 1, 1, QStringLiteral("2030-06-30")) &&
+                  m_app->exec({QStringLiteral("UPDATE VxPersBankanlage SET %1 = '2025-01-01', "
+                                              "%2 = 10, %3 = 2")
+                                   .arg(AnlSpardatum, AnlSparbetrag, AnlSparIntervall)});
+    return stored ? openInContainer(formClass, 1) : nullptr;
+}
+
+namespace {
+
+// The contract shown: its currency and savings amount as the controls show them.
+QString shownPlan(const QWidget &form)
+{
+    const auto *currency = form.findChild<CDbLookupComboBox *>(QStringLiteral("cboWhrg"));
+    const auto *amount = form.findChild<QLineEdit *>(QStringLiteral("txtSparbetrag"));
+    return (currency ? currency->currentText() : QStringLiteral("?")) + u'/' +
+           (amount ? amount->text() : QStringLiteral("?"));
+}
+
+void addContractKindRows()
+{
+    QTest::addColumn<QString>("formClass");
+    QTest::addColumn<QString>("contractDate"); // a date control of the contract itself
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    QTest::newRow("deposit") << TFrmVxPersBankanlage::FormClass << "txtFaellig=01.01.2030";
+    QTest::newRow("building society") << TFrmVxPersBSV::FormClass << "txtZugeteiltAm=01.01.2030";
+}
+
+} // namespace
+
+void TestAssetContractSaves::newContractDiscardedDuringAnOutageLeavesOneContract_data()
+{
+    addContractKindRows();
+}
+
+// A new contract typed beside a stored one, the server stopped, "Abbruch": the question of every
+// discard is asked ("Nein" discards), and the stored contract is shown again as it was. With the
+// server back, "Ändern" of that contract and "Speichern" store the change on it, and no second
+// contract row for its account.
+void TestAssetContractSaves::newContractDiscardedDuringAnOutageLeavesOneContract()
+{
+    QFETCH(QString, formClass);
+    QFETCH(QString, contractDate);
+    CFixedClock clock(QDate(2026, 12, 15));
+    TFrmVxPersKtoAnlage *form = openStoredContract(formClass);
+    QVERIFY(form);
+    const StoredContractColumns c = storedContractColumns(formClass);
+    VxPersAssetKto &account = *form->AccountTable();
+    const QString plan = shownPlan(*form);
+    QVERIFY2(!plan.startsWith(u'/') && !plan.endsWith(u'/'), qPrintable(plan));
+
+    QTest::mouseClick(containerAction(QStringLiteral("Neu")), Qt::LeftButton);
+    QCOMPARE(account.State(), CDataSetState::Insert);
+    QVERIFY(typeSteps(*form, {QStringLiteral("txtKtoNr=NEU-1"),
+                              QStringLiteral("txtEroeffnung=01.01.2025"), contractDate}));
+    QVERIFY(m_server->stop());
+    QStringList asked;
+    {
+        VxMessageBoxAnswer no(QMessageBox::No);
+        QTest::mouseClick(containerAction(QStringLiteral("Abbruch")), Qt::LeftButton);
+        QTest::qWait(100);
+        asked = no.texts();
+    }
+    QVERIFY2(!asked.isEmpty() && asked.first().startsWith(DbSaveQuestion),
+             qPrintable(asked.join(QStringLiteral("\n---\n"))));
+    QCOMPARE(account.State(), CDataSetState::Browse);
+    QCOMPARE(form->ContractTable()->State(), CDataSetState::Browse);
+    QCOMPARE(shownPlan(*form), plan);
+
+    QVERIFY2(m_server->start(), qPrintable(m_server->log()));
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(containerAction(QStringLiteral("Ändern")), Qt::LeftButton);
+        QTest::qWait(50);
+        if (account.State() != CDataSetState::Edit) {
+            // The first reading after the restart met the session the restart ended: refused
+            // with its reason; the second one reads.
+            QVERIFY2(ok.shown(), "Ändern refused without a reason");
+            QTest::mouseClick(containerAction(QStringLiteral("Ändern")), Qt::LeftButton);
+            QTest::qWait(50);
+        }
+    }
+    QCOMPARE(account.State(), CDataSetState::Edit);
+    QVERIFY(typeSteps(*form, {QStringLiteral("memoBmrkg=Notiz")}));
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
+        QTest::qWait(100);
+        QVERIFY2(!ok.shown(), qPrintable(ok.texts().join(QStringLiteral("\n---\n"))));
+    }
+    QCOMPARE(account.State(), CDataSetState::Browse);
+    QCOMPARE(
+        VxQueryValue(
+            other, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = 101").arg(c.table, c.account))
+            .toInt(),
+        1);
+    QCOMPARE(VxQueryValue(other, QStringLiteral("SELECT VxPersKtoBmrkg FROM VxPersKto WHERE "
+                                                "VxPersKtoId = 101"))
+                 .toString(),
+             QStringLiteral("Notiz"));
+    QCOMPARE(shownPlan(*form), plan);
+}
+
+void TestAssetContractSaves::changeRefusedWhileTheContractCannotBeRead_data()
+{
+    addContractKindRows();
+}
+
+// "Ändern" of a stored contract while the server is away: refused with a reason, nothing put into
+// edit; with the server back, the change is stored on the one contract of the account.
+void TestAssetContractSaves::changeRefusedWhileTheContractCannotBeRead()
+{
+    QFETCH(QString, formClass);
+    CFixedClock clock(QDate(2026, 12, 15));
+    TFrmVxPersKtoAnlage *form = openStoredContract(formClass);
+    QVERIFY(form);
+    const StoredContractColumns c = storedContractColumns(formClass);
+    VxPersAssetKto &account = *form->AccountTable();
+    const QString plan = shownPlan(*form);
+    QVERIFY(m_server->stop());
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(containerAction(QStringLiteral("Ändern")), Qt::LeftButton);
+        QTRY_VERIFY(ok.shown());
+        QTest::qWait(50);
+        QVERIFY2(ok.count() == 1 && ok.text().contains(QStringLiteral("nicht geändert werden")),
+                 qPrintable(ok.texts().join(QStringLiteral("\n---\n"))));
+    }
+    QCOMPARE(account.State(), CDataSetState::Browse);
+    QCOMPARE(form->ContractTable()->State(), CDataSetState::Browse);
+    QCOMPARE(shownPlan(*form), plan);
+
+    QVERIFY2(m_server->start(), qPrintable(m_server->log()));
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+    for (int attempt = 0; attempt < 2 && account.State() != CDataSetState::Edit; ++attempt) {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(containerAction(QStringLiteral("Ändern")), Qt::LeftButton);
+        QTest::qWait(50);
+    }
+    QCOMPARE(account.State(), CDataSetState::Edit);
+    QCOMPARE(form->ContractTable()->State(), CDataSetState::Edit);
+    QVERIFY(typeSteps(*form, {QStringLiteral("memoBmrkg=Notiz")}));
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
+        QTest::qWait(100);
+        QVERIFY2(!ok.shown(), qPrintable(ok.texts().join(QStringLiteral("\n---\n"))));
+    }
+    QCOMPARE(
+        VxQueryValue(
+            other, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = 101").arg(c.table, c.account))
+            .toInt(),
+        1);
+    QCOMPARE(shownPlan(*form), plan);
 }
 
 VX_APPLICATION_TEST_MAIN(TestAssetContractSaves)

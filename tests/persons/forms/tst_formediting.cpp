@@ -139,6 +139,8 @@ private slots:
     void lengthCheckedAsTheDatabaseCounts();
     void followUpSavedOnceWhenItsSessionIsLost_data();
     void followUpSavedOnceWhenItsSessionIsLost();
+    void followUpListsFollowWhatTheDatabaseHolds_data();
+    void followUpListsFollowWhatTheDatabaseHolds();
 
 private:
     // The main window with the form of the menu item opened, after the fixture rows.
@@ -712,6 +714,21 @@ namespace {
 // more).
 enum class Cut { At, Answer, After };
 
+void arm(VxSessionCutter &cutter, Cut cut, const QByteArray &statement, int passing = 0)
+{
+    switch (cut) {
+    case Cut::At:
+        cutter.cutAt(statement);
+        break;
+    case Cut::Answer:
+        cutter.dropAnswerTo(statement);
+        break;
+    case Cut::After:
+        cutter.cutAfter(statement, passing);
+        break;
+    }
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Cut)
@@ -784,17 +801,7 @@ void TestFormEditing::followUpSavedOnceWhenItsSessionIsLost()
     retype(form->edtBetreff, "Anruf Bank");
     if (statement == "COMMIT")
         cutter.onlyAfter("INSERT INTO VxBenutzerWVL");
-    switch (cut) {
-    case Cut::At:
-        cutter.cutAt(statement);
-        break;
-    case Cut::Answer:
-        cutter.dropAnswerTo(statement);
-        break;
-    case Cut::After:
-        cutter.cutAfter(statement, passing);
-        break;
-    }
+    arm(cutter, cut, statement, passing);
     QStringList told;
     {
         VxMessageBoxAnswer ok(QMessageBox::Ok);
@@ -842,6 +849,122 @@ void TestFormEditing::followUpSavedOnceWhenItsSessionIsLost()
     QCOMPARE(VxQueryValue(other, "SELECT VxBenutzerWVLBetreff FROM VxBenutzerWVL").toString(),
              QStringLiteral("Anruf Bank"));
     QCOMPARE(logRows(), logged ? 1 : 0);
+}
+
+namespace {
+
+// What is done to the listed follow-up: "Erledigt", "als Offen kennzeichnen", "Löschen".
+enum class ListAction { Done, OpenAgain, Delete };
+
+} // namespace
+
+Q_DECLARE_METATYPE(ListAction)
+
+void TestFormEditing::followUpListsFollowWhatTheDatabaseHolds_data()
+{
+    QTest::addColumn<ListAction>("action");
+    QTest::addColumn<Cut>("cut");
+    QTest::addColumn<QByteArray>("statement");
+    QTest::addColumn<bool>("stored"); // the database holds the action afterwards
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    QTest::newRow("Erledigt, answer lost")
+        << ListAction::Done << Cut::Answer << QByteArray("INSERT INTO VxBenutzerWVLErl") << true;
+    QTest::newRow("als Offen kennzeichnen, answer lost")
+        << ListAction::OpenAgain << Cut::Answer << QByteArray("DELETE FROM VxBenutzerWVLErl")
+        << true;
+    QTest::newRow("Löschen, DELETE not sent")
+        << ListAction::Delete << Cut::At << QByteArray("DELETE FROM VxBenutzerWVL\r\n") << false;
+}
+
+// A follow-up's date marked done, marked open again or the follow-up deleted while the session
+// is lost at its one statement: the lists show what the database holds, whatever the message
+// says. Told stored after the write, the date has moved (a second click finds nothing to mark
+// twice); a delete refused keeps the follow-up's date listed.
+void TestFormEditing::followUpListsFollowWhatTheDatabaseHolds()
+{
+    QFETCH(ListAction, action);
+    QFETCH(Cut, cut);
+    QFETCH(QByteArray, statement);
+    QFETCH(bool, stored);
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    const QStringList rows{
+        "INSERT INTO VxBenutzerWVL (VxBenutzerWVLId, VxBenutzerWVLUserId, VxBenutzerWVLDatumVon, "
+        "VxBenutzerWVLIntervallId, VxBenutzerWVLBetreff) VALUES (1, 7, '2024-01-15', 1, 'Anruf')",
+        "INSERT INTO VxBenutzerWVLErl (VxBenutzerWVLErlId, VxBenutzerWVLErlWVLId, "
+        "VxBenutzerWVLErlDatum) VALUES (1, 1, '2024-01-15')"};
+    auto *form = qobject_cast<TFrmVxBenutzerWVL *>(
+        open(VxTestDatabases::MariaDB, "mnuWiedervorlagen",
+             action == ListAction::OpenAgain ? rows : rows.mid(0, 1)));
+    QVERIFY(form);
+    form->edtBetreff->setFocus();
+    key(Qt::Key_F, Qt::ControlModifier);
+    key(Qt::Key_F5);
+    QCOMPARE(form->FollowUpTable()->RecordCount(), 1);
+    CDbTable *openList = form->OpenList();
+    CDbTable *doneList = form->DoneList();
+    const bool wasDone = action == ListAction::OpenAgain;
+    QCOMPARE(openList->RecordCount(), wasDone ? 0 : 1);
+    QCOMPARE(doneList->RecordCount(), wasDone ? 1 : 0);
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+    const auto count = [&other](const char *table) {
+        return VxQueryValue(other, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
+    };
+
+    arm(cutter, cut, statement);
+    QStringList told;
+    {
+        VxMessageBoxAnswer answers({QMessageBox::Yes, QMessageBox::Ok});
+        switch (action) {
+        case ListAction::Done:
+            form->pgcWvlUebersicht->setCurrentIndex(0);
+            QTest::mouseClick(form->cmdWVLOffenInErledigt, Qt::LeftButton);
+            break;
+        case ListAction::OpenAgain:
+            form->pgcWvlUebersicht->setCurrentIndex(1);
+            QTest::mouseClick(form->cmdWVLErledigtZurueck, Qt::LeftButton);
+            break;
+        case ListAction::Delete:
+            form->edtBetreff->setFocus();
+            QTest::mouseClick(m_main->tbtnDelete, Qt::LeftButton);
+            break;
+        }
+        QTest::qWait(100);
+        told = answers.texts();
+    }
+    cutter.disarm();
+    const QString text = told.join(QStringLiteral("\n---\n"));
+    QVERIFY2(cutter.cuts() == 1, qPrintable(text));
+    if (stored)
+        QVERIFY2(text.contains(QStringLiteral("gespeichert")) ||
+                     text.contains(QStringLiteral("gelöscht")),
+                 qPrintable(text));
+
+    switch (action) {
+    case ListAction::Done:
+        QCOMPARE(count("VxBenutzerWVLErl"), 1);
+        QCOMPARE(openList->RecordCount(), 0);
+        QCOMPARE(doneList->RecordCount(), 1);
+        // Nothing left to mark done a second time.
+        QTest::mouseClick(form->cmdWVLOffenInErledigt, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(count("VxBenutzerWVLErl"), 1);
+        break;
+    case ListAction::OpenAgain:
+        QCOMPARE(count("VxBenutzerWVLErl"), 0);
+        QCOMPARE(openList->RecordCount(), 1);
+        QCOMPARE(doneList->RecordCount(), 0);
+        break;
+    case ListAction::Delete:
+        QCOMPARE(count("VxBenutzerWVL"), 1);
+        QVERIFY2(!text.isEmpty(), "the refused delete is told");
+        QCOMPARE(form->FollowUpTable()->RecordCount(), 1);
+        QCOMPARE(openList->RecordCount(), 1);
+        QCOMPARE(int(openList->FieldByName(QStringLiteral("WVLId")).AsInteger()), 1);
+        break;
+    }
 }
 
 VX_APPLICATION_TEST_MAIN(TestFormEditing)
