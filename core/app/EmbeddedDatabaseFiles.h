@@ -20,6 +20,7 @@ bool IsEmbeddedDatabaseFile(const QString &path);
 void CheckNotEmbeddedDatabaseFile(const QString &path);
 // The German reason why the path may not be used.
 QString EmbeddedDatabaseFileMessage(const QString &path);
-// Whether the file lies directly in the embedded database's folder (symbolic links of the
-// folders resolved), where a file is judged by its name and never by its content.
+// Whether the file, or the file a symbolic link leads to, lies directly in the embedded
+// database's folder (links of the folders resolved), where a file is judged by its name and
+// never by its content.
 bool IsInEmbeddedDatabaseFolder(const QString &path);
