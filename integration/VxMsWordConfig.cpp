@@ -3,6 +3,7 @@
 #include "DocxDocument.h"
 #include "VxCleanupGuard.h"
 #include "VxError.h"
+#include "app/EmbeddedDatabaseFiles.h"
 #include "integration/IntegrationSchema.h"
 #include "persons/VxDomainSupport.h"
 #include "sql/CStmt.h"
@@ -176,7 +177,9 @@ void VxMsWordConfig::LoadBookmarksFromTemplate()
         map.EmptyTable();
     const QString path = fieldText(*this, MsWordConfigDot);
     if (!path.isEmpty()) {
-        const DocxDocument document(ResolvePathPlaceholders(path));
+        const QString file = ResolvePathPlaceholders(path);
+        CheckNotEmbeddedDatabaseFile(file);
+        const DocxDocument document(file);
         for (const QString &name : document.Bookmarks()) {
             map.Append();
             map.FieldByName(Textmarke).SetValue(name);

@@ -2,6 +2,7 @@
 
 #include "DocxDocument.h"
 #include "VxError.h"
+#include "app/EmbeddedDatabaseFiles.h"
 #include "integration/IntegrationSchema.h"
 #include "integration/VxMsWordConfig.h"
 #include "persons/VxDataIdentifiers.h"
@@ -699,6 +700,7 @@ VxMsWordMgrDocument *VxMsWordMgr::GenerateDocument()
                           .arg(textOf(*templates, MsWordConfigBez)));
     const QString templatePath = ResolvePathPlaceholders(textOf(*templates, MsWordConfigDot));
     const Variant person = m_objectTree.GetPersonIdValue();
+    CheckNotEmbeddedDatabaseFile(templatePath);
     DocxDocument document(templatePath);
     CDbTable &map = *templates->GetBookmarkMap();
     map.SortBy(VxMsWordConfig::Textmarke);

@@ -2,6 +2,7 @@
 
 #include "VxCleanupGuard.h"
 #include "VxError.h"
+#include "app/EmbeddedDatabaseFiles.h"
 #include "integration/IntegrationSchema.h"
 #include "persons/VxDomainSupport.h"
 #include "persons/VxFieldAccess.h"
@@ -166,6 +167,7 @@ void VxPersBeteiligungDok::FieldValidateHook(CField &field)
 
 void VxPersBeteiligungDok::SetDocumentFile(const QString &path, bool inDatabase)
 {
+    CheckNotEmbeddedDatabaseFile(path);
     const QFileInfo info(path);
     if (!inDatabase) {
         SetDocumentContent(info.absoluteFilePath(), QByteArray(), false);
@@ -245,6 +247,9 @@ void VxPersBeteiligungDok::ImportFolder(const QString &folder, bool inDatabase,
         throw VxError(QStringLiteral("Das Verzeichnis %1 gibt es nicht.").arg(folder));
     const QFileInfoList entries =
         dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    // The database's folder is refused before the first file is read.
+    for (const QFileInfo &entry : entries)
+        CheckNotEmbeddedDatabaseFile(entry.absoluteFilePath());
     for (const QFileInfo &entry : entries) {
         if (between)
             between();

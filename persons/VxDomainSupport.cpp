@@ -3,6 +3,7 @@
 #include "OfficeStore.h"
 #include "VxError.h"
 #include "app/CAppManager.h"
+#include "app/EmbeddedDatabaseFiles.h"
 #include "persons/MasterDataSchema.h"
 #include "persons/VxParam.h"
 #include "persons/VxPreparedRead.h"
@@ -201,6 +202,7 @@ void CheckKeptFilePath(const QString &path)
     if (trimmed.isEmpty())
         return;
     const QString resolved = ResolvePathPlaceholders(trimmed);
+    CheckNotEmbeddedDatabaseFile(resolved);
     bool inside = false;
     try {
         inside = IsInsideWorkingDir(resolved);

@@ -40,7 +40,8 @@ bool IsInsideWorkingDir(const QString &path);
 // working folder: it holds only the temporary copies that the attachment sweeper deletes, and
 // the file would go with them. Raises VxError saying so; a path outside it, a name without
 // folder (of a file kept in the database) and a web address pass. Placeholders of the path are
-// resolved first.
+// resolved first. A file of the embedded database is refused before anything else
+// (CheckNotEmbeddedDatabaseFile).
 void CheckKeptFilePath(const QString &path);
 // The chart templates: <install folder>/src/Diagramme.
 QString GetChartDir();

@@ -3,6 +3,7 @@
 #include "FormatSettings.h"
 #include "VxCleanupGuard.h"
 #include "VxError.h"
+#include "app/EmbeddedDatabaseFiles.h"
 #include "persons/PersonsSchema.h"
 #include "persons/VxConfinedFileRemoval.h"
 #include "persons/VxDomainSupport.h"
@@ -234,6 +235,9 @@ void VxPersNotiz::SyncCorrespondenceFolder(int personId, const QString &folder)
     // correspondence and could block the read.
     const QFileInfoList entries =
         QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+    // The database's folder is refused before the first file is read.
+    for (const QFileInfo &entry : entries)
+        CheckNotEmbeddedDatabaseFile(entry.absoluteFilePath());
     QStringList unreadable;
     for (const QFileInfo &entry : entries) {
         if (AddCorrespondenceNote(entry, folder, true, personId) == FileResult::Unreadable)
@@ -250,6 +254,7 @@ void VxPersNotiz::ImportCorrespondenceFile(int personId, const QString &filePath
     const QFileInfo entry(filePath);
     if (!entry.exists())
         return;
+    CheckNotEmbeddedDatabaseFile(entry.absoluteFilePath());
     if (AddCorrespondenceNote(entry, entry.absolutePath(), false, personId) ==
         FileResult::Unreadable)
         throw VxError(UnreadableFilesMessage({entry.absoluteFilePath()}));

@@ -8,8 +8,10 @@
 
 QtProcWatchAsker::QtProcWatchAsker()
 {
-    if (auto *app = QCoreApplication::instance())
+    if (auto *app = QCoreApplication::instance()) {
         InstallGermanTranslations(*app);
+        app->installEventFilter(&m_fileListingGuard);
+    }
 }
 
 bool QtProcWatchAsker::AskYesNo(const QString &question)
@@ -28,5 +30,14 @@ bool QtProcWatchAsker::AskYesNo(const QString &question)
 QString QtProcWatchAsker::ChooseFile(const QString &title, const QString &filter,
                                      const QString &folder)
 {
-    return QFileDialog::getOpenFileName(nullptr, title, folder, filter);
+    QFileDialog dialog(nullptr, title, folder, filter);
+    dialog.setObjectName(QStringLiteral("dlgProcWatchFile"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setIconProvider(CFileListingGuard::IconProvider());
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
 }

@@ -1,10 +1,12 @@
 #include "VxFPWinProcWatch.h"
 
+#include "CSqlConnection.h"
 #include "Clock.h"
 #include "FormatSettings.h"
 #include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "app/CAppManager.h"
+#include "app/EmbeddedDatabaseFiles.h"
 #include "persons/PersonsSchema.h"
 #include "persons/VxDomainSupport.h"
 #include "persons/VxParam.h"
@@ -128,6 +130,18 @@ bool VxFPWinProcWatch::WaitForProcessEnd(qint64 processId)
 
 void VxFPWinProcWatch::ProcessEnded(int) {}
 
+void VxFPWinProcWatch::ReleaseConnection()
+{
+    if (m_ownsManager)
+        GetAppManager()->Connection()->Close();
+}
+
+void VxFPWinProcWatch::Reconnect()
+{
+    if (m_ownsManager)
+        GetAppManager()->Connection()->Open();
+}
+
 bool VxFPWinProcWatch::KeepsFile(const QString &path) const
 {
     if (m_keptFile.isEmpty() || path.isEmpty())
@@ -193,11 +207,18 @@ void VxFPWinProcWatchXml::ProcessEnded(int personId)
 {
     if (personId <= 0)
         return;
-    auto person = openRow(PersonTable, PersonId, personId);
-    if (person->IsEmpty())
-        return;
-    const QString question = QuestionText(person->FieldByName(PersonName).AsString(),
-                                          person->FieldByName(PersonVorname).AsString());
+    QString question;
+    {
+        auto person = openRow(PersonTable, PersonId, personId);
+        if (person->IsEmpty())
+            return;
+        question = QuestionText(person->FieldByName(PersonName).AsString(),
+                                person->FieldByName(PersonVorname).AsString());
+    }
+    // The user may take hours to answer, and Vexaro may end and start again meanwhile: no
+    // connection is held while procwatch waits for the user, so that the embedded database's
+    // log is never left in procwatch's hands (the note goes through a new connection).
+    ReleaseConnection();
     if (!m_asker.AskYesNo(question))
         return;
     const QString file =
@@ -205,6 +226,15 @@ void VxFPWinProcWatchXml::ProcessEnded(int personId)
                            QStringLiteral("Berechnungsdateien (*.fpkx)"), GetMyDocumentsDir());
     if (file.isEmpty())
         return;
+    // Neither read nor filed by its path: only SQLite opens the database's files.
+    CheckNotEmbeddedDatabaseFile(file);
+    try {
+        Reconnect();
+    } catch (const VxError &) {
+        // Nothing filed: the chosen calculation stays where it is, also in the run folder.
+        m_keptFile = file;
+        throw;
+    }
 
     const int userId = currentUserId();
     const bool inDatabase = GetParamBool(QStringLiteral("PrmDokInDB"), false);

@@ -44,6 +44,11 @@ public:
     bool KeepsFile(const QString &path) const;
 
 protected:
+    // The connection procwatch opened itself is closed while the user is asked, and opened
+    // again before anything is written; a caller's connection (tests) stays as it is.
+    void ReleaseConnection();
+    void Reconnect();
+
     bool m_ownsManager = false;
     // The calculation file that could not be copied out of the run folder.
     QString m_keptFile;

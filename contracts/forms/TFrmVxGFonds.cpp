@@ -8,6 +8,7 @@
 #include "CDocumentLauncher.h"
 #include "ErrorBoundary.h"
 #include "VxError.h"
+#include "app/EmbeddedDatabaseFiles.h"
 #include "contracts/FundsSchema.h"
 #include "contracts/VxFundInstalments.h"
 #include "contracts/VxGeschlFonds.h"
@@ -727,6 +728,7 @@ void TFrmVxGFonds::grdVxGFondsDokEditButtonClick()
     if (files.isEmpty() || files.first().isEmpty())
         return;
     const QFileInfo info(files.first());
+    CheckNotEmbeddedDatabaseFile(info.absoluteFilePath());
     if (m_documentsInDb) {
         // The bytes as they are: every byte value survives.
         QFile file(info.absoluteFilePath());
@@ -766,6 +768,8 @@ QString TFrmVxGFonds::grdVxGFondsDokDblClick()
         }
         // No longer than a file system takes a name (a stored one may come from elsewhere).
         path = QDir(RequireWorkingDir()).filePath(ShortenFileName(name));
+        // A working folder set to the database's folder must not give its name away.
+        CheckNotEmbeddedDatabaseFile(path);
         // Written whole or not at all; a failed write opens nothing, not even an older copy.
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(m_documents->GetData()) < 0 ||

@@ -391,6 +391,11 @@ CAppManager *GetAppManager(const QString &baseDir, bool freeAtExit)
     return g_appManager;
 }
 
+CAppManager *ExistingAppManager()
+{
+    return g_appManager;
+}
+
 void FreeAppManager()
 {
     delete g_appManager;

@@ -168,3 +168,5 @@ private:
 CAppManager *GetAppManager(const QString &baseDir = QString(), bool freeAtExit = false);
 // Frees the manager; the next GetAppManager creates a new one.
 void FreeAppManager();
+// The process's application manager when there is one; never creates one.
+CAppManager *ExistingAppManager();

@@ -6,6 +6,7 @@
 #include "ErrorBoundary.h"
 #include "VxCleanupGuard.h"
 #include "VxError.h"
+#include "app/EmbeddedDatabaseFiles.h"
 #include "evaluations/EvaluationKindsSchema.h"
 #include "evaluations/forms/TFrmVxPersAuswFrame.h"
 #include "persons/CurrencySchema.h"
@@ -584,6 +585,8 @@ void TFrmVxPersAuswMappeGen::cmdDateiAuswahlClick()
     const QStringList files = dlgDateiSuche->selectedFiles();
     if (files.isEmpty() || files.first().isEmpty())
         return;
+    // Told at once, not only when the folder is generated.
+    CheckNotEmbeddedDatabaseFile(FolderFileName(files.first()));
     txtDateiName->setText(FolderFileName(files.first()));
 }
 

@@ -6,6 +6,7 @@
 #include "TFrmBase.h"
 #include "VxCleanupGuard.h"
 #include "VxError.h"
+#include "app/EmbeddedDatabaseFiles.h"
 #include "print/CPrintRunner.h"
 #include "support/AppFolders.h"
 #include "support/ProcessUtils.h"
@@ -425,6 +426,7 @@ void VxFolderGeneration::CheckTarget(const QString &targetFile)
             .arg(targetFile);
     if (target.isDir())
         throw VxError(cannot + QStringLiteral("Unter diesem Namen gibt es einen Ordner."));
+    CheckNotEmbeddedDatabaseFile(targetFile);
     if (!target.absoluteDir().exists()) {
         throw VxError(
             cannot + QStringLiteral("Den Ordner \"%1\" gibt es nicht.").arg(target.absolutePath()));

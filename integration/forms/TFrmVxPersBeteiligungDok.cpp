@@ -13,6 +13,7 @@
 #include "TFrmDirectoryChooser.h"
 #include "VxCleanupGuard.h"
 #include "VxError.h"
+#include "app/EmbeddedDatabaseFiles.h"
 #include "integration/IntegrationSchema.h"
 #include "integration/VxPersBeteiligungDok.h"
 #include "persons/PersonsSchema.h"
@@ -478,7 +479,14 @@ ScanFileTarget TFrmVxPersBeteiligungDok::scnDokFileTransferSetup(int)
                                             &selected);
         filterIndex = int(filters.split(QStringLiteral(";;")).indexOf(selected)) + 1;
     }
-    return FileTransferTarget(FileTransferFilter, filterIndex, name, m_formats);
+    ScanFileTarget target = FileTransferTarget(FileTransferFilter, filterIndex, name, m_formats);
+    // The scanner writes the file: never over the database (told, and nothing scanned).
+    if (!target.fileName.isEmpty() && IsEmbeddedDatabaseFile(target.fileName)) {
+        QMessageBox::critical(this, QGuiApplication::applicationDisplayName(),
+                              EmbeddedDatabaseFileMessage(target.fileName));
+        return {};
+    }
+    return target;
 }
 
 void TFrmVxPersBeteiligungDok::scnDokFileTransferred(const QString &fileName)

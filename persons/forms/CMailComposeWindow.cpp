@@ -1,6 +1,7 @@
 #include "persons/forms/CMailComposeWindow.h"
 
 #include "VxError.h"
+#include "app/EmbeddedDatabaseFiles.h"
 #include "persons/VxDomainSupport.h"
 
 #include <QFile>
@@ -96,6 +97,11 @@ void CMailComposeWindow::AddAttachment(const QString &fileName, const QByteArray
 
 bool CMailComposeWindow::AddAttachmentFile(const QString &path)
 {
+    if (IsEmbeddedDatabaseFile(path)) {
+        QMessageBox::warning(this, QGuiApplication::applicationDisplayName(),
+                             EmbeddedDatabaseFileMessage(path));
+        return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         QMessageBox::warning(this, QGuiApplication::applicationDisplayName(),

@@ -15,6 +15,7 @@
 #include "OfficeStore.h"
 #include "VxCleanupGuard.h"
 #include "VxError.h"
+#include "app/EmbeddedDatabaseFiles.h"
 #include "persons/PersonsSchema.h"
 #include "persons/VxDomainSupport.h"
 #include "persons/VxParam.h"
@@ -523,6 +524,7 @@ void TFrmVxPersNotizen::mnuAnhangHinzuClick()
     if (file.isEmpty())
         return;
     const QFileInfo info(file);
+    CheckNotEmbeddedDatabaseFile(info.absoluteFilePath());
     // A file the user adds by reference never lies in the working folder. (A filed letter
     // lies there by design and is filed by the letter generator, not through this dialog.)
     if (!m_keepInDatabase)

@@ -12,6 +12,7 @@
 #include "ErrorBoundary.h"
 #include "TFrmAnimateHalvenwerk.h"
 #include "VxError.h"
+#include "app/EmbeddedDatabaseFiles.h"
 #include "evaluations/forms/EvaluationGridPrint.h"
 #include "evaluations/forms/VxGridSpreadsheetExport.h"
 #include "persons/PersonsSchema.h"
@@ -408,6 +409,8 @@ void TFrmVxAbfrageErgebnis::ExportText()
         return;
     if (fileName.right(4).compare(QLatin1String(".TXT"), Qt::CaseInsensitive) != 0)
         fileName += QLatin1String(".txt");
+    // A link of that name to the database would have the export replace it.
+    CheckNotEmbeddedDatabaseFile(fileName);
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(TextExport().toUtf8()) < 0 || !file.commit())
         throw VxError(QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden.")

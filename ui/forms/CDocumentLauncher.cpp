@@ -1,6 +1,7 @@
 #include "CDocumentLauncher.h"
 
 #include "ErrorBoundary.h"
+#include "app/EmbeddedDatabaseFiles.h"
 #include "support/ProcessUtils.h"
 
 #include <QDir>
@@ -86,7 +87,13 @@ bool CDocumentLauncher::IsRunnableType(const QString &path)
         return true;
     if (info.exists() && info.isFile() && info.isExecutable())
         return true;
-    const QMimeType mime = QMimeDatabase().mimeTypeForFile(info);
+    // Where the database lies, a file is typed by its name: reading its first bytes would
+    // open and close it in this process, and for one of the database's own files (or another
+    // link to one) that drops the database's locks.
+    const bool byName = IsInEmbeddedDatabaseFolder(path) || IsEmbeddedDatabaseFile(path);
+    const QMimeType mime =
+        byName ? QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension)
+               : QMimeDatabase().mimeTypeForFile(info);
     for (const QString &type : runnableMimeTypes())
         if (mime.inherits(type))
             return true;
@@ -98,6 +105,8 @@ bool CDocumentLauncher::OpenDocument(const QString &path, QWidget *parent)
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists() || !info.isFile())
         return false;
+    // Neither this process nor the viewer touches the database's files.
+    CheckNotEmbeddedDatabaseFile(path);
     if (IsRunnableType(path) && !askToOpen(parent, path))
         return false;
     const QString absolute = info.absoluteFilePath();

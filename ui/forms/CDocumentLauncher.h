@@ -12,10 +12,12 @@ class QWidget;
 // the user agrees to a question whose default is No.
 namespace CDocumentLauncher {
 
-// Whether the desktop would run the file rather than show it.
+// Whether the desktop would run the file rather than show it. A file in the embedded database's
+// folder is judged by its name alone, never by its first bytes (EmbeddedDatabaseFiles.h).
 bool IsRunnableType(const QString &path);
 // Opens the existing file; false when it does not exist, the user declined or the opener said
-// it could not show it. The desktop's own answer comes later: a file it cannot show is then
+// it could not show it. A file of the embedded database is refused: raises VxError with the
+// reason. The desktop's own answer comes later: a file it cannot show is then
 // reported in a notice line naming its folder (ShowLateNotice), which takes no keystroke.
 bool OpenDocument(const QString &path, QWidget *parent);
 // Removes every execute bit of a file the program wrote (a copy of an attachment).

@@ -9,6 +9,7 @@
 #include "UiLogging.h"
 #include "VxCleanupGuard.h"
 #include "app/CAuthRights.h"
+#include "app/EmbeddedDatabaseFiles.h"
 #include "persons/VxDomainSupport.h"
 #include "print/CPrintRunner.h"
 #include "support/ProcessUtils.h"
@@ -1417,6 +1418,8 @@ void ExportForm(TFrmBase *form, const QString &fileName)
         else if (!target.endsWith(u'.' + suffix, Qt::CaseInsensitive))
             target += u'.' + suffix;
     }
+    // Never written over: the export would replace the file under the database.
+    CheckNotEmbeddedDatabaseFile(target);
     // The closed dialog disappears before the export runs; nothing the user clicks
     // meanwhile starts before the export is done.
     ProcessEventsWithoutInput();

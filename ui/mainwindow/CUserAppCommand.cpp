@@ -2,6 +2,7 @@
 
 #include "CDocumentLauncher.h"
 #include "UiLogging.h"
+#include "app/EmbeddedDatabaseFiles.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -80,7 +81,10 @@ bool CUserAppCommand::Launch() const
 {
     if (const Launcher &launcher = launcherSlot())
         return launcher(*this);
-    switch (GetKind()) {
+    const Kind kind = GetKind();
+    if (kind != Kind::Address)
+        CheckNotEmbeddedDatabaseFile(path);
+    switch (kind) {
     case Kind::Program: {
         const QFileInfo info(path);
         return QProcess::startDetached(info.absoluteFilePath(), arguments, info.absolutePath());

@@ -2,6 +2,7 @@
 
 #include "ErrorBoundary.h"
 #include "OfficeStore.h"
+#include "app/EmbeddedDatabaseFiles.h"
 
 #include "CExecWordEvent.h"
 #include "CFormRegistry.h"
@@ -449,6 +450,7 @@ int TFrmVxMain::mnuItmTransferFilesToDBClick()
             const QFileInfo info(path);
             if (path.isEmpty() || !info.isFile())
                 continue;
+            CheckNotEmbeddedDatabaseFile(path);
             // Bytes, not text: attachments are mostly PDFs and pictures.
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
