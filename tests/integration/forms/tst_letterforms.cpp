@@ -12,6 +12,7 @@
 #include "VxFormFixture.h"
 #include "VxLetterConfiguration.h"
 #include "VxModalDriver.h"
+#include "VxSideBarSteps.h"
 #include "VxWindowPlacement.h"
 #include "integration/VxMsWordConfig.h"
 #include "integration/VxMsWordMgr.h"
@@ -21,6 +22,7 @@
 #include "integration/forms/TFrmVxMsWrdDotExecute.h"
 #include "integration/forms/VxLetterGenerator.h"
 #include "persons/VxDomainSupport.h"
+#include "persons/forms/TFrmVxPersNotizen.h"
 #include "persons/forms/TFrmVxPerson.h"
 
 #include <QComboBox>
@@ -215,7 +217,8 @@ void TestLetterForms::foldedAndLatin1Cards()
 }
 
 // The person form asks for a letter; its person needs no picking, so "Übernehmen" writes the
-// letter, which opens beside "Dokument ablegen"; that click asks and files the letter.
+// letter, which opens beside "Dokument ablegen"; that click asks and files the letter, and the
+// person's notes window open meanwhile lists its entry.
 void TestLetterForms::letterForAPerson()
 {
     QFETCH(QString, dbKind);
@@ -225,6 +228,12 @@ void TestLetterForms::letterForAPerson()
     form->SetRightsApplied(true);
     form->ShowForm();
     form->OpenPerson(1);
+    VxClickSideBarCaption(form->sbrPersonLinks, QStringLiteral("Notizen / Kontakte"));
+    auto *notes = m_main->findChild<TFrmVxPersNotizen *>();
+    QVERIFY(notes);
+    CClientDataSet *noteRows = notes->CurrentSource()->DataSet();
+    QVERIFY(noteRows && noteRows->Active());
+    QCOMPARE(noteRows->RecordCount(), 0);
     form->RequestLetter();
     VxMsWordMgr *manager = LetterManagerOf(form);
     QVERIFY(manager);
@@ -258,6 +267,7 @@ void TestLetterForms::letterForAPerson()
                           "'Anschreiben.docx' AND a.VxPersNotizAnhangIstDatei = 0"),
              1);
     QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotizAnhangTemp"), 1);
+    QCOMPARE(noteRows->RecordCount(), 1);
 }
 
 // Rows 32 pixels apart from 21 on, the wizard growing with them; a pick list's grid takes the
