@@ -79,6 +79,17 @@ private:
         m_form->show();
     }
 
+    // The empty folder being edited, a new page started in its grid with Ctrl+N.
+    void startPageOfEmptyFolder()
+    {
+        open(VxTestDatabases::SQLite);
+        goToFolder(1);
+        VxStartEditing(m_form.get(), m_form->srcVxAuswMappe);
+        m_form->grdBelegung->setFocus();
+        VxDetailRowKey(Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(pages().State(), CDataSetState::Insert);
+    }
+
     VxPersAuswMappe &folders() { return *m_form->Folders(); }
     VxPersAuswMappeSeite &pages() { return *m_form->Pages(); }
 
@@ -297,13 +308,10 @@ void TestAuswMappeDef::evaluationChoice()
 // page stays as it was for the type to be chosen.
 void TestAuswMappeDef::contentOfAPageWithoutType()
 {
-    open(VxTestDatabases::SQLite);
-    goToFolder(1);
-    VxStartEditing(m_form.get(), m_form->srcVxAuswMappe);
+    startPageOfEmptyFolder();
+    if (QTest::currentTestFailed())
+        return;
     CDbGrid *grid = m_form->grdBelegung;
-    grid->setFocus();
-    VxDetailRowKey(Qt::Key_N, Qt::ControlModifier);
-    QCOMPARE(pages().State(), CDataSetState::Insert);
     VxClickGridCell(grid, grid->currentIndex().row(), valueColumn());
     QVERIFY(grid->EditButtonShown());
     VxMessageBoxAnswer messages(QMessageBox::Ok);
@@ -320,15 +328,10 @@ void TestAuswMappeDef::contentOfAPageWithoutType()
 // keeps every column in view, so "Typ", which "..." asks for first, is chosen beside it.
 void TestAuswMappeDef::typeColumnInViewBesideALongPath()
 {
-    open(VxTestDatabases::SQLite);
-    m_form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    goToFolder(1);
-    VxStartEditing(m_form.get(), m_form->srcVxAuswMappe);
+    startPageOfEmptyFolder();
+    if (QTest::currentTestFailed())
+        return;
     CDbGrid *grid = m_form->grdBelegung;
-    grid->setFocus();
-    VxDetailRowKey(Qt::Key_N, Qt::ControlModifier);
-    QCOMPARE(pages().State(), CDataSetState::Insert);
     const int row = grid->currentIndex().row();
     const QString path =
         QStringLiteral("/home/berater/Dokumente/Mandanten/Müller & Söhne GmbH/Jahresgespräch "
