@@ -406,6 +406,13 @@ void VxGFondsDok::FieldValidateHook(CField &field)
         CheckKeptFilePath(field.AsString());
 }
 
+void VxGFondsDok::FieldSetTextHook(CField &field, QString &text)
+{
+    VxGFondsDetail::FieldSetTextHook(field, text);
+    if (field.FieldName().compare(DokPfad, Qt::CaseInsensitive) == 0 && !GetStoredInDb())
+        text = LocalPathOfFileUrl(text);
+}
+
 void VxGFondsDok::SetPath(const QString &path)
 {
     SetFieldByName(*this, DokPfad, path);

@@ -141,9 +141,11 @@ public:
 
 protected:
     void AfterInsertHook() override;
-    // A file kept by its path never lies in the working folder (CheckKeptFilePath); a
+    // A file kept by its path is never one the program deletes again (CheckKeptFilePath); a
     // document kept in the database holds only its name.
     void FieldValidateHook(CField &field) override;
+    // A file: URL typed or pasted as the path is kept as its local path (LocalPathOfFileUrl).
+    void FieldSetTextHook(CField &field, QString &text) override;
     void copyValues(const CDbTable &source) override;
 };
 

@@ -76,7 +76,7 @@ protected:
     void OpenCursor() override;
     void AfterInsertHook() override;
     void AfterPostHook() override;
-    // The file of a PDF page never lies in the working folder (CheckKeptFilePath).
+    // The file of a PDF page is never one the program deletes again (CheckKeptFilePath).
     void FieldValidateHook(CField &field) override;
     void FieldChangedHook(CField &field) override;
 };

@@ -56,7 +56,7 @@ protected:
     void AfterEditHook() override;
     void BeforePostHook() override;
     void CurrentRecordChanged() override;
-    // The template's file never lies in the working folder (CheckKeptFilePath).
+    // The template's file is never one the program deletes again (CheckKeptFilePath).
     void FieldValidateHook(CField &field) override;
     void FieldChangedHook(CField &field) override;
 

@@ -165,6 +165,13 @@ void VxPersBeteiligungDok::FieldValidateHook(CField &field)
         CheckKeptFilePath(field.AsString());
 }
 
+void VxPersBeteiligungDok::FieldSetTextHook(CField &field, QString &text)
+{
+    CDbTable::FieldSetTextHook(field, text);
+    if (field.FieldName().compare(BetDokPfad, Qt::CaseInsensitive) == 0 && !GetInDatabase())
+        text = LocalPathOfFileUrl(text);
+}
+
 void VxPersBeteiligungDok::SetDocumentFile(const QString &path, bool inDatabase)
 {
     CheckNotEmbeddedDatabaseFile(path);

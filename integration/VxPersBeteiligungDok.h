@@ -69,8 +69,10 @@ protected:
     void BeforePostHook() override;
     void AfterPostHook() override;
     void AfterCancelHook() override;
-    // A file kept by its path never lies in the working folder (CheckKeptFilePath).
+    // A file kept by its path is never one the program deletes again (CheckKeptFilePath).
     void FieldValidateHook(CField &field) override;
+    // A file: URL typed or pasted as the path is kept as its local path (LocalPathOfFileUrl).
+    void FieldSetTextHook(CField &field, QString &text) override;
 
 private:
     void joinContent();

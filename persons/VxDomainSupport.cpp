@@ -5,6 +5,7 @@
 #include "app/CAppManager.h"
 #include "app/EmbeddedDatabaseFiles.h"
 #include "persons/MasterDataSchema.h"
+#include "persons/PersonsSchema.h"
 #include "persons/VxParam.h"
 #include "persons/VxPreparedRead.h"
 #include "sql/CStmt.h"
@@ -18,7 +19,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSqlQuery>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <unistd.h>
 
@@ -196,30 +200,124 @@ bool IsInsideWorkingDir(const QString &path)
     return parent == folder || parent.startsWith(folder + u'/');
 }
 
-void CheckKeptFilePath(const QString &path)
+QString LocalPathOfFileUrl(const QString &text)
 {
-    const QString trimmed = path.trimmed();
-    if (trimmed.isEmpty())
-        return;
-    const QString resolved = ResolvePathPlaceholders(trimmed);
-    CheckNotEmbeddedDatabaseFile(resolved);
+    const QString trimmed = text.trimmed();
+    if (!trimmed.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive))
+        return text;
+    QUrl url(trimmed);
+    if (!url.isValid() || !url.isLocalFile())
+        return text;
+    // "localhost" names this computer as an empty host does; any other host is a share.
+    if (url.host().compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
+        url.setHost(QString());
+    if (!url.host().isEmpty())
+        return text;
+    const QString local = url.toLocalFile();
+    return local.isEmpty() ? text : local;
+}
+
+namespace {
+
+// Whether the two paths name the same file: the same name in the same folder (symbolic links
+// of the folders resolved).
+bool isSameFile(const QString &path, const QString &other)
+{
+    const QFileInfo file(QDir::cleanPath(path));
+    const QFileInfo otherFile(QDir::cleanPath(other));
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    constexpr Qt::CaseSensitivity names = Qt::CaseInsensitive;
+#else
+    constexpr Qt::CaseSensitivity names = Qt::CaseSensitive;
+#endif
+    return file.fileName().compare(otherFile.fileName(), names) == 0 &&
+           resolvedFolder(file.absolutePath()) == resolvedFolder(otherFile.absolutePath());
+}
+
+// Whether the path names a temporary copy recorded for the attachment sweeper (on any computer:
+// a working folder on a share is swept from each). Raises VxError when the records cannot be
+// read.
+bool isRecordedTempCopy(const QString &path)
+{
+    bool recorded = false;
+    VxPreparedRead::Run(
+        QStringLiteral("VxPersNotizAnhangTemp.Pfade"),
+        [] {
+            using namespace PersonsSchema;
+            auto stmt = std::make_unique<CStmt>(StmtKind::Select);
+            stmt->SetTable(PersNotizAnhangTempTable, PersNotizAnhangTempTable);
+            VxPreparedRead::AddColumn(*stmt, PersNotizAnhangTempPfad, PersNotizAnhangTempTable);
+            return stmt;
+        },
+        {},
+        [&](const QSqlQuery &row) {
+            const QString copy = row.value(0).toString();
+            recorded = recorded || (!copy.isEmpty() && isSameFile(path, copy));
+        });
+    return recorded;
+}
+
+// Whether the file name is one the program gives its own copies in the working folder: a GUID
+// in braces with an extension ("{…}.docx").
+bool isProgramCopyName(const QString &fileName)
+{
+    static const QRegularExpression guidName(
+        QStringLiteral("^\\{[0-9A-Fa-f]{8}(-[0-9A-Fa-f]{4}){3}-[0-9A-Fa-f]{12}\\}\\.[^.]+$"));
+    return guidName.match(fileName).hasMatch();
+}
+
+// A file of the working folder that the program deletes again (a recorded temporary copy or a
+// copy under the program's own name) is refused; every other file there is the user's.
+void checkNotWorkingDirCopy(const QString &path)
+{
+    QString working;
     bool inside = false;
     try {
-        inside = IsInsideWorkingDir(resolved);
+        working = GetWorkingDir();
+        inside = IsInsideWorkingDir(path);
     } catch (const VxError &) {
         // Without the parameters (a database without them) no working folder is known.
         return;
     }
     if (!inside)
         return;
-    throw VxError(QStringLiteral("Die Datei „%1“ liegt im Arbeitsverzeichnis „%2“ und kann dort "
-                                 "nicht verwendet werden: Das Arbeitsverzeichnis enthält nur "
-                                 "vorübergehende Kopien, die das Programm wieder löscht, und die "
-                                 "Datei ginge mit ihnen verloren. Bitte speichern Sie die Datei "
-                                 "an einem anderen Ort, etwa unter „Dokumente“, und wählen Sie "
-                                 "sie dort aus.")
-                      .arg(QDir::toNativeSeparators(resolved),
-                           QDir::toNativeSeparators(QDir::cleanPath(GetWorkingDir()))));
+    const QString shownPath = QDir::toNativeSeparators(path);
+    bool copy = isProgramCopyName(QFileInfo(QDir::cleanPath(path)).fileName());
+    if (!copy) {
+        try {
+            copy = isRecordedTempCopy(path);
+        } catch (const VxError &error) {
+            throw VxError(QStringLiteral("Ob die Datei „%1“ eine vorübergehende Kopie im "
+                                         "Arbeitsverzeichnis ist, kann nicht geprüft werden. %2")
+                              .arg(shownPath, error.message()));
+        }
+    }
+    if (!copy)
+        return;
+    // Never the refused folder as the place to keep the file instead.
+    const QString folder = resolvedFolder(working);
+    const QString documents = resolvedFolder(GetExportDialogFolder());
+    const bool documentsElsewhere = documents != folder && !documents.startsWith(folder + u'/');
+    throw VxError(
+        QStringLiteral("Die Datei „%1“ liegt im Arbeitsverzeichnis „%2“ und kann dort "
+                       "nicht verwendet werden: Sie ist eine vorübergehende Kopie, die "
+                       "das Programm wieder löscht, und ginge damit verloren. Bitte "
+                       "speichern Sie die Datei an einem anderen Ort%3 und wählen Sie "
+                       "sie dort aus.")
+            .arg(shownPath, QDir::toNativeSeparators(QDir::cleanPath(working)),
+                 documentsElsewhere ? QStringLiteral(", etwa unter „Dokumente“,") : QString()));
+}
+
+} // namespace
+
+void CheckKeptFilePath(const QString &path)
+{
+    const QString trimmed = LocalPathOfFileUrl(path).trimmed();
+    if (trimmed.isEmpty())
+        return;
+    const QString resolved = ResolvePathPlaceholders(trimmed);
+    CheckNotEmbeddedDatabaseFile(resolved);
+    checkNotWorkingDirCopy(resolved);
 }
 
 QString GetChartDir()

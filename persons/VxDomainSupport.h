@@ -35,13 +35,19 @@ QString GetExportDialogFolder();
 // Whether the path names a file strictly inside the working folder (symbolic links of the
 // folders resolved); false without a working folder and for a path that is not absolute.
 bool IsInsideWorkingDir(const QString &path);
+// A file: URL without a remote host ("file:///home/…/Brief%20M%C3%BCller.docx", what pasting
+// from a file manager gives) as its local path, percent-encoded characters decoded; any other
+// text (a path, a web address, a URL naming another computer) as it stands.
+QString LocalPathOfFileUrl(const QString &text);
 // A file kept by its path (a document or attachment kept as a reference, a folder's PDF page,
-// a letter template, a file parameter, an entry of the user-defined menu) must not lie in the
-// working folder: it holds only the temporary copies that the attachment sweeper deletes, and
-// the file would go with them. Raises VxError saying so; a path outside it, a name without
-// folder (of a file kept in the database) and a web address pass. Placeholders of the path are
-// resolved first. A file of the embedded database is refused before anything else
-// (CheckNotEmbeddedDatabaseFile).
+// a letter template, a file parameter, an entry of the user-defined menu) must not be one that
+// the program deletes again: a temporary copy in the working folder recorded for the attachment
+// sweeper (VxPersNotizAnhangTemp), or a copy there under the program's own name. The file
+// would go with it. Raises VxError saying so (and where else to keep the file, never the working
+// folder itself); every other file, in the working folder or not, a name without folder (of a
+// file kept in the database) and a web address pass. A file: URL is checked as its local path
+// (LocalPathOfFileUrl), placeholders of the path are resolved first. A file of the embedded
+// database is refused before anything else (CheckNotEmbeddedDatabaseFile).
 void CheckKeptFilePath(const QString &path);
 // The chart templates: <install folder>/src/Diagramme.
 QString GetChartDir();

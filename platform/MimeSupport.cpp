@@ -73,34 +73,94 @@ QByteArray encodedWordBytes(QStringView encoding, QStringView payload)
     return QByteArray::fromPercentEncoding(underscoresAsBlanks, '=');
 }
 
-// The raw header value with the charsets that mail programs read as Windows-1252 named anew in
-// its encoded words (RFC 2047) and its parameter values (RFC 2231): text labelled ISO-8859-1 or
-// US-ASCII names UTF-8 when what those parts of the value carry is valid UTF-8 (a common
-// mislabel), else Windows-1252; text labelled Windows-1252 stays so. Empty when the value names
-// none of these charsets.
-QByteArray relabelled(const char *raw)
+const QRegularExpression &encodedWordPattern()
 {
-    if (!raw)
-        return QByteArray();
-    static const QRegularExpression encodedWord(
+    static const QRegularExpression pattern(
         QStringLiteral("=\\?([^?*\\s]+)(?:\\*[^?\\s]*)?\\?([QqBb])\\?([^?\\s]*)\\?="));
+    return pattern;
+}
+
+// The text with the charsets of its encoded words (RFC 2047) named anew, decided per run of
+// adjacent words with the same label (the words a reader joins before decoding, so that a
+// character split between two of them stays whole): a run labelled ISO-8859-1 or US-ASCII
+// names UTF-8 when what it carries is valid UTF-8 (a common mislabel), else Windows-1252; a run
+// labelled Windows-1252 stays so; a run labelled UTF-8 that carries bytes which are no UTF-8
+// (Latin-1 written by a program that did not convert it) becomes one UTF-8 word with those bytes
+// read as Windows-1252. changed tells whether anything was named anew.
+QString relabelledEncodedWords(const QString &text, bool &changed)
+{
+    struct Word
+    {
+        qsizetype start = 0;
+        qsizetype end = 0;
+        qsizetype labelStart = 0;
+        qsizetype labelEnd = 0;
+    };
+    QString result;
+    qsizetype copied = 0;
+    QList<Word> run;
+    QByteArray runLabel;
+    QByteArray runBytes;
+    const auto finishRun = [&] {
+        if (run.isEmpty())
+            return;
+        const bool valid = QByteArrayView(runBytes).isValidUtf8();
+        if (IsWindows1252Label(runLabel)) {
+            const QString name = IsLatin1OrAsciiLabel(runLabel) && valid
+                                     ? QStringLiteral("utf-8")
+                                     : QStringLiteral("windows-1252");
+            for (const Word &word : std::as_const(run)) {
+                result += QStringView(text).sliced(copied, word.labelStart - copied);
+                result += name;
+                copied = word.labelEnd;
+            }
+            changed = true;
+        } else if (IsUtf8Label(runLabel) && !valid) {
+            result += QStringView(text).sliced(copied, run.first().start - copied);
+            result += QStringLiteral("=?utf-8?B?") +
+                      QString::fromLatin1(FromUtf8WithWindows1252(runBytes).toUtf8().toBase64()) +
+                      QStringLiteral("?=");
+            copied = run.last().end;
+            changed = true;
+        }
+        run.clear();
+        runBytes.clear();
+    };
+    for (auto it = encodedWordPattern().globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QByteArray label = match.captured(1).toLatin1();
+        const bool joined = !run.isEmpty() && label.compare(runLabel, Qt::CaseInsensitive) == 0 &&
+                            QStringView(text)
+                                .sliced(run.last().end, match.capturedStart() - run.last().end)
+                                .trimmed()
+                                .isEmpty();
+        if (!joined) {
+            finishRun();
+            runLabel = label;
+        }
+        run.append({match.capturedStart(), match.capturedEnd(), match.capturedStart(1),
+                    match.capturedEnd(1)});
+        runBytes += encodedWordBytes(match.capturedView(2), match.capturedView(3));
+    }
+    finishRun();
+    result += QStringView(text).sliced(copied);
+    return result;
+}
+
+// The text with the charsets of its extended parameter values (RFC 2231) that mail programs read
+// as Windows-1252 named anew: ISO-8859-1 and US-ASCII name UTF-8 when what all those values carry
+// is valid UTF-8, else Windows-1252.
+QString relabelledParameters(const QString &text, bool &changed)
+{
     static const QRegularExpression parameterValue(
         QStringLiteral("\\*(?:0\\*)?\\s*=\\s*\"?([A-Za-z0-9_.:\\-]+)(?=')"));
     // The percent-encoded values of all extended parameters, continuations included.
     static const QRegularExpression extendedValue(
         QStringLiteral("\\*\\s*=\\s*\"?(?:[^'\";\\s]*'[^'\";\\s]*')?([^\";\\s]*)"));
-    const QString text = QString::fromLatin1(raw);
-
-    // What the ISO-8859-1 and US-ASCII labelled parts carry decides their charset.
-    QByteArray carried;
     bool latin1Parameter = false;
-    for (auto it = encodedWord.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        if (IsLatin1OrAsciiLabel(match.captured(1).toLatin1()))
-            carried += encodedWordBytes(match.capturedView(2), match.capturedView(3));
-    }
     for (auto it = parameterValue.globalMatch(text); it.hasNext();)
         latin1Parameter = latin1Parameter || IsLatin1OrAsciiLabel(it.next().captured(1).toLatin1());
+    QByteArray carried;
     if (latin1Parameter) {
         for (auto it = extendedValue.globalMatch(text); it.hasNext();)
             carried += QByteArray::fromPercentEncoding(it.next().captured(1).toLatin1());
@@ -108,30 +168,36 @@ QByteArray relabelled(const char *raw)
     const QString latin1Name = QByteArrayView(carried).isValidUtf8()
                                    ? QStringLiteral("utf-8")
                                    : QStringLiteral("windows-1252");
-
-    QString result = text;
-    bool changed = false;
-    for (const QRegularExpression *pattern : {&encodedWord, &parameterValue}) {
-        QString named;
-        qsizetype last = 0;
-        for (auto it = pattern->globalMatch(result); it.hasNext();) {
-            const QRegularExpressionMatch match = it.next();
-            const QByteArray label = match.captured(1).toLatin1();
-            if (!IsWindows1252Label(label))
-                continue;
-            named += QStringView(result).mid(last, match.capturedStart(1) - last);
-            named += IsLatin1OrAsciiLabel(label) ? latin1Name : QStringLiteral("windows-1252");
-            last = match.capturedEnd(1);
-            changed = true;
-        }
-        named += QStringView(result).mid(last);
-        result = named;
+    QString result;
+    qsizetype last = 0;
+    for (auto it = parameterValue.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QByteArray label = match.captured(1).toLatin1();
+        if (!IsWindows1252Label(label))
+            continue;
+        result += QStringView(text).sliced(last, match.capturedStart(1) - last);
+        result += IsLatin1OrAsciiLabel(label) ? latin1Name : QStringLiteral("windows-1252");
+        last = match.capturedEnd(1);
+        changed = true;
     }
-    return changed ? result.toLatin1() : QByteArray();
+    result += QStringView(text).sliced(last);
+    return result;
+}
+
+// The raw header value with its charsets named anew as mail programs read them
+// (relabelledEncodedWords, relabelledParameters); empty when nothing is named anew.
+QByteArray relabelled(const char *raw)
+{
+    if (!raw)
+        return QByteArray();
+    bool changed = false;
+    const QString text =
+        relabelledParameters(relabelledEncodedWords(QString::fromLatin1(raw), changed), changed);
+    return changed ? text.toLatin1() : QByteArray();
 }
 
 // The raw values of the object's headers of that name, each relabelled where it names a charset
-// read as Windows-1252; empty when none does.
+// anew; empty when none does.
 QList<QByteArray> relabelledHeaders(GMimeObject *object, const char *name)
 {
     QList<QByteArray> values;
@@ -349,11 +415,14 @@ QString leafText(GMimeObject *object)
 {
     // Text without a charset, and text in one that mail programs read as Windows-1252, is
     // decoded here; gmime would give unlabelled bytes as they are and ISO-8859-1's control codes.
-    // Text labelled ISO-8859-1 or US-ASCII is often UTF-8 under a wrong label.
+    // Text labelled ISO-8859-1 or US-ASCII is often UTF-8 under a wrong label; text labelled
+    // UTF-8 may hold Latin-1 that gmime would drop.
     const char *charset = g_mime_object_get_content_type_parameter(object, "charset");
     QString result;
     if (!charset || !*charset || IsLatin1OrAsciiLabel(charset)) {
         result = FromUtf8OrWindows1252(leafBytes(object));
+    } else if (IsUtf8Label(charset)) {
+        result = FromUtf8WithWindows1252(leafBytes(object));
     } else if (IsWindows1252Label(charset)) {
         result = FromWindows1252(leafBytes(object));
     } else {

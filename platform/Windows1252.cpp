@@ -22,6 +22,39 @@ bool isLabelIn(QByteArrayView label, std::initializer_list<const char *> labels)
     });
 }
 
+// The length of the valid UTF-8 sequence that starts at the byte, 0 when none does (a stray
+// continuation byte, a lead byte without its continuation, an overlong form, a surrogate or a
+// code point beyond U+10FFFF).
+qsizetype utf8SequenceLength(QByteArrayView bytes, qsizetype at)
+{
+    const auto byte = [&bytes](qsizetype i) { return static_cast<uchar>(bytes.at(i)); };
+    const uchar lead = byte(at);
+    if (lead < 0x80)
+        return 1;
+    qsizetype length = 0;
+    uchar low = 0x80; // the range of the second byte
+    uchar high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (at + length > bytes.size() || byte(at + 1) < low || byte(at + 1) > high)
+        return 0;
+    for (qsizetype i = 2; i < length; ++i)
+        if ((byte(at + i) & 0xC0) != 0x80)
+            return 0;
+    return length;
+}
+
 } // namespace
 
 bool IsLatin1OrAsciiLabel(QByteArrayView label)
@@ -34,6 +67,11 @@ bool IsLatin1OrAsciiLabel(QByteArrayView label)
 bool IsWindows1252Label(QByteArrayView label)
 {
     return IsLatin1OrAsciiLabel(label) || isLabelIn(label, {"cp1252", "windows-1252", "x-cp1252"});
+}
+
+bool IsUtf8Label(QByteArrayView label)
+{
+    return isLabelIn(label, {"utf-8", "utf8"});
 }
 
 QString FromWindows1252(QByteArrayView bytes)
@@ -70,4 +108,26 @@ QString FromUtf8OrWindows1252(QByteArrayView bytes)
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
     return utf8.hasError() ? FromWindows1252(bytes) : text;
+}
+
+QString FromUtf8WithWindows1252(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    QString text;
+    text.reserve(bytes.size());
+    qsizetype valid = 0; // where the UTF-8 not yet added begins
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        const qsizetype length = utf8SequenceLength(bytes, at);
+        if (length > 0) {
+            at += length;
+            continue;
+        }
+        text += QString::fromUtf8(bytes.sliced(valid, at - valid));
+        text += FromWindows1252(bytes.sliced(at, 1));
+        valid = ++at;
+    }
+    text += QString::fromUtf8(bytes.sliced(valid));
+    return text;
 }

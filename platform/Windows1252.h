@@ -21,6 +21,8 @@ bool IsWindows1252Label(QByteArrayView label);
 // text whatever it holds; such text is read as UTF-8 when it is valid UTF-8, else as
 // Windows-1252 (FromUtf8OrWindows1252).
 bool IsLatin1OrAsciiLabel(QByteArrayView label);
+// Whether the label names UTF-8 ("utf-8", "utf8"); case and surrounding blanks do not matter.
+bool IsUtf8Label(QByteArrayView label);
 
 QString FromWindows1252(QByteArrayView bytes);
 // Nothing when some character has no byte in Windows-1252.
@@ -29,3 +31,7 @@ std::optional<QByteArray> ToWindows1252(QStringView text);
 // The bytes as UTF-8 when they are valid UTF-8 (a byte-order mark in front dropped), else as
 // Windows-1252.
 QString FromUtf8OrWindows1252(QByteArrayView bytes);
+// The bytes with each valid UTF-8 sequence read as UTF-8 and every other byte as Windows-1252 (a
+// byte-order mark in front dropped): text labelled UTF-8 that holds Latin-1 bytes, as a mail
+// program writes what it quoted or pasted without converting it, keeps all its letters.
+QString FromUtf8WithWindows1252(QByteArrayView bytes);

@@ -97,6 +97,8 @@ TFrmVxAuswMappeDef::TFrmVxAuswMappeDef(QWidget *owner) : TFrmBase(owner)
     grdBelegung->SetDataSource(srcVxAuswMappeSeite);
     grdBelegung->SetDBActionAutoPopup(true);
     grdBelegung->SetAdjustColumnsOnResize(true);
+    // The form keeps its size: a long path is cut, and "Typ" stays in view beside it.
+    grdBelegung->SetColumnsWithinWidth(true);
     grdBelegung->SetEditButtonRule([this](int column) {
         return !grdBelegung->ReadOnly() && grdBelegung->ColumnFieldName(column) == SeiteWert;
     });

@@ -1,9 +1,12 @@
-// Files the program keeps by their path never lie in the working folder, where the attachment
-// sweeper deletes the temporary copies of opened attachments: every dialog that keeps a chosen
-// path starts in the user's documents folder, and a file of the working folder, chosen or
-// typed, is refused with the reason while nothing is kept.
+// Files the program keeps by their path are never the temporary copies that the program deletes
+// again (the copies recorded for the attachment sweeper, and those under the program's own names
+// in the working folder): every dialog that keeps a chosen path starts in the user's documents
+// folder, and such a copy, chosen or typed (also as a file: URL), is refused with the reason
+// while nothing is kept. The user's own files in the working folder are kept, and a file: URL is
+// kept as its local path (as typed in the user-defined menu, which also takes web addresses).
 #include "CDbEdit.h"
 #include "CDbGrid.h"
+#include "CDbLookupComboBox.h"
 #include "CDbToolButton.h"
 #include "CSideBar.h"
 #include "CSqlConnection.h"
@@ -29,6 +32,7 @@
 #include "VxMainWindow.h"
 #include "VxModalDriver.h"
 #include "VxProgramRun.h"
+#include "VxScopedEnv.h"
 #include "VxSideBarSteps.h"
 
 #include <QAction>
@@ -39,7 +43,9 @@
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 
@@ -71,6 +77,58 @@ int columnOf(const CDbGrid *grid, const QString &field)
     return -1;
 }
 
+void writeFile(const QString &path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("%PDF-1.4\n") > 0);
+}
+
+// What the user is told while the steps run; every message box is closed with Return.
+QStringList messagesDuring(const std::function<void()> &steps)
+{
+    QStringList told;
+    VxModalDriver driver;
+    driver.add("QMessageBox", [&told](QWidget *window) {
+        told << static_cast<QMessageBox *>(window)->text();
+        QTest::keyClick(window, Qt::Key_Return);
+    });
+    steps();
+    QTest::qWaitFor([&driver] { return driver.done(); }, 5000);
+    return told;
+}
+
+// "Dokumente", "Neu", the person chosen (the only one, added here), the path typed into
+// "Pfad / Datei", "Speichern": whether the document was stored.
+bool typeDocumentPath(TFrmVxMain &main, const QString &typed)
+{
+    if (!exec(QStringLiteral("INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) "
+                             "VALUES (1, 'Anders', 'Anna')")))
+        return false;
+    auto *form =
+        qobject_cast<TFrmVxPersBeteiligungDok *>(VxMainWindow::openFromMenu(&main, "mnuDokumente"));
+    if (!form)
+        return false;
+    clickNew(main);
+    if (!QTest::qWaitFor(
+            [form] { return form->DocumentTable()->State() == CDataSetState::Insert; }))
+        return false;
+    form->cboPerson->setFocus();
+    QTest::keyClick(form->cboPerson, Qt::Key_Down);
+    form->edtPfad->setFocus();
+    QTest::keyClicks(form->edtPfad, typed);
+    QTest::mouseClick(main.tbtnPost, Qt::LeftButton);
+    return QTest::qWaitFor(
+        [form] { return form->DocumentTable()->State() == CDataSetState::Browse; }, 2000);
+}
+
+QString storedDocumentPath()
+{
+    QSqlQuery q(GetAppManager()->Connection()->Database());
+    return q.exec(QStringLiteral("SELECT VxPersBetDokPfad FROM VxPersBeteiligungDok")) && q.next()
+               ? q.value(0).toString()
+               : QString();
+}
+
 // The steps of one dialog: the user opens it (chosen) or types the path (typed), in the program
 // started; kept receives what the record keeps as the file's path afterwards.
 using Steps = std::function<void(TFrmVxMain &main, const QString &file, QString &kept)>;
@@ -84,6 +142,9 @@ class TestKeptFilePaths : public QObject
 private slots:
     void workingFolderFileRefused_data();
     void workingFolderFileRefused();
+    void userFilesInWorkingFolderKept_data();
+    void userFilesInWorkingFolderKept();
+    void fileUrlKeptAsLocalPath();
 };
 
 void TestKeptFilePaths::workingFolderFileRefused_data()
@@ -91,6 +152,7 @@ void TestKeptFilePaths::workingFolderFileRefused_data()
     QTest::addColumn<bool>("chosen");
     QTest::addColumn<bool>("byReference"); // documents and attachments kept as paths
     QTest::addColumn<Steps>("steps");
+    QTest::addColumn<bool>("asUrl"); // typed as a file: URL, as pasting from a file manager gives
 
     const auto documents = [](bool chosen) {
         return [chosen](TFrmVxMain &main, const QString &file, QString &kept) {
@@ -115,8 +177,12 @@ void TestKeptFilePaths::workingFolderFileRefused_data()
             kept = form->DocumentTable()->GetPath();
         };
     };
-    QTest::newRow("Dokumente, Pfad / Datei gewählt") << true << true << Steps(documents(true));
-    QTest::newRow("Dokumente, Pfad getippt, Speichern") << false << true << Steps(documents(false));
+    QTest::newRow("Dokumente, Pfad / Datei gewählt")
+        << true << true << Steps(documents(true)) << false;
+    QTest::newRow("Dokumente, Pfad getippt, Speichern")
+        << false << true << Steps(documents(false)) << false;
+    QTest::newRow("Dokumente, file-URL getippt, Speichern")
+        << false << true << Steps(documents(false)) << true;
 
     QTest::newRow("Auswertungsmappe, PDF-Datei auswählen")
         << true << false << Steps([](TFrmVxMain &main, const QString &, QString &kept) {
@@ -142,7 +208,8 @@ void TestKeptFilePaths::workingFolderFileRefused_data()
                QString value;
                pages->GetValue(value);
                kept = value;
-           });
+           })
+        << false;
 
     const auto userMenu = [](bool chosen) {
         return [chosen](TFrmVxMain &main, const QString &file, QString &kept) {
@@ -172,9 +239,12 @@ void TestKeptFilePaths::workingFolderFileRefused_data()
             kept = form->Table()->FieldByName(QStringLiteral("VxBenutzerMenuePfad")).AsString();
         };
     };
-    QTest::newRow("Benutzerdef. Menü, Datei auswählen") << true << false << Steps(userMenu(true));
+    QTest::newRow("Benutzerdef. Menü, Datei auswählen")
+        << true << false << Steps(userMenu(true)) << false;
     QTest::newRow("Benutzerdef. Menü, Pfad getippt, Speichern")
-        << false << false << Steps(userMenu(false));
+        << false << false << Steps(userMenu(false)) << false;
+    QTest::newRow("Benutzerdef. Menü, file-URL getippt, Speichern")
+        << false << false << Steps(userMenu(false)) << true;
 
     QTest::newRow("Parameter, Logo auf Ausdrucken (Bilddatei)")
         << true << false << Steps([](TFrmVxMain &main, const QString &, QString &kept) {
@@ -201,7 +271,8 @@ void TestKeptFilePaths::workingFolderFileRefused_data()
                    return;
                }
                kept = form->ParamTable()->GetValueText();
-           });
+           })
+        << false;
 
     QTest::newRow("Vorlagen definieren, Dokumentvorlage")
         << true << false << Steps([](TFrmVxMain &main, const QString &, QString &kept) {
@@ -216,7 +287,8 @@ void TestKeptFilePaths::workingFolderFileRefused_data()
                QTest::mouseClick(form->cmdSucheDot, Qt::LeftButton);
                kept =
                    form->Templates()->FieldByName(QStringLiteral("VxMsWordConfigDot")).AsString();
-           });
+           })
+        << false;
 
     QTest::newRow("Geschlossene Fonds, Dokument")
         << true << true << Steps([](TFrmVxMain &main, const QString &, QString &kept) {
@@ -234,7 +306,8 @@ void TestKeptFilePaths::workingFolderFileRefused_data()
                kept = count(QStringLiteral("SELECT COUNT(*) FROM VxGFondsDok")) == 0
                           ? QString()
                           : QStringLiteral("<stored>");
-           });
+           })
+        << false;
 
     QTest::newRow("Notizen / Kontakte, Anhang hinzufügen")
         << true << true << Steps([](TFrmVxMain &main, const QString &, QString &kept) {
@@ -251,7 +324,8 @@ void TestKeptFilePaths::workingFolderFileRefused_data()
                               form->NotesTable()->GetAttachments()->IsEmpty()
                           ? QString()
                           : QStringLiteral("<kept>");
-           });
+           })
+        << false;
 }
 
 void TestKeptFilePaths::workingFolderFileRefused()
@@ -259,19 +333,20 @@ void TestKeptFilePaths::workingFolderFileRefused()
     QFETCH(bool, chosen);
     QFETCH(bool, byReference);
     QFETCH(Steps, steps);
+    QFETCH(bool, asUrl);
     VxProgramRun program;
     QVERIFY(program.run([&](TFrmVxMain &main) {
         const auto leave = qScopeGuard([&main] { VxCloseFormsUnsaved(main); });
         if (byReference)
             QVERIFY(exec(QStringLiteral("UPDATE VxParam SET VxParamWert = '0' WHERE "
                                         "VxParamName = 'PrmDokInDB'")));
-        // The temporary copy of an opened attachment.
+        // The temporary copy of an opened attachment, recorded for the sweeper.
         const QString working = GetWorkingDir();
         QVERIFY(QDir().mkpath(working));
         const QString file = QDir(working).filePath(QStringLiteral("Aufstellung Meier.pdf"));
-        QFile copy(file);
-        QVERIFY(copy.open(QIODevice::WriteOnly) && copy.write("%PDF-1.4\n") > 0);
-        copy.close();
+        VxPersNotizAnhangTemp::WriteRecordedCopy(file, writeFile);
+        QVERIFY(QFile::exists(file));
+        const QString typed = asUrl ? QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) : file;
 
         QString startedIn;
         QStringList told;
@@ -286,7 +361,7 @@ void TestKeptFilePaths::workingFolderFileRefused()
             QTest::keyClick(window, Qt::Key_Return);
         });
         QString kept;
-        steps(main, file, kept);
+        steps(main, typed, kept);
         QTRY_VERIFY2(driver.done(), qPrintable(QStringLiteral("kept: ") + kept));
         if (chosen)
             QCOMPARE(startedIn, QDir(GetExportDialogFolder()).absolutePath());
@@ -294,6 +369,106 @@ void TestKeptFilePaths::workingFolderFileRefused()
         QVERIFY2(told.first().contains(Reason) && told.first().contains(file),
                  qPrintable(told.first()));
         QCOMPARE(kept, QString());
+    }));
+    QVERIFY(!QTest::currentTestFailed());
+}
+
+void TestKeptFilePaths::userFilesInWorkingFolderKept_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("recorded"); // for the attachment sweeper
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("eigene Datei") << QStringLiteral("Vertrag Meier & Co.pdf") << false << false;
+    QTest::newRow("vermerkte temporäre Kopie") << QStringLiteral("Anhang.pdf") << true << true;
+    QTest::newRow("Kopie unter dem Namen des Programms")
+        << QStringLiteral("{0F8FAD5B-D9CB-469F-A165-70867728950E}.docx") << false << true;
+}
+
+// The working folder set to the documents folder ("Parameterverwaltung", "Sonstiges"): a file
+// of the user there is kept; a copy the program deletes again is refused, and the message does
+// not send the user to the very folder it refuses.
+void TestKeptFilePaths::userFilesInWorkingFolderKept()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, recorded);
+    QFETCH(bool, refused);
+    QTemporaryDir home;
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("Documents")));
+    VxScopedEnv env;
+    env.set("HOME", home.path());
+    const QString documents = QDir(home.path()).filePath(QStringLiteral("Documents"));
+    QCOMPARE(QDir(GetExportDialogFolder()).absolutePath(), documents);
+    VxProgramRun program;
+    QVERIFY(program.run([&](TFrmVxMain &main) {
+        const auto leave = qScopeGuard([&main] { VxCloseFormsUnsaved(main); });
+        QVERIFY(exec(QStringLiteral("UPDATE VxParam SET VxParamWert = '0' WHERE "
+                                    "VxParamName = 'PrmDokInDB'")));
+        QVERIFY(exec(QStringLiteral("UPDATE VxParam SET VxParamWert = '%1' WHERE "
+                                    "VxParamName = 'PrmArbeitsVerz'")
+                         .arg(documents)));
+        QCOMPARE(GetWorkingDir(), documents);
+        const QString file = QDir(documents).filePath(name);
+        if (recorded)
+            VxPersNotizAnhangTemp::WriteRecordedCopy(file, writeFile);
+        else
+            writeFile(file);
+        bool stored = false;
+        const QStringList told = messagesDuring([&] { stored = typeDocumentPath(main, file); });
+        if (!refused) {
+            QVERIFY2(told.isEmpty(), qPrintable(told.join(u'|')));
+            QVERIFY(stored);
+            QCOMPARE(storedDocumentPath(), file);
+            return;
+        }
+        QVERIFY(!stored);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM VxPersBeteiligungDok")), 0);
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(Reason) && told.first().contains(file) &&
+                     !told.first().contains(QStringLiteral("„Dokumente“")),
+                 qPrintable(told.first()));
+    }));
+    QVERIFY(!QTest::currentTestFailed());
+}
+
+// A path pasted from a file manager ("file:///…", blanks and umlauts percent-encoded): a
+// document keeps it as its local path, which opens; the user-defined menu, whose "Pfad/URL" also
+// takes web addresses, keeps what was typed.
+void TestKeptFilePaths::fileUrlKeptAsLocalPath()
+{
+    QTemporaryDir outside;
+    const QString folder = QDir(outside.path()).filePath(QStringLiteral("Briefe Müller"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = QDir(folder).filePath(QStringLiteral("Anschreiben Größe.docx"));
+    writeFile(file);
+    const QString url = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
+    QVERIFY(url.contains(QStringLiteral("%20")) && url.contains(QStringLiteral("%C3%BC")));
+    VxProgramRun program;
+    QVERIFY(program.run([&](TFrmVxMain &main) {
+        const auto leave = qScopeGuard([&main] { VxCloseFormsUnsaved(main); });
+        QVERIFY(exec(QStringLiteral("UPDATE VxParam SET VxParamWert = '0' WHERE "
+                                    "VxParamName = 'PrmDokInDB'")));
+        bool stored = false;
+        const QStringList told = messagesDuring([&] { stored = typeDocumentPath(main, url); });
+        QVERIFY2(told.isEmpty(), qPrintable(told.join(u'|')));
+        QVERIFY(stored);
+        QCOMPARE(storedDocumentPath(), file);
+
+        auto *menu = qobject_cast<TFrmVxBenutzerMenue *>(
+            VxMainWindow::openFromMenu(&main, "mnuBenutzerMenue"));
+        QVERIFY(menu);
+        clickNew(main);
+        QTRY_COMPARE(menu->Table()->State(), CDataSetState::Insert);
+        menu->edtBez->setFocus();
+        QTest::keyClicks(menu->edtBez, QStringLiteral("Anschreiben"));
+        menu->edtPfad->setFocus();
+        QTest::keyClicks(menu->edtPfad, url);
+        QCOMPARE(messagesDuring([&] { QTest::mouseClick(main.tbtnPost, Qt::LeftButton); }),
+                 QStringList());
+        QTRY_COMPARE(menu->Table()->State(), CDataSetState::Browse);
+        QSqlQuery q(GetAppManager()->Connection()->Database());
+        QVERIFY(q.exec(QStringLiteral("SELECT VxBenutzerMenuePfad FROM VxBenutzerMenue")) &&
+                q.next());
+        QCOMPARE(q.value(0).toString(), url);
     }));
     QVERIFY(!QTest::currentTestFailed());
 }

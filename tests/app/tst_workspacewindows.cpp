@@ -26,6 +26,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -152,7 +153,22 @@ bool shownWhole(const QWidget *widget, const QRect &rect)
     return true;
 }
 
-// Chooses the form in "Fenster" as the user does: the menu opens, the form's item is clicked.
+// The text a menu shows for the item: "&&" shows an "&", a single "&" marks the shortcut and
+// is not shown.
+QString shownText(const QAction *item)
+{
+    const QString text = item->text();
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'&' && i + 1 < text.size())
+            ++i;
+        shown += text.at(i);
+    }
+    return shown;
+}
+
+// Chooses the form in "Fenster" as the user does: the menu opens, the item that shows the
+// form's caption is clicked.
 bool chooseInWindowMenu(TFrmVxMain &main, TFrmBase *form)
 {
     auto *menu = main.findChild<QMenu *>(QStringLiteral("mnuWindow"));
@@ -160,7 +176,7 @@ bool chooseInWindowMenu(TFrmVxMain &main, TFrmBase *form)
         return false;
     emit menu->aboutToShow();
     for (QAction *item : menu->actions()) {
-        if (item->text() == form->windowTitle()) {
+        if (shownText(item) == form->windowTitle()) {
             item->trigger();
             settle();
             return true;
@@ -236,6 +252,7 @@ private slots:
     void laterFormsComeToFront_data();
     void laterFormsComeToFront();
     void closedFormReturnsToItsEvaluation();
+    void windowMenuShowsCaptionsAsTheyStand();
     void loanLinkedInsideTheContainer_data();
     void loanLinkedInsideTheContainer();
     void containerStaysWithinTheWorkspace();
@@ -310,6 +327,41 @@ void TestWorkspaceWindows::laterFormsComeToFront()
         QVERIFY(three && three != two);
         settle(300);
         QCOMPARE(notInFront(main, three), QString());
+    }));
+}
+
+// A record's name with an "&" stands in "Fenster" as in the form's caption: no letter of it
+// becomes a shortcut, and its item brings the form to the front.
+void TestWorkspaceWindows::windowMenuShowsCaptionsAsTheyStand()
+{
+    VxProgramRun program;
+    QVERIFY(program.run([](TFrmVxMain &main) {
+        startOnTheScreen(main);
+        QSqlQuery q(GetAppManager()->Connection()->Database());
+        QVERIFY(q.exec(QStringLiteral(
+            "INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname, VxPersonGebTag) "
+            "VALUES (1, 'Grün & Söhne', 'Anna', '1970-05-15')")));
+        QPointer<TFrmBase> person = openFromMenu(main, QStringLiteral("mnuPerson"));
+        QVERIFY(person);
+        searchAll(main);
+        QTRY_VERIFY2(person->windowTitle().contains(QStringLiteral("Grün & Söhne")),
+                     qPrintable(person->windowTitle()));
+        QPointer<TFrmBase> other = openFromMenu(main, QStringLiteral("mnuWaehrungen"));
+        QVERIFY(other);
+        auto *menu = main.findChild<QMenu *>(QStringLiteral("mnuWindow"));
+        QVERIFY(menu);
+        emit menu->aboutToShow();
+        QStringList shown;
+        QStringList withShortcut;
+        for (QAction *item : menu->actions()) {
+            shown << shownText(item);
+            if (!QKeySequence::mnemonic(item->text()).isEmpty())
+                withShortcut << item->text();
+        }
+        QVERIFY2(shown.contains(person->windowTitle()), qPrintable(shown.join(u'|')));
+        QCOMPARE(withShortcut, QStringList());
+        QVERIFY(chooseInWindowMenu(main, person));
+        QCOMPARE(notInFront(main, person), QString());
     }));
 }
 

@@ -19,6 +19,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 
@@ -983,8 +985,50 @@ int CDbGrid::ColumnsClientWidth() const
     return m_columnFit->ViewWidth() > 0 ? m_columnFit->ViewWidth() - 2 * frameWidth() : 0;
 }
 
+void CDbGrid::SetColumnsWithinWidth(bool on)
+{
+    m_columnsWithinWidth = on;
+    KeepColumnsWithinWidth();
+}
+
+void CDbGrid::KeepColumnsWithinWidth()
+{
+    if (!m_columnsWithinWidth || !m_shownOnce)
+        return;
+    // Room for a vertical scroll bar, which more rows bring, is kept free.
+    const int room = ClientWidth() -
+                     style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    QList<int> widths;
+    int total = 0;
+    for (int c = 0; c < ColumnCount(); ++c) {
+        if (isColumnHidden(c))
+            continue;
+        widths << columnWidth(c);
+        total += columnWidth(c);
+    }
+    if (total <= room || widths.isEmpty())
+        return;
+    // The common width: the narrower columns keep theirs, the rest share what is left.
+    std::sort(widths.begin(), widths.end());
+    int left = room;
+    int cap = 0;
+    for (qsizetype i = 0; i < widths.size(); ++i) {
+        const int share = std::max(0, left) / int(widths.size() - i);
+        if (widths.at(i) > share) {
+            cap = share;
+            break;
+        }
+        left -= widths.at(i);
+    }
+    const int least = horizontalHeader()->minimumSectionSize();
+    for (int c = 0; c < ColumnCount(); ++c)
+        if (!isColumnHidden(c) && columnWidth(c) > cap)
+            setColumnWidth(c, std::max(least, cap));
+}
+
 void CDbGrid::ColumnsFitted()
 {
+    KeepColumnsWithinWidth();
     m_columnFit->ColumnsFitted();
     // The form grows to give the columns their room: growing up to it scales none of them.
     if (m_shownOnce && !m_settling && parentWidget())
@@ -1693,6 +1737,7 @@ void CDbGrid::resizeEvent(QResizeEvent *event)
     QTableView::resizeEvent(event);
     if (m_shownOnce && !m_settling)
         ScaleColumnsToWidth();
+    KeepColumnsWithinWidth();
     UpdateEditButton();
 }
 

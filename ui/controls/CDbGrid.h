@@ -192,6 +192,11 @@ public:
     void SetDBActionAutoPopup(bool on);
     bool AdjustColumnsOnResize() const { return m_adjustColumns; }
     void SetAdjustColumnsOnResize(bool on) { m_adjustColumns = on; }
+    // The visible columns always fit the grid's width (a grid of a fixed-size form): where
+    // their widths add up to more, the widest are narrowed to one common width, their values
+    // cut, so that no column lies out of view beside a long value.
+    bool ColumnsWithinWidth() const { return m_columnsWithinWidth; }
+    void SetColumnsWithinWidth(bool on);
     CDbGrdActionItems ActionItems() const { return m_actionItems; }
     void SetActionItems(CDbGrdActionItems items);
 
@@ -347,6 +352,8 @@ private:
     int ColumnsClientWidth() const;
     // After the widths changed by fitting: the form is asked for their room.
     void ColumnsFitted();
+    // With ColumnsWithinWidth: narrows the widest visible columns until all fit the width.
+    void KeepColumnsWithinWidth();
     // Widens the columns (except those the user sized) whose values need more.
     void WidenColumns(const std::function<int(int column)> &need);
     void ReportError(const QString &message);
@@ -357,6 +364,7 @@ private:
     QMenu *m_menu = nullptr;
     bool m_autoPopup = false;
     bool m_adjustColumns = true;
+    bool m_columnsWithinWidth = false;
     CDbGrdActionItems m_actionItems = DefaultDbGrdActionItems;
     bool m_readOnly = false;
     bool m_confirmDelete = true;

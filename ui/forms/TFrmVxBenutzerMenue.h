@@ -14,8 +14,9 @@ class QToolButton;
 // "Benutzerdefiniertes Menü": the entries of table VxBenutzerMenue that the main window lists
 // under "Benutzerdef. Anwendungen" at its next start. A new entry belongs to the computer it
 // was made on; "Rechnerunabhängig" shows it on every computer, which only users with write
-// right on this form may choose (the table refuses it from anyone else as well). A file in the
-// working folder is refused, typed or chosen: the attachment sweeper deletes what lies there.
+// right on this form may choose (the table refuses it from anyone else as well). A temporary
+// copy in the working folder that the program deletes again is refused, typed or chosen, also
+// as a file: URL; the entry keeps what was typed.
 class TFrmVxBenutzerMenue : public TFrmBase
 {
     Q_OBJECT
@@ -44,7 +45,7 @@ public:
 
 protected:
     void AfterInsert(CClientDataSet &dataSet) override;
-    // A typed path inside the working folder is refused (CheckKeptFilePath): the table lies
+    // A typed path to a temporary copy is refused (CheckKeptFilePath): the table lies
     // below the module that knows that folder.
     void BeforePost(CClientDataSet &dataSet) override;
     void RightsApplied(bool applied) override;

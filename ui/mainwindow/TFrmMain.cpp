@@ -642,7 +642,10 @@ void TFrmMain::RebuildWindowMenu()
     }
     const QList<TFrmBase *> children = MdiChildren();
     for (int n = 0; n < children.size(); ++n) {
-        QAction *item = mnuWindow->addAction(children.at(n)->windowTitle());
+        // A caption is shown as it stands: an "&" in a record's name marks no shortcut.
+        QString caption = children.at(n)->windowTitle();
+        caption.replace(u'&', QStringLiteral("&&"));
+        QAction *item = mnuWindow->addAction(caption);
         item->setObjectName(WindowItemPrefix + QString::number(n));
         connect(item, &QAction::triggered, this, [this, item] { WindowMenuItemClick(item); });
     }

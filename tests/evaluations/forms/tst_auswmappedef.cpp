@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,6 +51,7 @@ private slots:
     void cancelDiscardsPageChanges();
     void evaluationChoice();
     void contentOfAPageWithoutType();
+    void typeColumnInViewBesideALongPath();
     void copyFolderWithPages_data() { VxTestDatabases::addRows(); }
     void copyFolderWithPages();
     void pagesTypedIntoGrid_data() { VxTestDatabases::addRows(); }
@@ -75,6 +77,17 @@ private:
                                {23, 5, PageType::Evaluation, "7", "Rentenlücke"}}));
         m_form = std::make_unique<TFrmVxAuswMappeDef>();
         m_form->show();
+    }
+
+    // The empty folder being edited, a new page started in its grid with Ctrl+N.
+    void startPageOfEmptyFolder()
+    {
+        open(VxTestDatabases::SQLite);
+        goToFolder(1);
+        VxStartEditing(m_form.get(), m_form->srcVxAuswMappe);
+        m_form->grdBelegung->setFocus();
+        VxDetailRowKey(Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(pages().State(), CDataSetState::Insert);
     }
 
     VxPersAuswMappe &folders() { return *m_form->Folders(); }
@@ -295,13 +308,10 @@ void TestAuswMappeDef::evaluationChoice()
 // page stays as it was for the type to be chosen.
 void TestAuswMappeDef::contentOfAPageWithoutType()
 {
-    open(VxTestDatabases::SQLite);
-    goToFolder(1);
-    VxStartEditing(m_form.get(), m_form->srcVxAuswMappe);
+    startPageOfEmptyFolder();
+    if (QTest::currentTestFailed())
+        return;
     CDbGrid *grid = m_form->grdBelegung;
-    grid->setFocus();
-    VxDetailRowKey(Qt::Key_N, Qt::ControlModifier);
-    QCOMPARE(pages().State(), CDataSetState::Insert);
     VxClickGridCell(grid, grid->currentIndex().row(), valueColumn());
     QVERIFY(grid->EditButtonShown());
     VxMessageBoxAnswer messages(QMessageBox::Ok);
@@ -312,6 +322,44 @@ void TestAuswMappeDef::contentOfAPageWithoutType()
     QString text;
     pages().GetValue(text);
     QCOMPARE(text, QString());
+}
+
+// A long path typed as a page's content is cut in its cell: the grid of the fixed-size form
+// keeps every column in view, so "Typ", which "..." asks for first, is chosen beside it.
+void TestAuswMappeDef::typeColumnInViewBesideALongPath()
+{
+    startPageOfEmptyFolder();
+    if (QTest::currentTestFailed())
+        return;
+    CDbGrid *grid = m_form->grdBelegung;
+    const int row = grid->currentIndex().row();
+    const QString path =
+        QStringLiteral("/home/berater/Dokumente/Mandanten/Müller & Söhne GmbH/Jahresgespräch "
+                       "2026/Vermögensübersicht und Entwicklung der Beteiligungen.pdf");
+    VxTypeIntoCell(grid, valueColumn(), path);
+    VxDetailRowKey(Qt::Key_Return);
+    QString value;
+    pages().GetValue(value);
+    QCOMPARE(value, path);
+    const auto typeCellShown = [&] {
+        const QRect cell = grid->visualRect(grid->model()->index(row, column(SeiteTypBez)));
+        return grid->horizontalScrollBar()->maximum() == 0 && !cell.isEmpty() &&
+               grid->viewport()->rect().contains(cell);
+    };
+    QTRY_VERIFY(typeCellShown());
+
+    VxMessageBoxAnswer messages(QMessageBox::Ok);
+    VxClickGridCell(grid, row, valueColumn());
+    QVERIFY(grid->EditButtonShown());
+    QTest::mouseClick(grid->EditButton(), Qt::LeftButton);
+    QTRY_COMPARE(messages.texts(), QStringList{TFrmVxAuswMappeDef::TypeFirstText});
+    QVERIFY(typeCellShown());
+    // Back in the form, the user chooses the type in its cell.
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    VxChooseInCell(grid, column(SeiteTypBez), QStringLiteral("PDF-Datei"));
+    QCOMPARE(pages().GetTypeId(), PageType::PdfFile);
+    QVERIFY(typeCellShown());
 }
 
 void TestAuswMappeDef::copyFolderWithPages()

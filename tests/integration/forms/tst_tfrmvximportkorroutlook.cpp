@@ -620,6 +620,54 @@ void TestFrmVxImportKorrOutlook::mailsInOlderCharsets_data()
         << QByteArray("Content-Disposition: attachment;\r\n"
                       " filename*0*=iso-8859-1''Pr%C3%A4mie%20%E2%80;\r\n"
                       " filename*1*=%93%20%E2%80%9Eneu%E2%80%9C.pdf\r\n");
+    // Each run of encoded words with one label decides for itself: UTF-8 labelled US-ASCII
+    // beside a real ISO-8859-1 word.
+    QTest::newRow("UTF-8 labelled US-ASCII beside ISO-8859-1")
+        << QByteArray("From: =?us-ascii?Q?J=C3=BCrgen_M=C3=BCller?= =?iso-8859-1?Q?_=96_Makler?= "
+                      "<j@example.org>\r\n"
+                      "To: Anna =?us-ascii?Q?=E2=80=9EAnnie=E2=80=9C?= "
+                      "=?iso-8859-1?Q?_Meier?= <anna@example.org>\r\n"
+                      "Subject: =?us-ascii?Q?K=C3=BCndigung_=E2=80=9EPr=C3=A4mie=E2=80=9C?=\r\n"
+                      " =?iso-8859-1?Q?_=96_Riester?=\r\n")
+        << QByteArray("Content-Type: text/plain; charset=us-ascii\r\n"
+                      "Content-Transfer-Encoding: quoted-printable\r\n\r\n"
+                      "Die =E2=80=9EPr=C3=A4mie=E2=80=9C =E2=80=93 12 =E2=82=AC =E2=80=93 wird "
+                      "gezahlt.\r\n")
+        << QByteArray("Content-Type: application/pdf;\r\n"
+                      " name=\"=?us-ascii?Q?Pr=C3=A4mie_=E2=80=93?= "
+                      "=?iso-8859-1?Q?_=84neu=93=2Epdf?=\"\r\n"
+                      "Content-Disposition: attachment\r\n");
+    // A character split between two words with the same label is read whole.
+    QTest::newRow("UTF-8 labelled US-ASCII, split between words")
+        << QByteArray(
+               "From: =?us-ascii?Q?J=C3?= =?us-ascii?Q?=BCrgen_M=C3=BCller_=E2=80=93_Makler?= "
+               "<j@example.org>\r\n"
+               "To: =?us-ascii?Q?Anna_=E2=80?= =?us-ascii?Q?=9EAnnie=E2=80=9C_Meier?= "
+               "<anna@example.org>\r\n"
+               "Subject: =?us-ascii?Q?K=C3?=\r\n"
+               " =?us-ascii?Q?=BCndigung_=E2=80=9EPr=C3=A4mie=E2=80=9C_=E2=80=93_Riester?=\r\n")
+        << QByteArray("Content-Type: text/plain; charset=us-ascii\r\n"
+                      "Content-Transfer-Encoding: quoted-printable\r\n\r\n"
+                      "Die =E2=80=9EPr=C3=A4mie=E2=80=9C =E2=80=93 12 =E2=82=AC =E2=80=93 wird "
+                      "gezahlt.\r\n")
+        << QByteArray("Content-Type: application/pdf;\r\n"
+                      " name=\"=?us-ascii?Q?Pr=C3?= "
+                      "=?us-ascii?Q?=A4mie_=E2=80=93_=E2=80=9Eneu=E2=80=9C=2Epdf?=\"\r\n"
+                      "Content-Disposition: attachment\r\n");
+    // Latin-1 under the label UTF-8 (a program that pasted or quoted it without converting):
+    // what is valid UTF-8 is read so, every other byte as Windows-1252, in the headers (a
+    // character split between two words of the run included) and in the text.
+    QTest::newRow("Latin-1 labelled UTF-8")
+        << QByteArray("From: =?utf-8?Q?J=FCrgen_M=FCller_=96_Makler?= <j@example.org>\r\n"
+                      "To: =?UTF-8?B?QW5uYSCEQW5uaWWTIE1laWVy?= <anna@example.org>\r\n"
+                      "Subject: =?utf-8?Q?K=C3?=\r\n"
+                      " =?utf-8?Q?=BCndigung_=84Pr=E4mie=93_=E2=80=93_Riester?=\r\n")
+        << QByteArray("Content-Type: text/plain; charset=utf-8\r\n"
+                      "Content-Transfer-Encoding: 8bit\r\n\r\n"
+                      "Die \x84Pr\xe4mie\x93 \xE2\x80\x93 12 \xE2\x82\xAC \x96 wird gezahlt.\r\n")
+        << QByteArray("Content-Type: application/pdf;\r\n"
+                      " name=\"=?utf-8?Q?Pr=E4mie_=96_=84neu=93=2Epdf?=\"\r\n"
+                      "Content-Disposition: attachment\r\n");
     QTest::newRow("unlabelled 8-bit")
         << QByteArray("From: \"J\xfcrgen M\xfcller \x96 Makler\" <j@example.org>\r\n"
                       "To: Anna \x84\x41nnie\x93 Meier <anna@example.org>\r\n"
@@ -642,10 +690,10 @@ void TestFrmVxImportKorrOutlook::mailsInOlderCharsets_data()
                .toUtf8();
 }
 
-// Mails whose texts are labelled ISO-8859-1, Latin-1 or US-ASCII, or carry 8-bit bytes without
-// a label, filed from a Maildir and from a folder of .eml files: subject, sender, recipient,
-// text and attachment name read as mail programs read them (UTF-8 when they are valid UTF-8,
-// else Windows-1252), with "–", „, “ and "€" where ISO-8859-1 has control codes.
+// Mails whose texts are labelled ISO-8859-1, Latin-1 or US-ASCII, UTF-8 holding Latin-1, or
+// carry 8-bit bytes without a label, filed from a Maildir and from a folder of .eml files: subject,
+// sender, recipient, text and attachment name read as mail programs read them (UTF-8 when they are
+// valid UTF-8, else Windows-1252), with "–", „, “ and "€" where ISO-8859-1 has control codes.
 void TestFrmVxImportKorrOutlook::mailsInOlderCharsets()
 {
     QFETCH(QByteArray, headers);
