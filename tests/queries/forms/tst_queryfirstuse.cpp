@@ -302,6 +302,9 @@ protected:
         if (watched == m_main && event->type() == WindowMessageType(WM_FORMSNOTIFY) &&
             static_cast<CFormsMapNotify *>(event)->ClassName() ==
                 QLatin1String("TFrmVxPersNotizen")) {
+            // The server stays away for the re-read: a read that merely lost its session would
+            // run again on a new one.
+            m_cutter.refuseSessionsAfterCut();
             m_cutter.cutAt("FROM VxPersNotiz");
             m_main->removeEventFilter(this);
         }
@@ -387,6 +390,7 @@ void TestQueryFirstUse::contactHistoryStandsWhenTheNotesWindowFailsToReadAgain()
         run(told);
     }
     cutter.disarm();
+    cutter.refuseSessions(false);
     QCOMPARE(cutter.cuts(), 1);
     QCOMPARE(told, twoWritten);
     QCOMPARE(notesOf(1), 2);
