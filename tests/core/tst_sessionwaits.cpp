@@ -183,6 +183,22 @@ void TestSessionWaits::frozenNetworkEndsWithinTheBound()
     // Saved again, the input kept: stored at once.
     kunden->CommitTransaction();
     QCOMPARE(storedName(app), QStringLiteral("Berg"));
+
+    // A write of its own, outside a transaction, that gets no answer: the program cannot know
+    // whether the server did it, and says so after the bound.
+    cutter.freezeAt("SET KName = 'Dora'", Limit * 1000);
+    clock.restart();
+    QString unknown;
+    try {
+        connection.Run(QStringLiteral("UPDATE TstSwKunde SET KName = 'Dora' WHERE KId = 1"));
+    } catch (const VxSaveOutcomeUnknownError &error) {
+        unknown = error.message();
+    } catch (const VxError &error) {
+        unknown = QStringLiteral("(not unknown) ") + error.message();
+    }
+    QVERIFY2(!cutter.limitReached(), "the program waited for the frozen session without end");
+    QVERIFY2(clock.elapsed() < (Bound + 30) * 1000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(unknown, CSqlConnection::NoAnswerMessage());
 }
 
 void TestSessionWaits::lostSessionRunsReadsAgainOnly_data()

@@ -1,5 +1,6 @@
 // The persons module's forms open from the main menu items that name them, also after a lost
 // session.
+#include "CDbGrid.h"
 #include "CSideBar.h"
 #include "PersonFormFixture.h"
 #include "TFrmVxMain.h"
@@ -20,6 +21,7 @@
 #include "users/CUserRights.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QScopeGuard>
 #include <QTest>
@@ -308,12 +310,13 @@ void TestPersonsFormsMenu::firstActionAfterALostSession_data()
         QSKIP("needs MariaDB");
     for (const char *outage : {"killed", "restarted"})
         for (const char *action :
-             {"opening the person form", "Vor", "Ändern", "side-bar link", "Speichern"})
+             {"opening the person form", "Vor", "sorting", "Ändern", "side-bar link", "Speichern"})
             QTest::addRow("%s: %s", outage, action) << outage << QString::fromUtf8(action);
 }
 
 // The first click after the server ended the session (a KILL, a restart of the server) works
-// as the second does, without a word: its reads run again on a new session. A save is no read:
+// as the second does, without a word: its reads run again on a new session (opening a form,
+// "Vor", sorting the overview by a title, "Ändern", a side-bar link). A save is no read:
 // it is refused, the input kept, and the next "Speichern" stores it.
 void TestPersonsFormsMenu::firstActionAfterALostSession()
 {
@@ -366,6 +369,21 @@ void TestPersonsFormsMenu::firstActionAfterALostSession()
         QTest::mouseClick(main->tbtnNext, Qt::LeftButton);
         QTRY_VERIFY2(person->PersonTable()->FieldByName("VxPersonId").AsInteger() != before,
                      qPrintable(ok.text()));
+    } else if (action == QStringLiteral("sorting")) {
+        // A click on the overview's "Vorname" title: Anna Weber comes first.
+        CDbGrid *grid = person->OverviewGrid();
+        QVERIFY(grid);
+        int column = 0;
+        while (column < grid->ColumnCount() &&
+               grid->ColumnFieldName(column) != QStringLiteral("VxPersonVorname"))
+            ++column;
+        QVERIFY(column < grid->ColumnCount());
+        QHeaderView *header = grid->horizontalHeader();
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                   header->height() / 2));
+        QTRY_COMPARE(grid->model()->index(0, column).data().toString(), QStringLiteral("Anna"));
     } else if (action == QStringLiteral("Ändern")) {
         QTest::mouseClick(main->tbtnEdit, Qt::LeftButton);
         QTRY_COMPARE(person->PersonTable()->State(), CDataSetState::Edit);
