@@ -151,6 +151,21 @@ private slots:
 private:
     // The main window with the form of the menu item opened, after the fixture rows.
     TFrmBase *open(const QString &dbKind, const char *menuItem, const QStringList &rows = {});
+    // The fixture on MariaDB, with the change log on or off. The guard closes the window and the
+    // fixture before the test's relay goes.
+    [[nodiscard]] auto onMariaDb(bool logged)
+    {
+        m_app = std::make_unique<PersonFormFixture>(VxTestDatabases::MariaDB);
+        if (logged) {
+            m_app->writeMachineSettings("[Software/Halvenwerk/Quorvel]\nChangeLogActive=1\n");
+            ResetChangeLogSettings();
+        }
+        return qScopeGuard([this] {
+            delete m_main.data();
+            m_app.reset();
+            ResetChangeLogSettings();
+        });
+    }
     QVariant value(const QString &sql, const QVariantList &values = {}) const
     {
         return m_app->value(sql, values);
@@ -760,16 +775,7 @@ void TestFormEditing::followUpSavedOnceWhenItsSessionIsLost()
     VxScopedEnv env;
     cutter.connectTestsHere(env);
     // The relay goes with this function: the window and the fixture before it.
-    const auto closeFirst = qScopeGuard([this] {
-        delete m_main.data();
-        m_app.reset();
-        ResetChangeLogSettings();
-    });
-    m_app = std::make_unique<PersonFormFixture>(VxTestDatabases::MariaDB);
-    if (logged) {
-        m_app->writeMachineSettings("[Software/Halvenwerk/Quorvel]\nChangeLogActive=1\n");
-        ResetChangeLogSettings();
-    }
+    const auto closeFirst = onMariaDb(logged);
     QVERIFY(m_main = VxMainWindow::createActive());
     auto *form =
         qobject_cast<TFrmVxBenutzerWVL *>(VxMainWindow::openFromMenu(m_main, "mnuWiedervorlagen"));
@@ -880,18 +886,9 @@ void TestFormEditing::followUpChangedAfterAnUnknownOutcome()
     VxSessionCutter cutter;
     VxScopedEnv env;
     cutter.connectTestsHere(env);
-    const auto closeFirst = qScopeGuard([this] {
-        delete m_main.data();
-        m_app.reset();
-        ResetChangeLogSettings();
-    });
-    m_app = std::make_unique<PersonFormFixture>(VxTestDatabases::MariaDB);
     // A new follow-up with the change log is its own server transaction, whose COMMIT's answer
     // can be lost; a deletion without it is the lone statement read back after its loss.
-    if (after != AfterLoss::DeletedWhileDateChanged) {
-        m_app->writeMachineSettings("[Software/Halvenwerk/Quorvel]\nChangeLogActive=1\n");
-        ResetChangeLogSettings();
-    }
+    const auto closeFirst = onMariaDb(after != AfterLoss::DeletedWhileDateChanged);
     QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
     const auto stored = [&other](const char *sql) { return VxQueryValue(other, sql); };
     if (after == AfterLoss::DeletedWhileDateChanged)
@@ -1009,16 +1006,7 @@ void TestFormEditing::passwordChangeCutBeforeTheServer()
     VxSessionCutter cutter;
     VxScopedEnv env;
     cutter.connectTestsHere(env);
-    const auto closeFirst = qScopeGuard([this] {
-        delete m_main.data();
-        m_app.reset();
-        ResetChangeLogSettings();
-    });
-    m_app = std::make_unique<PersonFormFixture>(VxTestDatabases::MariaDB);
-    if (logged) {
-        m_app->writeMachineSettings("[Software/Halvenwerk/Quorvel]\nChangeLogActive=1\n");
-        ResetChangeLogSettings();
-    }
+    const auto closeFirst = onMariaDb(logged);
     QVERIFY(m_app->exec({"INSERT INTO BsUser (BsUserId, BsUserLogin, BsUserName, BsUserPassword, "
                          "BsUserActive, BsUserEmployee) VALUES (77, 'tpasswort', 'Passwort', "
                          "'alt', 1, 1)"}));
