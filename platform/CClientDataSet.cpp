@@ -894,6 +894,17 @@ void CClientDataSet::NoteRecordStart()
         m_startBuffer.clear();
 }
 
+void CClientDataSet::SetRecordStartValue(int field, const Variant &value)
+{
+    if (!IsEditing() || field < 0 || size_t(field) >= m_buffer.size())
+        return;
+    if (!m_startNoted || m_startBuffer.size() != m_buffer.size()) {
+        m_startBuffer = m_buffer;
+        m_startNoted = true;
+    }
+    m_startBuffer[size_t(field)] = value;
+}
+
 bool CClientDataSet::RecordChangedSinceStart() const
 {
     if (!IsEditing() || !m_modified)

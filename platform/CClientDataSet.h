@@ -166,6 +166,9 @@ public:
     // or the edit had begun: what the program set by then (keys, defaults, presets of the
     // after-insert, after-edit and after-scroll events) is no change. False in browse state.
     bool RecordChangedSinceStart() const;
+    // The value the record's field counts as having had when its insert or edit began (a save
+    // found stored after all: what it sent is the start from then on).
+    void SetRecordStartValue(int field, const Variant &value);
 
     // --- cursor ---
     void First();

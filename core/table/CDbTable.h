@@ -104,6 +104,8 @@ struct CDbTableTransactionCacheBlob
 // What a row write wrote (its columns and values, and the columns that identify its row with
 // their values before), kept to read the row back. Defined with the table's internals.
 struct CDbTableWriteRecipe;
+struct CDbTableSentRow;
+struct CDbTableUnknownWrite;
 
 // A statement (and the blob writes of its row) waiting in a client-side transaction.
 struct CDbTableTransactionCache
@@ -256,14 +258,26 @@ public:
     // a refused save (RefusedSaveMessage). A conflict, a stored unit, a save of unknown outcome,
     // a refused save and the record's own checks are raised as they stand.
     void SaveEditedRecord(const std::function<void()> &save);
-    // On the way to discarding the record of a unit whose last COMMIT had an unknown outcome
-    // (VxSaveOutcomeUnknownError): the unit is read back as that commit sent it. Stored: the
-    // unit is not the user's to discard any more; the rollback that ends it reads the rows
-    // again as the database holds them, with the stored record current. Not stored (also for
-    // a unit whose outcome is known): the discard goes ahead. Unknown: the database cannot be
-    // reached, or holds other values.
-    enum class SavedOutcome { Stored, NotStored, Unknown };
+    // On the way to discarding (or leaving) a record whose last save had an unknown outcome
+    // (VxSaveOutcomeUnknownError), a unit's or a post's on its own: what that save sent is
+    // read back by the one rule for a lost answer. Stored: what it sent becomes the record's
+    // edit start, so that the record's modified check tells what was typed since; a unit's
+    // rollback then ends it through the commit's steps, and cancelling the record shows the
+    // stored rows. Not stored (also another user's change, or a record whose outcome is
+    // known): the discard goes ahead. Unknown: the database cannot be reached, or the row
+    // cannot be found (a key the server draws).
+    // SettleInsertedRow: the record just posted as a new row inside a server transaction of
+    // the caller whose COMMIT went without an answer, read back by the same rule; Conflict:
+    // its key holds other values.
+    enum class SavedOutcome { Stored, NotStored, Unknown, Conflict };
     SavedOutcome SettleUnknownOutcome();
+    SavedOutcome SettleInsertedRow();
+    // A record found stored by SettleUnknownOutcome, kept as stored instead of discarded: what
+    // was typed since (in the record and the rows of its unit) is dropped and the record saved,
+    // which writes nothing more, so that the save ends as it would have after its answer (a
+    // unit through its commit's steps: income-tax years, generation, clean-up) and the record
+    // shows what is stored. Raises what that save raises (VxStoredIncompleteError).
+    void KeepStoredRecord();
     // The message of a save that stored nothing and kept the input, with the reason; the same
     // for every form, whichever step of the save the reason met.
     static QString RefusedSaveMessage(const QString &reason);
@@ -614,37 +628,46 @@ private:
     // columns byte for byte.
     CStmtBoundSql existsQuery(const WriteRecipe &recipe, bool exact = false);
     bool rowExists(const CStmtBoundSql &exists);
-    // The reads that tell whether a row write is stored: the row as the write leaves it (its
-    // written values and, for an UPDATE, the columns that identify the row, compared as the
-    // optimistic check compares) and the row as it was before (an UPDATE's old values, the row
-    // an INSERT's key or a DELETE's conditions find). Empty where nothing can be read (an
-    // INSERT whose key the server draws has no read of before). Built only where an answer is
-    // missing: the road that has its answer builds none.
-    struct ReadBack
-    {
-        CStmtBoundSql written;
-        CStmtBoundSql before;
-    };
-    ReadBack readBackQueries(int change, const WriteRecipe &written);
-    // What the database holds of one row write: as written, as before, neither, or nothing to
-    // read. Raises what a read meets (an unreachable server).
+    // What the database holds of a row write whose answer was lost: as written, as before,
+    // neither (another user's change), or nothing to read it by; of a unit's rows together.
     enum class RowReadBack { Written, Before, Neither, Unread };
-    RowReadBack readBackRow(int change, const ReadBack &reads);
-    // One read of a read-back on the connection's session (opened anew after a loss), waiting
-    // for a COMMIT still pending on the server.
-    bool foundOnReadBack(const CStmtBoundSql &read);
+    enum class UnitReadBack { Stored, NotStored, Mixed, Unreadable };
     // Runs the write of a post (`write`: its statements and the COMMIT of its own server
     // transaction; `rowStatement`: it writes the row of m_scratchWrite). A post that is a unit
     // of its own (no client transaction, no server transaction of a caller) whose answer is
     // lost with the session reads back what its recipe wrote and goes on where it is stored,
-    // telling so after the post (m_postSettled); a keyed new row refused as stored already
-    // that the database holds as written was stored by the save before. Its stored write is
+    // telling so after the post (m_postSettled); still unknown, it is kept for the record
+    // (m_unknownWrite) and settled before its next write. Its stored write is
     // noted in m_postStored: what follows the post is work after the commit.
     void runPost(int change, bool ownTransaction, bool rowStatement,
                  const std::function<void()> &write);
     // `rowWritten`: m_lastWrite is the recipe of the post whose answer was lost.
     void settleLostPost(int change, bool rowWritten);
-    bool storedBeforeOnItsOwn(int change);
+    // The one rule for a write whose outcome is unknown. A row as a recipe (and the blobs
+    // written with it) sent it; the row of a post on its own from the record; the row read by
+    // its key, one read selecting the sent columns, compared in the program value for value
+    // (text exact to the letter, Null as empty): INSERT key absent: before; UPDATE compared
+    // columns at their edit-start values: before; every sent value found: written; a DELETE's
+    // key absent: written, present: before; anything else: neither. Unread where the row has
+    // no key. Raises what the read meets (an unreachable server).
+    CDbTableSentRow sentRowOfRecipe(int change, const WriteRecipe &recipe) const;
+    void sendBlob(CDbTableSentRow &row, const QString &fieldName, const Variant &value) const;
+    CDbTableSentRow sentRowOfPost(int change, bool rowWritten) const;
+    RowReadBack readSentRow(const CDbTableSentRow &row);
+    static std::unique_ptr<CDbTableUnknownWrite>
+    unknownWriteOfUnit(const std::vector<CDbTable *> &tables);
+    static UnitReadBack settleUnknownWrite(const CDbTableUnknownWrite &record);
+    // Before the next write of a record whose last save had an unknown outcome: settled first.
+    // Still unknown raises so; another user's change raises the conflict; stored: the rows it
+    // sent leave the unit's caches and what it sent becomes the edit start, so that the
+    // write that follows writes only what was typed since (true: a deletion found done).
+    bool settleBeforeWrite(int change);
+    void adoptSentValues(const CDbTableUnknownWrite &record);
+    static void dropSentEntries(const CDbTableUnknownWrite &record);
+    void forgetUnknownWrite();
+    // The unit's last commit was found stored at the discard: its rollback ends it through the
+    // commit's steps instead, without what was typed since.
+    bool endStoredUnit();
     // The message of a write that did not find its row exactly once (no changed row with the
     // row still there, as the exists query finds it, is success for an UPDATE); empty when it
     // did.
@@ -673,7 +696,6 @@ private:
     // What the database holds of a unit whose COMMIT was sent: every cached statement that can
     // be read back is read on the connection's session (opened anew after a loss) with a read
     // that waits for a COMMIT still pending on the server.
-    enum class UnitReadBack { Stored, NotStored, Mixed, Unreadable };
     static UnitReadBack readBackUnit(const std::vector<CDbTable *> &tables);
     void takeBackRefusedPost();
     void reloadAfterRefusedCommit(const QList<QPointer<CDbTable>> &joined);
@@ -747,6 +769,17 @@ private:
     // (takeBackRefusedPost), for the read-back of a discard; and the key of the record that
     // the read-back found stored, for the rollback's re-read.
     std::vector<std::unique_ptr<CDbTableTransactionCache>> m_unknownPost;
+    // What the save of unknown outcome sent (a unit's or a post's on its own); none where it
+    // cannot be read back (a key the server draws).
+    std::unique_ptr<CDbTableUnknownWrite> m_unknownWrite;
+    // That save was found stored: the record being inserted is stored (its next save writes
+    // only what differs from what was sent), the unit's rollback ends through the commit's
+    // steps, a cancel reads the stored rows again; a commit that writes nothing more says
+    // that everything was stored by the save before.
+    bool m_storedInsert = false;
+    bool m_unitStored = false;
+    bool m_reloadAfterCancel = false;
+    bool m_storedBefore = false;
     QStringList m_storedKeyNames;
     QVariantList m_storedKey;
     QString m_singleFlagColumn;

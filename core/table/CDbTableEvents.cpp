@@ -83,6 +83,7 @@ void CDbTable::DoBeforeInsert()
         return;
     m_positionBeforeInsert = RecordCount() > 0 ? GetBookmark() : CBookmark();
     m_editStartValues.reset(); // an insert has no values at edit start
+    m_storedInsert = false;
     BeforeInsertHook();
     callListeners(EvBeforeInsert);
     m_scrollAllowed = true;
@@ -111,6 +112,7 @@ void CDbTable::DoBeforeEdit()
     auto values = std::make_unique<CDbTableFieldValues>();
     TakeSnapshot(*values);
     m_editStartValues = std::move(values);
+    m_storedInsert = false;
     BeforeEditHook();
     callListeners(EvBeforeEdit);
 }
@@ -145,6 +147,11 @@ void CDbTable::DoBeforePost()
         // The server must not see a row the data set would refuse afterwards.
         CheckRequiredFields();
         CheckTextLengths();
+        // A save of unknown outcome before is settled first: this one writes only what
+        // differs from what the database holds of it.
+        settleBeforeWrite(State() == CDataSetState::Insert && !m_storedInsert
+                              ? DbRowChange::Inserted
+                              : DbRowChange::Updated);
         WriteRecord();
     }
 }
@@ -167,6 +174,8 @@ void CDbTable::DoAfterPost()
     // and a post whose lost answer the database settled says so.
     const bool storedOnItsOwn = std::exchange(m_postStored, false);
     const QString settled = std::exchange(m_postSettled, QString());
+    m_storedInsert = false;
+    m_reloadAfterCancel = false;
     try {
         if (RecNo() > 0)
             CurrentRecordChanged();
@@ -249,7 +258,11 @@ void CDbTable::DoBeforeDelete()
     m_postStored = false;
     m_postSettled.clear();
     try {
-        writeOwnUnit(&CDbTable::writeDelete);
+        // A deletion of unknown outcome before is settled first: found done, it is told so.
+        if (settleBeforeWrite(DbRowChange::Deleted))
+            m_postStored = true;
+        else
+            writeOwnUnit(&CDbTable::writeDelete);
     } catch (...) {
         m_scrollAllowed = false;
         throw;

@@ -668,3 +668,43 @@ struct CDbTableWriteRecipe
         return out;
     }
 };
+
+// One row of a write whose outcome is unknown: every value the write sent (its columns, its
+// memos and blobs, written apart, and the columns left out of the conflict check), the columns
+// that find the row afterwards (its key; none where the server draws it) and, for an UPDATE,
+// the columns of its optimistic check with their values at the edit start.
+struct CDbTableSentRow
+{
+    int change = -1; // DbRowChange
+    std::vector<int> columns;
+    QVariantList values;
+    std::vector<int> key;
+    QVariantList keyValues;
+    std::vector<int> compared;
+    QVariantList comparedValues;
+    // The cached statement of a unit it was sent with (only compared as an address).
+    const CDbTableTransactionCache *entry = nullptr;
+
+    void send(int column, const Variant &value)
+    {
+        const auto at = std::find(columns.begin(), columns.end(), column);
+        if (at != columns.end()) {
+            values[qsizetype(at - columns.begin())] = value;
+            return;
+        }
+        columns.push_back(column);
+        values.append(value);
+    }
+};
+
+// The one record of a write whose outcome is unknown, kept for the record until it is settled:
+// the rows of every table it wrote. Built only where an answer was lost.
+struct CDbTableUnknownWrite
+{
+    struct Row
+    {
+        QPointer<CDbTable> table;
+        CDbTableSentRow sent;
+    };
+    std::vector<Row> rows;
+};

@@ -146,8 +146,9 @@ void CDbTable::StartTransaction()
     m_inTransaction = true;
     m_transactionOwner = true;
     m_commitRefused = false;
-    m_outcomeUnknown = false;
-    m_unknownPost.clear();
+    forgetUnknownWrite();
+    m_unitStored = false;
+    m_storedBefore = false;
     DoTransactionStarted();
     saveRows(m_dataSafe);
 }
@@ -388,18 +389,14 @@ void CDbTable::CommitTransaction()
     // stored, not stored a second time.
     const auto storedBefore = [this, &run, connection] {
         // Only a new row found by its key, drawn before the unit, shows that it is this input
-        // stored before (a changed row with these values may be another user's change), or
-        // this unit's own COMMIT whose outcome the last save could not learn.
-        const bool keyedInsert =
-            m_outcomeUnknown || std::any_of(run.tables.begin(), run.tables.end(), [](auto *t) {
-                return std::any_of(t->m_transactionCache.begin(), t->m_transactionCache.end(),
-                                   [t](const auto &entry) {
-                                       return entry->Change == DbRowChange::Inserted &&
-                                              entry->Recipe &&
-                                              !t->readBackQueries(entry->Change, *entry->Recipe)
-                                                   .before.sql.isEmpty();
-                                   });
-            });
+        // stored before (a changed row with these values may be another user's change).
+        const bool keyedInsert = std::any_of(run.tables.begin(), run.tables.end(), [](auto *t) {
+            return std::any_of(
+                t->m_transactionCache.begin(), t->m_transactionCache.end(), [t](const auto &entry) {
+                    return entry->Change == DbRowChange::Inserted && entry->Recipe &&
+                           !t->sentRowOfRecipe(entry->Change, *entry->Recipe).key.empty();
+                });
+        });
         if (!keyedInsert || connection->SessionLost() || connection->InTransaction() ||
             readBackUnit(run.tables) != UnitReadBack::Stored)
             return false;
@@ -424,6 +421,12 @@ void CDbTable::CommitTransaction()
     // Whether the server's COMMIT was this commit's own; false when it joined a server
     // transaction its caller holds open (a fund-platform import's position, a copy).
     bool stored = false;
+    // The save before was found stored (settleBeforeWrite): a unit with nothing more to write
+    // says so.
+    const bool storedEarlier =
+        std::exchange(m_storedBefore, false) &&
+        std::all_of(run.tables.begin(), run.tables.end(),
+                    [](const CDbTable *t) { return t->m_transactionCache.empty(); });
     try {
         // Everything or nothing: a failing statement rolls the server back, and every table
         // keeps its cache and its data safe, so the user can save again or discard.
@@ -473,7 +476,12 @@ void CDbTable::CommitTransaction()
         case UnitReadBack::Mixed:
             throw VxError(RowChangedMessage);
         case UnitReadBack::Unreadable:
+            // Kept for the record: the next save, the discard or leaving it settles it.
             m_outcomeUnknown = true;
+            m_unknownWrite = unknownWriteOfUnit(run.tables);
+            if (std::none_of(m_unknownWrite->rows.begin(), m_unknownWrite->rows.end(),
+                             [](const auto &row) { return !row.sent.key.empty(); }))
+                m_unknownWrite.reset(); // nothing to find it by
             throw VxSaveOutcomeUnknownError(QStringLiteral(
                 "Die Verbindung zur Datenbank wurde beim Speichern unterbrochen, und ob die "
                 "Änderungen gespeichert sind, lässt sich jetzt nicht feststellen. Ihre Eingaben "
@@ -522,7 +530,7 @@ void CDbTable::CommitTransaction()
     // Only a commit that reached the server says "gespeichert": one that joined an open server
     // transaction raises the first failure of its steps, whatever commit runs around it.
     AfterCommitWork work;
-    work.settled = settled;
+    work.settled = settled.isEmpty() && storedEarlier && stored ? StoredBeforeText : settled;
     work.joined = !stored;
     AfterCommitWork *const outerWork = t_afterCommit;
     if (!outerWork || work.joined)
@@ -541,8 +549,9 @@ void CDbTable::CommitTransaction()
     m_inTransaction = false;
     m_transactionOwner = false;
     m_commitRefused = false;
-    m_outcomeUnknown = false;
-    m_unknownPost.clear();
+    forgetUnknownWrite();
+    m_unitStored = false;
+    m_storedInsert = false;
     m_transactionCache.clear();
     m_flaggedGroups.clear();
     m_joinedTables.clear();
@@ -567,45 +576,6 @@ void CDbTable::CommitTransaction()
         std::rethrow_exception(work.firstFailure);
     if (!outerWork && work.toTell())
         throw VxStoredIncompleteError(work.message());
-}
-
-CDbTable::UnitReadBack CDbTable::readBackUnit(const std::vector<CDbTable *> &tables)
-{
-    int written = 0;
-    int before = 0;
-    int neither = 0;
-    try {
-        for (CDbTable *table : tables)
-            for (const auto &entry : table->m_transactionCache) {
-                if (!entry->Recipe)
-                    continue;
-                switch (table->readBackRow(entry->Change,
-                                           table->readBackQueries(entry->Change, *entry->Recipe))) {
-                case RowReadBack::Written:
-                    ++written;
-                    break;
-                case RowReadBack::Before:
-                    ++before;
-                    break;
-                case RowReadBack::Neither:
-                    ++neither;
-                    break;
-                case RowReadBack::Unread:
-                    break;
-                }
-            }
-    } catch (const VxError &error) {
-        // Not reachable, or lost again: not known.
-        qCWarning(lcSql).noquote() << "unit not read back:" << error.message();
-        return UnitReadBack::Unreadable;
-    }
-    if (written + before + neither == 0)
-        return UnitReadBack::Unreadable;
-    if (neither == 0 && before == 0)
-        return UnitReadBack::Stored;
-    if (neither == 0 && written == 0)
-        return UnitReadBack::NotStored;
-    return UnitReadBack::Mixed;
 }
 
 // A commit that only joined a server transaction its caller holds open has stored nothing
@@ -649,51 +619,6 @@ void CDbTable::CommitPostedRecord()
         takeBackRefusedPost();
         throw;
     }
-}
-
-CDbTable::SavedOutcome CDbTable::SettleUnknownOutcome()
-{
-    if (!m_inTransaction || !m_outcomeUnknown)
-        return SavedOutcome::NotStored;
-    std::vector<CDbTable *> tables;
-    collectTransactionTables(tables);
-    // The unit as its last commit sent it: the record's own statements back in the cache for
-    // the read.
-    const auto own = qsizetype(m_transactionCache.size());
-    std::move(m_unknownPost.begin(), m_unknownPost.end(), std::back_inserter(m_transactionCache));
-    m_unknownPost.clear();
-    UnitReadBack found = UnitReadBack::Unreadable;
-    {
-        auto back = MakeCleanupGuard([this, own] {
-            std::move(m_transactionCache.begin() + own, m_transactionCache.end(),
-                      std::back_inserter(m_unknownPost));
-            m_transactionCache.erase(m_transactionCache.begin() + own, m_transactionCache.end());
-        });
-        found = readBackUnit(tables);
-    }
-    switch (found) {
-    case UnitReadBack::Stored:
-        // The rollback of the discard reads the unit again and shows the stored record.
-        m_outcomeUnknown = false;
-        m_commitRefused = true;
-        m_storedKeyNames.clear();
-        m_storedKey.clear();
-        if (!IsEmpty())
-            for (const QString &name : std::as_const(m_primaryKeys))
-                if (const CField *field = FindField(name)) {
-                    m_storedKeyNames << field->FieldName();
-                    m_storedKey << field->Value();
-                }
-        return SavedOutcome::Stored;
-    case UnitReadBack::NotStored:
-        m_outcomeUnknown = false;
-        m_unknownPost.clear();
-        return SavedOutcome::NotStored;
-    case UnitReadBack::Mixed:
-    case UnitReadBack::Unreadable:
-        break;
-    }
-    return SavedOutcome::Unknown;
 }
 
 void CDbTable::SaveEditedRecord(const std::function<void()> &save)
@@ -829,6 +754,9 @@ void CDbTable::RollbackTransaction()
         m_queryMode = false;
         m_querySafe.Clear();
     }
+    // A unit found stored at the discard ends as a commit ends.
+    if (m_transactionOwner && m_unitStored && endStoredUnit())
+        return;
     const bool reload = m_transactionOwner && m_commitRefused;
     QList<QPointer<CDbTable>> unit;
     if (reload) {
@@ -855,8 +783,9 @@ void CDbTable::RollbackTransaction()
     }
     m_transactionOwner = false;
     m_commitRefused = false;
-    m_outcomeUnknown = false;
-    m_unknownPost.clear();
+    forgetUnknownWrite();
+    m_unitStored = false;
+    m_storedBefore = false;
     m_transactionCache.clear();
     m_flaggedGroups.clear();
     m_joinedTables.clear();

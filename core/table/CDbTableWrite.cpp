@@ -2,6 +2,8 @@
 
 #include "table/CDbTablePrivate.h"
 
+#include "VxCleanupGuard.h"
+
 #include <QRandomGenerator>
 #include <QThread>
 
@@ -118,7 +120,8 @@ void CDbTable::WriteRecord()
             writeOwnUnit(&CDbTable::writeUpdate);
             break;
         case CDataSetState::Insert:
-            writeOwnUnit(&CDbTable::writeInsert);
+            // A new record found stored after all writes what was typed since.
+            writeOwnUnit(m_storedInsert ? &CDbTable::writeUpdate : &CDbTable::writeInsert);
             break;
         default: {
             std::unique_ptr<CStmt> select = selectStatement(false);
@@ -348,7 +351,7 @@ void CDbTable::runPost(int change, bool ownTransaction, bool rowStatement,
             if (ownTransaction)
                 throw;
             settleLostPost(change, rowWritten());
-        } else if (!rowWritten() || !storedBeforeOnItsOwn(change)) {
+        } else {
             throw;
         }
     }
@@ -369,15 +372,10 @@ void CDbTable::settleLostPost(int change, bool rowWritten)
                                    "sich jetzt nicht feststellen. Ihre Eingaben sind erhalten.")) +
         QStringLiteral(" Bitte laden Sie die Daten neu und prüfen Sie, ob die Aktion ausgeführt "
                        "wurde, bevor Sie sie wiederholen.");
-    if (!rowWritten)
-        throw VxSaveOutcomeUnknownError(unknown);
+    CDbTableSentRow row = sentRowOfPost(change, rowWritten);
     RowReadBack found = RowReadBack::Unread;
     try {
-        const ReadBack reads = readBackQueries(change, *m_lastWrite);
-        // A new row whose key the server draws cannot be told from another row with its
-        // values.
-        if (change != DbRowChange::Inserted || !reads.before.sql.isEmpty())
-            found = readBackRow(change, reads);
+        found = readSentRow(row);
     } catch (const VxError &error) {
         qCWarning(lcSql).noquote() << "post not read back:" << error.message();
     }
@@ -401,26 +399,14 @@ void CDbTable::settleLostPost(int change, bool rowWritten)
     case RowReadBack::Unread:
         break;
     }
-    throw VxSaveOutcomeUnknownError(unknown);
-}
-
-// A new row refused (its key stored already) after a save whose outcome the program could not
-// learn: the database holding it exactly as this post writes it, with the key drawn for it
-// before, it was stored by that save.
-bool CDbTable::storedBeforeOnItsOwn(int change)
-{
-    if (change != DbRowChange::Inserted || !m_lastWrite)
-        return false;
-    try {
-        const ReadBack reads = readBackQueries(change, *m_lastWrite);
-        if (reads.before.sql.isEmpty() || readBackRow(change, reads) != RowReadBack::Written)
-            return false;
-    } catch (const VxError &error) {
-        qCWarning(lcSql).noquote() << "post not read back:" << error.message();
-        return false;
+    // Kept for the record: its next save, its discard or leaving it settles it.
+    m_outcomeUnknown = true;
+    m_unknownWrite.reset();
+    if (!row.key.empty()) {
+        m_unknownWrite = std::make_unique<CDbTableUnknownWrite>();
+        m_unknownWrite->rows.push_back({this, std::move(row)});
     }
-    m_postSettled = QStringLiteral("Der Datensatz ist gespeichert.\n") + StoredBeforeText;
-    return true;
+    throw VxSaveOutcomeUnknownError(unknown);
 }
 
 // A write that is a unit of its own (no client transaction of the table and no server
@@ -658,94 +644,6 @@ CStmtBoundSql CDbTable::existsQuery(const WriteRecipe &recipe, bool exact)
     return bound;
 }
 
-CDbTable::ReadBack CDbTable::readBackQueries(int change, const WriteRecipe &written)
-{
-    ReadBack reads;
-    if (change == DbRowChange::Deleted) {
-        reads.before = existsQuery(written);
-        return reads;
-    }
-    if (change != DbRowChange::Inserted && change != DbRowChange::Updated)
-        return reads;
-    // The row as written: the written values, and for an UPDATE the columns that identify the
-    // row, which it leaves as they were.
-    WriteRecipe found;
-    found.kind = StmtKind::Select;
-    const auto compare = [&](int field, const Variant &value) {
-        if (m_uncomparedColumns.contains(Field(field)->FieldName(), Qt::CaseInsensitive) ||
-            std::find(found.keys.begin(), found.keys.end(), field) != found.keys.end())
-            return;
-        found.keys.push_back(field);
-        found.keyValues.append(Var::isNullOrEmpty(value) ? Var::null() : value);
-    };
-    for (size_t i = 0; i < written.columns.size(); ++i)
-        compare(written.columns[i], written.columnValues[qsizetype(i)]);
-    for (size_t i = 0; i < written.keys.size(); ++i)
-        compare(written.keys[i], written.keyValues[qsizetype(i)]);
-    if (found.keys.empty())
-        return reads;
-    // In field order, so that rows of one shape share their text.
-    std::vector<size_t> order(found.keys.size());
-    std::iota(order.begin(), order.end(), size_t(0));
-    std::sort(order.begin(), order.end(),
-              [&found](size_t a, size_t b) { return found.keys[a] < found.keys[b]; });
-    WriteRecipe sorted;
-    sorted.kind = StmtKind::Select;
-    for (const size_t i : order) {
-        sorted.keys.push_back(found.keys[i]);
-        sorted.keyValues.append(found.keyValues[qsizetype(i)]);
-    }
-    // Found only as written: a text the database would hold in another letter case or with
-    // other accents is another value (a correction of just these is not stored yet).
-    reads.written = existsQuery(sorted, true);
-    if (change == DbRowChange::Updated) {
-        reads.before = existsQuery(written);
-        return reads;
-    }
-    // A new row was not there before: its key finds nothing (a key the server draws is not
-    // known before the INSERT, and a row without it can only be found by its values).
-    WriteRecipe key;
-    key.kind = StmtKind::Select;
-    for (const QString &name : std::as_const(m_primaryKeys)) {
-        const int field = FieldIndex(name);
-        const auto at = std::find(written.columns.begin(), written.columns.end(), field);
-        if (field < 0 || at == written.columns.end())
-            return reads;
-        key.keys.push_back(field);
-        key.keyValues.append(written.columnValues[qsizetype(at - written.columns.begin())]);
-    }
-    if (!key.keys.empty())
-        reads.before = existsQuery(key);
-    return reads;
-}
-
-CDbTable::RowReadBack CDbTable::readBackRow(int change, const ReadBack &reads)
-{
-    if (change == DbRowChange::Deleted && !reads.before.sql.isEmpty())
-        return foundOnReadBack(reads.before) ? RowReadBack::Before : RowReadBack::Written;
-    if (reads.written.sql.isEmpty())
-        return RowReadBack::Unread;
-    if (foundOnReadBack(reads.written))
-        return RowReadBack::Written;
-    if (change == DbRowChange::Updated
-            ? foundOnReadBack(reads.before)
-            : reads.before.sql.isEmpty() || !foundOnReadBack(reads.before))
-        return RowReadBack::Before;
-    return RowReadBack::Neither;
-}
-
-bool CDbTable::foundOnReadBack(const CStmtBoundSql &read)
-{
-    CStmtBoundSql bound = read;
-    if (const CDriverInfo *driver = Driver()) {
-        bound.sql = driver->LockingReadSql(bound.sql);
-        bound.values = driver->BindValues(bound.values);
-    }
-    return CStmt::ExecBound(
-               Connection() ? *Connection() : CDbSession::Current()->RequireConnection(), bound)
-        .next();
-}
-
 bool CDbTable::rowExists(const CStmtBoundSql &exists)
 {
     CStmtBoundSql bound = exists;
@@ -939,7 +837,7 @@ bool CDbTable::IsRecordModified() const
         if (!f->CanModify() || IsExtraColumn(*f))
             continue;
         const Variant value = f->Value();
-        if (State() == CDataSetState::Insert) {
+        if (State() == CDataSetState::Insert && !m_storedInsert) {
             if (!Var::isNullOrEmpty(value))
                 return true;
         } else if (m_editStartValues &&
@@ -1006,6 +904,15 @@ void CDbTable::Post()
 
 void CDbTable::Cancel()
 {
+    // A record whose save was found stored after all: the stored row is shown again.
+    const bool reload = std::exchange(m_reloadAfterCancel, false) && !m_inTransaction;
     CClientDataSet::Cancel();
     m_editStartValues.reset();
+    m_storedInsert = false;
+    // A post on its own discarded: its unknown outcome goes with the record.
+    if (!m_inTransaction)
+        forgetUnknownWrite();
+    if (reload)
+        RunCleanup(QStringLiteral("reading %1 again").arg(m_tableName),
+                   [this] { reloadAfterRefusedCommit({}); });
 }

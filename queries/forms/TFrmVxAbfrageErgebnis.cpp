@@ -46,25 +46,6 @@ namespace {
 
 // Whether the note with that key and person is stored; raises VxError where a note not found
 // was not stored, and is false where the database cannot be asked.
-bool noteStored(const QVariantList &keyAndPerson)
-{
-    bool found = false;
-    try {
-        QSqlQuery query = CDbSession::Current()->RequireConnection().Run(
-            QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ? AND %3 = ?")
-                .arg(PersNotizId, PersNotizTable, PersNotizPersId),
-            keyAndPerson);
-        found = query.next();
-    } catch (const VxError &error) {
-        qCWarning(lcSql).noquote() << "note not read back:" << error.message();
-        return false;
-    }
-    if (!found)
-        throw VxError(QStringLiteral("Die Verbindung zur Datenbank wurde beim Speichern "
-                                     "unterbrochen; der Eintrag wurde nicht gespeichert."));
-    return true;
-}
-
 TFrmVxAbfrageErgebnis::FileChooser &TextFileChooser()
 {
     static TFrmVxAbfrageErgebnis::FileChooser chooser;
@@ -530,17 +511,29 @@ void TFrmVxAbfrageErgebnis::WriteContactHistory()
             notes.SetText(values.FieldByName(PersNotizText).AsString());
             notes.SetDate(values.FieldByName(PersNotizDatum).AsDateTime());
             notes.Post();
-            const QVariantList written{notes.FieldByName(PersNotizId).Value(),
-                                       notes.FieldByName(PersNotizPersId).Value()};
             notes.CommitTransaction();
             try {
                 server.Commit();
             } catch (const VxSaveOutcomeUnknownError &) {
                 // The COMMIT went without an answer: the database tells whether the note is
-                // stored (its key, drawn inside this unit, for its person). A run repeated
-                // would write it twice, so a stored note counts and the run goes on.
-                if (!noteStored(written))
+                // stored as it was sent (its key, drawn inside this unit, and every value of
+                // it). A run repeated would write it twice, so a stored note counts and the run
+                // goes on.
+                switch (notes.SettleInsertedRow()) {
+                case CDbTable::SavedOutcome::Stored:
+                    break;
+                case CDbTable::SavedOutcome::NotStored:
+                    throw VxError(QStringLiteral("Die Verbindung zur Datenbank wurde beim "
+                                                 "Speichern unterbrochen; der Eintrag wurde "
+                                                 "nicht gespeichert."));
+                case CDbTable::SavedOutcome::Conflict:
+                    throw VxError(QStringLiteral("Die Verbindung zur Datenbank wurde beim "
+                                                 "Speichern unterbrochen, und unter dem Schlüssel "
+                                                 "des Eintrags hat inzwischen ein anderer Benutzer "
+                                                 "einen anderen gespeichert."));
+                case CDbTable::SavedOutcome::Unknown:
                     throw;
+                }
             }
             ++posted;
             // The written note is not needed here: the table keeps no rows that a later

@@ -95,6 +95,8 @@ private slots:
     void unitStoredBeforeRecognisedWhenSavedAgain();
     void postOnItsOwnToldWhatTheDatabaseHolds_data();
     void postOnItsOwnToldWhatTheDatabaseHolds();
+    void unknownOutcomeSettledByWhatWasSent_data();
+    void unknownOutcomeSettledByWhatWasSent();
 };
 
 void TestCDbTableRefusals::foreignKeyRefusalsInGerman()
@@ -635,6 +637,122 @@ void TestCDbTableRefusals::postOnItsOwnToldWhatTheDatabaseHolds()
                                                             : kind == PostKind::Update ? 2
                                                                                        : 1);
     QCOMPARE(logRows(), logged ? 1 : 0);
+}
+
+namespace {
+
+// A post on its own whose answer was lost, and what the user does then.
+enum class LostPost {
+    BlobCompleted,      // new row, COMMIT's answer lost; its blob completed since
+    NameChanged,        // new row, COMMIT's answer lost; its name changed since
+    UncomparedNotSent,  // a column left out of the conflict check, UPDATE never sent
+    DeleteWhileChanged, // DELETE never sent while another user changed the row
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(LostPost)
+
+void TestCDbTableRefusals::unknownOutcomeSettledByWhatWasSent_data()
+{
+    QTest::addColumn<LostPost>("lost");
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("an embedded database has no session to lose");
+    QTest::newRow("blob completed after an unknown outcome") << LostPost::BlobCompleted;
+    QTest::newRow("new row changed after an unknown outcome") << LostPost::NameChanged;
+    QTest::newRow("uncompared column, UPDATE never sent") << LostPost::UncomparedNotSent;
+    QTest::newRow("delete never sent, row changed meanwhile") << LostPost::DeleteWhileChanged;
+}
+
+// A post on its own whose answer was lost is settled by every value it sent (its blob, the
+// columns left out of the conflict check), and a record whose save turned out stored writes
+// only what was typed since: never told stored while the database holds something else, never
+// stored twice, a deletion never told done while the row is there.
+void TestCDbTableRefusals::unknownOutcomeSettledByWhatWasSent()
+{
+    QFETCH(LostPost, lost);
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    VxTestAppDatabase app(VxTestDatabases::MariaDB, {testSchema()});
+    // Logged: a new row is its own server transaction, whose COMMIT's answer can be lost.
+    const bool logged = lost == LostPost::BlobCompleted || lost == LostPost::NameChanged;
+    if (logged) {
+        app.writeMachineSettings("[Software/Halvenwerk/Quorvel]\nChangeLogActive=1\n");
+        ResetChangeLogSettings();
+    }
+    QVERIFY(app.exec({"INSERT INTO TstRfKunde (KId, KName, KOrt) VALUES (1, 'Anders', 'Kiel')"}));
+    auto kunden = openTable(Kunde);
+    if (lost == LostPost::UncomparedNotSent)
+        kunden->SetColumnCompared(QStringLiteral("KOrt"), false);
+    const auto logRows = [&] {
+        return count(app, "SELECT COUNT(*) FROM BsChangeLog WHERE BsChangeLogTable = "
+                          "'TstRfKunde'");
+    };
+
+    if (lost == LostPost::BlobCompleted || lost == LostPost::NameChanged) {
+        kunden->Append();
+        kunden->FieldByName("KId").SetValue(3);
+        kunden->FieldByName("KName").SetValue(QStringLiteral("Claus"));
+        kunden->FieldByName("KDaten").SetValue(QByteArray("Teil eins"));
+        cutter.onlyAfter("INSERT INTO TstRfKunde");
+        cutter.dropAnswerTo("COMMIT");
+        cutter.refuseSessionsAfterCut();
+        const QString unknown = VxErrorText([&] { kunden->Post(); });
+        QVERIFY2(unknown.contains(QStringLiteral("nicht feststellen")), qPrintable(unknown));
+        QCOMPARE(cutter.cuts(), 1);
+        QVERIFY(kunden->IsEditing());
+        if (lost == LostPost::BlobCompleted)
+            kunden->FieldByName("KDaten").SetValue(QByteArray("Teil eins und Teil zwei"));
+        else
+            kunden->FieldByName("KName").SetValue(QStringLiteral("Clausen"));
+        // Still away: still unknown, never "nothing stored".
+        const QString away = VxErrorText([&] { kunden->Post(); });
+        QVERIFY2(away.contains(QStringLiteral("nicht feststellen")) &&
+                     !away.contains(QStringLiteral("nichts gespeichert")),
+                 qPrintable(away));
+        cutter.refuseSessions(false);
+        cutter.disarm();
+        // Back: the first save is found stored, and only what was typed since is written.
+        const QString told = VxErrorText([&] { kunden->Post(); });
+        QVERIFY2(told.isEmpty(), qPrintable(told));
+        QCOMPARE(kunden->State(), CDataSetState::Browse);
+        QCOMPARE(count(app, "SELECT COUNT(*) FROM TstRfKunde WHERE KId = 3"), 1);
+        if (lost == LostPost::BlobCompleted)
+            QCOMPARE(count(app, "SELECT COUNT(*) FROM TstRfKunde WHERE KId = 3 AND KDaten = "
+                                "'Teil eins und Teil zwei'"),
+                     1);
+        else
+            QCOMPARE(count(app, "SELECT COUNT(*) FROM TstRfKunde WHERE KId = 3 AND KName = "
+                                "'Clausen'"),
+                     1);
+        // The insert once, and the change of its row since (a blob alone is not logged).
+        QCOMPARE(logRows(), lost == LostPost::BlobCompleted ? 1 : 2);
+        return;
+    }
+    if (lost == LostPost::UncomparedNotSent) {
+        QVERIFY(kunden->Locate(QStringLiteral("KId"), 1));
+        kunden->Edit();
+        kunden->FieldByName("KOrt").SetValue(QStringLiteral("Bonn"));
+        cutter.cutAt("UPDATE TstRfKunde");
+        const QString told = VxErrorText([&] { kunden->Post(); });
+        QCOMPARE(cutter.cuts(), 1);
+        QVERIFY2(told.contains(QStringLiteral("nichts gespeichert")), qPrintable(told));
+        QCOMPARE(count(app, "SELECT COUNT(*) FROM TstRfKunde WHERE KOrt = 'Bonn'"), 0);
+        QCOMPARE(VxErrorText([&] { kunden->Post(); }), QString());
+        QCOMPARE(count(app, "SELECT COUNT(*) FROM TstRfKunde WHERE KOrt = 'Bonn'"), 1);
+        return;
+    }
+    // Another adviser has changed the row's name; its deletion never reaches the server: not
+    // deleted, and said so.
+    QVERIFY(app.exec({"UPDATE TstRfKunde SET KName = 'Andersen' WHERE KId = 1"}));
+    QVERIFY(kunden->Locate(QStringLiteral("KId"), 1));
+    cutter.cutAt("DELETE FROM TstRfKunde");
+    const QString told = VxErrorText([&] { kunden->Delete(); });
+    QCOMPARE(cutter.cuts(), 1);
+    QVERIFY2(told.contains(QStringLiteral("nicht gelöscht")), qPrintable(told));
+    QCOMPARE(count(app, "SELECT COUNT(*) FROM TstRfKunde WHERE KId = 1"), 1);
+    QCOMPARE(kunden->RecordCount(), 1);
 }
 
 QTEST_MAIN(TestCDbTableRefusals)

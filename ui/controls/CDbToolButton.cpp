@@ -133,12 +133,20 @@ void AskToSaveRecord(QWidget *parent, CClientDataSet *dataSet)
     QString question = DbSaveQuestion;
     // A save whose outcome was not known is settled before anything is dropped: what the
     // database stored is not the user's to discard, nor to enter a second time.
-    if (auto *table = qobject_cast<CDbTable *>(dataSet)) {
+    auto *table = qobject_cast<CDbTable *>(dataSet);
+    bool stored = false;
+    if (table) {
         switch (table->SettleUnknownOutcome()) {
         case CDbTable::SavedOutcome::Stored:
+            // What was sent is the record's start now: typed since, it is asked about as in
+            // every discard ("Ja" writes only that); else the record is kept as stored.
+            stored = true;
+            if (DbRecordChanged(dataSet))
+                break;
             CDbGrid::DiscardEditors(editors);
             CDbGrid::DiscardEditors(dataSet);
-            dataSet->Cancel();
+            CFieldBinding::DiscardPendingInput(dataSet);
+            table->KeepStoredRecord();
             QMessageBox::information(window, QGuiApplication::applicationDisplayName(),
                                      DbStoredAtDiscardText);
             return;
@@ -146,6 +154,7 @@ void AskToSaveRecord(QWidget *parent, CClientDataSet *dataSet)
             question += u'\n' + DbMayBeStoredNote;
             break;
         case CDbTable::SavedOutcome::NotStored:
+        case CDbTable::SavedOutcome::Conflict:
             break;
         }
     }
@@ -159,7 +168,13 @@ void AskToSaveRecord(QWidget *parent, CClientDataSet *dataSet)
     } else if (answer == QMessageBox::No) {
         CDbGrid::DiscardEditors(editors);
         CDbGrid::DiscardEditors(dataSet);
-        dataSet->Cancel();
+        // Stored already: what was typed since goes, the stored record stays.
+        if (stored) {
+            CFieldBinding::DiscardPendingInput(dataSet);
+            table->KeepStoredRecord();
+        } else {
+            dataSet->Cancel();
+        }
     } else {
         throw VxAbort(); // stay on the record
     }

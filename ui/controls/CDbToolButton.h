@@ -52,8 +52,11 @@ bool DbRecordChanged(CClientDataSet *dataSet);
 // the fields and saves the record, Nein drops the input and cancels the record, Abbrechen
 // raises VxAbort and leaves record and input as they are. Raises what saving raises. A record
 // whose last save had an unknown outcome is read back first (CDbTable::SettleUnknownOutcome):
-// found stored, the record is cancelled without asking, its rows read again and the user told
-// so (DbStoredAtDiscardText); still unknown, the question carries DbMayBeStoredNote.
+// found stored, what it sent is the record's start; with nothing typed since, the record is
+// kept as stored without asking (CDbTable::KeepStoredRecord: its save ends as after its answer)
+// and the user told so (DbStoredAtDiscardText), else the question asks about what was typed
+// since ("Ja" writes only that, "Nein" keeps the record as stored); still unknown, the
+// question carries DbMayBeStoredNote.
 void AskToSaveRecord(QWidget *parent, CClientDataSet *dataSet);
 // The data set of the record that the control's rows belong to: the current data set of the
 // innermost form around the control (its property "currentSource"), when that is not the

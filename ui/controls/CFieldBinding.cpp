@@ -322,6 +322,21 @@ bool CFieldBinding::HasPendingInput(const CClientDataSet *dataSet)
            });
 }
 
+void CFieldBinding::DiscardPendingInput(const CClientDataSet *dataSet)
+{
+    if (!dataSet)
+        return;
+    const std::vector<CFieldBinding *> pending = [dataSet] {
+        std::vector<CFieldBinding *> out;
+        for (CFieldBinding *b : liveBindings())
+            if (b->m_modified && b->DataSet() == dataSet)
+                out.push_back(b);
+        return out;
+    }();
+    for (CFieldBinding *b : pending)
+        b->Reset();
+}
+
 // Runs inside the data set's post or scroll, where no exception may leave a Qt signal: the
 // error is shown afterwards.
 void CFieldBinding::OnCheckBrowseMode()

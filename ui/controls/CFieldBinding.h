@@ -58,6 +58,8 @@ public:
     static void UpdateRecords(CClientDataSet *dataSet);
     // Whether a binding over the data set holds a pending change.
     static bool HasPendingInput(const CClientDataSet *dataSet);
+    // Reset for every binding with a pending change over the data set.
+    static void DiscardPendingInput(const CClientDataSet *dataSet);
 
     // Whether a control that lost the focus for that reason was left by the user. A window or
     // a pop-up opening over the form (the save question, a message, a menu) takes the focus

@@ -31,6 +31,7 @@ private slots:
     void contractSettledWhenItsSessionIsLostAroundItsCommit_data();
     void contractSettledWhenItsSessionIsLostAroundItsCommit();
     void contractWhoseCommitIsUnansweredStoredOnceWhenSavedAgain();
+    void contractFoundStoredAtTheDiscardEndsThroughTheCommit();
     void contractSavedAfterTheServerRestartedDuringItsEdit_data();
     void contractSavedAfterTheServerRestartedDuringItsEdit();
     void contractEditRefusedAfterAKillKeepsTheInput();
@@ -308,6 +309,65 @@ void TestAssetContractSaves::contractWhoseCommitIsUnansweredStoredOnceWhenSavedA
     const int contractId =
         VxQueryValue(other, QStringLiteral("SELECT %1 FROM %2").arg(c.key, c.table)).toInt();
     QCOMPARE(int(form->ContractTable()->FieldByName(c.key).AsInteger()), contractId);
+}
+
+// A new deposit opened 01.01.2025 whose COMMIT's answer was lost while the server was away,
+// then "Abbruch" once it is back: the deposit is found stored and shown, and the unit ends as
+// its commit would have ended it, with the owner's income-tax years from 2025 on.
+void TestAssetContractSaves::contractFoundStoredAtTheDiscardEndsThroughTheCommit()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    CFixedClock clock(QDate(2026, 12, 15));
+    const NewContract deposit = newContracts().constLast();
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    m_app = std::make_unique<KindFormsFixture>(VxTestDatabases::MariaDB);
+    QVERIFY(m_app->exec({"UPDATE VxParam SET VxParamWert = '1' WHERE VxParamName = "
+                         "'PrmEstAutoGen' AND VxParamMitarbId IS NULL"}));
+    TFrmVxPersKtoAnlage *form = openInContainer(deposit.formClass, 1);
+    QVERIFY(form);
+    VxPersAssetKto &account = *form->AccountTable();
+    QTest::mouseClick(containerAction(QStringLiteral("Neu")), Qt::LeftButton);
+    QCOMPARE(account.State(), CDataSetState::Insert);
+    QVERIFY(typeSteps(*form, deposit.steps));
+    const StoredContractColumns c = storedContractColumns(deposit.formClass);
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+    const auto count = [&other](const QString &sql) { return VxQueryValue(other, sql).toInt(); };
+    const QString taxYears =
+        QStringLiteral("SELECT COUNT(*) FROM VxEStVeranlagung WHERE VxEStVeranlagungJahr = 2025");
+
+    cutter.onlyAfter("INSERT INTO VxPersKto");
+    cutter.dropAnswerTo("COMMIT");
+    cutter.refuseSessionsAfterCut();
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
+        QTRY_VERIFY(ok.shown());
+        QTest::qWait(100);
+        QVERIFY2(ok.count() == 1 && ok.text().contains(QStringLiteral("nicht feststellen")),
+                 qPrintable(ok.texts().join(QStringLiteral("\n---\n"))));
+    }
+    QCOMPARE(cutter.cuts(), 1);
+    QCOMPARE(account.State(), CDataSetState::Insert);
+    cutter.refuseSessions(false);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.table)), 1);
+    QCOMPARE(count(taxYears), 0);
+
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(containerAction(QStringLiteral("Abbruch")), Qt::LeftButton);
+        QTRY_VERIFY(ok.shown());
+        QTest::qWait(100);
+        QCOMPARE(ok.texts(), QStringList{DbStoredAtDiscardText});
+    }
+    QTRY_COMPARE(account.State(), CDataSetState::Browse);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.table)), 1);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM VxPersKto")), 1);
+    QCOMPARE(count(taxYears), 1);
+    QCOMPARE(account.FieldByName(QStringLiteral("VxPersKtoNr")).AsString(),
+             QStringLiteral("TG-NEU"));
 }
 
 void TestAssetContractSaves::newContractWhoseInsertIsCutKeepsTheInput_data()

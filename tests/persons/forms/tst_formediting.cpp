@@ -3,8 +3,10 @@
 // forms ask. The stored rows and what the window shows are checked.
 #include "CDbEdit.h"
 #include "CDbGrid.h"
+#include "CDbMemo.h"
 #include "CDbToolButton.h"
 #include "PersonFormFixture.h"
+#include "TFrmBsUser.h"
 #include "TFrmVxMain.h"
 #include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
@@ -23,6 +25,8 @@
 #include "persons/forms/TFrmVxPersonSuchen.h"
 #include "persons/forms/TFrmVxWhrg.h"
 #include "table/CDbTableInstanceMgr.h"
+#include "users/BsUser.h"
+#include "users/UserSchema.h"
 
 #include <QAction>
 #include <QApplication>
@@ -141,10 +145,29 @@ private slots:
     void followUpSavedOnceWhenItsSessionIsLost();
     void followUpListsFollowWhatTheDatabaseHolds_data();
     void followUpListsFollowWhatTheDatabaseHolds();
+    void followUpChangedAfterAnUnknownOutcome_data();
+    void followUpChangedAfterAnUnknownOutcome();
+    void passwordChangeCutBeforeTheServer_data();
+    void passwordChangeCutBeforeTheServer();
 
 private:
     // The main window with the form of the menu item opened, after the fixture rows.
     TFrmBase *open(const QString &dbKind, const char *menuItem, const QStringList &rows = {});
+    // The fixture on MariaDB, with the change log on or off. The guard closes the window and the
+    // fixture before the test's relay goes.
+    [[nodiscard]] auto onMariaDb(bool logged)
+    {
+        m_app = std::make_unique<PersonFormFixture>(VxTestDatabases::MariaDB);
+        if (logged) {
+            m_app->writeMachineSettings("[Software/Halvenwerk/Quorvel]\nChangeLogActive=1\n");
+            ResetChangeLogSettings();
+        }
+        return qScopeGuard([this] {
+            delete m_main.data();
+            m_app.reset();
+            ResetChangeLogSettings();
+        });
+    }
     QVariant value(const QString &sql, const QVariantList &values = {}) const
     {
         return m_app->value(sql, values);
@@ -769,16 +792,7 @@ void TestFormEditing::followUpSavedOnceWhenItsSessionIsLost()
     VxScopedEnv env;
     cutter.connectTestsHere(env);
     // The relay goes with this function: the window and the fixture before it.
-    const auto closeFirst = qScopeGuard([this] {
-        delete m_main.data();
-        m_app.reset();
-        ResetChangeLogSettings();
-    });
-    m_app = std::make_unique<PersonFormFixture>(VxTestDatabases::MariaDB);
-    if (logged) {
-        m_app->writeMachineSettings("[Software/Halvenwerk/Quorvel]\nChangeLogActive=1\n");
-        ResetChangeLogSettings();
-    }
+    const auto closeFirst = onMariaDb(logged);
     QVERIFY(m_main = VxMainWindow::createActive());
     auto *form =
         qobject_cast<TFrmVxBenutzerWVL *>(VxMainWindow::openFromMenu(m_main, "mnuWiedervorlagen"));
@@ -965,6 +979,204 @@ void TestFormEditing::followUpListsFollowWhatTheDatabaseHolds()
         QCOMPARE(int(openList->FieldByName(QStringLiteral("WVLId")).AsInteger()), 1);
         break;
     }
+}
+
+enum class AfterLoss { TextCompleted, SubjectChanged, DeletedWhileDateChanged };
+Q_DECLARE_METATYPE(AfterLoss)
+
+void TestFormEditing::followUpChangedAfterAnUnknownOutcome_data()
+{
+    QTest::addColumn<AfterLoss>("after");
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    QTest::newRow("text completed since") << AfterLoss::TextCompleted;
+    QTest::newRow("subject changed since, saved and discarded while away")
+        << AfterLoss::SubjectChanged;
+    QTest::newRow("deleted while another adviser changed its date")
+        << AfterLoss::DeletedWhileDateChanged;
+}
+
+// A follow-up posted on its own whose save or deletion has a lost answer, and what the adviser
+// does then. A new one saved with the change log, the COMMIT's answer lost and the server away
+// for a while, then changed: still away, saving and discarding say that it may be stored; back,
+// "Speichern" finds the first save stored and writes only what was typed since (one row, its
+// text or subject as typed last, never "nichts ein zweites Mal" while it differs). Deleted
+// while another adviser changed its date, the DELETE never reaching the server: not deleted,
+// and said so.
+void TestFormEditing::followUpChangedAfterAnUnknownOutcome()
+{
+    QFETCH(AfterLoss, after);
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    // A new follow-up with the change log is its own server transaction, whose COMMIT's answer
+    // can be lost; a deletion without it is the lone statement read back after its loss.
+    const auto closeFirst = onMariaDb(after != AfterLoss::DeletedWhileDateChanged);
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+    const auto stored = [&other](const char *sql) { return VxQueryValue(other, sql); };
+    if (after == AfterLoss::DeletedWhileDateChanged)
+        QVERIFY(m_app->exec({"INSERT INTO VxBenutzerWVL (VxBenutzerWVLId, VxBenutzerWVLDatumVon, "
+                             "VxBenutzerWVLBetreff) VALUES (1, '2024-01-15', 'Anruf Bank')"}));
+    QVERIFY(m_main = VxMainWindow::createActive());
+    auto *form =
+        qobject_cast<TFrmVxBenutzerWVL *>(VxMainWindow::openFromMenu(m_main, "mnuWiedervorlagen"));
+    QVERIFY(form);
+    VxBenutzerWVL &table = *form->FollowUpTable();
+    const auto press = [&](QWidget *focus, const std::function<void()> &keys,
+                           const QList<QMessageBox::StandardButton> &answers = {QMessageBox::Ok}) {
+        backFromBox(m_main, focus);
+        VxMessageBoxAnswer box(answers);
+        keys();
+        QTest::qWait(100);
+        return box.texts();
+    };
+
+    if (after == AfterLoss::DeletedWhileDateChanged) {
+        // The form opens empty; a search without conditions lists all follow-ups.
+        form->edtBetreff->setFocus();
+        key(Qt::Key_F, Qt::ControlModifier);
+        key(Qt::Key_F5);
+        QCOMPARE(table.RecordCount(), 1);
+        QVERIFY(
+            VxExecAll(other, {"UPDATE VxBenutzerWVL SET VxBenutzerWVLDatumVon = '2024-02-01'"}));
+        cutter.cutAt("DELETE FROM VxBenutzerWVL");
+        const QStringList told =
+            press(form->edtBetreff, [&] { QTest::mouseClick(m_main->tbtnDelete, Qt::LeftButton); },
+                  {QMessageBox::Yes, QMessageBox::Ok});
+        QCOMPARE(cutter.cuts(), 1);
+        QVERIFY2(told.size() == 2 && told.at(1).contains(QStringLiteral("nicht gelöscht")),
+                 qPrintable(told.join(QStringLiteral("\n---\n"))));
+        QCOMPARE(stored("SELECT COUNT(*) FROM VxBenutzerWVL").toInt(), 1);
+        return;
+    }
+
+    form->edtBetreff->setFocus();
+    key(Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(table.State(), CDataSetState::Insert);
+    retype(form->edtDatumVon, "15.01.2027");
+    retype(form->edtBetreff, "Anruf Bank");
+    form->memText->setFocus();
+    type("Teil eins");
+    cutter.onlyAfter("INSERT INTO VxBenutzerWVL");
+    cutter.dropAnswerTo("COMMIT");
+    cutter.refuseSessionsAfterCut();
+    const auto save = [&] {
+        return press(form->edtBetreff, [] { key(Qt::Key_S, Qt::ControlModifier); });
+    };
+    QStringList told = save();
+    QCOMPARE(cutter.cuts(), 1);
+    QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral("nicht feststellen")),
+             qPrintable(told.join(QStringLiteral("\n---\n"))));
+    QCOMPARE(table.State(), CDataSetState::Insert);
+
+    if (after == AfterLoss::TextCompleted) {
+        backFromBox(m_main, form->memText);
+        form->memText->setFocus();
+        QTRY_COMPARE(focused(), form->memText);
+        key(Qt::Key_End, Qt::ControlModifier);
+        type(" und Teil zwei");
+    } else {
+        backFromBox(m_main, form->edtBetreff);
+        retype(form->edtBetreff, "Anruf Bank Kiel");
+        // Still away: saving again and discarding say that it may be stored.
+        told = save();
+        QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral("nicht feststellen")) &&
+                     !told.first().contains(QStringLiteral("nichts gespeichert")),
+                 qPrintable(told.join(QStringLiteral("\n---\n"))));
+        told =
+            press(form->edtBetreff, [&] { QTest::mouseClick(m_main->tbtnCancel, Qt::LeftButton); },
+                  {QMessageBox::Cancel});
+        QCOMPARE(told, QStringList{DbSaveQuestion + u'\n' + DbMayBeStoredNote});
+        QCOMPARE(table.State(), CDataSetState::Insert);
+    }
+    cutter.refuseSessions(false);
+    cutter.disarm();
+    told = save();
+    QVERIFY2(told.isEmpty(), qPrintable(told.join(QStringLiteral("\n---\n"))));
+    QCOMPARE(table.State(), CDataSetState::Browse);
+    QCOMPARE(stored("SELECT COUNT(*) FROM VxBenutzerWVL").toInt(), 1);
+    QCOMPARE(stored("SELECT VxBenutzerWVLText FROM VxBenutzerWVL").toString(),
+             after == AfterLoss::TextCompleted ? QStringLiteral("Teil eins und Teil zwei")
+                                               : QStringLiteral("Teil eins"));
+    QCOMPARE(stored("SELECT VxBenutzerWVLBetreff FROM VxBenutzerWVL").toString(),
+             after == AfterLoss::TextCompleted ? QStringLiteral("Anruf Bank")
+                                               : QStringLiteral("Anruf Bank Kiel"));
+    // The new row logged once; a change of its row since once more (its text alone is not).
+    QCOMPARE(
+        stored("SELECT COUNT(*) FROM BsChangeLog WHERE BsChangeLogTable = 'VxBenutzerWVL'").toInt(),
+        after == AfterLoss::TextCompleted ? 1 : 2);
+    // Saved again: nothing more to store, nothing said.
+    told = save();
+    QVERIFY2(told.isEmpty(), qPrintable(told.join(QStringLiteral("\n---\n"))));
+    QCOMPARE(stored("SELECT COUNT(*) FROM VxBenutzerWVL").toInt(), 1);
+}
+
+void TestFormEditing::passwordChangeCutBeforeTheServer_data()
+{
+    QTest::addColumn<bool>("logged"); // the change log on: cut at the COMMIT
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    QTest::newRow("UPDATE never sent") << false;
+    QTest::newRow("change log, COMMIT never sent") << true;
+}
+
+// A user's new password in "Benutzerverwaltung", its save cut before the server got it: the
+// password is left out of the conflict check, yet the read-back compares it, so the save is
+// told as not stored and the old password stays; saved again, the new one is stored.
+void TestFormEditing::passwordChangeCutBeforeTheServer()
+{
+    QFETCH(bool, logged);
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    const auto closeFirst = onMariaDb(logged);
+    QVERIFY(m_app->exec({"INSERT INTO BsUser (BsUserId, BsUserLogin, BsUserName, BsUserPassword, "
+                         "BsUserActive, BsUserEmployee) VALUES (77, 'tpasswort', 'Passwort', "
+                         "'alt', 1, 1)"}));
+    RegisterFrameworkForms(); // "Benutzerverwaltung" among them
+    QVERIFY(m_main = VxMainWindow::createActive());
+    auto *form =
+        qobject_cast<TFrmBsUser *>(VxMainWindow::openFromMenu(m_main, "mnuUserManagement"));
+    QVERIFY(form);
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+    const auto storedHash = [&other] {
+        return VxQueryValue(other, "SELECT BsUserPassword FROM BsUser WHERE BsUserId = 77")
+            .toString();
+    };
+    BsUser *users = form->UserTable();
+    QVERIFY(users->Locate(UserSchema::UserId, 77));
+    retype(form->edtPassword, "Neu-geheim-42");
+    QCOMPARE(users->State(), CDataSetState::Edit);
+    if (logged) {
+        cutter.onlyAfter("UPDATE BsUser");
+        cutter.cutAt("COMMIT");
+    } else {
+        cutter.cutAt("UPDATE BsUser");
+    }
+    QStringList told;
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        key(Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY(ok.shown());
+        told = ok.texts();
+    }
+    QCOMPARE(cutter.cuts(), 1);
+    cutter.disarm();
+    QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral("nichts gespeichert")),
+             qPrintable(told.join(QStringLiteral("\n---\n"))));
+    QCOMPARE(storedHash(), QStringLiteral("alt"));
+    QCOMPARE(users->State(), CDataSetState::Edit);
+
+    backFromBox(m_main, form->edtPassword);
+    {
+        VxMessageBoxAnswer none(QMessageBox::Ok);
+        key(Qt::Key_S, Qt::ControlModifier);
+        QTest::qWait(100);
+        QVERIFY2(!none.shown(), qPrintable(none.text()));
+    }
+    QCOMPARE(users->State(), CDataSetState::Browse);
+    QVERIFY(storedHash() != QStringLiteral("alt"));
+    QVERIFY(!storedHash().contains(QStringLiteral("geheim")));
 }
 
 VX_APPLICATION_TEST_MAIN(TestFormEditing)

@@ -66,6 +66,8 @@ private slots:
     void personSavedWhileASecondPersonFormIsOpen();
     void unknownOutcomeSettledAtTheDiscard_data();
     void unknownOutcomeSettledAtTheDiscard();
+    void inputTypedAfterAnUnknownOutcome_data();
+    void inputTypedAfterAnUnknownOutcome();
     void cleanupTestCase() { m_server.reset(); }
 
 private:
@@ -1414,6 +1416,113 @@ void TestFrmVxPersonKeyboard::unknownOutcomeSettledAtTheDiscard()
     QCOMPARE(person->State(), CDataSetState::Browse);
     QCOMPARE(person->RecordCount(), 1 + stored);
     QCOMPARE(form->txtName->text(), stored ? QStringLiteral("Neumann") : QStringLiteral("Schulz"));
+}
+
+// What the adviser does once the server is back, after a changed name whose save had an
+// unknown outcome and a first name typed since.
+enum class ThenDone { Saved, DiscardedYes, DiscardedNo, CommitNeverArrived };
+Q_DECLARE_METATYPE(ThenDone)
+
+void TestFrmVxPersonKeyboard::inputTypedAfterAnUnknownOutcome_data()
+{
+    QTest::addColumn<ThenDone>("then");
+    if (!VxTestDatabases::mariaDbAvailable())
+        QSKIP("no MariaDB server");
+    QTest::newRow("typed since, Speichern") << ThenDone::Saved;
+    QTest::newRow("typed since, Abbruch, Ja") << ThenDone::DiscardedYes;
+    QTest::newRow("typed since, Abbruch, Nein") << ThenDone::DiscardedNo;
+    QTest::newRow("COMMIT never arrived, saved again unchanged") << ThenDone::CommitNeverArrived;
+}
+
+// A person's name changed and saved, the COMMIT's answer lost and the server away for a while;
+// the first name typed since. Back, the first save is found stored and what it sent is the
+// record's start: "Speichern" writes the first name, "Abbruch" asks about it ("Ja" saves it,
+// "Nein" shows the person as stored); never dropped, never told stored while it differs. A
+// COMMIT that never reached the server says that nothing is stored, and the same input saved
+// again is stored once.
+void TestFrmVxPersonKeyboard::inputTypedAfterAnUnknownOutcome()
+{
+    QFETCH(ThenDone, then);
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    PersonFormFixture app(VxTestDatabases::MariaDB);
+    QSqlDatabase other = app.testDb().openSecondConnection(QStringLiteral("other"));
+    const auto stored = [&other] {
+        return VxQueryValue(other, "SELECT CONCAT(VxPersonName, ', ', VxPersonVorname) FROM "
+                                   "VxPerson WHERE VxPersonId = 1")
+            .toString();
+    };
+    TFrmVxMain main;
+    TFrmVxPerson *form = openPersonForm(app, &main);
+    QVERIFY(form);
+    VxPerson *person = form->PersonTable();
+    form->txtName->setFocus();
+    key(Qt::Key_F2); // "Ändern"
+    retype(form->txtName, "Schmidt");
+    cutter.onlyAfter("UPDATE VxPerson");
+    if (then == ThenDone::CommitNeverArrived) {
+        cutter.cutAt("COMMIT");
+    } else {
+        cutter.dropAnswerTo("COMMIT");
+        cutter.refuseSessionsAfterCut();
+    }
+    const auto press = [&main](const std::function<void()> &keys,
+                               const QList<QMessageBox::StandardButton> &answers) {
+        main.activateWindow();
+        if (!QTest::qWaitForWindowActive(&main))
+            return QStringList{QStringLiteral("(window not active)")};
+        VxMessageBoxAnswer box(answers);
+        keys();
+        QTest::qWait(100);
+        return box.texts();
+    };
+    const auto save = [] { key(Qt::Key_S, Qt::ControlModifier); };
+    QStringList told = press(save, {QMessageBox::Ok});
+    QCOMPARE(cutter.cuts(), 1);
+    cutter.disarm();
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(person->State(), CDataSetState::Edit);
+    if (then == ThenDone::CommitNeverArrived) {
+        QVERIFY2(told.first().contains(QStringLiteral("nichts gespeichert")),
+                 qPrintable(told.first()));
+        QCOMPARE(stored(), QStringLiteral("Schulz, Bernd"));
+        told = press(save, {QMessageBox::Ok});
+        QVERIFY2(told.isEmpty(), qPrintable(told.join(QStringLiteral("\n---\n"))));
+        QCOMPARE(person->State(), CDataSetState::Browse);
+        QCOMPARE(stored(), QStringLiteral("Schmidt, Bernd"));
+        QCOMPARE(VxQueryValue(other, "SELECT COUNT(*) FROM VxPerson").toInt(), 1);
+        return;
+    }
+    QVERIFY2(told.first().contains(QStringLiteral("nicht feststellen")), qPrintable(told.first()));
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    form->txtVorname->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), form->txtVorname);
+    retype(form->txtVorname, "Bernhard");
+    cutter.refuseSessions(false);
+    QCOMPARE(stored(), QStringLiteral("Schmidt, Bernd"));
+
+    switch (then) {
+    case ThenDone::Saved:
+        told = press(save, {QMessageBox::Ok});
+        QVERIFY2(told.isEmpty(), qPrintable(told.join(QStringLiteral("\n---\n"))));
+        break;
+    case ThenDone::DiscardedYes:
+    case ThenDone::DiscardedNo:
+        told = press([&main] { QTest::mouseClick(main.tbtnCancel, Qt::LeftButton); },
+                     {then == ThenDone::DiscardedYes ? QMessageBox::Yes : QMessageBox::No});
+        QCOMPARE(told, QStringList{DbSaveQuestion});
+        break;
+    case ThenDone::CommitNeverArrived:
+        break;
+    }
+    QTRY_COMPARE(person->State(), CDataSetState::Browse);
+    const QString shown = then == ThenDone::DiscardedNo ? QStringLiteral("Schmidt, Bernd")
+                                                        : QStringLiteral("Schmidt, Bernhard");
+    QCOMPARE(stored(), shown);
+    QCOMPARE(form->txtName->text() + QStringLiteral(", ") + form->txtVorname->text(), shown);
+    QCOMPARE(VxQueryValue(other, "SELECT COUNT(*) FROM VxPerson").toInt(), 1);
 }
 
 VX_APPLICATION_TEST_MAIN(TestFrmVxPersonKeyboard)

@@ -1,0 +1,513 @@
+// A write whose outcome is unknown (the answer to its statement or its COMMIT lost with the
+// session): the one record of what it sent, and the one rule that settles it against what the
+// database holds, wherever it is settled (the commit itself, the next save, the discard, a
+// caller's own COMMIT). Nothing here runs on a save that has its answer.
+#include "table/CDbTable.h"
+
+#include "VxCleanupGuard.h"
+#include "table/CDbTablePrivate.h"
+
+#include <QSqlRecord>
+
+using namespace DbTableDetail;
+
+namespace {
+
+// Value for value as the program holds it: text exact to the letter, Null as empty (an emptied
+// memo is written as Null).
+bool sameSentValue(const Variant &sent, const Variant &stored)
+{
+    const bool sentEmpty = Var::isNullOrEmpty(sent);
+    const bool storedEmpty = Var::isNullOrEmpty(stored);
+    if (sentEmpty || storedEmpty)
+        return sentEmpty == storedEmpty;
+    return !rowValueDiffers(sent, stored);
+}
+
+const QString StillUnknownText = QStringLiteral(
+    "Die Datenbank ist nicht erreichbar; ob die Änderungen beim vorigen Speichern gespeichert "
+    "wurden, lässt sich weiterhin nicht feststellen. Ihre Eingaben sind erhalten: speichern Sie "
+    "erneut, sobald die Datenbank wieder erreichbar ist.");
+
+const QString DeletedAfterLostAnswerText =
+    QStringLiteral("Der Datensatz ist gelöscht.\nDie Verbindung zur Datenbank wurde beim Löschen "
+                   "unterbrochen; die Datenbank hat ihn gelöscht.");
+
+} // namespace
+
+// The row's key after the write: the primary key (a new row's from its sent values; none where
+// the server draws it), or, for a table without one, the columns of the optimistic check as
+// the write leaves them.
+CDbTableSentRow CDbTable::sentRowOfRecipe(int change, const WriteRecipe &recipe) const
+{
+    CDbTableSentRow row;
+    row.change = change;
+    if (change != DbRowChange::Deleted)
+        for (size_t i = 0; i < recipe.columns.size(); ++i)
+            row.send(recipe.columns[i], recipe.columnValues[qsizetype(i)]);
+    if (change == DbRowChange::Updated) {
+        row.compared = recipe.keys;
+        row.comparedValues = recipe.keyValues;
+    }
+    const auto valueAfter = [&](int field, Variant &value) {
+        const auto sent = std::find(row.columns.begin(), row.columns.end(), field);
+        if (sent != row.columns.end()) {
+            value = row.values[qsizetype(sent - row.columns.begin())];
+            return true;
+        }
+        const auto key = std::find(recipe.keys.begin(), recipe.keys.end(), field);
+        if (key == recipe.keys.end())
+            return false;
+        value = recipe.keyValues[qsizetype(key - recipe.keys.begin())];
+        return true;
+    };
+    bool primary = !m_primaryKeys.isEmpty();
+    for (const QString &name : m_primaryKeys) {
+        const int field = FieldIndex(name);
+        Variant value;
+        if (field < 0 || !valueAfter(field, value) || Var::isNullOrEmpty(value)) {
+            primary = false;
+            break;
+        }
+        row.key.push_back(field);
+        row.keyValues.append(value);
+    }
+    if (primary)
+        return row;
+    row.key.clear();
+    row.keyValues.clear();
+    if (change != DbRowChange::Inserted)
+        for (const int field : recipe.keys) {
+            Variant value;
+            valueAfter(field, value);
+            row.key.push_back(field);
+            row.keyValues.append(Var::isNullOrEmpty(value) ? Var::null() : value);
+        }
+    return row;
+}
+
+void CDbTable::sendBlob(CDbTableSentRow &row, const QString &fieldName, const Variant &value) const
+{
+    const int field = FieldIndex(fieldName);
+    if (field >= 0)
+        row.send(field, Var::isNullOrEmpty(value) ? Var::null() : value);
+}
+
+// The row a post on its own sent: its statement's recipe (where it ran) and the memo and blob
+// columns written apart; a post of only those finds its row by the blob write's key.
+CDbTableSentRow CDbTable::sentRowOfPost(int change, bool rowWritten) const
+{
+    CDbTableSentRow row;
+    if (rowWritten && m_lastWrite) {
+        row = sentRowOfRecipe(change, *m_lastWrite);
+    } else {
+        row.change = change;
+        if (change == DbRowChange::Updated) {
+            QStringList names;
+            QVariantList values;
+            collectBlobKeys(names, values);
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                row.key.push_back(FieldIndex(names[i]));
+                row.keyValues.append(values[i]);
+            }
+        }
+    }
+    if (change != DbRowChange::Deleted)
+        for (int i = 0; i < FieldCount(); ++i)
+            if (blobToWrite(*Field(i), change == DbRowChange::Inserted))
+                sendBlob(row, Field(i)->FieldName(), Field(i)->Value());
+    if (row.columns.empty() && change != DbRowChange::Deleted)
+        row.key.clear(); // nothing sent
+    return row;
+}
+
+CDbTable::RowReadBack CDbTable::readSentRow(const CDbTableSentRow &row)
+{
+    if (row.key.empty() || std::find(row.key.begin(), row.key.end(), -1) != row.key.end())
+        return RowReadBack::Unread;
+    // One keyed read selecting what was sent, what the check compares and the key itself.
+    CStmt select(StmtKind::Select);
+    select.SetTable(m_tableName, m_tableName);
+    std::vector<int> read;
+    const auto add = [&](int field) {
+        if (std::find(read.begin(), read.end(), field) != read.end())
+            return;
+        read.push_back(field);
+        const QString &name = Field(field)->FieldName();
+        if (!select.FindAttribute(name))
+            select.AddAttribute(name)->AddItem(StmtItemKind::Column, QString(), name);
+    };
+    for (const int field : row.columns)
+        add(field);
+    for (const int field : row.compared)
+        add(field);
+    for (const int field : row.key)
+        add(field);
+    WriteRecipe by;
+    by.kind = StmtKind::Select;
+    by.keys = row.key;
+    by.keyValues = row.keyValues;
+    addKeyConditions(select, by);
+    CStmtBoundSql bound;
+    bound.sql = select.GetBoundSql().sql;
+    for (const Variant &v : row.keyValues)
+        if (!Var::isNullOrEmpty(v))
+            bound.values.append(CStmt::BindValue(v));
+    if (const CDriverInfo *driver = Driver()) {
+        // Locking: a COMMIT still pending on the server is waited for.
+        bound.sql = driver->LockingReadSql(bound.sql);
+        bound.values = driver->BindValues(bound.values);
+    }
+    QSqlQuery query = CStmt::ExecBound(
+        Connection() ? *Connection() : CDbSession::Current()->RequireConnection(), bound);
+    const QSqlRecord record = query.record();
+    const auto stored = [&](int field) {
+        const CField *f = Field(field);
+        return FieldTypes::convertLoaded(Variant(query.value(record.indexOf(f->FieldName()))),
+                                         f->DataType(), f->FieldName());
+    };
+    const auto all = [&](const std::vector<int> &fields, const QVariantList &values) {
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (!sameSentValue(values[qsizetype(i)], stored(fields[i])))
+                return false;
+        return true;
+    };
+    // The key found under the server's collation is the row's only where it is the same text.
+    bool found = false;
+    while (!found && query.next())
+        found = all(row.key, row.keyValues);
+    switch (row.change) {
+    case DbRowChange::Deleted:
+        return found ? RowReadBack::Before : RowReadBack::Written;
+    case DbRowChange::Inserted:
+        if (!found)
+            return RowReadBack::Before;
+        return all(row.columns, row.values) ? RowReadBack::Written : RowReadBack::Neither;
+    default:
+        if (!found)
+            return RowReadBack::Neither;
+        if (all(row.columns, row.values))
+            return RowReadBack::Written;
+        return all(row.compared, row.comparedValues) ? RowReadBack::Before : RowReadBack::Neither;
+    }
+}
+
+std::unique_ptr<CDbTableUnknownWrite>
+CDbTable::unknownWriteOfUnit(const std::vector<CDbTable *> &tables)
+{
+    auto record = std::make_unique<CDbTableUnknownWrite>();
+    for (CDbTable *table : tables)
+        for (const auto &entry : table->m_transactionCache) {
+            CDbTableSentRow row;
+            if (entry->Recipe) {
+                row = table->sentRowOfRecipe(entry->Change, *entry->Recipe);
+            } else if (!entry->Blobs.empty()) {
+                row.change = DbRowChange::Updated;
+                const CDbTableTransactionCacheBlob &blob = entry->Blobs.front();
+                const QStringList names = blob.KeyNames.split(u';', Qt::SkipEmptyParts);
+                const QVariantList values = blob.KeyValues.toList();
+                for (qsizetype i = 0; i < names.size() && i < values.size(); ++i) {
+                    row.key.push_back(table->FieldIndex(names[i].trimmed()));
+                    row.keyValues.append(values[i]);
+                }
+            } else {
+                continue; // a statement of its own (a DELETE of many rows): not read back
+            }
+            for (const CDbTableTransactionCacheBlob &blob : entry->Blobs)
+                table->sendBlob(row, blob.FieldName, blob.Value);
+            row.entry = entry.get();
+            record->rows.push_back({table, std::move(row)});
+        }
+    return record;
+}
+
+CDbTable::UnitReadBack CDbTable::settleUnknownWrite(const CDbTableUnknownWrite &record)
+{
+    int written = 0;
+    int before = 0;
+    int neither = 0;
+    try {
+        for (const CDbTableUnknownWrite::Row &row : record.rows) {
+            if (!row.table)
+                continue;
+            switch (row.table->readSentRow(row.sent)) {
+            case RowReadBack::Written:
+                ++written;
+                break;
+            case RowReadBack::Before:
+                ++before;
+                break;
+            case RowReadBack::Neither:
+                ++neither;
+                break;
+            case RowReadBack::Unread:
+                break;
+            }
+        }
+    } catch (const VxError &error) {
+        // Not reachable, or lost again: not known.
+        qCWarning(lcSql).noquote() << "unknown outcome not read back:" << error.message();
+        return UnitReadBack::Unreadable;
+    }
+    if (written + before + neither == 0)
+        return UnitReadBack::Unreadable;
+    if (neither == 0 && before == 0)
+        return UnitReadBack::Stored;
+    if (neither == 0 && written == 0)
+        return UnitReadBack::NotStored;
+    return UnitReadBack::Mixed;
+}
+
+CDbTable::UnitReadBack CDbTable::readBackUnit(const std::vector<CDbTable *> &tables)
+{
+    return settleUnknownWrite(*unknownWriteOfUnit(tables));
+}
+
+void CDbTable::forgetUnknownWrite()
+{
+    m_outcomeUnknown = false;
+    m_unknownWrite.reset();
+    m_unknownPost.clear();
+}
+
+// The statements the stored save sent leave the caches of its unit: they are in the database.
+void CDbTable::dropSentEntries(const CDbTableUnknownWrite &record)
+{
+    for (const CDbTableUnknownWrite::Row &row : record.rows) {
+        if (!row.table || !row.sent.entry)
+            continue;
+        auto &cache = row.table->m_transactionCache;
+        cache.erase(
+            std::remove_if(cache.begin(), cache.end(),
+                           [&row](const auto &entry) { return entry.get() == row.sent.entry; }),
+            cache.end());
+        row.table->m_statementCached = false;
+    }
+}
+
+// The record's own row of the stored save (this table's, found by the record's key): what it
+// sent is the edit start from now on. A new record is stored: its start is what its INSERT
+// sent, every other column Null, and its next save writes only what differs.
+void CDbTable::adoptSentValues(const CDbTableUnknownWrite &record)
+{
+    if (!IsEditing())
+        return;
+    for (const CDbTableUnknownWrite::Row &row : record.rows) {
+        if (row.table != this || row.sent.change == DbRowChange::Deleted || row.sent.key.empty())
+            continue;
+        bool own = true;
+        for (size_t i = 0; i < row.sent.key.size() && own; ++i)
+            own = row.sent.key[i] >= 0 &&
+                  sameSentValue(row.sent.keyValues[qsizetype(i)], Field(row.sent.key[i])->Value());
+        if (!own)
+            continue;
+        if (State() == CDataSetState::Insert) {
+            auto values = std::make_unique<CDbTableFieldValues>();
+            TakeSnapshot(*values);
+            m_editStartValues = std::move(values);
+            const std::vector<quint8> &flags = fieldFlags();
+            for (int i = 0; i < FieldCount(); ++i)
+                if (flags[size_t(i)] && Field(i)->CanModify()) {
+                    if (CDbTableFieldValue *entry =
+                            m_editStartValues->FindByName(Field(i)->FieldName()))
+                        entry->SetValue(Var::null());
+                    SetRecordStartValue(i, Var::null());
+                }
+            m_storedInsert = true;
+        }
+        if (!m_editStartValues)
+            continue;
+        for (size_t i = 0; i < row.sent.columns.size(); ++i) {
+            const CField *field = Field(row.sent.columns[i]);
+            const Variant &value = row.sent.values[qsizetype(i)];
+            if (CDbTableFieldValue *entry = m_editStartValues->FindByName(field->FieldName()))
+                entry->SetValue(value);
+            SetRecordStartValue(field->Index(), value);
+        }
+    }
+}
+
+bool CDbTable::settleBeforeWrite(int change)
+{
+    if (!m_outcomeUnknown || (m_inTransaction && !m_transactionOwner))
+        return false;
+    if (!m_unknownWrite) {
+        // Nothing to read it by (a key the server draws): written anew, as it was before.
+        forgetUnknownWrite();
+        return false;
+    }
+    switch (settleUnknownWrite(*m_unknownWrite)) {
+    case UnitReadBack::Unreadable:
+        throw VxSaveOutcomeUnknownError(StillUnknownText);
+    case UnitReadBack::Mixed:
+        forgetUnknownWrite();
+        throw VxError(change == DbRowChange::Deleted ? RowDeletedMessage : RowChangedMessage);
+    case UnitReadBack::NotStored:
+        forgetUnknownWrite();
+        return false;
+    case UnitReadBack::Stored:
+        break;
+    }
+    const std::unique_ptr<CDbTableUnknownWrite> record = std::move(m_unknownWrite);
+    dropSentEntries(*record);
+    forgetUnknownWrite();
+    qCInfo(lcSql) << "unknown outcome of a save of" << m_tableName << "settled: stored";
+    const bool deletion =
+        std::all_of(record->rows.begin(), record->rows.end(),
+                    [](const auto &row) { return row.sent.change == DbRowChange::Deleted; });
+    if (deletion) {
+        // The same row deleted again: done already.
+        if (change != DbRowChange::Deleted || record->rows.empty() || IsEmpty())
+            return false;
+        const CDbTableSentRow &row = record->rows.front().sent;
+        for (size_t i = 0; i < row.key.size(); ++i)
+            if (row.key[i] < 0 ||
+                !sameSentValue(row.keyValues[qsizetype(i)], Field(row.key[i])->Value()))
+                return false;
+        m_postSettled = DeletedAfterLostAnswerText;
+        return true;
+    }
+    adoptSentValues(*record);
+    if (m_inTransaction)
+        m_storedBefore = true;
+    else
+        m_postSettled = QStringLiteral("Der Datensatz ist gespeichert.\n") + StoredBeforeText;
+    return false;
+}
+
+CDbTable::SavedOutcome CDbTable::SettleUnknownOutcome()
+{
+    if (!m_outcomeUnknown || (m_inTransaction && !m_transactionOwner))
+        return SavedOutcome::NotStored;
+    if (!m_unknownWrite)
+        return SavedOutcome::Unknown;
+    switch (settleUnknownWrite(*m_unknownWrite)) {
+    case UnitReadBack::Unreadable:
+        return SavedOutcome::Unknown;
+    case UnitReadBack::Mixed: // another user's change: nothing of this input is there
+    case UnitReadBack::NotStored:
+        forgetUnknownWrite();
+        return SavedOutcome::NotStored;
+    case UnitReadBack::Stored:
+        break;
+    }
+    const std::unique_ptr<CDbTableUnknownWrite> record = std::move(m_unknownWrite);
+    dropSentEntries(*record);
+    forgetUnknownWrite();
+    qCInfo(lcSql) << "unknown outcome of a save of" << m_tableName
+                  << "settled at the discard: stored";
+    // A cancel (or the unit's rollback) reads the rows again and shows the stored record.
+    if (m_inTransaction)
+        m_unitStored = true;
+    else
+        m_reloadAfterCancel = true;
+    adoptSentValues(*record);
+    m_storedKeyNames.clear();
+    m_storedKey.clear();
+    if (!IsEmpty() || IsEditing())
+        for (const QString &name : std::as_const(m_primaryKeys))
+            if (const CField *field = FindField(name)) {
+                m_storedKeyNames << field->FieldName();
+                m_storedKey << field->Value();
+            }
+    return SavedOutcome::Stored;
+}
+
+CDbTable::SavedOutcome CDbTable::SettleInsertedRow()
+{
+    // What the INSERT and its blob writes sent: every value the record holds.
+    WriteRecipe recipe;
+    recipe.kind = StmtKind::Insert;
+    const std::vector<quint8> &flags = fieldFlags();
+    for (int i = 0; i < FieldCount(); ++i) {
+        const CField *f = Field(i);
+        if (!flags[size_t(i)] || !f->CanModify() || Var::isNullOrEmpty(f->Value()))
+            continue;
+        recipe.columns.push_back(i);
+        recipe.columnValues.append(f->Value());
+    }
+    try {
+        switch (readSentRow(sentRowOfRecipe(DbRowChange::Inserted, recipe))) {
+        case RowReadBack::Written:
+            return SavedOutcome::Stored;
+        case RowReadBack::Before:
+            return SavedOutcome::NotStored;
+        case RowReadBack::Neither:
+            return SavedOutcome::Conflict;
+        case RowReadBack::Unread:
+            break;
+        }
+    } catch (const VxError &error) {
+        qCWarning(lcSql).noquote() << "row not read back:" << error.message();
+    }
+    return SavedOutcome::Unknown;
+}
+
+void CDbTable::KeepStoredRecord()
+{
+    if (!IsEditing() || !m_editStartValues) {
+        Cancel();
+        return;
+    }
+    const std::vector<quint8> &flags = fieldFlags();
+    for (int i = 0; i < FieldCount(); ++i) {
+        CField *field = Field(i);
+        if (!flags[size_t(i)] || !field->CanModify())
+            continue;
+        const CDbTableFieldValue *entry = editStartEntry(*field);
+        if (!entry)
+            continue;
+        const Variant start = entry->IsNull() ? Var::null() : entry->Value();
+        if (rowValueDiffers(start, field->Value()))
+            field->SetValue(start); // as typed back: the controls show it again
+    }
+    bool dropped = false;
+    QList<QPointer<CDbTable>> unit;
+    if (m_inTransaction && m_transactionOwner) {
+        std::vector<CDbTable *> tables;
+        collectTransactionTables(tables);
+        for (CDbTable *table : tables) {
+            unit.append(table);
+            if (table->m_transactionCache.empty())
+                continue;
+            dropped = true;
+            table->m_transactionCache.clear();
+            table->m_statementCached = false;
+            if (table->m_registered && table->m_registry)
+                table->m_registry->RollbackTable(table);
+        }
+    }
+    m_unitStored = false;
+    m_reloadAfterCancel = false;
+    Post();
+    // Rows of the unit typed since and dropped: shown as stored again.
+    if (dropped)
+        RunCleanup(QStringLiteral("reading the unit of %1 again").arg(m_tableName),
+                   [this, &unit] { reloadAfterRefusedCommit(unit); });
+}
+
+bool CDbTable::endStoredUnit()
+{
+    if (!m_unitStored || !m_transactionOwner || !m_inTransaction)
+        return false;
+    m_unitStored = false;
+    m_storedBefore = false;
+    std::vector<CDbTable *> tables;
+    collectTransactionTables(tables);
+    QList<QPointer<CDbTable>> unit;
+    for (CDbTable *table : tables) {
+        unit.append(table);
+        // What was typed since is dropped, with its change-log rows.
+        table->m_transactionCache.clear();
+        table->m_statementCached = false;
+        if (table->m_registered && table->m_registry)
+            table->m_registry->RollbackTable(table);
+    }
+    RunCleanup(QStringLiteral("the end of the stored unit of %1").arg(m_tableName),
+               [this] { CommitTransaction(); });
+    if (m_inTransaction)
+        return false; // not ended: rolled back as any unit
+    RunCleanup(QStringLiteral("reading the unit of %1 again").arg(m_tableName),
+               [this, &unit] { reloadAfterRefusedCommit(unit); });
+    return true;
+}
