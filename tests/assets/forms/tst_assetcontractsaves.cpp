@@ -7,6 +7,7 @@
 #include "ContainerSaveTestKit.h"
 #include "KindFormsTestKit.h"
 #include "VxApplicationTestMain.h"
+#include "VxDetailRowSteps.h"
 #include "VxFormFixture.h"
 #include "VxOwnMariaDbServer.h"
 #include "VxScopedEnv.h"
@@ -31,6 +32,7 @@ private slots:
     void contractSettledWhenItsSessionIsLostAroundItsCommit_data();
     void contractSettledWhenItsSessionIsLostAroundItsCommit();
     void contractWhoseCommitIsUnansweredStoredOnceWhenSavedAgain();
+    void contractFoundStoredAtTheDiscardEndsThroughTheCommit_data();
     void contractFoundStoredAtTheDiscardEndsThroughTheCommit();
     void contractSavedAfterTheServerRestartedDuringItsEdit_data();
     void contractSavedAfterTheServerRestartedDuringItsEdit();
@@ -311,13 +313,30 @@ void TestAssetContractSaves::contractWhoseCommitIsUnansweredStoredOnceWhenSavedA
     QCOMPARE(int(form->ContractTable()->FieldByName(c.key).AsInteger()), contractId);
 }
 
-// A new deposit opened 01.01.2025 whose COMMIT's answer was lost while the server was away,
-// then "Abbruch" once it is back: the deposit is found stored and shown, and the unit ends as
-// its commit would have ended it, with the owner's income-tax years from 2025 on.
-void TestAssetContractSaves::contractFoundStoredAtTheDiscardEndsThroughTheCommit()
+void TestAssetContractSaves::contractFoundStoredAtTheDiscardEndsThroughTheCommit_data()
 {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("transactionDate"); // typed into the transactions grid; or none
+    QTest::addColumn<int>("year");
     if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
         QSKIP("needs MariaDB");
+    QTest::newRow("opened 01.01.2025, savings transactions generated")
+        << newContracts().constLast().steps << QString() << 2025;
+    // The year of a typed transaction is made only at the end of its unit's commit.
+    QTest::newRow("opened 01.01.2020, a transaction typed into its grid")
+        << QStringList{QStringLiteral("txtKtoNr=TG-NEU"),
+                       QStringLiteral("txtEroeffnung=01.01.2020")}
+        << QStringLiteral("01.01.2020") << 2020;
+}
+
+// A new deposit whose COMMIT's answer was lost while the server was away, then "Abbruch" once
+// it is back: the deposit is found stored and shown, and the unit ends as its commit would have
+// ended it, with the owner's income-tax year of the deposit's first transaction.
+void TestAssetContractSaves::contractFoundStoredAtTheDiscardEndsThroughTheCommit()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, transactionDate);
+    QFETCH(int, year);
     CFixedClock clock(QDate(2026, 12, 15));
     const NewContract deposit = newContracts().constLast();
     VxSessionCutter cutter;
@@ -331,12 +350,26 @@ void TestAssetContractSaves::contractFoundStoredAtTheDiscardEndsThroughTheCommit
     VxPersAssetKto &account = *form->AccountTable();
     QTest::mouseClick(containerAction(QStringLiteral("Neu")), Qt::LeftButton);
     QCOMPARE(account.State(), CDataSetState::Insert);
-    QVERIFY(typeSteps(*form, deposit.steps));
+    QVERIFY(typeSteps(*form, steps));
+    if (!transactionDate.isEmpty()) {
+        auto *grid = form->findChild<CDbGrid *>(QStringLiteral("grdUmsatz"));
+        QVERIFY(grid);
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.data()));
+        grid->setFocus();
+        VxDetailRowKey(Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(grid->DataSet()->State(), CDataSetState::Insert);
+        VxTypeIntoCell(grid, 0, transactionDate);
+        VxTypeIntoCell(grid, 2, QStringLiteral("500"));
+    }
     const StoredContractColumns c = storedContractColumns(deposit.formClass);
     QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
     const auto count = [&other](const QString &sql) { return VxQueryValue(other, sql).toInt(); };
     const QString taxYears =
-        QStringLiteral("SELECT COUNT(*) FROM VxEStVeranlagung WHERE VxEStVeranlagungJahr = 2025");
+        QStringLiteral("SELECT COUNT(*) FROM VxEStVeranlagung e JOIN VxPersEStVeranlagung p ON "
+                       "p.VxPersEStVeranlVeranlId = e.VxEStVeranlagungId WHERE "
+                       "p.VxPersEStVeranlPersId = 1 AND e.VxEStVeranlagungJahr = %1")
+            .arg(year);
 
     cutter.onlyAfter("INSERT INTO VxPersKto");
     cutter.dropAnswerTo("COMMIT");
@@ -353,6 +386,8 @@ void TestAssetContractSaves::contractFoundStoredAtTheDiscardEndsThroughTheCommit
     QCOMPARE(account.State(), CDataSetState::Insert);
     cutter.refuseSessions(false);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.table)), 1);
+    if (!transactionDate.isEmpty())
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM VxPersBankanlageUmsatz")), 1);
     QCOMPARE(count(taxYears), 0);
 
     {
