@@ -95,6 +95,11 @@ inline QString RefusedDeleteMessage(const QString &reason)
 // A unit or a single post whose answer was lost with the session, read back from the database.
 inline const QString LostAtCommitReason =
     QStringLiteral("Die Verbindung zur Datenbank wurde beim Speichern unterbrochen.");
+inline const QString LostAtDeleteReason =
+    QStringLiteral("Die Verbindung zur Datenbank wurde beim Löschen unterbrochen.");
+inline const QString DeletedAfterLostAnswerReason =
+    QStringLiteral("Die Verbindung zur Datenbank wurde beim Löschen unterbrochen; die Datenbank "
+                   "hat ihn gelöscht.");
 inline const QString StoredAfterLostAnswerText =
     QStringLiteral("Die Verbindung zur Datenbank wurde beim Speichern unterbrochen; die Datenbank "
                    "hat ihn vollständig gespeichert, er muss nicht erneut gespeichert werden.");

@@ -30,8 +30,7 @@ const QString StillUnknownText = QStringLiteral(
     "erneut, sobald die Datenbank wieder erreichbar ist.");
 
 const QString DeletedAfterLostAnswerText =
-    QStringLiteral("Der Datensatz ist gelöscht.\nDie Verbindung zur Datenbank wurde beim Löschen "
-                   "unterbrochen; die Datenbank hat ihn gelöscht.");
+    QStringLiteral("Der Datensatz ist gelöscht.\n") + DeletedAfterLostAnswerReason;
 
 } // namespace
 

@@ -53,6 +53,8 @@ struct AfterCommitWork
     QStringList reasons;
     // How the program learned that the unit is stored, where the COMMIT did not say so.
     QString settled;
+    // The unit only deleted, and is told as a deletion.
+    bool deleted = false;
     // The commit only joined a server transaction that is still open: nothing is stored yet,
     // so the first failure of its steps is raised as it stands and the steps after it are
     // left, and the transaction's owner rolls the whole unit back.
@@ -105,7 +107,8 @@ struct AfterCommitWork
 
     QString message() const
     {
-        QString text = QStringLiteral("Der Datensatz ist gespeichert.");
+        QString text = deleted ? QStringLiteral("Der Datensatz ist gelöscht.")
+                               : QStringLiteral("Der Datensatz ist gespeichert.");
         if (!settled.isEmpty())
             text += u'\n' + settled;
         if (!missing.isEmpty())
@@ -384,6 +387,7 @@ void CDbTable::CommitTransaction()
     // Said instead of the COMMIT's answer where the database was asked whether the unit is
     // stored.
     QString settled;
+    bool deleted = false; // a unit of deletions found done so
     // A save repeated after a COMMIT whose answer was lost: a unit whose new rows are refused
     // as keys stored already, and that the database holds as this attempt writes it, is
     // stored, not stored a second time.
@@ -466,15 +470,19 @@ void CDbTable::CommitTransaction()
             throw;
         }
     } catch (const CommitAnswerLost &) {
+        // A unit that only deletes is told in the words of a deletion.
+        const bool deletion = onlyDeletes();
         switch (readBackUnit(run.tables)) {
         case UnitReadBack::Stored:
-            settled = StoredAfterLostAnswerText;
+            settled = deletion ? DeletedAfterLostAnswerReason : StoredAfterLostAnswerText;
+            deleted = deletion;
             stored = true;
             break;
         case UnitReadBack::NotStored:
-            throw VxError(RefusedSaveMessage(LostAtCommitReason));
+            throw VxError(deletion ? RefusedDeleteMessage(LostAtDeleteReason)
+                                   : RefusedSaveMessage(LostAtCommitReason));
         case UnitReadBack::Mixed:
-            throw VxError(RowChangedMessage);
+            throw VxError(deletion ? RowDeletedMessage : RowChangedMessage);
         case UnitReadBack::Unreadable:
             // Kept for the record: the next save, the discard or leaving it settles it.
             m_outcomeUnknown = true;
@@ -482,6 +490,12 @@ void CDbTable::CommitTransaction()
             if (std::none_of(m_unknownWrite->rows.begin(), m_unknownWrite->rows.end(),
                              [](const auto &row) { return !row.sent.key.empty(); }))
                 m_unknownWrite.reset(); // nothing to find it by
+            if (deletion)
+                throw VxSaveOutcomeUnknownError(QStringLiteral(
+                    "Die Verbindung zur Datenbank wurde beim Löschen unterbrochen, und ob der "
+                    "Datensatz gelöscht ist, lässt sich jetzt nicht feststellen. Bitte laden Sie "
+                    "die Daten neu, sobald die Datenbank wieder erreichbar ist, und prüfen Sie, "
+                    "ob er noch da ist, bevor Sie ihn erneut löschen."));
             throw VxSaveOutcomeUnknownError(QStringLiteral(
                 "Die Verbindung zur Datenbank wurde beim Speichern unterbrochen, und ob die "
                 "Änderungen gespeichert sind, lässt sich jetzt nicht feststellen. Ihre Eingaben "
@@ -532,6 +546,7 @@ void CDbTable::CommitTransaction()
     AfterCommitWork work;
     work.settled = settled.isEmpty() && storedEarlier && stored ? StoredBeforeText : settled;
     work.joined = !stored;
+    work.deleted = deleted;
     AfterCommitWork *const outerWork = t_afterCommit;
     if (!outerWork || work.joined)
         t_afterCommit = &work;

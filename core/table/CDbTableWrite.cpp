@@ -383,9 +383,7 @@ void CDbTable::settleLostPost(int change, bool rowWritten)
     case RowReadBack::Written:
         m_postSettled =
             deletion
-                ? QStringLiteral("Der Datensatz ist gelöscht.\nDie Verbindung zur Datenbank "
-                                 "wurde beim Löschen unterbrochen; die Datenbank hat ihn "
-                                 "gelöscht.")
+                ? QStringLiteral("Der Datensatz ist gelöscht.\n") + DeletedAfterLostAnswerReason
                 : QStringLiteral("Der Datensatz ist gespeichert.\n") + StoredAfterLostAnswerText;
         qCInfo(lcSql) << "lost answer of a post of" << m_tableName << "settled: stored";
         return;

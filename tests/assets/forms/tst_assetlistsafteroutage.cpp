@@ -31,6 +31,7 @@ private slots:
     void newDepositDiscardedWhileTheServerIsAway();
     void overviewSortedWhileTheServerIsAway();
     void balanceLostWhilePaintedShownOnTheNewSession();
+    void refusedDeleteSpeaksOfDeleting_data();
     void refusedDeleteSpeaksOfDeleting();
 
 private:
@@ -244,8 +245,21 @@ void TestAssetListsAfterOutage::balanceLostWhilePaintedShownOnTheNewSession()
 
 // "Löschen" of a deposit, "Ja", the session lost where the database is to delete the account:
 // the message speaks of deleting, not of saving input, and the deposit is still there.
+void TestAssetListsAfterOutage::refusedDeleteSpeaksOfDeleting_data()
+{
+    QTest::addColumn<int>("cut"); // 0: at the DELETE, 1: at the COMMIT, 2: the COMMIT's answer
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("DELETE not sent") << 0 << false;
+    QTest::newRow("COMMIT not sent") << 1 << false;
+    QTest::newRow("answer of the COMMIT lost") << 2 << true;
+}
+
+// A deposit deleted while the session is lost speaks of deleting, whatever the database holds
+// afterwards: refused, nothing deleted; or deleted, told with the information it is.
 void TestAssetListsAfterOutage::refusedDeleteSpeaksOfDeleting()
 {
+    QFETCH(int, cut);
+    QFETCH(bool, deleted);
     TFrmVxPersKtoAnlage *form = openDeposits();
     QVERIFY(form);
     VxPersAssetKto &account = *form->AccountTable();
@@ -255,7 +269,19 @@ void TestAssetListsAfterOutage::refusedDeleteSpeaksOfDeleting()
     const QString stored = QStringLiteral("SELECT COUNT(*) FROM VxPersKto");
     const int accounts = m_app->value(stored).toInt();
 
-    m_cutter->cutAt("DELETE FROM VxPersKto");
+    switch (cut) {
+    case 0:
+        m_cutter->cutAt("DELETE FROM VxPersKto");
+        break;
+    case 1:
+        m_cutter->onlyAfter("DELETE FROM VxPersKto");
+        m_cutter->cutAt("COMMIT");
+        break;
+    default:
+        m_cutter->onlyAfter("DELETE FROM VxPersKto");
+        m_cutter->dropAnswerTo("COMMIT");
+        break;
+    }
     QStringList told;
     {
         VxMessageBoxAnswer yes({QMessageBox::Yes, QMessageBox::Ok});
@@ -267,14 +293,20 @@ void TestAssetListsAfterOutage::refusedDeleteSpeaksOfDeleting()
     m_cutter->disarm();
     QCOMPARE(m_cutter->cuts(), 1);
     QCOMPARE(told.size(), 2);
-    const QString refused = told.at(1);
-    QVERIFY2(refused.startsWith(QStringLiteral("Der Datensatz konnte nicht gelöscht werden: ")) &&
-                 refused.endsWith(QStringLiteral("\nEs wurde nichts gelöscht.")) &&
-                 !refused.contains(QStringLiteral("gespeichert")) &&
-                 !refused.contains(QStringLiteral("Eingaben")),
-             qPrintable(refused));
-    QCOMPARE(m_app->value(stored).toInt(), accounts);
+    const QString text = told.at(1);
+    QVERIFY2(!text.contains(QStringLiteral("gespeichert")) &&
+                 !text.contains(QStringLiteral("Eingaben")),
+             qPrintable(text));
     QCOMPARE(account.State(), CDataSetState::Browse);
+    if (deleted) {
+        QVERIFY2(text.startsWith(QStringLiteral("Der Datensatz ist gelöscht.")), qPrintable(text));
+        QCOMPARE(m_app->value(stored).toInt(), accounts - 1);
+        return;
+    }
+    QVERIFY2(text.startsWith(QStringLiteral("Der Datensatz konnte nicht gelöscht werden: ")) &&
+                 text.endsWith(QStringLiteral("\nEs wurde nichts gelöscht.")),
+             qPrintable(text));
+    QCOMPARE(m_app->value(stored).toInt(), accounts);
     QCOMPARE(number->text(), QStringLiteral("K-101"));
 }
 
