@@ -59,13 +59,31 @@ QString resolvedPath(const QString &path)
     return (folder.isEmpty() ? info.absolutePath() : folder) + u'/' + info.fileName();
 }
 
-bool sameInode(const QString &a, const QString &b)
+// The database's file and its companions as the kernel finds them, worked out once per
+// database name: every file the user names is compared with them, so the names are not
+// resolved again for each file of a folder that is read in.
+const QStringList &databaseNames(const QString &database)
 {
-    struct stat first;
-    struct stat second;
-    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
-           ::stat(QFile::encodeName(b).constData(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    struct Names
+    {
+        QString database;
+        QStringList names;
+    };
+    static thread_local Names cache;
+    if (cache.database != database) {
+        cache.names.clear();
+        // SQLite names the companions after the database file's real place; the configured
+        // name may be a link to it.
+        const QString real = resolvedPath(database);
+        for (const QString &suffix : companionSuffixes()) {
+            cache.names << real + suffix;
+            const QString own = resolvedPath(database + suffix);
+            if (own != real + suffix)
+                cache.names << own;
+        }
+        cache.database = database;
+    }
+    return cache.names;
 }
 
 } // namespace
@@ -75,14 +93,17 @@ bool IsEmbeddedDatabaseFile(const QString &path)
     const QString database = databaseFile();
     if (database.isEmpty() || path.trimmed().isEmpty())
         return false;
-    const QString candidate = resolvedPath(path);
-    // SQLite names the companions after the database file's real place; the configured
-    // name may be a link to it.
-    const QString real = resolvedPath(database);
-    for (const QString &suffix : companionSuffixes()) {
-        if (candidate == real + suffix || candidate == resolvedPath(database + suffix))
-            return true;
-        if (sameInode(path, real + suffix))
+    const QStringList &names = databaseNames(database);
+    if (names.contains(resolvedPath(path)))
+        return true;
+    // Another hard link of one of them: the same file under another name.
+    struct stat candidate;
+    if (::stat(QFile::encodeName(path).constData(), &candidate) != 0)
+        return false;
+    for (const QString &name : names) {
+        struct stat own;
+        if (::stat(QFile::encodeName(name).constData(), &own) == 0 &&
+            own.st_dev == candidate.st_dev && own.st_ino == candidate.st_ino)
             return true;
     }
     return false;
