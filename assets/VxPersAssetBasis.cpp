@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <utility>
 
 using namespace AssessmentSchema;
@@ -160,6 +161,28 @@ int adviserOf(int personId)
     VxPreparedRead::Run(QStringLiteral("VxPersAssetBasis.Adviser"), adviserStatement, {personId},
                         [&](const QSqlQuery &query) { adviser = query.value(0).toInt(); });
     return adviser;
+}
+
+// SELECT VxPersonId, VxPersonMitarbId FROM VxPerson WHERE VxPersonMitarbId IS NOT NULL: the
+// adviser of every person, for the runs over all contracts.
+std::unique_ptr<CStmt> advisersStatement()
+{
+    using namespace PersonsSchema;
+    auto stmt = std::make_unique<CStmt>(StmtKind::Select);
+    stmt->SetTable(PersonTable, PersonTable);
+    VxPreparedRead::AddColumn(*stmt, PersonId, PersonTable);
+    VxPreparedRead::AddColumn(*stmt, PersonMitarbId, PersonTable);
+    stmt->AddCondition(PersonMitarbId, QStringLiteral("IS NOT NULL"), QString());
+    return stmt;
+}
+
+QHash<int, int> advisersOfAll()
+{
+    QHash<int, int> advisers;
+    VxPreparedRead::Run(
+        QStringLiteral("VxPersAssetBasis.Advisers"), advisersStatement, {},
+        [&](const QSqlQuery &row) { advisers.insert(row.value(0).toInt(), row.value(1).toInt()); });
+    return advisers;
 }
 
 // What a failed creation of income-tax years leaves missing, the years named.
@@ -461,9 +484,59 @@ CDbTable *VxPersAssetBasis::GetExpiryFollowUpTable()
     return m_expiryFollowUps;
 }
 
-void VxPersAssetBasis::UpdateExpiryFollowUp()
+VxPersAssetBasis::ExpiryFollowUpValues
+VxPersAssetBasis::expiryFollowUpValues(const QDate &expiry, int holder, int adviser)
+{
+    bool countsAsAsset = false;
+    ExpiryFollowUpValues values;
+    values.from = expiry.addDays(-m_leadDays);
+    values.holder = holder;
+    values.assetId = FieldByName(GetIdFieldName()).Value();
+    values.assetType = GetAssetType(countsAsAsset);
+    values.adviser = adviser;
+    const QStringList lines{
+        QStringLiteral("Ablaufdatum: ") + CFormatSettings::german().formatDate(expiry),
+        QStringLiteral("Anlageform: ") + GetContractKindName(values.assetType),
+        QStringLiteral("Nr.: ") + GetContractNumber(),
+        QStringLiteral("Bezeichnung: ") + GetDescription(),
+    };
+    values.text = lines.join(QStringLiteral("\r\n"));
+    return values;
+}
+
+void VxPersAssetBasis::fillExpiryFollowUp(CDbTable &followUps, const ExpiryFollowUpValues &values)
 {
     using namespace FollowUpSchema;
+    followUps.FieldByName(WVLDatumVon).SetValue(values.from);
+    followUps.FieldByName(WVLPersId).SetValue(values.holder);
+    followUps.FieldByName(WVLBetId).SetValue(values.assetId);
+    followUps.FieldByName(WVLBetTyp).SetValue(values.assetType);
+    followUps.FieldByName(WVLArtIdColumn).SetValue(WVLArtAblauf);
+    followUps.FieldByName(WVLIntervallId).SetValue(VxBenutzerWVL::IntervalOnce);
+    followUps.FieldByName(WVLUserId).SetValue(values.adviser > 0 ? Variant(values.adviser)
+                                                                 : Var::null());
+    followUps.FieldByName(WVLBetreff).SetValue(ExpirySubject);
+    followUps.FieldByName(WVLText).SetValue(values.text);
+}
+
+bool VxPersAssetBasis::expiryFollowUpHolds(const CDbTable &followUps,
+                                           const ExpiryFollowUpValues &values)
+{
+    using namespace FollowUpSchema;
+    const CField &user = followUps.FieldByName(WVLUserId);
+    const int storedUser = user.IsNull() ? 0 : int(user.AsInteger());
+    return followUps.FieldByName(WVLDatumVon).AsDate() == values.from &&
+           FieldInt(followUps, WVLPersId) == values.holder &&
+           FieldInt(followUps, WVLBetTyp) == values.assetType &&
+           FieldInt(followUps, WVLArtIdColumn) == WVLArtAblauf &&
+           FieldInt(followUps, WVLIntervallId) == VxBenutzerWVL::IntervalOnce &&
+           storedUser == std::max(values.adviser, 0) &&
+           FieldText(followUps, WVLBetreff) == ExpirySubject &&
+           FieldText(followUps, WVLText) == values.text;
+}
+
+void VxPersAssetBasis::UpdateExpiryFollowUp()
+{
     if (!HasExpiryFollowUp())
         return;
     const QDate expiry = GetExpiryDate();
@@ -481,25 +554,91 @@ void VxPersAssetBasis::UpdateExpiryFollowUp()
         followUps->First();
         followUps->Edit();
     }
-
-    bool countsAsAsset = false;
-    const int assetType = GetAssetType(countsAsAsset);
-    followUps->FieldByName(WVLDatumVon).SetValue(expiry.addDays(-m_leadDays));
-    followUps->FieldByName(WVLPersId).SetValue(holder);
-    followUps->FieldByName(WVLBetId).SetValue(FieldByName(GetIdFieldName()).Value());
-    followUps->FieldByName(WVLBetTyp).SetValue(assetType);
-    followUps->FieldByName(WVLArtIdColumn).SetValue(WVLArtAblauf);
-    followUps->FieldByName(WVLIntervallId).SetValue(VxBenutzerWVL::IntervalOnce);
-    followUps->FieldByName(WVLUserId).SetValue(adviser > 0 ? Variant(adviser) : Var::null());
-    followUps->FieldByName(WVLBetreff).SetValue(ExpirySubject);
-    const QStringList lines{
-        QStringLiteral("Ablaufdatum: ") + CFormatSettings::german().formatDate(expiry),
-        QStringLiteral("Anlageform: ") + GetContractKindName(assetType),
-        QStringLiteral("Nr.: ") + GetContractNumber(),
-        QStringLiteral("Bezeichnung: ") + GetDescription(),
-    };
-    followUps->FieldByName(WVLText).SetValue(lines.join(QStringLiteral("\r\n")));
+    fillExpiryFollowUp(*followUps, expiryFollowUpValues(expiry, holder, adviser));
     followUps->Post();
+}
+
+int VxPersAssetBasis::OpenForExpiryRun()
+{
+    SelectAllColumns(true);
+    Reopen();
+    return RecordCount();
+}
+
+namespace {
+constexpr int ExpiryRunBatch = 200;
+} // namespace
+
+// The follow-ups are written as a save of each contract writes them, but read once for all
+// contracts of the kind, with the advisers of all persons: a read per contract would make the
+// run grow with the office twice over. A follow-up that already holds its values is left as it
+// is.
+void VxPersAssetBasis::WriteExpiryFollowUps(const std::function<bool()> &step)
+{
+    using namespace FollowUpSchema;
+    const QString idField = GetIdFieldName();
+    const bool writes = HasExpiryFollowUp() && !idField.isEmpty() && FindField(idField) &&
+                        AssetTypeId() > 0 && !IsEmpty();
+    if (!writes) {
+        for (First(); !Eof(); Next())
+            if (!step())
+                return;
+        return;
+    }
+    std::unique_ptr<CDbTable> followUps = openExpiryFollowUpsOf(Variant());
+    // Each contract's follow-ups by their bookmarks, which neither a deletion nor a new row
+    // moves.
+    QHash<qint64, QList<CBookmark>> rowsOf;
+    for (followUps->First(); !followUps->Eof(); followUps->Next())
+        rowsOf[Var::toInt64(followUps->FieldByName(WVLBetId).Value())] << followUps->GetBookmark();
+    const QHash<int, int> advisers = advisersOfAll();
+    // The follow-ups of up to ExpiryRunBatch contracts are stored together: a commit per row
+    // would make the run wait for the disk once for every contract. A stop ends the run with
+    // the contracts done so far stored.
+    std::optional<CDbServerTransaction> unit;
+    int inUnit = 0;
+    for (First(); !Eof(); Next()) {
+        if (!unit)
+            unit.emplace();
+        const qint64 assetId = Var::toInt64(FieldByName(idField).Value());
+        const QDate expiry = GetExpiryDate();
+        const int holder = expiry.isValid() ? GetHolderPersonId() : 0;
+        const QList<CBookmark> rows = rowsOf.take(assetId);
+        if (holder <= 0) {
+            // No expiry date or no holder: its follow-ups go.
+            for (const CBookmark &row : rows) {
+                followUps->GotoBookmark(row);
+                followUps->Delete();
+            }
+        } else {
+            const ExpiryFollowUpValues values =
+                expiryFollowUpValues(expiry, holder, advisers.value(holder));
+            if (rows.isEmpty()) {
+                followUps->Append();
+                fillExpiryFollowUp(*followUps, values);
+                followUps->Post();
+                rowsOf[assetId] << followUps->GetBookmark();
+            } else {
+                followUps->GotoBookmark(rows.first());
+                if (!expiryFollowUpHolds(*followUps, values)) {
+                    followUps->Edit();
+                    fillExpiryFollowUp(*followUps, values);
+                    followUps->Post();
+                }
+                rowsOf.insert(assetId, rows);
+            }
+        }
+        const bool goOn = step();
+        if (!goOn || ++inUnit >= ExpiryRunBatch) {
+            unit->Commit();
+            unit.reset();
+            inUnit = 0;
+        }
+        if (!goOn)
+            return;
+    }
+    if (unit)
+        unit->Commit();
 }
 
 // The expiry follow-ups of the current asset row, opened. Outside a transaction the related
@@ -539,6 +678,7 @@ void VxPersAssetBasis::deleteCurrentExpiryFollowUp()
         followUps->Delete();
 }
 
+// The expiry follow-ups of the asset with that key, of every asset of the kind for a null key.
 std::unique_ptr<CDbTable> VxPersAssetBasis::openExpiryFollowUpsOf(const Variant &assetId)
 {
     using namespace FollowUpSchema;
@@ -554,7 +694,8 @@ std::unique_ptr<CDbTable> VxPersAssetBasis::openExpiryFollowUpsOf(const Variant 
     };
     equals(WVLArtIdColumn, WVLArtAblauf);
     equals(WVLBetTyp, AssetTypeId());
-    equals(WVLBetId, assetId);
+    if (!Var::isNullOrEmpty(assetId))
+        equals(WVLBetId, assetId);
     followUps->Reopen();
     return followUps;
 }

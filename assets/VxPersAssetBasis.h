@@ -3,6 +3,7 @@
 #include "Money.h"
 #include "Variant.h"
 #include "persons/VxDomainSupport.h"
+#include "persons/VxExpiryFollowUpRun.h"
 #include "persons/VxPersonAssets.h"
 #include "table/CDbTable.h"
 
@@ -55,7 +56,7 @@ using VxTaxPositions = std::bitset<256>;
 //
 // The parameters PrmEstAutoGen, PrmWVLVertragEnde and PrmWVLVertragDays are read once, when
 // the object is created; PrmEStPartner when years are created.
-class VxPersAssetBasis : public CDbTable, public VxPersonAsset
+class VxPersAssetBasis : public CDbTable, public VxPersonAsset, public VxExpiryFollowUpSource
 {
 public:
     // Text of the expiry follow-up.
@@ -210,6 +211,11 @@ public:
     // cached transaction.
     void UpdateExpiryFollowUp();
 
+    // (VxExpiryFollowUpSource) Every contract of the kind, and each one's expiry follow-up
+    // written anew as its save writes it.
+    int OpenForExpiryRun() override;
+    void WriteExpiryFollowUps(const std::function<bool()> &step) override;
+
     bool AutoTaxYears() const { return m_autoTaxYears; }
     int ExpiryLeadDays() const { return m_leadDays; }
 
@@ -238,6 +244,20 @@ protected:
     void DoBeforeArchivChange() override;
 
 private:
+    // What the expiry follow-up of the current asset holds.
+    struct ExpiryFollowUpValues
+    {
+        QDate from;
+        int holder = 0;
+        Variant assetId;
+        int assetType = 0;
+        int adviser = 0;
+        QString text;
+    };
+    ExpiryFollowUpValues expiryFollowUpValues(const QDate &expiry, int holder, int adviser);
+    static void fillExpiryFollowUp(CDbTable &followUps, const ExpiryFollowUpValues &values);
+    static bool expiryFollowUpHolds(const CDbTable &followUps, const ExpiryFollowUpValues &values);
+
     int taxPersonOfLoadedRow();
     void ensureTaxYears(int personId, const QList<int> &years, bool markChanged, qsizetype &next);
     void writeTaxYear(int year, int assessmentId, const QList<int> &unlinked);

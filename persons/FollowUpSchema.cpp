@@ -7,7 +7,7 @@ using namespace FollowUpSchema;
 
 CDbSchema FollowUpDbSchema()
 {
-    CDbSchema schema(Module, 1);
+    CDbSchema schema(Module, 2);
     schema.AddTable(WVLArtTable)
         .Column({.name = WVLArtId, .type = CDbType::Integer(), .notNull = true})
         .Column({.name = WVLArtBez, .type = CDbType::Text(50)})
@@ -37,7 +37,10 @@ CDbSchema FollowUpDbSchema()
                      .onDelete = CDbFkRule::Cascade})
         .Index(QStringLiteral("VxBenutzerWVL_DatumVon"), {WVLDatumVon})
         .Index(QStringLiteral("VxBenutzerWVL_PersId"), {WVLPersId})
-        .Index(QStringLiteral("VxBenutzerWVL_UserId"), {WVLUserId});
+        .Index(QStringLiteral("VxBenutzerWVL_UserId"), {WVLUserId})
+        // A contract's expiry follow-up is found by its contract, also in a grown office
+        // (version 2).
+        .Index(QStringLiteral("VxBenutzerWVL_Bet"), {WVLBetTyp, WVLBetId}, 2);
 
     // A done date goes with its follow-up: deleting the follow-up deletes them in the same
     // statement, so none is left behind for a follow-up that no longer exists.

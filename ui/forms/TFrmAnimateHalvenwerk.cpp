@@ -4,8 +4,10 @@
 #include "WindowPlacement.h"
 #include "support/WaitLoop.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -120,6 +122,18 @@ void TFrmAnimateHalvenwerk::SetText(const QString &text)
     }
 }
 
+void TFrmAnimateHalvenwerk::ShowStopButton(const std::function<void()> &onStop)
+{
+    auto *button = new QPushButton(QStringLiteral("Abbrechen"), this);
+    button->setObjectName(QStringLiteral("btnStop"));
+    layout()->addWidget(button);
+    layout()->setAlignment(button, Qt::AlignHCenter);
+    connect(button, &QPushButton::clicked, this, [button, onStop] {
+        button->setEnabled(false);
+        onStop();
+    });
+}
+
 void TFrmAnimateHalvenwerk::CenterOver(const QWidget *form)
 {
     // Its text may have changed since it was last sized.
@@ -130,11 +144,16 @@ void TFrmAnimateHalvenwerk::CenterOver(const QWidget *form)
     CentreWindowOver(this, form);
 }
 
-CBusyWindow::CBusyWindow(QWidget *over, int barCount, const QString &text)
+CBusyWindow::CBusyWindow(QWidget *over, int barCount, const QString &text,
+                         const std::function<void()> &onStop)
     : m_window(new TFrmAnimateHalvenwerk(over, barCount))
 {
     if (!text.isEmpty())
         m_window->SetText(text);
+    if (onStop) {
+        m_window->ShowStopButton(onStop);
+        m_window->setWindowModality(Qt::ApplicationModal);
+    }
     m_window->CenterOver(over);
     m_window->show();
     ProcessEventsWithoutInput();
@@ -155,7 +174,12 @@ void CBusySteps::Start(int steps)
 {
     Finish();
     // Over the outermost parent: the main window when the form is one of its children.
-    m_busy = std::make_unique<CBusyWindow>(m_over ? m_over->window() : nullptr, 1);
+    m_stopRequested = false;
+    std::function<void()> onStop;
+    if (m_stoppable)
+        onStop = [this] { m_stopRequested = true; };
+    m_busy =
+        std::make_unique<CBusyWindow>(m_over ? m_over->window() : nullptr, 1, QString(), onStop);
     if (TFrmAnimateHalvenwerk *window = m_busy->Window())
         window->SetRange1(steps, 1);
     m_steps = steps;
@@ -176,7 +200,10 @@ void CBusySteps::Step(const QString &text)
             window->Step1();
     }
     m_undrawn = 0;
-    ProcessEventsWithoutInput();
+    if (m_stoppable)
+        QCoreApplication::processEvents();
+    else
+        ProcessEventsWithoutInput();
     m_drawn.start();
 }
 

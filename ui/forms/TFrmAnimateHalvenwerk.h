@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class CBusyAnimation;
@@ -38,6 +39,9 @@ public:
     // The status text, shown as plain text and wrapped at 157 pixels.
     void SetText(const QString &text);
 
+    // Shows the button "Abbrechen" under the bars; a click disables it and calls onStop.
+    void ShowStopButton(const std::function<void()> &onStop);
+
     // Places the window in the middle of the form, also when the form is a child window;
     // without a form as CentreWindowOver places a window without one.
     void CenterOver(const QWidget *form);
@@ -63,11 +67,14 @@ private:
 // The busy window over a form for the life of the object: created with its bars and text,
 // centred over the form, shown and drawn once, its animation started; stopped, closed and
 // deleted at the end (also when an exception ends the work). Work that waits for a child
-// process (a print) keeps the animation running, the rest steps it through the window.
+// process (a print) keeps the animation running, the rest steps it through the window. With
+// onStop the window offers "Abbrechen" and is modal to the whole program, so that only its
+// button takes input while the work lets events through.
 class CBusyWindow
 {
 public:
-    CBusyWindow(QWidget *over, int barCount, const QString &text = QString());
+    CBusyWindow(QWidget *over, int barCount, const QString &text = QString(),
+                const std::function<void()> &onStop = {});
     ~CBusyWindow();
     CBusyWindow(const CBusyWindow &) = delete;
     CBusyWindow &operator=(const CBusyWindow &) = delete;
@@ -85,12 +92,19 @@ private:
 // Finish or with the object, whatever ends the loop. Steps that follow each other within
 // DrawInterval are drawn together with the next one due (the last step always): a loop of
 // thousands of quick steps would otherwise spend its time drawing.
+//
+// A stoppable loop's window offers "Abbrechen": its steps let the user's input through to
+// that button (the window is modal, nothing else takes input), and StopRequested() tells the
+// loop to end after the current step.
 class CBusySteps
 {
 public:
     static constexpr int DrawInterval = 50; // ms
 
-    explicit CBusySteps(QWidget *over) : m_over(over) {}
+    explicit CBusySteps(QWidget *over, bool stoppable = false)
+        : m_over(over), m_stoppable(stoppable)
+    {
+    }
     ~CBusySteps() { Finish(); }
     CBusySteps(const CBusySteps &) = delete;
     CBusySteps &operator=(const CBusySteps &) = delete;
@@ -98,9 +112,12 @@ public:
     void Start(int steps);
     void Step(const QString &text);
     void Finish();
+    bool StopRequested() const { return m_stopRequested; }
 
 private:
     QPointer<QWidget> m_over;
+    bool m_stoppable = false;
+    bool m_stopRequested = false;
     std::unique_ptr<CBusyWindow> m_busy;
     QElapsedTimer m_drawn;
     int m_steps = 0;

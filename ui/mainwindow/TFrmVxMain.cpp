@@ -9,6 +9,7 @@
 #include "CMainMenuTable.h"
 #include "CSqlConnection.h"
 #include "CUserAppCommand.h"
+#include "TFrmAnimateHalvenwerk.h"
 #include "TFrmBase.h"
 #include "TFrmBsUser.h"
 #include "TFrmVxBenutzerMenue.h"
@@ -17,6 +18,7 @@
 #include "app/CAppManager.h"
 #include "app/CAuthRights.h"
 #include "app/CUserDirectory.h"
+#include "persons/VxExpiryFollowUpRun.h"
 #include "persons/VxParam.h"
 #include "sql/CStmt.h"
 #include "sql/CStmtAttribute.h"
@@ -470,26 +472,23 @@ int TFrmVxMain::mnuItmTransferFilesToDBClick()
 
 void TFrmVxMain::mnuItmWVLAblaufClick()
 {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    struct CursorReset
-    {
-        ~CursorReset() { QGuiApplication::restoreOverrideCursor(); }
-    } reset;
-    const QStringList classes{QStringLiteral("VxPersBankanlage"),
-                              QStringLiteral("VxPersWertpapier"), QStringLiteral("VxPersGFonds"),
-                              QStringLiteral("VxPersVersicherung"), QStringLiteral("VxPersKredit")};
-    for (const QString &className : classes) {
-        // Asset classes of later modules are left out until they are registered.
-        auto table = CreateDbTableByClassName(className);
-        if (!table)
-            continue;
-        table->SelectAllColumns(true);
-        table->Reopen();
-        for (table->First(); !table->Eof(); table->Next()) {
-            table->Edit();
-            table->Post();
-        }
-    }
+    // Tens of thousands of contracts take a while: the busy window counts them and offers to
+    // stop; the follow-ups written until then stay written.
+    CBusySteps progress(this, true);
+    int total = 0;
+    const VxExpiryRunResult result = RunContractExpiryFollowUps(
+        [&](int contracts) {
+            total = contracts;
+            progress.Start(total);
+        },
+        [&](int done) {
+            progress.Step(ExpiryRunProgressText.arg(done).arg(total));
+            return !progress.StopRequested();
+        });
+    progress.Finish();
+    if (result.stopped)
+        QMessageBox::information(this, windowTitle(),
+                                 ExpiryRunStoppedText.arg(result.written).arg(result.total));
 }
 
 void RegisterFrameworkForms()

@@ -22,6 +22,12 @@ public:
     static inline const QString ResourcePrefix = QStringLiteral("mnuVVGRes_");
     static inline const QString FollowUpFormClass = QStringLiteral("TFrmVxBenutzerWVL");
     static inline const QString UserMenuFormClass = QStringLiteral("TFrmVxBenutzerMenue");
+    // The busy window's text of the contract-expiry run, and what it says when stopped.
+    static inline const QString ExpiryRunProgressText =
+        QStringLiteral("Wiedervorlage %1 von %2 wird geschrieben ...");
+    static inline const QString ExpiryRunStoppedText =
+        QStringLiteral("Die Wiedervorlagen für Vertragsabläufe wurden angehalten: %1 von %2 "
+                       "Verträgen sind geschrieben.");
 
     explicit TFrmVxMain(QWidget *parent = nullptr);
     ~TFrmVxMain() override;

@@ -7,14 +7,25 @@
 #include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "app/CUserDirectory.h"
+#include "assets/DepositsSchema.h"
+#include "assets/VxPersBankanlagen.h"
 #include "assets/VxPersWertpapiere.h"
 #include "assets/forms/CMasterDetailView.h"
 #include "assets/forms/TFrmVxPersWertpapier.h"
 #include "assets/forms/TFrmVxWPChart.h"
 #include "assets/forms/TFrmVxWertpapier.h"
 
+#include "TFrmAnimateHalvenwerk.h"
+
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -49,9 +60,11 @@ private slots:
     void securitiesFormFromItsMenuItem();
     void chartWindowIsARightsComponent();
     void depotFormFromItsMenuItem();
+    void contractExpiryRunCountsAndStops();
 
 private:
     std::unique_ptr<AssetsFormsFixture> m_app;
+    std::unique_ptr<PersonsFormsFixture> m_adviserApp;
     QPointer<TFrmVxMain> m_main;
 };
 
@@ -59,6 +72,7 @@ void TestAssetsFormsMenu::cleanup()
 {
     delete m_main.data();
     m_app.reset();
+    m_adviserApp.reset();
 }
 
 void TestAssetsFormsMenu::securitiesFormFromItsMenuItem()
@@ -150,3 +164,139 @@ void TestAssetsFormsMenu::depotFormFromItsMenuItem()
 VX_APPLICATION_TEST_MAIN(TestAssetsFormsMenu)
 
 #include "tst_assetsformsmenu.moc"
+
+namespace {
+
+// The busy window while it shows: its text as last seen, its stop button.
+TFrmAnimateHalvenwerk *visibleBusyWindow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *busy = qobject_cast<TFrmAnimateHalvenwerk *>(window); busy && busy->isVisible())
+            return busy;
+    return nullptr;
+}
+
+} // namespace
+
+// "Extras" > "Tools" > "Wiedervorlagen für Vertragsabläufe" over 30 deposits of one person:
+// each gets its expiry follow-up (a stale one is written anew, the one of a deposit without
+// expiry date goes), the busy window counts the contracts, and "Abbrechen" in it stops the run
+// where it is, with the follow-ups written until then kept and the user told how far it got.
+void TestAssetsFormsMenu::contractExpiryRunCountsAndStops()
+{
+    constexpr int Deposits = 30;
+    // An adviser who is no employee: the item is for the office's administration.
+    m_adviserApp = std::make_unique<PersonsFormsFixture>(
+        VxTestDatabases::SQLite, false, AuthRight::All,
+        QList<CDbSchema>{PersonsDbSchema(), FollowUpDbSchema(), AssessmentDbSchema(),
+                         AssetsDbSchema(), SecuritiesDbSchema(), DepositsDbSchema()});
+    RegisterPersonTableClasses();
+    RegisterFollowUpTableClasses();
+    RegisterDepositsData();
+    PersonsFormsFixture *app = m_adviserApp.get();
+    QStringList rows{QStringLiteral("INSERT INTO VxPerson (VxPersonId, VxPersonName, "
+                                    "VxPersonMitarbId) VALUES (1, 'Anders', 3)")};
+    for (int id = 1; id <= Deposits; ++id) {
+        rows << QStringLiteral("INSERT INTO VxPersKto (VxPersKtoId, VxPersKtoPersId, "
+                               "VxPersKtoTypId, VxPersKtoNr, VxPersKtoFremd) VALUES (%1, 1, 3, "
+                               "'K-%1', 0)")
+                    .arg(id);
+        // The last deposit has no due date.
+        rows << QStringLiteral("INSERT INTO VxPersBankanlage (VxPersBankAnlId, "
+                               "VxPersBankAnlKtoId, VxPersBankAnlFaellig, "
+                               "VxPersBankAnlGenUmsaetze) VALUES (%1, %1, %2, 0)")
+                    .arg(id)
+                    .arg(id == Deposits ? QStringLiteral("NULL")
+                                        : QStringLiteral("'%1'").arg(
+                                              QDate(2027, 1, 1).addDays(id).toString(Qt::ISODate)));
+    }
+    // A stale follow-up of deposit 2 and one of the last deposit, written before.
+    for (int id : {2, Deposits})
+        rows << QStringLiteral("INSERT INTO VxBenutzerWVL (VxBenutzerWVLId, "
+                               "VxBenutzerWVLDatumVon, VxBenutzerWVLIntervallId, "
+                               "VxBenutzerWVLPersId, VxBenutzerWVLArtId, VxBenutzerWVLBetreff, "
+                               "VxBenutzerWVLBetTyp, VxBenutzerWVLBetId) VALUES (%1, "
+                               "'2020-01-01', 1, 1, 5, 'alt', 4, %2)")
+                    .arg(900 + id)
+                    .arg(id);
+    QVERIFY(app->exec(rows));
+    const auto followUps = [app](const QString &where) {
+        QSqlQuery q(app->db());
+        q.exec(QStringLiteral("SELECT COUNT(*) FROM VxBenutzerWVL WHERE VxBenutzerWVLArtId = 5 "
+                              "AND ") +
+               where);
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+
+    m_main = new TFrmVxMain;
+    m_main->SetCloseConfirmation(false);
+    m_main->FormCreate();
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main));
+    auto *item = m_main->findChild<QAction *>(QStringLiteral("mnuItmWVLAblauf"));
+    QVERIFY(item);
+    QVERIFY(item->isVisible());
+    QCOMPARE(item->text(), QStringLiteral("Wiedervorlagen für Vertragsabläufe"));
+
+    // The whole run: the busy window counts the contracts, no word at the end.
+    QStringList shown;
+    bool stopOffered = false;
+    bool stop = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        TFrmAnimateHalvenwerk *busy = visibleBusyWindow();
+        if (!busy)
+            return;
+        if (auto *text = busy->findChild<QLabel *>(QStringLiteral("lblPrg"));
+            text && !shown.contains(text->text()))
+            shown << text->text();
+        auto *button = busy->findChild<QPushButton *>(QStringLiteral("btnStop"));
+        stopOffered = stopOffered || (button && button->isVisible());
+        if (stop && button && button->isEnabled())
+            QTest::mouseClick(button, Qt::LeftButton);
+    });
+    watch.start(0);
+    {
+        VxMessageBoxAnswer none(QMessageBox::Ok);
+        item->trigger();
+        QVERIFY(none.texts().isEmpty());
+    }
+    QVERIFY(stopOffered);
+    QVERIFY2(shown.contains(TFrmVxMain::ExpiryRunProgressText.arg(Deposits).arg(Deposits)),
+             qPrintable(shown.join(u'|')));
+    QVERIFY(!visibleBusyWindow());
+    QCOMPARE(followUps(QStringLiteral("VxBenutzerWVLBetTyp = 4")), Deposits - 1);
+    QCOMPARE(followUps(QStringLiteral("VxBenutzerWVLBetId = %1").arg(Deposits)), 0);
+    QCOMPARE(followUps(QStringLiteral("VxBenutzerWVLBetreff = 'alt'")), 0);
+    // As the deposit's save writes it: 90 days before the due date, for the holder and the
+    // holder's adviser.
+    QSqlQuery q(app->db());
+    QVERIFY(q.exec(QStringLiteral("SELECT VxBenutzerWVLDatumVon, VxBenutzerWVLPersId, "
+                                  "VxBenutzerWVLUserId, VxBenutzerWVLBetreff, VxBenutzerWVLText, "
+                                  "VxBenutzerWVLIntervallId FROM VxBenutzerWVL WHERE "
+                                  "VxBenutzerWVLBetId = 2")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toDate(), QDate(2027, 1, 3).addDays(-90));
+    QCOMPARE(q.value(1).toInt(), 1);
+    QCOMPARE(q.value(2).toInt(), 3);
+    QCOMPARE(q.value(3).toString(), VxPersAssetBasis::ExpirySubject);
+    QCOMPARE(q.value(4).toString(),
+             QStringLiteral("Ablaufdatum: 03.01.2027\r\nAnlageform: Bankanlage\r\nNr.: "
+                            "K-2\r\nBezeichnung: "));
+    QCOMPARE(q.value(5).toInt(), 1);
+    QVERIFY(!q.next());
+    q.finish();
+
+    // Stopped: the follow-ups written so far stay, the user learns how many.
+    QVERIFY(app->exec({QStringLiteral("DELETE FROM VxBenutzerWVL")}));
+    shown.clear();
+    stop = true;
+    VxMessageBoxAnswer stopped(QMessageBox::Ok);
+    item->trigger();
+    QTRY_COMPARE(stopped.texts().size(), 1);
+    const int written = followUps(QStringLiteral("VxBenutzerWVLBetTyp = 4"));
+    QVERIFY2(written >= 1 && written < Deposits - 1, qPrintable(QString::number(written)));
+    QCOMPARE(stopped.texts(),
+             QStringList{TFrmVxMain::ExpiryRunStoppedText.arg(written).arg(Deposits)});
+    QVERIFY(!visibleBusyWindow());
+}

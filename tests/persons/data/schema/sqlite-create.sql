@@ -421,6 +421,8 @@ CREATE INDEX "VxBenutzerWVL_PersId" ON "VxBenutzerWVL" ("VxBenutzerWVLPersId");
 
 CREATE INDEX "VxBenutzerWVL_UserId" ON "VxBenutzerWVL" ("VxBenutzerWVLUserId");
 
+CREATE INDEX "VxBenutzerWVL_Bet" ON "VxBenutzerWVL" ("VxBenutzerWVLBetTyp", "VxBenutzerWVLBetId");
+
 CREATE INDEX "VxBenutzerWVLErl_WVLId" ON "VxBenutzerWVLErl" ("VxBenutzerWVLErlWVLId", "VxBenutzerWVLErlDatum");
 
 CREATE TABLE "VxEStVeranlagung" (
