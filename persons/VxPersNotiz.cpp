@@ -1,5 +1,6 @@
 #include "persons/VxPersNotiz.h"
 
+#include "CSqlConnection.h"
 #include "FormatSettings.h"
 #include "VxCleanupGuard.h"
 #include "VxError.h"
@@ -9,11 +10,16 @@
 #include "persons/VxDomainSupport.h"
 #include "persons/VxFieldAccess.h"
 #include "persons/VxParam.h"
+#include "sql/CDriverInfo.h"
 #include "sql/CStmt.h"
+#include "table/CDbSession.h"
+#include "table/CDbTableInstanceMgr.h"
 #include "table/CNumberCounter.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSysInfo>
 
 #include <optional>
@@ -192,6 +198,8 @@ void VxPersNotiz::raiseLastContact()
     const QDateTime noteDate = GetDate();
     if (!noteDate.isValid())
         return;
+    if (m_raiseByStatement && raiseLastContactByStatement(noteDate))
+        return;
     CDbTable &person = *GetPerson();
     // Inside a transaction the raise is written with the note, or not at all. A person table
     // that holds this person in the transaction already has the raise of an earlier note.
@@ -216,6 +224,39 @@ void VxPersNotiz::raiseLastContact()
         person.Cancel();
         throw;
     }
+}
+
+// UPDATE VxPerson SET VxPersonLetzterKontakt = day WHERE VxPersonId = person AND
+// (VxPersonLetzterKontakt IS NULL OR VxPersonLetzterKontakt < day): the raise as the person's
+// post writes it (the column holds the day), decided by the server on the row as it is.
+bool VxPersNotiz::raiseLastContactByStatement(const QDateTime &noteDate)
+{
+    CSqlConnection *connection = Connection();
+    const CDriverInfo *driver = Driver();
+    if (!connection || !driver || !connection->InTransaction())
+        return false;
+    CDbTable &person = *GetPerson();
+    // A person table that logs its changes writes the raise with its log row.
+    const CDbTableInstanceMgr *registry = CDbSession::Current()->GetTableInstanceMgr();
+    const CDbTableInstanceItem *item = registry ? registry->Item(&person) : nullptr;
+    if (!item || item->changeLog)
+        return false;
+    const CSqlOperandWrap day = driver->DateComparisonOperand();
+    const QString sql =
+        QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND (%2 IS NULL OR %4%2%5 < %4?%5)")
+            .arg(PersonTable, PersonLetzterKontakt, PersonId, day.before, day.after);
+    const QVariant value = CStmt::BindValue(Variant(noteDate.date()));
+    connection->RestoreSession();
+    QSqlQuery &query = connection->PreparedQuery(sql);
+    query.bindValue(0, value);
+    query.bindValue(1, GetPersonId());
+    query.bindValue(2, value);
+    if (!query.exec())
+        connection->RaiseFailure(query.lastError(),
+                                 QStringLiteral("Der letzte Kontakt der Person konnte nicht "
+                                                "gespeichert werden."));
+    query.finish();
+    return true;
 }
 
 QString VxPersNotiz::UnreadableFilesMessage(const QStringList &paths)

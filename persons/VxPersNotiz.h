@@ -63,6 +63,13 @@ public:
     void SetText(const QString &text);
     void SetDate(const QDateTime &date);
 
+    // A run that writes notes for many persons, each note in a unit of its own: the person's
+    // last contact is raised by one statement prepared once per connection (raised only when
+    // the note is later, never lowered), without reading the person first. Only while the
+    // person table keeps no change log and the note's unit holds a server transaction;
+    // otherwise the person is read and posted as for a single note.
+    void SetRaiseLastContactByStatement(bool on) { m_raiseByStatement = on; }
+
     // The kind of a note that files a mail: the parameter PrmNotizTypEMail, 0 when not set.
     static int MailNoteKind();
 
@@ -76,8 +83,10 @@ protected:
 private:
     bool hasNoteWithSubject(int personId, const QString &subject);
     void raiseLastContact();
+    bool raiseLastContactByStatement(const QDateTime &noteDate);
 
     bool m_documentsInDb = false;
+    bool m_raiseByStatement = false;
     VxPersNotizAnhang *m_attachments = nullptr; // owned as related table
     std::unique_ptr<CDbTable> m_person;
 };

@@ -64,6 +64,18 @@ bool CDbTable::isWriteKey(const CField &field) const
            field.Required();
 }
 
+// A text memo goes with the INSERT of its row as one more bound value: a statement of its own
+// after the row would cost every new note, letter or follow-up text a round trip. Binary blobs
+// are written after the row (writeCurrentBlobs), as are memos changed by an edit.
+namespace {
+
+bool memoWithInsert(const CField &field)
+{
+    return field.DataType() == CFieldType::Memo || field.DataType() == CFieldType::FmtMemo;
+}
+
+} // namespace
+
 bool CDbTable::hasBlobFields() const
 {
     const std::vector<quint8> &flags = fieldFlags();
@@ -78,7 +90,7 @@ bool CDbTable::blobToWrite(const CField &field, bool inserted) const
     if (!field.IsBlob() || !field.CanModify() || IsExtraColumn(field))
         return false;
     if (inserted)
-        return !Var::isNullOrEmpty(field.Value());
+        return !memoWithInsert(field) && !Var::isNullOrEmpty(field.Value());
     // Without the values of the edit start nothing tells what changed: all are written.
     return !m_editStartValues || valueDiffers(editStartEntry(field), field.Value());
 }
@@ -455,7 +467,8 @@ void CDbTable::writeInsert()
     const Variant *row = ActiveRecordValues();
     for (int i = 0; i < FieldCount(); ++i) {
         const CField *f = Field(i);
-        if (!(flags[size_t(i)] & FlagWritable) || !f->CanModify())
+        const bool memo = (flags[size_t(i)] & FlagBlob) && memoWithInsert(*f);
+        if (!((flags[size_t(i)] & FlagWritable) || memo) || !f->CanModify())
             continue;
         Variant value = row[i];
         if (Var::isNullOrEmpty(value))

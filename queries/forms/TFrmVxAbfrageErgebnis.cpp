@@ -485,6 +485,9 @@ void TFrmVxAbfrageErgebnis::WriteContactHistory()
         values.Post();
     VxPersNotiz notes;
     notes.LoadFieldDefs();
+    // Each person's last contact is raised by a statement prepared once, not by reading the
+    // person for each note.
+    notes.SetRaiseLastContactByStatement(true);
     // Each note is posted on its own, with the raise of its person's last contact as one unit:
     // a refused one stops here, those before it stay, and the notes forms hear of them all the
     // same. The note's key is drawn inside that unit's server transaction, so a note costs one

@@ -360,6 +360,7 @@ private slots:
     void contactHistoryNoteWhoseCommitIsUnansweredWrittenOnce();
     void contactHistoryShowsProgressAndEnds_data() { VxTestDatabases::addRows(); }
     void contactHistoryShowsProgressAndEnds();
+    void contactHistoryEntryCostsFewStatements();
     void unreadableDefinitionIsNeitherEditedNorRun_data() { VxTestDatabases::addRows(); }
     void unreadableDefinitionIsNeitherEditedNorRun();
     void patternsIgnoreCaseAndTakeStarsAnywhere_data() { VxTestDatabases::addRows(); }
@@ -1242,6 +1243,66 @@ void TestQueryRunForms::contactHistoryShowsProgressAndEnds()
              3);
     for (QWidget *window : QApplication::topLevelWidgets())
         QVERIFY(!qobject_cast<TFrmAnimateHalvenwerk *>(window) || !window->isVisible());
+}
+
+// What one more person of the result costs on the server, counted by the server for the
+// program's session: the runs over 3 and over 4 persons after a first run, each person's last
+// contact empty, so that every note raises it. At most 6 statements per entry (the unit's
+// BEGIN, the key, the note with its text, the raise, the mark of the unit, COMMIT).
+void TestQueryRunForms::contactHistoryEntryCostsFewStatements()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    m_app = std::make_unique<RunFormsFixture>(VxTestDatabases::MariaDB);
+    const auto status = [this](const char *name) {
+        QSqlQuery q(m_app->db());
+        q.exec(QStringLiteral("SHOW SESSION STATUS LIKE '%1'").arg(QLatin1String(name)));
+        return q.next() ? q.value(1).toLongLong() : -1;
+    };
+    struct Count
+    {
+        qint64 statements = 0;
+        qint64 prepares = 0;
+    };
+    const auto run = [&](int queryId, int persons, Count &count) {
+        QVERIFY(m_app->exec({QStringLiteral("DELETE FROM VxPersNotiz"),
+                             QStringLiteral("UPDATE VxPerson SET VxPersonLetzterKontakt = NULL")}));
+        delete m_result.data();
+        delete m_owner.data();
+        TFrmVxAbfrageErgebnis *form = openResult(queryId);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        VxModalDriver driver;
+        answerContactHistory(driver, QStringLiteral("Rundschreiben"));
+        VxMessageBoxAnswer done(QMessageBox::Ok);
+        const qint64 statements = status("Questions");
+        const qint64 prepares = status("Com_stmt_prepare");
+        QTest::mouseClick(form->cmdKontakthistorie, Qt::LeftButton);
+        QTRY_VERIFY(done.shown());
+        QVERIFY(driver.done());
+        QCOMPARE(done.texts(), QStringList{TFrmVxAbfrageErgebnis::NotesWrittenText(persons)});
+        QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPerson WHERE VxPersonLetzterKontakt IS "
+                              "NOT NULL"),
+                 persons);
+        count = {status("Questions") - statements, status("Com_stmt_prepare") - prepares};
+    };
+    Count first;
+    Count three;
+    Count four;
+    // The query "Ohne Bedingung" lists the persons of the rows; the first run prepares what
+    // every run keeps. Then a row of person 13 makes it four.
+    run(3, 3, first);
+    run(3, 3, three);
+    QVERIFY(m_app->exec({QStringLiteral("INSERT INTO TstVorgang (VgId, VgPersId, VgName) VALUES "
+                                        "(6, 13, 'Neu')")}));
+    run(3, 4, four);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(four.statements - three.statements <= 6,
+             qPrintable(QStringLiteral("%1 statements for the fourth entry")
+                            .arg(four.statements - three.statements)));
+    qInfo() << "per entry:" << four.statements - three.statements << "statements,"
+            << four.prepares - three.prepares << "prepared";
 }
 
 void TestQueryRunForms::unreadableDefinitionIsNeitherEditedNorRun()
