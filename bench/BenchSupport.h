@@ -260,9 +260,12 @@ struct TestServer
     }
     QStringList connections() const
     {
-        return {QStringLiteral("[Maria]"), QStringLiteral("HostName={HOST}"),
-                QStringLiteral("Database={DBPATH}"), QStringLiteral("User_Name={USER}"),
-                QStringLiteral("Password={PASSWORD}"), QStringLiteral("Socket=") + socket};
+        return {QStringLiteral("[Maria]"),
+                QStringLiteral("HostName={HOST}"),
+                QStringLiteral("Database={DBPATH}"),
+                QStringLiteral("User_Name={USER}"),
+                QStringLiteral("Password={PASSWORD}"),
+                QStringLiteral("Socket=") + socket};
     }
 
     // Opens the connection "admin" to the server, without a database; prints the error.

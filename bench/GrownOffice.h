@@ -203,16 +203,16 @@ inline QString readParam(QSqlDatabase db, const QString &name, const QString &fa
 
 inline const QStringList &surnames()
 {
-    static const QStringList names{
-        "Müller", "Schmidt", "Schneider", "Fischer", "Weber",   "Meyer",  "Wagner",
-        "Becker", "Schulz",  "Hoffmann",  "Schäfer", "Koch",    "Bauer",  "Richter",
-        "Klein",  "Wolf",    "Schröder",  "Neumann", "Schwarz", "Zimmermann"};
+    static const QStringList names{"Müller",  "Schmidt",  "Schneider", "Fischer", "Weber",
+                                   "Meyer",   "Wagner",   "Becker",    "Schulz",  "Hoffmann",
+                                   "Schäfer", "Koch",     "Bauer",     "Richter", "Klein",
+                                   "Wolf",    "Schröder", "Neumann",   "Schwarz", "Zimmermann"};
     return names;
 }
 
 inline const QStringList &firstNames()
 {
-    static const QStringList names{"Anna",  "Peter",  "Maria", "Thomas", "Sabine", "Michael",
+    static const QStringList names{"Anna",  "Peter",   "Maria", "Thomas", "Sabine",  "Michael",
                                    "Petra", "Andreas", "Julia", "Stefan", "Claudia", "Jürgen"};
     return names;
 }
@@ -229,8 +229,8 @@ inline void buildPersons(QSqlDatabase db, qint64 persons)
         BulkInsert banks(db, QStringLiteral("VxBank"),
                          {"VxBankId", "VxBankBLZ", "VxBankBez", "VxBankPLZ", "VxBankOrt"});
         for (qint64 bank = 1; bank <= Banks; ++bank)
-            banks.add({QString::number(bank), sqlText(QStringLiteral("100500%1").arg(bank, 2, 10,
-                                                                                     QChar('0'))),
+            banks.add({QString::number(bank),
+                       sqlText(QStringLiteral("100500%1").arg(bank, 2, 10, QChar('0'))),
                        sqlText(bankName(bank)), sqlText(QStringLiteral("10115")),
                        sqlText(QStringLiteral("Berlin"))});
     }
@@ -247,9 +247,8 @@ inline void buildPersons(QSqlDatabase db, qint64 persons)
                         "VxPersKtoNr", "VxPersKtoEroeffnung", "VxPersKtoFremd"});
     for (qint64 p = 1; p <= persons; ++p) {
         const QString id = QString::number(p);
-        person.add({id, QString::number(PersonsSchema::PersonTypPerson),
-                    QString::number(p % 2 + 1), sqlText(surnames().at(int(p % 20))),
-                    sqlText(firstNames().at(int(p % 12))),
+        person.add({id, QString::number(PersonsSchema::PersonTypPerson), QString::number(p % 2 + 1),
+                    sqlText(surnames().at(int(p % 20))), sqlText(firstNames().at(int(p % 12))),
                     sqlDate(QDate(1940, 1, 1).addDays(int(p * 7 % 22000))),
                     QString::number(p % 5 + 1), QString::number(AdviserId),
                     QString::number(PersonsSchema::PrioNormal),
@@ -271,8 +270,8 @@ inline void buildPersons(QSqlDatabase db, qint64 persons)
 // deposit's saves write them.
 inline void buildNotesAndFollowUps(QSqlDatabase db, qint64 persons)
 {
-    const int leadDays = readParam(db, QStringLiteral("PrmWVLVertragDays"), QStringLiteral("90"))
-                             .toInt();
+    const int leadDays =
+        readParam(db, QStringLiteral("PrmWVLVertragDays"), QStringLiteral("90")).toInt();
     const QStringList subjects{QStringLiteral("Beratungsgespräch"), QStringLiteral("Telefonat"),
                                QStringLiteral("Jahresgespräch")};
     BulkInsert note(db, QStringLiteral("VxPersNotiz"),
@@ -293,29 +292,27 @@ inline void buildNotesAndFollowUps(QSqlDatabase db, qint64 persons)
                       sqlText(at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))});
         }
         const QDate birthday = QDate(1940, 1, 1).addDays(int(p * 7 % 22000));
-        const QString name = firstNames().at(int(p % 12)) + QLatin1Char(' ') +
-                             surnames().at(int(p % 20));
+        const QString name =
+            firstNames().at(int(p % 12)) + QLatin1Char(' ') + surnames().at(int(p % 20));
         followUp.add({QString::number(birthdayFollowUpId(p)),
                       sqlDate(QDate(2015, birthday.month(), std::min(birthday.day(), 28))),
                       QString::number(MasterDataSchema::IntervallJaehrlich), id,
                       QString::number(AdviserId), QString::number(PersonsSchema::PrioNormal),
-                      QString::number(WVLArtGebTag),
-                      sqlText(QStringLiteral("Geburtstag")),
+                      QString::number(WVLArtGebTag), sqlText(QStringLiteral("Geburtstag")),
                       sqlText(QStringLiteral("Geburtstag von ") + name), QStringLiteral("NULL"),
                       QStringLiteral("NULL")});
         const QDate due = depositDue(p);
-        const QStringList lines{
-            QStringLiteral("Ablaufdatum: ") + due.toString(QStringLiteral("dd.MM.yyyy")),
-            QStringLiteral("Anlageform: Bankanlage"),
-            QStringLiteral("Nr.: %1").arg(p + 4000000000LL),
-            QStringLiteral("Bezeichnung: ") + bankName(p % Banks + 1)};
-        followUp.add({QString::number(expiryFollowUpId(p)), sqlDate(due.addDays(-leadDays)),
-                      QString::number(MasterDataSchema::IntervallEinmalig), id,
-                      QString::number(AdviserId), QStringLiteral("NULL"),
-                      QString::number(WVLArtAblauf),
-                      sqlText(QStringLiteral("Fälligkeit / Ablauf Zinsbindung")),
-                      sqlText(lines.join(QStringLiteral("\r\n"))),
-                      QString::number(DepositAssetType), id});
+        const QStringList lines{QStringLiteral("Ablaufdatum: ") +
+                                    due.toString(QStringLiteral("dd.MM.yyyy")),
+                                QStringLiteral("Anlageform: Bankanlage"),
+                                QStringLiteral("Nr.: %1").arg(p + 4000000000LL),
+                                QStringLiteral("Bezeichnung: ") + bankName(p % Banks + 1)};
+        followUp.add(
+            {QString::number(expiryFollowUpId(p)), sqlDate(due.addDays(-leadDays)),
+             QString::number(MasterDataSchema::IntervallEinmalig), id, QString::number(AdviserId),
+             QStringLiteral("NULL"), QString::number(WVLArtAblauf),
+             sqlText(QStringLiteral("Fälligkeit / Ablauf Zinsbindung")),
+             sqlText(lines.join(QStringLiteral("\r\n"))), QString::number(DepositAssetType), id});
     }
 }
 
@@ -324,18 +321,16 @@ inline void buildNotesAndFollowUps(QSqlDatabase db, qint64 persons)
 // 2019..2024, in date order with the running balance.
 inline void buildDeposits(QSqlDatabase db, qint64 persons)
 {
-    BulkInsert deposit(db, QStringLiteral("VxPersBankanlage"),
-                       {"VxPersBankAnlId", "VxPersBankAnlKtoId", "VxPersBankAnlArt",
-                        "VxPersBankAnlFaellig", "VxPersBankAnlGenUmsaetze",
-                        "VxPersBankAnlSparbetrag", "VxPersBankAnlSpardatum",
-                        "VxPersBankAnlSparIntervall", "VxPersBankAnlSparTag",
-                        "VxPersBankAnlZielsumme"});
-    BulkInsert transaction(db, QStringLiteral("VxPersBankanlageUmsatz"),
-                           {"VxPersBankAnlUmsatzId", "VxPersBankAnlUmsatzAnlId",
-                            "VxPersBankAnlUmsatzDatum", "VxPersBankAnlUmsatzBez",
-                            "VxPersBankAnlUmsatzBetrag", "VxPersBankAnlUmsatzStand",
-                            "VxPersBankAnlUmsatzSpar", "VxPersBankAnlUmsatzZins",
-                            "VxPersBankAnlUmsatzBenutzerDef"});
+    BulkInsert deposit(
+        db, QStringLiteral("VxPersBankanlage"),
+        {"VxPersBankAnlId", "VxPersBankAnlKtoId", "VxPersBankAnlArt", "VxPersBankAnlFaellig",
+         "VxPersBankAnlGenUmsaetze", "VxPersBankAnlSparbetrag", "VxPersBankAnlSpardatum",
+         "VxPersBankAnlSparIntervall", "VxPersBankAnlSparTag", "VxPersBankAnlZielsumme"});
+    BulkInsert transaction(
+        db, QStringLiteral("VxPersBankanlageUmsatz"),
+        {"VxPersBankAnlUmsatzId", "VxPersBankAnlUmsatzAnlId", "VxPersBankAnlUmsatzDatum",
+         "VxPersBankAnlUmsatzBez", "VxPersBankAnlUmsatzBetrag", "VxPersBankAnlUmsatzStand",
+         "VxPersBankAnlUmsatzSpar", "VxPersBankAnlUmsatzZins", "VxPersBankAnlUmsatzBenutzerDef"});
     // The dates and kinds are the same for every deposit: (date, kind) in booking order.
     struct Booking
     {
@@ -408,10 +403,10 @@ inline void setCounters(QSqlDatabase db, qint64 persons)
                                     .arg(NumberIncTable, NumberIncName, NumberIncSys)),
                  remove);
     QSqlQuery insert(db);
-    Bench::check(insert.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, 0, ?)")
-                                    .arg(NumberIncTable, NumberIncName, NumberIncSys,
-                                         NumberIncValue)),
-                 insert);
+    Bench::check(
+        insert.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, 0, ?)")
+                           .arg(NumberIncTable, NumberIncName, NumberIncSys, NumberIncValue)),
+        insert);
     for (const auto &[name, value] : counters) {
         remove.addBindValue(name);
         Bench::check(remove.exec(), remove);
@@ -442,8 +437,7 @@ inline void build(QSqlDatabase db, bool mariaDb, const Size &size)
                      : QStringLiteral("PRAGMA foreign_keys = OFF"));
     // A transaction per part: one of millions of rows would fill the server's undo log.
     const QList<void (*)(QSqlDatabase, qint64)> parts{buildPersons, buildNotesAndFollowUps,
-                                                      buildDeposits, buildAssessments,
-                                                      setCounters};
+                                                      buildDeposits, buildAssessments, setCounters};
     for (const auto &part : parts) {
         db.transaction();
         part(db, size.persons);
@@ -493,9 +487,9 @@ inline int forEachOffice(const Size &size, const QList<CDbSchema> &schemas,
 {
     QTemporaryDir dir;
     qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("xdg")).toLocal8Bit());
-    const QString kept = keptFolder() + QStringLiteral("/office-%1-v%2.sqlite")
-                                            .arg(size.persons)
-                                            .arg(BuilderVersion);
+    const QString kept =
+        keptFolder() +
+        QStringLiteral("/office-%1-v%2.sqlite").arg(size.persons).arg(BuilderVersion);
     QDir().mkpath(keptFolder());
     Bench::startApp(dir.path(), schemas, Bench::sqliteConfig(kept), {});
     QSqlDatabase db = GetAppManager()->Connection()->Database();
@@ -518,24 +512,21 @@ inline int forEachOffice(const Size &size, const QList<CDbSchema> &schemas,
     const Bench::TestServer server;
     if (server.socket.isEmpty())
         return 0;
-    const QString dbName =
-        QStringLiteral("vxoffice_%1_v%2").arg(size.persons).arg(BuilderVersion);
+    const QString dbName = QStringLiteral("vxoffice_%1_v%2").arg(size.persons).arg(BuilderVersion);
     {
         QSqlDatabase admin = server.openAdmin();
         if (!admin.isOpen())
             return 1;
         QSqlQuery q(admin);
-        Bench::check(
-            q.exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4")
-                       .arg(dbName)),
-            q);
+        Bench::check(q.exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4")
+                                .arg(dbName)),
+                     q);
         Bench::startApp(dir.path(), schemas, server.config(dbName), server.connections());
         if (!isBuilt(GetAppManager()->Connection()->Database(), size)) {
             FreeAppManager();
             Bench::check(q.exec(QStringLiteral("DROP DATABASE %1").arg(dbName)), q);
-            Bench::check(q.exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4")
-                                    .arg(dbName)),
-                         q);
+            Bench::check(
+                q.exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(dbName)), q);
             Bench::startApp(dir.path(), schemas, server.config(dbName), server.connections());
             build(GetAppManager()->Connection()->Database(), true, size);
         }

@@ -1,0 +1,385 @@
+// A grown office against a small one: the office of GrownOffice.h with 50,000 persons
+// ($VX_BENCH_OFFICE_PERSONS; 150,000 notes, 100,000 follow-ups, 50,000 savings plans with 4.2
+// million transactions, 400,000 assessment rows) beside the same with 2,000 persons, on SQLite
+// and MariaDB. What an adviser does there, measured on both:
+//
+//   person form        the person form opened on a person (best of several persons)
+//   evaluations        one person's asset forecast, liquidity of a year, pension gap, cover and
+//                      asset composition
+//   saved query        "Alle Personen" (the persons data base, 7 columns) run into its result,
+//                      against the same bound SELECT read raw (the server's own time)
+//   expiry run         "Wiedervorlagen für Vertragsabläufe" over every contract: after a change
+//                      of the lead days (every follow-up written anew), and once more with
+//                      nothing to change
+//   contact history    "Kontakthistorie" from the result of all persons: a note each
+//
+// Goals (each per database): the person form and each evaluation within 1.5 times its time on
+// the small office or under 0.5 s; the saved query within 2 times the raw SELECT; the expiry
+// run for 50,000 deposits under 60 s (measured over the office's deposits, scaled to 50,000);
+// the contact history at most 6 statements per entry on MariaDB, counted by the server, with
+// the mark of the entry's transaction (one more statement while the program writes none), and
+// 50,000 entries under 3 minutes (scaled likewise).
+//
+//   VX_BENCH_OFFICE_PERSONS=5000 bench_grown_office     (a smaller grown office)
+//   VX_BENCH_OFFICE_SKIP=expiry,contacts                (parts left out)
+#include "BenchSupport.h"
+#include "Clock.h"
+#include "GrownOffice.h"
+#include "evaluations/VxPensionGapCalc.h"
+#include "evaluations/VxPersAbsicherung.h"
+#include "evaluations/VxPersLiquiditaet.h"
+#include "evaluations/VxPersVermoegenPrognosen.h"
+#include "evaluations/VxPersRentenberechnungen.h"
+#include "evaluations/forms/TFrmVxPersAuswBasis.h"
+#include "evaluations/forms/TFrmVxPersVermoegen.h"
+#include "persons/VxExpiryFollowUpRun.h"
+#include "persons/VxPersNotiz.h"
+#include "persons/forms/TFrmVxPerson.h"
+#include "queries/QueriesSchema.h"
+#include "queries/VxAbfrageRsltMgr.h"
+#include "queries/VxXMLAbfrageMgr.h"
+#include "queries/forms/TFrmVxAbfrageErgebnis.h"
+#include "sql/CStmt.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QSqlRecord>
+#include <QTimer>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+using Bench::out;
+
+constexpr int FullOffice = 50000;
+const QDateTime NoteDate(QDate(2025, 11, 20), QTime(10, 0));
+
+bool skipped(const char *part)
+{
+    return qEnvironmentVariable("VX_BENCH_OFFICE_SKIP")
+        .split(QLatin1Char(','))
+        .contains(QLatin1String(part));
+}
+
+// The figures of one office on one database: name -> nanoseconds (or a count).
+using Figures = std::map<QString, double>;
+
+QSqlDatabase db()
+{
+    return GetAppManager()->Connection()->Database();
+}
+
+// The server's own count of the statements of this session (MariaDB).
+qint64 serverStatus(const QString &name)
+{
+    QSqlQuery q(db());
+    Bench::check(q.exec(QStringLiteral("SHOW SESSION STATUS LIKE '%1'").arg(name)), q);
+    return q.next() ? q.value(1).toLongLong() : 0;
+}
+
+// Persons spread over the office, each with its deposit.
+std::vector<int> samplePersons(int persons)
+{
+    std::vector<int> ids;
+    for (int i = 1; i <= 5; ++i)
+        ids.push_back(std::max(1, persons * i / 6));
+    return ids;
+}
+
+qint64 bestOver(const std::vector<int> &ids, const std::function<void(int)> &run)
+{
+    run(ids.front()); // caches of the connection and the first statements prepared
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (int id : ids)
+        best = std::min(best, Bench::best(1, [&] { run(id); }));
+    return best;
+}
+
+void personForm(int persons, Figures &figures)
+{
+    auto form = std::make_unique<TFrmVxPerson>();
+    figures["person form"] =
+        double(bestOver(samplePersons(persons), [&](int id) { form->OpenPerson(id); }));
+}
+
+void evaluations(int persons, Figures &figures)
+{
+    const std::vector<int> ids = samplePersons(persons);
+    VxPersVermPrognose forecast;
+    figures["asset forecast"] = double(bestOver(ids, [&](int id) {
+        forecast.SetPerson(id);
+        forecast.CalcAssetForecast(false);
+    }));
+    VxPersLQ liquidity;
+    figures["liquidity 2026"] = double(bestOver(ids, [&](int id) {
+        liquidity.SetPerson(id);
+        liquidity.Fill(2026, 2026, false);
+    }));
+    VxPersRentenberechnung gap;
+    figures["pension gap"] = double(bestOver(ids, [&](int id) {
+        gap.SetPerson(id);
+        gap.SetValue(VxPersRentenberechnung::EinkommenAkt, Var::fromMoney(Money::fromInt(3000)));
+        gap.SetValue(VxPersRentenberechnung::Rente, Var::fromMoney(Money::fromInt(1500)));
+        gap.SetValue(VxPersRentenberechnung::Beginn, GrownOffice::Today.addYears(15));
+        gap.SetValue(VxPersRentenberechnung::Ende, GrownOffice::Today.addYears(35));
+        gap.CalcPensionGap(true, true, false);
+    }));
+    VxPersAbsicherung cover;
+    figures["cover"] = double(bestOver(ids, [&](int id) {
+        cover.SetPerson(id);
+        cover.Fill(false);
+    }));
+    TFrmVxPersVermoegen composition;
+    RPersAuswRelations relations;
+    figures["composition"] =
+        double(bestOver(ids, [&](int id) { composition.Prepare(id, 1, relations); }));
+}
+
+// "Alle Personen": seven columns of the persons data base, no conditions.
+const QStringList AllPersonsColumns{QStringLiteral("Kundennummer"), QStringLiteral("Name"),
+                                    QStringLiteral("Vorname"),      QStringLiteral("Geburtsdatum"),
+                                    QStringLiteral("Strasse"),      QStringLiteral("PLZ"),
+                                    QStringLiteral("Ort")};
+
+void loadAllPersons(VxXMLAbfrageMgr &model, bool withPersonId)
+{
+    VxXMLAbfrageMgr definition;
+    QStringList columns = AllPersonsColumns;
+    if (withPersonId)
+        columns << QueriesSchema::DataBasePersonColumn;
+    int n = 0;
+    for (const QString &column : columns) {
+        VxXMLAbfrageAttr *attribute = definition.Attributes().Append();
+        attribute->Number = ++n;
+        attribute->Name = column;
+        attribute->SortNumber = n;
+        *attribute->AppendItem() = {1, 0, 1, column};
+    }
+    model.LoadXml(definition.GetXml());
+}
+
+void savedQuery(Figures &figures)
+{
+    VxXMLAbfrageMgr model;
+    loadAllPersons(model, false);
+    qint64 rows = 0;
+    const auto run = [&] {
+        model.PrepareResult(QueriesSchema::PersonenView, false, QString(), QString());
+        model.RunResult(false, 0, QString());
+        rows = model.ResultManager().ResultTable()->RecordCount();
+    };
+    run();
+    const CStmtBoundSql bound = model.ResultManager().ResultTable()->Stmt()->GetBoundSql();
+    qint64 rawRows = 0;
+    const auto raw = [&] {
+        QSqlQuery q(db());
+        q.setForwardOnly(true);
+        Bench::check(q.prepare(bound.sql), q);
+        for (const QVariant &v : bound.values)
+            q.addBindValue(v);
+        Bench::check(q.exec(), q);
+        std::vector<std::vector<QVariant>> read;
+        const int columns = q.record().count();
+        while (q.next()) {
+            std::vector<QVariant> row(static_cast<size_t>(columns));
+            for (int i = 0; i < columns; ++i)
+                row[size_t(i)] = q.value(i);
+            read.push_back(std::move(row));
+        }
+        rawRows = qint64(read.size());
+    };
+    figures["saved query raw"] = double(Bench::best(3, raw));
+    figures["saved query"] = double(Bench::best(3, run));
+    if (rows != rawRows || rows == 0) {
+        out() << "the query read " << rows << " rows, the raw select " << rawRows << Qt::endl;
+        std::exit(1);
+    }
+}
+
+void setLeadDays(const QString &days)
+{
+    GrownOffice::exec(db(), QStringLiteral("UPDATE VxParam SET VxParamWert = '%1' WHERE "
+                                           "VxParamName = 'PrmWVLVertragDays' AND "
+                                           "VxParamMitarbId IS NULL")
+                                .arg(days));
+}
+
+// The run over every contract: once with the lead days changed and once changed back (each
+// writes every follow-up anew), then once more with nothing to change.
+void expiryRun(int persons, Figures &figures)
+{
+    const QString leadDays =
+        GrownOffice::readParam(db(), QStringLiteral("PrmWVLVertragDays"), QStringLiteral("90"));
+    VxExpiryRunResult result;
+    const auto run = [&] { result = RunContractExpiryFollowUps({}, {}); };
+    setLeadDays(QString::number(leadDays.toInt() + 30));
+    qint64 written = Bench::best(1, run);
+    setLeadDays(leadDays);
+    written = std::min(written, Bench::best(1, run));
+    figures["expiry run, all written"] = double(written);
+    figures["expiry run, none changed"] = double(Bench::best(1, run));
+    figures["expiry contracts"] = result.written;
+    QSqlQuery q(db());
+    Bench::check(q.exec(QStringLiteral("SELECT COUNT(*) FROM VxBenutzerWVL WHERE "
+                                       "VxBenutzerWVLArtId = %1")
+                            .arg(WVLArtAblauf)),
+                 q);
+    q.next();
+    if (result.written < persons || q.value(0).toInt() != persons) {
+        out() << "the expiry run wrote " << result.written << " contracts, "
+              << q.value(0).toInt() << " expiry follow-ups stored" << Qt::endl;
+        std::exit(1);
+    }
+}
+
+// The result form over all persons writing a note each, as its tool button does with the entry
+// dialog answered. What it wrote is removed again: the office is kept between runs.
+void contactHistory(int persons, bool mariaDb, Figures &figures)
+{
+    GrownOffice::exec(db(), QStringLiteral("DROP TABLE IF EXISTS BenchLastContact"));
+    GrownOffice::exec(db(), QStringLiteral("CREATE TABLE BenchLastContact AS SELECT VxPersonId, "
+                                           "VxPersonLetzterKontakt FROM VxPerson"));
+    VxXMLAbfrageMgr model;
+    loadAllPersons(model, true);
+    model.PrepareResult(QueriesSchema::PersonenView, false, QString(), QString());
+    model.RunResult(false, 0, QString());
+    TFrmVxAbfrageErgebnis form;
+    form.SetResult(model.ResultManager().ResultTable());
+    form.SetPersonIdAttribute(QueriesSchema::DataBasePersonColumn);
+    const auto previous = TFrmVxAbfrageErgebnis::SetDialogRunner([](TFrmModalDialog &dialog) {
+        CDbTable &values = *static_cast<TFrmVxAbfrageErgebnisNotizen &>(dialog).Values();
+        values.FieldByName(PersonsSchema::PersNotizArt).SetValue(1);
+        values.FieldByName(PersonsSchema::PersNotizBetreff)
+            .SetValue(QStringLiteral("Rundschreiben"));
+        values.FieldByName(PersonsSchema::PersNotizText)
+            .SetValue(QStringLiteral("Einladung zum Kundenabend"));
+        values.FieldByName(PersonsSchema::PersNotizDatum).SetValue(NoteDate);
+        return int(TFrmModalDialog::Accepted);
+    });
+    // The run ends with a message box of how many notes were written: taken at once.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            box->accept();
+    });
+    answer.start(0);
+    const qint64 questionsBefore = mariaDb ? serverStatus(QStringLiteral("Questions")) : 0;
+    const qint64 preparesBefore = mariaDb ? serverStatus(QStringLiteral("Com_stmt_prepare")) : 0;
+    const qint64 updatesBefore = mariaDb ? serverStatus(QStringLiteral("Com_update")) +
+                                               serverStatus(QStringLiteral("Com_stmt_execute"))
+                                         : 0;
+    QElapsedTimer t;
+    t.start();
+    form.WriteContactHistory();
+    figures["contact history"] = double(t.nsecsElapsed());
+    TFrmVxAbfrageErgebnis::SetDialogRunner(previous);
+    if (mariaDb) {
+        // The run's own reads before the first entry count too: a handful against the entries.
+        figures["statements per entry"] =
+            double(serverStatus(QStringLiteral("Questions")) - questionsBefore - 2) / persons;
+        figures["prepares per entry"] =
+            double(serverStatus(QStringLiteral("Com_stmt_prepare")) - preparesBefore) / persons;
+        (void)updatesBefore;
+    }
+    QSqlQuery q(db());
+    Bench::check(q.exec(QStringLiteral("SELECT COUNT(*) FROM VxPersNotiz WHERE VxPersNotizId > %1")
+                            .arg(GrownOffice::NotesPerPerson * qint64(persons))),
+                 q);
+    q.next();
+    const int written = q.value(0).toInt();
+    GrownOffice::removeAbove(QStringLiteral("VxPersNotiz"), QStringLiteral("VxPersNotizId"),
+                             GrownOffice::NotesPerPerson * qint64(persons));
+    GrownOffice::exec(db(), QStringLiteral("UPDATE VxPerson SET VxPersonLetzterKontakt = (SELECT "
+                                           "b.VxPersonLetzterKontakt FROM BenchLastContact b "
+                                           "WHERE b.VxPersonId = VxPerson.VxPersonId)"));
+    GrownOffice::exec(db(), QStringLiteral("DROP TABLE BenchLastContact"));
+    if (written != persons) {
+        out() << "the contact history wrote " << written << " notes for " << persons
+              << " persons" << Qt::endl;
+        std::exit(1);
+    }
+}
+
+void measure(const GrownOffice::Size &size, bool mariaDb, Figures &figures)
+{
+    personForm(size.persons, figures);
+    evaluations(size.persons, figures);
+    savedQuery(figures);
+    if (!skipped("expiry"))
+        expiryRun(size.persons, figures);
+    if (!skipped("contacts"))
+        contactHistory(size.persons, mariaDb, figures);
+}
+
+void report(const QString &label, int smallPersons, const Figures &small, int grownPersons,
+            const Figures &grown)
+{
+    out() << label << ": " << smallPersons << " persons | " << grownPersons << " persons"
+          << Qt::endl;
+    for (const auto &[name, value] : grown) {
+        const bool time = !name.contains(QLatin1String("per entry")) &&
+                          !name.contains(QLatin1String("contracts"));
+        const auto shown = [time](double v) {
+            return time ? QStringLiteral("%1 ms").arg(v / 1e6, 0, 'f', 1)
+                        : QString::number(v, 'f', 2);
+        };
+        const auto it = small.find(name);
+        out() << "  " << name << ": " << (it != small.end() ? shown(it->second) : QString("-"))
+              << " | " << shown(value) << Qt::endl;
+    }
+    const QString db = label.toLower();
+    // Within 1.5 times the small office, or under 0.5 s.
+    for (const char *name : {"person form", "asset forecast", "liquidity 2026", "pension gap",
+                             "cover", "composition"}) {
+        const double ratio = grown.at(name) / small.at(name);
+        const double seconds = grown.at(name) / 1e9;
+        const QString goal = QString::fromLatin1(name).replace(QLatin1Char(' '), QLatin1Char('-'));
+        if (seconds < 0.5 && ratio > 1.5)
+            Bench::goal(goal + QStringLiteral("-") + db, seconds, QStringLiteral("s"), 0.5);
+        else
+            Bench::goal(goal + QStringLiteral("-vs-small-") + db, ratio, QStringLiteral("times"),
+                        1.5);
+    }
+    Bench::ratioGoal(QStringLiteral("saved-query-vs-raw-") + db, qint64(grown.at("saved query")),
+                     qint64(grown.at("saved query raw")), 2.0);
+    const double scale = double(FullOffice) / grownPersons;
+    if (grown.count("expiry run, all written"))
+        Bench::goal(QStringLiteral("expiry-run-50000-") + db,
+                    grown.at("expiry run, all written") / 1e9 * scale, QStringLiteral("s"), 60);
+    if (grown.count("contact history"))
+        Bench::goal(QStringLiteral("contact-history-50000-") + db,
+                    grown.at("contact history") / 1e9 * scale, QStringLiteral("s"), 180);
+    if (grown.count("statements per entry")) {
+        // The mark of the entry's transaction: one statement more while the run writes none.
+        const double mark = qEnvironmentVariableIsSet("VX_BENCH_MARK_WRITTEN") ? 0 : 1;
+        Bench::goal(QStringLiteral("contact-history-statements-per-entry-") + db,
+                    grown.at("statements per entry") + mark, QStringLiteral("statements"), 6);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
+    qputenv("TEMP", home.filePath(QStringLiteral("tmp")).toLocal8Bit());
+    QDir().mkpath(home.filePath(QStringLiteral("tmp")));
+    CFixedClock clock(QDateTime(GrownOffice::Today, QTime(8, 0)));
+    const GrownOffice::Size sizes[2] = {GrownOffice::smallOffice(), GrownOffice::grownOffice()};
+    std::map<QString, Figures> figures[2];
+    for (int i = 0; i < 2; ++i) {
+        const int code = GrownOffice::forEachOffice(
+            sizes[i], [&](const QString &label, bool mariaDb) {
+                measure(sizes[i], mariaDb, figures[i][label]);
+            });
+        if (code != 0)
+            return code;
+    }
+    for (const auto &[label, grown] : figures[1])
+        report(label, sizes[0].persons, figures[0][label], sizes[1].persons, grown);
+    return 0;
+}
