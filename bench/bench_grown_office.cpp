@@ -28,8 +28,8 @@
 #include "evaluations/VxPensionGapCalc.h"
 #include "evaluations/VxPersAbsicherung.h"
 #include "evaluations/VxPersLiquiditaet.h"
-#include "evaluations/VxPersVermoegenPrognosen.h"
 #include "evaluations/VxPersRentenberechnungen.h"
+#include "evaluations/VxPersVermoegenPrognosen.h"
 #include "evaluations/forms/TFrmVxPersAuswBasis.h"
 #include "evaluations/forms/TFrmVxPersVermoegen.h"
 #include "persons/VxExpiryFollowUpRun.h"
@@ -228,8 +228,8 @@ void expiryRun(int persons, Figures &figures)
                  q);
     q.next();
     if (result.written < persons || q.value(0).toInt() != persons) {
-        out() << "the expiry run wrote " << result.written << " contracts, "
-              << q.value(0).toInt() << " expiry follow-ups stored" << Qt::endl;
+        out() << "the expiry run wrote " << result.written << " contracts, " << q.value(0).toInt()
+              << " expiry follow-ups stored" << Qt::endl;
         std::exit(1);
     }
 }
@@ -238,9 +238,13 @@ void expiryRun(int persons, Figures &figures)
 // dialog answered. What it wrote is removed again: the office is kept between runs.
 void contactHistory(int persons, bool mariaDb, Figures &figures)
 {
-    GrownOffice::exec(db(), QStringLiteral("DROP TABLE IF EXISTS BenchLastContact"));
-    GrownOffice::exec(db(), QStringLiteral("CREATE TABLE BenchLastContact AS SELECT VxPersonId, "
-                                           "VxPersonLetzterKontakt FROM VxPerson"));
+    // The kept MariaDB office gets its last contacts back; the SQLite office is a copy.
+    if (mariaDb) {
+        GrownOffice::exec(db(), QStringLiteral("DROP TABLE IF EXISTS BenchLastContact"));
+        GrownOffice::exec(db(), QStringLiteral("CREATE TABLE BenchLastContact AS SELECT "
+                                               "VxPersonId, VxPersonLetzterKontakt FROM "
+                                               "VxPerson"));
+    }
     VxXMLAbfrageMgr model;
     loadAllPersons(model, true);
     model.PrepareResult(QueriesSchema::PersonenView, false, QString(), QString());
@@ -289,15 +293,19 @@ void contactHistory(int persons, bool mariaDb, Figures &figures)
                  q);
     q.next();
     const int written = q.value(0).toInt();
-    GrownOffice::removeAbove(QStringLiteral("VxPersNotiz"), QStringLiteral("VxPersNotizId"),
-                             GrownOffice::NotesPerPerson * qint64(persons));
-    GrownOffice::exec(db(), QStringLiteral("UPDATE VxPerson SET VxPersonLetzterKontakt = (SELECT "
-                                           "b.VxPersonLetzterKontakt FROM BenchLastContact b "
-                                           "WHERE b.VxPersonId = VxPerson.VxPersonId)"));
-    GrownOffice::exec(db(), QStringLiteral("DROP TABLE BenchLastContact"));
+    q.finish();
+    if (mariaDb) {
+        GrownOffice::removeAbove(QStringLiteral("VxPersNotiz"), QStringLiteral("VxPersNotizId"),
+                                 GrownOffice::NotesPerPerson * qint64(persons));
+        GrownOffice::exec(db(), QStringLiteral("UPDATE VxPerson SET VxPersonLetzterKontakt = "
+                                               "(SELECT b.VxPersonLetzterKontakt FROM "
+                                               "BenchLastContact b WHERE b.VxPersonId = "
+                                               "VxPerson.VxPersonId)"));
+        GrownOffice::exec(db(), QStringLiteral("DROP TABLE BenchLastContact"));
+    }
     if (written != persons) {
-        out() << "the contact history wrote " << written << " notes for " << persons
-              << " persons" << Qt::endl;
+        out() << "the contact history wrote " << written << " notes for " << persons << " persons"
+              << Qt::endl;
         std::exit(1);
     }
 }
@@ -372,8 +380,8 @@ int main(int argc, char **argv)
     const GrownOffice::Size sizes[2] = {GrownOffice::smallOffice(), GrownOffice::grownOffice()};
     std::map<QString, Figures> figures[2];
     for (int i = 0; i < 2; ++i) {
-        const int code = GrownOffice::forEachOffice(
-            sizes[i], [&](const QString &label, bool mariaDb) {
+        const int code =
+            GrownOffice::forEachOffice(sizes[i], [&](const QString &label, bool mariaDb) {
                 measure(sizes[i], mariaDb, figures[i][label]);
             });
         if (code != 0)
