@@ -233,6 +233,51 @@ inline void startApp(const QString &baseDir, const QList<CDbSchema> &schemas,
     }
 }
 
+// The configuration of a program on the SQLite file at path.
+inline QStringList sqliteConfig(const QString &path)
+{
+    return {QStringLiteral("[DB]"), QStringLiteral("DRIVER=SQLite"),
+            QStringLiteral("DBPATH=") + path};
+}
+
+// The test server the run names (VX_TEST_MYSQL_SOCKET, user and password); empty socket: none.
+struct TestServer
+{
+    QString socket = qEnvironmentVariable("VX_TEST_MYSQL_SOCKET");
+    QString user = qEnvironmentVariable("VX_TEST_MYSQL_USER", QStringLiteral("vxtest"));
+    QString password = qEnvironmentVariable("VX_TEST_MYSQL_PASSWORD", QStringLiteral("vxtest"));
+
+    // The configuration and the connection file of a program on the database dbName.
+    QStringList config(const QString &dbName) const
+    {
+        return {QStringLiteral("[DB]"),
+                QStringLiteral("DRIVER=MySQL"),
+                QStringLiteral("CONNECTION=Maria"),
+                QStringLiteral("HOST=localhost"),
+                QStringLiteral("DBPATH=") + dbName,
+                QStringLiteral("USER=") + ScrambleText(user, true),
+                QStringLiteral("PASSWORD=") + ScrambleText(password, true)};
+    }
+    QStringList connections() const
+    {
+        return {QStringLiteral("[Maria]"), QStringLiteral("HostName={HOST}"),
+                QStringLiteral("Database={DBPATH}"), QStringLiteral("User_Name={USER}"),
+                QStringLiteral("Password={PASSWORD}"), QStringLiteral("Socket=") + socket};
+    }
+
+    // Opens the connection "admin" to the server, without a database; prints the error.
+    QSqlDatabase openAdmin() const
+    {
+        auto admin = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("admin"));
+        admin.setConnectOptions(QStringLiteral("UNIX_SOCKET=%1").arg(socket));
+        admin.setUserName(user);
+        admin.setPassword(password);
+        if (!admin.open())
+            out() << "MariaDB: " << admin.lastError().text() << Qt::endl;
+        return admin;
+    }
+};
+
 // Runs fn once on SQLite and, when a server is given, once on MariaDB, each time with the
 // application manager connected to a fresh database holding the schema. Returns the exit code.
 // Several schemas are installed in list order (a module's tables after those it refers to).
@@ -241,40 +286,21 @@ inline int forEachAppDatabase(const QList<CDbSchema> &schema,
 {
     QTemporaryDir dir;
     qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("xdg")).toLocal8Bit());
-    startApp(dir.path(), schema,
-             {QStringLiteral("[DB]"), QStringLiteral("DRIVER=SQLite"),
-              QStringLiteral("DBPATH=") + dir.filePath(QStringLiteral("bench.sqlite"))},
-             {});
+    startApp(dir.path(), schema, sqliteConfig(dir.filePath(QStringLiteral("bench.sqlite"))), {});
     fn(QStringLiteral("SQLite"), false);
     FreeAppManager();
 
-    const QString socket = qEnvironmentVariable("VX_TEST_MYSQL_SOCKET");
-    if (socket.isEmpty())
+    const TestServer server;
+    if (server.socket.isEmpty())
         return 0;
-    const QString user = qEnvironmentVariable("VX_TEST_MYSQL_USER", QStringLiteral("vxtest"));
-    const QString password =
-        qEnvironmentVariable("VX_TEST_MYSQL_PASSWORD", QStringLiteral("vxtest"));
     const QString dbName = QStringLiteral("vxbench_%1").arg(QCoreApplication::applicationPid());
     {
-        auto admin = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("admin"));
-        admin.setConnectOptions(QStringLiteral("UNIX_SOCKET=%1").arg(socket));
-        admin.setUserName(user);
-        admin.setPassword(password);
-        if (!admin.open()) {
-            out() << "MariaDB: " << admin.lastError().text() << Qt::endl;
+        QSqlDatabase admin = server.openAdmin();
+        if (!admin.isOpen())
             return 1;
-        }
         QSqlQuery q(admin);
         check(q.exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(dbName)), q);
-        startApp(dir.path(), schema,
-                 {QStringLiteral("[DB]"), QStringLiteral("DRIVER=MySQL"),
-                  QStringLiteral("CONNECTION=Maria"), QStringLiteral("HOST=localhost"),
-                  QStringLiteral("DBPATH=") + dbName,
-                  QStringLiteral("USER=") + ScrambleText(user, true),
-                  QStringLiteral("PASSWORD=") + ScrambleText(password, true)},
-                 {QStringLiteral("[Maria]"), QStringLiteral("HostName={HOST}"),
-                  QStringLiteral("Database={DBPATH}"), QStringLiteral("User_Name={USER}"),
-                  QStringLiteral("Password={PASSWORD}"), QStringLiteral("Socket=") + socket});
+        startApp(dir.path(), schema, server.config(dbName), server.connections());
         fn(QStringLiteral("MariaDB"), true);
         FreeAppManager();
         q.exec(QStringLiteral("DROP DATABASE %1").arg(dbName));
