@@ -198,8 +198,8 @@ int CDriverInfoMySQL::UpgradeAnswerBoundSeconds(const CSqlConnection &connection
 
 QStringList CDriverInfoMySQL::UpgradeSessionStatements(int boundSeconds) const
 {
-    const int wait = std::clamp(boundSeconds / 2, 2 * CSqlConnection::LockWaitSeconds,
-                                UpgradeLockWaitSeconds);
+    const int wait =
+        std::clamp(boundSeconds / 2, 2 * CSqlConnection::LockWaitSeconds, UpgradeLockWaitSeconds);
     return {QStringLiteral("SET SESSION lock_wait_timeout = %1").arg(wait)};
 }
 

@@ -208,8 +208,8 @@ void TestSessionWaits::frozenNetworkEndsWithinTheBound()
 
 void TestSessionWaits::upgradeStatementsHaveTheirOwnBound_data()
 {
-    QTest::addColumn<int>("upgradeBound"); // seconds
-    QTest::addColumn<int>("limit");        // seconds: the relay's release of the frozen session
+    QTest::addColumn<int>("upgradeBound");  // seconds
+    QTest::addColumn<int>("limit");         // seconds: the relay's release of the frozen session
     QTest::addColumn<bool>("stillWaiting"); // whether the program waited until the release
     // An index built longer than the answer bound (15 s) is waited for ...
     QTest::newRow("past the answer bound") << 30 << 22 << true;
