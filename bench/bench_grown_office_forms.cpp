@@ -11,6 +11,7 @@
 #include "GrownOffice.h"
 
 #include "Clock.h"
+#include "VxError.h"
 #include "evaluations/VxPersAbsicherung.h"
 #include "evaluations/VxPersAnlagen.h"
 #include "evaluations/VxPersLiquiditaet.h"
@@ -120,10 +121,11 @@ void measureQuery(const QString &label, int rounds)
     const qint64 clientNs = Bench::best(rounds, [&] {
         model.PrepareResult(view, false, QString(), userColumn);
         model.RunResult(true, GrownOffice::AdviserId, userColumn);
+        // As the query tree shows a result (TFrmVxAbfragen).
         TFrmVxAbfrageErgebnis form;
+        form.SetTitle(QStringLiteral("Alle Personen"));
         form.SetResult(model.ResultManager().ResultTable());
         form.SetSummaryColumns(Variant());
-        form.SetTitle(QStringLiteral("Alle Personen"));
         form.SetPersonIdAttribute(QStringLiteral("PersonId"));
         rows = model.ResultManager().ResultTable()->RecordCount();
     });
@@ -187,6 +189,11 @@ int main(int argc, char **argv)
             Bench::goal(what + QStringLiteral("-") + label.toLower(), grownMs, QStringLiteral("ms"),
                         std::max(GrowthLimit * smallMs, FloorMs));
         }
-        measureQuery(label, rounds);
+        try {
+            measureQuery(label, rounds);
+        } catch (const VxError &error) {
+            out() << label << ": the saved query failed: " << error.message() << Qt::endl;
+            std::exit(1);
+        }
     });
 }
