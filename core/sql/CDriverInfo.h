@@ -257,6 +257,20 @@ public:
     // giving it back; empty when the transaction itself is the lock.
     virtual QString AcquireSchemaLockSql() const { return QString(); }
     virtual QString ReleaseSchemaLockSql() const { return QString(); }
+    // The answer bound (seconds) of the session a schema installation runs its statements on
+    // where the server does not roll DDL back: building an index over a large table takes
+    // longer than any ordinary answer. 0: they run on the connection, under its bound.
+    virtual int UpgradeAnswerBoundSeconds(const CSqlConnection &connection) const
+    {
+        Q_UNUSED(connection)
+        return 0;
+    }
+    // Run on that session once it is open, after the session statements.
+    virtual QStringList UpgradeSessionStatements(int boundSeconds) const
+    {
+        Q_UNUSED(boundSeconds)
+        return {};
+    }
 
 protected:
     // Connect options ("NAME=value") for QSqlDatabase::setConnectOptions.

@@ -8,6 +8,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
 
 // information_schema reports the referential actions by name.
@@ -185,6 +187,20 @@ int CDriverInfoMySQL::AnswerBoundSeconds(const CSqlConnection &connection) const
 {
     return secondsParam(connection, QStringLiteral("ReadTimeout"), DefaultAnswerBoundSeconds,
                         MinAnswerBoundSeconds);
+}
+
+int CDriverInfoMySQL::UpgradeAnswerBoundSeconds(const CSqlConnection &connection) const
+{
+    const int answerBound = AnswerBoundSeconds(connection);
+    return secondsParam(connection, QStringLiteral("UpgradeTimeout"),
+                        std::max(DefaultUpgradeBoundSeconds, answerBound), answerBound);
+}
+
+QStringList CDriverInfoMySQL::UpgradeSessionStatements(int boundSeconds) const
+{
+    const int wait =
+        std::clamp(boundSeconds / 2, 2 * CSqlConnection::LockWaitSeconds, UpgradeLockWaitSeconds);
+    return {QStringLiteral("SET SESSION lock_wait_timeout = %1").arg(wait)};
 }
 
 // Generated statements carry their values as literals: with backslash escapes switched off

@@ -41,6 +41,17 @@ public:
     int AnswerBoundSeconds(const CSqlConnection &connection) const override;
     static constexpr int DefaultAnswerBoundSeconds = 60;
     static constexpr int MinAnswerBoundSeconds = 15;
+    // UpgradeTimeout of the parameters (seconds), DefaultUpgradeBoundSeconds without it, at
+    // least the connection's answer bound: the bound of the schema upgrade's statements (an
+    // index built over the millions of rows of a grown office).
+    int UpgradeAnswerBoundSeconds(const CSqlConnection &connection) const override;
+    static constexpr int DefaultUpgradeBoundSeconds = 3600;
+    // The upgrade waits for the table locks of other sessions (the metadata lock an index
+    // build takes at its start and end) half its bound, at most UpgradeLockWaitSeconds: the
+    // wait ends as a conflict before the bound, and other advisers queued behind it are not
+    // held for long.
+    QStringList UpgradeSessionStatements(int boundSeconds) const override;
+    static constexpr int UpgradeLockWaitSeconds = 120;
     // ConnectTimeout of the parameters (seconds) without it.
     static constexpr int DefaultConnectTimeoutSeconds = 15;
     // CONNECTION_ID(), the server's start (now less its uptime) and its description: host,

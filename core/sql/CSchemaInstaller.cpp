@@ -7,6 +7,7 @@
 #include "support/Logging.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -20,6 +21,30 @@ constexpr qint64 SchemaLockWaitMs = 60000;
 CSchemaInstaller::CSchemaInstaller(CSqlConnection &connection, const CDriverInfo &driver)
     : m_connection(connection), m_driver(driver)
 {
+}
+
+CSchemaInstaller::~CSchemaInstaller() = default;
+
+CSqlConnection &CSchemaInstaller::statementSession()
+{
+    if (m_driver.SupportsTransactionalDdl())
+        return m_connection;
+    const int bound = m_driver.UpgradeAnswerBoundSeconds(m_connection);
+    if (bound <= 0)
+        return m_connection;
+    if (m_upgradeSession)
+        return *m_upgradeSession;
+    auto session = std::make_unique<CSqlConnection>();
+    session->SetDriverName(m_connection.DriverName());
+    session->SetParams(m_connection.Params());
+    session->SetParamValue(QStringLiteral("ReadTimeout"), QString::number(bound));
+    session->SetSetup(&m_driver);
+    session->SetLoginPrompt(false);
+    session->Open();
+    for (const QString &sql : m_driver.UpgradeSessionStatements(bound))
+        session->Run(sql, {}, refusedText());
+    m_upgradeSession = std::move(session);
+    return *m_upgradeSession;
 }
 
 void CSchemaInstaller::Install(const QList<CDbSchema> &schemas)
@@ -38,6 +63,9 @@ void CSchemaInstaller::Install(const CDbSchema &schema)
     m_executed.clear();
     schema.Validate();
     m_module = schema.Module();
+    // The statements' own session serves this module only: between two installations the
+    // server may have gone and come back.
+    const auto endSession = qScopeGuard([this] { m_upgradeSession.reset(); });
     try {
         ensureVersionTable();
         installUnit(schema);
@@ -216,7 +244,7 @@ void CSchemaInstaller::runActions(const CDbSchema &schema, const QList<CDbSchema
     for (const CDbSchemaAction &action : actions) {
         if (action.kind == CDbSchemaAction::UpgradeStep) {
             if (const CDbSchema::UpgradeStep step = schema.StepFor(action.version))
-                step(m_connection, m_driver);
+                step(statementSession(), m_driver);
             m_driver.ClearCatalogueCache();
             continue;
         }
@@ -230,11 +258,11 @@ void CSchemaInstaller::runActions(const CDbSchema &schema, const QList<CDbSchema
             // the description's text replaces it.
             const QString drop = m_driver.DropViewSql(action.table);
             if (!drop.isEmpty() && tableExists(action.table, QSql::Views)) {
-                exec(drop);
+                execAction(drop);
                 m_executed << drop;
             }
         }
-        exec(action.sql);
+        execAction(action.sql);
         m_executed << action.sql;
         m_driver.ClearCatalogueCache();
     }
@@ -351,6 +379,16 @@ void CSchemaInstaller::exec(const QString &sql, const QVariantList &binds)
 {
     try {
         m_connection.Run(sql, binds, refusedText());
+    } catch (const VxError &) {
+        qCWarning(lcSql).noquote() << "schema statement failed:" << sql;
+        throw;
+    }
+}
+
+void CSchemaInstaller::execAction(const QString &sql)
+{
+    try {
+        statementSession().Run(sql, {}, refusedText());
     } catch (const VxError &) {
         qCWarning(lcSql).noquote() << "schema statement failed:" << sql;
         throw;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class CDriverInfo;
 class CSqlConnection;
 
@@ -19,6 +21,11 @@ class CSqlConnection;
 // upgrade is run again; views are never skipped but created anew, so that a rerun leaves the
 // current text. Several programs starting at once wait for each other (a transaction
 // taken for writing, an application lock or a named lock, depending on the server).
+//
+// Where the server does not roll DDL back and the driver gives the upgrade an answer bound of
+// its own (CDriverInfo::UpgradeAnswerBoundSeconds), the module's statements run on a session
+// of their own opened with that bound: an index built over millions of rows outlasts the
+// connection's answer bound, and a statement cut there would be run again at every start.
 class CSchemaInstaller
 {
 public:
@@ -31,6 +38,7 @@ public:
     // during it ends the installation with the connection's message, and the next
     // installation runs on a new session.
     CSchemaInstaller(CSqlConnection &connection, const CDriverInfo &driver);
+    ~CSchemaInstaller();
 
     // Raises VxError when the description is faulty, the database is newer than the
     // description, or the server refuses a statement (the module then stays at the last
@@ -60,10 +68,16 @@ private:
     // The database for the catalogue questions of Qt's driver, on an open session.
     QSqlDatabase database();
     void exec(const QString &sql, const QVariantList &binds = {});
+    // A statement of the module's tables and views, on statementSession().
+    void execAction(const QString &sql);
     QVariant selectValue(const QString &sql, const QVariantList &binds = {});
     QString refusedText() const;
+    // The session the module's statements run on: the connection itself, or the upgrade's
+    // session of its own, opened at its first use and closed when the module is done.
+    CSqlConnection &statementSession();
 
     CSqlConnection &m_connection;
+    std::unique_ptr<CSqlConnection> m_upgradeSession;
     const CDriverInfo &m_driver;
     QString m_module; // the module being installed, for the messages
     QStringList m_executed;

@@ -744,11 +744,14 @@ void TFrmVxAbfragen::RunQuery()
     if (!form)
         return;
     m_resultForm = form;
+    // The title before the result: a title builds the grid over the result the form holds (a
+    // query run again in its form, whose result the next call finds unchanged), so that a new
+    // result's rows, 50,000 for all persons, are taken into the grid once and not twice.
+    form->SetTitle(m_queries->GetName());
     form->SetResult(result.ResultTable());
     Variant sums;
     m_queries->Manager().Attributes().GetSummaryAttrNames(sums);
     form->SetSummaryColumns(sums);
-    form->SetTitle(m_queries->GetName());
     form->SetPersonIdAttribute(m_queries->GetViewPersonColumn());
     enableControls();
 }
