@@ -194,6 +194,8 @@ private:
     QString base() const { return m_base->path(); }
     // A start with the administrator "chef" from the environment, logged in from the arguments.
     Observation firstStart();
+    // The same on the test database of the MariaDB server, through the configuration files.
+    Observation firstStartOn(const VxTestDb &mariaDb);
 
     std::unique_ptr<QTemporaryDir> m_base;
     std::unique_ptr<VxScopedEnv> m_env;
@@ -574,6 +576,19 @@ void TestStartup::startErrorShownInGerman()
     }
 }
 
+Observation TestStartup::firstStartOn(const VxTestDb &mariaDb)
+{
+    writeLines(base() + "/config/hwConfig.ini",
+               {"[DB]", "NAME=Kanzlei", "DRIVER=MySQL", "CONNECTION=Maria", "HOST=localhost",
+                "DBPATH=" + mariaDb.databaseName(),
+                "USER=" + ScrambleText(VxTestDb::mariaDbUser(), true),
+                "PASSWORD=" + ScrambleText(VxTestDb::mariaDbPassword(), true)});
+    writeLines(base() + "/config/hwConnection.ini",
+               {"[Maria]", "HostName={HOST}", "Database={DBPATH}", "User_Name={USER}",
+                "Password={PASSWORD}", "Socket=" + VxTestDb::mariaDbSocket()});
+    return firstStart();
+}
+
 // The server goes away once the user has logged in, while the main window is made: the
 // window goes, and the start's message box is shown before the program ends.
 void TestStartup::serverGoneWhileTheMainWindowIsMade()
@@ -583,15 +598,7 @@ void TestStartup::serverGoneWhileTheMainWindowIsMade()
     VxSessionCutter cutter;
     cutter.connectTestsHere(*m_env);
     VxTestDb mariaDb(VxTestDatabases::MariaDB);
-    writeLines(base() + "/config/hwConfig.ini",
-               {"[DB]", "NAME=Kanzlei", "DRIVER=MySQL", "CONNECTION=Maria", "HOST=localhost",
-                "DBPATH=" + mariaDb.databaseName(),
-                "USER=" + ScrambleText(VxTestDb::mariaDbUser(), true),
-                "PASSWORD=" + ScrambleText(VxTestDb::mariaDbPassword(), true)});
-    writeLines(base() + "/config/hwConnection.ini",
-               {"[Maria]", "HostName={HOST}", "Database={DBPATH}", "User_Name={USER}",
-                "Password={PASSWORD}", "Socket=" + VxTestDb::mariaDbSocket()});
-    QCOMPARE(firstStart().exitCode, 0);
+    QCOMPARE(firstStartOn(mariaDb).exitCode, 0);
 
     // The user's own applications are the first thing the main window reads.
     cutter.cutAt("FROM VxBenutzerMenue");
@@ -629,15 +636,7 @@ void TestStartup::startWaitsForTheSchemaLockOnlyForAnUpgrade()
     if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
         QSKIP("needs MariaDB");
     VxTestDb mariaDb(VxTestDatabases::MariaDB);
-    writeLines(base() + "/config/hwConfig.ini",
-               {"[DB]", "NAME=Kanzlei", "DRIVER=MySQL", "CONNECTION=Maria", "HOST=localhost",
-                "DBPATH=" + mariaDb.databaseName(),
-                "USER=" + ScrambleText(VxTestDb::mariaDbUser(), true),
-                "PASSWORD=" + ScrambleText(VxTestDb::mariaDbPassword(), true)});
-    writeLines(base() + "/config/hwConnection.ini",
-               {"[Maria]", "HostName={HOST}", "Database={DBPATH}", "User_Name={USER}",
-                "Password={PASSWORD}", "Socket=" + VxTestDb::mariaDbSocket()});
-    QCOMPARE(firstStart().exitCode, 0);
+    QCOMPARE(firstStartOn(mariaDb).exitCode, 0);
 
     QSqlDatabase otherPc = mariaDb.openSecondConnection(QStringLiteral("otherPc"));
     const auto lockAsked = [&otherPc](const char *sql) {
