@@ -17,6 +17,7 @@
 #include "persons/VxParam.h"
 #include "print/CPrintDocument.h"
 #include "print/CPrintRunner.h"
+#include "sql/CSchemaInstaller.h"
 #include "support/ProcessUtils.h"
 #include "table/DbTextUtils.h"
 #include "users/BsUserDirectory.h"
@@ -66,6 +67,7 @@ VexaroApp::VexaroApp(QApplication &app, const QStringList &arguments, const QStr
 
 VexaroApp::~VexaroApp()
 {
+    CSchemaInstaller::SetLockWaitNotice({});
     ReleaseWindows();
 }
 
@@ -145,6 +147,10 @@ int VexaroApp::StartAndRun()
         [](const QString &databaseName) {
             return std::make_unique<CNewDatabaseProgress>(databaseName);
         });
+
+    // A start that waits for another PC's upgrade of the database says so.
+    CSchemaInstaller::SetLockWaitNotice(
+        [](const QString &reason) { return std::make_unique<CSchemaLockWaitWindow>(reason); });
 
     if (!manager->Start(StartOptions, 1)) {
         qCInfo(lcUi) << "login cancelled";

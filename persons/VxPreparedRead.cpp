@@ -260,7 +260,13 @@ void VxPreparedRead::Run(const QString &key, const Builder &builder, const QVari
         // Told as the connection tells any statement's failure (a lost session is opened
         // again before the next statement).
         connection->RaiseFailure(
-            error, QStringLiteral("Die Daten konnten nicht aus der Datenbank gelesen werden."));
+            error, QStringLiteral("Die Daten konnten nicht aus der Datenbank gelesen werden."),
+            s.sql, waited.elapsed());
+    }
+    // The session ended in the middle of the rows.
+    if (connection->NoteResultCut(*s.query, s.sql)) {
+        s.prepared = false;
+        throw VxError(CSqlConnection::SessionLostMessage());
     }
     // Read to the end and release the result: an SQLite statement left open holds its read
     // transaction and keeps other programs from writing.

@@ -329,8 +329,11 @@ QSqlQuery CSqlConnection::Run(const QString &sql, const QVariantList &values,
                 query.addBindValue(value);
             ok = ok && query.exec();
         }
-        if (ok)
+        if (ok) {
+            if (NoteResultCut(query, sql))
+                throw VxError(SessionLostMessage());
             return query;
+        }
         const QSqlError error = query.lastError();
         if (first && MayRunAgain(error, sql, waited.elapsed()))
             continue;
@@ -345,7 +348,8 @@ QSqlQuery CSqlConnection::Run(const QString &sql, const QVariantList &values,
         RaiseFailure(error,
                      refused.isEmpty()
                          ? QStringLiteral("Die SQL-Anweisung konnte nicht ausgeführt werden.")
-                         : refused);
+                         : refused,
+                     sql, waited.elapsed());
     }
 }
 
@@ -431,6 +435,59 @@ QString CSqlConnection::ConflictMessage()
                           "bitte speichern Sie erneut.");
 }
 
+QString CSqlConnection::ReadConflictMessage()
+{
+    return QStringLiteral("Die Daten konnten nicht gelesen werden, weil ein anderer Benutzer sie "
+                          "gerade bearbeitet und die Datenbank sie so lange gesperrt hält. Es "
+                          "wurde nichts verändert; bitte versuchen Sie es gleich noch einmal.");
+}
+
+QString CSqlConnection::AnswerBoundMessage() const
+{
+    QString text = QStringLiteral("Die Datenbank hat nicht innerhalb von %1 Sekunden "
+                                  "geantwortet; die Abfrage wurde abgebrochen. Die Verbindung "
+                                  "wird neu aufgebaut: bitte wiederholen Sie die Aktion.")
+                       .arg(m_answerBound);
+    const QString param = m_setup ? m_setup->AnswerBoundParam() : QString();
+    if (!param.isEmpty())
+        text += QStringLiteral(" Braucht der Datenbankserver länger, lässt sich die Wartezeit in "
+                               "der Datei „config/hwConnection.ini“ mit der Einstellung „%1“ "
+                               "(Sekunden) im Abschnitt der Verbindung verlängern.")
+                    .arg(param);
+    return text;
+}
+
+namespace {
+
+// A read outside a unit that takes no lock of rows: refused, it has changed nothing and speaks
+// of reading. A locking read belongs to a write, and a read inside a server transaction to the
+// unit being saved: both are told as the save they are part of.
+bool isPlainRead(const QString &sql)
+{
+    if (sql.isEmpty() || !CSqlConnection::HasNoEffectOfItsOwn(sql))
+        return false;
+    static const QRegularExpression locking(
+        QStringLiteral(
+            "\\bFOR\\s+(UPDATE|SHARE)\\b|\\bLOCK\\s+IN\\s+SHARE\\s+MODE\\b|\\bUPDLOCK\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return !locking.match(sql).hasMatch();
+}
+
+} // namespace
+
+bool CSqlConnection::NoteResultCut(const QSqlQuery &query, const QString &sql)
+{
+    // Every read the program sends returns a result set, also an empty one.
+    if (query.isSelect() || !HasNoEffectOfItsOwn(sql))
+        return false;
+    if (!m_lost) {
+        m_lost = true;
+        qCWarning(lcConnection).noquote()
+            << "session lost in the middle of a result on" << m_connectionName;
+    }
+    return true;
+}
+
 SqlFailure CSqlConnection::NoteFailure(const QSqlError &error)
 {
     const SqlFailure kind = m_setup ? m_setup->ClassifyError(error) : SqlFailure::Other;
@@ -443,16 +500,21 @@ SqlFailure CSqlConnection::NoteFailure(const QSqlError &error)
     return kind;
 }
 
-SqlFailureReport CSqlConnection::DescribeFailure(const QSqlError &error, const QString &refused)
+SqlFailureReport CSqlConnection::DescribeFailure(const QSqlError &error, const QString &refused,
+                                                 const QString &sql, qint64 waitedMs)
 {
     SqlFailureReport report;
     report.kind = NoteFailure(error);
+    const bool read = !m_inTransaction && isPlainRead(sql);
     switch (report.kind) {
     case SqlFailure::ConnectionLost:
-        report.message = SessionLostMessage();
+        // Ended by the bound, the server may only have been slow: said so, with the setting.
+        report.message = read && waitedMs >= 0 && WaitedForAnswerBound(waitedMs)
+                             ? AnswerBoundMessage()
+                             : SessionLostMessage();
         break;
     case SqlFailure::Conflict:
-        report.message = ConflictMessage();
+        report.message = read ? ReadConflictMessage() : ConflictMessage();
         break;
     default:
         report.message = refused.isEmpty()
@@ -463,9 +525,10 @@ SqlFailureReport CSqlConnection::DescribeFailure(const QSqlError &error, const Q
     return report;
 }
 
-void CSqlConnection::RaiseFailure(const QSqlError &error, const QString &refused)
+void CSqlConnection::RaiseFailure(const QSqlError &error, const QString &refused,
+                                  const QString &sql, qint64 waitedMs)
 {
-    DescribeFailure(error, refused).Raise();
+    DescribeFailure(error, refused, sql, waitedMs).Raise();
 }
 
 void SqlFailureReport::Raise() const

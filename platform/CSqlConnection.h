@@ -138,6 +138,9 @@ public:
         Q_UNUSED(connection)
         return 0;
     }
+    // The connection parameter that sets AnswerBoundSeconds, named to the user whose read the
+    // bound ended; empty where there is none.
+    virtual QString AnswerBoundParam() const { return QString(); }
     // The German message of a connection that could not be opened; db holds the host, database,
     // user and options that were tried. The base gives the server's text after a general
     // sentence.
@@ -256,9 +259,19 @@ public:
     // followed by the server's text after "Technischer Grund:" (the server's text alone when
     // `refused` is empty). A server that cannot be reached is told by the statement after a
     // loss, when RestoreSession cannot open a new session (the setup's connect message).
-    SqlFailureReport DescribeFailure(const QSqlError &error, const QString &refused);
+    // Given the statement (`sql`) and how long its run waited (`waitedMs`), a read speaks of
+    // reading: its conflict is told with ReadConflictMessage, its session ended by the answer
+    // bound with AnswerBoundMessage (the server may only be slow).
+    SqlFailureReport DescribeFailure(const QSqlError &error, const QString &refused,
+                                     const QString &sql = QString(), qint64 waitedMs = -1);
     // The same raised (SqlFailureReport::Raise).
-    [[noreturn]] void RaiseFailure(const QSqlError &error, const QString &refused);
+    [[noreturn]] void RaiseFailure(const QSqlError &error, const QString &refused,
+                                   const QString &sql = QString(), qint64 waitedMs = -1);
+    // Whether the run of a read ended without its rows and without a failure: the client
+    // library lost the session in the middle of the result and the driver reports a statement
+    // without a result set. The session is noted as lost then (the caller tells
+    // SessionLostMessage); the next statement opens a new one.
+    bool NoteResultCut(const QSqlQuery &query, const QString &sql);
     bool SessionLost() const { return m_lost; }
     // Opens a new session after a loss; nothing otherwise. Raises VxError (German) while the
     // lost session's transaction is open and when the server cannot be reached (the next
@@ -278,6 +291,11 @@ public:
     static QString SessionLostMessage();
     // What the user is told of a unit the server ended for a conflict (SqlFailure::Conflict).
     static QString ConflictMessage();
+    // What the user is told of a read the server refused for another session's lock.
+    static QString ReadConflictMessage();
+    // What the user is told of a read that got no answer within the session's answer bound:
+    // its seconds and the parameter that sets them.
+    QString AnswerBoundMessage() const;
     // What the user is told of a statement with an effect of its own, run outside a server
     // transaction, that got no answer within the connection's bound: the server may have done
     // it or may still be doing it (VxSaveOutcomeUnknownError).

@@ -510,12 +510,15 @@ QList<QSqlRecord> CDriverInfo::selectOnce(const QString &sql, const QVariantList
     if (!ok) {
         const SqlFailureReport failure = m_connection->DescribeFailure(
             query.lastError(),
-            QStringLiteral("Die Abfrage des Datenbankkatalogs ist fehlgeschlagen."));
+            QStringLiteral("Die Abfrage des Datenbankkatalogs ist fehlgeschlagen."), sql,
+            waited.elapsed());
         // A conflict is asked again (SelectRows), and its last refusal names the server's text.
         if (failure.kind == SqlFailure::Conflict)
             throw VxConflictError(SqlServerMessage(query.lastError()));
         failure.Raise();
     }
+    if (m_connection->NoteResultCut(query, sql))
+        throw VxError(CSqlConnection::SessionLostMessage());
     while (query.next())
         rows.append(query.record());
     return rows;

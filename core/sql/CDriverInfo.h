@@ -253,9 +253,13 @@ public:
         return quotedColumn + QStringLiteral(" = ?");
     }
     // Serialises schema changes of several programs: a query whose single value is 1 when the
-    // lock was obtained (run after the transaction began, if there is one), and the statement
-    // giving it back; empty when the transaction itself is the lock.
-    virtual QString AcquireSchemaLockSql() const { return QString(); }
+    // lock was obtained within waitSeconds (run after the transaction began, if there is one),
+    // and the statement giving it back; empty when the transaction itself is the lock.
+    virtual QString AcquireSchemaLockSql(int waitSeconds) const
+    {
+        Q_UNUSED(waitSeconds)
+        return QString();
+    }
     virtual QString ReleaseSchemaLockSql() const { return QString(); }
     // The answer bound (seconds) of the session a schema installation runs its statements on
     // where the server does not roll DDL back: building an index over a large table takes

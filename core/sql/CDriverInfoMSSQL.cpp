@@ -376,13 +376,14 @@ CSqlText CDriverInfoMSSQL::IndexExistsQuery(const QString &table, const QString 
 }
 
 // An application lock owned by the schema transaction: released by its commit or rollback.
-QString CDriverInfoMSSQL::AcquireSchemaLockSql() const
+QString CDriverInfoMSSQL::AcquireSchemaLockSql(int waitSeconds) const
 {
     return QStringLiteral("SET NOCOUNT ON; DECLARE @result INT; "
                           "EXEC @result = sp_getapplock @Resource = N'VexaroSchema', "
                           "@LockMode = N'Exclusive', @LockOwner = N'Transaction', "
-                          "@LockTimeout = 60000; "
-                          "SELECT CASE WHEN @result >= 0 THEN 1 ELSE 0 END");
+                          "@LockTimeout = %1; "
+                          "SELECT CASE WHEN @result >= 0 THEN 1 ELSE 0 END")
+        .arg(qint64(waitSeconds) * 1000);
 }
 
 CIncrementSql CDriverInfoMSSQL::IncrementReturningSql(const QString &table, const QString &column,

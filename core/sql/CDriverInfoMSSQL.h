@@ -55,7 +55,7 @@ public:
     QString CreateIndexSql(const CDbTableDef &table, const CDbIndexDef &index) const override;
     QString DropViewSql(const QString &view) const override;
     CSqlText IndexExistsQuery(const QString &table, const QString &index) const override;
-    QString AcquireSchemaLockSql() const override;
+    QString AcquireSchemaLockSql(int waitSeconds) const override;
 
     // Client-tool folder versions to try for a server version text ("9.00.1399" -> "90").
     static QStringList ScriptToolFolderVersions(const QString &serverVersion);

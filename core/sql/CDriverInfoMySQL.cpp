@@ -185,7 +185,7 @@ QStringList CDriverInfoMySQL::ConnectOptions(const CSqlConnection &connection) c
 
 int CDriverInfoMySQL::AnswerBoundSeconds(const CSqlConnection &connection) const
 {
-    return secondsParam(connection, QStringLiteral("ReadTimeout"), DefaultAnswerBoundSeconds,
+    return secondsParam(connection, AnswerBoundParam(), DefaultAnswerBoundSeconds,
                         MinAnswerBoundSeconds);
 }
 
@@ -437,12 +437,12 @@ CSqlText CDriverInfoMySQL::IndexExistsQuery(const QString &table, const QString 
 }
 
 // DDL commits implicitly in MySQL, so a named lock, not a transaction, keeps two programs
-// from upgrading the same database at once. It is per database and waits a few seconds per
-// question (the installer asks again, for a minute in all).
-QString CDriverInfoMySQL::AcquireSchemaLockSql() const
+// from upgrading the same database at once. It is per database; each question waits a moment
+// at most, well below the answer bound (the installer asks again, for a minute in all).
+QString CDriverInfoMySQL::AcquireSchemaLockSql(int waitSeconds) const
 {
     return QStringLiteral("SELECT GET_LOCK(CONCAT('VexaroSchema.', DATABASE()), %1)")
-        .arg(CSqlConnection::LockWaitSeconds);
+        .arg(waitSeconds);
 }
 
 QString CDriverInfoMySQL::ReleaseSchemaLockSql() const

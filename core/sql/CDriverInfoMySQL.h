@@ -39,6 +39,7 @@ public:
     // upgrade, the sweeper's and procwatch's work, each a second or a few at most), and at
     // least MinAnswerBoundSeconds, so that every lock wait ends before it.
     int AnswerBoundSeconds(const CSqlConnection &connection) const override;
+    QString AnswerBoundParam() const override { return QStringLiteral("ReadTimeout"); }
     static constexpr int DefaultAnswerBoundSeconds = 60;
     static constexpr int MinAnswerBoundSeconds = 15;
     // UpgradeTimeout of the parameters (seconds), DefaultUpgradeBoundSeconds without it, at
@@ -77,7 +78,7 @@ public:
     QString DropViewSql(const QString &) const override { return QString(); }
     CSqlText IndexExistsQuery(const QString &table, const QString &index) const override;
     bool SupportsTransactionalDdl() const override { return false; }
-    QString AcquireSchemaLockSql() const override;
+    QString AcquireSchemaLockSql(int waitSeconds) const override;
     QString ReleaseSchemaLockSql() const override;
     // With LAST_INSERT_ID(expr).
     CIncrementSql IncrementReturningSql(const QString &table, const QString &column,

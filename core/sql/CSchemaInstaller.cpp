@@ -15,6 +15,14 @@ namespace {
 
 // How long a start waits for another program's upgrade of the same database.
 constexpr qint64 SchemaLockWaitMs = 60000;
+// How long one question for the lock waits: the wait shown keeps moving between them.
+constexpr int SchemaLockStepSeconds = 1;
+
+SchemaLockWaitNotice &lockWaitNotice()
+{
+    static SchemaLockWaitNotice notice;
+    return notice;
+}
 
 } // namespace
 
@@ -79,13 +87,51 @@ void CSchemaInstaller::Install(const CDbSchema &schema)
     }
 }
 
+void CSchemaInstaller::SetLockWaitNotice(SchemaLockWaitNotice notice)
+{
+    lockWaitNotice() = std::move(notice);
+}
+
+QString CSchemaInstaller::LockWaitText()
+{
+    return QStringLiteral("Die Datenbanktabellen werden gerade von einem anderen Programm "
+                          "eingerichtet. Der Start wartet, bis es damit fertig ist (höchstens "
+                          "eine Minute).");
+}
+
+// Asked without waiting first: only a start that has to wait shows it, with its reason.
+void CSchemaInstaller::acquireLock(const QString &module)
+{
+    if (selectValue(m_driver.AcquireSchemaLockSql(0)).toInt() == 1)
+        return;
+    qCInfo(lcSql) << "waiting for the schema lock to install" << module;
+    const SchemaLockWaitNotice &notice = lockWaitNotice();
+    const std::unique_ptr<CSchemaLockWait> shown = notice ? notice(LockWaitText()) : nullptr;
+    const QString lockSql = m_driver.AcquireSchemaLockSql(SchemaLockStepSeconds);
+    QElapsedTimer waited;
+    waited.start();
+    while (selectValue(lockSql).toInt() != 1) {
+        if (waited.elapsed() >= SchemaLockWaitMs)
+            throw VxError(QStringLiteral("Die Datenbanktabellen werden gerade von einem "
+                                         "anderen Programm eingerichtet. Bitte versuchen Sie es "
+                                         "gleich noch einmal."));
+        if (shown)
+            shown->Waiting();
+    }
+}
+
 // One module under the schema lock, in one transaction where the server can roll DDL back. A
 // session lost on the way ends it: nothing of it runs on a new session, which would hold
-// neither the lock nor the transaction.
+// neither the lock nor the transaction. A module at its version takes neither: every start
+// would otherwise wait for any program that holds the lock.
 void CSchemaInstaller::installUnit(const CDbSchema &schema)
 {
+    const int installed = InstalledVersion(schema.Module());
+    if (installed == schema.Version())
+        return;
+    checkNotNewer(schema, installed);
     const bool transactional = m_driver.SupportsTransactionalDdl();
-    const QString lockSql = m_driver.AcquireSchemaLockSql();
+    const bool lockStatement = !m_driver.AcquireSchemaLockSql(0).isEmpty();
     const QString unlockSql = m_driver.ReleaseSchemaLockSql();
     bool locked = false;
     const auto releaseLock = [&] {
@@ -104,20 +150,11 @@ void CSchemaInstaller::installUnit(const CDbSchema &schema)
     try {
         if (transactional)
             m_connection.StartTransaction(m_driver.BeginTransactionSql());
-        if (!lockSql.isEmpty()) {
+        if (lockStatement) {
             // Held by the session: from here on nothing of the unit runs on another one.
             locked = true;
             m_connection.HoldSessionState(true);
-            // Asked for a few seconds at a time, each wait well below the connection's answer
-            // bound, for a minute in all.
-            QElapsedTimer waited;
-            waited.start();
-            while (selectValue(lockSql).toInt() != 1) {
-                if (waited.elapsed() >= SchemaLockWaitMs)
-                    throw VxError(QStringLiteral("Die Datenbanktabellen werden gerade von einem "
-                                                 "anderen Programm eingerichtet. Bitte "
-                                                 "versuchen Sie es gleich noch einmal."));
-            }
+            acquireLock(schema.Module());
         }
         installLocked(schema);
         if (transactional) {
@@ -151,13 +188,7 @@ void CSchemaInstaller::installLocked(const CDbSchema &schema)
     const int installed = InstalledVersion(schema.Module());
     if (installed == schema.Version())
         return;
-    if (installed > schema.Version())
-        throw VxError(QStringLiteral("Die Datenbank ist neuer als dieses Programm: das Modul "
-                                     "„%1“ hat dort Version %2, das Programm kennt nur Version "
-                                     "%3. Bitte installieren Sie die neue Programmversion.")
-                          .arg(schema.Module())
-                          .arg(installed)
-                          .arg(schema.Version()));
+    checkNotNewer(schema, installed);
     if (installed == 0) {
         qCInfo(lcSql) << "creating tables of" << schema.Module() << "version" << schema.Version();
         runActions(schema, schema.CreateActions(m_driver));
@@ -174,6 +205,17 @@ void CSchemaInstaller::installLocked(const CDbSchema &schema)
             insertSeedRows(schema);
         writeVersion(schema.Module(), version, false);
     }
+}
+
+void CSchemaInstaller::checkNotNewer(const CDbSchema &schema, int installed) const
+{
+    if (installed > schema.Version())
+        throw VxError(QStringLiteral("Die Datenbank ist neuer als dieses Programm: das Modul "
+                                     "„%1“ hat dort Version %2, das Programm kennt nur Version "
+                                     "%3. Bitte installieren Sie die neue Programmversion.")
+                          .arg(schema.Module())
+                          .arg(installed)
+                          .arg(schema.Version()));
 }
 
 QStringList CSchemaInstaller::seedKey(const CDbSchema &schema, const CDbSeedRow &row)

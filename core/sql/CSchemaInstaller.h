@@ -6,10 +6,22 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class CDriverInfo;
 class CSqlConnection;
+
+// Shown while an installation waits for another program's upgrade of the same database (the
+// schema lock): made with the reason when the wait begins, told by Waiting between the
+// questions for the lock, gone once the lock is had or the wait has ended.
+class CSchemaLockWait
+{
+public:
+    virtual ~CSchemaLockWait() = default;
+    virtual void Waiting() {}
+};
+using SchemaLockWaitNotice = std::function<std::unique_ptr<CSchemaLockWait>(const QString &reason)>;
 
 // Creates a module's tables and views in an empty database and upgrades an older one, version
 // by version, keeping one row per module in the table "BsSchemaVersion". Running it again on a
@@ -20,7 +32,8 @@ class CSqlConnection;
 // after each version's statements and objects found already present are skipped when the
 // upgrade is run again; views are never skipped but created anew, so that a rerun leaves the
 // current text. Several programs starting at once wait for each other (a transaction
-// taken for writing, an application lock or a named lock, depending on the server).
+// taken for writing, an application lock or a named lock, depending on the server), but only
+// where an upgrade is due: the versions are read first, and again under the lock.
 //
 // Where the server does not roll DDL back and the driver gives the upgrade an answer bound of
 // its own (CDriverInfo::UpgradeAnswerBoundSeconds), the module's statements run on a session
@@ -50,11 +63,19 @@ public:
 
     // 0 when the module has never been installed.
     int InstalledVersion(const QString &module);
+    // Asked when an installation of this process has to wait for the schema lock (the program
+    // shows its busy window); none: nothing is shown.
+    static void SetLockWaitNotice(SchemaLockWaitNotice notice);
+    // The reason of that wait as the user is told it.
+    static QString LockWaitText();
     // The schema statements of the last Install call, in the order they ran.
     const QStringList &ExecutedStatements() const { return m_executed; }
 
 private:
     void installLocked(const CDbSchema &schema);
+    // Raises VxError when the database holds a newer version of the module than the program.
+    void checkNotNewer(const CDbSchema &schema, int installed) const;
+    void acquireLock(const QString &module);
     void runActions(const CDbSchema &schema, const QList<CDbSchemaAction> &actions);
     void insertSeedRows(const CDbSchema &schema);
     QStringList seedKey(const CDbSchema &schema, const CDbSeedRow &row);

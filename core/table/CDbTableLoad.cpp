@@ -101,10 +101,10 @@ QString referringRows(CSqlConnection &connection, const QString &sql, const QVar
 
 QString DbTableDetail::StatementFailureText(CSqlConnection &connection, const QSqlError &error,
                                             const QString &sql, const QVariantList &values,
-                                            SqlFailure *kind)
+                                            SqlFailure *kind, qint64 waitedMs)
 {
     const SqlFailureReport told = connection.DescribeFailure(
-        error, QStringLiteral("Die SQL-Anweisung konnte nicht ausgeführt werden."));
+        error, QStringLiteral("Die SQL-Anweisung konnte nicht ausgeführt werden."), sql, waitedMs);
     if (kind)
         *kind = told.kind;
     switch (told.kind) {
@@ -173,10 +173,10 @@ CSqlSelectLease CDbTable::runSelect(CStmt &select, bool noRows)
     }
     CSqlSelectLease lease;
     bool ok;
+    QElapsedTimer waited;
     // A read that finds its session lost runs once more on a new one where nothing ties it to
     // the old (CSqlConnection::MayRunAgain): no row has been handed on yet.
     for (bool first = true;; first = false) {
-        QElapsedTimer waited;
         waited.start();
         if (bound.values.isEmpty() && !connection->KeepsPreparedSelects()) {
             QSqlQuery direct(connection->Database());
@@ -200,10 +200,15 @@ CSqlSelectLease CDbTable::runSelect(CStmt &select, bool noRows)
             break;
         lease = CSqlSelectLease();
     }
+    // The session ended in the middle of the rows: what arrived would pass for all of them.
+    if (ok && connection->NoteResultCut(lease.Query(), bound.sql)) {
+        traceQuietly(CSqlConnection::SessionLostMessage() + QStringLiteral("\r\n") + bound.sql);
+        throw VxError(CSqlConnection::SessionLostMessage());
+    }
     if (!ok) {
         SqlFailure kind = SqlFailure::Other;
-        const QString message =
-            StatementFailureText(*connection, lease.Query().lastError(), bound.sql, {}, &kind);
+        const QString message = StatementFailureText(*connection, lease.Query().lastError(),
+                                                     bound.sql, {}, &kind, waited.elapsed());
         traceQuietly(message + QStringLiteral("\r\n") +
                      (m_traceLevel >= 1 ? traceTextOfBound(bound) : bound.sql));
         RaiseStatementFailure(message, kind);

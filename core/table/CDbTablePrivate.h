@@ -114,9 +114,11 @@ inline const QString RowDeletedMessage =
 // refusing a deletion or a row, a value too long for its column, a lost session, which the
 // connection opens again before its next statement, a conflict with another session), else the
 // driver's text. With the values bound to a refused deletion, the message names what still
-// refers to its rows. `kind` receives what the failure means.
+// refers to its rows. `kind` receives what the failure means. A read speaks of reading
+// (CSqlConnection::DescribeFailure, with how long its run waited).
 QString StatementFailureText(CSqlConnection &connection, const QSqlError &error, const QString &sql,
-                             const QVariantList &values = {}, SqlFailure *kind = nullptr);
+                             const QVariantList &values = {}, SqlFailure *kind = nullptr,
+                             qint64 waitedMs = -1);
 
 // Raises the message of a failed statement: a conflict with another session as
 // VxConflictError (the unit may be run again), anything else as VxError.

@@ -87,7 +87,8 @@ struct AfterCommitWork
     {
         if (reason.contains(CSqlConnection::SessionLostMessage()))
             return QStringLiteral("Die Verbindung zur Datenbank wurde unterbrochen.");
-        if (reason.contains(CSqlConnection::ConflictMessage()))
+        if (reason.contains(CSqlConnection::ConflictMessage()) ||
+            reason.contains(CSqlConnection::ReadConflictMessage()))
             return QStringLiteral("Ein anderer Benutzer hat zur selben Zeit dieselben Daten "
                                   "bearbeitet.");
         if (reason.startsWith(RefusedSavePrefix)) {

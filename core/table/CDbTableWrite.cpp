@@ -360,6 +360,11 @@ void CDbTable::runPost(int change, bool ownTransaction, bool rowStatement,
         // is stored. The lone statement of a post (autocommit) may have been stored before its
         // answer was lost.
         if (connection->SessionLost()) {
+            // The server rolled the post's own transaction back with the session. A deletion
+            // says so in the words of every deletion that did not happen; a save is told by
+            // the refused save of its record (SaveEditedRecord).
+            if (ownTransaction && change == DbRowChange::Deleted)
+                throw VxError(RefusedDeleteMessage(LostAtDeleteReason));
             if (ownTransaction)
                 throw;
             settleLostPost(change, rowWritten());

@@ -1,8 +1,11 @@
 #include "CSqlConnection.h"
+#include "TFrmAnimateHalvenwerk.h"
 #include "TFrmMain.h"
 #include "TFrmVxSplash.h"
 #include "VexaroApp.h"
 #include "app/CAppManager.h"
+#include "sql/CDbSchema.h"
+#include "sql/CSchemaInstaller.h"
 #include "support/TextScrambler.h"
 #include "users/CLogin.h"
 
@@ -21,6 +24,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -33,6 +37,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -126,6 +131,43 @@ QList<QStringList> readmeServerBlocks()
                           QStringLiteral("Several advisers on one MariaDB server"), 7);
 }
 
+// The texts of the busy windows the start showed; calls `seen` once for each new one.
+class BusyWindowWatcher : public QObject
+{
+public:
+    explicit BusyWindowWatcher(std::function<void(const QString &)> seen = {})
+        : m_seen(std::move(seen))
+    {
+        m_timer.setInterval(10);
+        connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
+        m_timer.start();
+    }
+    const QStringList &texts() const { return m_texts; }
+
+private:
+    void poll()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *busy = qobject_cast<TFrmAnimateHalvenwerk *>(widget);
+            if (!busy || !busy->isVisible() || m_windows.contains(busy))
+                continue;
+            m_windows << busy;
+            QStringList texts;
+            for (const QLabel *label : busy->findChildren<QLabel *>())
+                if (!label->text().isEmpty())
+                    texts << label->text();
+            m_texts << texts.join(u'|');
+            if (m_seen)
+                m_seen(m_texts.last());
+        }
+    }
+
+    std::function<void(const QString &)> m_seen;
+    QList<QPointer<TFrmAnimateHalvenwerk>> m_windows;
+    QStringList m_texts;
+    QTimer m_timer;
+};
+
 } // namespace
 
 class TestStartup : public QObject
@@ -145,12 +187,15 @@ private slots:
     void startErrorShownInGerman_data();
     void startErrorShownInGerman();
     void serverGoneWhileTheMainWindowIsMade();
+    void startWaitsForTheSchemaLockOnlyForAnUpgrade();
     void programEndToEnd();
 
 private:
     QString base() const { return m_base->path(); }
     // A start with the administrator "chef" from the environment, logged in from the arguments.
     Observation firstStart();
+    // The same on the test database of the MariaDB server, through the configuration files.
+    Observation firstStartOn(const VxTestDb &mariaDb);
 
     std::unique_ptr<QTemporaryDir> m_base;
     std::unique_ptr<VxScopedEnv> m_env;
@@ -531,6 +576,19 @@ void TestStartup::startErrorShownInGerman()
     }
 }
 
+Observation TestStartup::firstStartOn(const VxTestDb &mariaDb)
+{
+    writeLines(base() + "/config/hwConfig.ini",
+               {"[DB]", "NAME=Kanzlei", "DRIVER=MySQL", "CONNECTION=Maria", "HOST=localhost",
+                "DBPATH=" + mariaDb.databaseName(),
+                "USER=" + ScrambleText(VxTestDb::mariaDbUser(), true),
+                "PASSWORD=" + ScrambleText(VxTestDb::mariaDbPassword(), true)});
+    writeLines(base() + "/config/hwConnection.ini",
+               {"[Maria]", "HostName={HOST}", "Database={DBPATH}", "User_Name={USER}",
+                "Password={PASSWORD}", "Socket=" + VxTestDb::mariaDbSocket()});
+    return firstStart();
+}
+
 // The server goes away once the user has logged in, while the main window is made: the
 // window goes, and the start's message box is shown before the program ends.
 void TestStartup::serverGoneWhileTheMainWindowIsMade()
@@ -540,15 +598,7 @@ void TestStartup::serverGoneWhileTheMainWindowIsMade()
     VxSessionCutter cutter;
     cutter.connectTestsHere(*m_env);
     VxTestDb mariaDb(VxTestDatabases::MariaDB);
-    writeLines(base() + "/config/hwConfig.ini",
-               {"[DB]", "NAME=Kanzlei", "DRIVER=MySQL", "CONNECTION=Maria", "HOST=localhost",
-                "DBPATH=" + mariaDb.databaseName(),
-                "USER=" + ScrambleText(VxTestDb::mariaDbUser(), true),
-                "PASSWORD=" + ScrambleText(VxTestDb::mariaDbPassword(), true)});
-    writeLines(base() + "/config/hwConnection.ini",
-               {"[Maria]", "HostName={HOST}", "Database={DBPATH}", "User_Name={USER}",
-                "Password={PASSWORD}", "Socket=" + VxTestDb::mariaDbSocket()});
-    QCOMPARE(firstStart().exitCode, 0);
+    QCOMPARE(firstStartOn(mariaDb).exitCode, 0);
 
     // The user's own applications are the first thing the main window reads.
     cutter.cutAt("FROM VxBenutzerMenue");
@@ -575,6 +625,71 @@ void TestStartup::serverGoneWhileTheMainWindowIsMade()
     QCOMPARE(TFrmVxSplash::Current(), nullptr);
     for (QWidget *widget : QApplication::topLevelWidgets())
         QVERIFY2(!qobject_cast<QMainWindow *>(widget), "the main window outlived the run");
+}
+
+// Another PC holds the schema lock while it upgrades the database. A start with nothing to
+// upgrade takes no lock and goes on as ever, showing no busy window; a start with an upgrade
+// due (a module the database does not hold yet) shows the busy window with the reason while
+// it waits, and goes on once the other PC gives the lock back.
+void TestStartup::startWaitsForTheSchemaLockOnlyForAnUpgrade()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    VxTestDb mariaDb(VxTestDatabases::MariaDB);
+    QCOMPARE(firstStartOn(mariaDb).exitCode, 0);
+
+    QSqlDatabase otherPc = mariaDb.openSecondConnection(QStringLiteral("otherPc"));
+    const auto lockAsked = [&otherPc](const char *sql) {
+        QSqlQuery q(otherPc);
+        return q.exec(QString::fromLatin1(sql)) && q.next() ? q.value(0).toInt() : -1;
+    };
+    QCOMPARE(lockAsked("SELECT GET_LOCK(CONCAT('VexaroSchema.', DATABASE()), 0)"), 1);
+    const auto start = [this](QString &error) {
+        Observation seen;
+        MainWindowWatcher watcher(seen);
+        VxModalDriver driver;
+        driver.add("QMessageBox", [&error](QWidget *w) {
+            auto *box = static_cast<QMessageBox *>(w);
+            error = box->text();
+            box->accept();
+        });
+        VexaroApp vexaro(*qApp, {"vexaro", "usr=chef", "pwd=" + Password, "db=1"}, base());
+        seen.exitCode = vexaro.Run();
+        return seen;
+    };
+
+    {
+        BusyWindowWatcher busy;
+        QString error;
+        const Observation seen = start(error);
+        QCOMPARE(error, QString());
+        QCOMPARE(seen.exitCode, 0);
+        QVERIFY(seen.mainWindowShown);
+        QCOMPARE(busy.texts(), QStringList());
+    }
+
+    CDbSchema added(QStringLiteral("LockWaitTests"), 1);
+    added.AddTable(QStringLiteral("TstLockWait"))
+        .Column({QStringLiteral("LwId"), CDbType::Integer(), true})
+        .PrimaryKey({QStringLiteral("LwId")});
+    RegisterDbSchema(added);
+    // The next start registers the program's own again.
+    const auto unregister = qScopeGuard([] { ClearDbSchemas(); });
+    // The other PC finishes once the waiting start has said why it waits.
+    BusyWindowWatcher busy([&](const QString &text) {
+        if (text.contains(CSchemaInstaller::LockWaitText()))
+            QCOMPARE(lockAsked("SELECT RELEASE_LOCK(CONCAT('VexaroSchema.', DATABASE()))"), 1);
+    });
+    QString error;
+    const Observation seen = start(error);
+    QCOMPARE(error, QString());
+    QCOMPARE(seen.exitCode, 0);
+    QVERIFY(seen.mainWindowShown);
+    QCOMPARE(busy.texts().size(), 1);
+    QVERIFY2(busy.texts().first().contains(CSchemaInstaller::LockWaitText()),
+             qPrintable(busy.texts().first()));
+    QVERIFY(mariaDb.db().tables().contains(QStringLiteral("TstLockWait"), Qt::CaseInsensitive));
+    otherPc.close();
 }
 
 // The real program on a fresh XDG data folder: first start with the administrator from the

@@ -9,15 +9,16 @@
 // the answer held back: the server has done it (a COMMIT has stored the unit), the program
 // learns only that its session is gone. Texts compare without regard to letter case (the client
 // library sends "commit"). A statement prepared before is known by the text it was prepared
-// with. Half-open (`leaveHalfOpen`): a cut ends only the program's side; the server keeps its
-// side of the session, with its open transaction and its locks, as when a network between them
-// fails without either side learning it (until the server's wait_timeout). Frozen
-// (`freezeAt`): the armed statement reaches nobody and nothing passes either way afterwards,
-// both sides left open, as when a network stops carrying anything without closing a thing (a
-// relay that forwards nothing, a sleeping router). The program's side may give up and close;
-// the server's side stays until the server ends the session, or until the relay releases it
-// after a generous limit, so that the test ends either way. `limitReached` says whether the
-// program was still waiting then.
+// with. Or the session is ended in the middle of the answer (`cutAnswerOf`): part of a
+// result's rows arrive, then the session is gone. Half-open (`leaveHalfOpen`): a cut ends only
+// the program's side; the server keeps its side of the session, with its open transaction and
+// its locks, as when a network between them fails without either side learning it (until the
+// server's wait_timeout). Frozen (`freezeAt`): the armed statement reaches nobody and nothing
+// passes either way afterwards, both sides left open, as when a network stops carrying anything
+// without closing a thing (a relay that forwards nothing, a sleeping router). The program's
+// side may give up and close; the server's side stays until the server ends the session, or
+// until the relay releases it after a generous limit, so that the test ends either way.
+// `limitReached` says whether the program was still waiting then.
 //
 //   VxSessionCutter cutter;
 //   VxScopedEnv env;
@@ -89,6 +90,7 @@ public:
     void cutAfter(const QByteArray &text, int passing = 0)
     {
         std::lock_guard lock(m_mutex);
+        m_answerBytes = -1;
         m_armed = text.toLower();
         m_passing = passing;
         m_drop = false;
@@ -99,6 +101,7 @@ public:
     void cutAt(const QByteArray &text)
     {
         std::lock_guard lock(m_mutex);
+        m_answerBytes = -1;
         m_armed = text.toLower();
         m_passing = -1;
         m_drop = false;
@@ -110,9 +113,24 @@ public:
     void dropAnswerTo(const QByteArray &text)
     {
         std::lock_guard lock(m_mutex);
+        m_answerBytes = -1;
         m_armed = text.toLower();
         m_passing = 0;
         m_drop = true;
+        m_freezeLimitMs = 0;
+        m_cuts = 0;
+    }
+    // The session that next sends a statement holding `text` is ended in the middle of the
+    // server's answer to it (a prepared statement: its run): the first `bytes` bytes of the
+    // answer reach the program, then both sides are closed, as when the server goes away while
+    // it sends the rows of a result.
+    void cutAnswerOf(const QByteArray &text, int bytes)
+    {
+        std::lock_guard lock(m_mutex);
+        m_armed = text.toLower();
+        m_passing = 0;
+        m_drop = false;
+        m_answerBytes = bytes;
         m_freezeLimitMs = 0;
         m_cuts = 0;
     }
@@ -142,6 +160,7 @@ public:
     void freezeAt(const QByteArray &text, int limitMs)
     {
         std::lock_guard lock(m_mutex);
+        m_answerBytes = -1;
         m_armed = text.toLower();
         m_passing = -1;
         m_drop = false;
@@ -169,9 +188,11 @@ public:
 
 private:
     // Ran: the armed statement was sent (the next statement ends the session, after `passing`
-    // others); Dropping: the armed statement was sent, its answer ends the session. Prepared and
-    // PreparedDrop: the armed statement was prepared, and its run is what counts.
-    enum class State { Passing, Prepared, PreparedDrop, Ran, Dropping };
+    // others); Dropping: the armed statement was sent, its answer ends the session; Cutting: the
+    // armed statement was sent, its answer ends the session after `answerLeft` bytes. Prepared,
+    // PreparedDrop and PreparedCut: the armed statement was prepared, and its run is what
+    // counts.
+    enum class State { Passing, Prepared, PreparedDrop, PreparedCut, Ran, Dropping, Cutting };
     struct Pair
     {
         int client = -1;
@@ -183,6 +204,7 @@ private:
         QByteArray prepared;    // its text
         QHash<quint32, QByteArray> statements; // prepared statements by their number
         bool cut = false;                      // ended by a cut of the relay
+        qint64 answerLeft = 0;                 // Cutting: bytes of the answer still passed
         // Frozen: nothing passes; released by the relay at `release` at the latest.
         bool frozen = false;
         std::chrono::steady_clock::time_point release;
@@ -257,6 +279,8 @@ private:
             // The answer to the run of the armed statement is dropped, not that to its prepare.
             if (command == 0x17 && pair.state == State::PreparedDrop)
                 pair.state = State::Dropping;
+            if (command == 0x17 && pair.state == State::PreparedCut)
+                pair.state = State::Cutting;
             if (!text.isEmpty() && pair.state == State::Passing) {
                 std::lock_guard lock(m_mutex);
                 const QByteArray lower = text.toLower();
@@ -280,9 +304,14 @@ private:
                         return false;
                     }
                     pair.passing = m_passing;
-                    pair.state = command == 0x16 ? (m_drop ? State::PreparedDrop : State::Prepared)
-                                 : m_drop        ? State::Dropping
-                                                 : State::Ran;
+                    pair.answerLeft = m_answerBytes;
+                    if (m_answerBytes >= 0)
+                        pair.state = command == 0x16 ? State::PreparedCut : State::Cutting;
+                    else
+                        pair.state = command == 0x16
+                                         ? (m_drop ? State::PreparedDrop : State::Prepared)
+                                     : m_drop ? State::Dropping
+                                              : State::Ran;
                 }
             }
             if (!writeAll(pair.server, packet.constData(), packet.size()))
@@ -366,6 +395,16 @@ private:
                         noteCut();
                         n = 0;
                     }
+                    // Part of the answer to the armed statement, then nothing more.
+                    if (pair.state == State::Cutting && n > pair.answerLeft) {
+                        if (pair.answerLeft > 0)
+                            writeAll(pair.client, buffer, pair.answerLeft);
+                        noteCut();
+                        pair.cut = true;
+                        n = 0;
+                    } else if (pair.state == State::Cutting) {
+                        pair.answerLeft -= n;
+                    }
                     // The answer to a prepare: OK (0), then the statement's number.
                     if (pair.preparing && n >= 9 && buffer[4] == 0)
                         pair.statements.insert(qFromLittleEndian<quint32>(buffer + 5),
@@ -424,6 +463,7 @@ private:
     QByteArray m_after; // what comes first
     int m_passing = 0;
     bool m_drop = false;
+    qint64 m_answerBytes = -1; // armed: the answer is cut after these bytes
     std::atomic<int> m_cuts = 0;
     std::atomic<bool> m_stop = false;
     std::atomic<bool> m_refusing = false;

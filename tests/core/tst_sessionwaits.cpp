@@ -99,6 +99,7 @@ private slots:
     void lostSessionRunsReadsAgainOnly_data();
     void lostSessionRunsReadsAgainOnly();
     void lostSessionEndedOnItsOwnServerOnly();
+    void resultCutInItsRowsIsALostSession();
 };
 
 // A connection whose network stops carrying anything at the unit's COMMIT (nothing reaches the
@@ -461,6 +462,37 @@ void TestSessionWaits::lostSessionEndedOnItsOwnServerOnly()
     QVERIFY(!lost.SameServerRun(now));
     adviser.close();
     connection.Close();
+}
+
+// The session ends while the rows of a table's read arrive (part of the answer has come): the
+// client library drops the result, and the Qt driver reports a statement without one. Told as the
+// lost connection it is, never as a query that gave no rows, and nothing of the rows that came is
+// shown as if it were all; read again, all rows are there.
+void TestSessionWaits::resultCutInItsRowsIsALostSession()
+{
+    if (!VxTestDatabases::mariaDbAvailable())
+        QSKIP("no MariaDB server");
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    VxTestAppDatabase app(VxTestDatabases::MariaDB, {testSchema()});
+    QStringList rows;
+    for (int id = 1; id <= 400; ++id)
+        rows << QStringLiteral("INSERT INTO TstSwKunde (KId, KName) VALUES (%1, '%2')")
+                    .arg(id)
+                    .arg(QString(30, u'k'));
+    QVERIFY(app.exec(rows));
+    auto kunden = openKunden();
+    QCOMPARE(kunden->RecordCount(), 400);
+
+    cutter.cutAnswerOf("FROM TstSwKunde", 3000);
+    const QString told = VxErrorText([&] { kunden->Reopen(); });
+    QCOMPARE(cutter.cuts(), 1);
+    QCOMPARE(told, CSqlConnection::SessionLostMessage());
+    QVERIFY(kunden->RecordCount() == 0 || kunden->RecordCount() == 400);
+
+    kunden->Reopen();
+    QCOMPARE(kunden->RecordCount(), 400);
 }
 
 QTEST_MAIN(TestSessionWaits)

@@ -86,3 +86,16 @@ void CNewDatabaseProgress::Step(int done, int total)
     window->Step1();
     ProcessEventsWithoutInput();
 }
+
+CSchemaLockWaitWindow::CSchemaLockWaitWindow(const QString &reason)
+    // Before the main window, over the splash or where the login dialog was.
+    : m_busy(std::make_unique<CBusyWindow>(nullptr, 0, reason))
+{
+}
+
+CSchemaLockWaitWindow::~CSchemaLockWaitWindow() = default;
+
+void CSchemaLockWaitWindow::Waiting()
+{
+    ProcessEventsWithoutInput();
+}

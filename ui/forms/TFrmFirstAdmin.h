@@ -2,6 +2,7 @@
 
 #include "CPasswordDialog.h"
 #include "app/SchemaSetupProgress.h"
+#include "sql/CSchemaInstaller.h"
 #include "users/CLogin.h"
 
 #include <memory>
@@ -43,6 +44,20 @@ public:
     void Step(int done, int total) override;
 
     static QString Text(const QString &databaseName);
+
+private:
+    std::unique_ptr<CBusyWindow> m_busy;
+};
+
+// The busy window over a start that waits for another program's set-up of the database (the
+// schema lock), with the reason; drawn again between the questions for the lock.
+class CSchemaLockWaitWindow : public CSchemaLockWait
+{
+public:
+    explicit CSchemaLockWaitWindow(const QString &reason);
+    ~CSchemaLockWaitWindow() override;
+
+    void Waiting() override;
 
 private:
     std::unique_ptr<CBusyWindow> m_busy;

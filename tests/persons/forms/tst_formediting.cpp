@@ -5,6 +5,7 @@
 #include "CDbGrid.h"
 #include "CDbMemo.h"
 #include "CDbToolButton.h"
+#include "CSqlConnection.h"
 #include "PersonFormFixture.h"
 #include "TFrmBsUser.h"
 #include "TFrmVxMain.h"
@@ -149,6 +150,8 @@ private slots:
     void followUpChangedAfterAnUnknownOutcome();
     void passwordChangeCutBeforeTheServer_data();
     void passwordChangeCutBeforeTheServer();
+    void personReadFailureSpeaksOfReading_data();
+    void personReadFailureSpeaksOfReading();
 
 private:
     // The main window with the form of the menu item opened, after the fixture rows.
@@ -981,7 +984,7 @@ void TestFormEditing::followUpListsFollowWhatTheDatabaseHolds()
     }
 }
 
-enum class AfterLoss { TextCompleted, SubjectChanged, DeletedWhileDateChanged };
+enum class AfterLoss { TextCompleted, SubjectChanged, DeletedWhileDateChanged, DeletedLogged };
 Q_DECLARE_METATYPE(AfterLoss)
 
 void TestFormEditing::followUpChangedAfterAnUnknownOutcome_data()
@@ -994,6 +997,7 @@ void TestFormEditing::followUpChangedAfterAnUnknownOutcome_data()
         << AfterLoss::SubjectChanged;
     QTest::newRow("deleted while another adviser changed its date")
         << AfterLoss::DeletedWhileDateChanged;
+    QTest::newRow("deleted with the change log, cut at its DELETE") << AfterLoss::DeletedLogged;
 }
 
 // A follow-up posted on its own whose save or deletion has a lost answer, and what the adviser
@@ -1002,7 +1006,9 @@ void TestFormEditing::followUpChangedAfterAnUnknownOutcome_data()
 // "Speichern" finds the first save stored and writes only what was typed since (one row, its
 // text or subject as typed last, never "nichts ein zweites Mal" while it differs). Deleted
 // while another adviser changed its date, the DELETE never reaching the server: not deleted,
-// and said so.
+// and said so. Deleted with the change log (its own server transaction), the session cut at its
+// DELETE: not deleted, said so as every deletion says it, and deleted when the adviser deletes
+// it again.
 void TestFormEditing::followUpChangedAfterAnUnknownOutcome()
 {
     QFETCH(AfterLoss, after);
@@ -1014,7 +1020,9 @@ void TestFormEditing::followUpChangedAfterAnUnknownOutcome()
     const auto closeFirst = onMariaDb(after != AfterLoss::DeletedWhileDateChanged);
     QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
     const auto stored = [&other](const char *sql) { return VxQueryValue(other, sql); };
-    if (after == AfterLoss::DeletedWhileDateChanged)
+    const bool deletion =
+        after == AfterLoss::DeletedWhileDateChanged || after == AfterLoss::DeletedLogged;
+    if (deletion)
         QVERIFY(m_app->exec({"INSERT INTO VxBenutzerWVL (VxBenutzerWVLId, VxBenutzerWVLDatumVon, "
                              "VxBenutzerWVLBetreff) VALUES (1, '2024-01-15', 'Anruf Bank')"}));
     QVERIFY(m_main = VxMainWindow::createActive());
@@ -1031,22 +1039,31 @@ void TestFormEditing::followUpChangedAfterAnUnknownOutcome()
         return box.texts();
     };
 
-    if (after == AfterLoss::DeletedWhileDateChanged) {
+    if (deletion) {
         // The form opens empty; a search without conditions lists all follow-ups.
         form->edtBetreff->setFocus();
         key(Qt::Key_F, Qt::ControlModifier);
         key(Qt::Key_F5);
         QCOMPARE(table.RecordCount(), 1);
-        QVERIFY(
-            VxExecAll(other, {"UPDATE VxBenutzerWVL SET VxBenutzerWVLDatumVon = '2024-02-01'"}));
+        if (after == AfterLoss::DeletedWhileDateChanged)
+            QVERIFY(VxExecAll(other,
+                              {"UPDATE VxBenutzerWVL SET VxBenutzerWVLDatumVon = '2024-02-01'"}));
         cutter.cutAt("DELETE FROM VxBenutzerWVL");
-        const QStringList told =
-            press(form->edtBetreff, [&] { QTest::mouseClick(m_main->tbtnDelete, Qt::LeftButton); },
-                  {QMessageBox::Yes, QMessageBox::Ok});
+        const auto remove = [&] {
+            return press(form->edtBetreff,
+                         [&] { QTest::mouseClick(m_main->tbtnDelete, Qt::LeftButton); },
+                         {QMessageBox::Yes, QMessageBox::Ok});
+        };
+        const QStringList told = remove();
         QCOMPARE(cutter.cuts(), 1);
         QVERIFY2(told.size() == 2 && told.at(1).contains(QStringLiteral("nicht gelöscht")),
                  qPrintable(told.join(QStringLiteral("\n---\n"))));
         QCOMPARE(stored("SELECT COUNT(*) FROM VxBenutzerWVL").toInt(), 1);
+        if (after == AfterLoss::DeletedLogged) {
+            QCOMPARE(table.RecordCount(), 1);
+            QCOMPARE(remove().size(), 1); // the question only
+            QCOMPARE(stored("SELECT COUNT(*) FROM VxBenutzerWVL").toInt(), 0);
+        }
         return;
     }
 
@@ -1177,6 +1194,66 @@ void TestFormEditing::passwordChangeCutBeforeTheServer()
     QCOMPARE(users->State(), CDataSetState::Browse);
     QVERIFY(storedHash() != QStringLiteral("alt"));
     QVERIFY(!storedHash().contains(QStringLiteral("geheim")));
+}
+
+enum class ReadFault { LockedByAnotherAdviser, NoAnswerWithinTheBound };
+Q_DECLARE_METATYPE(ReadFault)
+
+void TestFormEditing::personReadFailureSpeaksOfReading_data()
+{
+    QTest::addColumn<ReadFault>("fault");
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    QTest::newRow("the table locked by another adviser") << ReadFault::LockedByAnotherAdviser;
+    QTest::newRow("no answer within the read bound") << ReadFault::NoAnswerWithinTheBound;
+}
+
+// The person window opened while its read fails says what happened to the read: another
+// adviser's lock (held by a second connection) refused it, or the server did not answer within
+// the connection's bound (ReadTimeout, named with its seconds); never that something was not
+// saved, nor that the connection was simply lost. Nothing is written.
+void TestFormEditing::personReadFailureSpeaksOfReading()
+{
+    QFETCH(ReadFault, fault);
+    constexpr int Bound = 15; // seconds: the smallest read bound a connection takes
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    const auto closeFirst = onMariaDb(false);
+    QVERIFY(m_app->addPerson(1, QStringLiteral("Schulz"), QStringLiteral("Bernd")));
+    CSqlConnection &connection = m_app->connection();
+    connection.Close();
+    connection.SetParamValue(QStringLiteral("ReadTimeout"), QString::number(Bound));
+    connection.Open();
+    QVERIFY(m_main = VxMainWindow::createActive());
+
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+    QString expected;
+    switch (fault) {
+    case ReadFault::LockedByAnotherAdviser:
+        QVERIFY(VxExecAll(other, {"LOCK TABLES VxPerson WRITE"}));
+        expected = CSqlConnection::ReadConflictMessage();
+        break;
+    case ReadFault::NoAnswerWithinTheBound:
+        cutter.freezeAt("FROM VxPerson", 4 * Bound * 1000);
+        expected = connection.AnswerBoundMessage();
+        QVERIFY2(expected.contains(QStringLiteral("innerhalb von 15 Sekunden")) &&
+                     expected.contains(QStringLiteral("„ReadTimeout“")) &&
+                     expected.contains(QStringLiteral("hwConnection.ini")),
+                 qPrintable(expected));
+        break;
+    }
+    VxMessageBoxAnswer told(QMessageBox::Ok);
+    VxMainWindow::openFromMenu(m_main, "mnuPerson");
+    QTRY_VERIFY_WITH_TIMEOUT(told.shown(), 4 * Bound * 1000);
+    QVERIFY(VxExecAll(other, {"UNLOCK TABLES"}));
+    cutter.disarm();
+    QCOMPARE(told.texts(), QStringList{expected});
+    if (fault != ReadFault::LockedByAnotherAdviser)
+        QCOMPARE(cutter.cuts(), 1);
+    QVERIFY(!cutter.limitReached());
+    QCOMPARE(VxQueryValue(other, "SELECT VxPersonName FROM VxPerson").toString(),
+             QStringLiteral("Schulz"));
 }
 
 VX_APPLICATION_TEST_MAIN(TestFormEditing)
