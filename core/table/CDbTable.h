@@ -331,6 +331,8 @@ public:
     // with the example row as typed (and the rows of before for "Abbruch"), and raises.
     void PostQuery();
     void CancelQuery();
+    // In its search again because the search could not be read.
+    bool SearchFailed() const { return m_queryMode && m_searchFailed; }
 
     // --- relations ---
     void RefreshDetails();
@@ -762,6 +764,7 @@ private:
     bool m_returning = false;
     bool m_queryMode = false;
     bool m_readFailed = false;
+    bool m_searchFailed = false;
     CDbTableDataSafe m_dataSafe;
     // Query-by-example keeps the rows of before apart from the transaction's copy, so that a
     // search inside a transaction does not change what a rollback restores.

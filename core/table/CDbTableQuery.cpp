@@ -42,6 +42,7 @@ void CDbTable::InitQuery()
 {
     if (!IsAllowed(DbTableAction::Query) || m_queryMode)
         return;
+    m_searchFailed = false;
     DoInitQuery();
     // A copy of its own: the transaction's copy stays what a rollback restores.
     saveRows(m_querySafe);
@@ -90,6 +91,7 @@ void CDbTable::PostQuery()
         }
         afterReading = std::current_exception();
     }
+    m_searchFailed = false;
     m_querySafe.Clear();
     DoAfterPostQuery();
     if (afterReading)
@@ -156,6 +158,7 @@ void CDbTable::resumeQuery(const std::vector<Variant> &typed) noexcept
             }
             if (!IsEditing())
                 Insert();
+            m_searchFailed = true;
             for (int i = 0; i < FieldCount() && size_t(i) < typed.size(); ++i) {
                 CField *f = Field(i);
                 if (!f->IsCalculated() && !f->IsLookup())
@@ -177,6 +180,7 @@ void CDbTable::CancelQuery()
 {
     if (!m_queryMode)
         return;
+    m_searchFailed = false;
     DoCancelQuery();
     if (IsEditing()) {
         CDbTableInternalUpdate internal(*this);

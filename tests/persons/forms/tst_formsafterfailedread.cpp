@@ -138,8 +138,7 @@ void TestFormsAfterFailedRead::searchThatCouldNotBeRead()
     QString found;
     QString foundField;
     if (window == QStringLiteral("Person")) {
-        auto *form =
-            qobject_cast<TFrmVxPerson *>(VxMainWindow::openFromMenu(m_main, "mnuPerson"));
+        auto *form = qobject_cast<TFrmVxPerson *>(VxMainWindow::openFromMenu(m_main, "mnuPerson"));
         QVERIFY(form);
         table = form->PersonTable();
         criterion = form->txtName;
