@@ -349,8 +349,9 @@ void TFrmVxPersFinanzanlagen::sbrAssetsItemClick(const CSideBarItem &item)
 
 void TFrmVxPersFinanzanlagen::ShowKind(const QString &formClass)
 {
-    // A search of the person list that failed left it closed and every page without its
-    // person: the page chosen lists the contracts of the person it showed, as they are stored.
+    // A search of the person list that could not be read ends, a list that a failed reading
+    // left closed is read again: the page chosen lists the contracts of the person it showed,
+    // as they are stored.
     if (auto *shown = dynamic_cast<TFrmVxPersAssetBasis *>(VisibleForm()))
         ReadClosedListAgain(*m_persons, PersonId, intValue(shown->GetPersonDataSet(), PersonId));
     if (!m_persons->Active() || m_persons->IsEmpty() || m_persons->QueryMode()) {

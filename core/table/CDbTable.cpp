@@ -422,6 +422,7 @@ void CDbTable::saveRows(CDbTableDataSafe &safe) const
     }
     safe.RequiredFields = required.join(u';');
     safe.ReadOnlyFields = readOnly.join(u';');
+    safe.ReadFailed = ReadFailed();
     safe.Saved = true;
 }
 

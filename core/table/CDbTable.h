@@ -131,8 +131,9 @@ struct CDbTableDataSafe
     CDataSetRows Rows;
     int RecNo = 0;
     bool Filtered = false;
-    QString RequiredFields; // ";"-separated
-    QString ReadOnlyFields; // ";"-separated
+    QString RequiredFields;  // ";"-separated
+    QString ReadOnlyFields;  // ";"-separated
+    bool ReadFailed = false; // taken from a table that a failed reading left closed
 
     void Clear() { *this = CDbTableDataSafe(); }
 };
@@ -210,6 +211,13 @@ public:
 
     // --- opening and reading ---
     void Reopen();
+    // The last reading of the table failed (a lost session, a server away) and left it closed:
+    // it is not read yet, which is not the same as a table closed on purpose. Its search
+    // ("Filter") stays possible, and its details show no rows of another record.
+    bool ReadFailed() const { return m_readFailed && !Active(); }
+    // Reads again the details that a failed reading left closed, before the record is changed:
+    // a record is never edited with a detail that could not be read. Raises the failure.
+    void ReadFailedDetailsAgain();
     void ResetStatement();
     void ClearConditions();
     void ResetAndReopen();
@@ -319,8 +327,12 @@ public:
 
     // --- query-by-example ---
     void InitQuery();
+    // Runs the search of the example row. A reading that fails leaves the table in its search
+    // with the example row as typed (and the rows of before for "Abbruch"), and raises.
     void PostQuery();
     void CancelQuery();
+    // In its search again because the search could not be read.
+    bool SearchFailed() const { return m_queryMode && m_searchFailed; }
 
     // --- relations ---
     void RefreshDetails();
@@ -581,6 +593,14 @@ private:
     CFieldDefs fieldDefsFromColumns() const;
     void saveRows(CDbTableDataSafe &safe) const;
     void restoreRows(CDbTableDataSafe &safe);
+    // After a search that could not be read: the table in its search again, with the values
+    // typed (`typed`, the example row's values before the search began).
+    void resumeQuery(const std::vector<Variant> &typed) noexcept;
+    // The search's steps from the form's hook to the reading.
+    void runQuery();
+    // The reading of this table failed: its details are closed (their rows belong to another
+    // record), and its commands learn that it was not read.
+    void noteFailedRead() noexcept;
     std::unique_ptr<CStmt> selectStatement(bool forFieldDefs);
     CSqlSelectLease runSelect(CStmt &select, bool noRows);
     void rebuildColumns(const QSqlRecord &record);
@@ -743,6 +763,8 @@ private:
     CBookmark m_positionBeforeInsert;
     bool m_returning = false;
     bool m_queryMode = false;
+    bool m_readFailed = false;
+    bool m_searchFailed = false;
     CDbTableDataSafe m_dataSafe;
     // Query-by-example keeps the rows of before apart from the transaction's copy, so that a
     // search inside a transaction does not change what a rollback restores.

@@ -57,7 +57,9 @@ void CDbTable::WMDbAction(CDbActionEvent &message)
             allowed = editing;
             break;
         case DbActionCode(cDbFilter):
-            allowed = modifiable && IsAllowed(DbTableAction::Query) && browse && !query;
+            // A table that could not be read is searched as one that is empty.
+            allowed = (browse || ReadFailed()) && CanModify() && IsAllowed(DbTableAction::Query) &&
+                      !query;
             break;
         case DbActionCode(cDbQuery):
             allowed = State() == CDataSetState::Insert && query;
@@ -114,7 +116,7 @@ void CDbTable::WMDbAction(CDbActionEvent &message)
             }
             break;
         case DbActionCode(cDbFilter):
-            if (browse && !query)
+            if ((browse || ReadFailed()) && !query)
                 InitQuery();
             break;
         case DbActionCode(cDbQuery):

@@ -40,6 +40,7 @@ void CDbTable::DoBeforeOpen()
 
 void CDbTable::DoAfterOpen()
 {
+    m_readFailed = false;
     if (!m_dispatchersInstalled || Events().AfterOpen)
         return CClientDataSet::DoAfterOpen();
     if (m_queryMode || m_internalUpdate)
@@ -81,6 +82,7 @@ void CDbTable::DoBeforeInsert()
         throw VxAbort();
     if (m_queryMode || m_internalUpdate)
         return;
+    ReadFailedDetailsAgain();
     m_positionBeforeInsert = RecordCount() > 0 ? GetBookmark() : CBookmark();
     m_editStartValues.reset(); // an insert has no values at edit start
     m_storedInsert = false;
@@ -109,6 +111,8 @@ void CDbTable::DoBeforeEdit()
         return;
     if (!IsAllowed(DbTableAction::Edit) || currentRowArchived())
         throw VxAbort();
+    if (!m_queryMode)
+        ReadFailedDetailsAgain();
     auto values = std::make_unique<CDbTableFieldValues>();
     TakeSnapshot(*values);
     m_editStartValues = std::move(values);

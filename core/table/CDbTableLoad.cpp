@@ -300,17 +300,61 @@ void CDbTable::OpenCursor()
         return;
     }
 
-    std::unique_ptr<CStmt> select = selectStatement(false);
-    CSqlSelectLease lease = runSelect(*select, false);
-    QSqlQuery &query = lease.Query();
-    rebuildColumns(query.record());
-    SetFieldDefs(fieldDefsFromColumns());
-    CClientDataSet::OpenCursor();
-    applyReadOnlyFlags();
-    LoadFromQuery(query);
-    query.finish();
+    try {
+        std::unique_ptr<CStmt> select = selectStatement(false);
+        CSqlSelectLease lease = runSelect(*select, false);
+        QSqlQuery &query = lease.Query();
+        rebuildColumns(query.record());
+        SetFieldDefs(fieldDefsFromColumns());
+        CClientDataSet::OpenCursor();
+        applyReadOnlyFlags();
+        LoadFromQuery(query);
+        query.finish();
+    } catch (...) {
+        noteFailedRead();
+        throw;
+    }
+    m_readFailed = false;
     numberImplicitKey();
     applyProgramOrder();
+}
+
+namespace {
+
+// The details of a table whose reading failed, and theirs, still hold the rows of the record
+// shown before: they belong to no record of the table now and are closed (rows being edited
+// and rows of an open transaction are the user's work and stay).
+void closeDetailsOf(const CDbTable &master) noexcept
+{
+    for (int i = 0; i < master.GetRelationCount(); ++i) {
+        const CDbTableRelation *relation = master.GetRelation(i);
+        CDbTable *detail = relation ? relation->Detail.data() : nullptr;
+        if (!detail || !detail->Active() || detail->IsEditing() || detail->InTransaction())
+            continue;
+        try {
+            detail->Close();
+        } catch (const VxError &error) {
+            qCWarning(lcSql).noquote()
+                << "rows of" << detail->TableName() << "not closed:" << error.message();
+        } catch (...) {
+            qCWarning(lcSql).noquote() << "rows of" << detail->TableName() << "not closed";
+        }
+        closeDetailsOf(*detail);
+    }
+}
+
+} // namespace
+
+void CDbTable::noteFailedRead() noexcept
+{
+    m_readFailed = true;
+    closeDetailsOf(*this);
+    // Its commands learn that it was not read ("Filter" stays possible).
+    try {
+        DataEvent(CDataEvent::UpdateState, 0);
+    } catch (...) {
+        qCWarning(lcSql).noquote() << "commands of" << m_tableName << "not updated";
+    }
 }
 
 void CDbTable::numberImplicitKey()
@@ -361,7 +405,13 @@ void ReopenKeepingRows(CDbTable &table)
         table.Reopen();
         return;
     }
-    const CKeptRows kept({&table});
+    // The details too: the failed reading closes them.
+    QList<CDbTable *> shown{&table};
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        for (int r = 0; r < shown[i]->GetRelationCount(); ++r)
+            if (const CDbTableRelation *relation = shown[i]->GetRelation(r); relation)
+                shown << relation->Detail.data();
+    const CKeptRows kept(shown);
     try {
         table.Reopen();
     } catch (...) {

@@ -5,6 +5,9 @@
 #include "VxError.h"
 #include "sql/CDriverInfo.h"
 #include "sql/CStmt.h"
+#include "support/Logging.h"
+
+#include <exception>
 
 namespace {
 
@@ -39,6 +42,7 @@ void CDbTable::InitQuery()
 {
     if (!IsAllowed(DbTableAction::Query) || m_queryMode)
         return;
+    m_searchFailed = false;
     DoInitQuery();
     // A copy of its own: the transaction's copy stays what a rollback restores.
     saveRows(m_querySafe);
@@ -71,6 +75,31 @@ void CDbTable::PostQuery()
             driver->CheckLikePatternLength(CStmt::LikePattern(f->AsString()), f->UserLabel());
         }
     }
+    // The example row as the user typed it, before the form's search hook takes values out of
+    // it: what the search goes back to when it cannot be read.
+    std::vector<Variant> typed;
+    if (const Variant *row = ActiveRecordValues())
+        typed.assign(row, row + FieldCount());
+    std::exception_ptr afterReading;
+    try {
+        runQuery();
+    } catch (...) {
+        // Read, and a step after it failed (a detail): the search is done.
+        if (m_queryMode || !Active()) {
+            resumeQuery(typed);
+            throw;
+        }
+        afterReading = std::current_exception();
+    }
+    m_searchFailed = false;
+    m_querySafe.Clear();
+    DoAfterPostQuery();
+    if (afterReading)
+        std::rethrow_exception(afterReading);
+}
+
+void CDbTable::runQuery()
+{
     DoPostQuery();
     ClearConditions();
     for (int i = 0; i < FieldCount(); ++i) {
@@ -101,7 +130,6 @@ void CDbTable::PostQuery()
         if (const CField *f = FindField(param.Name.mid(ParamPrefix.size())))
             param.Value = f->IsNull() ? Var::null() : f->Value();
     }
-    m_querySafe.Clear();
     if (IsEditing()) {
         CDbTableInternalUpdate internal(*this);
         Cancel();
@@ -109,20 +137,78 @@ void CDbTable::PostQuery()
     Close();
     m_queryMode = false;
     Open();
-    DoAfterPostQuery();
+}
+
+void CDbTable::resumeQuery(const std::vector<Variant> &typed) noexcept
+{
+    try {
+        {
+            CDbTableInternalUpdate internal(*this);
+            if (!m_queryMode) {
+                // As "Filter" leaves it: no rows but the example row (a reading that failed
+                // in the middle of its rows left some).
+                EmptyTable();
+                m_queryMode = true;
+                if (!Active())
+                    Open(); // runs no SQL in this mode
+                for (int i = 0; i < FieldCount(); ++i) {
+                    CField *f = Field(i);
+                    f->SetReadOnly(f->IsCalculated());
+                }
+            }
+            if (!IsEditing())
+                Insert();
+            m_searchFailed = true;
+            for (int i = 0; i < FieldCount() && size_t(i) < typed.size(); ++i) {
+                CField *f = Field(i);
+                if (!f->IsCalculated() && !f->IsLookup())
+                    f->SetValue(typed[size_t(i)]);
+            }
+        }
+        // The form sets its search up again (lists taken off, the search's own controls).
+        fire(OnInitQuery);
+        fire(OnAfterInitQuery);
+    } catch (const VxError &error) {
+        qCWarning(lcSql).noquote()
+            << "search of" << m_tableName << "not shown again:" << error.message();
+    } catch (...) {
+        qCWarning(lcSql).noquote() << "search of" << m_tableName << "not shown again";
+    }
 }
 
 void CDbTable::CancelQuery()
 {
     if (!m_queryMode)
         return;
+    m_searchFailed = false;
     DoCancelQuery();
     if (IsEditing()) {
         CDbTableInternalUpdate internal(*this);
         Cancel();
     }
     m_queryMode = false;
+    const bool unread = m_querySafe.ReadFailed;
     restoreRows(m_querySafe);
-    CurrentRecordChanged();
+    if (unread) {
+        // Searched from a table that could not be read: it is not read after "Abbruch" either.
+        {
+            CDbTableInternalUpdate internal(*this);
+            Close();
+        }
+        m_readFailed = true;
+        DataEvent(CDataEvent::UpdateState, 0);
+        DoAfterCancelQuery();
+        return;
+    }
+    // The rows of before are back: the form is told so also when their details cannot be read
+    // (the server away).
+    std::exception_ptr details;
+    try {
+        CurrentRecordChanged();
+    } catch (...) {
+        details = std::current_exception();
+    }
     DoAfterCancelQuery();
+    if (details)
+        std::rethrow_exception(details);
 }

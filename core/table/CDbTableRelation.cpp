@@ -181,6 +181,19 @@ void CDbTable::RefreshDetails()
     }
 }
 
+void CDbTable::ReadFailedDetailsAgain()
+{
+    for (size_t i = 0; i < m_relations.size(); ++i) {
+        CDbTable *detail = m_relations[i]->Detail.data();
+        if (!detail)
+            continue;
+        if (detail->ReadFailed())
+            refreshRelation(*m_relations[i]); // its own details follow when it opens
+        else if (detail->Active())
+            detail->ReadFailedDetailsAgain();
+    }
+}
+
 void CDbTable::RefreshDetail(int index)
 {
     CDbTableRelation *relation = GetRelation(index);

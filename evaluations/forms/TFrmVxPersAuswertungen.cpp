@@ -207,8 +207,8 @@ void TFrmVxPersAuswertungen::ShowEvaluation(const QString &className)
 
 void TFrmVxPersAuswertungen::sbrAuswItemClick(const CSideBarItem &item)
 {
-    // A search of the person list that failed left it closed and every evaluation without its
-    // person: the evaluation chosen is made for the person shown before.
+    // A search of the person list that could not be read ends, a list that a failed reading
+    // left closed is read again: the evaluation chosen is made for the person shown before.
     if (auto *shown = qobject_cast<TFrmVxPersAuswBasis *>(GetVisibleEvaluationForm()))
         if (CDbTable *persons = shown->GetPersonTable();
             persons && persons->Active() && !persons->IsEmpty())

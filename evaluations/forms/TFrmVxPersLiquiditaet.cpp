@@ -146,6 +146,10 @@ QVariantList TFrmVxPersLiquiditaet::EvaluationSort() const
 void TFrmVxPersLiquiditaet::InitQuery(CDbTable &table)
 {
     TFrmVxPersAuswFrame::InitQuery(table);
+    // A search that could not be read comes back in query mode already: the year of before
+    // stays saved.
+    if (table.QueryMode())
+        return;
     m_savedYear = txtJahr->text().toInt();
     txtJahr->clear();
 }

@@ -285,7 +285,10 @@ void CDbToolButton::ApplyShortcut()
 
 void CDbToolButton::ActiveChanged()
 {
-    if (m_source && m_source->Active())
+    // A table that could not be read is not closed for good: it answers what it allows (its
+    // search).
+    const auto *table = m_source ? qobject_cast<const CDbTable *>(m_source->DataSet()) : nullptr;
+    if (m_source && (m_source->Active() || (table && table->ReadFailed())))
         UpdateState();
     else
         setEnabled(false);

@@ -1452,6 +1452,10 @@ bool IsFocusInside(QWidget *control)
 
 void ReadClosedListAgain(CDbTable &list, const QString &keyField, qint64 shownKey)
 {
+    if (list.SearchFailed()) {
+        list.CancelQuery();
+        return;
+    }
     if (list.Active() || list.QueryMode() || shownKey == 0)
         return;
     list.Reopen();

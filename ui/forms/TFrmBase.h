@@ -378,8 +378,10 @@ void EmbedForm(TFrmBase *form, QWidget *panel);
 QScrollArea *ScrollingPanel(QWidget *panel, QWidget *parent);
 
 // For a form that embeds pages of one row of its list (a person's contracts, a person's
-// evaluations): a list that a failed reading left closed (a search on a lost session) is read
-// again and put back on the row whose keyField is shownKey, the row the pages still show, when
-// it is listed. Nothing for a list that is open or in query-by-example, nor without a shown row
-// (shownKey 0: a list that was never read stays closed). The reading may raise.
+// evaluations): a list whose search could not be read (a search on a lost session) leaves its
+// search and shows the rows of before again, the row the pages still show current; a list that
+// a failed reading left closed is read again and put back on the row whose keyField is
+// shownKey, when it is listed. Nothing for a list that is open or in query-by-example, nor
+// without a shown row (shownKey 0: a list that was never read stays closed). The reading may
+// raise.
 void ReadClosedListAgain(CDbTable &list, const QString &keyField, qint64 shownKey);
