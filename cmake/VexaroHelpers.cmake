@@ -11,23 +11,22 @@ function(vx_program_output target)
 endfunction()
 
 # Precompiled headers. Parsing Qt's headers is a large part of compiling each file, so every
-# library precompiles the Qt headers most of its files use, once (vx_precompile_qt), and the
-# programs of a test folder or of bench/ share one precompiled header between them
-# (vx_shared_pch). The lists hold only Qt and standard headers: a project header in them would
-# rebuild a whole library whenever it changes. A header missing here costs time, never
+# library compiled file by file precompiles the Qt headers most of its files use, once
+# (vx_precompile_qt), and the programs of a test folder or of bench/ share one precompiled header
+# between them (vx_shared_pch). The lists hold only Qt and standard headers: a project header in
+# them would rebuild a whole library whenever it changes. A header missing here costs time, never
 # correctness; a file still includes what it uses. Compiling one takes about as long as two or
 # three files gain from it, so a target or folder with fewer files than VX_PCH_MIN_FILES goes
-# without (it gets one when it grows). Builds that share a compiler cache between several
-# checkouts turn them off (VX_PCH=OFF): a precompiled header names its checkout's path, so no
-# file compiled with one is found in the cache of another.
-# The Check build (scripts/test.sh, docs/architecture.md "Builds") compiles each library in a few
-# large units instead, where a precompiled header gains less than it costs.
+# without (it gets one when it grows). A library compiled in batches (VX_UNITY_LIBS) goes without:
+# in a few large units a precompiled header gains less than it costs. Builds with a compiler cache
+# go without as well (VX_PCH=OFF): a precompiled header names its checkout's path, so no file
+# compiled with one is found in the cache by another clone.
 if(CMAKE_BUILD_TYPE STREQUAL "Check")
     set(VX_CHECK_BUILD ON)
 else()
     set(VX_CHECK_BUILD OFF)
 endif()
-if(VX_CHECK_BUILD)
+if(VX_CHECK_BUILD OR VX_CCACHE)
     option(VX_PCH "Precompile the Qt headers" OFF)
 else()
     option(VX_PCH "Precompile the Qt headers" ON)
@@ -38,11 +37,24 @@ else()
     set(VX_PCH_MIN_FILES 2147483647)
 endif()
 
-# In the Check build each library compiles its files in batches as one unit (CMake's unity
-# build): the headers and templates they share are compiled once per batch. File-local names
+# Each library compiles its files in batches of up to VX_UNITY_BATCH files as one unit (a unity
+# build, in every build type; -DVX_UNITY_LIBS=OFF compiles file by file, for a developer who
+# compiles one file again and again): the headers and templates they share are compiled once
+# per batch, which more than halves the compile time of a fresh build. File-local names
 # (anonymous namespaces, static functions) must therefore differ between the files of a library:
-# share a helper in a header rather than keeping a private copy per file.
-option(VX_UNITY_LIBS "Compile the libraries' files in batches" ${VX_CHECK_BUILD})
+# share a helper in a header rather than keeping a private copy per file. The batches are units
+# of their own in the build folder (<target>_unity/) that include their files by a path relative
+# to it, never by the absolute path of the checkout, so that a compiler cache serves another
+# clone.
+# The Check build, without debug information and lightly optimised, compiles all files of a
+# library with the same using-directives in one unit (VX_UNITY_BATCH 0); the others in batches
+# of 12 files, which keep the optimiser's larger units spread over the cores.
+option(VX_UNITY_LIBS "Compile the libraries' files in batches" ON)
+if(VX_CHECK_BUILD)
+    set(VX_UNITY_BATCH 0 CACHE STRING "Files of a library compiled together in one unit (0: all)")
+else()
+    set(VX_UNITY_BATCH 12 CACHE STRING "Files of a library compiled together in one unit (0: all)")
+endif()
 
 # Files whose file-local names repeat those of another file of their library; they are compiled
 # on their own until the repeated helper is shared or renamed.
@@ -64,26 +76,60 @@ set(VX_UNITY_ALONE
 # vx_unity_groups(<target>): the unity batches of a library. A file's using-directives at file
 # scope ("using namespace LoansSchema;") stay in force for the files after it in the same unit,
 # and two schemas name their columns alike, so files are batched only with files that have the
-# same using-directives.
+# same using-directives. The files stay sources of the target (their moc output is made from
+# them) but are compiled only through their batch.
 function(vx_unity_groups target)
     get_target_property(sources ${target} SOURCES)
+    set(keys "")
     foreach(src IN LISTS sources)
-        if(NOT src MATCHES "\\.cpp$" OR NOT EXISTS ${src})
+        if(NOT src MATCHES "\\.cpp$")
+            continue()
+        endif()
+        get_filename_component(src ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        if(NOT EXISTS ${src})
             continue()
         endif()
         file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${src})
         if(relative IN_LIST VX_UNITY_ALONE)
-            set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
             continue()
         endif()
         file(STRINGS ${src} usings REGEX "^using namespace [A-Za-z0-9_:]+;")
         list(SORT usings)
         string(MD5 key "${usings}")
         string(SUBSTRING ${key} 0 8 key)
-        set_source_files_properties(${src} PROPERTIES UNITY_GROUP ${target}_${key})
+        list(APPEND keys ${key})
+        list(APPEND group_${key} ${src})
     endforeach()
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    list(REMOVE_DUPLICATES keys)
+    set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity)
+    foreach(key IN LISTS keys)
+        set(batch 0)
+        set(count 0)
+        set(content "")
+        set(members "")
+        list(LENGTH group_${key} left)
+        foreach(src IN LISTS group_${key})
+            file(RELATIVE_PATH relative ${dir} ${src})
+            string(APPEND content "#include \"${relative}\"\n")
+            list(APPEND members ${src})
+            math(EXPR count "${count} + 1")
+            math(EXPR left "${left} - 1")
+            if(left EQUAL 0 OR (VX_UNITY_BATCH GREATER 0 AND count EQUAL VX_UNITY_BATCH))
+                set(unit ${dir}/${key}_${batch}.cpp)
+                file(CONFIGURE OUTPUT ${unit}
+                    CONTENT "// Generated by CMake: a batch of the files of ${target}.\n${content}")
+                target_sources(${target} PRIVATE ${unit})
+                set_source_files_properties(${members} PROPERTIES HEADER_FILE_ONLY ON)
+                set_source_files_properties(${unit} PROPERTIES SKIP_AUTOGEN ON)
+                math(EXPR batch "${batch} + 1")
+                set(count 0)
+                set(content "")
+                set(members "")
+            endif()
+        endforeach()
+    endforeach()
 endfunction()
+
 set(VX_PCH_QT_CORE
     <QByteArray> <QCoreApplication> <QDate> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash>
     <QList> <QMap> <QObject> <QPointer> <QRegularExpression> <QSet> <QSqlDatabase> <QSqlError>
@@ -124,6 +170,7 @@ endfunction()
 function(vx_precompile_qt target)
     if(VX_UNITY_LIBS)
         vx_unity_groups(${target})
+        return()
     endif()
     get_target_property(sources ${target} SOURCES)
     list(FILTER sources INCLUDE REGEX "\\.cpp$")
@@ -170,6 +217,14 @@ function(vx_reuse_pch program holder)
     endif()
 endfunction()
 
+# Qt's test library names the test program's build and source folders for QFINDTESTDATA
+# (QT_TESTCASE_BUILDDIR, QT_TESTCASE_SOURCEDIR) by their absolute paths; the test programs give
+# them relative to the folder they run in instead (vx_test_settings).
+get_target_property(VX_QT_TEST_DEFINITIONS Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+string(REPLACE "$<TARGET_PROPERTY:SOURCE_DIR>" "$<TARGET_PROPERTY:VX_TESTCASE_SOURCEDIR>"
+    VX_QT_TEST_DEFINITIONS "${VX_QT_TEST_DEFINITIONS}")
+set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${VX_QT_TEST_DEFINITIONS}")
+
 # The test programs' own code is glue around the code under test: it is compiled for a quick
 # build (-Og keeps it debuggable) while the libraries it tests keep the build type's flags.
 set(VX_TEST_COMPILE_OPTIONS -Og)
@@ -180,9 +235,16 @@ function(vx_test_settings target)
     target_link_libraries(${target} PRIVATE Qt6::Test)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
     target_compile_options(${target} PRIVATE ${VX_TEST_COMPILE_OPTIONS})
-    # Where VxScreenshot.h writes its pictures.
-    target_compile_definitions(${target} PRIVATE
-        VX_SCREENSHOT_DIR="${PROJECT_BINARY_DIR}/screenshots")
+    # Where VxScreenshot.h writes its pictures, and where QFINDTESTDATA looks for a test file's
+    # folder when the file was compiled under a relative name (a compiler cache's base folder).
+    # Both relative to the folder the test runs in (CTest runs it in its build folder), so that
+    # no compiled file names the clone's path (vx_test_compile_definitions).
+    file(RELATIVE_PATH build ${CMAKE_CURRENT_BINARY_DIR} ${PROJECT_BINARY_DIR})
+    file(RELATIVE_PATH source ${CMAKE_CURRENT_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REGEX REPLACE "/$" "" build "${build}")
+    set_target_properties(${target} PROPERTIES
+        QT_TESTCASE_BUILDDIR ${build} VX_TESTCASE_SOURCEDIR ${source})
+    target_compile_definitions(${target} PRIVATE VX_SCREENSHOT_DIR="${build}/screenshots")
 endfunction()
 
 # vx_add_qtest(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
@@ -228,7 +290,9 @@ function(vx_write_test_unity file)
                 endif()
             endif()
         endforeach()
-        string(APPEND bodies "namespace vxt_${name} {\n#include \"${src}\"\n}\n")
+        get_filename_component(dir ${file} DIRECTORY)
+        file(RELATIVE_PATH relative ${dir} ${src})
+        string(APPEND bodies "namespace vxt_${name} {\n#include \"${relative}\"\n}\n")
         string(APPEND entries "    {\"${name}\", &vxt_${name}::main},\n")
     endforeach()
     list(REMOVE_DUPLICATES headers)
@@ -267,9 +331,27 @@ function(vx_test_link_libraries test)
     target_link_libraries(${program} PRIVATE ${ARGN})
 endfunction()
 
+# A definition NAME="<path>" naming a file of the checkout, of the build folder or a target's
+# file is given relative to the folder the test runs in (its build folder), so that no compiled
+# file names the clone's path and a compiler cache serves another clone.
 function(vx_test_compile_definitions test)
     vx_test_target(${test} program)
-    target_compile_definitions(${program} PRIVATE ${ARGN})
+    set(definitions "")
+    foreach(definition IN LISTS ARGN)
+        if(definition MATCHES "^([A-Za-z0-9_]+)=\"(.*)\"$")
+            set(name ${CMAKE_MATCH_1})
+            set(value ${CMAKE_MATCH_2})
+            if(value MATCHES "^\\$<TARGET_FILE:[^>]+>$")
+                set(definition
+                    "${name}=\"$<PATH:RELATIVE_PATH,${value},${CMAKE_CURRENT_BINARY_DIR}>\"")
+            elseif(IS_ABSOLUTE "${value}")
+                file(RELATIVE_PATH value ${CMAKE_CURRENT_BINARY_DIR} ${value})
+                set(definition "${name}=\"${value}\"")
+            endif()
+        endif()
+        list(APPEND definitions "${definition}")
+    endforeach()
+    target_compile_definitions(${program} PRIVATE ${definitions})
 endfunction()
 
 function(vx_register_qtest name program labels)

@@ -113,6 +113,11 @@ SqlFailure CSqlConnectionSetup::ClassifyError(const QSqlError &) const
     return SqlFailure::Other;
 }
 
+bool CSqlConnectionSetup::WaitedForLock(const QSqlError &) const
+{
+    return false;
+}
+
 QString CSqlConnectionSetup::ConnectFailureMessage(const QSqlError &error,
                                                    const QSqlDatabase &) const
 {
@@ -353,9 +358,24 @@ QSqlQuery CSqlConnection::Run(const QString &sql, const QVariantList &values,
     }
 }
 
+void CSqlRetryBudget::Attempt()
+{
+    if (m_attempt.isValid())
+        m_waitedMs += attemptWaitedMs();
+    m_waitsAtAttempt = m_connection ? m_connection->WaitsNoted() : 0;
+    m_attempt.start();
+}
+
+qint64 CSqlRetryBudget::attemptWaitedMs() const
+{
+    if (!m_attempt.isValid() || !m_connection || m_connection->WaitsNoted() == m_waitsAtAttempt)
+        return 0;
+    return m_attempt.elapsed();
+}
+
 bool CSqlRetryBudget::Spent() const
 {
-    return m_waited.elapsed() >= qint64(CSqlConnection::LockWaitSeconds) * 1000;
+    return m_waitedMs + attemptWaitedMs() >= qint64(CSqlConnection::LockWaitSeconds) * 1000;
 }
 
 QString CSqlConnection::NoAnswerMessage()
@@ -491,6 +511,8 @@ bool CSqlConnection::NoteResultCut(const QSqlQuery &query, const QString &sql)
 SqlFailure CSqlConnection::NoteFailure(const QSqlError &error)
 {
     const SqlFailure kind = m_setup ? m_setup->ClassifyError(error) : SqlFailure::Other;
+    if (kind == SqlFailure::ConnectionLost || (m_setup && m_setup->WaitedForLock(error)))
+        ++m_waitsNoted;
     if (kind == SqlFailure::ConnectionLost && !m_lost) {
         // Only noted: the caller may still hold queries of the lost session.
         m_lost = true;

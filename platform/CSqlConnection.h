@@ -63,17 +63,36 @@ struct SqlSessionIdentity
     }
 };
 
-// The time work that starts over after a conflict (a deadlock, a lock wait that timed out) has
-// spent: no new attempt starts once it has waited CSqlConnection::LockWaitSeconds in all, so
-// that a few lock waits in a row never add up to a frozen program.
+// How long work that starts over after a conflict has waited for other sessions: no new attempt
+// starts once its waits add up to CSqlConnection::LockWaitSeconds, so that a few lock waits in a
+// row never add up to a frozen program. Only an attempt that waited counts, with its whole time:
+// one whose statement waited for a lock until the server gave up, or got no answer
+// (CSqlConnection::WaitsNoted). A conflict the server answers at once (a deadlock, a cluster's
+// certification conflict at a statement or at COMMIT) waited for nobody, however long a busy
+// machine took over the attempt: it is how a cluster orders concurrent writers, and the caller
+// starts over up to its limit of attempts.
+//
+//   CSqlRetryBudget budget(connection);
+//   for (int attempt = 1;; ++attempt) {
+//       budget.Attempt();
+//       try { ...; return; } catch (conflict) { if (attempt >= limit || budget.Spent()) throw; }
+//   }
 class CSqlRetryBudget
 {
 public:
-    CSqlRetryBudget() { m_waited.start(); }
+    explicit CSqlRetryBudget(const CSqlConnection *connection) : m_connection(connection) {}
+    // An attempt starts: the one before it is counted.
+    void Attempt();
+    // Whether the attempts so far, the running one included, have waited the bound.
     bool Spent() const;
 
 private:
-    QElapsedTimer m_waited;
+    qint64 attemptWaitedMs() const;
+
+    const CSqlConnection *m_connection;
+    QElapsedTimer m_attempt;
+    quint64 m_waitsAtAttempt = 0;
+    qint64 m_waitedMs = 0;
 };
 
 // A SELECT lent out by a connection (CSqlConnection::LeaseSelect): prepared for its text and
@@ -129,6 +148,9 @@ public:
     virtual QString EndSessionSql(qint64 id) const;
     // What a failed statement's error means; Other for codes the setup does not know.
     virtual SqlFailure ClassifyError(const QSqlError &error) const;
+    // Whether a failed statement waited for another session's lock until the server gave up (a
+    // lock wait that timed out, a busy embedded file); a deadlock, told at once, did not.
+    virtual bool WaitedForLock(const QSqlError &error) const;
     // How long the connection waits for an answer of the server, or for the server to take
     // what it sends, before it gives the session up as lost (seconds; 0: without end). Set
     // when the session is opened (ConfigureDatabase); a statement running longer is ended
@@ -273,6 +295,10 @@ public:
     // SessionLostMessage); the next statement opens a new one.
     bool NoteResultCut(const QSqlQuery &query, const QString &sql);
     bool SessionLost() const { return m_lost; }
+    // Counts the failed statements of this connection that waited for another session before
+    // they ended: a lock wait the server gave up (CSqlConnectionSetup::WaitedForLock) and a
+    // statement whose session was lost, perhaps after waiting for its answer (CSqlRetryBudget).
+    quint64 WaitsNoted() const { return m_waitsNoted; }
     // Opens a new session after a loss; nothing otherwise. Raises VxError (German) while the
     // lost session's transaction is open and when the server cannot be reached (the next
     // statement tries again then). The lost session may live on at the server (its COMMIT never
@@ -364,6 +390,7 @@ private:
     bool m_inTransaction = false;
     bool m_lost = false;
     quint64 m_sessionNumber = 0;
+    quint64 m_waitsNoted = 0;
     SqlSessionIdentity m_identity;
     qint64 m_maxStatementBytes = -1; // below 0: not known on this session yet
     int m_answerBound = 0;           // seconds; 0: without end

@@ -4,6 +4,9 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ lld pkg-config
+    # The compiler cache: a second clone or worktree, and a rebuild after switching branches, is
+    # compiled from the cache (CMakeLists.txt).
+    ccache
     qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-translations-l10n libqt6svg6
     # Qt's platform interface, for the test that queues input like the window system does.
     qt6-base-private-dev

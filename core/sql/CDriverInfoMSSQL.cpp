@@ -241,6 +241,13 @@ SqlFailure CDriverInfoMSSQL::ClassifyError(const QSqlError &error) const
     }
 }
 
+// A lock request that timed out under LOCK_TIMEOUT (1222); a deadlock victim (1205) is told at
+// once.
+bool CDriverInfoMSSQL::WaitedForLock(const QSqlError &error) const
+{
+    return NativeErrorCode(error) == 1222;
+}
+
 void CDriverInfoMSSQL::ConfigureDatabase(QSqlDatabase &db, const CSqlConnection &connection) const
 {
     db.setDatabaseName(OdbcConnectionString(connection));

@@ -36,6 +36,7 @@ public:
 
     QString DefaultQtDriverName() const override { return QStringLiteral("QODBC"); }
     SqlFailure ClassifyError(const QSqlError &error) const override;
+    bool WaitedForLock(const QSqlError &error) const override;
     void ConfigureDatabase(QSqlDatabase &db, const CSqlConnection &connection) const override;
     // The ODBC connection string for the connection's parameters. Credentials go here, braced
     // where needed, rather than through QSqlDatabase, which would paste them in unescaped.

@@ -283,6 +283,13 @@ SqlFailure CDriverInfoMySQL::ClassifyError(const QSqlError &error) const
     }
 }
 
+// ER_LOCK_WAIT_TIMEOUT: the statement waited innodb_lock_wait_timeout for another session's lock.
+// A deadlock or a cluster's certification conflict (1213) is told at once.
+bool CDriverInfoMySQL::WaitedForLock(const QSqlError &error) const
+{
+    return NativeErrorCode(error) == 1205;
+}
+
 QString CDriverInfoMySQL::ConnectFailureMessage(const QSqlError &error,
                                                 const QSqlDatabase &db) const
 {

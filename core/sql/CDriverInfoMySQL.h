@@ -61,6 +61,7 @@ public:
     // KILL CONNECTION: an account may end its own sessions without further rights.
     QString EndSessionSql(qint64 id) const override;
     SqlFailure ClassifyError(const QSqlError &error) const override;
+    bool WaitedForLock(const QSqlError &error) const override;
     // What went wrong in German (an unknown database, a refused login, no rights on the
     // database, a server out of reach), naming server, database and user and what to do, and
     // the server's text after "Technischer Grund:".

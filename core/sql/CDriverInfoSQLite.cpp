@@ -252,6 +252,13 @@ SqlFailure CDriverInfoSQLite::ClassifyError(const QSqlError &error) const
     return NativeErrorCode(error) == 787 ? SqlFailure::ForeignKey : SqlFailure::Other;
 }
 
+// SQLITE_BUSY with its extended codes: the file stayed locked by another program through the
+// session's busy_timeout.
+bool CDriverInfoSQLite::WaitedForLock(const QSqlError &error) const
+{
+    return (NativeErrorCode(error) & 0xff) == 5;
+}
+
 CSqlText CDriverInfoSQLite::IndexExistsQuery(const QString &, const QString &index) const
 {
     return {QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' "

@@ -26,6 +26,7 @@ public:
     void PrepareSession(QSqlDatabase &db) const override;
     QStringList SessionStatements(const CSqlConnection &connection) const override;
     SqlFailure ClassifyError(const QSqlError &error) const override;
+    bool WaitedForLock(const QSqlError &error) const override;
 
     CSqlText IndexExistsQuery(const QString &table, const QString &index) const override;
     QString BeginTransactionSql() const override;

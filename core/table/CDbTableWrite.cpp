@@ -428,16 +428,17 @@ void CDbTable::settleLostPost(int change, bool rowWritten)
 // transaction of a caller around it) starts over a few times when the server ended it for
 // another session's work at the same moment (a deadlock, a lock wait, a cluster's other writer):
 // the server has rolled back all of it, so its row, blobs, change-log rows and their number
-// draw run again in a new transaction, as long as the attempts have not waited a lock wait in
-// all (CSqlRetryBudget). Inside a larger unit only that unit's owner can start over; the
-// conflict goes up to it.
+// draw run again in a new transaction, as long as the attempts have not waited for locks the
+// bound in all (CSqlRetryBudget: a deadlock told at once does not count). Inside a larger unit
+// only that unit's owner can start over; the conflict goes up to it.
 void CDbTable::writeOwnUnit(void (CDbTable::*write)())
 {
     constexpr int Attempts = 4;
     const CSqlConnection *connection = Connection();
     const bool ownUnit = !m_inTransaction && connection && !connection->InTransaction();
-    const CSqlRetryBudget budget;
+    CSqlRetryBudget budget(connection);
     for (int attempt = 1;; ++attempt) {
+        budget.Attempt();
         try {
             (this->*write)();
             return;

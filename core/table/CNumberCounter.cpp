@@ -210,8 +210,11 @@ int CNumberCounter::draw(const QString &counterName, const std::function<int()> 
         }
     }
 
-    const CSqlRetryBudget budget;
+    // A conflict told at once (a deadlock, a cluster's certification conflict) is drawn again up
+    // to MaxAttempts; lock waits end the draw once they add up to the bound.
+    CSqlRetryBudget budget(&m_connection);
     for (int attempt = 1;; ++attempt) {
+        budget.Attempt();
         try {
             begin();
             const int value = drawInTransaction();
@@ -253,8 +256,9 @@ void CNumberCounter::EnsureCounter(const QString &counterName, bool systemCounte
     }
     // Programs creating the same counter at the same moment may meet in a deadlock (or, in a
     // cluster, at the COMMIT): the loser starts over a few times, as a draw does.
-    const CSqlRetryBudget budget;
+    CSqlRetryBudget budget(&m_connection);
     for (int attempt = 1;; ++attempt) {
+        budget.Attempt();
         try {
             begin();
             QSqlQuery insert(m_connection.Database());

@@ -19,6 +19,9 @@
 // side may give up and close; the server's side stays until the server ends the session, or
 // until the relay releases it after a generous limit, so that the test ends either way.
 // `limitReached` says whether the program was still waiting then.
+// Answered with an error (`answerWithError`): a statement holding the armed text reaches no
+// server and gets the error a server sends (a deadlock, a lock wait that timed out), after a
+// delay, as often as asked; the session stays open.
 //
 //   VxSessionCutter cutter;
 //   VxScopedEnv env;
@@ -26,6 +29,9 @@
 //   VxTestAppDatabase app(VxTestDatabases::MariaDB, ...);
 //   cutter.cutAfter("UPDATE TstKunde"); ... the statement after the UPDATE meets a lost session
 //   cutter.dropAnswerTo("COMMIT");       ... the unit is stored, its COMMIT meets a lost session
+//   cutter.answerWithError("UPDATE TstKunde", VxSessionCutter::Deadlock, 3, 500);
+//                                        ... the next three runs of the UPDATE are deadlock
+//                                            victims, each told half a second later
 
 #include "VxScopedEnv.h"
 #include "VxTestDatabases.h"
@@ -186,6 +192,46 @@ public:
     // How many sessions were ended since cutAfter or dropAnswerTo.
     int cuts() const { return m_cuts; }
 
+    // A server's error answer: its code, SQLSTATE and text.
+    struct ServerError
+    {
+        quint16 code;
+        QByteArray sqlState;
+        QByteArray text;
+    };
+    // ER_LOCK_DEADLOCK (also a cluster's certification conflict) and ER_LOCK_WAIT_TIMEOUT.
+    static inline const ServerError Deadlock{
+        1213, "40001", "Deadlock found when trying to get lock; try restarting transaction"};
+    static inline const ServerError LockWaitTimeout{
+        1205, "HY000", "Lock wait timeout exceeded; try restarting transaction"};
+    // The next `times` statements (of any session) holding `text` (the run of a prepared one,
+    // not its prepare) are answered with `error` `delayMs` after they were sent, instead of
+    // reaching the server; what follows passes again.
+    void answerWithError(const QByteArray &text, const ServerError &error, int times, int delayMs)
+    {
+        std::lock_guard lock(m_mutex);
+        m_errorText = text.toLower();
+        m_errorPacket.clear();
+        QByteArray payload;
+        payload.append(char(0xff));
+        payload.append(char(error.code & 0xff));
+        payload.append(char(error.code >> 8));
+        payload.append('#');
+        payload.append(error.sqlState.left(5));
+        payload.append(error.text);
+        // The answer to a command is the second packet of its sequence.
+        m_errorPacket.append(char(payload.size() & 0xff));
+        m_errorPacket.append(char((payload.size() >> 8) & 0xff));
+        m_errorPacket.append(char((payload.size() >> 16) & 0xff));
+        m_errorPacket.append(char(1));
+        m_errorPacket.append(payload);
+        m_errorsLeft = times;
+        m_errorDelayMs = delayMs;
+        m_errorsAnswered = 0;
+    }
+    // How many statements were answered with the error since answerWithError.
+    int errorsAnswered() const { return m_errorsAnswered; }
+
 private:
     // Ran: the armed statement was sent (the next statement ends the session, after `passing`
     // others); Dropping: the armed statement was sent, its answer ends the session; Cutting: the
@@ -208,6 +254,9 @@ private:
         // Frozen: nothing passes; released by the relay at `release` at the latest.
         bool frozen = false;
         std::chrono::steady_clock::time_point release;
+        // An error answer waiting for its moment (answerWithError).
+        QByteArray errorAnswer;
+        std::chrono::steady_clock::time_point errorDue;
     };
 
     static sockaddr_un addressOf(const QByteArray &path)
@@ -270,6 +319,8 @@ private:
                 text = packet.mid(5);
             else if (command == 0x17 && length >= 5)
                 text = pair.statements.value(qFromLittleEndian<quint32>(packet.constData() + 5));
+            if ((command == 0x03 || command == 0x17) && answeredWithError(pair, text))
+                continue;
             if (command == 0x16) {
                 pair.preparing = true;
                 pair.prepared = text;
@@ -320,6 +371,20 @@ private:
         return true;
     }
 
+    // Whether the statement is answered with the armed error instead of reaching the server.
+    bool answeredWithError(Pair &pair, const QByteArray &text)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_errorsLeft <= 0 || text.isEmpty() || !text.toLower().contains(m_errorText))
+            return false;
+        --m_errorsLeft;
+        ++m_errorsAnswered;
+        pair.errorAnswer = m_errorPacket;
+        pair.errorDue =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(m_errorDelayMs);
+        return true;
+    }
+
     // A frozen pair: what comes is read and dropped; a side that closes stays closed; released
     // at its limit. False once it is over.
     bool serveFrozen(Pair &pair, short clientEvents, short serverEvents)
@@ -360,10 +425,10 @@ private:
             for (const Pair &pair : m_pairs) {
                 fds.push_back({pair.client, POLLIN, 0}); // a closed side (-1) is left out
                 fds.push_back({pair.server, POLLIN, 0});
-                if (pair.frozen) {
-                    const auto left =
-                        std::chrono::duration_cast<std::chrono::milliseconds>(pair.release - now)
-                            .count();
+                if (pair.frozen || !pair.errorAnswer.isEmpty()) {
+                    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          (pair.frozen ? pair.release : pair.errorDue) - now)
+                                          .count();
                     const int wait = int(std::max<long long>(0, left)) + 1;
                     timeout = timeout < 0 ? wait : std::min(timeout, wait);
                 }
@@ -380,7 +445,13 @@ private:
                 }
                 bool open = true;
                 char buffer[65536];
-                if (fds[2 + 2 * i].revents & (POLLIN | POLLHUP | POLLERR)) {
+                if (!pair.errorAnswer.isEmpty() &&
+                    std::chrono::steady_clock::now() >= pair.errorDue) {
+                    open = writeAll(pair.client, pair.errorAnswer.constData(),
+                                    pair.errorAnswer.size());
+                    pair.errorAnswer.clear();
+                }
+                if (open && fds[2 + 2 * i].revents & (POLLIN | POLLHUP | POLLERR)) {
                     const ssize_t n = ::read(pair.client, buffer, sizeof buffer);
                     open = n > 0;
                     if (open) {
@@ -473,5 +544,10 @@ private:
     std::atomic<int> m_frozenCount = 0;
     std::atomic<bool> m_limitReached = false;
     std::atomic<bool> m_serverLeftOpen = false;
+    QByteArray m_errorText; // armed: statements holding it are answered with m_errorPacket
+    QByteArray m_errorPacket;
+    int m_errorsLeft = 0;
+    int m_errorDelayMs = 0;
+    std::atomic<int> m_errorsAnswered = 0;
     std::thread m_thread;
 };

@@ -10,6 +10,8 @@
 #include "table/CDbTableLog.h"
 
 #include "VxErrorText.h"
+#include "VxScopedEnv.h"
+#include "VxSessionCutter.h"
 #include "VxSqlTestHelpers.h"
 #include "VxTestAppDatabase.h"
 #include "VxTestDatabases.h"
@@ -138,6 +140,8 @@ private slots:
     void cleanup() { ResetChangeLogSettings(); }
     void victimOfADeadlock_data();
     void victimOfADeadlock();
+    void conflictsAnsweredSlowly_data();
+    void conflictsAnsweredSlowly();
 };
 
 void TestCDbTableDeadlock::victimOfADeadlock_data()
@@ -192,6 +196,50 @@ void TestCDbTableDeadlock::victimOfADeadlock()
     t->CommitTransaction();
     QCOMPARE(notes(app), QStringLiteral("neu eins|neu zwei"));
     QCOMPARE(app.value("SELECT COUNT(*) FROM BsChangeLog").toInt(), logRows + 2);
+}
+
+// A save that is a unit of its own, answered with a conflict three times in a row, each time
+// slowly, as on a busy machine: deadlocks, told at once, are tried again and the row is stored
+// at the fourth attempt, however long the three took; lock waits that add up past the bound end
+// the save, which keeps the edit for the next one.
+void TestCDbTableDeadlock::conflictsAnsweredSlowly_data()
+{
+    QTest::addColumn<bool>("lockWait");
+    QTest::newRow("deadlocks") << false;
+    QTest::newRow("lock waits") << true;
+}
+
+void TestCDbTableDeadlock::conflictsAnsweredSlowly()
+{
+    QFETCH(bool, lockWait);
+    if (!VxTestDatabases::mariaDbAvailable())
+        QSKIP("no MariaDB server for this run");
+    constexpr int Answers = 3;
+    constexpr int DelayMs = 2000;
+    static_assert(Answers * DelayMs > CSqlConnection::LockWaitSeconds * 1000);
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    VxTestAppDatabase app(VxTestDatabases::MariaDB, {testSchema()});
+    QVERIFY(app.exec({QStringLiteral("INSERT INTO TstVertrag VALUES (1, 'eins')")}));
+    auto t = CDbTable::CreateForTable(QStringLiteral("TstVertrag"));
+    t->SelectAllColumns(true);
+    t->Reopen();
+
+    cutter.answerWithError("UPDATE TstVertrag",
+                           lockWait ? VxSessionCutter::LockWaitTimeout : VxSessionCutter::Deadlock,
+                           Answers, DelayMs);
+    const QString refused = VxErrorText([&] { setNote(*t, 1, QStringLiteral("neu")); });
+    QCOMPARE(cutter.errorsAnswered(), Answers);
+    if (!lockWait) {
+        QCOMPARE(refused, QString());
+        QCOMPARE(notes(app), QStringLiteral("neu"));
+        return;
+    }
+    QCOMPARE(refused, CSqlConnection::ConflictMessage());
+    QCOMPARE(notes(app), QStringLiteral("eins"));
+    QCOMPARE(VxErrorText([&] { t->Post(); }), QString());
+    QCOMPARE(notes(app), QStringLiteral("neu"));
 }
 
 QTEST_MAIN(TestCDbTableDeadlock)

@@ -1,6 +1,9 @@
+#include "CSqlConnection.h"
 #include "VxError.h"
 #include "table/CNumberCounter.h"
 
+#include "VxScopedEnv.h"
+#include "VxSessionCutter.h"
 #include "VxTestConnection.h"
 #include "VxTestDatabases.h"
 
@@ -93,6 +96,8 @@ private slots:
     void sharedCountersNeverMeet();
     void concurrentDrawsAreUnique_data();
     void concurrentDrawsAreUnique();
+    void conflictsAnsweredSlowly_data();
+    void conflictsAnsweredSlowly();
 };
 
 void TestCNumberCounter::drawsAndCreates_data()
@@ -434,6 +439,79 @@ int main(int argc, char **argv)
         return runDrawWorker(args.mid(2));
     TestCNumberCounter test;
     return QTest::qExec(&test, argc, argv);
+}
+
+// The server answers the draw's statement (or its COMMIT, as a cluster does) with a conflict,
+// many times in a row and each time slowly, as on a busy machine: a conflict told at once is
+// drawn again until the conflicts stop, however long the attempts took; lock waits that add up
+// past the bound end the draw. The same for the creation of a counter.
+void TestCNumberCounter::conflictsAnsweredSlowly_data()
+{
+    QTest::addColumn<bool>("create");
+    QTest::addColumn<QByteArray>("statement");
+    QTest::addColumn<bool>("lockWait");
+    QTest::addColumn<bool>("drawn");
+    QTest::newRow("deadlocks at the increment")
+        << false << QByteArray("UPDATE `BsNumberInc`") << false << true;
+    QTest::newRow("certification conflicts at the COMMIT")
+        << false << QByteArray("COMMIT") << false << true;
+    QTest::newRow("lock waits at the increment")
+        << false << QByteArray("UPDATE `BsNumberInc`") << true << false;
+    QTest::newRow("creation, deadlocks")
+        << true << QByteArray("INSERT INTO `BsNumberInc`") << false << true;
+    QTest::newRow("creation, lock waits")
+        << true << QByteArray("INSERT INTO `BsNumberInc`") << true << false;
+}
+
+void TestCNumberCounter::conflictsAnsweredSlowly()
+{
+    QFETCH(bool, create);
+    QFETCH(QByteArray, statement);
+    QFETCH(bool, lockWait);
+    QFETCH(bool, drawn);
+    if (!VxTestDatabases::mariaDbAvailable())
+        QSKIP("no MariaDB server");
+    // Ten answers of 0.7 s: together past the bound of the waits.
+    constexpr int Answers = 10;
+    constexpr int DelayMs = 700;
+    static_assert(Answers * DelayMs > CSqlConnection::LockWaitSeconds * 1000);
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    VxTestDb db(VxTestDatabases::MariaDB);
+    VxTestConnection c(db);
+    c.installCoreSchema();
+    QVERIFY(c.exec({insertCounter(QStringLiteral("Akte"), 0, 5)}));
+    CNumberCounter numbers(c.connection(), c.driver());
+    const QString counter = create ? QStringLiteral("Neu") : QStringLiteral("Akte");
+
+    cutter.answerWithError(statement,
+                           lockWait ? VxSessionCutter::LockWaitTimeout : VxSessionCutter::Deadlock,
+                           Answers, DelayMs);
+    QString refused;
+    try {
+        if (create)
+            numbers.EnsureCounter(counter, false);
+        else
+            QCOMPARE(numbers.GetNextNumber(counter, false), 6);
+    } catch (const VxError &error) {
+        refused = error.message();
+    }
+    QVERIFY(!c.connection().InTransaction());
+    if (drawn) {
+        QCOMPARE(refused, QString());
+        QCOMPARE(cutter.errorsAnswered(), Answers);
+        QCOMPARE(counterValue(c, counter, 0), create ? 0 : 6);
+        return;
+    }
+    QCOMPARE(refused, QStringLiteral("Die nächste Nummer des Zählers „%1“ konnte nicht vergeben "
+                                     "werden: Andere Benutzer haben gleichzeitig Nummern "
+                                     "vergeben. Bitte versuchen Sie es erneut.")
+                          .arg(counter));
+    // Ended by the bound, before the conflicts stopped.
+    QVERIFY2(cutter.errorsAnswered() < Answers,
+             qPrintable(QString::number(cutter.errorsAnswered())));
+    QCOMPARE(counterValue(c, counter, 0), create ? -1 : 5);
 }
 
 #include "tst_cnumbercounter.moc"
