@@ -80,10 +80,9 @@ bool CDbRunMark::start()
             now.next() ? now.value(0).toDateTime().addDays(-KeptDays) : QDateTime();
         now.finish();
         if (cutoff.isValid()) {
-            QSqlQuery old = m_connection.Run(
-                QStringLiteral("SELECT %1 FROM %2 WHERE %3 < ?")
-                    .arg(RunMarkRun, RunMarkTable, RunMarkTime),
-                {cutoff});
+            QSqlQuery old = m_connection.Run(QStringLiteral("SELECT %1 FROM %2 WHERE %3 < ?")
+                                                 .arg(RunMarkRun, RunMarkTable, RunMarkTime),
+                                             {cutoff});
             QStringList runs;
             while (old.next())
                 runs << old.value(0).toString();
@@ -141,8 +140,8 @@ void CDbRunMark::SettlePending()
     const bool stored = fence(number);
     m_settled.insert(number, stored);
     m_pending = 0;
-    qCInfo(lcSql) << "lost answer of transaction" << number << "settled:"
-                  << (stored ? "stored" : "not stored");
+    qCInfo(lcSql) << "lost answer of transaction" << number
+                  << "settled:" << (stored ? "stored" : "not stored");
 }
 
 CDbRunMark::Outcome CDbRunMark::OutcomeOf(qint64 number)

@@ -652,8 +652,7 @@ private:
     void sendBlob(CDbTableSentRow &row, const QString &fieldName, const Variant &value) const;
     CDbTableSentRow sentRowOfPost(int change, bool rowWritten) const;
     static std::unique_ptr<CDbTableUnknownWrite>
-    unknownWriteOfUnit(const std::vector<CDbTable *> &tables, CSqlConnection *connection,
-                       qint64 mark);
+    unknownWriteOfUnit(const std::vector<CDbTable *> &tables);
     // Stored, not stored, or not known now, by the mark of the record's transaction; the fence
     // runs where it is pending (CDbRunMark::OutcomeOf).
     static UnitReadBack settleUnknownWrite(const CDbTableUnknownWrite &record);

@@ -714,4 +714,11 @@ struct CDbTableUnknownWrite
     std::vector<Row> rows;
     QPointer<CDbRunMark> run; // gone with the run (a new connect): not known any more
     qint64 mark = 0;
+
+    // The mark `number` of the connection's run (0: the transaction wrote none).
+    void SetMark(const CSqlConnection *connection, qint64 number)
+    {
+        run = connection ? CDbRunMark::Of(*connection) : nullptr;
+        mark = run ? number : 0;
+    }
 };

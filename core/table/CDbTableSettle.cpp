@@ -115,12 +115,9 @@ CDbTableSentRow CDbTable::sentRowOfPost(int change, bool rowWritten) const
 }
 
 std::unique_ptr<CDbTableUnknownWrite>
-CDbTable::unknownWriteOfUnit(const std::vector<CDbTable *> &tables, CSqlConnection *connection,
-                             qint64 mark)
+CDbTable::unknownWriteOfUnit(const std::vector<CDbTable *> &tables)
 {
     auto record = std::make_unique<CDbTableUnknownWrite>();
-    record->run = connection ? CDbRunMark::Of(*connection) : nullptr;
-    record->mark = mark;
     for (CDbTable *table : tables)
         for (const auto &entry : table->m_transactionCache) {
             CDbTableSentRow row;
@@ -313,10 +310,10 @@ CDbTable::SavedOutcome CDbTable::SettleUnknownOutcome()
 // noted last (CDbServerTransaction::Commit): its mark tells.
 CDbTable::SavedOutcome CDbTable::SettleInsertedRow()
 {
-    CSqlConnection *connection = Connection();
+    const CSqlConnection *connection = Connection();
+    const CDbRunMark *run = connection ? CDbRunMark::Of(*connection) : nullptr;
     CDbTableUnknownWrite record;
-    record.run = connection ? CDbRunMark::Of(*connection) : nullptr;
-    record.mark = record.run ? record.run->LastLost() : 0;
+    record.SetMark(connection, run ? run->LastLost() : 0);
     switch (settleUnknownWrite(record)) {
     case UnitReadBack::Stored:
         return SavedOutcome::Stored;

@@ -453,8 +453,8 @@ void CDbTable::CommitTransaction()
         // transaction tells whether it is stored; the record of what it sent is what "stored"
         // needs.
         const bool deletion = onlyDeletes();
-        std::unique_ptr<CDbTableUnknownWrite> record =
-            unknownWriteOfUnit(run.tables, connection, lost.mark);
+        std::unique_ptr<CDbTableUnknownWrite> record = unknownWriteOfUnit(run.tables);
+        record->SetMark(connection, lost.mark);
         switch (settleUnknownWrite(*record)) {
         case UnitReadBack::Stored:
             settled = deletion ? DeletedAfterLostAnswerReason : StoredAfterLostAnswerText;

@@ -392,8 +392,7 @@ void CDbTable::settleLostPost(int change, bool rowWritten, qint64 mark)
     const bool deletion = change == DbRowChange::Deleted;
     auto record = std::make_unique<CDbTableUnknownWrite>();
     record->rows.push_back({this, sentRowOfPost(change, rowWritten)});
-    record->run = Connection() ? CDbRunMark::Of(*Connection()) : nullptr;
-    record->mark = mark;
+    record->SetMark(Connection(), mark);
     switch (settleUnknownWrite(*record)) {
     case UnitReadBack::Stored:
         m_postSettled =

@@ -64,31 +64,33 @@ QVariant valueSeen(const VxTestDb &db, const QString &sql, const QVariantList &b
 
 qint64 markOfRun(const VxTestDb &db, const QString &run)
 {
-    return valueSeen(db, QStringLiteral("SELECT BsRunMarkNumber FROM BsRunMark WHERE BsRunMarkRun = ?"),
+    return valueSeen(db,
+                     QStringLiteral("SELECT BsRunMarkNumber FROM BsRunMark WHERE BsRunMarkRun = ?"),
                      {run})
         .toLongLong();
 }
 
 bool sessionListed(const VxTestDb &db, qint64 id)
 {
-    return valueSeen(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
-                                        "WHERE ID = ?"),
+    return valueSeen(db,
+                     QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                    "WHERE ID = ?"),
                      {id})
                .toInt() > 0;
 }
 
 // The shapes of a unit whose COMMIT goes without its answer.
 enum class UnitShape {
-    Inserted,          // a new row
-    InsertedChanged,   // a new row, changed again before the save
-    InsertedDeleted,   // a new row, deleted again before the save
+    Inserted,        // a new row
+    InsertedChanged, // a new row, changed again before the save
+    InsertedDeleted, // a new row, deleted again before the save
 };
 
 // What happens to the COMMIT.
 enum class CommitLoss {
-    AnswerLost,       // the server committed, the program never learns it
-    NotSent,          // the session ends instead of sending it
-    NotSentHalfOpen,  // the same, the server's side left open with the transaction
+    AnswerLost,      // the server committed, the program never learns it
+    NotSent,         // the session ends instead of sending it
+    NotSentHalfOpen, // the same, the server's side left open with the transaction
 };
 
 } // namespace
@@ -160,9 +162,9 @@ void TestCDbRunMark::oneMarkRowPerRun()
         kunden->FieldByName("KOrt").SetValue(QStringLiteral("Husum"));
         kunden->Post();
     }
-    QCOMPARE(valueSeen(app.testDb(), "SELECT COUNT(*) FROM TstMkKunde WHERE KOrt = 'Husum'")
-                 .toInt(),
-             500);
+    QCOMPARE(
+        valueSeen(app.testDb(), "SELECT COUNT(*) FROM TstMkKunde WHERE KOrt = 'Husum'").toInt(),
+        500);
     QCOMPARE(valueSeen(app.testDb(), "SELECT COUNT(*) FROM BsRunMark").toInt(), 3);
     QCOMPARE(markOfRun(app.testDb(), run), 1000);
     QCOMPARE(markOfRun(app.testDb(), firstRun), 0);
@@ -235,9 +237,9 @@ void TestCDbRunMark::lostCommitToldByTheMark()
         QCOMPARE(markOfRun(app.testDb(), run), before + 1);
         QCOMPARE(rows, shape == UnitShape::InsertedDeleted ? 0 : 1);
         if (shape == UnitShape::InsertedChanged)
-            QCOMPARE(valueSeen(app.testDb(), "SELECT KName FROM TstMkKunde WHERE KId = 3")
-                         .toString(),
-                     QStringLiteral("Clausen"));
+            QCOMPARE(
+                valueSeen(app.testDb(), "SELECT KName FROM TstMkKunde WHERE KId = 3").toString(),
+                QStringLiteral("Clausen"));
         return;
     }
     QVERIFY2(told.contains(QStringLiteral("nicht gespeichert")) &&
@@ -304,8 +306,7 @@ void TestCDbRunMark::laterChangeOfAnotherAdviserLeavesTheSaveStored()
              qPrintable(conflict));
     QCOMPARE(valueSeen(app.testDb(), "SELECT KName FROM TstMkKunde WHERE KId = 1").toString(),
              QStringLiteral("Andresen"));
-    QCOMPARE(valueSeen(app.testDb(), "SELECT COUNT(*) FROM TstMkKunde WHERE KOrt = 'Bonn'")
-                 .toInt(),
+    QCOMPARE(valueSeen(app.testDb(), "SELECT COUNT(*) FROM TstMkKunde WHERE KOrt = 'Bonn'").toInt(),
              0);
 }
 
