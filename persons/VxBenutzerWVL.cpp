@@ -6,6 +6,7 @@
 #include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "persons/MasterDataSchema.h"
+#include "persons/VxPreparedRead.h"
 #include "sql/CStmt.h"
 #include "support/AppFolders.h"
 #include "support/TextUtils.h"
@@ -177,6 +178,52 @@ VxWVLSchedule VxBenutzerWVL::CurrentSchedule()
         interval->FieldByName(IntervallId).AsInteger() == schedule.intervalId)
         schedule.months = int(interval->FieldByName(IntervallAnzMon).AsInteger());
     return schedule;
+}
+
+bool VxBenutzerWVL::IsStoredOccurrence(qint64 id, const QDate &date)
+{
+    if (!date.isValid())
+        return false;
+    std::optional<VxWVLSchedule> schedule;
+    VxPreparedRead::Run(
+        QStringLiteral("VxBenutzerWVL.Termine"),
+        [] {
+            auto stmt = std::make_unique<CStmt>(StmtKind::Select);
+            stmt->SetTable(WVLTable, WVLTable);
+            for (const QString &column : {WVLDatumVon, WVLDatumBis, WVLIntervallId})
+                VxPreparedRead::AddColumn(*stmt, column, WVLTable);
+            VxPreparedRead::AddCondition(*stmt, WVLTable, WVLId, QStringLiteral("="),
+                                         QStringLiteral("Val_VxBenutzerWVLId"),
+                                         VxPreparedRead::Arg(0));
+            return stmt;
+        },
+        {id},
+        [&](const QSqlQuery &row) {
+            VxWVLSchedule stored;
+            stored.start = dateOf(FieldTypes::convert(row.value(0), CFieldType::Date, WVLDatumVon));
+            stored.end = dateOf(FieldTypes::convert(row.value(1), CFieldType::Date, WVLDatumBis));
+            stored.intervalId = row.value(2).toInt();
+            schedule = stored;
+        });
+    if (!schedule)
+        return false;
+    if (schedule->intervalId != IntervalOnce) {
+        using namespace MasterDataSchema;
+        VxPreparedRead::Run(
+            QStringLiteral("VxIntervall.Monate"),
+            [] {
+                auto stmt = std::make_unique<CStmt>(StmtKind::Select);
+                stmt->SetTable(IntervallTable, IntervallTable);
+                VxPreparedRead::AddColumn(*stmt, IntervallAnzMon, IntervallTable);
+                VxPreparedRead::AddCondition(*stmt, IntervallTable, IntervallId,
+                                             QStringLiteral("="), QStringLiteral("Val_IntervallId"),
+                                             VxPreparedRead::Arg(0));
+                return stmt;
+            },
+            {schedule->intervalId},
+            [&](const QSqlQuery &row) { schedule->months = row.value(0).toInt(); });
+    }
+    return OccurrencesOf(*schedule, date, date.addDays(1)).contains(date);
 }
 
 QList<QDate> VxBenutzerWVL::OccurrenceDates(const QDate &from, const QDate &to)

@@ -98,6 +98,10 @@ public:
 
     // The schedule of the current follow-up, with its interval row.
     VxWVLSchedule CurrentSchedule();
+    // Whether the date is an occurrence of the follow-up with the key as the database holds
+    // it now (its dates and its interval read anew, not the row loaded here): another user may
+    // have moved or deleted it since. False when the follow-up is gone.
+    static bool IsStoredOccurrence(qint64 id, const QDate &date);
 
 protected:
     void AfterInsertHook() override;

@@ -267,14 +267,17 @@ bool isProgramCopyName(const QString &fileName)
 }
 
 // A file of the working folder that the program deletes again (a recorded temporary copy or a
-// copy under the program's own name) is refused; every other file there is the user's.
+// copy under the program's own name) is refused; every other file there is the user's. The
+// path is judged as it resolves, as the check of the database's files does: a symbolic link
+// elsewhere that leads to such a copy would lose its file with it.
 void checkNotWorkingDirCopy(const QString &path)
 {
+    const QString file = QDir::isAbsolutePath(path) ? ResolvedFilePath(path) : path;
     QString working;
     bool inside = false;
     try {
         working = GetWorkingDir();
-        inside = IsInsideWorkingDir(path);
+        inside = IsInsideWorkingDir(file);
     } catch (const VxError &) {
         // Without the parameters (a database without them) no working folder is known.
         return;
@@ -282,10 +285,10 @@ void checkNotWorkingDirCopy(const QString &path)
     if (!inside)
         return;
     const QString shownPath = QDir::toNativeSeparators(path);
-    bool copy = isProgramCopyName(QFileInfo(QDir::cleanPath(path)).fileName());
+    bool copy = isProgramCopyName(QFileInfo(file).fileName());
     if (!copy) {
         try {
-            copy = isRecordedTempCopy(path);
+            copy = isRecordedTempCopy(file);
         } catch (const VxError &error) {
             throw VxError(QStringLiteral("Ob die Datei „%1“ eine vorübergehende Kopie im "
                                          "Arbeitsverzeichnis ist, kann nicht geprüft werden. %2")
@@ -298,14 +301,24 @@ void checkNotWorkingDirCopy(const QString &path)
     const QString folder = resolvedFolder(working);
     const QString documents = resolvedFolder(GetExportDialogFolder());
     const bool documentsElsewhere = documents != folder && !documents.startsWith(folder + u'/');
-    throw VxError(
-        QStringLiteral("Die Datei „%1“ liegt im Arbeitsverzeichnis „%2“ und kann dort "
-                       "nicht verwendet werden: Sie ist eine vorübergehende Kopie, die "
-                       "das Programm wieder löscht, und ginge damit verloren. Bitte "
-                       "speichern Sie die Datei an einem anderen Ort%3 und wählen Sie "
-                       "sie dort aus.")
-            .arg(shownPath, QDir::toNativeSeparators(QDir::cleanPath(working)),
-                 documentsElsewhere ? QStringLiteral(", etwa unter „Dokumente“,") : QString()));
+    const QString shownWorking = QDir::toNativeSeparators(QDir::cleanPath(working));
+    const QString elsewhere =
+        documentsElsewhere ? QStringLiteral(", etwa unter „Dokumente“,") : QString();
+    // A link is named with the copy it leads to; the file itself is what is to be kept.
+    if (QFileInfo(path).isSymLink())
+        throw VxError(
+            QStringLiteral("Die Datei „%1“ verweist auf „%2“ im Arbeitsverzeichnis „%3“ und kann "
+                           "nicht verwendet werden: Ihr Ziel ist eine vorübergehende Kopie, die "
+                           "das Programm wieder löscht, und ginge damit verloren. Bitte speichern "
+                           "Sie die Datei selbst, nicht eine Verknüpfung auf sie, an einem anderen "
+                           "Ort%4 und wählen Sie sie dort aus.")
+                .arg(shownPath, QDir::toNativeSeparators(file), shownWorking, elsewhere));
+    throw VxError(QStringLiteral("Die Datei „%1“ liegt im Arbeitsverzeichnis „%2“ und kann dort "
+                                 "nicht verwendet werden: Sie ist eine vorübergehende Kopie, die "
+                                 "das Programm wieder löscht, und ginge damit verloren. Bitte "
+                                 "speichern Sie die Datei an einem anderen Ort%3 und wählen Sie "
+                                 "sie dort aus.")
+                      .arg(shownPath, shownWorking, elsewhere));
 }
 
 } // namespace

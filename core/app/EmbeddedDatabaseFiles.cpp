@@ -40,9 +40,36 @@ QString databaseFile()
     return name;
 }
 
-// The path as the kernel finds it: links followed (a link whose target is missing as well),
-// "." and ".." steps gone, the folder canonical where it exists.
-QString resolvedPath(const QString &path)
+// The database's file and its companions as the kernel finds them, worked out once per
+// database name: every file the user names is compared with them, so the names are not
+// resolved again for each file of a folder that is read in.
+const QStringList &databaseNames(const QString &database)
+{
+    struct Names
+    {
+        QString database;
+        QStringList names;
+    };
+    static thread_local Names cache;
+    if (cache.database != database) {
+        cache.names.clear();
+        // SQLite names the companions after the database file's real place; the configured
+        // name may be a link to it.
+        const QString real = ResolvedFilePath(database);
+        for (const QString &suffix : companionSuffixes()) {
+            cache.names << real + suffix;
+            const QString own = ResolvedFilePath(database + suffix);
+            if (own != real + suffix)
+                cache.names << own;
+        }
+        cache.database = database;
+    }
+    return cache.names;
+}
+
+} // namespace
+
+QString ResolvedFilePath(const QString &path)
 {
     QString current = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     for (int hop = 0; hop < 40; ++hop) {
@@ -59,42 +86,13 @@ QString resolvedPath(const QString &path)
     return (folder.isEmpty() ? info.absolutePath() : folder) + u'/' + info.fileName();
 }
 
-// The database's file and its companions as the kernel finds them, worked out once per
-// database name: every file the user names is compared with them, so the names are not
-// resolved again for each file of a folder that is read in.
-const QStringList &databaseNames(const QString &database)
-{
-    struct Names
-    {
-        QString database;
-        QStringList names;
-    };
-    static thread_local Names cache;
-    if (cache.database != database) {
-        cache.names.clear();
-        // SQLite names the companions after the database file's real place; the configured
-        // name may be a link to it.
-        const QString real = resolvedPath(database);
-        for (const QString &suffix : companionSuffixes()) {
-            cache.names << real + suffix;
-            const QString own = resolvedPath(database + suffix);
-            if (own != real + suffix)
-                cache.names << own;
-        }
-        cache.database = database;
-    }
-    return cache.names;
-}
-
-} // namespace
-
 bool IsEmbeddedDatabaseFile(const QString &path)
 {
     const QString database = databaseFile();
     if (database.isEmpty() || path.trimmed().isEmpty())
         return false;
     const QStringList &names = databaseNames(database);
-    if (names.contains(resolvedPath(path)))
+    if (names.contains(ResolvedFilePath(path)))
         return true;
     // Another hard link of one of them: the same file under another name.
     struct stat candidate;
@@ -130,8 +128,8 @@ bool IsInEmbeddedDatabaseFolder(const QString &path)
     const QString database = databaseFile();
     if (database.isEmpty() || path.trimmed().isEmpty())
         return false;
-    const QString folder = QFileInfo(resolvedPath(path)).absolutePath();
+    const QString folder = QFileInfo(ResolvedFilePath(path)).absolutePath();
     // The configured file's folder as well as the real file's, when the name is a link.
-    return folder == QFileInfo(resolvedPath(database)).absolutePath() ||
+    return folder == QFileInfo(ResolvedFilePath(database)).absolutePath() ||
            folder == QFileInfo(QFileInfo(database).absolutePath()).canonicalFilePath();
 }

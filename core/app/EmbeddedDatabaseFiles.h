@@ -24,3 +24,7 @@ QString EmbeddedDatabaseFileMessage(const QString &path);
 // database's folder (links of the folders resolved), where a file is judged by its name and
 // never by its content.
 bool IsInEmbeddedDatabaseFolder(const QString &path);
+// The path as the kernel finds it: symbolic links of the file followed (a link whose target is
+// missing as well), "." and ".." steps gone, the folder canonical where it exists. What the
+// checks of this file judge, and what any rule on where a file lies should judge.
+QString ResolvedFilePath(const QString &path);

@@ -1,5 +1,6 @@
 #include "users/BsUser.h"
 
+#include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "table/CNumberCounter.h"
 #include "table/ReopenKeepingRows.h"
@@ -283,6 +284,23 @@ void BsUser::BeforePostHook()
         // Drawn atomically from the table's counter: two programs inserting users at the same
         // moment never get the same key (the highest key plus 1 would give both the same).
         SetId(CNumberCounter(*Connection(), *Driver()).GetNextNumber(UserTable, false));
+    }
+}
+
+void BsUser::Post()
+{
+    const QString typed = IsEditing() ? FieldByName(UserPassword).AsString() : QString();
+    try {
+        CDbTable::Post();
+    } catch (...) {
+        // Refused once the password was hashed into the field, the record is edited again with
+        // what the user typed: the field shows the password typed, not its hash, and the next
+        // save hashes it anew (the change of the field marks it changed again).
+        if (IsEditing() && !typed.isEmpty() && typed != m_lastHash &&
+            FieldByName(UserPassword).AsString() == m_lastHash)
+            RunCleanup(QStringLiteral("showing the typed password again"),
+                       [this, &typed] { FieldByName(UserPassword).SetValue(typed); });
+        throw;
     }
 }
 

@@ -56,6 +56,10 @@ public:
     void SetActive(int active);
     void SetEmployee(int employee);
 
+    // A save that is refused after the typed password was hashed into the field leaves the
+    // record with the password as typed, not its hash.
+    void Post() override;
+
     // CAppCurrentUser
     int UserId() const override { return GetId(); }
     int UserEmployee() const override { return GetEmployee(); }

@@ -9,7 +9,9 @@
 #include "CSideBar.h"
 #include "Clock.h"
 #include "ErrorBoundary.h"
+#include "FormatSettings.h"
 #include "VxCleanupGuard.h"
+#include "VxError.h"
 #include "app/CAppManager.h"
 #include "persons/FollowUpSchema.h"
 #include "persons/MasterDataSchema.h"
@@ -527,6 +529,11 @@ void TFrmVxBenutzerWVL::cmdWVLOffenInErledigtClick()
     if (!hasCurrentRow(*open))
         return;
     SyncToListRow(open);
+    // The date as the list shows it may be gone from the follow-up as stored: another adviser
+    // moved it. It is checked against the stored follow-up, as a changed row is on its save.
+    if (const QDate due = open->FieldByName(ListDatum).AsDateTime().date();
+        !VxBenutzerWVL::IsStoredOccurrence(intOf(*open, ListWVLId), due))
+        throw VxError(DateNoLongerDueText.arg(CFormatSettings::german().formatDate(due)));
     CDbTable *doneDates = m_wvl->GetDoneDates();
     doneDates->Append();
     // A done date told stored after its post (its answer lost) is stored: the date moves to

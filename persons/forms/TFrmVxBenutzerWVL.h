@@ -37,6 +37,11 @@ public:
     static inline const QString FormClass = QStringLiteral("TFrmVxBenutzerWVL");
     static inline const QString PersonRestriction = QStringLiteral("Stmt_VxPerson");
     static inline const QString UserRestriction = QStringLiteral("Stmt_BsUser");
+    // "Erledigt" on a date the follow-up no longer has as stored (%1: the date).
+    static inline const QString DateNoLongerDueText =
+        QStringLiteral("Der Termin am %1 gehört nicht mehr zu dieser Wiedervorlage: Ein anderer "
+                       "Benutzer hat sie inzwischen geändert oder gelöscht. Es wurde nichts "
+                       "gespeichert. Bitte laden Sie die Wiedervorlagen neu.");
 
     explicit TFrmVxBenutzerWVL(QWidget *owner = nullptr);
     ~TFrmVxBenutzerWVL() override;

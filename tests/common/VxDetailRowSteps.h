@@ -7,7 +7,9 @@
 //  - VxRefusedDetailRowStays: Down on the last row starts a new one, which the table refuses
 //    to post when it is left with Down: its message comes up and the row stays pending;
 //  - VxUntouchedDetailRowGoes: Down on the last row starts a new one, which the user leaves
-//    without typing into it (VxLeaveRow): it goes without a word, and the record saves.
+//    without typing into it (VxLeaveRow): it goes without a word, and the record saves;
+//  - VxNewRowSortedToTheTop: Down on the last row starts a new one, typed with a date that
+//    sorts it first; Up posts it and goes to the row above it, as the user saw it.
 // `fill(n)` types the n-th row (from 0) into the grid's current row as the user does
 // (VxTypeIntoCell); the last text typed may stay in the open cell editor.
 
@@ -181,6 +183,41 @@ inline void VxRefusedDetailRowStays(CDbGrid *grid, const std::function<void()> &
     QCOMPARE(rows->RecordCount(), before);
     QCOMPARE(grid->model()->rowCount(), before + 1);
     QCOMPARE(grid->GridModel()->SourceRow(grid->currentIndex().row()), before);
+}
+
+// The grid's last row is the current one; Down starts a new row below it, which `fill` types
+// with a date that sorts it to the top once it is posted, and Up leaves it: the row is posted
+// into the record without a message, stands first, and the row the user went up to (the last
+// one before) is the current one, in the data set and in the grid. `key` is the rows' key field.
+inline void VxNewRowSortedToTheTop(CDbGrid *grid, const QString &key,
+                                   const std::function<void()> &fill)
+{
+    CClientDataSet *rows = grid->DataSet();
+    QVERIFY(rows);
+    const int keyField = rows->FieldIndex(key);
+    QVERIFY(keyField >= 0);
+    const int before = rows->RecordCount();
+    QVERIFY2(before >= 2, "the grid needs two rows");
+    QVariantList keys;
+    for (int row = 0; row < before; ++row)
+        keys << rows->RecordValue(row, keyField);
+    VxMessageBoxAnswer messages(QMessageBox::Ok);
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(before - 1, 0));
+    VxDetailRowKey(Qt::Key_Down);
+    QCOMPARE(rows->State(), CDataSetState::Insert);
+    QCOMPARE(rows->InsertRow(), before);
+    fill();
+    QVERIFY(!QTest::currentTestFailed());
+    VxDetailRowKey(Qt::Key_Up);
+    // A message would open from the events that follow.
+    QCoreApplication::processEvents();
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(rows->State(), CDataSetState::Browse);
+    QCOMPARE(rows->RecordCount(), before + 1);
+    QVERIFY2(!keys.contains(rows->RecordValue(0, keyField)), "the new row is not the first");
+    QCOMPARE(rows->RecordValue(rows->RecNo() - 1, keyField), keys.last());
+    QCOMPARE(grid->GridModel()->SourceRow(grid->currentIndex().row()), rows->RecNo() - 1);
 }
 
 // How the user leaves a new row without typing into it.

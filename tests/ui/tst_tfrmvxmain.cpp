@@ -14,6 +14,7 @@
 #include "table/CObjectInfoMgr.h"
 #include "users/UserMenuSchema.h"
 
+#include <QDesktopServices>
 #include <QFormLayout>
 #include <QLabel>
 #include <QMdiArea>
@@ -22,8 +23,10 @@
 #include <QMenuBar>
 #include <QSettings>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 
 namespace {
 
@@ -43,6 +46,19 @@ public:
 
 private:
     QHash<QString, int> m_values;
+};
+
+// Takes the desktop's place for file: URLs and keeps those it was asked to open.
+class DesktopFiles : public QObject
+{
+    Q_OBJECT
+public:
+    DesktopFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~DesktopFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened << url; }
 };
 
 using Rights = QHash<QString, int>;
@@ -105,6 +121,7 @@ private slots:
     void resourceCaption();
     void filesMovedIntoDatabaseAsBytes();
     void resourcesOpenedAsDocuments();
+    void userAppFileUrlOfAMissingFile();
 
 private:
     TFrmVxMain *createMain(const Rights &rights);
@@ -673,6 +690,33 @@ void TestFrmVxMain::resourcesOpenedAsDocuments()
     QCOMPARE(opened.first().GetKind(), CUserAppCommand::Kind::Document);
     // The same file named by a user entry is a program.
     QCOMPARE(CUserAppCommand::FromHint(file.fileName()).GetKind(), CUserAppCommand::Kind::Program);
+}
+
+// A user-menu entry naming a file by a file: URL (as pasting from a file manager gives it) whose
+// file is not there: a click says so, as a document does, and hands nothing to the desktop.
+// The desktop was given the URL and only noted in its log that the file is missing.
+void TestFrmVxMain::userAppFileUrlOfAMissingFile()
+{
+    QTemporaryDir files;
+    const QString missing = files.filePath(QStringLiteral("Preisliste 2025.pdf"));
+    const QString url = QUrl::fromLocalFile(missing).toString(QUrl::FullyEncoded);
+    QVERIFY(url.contains(QStringLiteral("%20")));
+    QVERIFY(m_app->exec(
+        {QStringLiteral("INSERT INTO VxBenutzerMenue VALUES (8, 'Preisliste', '%1', NULL, NULL, 1)")
+             .arg(url)}));
+    UserAppConfirmation::Forget(QStringLiteral("Test/8"));
+    DesktopFiles desktop;
+    TFrmVxMain *main = createMain(Rights{{"*", AllRights}});
+    QCOMPARE(main->mnuUserApps->actions().size(), 1);
+    QAction *item = main->mnuUserApps->actions().first();
+    {
+        VxMessageBoxAnswer answer({QMessageBox::Yes, QMessageBox::Ok});
+        item->trigger();
+        QTRY_VERIFY(answer.shown());
+        QCOMPARE(answer.texts(), QStringList{CUserAppCommand::FileMissingText.arg(missing)});
+    }
+    QCOMPARE(desktop.opened, QList<QUrl>());
+    UserAppConfirmation::Forget(QStringLiteral("Test/8"));
 }
 
 VX_APPLICATION_TEST_MAIN(TestFrmVxMain)

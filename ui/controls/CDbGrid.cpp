@@ -1316,6 +1316,43 @@ void CDbGrid::scrollContentsBy(int dx, int dy)
 
 // --- cursor ---
 
+namespace {
+
+// Moves to the record at `row` (0-based, the rows as they stand before the move) once a
+// pending edit or insert has been posted, or dropped when untouched. By identity: posting a
+// pending insert moves the rows behind it, and a form may sort the rows again after each post
+// (transactions by date), which renews every bookmark: the record is then found again by its
+// table's key. Without a key, the cursor stays where the post left it.
+void GotoRecordAfterPost(CClientDataSet &ds, int row)
+{
+    const CBookmark target = ds.RecordBookmark(row);
+    QString keyNames;
+    QVariantList keyValues;
+    if (const auto *table = qobject_cast<const CDbTable *>(&ds)) {
+        for (const QString &name : table->PrimaryKeys()) {
+            const int field = ds.FieldIndex(name);
+            const Variant value = field >= 0 ? ds.RecordValue(row, field) : Variant();
+            if (field < 0 || Var::isNullOrEmpty(value)) {
+                keyValues.clear();
+                break;
+            }
+            keyNames += (keyNames.isEmpty() ? QString() : QStringLiteral(";")) + name;
+            keyValues << value;
+        }
+    }
+    ds.CheckBrowseMode();
+    if (ds.BookmarkValid(target)) {
+        if (ds.GetBookmark() != target)
+            ds.GotoBookmark(target);
+        return;
+    }
+    if (!keyValues.isEmpty())
+        ds.Locate(keyNames,
+                  keyValues.size() == 1 ? Variant(keyValues.first()) : Variant(keyValues));
+}
+
+} // namespace
+
 void CDbGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
@@ -1332,9 +1369,8 @@ void CDbGrid::currentChanged(const QModelIndex &current, const QModelIndex &prev
     if (row >= ds->RecordCount() || (insertRow < 0 && row + 1 == ds->RecNo()))
         return;
     m_syncing = true;
-    // By identity: posting a pending insert first moves the rows behind it.
     RunGuarded(
-        this, [ds, row] { ds->GotoBookmark(ds->RecordBookmark(row)); }, ErrorDisplay::Deferred);
+        this, [ds, row] { GotoRecordAfterPost(*ds, row); }, ErrorDisplay::Deferred);
     m_syncing = false;
     SyncCurrentFromDataSet();
     // The button's rule reads the record the data set moved to.

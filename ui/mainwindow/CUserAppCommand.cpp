@@ -3,6 +3,7 @@
 #include "CDocumentLauncher.h"
 #include "UiLogging.h"
 #include "app/EmbeddedDatabaseFiles.h"
+#include "persons/VxDomainSupport.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -69,12 +70,26 @@ QString CUserAppCommand::DisplayText() const
     return parts.join(u' ');
 }
 
+QString CUserAppCommand::LocalFile() const
+{
+    const QString local = LocalPathOfFileUrl(path);
+    return QDir::isAbsolutePath(local) ? QDir::cleanPath(local) : QString();
+}
+
+bool CUserAppCommand::NamesMissingFile() const
+{
+    const QString local = LocalFile();
+    return !local.isEmpty() && !QFileInfo::exists(local);
+}
+
 CUserAppCommand::Kind CUserAppCommand::GetKind() const
 {
-    const QFileInfo info(path);
+    const QString local = LocalFile();
+    const QFileInfo info(local.isEmpty() ? path : local);
     if (path.isEmpty() || !info.exists() || !info.isFile())
         return Kind::Address;
-    return info.isExecutable() && !documentOnly ? Kind::Program : Kind::Document;
+    const bool fromUrl = LocalPathOfFileUrl(path) != path;
+    return info.isExecutable() && !documentOnly && !fromUrl ? Kind::Program : Kind::Document;
 }
 
 bool CUserAppCommand::Launch() const
@@ -82,20 +97,25 @@ bool CUserAppCommand::Launch() const
     if (const Launcher &launcher = launcherSlot())
         return launcher(*this);
     const Kind kind = GetKind();
+    const QString local = LocalFile();
+    const QString file = local.isEmpty() ? path : local;
     if (kind != Kind::Address)
-        CheckNotEmbeddedDatabaseFile(path);
+        CheckNotEmbeddedDatabaseFile(file);
     switch (kind) {
     case Kind::Program: {
-        const QFileInfo info(path);
+        const QFileInfo info(file);
         return QProcess::startDetached(info.absoluteFilePath(), arguments, info.absolutePath());
     }
     case Kind::Document:
         // The one way forms open documents: never as a program, a runnable type only after
         // asking.
-        return CDocumentLauncher::OpenDocument(path, nullptr);
+        return CDocumentLauncher::OpenDocument(file, nullptr);
     case Kind::Address:
         break;
     }
+    // The desktop would only note in its log that the file is missing.
+    if (NamesMissingFile())
+        return false;
     const QUrl url = QUrl::fromUserInput(path);
     if (!url.isValid() || url.isEmpty())
         return false;

@@ -24,12 +24,25 @@ struct CUserAppCommand
     // The command as shown to the user before the first start.
     QString DisplayText() const;
 
+    // What is said when the path names a local file that is not there (%1: the file).
+    static inline const QString FileMissingText =
+        QStringLiteral("Die Datei „%1“ wurde nicht gefunden.");
+
+    // The local file the path names: a file: URL of this computer ("file:///…", what pasting
+    // from a file manager gives) as its path, an absolute path as it stands; empty for anything
+    // else (a web address, a relative name).
+    QString LocalFile() const;
+    // The path names a local file that is not there: nothing to start, open or hand on.
+    bool NamesMissingFile() const;
+
     enum class Kind { Program, Document, Address };
     // An existing executable file is started, any other existing file is opened with the
-    // desktop's viewer, anything else is handed to the desktop as an address.
+    // desktop's viewer (a file named by a file: URL always, as the document it was copied as),
+    // anything else is handed to the desktop as an address.
     Kind GetKind() const;
 
-    // Starts or opens it; false when that failed. Tests replace the launcher.
+    // Starts or opens it; false when that failed (a local file that is not there included).
+    // Tests replace the launcher.
     bool Launch() const;
     using Launcher = std::function<bool(const CUserAppCommand &command)>;
     static Launcher SetLauncher(Launcher launcher);

@@ -313,6 +313,13 @@ void TFrmVxMain::UserAppClick(QAction *item)
     CUserAppCommand command = CUserAppCommand::FromHint(item->toolTip());
     if (command.path.isEmpty())
         return;
+    // Nothing to run: said as the documents say it, without asking first.
+    if (command.NamesMissingFile()) {
+        QMessageBox::warning(
+            this, QGuiApplication::applicationDisplayName(),
+            CUserAppCommand::FileMissingText.arg(QDir::toNativeSeparators(command.LocalFile())));
+        return;
+    }
     // Entries come from the shared database: what they run is shown once per computer and
     // user, and again whenever the stored command changes.
     // Resource files are documents to read, never programs to run, whatever their mode bits.
@@ -409,9 +416,8 @@ void TFrmVxMain::OpenSampleFile(const QString &fileName)
     CUserAppCommand command;
     command.path = QDir(GetSamplesDir()).filePath(fileName);
     if (!QFileInfo::exists(command.path) || !command.Launch())
-        QMessageBox::warning(
-            this, QGuiApplication::applicationDisplayName(),
-            QStringLiteral("Die Datei „%1“ wurde nicht gefunden.").arg(command.path));
+        QMessageBox::warning(this, QGuiApplication::applicationDisplayName(),
+                             CUserAppCommand::FileMissingText.arg(command.path));
 }
 
 void TFrmVxMain::mnuBeispielmappeClick()

@@ -8,6 +8,7 @@
 #include "ContainerSaveTestKit.h"
 #include "KindFormsTestKit.h"
 #include "VxApplicationTestMain.h"
+#include "VxDetailRowSteps.h"
 #include "VxFormFixture.h"
 #include "VxMainWindow.h"
 #include "VxOwnMariaDbServer.h"
@@ -48,6 +49,8 @@ private slots:
     void depositCancelRestoresDetails_data() { VxTestDatabases::addRows(); }
     void depositCancelRestoresDetails();
     void depositGridsAndResort();
+    void newTransactionSortedToTheTop_data();
+    void newTransactionSortedToTheTop();
     void depositQueryByExample_data() { VxTestDatabases::addRows(); }
     void depositQueryByExample();
     void bankPick_data();
@@ -468,6 +471,75 @@ void TestAssetKindForms::depositGridsAndResort()
     QCOMPARE(m_app->count(KondTable), 2);
     QCOMPARE(m_app->count(UmsatzTable), 2);
     QVERIFY(form->grdKond->ReadOnly());
+}
+
+void TestAssetKindForms::newTransactionSortedToTheTop_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("formClass");
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        QTest::newRow(qPrintable(kind + ": deposit")) << kind << TFrmVxPersBankanlage::FormClass;
+        QTest::newRow(qPrintable(kind + ": building society")) << kind << TFrmVxPersBSV::FormClass;
+    }
+}
+
+// "Ändern" on a contract with two transactions and a new one typed below them, dated after
+// both: leaving it with Up posts it to the top and goes to the row above it, and "Speichern"
+// then stores it. Taken before the post, the row's bookmark did not survive the post's new
+// order: "Der Datensatz ist nicht mehr vorhanden.", and the save after it could fail the same
+// way.
+void TestAssetKindForms::newTransactionSortedToTheTop()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QString, formClass);
+    m_app = std::make_unique<KindFormsFixture>(dbKind);
+    const bool deposit = formClass == TFrmVxPersBankanlage::FormClass;
+    const StoredContractColumns c = storedContractColumns(formClass);
+    const QString key = deposit ? UmsatzId : BuildingSocietySchema::UmsatzId;
+    if (deposit) {
+        QVERIFY(m_app->addDeposit(101, 1, 1, QStringLiteral("2030-06-30")) &&
+                m_app->addDepositRow(21, 1, QStringLiteral("2021-05-01"), QStringLiteral("500")) &&
+                m_app->addDepositRow(22, 1, QStringLiteral("2022-05-01"), QStringLiteral("200")));
+    } else {
+        QVERIFY(m_app->addBSV(101, 1, 1, QStringLiteral("2030-06-30")));
+        for (const auto &[id, date] : {std::pair{21, "2021-05-01"}, {22, "2022-05-01"}})
+            QVERIFY(m_app->exec(
+                {QStringLiteral("INSERT INTO VxPersBSVUmsatz (VxPersBSVUmsatzId, "
+                                "VxPersBSVUmsatzBSVId, VxPersBSVUmsatzDatum, "
+                                "VxPersBSVUmsatzBez, VxPersBSVUmsatzBetrag, "
+                                "VxPersBSVUmsatzStand, VxPersBSVUmsatzIstSpar, "
+                                "VxPersBSVUmsatzIstZins, VxPersBSVUmsatzBenutzerDef) VALUES "
+                                "(%1, 1, '%2', 2, 100, 100, 0, 0, 1)")
+                     .arg(id)
+                     .arg(QLatin1String(date))}));
+    }
+    TFrmVxPersKtoAnlage *form = openInContainer(formClass, 1);
+    QVERIFY(form);
+    QTest::mouseClick(containerAction(QStringLiteral("Ändern")), Qt::LeftButton);
+    QCOMPARE(form->AccountTable()->State(), CDataSetState::Edit);
+    auto *grid = form->findChild<CDbGrid *>(QStringLiteral("grdUmsatz"));
+    QVERIFY(grid);
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.data()));
+    VxNewRowSortedToTheTop(grid, key, [grid] {
+        VxTypeIntoCell(grid, 0, QStringLiteral("01.03.2023"));
+        VxTypeIntoCell(grid, 2, QStringLiteral("300"));
+    });
+    if (QTest::currentTestFailed())
+        return;
+
+    {
+        VxMessageBoxAnswer messages(QMessageBox::Ok);
+        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(messages.texts(), QStringList());
+    }
+    QCOMPARE(form->AccountTable()->State(), CDataSetState::Browse);
+    QCOMPARE(m_app->count(c.transactions, c.owner + QStringLiteral(" = 1")), 3);
+    QCOMPARE(m_app->dateValue(QStringLiteral("SELECT MAX(%1) FROM %2")
+                                  .arg(deposit ? UmsatzDatum : BuildingSocietySchema::UmsatzDatum,
+                                       c.transactions)),
+             QDate(2023, 3, 1));
 }
 
 // In query mode the deposit controls edit the account's joined columns: a search on the

@@ -3,6 +3,7 @@
 #include "CDbLookupComboBox.h"
 #include "LoanFormTestKit.h"
 #include "VxApplicationTestMain.h"
+#include "VxDetailRowSteps.h"
 #include "VxFormFixture.h"
 #include "assets/VxPersKreditKto.h"
 #include "assets/VxPersKreditTilgung.h"
@@ -21,6 +22,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTableView>
 #include <QTest>
 
@@ -50,6 +52,8 @@ private slots:
     void planFromMarkedRow();
     void deletePlanAndPendingCondition();
     void orderAfterPost();
+    void newScheduleRowSortedToTheTop_data() { VxTestDatabases::addRows(); }
+    void newScheduleRowSortedToTheTop();
     void enablingRules_data();
     void enablingRules();
     void queryModeSearchesTheLoan_data();
@@ -499,6 +503,53 @@ void TestFrmVxPersKredit::orderAfterPost()
     QCOMPARE(columnValues(schedule, UmsatzId), (QList<int>{401, row, 402}));
     QCOMPARE(int(schedule.FieldByName(UmsatzId).AsInteger()), row);
     account.Cancel();
+}
+
+// "Ändern" on a loan with two rows in its payment plan and a row typed below them, dated before
+// both: leaving it with Up posts it to the top and goes to the row above it, and "Speichern"
+// then stores it (the grid took that row's bookmark before the post's new order).
+void TestFrmVxPersKredit::newScheduleRowSortedToTheTop()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxPersKredit *form = open(dbKind);
+    QVERIFY(m_app->addScheduleRow(401, 201, QStringLiteral("2020-01-31"), "99691.67") &&
+            m_app->addScheduleRow(402, 201, QStringLiteral("2020-03-31"), "99000"));
+    QVERIFY(form->AccountTable()->Locate(QStringLiteral("VxPersKtoId"), 101));
+    form->ScheduleTable()->Reopen();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
+    QCOMPARE(form->AccountTable()->State(), CDataSetState::Edit);
+    // The loan's page, then its payment plan, each by a click on its tab.
+    const auto clickTab = [](QTabWidget *pages, const QString &text) {
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->tabText(i) == text)
+                QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {},
+                                  pages->tabBar()->tabRect(i).center());
+    };
+    QTabWidget *pages = form->OverviewPageControl();
+    QVERIFY(pages);
+    clickTab(pages, TFrmBase::DetailPageCaption);
+    QTRY_VERIFY(!form->OverviewPageActive());
+    CDbGrid *grid = form->grdPersKreditUmsatz;
+    clickTab(form->pgPersKreditZhlgDaten, QStringLiteral("Zahlungsplan / Umsätze"));
+    QTRY_VERIFY(grid->isVisible());
+    VxNewRowSortedToTheTop(grid, UmsatzId, [grid] {
+        VxTypeIntoCell(grid, 0, QStringLiteral("15.01.2020"));
+        VxTypeIntoCell(grid, 6, QStringLiteral("100000"));
+    });
+    if (QTest::currentTestFailed())
+        return;
+    {
+        VxMessageBoxAnswer messages(QMessageBox::Ok);
+        QTest::mouseClick(m_main->tbtnPost, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(messages.texts(), QStringList());
+    }
+    QCOMPARE(form->AccountTable()->State(), CDataSetState::Browse);
+    QCOMPARE(m_app->count("VxPersKreditUmsatz", "VxPersKrUmsatzKrId = 201"), 3);
+    QCOMPARE(m_app->value("SELECT MIN(VxPersKrUmsatzDatum) FROM VxPersKreditUmsatz").toDate(),
+             QDate(2020, 1, 15));
 }
 
 // --- enabling rules -----------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "Clock.h"
 #include "FakeWebBrowser.h"
 #include "VxApplicationTestMain.h"
+#include "VxDetailRowSteps.h"
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
 #include "assets/VxPersWertpapierUmsatz.h"
@@ -111,6 +112,8 @@ private slots:
     void importedHoldingDeletedComesBackOnce_data() { VxTestDatabases::addRows(); }
     void importedHoldingDeletedComesBackOnce();
     void cancelDiscardsNewTransactions();
+    void newTransactionSortedToTheTop_data() { VxTestDatabases::addRows(); }
+    void newTransactionSortedToTheTop();
     void closingTheDepotFormClosesTheDetailsFirst_data();
     void closingTheDepotFormClosesTheDetailsFirst();
     void securityPick_data();
@@ -677,6 +680,55 @@ void TestFrmVxPersWertpapier::cancelDiscardsNewTransactions()
                          "VxPersWPUmsatzPersWPId = 1")
                  .toInt(),
              1);
+}
+
+// "Bearbeiten" on a holding with two transactions and a purchase typed below them, dated after
+// both: leaving it with Up posts it to the top and goes to the row above it, and "Speichern"
+// then stores the holding with it (the grid took that row's bookmark before the post's new order).
+void TestFrmVxPersWertpapier::newTransactionSortedToTheTop()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxPersWertpapier *form = open(dbKind);
+    QVERIFY(m_app->exec(
+        {"INSERT INTO VxPersWertpapierUmsatz (VxPersWPUmsatzId, VxPersWPUmsatzPersWPId, "
+         "VxPersWPUmsatzDatum, VxPersWPUmsatzBez, VxPersWPUmsatzBetrag, VxPersWPUmsatzAnteileNeu, "
+         "VxPersWPUmsatzBetragNeu, VxPersWPUmsatzSparrate, VxPersWPUmsatzBenutzerDef, "
+         "VxPersWPUmsatzImportiert) VALUES (4, 1, '2024-02-10', 5, 200, 60, 1200, 0, 1, 0)"}));
+    focusHolding(1);
+    QTest::mouseClick(form->tbtnWPEdit, Qt::LeftButton);
+    TFrmVxPersWertpapierDtl *details = form->DetailsForm();
+    QVERIFY(details);
+    details->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(details));
+    CDbGrid *grid = details->grdUmsatz;
+    VxNewRowSortedToTheTop(grid, UmsatzId, [grid] {
+        VxTypeIntoCell(grid, 0, QStringLiteral("01.03.2024"));
+        VxTypeIntoCell(grid, 1, QStringLiteral("E"));
+        VxTypeIntoCell(grid, 2, QStringLiteral("10"));
+        VxTypeIntoCell(grid, 3, QStringLiteral("210"));
+    });
+    if (QTest::currentTestFailed())
+        return;
+    {
+        // "Speichern" of the data tool bar over the holding.
+        VxMessageBoxAnswer messages(QMessageBox::Ok);
+        QWidget bar;
+        CDbToolButton save(cDbPost, details->srcPersWP, &bar);
+        QTest::mouseClick(&save, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(messages.texts(), QStringList());
+    }
+    QCOMPARE(form->HoldingTable()->State(), CDataSetState::Browse);
+    QCOMPARE(m_app
+                 ->value("SELECT COUNT(*) FROM VxPersWertpapierUmsatz WHERE "
+                         "VxPersWPUmsatzPersWPId = 1 AND VxPersWPUmsatzDatum >= '2024-03-01'")
+                 .toInt(),
+             1);
+    QCOMPARE(m_app
+                 ->value("SELECT COUNT(*) FROM VxPersWertpapierUmsatz WHERE "
+                         "VxPersWPUmsatzPersWPId = 1")
+                 .toInt(),
+             3);
 }
 
 // The depot form's closing closes the details form first, with its question: Cancel keeps

@@ -24,6 +24,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -123,6 +124,8 @@ private slots:
     void personRestrictionAndInsertDefaults();
     void fileChosenWhereTheDocumentsAre_data() { VxTestDatabases::addRows(); }
     void fileChosenWhereTheDocumentsAre();
+    void linkToATemporaryCopyRefused_data() { VxTestDatabases::addRows(); }
+    void linkToATemporaryCopyRefused();
     void importFolder_data() { VxTestDatabases::addRows(); }
     void importFolder();
     void openedByThePersonForm_data();
@@ -300,6 +303,64 @@ void TestFrmVxPersBeteiligungDok::fileChosenWhereTheDocumentsAre()
                                         "VxPersBetDokInDB = 0 AND VxPersBetDokPersId = 1"))
                  .toString(),
              file);
+}
+
+// "Neu", "Pfad / Datei" and a symbolic link in the documents folder that leads to a temporary
+// copy of an attachment, recorded for the sweeper in the working folder: the link is refused as
+// the copy is, before anything is stored. Accepted, the document lost its file when the sweeper
+// deleted the copy.
+void TestFrmVxPersBeteiligungDok::linkToATemporaryCopyRefused()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxPersBeteiligungDok *form = open(dbKind, false);
+    restrictToPerson(form, 1);
+    VxPersBeteiligungDok *docs = form->DocumentTable();
+    const QString working = m_dir->filePath(QStringLiteral("arbeit"));
+    QVERIFY(QDir().mkpath(working));
+    const QString copy = QDir(working).filePath(QStringLiteral("Angebot.pdf"));
+    {
+        QFile out(copy);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("PDF");
+    }
+    QVERIFY(m_app->exec({QStringLiteral("INSERT INTO VxPersNotizAnhangTemp VALUES (1, '%1', "
+                                        "'anderer-pc')")
+                             .arg(copy)}));
+    const VxScopedDocumentsFolder documentsFolder;
+    const QString link = QDir(documentsFolder.path()).filePath(QStringLiteral("Angebot.pdf"));
+    QVERIFY(QFile::link(copy, link));
+
+    QTest::mouseClick(m_main->tbtnNew, Qt::LeftButton);
+    QCOMPARE(docs->State(), CDataSetState::Insert);
+    form->edtBezeichnung->setFocus();
+    QTest::keyClicks(form->edtBezeichnung, QStringLiteral("Angebot"));
+    QStringList told;
+    {
+        VxModalDriver driver;
+        driver.add("QFileDialog", [](QWidget *w) {
+            VxTypeFileNameWhereOffered(w, QStringLiteral("Angebot.pdf"), nullptr);
+        });
+        driver.add("QMessageBox", [&told](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            told << box->text();
+            box->done(QMessageBox::Ok);
+        });
+        QTest::mouseClick(form->cmdPfadSuche, Qt::LeftButton);
+        QTRY_VERIFY(driver.done());
+    }
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().startsWith(
+                 QStringLiteral("Die Datei „%1“ verweist auf „%2“").arg(link, copy)) &&
+                 told.first().contains(QStringLiteral("vorübergehende Kopie")),
+             qPrintable(told.first()));
+    QCOMPARE(docs->State(), CDataSetState::Insert);
+    QVERIFY(form->edtPfad->text().isEmpty());
+    QVERIFY(docs->FieldByName(BetDokPfad).IsNull());
+    QVERIFY(QFileInfo::exists(copy));
+    docs->Cancel();
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM VxPersBeteiligungDok WHERE "
+                                  "VxPersBetDokBez = 'Angebot'")),
+             0);
 }
 
 // Refused while editing and without a person (both texts verbatim); a folder with two files

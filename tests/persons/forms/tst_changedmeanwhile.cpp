@@ -1,0 +1,159 @@
+// An adviser's action on a record another adviser changed meanwhile, on the private MariaDB
+// server with a second connection as the other adviser: "Erledigt" on a follow-up's date, and the
+// password typed into "Benutzerverwaltung" when the save is refused. What is stored and what the
+// window shows are checked.
+#include "CDbEdit.h"
+#include "CDbGrid.h"
+#include "PersonFormFixture.h"
+#include "TFrmBsUser.h"
+#include "TFrmVxMain.h"
+#include "VxApplicationTestMain.h"
+#include "VxDetailRowSteps.h"
+#include "VxFormFixture.h"
+#include "VxMainWindow.h"
+#include "VxSqlTestHelpers.h"
+#include "persons/forms/TFrmVxBenutzerWVL.h"
+#include "users/BsUser.h"
+#include "users/UserSchema.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QTest>
+
+class TestChangedMeanwhile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void doneOnADateTheFollowUpNoLongerHas_data();
+    void doneOnADateTheFollowUpNoLongerHas();
+    void typedPasswordShownAfterARefusedSave();
+
+private:
+    // The fixture on the MariaDB server with the rows, the main window with the menu item's
+    // form; nullptr when that failed.
+    TFrmBase *open(const char *menuItem, const QStringList &rows);
+
+    std::unique_ptr<PersonFormFixture> m_app;
+    QPointer<TFrmVxMain> m_main;
+};
+
+void TestChangedMeanwhile::cleanup()
+{
+    delete m_main.data();
+    m_app.reset();
+}
+
+TFrmBase *TestChangedMeanwhile::open(const char *menuItem, const QStringList &rows)
+{
+    m_app = std::make_unique<PersonFormFixture>(VxTestDatabases::MariaDB);
+    if (!m_app->exec(rows))
+        return nullptr;
+    RegisterFrameworkForms(); // "Benutzerverwaltung" among them
+    m_main = VxMainWindow::createActive();
+    return m_main ? VxMainWindow::openFromMenu(m_main, menuItem) : nullptr;
+}
+
+void TestChangedMeanwhile::doneOnADateTheFollowUpNoLongerHas_data()
+{
+    QTest::addColumn<QString>("change"); // what the other adviser did to follow-up 1
+    QTest::addColumn<bool>("due");       // 15 February is still one of its dates
+    if (!VxTestDatabases::mariaDbAvailable())
+        QSKIP("needs MariaDB");
+    const QString update = QStringLiteral("UPDATE VxBenutzerWVL SET %1 WHERE VxBenutzerWVLId = 1");
+    QTest::newRow("start moved") << update.arg("VxBenutzerWVLDatumVon = '2024-01-20'") << false;
+    QTest::newRow("ended before it") << update.arg("VxBenutzerWVLDatumBis = '2024-01-31'") << false;
+    QTest::newRow("quarterly instead of monthly")
+        << update.arg("VxBenutzerWVLIntervallId = 3") << false;
+    QTest::newRow("deleted") << QStringLiteral("DELETE FROM VxBenutzerWVL WHERE "
+                                               "VxBenutzerWVLId = 1")
+                             << false;
+    QTest::newRow("only its subject changed")
+        << update.arg("VxBenutzerWVLBetreff = 'Rückruf'") << true;
+}
+
+// A monthly follow-up from 15 January to 31 March: its 15 February chosen in "Offene Termine",
+// then changed by another adviser, then "Erledigt". A date the follow-up no longer has as stored
+// is refused with a message and nothing is stored; it was stored as done for the old date, and
+// after a reload the follow-up was open again on its new dates.
+void TestChangedMeanwhile::doneOnADateTheFollowUpNoLongerHas()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, due);
+    auto *form = qobject_cast<TFrmVxBenutzerWVL *>(open(
+        "mnuWiedervorlagen",
+        {"INSERT INTO VxBenutzerWVL (VxBenutzerWVLId, VxBenutzerWVLUserId, VxBenutzerWVLDatumVon, "
+         "VxBenutzerWVLDatumBis, VxBenutzerWVLIntervallId, VxBenutzerWVLBetreff) VALUES (1, 7, "
+         "'2024-01-15', '2024-03-31', 2, 'Anruf')"}));
+    QVERIFY(form);
+    form->edtBetreff->setFocus();
+    VxDetailRowKey(Qt::Key_F, Qt::ControlModifier);
+    VxDetailRowKey(Qt::Key_F5);
+    CDbTable *openList = form->OpenList();
+    QCOMPARE(openList->RecordCount(), 3);
+    VxClickGridCell(form->grdWVLOffen, 1, 0);
+    QCOMPARE(openList->FieldByName(QStringLiteral("Datum")).AsDateTime().date(),
+             QDate(2024, 2, 15));
+
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+    QVERIFY(VxExecAll(other, {change}));
+    QStringList told;
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(form->cmdWVLOffenInErledigt, Qt::LeftButton);
+        if (!due)
+            QTRY_VERIFY(ok.shown());
+        QCoreApplication::processEvents();
+        told = ok.texts();
+    }
+    if (due) {
+        QCOMPARE(told, QStringList());
+        QCOMPARE(VxQueryRows(other, "SELECT VxBenutzerWVLErlWVLId, VxBenutzerWVLErlDatum FROM "
+                                    "VxBenutzerWVLErl"),
+                 QStringList{"1|2024-02-15"});
+    } else {
+        QCOMPARE(told, QStringList{TFrmVxBenutzerWVL::DateNoLongerDueText.arg("15.02.2024")});
+        QCOMPARE(VxQueryValue(other, "SELECT COUNT(*) FROM VxBenutzerWVLErl").toInt(), 0);
+    }
+    QCOMPARE(openList->RecordCount(), due ? 2 : 3);
+    QCOMPARE(form->DoneList()->RecordCount(), due ? 1 : 0);
+}
+
+// A user's new password in "Benutzerverwaltung" whose save is refused because another adviser
+// locked the user meanwhile: the field shows the password as typed (it showed about 97 dots,
+// the hash made for the refused save), the stored password is the old one.
+void TestChangedMeanwhile::typedPasswordShownAfterARefusedSave()
+{
+    if (!VxTestDatabases::mariaDbAvailable())
+        QSKIP("needs MariaDB");
+    auto *form = qobject_cast<TFrmBsUser *>(open(
+        "mnuUserManagement",
+        {"INSERT INTO BsUser (BsUserId, BsUserLogin, BsUserName, BsUserPassword, BsUserActive, "
+         "BsUserEmployee) VALUES (77, 'tpasswort', 'Passwort', 'alt', 1, 1)"}));
+    QVERIFY(form);
+    BsUser *users = form->UserTable();
+    QVERIFY(users->Locate(UserSchema::UserId, 77));
+    VxRetype(form->edtPassword, QStringLiteral("Neu-geheim-42"));
+    QCOMPARE(users->State(), CDataSetState::Edit);
+
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+    QVERIFY(VxExecAll(other, {"UPDATE BsUser SET BsUserActive = 0 WHERE BsUserId = 77"}));
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        VxDetailRowKey(Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY(ok.shown());
+        QVERIFY2(ok.count() == 1 && ok.text().contains(QStringLiteral("nicht gespeichert")),
+                 qPrintable(ok.texts().join(QStringLiteral("\n---\n"))));
+    }
+    QCOMPARE(users->State(), CDataSetState::Edit);
+    QCOMPARE(form->edtPassword->text(), QStringLiteral("Neu-geheim-42"));
+    QCOMPARE(
+        VxQueryValue(other, "SELECT BsUserPassword FROM BsUser WHERE BsUserId = 77").toString(),
+        QStringLiteral("alt"));
+}
+
+VX_APPLICATION_TEST_MAIN(TestChangedMeanwhile)
+
+#include "tst_changedmeanwhile.moc"
