@@ -11,7 +11,8 @@ namespace {
 QString storedThenRefused(const QString &refusal)
 {
     const QString stored = QStringLiteral("Der Datensatz ist gespeichert.");
-    return refusal.startsWith(stored) ? refusal : stored + u'\n' + refusal;
+    return refusal.startsWith(stored) ? refusal
+                                      : stored + u'\n' + NeutralReasonAfterStore(refusal);
 }
 
 } // namespace
@@ -81,6 +82,7 @@ void CDbTable::DoBeforeInsert()
         throw VxAbort();
     if (m_queryMode || m_internalUpdate)
         return;
+    readAgainIfDue();
     m_positionBeforeInsert = RecordCount() > 0 ? GetBookmark() : CBookmark();
     m_editStartValues.reset(); // an insert has no values at edit start
     m_storedInsert = false;
@@ -109,6 +111,7 @@ void CDbTable::DoBeforeEdit()
         return;
     if (!IsAllowed(DbTableAction::Edit) || currentRowArchived())
         throw VxAbort();
+    readAgainIfDue();
     auto values = std::make_unique<CDbTableFieldValues>();
     TakeSnapshot(*values);
     m_editStartValues = std::move(values);
@@ -251,6 +254,7 @@ void CDbTable::DoBeforeDelete()
     if (!m_internalUpdate) {
         if (!IsAllowed(DbTableAction::Delete) || currentRowArchived())
             throw VxAbort();
+        readAgainIfDue();
         BeforeDeleteHook();
         callListeners(EvBeforeDelete);
     }

@@ -46,6 +46,35 @@ struct CommitRun
 // their work done already.
 thread_local CommitRun *t_commitRun = nullptr;
 
+} // namespace
+
+// A reason that asks for the action or the save again would, under "Der Datensatz ist
+// gespeichert", have the record stored a second time: the lost session, a conflict and a
+// refused save are told by what happened only.
+QString DbTableDetail::NeutralReasonAfterStore(const QString &reason)
+{
+    if (reason.contains(CSqlConnection::SessionLostMessage()))
+        return QStringLiteral("Die Verbindung zur Datenbank wurde unterbrochen.");
+    if (reason.contains(CSqlConnection::ConflictMessage()))
+        return QStringLiteral("Ein anderer Benutzer hat zur selben Zeit dieselben Daten "
+                              "bearbeitet.");
+    if (reason.startsWith(RefusedSavePrefix)) {
+        QString inner = reason.mid(RefusedSavePrefix.size());
+        const qsizetype kept = inner.indexOf(QStringLiteral("\nEs wurde nichts gespeichert"));
+        if (kept >= 0)
+            inner.truncate(kept);
+        return NeutralReasonAfterStore(inner);
+    }
+    // A road's own sentence with the server's reason under it: the message has a reason line
+    // of its own, so only the server's reason goes into it.
+    const QString technical = QStringLiteral("\nTechnischer Grund: ");
+    if (const qsizetype at = reason.lastIndexOf(technical); at >= 0)
+        return reason.mid(at + technical.size());
+    return reason;
+}
+
+namespace {
+
 // What failed of the work after a stored commit: what is missing, and why.
 struct AfterCommitWork
 {
@@ -75,34 +104,9 @@ struct AfterCommitWork
         }
         if (!missing.contains(what))
             missing << what;
-        const QString why = neutralReason(reason);
+        const QString why = NeutralReasonAfterStore(reason);
         if (!why.isEmpty() && !reasons.contains(why))
             reasons << why;
-    }
-
-    // A reason that asks for the action or the save again would, under "Der Datensatz ist
-    // gespeichert", have the record stored a second time: the lost session, a conflict and a
-    // refused save are told by what happened only.
-    static QString neutralReason(const QString &reason)
-    {
-        if (reason.contains(CSqlConnection::SessionLostMessage()))
-            return QStringLiteral("Die Verbindung zur Datenbank wurde unterbrochen.");
-        if (reason.contains(CSqlConnection::ConflictMessage()))
-            return QStringLiteral("Ein anderer Benutzer hat zur selben Zeit dieselben Daten "
-                                  "bearbeitet.");
-        if (reason.startsWith(RefusedSavePrefix)) {
-            QString inner = reason.mid(RefusedSavePrefix.size());
-            const qsizetype kept = inner.indexOf(QStringLiteral("\nEs wurde nichts gespeichert"));
-            if (kept >= 0)
-                inner.truncate(kept);
-            return neutralReason(inner);
-        }
-        // A road's own sentence with the server's reason under it: the message has a reason
-        // line of its own, so only the server's reason goes into it.
-        const QString technical = QStringLiteral("\nTechnischer Grund: ");
-        if (const qsizetype at = reason.lastIndexOf(technical); at >= 0)
-            return reason.mid(at + technical.size());
-        return reason;
     }
 
     QString message() const
@@ -427,6 +431,7 @@ void CDbTable::CommitTransaction()
     bool stored = false;
     // The save before was found stored (settleBeforeWrite): a unit with nothing more to write
     // says so.
+    const bool settledStored = m_storedBefore;
     const bool storedEarlier =
         std::exchange(m_storedBefore, false) &&
         std::all_of(run.tables.begin(), run.tables.end(),
@@ -496,12 +501,7 @@ void CDbTable::CommitTransaction()
                     "Datensatz gelöscht ist, lässt sich jetzt nicht feststellen. Bitte laden Sie "
                     "die Daten neu, sobald die Datenbank wieder erreichbar ist, und prüfen Sie, "
                     "ob er noch da ist, bevor Sie ihn erneut löschen."));
-            throw VxSaveOutcomeUnknownError(QStringLiteral(
-                "Die Verbindung zur Datenbank wurde beim Speichern unterbrochen, und ob die "
-                "Änderungen gespeichert sind, lässt sich jetzt nicht feststellen. Ihre Eingaben "
-                "sind erhalten: speichern Sie erneut, sobald die Datenbank wieder erreichbar ist. "
-                "Was schon gespeichert ist, wird dabei erkannt und nicht ein zweites Mal "
-                "gespeichert."));
+            throw VxSaveOutcomeUnknownError(UnknownSaveOutcomeText);
         }
     } catch (const RowConflict &conflict) {
         if (outer)
@@ -509,7 +509,9 @@ void CDbTable::CommitTransaction()
         // The rows this save would change again hold its values already: the last save,
         // whose outcome was not known, stored them.
         if (!storedBefore())
-            throw VxError(conflict.message);
+            throw VxError(settledStored && conflict.message == RowChangedMessage
+                              ? StoredThenChangedMessage
+                              : conflict.message);
         settled = StoredBeforeText;
         stored = true;
     } catch (const VxConflictError &) {

@@ -326,7 +326,9 @@ void CDbTable::runPost(int change, bool ownTransaction, bool rowStatement,
                        const std::function<void()> &write)
 {
     m_postStored = false;
-    m_postSettled.clear();
+    // The save before, found stored (settleBeforeWrite): a conflict of this write is with a
+    // change since.
+    const bool storedBefore = !std::exchange(m_postSettled, QString()).isEmpty();
     CSqlConnection *connection = Connection();
     if (m_inTransaction || !connection || connection->InTransaction())
         return write(); // a unit's or a caller's: stored only by its commit
@@ -343,7 +345,7 @@ void CDbTable::runPost(int change, bool ownTransaction, bool rowStatement,
     } catch (const VxSaveOutcomeUnknownError &) {
         // The COMMIT of the post's own transaction went without an answer.
         settleLostPost(change, rowWritten());
-    } catch (const VxError &) {
+    } catch (const VxError &error) {
         // A statement of the post's own transaction: the server has rolled it back, nothing
         // is stored. The lone statement of a post (autocommit) may have been stored before its
         // answer was lost.
@@ -351,6 +353,8 @@ void CDbTable::runPost(int change, bool ownTransaction, bool rowStatement,
             if (ownTransaction)
                 throw;
             settleLostPost(change, rowWritten());
+        } else if (storedBefore && error.message() == RowChangedMessage) {
+            throw VxError(StoredThenChangedMessage);
         } else {
             throw;
         }
@@ -363,15 +367,13 @@ void CDbTable::runPost(int change, bool ownTransaction, bool rowStatement,
 void CDbTable::settleLostPost(int change, bool rowWritten)
 {
     const bool deletion = change == DbRowChange::Deleted;
+    // Settled by the program itself at the next write, as a unit's: said in the same words.
     const QString unknown =
-        (deletion ? QStringLiteral("Die Verbindung zur Datenbank wurde beim Löschen "
-                                   "unterbrochen, und ob der Datensatz gelöscht ist, lässt sich "
-                                   "jetzt nicht feststellen.")
-                  : QStringLiteral("Die Verbindung zur Datenbank wurde beim Speichern "
-                                   "unterbrochen, und ob der Datensatz gespeichert ist, lässt "
-                                   "sich jetzt nicht feststellen. Ihre Eingaben sind erhalten.")) +
-        QStringLiteral(" Bitte laden Sie die Daten neu und prüfen Sie, ob die Aktion ausgeführt "
-                       "wurde, bevor Sie sie wiederholen.");
+        deletion ? QStringLiteral("Die Verbindung zur Datenbank wurde beim Löschen unterbrochen, "
+                                  "und ob der Datensatz gelöscht ist, lässt sich jetzt nicht "
+                                  "feststellen. Löschen Sie ihn erneut, sobald die Datenbank "
+                                  "wieder erreichbar ist; ist er schon gelöscht, wird das erkannt.")
+                 : UnknownSaveOutcomeText;
     CDbTableSentRow row = sentRowOfPost(change, rowWritten);
     RowReadBack found = RowReadBack::Unread;
     try {
@@ -907,9 +909,8 @@ void CDbTable::Cancel()
     CClientDataSet::Cancel();
     m_editStartValues.reset();
     m_storedInsert = false;
-    // A post on its own discarded: its unknown outcome goes with the record.
-    if (!m_inTransaction)
-        forgetUnknownWrite();
+    // A write of unknown outcome is not forgotten with its record: the next write of the table
+    // settles it first (settleBeforeWrite, SettleEarlierWrite).
     if (reload)
         RunCleanup(QStringLiteral("reading %1 again").arg(m_tableName),
                    [this] { reloadAfterRefusedCommit({}); });
