@@ -238,7 +238,7 @@ CDbTable *VxBenutzerWVL::GetInterval()
     return m_interval;
 }
 
-void VxBenutzerWVL::AddOccurrences(const QDate &from, const QDate &to)
+void VxBenutzerWVL::AddOccurrences(const QDate &from, const QDate &to, bool inserted)
 {
     if (!Active() || (!IsEditing() && IsEmpty()))
         return;
@@ -248,12 +248,13 @@ void VxBenutzerWVL::AddOccurrences(const QDate &from, const QDate &to)
         return;
 
     const qint64 id = FieldByName(WVLId).AsInteger();
-    CDbTable *doneDates = GetDoneDates();
-    followCurrentRow(doneDates);
     QSet<qint64> done;
-    const int doneWVL = doneDates->FieldIndex(ErlWVLId);
-    const int doneDatum = doneDates->FieldIndex(ErlDatum);
-    if (doneDates->Active() && doneWVL >= 0 && doneDatum >= 0) {
+    CDbTable *doneDates = inserted ? nullptr : GetDoneDates();
+    if (doneDates)
+        followCurrentRow(doneDates);
+    const int doneWVL = doneDates ? doneDates->FieldIndex(ErlWVLId) : -1;
+    const int doneDatum = doneDates ? doneDates->FieldIndex(ErlDatum) : -1;
+    if (doneDates && doneDates->Active() && doneWVL >= 0 && doneDatum >= 0) {
         for (int row = 0; row < doneDates->RecordCount(); ++row) {
             const Variant wvl = doneDates->RecordValue(row, doneWVL);
             if (!Var::isNullOrEmpty(wvl) && Var::toInt64(wvl) == id)

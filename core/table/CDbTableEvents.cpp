@@ -2,12 +2,16 @@
 
 #include "table/CDbTablePrivate.h"
 
+#include <exception>
+#include <functional>
+
 using namespace DbTableDetail;
 
 namespace {
 
 // A record stored on its own whose work after the post refused (a calculation without the
-// exchange rate it needs): stored first, then the refusal as it stands.
+// exchange rate it needs, a read another session holds up): stored first, then the refusal by
+// what happened, never asking to save again.
 QString storedThenRefused(const QString &refusal)
 {
     const QString stored = QStringLiteral("Der Datensatz ist gespeichert.");
@@ -180,10 +184,32 @@ void CDbTable::DoAfterPost()
     m_storedInsert = false;
     m_reloadAfterCancel = false;
     try {
-        if (RecNo() > 0)
-            CurrentRecordChanged();
-        AfterPostHook();
-        callListeners(EvAfterPost);
+        if (storedOnItsOwn) {
+            // Stored: every step runs, also after one that failed, so that the forms' lists
+            // show the stored row; the first failure is told.
+            std::exception_ptr first;
+            const auto step = [&first](const std::function<void()> &run) {
+                try {
+                    run();
+                } catch (const VxError &) {
+                    if (!first)
+                        first = std::current_exception();
+                }
+            };
+            step([this] {
+                if (RecNo() > 0)
+                    CurrentRecordChanged();
+            });
+            step([this] { AfterPostHook(); });
+            step([this] { callListeners(EvAfterPost); });
+            if (first)
+                std::rethrow_exception(first);
+        } else {
+            if (RecNo() > 0)
+                CurrentRecordChanged();
+            AfterPostHook();
+            callListeners(EvAfterPost);
+        }
     } catch (const VxStoredIncompleteError &) {
         throw;
     } catch (const VxError &error) {

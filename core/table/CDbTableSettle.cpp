@@ -192,9 +192,11 @@ CDbTable::RowReadBack CDbTable::readSentRow(const CDbTableSentRow &row)
     }
 }
 
+namespace {
+
 // Two sent rows of the same table are the same row where both have a key and it holds the
 // same values.
-static bool sameSentRow(const CDbTableSentRow &a, const CDbTableSentRow &b)
+bool sameSentRow(const CDbTableSentRow &a, const CDbTableSentRow &b)
 {
     if (a.key.empty() || a.key != b.key)
         return false;
@@ -205,7 +207,7 @@ static bool sameSentRow(const CDbTableSentRow &a, const CDbTableSentRow &b)
 }
 
 // A later statement of the unit on a row it wrote before: the row's one state as last sent.
-static void sendAgain(CDbTableSentRow &row, CDbTableSentRow &&later)
+void sendAgain(CDbTableSentRow &row, CDbTableSentRow &&later)
 {
     row.entries.insert(row.entries.end(), later.entries.begin(), later.entries.end());
     if (later.change == DbRowChange::Deleted) {
@@ -235,6 +237,8 @@ static void sendAgain(CDbTableSentRow &row, CDbTableSentRow &&later)
     for (size_t i = 0; i < later.columns.size(); ++i)
         row.send(later.columns[i], later.values[qsizetype(i)]);
 }
+
+} // namespace
 
 std::unique_ptr<CDbTableUnknownWrite>
 CDbTable::unknownWriteOfUnit(const std::vector<CDbTable *> &tables)
