@@ -626,8 +626,16 @@ void CDbTable::KeepStoredRecord()
     }
     m_unitStored = false;
     m_reloadAfterCancel = false;
-    Post();
-    // Rows of the unit typed since and dropped: shown as stored again.
+    // Rows of the unit typed since and dropped: shown as stored again, also when a step after
+    // the commit failed (told first).
+    try {
+        Post();
+    } catch (const VxStoredIncompleteError &) {
+        if (dropped)
+            RunCleanup(QStringLiteral("reading the unit of %1 again").arg(m_tableName),
+                       [this, &unit] { readStoredUnitAgain(unit, true); });
+        throw;
+    }
     if (dropped)
         readStoredUnitAgain(unit, true);
 }
