@@ -238,7 +238,7 @@ CDbTable *VxBenutzerWVL::GetInterval()
     return m_interval;
 }
 
-void VxBenutzerWVL::AddOccurrences(const QDate &from, const QDate &to, bool inserted)
+void VxBenutzerWVL::AddOccurrences(const QDate &from, const QDate &to)
 {
     if (!Active() || (!IsEditing() && IsEmpty()))
         return;
@@ -248,13 +248,12 @@ void VxBenutzerWVL::AddOccurrences(const QDate &from, const QDate &to, bool inse
         return;
 
     const qint64 id = FieldByName(WVLId).AsInteger();
+    CDbTable *doneDates = GetDoneDates();
+    followCurrentRow(doneDates);
     QSet<qint64> done;
-    CDbTable *doneDates = inserted ? nullptr : GetDoneDates();
-    if (doneDates)
-        followCurrentRow(doneDates);
-    const int doneWVL = doneDates ? doneDates->FieldIndex(ErlWVLId) : -1;
-    const int doneDatum = doneDates ? doneDates->FieldIndex(ErlDatum) : -1;
-    if (doneDates && doneDates->Active() && doneWVL >= 0 && doneDatum >= 0) {
+    const int doneWVL = doneDates->FieldIndex(ErlWVLId);
+    const int doneDatum = doneDates->FieldIndex(ErlDatum);
+    if (doneDates->Active() && doneWVL >= 0 && doneDatum >= 0) {
         for (int row = 0; row < doneDates->RecordCount(); ++row) {
             const Variant wvl = doneDates->RecordValue(row, doneWVL);
             if (!Var::isNullOrEmpty(wvl) && Var::toInt64(wvl) == id)

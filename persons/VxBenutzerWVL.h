@@ -67,9 +67,8 @@ public:
     CDbTable *GetInterval();
 
     // Appends the occurrences of the current follow-up in the window to the open list, or to
-    // the done list when its done dates hold the date. A follow-up just inserted has none: its
-    // done dates are not read (a failed read does not keep it from the lists).
-    void AddOccurrences(const QDate &from, const QDate &to, bool inserted = false);
+    // the done list when its done dates hold the date.
+    void AddOccurrences(const QDate &from, const QDate &to);
     // Both lists anew with the occurrences of every loaded follow-up in the window. The done
     // dates and the intervals are read once for all follow-ups, not per follow-up.
     void BuildOccurrenceLists(const QDate &from, const QDate &to);

@@ -693,7 +693,7 @@ void TFrmVxBenutzerWVL::AfterPost(CClientDataSet &dataSet)
         m_syncing = true;
         const auto done = MakeCleanupGuard([this] { m_syncing = false; });
         if (insert) {
-            m_wvl->AddOccurrences(QDate(), QDate(), true);
+            m_wvl->AddOccurrences(QDate(), QDate());
         } else if (m_wvl->IsListDataChanged()) {
             m_wvl->RemoveOccurrences();
             m_wvl->AddOccurrences(QDate(), QDate());

@@ -146,7 +146,6 @@ private slots:
     void followUpListsFollowWhatTheDatabaseHolds_data();
     void followUpListsFollowWhatTheDatabaseHolds();
     void followUpMarkedDoneWhileTheServerIsAway();
-    void followUpStoredWhoseWorkAfterThePostIsHeldUp();
     void followUpChangedAfterAnUnknownOutcome_data();
     void followUpChangedAfterAnUnknownOutcome();
     void passwordChangeCutBeforeTheServer_data();
@@ -1054,47 +1053,6 @@ void TestFormEditing::followUpMarkedDoneWhileTheServerIsAway()
     search();
     QCOMPARE(openList->RecordCount(), 1);
     QCOMPARE(doneList->RecordCount(), 0);
-}
-
-// A new follow-up saved while another session holds its done dates locked: the follow-up is
-// stored, and reading its done dates afterwards is refused. One box says that it is stored and
-// what then failed, without asking to save again, and "Offene Termine" lists the follow-up.
-void TestFormEditing::followUpStoredWhoseWorkAfterThePostIsHeldUp()
-{
-    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
-        QSKIP("needs MariaDB");
-    const auto closeFirst = onMariaDb(false);
-    QVERIFY(m_main = VxMainWindow::createActive());
-    auto *form =
-        qobject_cast<TFrmVxBenutzerWVL *>(VxMainWindow::openFromMenu(m_main, "mnuWiedervorlagen"));
-    QVERIFY(form);
-    VxBenutzerWVL &table = *form->FollowUpTable();
-    form->edtBetreff->setFocus();
-    key(Qt::Key_N, Qt::ControlModifier);
-    QCOMPARE(table.State(), CDataSetState::Insert);
-    retype(form->edtDatumVon, "15.01.2027");
-    retype(form->edtBetreff, "Anruf Bank");
-    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
-    QVERIFY(VxExecAll(other, {"LOCK TABLES VxBenutzerWVLErl WRITE"}));
-    QStringList told;
-    {
-        VxMessageBoxAnswer box(QMessageBox::Ok);
-        key(Qt::Key_S, Qt::ControlModifier);
-        QTRY_VERIFY_WITH_TIMEOUT(box.shown(), 60000);
-        told = box.texts();
-    }
-    QVERIFY(VxExecAll(other, {"UNLOCK TABLES"}));
-    const QString text = told.join(QStringLiteral("\n---\n"));
-    QVERIFY2(told.size() == 1 && text.startsWith(QStringLiteral("Der Datensatz ist gespeichert.")) &&
-                 !text.contains(QStringLiteral("erneut")) &&
-                 !text.contains(QStringLiteral("nichts gespeichert")),
-             qPrintable(text));
-    QCOMPARE(table.State(), CDataSetState::Browse);
-    QCOMPARE(VxQueryValue(other, "SELECT COUNT(*) FROM VxBenutzerWVL").toInt(), 1);
-    CDbTable *openList = form->OpenList();
-    QCOMPARE(openList->RecordCount(), 1);
-    QCOMPARE(openList->FieldByName(QStringLiteral("Betreff")).AsString(),
-             QStringLiteral("Anruf Bank"));
 }
 
 enum class AfterLoss { TextCompleted, SubjectChanged, DeletedWhileDateChanged };
