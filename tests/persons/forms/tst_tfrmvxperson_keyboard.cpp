@@ -1590,19 +1590,20 @@ void TestFrmVxPersonKeyboard::addressWrittenTwiceInTheLostSave()
                 return row;
         return -1;
     };
-    // The street of the grid's row typed over, and the row left upwards: posted into the record.
+    // The street of the grid's row typed over, and the row left by a click on the first one:
+    // posted into the record.
     const auto typeStreet = [&](const QString &street) {
         VxTypeIntoCell(grid, 1, street);
         key(Qt::Key_Return);
         QTRY_COMPARE(QApplication::focusWidget(), grid);
-        key(Qt::Key_Up);
+        VxClickGridCell(grid, rowOf("Hauptstr 1"), 1);
         QCOMPARE(addresses->State(), CDataSetState::Browse);
     };
     const auto deleteRow = [&](const QString &street) {
         VxClickGridCell(grid, rowOf(street), 1);
-        VxMessageBoxAnswer yes(QMessageBox::Yes);
+        VxMessageBoxAnswer ok(QMessageBox::Ok); // "Datensatz löschen?"
         key(Qt::Key_Delete, Qt::ControlModifier);
-        QTRY_VERIFY(yes.shown());
+        QTRY_VERIFY(ok.shown());
         QTRY_COMPARE(rowOf(street), -1);
     };
     if (steps == AddressSteps::ChangedDeleted) {
