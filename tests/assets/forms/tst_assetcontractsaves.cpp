@@ -939,7 +939,9 @@ void TestAssetContractSaves::transactionWrittenTwiceInTheLostSave()
     VxDetailRowKey(Qt::Key_N, Qt::ControlModifier);
     QCOMPARE(grid->DataSet()->State(), CDataSetState::Insert);
     VxTypeIntoCell(grid, 0, QStringLiteral("01.01.2020"));
+    VxDetailRowKey(Qt::Key_Return);
     VxTypeIntoCell(grid, 2, QStringLiteral("500"));
+    VxDetailRowKey(Qt::Key_Return);
     if (corrected) {
         // Down on the new row posts it and starts the next; the amount typed over on the first
         // row (the untouched one goes), and Down posts that too.
@@ -984,7 +986,9 @@ void TestAssetContractSaves::transactionWrittenTwiceInTheLostSave()
         VxDetailRowKey(Qt::Key_Down);
         QCOMPARE(grid->DataSet()->State(), CDataSetState::Insert);
         VxTypeIntoCell(grid, 0, QStringLiteral("02.01.2020"));
+        VxDetailRowKey(Qt::Key_Return);
         VxTypeIntoCell(grid, 2, QStringLiteral("70"));
+        VxDetailRowKey(Qt::Key_Return);
         VxDetailRowKey(Qt::Key_Down);
         QCOMPARE(grid->DataSet()->RecordCount(), 2);
     }
