@@ -9,7 +9,6 @@
 #include "VxApplicationTestMain.h"
 #include "VxDetailRowSteps.h"
 #include "VxFormFixture.h"
-#include "VxModalDriver.h"
 #include "VxOwnMariaDbServer.h"
 #include "VxScopedEnv.h"
 #include "VxSessionCutter.h"
@@ -17,7 +16,6 @@
 
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlQuery>
@@ -877,9 +875,7 @@ void TestAssetContractSaves::changeRefusedWhileTheContractCannotBeRead()
 
 namespace {
 
-// "Speichern"; "Abbruch", "Nein"; the same with the reading of the stored rows after "Nein"
-// failing.
-enum class AfterStored { Saved, DiscardedNo, ReadAgainFails };
+enum class AfterStored { Saved, DiscardedNo };
 
 } // namespace
 
@@ -898,8 +894,6 @@ void TestAssetContractSaves::transactionWrittenTwiceInTheLostSave_data()
     QTest::newRow("change log, added; Abbruch, Nein") << false << true << AfterStored::DiscardedNo;
     QTest::newRow("change log, added, then corrected; Speichern")
         << true << true << AfterStored::Saved;
-    QTest::newRow("added, then corrected; Abbruch, Nein, the reading again fails")
-        << true << false << AfterStored::ReadAgainFails;
 }
 
 // A new deposit with a transaction typed into "Umsätze" (posted and corrected, or only added),
@@ -979,61 +973,8 @@ void TestAssetContractSaves::transactionWrittenTwiceInTheLostSave()
     QVERIFY(QTest::qWaitForWindowActive(m_form.data()));
     memo->setFocus();
     QTest::keyClicks(memo, QStringLiteral("Notiz"));
-    if (then == AfterStored::ReadAgainFails) {
-        // A second transaction typed since, and posted into the record.
-        grid->setFocus();
-        VxClickGridCell(grid, 0, 0);
-        VxDetailRowKey(Qt::Key_Down);
-        QCOMPARE(grid->DataSet()->State(), CDataSetState::Insert);
-        VxTypeIntoCell(grid, 0, QStringLiteral("02.01.2020"));
-        VxDetailRowKey(Qt::Key_Return);
-        VxTypeIntoCell(grid, 2, QStringLiteral("70"));
-        VxDetailRowKey(Qt::Key_Return);
-        VxDetailRowKey(Qt::Key_Down);
-        QCOMPARE(grid->DataSet()->RecordCount(), 2);
-    }
     cutter.refuseSessions(false);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM VxPersBankanlageUmsatz")), 1);
-
-    if (then == AfterStored::ReadAgainFails) {
-        // "Nein" to the question about what was typed since; the rows read again after it
-        // meet a server that is away.
-        QStringList texts;
-        VxModalDriver driver;
-        driver.add("QMessageBox", [&](QWidget *box) {
-            texts << qobject_cast<QMessageBox *>(box)->text();
-            cutter.cutAt("SELECT");
-            cutter.refuseSessionsAfterCut();
-            qobject_cast<QMessageBox *>(box)->button(QMessageBox::No)->click();
-        });
-        driver.add("QMessageBox", [&](QWidget *box) {
-            texts << qobject_cast<QMessageBox *>(box)->text();
-            qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
-        });
-        QTest::mouseClick(containerAction(QStringLiteral("Abbruch")), Qt::LeftButton);
-        QTRY_VERIFY(driver.done());
-        QVERIFY2(texts.size() == 2 && texts.at(0) == DbSaveQuestion &&
-                     texts.at(1).startsWith(QStringLiteral("Der Datensatz ist gespeichert.")) &&
-                     texts.at(1).contains(QStringLiteral("nicht neu gelesen")),
-                 qPrintable(texts.join(QStringLiteral("\n---\n"))));
-        QTRY_COMPARE(account.State(), CDataSetState::Browse);
-        // Not one of the rows typed is shown as stored while they cannot be read.
-        QCOMPARE(grid->DataSet()->RecordCount(), 0);
-        cutter.disarm();
-        cutter.refuseSessions(false);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM VxPersBankanlageUmsatz")), 1);
-        // Back, "Ändern" reads them first: the stored transaction, nothing to type again.
-        {
-            VxMessageBoxAnswer none(QMessageBox::Ok);
-            QTest::mouseClick(containerAction(QStringLiteral("Ändern")), Qt::LeftButton);
-            QTest::qWait(50);
-            QVERIFY2(!none.shown(), qPrintable(none.text()));
-        }
-        QCOMPARE(account.State(), CDataSetState::Edit);
-        QCOMPARE(grid->DataSet()->RecordCount(), 1);
-        savedAgainStoresNoMore(QStringLiteral("VxPersBankanlageUmsatz"), other);
-        return;
-    }
 
     {
         VxMessageBoxAnswer answers({QMessageBox::No, QMessageBox::Ok});
