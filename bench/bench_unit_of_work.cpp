@@ -1,5 +1,7 @@
 // Saving a unit of work (one main row and twenty detail rows) through table objects against
 // the same INSERT statements run raw, each unit inside one server transaction on both sides.
+// The table objects' transaction is the program's (CDbServerTransaction): on MariaDB it writes
+// the run's mark before its COMMIT (one statement more per unit); the raw side writes none.
 // Prints both times per unit and their ratio (goal: at most 1.2), on SQLite also with the
 // disk flush at commit switched off. SQLite always; MariaDB too when VX_TEST_MYSQL_SOCKET
 // names a running server (user and password from VX_TEST_MYSQL_USER / VX_TEST_MYSQL_PASSWORD),
@@ -8,6 +10,7 @@
 //   bench_unit_of_work [units]     (default 500)
 #include "BenchSupport.h"
 #include "CSqlConnection.h"
+#include "table/CDbServerTransaction.h"
 #include "table/CDbTable.h"
 
 #include <limits>
@@ -116,7 +119,7 @@ qint64 runTables(int units, int firstId)
     t.start();
     for (int u = 0; u < units; ++u) {
         const Unit v = unitValues(firstId + u);
-        connection.StartTransaction();
+        CDbServerTransaction unit(connection);
         head->Append();
         hdId.SetValue(v.id);
         hdName.SetValue(v.name);
@@ -133,7 +136,7 @@ qint64 runTables(int units, int firstId)
             posMenge.SetValue(Var::fromMoney(Money::fromUnits((d + 1) * 5LL)));
             pos->Post();
         }
-        connection.Commit();
+        unit.Commit();
     }
     return t.nsecsElapsed();
 }

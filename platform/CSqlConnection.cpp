@@ -497,7 +497,14 @@ void CSqlConnection::RestoreSession()
         throw;
     }
     qCInfo(lcConnection) << "session restored on" << m_connectionName;
+    m_lostIdentity = lost;
     endLostSession(lost);
+}
+
+void CSqlConnection::EndLostSession()
+{
+    if (!m_lost && m_db.isOpen())
+        endLostSession(m_lostIdentity);
 }
 
 // Ended only where its number surely names it: a number of an earlier run of the server may

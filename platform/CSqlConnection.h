@@ -267,6 +267,11 @@ public:
     // open transaction locked for hours: it is ended once the new session shows that the
     // server has not been restarted since, so that its number names it still.
     void RestoreSession();
+    // Ends the session lost last once more (as RestoreSession does), for a caller that found
+    // its transaction still open on the server after the new session was opened: a half-open
+    // session whose end the server had not taken yet. Nothing unless the open session shows the
+    // same run of the same server; a failure is only logged.
+    void EndLostSession();
     // Who the open session is on its server (not known: empty).
     const SqlSessionIdentity &SessionIdentity() const { return m_identity; }
     // Counts the sessions opened: a statement prepared on an earlier one is not valid.
@@ -347,8 +352,9 @@ private:
     bool m_lost = false;
     quint64 m_sessionNumber = 0;
     SqlSessionIdentity m_identity;
-    qint64 m_maxStatementBytes = -1; // below 0: not known on this session yet
-    int m_answerBound = 0;           // seconds; 0: without end
+    SqlSessionIdentity m_lostIdentity; // the session lost last, once a new one is open
+    qint64 m_maxStatementBytes = -1;   // below 0: not known on this session yet
+    int m_answerBound = 0;             // seconds; 0: without end
     int m_sessionStateHeld = 0;
     const CSqlConnectionSetup *m_setup = nullptr;
     QSqlDatabase m_db; // the connection m_connectionName, once added

@@ -14,6 +14,7 @@
 #include "support/CVersionInfo.h"
 #include "support/HeapSettings.h"
 #include "support/Logging.h"
+#include "table/CDbRunMark.h"
 #include "table/CDbSession.h"
 #include "table/CObjectInfoMgr.h"
 
@@ -124,6 +125,7 @@ void CAppManager::Connect(bool useDatabase, int dbIndex)
 {
     if (m_connection->IsConnected())
         m_connection->Close();
+    CDbRunMark::End(*m_connection);
 
     // Only an empty DBCOUNT means "one database in [DB]"; "0" already selects [DB<index>].
     QString suffix;
@@ -175,6 +177,9 @@ void CAppManager::Connect(bool useDatabase, int dbIndex)
             throw;
         }
     }
+    // A new run of the program on this database: its writes are marked from here on.
+    if (ownDatabase)
+        CDbRunMark::Begin(*m_connection, *m_driverInfo);
     m_connectedDbIndex = dbIndex;
     // Configuration files in another folder are not read: the log names the one that was.
     QString configFile = QDir::toNativeSeparators(m_config->FileName());
@@ -320,6 +325,7 @@ void CAppManager::Disconnect()
 {
     if (m_connection->IsConnected())
         m_connection->Close();
+    CDbRunMark::End(*m_connection);
     m_connectedDbIndex = 0;
 }
 

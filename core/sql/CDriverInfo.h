@@ -232,15 +232,6 @@ public:
         return QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(columns, table, condition);
     }
 
-    // The SELECT as a read that waits for other sessions writing the rows it reads (their
-    // transaction committed or rolled back first), so that a unit still pending on the server is
-    // not read as missing; for a few seconds at most where the server lets a read say so, the
-    // read failing then (a session the server keeps open may hold the rows for hours). The base
-    // reads as given: SQLite answers every COMMIT inside the
-    // program (nothing is ever pending), and SQL Server's read-committed reads wait for written
-    // rows.
-    virtual QString LockingReadSql(const QString &select) const { return select; }
-
     // Whether CREATE and ALTER TABLE take part in transactions (and roll back with them).
     virtual bool SupportsTransactionalDdl() const { return true; }
     // How a schema change transaction starts; empty: QSqlDatabase::transaction().

@@ -74,15 +74,6 @@ public:
                                         const QString &step) const override;
     QString SelectForUpdateSql(const QString &columns, const QString &table,
                                const QString &condition) const override;
-    // InnoDB's plain reads see the last committed rows without waiting; a locking read waits,
-    // on MariaDB for LockingReadWaitSeconds at most (a lock wait timeout then; MySQL, which
-    // skips the comment, waits the session's innodb_lock_wait_timeout, as long).
-    QString LockingReadSql(const QString &select) const override
-    {
-        return select +
-               QStringLiteral(" FOR UPDATE /*M!100300 WAIT %1*/").arg(LockingReadWaitSeconds);
-    }
-    static constexpr int LockingReadWaitSeconds = CSqlConnection::LockWaitSeconds;
     // A bare "?" in the select list has no type or length for the prepared statement's result,
     // and fetching its rows fails ("Unable to fetch data"): it is cast to a text of its length.
     CSqlOperandWrap SelectedTextOperand(int length) const override

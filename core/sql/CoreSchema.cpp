@@ -79,7 +79,7 @@ void AddObjectInfoSeedRows(CDbSchema &schema, const QList<QPair<QString, QString
 CDbSchema CoreDbSchema()
 {
     using namespace CoreSchema;
-    CDbSchema schema(Module, 4);
+    CDbSchema schema(Module, 5);
 
     // Name and flag together identify a counter: the primary key is what lets two programs
     // that create the same missing counter at once end with one row (the loser retries).
@@ -137,6 +137,17 @@ CDbSchema CoreDbSchema()
         .PrimaryKey({ArchiveId})
         .Index(QStringLiteral("IX_BsArchive_Obj"), {ArchiveObjName, ArchiveObjId})
         .Index(QStringLiteral("IX_BsArchive_Root"), {ArchiveRootId});
+
+    // Since version 5: the marks of the program runs. The run is a random text chosen at login;
+    // no other table refers to it. The time is the server's, of the run's last write.
+    schema.AddTable(RunMarkTable, 5)
+        .Column({.name = RunMarkRun, .type = CDbType::Text(32), .notNull = true})
+        .Column(
+            {.name = RunMarkNumber, .type = CDbType::BigInt(), .notNull = true, .defaultValue = 0})
+        .Column(
+            {.name = RunMarkFence, .type = CDbType::BigInt(), .notNull = true, .defaultValue = 0})
+        .Column({.name = RunMarkTime, .type = CDbType::DateTime()})
+        .PrimaryKey({RunMarkRun});
 
     addSeedRows(schema);
     return schema;

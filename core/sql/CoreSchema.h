@@ -4,8 +4,8 @@
 
 // The framework's own tables, which every deliverable needs whatever modules it carries:
 // the number counters (BsNumberInc), the object information (BsObjectInfo), the HTML character
-// replacements (BsHtmlChr), the yes/no texts (BsTrueFalse), the change log (BsChangeLog) and
-// the archive records (BsArchive).
+// replacements (BsHtmlChr), the yes/no texts (BsTrueFalse), the change log (BsChangeLog), the
+// archive records (BsArchive) and the marks of the program runs (BsRunMark).
 namespace CoreSchema {
 
 inline const QString Module = QStringLiteral("Core");
@@ -44,6 +44,17 @@ inline const QString ArchiveId = QStringLiteral("BsArchiveId");
 inline const QString ArchiveRootId = QStringLiteral("BsArchiveRootId");
 inline const QString ArchiveObjName = QStringLiteral("BsArchiveObjName");
 inline const QString ArchiveObjId = QStringLiteral("BsArchiveObjId");
+
+// Since version 5: one row per program run on a server whose answers can be lost (MariaDB),
+// holding the number of that run's last writing transaction (CDbRunMark). Every writing
+// transaction of the run sets it inside itself; after a lost answer the row tells whether that
+// transaction is stored. The fence column is counted up by the settling transaction only, so
+// that it always changes the row. Rows of runs not seen for a few days are removed at login.
+inline const QString RunMarkTable = QStringLiteral("BsRunMark");
+inline const QString RunMarkRun = QStringLiteral("BsRunMarkRun");
+inline const QString RunMarkNumber = QStringLiteral("BsRunMarkNumber");
+inline const QString RunMarkFence = QStringLiteral("BsRunMarkFence");
+inline const QString RunMarkTime = QStringLiteral("BsRunMarkTime");
 
 } // namespace CoreSchema
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 class CDriverInfo;
 class CSqlConnection;
 class QString;
@@ -12,6 +14,11 @@ class QString;
 //
 // Number counters drawn inside the scope see the open transaction on the connection and
 // join it, so a rolled-back save gives its numbers back as well.
+//
+// Where the run marks its writes (CDbRunMark: MariaDB), a scope that begins a transaction first
+// settles a transaction of the run whose answer was lost, and its Commit() writes the run's
+// mark inside the transaction before the COMMIT: whether a COMMIT whose answer is lost stored
+// anything is read from that mark (Mark(), CDbRunMark::OutcomeOf).
 class CDbServerTransaction
 {
 public:
@@ -26,19 +33,23 @@ public:
     // Commits a transaction this scope began; nothing for a joined one. A refused commit is
     // rolled back and raised as VxError. A COMMIT whose session is lost before its answer
     // comes raises VxSaveOutcomeUnknownError (OutcomeUnknownMessage): the server may have
-    // stored the unit, and only a read of the database tells; an owner that can read back what
-    // it wrote settles it, the others say that the outcome is unknown.
+    // stored the unit, and only the run's mark tells; an owner for whom a repeat would double
+    // settles it by the mark (CDbRunMark::OutcomeOf(Mark())), the others say that the outcome
+    // is unknown.
     void Commit();
     static QString OutcomeUnknownMessage();
     // Rolls back a transaction this scope began, without raising.
     void Rollback();
     // Whether this scope began the transaction (false: it joined an open one).
     bool Owns() const { return m_owns; }
+    // The number of the run's mark this scope's Commit() wrote (0: none).
+    qint64 Mark() const { return m_mark; }
 
 private:
     void begin(const CDriverInfo *driver);
 
     CSqlConnection *m_connection = nullptr;
+    qint64 m_mark = 0;
     bool m_owns = false;
     bool m_done = false;
 };

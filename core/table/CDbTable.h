@@ -119,8 +119,8 @@ struct CDbTableTransactionCache
     // DELETE must find their row at commit, as a single post must.
     int Change = -1;
     // The row write of an INSERT, UPDATE or DELETE: an UPDATE that counts no changed row asks
-    // whether its row is there, and where the answer to the unit's COMMIT was lost, or a
-    // repeated save is refused, the row is read back from it. The reads are built only then.
+    // whether its row is there, and where the answer to the unit's COMMIT was lost, what it
+    // sent is kept from it for what "stored" needs. Both are built only then.
     std::shared_ptr<const CDbTableWriteRecipe> Recipe;
 };
 
@@ -259,17 +259,16 @@ public:
     // a refused save and the record's own checks are raised as they stand.
     void SaveEditedRecord(const std::function<void()> &save);
     // On the way to discarding (or leaving) a record whose last save had an unknown outcome
-    // (VxSaveOutcomeUnknownError), a unit's or a post's on its own: what that save sent is
-    // read back by the one rule for a lost answer. Stored: what it sent becomes the record's
-    // edit start, so that the record's modified check tells what was typed since; a unit's
-    // rollback then ends it through the commit's steps, and cancelling the record shows the
-    // stored rows. Not stored (also another user's change, or a record whose outcome is
-    // known): the discard goes ahead. Unknown: the database cannot be reached, or the row
-    // cannot be found (a key the server draws).
-    // SettleInsertedRow: the record just posted as a new row inside a server transaction of
-    // the caller whose COMMIT went without an answer, read back by the same rule; Conflict:
-    // its key holds other values.
-    enum class SavedOutcome { Stored, NotStored, Unknown, Conflict };
+    // (VxSaveOutcomeUnknownError), a unit's or a post's on its own: the mark of that save's
+    // transaction tells whether it is stored (CDbRunMark), whatever another user changed since.
+    // Stored: what it sent becomes the record's edit start, so that the record's modified check
+    // tells what was typed since; a unit's rollback then ends it through the commit's steps,
+    // and cancelling the record shows the stored rows. Not stored (also a record whose outcome
+    // is known): the discard goes ahead. Unknown: the fence got no answer (the database cannot
+    // be reached), or the save wrote no mark.
+    // SettleInsertedRow: the record just posted inside a server transaction of the caller
+    // whose COMMIT went without an answer, settled by that transaction's mark.
+    enum class SavedOutcome { Stored, NotStored, Unknown };
     SavedOutcome SettleUnknownOutcome();
     // A command about to write on a table whose last write on its own had an unknown outcome
     // and whose record has gone since (Cancel keeps the outcome): settled first. True when it
@@ -634,34 +633,34 @@ private:
     // columns byte for byte.
     CStmtBoundSql existsQuery(const WriteRecipe &recipe, bool exact = false);
     bool rowExists(const CStmtBoundSql &exists);
-    // What the database holds of a row write whose answer was lost: as written, as before,
-    // neither (another user's change), or nothing to read it by; of a unit's rows together.
-    enum class RowReadBack { Written, Before, Neither, Unread };
-    enum class UnitReadBack { Stored, NotStored, Mixed, Unreadable };
+    // What the run's mark says of a write whose answer was lost (CDbRunMark).
+    enum class UnitReadBack { Stored, NotStored, Unreadable };
     // Runs the write of a post (`write`: its statements and the COMMIT of its own server
     // transaction; `rowStatement`: it writes the row of m_scratchWrite). A post that is a unit
     // of its own (no client transaction, no server transaction of a caller) whose answer is
-    // lost with the session reads back what its recipe wrote and goes on where it is stored,
-    // telling so after the post (m_postSettled); still unknown, it is kept for the record
+    // lost with the session is settled by its mark and goes on where it is stored, telling so
+    // after the post (m_postSettled); still unknown, it is kept for the record
     // (m_unknownWrite) and settled before its next write. Its stored write is
     // noted in m_postStored: what follows the post is work after the commit.
     void runPost(int change, bool ownTransaction, bool rowStatement,
                  const std::function<void()> &write);
-    // `rowWritten`: m_lastWrite is the recipe of the post whose answer was lost.
-    void settleLostPost(int change, bool rowWritten);
-    // The one rule for a write whose outcome is unknown. A row as a recipe (and the blobs
-    // written with it) sent it; the row of a post on its own from the record; the row read by
-    // its key, one read selecting the sent columns, compared in the program value for value
-    // (text exact to the letter, Null as empty): INSERT key absent: before; UPDATE compared
-    // columns at their edit-start values: before; every sent value found: written; a DELETE's
-    // key absent: written, present: before; anything else: neither. Unread where the row has
-    // no key. Raises what the read meets (an unreachable server).
+    // `rowWritten`: m_lastWrite is the recipe of the post whose answer was lost; `mark`: the
+    // number of its transaction's mark (0: none was written).
+    void settleLostPost(int change, bool rowWritten, qint64 mark);
+    // A post whose write is known not stored after its session was lost: the input is kept.
+    [[noreturn]] void raiseLostPostNotStored(int change);
+    // What a write whose outcome is unknown sent, kept for what "stored" needs (the values
+    // that become the edit start, the cache entries that leave the unit): a row as a recipe
+    // (and the blobs written with it) sent it; the row of a post on its own from the record.
+    // Whether it is stored is never read from these values: the mark of its transaction
+    // decides (settleUnknownWrite).
     CDbTableSentRow sentRowOfRecipe(int change, const WriteRecipe &recipe) const;
     void sendBlob(CDbTableSentRow &row, const QString &fieldName, const Variant &value) const;
     CDbTableSentRow sentRowOfPost(int change, bool rowWritten) const;
-    RowReadBack readSentRow(const CDbTableSentRow &row);
     static std::unique_ptr<CDbTableUnknownWrite>
     unknownWriteOfUnit(const std::vector<CDbTable *> &tables);
+    // Stored, not stored, or not known now, by the mark of the record's transaction; the fence
+    // runs where it is pending (CDbRunMark::OutcomeOf).
     static UnitReadBack settleUnknownWrite(const CDbTableUnknownWrite &record);
     // Before the next write of a record whose last save had an unknown outcome: settled first.
     // Still unknown raises so; another user's change raises the conflict; stored: the rows it
@@ -704,10 +703,6 @@ private:
     size_t trailingDeletesStart() const;
     void runCacheEntries(size_t from, size_t to);
     void finishCommit();
-    // What the database holds of a unit whose COMMIT was sent: every cached statement that can
-    // be read back is read on the connection's session (opened anew after a loss) with a read
-    // that waits for a COMMIT still pending on the server.
-    static UnitReadBack readBackUnit(const std::vector<CDbTable *> &tables);
     void takeBackRefusedPost();
     void reloadAfterRefusedCommit(const QList<QPointer<CDbTable>> &joined);
     // The rows of a unit found stored, read again once what was typed since is dropped. When
@@ -784,11 +779,11 @@ private:
     // stored it (VxSaveOutcomeUnknownError): the next save of the unit settles it.
     bool m_outcomeUnknown = false;
     // The record's own statements of that commit, taken out of the cache with its post
-    // (takeBackRefusedPost), for the read-back of a discard; and the key of the record that
-    // the read-back found stored, for the rollback's re-read.
+    // (takeBackRefusedPost), for the settling at a discard; and the key of the record that
+    // was found stored there, for the rollback's re-read.
     std::vector<std::unique_ptr<CDbTableTransactionCache>> m_unknownPost;
-    // What the save of unknown outcome sent (a unit's or a post's on its own); none where it
-    // cannot be read back (a key the server draws).
+    // What the save of unknown outcome sent (a unit's or a post's on its own) and the mark
+    // that settles it; none where its transaction wrote no mark.
     std::unique_ptr<CDbTableUnknownWrite> m_unknownWrite;
     // That save was found stored: the record being inserted is stored (its next save writes
     // only what differs from what was sent), the unit's rollback ends through the commit's

@@ -14,6 +14,7 @@
 #include "support/TextLength.h"
 #include "support/TextUtils.h"
 #include "table/CDataSetEventMaps.h"
+#include "table/CDbRunMark.h"
 #include "table/CDbServerTransaction.h"
 #include "table/CDbSession.h"
 #include "table/CDbTableColumns.h"
@@ -693,9 +694,9 @@ struct CDbTableWriteRecipe
 };
 
 // One row of a write whose outcome is unknown: every value the write sent (its columns, its
-// memos and blobs, written apart, and the columns left out of the conflict check), the columns
-// that find the row afterwards (its key; none where the server draws it) and, for an UPDATE,
-// the columns of its optimistic check with their values at the edit start.
+// memos and blobs, written apart, and the columns left out of the conflict check) and the
+// columns that find the row afterwards (its key; none where the server draws it). What
+// "stored" needs of it: the values that become the record's edit start.
 struct CDbTableSentRow
 {
     int change = -1; // DbRowChange
@@ -703,8 +704,6 @@ struct CDbTableSentRow
     QVariantList values;
     std::vector<int> key;
     QVariantList keyValues;
-    std::vector<int> compared;
-    QVariantList comparedValues;
     // The cached statements of a unit that wrote the row, in the order they were sent (only
     // compared as addresses).
     std::vector<const CDbTableTransactionCache *> entries;
@@ -722,7 +721,8 @@ struct CDbTableSentRow
 };
 
 // The one record of a write whose outcome is unknown, kept for the record until it is settled:
-// the rows of every table it wrote. Built only where an answer was lost.
+// the mark of its transaction, which decides, and the rows of every table it wrote, which
+// "stored" needs. Built only where an answer was lost.
 struct CDbTableUnknownWrite
 {
     struct Row
@@ -743,4 +743,13 @@ struct CDbTableUnknownWrite
         int archive = 0;
     };
     std::vector<Cached> cached;
+    QPointer<CDbRunMark> run; // gone with the run (a new connect): not known any more
+    qint64 mark = 0;
+
+    // The mark `number` of the connection's run (0: the transaction wrote none).
+    void SetMark(const CSqlConnection *connection, qint64 number)
+    {
+        run = connection ? CDbRunMark::Of(*connection) : nullptr;
+        mark = run ? number : 0;
+    }
 };

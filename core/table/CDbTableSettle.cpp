@@ -1,21 +1,19 @@
-// A write whose outcome is unknown (the answer to its statement or its COMMIT lost with the
-// session): the one record of what it sent, and the one rule that settles it against what the
-// database holds, wherever it is settled (the commit itself, the next save, the discard, a
-// caller's own COMMIT). Nothing here runs on a save that has its answer.
+// A write whose outcome is unknown (the answer to its COMMIT lost with the session): the one
+// record of what it sent and of the mark of its transaction, and the one place that settles it
+// by that mark (CDbRunMark), wherever it is settled (the commit itself, the next save, the
+// discard, a caller's own COMMIT). Nothing here runs on a save that has its answer.
 #include "table/CDbTable.h"
 
 #include "VxCleanupGuard.h"
 #include "table/CDbTablePrivate.h"
 #include "table/ReopenKeepingRows.h"
 
-#include <QSqlRecord>
-
 using namespace DbTableDetail;
 
 namespace {
 
-// Value for value as the program holds it: text exact to the letter, Null as empty (an emptied
-// memo is written as Null).
+// Whether a key the write sent is the record's own (value for value as the program holds it:
+// text exact to the letter, Null as empty).
 bool sameSentValue(const Variant &sent, const Variant &stored)
 {
     const bool sentEmpty = Var::isNullOrEmpty(sent);
@@ -45,10 +43,6 @@ CDbTableSentRow CDbTable::sentRowOfRecipe(int change, const WriteRecipe &recipe)
     if (change != DbRowChange::Deleted)
         for (size_t i = 0; i < recipe.columns.size(); ++i)
             row.send(recipe.columns[i], recipe.columnValues[qsizetype(i)]);
-    if (change == DbRowChange::Updated) {
-        row.compared = recipe.keys;
-        row.comparedValues = recipe.keyValues;
-    }
     const auto valueAfter = [&](int field, Variant &value) {
         const auto sent = std::find(row.columns.begin(), row.columns.end(), field);
         if (sent != row.columns.end()) {
@@ -121,77 +115,6 @@ CDbTableSentRow CDbTable::sentRowOfPost(int change, bool rowWritten) const
     return row;
 }
 
-CDbTable::RowReadBack CDbTable::readSentRow(const CDbTableSentRow &row)
-{
-    if (row.key.empty() || std::find(row.key.begin(), row.key.end(), -1) != row.key.end())
-        return RowReadBack::Unread;
-    // One keyed read selecting what was sent, what the check compares and the key itself.
-    CStmt select(StmtKind::Select);
-    select.SetTable(m_tableName, m_tableName);
-    std::vector<int> read;
-    const auto add = [&](int field) {
-        if (std::find(read.begin(), read.end(), field) != read.end())
-            return;
-        read.push_back(field);
-        const QString &name = Field(field)->FieldName();
-        if (!select.FindAttribute(name))
-            select.AddAttribute(name)->AddItem(StmtItemKind::Column, QString(), name);
-    };
-    for (const int field : row.columns)
-        add(field);
-    for (const int field : row.compared)
-        add(field);
-    for (const int field : row.key)
-        add(field);
-    WriteRecipe by;
-    by.kind = StmtKind::Select;
-    by.keys = row.key;
-    by.keyValues = row.keyValues;
-    addKeyConditions(select, by);
-    CStmtBoundSql bound;
-    bound.sql = select.GetBoundSql().sql;
-    for (const Variant &v : row.keyValues)
-        if (!Var::isNullOrEmpty(v))
-            bound.values.append(CStmt::BindValue(v));
-    if (const CDriverInfo *driver = Driver()) {
-        // Locking: a COMMIT still pending on the server is waited for.
-        bound.sql = driver->LockingReadSql(bound.sql);
-        bound.values = driver->BindValues(bound.values);
-    }
-    QSqlQuery query = CStmt::ExecBound(
-        Connection() ? *Connection() : CDbSession::Current()->RequireConnection(), bound);
-    const QSqlRecord record = query.record();
-    const auto stored = [&](int field) {
-        const CField *f = Field(field);
-        return FieldTypes::convertLoaded(Variant(query.value(record.indexOf(f->FieldName()))),
-                                         f->DataType(), f->FieldName());
-    };
-    const auto all = [&](const std::vector<int> &fields, const QVariantList &values) {
-        for (size_t i = 0; i < fields.size(); ++i)
-            if (!sameSentValue(values[qsizetype(i)], stored(fields[i])))
-                return false;
-        return true;
-    };
-    // The key found under the server's collation is the row's only where it is the same text.
-    bool found = false;
-    while (!found && query.next())
-        found = all(row.key, row.keyValues);
-    switch (row.change) {
-    case DbRowChange::Deleted:
-        return found ? RowReadBack::Before : RowReadBack::Written;
-    case DbRowChange::Inserted:
-        if (!found)
-            return RowReadBack::Before;
-        return all(row.columns, row.values) ? RowReadBack::Written : RowReadBack::Neither;
-    default:
-        if (!found)
-            return RowReadBack::Neither;
-        if (all(row.columns, row.values))
-            return RowReadBack::Written;
-        return all(row.compared, row.comparedValues) ? RowReadBack::Before : RowReadBack::Neither;
-    }
-}
-
 namespace {
 
 // Two sent rows of the same table are the same row where both have a key and it holds the
@@ -219,8 +142,6 @@ void sendAgain(CDbTableSentRow &row, CDbTableSentRow &&later)
         row.change = DbRowChange::Deleted;
         row.columns.clear();
         row.values.clear();
-        row.compared.clear();
-        row.comparedValues.clear();
         return;
     }
     if (row.change == DbRowChange::Deleted) {
@@ -229,11 +150,8 @@ void sendAgain(CDbTableSentRow &row, CDbTableSentRow &&later)
                                                            : DbRowChange::Updated;
         row.columns.clear();
         row.values.clear();
-        row.compared = std::move(later.compared);
-        row.comparedValues = std::move(later.comparedValues);
     }
-    // Inserted (or changed) and changed again: the first state, with every value last sent;
-    // a change compares the values its first statement found.
+    // Inserted (or changed) and changed again: the first state, with every value last sent.
     for (size_t i = 0; i < later.columns.size(); ++i)
         row.send(later.columns[i], later.values[qsizetype(i)]);
 }
@@ -263,8 +181,8 @@ CDbTable::unknownWriteOfUnit(const std::vector<CDbTable *> &tables)
                     row.keyValues.append(values[i]);
                 }
             } else {
-                // A statement of its own (a DELETE of many rows): not read back, but it leaves
-                // the cache with the others.
+                // A statement of its own (a DELETE of many rows): nothing to adopt, but it
+                // leaves the cache with the others.
                 row.entries.push_back(entry.get());
                 record->rows.push_back({table, std::move(row)});
                 continue;
@@ -286,44 +204,17 @@ CDbTable::unknownWriteOfUnit(const std::vector<CDbTable *> &tables)
 
 CDbTable::UnitReadBack CDbTable::settleUnknownWrite(const CDbTableUnknownWrite &record)
 {
-    int written = 0;
-    int before = 0;
-    int neither = 0;
-    try {
-        for (const CDbTableUnknownWrite::Row &row : record.rows) {
-            if (!row.table)
-                continue;
-            switch (row.table->readSentRow(row.sent)) {
-            case RowReadBack::Written:
-                ++written;
-                break;
-            case RowReadBack::Before:
-                ++before;
-                break;
-            case RowReadBack::Neither:
-                ++neither;
-                break;
-            case RowReadBack::Unread:
-                break;
-            }
-        }
-    } catch (const VxError &error) {
-        // Not reachable, or lost again: not known.
-        qCWarning(lcSql).noquote() << "unknown outcome not read back:" << error.message();
+    if (!record.run || record.mark <= 0)
         return UnitReadBack::Unreadable;
-    }
-    if (written + before + neither == 0)
-        return UnitReadBack::Unreadable;
-    if (neither == 0 && before == 0)
+    switch (record.run->OutcomeOf(record.mark)) {
+    case CDbRunMark::Outcome::Stored:
         return UnitReadBack::Stored;
-    if (neither == 0 && written == 0)
+    case CDbRunMark::Outcome::NotStored:
         return UnitReadBack::NotStored;
-    return UnitReadBack::Mixed;
-}
-
-CDbTable::UnitReadBack CDbTable::readBackUnit(const std::vector<CDbTable *> &tables)
-{
-    return settleUnknownWrite(*unknownWriteOfUnit(tables));
+    case CDbRunMark::Outcome::Unknown:
+        break;
+    }
+    return UnitReadBack::Unreadable;
 }
 
 void CDbTable::forgetUnknownWrite()
@@ -407,16 +298,14 @@ bool CDbTable::settleBeforeWrite(int change)
     if (!m_outcomeUnknown || (m_inTransaction && !m_transactionOwner))
         return false;
     if (!m_unknownWrite) {
-        // Nothing to read it by (a key the server draws): written anew, as it was before.
+        // No mark to settle it by (a server whose lost answers are not settled): written anew,
+        // as it was before.
         forgetUnknownWrite();
         return false;
     }
     switch (settleUnknownWrite(*m_unknownWrite)) {
     case UnitReadBack::Unreadable:
         throw VxSaveOutcomeUnknownError(StillUnknownText);
-    case UnitReadBack::Mixed:
-        forgetUnknownWrite();
-        throw VxError(change == DbRowChange::Deleted ? RowDeletedMessage : RowChangedMessage);
     case UnitReadBack::NotStored:
         forgetUnknownWrite();
         return false;
@@ -428,8 +317,10 @@ bool CDbTable::settleBeforeWrite(int change)
     forgetUnknownWrite();
     qCInfo(lcSql) << "unknown outcome of a save of" << m_tableName << "settled: stored";
     const bool deletion =
+        !record->rows.empty() &&
         std::all_of(record->rows.begin(), record->rows.end(),
-                    [](const auto &row) { return row.sent.change == DbRowChange::Deleted; });
+                    [](const auto &row) { return row.sent.change == DbRowChange::Deleted ||
+                                                 row.sent.change < 0; });
     const auto keyed = std::find_if(record->rows.begin(), record->rows.end(),
                                     [](const auto &row) { return !row.sent.key.empty(); });
     if (deletion) {
@@ -508,7 +399,6 @@ bool CDbTable::SettleEarlierWrite()
     switch (settleUnknownWrite(*m_unknownWrite)) {
     case UnitReadBack::Unreadable:
         throw VxSaveOutcomeUnknownError(StillUnknownText);
-    case UnitReadBack::Mixed:
     case UnitReadBack::NotStored:
         forgetUnknownWrite();
         return false;
@@ -532,7 +422,6 @@ CDbTable::SavedOutcome CDbTable::SettleUnknownOutcome()
     switch (settleUnknownWrite(*m_unknownWrite)) {
     case UnitReadBack::Unreadable:
         return SavedOutcome::Unknown;
-    case UnitReadBack::Mixed: // another user's change: nothing of this input is there
     case UnitReadBack::NotStored:
         forgetUnknownWrite();
         return SavedOutcome::NotStored;
@@ -561,32 +450,21 @@ CDbTable::SavedOutcome CDbTable::SettleUnknownOutcome()
     return SavedOutcome::Stored;
 }
 
+// The caller's own server transaction whose COMMIT went without an answer is the one its run
+// noted last (CDbServerTransaction::Commit): its mark tells.
 CDbTable::SavedOutcome CDbTable::SettleInsertedRow()
 {
-    // What the INSERT and its blob writes sent: every value the record holds.
-    WriteRecipe recipe;
-    recipe.kind = StmtKind::Insert;
-    const std::vector<quint8> &flags = fieldFlags();
-    for (int i = 0; i < FieldCount(); ++i) {
-        const CField *f = Field(i);
-        if (!flags[size_t(i)] || !f->CanModify() || Var::isNullOrEmpty(f->Value()))
-            continue;
-        recipe.columns.push_back(i);
-        recipe.columnValues.append(f->Value());
-    }
-    try {
-        switch (readSentRow(sentRowOfRecipe(DbRowChange::Inserted, recipe))) {
-        case RowReadBack::Written:
-            return SavedOutcome::Stored;
-        case RowReadBack::Before:
-            return SavedOutcome::NotStored;
-        case RowReadBack::Neither:
-            return SavedOutcome::Conflict;
-        case RowReadBack::Unread:
-            break;
-        }
-    } catch (const VxError &error) {
-        qCWarning(lcSql).noquote() << "row not read back:" << error.message();
+    const CSqlConnection *connection = Connection();
+    const CDbRunMark *run = connection ? CDbRunMark::Of(*connection) : nullptr;
+    CDbTableUnknownWrite record;
+    record.SetMark(connection, run ? run->LastLost() : 0);
+    switch (settleUnknownWrite(record)) {
+    case UnitReadBack::Stored:
+        return SavedOutcome::Stored;
+    case UnitReadBack::NotStored:
+        return SavedOutcome::NotStored;
+    case UnitReadBack::Unreadable:
+        break;
     }
     return SavedOutcome::Unknown;
 }

@@ -127,9 +127,11 @@ struct AfterCommitWork
 // a handler saves) adds its failures there.
 thread_local AfterCommitWork *t_afterCommit = nullptr;
 
-// The unit's COMMIT was sent and its answer lost with the session.
+// The unit's COMMIT was sent and its answer lost with the session; `mark`: the number of the
+// mark its transaction wrote (0: none).
 struct CommitAnswerLost
 {
+    qint64 mark = 0;
 };
 
 } // namespace
@@ -392,29 +394,6 @@ void CDbTable::CommitTransaction()
     // stored.
     QString settled;
     bool deleted = false; // a unit of deletions found done so
-    // A save repeated after a COMMIT whose answer was lost: a unit whose new rows are refused
-    // as keys stored already, and that the database holds as this attempt writes it, is
-    // stored, not stored a second time.
-    const auto storedBefore = [this, &run, connection] {
-        // Only a new row found by its key, drawn before the unit, shows that it is this input
-        // stored before (a changed row with these values may be another user's change).
-        const bool keyedInsert = std::any_of(run.tables.begin(), run.tables.end(), [](auto *t) {
-            return std::any_of(
-                t->m_transactionCache.begin(), t->m_transactionCache.end(), [t](const auto &entry) {
-                    return entry->Change == DbRowChange::Inserted && entry->Recipe &&
-                           !t->sentRowOfRecipe(entry->Change, *entry->Recipe).key.empty();
-                });
-        });
-        if (!keyedInsert || connection->SessionLost() || connection->InTransaction() ||
-            readBackUnit(run.tables) != UnitReadBack::Stored)
-            return false;
-        // The joined tables end their transaction with this one, as after its COMMIT.
-        run.finished.clear();
-        for (CDbTable *table : run.tables)
-            if (table != this)
-                run.finished.push_back(table);
-        return true;
-    };
     // A unit that deletes and writes nothing else is told as a deletion when it is refused.
     const auto onlyDeletes = [&run] {
         bool deletes = false;
@@ -471,13 +450,17 @@ void CDbTable::CommitTransaction()
             // The COMMIT went to the server and the session went with its answer: the unit may
             // be stored or not, and only the database can tell.
             if (server.Owns() && connection->SessionLost())
-                throw CommitAnswerLost{};
+                throw CommitAnswerLost{server.Mark()};
             throw;
         }
-    } catch (const CommitAnswerLost &) {
-        // A unit that only deletes is told in the words of a deletion.
+    } catch (const CommitAnswerLost &lost) {
+        // A unit that only deletes is told in the words of a deletion. The mark of its
+        // transaction tells whether it is stored; the record of what it sent is what "stored"
+        // needs.
         const bool deletion = onlyDeletes();
-        switch (readBackUnit(run.tables)) {
+        std::unique_ptr<CDbTableUnknownWrite> record = unknownWriteOfUnit(run.tables);
+        record->SetMark(connection, lost.mark);
+        switch (settleUnknownWrite(*record)) {
         case UnitReadBack::Stored:
             settled = deletion ? DeletedAfterLostAnswerReason : StoredAfterLostAnswerText;
             deleted = deletion;
@@ -486,15 +469,13 @@ void CDbTable::CommitTransaction()
         case UnitReadBack::NotStored:
             throw VxError(deletion ? RefusedDeleteMessage(LostAtDeleteReason)
                                    : RefusedSaveMessage(LostAtCommitReason));
-        case UnitReadBack::Mixed:
-            throw VxError(deletion ? RowDeletedMessage : RowChangedMessage);
         case UnitReadBack::Unreadable:
-            // Kept for the record: the next save, the discard or leaving it settles it.
+            // Kept for the record: the next save, the discard or leaving it settles it. Without
+            // a mark nothing can, and the next save writes it anew.
             m_outcomeUnknown = true;
-            m_unknownWrite = unknownWriteOfUnit(run.tables);
-            if (std::none_of(m_unknownWrite->rows.begin(), m_unknownWrite->rows.end(),
-                             [](const auto &row) { return !row.sent.key.empty(); }))
-                m_unknownWrite.reset(); // nothing to find it by
+            m_unknownWrite.reset();
+            if (lost.mark > 0)
+                m_unknownWrite = std::move(record);
             if (deletion)
                 throw VxSaveOutcomeUnknownError(QStringLiteral(
                     "Die Verbindung zur Datenbank wurde beim Löschen unterbrochen, und ob der "
@@ -506,14 +487,10 @@ void CDbTable::CommitTransaction()
     } catch (const RowConflict &conflict) {
         if (outer)
             throw;
-        // The rows this save would change again hold its values already: the last save,
-        // whose outcome was not known, stored them.
-        if (!storedBefore())
-            throw VxError(settledStored && conflict.message == RowChangedMessage
-                              ? StoredThenChangedMessage
-                              : conflict.message);
-        settled = StoredBeforeText;
-        stored = true;
+        // The save before, found stored, was changed by another user since.
+        throw VxError(settledStored && conflict.message == RowChangedMessage
+                          ? StoredThenChangedMessage
+                          : conflict.message);
     } catch (const VxConflictError &) {
         // The server ended the unit for another session's work at the same moment (a deadlock,
         // a lock wait, a cluster's other writer): told as the conflict it is, whatever
@@ -522,10 +499,7 @@ void CDbTable::CommitTransaction()
     } catch (const VxError &error) {
         if (outer)
             throw;
-        if (storedBefore()) {
-            settled = StoredBeforeText;
-            stored = true;
-        } else if (m_outcomeUnknown && connection->SessionLost()) {
+        if (m_outcomeUnknown && connection->SessionLost()) {
             // Still out of reach: what the last save left is not known, nor is it "nothing".
             throw VxSaveOutcomeUnknownError(QStringLiteral(
                 "Die Datenbank ist nicht erreichbar; ob die Änderungen beim vorigen Speichern "

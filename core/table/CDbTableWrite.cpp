@@ -3,6 +3,7 @@
 #include "table/CDbTablePrivate.h"
 
 #include "VxCleanupGuard.h"
+#include "table/CDbRunMark.h"
 
 #include <QRandomGenerator>
 #include <QThread>
@@ -22,6 +23,13 @@ struct PostSteps
     bool blobs = false;
     bool flagged = false;
 };
+
+// A write on its own whose run marks its writes (CDbRunMark) runs in a server transaction of
+// its own with its mark, so that a lost answer can be settled: not alone in autocommit.
+bool marksOwnWrite(const CSqlConnection *connection)
+{
+    return connection && !connection->InTransaction() && CDbRunMark::Of(*connection);
+}
 
 } // namespace
 
@@ -338,21 +346,31 @@ void CDbTable::runPost(int change, bool ownTransaction, bool rowStatement,
     const auto rowWritten = [&] {
         return rowStatement && m_lastWrite && m_lastWrite.get() == recipe;
     };
+    // The post's own transaction is the run's last lost one only when it was lost now.
+    const CDbRunMark *run = CDbRunMark::Of(*connection);
+    const qint64 lostBefore = run ? run->LastLost() : 0;
+    // A server found out of reach before anything was sent is told as such.
+    const bool sessionLostBefore = connection->SessionLost();
+    const auto lostMark = [&] {
+        return run && run->LastLost() != lostBefore ? run->LastLost() : 0;
+    };
     try {
         write();
     } catch (const VxConflictError &) {
         throw;
     } catch (const VxSaveOutcomeUnknownError &) {
         // The COMMIT of the post's own transaction went without an answer.
-        settleLostPost(change, rowWritten());
+        settleLostPost(change, rowWritten(), lostMark());
     } catch (const VxError &error) {
-        // A statement of the post's own transaction: the server has rolled it back, nothing
-        // is stored. The lone statement of a post (autocommit) may have been stored before its
-        // answer was lost.
+        // A statement of the post's own transaction: the server has rolled it back with the
+        // session, nothing is stored. The lone statement of a post (autocommit, where no mark
+        // is written) may have been stored before its answer was lost.
         if (connection->SessionLost()) {
+            if (ownTransaction && !sessionLostBefore)
+                raiseLostPostNotStored(change);
             if (ownTransaction)
                 throw;
-            settleLostPost(change, rowWritten());
+            settleLostPost(change, rowWritten(), 0);
         } else if (storedBefore && error.message() == RowChangedMessage) {
             throw VxError(StoredThenChangedMessage);
         } else {
@@ -362,51 +380,49 @@ void CDbTable::runPost(int change, bool ownTransaction, bool rowStatement,
     m_postStored = true;
 }
 
-// What the database holds of a post whose answer was lost: stored goes on (and is told after
-// the post), anything else is raised with what it means for the input.
-void CDbTable::settleLostPost(int change, bool rowWritten)
+void CDbTable::raiseLostPostNotStored(int change)
+{
+    if (change == DbRowChange::Deleted)
+        throw VxError(QStringLiteral("Die Verbindung zur Datenbank wurde beim Löschen "
+                                     "unterbrochen; der Datensatz wurde nicht gelöscht."));
+    throw VxError(RefusedSaveMessage(LostAtCommitReason));
+}
+
+// What the mark of a post's own transaction says of it once its answer was lost: stored goes
+// on (and is told after the post), not stored is raised with what it means for the input;
+// unknown is kept for the record with the mark that settles it later.
+void CDbTable::settleLostPost(int change, bool rowWritten, qint64 mark)
 {
     const bool deletion = change == DbRowChange::Deleted;
-    // Settled by the program itself at the next write, as a unit's: said in the same words.
-    const QString unknown =
-        deletion ? QStringLiteral("Die Verbindung zur Datenbank wurde beim Löschen unterbrochen, "
-                                  "und ob der Datensatz gelöscht ist, lässt sich jetzt nicht "
-                                  "feststellen. Löschen Sie ihn erneut, sobald die Datenbank "
-                                  "wieder erreichbar ist; ist er schon gelöscht, wird das erkannt.")
-                 : UnknownSaveOutcomeText;
-    CDbTableSentRow row = sentRowOfPost(change, rowWritten);
-    RowReadBack found = RowReadBack::Unread;
-    try {
-        found = readSentRow(row);
-    } catch (const VxError &error) {
-        qCWarning(lcSql).noquote() << "post not read back:" << error.message();
-    }
-    switch (found) {
-    case RowReadBack::Written:
+    auto record = std::make_unique<CDbTableUnknownWrite>();
+    record->rows.push_back({this, sentRowOfPost(change, rowWritten)});
+    record->SetMark(Connection(), mark);
+    switch (settleUnknownWrite(*record)) {
+    case UnitReadBack::Stored:
         m_postSettled =
             deletion
                 ? QStringLiteral("Der Datensatz ist gelöscht.\n") + DeletedAfterLostAnswerReason
                 : QStringLiteral("Der Datensatz ist gespeichert.\n") + StoredAfterLostAnswerText;
         qCInfo(lcSql) << "lost answer of a post of" << m_tableName << "settled: stored";
         return;
-    case RowReadBack::Before:
-        if (deletion)
-            throw VxError(QStringLiteral("Die Verbindung zur Datenbank wurde beim Löschen "
-                                         "unterbrochen; der Datensatz wurde nicht gelöscht."));
-        throw VxError(RefusedSaveMessage(LostAtCommitReason));
-    case RowReadBack::Neither:
-        throw VxError(deletion ? RowDeletedMessage : RowChangedMessage);
-    case RowReadBack::Unread:
+    case UnitReadBack::NotStored:
+        raiseLostPostNotStored(change);
+    case UnitReadBack::Unreadable:
         break;
     }
-    // Kept for the record: its next save, its discard or leaving it settles it.
+    // Kept for the record: its next save, its discard or leaving it settles it. Without a mark
+    // nothing can settle it, and the next save writes it anew. Settled by the program itself, it
+    // is told in the words of a unit's.
     m_outcomeUnknown = true;
     m_unknownWrite.reset();
-    if (!row.key.empty()) {
-        m_unknownWrite = std::make_unique<CDbTableUnknownWrite>();
-        m_unknownWrite->rows.push_back({this, std::move(row)});
-    }
-    throw VxSaveOutcomeUnknownError(unknown);
+    if (mark > 0)
+        m_unknownWrite = std::move(record);
+    throw VxSaveOutcomeUnknownError(
+        deletion ? QStringLiteral("Die Verbindung zur Datenbank wurde beim Löschen unterbrochen, "
+                                  "und ob der Datensatz gelöscht ist, lässt sich jetzt nicht "
+                                  "feststellen. Löschen Sie ihn erneut, sobald die Datenbank "
+                                  "wieder erreichbar ist; ist er schon gelöscht, wird das erkannt.")
+                 : UnknownSaveOutcomeText);
 }
 
 // A write that is a unit of its own (no client transaction of the table and no server
@@ -443,8 +459,9 @@ bool CDbTable::postRunsSeveralStatements(bool rowStatement, bool blobs) const
 {
     if (m_inTransaction)
         return false;
-    const int statements =
-        (rowStatement ? 1 : 0) + (blobs ? 1 : 0) + (rowStatement && hasChangeLog() ? 1 : 0);
+    const int statements = (rowStatement ? 1 : 0) + (blobs ? 1 : 0) +
+                           (rowStatement && hasChangeLog() ? 1 : 0) +
+                           (marksOwnWrite(Connection()) ? 1 : 0);
     return statements > 1;
 }
 
@@ -594,7 +611,12 @@ void CDbTable::writeBound(const CStmtBoundSql &bound)
         m_statementCached = false;
         return;
     }
+    std::optional<CDbServerTransaction> marked;
+    if (marksOwnWrite(Connection()))
+        marked.emplace(*Connection(), Driver());
     ExecuteStatement(bound, m_traceLevel >= 1 ? traceTextOfBound(bound) : QString());
+    if (marked)
+        marked->Commit();
 }
 
 // A row changed or deleted meanwhile by somebody else no longer matches the old values: the
@@ -819,7 +841,7 @@ void CDbTable::DeleteSelectedRows()
     m_lastStmt = std::move(stmt);
     // The log rows and the deletion stand or fall together (see runWrite).
     std::optional<CDbServerTransaction> logScope;
-    if (hasChangeLog())
+    if (hasChangeLog() || marksOwnWrite(Connection()))
         logScope.emplace();
     if (m_registered && m_registry)
         m_registry->LogDeletedRows(this);

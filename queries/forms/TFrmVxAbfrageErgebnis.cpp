@@ -515,10 +515,9 @@ void TFrmVxAbfrageErgebnis::WriteContactHistory()
             try {
                 server.Commit();
             } catch (const VxSaveOutcomeUnknownError &) {
-                // The COMMIT went without an answer: the database tells whether the note is
-                // stored as it was sent (its key, drawn inside this unit, and every value of
-                // it). A run repeated would write it twice, so a stored note counts and the run
-                // goes on.
+                // The COMMIT went without an answer: the mark this unit wrote tells whether the
+                // note is stored. A run repeated would write it twice, so a stored note counts
+                // and the run goes on.
                 switch (notes.SettleInsertedRow()) {
                 case CDbTable::SavedOutcome::Stored:
                     break;
@@ -526,11 +525,6 @@ void TFrmVxAbfrageErgebnis::WriteContactHistory()
                     throw VxError(QStringLiteral("Die Verbindung zur Datenbank wurde beim "
                                                  "Speichern unterbrochen; der Eintrag wurde "
                                                  "nicht gespeichert."));
-                case CDbTable::SavedOutcome::Conflict:
-                    throw VxError(QStringLiteral("Die Verbindung zur Datenbank wurde beim "
-                                                 "Speichern unterbrochen, und unter dem Schlüssel "
-                                                 "des Eintrags hat inzwischen ein anderer Benutzer "
-                                                 "einen anderen gespeichert."));
                 case CDbTable::SavedOutcome::Unknown:
                     throw;
                 }

@@ -218,6 +218,8 @@ private slots:
 
     void golden_data();
     void golden();
+    void frameworkTablesGolden_data();
+    void frameworkTablesGolden();
     void faultyDescriptions_data();
     void faultyDescriptions();
 
@@ -271,6 +273,34 @@ void TestCDbSchema::golden()
                                  : schema.UpgradeStatements(*dialect, upgradeTo));
     const QString difference =
         VxGoldenDifference(actual, QFINDTESTDATA(QStringLiteral("data/schema/") + file));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void TestCDbSchema::frameworkTablesGolden_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<int>("upgradeTo"); // 0: fresh database
+    for (const char *driver : {"SQLite", "MySQL", "MSSQL"}) {
+        QTest::addRow("%s create", driver) << driver << 0;
+        QTest::addRow("%s upgrade to 5", driver) << driver << 5;
+    }
+}
+
+// The framework's own tables, the marks of the program runs among them (version 5), for every
+// dialect: also SQL Server's reference text, although no mark is written there.
+void TestCDbSchema::frameworkTablesGolden()
+{
+    QFETCH(QString, driver);
+    QFETCH(int, upgradeTo);
+    auto dialect = CreateDriverInfo(nullptr, driver);
+    const CDbSchema schema = CoreDbSchema();
+    const QString actual =
+        sqlScript(upgradeTo == 0 ? schema.CreateStatements(*dialect)
+                                 : schema.UpgradeStatements(*dialect, upgradeTo));
+    const QString file = QStringLiteral("data/schema/core-") + driver.toLower() +
+                         (upgradeTo == 0 ? QStringLiteral("-create.sql")
+                                         : QStringLiteral("-upgrade-%1.sql").arg(upgradeTo));
+    const QString difference = VxGoldenDifference(actual, QFINDTESTDATA(file));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 

@@ -317,34 +317,42 @@ void TestCDbTableRefusals::lostSessionOnEveryRoad_data()
     QTest::addColumn<bool>("settled");
     // A plain read outside a server transaction: run again on a new session, unseen.
     QTest::addColumn<bool>("readAgain");
+    // A write of its own, which runs in a transaction with its run's mark, lost inside it:
+    // refused as a save that stored nothing, the input kept.
+    QTest::addColumn<bool>("refused");
     if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
         QSKIP("an embedded database has no session to lose");
 
     QTest::newRow("encoding of a letter text") << Road([](VxTestAppDatabase &, CDbTable &) {
         return HtmlEncodeText(QStringLiteral("Grüße & <Dank>"));
-    }) << QByteArray() << false << false << true;
+    }) << QByteArray() << false << false << true
+                                               << false;
     QTest::newRow("yes/no text") << Road([](VxTestAppDatabase &, CDbTable &) {
         return GetYesNoText(1);
     }) << QByteArray() << false << false
-                                 << true;
+                                 << true << false;
     QTest::newRow("record descriptions") << Road([](VxTestAppDatabase &, CDbTable &) {
         CObjectInfoMgr *info = CDbSession::Current()->GetObjectInfoMgr();
         info->LoadObjectInfos(true);
         return info->GetObjectDescription(Vertrag);
-    }) << QByteArray() << false << false << true;
+    }) << QByteArray() << false << false << true
+                                         << false;
     const Road archived = [](VxTestAppDatabase &, CDbTable &kunden) {
         return QString::number(CDbTableArchiveMgr(kunden).IsArchived(Kunde, 1));
     };
-    QTest::newRow("archive") << archived << QByteArray() << false << false << true;
-    QTest::newRow("archive in a unit") << archived << QByteArray() << true << false << false;
+    QTest::newRow("archive") << archived << QByteArray() << false << false << true << false;
+    QTest::newRow("archive in a unit")
+        << archived << QByteArray() << true << false << false << false;
     QTest::newRow("row-exists check of a write")
-        << Road(saveSameTownAsColleague) << QByteArray("SET KOrt = ?") << false << false << true;
+        << Road(saveSameTownAsColleague) << QByteArray("SET KOrt = ?") << false << false << false
+        << true;
     QTest::newRow("row-exists check of a write in a unit")
-        << Road(saveSameTownAsColleague) << QByteArray("SET KOrt = ?") << true << false << false;
+        << Road(saveSameTownAsColleague) << QByteArray("SET KOrt = ?") << true << false << false
+        << false;
     QTest::newRow("change log") << Road(saveTownLogged) << QByteArray("LAST_INSERT_ID(") << false
-                                << false << false;
+                                << false << false << true;
     QTest::newRow("change log in a unit")
-        << Road(saveTownLogged) << QByteArray("LAST_INSERT_ID(") << true << false << false;
+        << Road(saveTownLogged) << QByteArray("LAST_INSERT_ID(") << true << false << false << false;
 }
 
 void TestCDbTableRefusals::lostSessionOnEveryRoad()
@@ -354,6 +362,7 @@ void TestCDbTableRefusals::lostSessionOnEveryRoad()
     QFETCH(bool, inUnit);
     QFETCH(bool, settled);
     QFETCH(bool, readAgain);
+    QFETCH(bool, refused);
     VxSessionCutter cutter;
     VxScopedEnv env;
     cutter.connectTestsHere(env);
@@ -383,7 +392,12 @@ void TestCDbTableRefusals::lostSessionOnEveryRoad()
             QCOMPARE(cutter.cuts(), 1);
             return;
         }
-        QCOMPARE(told, CSqlConnection::SessionLostMessage());
+        if (refused)
+            QVERIFY2(CDbTable::IsRefusedSaveMessage(told) &&
+                         told.contains(QStringLiteral("Ihre Eingaben sind erhalten")),
+                     qPrintable(told));
+        else
+            QCOMPARE(told, CSqlConnection::SessionLostMessage());
         QVERIFY(connection.SessionLost());
         if (!cutAfter.isEmpty())
             QCOMPARE(cutter.cuts(), 1);
@@ -451,11 +465,13 @@ void TestCDbTableRefusals::unitStoredBeforeRecognisedWhenSavedAgain()
     kunden->RollbackTransaction();
     QCOMPARE(count(app, "SELECT COUNT(*) FROM TstRfKunde"), 1);
 
-    // The same values: stored already, and said so.
+    // The same values: refused the same way. Rows that hold these values may be another
+    // user's; only the mark of a save whose answer was lost says that it is stored.
     const QString told = saveUnit(QStringLiteral("Kiel"));
-    QVERIFY2(told.startsWith(QStringLiteral("Der Datensatz ist gespeichert.")), qPrintable(told));
-    QVERIFY(!kunden->InTransaction());
-    QVERIFY(!vertraege->InTransaction());
+    QVERIFY2(told.startsWith(CDbTable::RefusedSaveMessage(QString()).section(u':', 0, 0)),
+             qPrintable(told));
+    QVERIFY(kunden->InTransaction());
+    kunden->RollbackTransaction();
     QCOMPARE(count(app, "SELECT COUNT(*) FROM TstRfKunde"), 1);
     QCOMPARE(count(app, "SELECT COUNT(*) FROM TstRfVertrag"), 1);
 }
@@ -510,8 +526,10 @@ void TestCDbTableRefusals::postOnItsOwnToldWhatTheDatabaseHolds_data()
             << kind << true << PostLoss::CommitAnswer << true << true;
         QTest::addRow("%s logged, COMMIT not sent", name)
             << kind << true << PostLoss::AtCommit << false << true;
+        // A post on its own runs in a transaction with its run's mark: the answer to its
+        // statement lost, the server rolls the statement back with the session.
         QTest::addRow("%s, statement's answer lost", name)
-            << kind << false << PostLoss::StatementAnswer << true << true;
+            << kind << false << PostLoss::StatementAnswer << false << true;
         QTest::addRow("%s, statement not sent", name)
             << kind << false << PostLoss::AtStatement << false << true;
     }

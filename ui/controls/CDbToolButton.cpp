@@ -154,7 +154,6 @@ void AskToSaveRecord(QWidget *parent, CClientDataSet *dataSet)
             question += u'\n' + DbMayBeStoredNote;
             break;
         case CDbTable::SavedOutcome::NotStored:
-        case CDbTable::SavedOutcome::Conflict:
             break;
         }
     }

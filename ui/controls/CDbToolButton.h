@@ -51,7 +51,7 @@ bool DbRecordChanged(CClientDataSet *dataSet);
 // Asks DbSaveQuestion about the edited record of the data set: Ja hands the pending input to
 // the fields and saves the record, Nein drops the input and cancels the record, Abbrechen
 // raises VxAbort and leaves record and input as they are. Raises what saving raises. A record
-// whose last save had an unknown outcome is read back first (CDbTable::SettleUnknownOutcome):
+// whose last save had an unknown outcome is settled first (CDbTable::SettleUnknownOutcome):
 // found stored, what it sent is the record's start; with nothing typed since, the record is
 // kept as stored without asking (CDbTable::KeepStoredRecord: its save ends as after its answer)
 // and the user told so (DbStoredAtDiscardText), else the question asks about what was typed

@@ -736,7 +736,8 @@ namespace {
 // How the session of a save is lost at the armed statement: the statement never reaching the
 // server, its answer lost after the server did it, or the statement after it (after `passing`
 // more).
-enum class Cut { At, Answer, After };
+// CommitAnswer: the answer to the COMMIT of the transaction that sends the statement is lost.
+enum class Cut { At, Answer, After, CommitAnswer };
 
 void arm(VxSessionCutter &cutter, Cut cut, const QByteArray &statement, int passing = 0)
 {
@@ -749,6 +750,10 @@ void arm(VxSessionCutter &cutter, Cut cut, const QByteArray &statement, int pass
         break;
     case Cut::After:
         cutter.cutAfter(statement, passing);
+        break;
+    case Cut::CommitAnswer:
+        cutter.onlyAfter(statement);
+        cutter.dropAnswerTo("COMMIT");
         break;
     }
 }
@@ -883,10 +888,11 @@ void TestFormEditing::followUpListsFollowWhatTheDatabaseHolds_data()
     QTest::addColumn<bool>("stored"); // the database holds the action afterwards
     if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
         QSKIP("needs MariaDB");
-    QTest::newRow("Erledigt, answer lost")
-        << ListAction::Done << Cut::Answer << QByteArray("INSERT INTO VxBenutzerWVLErl") << true;
+    // The write runs in a transaction with its run's mark: its answer is lost at the COMMIT.
+    QTest::newRow("Erledigt, answer lost") << ListAction::Done << Cut::CommitAnswer
+                                           << QByteArray("INSERT INTO VxBenutzerWVLErl") << true;
     QTest::newRow("als Offen kennzeichnen, answer lost")
-        << ListAction::OpenAgain << Cut::Answer << QByteArray("DELETE FROM VxBenutzerWVLErl")
+        << ListAction::OpenAgain << Cut::CommitAnswer << QByteArray("DELETE FROM VxBenutzerWVLErl")
         << true;
     QTest::newRow("Löschen, DELETE not sent")
         << ListAction::Delete << Cut::At << QByteArray("DELETE FROM VxBenutzerWVL\r\n") << false;

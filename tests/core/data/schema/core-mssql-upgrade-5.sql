@@ -1,0 +1,7 @@
+CREATE TABLE [BsRunMark] (
+  [BsRunMarkRun] NVARCHAR(32) NOT NULL,
+  [BsRunMarkNumber] BIGINT NOT NULL DEFAULT 0,
+  [BsRunMarkFence] BIGINT NOT NULL DEFAULT 0,
+  [BsRunMarkTime] DATETIME,
+  CONSTRAINT [PK_BsRunMark] PRIMARY KEY ([BsRunMarkRun])
+);

@@ -1,0 +1,7 @@
+CREATE TABLE `BsRunMark` (
+  `BsRunMarkRun` VARCHAR(32) NOT NULL,
+  `BsRunMarkNumber` BIGINT NOT NULL DEFAULT 0,
+  `BsRunMarkFence` BIGINT NOT NULL DEFAULT 0,
+  `BsRunMarkTime` DATETIME,
+  CONSTRAINT `PK_BsRunMark` PRIMARY KEY (`BsRunMarkRun`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;

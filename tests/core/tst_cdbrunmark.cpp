@@ -1,0 +1,314 @@
+// The mark of a program run: every writing transaction of the run sets the run's row to its
+// own number inside itself, and a write whose answer was lost is told stored, not stored or
+// still unknown by one fencing transaction on a new session that reads that row, never by
+// comparing the values the rows hold now: a unit that wrote a row twice, and a row another
+// adviser changed since, are told what the mark says. Counted from a second connection.
+#include "CSqlConnection.h"
+#include "VxError.h"
+#include "sql/CoreSchema.h"
+#include "table/CDbRunMark.h"
+#include "table/CDbTable.h"
+#include "table/CDbTableInstanceMgr.h"
+#include "table/CDbTableLog.h"
+
+#include "VxErrorText.h"
+#include "VxScopedEnv.h"
+#include "VxSessionCutter.h"
+#include "VxTestAppDatabase.h"
+#include "VxTestDatabases.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString Kunde = QStringLiteral("TstMkKunde");
+
+CDbSchema testSchema()
+{
+    CDbSchema schema(QStringLiteral("RunMarkTests"), 1);
+    schema.AddTable(Kunde)
+        .Column({QStringLiteral("KId"), CDbType::Integer(), true})
+        .Column({QStringLiteral("KName"), CDbType::Text(40), true})
+        .Column({QStringLiteral("KOrt"), CDbType::Text(40)})
+        .PrimaryKey({QStringLiteral("KId")});
+    return schema;
+}
+
+std::unique_ptr<CDbTable> openKunden()
+{
+    auto t = CDbTable::CreateForTable(Kunde);
+    t->SelectAllColumns(true);
+    t->SortBy(QStringLiteral("KId"));
+    t->Reopen();
+    return t;
+}
+
+// What another program sees, on a connection of its own (through the relay where one is set:
+// the program's own session may be the one cut).
+QVariant valueSeen(const VxTestDb &db, const QString &sql, const QVariantList &binds = {})
+{
+    static int connections = 0;
+    QSqlDatabase other = db.openSecondConnection(QStringLiteral("seen%1").arg(++connections));
+    QSqlQuery q(other);
+    q.prepare(sql);
+    for (const QVariant &value : binds)
+        q.addBindValue(value);
+    if (!q.exec())
+        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return q.next() ? q.value(0) : QVariant();
+}
+
+qint64 markOfRun(const VxTestDb &db, const QString &run)
+{
+    return valueSeen(db,
+                     QStringLiteral("SELECT BsRunMarkNumber FROM BsRunMark WHERE BsRunMarkRun = ?"),
+                     {run})
+        .toLongLong();
+}
+
+bool sessionListed(const VxTestDb &db, qint64 id)
+{
+    return valueSeen(db,
+                     QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                    "WHERE ID = ?"),
+                     {id})
+               .toInt() > 0;
+}
+
+// The shapes of a unit whose COMMIT goes without its answer.
+enum class UnitShape {
+    Inserted,        // a new row
+    InsertedChanged, // a new row, changed again before the save
+    InsertedDeleted, // a new row, deleted again before the save
+};
+
+// What happens to the COMMIT.
+enum class CommitLoss {
+    AnswerLost,      // the server committed, the program never learns it
+    NotSent,         // the session ends instead of sending it
+    NotSentHalfOpen, // the same, the server's side left open with the transaction
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(UnitShape)
+Q_DECLARE_METATYPE(CommitLoss)
+
+class TestCDbRunMark : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { RegisterDbTableLog(); }
+    void cleanup() { ResetChangeLogSettings(); }
+    void oneMarkRowPerRun_data() { VxTestDatabases::addRows(); }
+    void oneMarkRowPerRun();
+    void lostCommitToldByTheMark_data();
+    void lostCommitToldByTheMark();
+    void laterChangeOfAnotherAdviserLeavesTheSaveStored();
+};
+
+// One row per run, however many saves: each save sets it to its own next number, a number draw
+// none. The rows of runs not seen for days go at login; recent rows of other runs (another
+// adviser's, this program's login before) stay. On SQLite no mark is written at all.
+void TestCDbRunMark::oneMarkRowPerRun()
+{
+    QFETCH(QString, dbKind);
+    VxTestAppDatabase app(dbKind, {testSchema()});
+    if (!app.isMariaDb()) {
+        QVERIFY(!CDbRunMark::Of(app.connection()));
+        auto kunden = openKunden();
+        kunden->Append();
+        kunden->FieldByName("KId").SetValue(1);
+        kunden->FieldByName("KName").SetValue(QStringLiteral("Anders"));
+        kunden->Post();
+        QCOMPARE(valueSeen(app.testDb(), "SELECT COUNT(*) FROM BsRunMark").toInt(), 0);
+        return;
+    }
+    // Another adviser's run, busy yesterday, and a run not seen for a week.
+    QVERIFY(app.exec({"INSERT INTO BsRunMark (BsRunMarkRun, BsRunMarkNumber, BsRunMarkFence, "
+                      "BsRunMarkTime) VALUES ('gestern', 17, 0, NOW() - INTERVAL 1 DAY)",
+                      "INSERT INTO BsRunMark (BsRunMarkRun, BsRunMarkNumber, BsRunMarkFence, "
+                      "BsRunMarkTime) VALUES ('vorige-woche', 4, 0, NOW() - INTERVAL 7 DAY)"}));
+    // Logged in again, as a new run.
+    const QString firstRun = CDbRunMark::Of(app.connection())->Run();
+    CDbRunMark::Begin(app.connection(), *GetAppManager()->DriverInfo());
+    const CDbRunMark *mark = CDbRunMark::Of(app.connection());
+    QVERIFY(mark);
+    const QString run = mark->Run();
+    QVERIFY(run != firstRun);
+    QCOMPARE(valueSeen(app.testDb(), "SELECT COUNT(*) FROM BsRunMark").toInt(), 3);
+    QCOMPARE(valueSeen(app.testDb(),
+                       "SELECT COUNT(*) FROM BsRunMark WHERE BsRunMarkRun = 'vorige-woche'")
+                 .toInt(),
+             0);
+
+    // 1,000 saves: units of a new row and its change, and changes posted on their own.
+    auto kunden = openKunden();
+    for (int i = 1; i <= 500; ++i) {
+        kunden->StartTransaction();
+        kunden->Append();
+        kunden->FieldByName("KId").SetValue(i);
+        kunden->FieldByName("KName").SetValue(QStringLiteral("Kunde %1").arg(i));
+        kunden->Post();
+        kunden->Edit();
+        kunden->FieldByName("KOrt").SetValue(QStringLiteral("Kiel"));
+        kunden->Post();
+        kunden->CommitTransaction();
+        kunden->Edit();
+        kunden->FieldByName("KOrt").SetValue(QStringLiteral("Husum"));
+        kunden->Post();
+    }
+    QCOMPARE(
+        valueSeen(app.testDb(), "SELECT COUNT(*) FROM TstMkKunde WHERE KOrt = 'Husum'").toInt(),
+        500);
+    QCOMPARE(valueSeen(app.testDb(), "SELECT COUNT(*) FROM BsRunMark").toInt(), 3);
+    QCOMPARE(markOfRun(app.testDb(), run), 1000);
+    QCOMPARE(markOfRun(app.testDb(), firstRun), 0);
+    QCOMPARE(markOfRun(app.testDb(), QStringLiteral("gestern")), 17);
+}
+
+void TestCDbRunMark::lostCommitToldByTheMark_data()
+{
+    QTest::addColumn<UnitShape>("shape");
+    QTest::addColumn<CommitLoss>("loss");
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("an embedded database has no session to lose");
+    QTest::newRow("new row, answer lost") << UnitShape::Inserted << CommitLoss::AnswerLost;
+    QTest::newRow("new row changed again, answer lost")
+        << UnitShape::InsertedChanged << CommitLoss::AnswerLost;
+    QTest::newRow("new row deleted again, answer lost")
+        << UnitShape::InsertedDeleted << CommitLoss::AnswerLost;
+    QTest::newRow("new row changed again, COMMIT not sent, session ended")
+        << UnitShape::InsertedChanged << CommitLoss::NotSent;
+    QTest::newRow("new row changed again, COMMIT not sent, half-open")
+        << UnitShape::InsertedChanged << CommitLoss::NotSentHalfOpen;
+}
+
+// A unit whose COMMIT goes without its answer is settled at once by the fence: the run's mark
+// holds the unit's number (stored, told so, nothing to save again) or the number before it
+// (not stored, the input kept, the next save stores it once). A session left half-open with
+// the unit's transaction still open is ended on its server, and the fence, which waits for
+// the transaction's end, answers; it is never told as unknown.
+void TestCDbRunMark::lostCommitToldByTheMark()
+{
+    QFETCH(UnitShape, shape);
+    QFETCH(CommitLoss, loss);
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    VxTestAppDatabase app(VxTestDatabases::MariaDB, {testSchema()});
+    const QString run = CDbRunMark::Of(app.connection())->Run();
+    const qint64 before = markOfRun(app.testDb(), run);
+    auto kunden = openKunden();
+
+    kunden->StartTransaction();
+    kunden->Append();
+    kunden->FieldByName("KId").SetValue(3);
+    kunden->FieldByName("KName").SetValue(QStringLiteral("Claus"));
+    kunden->Post();
+    if (shape == UnitShape::InsertedChanged) {
+        kunden->Edit();
+        kunden->FieldByName("KName").SetValue(QStringLiteral("Clausen"));
+        kunden->Post();
+    } else if (shape == UnitShape::InsertedDeleted) {
+        kunden->Delete();
+    }
+    const qint64 session = app.sessionId();
+    cutter.leaveHalfOpen(loss == CommitLoss::NotSentHalfOpen);
+    cutter.onlyAfter("INSERT INTO TstMkKunde");
+    if (loss == CommitLoss::AnswerLost)
+        cutter.dropAnswerTo("COMMIT");
+    else
+        cutter.cutAt("COMMIT");
+    const QString told = VxErrorText([&] { kunden->CommitTransaction(); });
+    cutter.disarm();
+    QCOMPARE(cutter.cuts(), 1);
+    const int rows = valueSeen(app.testDb(), "SELECT COUNT(*) FROM TstMkKunde").toInt();
+
+    if (loss == CommitLoss::AnswerLost) {
+        QVERIFY2(told.startsWith(QStringLiteral("Der Datensatz ist gespeichert.")) &&
+                     !told.contains(QStringLiteral("anderen Benutzer")),
+                 qPrintable(told));
+        QVERIFY(!kunden->InTransaction());
+        QCOMPARE(markOfRun(app.testDb(), run), before + 1);
+        QCOMPARE(rows, shape == UnitShape::InsertedDeleted ? 0 : 1);
+        if (shape == UnitShape::InsertedChanged)
+            QCOMPARE(
+                valueSeen(app.testDb(), "SELECT KName FROM TstMkKunde WHERE KId = 3").toString(),
+                QStringLiteral("Clausen"));
+        return;
+    }
+    QVERIFY2(told.contains(QStringLiteral("nicht gespeichert")) &&
+                 !told.contains(QStringLiteral("feststellen")),
+             qPrintable(told));
+    QCOMPARE(rows, 0);
+    QCOMPARE(markOfRun(app.testDb(), run), before);
+    // The half-open session is gone from its server: its transaction can never commit.
+    QTRY_VERIFY_WITH_TIMEOUT(!sessionListed(app.testDb(), session), 10000);
+    // Saved again: stored once, with the last values.
+    QVERIFY(kunden->InTransaction());
+    QCOMPARE(VxErrorText([&] { kunden->CommitTransaction(); }), QString());
+    QCOMPARE(valueSeen(app.testDb(), "SELECT KName FROM TstMkKunde WHERE KId = 3").toString(),
+             QStringLiteral("Clausen"));
+    QCOMPARE(valueSeen(app.testDb(), "SELECT COUNT(*) FROM TstMkKunde").toInt(), 1);
+}
+
+// A change whose answer was lost while the server went away; another adviser, who still
+// reaches the server, changes the same row since. Once the server is back, the mark tells that
+// the first save is stored (never "not stored" because the row holds other values now), and
+// the next save of the record meets the ordinary conflict of a row changed by another user.
+void TestCDbRunMark::laterChangeOfAnotherAdviserLeavesTheSaveStored()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("an embedded database has no session to lose");
+    const QByteArray server = VxTestDb::mariaDbSocket().toLocal8Bit();
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    VxTestAppDatabase app(VxTestDatabases::MariaDB, {testSchema()});
+    // Logged: the change is a transaction of its own also where no mark is written.
+    app.writeMachineSettings("[Software/Halvenwerk/Quorvel]\nChangeLogActive=1\n");
+    ResetChangeLogSettings();
+    QVERIFY(app.exec({"INSERT INTO TstMkKunde (KId, KName, KOrt) VALUES (1, 'Anders', 'Kiel')"}));
+    auto kunden = openKunden();
+    QVERIFY(kunden->Locate(QStringLiteral("KId"), 1));
+    kunden->Edit();
+    kunden->FieldByName("KName").SetValue(QStringLiteral("Andersen"));
+    cutter.onlyAfter("UPDATE TstMkKunde");
+    cutter.dropAnswerTo("COMMIT");
+    cutter.refuseSessionsAfterCut();
+    const QString unknown = VxErrorText([&] { kunden->Post(); });
+    QVERIFY2(unknown.contains(QStringLiteral("nicht feststellen")), qPrintable(unknown));
+    QVERIFY(kunden->IsEditing());
+    QCOMPARE(kunden->SettleUnknownOutcome(), CDbTable::SavedOutcome::Unknown);
+
+    // The other adviser reaches the server: reads the row and changes it.
+    {
+        VxScopedEnv direct;
+        direct.set("VX_TEST_MYSQL_SOCKET", server);
+        QSqlDatabase other = app.testDb().openSecondConnection(QStringLiteral("adviserB"));
+        QSqlQuery q(other);
+        QVERIFY(q.exec("SELECT KName FROM TstMkKunde WHERE KId = 1") && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("Andersen"));
+        QVERIFY(q.exec("UPDATE TstMkKunde SET KName = 'Andresen' WHERE KId = 1"));
+    }
+    cutter.refuseSessions(false);
+    cutter.disarm();
+    QCOMPARE(kunden->SettleUnknownOutcome(), CDbTable::SavedOutcome::Stored);
+    QVERIFY(kunden->IsEditing());
+    kunden->FieldByName("KOrt").SetValue(QStringLiteral("Bonn"));
+    const QString conflict = VxErrorText([&] { kunden->Post(); });
+    QVERIFY2(conflict.contains(QStringLiteral("von einem anderen Benutzer geändert")),
+             qPrintable(conflict));
+    QCOMPARE(valueSeen(app.testDb(), "SELECT KName FROM TstMkKunde WHERE KId = 1").toString(),
+             QStringLiteral("Andresen"));
+    QCOMPARE(valueSeen(app.testDb(), "SELECT COUNT(*) FROM TstMkKunde WHERE KOrt = 'Bonn'").toInt(),
+             0);
+}
+
+QTEST_MAIN(TestCDbRunMark)
+#include "tst_cdbrunmark.moc"
