@@ -15,8 +15,7 @@ namespace {
 QString storedThenRefused(const QString &refusal)
 {
     const QString stored = QStringLiteral("Der Datensatz ist gespeichert.");
-    return refusal.startsWith(stored) ? refusal
-                                      : stored + u'\n' + NeutralReasonAfterStore(refusal);
+    return refusal.startsWith(stored) ? refusal : stored + u'\n' + NeutralReasonAfterStore(refusal);
 }
 
 } // namespace

@@ -146,8 +146,8 @@ void sendAgain(CDbTableSentRow &row, CDbTableSentRow &&later)
     }
     if (row.change == DbRowChange::Deleted) {
         // Deleted and written anew: the row as this last write left it.
-        row.change = later.change == DbRowChange::Inserted ? DbRowChange::Inserted
-                                                           : DbRowChange::Updated;
+        row.change =
+            later.change == DbRowChange::Inserted ? DbRowChange::Inserted : DbRowChange::Updated;
         row.columns.clear();
         row.values.clear();
     }
@@ -190,9 +190,9 @@ CDbTable::unknownWriteOfUnit(const std::vector<CDbTable *> &tables)
             for (const CDbTableTransactionCacheBlob &blob : entry->Blobs)
                 table->sendBlob(row, blob.FieldName, blob.Value);
             row.entries.push_back(entry.get());
-            const auto same =
-                std::find_if(record->rows.begin() + qsizetype(first), record->rows.end(),
-                             [&row](const auto &earlier) { return sameSentRow(earlier.sent, row); });
+            const auto same = std::find_if(
+                record->rows.begin() + qsizetype(first), record->rows.end(),
+                [&row](const auto &earlier) { return sameSentRow(earlier.sent, row); });
             if (same != record->rows.end())
                 sendAgain(same->sent, std::move(row));
             else
@@ -318,9 +318,9 @@ bool CDbTable::settleBeforeWrite(int change)
     qCInfo(lcSql) << "unknown outcome of a save of" << m_tableName << "settled: stored";
     const bool deletion =
         !record->rows.empty() &&
-        std::all_of(record->rows.begin(), record->rows.end(),
-                    [](const auto &row) { return row.sent.change == DbRowChange::Deleted ||
-                                                 row.sent.change < 0; });
+        std::all_of(record->rows.begin(), record->rows.end(), [](const auto &row) {
+            return row.sent.change == DbRowChange::Deleted || row.sent.change < 0;
+        });
     const auto keyed = std::find_if(record->rows.begin(), record->rows.end(),
                                     [](const auto &row) { return !row.sent.key.empty(); });
     if (deletion) {
@@ -359,8 +359,8 @@ bool CDbTable::sentRowStillHeld(const CDbTableUnknownWrite &record)
         if (row.table != this || row.sent.change == DbRowChange::Deleted || row.sent.key.empty())
             continue;
         const auto isOwnKey = [&](size_t i) {
-            return row.sent.key[i] >= 0 && sameSentValue(row.sent.keyValues[qsizetype(i)],
-                                                         Field(row.sent.key[i])->Value());
+            return row.sent.key[i] >= 0 &&
+                   sameSentValue(row.sent.keyValues[qsizetype(i)], Field(row.sent.key[i])->Value());
         };
         bool own = true;
         for (size_t i = 0; i < row.sent.key.size() && own; ++i)

@@ -923,8 +923,8 @@ void TestAssetContractSaves::transactionWrittenTwiceInTheLostSave()
     VxPersAssetKto &account = *form->AccountTable();
     QTest::mouseClick(containerAction(QStringLiteral("Neu")), Qt::LeftButton);
     QCOMPARE(account.State(), CDataSetState::Insert);
-    QVERIFY(typeSteps(*form, {QStringLiteral("txtKtoNr=TG-NEU"),
-                              QStringLiteral("txtEroeffnung=01.01.2020")}));
+    QVERIFY(typeSteps(
+        *form, {QStringLiteral("txtKtoNr=TG-NEU"), QStringLiteral("txtEroeffnung=01.01.2020")}));
     auto *grid = form->findChild<CDbGrid *>(QStringLiteral("grdUmsatz"));
     QVERIFY(grid);
     m_form->activateWindow();
@@ -983,8 +983,8 @@ void TestAssetContractSaves::transactionWrittenTwiceInTheLostSave()
         else
             QTest::mouseClick(containerAction(QStringLiteral("Abbruch")), Qt::LeftButton);
         QTest::qWait(100);
-        QCOMPARE(answers.texts(), then == AfterStored::Saved ? QStringList()
-                                                            : QStringList{DbSaveQuestion});
+        QCOMPARE(answers.texts(),
+                 then == AfterStored::Saved ? QStringList() : QStringList{DbSaveQuestion});
     }
     QTRY_COMPARE(account.State(), CDataSetState::Browse);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM VxPersKto")), 1);

@@ -1695,9 +1695,9 @@ void TestFrmVxPersonKeyboard::storedSaveChangedByAnotherAdviserSince()
     QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral("nicht feststellen")),
              qPrintable(told.join(QStringLiteral("\n---\n"))));
     // The other adviser reads the person as stored and saves a change of it.
-    QCOMPARE(VxQueryValue(other, "SELECT VxPersonGebName FROM VxPerson WHERE VxPersonId = 1")
-                 .toString(),
-             QStringLiteral("Meier"));
+    QCOMPARE(
+        VxQueryValue(other, "SELECT VxPersonGebName FROM VxPerson WHERE VxPersonId = 1").toString(),
+        QStringLiteral("Meier"));
     QVERIFY(VxExecAll(other, {"UPDATE VxPerson SET VxPersonGebName = 'Kraus' WHERE "
                               "VxPersonId = 1 AND VxPersonGebName = 'Meier'"}));
     cutter.refuseSessions(false);
@@ -1715,9 +1715,9 @@ void TestFrmVxPersonKeyboard::storedSaveChangedByAnotherAdviserSince()
                  told.first().contains(QStringLiteral("anderen Benutzer")),
              qPrintable(told.join(QStringLiteral("\n---\n"))));
     QCOMPARE(person->State(), CDataSetState::Edit);
-    QCOMPARE(VxQueryValue(other, "SELECT VxPersonGebName FROM VxPerson WHERE VxPersonId = 1")
-                 .toString(),
-             QStringLiteral("Kraus"));
+    QCOMPARE(
+        VxQueryValue(other, "SELECT VxPersonGebName FROM VxPerson WHERE VxPersonId = 1").toString(),
+        QStringLiteral("Kraus"));
 }
 
 VX_APPLICATION_TEST_MAIN(TestFrmVxPersonKeyboard)
