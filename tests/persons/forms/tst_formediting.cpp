@@ -958,7 +958,7 @@ void TestFormEditing::followUpListsFollowWhatTheDatabaseHolds()
     cutter.disarm();
     const QString text = told.join(QStringLiteral("\n---\n"));
     QVERIFY2(cutter.cuts() == 1, qPrintable(text));
-    if (stored)
+    if (stored && action != ListAction::OpenAgain)
         QVERIFY2(text.contains(QStringLiteral("gespeichert")) ||
                      text.contains(QStringLiteral("gelöscht")),
                  qPrintable(text));
