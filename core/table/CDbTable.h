@@ -278,6 +278,12 @@ public:
     // whose COMMIT went without an answer, settled by that transaction's mark.
     enum class SavedOutcome { Stored, NotStored, Unknown };
     SavedOutcome SettleUnknownOutcome();
+    // A command about to write on a table whose last write on its own had an unknown outcome
+    // and whose record has gone since (Cancel keeps the outcome): settled first. True when it
+    // is stored: the table is read again, so that it lists the stored row, and the command
+    // writes only what is not there yet. Raises VxSaveOutcomeUnknownError while it cannot be
+    // told.
+    bool SettleEarlierWrite();
     SavedOutcome SettleInsertedRow();
     // A record found stored by SettleUnknownOutcome, kept as stored instead of discarded: what
     // was typed since (in the record and the rows of its unit) is dropped and the record saved,
@@ -681,7 +687,12 @@ private:
     // sent leave the unit's caches and what it sent becomes the edit start, so that the
     // write that follows writes only what was typed since (true: a deletion found done).
     bool settleBeforeWrite(int change);
-    void adoptSentValues(const CDbTableUnknownWrite &record);
+    // True when the record is a row the write sent.
+    bool adoptSentValues(const CDbTableUnknownWrite &record);
+    // Whether the record's row of a stored write still holds what the write sent (its key and
+    // the columns it wrote, blobs aside): the check of the write that follows it, so that
+    // another user's change since is that write's conflict.
+    bool sentRowStillHeld(const CDbTableUnknownWrite &record);
     static void dropSentEntries(const CDbTableUnknownWrite &record);
     void forgetUnknownWrite();
     // The unit's last commit was found stored at the discard: its rollback ends it through the
@@ -714,6 +725,13 @@ private:
     void finishCommit();
     void takeBackRefusedPost();
     void reloadAfterRefusedCommit(const QList<QPointer<CDbTable>> &joined);
+    // The rows of a unit found stored, read again once what was typed since is dropped. When
+    // that read fails, the unit's other tables are emptied rather than show typed rows as
+    // stored (or rows from before the save), and every table of the unit reads them again
+    // before its next command (readAgainIfDue); `tell`: the failure is raised as the window's
+    // message, else logged.
+    void readStoredUnitAgain(const QList<QPointer<CDbTable>> &unit, bool tell);
+    void readAgainIfDue();
     // The single flag per group: the group of the row just written when it carries the flag,
     // and the conflict message when a group written since the last check holds the flag on a
     // row not among the table's own flagged rows (empty when none does).
@@ -799,6 +817,9 @@ private:
     bool m_storedBefore = false;
     QStringList m_storedKeyNames;
     QVariantList m_storedKey;
+    // The unit (its owner first) whose rows could not be read again after it was found stored:
+    // read before this table's next command.
+    QList<QPointer<CDbTable>> m_readAgain;
     QString m_singleFlagColumn;
     QString m_singleFlagGroupColumn;
     QString m_singleFlagMessage;

@@ -13,6 +13,8 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
 
 const QString ArchivedColumn = QStringLiteral("DbTableRowArchived");
@@ -153,6 +155,12 @@ void CDbTableArchiveMgr::FlushCache()
 void CDbTableArchiveMgr::ClearCache()
 {
     m_cache.clear();
+}
+
+void CDbTableArchiveMgr::DropCachedBefore(int count)
+{
+    if (count > 0)
+        m_cache.erase(m_cache.begin(), m_cache.begin() + std::min(size_t(count), m_cache.size()));
 }
 
 bool CDbTableArchiveMgr::IsArchived(const QString &objectName, const Variant &objectId)

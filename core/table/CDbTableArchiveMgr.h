@@ -55,7 +55,8 @@ public:
     std::unique_ptr<CStmt> BuildArchiveFilterStmt(const QString &objectName) const;
 
     const QString &GetArchiveKeyName() const { return m_keyField; }
-    int CachedCount() const { return int(m_cache.size()); }
+    int CachedCount() const override { return int(m_cache.size()); }
+    void DropCachedBefore(int count) override;
 
 private:
     bool usable() const;

@@ -2,16 +2,20 @@
 
 #include "table/CDbTablePrivate.h"
 
+#include <exception>
+#include <functional>
+
 using namespace DbTableDetail;
 
 namespace {
 
 // A record stored on its own whose work after the post refused (a calculation without the
-// exchange rate it needs): stored first, then the refusal as it stands.
+// exchange rate it needs, a read another session holds up): stored first, then the refusal by
+// what happened, never asking to save again.
 QString storedThenRefused(const QString &refusal)
 {
     const QString stored = QStringLiteral("Der Datensatz ist gespeichert.");
-    return refusal.startsWith(stored) ? refusal : stored + u'\n' + refusal;
+    return refusal.startsWith(stored) ? refusal : stored + u'\n' + NeutralReasonAfterStore(refusal);
 }
 
 } // namespace
@@ -82,6 +86,7 @@ void CDbTable::DoBeforeInsert()
         throw VxAbort();
     if (m_queryMode || m_internalUpdate)
         return;
+    readAgainIfDue();
     ReadFailedDetailsAgain();
     m_positionBeforeInsert = RecordCount() > 0 ? GetBookmark() : CBookmark();
     m_editStartValues.reset(); // an insert has no values at edit start
@@ -111,6 +116,7 @@ void CDbTable::DoBeforeEdit()
         return;
     if (!IsAllowed(DbTableAction::Edit) || currentRowArchived())
         throw VxAbort();
+    readAgainIfDue();
     if (!m_queryMode)
         ReadFailedDetailsAgain();
     auto values = std::make_unique<CDbTableFieldValues>();
@@ -181,10 +187,32 @@ void CDbTable::DoAfterPost()
     m_storedInsert = false;
     m_reloadAfterCancel = false;
     try {
-        if (RecNo() > 0)
-            CurrentRecordChanged();
-        AfterPostHook();
-        callListeners(EvAfterPost);
+        if (storedOnItsOwn) {
+            // Stored: every step runs, also after one that failed, so that the forms' lists
+            // show the stored row; the first failure is told.
+            std::exception_ptr first;
+            const auto step = [&first](const std::function<void()> &run) {
+                try {
+                    run();
+                } catch (const VxError &) {
+                    if (!first)
+                        first = std::current_exception();
+                }
+            };
+            step([this] {
+                if (RecNo() > 0)
+                    CurrentRecordChanged();
+            });
+            step([this] { AfterPostHook(); });
+            step([this] { callListeners(EvAfterPost); });
+            if (first)
+                std::rethrow_exception(first);
+        } else {
+            if (RecNo() > 0)
+                CurrentRecordChanged();
+            AfterPostHook();
+            callListeners(EvAfterPost);
+        }
     } catch (const VxStoredIncompleteError &) {
         throw;
     } catch (const VxError &error) {
@@ -255,6 +283,7 @@ void CDbTable::DoBeforeDelete()
     if (!m_internalUpdate) {
         if (!IsAllowed(DbTableAction::Delete) || currentRowArchived())
             throw VxAbort();
+        readAgainIfDue();
         BeforeDeleteHook();
         callListeners(EvBeforeDelete);
     }

@@ -225,6 +225,23 @@ void CDbTableInstanceMgr::DropCachedChanges(CDbTable *table, int from)
         entry->changeLog->DropCachedFrom(from);
 }
 
+int CDbTableInstanceMgr::CachedArchiveCount(CDbTable *table)
+{
+    const CDbTableInstanceItem *entry = find(table);
+    return entry && entry->archiveMgr ? entry->archiveMgr->CachedCount() : 0;
+}
+
+void CDbTableInstanceMgr::DropSentChanges(CDbTable *table, int changeLog, int archive)
+{
+    CDbTableInstanceItem *entry = find(table);
+    if (!entry)
+        return;
+    if (entry->changeLog)
+        entry->changeLog->DropCachedBefore(changeLog);
+    if (entry->archiveMgr)
+        entry->archiveMgr->DropCachedBefore(archive);
+}
+
 void CDbTableInstanceMgr::CommittedTable(CDbTable *table)
 {
     clearCaches(table);

@@ -38,9 +38,11 @@ public:
     virtual void ClearCache() = 0;
     virtual void LogDeletedRows() = 0;
     // The entries kept for the commit, and dropping those from the given one on (a post
-    // taken back).
+    // taken back), or the first ones (sent with a commit found stored after its answer was
+    // lost).
     virtual int CachedCount() const { return 0; }
     virtual void DropCachedFrom(int) {}
+    virtual void DropCachedBefore(int) {}
 };
 
 // What the registry forwards to the archive manager of one table object. The archive module
@@ -56,6 +58,10 @@ public:
     // The archive filter statement of the table, or none.
     virtual std::unique_ptr<CStmt> GetArchiveFilterStmt() = 0;
     virtual bool IsArchived(const QString &objectName, const Variant &objectId) = 0;
+    // The requests kept for the commit, and dropping the first ones (sent with a commit found
+    // stored after its answer was lost).
+    virtual int CachedCount() const { return 0; }
+    virtual void DropCachedBefore(int) {}
 };
 
 using CDbTableChangeLoggerFactory =
@@ -146,6 +152,11 @@ public:
     // when the post that cached them is taken back.
     int CachedChangeCount(CDbTable *table);
     void DropCachedChanges(CDbTable *table, int from);
+    // The archive requests kept the same way.
+    int CachedArchiveCount(CDbTable *table);
+    // A commit whose lost answer was found stored: the first change-log entries and archive
+    // requests it sent leave the caches; those kept since stay for the next commit.
+    void DropSentChanges(CDbTable *table, int changeLog, int archive);
     void LogDeletedRows(CDbTable *table);
     void ArchiveRow(CDbTable *table);
     void RestoreRow(CDbTable *table);

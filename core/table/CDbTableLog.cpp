@@ -107,6 +107,12 @@ void CDbTableLog::DropCachedFrom(int from)
         m_cache.erase(m_cache.begin() + from, m_cache.end());
 }
 
+void CDbTableLog::DropCachedBefore(int count)
+{
+    if (count > 0)
+        m_cache.erase(m_cache.begin(), m_cache.begin() + std::min(size_t(count), m_cache.size()));
+}
+
 void CDbTableLog::LogDeletedRows()
 {
     if (m_table.TableName().isEmpty() || m_keyField.isEmpty() || !m_table.Stmt() ||

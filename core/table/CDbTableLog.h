@@ -59,6 +59,7 @@ public:
     const QString &KeyFieldName() const { return m_keyField; }
     int CachedCount() const override { return int(m_cache.size()); }
     void DropCachedFrom(int from) override;
+    void DropCachedBefore(int count) override;
 
 private:
     bool canLog() const;

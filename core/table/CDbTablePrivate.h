@@ -78,6 +78,16 @@ inline const QString RowChangedMessage =
     QStringLiteral("Der Datensatz wurde inzwischen von einem anderen Benutzer geändert oder "
                    "gelöscht. Ihre Änderungen sind nicht gespeichert und bleiben erhalten; "
                    "bitte laden Sie den Datensatz neu.");
+// The save before, whose answer was lost, is stored, and another user has changed or deleted
+// its row since: the conflict of the save that follows it.
+inline const QString StoredThenChangedMessage =
+    QStringLiteral("Das vorige Speichern ist gespeichert worden, der Datensatz wurde aber "
+                   "seitdem von einem anderen Benutzer geändert oder gelöscht. Was Sie seitdem "
+                   "geändert haben, ist nicht gespeichert und bleibt erhalten; bitte laden Sie "
+                   "den Datensatz neu.");
+// A failure told under "Der Datensatz ist gespeichert.": by what happened only, never asking
+// for the action or the save again (which would store the record a second time).
+QString NeutralReasonAfterStore(const QString &reason);
 // A save of a unit that was refused: nothing of it is stored, the input stays.
 inline const QString RefusedSavePrefix =
     QStringLiteral("Die Änderungen konnten nicht gespeichert werden: ");
@@ -104,6 +114,14 @@ inline const QString DeletedAfterLostAnswerReason =
 inline const QString StoredAfterLostAnswerText =
     QStringLiteral("Die Verbindung zur Datenbank wurde beim Speichern unterbrochen; die Datenbank "
                    "hat ihn vollständig gespeichert, er muss nicht erneut gespeichert werden.");
+// A save whose answer was lost and whose outcome cannot be read now, a unit's as a post's on
+// its own: the next save (or the discard) settles it.
+inline const QString UnknownSaveOutcomeText =
+    QStringLiteral("Die Verbindung zur Datenbank wurde beim Speichern unterbrochen, und ob die "
+                   "Änderungen gespeichert sind, lässt sich jetzt nicht feststellen. Ihre Eingaben "
+                   "sind erhalten: speichern Sie erneut, sobald die Datenbank wieder erreichbar "
+                   "ist. Was schon gespeichert ist, wird dabei erkannt und nicht ein zweites Mal "
+                   "gespeichert.");
 inline const QString StoredBeforeText =
     QStringLiteral("Er war schon beim vorigen Speichern vollständig gespeichert worden; es wurde "
                    "nichts ein zweites Mal gespeichert.");
@@ -688,8 +706,9 @@ struct CDbTableSentRow
     QVariantList values;
     std::vector<int> key;
     QVariantList keyValues;
-    // The cached statement of a unit it was sent with (only compared as an address).
-    const CDbTableTransactionCache *entry = nullptr;
+    // The cached statements of a unit that wrote the row, in the order they were sent (only
+    // compared as addresses).
+    std::vector<const CDbTableTransactionCache *> entries;
 
     void send(int column, const Variant &value)
     {
@@ -713,7 +732,19 @@ struct CDbTableUnknownWrite
         QPointer<CDbTable> table;
         CDbTableSentRow sent;
     };
+    // One state per row as last sent: a row inserted and then changed is inserted with its
+    // last values, inserted and then deleted is never written (no key: nothing to read), and
+    // changed and then deleted is deleted.
     std::vector<Row> rows;
+    // The change-log and archive entries each table of the unit kept for that commit: the
+    // first ones of its caches, sent with it.
+    struct Cached
+    {
+        QPointer<CDbTable> table;
+        int changeLog = 0;
+        int archive = 0;
+    };
+    std::vector<Cached> cached;
     QPointer<CDbRunMark> run; // gone with the run (a new connect): not known any more
     qint64 mark = 0;
 

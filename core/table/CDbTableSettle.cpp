@@ -6,6 +6,7 @@
 
 #include "VxCleanupGuard.h"
 #include "table/CDbTablePrivate.h"
+#include "table/ReopenKeepingRows.h"
 
 using namespace DbTableDetail;
 
@@ -114,11 +115,58 @@ CDbTableSentRow CDbTable::sentRowOfPost(int change, bool rowWritten) const
     return row;
 }
 
+namespace {
+
+// Two sent rows of the same table are the same row where both have a key and it holds the
+// same values.
+bool sameSentRow(const CDbTableSentRow &a, const CDbTableSentRow &b)
+{
+    if (a.key.empty() || a.key != b.key)
+        return false;
+    for (size_t i = 0; i < a.key.size(); ++i)
+        if (!sameSentValue(a.keyValues[qsizetype(i)], b.keyValues[qsizetype(i)]))
+            return false;
+    return true;
+}
+
+// A later statement of the unit on a row it wrote before: the row's one state as last sent.
+void sendAgain(CDbTableSentRow &row, CDbTableSentRow &&later)
+{
+    row.entries.insert(row.entries.end(), later.entries.begin(), later.entries.end());
+    if (later.change == DbRowChange::Deleted) {
+        if (row.change == DbRowChange::Inserted) {
+            // Inserted and deleted again: never written, nothing to read it by.
+            row.key.clear();
+            row.keyValues.clear();
+        }
+        row.change = DbRowChange::Deleted;
+        row.columns.clear();
+        row.values.clear();
+        return;
+    }
+    if (row.change == DbRowChange::Deleted) {
+        // Deleted and written anew: the row as this last write left it.
+        row.change =
+            later.change == DbRowChange::Inserted ? DbRowChange::Inserted : DbRowChange::Updated;
+        row.columns.clear();
+        row.values.clear();
+    }
+    // Inserted (or changed) and changed again: the first state, with every value last sent.
+    for (size_t i = 0; i < later.columns.size(); ++i)
+        row.send(later.columns[i], later.values[qsizetype(i)]);
+}
+
+} // namespace
+
 std::unique_ptr<CDbTableUnknownWrite>
 CDbTable::unknownWriteOfUnit(const std::vector<CDbTable *> &tables)
 {
     auto record = std::make_unique<CDbTableUnknownWrite>();
-    for (CDbTable *table : tables)
+    for (CDbTable *table : tables) {
+        if (table->m_registered && table->m_registry)
+            record->cached.push_back({table, table->m_registry->CachedChangeCount(table),
+                                      table->m_registry->CachedArchiveCount(table)});
+        const size_t first = record->rows.size();
         for (const auto &entry : table->m_transactionCache) {
             CDbTableSentRow row;
             if (entry->Recipe) {
@@ -133,13 +181,24 @@ CDbTable::unknownWriteOfUnit(const std::vector<CDbTable *> &tables)
                     row.keyValues.append(values[i]);
                 }
             } else {
-                continue; // a statement of its own (a DELETE of many rows): nothing to adopt
+                // A statement of its own (a DELETE of many rows): nothing to adopt, but it
+                // leaves the cache with the others.
+                row.entries.push_back(entry.get());
+                record->rows.push_back({table, std::move(row)});
+                continue;
             }
             for (const CDbTableTransactionCacheBlob &blob : entry->Blobs)
                 table->sendBlob(row, blob.FieldName, blob.Value);
-            row.entry = entry.get();
-            record->rows.push_back({table, std::move(row)});
+            row.entries.push_back(entry.get());
+            const auto same = std::find_if(
+                record->rows.begin() + qsizetype(first), record->rows.end(),
+                [&row](const auto &earlier) { return sameSentRow(earlier.sent, row); });
+            if (same != record->rows.end())
+                sendAgain(same->sent, std::move(row));
+            else
+                record->rows.push_back({table, std::move(row)});
         }
+    }
     return record;
 }
 
@@ -165,28 +224,38 @@ void CDbTable::forgetUnknownWrite()
     m_unknownPost.clear();
 }
 
-// The statements the stored save sent leave the caches of its unit: they are in the database.
+// The statements the stored save sent leave the caches of its unit, with the change-log
+// entries and archive requests sent with them: they are in the database. What was kept since
+// stays for the next commit.
 void CDbTable::dropSentEntries(const CDbTableUnknownWrite &record)
 {
     for (const CDbTableUnknownWrite::Row &row : record.rows) {
-        if (!row.table || !row.sent.entry)
+        if (!row.table || row.sent.entries.empty())
             continue;
         auto &cache = row.table->m_transactionCache;
-        cache.erase(
-            std::remove_if(cache.begin(), cache.end(),
-                           [&row](const auto &entry) { return entry.get() == row.sent.entry; }),
-            cache.end());
+        const auto &sent = row.sent.entries;
+        cache.erase(std::remove_if(cache.begin(), cache.end(),
+                                   [&sent](const auto &entry) {
+                                       return std::find(sent.begin(), sent.end(), entry.get()) !=
+                                              sent.end();
+                                   }),
+                    cache.end());
         row.table->m_statementCached = false;
     }
+    for (const CDbTableUnknownWrite::Cached &cached : record.cached)
+        if (cached.table && cached.table->m_registered && cached.table->m_registry)
+            cached.table->m_registry->DropSentChanges(cached.table, cached.changeLog,
+                                                      cached.archive);
 }
 
 // The record's own row of the stored save (this table's, found by the record's key): what it
 // sent is the edit start from now on. A new record is stored: its start is what its INSERT
 // sent, every other column Null, and its next save writes only what differs.
-void CDbTable::adoptSentValues(const CDbTableUnknownWrite &record)
+bool CDbTable::adoptSentValues(const CDbTableUnknownWrite &record)
 {
     if (!IsEditing())
-        return;
+        return false;
+    bool adopted = false;
     for (const CDbTableUnknownWrite::Row &row : record.rows) {
         if (row.table != this || row.sent.change == DbRowChange::Deleted || row.sent.key.empty())
             continue;
@@ -196,6 +265,7 @@ void CDbTable::adoptSentValues(const CDbTableUnknownWrite &record)
                   sameSentValue(row.sent.keyValues[qsizetype(i)], Field(row.sent.key[i])->Value());
         if (!own)
             continue;
+        adopted = true;
         if (State() == CDataSetState::Insert) {
             auto values = std::make_unique<CDbTableFieldValues>();
             TakeSnapshot(*values);
@@ -220,6 +290,7 @@ void CDbTable::adoptSentValues(const CDbTableUnknownWrite &record)
             SetRecordStartValue(field->Index(), value);
         }
     }
+    return adopted;
 }
 
 bool CDbTable::settleBeforeWrite(int change)
@@ -247,13 +318,16 @@ bool CDbTable::settleBeforeWrite(int change)
     qCInfo(lcSql) << "unknown outcome of a save of" << m_tableName << "settled: stored";
     const bool deletion =
         !record->rows.empty() &&
-        std::all_of(record->rows.begin(), record->rows.end(),
-                    [](const auto &row) { return row.sent.change == DbRowChange::Deleted; });
+        std::all_of(record->rows.begin(), record->rows.end(), [](const auto &row) {
+            return row.sent.change == DbRowChange::Deleted || row.sent.change < 0;
+        });
+    const auto keyed = std::find_if(record->rows.begin(), record->rows.end(),
+                                    [](const auto &row) { return !row.sent.key.empty(); });
     if (deletion) {
         // The same row deleted again: done already.
-        if (change != DbRowChange::Deleted || IsEmpty())
+        if (change != DbRowChange::Deleted || keyed == record->rows.end() || IsEmpty())
             return false;
-        const CDbTableSentRow &row = record->rows.front().sent;
+        const CDbTableSentRow &row = keyed->sent;
         for (size_t i = 0; i < row.key.size(); ++i)
             if (row.key[i] < 0 ||
                 !sameSentValue(row.keyValues[qsizetype(i)], Field(row.key[i])->Value()))
@@ -261,12 +335,82 @@ bool CDbTable::settleBeforeWrite(int change)
         m_postSettled = DeletedAfterLostAnswerText;
         return true;
     }
-    adoptSentValues(*record);
+    const bool own = adoptSentValues(*record);
+    if (own && !sentRowStillHeld(*record)) {
+        // Stored, and changed by another user since: the conflict of this write. A discard
+        // then ends the unit as stored and shows the row as the database holds it.
+        if (m_inTransaction)
+            m_unitStored = true;
+        else
+            m_reloadAfterCancel = true;
+        throw VxError(StoredThenChangedMessage);
+    }
     if (m_inTransaction)
         m_storedBefore = true;
-    else
+    else if (own)
         m_postSettled = QStringLiteral("Der Datensatz ist gespeichert.\n") + StoredBeforeText;
+    // else another row than this one, discarded after its write: this one is written as new
     return false;
+}
+
+bool CDbTable::sentRowStillHeld(const CDbTableUnknownWrite &record)
+{
+    for (const CDbTableUnknownWrite::Row &row : record.rows) {
+        if (row.table != this || row.sent.change == DbRowChange::Deleted || row.sent.key.empty())
+            continue;
+        const auto isOwnKey = [&](size_t i) {
+            return row.sent.key[i] >= 0 &&
+                   sameSentValue(row.sent.keyValues[qsizetype(i)], Field(row.sent.key[i])->Value());
+        };
+        bool own = true;
+        for (size_t i = 0; i < row.sent.key.size() && own; ++i)
+            own = isOwnKey(i);
+        if (!own)
+            continue;
+        WriteRecipe held;
+        held.kind = StmtKind::Select;
+        held.keys = row.sent.key;
+        held.keyValues = row.sent.keyValues;
+        for (size_t i = 0; i < row.sent.columns.size(); ++i) {
+            const int field = row.sent.columns[i];
+            const CField *f = Field(field);
+            const Variant &value = row.sent.values[qsizetype(i)];
+            // An empty value may be held as Null or as empty text: not compared.
+            if (f->IsBlob() || Var::isNullOrEmpty(value) ||
+                m_uncomparedColumns.contains(f->FieldName(), Qt::CaseInsensitive) ||
+                std::find(held.keys.begin(), held.keys.end(), field) != held.keys.end())
+                continue;
+            held.keys.push_back(field);
+            held.keyValues.append(value);
+        }
+        return rowExists(existsQuery(held, true));
+    }
+    return true;
+}
+
+bool CDbTable::SettleEarlierWrite()
+{
+    if (!m_outcomeUnknown || IsEditing() || m_inTransaction)
+        return false;
+    if (!m_unknownWrite) {
+        forgetUnknownWrite(); // nothing to read it by: as it was before
+        return false;
+    }
+    switch (settleUnknownWrite(*m_unknownWrite)) {
+    case UnitReadBack::Unreadable:
+        throw VxSaveOutcomeUnknownError(StillUnknownText);
+    case UnitReadBack::NotStored:
+        forgetUnknownWrite();
+        return false;
+    case UnitReadBack::Stored:
+        break;
+    }
+    qCInfo(lcSql) << "unknown outcome of a write of" << m_tableName << "settled: stored";
+    // Kept until the stored row is listed: a command refused here settles it again.
+    if (Active())
+        ReopenKeepingRows(*this);
+    forgetUnknownWrite();
+    return true;
 }
 
 CDbTable::SavedOutcome CDbTable::SettleUnknownOutcome()
@@ -350,9 +494,8 @@ void CDbTable::KeepStoredRecord()
         collectTransactionTables(tables);
         for (CDbTable *table : tables) {
             unit.append(table);
-            if (table->m_transactionCache.empty())
-                continue;
-            dropped = true;
+            // Also a table with no statement left: change-log rows kept since go with it.
+            dropped = dropped || !table->m_transactionCache.empty();
             table->m_transactionCache.clear();
             table->m_statementCached = false;
             if (table->m_registered && table->m_registry)
@@ -361,11 +504,64 @@ void CDbTable::KeepStoredRecord()
     }
     m_unitStored = false;
     m_reloadAfterCancel = false;
-    Post();
-    // Rows of the unit typed since and dropped: shown as stored again.
+    // Rows of the unit typed since and dropped: shown as stored again, also when a step after
+    // the commit failed (told first).
+    try {
+        Post();
+    } catch (const VxStoredIncompleteError &) {
+        if (dropped)
+            RunCleanup(QStringLiteral("reading the unit of %1 again").arg(m_tableName),
+                       [this, &unit] { readStoredUnitAgain(unit, true); });
+        throw;
+    }
     if (dropped)
-        RunCleanup(QStringLiteral("reading the unit of %1 again").arg(m_tableName),
-                   [this, &unit] { reloadAfterRefusedCommit(unit); });
+        readStoredUnitAgain(unit, true);
+}
+
+void CDbTable::readStoredUnitAgain(const QList<QPointer<CDbTable>> &unit, bool tell)
+{
+    try {
+        reloadAfterRefusedCommit(unit);
+        for (const QPointer<CDbTable> &table : unit)
+            if (table)
+                table->m_readAgain.clear();
+        return;
+    } catch (const VxError &error) {
+        for (const QPointer<CDbTable> &table : unit) {
+            if (!table)
+                continue;
+            table->m_readAgain = unit;
+            if (table != this && !table->IsEditing())
+                table->EmptyDataSet();
+        }
+        const QString told = StoredIncompleteMessage(
+            QStringLiteral("Die gespeicherten Daten konnten danach nicht neu gelesen werden; sie "
+                           "werden vor Ihrer nächsten Aktion neu gelesen."),
+            error.message());
+        if (tell)
+            throw VxStoredIncompleteError(told);
+        qCWarning(lcSql).noquote() << told;
+    }
+}
+
+void CDbTable::readAgainIfDue()
+{
+    if (m_readAgain.isEmpty())
+        return;
+    const QList<QPointer<CDbTable>> unit = m_readAgain;
+    CDbTable *owner = unit.first();
+    try {
+        if (owner)
+            owner->reloadAfterRefusedCommit(unit);
+    } catch (const VxError &error) {
+        throw VxError(QStringLiteral("Die gespeicherten Daten können jetzt nicht gelesen werden; "
+                                     "bitte wiederholen Sie die Aktion, sobald die Datenbank "
+                                     "wieder erreichbar ist.\nTechnischer Grund: ") +
+                      error.message());
+    }
+    for (const QPointer<CDbTable> &table : unit)
+        if (table)
+            table->m_readAgain.clear();
 }
 
 bool CDbTable::endStoredUnit()
@@ -389,7 +585,6 @@ bool CDbTable::endStoredUnit()
                [this] { CommitTransaction(); });
     if (m_inTransaction)
         return false; // not ended: rolled back as any unit
-    RunCleanup(QStringLiteral("reading the unit of %1 again").arg(m_tableName),
-               [this, &unit] { reloadAfterRefusedCommit(unit); });
+    readStoredUnitAgain(unit, false);
     return true;
 }

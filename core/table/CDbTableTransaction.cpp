@@ -46,6 +46,36 @@ struct CommitRun
 // their work done already.
 thread_local CommitRun *t_commitRun = nullptr;
 
+} // namespace
+
+// A reason that asks for the action or the save again would, under "Der Datensatz ist
+// gespeichert", have the record stored a second time: the lost session, a conflict and a
+// refused save are told by what happened only.
+QString DbTableDetail::NeutralReasonAfterStore(const QString &reason)
+{
+    if (reason.contains(CSqlConnection::SessionLostMessage()))
+        return QStringLiteral("Die Verbindung zur Datenbank wurde unterbrochen.");
+    if (reason.contains(CSqlConnection::ConflictMessage()) ||
+        reason.contains(CSqlConnection::ReadConflictMessage()))
+        return QStringLiteral("Ein anderer Benutzer hat zur selben Zeit dieselben Daten "
+                              "bearbeitet.");
+    if (reason.startsWith(RefusedSavePrefix)) {
+        QString inner = reason.mid(RefusedSavePrefix.size());
+        const qsizetype kept = inner.indexOf(QStringLiteral("\nEs wurde nichts gespeichert"));
+        if (kept >= 0)
+            inner.truncate(kept);
+        return NeutralReasonAfterStore(inner);
+    }
+    // A road's own sentence with the server's reason under it: the message has a reason line
+    // of its own, so only the server's reason goes into it.
+    const QString technical = QStringLiteral("\nTechnischer Grund: ");
+    if (const qsizetype at = reason.lastIndexOf(technical); at >= 0)
+        return reason.mid(at + technical.size());
+    return reason;
+}
+
+namespace {
+
 // What failed of the work after a stored commit: what is missing, and why.
 struct AfterCommitWork
 {
@@ -75,35 +105,9 @@ struct AfterCommitWork
         }
         if (!missing.contains(what))
             missing << what;
-        const QString why = neutralReason(reason);
+        const QString why = NeutralReasonAfterStore(reason);
         if (!why.isEmpty() && !reasons.contains(why))
             reasons << why;
-    }
-
-    // A reason that asks for the action or the save again would, under "Der Datensatz ist
-    // gespeichert", have the record stored a second time: the lost session, a conflict and a
-    // refused save are told by what happened only.
-    static QString neutralReason(const QString &reason)
-    {
-        if (reason.contains(CSqlConnection::SessionLostMessage()))
-            return QStringLiteral("Die Verbindung zur Datenbank wurde unterbrochen.");
-        if (reason.contains(CSqlConnection::ConflictMessage()) ||
-            reason.contains(CSqlConnection::ReadConflictMessage()))
-            return QStringLiteral("Ein anderer Benutzer hat zur selben Zeit dieselben Daten "
-                                  "bearbeitet.");
-        if (reason.startsWith(RefusedSavePrefix)) {
-            QString inner = reason.mid(RefusedSavePrefix.size());
-            const qsizetype kept = inner.indexOf(QStringLiteral("\nEs wurde nichts gespeichert"));
-            if (kept >= 0)
-                inner.truncate(kept);
-            return neutralReason(inner);
-        }
-        // A road's own sentence with the server's reason under it: the message has a reason
-        // line of its own, so only the server's reason goes into it.
-        const QString technical = QStringLiteral("\nTechnischer Grund: ");
-        if (const qsizetype at = reason.lastIndexOf(technical); at >= 0)
-            return reason.mid(at + technical.size());
-        return reason;
     }
 
     QString message() const
@@ -407,6 +411,7 @@ void CDbTable::CommitTransaction()
     bool stored = false;
     // The save before was found stored (settleBeforeWrite): a unit with nothing more to write
     // says so.
+    const bool settledStored = m_storedBefore;
     const bool storedEarlier =
         std::exchange(m_storedBefore, false) &&
         std::all_of(run.tables.begin(), run.tables.end(),
@@ -478,17 +483,15 @@ void CDbTable::CommitTransaction()
                     "Datensatz gelöscht ist, lässt sich jetzt nicht feststellen. Bitte laden Sie "
                     "die Daten neu, sobald die Datenbank wieder erreichbar ist, und prüfen Sie, "
                     "ob er noch da ist, bevor Sie ihn erneut löschen."));
-            throw VxSaveOutcomeUnknownError(QStringLiteral(
-                "Die Verbindung zur Datenbank wurde beim Speichern unterbrochen, und ob die "
-                "Änderungen gespeichert sind, lässt sich jetzt nicht feststellen. Ihre Eingaben "
-                "sind erhalten: speichern Sie erneut, sobald die Datenbank wieder erreichbar ist. "
-                "Was schon gespeichert ist, wird dabei erkannt und nicht ein zweites Mal "
-                "gespeichert."));
+            throw VxSaveOutcomeUnknownError(UnknownSaveOutcomeText);
         }
     } catch (const RowConflict &conflict) {
         if (outer)
             throw;
-        throw VxError(conflict.message);
+        // The save before, found stored, was changed by another user since.
+        throw VxError(settledStored && conflict.message == RowChangedMessage
+                          ? StoredThenChangedMessage
+                          : conflict.message);
     } catch (const VxConflictError &) {
         // The server ended the unit for another session's work at the same moment (a deadlock,
         // a lock wait, a cluster's other writer): told as the conflict it is, whatever

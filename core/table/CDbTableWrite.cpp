@@ -346,7 +346,9 @@ void CDbTable::runPost(int change, bool ownTransaction, bool rowStatement,
                        const std::function<void()> &write)
 {
     m_postStored = false;
-    m_postSettled.clear();
+    // The save before, found stored (settleBeforeWrite): a conflict of this write is with a
+    // change since.
+    const bool storedBefore = !std::exchange(m_postSettled, QString()).isEmpty();
     CSqlConnection *connection = Connection();
     if (m_inTransaction || !connection || connection->InTransaction())
         return write(); // a unit's or a caller's: stored only by its commit
@@ -371,7 +373,7 @@ void CDbTable::runPost(int change, bool ownTransaction, bool rowStatement,
     } catch (const VxSaveOutcomeUnknownError &) {
         // The COMMIT of the post's own transaction went without an answer.
         settleLostPost(change, rowWritten(), lostMark());
-    } catch (const VxError &) {
+    } catch (const VxError &error) {
         // A statement of the post's own transaction: the server has rolled it back with the
         // session, nothing is stored. The lone statement of a post (autocommit, where no mark
         // is written) may have been stored before its answer was lost.
@@ -381,6 +383,8 @@ void CDbTable::runPost(int change, bool ownTransaction, bool rowStatement,
             if (ownTransaction)
                 throw;
             settleLostPost(change, rowWritten(), 0);
+        } else if (storedBefore && error.message() == RowChangedMessage) {
+            throw VxError(StoredThenChangedMessage);
         } else {
             throw;
         }
@@ -419,20 +423,18 @@ void CDbTable::settleLostPost(int change, bool rowWritten, qint64 mark)
         break;
     }
     // Kept for the record: its next save, its discard or leaving it settles it. Without a mark
-    // nothing can settle it, and the next save writes it anew.
+    // nothing can settle it, and the next save writes it anew. Settled by the program itself, it
+    // is told in the words of a unit's.
     m_outcomeUnknown = true;
     m_unknownWrite.reset();
     if (mark > 0)
         m_unknownWrite = std::move(record);
     throw VxSaveOutcomeUnknownError(
-        (deletion ? QStringLiteral("Die Verbindung zur Datenbank wurde beim Löschen "
-                                   "unterbrochen, und ob der Datensatz gelöscht ist, lässt sich "
-                                   "jetzt nicht feststellen.")
-                  : QStringLiteral("Die Verbindung zur Datenbank wurde beim Speichern "
-                                   "unterbrochen, und ob der Datensatz gespeichert ist, lässt "
-                                   "sich jetzt nicht feststellen. Ihre Eingaben sind erhalten.")) +
-        QStringLiteral(" Bitte laden Sie die Daten neu und prüfen Sie, ob die Aktion ausgeführt "
-                       "wurde, bevor Sie sie wiederholen."));
+        deletion ? QStringLiteral("Die Verbindung zur Datenbank wurde beim Löschen unterbrochen, "
+                                  "und ob der Datensatz gelöscht ist, lässt sich jetzt nicht "
+                                  "feststellen. Löschen Sie ihn erneut, sobald die Datenbank "
+                                  "wieder erreichbar ist; ist er schon gelöscht, wird das erkannt.")
+                 : UnknownSaveOutcomeText);
 }
 
 // A write that is a unit of its own (no client transaction of the table and no server
@@ -943,9 +945,8 @@ void CDbTable::Cancel()
     CClientDataSet::Cancel();
     m_editStartValues.reset();
     m_storedInsert = false;
-    // A post on its own discarded: its unknown outcome goes with the record.
-    if (!m_inTransaction)
-        forgetUnknownWrite();
+    // A write of unknown outcome is not forgotten with its record: the next write of the table
+    // settles it first (settleBeforeWrite, SettleEarlierWrite).
     if (reload)
         RunCleanup(QStringLiteral("reading %1 again").arg(m_tableName),
                    [this] { reloadAfterRefusedCommit({}); });

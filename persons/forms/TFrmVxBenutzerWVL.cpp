@@ -64,6 +64,23 @@ bool hasCurrentRow(const CClientDataSet &table)
            table.RecNo() <= table.RecordCount();
 }
 
+// The done row of the follow-up's date among the done dates, made current; false when there
+// is none.
+bool findDoneDate(CDbTable &doneDates, int id, const QDate &date)
+{
+    for (doneDates.First(); !doneDates.Eof(); doneDates.Next())
+        if (intOf(doneDates, ErlWVLId) == id &&
+            doneDates.FieldByName(ErlDatum).AsDateTime().date() == date)
+            return true;
+    return false;
+}
+
+// Told after the done row of "als Offen kennzeichnen" was found deleted after its answer was
+// lost: what it means for the follow-up, not for the row.
+const QString OpenAgainAfterLostAnswerText =
+    QStringLiteral("Der Termin ist wieder offen.\nDie Verbindung zur Datenbank wurde dabei "
+                   "unterbrochen; die Datenbank hat die Kennzeichnung als erledigt aufgehoben.");
+
 void addAnd(CStmt &stmt)
 {
     if (stmt.HasConditions())
@@ -535,6 +552,14 @@ void TFrmVxBenutzerWVL::cmdWVLOffenInErledigtClick()
         !VxBenutzerWVL::IsStoredOccurrence(intOf(*open, ListWVLId), due))
         throw VxError(DateNoLongerDueText.arg(CFormatSettings::german().formatDate(due)));
     CDbTable *doneDates = m_wvl->GetDoneDates();
+    // A done date of an earlier click whose answer was lost is settled first: stored, the date
+    // is done already and nothing is written a second time.
+    doneDates->SettleEarlierWrite();
+    if (findDoneDate(*doneDates, intOf(*open, ListWVLId),
+                     open->FieldByName(ListDatum).AsDateTime().date())) {
+        MoveListRow(open, DoneList());
+        return;
+    }
     doneDates->Append();
     // A done date told stored after its post (its answer lost) is stored: the date moves to
     // "Erledigte Termine" before that is told, so that it is not marked done a second time.
@@ -563,14 +588,16 @@ void TFrmVxBenutzerWVL::cmdWVLErledigtZurueckClick()
     CDbTable *doneDates = m_wvl->GetDoneDates();
     const QDate date = done->FieldByName(ListDatum).AsDateTime().date();
     const int id = intOf(*done, ListWVLId);
+    // A done date of an earlier "Erledigt" whose answer was lost is settled first: stored, it is
+    // listed among the done dates and deleted here.
+    doneDates->SettleEarlierWrite();
     WriteThen(
         [&] {
-            for (doneDates->First(); !doneDates->Eof(); doneDates->Next()) {
-                if (intOf(*doneDates, ErlWVLId) == id &&
-                    doneDates->FieldByName(ErlDatum).AsDateTime().date() == date) {
+            try {
+                if (findDoneDate(*doneDates, id, date))
                     doneDates->Delete();
-                    break;
-                }
+            } catch (const VxStoredIncompleteError &) {
+                throw VxStoredIncompleteError(OpenAgainAfterLostAnswerText);
             }
         },
         [&] { MoveListRow(done, OpenList()); });

@@ -12,6 +12,7 @@
 #include "VxOwnMariaDbServer.h"
 #include "VxScopedEnv.h"
 #include "VxSessionCutter.h"
+#include "table/CDbTableInstanceMgr.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -46,6 +47,8 @@ private slots:
     void newContractDiscardedDuringAnOutageLeavesOneContract();
     void changeRefusedWhileTheContractCannotBeRead_data();
     void changeRefusedWhileTheContractCannotBeRead();
+    void transactionWrittenTwiceInTheLostSave_data();
+    void transactionWrittenTwiceInTheLostSave();
 
 private:
     TFrmVxPersKtoAnlage *openInContainer(const QString &formClass, int personId)
@@ -868,6 +871,142 @@ void TestAssetContractSaves::changeRefusedWhileTheContractCannotBeRead()
             .toInt(),
         1);
     QCOMPARE(shownPlan(*form), plan);
+}
+
+namespace {
+
+enum class AfterStored { Saved, DiscardedNo };
+
+} // namespace
+
+Q_DECLARE_METATYPE(AfterStored)
+
+void TestAssetContractSaves::transactionWrittenTwiceInTheLostSave_data()
+{
+    QTest::addColumn<bool>("corrected"); // the transaction posted, then its amount typed over
+    QTest::addColumn<bool>("logged");    // the change log on
+    QTest::addColumn<AfterStored>("then");
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    QTest::newRow("added, then corrected; Speichern") << true << false << AfterStored::Saved;
+    QTest::newRow("added, then corrected; Abbruch, Nein")
+        << true << false << AfterStored::DiscardedNo;
+    QTest::newRow("change log, added; Abbruch, Nein") << false << true << AfterStored::DiscardedNo;
+    QTest::newRow("change log, added, then corrected; Speichern")
+        << true << true << AfterStored::Saved;
+}
+
+// A new deposit with a transaction typed into "Umsätze" (posted and corrected, or only added),
+// the COMMIT's answer lost while the server is away for a while, a note typed since. Back,
+// "Speichern" writes the note, or "Abbruch" asks about it and "Nein" keeps the deposit as
+// stored: one deposit, its transaction once with the amount last typed, the income-tax year
+// of the transaction made once, and the change log with one row for each row written.
+void TestAssetContractSaves::transactionWrittenTwiceInTheLostSave()
+{
+    QFETCH(bool, corrected);
+    QFETCH(bool, logged);
+    QFETCH(AfterStored, then);
+    CFixedClock clock(QDate(2026, 12, 15));
+    const NewContract deposit = newContracts().constLast();
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    m_app = std::make_unique<KindFormsFixture>(VxTestDatabases::MariaDB);
+    if (logged)
+        m_app->writeMachineSettings("[Software/Halvenwerk/Quorvel]\nChangeLogActive=1\n");
+    ResetChangeLogSettings();
+    const auto logOff = qScopeGuard([] { ResetChangeLogSettings(); });
+    QVERIFY(m_app->exec({"UPDATE VxParam SET VxParamWert = '1' WHERE VxParamName = "
+                         "'PrmEstAutoGen' AND VxParamMitarbId IS NULL"}));
+    TFrmVxPersKtoAnlage *form = openInContainer(deposit.formClass, 1);
+    QVERIFY(form);
+    VxPersAssetKto &account = *form->AccountTable();
+    QTest::mouseClick(containerAction(QStringLiteral("Neu")), Qt::LeftButton);
+    QCOMPARE(account.State(), CDataSetState::Insert);
+    QVERIFY(typeSteps(
+        *form, {QStringLiteral("txtKtoNr=TG-NEU"), QStringLiteral("txtEroeffnung=01.01.2020")}));
+    auto *grid = form->findChild<CDbGrid *>(QStringLiteral("grdUmsatz"));
+    QVERIFY(grid);
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.data()));
+    grid->setFocus();
+    VxDetailRowKey(Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(grid->DataSet()->State(), CDataSetState::Insert);
+    VxTypeIntoCell(grid, 0, QStringLiteral("01.01.2020"));
+    VxDetailRowKey(Qt::Key_Return);
+    VxTypeIntoCell(grid, 2, QStringLiteral("500"));
+    VxDetailRowKey(Qt::Key_Return);
+    if (corrected) {
+        // Down on the new row posts it and starts the next; the amount typed over on the first
+        // row (the untouched one goes), and Down posts that too.
+        VxDetailRowKey(Qt::Key_Down);
+        QCOMPARE(grid->DataSet()->RecordCount(), 1);
+        VxClickGridCell(grid, 0, 2);
+        VxTypeIntoCell(grid, 2, QStringLiteral("450"));
+        VxDetailRowKey(Qt::Key_Down);
+        QCOMPARE(grid->DataSet()->RecordCount(), 1);
+    }
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+    const auto count = [&other](const QString &sql) { return VxQueryValue(other, sql).toInt(); };
+    const QString taxYears = QStringLiteral(
+        "SELECT COUNT(*) FROM VxEStVeranlagung e JOIN VxPersEStVeranlagung p ON "
+        "p.VxPersEStVeranlVeranlId = e.VxEStVeranlagungId WHERE p.VxPersEStVeranlPersId = 1 AND "
+        "e.VxEStVeranlagungJahr = 2020");
+
+    cutter.onlyAfter("INSERT INTO VxPersKto");
+    cutter.dropAnswerTo("COMMIT");
+    cutter.refuseSessionsAfterCut();
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
+        QTRY_VERIFY(ok.shown());
+        QTest::qWait(100);
+        QVERIFY2(ok.count() == 1 && ok.text().contains(QStringLiteral("nicht feststellen")),
+                 qPrintable(ok.texts().join(QStringLiteral("\n---\n"))));
+    }
+    QCOMPARE(cutter.cuts(), 1);
+    cutter.disarm();
+    QCOMPARE(account.State(), CDataSetState::Insert);
+    auto *memo = form->findChild<QWidget *>(QStringLiteral("memoBmrkg"));
+    QVERIFY(memo);
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.data()));
+    memo->setFocus();
+    QTest::keyClicks(memo, QStringLiteral("Notiz"));
+    cutter.refuseSessions(false);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM VxPersBankanlageUmsatz")), 1);
+
+    {
+        VxMessageBoxAnswer answers({QMessageBox::No, QMessageBox::Ok});
+        if (then == AfterStored::Saved)
+            QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
+        else
+            QTest::mouseClick(containerAction(QStringLiteral("Abbruch")), Qt::LeftButton);
+        QTest::qWait(100);
+        QCOMPARE(answers.texts(),
+                 then == AfterStored::Saved ? QStringList() : QStringList{DbSaveQuestion});
+    }
+    QTRY_COMPARE(account.State(), CDataSetState::Browse);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM VxPersKto")), 1);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM VxPersBankanlage")), 1);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM VxPersBankanlageUmsatz")), 1);
+    QCOMPARE(VxQueryValue(other, "SELECT VxPersBankAnlUmsatzBetrag FROM VxPersBankanlageUmsatz")
+                 .toString()
+                 .toDouble(),
+             corrected ? 450.0 : 500.0);
+    QCOMPARE(grid->DataSet()->RecordCount(), 1);
+    QCOMPARE(count(taxYears), 1);
+    if (logged) {
+        // Each row written once, logged once: no table and key twice with the same change.
+        QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM BsChangeLog")) > 0);
+        QCOMPARE(count(QStringLiteral(
+                     "SELECT COUNT(*) FROM (SELECT BsChangeLogTable FROM BsChangeLog GROUP BY "
+                     "BsChangeLogTable, BsChangeLogTableId, BsChangeLogState HAVING COUNT(*) > 1) "
+                     "twice")),
+                 0);
+        QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM BsChangeLog WHERE BsChangeLogTable = "
+                                     "'VxPersBankanlageUmsatz'")) > 0);
+    }
 }
 
 VX_APPLICATION_TEST_MAIN(TestAssetContractSaves)

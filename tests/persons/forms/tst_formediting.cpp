@@ -146,6 +146,7 @@ private slots:
     void followUpSavedOnceWhenItsSessionIsLost();
     void followUpListsFollowWhatTheDatabaseHolds_data();
     void followUpListsFollowWhatTheDatabaseHolds();
+    void followUpMarkedDoneWhileTheServerIsAway();
     void followUpChangedAfterAnUnknownOutcome_data();
     void followUpChangedAfterAnUnknownOutcome();
     void passwordChangeCutBeforeTheServer_data();
@@ -960,10 +961,13 @@ void TestFormEditing::followUpListsFollowWhatTheDatabaseHolds()
     cutter.disarm();
     const QString text = told.join(QStringLiteral("\n---\n"));
     QVERIFY2(cutter.cuts() == 1, qPrintable(text));
-    if (stored)
+    if (stored && action != ListAction::OpenAgain)
         QVERIFY2(text.contains(QStringLiteral("gespeichert")) ||
                      text.contains(QStringLiteral("gelöscht")),
                  qPrintable(text));
+    // The done row's delete is told as what it means for the follow-up.
+    if (action == ListAction::OpenAgain)
+        QVERIFY2(text.startsWith(QStringLiteral("Der Termin ist wieder offen.")), qPrintable(text));
 
     switch (action) {
     case ListAction::Done:
@@ -988,6 +992,76 @@ void TestFormEditing::followUpListsFollowWhatTheDatabaseHolds()
         QCOMPARE(int(openList->FieldByName(QStringLiteral("WVLId")).AsInteger()), 1);
         break;
     }
+}
+
+// "Erledigt" on a follow-up with the change log on, the COMMIT's answer lost while the server
+// is away for a while: the outcome is not known, and the follow-up stays listed as open. Back,
+// "Erledigt" again finds the first one stored: no second done row, the follow-up listed as done.
+// "als Offen kennzeichnen" then deletes the one done row, and a new search lists it open.
+void TestFormEditing::followUpMarkedDoneWhileTheServerIsAway()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    const auto closeFirst = onMariaDb(true);
+    QVERIFY(m_app->exec({"INSERT INTO VxBenutzerWVL (VxBenutzerWVLId, VxBenutzerWVLUserId, "
+                         "VxBenutzerWVLDatumVon, VxBenutzerWVLIntervallId, VxBenutzerWVLBetreff) "
+                         "VALUES (1, 7, '2024-01-15', 1, 'Anruf')"}));
+    QVERIFY(m_main = VxMainWindow::createActive());
+    auto *form =
+        qobject_cast<TFrmVxBenutzerWVL *>(VxMainWindow::openFromMenu(m_main, "mnuWiedervorlagen"));
+    QVERIFY(form);
+    const auto search = [&] {
+        backFromBox(m_main, form->edtBetreff);
+        form->edtBetreff->setFocus();
+        key(Qt::Key_F, Qt::ControlModifier);
+        key(Qt::Key_F5);
+    };
+    search();
+    QCOMPARE(form->FollowUpTable()->RecordCount(), 1);
+    CDbTable *openList = form->OpenList();
+    CDbTable *doneList = form->DoneList();
+    QCOMPARE(openList->RecordCount(), 1);
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+    const auto doneRows = [&other] {
+        return VxQueryValue(other, "SELECT COUNT(*) FROM VxBenutzerWVLErl").toInt();
+    };
+    const auto click = [&](int page, QPushButton *button) {
+        backFromBox(m_main, form->edtBetreff);
+        form->pgcWvlUebersicht->setCurrentIndex(page);
+        VxMessageBoxAnswer box(QMessageBox::Ok);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::qWait(100);
+        return box.texts().join(QStringLiteral("\n---\n"));
+    };
+
+    cutter.onlyAfter("INSERT INTO VxBenutzerWVLErl");
+    cutter.dropAnswerTo("COMMIT");
+    cutter.refuseSessionsAfterCut();
+    QString told = click(0, form->cmdWVLOffenInErledigt);
+    QCOMPARE(cutter.cuts(), 1);
+    cutter.disarm();
+    QVERIFY2(told.contains(QStringLiteral("nicht feststellen")), qPrintable(told));
+    QCOMPARE(openList->RecordCount(), 1);
+    cutter.refuseSessions(false);
+    QCOMPARE(doneRows(), 1);
+
+    told = click(0, form->cmdWVLOffenInErledigt);
+    QVERIFY2(told.isEmpty(), qPrintable(told));
+    QCOMPARE(doneRows(), 1);
+    QCOMPARE(openList->RecordCount(), 0);
+    QCOMPARE(doneList->RecordCount(), 1);
+
+    told = click(1, form->cmdWVLErledigtZurueck);
+    QVERIFY2(told.isEmpty(), qPrintable(told));
+    QCOMPARE(doneRows(), 0);
+    QCOMPARE(openList->RecordCount(), 1);
+    QCOMPARE(doneList->RecordCount(), 0);
+    search();
+    QCOMPARE(openList->RecordCount(), 1);
+    QCOMPARE(doneList->RecordCount(), 0);
 }
 
 enum class AfterLoss { TextCompleted, SubjectChanged, DeletedWhileDateChanged, DeletedLogged };

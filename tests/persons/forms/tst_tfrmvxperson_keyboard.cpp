@@ -4,6 +4,7 @@
 #include "PersonFormFixture.h"
 #include "TFrmVxMain.h"
 #include "VxApplicationTestMain.h"
+#include "VxDetailRowSteps.h"
 #include "VxFormFixture.h"
 #include "VxMessageBoxSteps.h"
 #include "VxModalDriver.h"
@@ -68,6 +69,9 @@ private slots:
     void unknownOutcomeSettledAtTheDiscard();
     void inputTypedAfterAnUnknownOutcome_data();
     void inputTypedAfterAnUnknownOutcome();
+    void addressWrittenTwiceInTheLostSave_data();
+    void addressWrittenTwiceInTheLostSave();
+    void storedSaveChangedByAnotherAdviserSince();
     void cleanupTestCase() { m_server.reset(); }
 
 private:
@@ -1523,6 +1527,197 @@ void TestFrmVxPersonKeyboard::inputTypedAfterAnUnknownOutcome()
     QCOMPARE(stored(), shown);
     QCOMPARE(form->txtName->text() + QStringLiteral(", ") + form->txtVorname->text(), shown);
     QCOMPARE(VxQueryValue(other, "SELECT COUNT(*) FROM VxPerson").toInt(), 1);
+}
+
+enum class AddressSteps { AddedCorrected, AddedDeleted, ChangedDeleted };
+Q_DECLARE_METATYPE(AddressSteps)
+
+void TestFrmVxPersonKeyboard::addressWrittenTwiceInTheLostSave_data()
+{
+    QTest::addColumn<AddressSteps>("steps");
+    QTest::addColumn<QStringList>("streets"); // the person's addresses stored in the end
+    if (!VxTestDatabases::mariaDbAvailable())
+        QSKIP("no MariaDB server");
+    QTest::newRow("added, then corrected")
+        << AddressSteps::AddedCorrected << QStringList{"Hauptstr 1", "Nebenweg 2", "Ring 10"};
+    QTest::newRow("added, then deleted")
+        << AddressSteps::AddedDeleted << QStringList{"Hauptstr 1", "Nebenweg 2"};
+    QTest::newRow("changed, then deleted")
+        << AddressSteps::ChangedDeleted << QStringList{"Hauptstr 1"};
+}
+
+// "Ändern" on a person, the first name and an address written twice in the same save (added and
+// corrected, added and deleted, changed and deleted), the COMMIT's answer lost while the server
+// is away for a while; the name typed since. Back, "Speichern" finds the save stored with each
+// address as last sent, writes only the name and says nothing: no conflict, no duplicate key.
+void TestFrmVxPersonKeyboard::addressWrittenTwiceInTheLostSave()
+{
+    QFETCH(AddressSteps, steps);
+    QFETCH(QStringList, streets);
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    PersonFormFixture app(VxTestDatabases::MariaDB);
+    QSqlDatabase other = app.testDb().openSecondConnection(QStringLiteral("other"));
+    const auto storedStreets = [&other] {
+        QStringList found;
+        QSqlQuery q(other);
+        if (q.exec(QStringLiteral("SELECT VxPersAdrStrasse FROM VxPersAdr WHERE "
+                                  "VxPersAdrPersId = 1 ORDER BY VxPersAdrStrasse")))
+            while (q.next())
+                found << q.value(0).toString();
+        return found;
+    };
+    TFrmVxMain main;
+    TFrmVxPerson *form = openPersonForm(
+        app, &main,
+        {"INSERT INTO VxPersAdr (VxPersAdrId, VxPersAdrPersId, VxPersAdrStrasse, VxPersAdrStd) "
+         "VALUES (50, 1, 'Hauptstr 1', 1)",
+         "INSERT INTO VxPersAdr (VxPersAdrId, VxPersAdrPersId, VxPersAdrStrasse, VxPersAdrStd) "
+         "VALUES (51, 1, 'Nebenweg 2', 0)"});
+    QVERIFY(form);
+    VxPerson *person = form->PersonTable();
+    form->txtName->setFocus();
+    key(Qt::Key_F2); // "Ändern"
+    retype(form->txtVorname, "Bernhard");
+    tabTo(form, "Adressen");
+    CDbGrid *grid = form->grdPersAdr;
+    CClientDataSet *addresses = grid->DataSet();
+    QCOMPARE(addresses->RecordCount(), 2);
+    const auto rowOf = [grid](const QString &street) {
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            if (grid->model()->index(row, 1).data().toString() == street)
+                return row;
+        return -1;
+    };
+    // The street of the grid's row typed over, and the row left by a click on the first one:
+    // posted into the record.
+    const auto typeStreet = [&](const QString &street) {
+        VxTypeIntoCell(grid, 1, street);
+        key(Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), grid);
+        VxClickGridCell(grid, rowOf("Hauptstr 1"), 1);
+        QCOMPARE(addresses->State(), CDataSetState::Browse);
+    };
+    const auto deleteRow = [&](const QString &street) {
+        VxClickGridCell(grid, rowOf(street), 1);
+        VxMessageBoxAnswer ok(QMessageBox::Ok); // "Datensatz löschen?"
+        key(Qt::Key_Delete, Qt::ControlModifier);
+        QTRY_VERIFY(ok.shown());
+        QTRY_COMPARE(rowOf(street), -1);
+    };
+    if (steps == AddressSteps::ChangedDeleted) {
+        VxClickGridCell(grid, rowOf("Nebenweg 2"), 1);
+        typeStreet("Nebenweg 3");
+        deleteRow("Nebenweg 3");
+    } else {
+        grid->setFocus();
+        key(Qt::Key_N, Qt::ControlModifier); // a new address
+        QCOMPARE(addresses->State(), CDataSetState::Insert);
+        typeStreet("Ring 9");
+        QVERIFY(rowOf("Ring 9") >= 0);
+        if (steps == AddressSteps::AddedCorrected) {
+            VxClickGridCell(grid, rowOf("Ring 9"), 1);
+            typeStreet("Ring 10");
+        } else {
+            deleteRow("Ring 9");
+        }
+    }
+    QCOMPARE(storedStreets(), QStringList({"Hauptstr 1", "Nebenweg 2"}));
+
+    cutter.onlyAfter("UPDATE VxPerson");
+    cutter.dropAnswerTo("COMMIT");
+    cutter.refuseSessionsAfterCut();
+    const auto save = [&main] {
+        main.activateWindow();
+        if (!QTest::qWaitForWindowActive(&main))
+            return QStringList{QStringLiteral("(window not active)")};
+        VxMessageBoxAnswer box(QMessageBox::Ok);
+        QTest::mouseClick(main.tbtnPost, Qt::LeftButton);
+        QTest::qWait(100);
+        return box.texts();
+    };
+    QStringList told = save();
+    QCOMPARE(cutter.cuts(), 1);
+    cutter.disarm();
+    QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral("nicht feststellen")),
+             qPrintable(told.join(QStringLiteral("\n---\n"))));
+    QCOMPARE(person->State(), CDataSetState::Edit);
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    retype(form->txtName, "Schmidt");
+    cutter.refuseSessions(false);
+    QCOMPARE(storedStreets(), streets);
+
+    told = save();
+    QVERIFY2(told.isEmpty(), qPrintable(told.join(QStringLiteral("\n---\n"))));
+    QCOMPARE(person->State(), CDataSetState::Browse);
+    QCOMPARE(VxQueryValue(other, "SELECT CONCAT(VxPersonName, ', ', VxPersonVorname) FROM "
+                                 "VxPerson WHERE VxPersonId = 1")
+                 .toString(),
+             QStringLiteral("Schmidt, Bernhard"));
+    QCOMPARE(storedStreets(), streets);
+    QCOMPARE(VxSortedColumnTexts(grid, 1), streets);
+}
+
+// "Geburtsname" changed and saved, the COMMIT's answer lost and the server away for a while;
+// meanwhile another adviser changes the person. Back, "Speichern" says that the save before is
+// stored and has been changed by another user since, never that it is not stored; the other
+// adviser's change stays.
+void TestFrmVxPersonKeyboard::storedSaveChangedByAnotherAdviserSince()
+{
+    if (!VxTestDatabases::mariaDbAvailable())
+        QSKIP("no MariaDB server");
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    PersonFormFixture app(VxTestDatabases::MariaDB);
+    QSqlDatabase other = app.testDb().openSecondConnection(QStringLiteral("other"));
+    TFrmVxMain main;
+    TFrmVxPerson *form = openPersonForm(app, &main);
+    QVERIFY(form);
+    VxPerson *person = form->PersonTable();
+    form->txtName->setFocus();
+    key(Qt::Key_F2); // "Ändern"
+    retype(form->txtGeburtsname, "Meier");
+    cutter.onlyAfter("UPDATE VxPerson");
+    cutter.dropAnswerTo("COMMIT");
+    cutter.refuseSessionsAfterCut();
+    QStringList told;
+    {
+        VxMessageBoxAnswer box(QMessageBox::Ok);
+        key(Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY(box.shown());
+        told = box.texts();
+    }
+    QCOMPARE(cutter.cuts(), 1);
+    cutter.disarm();
+    QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral("nicht feststellen")),
+             qPrintable(told.join(QStringLiteral("\n---\n"))));
+    // The other adviser reads the person as stored and saves a change of it.
+    QCOMPARE(
+        VxQueryValue(other, "SELECT VxPersonGebName FROM VxPerson WHERE VxPersonId = 1").toString(),
+        QStringLiteral("Meier"));
+    QVERIFY(VxExecAll(other, {"UPDATE VxPerson SET VxPersonGebName = 'Kraus' WHERE "
+                              "VxPersonId = 1 AND VxPersonGebName = 'Meier'"}));
+    cutter.refuseSessions(false);
+
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    {
+        VxMessageBoxAnswer box(QMessageBox::Ok);
+        key(Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY(box.shown());
+        told = box.texts();
+    }
+    QVERIFY2(told.size() == 1 &&
+                 told.first().startsWith(QStringLiteral("Das vorige Speichern ist gespeichert")) &&
+                 told.first().contains(QStringLiteral("anderen Benutzer")),
+             qPrintable(told.join(QStringLiteral("\n---\n"))));
+    QCOMPARE(person->State(), CDataSetState::Edit);
+    QCOMPARE(
+        VxQueryValue(other, "SELECT VxPersonGebName FROM VxPerson WHERE VxPersonId = 1").toString(),
+        QStringLiteral("Kraus"));
 }
 
 VX_APPLICATION_TEST_MAIN(TestFrmVxPersonKeyboard)
