@@ -5,18 +5,22 @@
 // deposit (asset forecast, liquidity preview, pension gap, cover, composition) within 1.5 times
 // its time in the small office or under 0.5 s; the saved query "Alle Personen" (seven columns
 // of the persons' data base), run and shown in the result form, within 2 times the server's own
-// time for its SELECT (run raw, every value read).
+// time for its SELECT (run raw, every value read); the start after the login (the main window
+// made and shown with the adviser's due follow-ups) under 3 s.
 //
 //   bench_grown_office_forms [rounds]   (default 3)
 #include "GrownOffice.h"
 
 #include "Clock.h"
+#include "TFrmVxMain.h"
 #include "VxError.h"
 #include "evaluations/VxPersAbsicherung.h"
 #include "evaluations/VxPersAnlagen.h"
 #include "evaluations/VxPersLiquiditaet.h"
 #include "evaluations/VxPersRentenberechnungen.h"
 #include "evaluations/VxPersVermoegenPrognosen.h"
+#include "persons/forms/PersonsForms.h"
+#include "persons/forms/TFrmVxBenutzerWVL.h"
 #include "persons/forms/TFrmVxPerson.h"
 #include "queries/VxAbfrageRsltMgr.h"
 #include "queries/VxXMLAbfrageMgr.h"
@@ -34,6 +38,7 @@ using Bench::out;
 constexpr double GrowthLimit = 1.5;
 constexpr double FloorMs = 500.0;
 constexpr double QueryLimit = 2.0;
+constexpr double StartMs = 3000.0;
 
 struct Timings
 {
@@ -53,6 +58,40 @@ template <class F> qint64 worstOfBest(const QList<int> &persons, int rounds, F r
     for (int person : persons)
         worst = std::max(worst, Bench::best(rounds, [&] { run(person); }));
     return worst;
+}
+
+// The start after the login: the main window made and shown, which opens the adviser's due
+// follow-ups (up to today + 14 days).
+qint64 measureStart(int rounds)
+{
+    // The adviser the office's follow-ups belong to, as the program's user (a row the kept
+    // office may keep: it is the same at every run).
+    QSqlDatabase db = GetAppManager()->Connection()->Database();
+    QSqlQuery q(db);
+    Bench::check(q.exec(QStringLiteral("SELECT COUNT(*) FROM BsUser WHERE BsUserId = %1")
+                            .arg(GrownOffice::AdviserId)),
+                 q);
+    if (q.next() && q.value(0).toInt() == 0)
+        Bench::check(q.exec(QStringLiteral("INSERT INTO BsUser (BsUserId, BsUserLogin, BsUserName, "
+                                           "BsUserFirstname, BsUserActive, BsUserEmployee) "
+                                           "VALUES (%1, 'berater', 'Berater', 'Max', 1, 1)")
+                                .arg(GrownOffice::AdviserId)),
+                     q);
+    int open = 0;
+    const qint64 ns = Bench::best(rounds, [&open] {
+        TFrmVxMain window;
+        window.SetCloseConfirmation(false);
+        window.FormCreate();
+        window.show();
+        const auto *followUps = window.findChild<TFrmVxBenutzerWVL *>();
+        if (!followUps || !followUps->isVisible()) {
+            out() << "the start opened no due follow-ups" << Qt::endl;
+            std::exit(1);
+        }
+        open = followUps->OpenList()->RecordCount();
+    });
+    out() << "the start lists " << open << " open follow-up dates" << Qt::endl;
+    return ns;
 }
 
 Timings measurePerson(int persons, int rounds)
@@ -93,6 +132,7 @@ Timings measurePerson(int persons, int rounds)
         overview.SetPerson(id);
         overview.Fill(false);
     });
+    t.ns["start"] = measureStart(rounds);
     return t;
 }
 
@@ -170,6 +210,8 @@ int main(int argc, char **argv)
     qputenv("TEMP", home.filePath(QStringLiteral("tmp")).toLocal8Bit());
     QDir().mkpath(home.filePath(QStringLiteral("tmp")));
     CFixedClock clock(QDateTime(GrownOffice::Today, QTime(8, 0)));
+    // The follow-up form the main window opens at start.
+    RegisterPersonsForms();
 
     std::map<QString, Timings> small;
     const GrownOffice::Size smallSize = GrownOffice::smallOffice();
@@ -187,7 +229,8 @@ int main(int argc, char **argv)
             out() << label << ": " << what << " " << smallMs << " ms at " << smallSize.persons
                   << " persons, " << grownMs << " ms at " << grownSize.persons << Qt::endl;
             Bench::goal(what + QStringLiteral("-") + label.toLower(), grownMs, QStringLiteral("ms"),
-                        std::max(GrowthLimit * smallMs, FloorMs));
+                        what == QStringLiteral("start") ? StartMs
+                                                        : std::max(GrowthLimit * smallMs, FloorMs));
         }
         try {
             measureQuery(label, rounds);
