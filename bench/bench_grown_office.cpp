@@ -360,10 +360,9 @@ void report(const QString &label, int smallPersons, const Figures &small, int gr
         Bench::goal(QStringLiteral("contact-history-50000-") + db,
                     grown.at("contact history") / 1e9 * scale, QStringLiteral("s"), 180);
     if (grown.count("statements per entry")) {
-        // The mark of the entry's transaction: one statement more while the run writes none.
-        const double mark = qEnvironmentVariableIsSet("VX_BENCH_MARK_WRITTEN") ? 0 : 1;
+        // Counted by the server, the mark of the entry's transaction included.
         Bench::goal(QStringLiteral("contact-history-statements-per-entry-") + db,
-                    grown.at("statements per entry") + mark, QStringLiteral("statements"), 6);
+                    grown.at("statements per entry"), QStringLiteral("statements"), 6);
     }
 }
 
