@@ -269,7 +269,8 @@ void TestCDbTableTransaction::commitIsAllOrNothing_data()
     QTest::addColumn<QString>("timing");
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("condition");
-    // The statements of the save, in the order the commit runs them.
+    // The statements of the save, in the order the commit runs them (the main row's text memo
+    // goes with its INSERT).
     struct Step
     {
         const char *name;
@@ -279,7 +280,6 @@ void TestCDbTableTransaction::commitIsAllOrNothing_data()
     };
     const Step steps[] = {
         {"1 insert of the main row", "INSERT", "TstTxPerson", "NEW.PId = 2"},
-        {"2 memo write of the main row", "UPDATE", "TstTxPerson", "NEW.PId = 2"},
         {"3 insert of the first address", "INSERT", "TstTxAdresse", "NEW.AId = 20"},
         {"4 insert of the second address", "INSERT", "TstTxAdresse", "NEW.AId = 21"},
         {"5 insert of the third address", "INSERT", "TstTxAdresse", "NEW.AId = 22"},
@@ -391,8 +391,9 @@ void TestCDbTableTransaction::postIsAllOrNothing()
     {
         auto person = openTable(Person);
         QVERIFY(app.exec({logFails ? faultTrigger(app.isMariaDb(), "INSERT", "BsChangeLog", "1 = 1")
-                                   : faultTrigger(app.isMariaDb(), "UPDATE", Person,
-                                                  "NEW.PNotiz = 'neue Notiz'")}));
+                                   // A new row's text memo goes with its INSERT.
+                                   : faultTrigger(app.isMariaDb(), insert ? "INSERT" : "UPDATE",
+                                                  Person, "NEW.PNotiz = 'neue Notiz'")}));
         if (insert) {
             person->Append();
             person->FieldByName("PId").SetValue(2);

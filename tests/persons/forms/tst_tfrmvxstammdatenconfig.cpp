@@ -343,7 +343,7 @@ void TestFrmVxStammdatenConfig::seededDefinitions()
     QCOMPARE(ok.count(), 1);
 }
 
-// Ctrl+Del on a customer, the answer to its DELETE lost with the session: the database has
+// Ctrl+Del on a customer, the answer to its COMMIT lost with the session: the database has
 // deleted the row, and the message says so with the information icon, as a stored record's.
 void TestFrmVxStammdatenConfig::deletedRowWhoseAnswerIsLostIsToldAsDone()
 {
@@ -372,7 +372,9 @@ void TestFrmVxStammdatenConfig::deletedRowWhoseAnswerIsLostIsToldAsDone()
         icon = box->icon();
         box->button(QMessageBox::Ok)->click();
     });
-    cutter.dropAnswerTo("DELETE FROM TstKunde");
+    // The DELETE runs in a transaction of its own with the run's mark: its COMMIT's answer.
+    cutter.onlyAfter("DELETE FROM TstKunde");
+    cutter.dropAnswerTo("COMMIT");
     form->grdUebersicht->setFocus();
     QTest::keyClick(form->grdUebersicht, Qt::Key_Delete, Qt::ControlModifier);
     QTRY_VERIFY(driver.done());
