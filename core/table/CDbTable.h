@@ -601,6 +601,8 @@ private:
     // After a search that could not be read: the table in its search again, with the values
     // typed (`typed`, the example row's values before the search began).
     void resumeQuery(const std::vector<Variant> &typed) noexcept;
+    // Query mode over an empty table: the example row only, calculated fields read-only.
+    void enterQueryRows();
     // The search's steps from the form's hook to the reading.
     void runQuery();
     // The reading of this table failed: its details are closed (their rows belong to another
@@ -687,6 +689,9 @@ private:
     // sent leave the unit's caches and what it sent becomes the edit start, so that the
     // write that follows writes only what was typed since (true: a deletion found done).
     bool settleBeforeWrite(int change);
+    // The pending unknown write settled by its mark: true when stored; not stored (or no mark
+    // to read it by) forgets it; still unknown raises so.
+    bool unknownWriteStored();
     // True when the record is a row the write sent.
     bool adoptSentValues(const CDbTableUnknownWrite &record);
     // Whether the record's row of a stored write still holds what the write sent (its key and

@@ -38,14 +38,8 @@ bool searchedAsPattern(const CField &field)
 
 } // namespace
 
-void CDbTable::InitQuery()
+void CDbTable::enterQueryRows()
 {
-    if (!IsAllowed(DbTableAction::Query) || m_queryMode)
-        return;
-    m_searchFailed = false;
-    DoInitQuery();
-    // A copy of its own: the transaction's copy stays what a rollback restores.
-    saveRows(m_querySafe);
     EmptyTable();
     m_queryMode = true;
     if (!Active())
@@ -54,6 +48,17 @@ void CDbTable::InitQuery()
         CField *f = Field(i);
         f->SetReadOnly(f->IsCalculated());
     }
+}
+
+void CDbTable::InitQuery()
+{
+    if (!IsAllowed(DbTableAction::Query) || m_queryMode)
+        return;
+    m_searchFailed = false;
+    DoInitQuery();
+    // A copy of its own: the transaction's copy stays what a rollback restores.
+    saveRows(m_querySafe);
+    enterQueryRows();
     RefreshDetails();
     {
         CDbTableInternalUpdate internal(*this);
@@ -147,14 +152,7 @@ void CDbTable::resumeQuery(const std::vector<Variant> &typed) noexcept
             if (!m_queryMode) {
                 // As "Filter" leaves it: no rows but the example row (a reading that failed
                 // in the middle of its rows left some).
-                EmptyTable();
-                m_queryMode = true;
-                if (!Active())
-                    Open(); // runs no SQL in this mode
-                for (int i = 0; i < FieldCount(); ++i) {
-                    CField *f = Field(i);
-                    f->SetReadOnly(f->IsCalculated());
-                }
+                enterQueryRows();
             }
             if (!IsEditing())
                 Insert();

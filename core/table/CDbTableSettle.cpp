@@ -293,10 +293,8 @@ bool CDbTable::adoptSentValues(const CDbTableUnknownWrite &record)
     return adopted;
 }
 
-bool CDbTable::settleBeforeWrite(int change)
+bool CDbTable::unknownWriteStored()
 {
-    if (!m_outcomeUnknown || (m_inTransaction && !m_transactionOwner))
-        return false;
     if (!m_unknownWrite) {
         // No mark to settle it by (a server whose lost answers are not settled): written anew,
         // as it was before.
@@ -312,6 +310,15 @@ bool CDbTable::settleBeforeWrite(int change)
     case UnitReadBack::Stored:
         break;
     }
+    return true;
+}
+
+bool CDbTable::settleBeforeWrite(int change)
+{
+    if (!m_outcomeUnknown || (m_inTransaction && !m_transactionOwner))
+        return false;
+    if (!unknownWriteStored())
+        return false;
     const std::unique_ptr<CDbTableUnknownWrite> record = std::move(m_unknownWrite);
     dropSentEntries(*record);
     forgetUnknownWrite();
@@ -392,19 +399,8 @@ bool CDbTable::SettleEarlierWrite()
 {
     if (!m_outcomeUnknown || IsEditing() || m_inTransaction)
         return false;
-    if (!m_unknownWrite) {
-        forgetUnknownWrite(); // nothing to read it by: as it was before
+    if (!unknownWriteStored())
         return false;
-    }
-    switch (settleUnknownWrite(*m_unknownWrite)) {
-    case UnitReadBack::Unreadable:
-        throw VxSaveOutcomeUnknownError(StillUnknownText);
-    case UnitReadBack::NotStored:
-        forgetUnknownWrite();
-        return false;
-    case UnitReadBack::Stored:
-        break;
-    }
     qCInfo(lcSql) << "unknown outcome of a write of" << m_tableName << "settled: stored";
     // Kept until the stored row is listed: a command refused here settles it again.
     if (Active())
