@@ -1033,7 +1033,9 @@ void TestFormEditing::followUpMarkedDoneWhileTheServerIsAway()
         form->pgcWvlUebersicht->setCurrentIndex(page);
         VxMessageBoxAnswer box(QMessageBox::Ok);
         QTest::mouseClick(button, Qt::LeftButton);
-        QTest::qWait(100);
+        // A message the click queued shows now, answered by `box`.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         return box.texts().join(QStringLiteral("\n---\n"));
     };
 
