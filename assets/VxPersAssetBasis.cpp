@@ -567,6 +567,26 @@ int VxPersAssetBasis::OpenForExpiryRun()
 
 namespace {
 constexpr int ExpiryRunBatch = 200;
+
+// The calculated fields of the table and of the tables behind it (balances, sums, currency
+// names) are left empty: a follow-up takes none of them, and each would be read from the server
+// for every contract. A handler assigned to the event takes the place of the table's own
+// calculation; those assigned here are noted to be taken away again.
+void leaveCalculatedFieldsEmpty(CDbTable &table, QList<QPointer<CDbTable>> &assigned,
+                                QSet<const CDbTable *> &seen)
+{
+    if (seen.contains(&table))
+        return;
+    seen.insert(&table);
+    if (!table.Events().OnCalcFields) {
+        table.Events().OnCalcFields = [](CClientDataSet &) {};
+        assigned << &table;
+    }
+    for (int i = 0; i < table.GetRelationCount(); ++i)
+        if (CDbTable *detail = table.GetRelation(i)->Detail.data())
+            leaveCalculatedFieldsEmpty(*detail, assigned, seen);
+}
+
 } // namespace
 
 // The follow-ups are written as a save of each contract writes them, but read once for all
@@ -592,12 +612,34 @@ void VxPersAssetBasis::WriteExpiryFollowUps(const std::function<bool()> &step)
     for (followUps->First(); !followUps->Eof(); followUps->Next())
         rowsOf[Var::toInt64(followUps->FieldByName(WVLBetId).Value())] << followUps->GetBookmark();
     const QHash<int, int> advisers = advisersOfAll();
+    // Moving to the next contract reads none of the tables behind it (its transactions, its
+    // rates): only those that the follow-up's values ask for are read, by the getters.
+    const bool refreshing = RefreshDetailsEnabled();
+    QList<QPointer<CDbTable>> calculationsLeft;
+    auto restore = MakeCleanupGuard([&] {
+        SetRefreshDetailsEnabled(refreshing);
+        for (const QPointer<CDbTable> &table : std::as_const(calculationsLeft)) {
+            if (!table)
+                continue;
+            table->Events().OnCalcFields = nullptr;
+            table->InvalidateCalcFields();
+        }
+    });
+    // Tables behind the contracts are made by the getters on their first use: looked for
+    // before every move.
+    const auto moveTo = [&](bool first) {
+        QSet<const CDbTable *> seen;
+        leaveCalculatedFieldsEmpty(*this, calculationsLeft, seen);
+        SetRefreshDetailsEnabled(false);
+        first ? First() : Next();
+        SetRefreshDetailsEnabled(refreshing);
+    };
     // The follow-ups of up to ExpiryRunBatch contracts are stored together: a commit per row
     // would make the run wait for the disk once for every contract. A stop ends the run with
     // the contracts done so far stored.
     std::optional<CDbServerTransaction> unit;
     int inUnit = 0;
-    for (First(); !Eof(); Next()) {
+    for (moveTo(true); !Eof(); moveTo(false)) {
         if (!unit)
             unit.emplace();
         const qint64 assetId = Var::toInt64(FieldByName(idField).Value());

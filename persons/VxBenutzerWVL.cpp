@@ -561,30 +561,35 @@ void VxBenutzerWVL::AddDateWindow(const QDate &from, const QDate &to)
     }
 }
 
+// Prepared once per connection: a follow-up posted in a run over many contracts asks this
+// after every post, and a table object of its own would learn the table's columns and prepare
+// the statement again each time.
 QDate VxBenutzerWVL::doneDateBound(bool last)
 {
     if (!Active() || (!IsEditing() && IsEmpty()))
         return {};
-    auto table = CDbTable::CreateForTable(ErlTable, false, false);
-    CStmt &stmt = *table->Stmt();
-    const QString alias = table->TableAlias();
     const QString name = last ? QStringLiteral("MaxDate") : QStringLiteral("MinDate");
-    CStmtAttribute *bound = stmt.AddAttribute(name);
-    bound->AddItem(last ? StmtItemKind::Max : StmtItemKind::Min, QString());
-    bound->AddItem(StmtItemKind::OpenBracket, QString());
-    bound->AddItem(StmtItemKind::Column, alias, ErlDatum);
-    bound->AddItem(StmtItemKind::CloseBracket, QString());
-    stmt.AddAttribute(ErlWVLId, true)->AddItem(StmtItemKind::Column, alias, ErlWVLId);
-    const QString valWVL = QStringLiteral("Val_VxBenutzerWVLErlWVLId");
-    stmt.SetLiteral(valWVL, FieldByName(WVLId).AsInteger());
-    stmt.AddCondition(ErlWVLId, QStringLiteral("="), valWVL);
-    table->Reopen();
-    if (table->IsEmpty())
-        return {};
-    // An aggregate comes back untyped on SQLite: the text of the date.
-    const Variant value = table->Field(0)->Value();
+    Variant value;
+    VxPreparedRead::Run(
+        QStringLiteral("VxBenutzerWVLErl.") + name,
+        [&] {
+            auto stmt = std::make_unique<CStmt>(StmtKind::Select);
+            const QString alias = ErlTable;
+            stmt->SetTable(ErlTable, alias);
+            CStmtAttribute *bound = stmt->AddAttribute(name);
+            bound->AddItem(last ? StmtItemKind::Max : StmtItemKind::Min, QString());
+            bound->AddItem(StmtItemKind::OpenBracket, QString());
+            bound->AddItem(StmtItemKind::Column, alias, ErlDatum);
+            bound->AddItem(StmtItemKind::CloseBracket, QString());
+            VxPreparedRead::AddCondition(*stmt, alias, ErlWVLId, QStringLiteral("="),
+                                         QStringLiteral("Val_VxBenutzerWVLErlWVLId"),
+                                         VxPreparedRead::Arg(0));
+            return stmt;
+        },
+        {FieldByName(WVLId).AsInteger()}, [&](const QSqlQuery &row) { value = row.value(0); });
     if (Var::isNullOrEmpty(value))
         return {};
+    // An aggregate comes back untyped on SQLite: the text of the date.
     const Variant date = FieldTypes::convert(value, CFieldType::Date, name);
     return dateOf(date);
 }
