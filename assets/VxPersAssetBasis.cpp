@@ -484,6 +484,24 @@ CDbTable *VxPersAssetBasis::GetExpiryFollowUpTable()
     return m_expiryFollowUps;
 }
 
+namespace {
+
+// While a run writes the follow-ups of many contracts, the names of their kinds, each read
+// once for the run rather than once for every contract.
+thread_local QHash<int, QString> *t_runKindNames = nullptr;
+
+QString contractKindName(int kind)
+{
+    if (!t_runKindNames)
+        return GetContractKindName(kind);
+    const auto known = t_runKindNames->constFind(kind);
+    if (known != t_runKindNames->constEnd())
+        return *known;
+    return *t_runKindNames->insert(kind, GetContractKindName(kind));
+}
+
+} // namespace
+
 VxPersAssetBasis::ExpiryFollowUpValues
 VxPersAssetBasis::expiryFollowUpValues(const QDate &expiry, int holder, int adviser)
 {
@@ -496,7 +514,7 @@ VxPersAssetBasis::expiryFollowUpValues(const QDate &expiry, int holder, int advi
     values.adviser = adviser;
     const QStringList lines{
         QStringLiteral("Ablaufdatum: ") + CFormatSettings::german().formatDate(expiry),
-        QStringLiteral("Anlageform: ") + GetContractKindName(values.assetType),
+        QStringLiteral("Anlageform: ") + contractKindName(values.assetType),
         QStringLiteral("Nr.: ") + GetContractNumber(),
         QStringLiteral("Bezeichnung: ") + GetDescription(),
     };
@@ -612,6 +630,8 @@ void VxPersAssetBasis::WriteExpiryFollowUps(const std::function<bool()> &step)
     for (followUps->First(); !followUps->Eof(); followUps->Next())
         rowsOf[Var::toInt64(followUps->FieldByName(WVLBetId).Value())] << followUps->GetBookmark();
     const QHash<int, int> advisers = advisersOfAll();
+    QHash<int, QString> kindNames;
+    const QScopedValueRollback<QHash<int, QString> *> namesOfTheRun(t_runKindNames, &kindNames);
     // Moving to the next contract reads none of the tables behind it (its transactions, its
     // rates): only those that the follow-up's values ask for are read, by the getters.
     const bool refreshing = RefreshDetailsEnabled();
