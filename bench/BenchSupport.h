@@ -1,9 +1,10 @@
 #pragma once
 
 // Shared set-up of the benchmarks: output, goal lines, the five-column bench rows, the plain query
-// loop the table object is measured against, and the application manager connected to a fresh
-// SQLite database and, when the test run provides a server (VX_TEST_MYSQL_SOCKET, user and
-// password from VX_TEST_MYSQL_USER / VX_TEST_MYSQL_PASSWORD), to a fresh MariaDB database.
+// loop the table object is measured against, the raw read of a query's bound SELECT, and the
+// application manager connected to a fresh SQLite database and, when the test run provides a
+// server (VX_TEST_MYSQL_SOCKET, user and password from VX_TEST_MYSQL_USER /
+// VX_TEST_MYSQL_PASSWORD), to a fresh MariaDB database.
 //
 // Every goal a benchmark has is stated through Bench::goal() as one line
 //   goal <benchmark>/<name>: <measured> <unit> (limit <limit>) ok      (or MISSED)
@@ -26,6 +27,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -33,6 +35,7 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <vector>
 
 namespace Bench {
 
@@ -182,6 +185,27 @@ inline qint64 plainLoop(QSqlDatabase db, const QString &select, qint64 &count)
     if (nonNull == 0)
         out() << "(no values read)" << Qt::endl;
     return ns;
+}
+
+// The yardstick of a query's result: its bound SELECT run raw, forward only, with every value
+// read into rows held in memory, as a result holds them. Returns the number of rows.
+inline qint64 readBoundSelect(QSqlDatabase db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    check(q.prepare(sql), q);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    check(q.exec(), q);
+    std::vector<std::vector<QVariant>> read;
+    const int columns = q.record().count();
+    while (q.next()) {
+        std::vector<QVariant> row(static_cast<size_t>(columns));
+        for (int i = 0; i < columns; ++i)
+            row[size_t(i)] = q.value(i);
+        read.push_back(std::move(row));
+    }
+    return qint64(read.size());
 }
 
 inline void writeLines(const QString &path, const QStringList &lines)

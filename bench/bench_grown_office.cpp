@@ -1,53 +1,38 @@
 // A grown office against a small one: the office of GrownOffice.h with 50,000 persons
 // ($VX_BENCH_OFFICE_PERSONS; 150,000 notes, 100,000 follow-ups, 50,000 savings plans with 4.2
 // million transactions, 400,000 assessment rows) beside the same with 2,000 persons, on SQLite
-// and MariaDB. What an adviser does there, measured on both:
+// and MariaDB. The office's two long runs, measured on both:
 //
-//   person form        the person form opened on a person (best of several persons)
-//   evaluations        one person's asset forecast, liquidity of a year, pension gap, cover and
-//                      asset composition
-//   saved query        "Alle Personen" (the persons data base, 7 columns) run into its result,
-//                      against the same bound SELECT read raw (the server's own time)
 //   expiry run         "Wiedervorlagen für Vertragsabläufe" over every contract: after a change
 //                      of the lead days (every follow-up written anew), and once more with
 //                      nothing to change
 //   contact history    "Kontakthistorie" from the result of all persons: a note each
 //
-// Goals (each per database): the person form and each evaluation within 1.5 times its time on
-// the small office or under 0.5 s; the saved query within 2 times the raw SELECT; the expiry
-// run for 50,000 deposits under 60 s (measured over the office's deposits, scaled to 50,000);
-// the contact history at most 6 statements per entry on MariaDB, counted by the server, with
-// the mark of the entry's transaction (one more statement while the program writes none), and
-// 50,000 entries under 3 minutes (scaled likewise).
+// (The person form, a person's evaluations, "Alle Personen" and the start from the login are
+// measured by bench_grown_office_forms.)
+//
+// Goals (each per database): the expiry run for 50,000 deposits under 60 s (measured over the
+// office's deposits, scaled to 50,000); the contact history at most 6 statements per entry on
+// MariaDB, counted by the server, with the mark of the entry's transaction (one more statement
+// while the program writes none), and 50,000 entries under 3 minutes (scaled likewise).
 //
 //   VX_BENCH_OFFICE_PERSONS=5000 bench_grown_office     (a smaller grown office)
 //   VX_BENCH_OFFICE_SKIP=expiry,contacts                (parts left out)
 #include "BenchSupport.h"
 #include "Clock.h"
 #include "GrownOffice.h"
-#include "evaluations/VxPensionGapCalc.h"
-#include "evaluations/VxPersAbsicherung.h"
-#include "evaluations/VxPersLiquiditaet.h"
-#include "evaluations/VxPersRentenberechnungen.h"
-#include "evaluations/VxPersVermoegenPrognosen.h"
-#include "evaluations/forms/TFrmVxPersAuswBasis.h"
-#include "evaluations/forms/TFrmVxPersVermoegen.h"
 #include "persons/VxExpiryFollowUpRun.h"
 #include "persons/VxPersNotiz.h"
-#include "persons/forms/TFrmVxPerson.h"
 #include "queries/QueriesSchema.h"
 #include "queries/VxAbfrageRsltMgr.h"
 #include "queries/VxXMLAbfrageMgr.h"
 #include "queries/forms/TFrmVxAbfrageErgebnis.h"
-#include "sql/CStmt.h"
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QSqlRecord>
 #include <QTimer>
 
 #include <map>
-#include <vector>
 
 namespace {
 
@@ -79,64 +64,6 @@ qint64 serverStatus(const QString &name)
     return q.next() ? q.value(1).toLongLong() : 0;
 }
 
-// Persons spread over the office, each with its deposit.
-std::vector<int> samplePersons(int persons)
-{
-    std::vector<int> ids;
-    for (int i = 1; i <= 5; ++i)
-        ids.push_back(std::max(1, persons * i / 6));
-    return ids;
-}
-
-qint64 bestOver(const std::vector<int> &ids, const std::function<void(int)> &run)
-{
-    run(ids.front()); // caches of the connection and the first statements prepared
-    qint64 best = std::numeric_limits<qint64>::max();
-    for (int id : ids)
-        best = std::min(best, Bench::best(1, [&] { run(id); }));
-    return best;
-}
-
-void personForm(int persons, Figures &figures)
-{
-    auto form = std::make_unique<TFrmVxPerson>();
-    figures["person form"] =
-        double(bestOver(samplePersons(persons), [&](int id) { form->OpenPerson(id); }));
-}
-
-void evaluations(int persons, Figures &figures)
-{
-    const std::vector<int> ids = samplePersons(persons);
-    VxPersVermPrognose forecast;
-    figures["asset forecast"] = double(bestOver(ids, [&](int id) {
-        forecast.SetPerson(id);
-        forecast.CalcAssetForecast(false);
-    }));
-    VxPersLQ liquidity;
-    figures["liquidity 2026"] = double(bestOver(ids, [&](int id) {
-        liquidity.SetPerson(id);
-        liquidity.Fill(2026, 2026, false);
-    }));
-    VxPersRentenberechnung gap;
-    figures["pension gap"] = double(bestOver(ids, [&](int id) {
-        gap.SetPerson(id);
-        gap.SetValue(VxPersRentenberechnung::EinkommenAkt, Var::fromMoney(Money::fromInt(3000)));
-        gap.SetValue(VxPersRentenberechnung::Rente, Var::fromMoney(Money::fromInt(1500)));
-        gap.SetValue(VxPersRentenberechnung::Beginn, GrownOffice::Today.addYears(15));
-        gap.SetValue(VxPersRentenberechnung::Ende, GrownOffice::Today.addYears(35));
-        gap.CalcPensionGap(true, true, false);
-    }));
-    VxPersAbsicherung cover;
-    figures["cover"] = double(bestOver(ids, [&](int id) {
-        cover.SetPerson(id);
-        cover.Fill(false);
-    }));
-    TFrmVxPersVermoegen composition;
-    RPersAuswRelations relations;
-    figures["composition"] =
-        double(bestOver(ids, [&](int id) { composition.Prepare(id, 1, relations); }));
-}
-
 // "Alle Personen": seven columns of the persons data base, no conditions.
 const QStringList AllPersonsColumns{QStringLiteral("Kundennummer"), QStringLiteral("Name"),
                                     QStringLiteral("Vorname"),      QStringLiteral("Geburtsdatum"),
@@ -158,44 +85,6 @@ void loadAllPersons(VxXMLAbfrageMgr &model, bool withPersonId)
         *attribute->AppendItem() = {1, 0, 1, column};
     }
     model.LoadXml(definition.GetXml());
-}
-
-void savedQuery(Figures &figures)
-{
-    VxXMLAbfrageMgr model;
-    loadAllPersons(model, false);
-    qint64 rows = 0;
-    const auto run = [&] {
-        model.PrepareResult(QueriesSchema::PersonenView, false, QString(), QString());
-        model.RunResult(false, 0, QString());
-        rows = model.ResultManager().ResultTable()->RecordCount();
-    };
-    run();
-    const CStmtBoundSql bound = model.ResultManager().ResultTable()->Stmt()->GetBoundSql();
-    qint64 rawRows = 0;
-    const auto raw = [&] {
-        QSqlQuery q(db());
-        q.setForwardOnly(true);
-        Bench::check(q.prepare(bound.sql), q);
-        for (const QVariant &v : bound.values)
-            q.addBindValue(v);
-        Bench::check(q.exec(), q);
-        std::vector<std::vector<QVariant>> read;
-        const int columns = q.record().count();
-        while (q.next()) {
-            std::vector<QVariant> row(static_cast<size_t>(columns));
-            for (int i = 0; i < columns; ++i)
-                row[size_t(i)] = q.value(i);
-            read.push_back(std::move(row));
-        }
-        rawRows = qint64(read.size());
-    };
-    figures["saved query raw"] = double(Bench::best(3, raw));
-    figures["saved query"] = double(Bench::best(3, run));
-    if (rows != rawRows || rows == 0) {
-        out() << "the query read " << rows << " rows, the raw select " << rawRows << Qt::endl;
-        std::exit(1);
-    }
 }
 
 void setLeadDays(const QString &days)
@@ -312,9 +201,6 @@ void contactHistory(int persons, bool mariaDb, Figures &figures)
 
 void measure(const GrownOffice::Size &size, bool mariaDb, Figures &figures)
 {
-    personForm(size.persons, figures);
-    evaluations(size.persons, figures);
-    savedQuery(figures);
     if (!skipped("expiry"))
         expiryRun(size.persons, figures);
     if (!skipped("contacts"))
@@ -338,20 +224,6 @@ void report(const QString &label, int smallPersons, const Figures &small, int gr
               << " | " << shown(value) << Qt::endl;
     }
     const QString db = label.toLower();
-    // Within 1.5 times the small office, or under 0.5 s.
-    for (const char *name : {"person form", "asset forecast", "liquidity 2026", "pension gap",
-                             "cover", "composition"}) {
-        const double ratio = grown.at(name) / small.at(name);
-        const double seconds = grown.at(name) / 1e9;
-        const QString goal = QString::fromLatin1(name).replace(QLatin1Char(' '), QLatin1Char('-'));
-        if (seconds < 0.5 && ratio > 1.5)
-            Bench::goal(goal + QStringLiteral("-") + db, seconds, QStringLiteral("s"), 0.5);
-        else
-            Bench::goal(goal + QStringLiteral("-vs-small-") + db, ratio, QStringLiteral("times"),
-                        1.5);
-    }
-    Bench::ratioGoal(QStringLiteral("saved-query-vs-raw-") + db, qint64(grown.at("saved query")),
-                     qint64(grown.at("saved query raw")), 2.0);
     const double scale = double(FullOffice) / grownPersons;
     if (grown.count("expiry run, all written"))
         Bench::goal(QStringLiteral("expiry-run-50000-") + db,

@@ -5,15 +5,18 @@
 // deposit (asset forecast, liquidity preview, pension gap, cover, composition) within 1.5 times
 // its time in the small office or under 0.5 s; the saved query "Alle Personen" (seven columns
 // of the persons' data base), run and shown in the result form, within 2 times the server's own
-// time for its SELECT (run raw, every value read); the start after the login (the main window
-// made and shown with the adviser's due follow-ups) under 3 s.
+// time for its SELECT (run raw, every value read into rows); the start of the program from the
+// login's "OK" (connection, the modules' installation check, the run's mark, the main window
+// shown with the adviser's due follow-ups) under 3 s.
 //
 //   bench_grown_office_forms [rounds]   (default 3)
 #include "GrownOffice.h"
 
 #include "Clock.h"
 #include "TFrmVxMain.h"
+#include "VexaroApp.h"
 #include "VxError.h"
+#include "app/CAuthRights.h"
 #include "evaluations/VxPersAbsicherung.h"
 #include "evaluations/VxPersAnlagen.h"
 #include "evaluations/VxPersLiquiditaet.h"
@@ -25,9 +28,13 @@
 #include "queries/VxAbfrageRsltMgr.h"
 #include "queries/VxXMLAbfrageMgr.h"
 #include "queries/forms/TFrmVxAbfrageErgebnis.h"
+#include "users/CLogin.h"
 
 #include <QApplication>
-#include <QSqlRecord>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 
 #include <map>
 
@@ -60,38 +67,138 @@ template <class F> qint64 worstOfBest(const QList<int> &persons, int rounds, F r
     return worst;
 }
 
-// The start after the login: the main window made and shown, which opens the adviser's due
-// follow-ups (up to today + 14 days).
-qint64 measureStart(int rounds)
+// The adviser the office's persons and follow-ups belong to, as the program's user: the first
+// administrator the first start on the office creates (user 1 of an office without users).
+const QString AdviserLogin = QStringLiteral("berater");
+const QString AdviserPassword = QStringLiteral("Kunden-2025!");
+
+// What one start of the program showed.
+struct StartSeen
 {
-    // The adviser the office's follow-ups belong to, as the program's user (a row the kept
-    // office may keep: it is the same at every run).
-    QSqlDatabase db = GetAppManager()->Connection()->Database();
-    QSqlQuery q(db);
-    Bench::check(q.exec(QStringLiteral("SELECT COUNT(*) FROM BsUser WHERE BsUserId = %1")
-                            .arg(GrownOffice::AdviserId)),
-                 q);
-    if (q.next() && q.value(0).toInt() == 0)
-        Bench::check(q.exec(QStringLiteral("INSERT INTO BsUser (BsUserId, BsUserLogin, BsUserName, "
-                                           "BsUserFirstname, BsUserActive, BsUserEmployee) "
-                                           "VALUES (%1, 'berater', 'Berater', 'Max', 1, 1)")
-                                .arg(GrownOffice::AdviserId)),
-                     q);
-    int open = 0;
-    const qint64 ns = Bench::best(rounds, [&open] {
-        TFrmVxMain window;
-        window.SetCloseConfirmation(false);
-        window.FormCreate();
-        window.show();
-        const auto *followUps = window.findChild<TFrmVxBenutzerWVL *>();
-        if (!followUps || !followUps->isVisible()) {
-            out() << "the start opened no due follow-ups" << Qt::endl;
-            std::exit(1);
+    qint64 ns = -1;  // from the login's "OK" (or the start itself) to the main window shown
+    int open = -1;   // the open follow-up dates the main window opened
+    QString problem; // a message box of the start, or what was missing
+};
+
+// The program started on the office's database as an adviser starts it: the login dialog
+// answered with the adviser's login and "OK" clicked, timed from that click until the main
+// window is shown (with the due follow-ups it opens), then closed. With `first`, the login comes
+// from the arguments and the office's first administrator from the environment, timed from the
+// start.
+StartSeen startProgram(const QString &baseDir, bool first)
+{
+    StartSeen seen;
+    QElapsedTimer clock;
+    if (first)
+        clock.start();
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (!widget->isVisible())
+                continue;
+            if (widget->objectName() == u"FrmLogin" && !clock.isValid()) {
+                widget->findChild<QLineEdit *>(QStringLiteral("txtUsername"))
+                    ->setText(AdviserLogin);
+                widget->findChild<QLineEdit *>(QStringLiteral("txtPassword"))
+                    ->setText(AdviserPassword);
+                clock.start();
+                widget->findChild<QPushButton *>(QStringLiteral("cmdOk"))->click();
+                return;
+            }
+            if (auto *box = qobject_cast<QMessageBox *>(widget)) {
+                seen.problem = box->text();
+                box->done(QMessageBox::Cancel);
+                return;
+            }
+            auto *window = qobject_cast<TFrmVxMain *>(widget);
+            if (!window || seen.ns >= 0)
+                continue;
+            seen.ns = clock.nsecsElapsed();
+            if (const auto *followUps = window->findChild<TFrmVxBenutzerWVL *>();
+                followUps && followUps->isVisible())
+                seen.open = followUps->OpenList()->RecordCount();
+            else
+                seen.problem = QStringLiteral("the start opened no due follow-ups");
+            window->SetCloseConfirmation(false);
+            window->close();
+            return;
         }
-        open = followUps->OpenList()->RecordCount();
     });
-    out() << "the start lists " << open << " open follow-up dates" << Qt::endl;
-    return ns;
+    poll.start();
+    QStringList arguments{QStringLiteral("vexaro")};
+    if (first) {
+        arguments << QStringLiteral("usr=") + AdviserLogin
+                  << QStringLiteral("pwd=") + AdviserPassword << QStringLiteral("db=1");
+        qputenv(CLogin::AdminLoginVariable, AdviserLogin.toUtf8());
+        qputenv(CLogin::AdminPasswordVariable, AdviserPassword.toUtf8());
+    }
+    // The program registers its own modules and rights; the benchmark's come back afterwards.
+    ClearDbSchemas();
+    std::unique_ptr<CRightsProvider> rights = SetRightsProvider(nullptr);
+    VexaroApp program(*qApp, arguments, baseDir);
+    const int code = program.Run();
+    SetRightsProvider(std::move(rights));
+    qunsetenv(CLogin::AdminLoginVariable);
+    qunsetenv(CLogin::AdminPasswordVariable);
+    if (code != 0 && seen.problem.isEmpty())
+        seen.problem = QStringLiteral("the program ended with %1").arg(code);
+    if (seen.ns < 0 && seen.problem.isEmpty())
+        seen.problem = QStringLiteral("the program showed no main window");
+    return seen;
+}
+
+// The start from the login's "OK" to the main window with the adviser's due follow-ups (up to
+// today + 14 days), on the database the benchmark is connected to; the application manager is
+// left freed. The first start installs the program's modules the office lacks and creates its
+// adviser as the first administrator: told, not counted.
+qint64 measureStart(const QString &label, bool mariaDb, int rounds)
+{
+    QSqlDatabase db = GetAppManager()->Connection()->Database();
+    const QString database = db.databaseName();
+    QSqlQuery q(db);
+    // An adviser row of an earlier builder, without role or password, gives way to the
+    // administrator the first start creates.
+    Bench::check(q.exec(QStringLiteral("DELETE FROM BsUser WHERE BsUserLogin = '%1' AND "
+                                       "BsUserRoleId IS NULL")
+                            .arg(AdviserLogin)),
+                 q);
+    Bench::check(q.exec(QStringLiteral("SELECT COUNT(*) FROM BsUser")), q);
+    const bool first = q.next() && q.value(0).toInt() == 0;
+    q.finish();
+    FreeAppManager();
+
+    QTemporaryDir base;
+    const Bench::TestServer server;
+    Bench::writeLines(base.filePath(QStringLiteral("config/hwConfig.ini")),
+                      mariaDb ? server.config(database) : Bench::sqliteConfig(database));
+    Bench::writeLines(base.filePath(QStringLiteral("config/hwConnection.ini")),
+                      mariaDb ? server.connections() : QStringList());
+    const auto failed = [&label](const StartSeen &seen) {
+        if (seen.problem.isEmpty())
+            return;
+        out() << label << ": the start failed: " << seen.problem << Qt::endl;
+        std::exit(1);
+    };
+    if (first) {
+        const StartSeen seen = startProgram(base.path(), true);
+        failed(seen);
+        out() << label << ": first start (modules installed, administrator created) "
+              << seen.ns / 1e6 << " ms" << Qt::endl;
+    }
+    qint64 best = std::numeric_limits<qint64>::max();
+    QStringList times;
+    int open = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const StartSeen seen = startProgram(base.path(), false);
+        failed(seen);
+        best = std::min(best, seen.ns);
+        open = seen.open;
+        times << QString::number(seen.ns / 1e6, 'f', 0);
+    }
+    out() << label << ": starts from \"OK\" " << times.join(QStringLiteral(", "))
+          << " ms; the start lists " << open << " open follow-up dates" << Qt::endl;
+    return best;
 }
 
 Timings measurePerson(int persons, int rounds)
@@ -132,7 +239,6 @@ Timings measurePerson(int persons, int rounds)
         overview.SetPerson(id);
         overview.Fill(false);
     });
-    t.ns["start"] = measureStart(rounds);
     return t;
 }
 
@@ -171,22 +277,9 @@ void measureQuery(const QString &label, int rounds)
     });
     const CStmtBoundSql bound = model.ResultManager().ResultTable()->Stmt()->GetBoundSql();
     QSqlDatabase db = GetAppManager()->Connection()->Database();
-    int rawRows = 0;
-    const qint64 serverNs = Bench::best(rounds, [&] {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        Bench::check(q.prepare(bound.sql), q);
-        for (const QVariant &value : bound.values)
-            q.addBindValue(value);
-        Bench::check(q.exec(), q);
-        const int columns = q.record().count();
-        rawRows = 0;
-        while (q.next()) {
-            for (int i = 0; i < columns; ++i)
-                (void)q.value(i);
-            ++rawRows;
-        }
-    });
+    qint64 rawRows = 0;
+    const qint64 serverNs =
+        Bench::best(rounds, [&] { rawRows = Bench::readBoundSelect(db, bound.sql, bound.values); });
     if (rows != rawRows || rows == 0) {
         out() << "the query read " << rows << " rows, the raw SELECT " << rawRows << Qt::endl;
         std::exit(1);
@@ -215,14 +308,22 @@ int main(int argc, char **argv)
 
     std::map<QString, Timings> small;
     const GrownOffice::Size smallSize = GrownOffice::smallOffice();
-    int code = GrownOffice::forEachOffice(smallSize, [&](const QString &label, bool) {
+    int code = GrownOffice::forEachOffice(smallSize, [&](const QString &label, bool mariaDb) {
         small[label] = measurePerson(smallSize.persons, rounds);
+        small[label].ns["start"] = measureStart(label, mariaDb, rounds);
     });
     if (code != 0)
         return code;
     const GrownOffice::Size grownSize = GrownOffice::grownOffice();
-    return GrownOffice::forEachOffice(grownSize, [&](const QString &label, bool) {
-        const Timings grown = measurePerson(grownSize.persons, rounds);
+    return GrownOffice::forEachOffice(grownSize, [&](const QString &label, bool mariaDb) {
+        Timings grown = measurePerson(grownSize.persons, rounds);
+        try {
+            measureQuery(label, rounds);
+        } catch (const VxError &error) {
+            out() << label << ": the saved query failed: " << error.message() << Qt::endl;
+            std::exit(1);
+        }
+        grown.ns["start"] = measureStart(label, mariaDb, rounds);
         for (const auto &[what, ns] : grown.ns) {
             const double smallMs = small[label].ns[what] / 1e6;
             const double grownMs = ns / 1e6;
@@ -231,12 +332,6 @@ int main(int argc, char **argv)
             Bench::goal(what + QStringLiteral("-") + label.toLower(), grownMs, QStringLiteral("ms"),
                         what == QStringLiteral("start") ? StartMs
                                                         : std::max(GrowthLimit * smallMs, FloorMs));
-        }
-        try {
-            measureQuery(label, rounds);
-        } catch (const VxError &error) {
-            out() << label << ": the saved query failed: " << error.message() << Qt::endl;
-            std::exit(1);
         }
     });
 }

@@ -28,10 +28,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QSqlRecord>
 #include <QTimer>
-
-#include <vector>
 
 namespace {
 
@@ -202,23 +199,7 @@ void runQueryBench(const QString &label)
     run();
     const CStmtBoundSql bound = model.ResultManager().ResultTable()->Stmt()->GetBoundSql();
     qint64 rawRows = 0;
-    const auto raw = [&] {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        Bench::check(q.prepare(bound.sql), q);
-        for (const QVariant &v : bound.values)
-            q.addBindValue(v);
-        Bench::check(q.exec(), q);
-        std::vector<std::vector<QVariant>> read;
-        const int columns = q.record().count();
-        while (q.next()) {
-            std::vector<QVariant> row(static_cast<size_t>(columns));
-            for (int i = 0; i < columns; ++i)
-                row[size_t(i)] = q.value(i);
-            read.push_back(std::move(row));
-        }
-        rawRows = qint64(read.size());
-    };
+    const auto raw = [&] { rawRows = Bench::readBoundSelect(db, bound.sql, bound.values); };
     const qint64 prepareNs = Bench::best(
         3, [&] { model.PrepareResult(RunView, false, QString(), QStringLiteral("BenutzerId")); });
     run();
