@@ -1298,13 +1298,12 @@ void TestQueryRunForms::contactHistoryEntryCostsFewStatements()
     run(3, 4, four);
     if (QTest::currentTestFailed())
         return;
-    // The mark of the entry's transaction included; the benchmark holds the goal of six
-    // (bench_grown_office, contact-history-statements-per-entry).
-    QVERIFY2(four.statements - three.statements <= 7,
+    // BEGIN, the counter, the INSERT with its memo, the raise of the last contact, the mark of
+    // the entry's transaction and the COMMIT; each statement prepared by an earlier entry.
+    QVERIFY2(four.statements - three.statements <= 6,
              qPrintable(QStringLiteral("%1 statements for the fourth entry")
                             .arg(four.statements - three.statements)));
-    qInfo() << "per entry:" << four.statements - three.statements << "statements,"
-            << four.prepares - three.prepares << "prepared";
+    QCOMPARE(four.prepares - three.prepares, 0);
 }
 
 void TestQueryRunForms::unreadableDefinitionIsNeitherEditedNorRun()
