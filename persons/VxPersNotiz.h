@@ -89,7 +89,7 @@ private:
 
     bool m_documentsInDb = false;
     bool m_raiseByStatement = false;
-    std::optional<bool> m_personByStatement; // decided at the first raise
+    std::optional<bool> m_personByStatement;    // decided at the first raise
     VxPersNotizAnhang *m_attachments = nullptr; // owned as related table
     std::unique_ptr<CDbTable> m_person;
 };

@@ -1339,8 +1339,8 @@ void TestQueryRunForms::contactHistoryOnDiskWhenTold()
             return -1;
         int count = -1;
         {
-            QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                          QStringLiteral("tst_kopie"));
+            QSqlDatabase file =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tst_kopie"));
             file.setDatabaseName(copy);
             QSqlQuery q(file);
             if (file.open() && q.exec(QStringLiteral("SELECT COUNT(*) FROM VxPersNotiz")) &&
