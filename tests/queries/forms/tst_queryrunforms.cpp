@@ -1335,7 +1335,9 @@ void TestQueryRunForms::contactHistoryOnDiskWhenTold()
     const auto notesInFile = [&] {
         const QString copy = copies.filePath(QStringLiteral("kopie.db"));
         QFile::remove(copy);
-        if (!QFile::copy(m_app->db().databaseName(), copy))
+        // Copied by another process: a descriptor of the file closed in this one would drop
+        // the connection's locks.
+        if (QProcess::execute(QStringLiteral("cp"), {m_app->db().databaseName(), copy}) != 0)
             return -1;
         int count = -1;
         {
