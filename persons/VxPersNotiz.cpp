@@ -233,13 +233,7 @@ bool VxPersNotiz::raiseLastContactByStatement(const QDateTime &noteDate)
 {
     CSqlConnection *connection = Connection();
     const CDriverInfo *driver = Driver();
-    if (!connection || !driver || !connection->InTransaction())
-        return false;
-    CDbTable &person = *GetPerson();
-    // A person table that logs its changes writes the raise with its log row.
-    const CDbTableInstanceMgr *registry = CDbSession::Current()->GetTableInstanceMgr();
-    const CDbTableInstanceItem *item = registry ? registry->Item(&person) : nullptr;
-    if (!item || item->changeLog)
+    if (!connection || !driver || !connection->InTransaction() || !personWritableByStatement())
         return false;
     const CSqlOperandWrap day = driver->DateComparisonOperand();
     const QString sql =
@@ -257,6 +251,20 @@ bool VxPersNotiz::raiseLastContactByStatement(const QDateTime &noteDate)
                                                 "gespeichert werden."));
     query.finish();
     return true;
+}
+
+// A person table that logs its changes writes the raise with its log row. Asked once, of a
+// person table object of its own: the note's person (GetPerson) follows the note and would be
+// read again at every note posted.
+bool VxPersNotiz::personWritableByStatement()
+{
+    if (!m_personByStatement) {
+        const std::unique_ptr<CDbTable> person = CDbTable::CreateForTable(PersonTable, true, true);
+        const CDbTableInstanceMgr *registry = CDbSession::Current()->GetTableInstanceMgr();
+        const CDbTableInstanceItem *item = registry ? registry->Item(person.get()) : nullptr;
+        m_personByStatement = item && !item->changeLog;
+    }
+    return *m_personByStatement;
 }
 
 QString VxPersNotiz::UnreadableFilesMessage(const QStringList &paths)

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class VxPersNotizAnhang;
 
@@ -84,9 +85,11 @@ private:
     bool hasNoteWithSubject(int personId, const QString &subject);
     void raiseLastContact();
     bool raiseLastContactByStatement(const QDateTime &noteDate);
+    bool personWritableByStatement();
 
     bool m_documentsInDb = false;
     bool m_raiseByStatement = false;
+    std::optional<bool> m_personByStatement;    // decided at the first raise
     VxPersNotizAnhang *m_attachments = nullptr; // owned as related table
     std::unique_ptr<CDbTable> m_person;
 };

@@ -7,6 +7,10 @@
 #include "table/CDbRunMark.h"
 #include "table/CDbSession.h"
 
+#include <QSqlQuery>
+
+#include <utility>
+
 CDbServerTransaction::CDbServerTransaction(CSqlConnection &connection, const CDriverInfo *driver)
     : m_connection(&connection)
 {
@@ -88,5 +92,68 @@ void CDbServerTransaction::Rollback()
     } catch (const VxError &error) {
         // After a lost connection or a deadlock the server has rolled back already.
         qCWarning(lcSql) << "rollback refused:" << error.message();
+    }
+}
+
+namespace {
+
+// The first column of the statement's first row; an invalid value when there is none.
+QVariant pragmaValue(CSqlConnection &connection, const QString &sql)
+{
+    QSqlQuery query = connection.Run(sql);
+    return query.next() ? query.value(0) : QVariant();
+}
+
+} // namespace
+
+CDbDeferredSync::CDbDeferredSync(CSqlConnection *connection, const CDriverInfo *driver)
+    : m_connection(connection)
+{
+    if (!connection || !driver || driver->Dialect() != CDbDialect::SQLite ||
+        !connection->IsConnected() || connection->InTransaction())
+        return;
+    try {
+        // Only the write-ahead log keeps every commit whole without the wait; a journal that
+        // is rewritten in place does not.
+        if (pragmaValue(*connection, QStringLiteral("PRAGMA journal_mode"))
+                .toString()
+                .compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+            return;
+        bool ok = false;
+        const int level = pragmaValue(*connection, QStringLiteral("PRAGMA synchronous")).toInt(&ok);
+        // 2 FULL, 3 EXTRA: each commit waits for the disk. NORMAL waits only at checkpoints.
+        if (!ok || level < 2)
+            return;
+        connection->Run(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        m_restore = QStringLiteral("PRAGMA synchronous = %1").arg(level);
+    } catch (const VxError &error) {
+        // The run goes on with a wait at each commit.
+        qCWarning(lcSql).noquote() << "commits not deferred:" << error.message();
+    }
+}
+
+CDbDeferredSync::~CDbDeferredSync()
+{
+    Finish();
+}
+
+void CDbDeferredSync::Finish()
+{
+    if (m_restore.isEmpty())
+        return;
+    const QString restore = std::exchange(m_restore, QString());
+    try {
+        m_connection->Run(restore);
+        // FULL waits, up to the busy timeout, for other programs' writes and reads of older
+        // states; the log is brought to the disk before any page of it is copied.
+        QSqlQuery checkpoint = m_connection->Run(QStringLiteral("PRAGMA wal_checkpoint(FULL)"));
+        if (checkpoint.next() &&
+            (checkpoint.value(0).toInt() != 0 ||
+             checkpoint.value(2).toLongLong() < checkpoint.value(1).toLongLong()))
+            qCWarning(lcSql) << "checkpoint after the run incomplete: busy"
+                             << checkpoint.value(0).toInt() << "log" << checkpoint.value(1)
+                             << "copied" << checkpoint.value(2);
+    } catch (const VxError &error) {
+        qCWarning(lcSql).noquote() << "run not written through:" << error.message();
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 class CDriverInfo;
@@ -52,4 +53,35 @@ private:
     qint64 m_mark = 0;
     bool m_owns = false;
     bool m_done = false;
+};
+
+// A run of many short units, one after the other on one connection (a note for each person of
+// a query's result). On SQLite every COMMIT waits until its log has reached the disk, which
+// costs more than the unit's own rows. While this scope lives, the connection's commits do not
+// wait for the disk: each unit still commits whole or not at all (the write-ahead log keeps
+// the units in their order, and a crash of the machine can lose only the last units, never a
+// part of one). Finish() brings what the run committed to the disk before the run tells what
+// it wrote; it waits for other programs at most as long as a lock wait (the busy timeout).
+// Nothing on other servers (their commit is the server's matter) and on SQLite outside the
+// write-ahead log.
+class CDbDeferredSync
+{
+public:
+    // Nothing without a connection or a driver description.
+    CDbDeferredSync(CSqlConnection *connection, const CDriverInfo *driver);
+    // Finishes, without raising.
+    ~CDbDeferredSync();
+    CDbDeferredSync(const CDbDeferredSync &) = delete;
+    CDbDeferredSync &operator=(const CDbDeferredSync &) = delete;
+
+    // Whether the commits skip the wait for the disk now.
+    bool Deferred() const { return !m_restore.isEmpty(); }
+    // Commits wait for the disk again, and what the run committed is written through. A
+    // failure is logged: every unit is committed, only its way to the disk is left to the
+    // database's next checkpoint.
+    void Finish();
+
+private:
+    CSqlConnection *m_connection = nullptr;
+    QString m_restore; // the setting to restore; empty: nothing deferred
 };

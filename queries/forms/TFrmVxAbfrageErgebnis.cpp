@@ -493,6 +493,11 @@ void TFrmVxAbfrageErgebnis::WriteContactHistory()
     // same. The note's key is drawn inside that unit's server transaction, so a note costs one
     // commit, and a refused one gives its key back.
     PrepareCounter(PersonsSchema::PersNotizTable);
+    // On SQLite the commits of the run do not wait for the disk one by one; what the run wrote
+    // reaches the disk before it is told, however the run ends.
+    CDbSession *session = CDbSession::Current();
+    CDbDeferredSync deferred(session ? session->Connection() : nullptr,
+                             session ? session->DriverInfo() : nullptr);
     const int total = persons->RecordCount();
     int posted = 0;
     // A note per person may take a while: the busy window counts them.
@@ -538,11 +543,12 @@ void TFrmVxAbfrageErgebnis::WriteContactHistory()
             notes.EmptyTable();
         }
     } catch (...) {
-        progress.Finish();
         if (notes.IsEditing())
             notes.Cancel();
         if (notes.InTransaction())
             notes.RollbackTransaction();
+        deferred.Finish();
+        progress.Finish();
         if (posted > 0)
             NotifyForms(NotesFormClass, NotesChangedCommand);
         try {
@@ -552,6 +558,7 @@ void TFrmVxAbfrageErgebnis::WriteContactHistory()
             throw VxError(NotesStoppedText.arg(posted).arg(total).arg(error.message()));
         }
     }
+    deferred.Finish();
     progress.Finish();
     NotifyForms(NotesFormClass, NotesChangedCommand);
     QMessageBox::information(this, windowTitle(), NotesWrittenText(posted));

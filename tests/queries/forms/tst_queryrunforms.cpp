@@ -33,6 +33,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDomDocument>
+#include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QJsonArray>
@@ -44,6 +45,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -361,6 +363,8 @@ private slots:
     void contactHistoryShowsProgressAndEnds_data() { VxTestDatabases::addRows(); }
     void contactHistoryShowsProgressAndEnds();
     void contactHistoryEntryCostsFewStatements();
+    void contactHistoryOnDiskWhenTold_data();
+    void contactHistoryOnDiskWhenTold();
     void unreadableDefinitionIsNeitherEditedNorRun_data() { VxTestDatabases::addRows(); }
     void unreadableDefinitionIsNeitherEditedNorRun();
     void patternsIgnoreCaseAndTakeStarsAnywhere_data() { VxTestDatabases::addRows(); }
@@ -1298,13 +1302,89 @@ void TestQueryRunForms::contactHistoryEntryCostsFewStatements()
     run(3, 4, four);
     if (QTest::currentTestFailed())
         return;
-    // The mark of the entry's transaction included; the benchmark holds the goal of six
-    // (bench_grown_office, contact-history-statements-per-entry).
-    QVERIFY2(four.statements - three.statements <= 7,
+    // BEGIN, the counter, the INSERT with its memo, the raise of the last contact, the mark of
+    // the entry's transaction and the COMMIT; each statement prepared by an earlier entry.
+    QVERIFY2(four.statements - three.statements <= 6,
              qPrintable(QStringLiteral("%1 statements for the fourth entry")
                             .arg(four.statements - three.statements)));
-    qInfo() << "per entry:" << four.statements - three.statements << "statements,"
-            << four.prepares - three.prepares << "prepared";
+    QCOMPARE(four.prepares - three.prepares, 0);
+}
+
+void TestQueryRunForms::contactHistoryOnDiskWhenTold_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("all written") << false << 3;
+    QTest::newRow("third refused") << true << 2;
+}
+
+// On SQLite the run's commits do not wait for the disk one by one. However the run ends, what
+// it tells is in the database file itself (a copy of the file without its log shows it), and
+// the program's next commits wait for the disk again.
+void TestQueryRunForms::contactHistoryOnDiskWhenTold()
+{
+    QFETCH(bool, refused);
+    QFETCH(int, stored);
+    m_app = std::make_unique<RunFormsFixture>(VxTestDatabases::SQLite);
+    const auto synchronous = [this] {
+        QSqlQuery q(m_app->db());
+        return q.exec(QStringLiteral("PRAGMA synchronous")) && q.next() ? q.value(0).toInt() : -1;
+    };
+    QCOMPARE(synchronous(), 2);
+    QTemporaryDir copies;
+    const auto notesInFile = [&] {
+        const QString copy = copies.filePath(QStringLiteral("kopie.db"));
+        QFile::remove(copy);
+        // Copied by another process: a descriptor of the file closed in this one would drop
+        // the connection's locks.
+        if (QProcess::execute(QStringLiteral("cp"), {m_app->db().databaseName(), copy}) != 0)
+            return -1;
+        int count = -1;
+        {
+            QSqlDatabase file =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tst_kopie"));
+            file.setDatabaseName(copy);
+            QSqlQuery q(file);
+            if (file.open() && q.exec(QStringLiteral("SELECT COUNT(*) FROM VxPersNotiz")) &&
+                q.next())
+                count = q.value(0).toInt();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("tst_kopie"));
+        return count;
+    };
+    if (refused)
+        QVERIFY(m_app->exec({QStringLiteral(
+            "CREATE TRIGGER TstRefuse BEFORE INSERT ON VxPersNotiz WHEN NEW.VxPersNotizPersId = "
+            "12 BEGIN SELECT RAISE(ABORT, 'eingebauter Fehler'); END")}));
+    TFrmVxAbfrageErgebnis *form = openResult(1);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    // The setting while the busy window shows.
+    QSet<int> during;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (qobject_cast<TFrmAnimateHalvenwerk *>(window) && window->isVisible())
+                during << synchronous();
+    });
+    watch.start(0);
+    VxModalDriver driver;
+    answerContactHistory(driver, QStringLiteral("Rundschreiben"));
+    VxMessageBoxAnswer told(QMessageBox::Ok);
+    QTest::mouseClick(form->cmdKontakthistorie, Qt::LeftButton);
+    QTRY_VERIFY(told.shown());
+    watch.stop();
+    QVERIFY(driver.done());
+    QCOMPARE(told.texts().size(), 1);
+    const QString text = told.texts().constFirst();
+    QVERIFY2(text.startsWith(
+                 refused ? TFrmVxAbfrageErgebnis::NotesStoppedText.arg(stored).arg(3).arg(QString())
+                         : TFrmVxAbfrageErgebnis::NotesWrittenText(stored)),
+             qPrintable(text));
+    QCOMPARE(during, QSet<int>{1});
+    QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotiz"), stored);
+    QCOMPARE(notesInFile(), stored);
+    QCOMPARE(synchronous(), 2);
 }
 
 void TestQueryRunForms::unreadableDefinitionIsNeitherEditedNorRun()
