@@ -7,13 +7,15 @@ set -euo pipefail
 cmd=$1 dir=$2
 case "$cmd" in
 start)
-    mkdir -p "$dir/data"
+    # Its temporary tables in a folder of its own: servers of several runs on one computer
+    # would otherwise share /tmp, where one run's clean-up can take another's files away.
+    mkdir -p "$dir/data" "$dir/tmp"
     # As Debian's package sets up its server: no test database and no anonymous accounts, which
     # would shadow an account for every host ('user'@'%') on connections from this computer.
     [[ -d "$dir/data/mysql" ]] || mariadb-install-db --no-defaults --datadir="$dir/data" --user="$(id -un)" \
         --auth-root-authentication-method=socket --skip-test-db >"$dir/install.log" 2>&1
     mariadbd --no-defaults --datadir="$dir/data" --socket="$dir/mysqld.sock" \
-        --pid-file="$dir/mysqld.pid" --skip-networking --user="$(id -un)" \
+        --pid-file="$dir/mysqld.pid" --tmpdir="$dir/tmp" --skip-networking --user="$(id -un)" \
         --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
         --innodb-buffer-pool-size=256M --innodb-flush-log-at-trx-commit=2 \
         --log-error="$dir/error.log" >"$dir/server.out" 2>&1 &
