@@ -1495,10 +1495,7 @@ void TestFormEditing::saveAnsweredPastTheReadBound()
     cutter.connectTestsHere(env);
     const auto closeFirst = onMariaDb(false);
     QVERIFY(m_app->addPerson(1, QStringLiteral("Schulz"), QStringLiteral("Bernd")));
-    CSqlConnection &connection = m_app->connection();
-    connection.Close();
-    connection.SetParamValue(QStringLiteral("ReadTimeout"), QString::number(Bound));
-    connection.Open();
+    m_app->setReadBound(Bound);
     QVERIFY(m_main = VxMainWindow::createActive());
     QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
     QWidget *field = nullptr;

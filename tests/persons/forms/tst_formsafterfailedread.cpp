@@ -299,10 +299,7 @@ void TestFormsAfterFailedRead::personOpenedByItsLinkWithACut()
 void TestFormsAfterFailedRead::personListingPastTheReadBound()
 {
     constexpr int Bound = 15;
-    CSqlConnection &connection = m_app->connection();
-    connection.Close();
-    connection.SetParamValue(QStringLiteral("ReadTimeout"), QString::number(Bound));
-    connection.Open();
+    m_app->setReadBound(Bound);
     // The listing's own read: the field reads before it have no order.
     m_cutter->freezeAt("ORDER BY VxPerson.VxPersonName", 120000);
     TFrmVxPerson *form = nullptr;
