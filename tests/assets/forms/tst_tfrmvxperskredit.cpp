@@ -658,7 +658,9 @@ void TestFrmVxPersKredit::loanReadCutDuringTheSearch()
     VxScopedEnv env;
     cutter.connectTestsHere(env);
     m_app = std::make_unique<LoanFormFixture>(VxTestDatabases::MariaDB);
-    const auto closeFirst = qScopeGuard([this] {
+    // The window and the fixture go before the relay, with new sessions taken again.
+    const auto closeFirst = qScopeGuard([this, &cutter] {
+        cutter.refuseSessions(false);
         delete m_main.data();
         m_app.reset();
     });
