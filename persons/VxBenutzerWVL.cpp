@@ -170,6 +170,11 @@ VxWVLSchedule VxBenutzerWVL::CurrentSchedule()
     schedule.intervalId = int(FieldByName(WVLIntervallId).AsInteger());
     if (schedule.intervalId == IntervalOnce)
         return schedule;
+    if (const auto known = m_intervalMonths.constFind(schedule.intervalId);
+        known != m_intervalMonths.constEnd()) {
+        schedule.months = *known;
+        return schedule;
+    }
 
     using namespace MasterDataSchema;
     CDbTable *interval = GetInterval();
@@ -285,7 +290,7 @@ CDbTable *VxBenutzerWVL::GetInterval()
     return m_interval;
 }
 
-void VxBenutzerWVL::AddOccurrences(const QDate &from, const QDate &to)
+void VxBenutzerWVL::AddOccurrences(const QDate &from, const QDate &to, bool newFollowUp)
 {
     if (!Active() || (!IsEditing() && IsEmpty()))
         return;
@@ -295,12 +300,13 @@ void VxBenutzerWVL::AddOccurrences(const QDate &from, const QDate &to)
         return;
 
     const qint64 id = FieldByName(WVLId).AsInteger();
-    CDbTable *doneDates = GetDoneDates();
-    followCurrentRow(doneDates);
     QSet<qint64> done;
-    const int doneWVL = doneDates->FieldIndex(ErlWVLId);
-    const int doneDatum = doneDates->FieldIndex(ErlDatum);
-    if (doneDates->Active() && doneWVL >= 0 && doneDatum >= 0) {
+    CDbTable *doneDates = newFollowUp ? nullptr : GetDoneDates();
+    if (doneDates)
+        followCurrentRow(doneDates);
+    const int doneWVL = doneDates ? doneDates->FieldIndex(ErlWVLId) : -1;
+    const int doneDatum = doneDates ? doneDates->FieldIndex(ErlDatum) : -1;
+    if (doneDates && doneDates->Active() && doneWVL >= 0 && doneDatum >= 0) {
         for (int row = 0; row < doneDates->RecordCount(); ++row) {
             const Variant wvl = doneDates->RecordValue(row, doneWVL);
             if (!Var::isNullOrEmpty(wvl) && Var::toInt64(wvl) == id)
@@ -515,6 +521,33 @@ void VxBenutzerWVL::RemoveOccurrences(qint64 id)
     }
     GetOpenList()->First();
     GetDoneList()->First();
+}
+
+void VxBenutzerWVL::RenewListedOccurrences()
+{
+    if (!Active() || (!IsEditing() && IsEmpty()))
+        return;
+    BuildingScope building(*this);
+    const qint64 id = FieldByName(WVLId).AsInteger();
+    CDbTable *lists[] = {GetOpenList(), GetDoneList()};
+    QList<QDate> listed[2];
+    for (int i = 0; i < 2; ++i) {
+        CField &wvl = lists[i]->FieldByName(ListWVLId);
+        CField &date = lists[i]->FieldByName(ListDatum);
+        for (lists[i]->First(); !lists[i]->Eof(); lists[i]->Next())
+            if (!wvl.IsNull() && wvl.AsInteger() == id)
+                listed[i] << dateOf(date.Value());
+    }
+    RemoveOccurrences(id);
+    QVariantList row =
+        occurrenceRow(id, FieldByName(WVLBetreff).Value(), FieldByName(WVLPersId).Value(),
+                      FieldByName(WVLUserId).Value(), FieldByName(WVLPrioId).Value());
+    for (int i = 0; i < 2; ++i) {
+        for (const QDate &date : std::as_const(listed[i])) {
+            row[1] = date;
+            lists[i]->AppendRawRow(row);
+        }
+    }
 }
 
 void VxBenutzerWVL::AddDateWindow(const QDate &from, const QDate &to)

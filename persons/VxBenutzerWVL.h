@@ -5,6 +5,7 @@
 #include "table/CDbTable.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QStringList>
@@ -67,11 +68,17 @@ public:
     CDbTable *GetInterval();
 
     // Appends the occurrences of the current follow-up in the window to the open list, or to
-    // the done list when its done dates hold the date.
-    void AddOccurrences(const QDate &from, const QDate &to);
+    // the done list when its done dates hold the date. A follow-up just stored as new
+    // (`newFollowUp`) has no done dates: none are read, so that its dates are listed also when
+    // no read can be run after its save.
+    void AddOccurrences(const QDate &from, const QDate &to, bool newFollowUp = false);
     // Both lists anew with the occurrences of every loaded follow-up in the window. The done
     // dates and the intervals are read once for all follow-ups, not per follow-up.
     void BuildOccurrenceLists(const QDate &from, const QDate &to);
+    // The current follow-up's rows in both lists anew with its subject, person, adviser and
+    // priority as they are now, at the dates listed: for a change that leaves its schedule, so
+    // that nothing is read for it (a read after its save can fail, and it would be missing).
+    void RenewListedOccurrences();
     // Removes the current follow-up's rows from both lists.
     void RemoveOccurrences();
     // Removes the rows of the follow-up with the key from both lists.
@@ -96,7 +103,12 @@ public:
     bool IsScheduleChanged() const;
     bool IsListDataChanged() const;
 
-    // The schedule of the current follow-up, with its interval row.
+    // The months of the intervals by their key, as a caller has read them already (a form's
+    // list of intervals): the schedule of the current follow-up takes its interval's months
+    // from there, without reading the interval row again.
+    void SetIntervalMonths(QHash<qint64, int> months) { m_intervalMonths = std::move(months); }
+    // The schedule of the current follow-up, with its interval's months (SetIntervalMonths, or
+    // else its interval row).
     VxWVLSchedule CurrentSchedule();
     // Whether the date is an occurrence of the follow-up with the key as the database holds
     // it now (its dates and its interval read anew, not the row loaded here): another user may
@@ -121,6 +133,7 @@ private:
     std::unique_ptr<CDbTable> m_doneList;
     CDbTable *m_doneDates = nullptr; // owned as related table
     CDbTable *m_interval = nullptr;  // owned as related table
+    QHash<qint64, int> m_intervalMonths;
     bool m_building = false;
     bool m_postedEdit = false; // the last post wrote an edit (not an insert)
 };

@@ -266,7 +266,7 @@ void VxPreparedRead::Run(const QString &key, const Builder &builder, const QVari
     // The session ended in the middle of the rows.
     if (connection->NoteResultCut(*s.query, s.sql)) {
         s.prepared = false;
-        throw VxError(CSqlConnection::SessionLostMessage());
+        throw VxSessionLostError(CSqlConnection::SessionLostMessage());
     }
     // Read to the end and release the result: an SQLite statement left open holds its read
     // transaction and keeps other programs from writing.

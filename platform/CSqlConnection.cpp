@@ -336,7 +336,7 @@ QSqlQuery CSqlConnection::Run(const QString &sql, const QVariantList &values,
         }
         if (ok) {
             if (NoteResultCut(query, sql))
-                throw VxError(SessionLostMessage());
+                throw VxSessionLostError(SessionLostMessage());
             return query;
         }
         const QSqlError error = query.lastError();
@@ -462,19 +462,28 @@ QString CSqlConnection::ReadConflictMessage()
                           "wurde nichts verändert; bitte versuchen Sie es gleich noch einmal.");
 }
 
-QString CSqlConnection::AnswerBoundMessage() const
+QString CSqlConnection::AnswerBoundMessage(bool read) const
 {
     QString text = QStringLiteral("Die Datenbank hat nicht innerhalb von %1 Sekunden "
-                                  "geantwortet; die Abfrage wurde abgebrochen. Die Verbindung "
+                                  "geantwortet; %2 wurde abgebrochen. Die Verbindung "
                                   "wird neu aufgebaut: bitte wiederholen Sie die Aktion.")
-                       .arg(m_answerBound);
-    const QString param = m_setup ? m_setup->AnswerBoundParam() : QString();
-    if (!param.isEmpty())
-        text += QStringLiteral(" Braucht der Datenbankserver länger, lässt sich die Wartezeit in "
-                               "der Datei „config/hwConnection.ini“ mit der Einstellung „%1“ "
-                               "(Sekunden) im Abschnitt der Verbindung verlängern.")
-                    .arg(param);
+                       .arg(m_answerBound)
+                       .arg(read ? QStringLiteral("die Abfrage") : QStringLiteral("die Aktion"));
+    const QString note = AnswerBoundSettingNote();
+    if (!note.isEmpty())
+        text += u' ' + note;
     return text;
+}
+
+QString CSqlConnection::AnswerBoundSettingNote() const
+{
+    const QString param = m_setup ? m_setup->AnswerBoundParam() : QString();
+    if (param.isEmpty())
+        return QString();
+    return QStringLiteral("Braucht der Datenbankserver länger, lässt sich die Wartezeit in der "
+                          "Datei „config/hwConnection.ini“ mit der Einstellung „%1“ (Sekunden) "
+                          "im Abschnitt der Verbindung verlängern.")
+        .arg(param);
 }
 
 namespace {
@@ -502,6 +511,7 @@ bool CSqlConnection::NoteResultCut(const QSqlQuery &query, const QString &sql)
         return false;
     if (!m_lost) {
         m_lost = true;
+        m_lostAtBound = 0;
         qCWarning(lcConnection).noquote()
             << "session lost in the middle of a result on" << m_connectionName;
     }
@@ -516,6 +526,7 @@ SqlFailure CSqlConnection::NoteFailure(const QSqlError &error)
     if (kind == SqlFailure::ConnectionLost && !m_lost) {
         // Only noted: the caller may still hold queries of the lost session.
         m_lost = true;
+        m_lostAtBound = 0;
         qCWarning(lcConnection).noquote()
             << "session lost on" << m_connectionName << ":" << errorText(error);
     }
@@ -530,10 +541,15 @@ SqlFailureReport CSqlConnection::DescribeFailure(const QSqlError &error, const Q
     const bool read = !m_inTransaction && isPlainRead(sql);
     switch (report.kind) {
     case SqlFailure::ConnectionLost:
-        // Ended by the bound, the server may only have been slow: said so, with the setting.
-        report.message = read && waitedMs >= 0 && WaitedForAnswerBound(waitedMs)
-                             ? AnswerBoundMessage()
-                             : SessionLostMessage();
+        // Ended by the bound, the server may only have been slow: said so, with the setting,
+        // for a read as for a write (whose outcome the caller settles as for any lost answer).
+        if (waitedMs >= 0 && WaitedForAnswerBound(waitedMs)) {
+            m_lostAtBound = m_answerBound;
+            report.answerBound = m_answerBound;
+            report.message = AnswerBoundMessage(read);
+        } else {
+            report.message = SessionLostMessage();
+        }
         break;
     case SqlFailure::Conflict:
         report.message = read ? ReadConflictMessage() : ConflictMessage();
@@ -557,6 +573,8 @@ void SqlFailureReport::Raise() const
 {
     if (kind == SqlFailure::Conflict)
         throw VxConflictError(message);
+    if (kind == SqlFailure::ConnectionLost)
+        throw VxSessionLostError(message, answerBound);
     throw VxError(message);
 }
 
@@ -567,7 +585,7 @@ void CSqlConnection::RestoreSession()
     // The server ended the transaction with the session; its owner must learn of it before
     // anything else runs, or the rest of the unit would be written without its beginning.
     if (m_inTransaction)
-        throw VxError(SessionLostMessage());
+        throw VxSessionLostError(SessionLostMessage());
     dropSessionState();
     if (m_db.isOpen())
         m_db.close();
@@ -769,17 +787,20 @@ void CSqlConnection::Commit()
 {
     if (m_lost) {
         m_inTransaction = false;
-        throw VxError(SessionLostMessage());
+        throw VxSessionLostError(SessionLostMessage());
     }
     QSqlDatabase db = Database();
+    QElapsedTimer waited;
+    waited.start();
     const bool ok = db.isOpen() && db.commit();
     m_inTransaction = false;
     if (ok)
         return;
     // A cluster refuses the COMMIT of a unit that another node's writer changed first: told
-    // as a conflict.
+    // as a conflict. One that waited to the answer bound is told as such.
     RaiseFailure(db.lastError(),
-                 QStringLiteral("Die Transaktion konnte nicht abgeschlossen werden."));
+                 QStringLiteral("Die Transaktion konnte nicht abgeschlossen werden."),
+                 QStringLiteral("COMMIT"), waited.elapsed());
 }
 
 void CSqlConnection::Rollback()

@@ -34,8 +34,11 @@ struct SqlFailureReport
 {
     SqlFailure kind = SqlFailure::Other;
     QString message;
+    // A lost session whose statement got no answer within the bound: its seconds.
+    int answerBound = 0;
 
-    // A conflict as VxConflictError, everything else as VxError.
+    // A conflict as VxConflictError, a lost session as VxSessionLostError, everything else as
+    // VxError.
     [[noreturn]] void Raise() const;
 };
 
@@ -276,14 +279,14 @@ public:
     SqlFailure NoteFailure(const QSqlError &error);
     // The one place where a failed statement of this connection is sorted (NoteFailure) and
     // put into the user's words, for every road to the server: a lost session is told with
-    // SessionLostMessage, word for word (the steps after a commit and the refused save know
-    // it by that text), a conflict with ConflictMessage, anything else with `refused`
-    // followed by the server's text after "Technischer Grund:" (the server's text alone when
-    // `refused` is empty). A server that cannot be reached is told by the statement after a
-    // loss, when RestoreSession cannot open a new session (the setup's connect message).
-    // Given the statement (`sql`) and how long its run waited (`waitedMs`), a read speaks of
-    // reading: its conflict is told with ReadConflictMessage, its session ended by the answer
-    // bound with AnswerBoundMessage (the server may only be slow).
+    // SessionLostMessage (raised as VxSessionLostError, which carries the kind of the loss),
+    // a conflict with ConflictMessage, anything else with `refused` followed by the server's
+    // text after "Technischer Grund:" (the server's text alone when `refused` is empty). A
+    // server that cannot be reached is told by the statement after a loss, when
+    // RestoreSession cannot open a new session (the setup's connect message). Given the
+    // statement (`sql`) and how long its run waited (`waitedMs`), a session ended by the
+    // answer bound is told with AnswerBoundMessage (the server may only be slow), and a read
+    // speaks of reading: its conflict is told with ReadConflictMessage.
     SqlFailureReport DescribeFailure(const QSqlError &error, const QString &refused,
                                      const QString &sql = QString(), qint64 waitedMs = -1);
     // The same raised (SqlFailureReport::Raise).
@@ -295,6 +298,10 @@ public:
     // SessionLostMessage); the next statement opens a new one.
     bool NoteResultCut(const QSqlQuery &query, const QString &sql);
     bool SessionLost() const { return m_lost; }
+    // The answer bound (seconds) when the session was lost last because a statement got no
+    // answer within it; 0 when it was lost otherwise. Kept after a new session is opened, for
+    // the words of the lost answer that the new session settles.
+    int LostAtAnswerBound() const { return m_lostAtBound; }
     // Counts the failed statements of this connection that waited for another session before
     // they ended: a lock wait the server gave up (CSqlConnectionSetup::WaitedForLock) and a
     // statement whose session was lost, perhaps after waiting for its answer (CSqlRetryBudget).
@@ -324,9 +331,12 @@ public:
     static QString ConflictMessage();
     // What the user is told of a read the server refused for another session's lock.
     static QString ReadConflictMessage();
-    // What the user is told of a read that got no answer within the session's answer bound:
-    // its seconds and the parameter that sets them.
-    QString AnswerBoundMessage() const;
+    // What the user is told of a statement (a read, or a write: `read` false) that got no
+    // answer within the session's answer bound: its seconds and the parameter that sets them.
+    QString AnswerBoundMessage(bool read = true) const;
+    // The sentence that names the setting of the answer bound (AnswerBoundParam) and its file;
+    // empty where the setup has no such setting.
+    QString AnswerBoundSettingNote() const;
     // What the user is told of a statement with an effect of its own, run outside a server
     // transaction, that got no answer within the connection's bound: the server may have done
     // it or may still be doing it (VxSaveOutcomeUnknownError).
@@ -400,6 +410,7 @@ private:
     SqlSessionIdentity m_lostIdentity; // the session lost last, once a new one is open
     qint64 m_maxStatementBytes = -1;   // below 0: not known on this session yet
     int m_answerBound = 0;             // seconds; 0: without end
+    int m_lostAtBound = 0;             // LostAtAnswerBound
     int m_sessionStateHeld = 0;
     const CSqlConnectionSetup *m_setup = nullptr;
     QSqlDatabase m_db; // the connection m_connectionName, once added

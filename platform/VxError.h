@@ -29,6 +29,26 @@ public:
     using VxError::VxError;
 };
 
+// The session to the database is gone: killed, timed out, the server restarted, or its
+// statement got no answer within the connection's answer bound (answerBoundSeconds, 0 when
+// the session was lost otherwise): the server may only have been slow then. Nothing of an
+// open transaction is stored; what a lone statement or a COMMIT did is not known from here.
+// Its message says so in German; the kind is carried here, so that no caller needs to know
+// the wording.
+class VxSessionLostError : public VxError
+{
+public:
+    explicit VxSessionLostError(QString message, int answerBoundSeconds = 0)
+        : VxError(std::move(message)), m_answerBound(answerBoundSeconds)
+    {
+    }
+
+    int answerBoundSeconds() const noexcept { return m_answerBound; }
+
+private:
+    int m_answerBound = 0;
+};
+
 // The unit of work is stored, but work that follows its commit (rows generated from it, the
 // income-tax years it touches) is not complete. Its message says that the record is stored and
 // what is missing: the record is not to be entered again.

@@ -518,7 +518,7 @@ QList<QSqlRecord> CDriverInfo::selectOnce(const QString &sql, const QVariantList
         failure.Raise();
     }
     if (m_connection->NoteResultCut(query, sql))
-        throw VxError(CSqlConnection::SessionLostMessage());
+        throw VxSessionLostError(CSqlConnection::SessionLostMessage());
     while (query.next())
         rows.append(query.record());
     return rows;

@@ -10,12 +10,20 @@ using namespace DbTableDetail;
 namespace {
 
 // A record stored on its own whose work after the post refused (a calculation without the
-// exchange rate it needs, a read another session holds up): stored first, then the refusal by
-// what happened, never asking to save again.
-QString storedThenRefused(const QString &refusal)
+// exchange rate it needs, a read another session holds up, a session lost or a read past the
+// answer bound): stored first (`settled`: how a lost answer was found stored), then what failed
+// by what happened, never asking to save again. A lost session leaves the window's reads after
+// the post undone: said so.
+QString storedThenRefused(const QString &settled, const VxError &refusal, bool sessionLost)
 {
     const QString stored = QStringLiteral("Der Datensatz ist gespeichert.");
-    return refusal.startsWith(stored) ? refusal : stored + u'\n' + NeutralReasonAfterStore(refusal);
+    if (settled.isEmpty() && refusal.message().startsWith(stored))
+        return refusal.message();
+    QString text = settled.isEmpty() ? stored : settled;
+    text += u'\n';
+    if (sessionLost)
+        text += QStringLiteral("Danach konnte das Fenster nicht vollständig neu gelesen werden: ");
+    return text + NeutralReasonAfterStore(refusal);
 }
 
 } // namespace
@@ -178,10 +186,10 @@ void CDbTable::DoAfterPost()
     const bool commitFollows = KeepsPostedRecord();
     // A post that was a unit of its own is stored: everything after it (the details' and the
     // calculated fields' reads, a form's work after the post) is work after the commit. A
-    // failure there never takes the record back into its edit: a session lost there is
-    // logged, a calculation's own refusal (a missing exchange rate) reaches the user under
-    // "Der Datensatz ist gespeichert." (told alone, it would have the record entered again),
-    // and a post whose lost answer the database settled says so.
+    // failure there never takes the record back into its edit: it reaches the user under
+    // "Der Datensatz ist gespeichert." in one message (told alone, a lost session or a
+    // calculation's own refusal such as a missing exchange rate would have the record entered
+    // again), and a post whose lost answer the database settled says so.
     const bool storedOnItsOwn = std::exchange(m_postStored, false);
     const QString settled = std::exchange(m_postSettled, QString());
     m_storedInsert = false;
@@ -217,13 +225,11 @@ void CDbTable::DoAfterPost()
         throw;
     } catch (const VxError &error) {
         if (storedOnItsOwn) {
+            // One message: what is stored, then what failed after it.
             const CSqlConnection *connection = Connection();
-            if (settled.isEmpty() && connection && !connection->SessionLost())
-                throw VxStoredIncompleteError(storedThenRefused(error.message()));
-            const QString told = StoredIncompleteMessage({}, error.message());
-            if (!told.isEmpty() || !settled.isEmpty())
-                throw VxStoredIncompleteError(settled.isEmpty() ? told : settled);
-            return;
+            const bool lost = dynamic_cast<const VxSessionLostError *>(&error) ||
+                              (connection && connection->SessionLost());
+            throw VxStoredIncompleteError(storedThenRefused(settled, error, lost));
         }
         // The unit's commit ended the transaction: stored. What failed after it (a form's
         // re-read, its other work after the post) is work after the commit and told so.

@@ -203,7 +203,7 @@ CSqlSelectLease CDbTable::runSelect(CStmt &select, bool noRows)
     // The session ended in the middle of the rows: what arrived would pass for all of them.
     if (ok && connection->NoteResultCut(lease.Query(), bound.sql)) {
         traceQuietly(CSqlConnection::SessionLostMessage() + QStringLiteral("\r\n") + bound.sql);
-        throw VxError(CSqlConnection::SessionLostMessage());
+        throw VxSessionLostError(CSqlConnection::SessionLostMessage());
     }
     if (!ok) {
         SqlFailure kind = SqlFailure::Other;
@@ -211,7 +211,7 @@ CSqlSelectLease CDbTable::runSelect(CStmt &select, bool noRows)
                                                      bound.sql, {}, &kind, waited.elapsed());
         traceQuietly(message + QStringLiteral("\r\n") +
                      (m_traceLevel >= 1 ? traceTextOfBound(bound) : bound.sql));
-        RaiseStatementFailure(message, kind);
+        RaiseStatementFailure(message, kind, connection->LostAtAnswerBound());
     }
     m_openTime = QDateTime::currentMSecsSinceEpoch();
     if (m_traceLevel >= 1)
@@ -640,6 +640,8 @@ int CDbTable::runStatement(const QString &sql, const std::function<void(Prepared
             // A blob or memo over the server's limit is refused before anything is sent: sent,
             // it would cost the session.
             connection->CheckStatementSize(sql, query.boundValues());
+            QElapsedTimer waited;
+            waited.start();
             if (query.exec()) {
                 affected = query.numRowsAffected();
                 break;
@@ -648,15 +650,17 @@ int CDbTable::runStatement(const QString &sql, const std::function<void(Prepared
             // Taken before the query goes: a refused deletion is explained with them.
             const QVariantList values = query.boundValues();
             SqlFailure kind = SqlFailure::Other;
-            const QString message = StatementFailureText(*connection, error, sql, values, &kind);
+            const QString message =
+                StatementFailureText(*connection, error, sql, values, &kind, waited.elapsed());
             // A statement prepared before the connection was closed and opened again is no
             // longer valid on the server: prepared afresh, it runs once more. A statement
             // that failed has changed nothing. Not so after a conflict: the server may have
             // rolled back the whole transaction with it, and the statement run again would
             // run on its own, outside the unit it belongs to.
             m_prepared->Forget(sql);
-            if (fresh || attempt > 0 || kind == SqlFailure::Conflict)
-                RaiseStatementFailure(message, kind);
+            if (fresh || attempt > 0 || kind == SqlFailure::Conflict ||
+                kind == SqlFailure::ConnectionLost)
+                RaiseStatementFailure(message, kind, connection->LostAtAnswerBound());
         }
     } catch (const VxError &error) {
         // Always traced, whatever the level; the values only when tracing is on, since they

@@ -88,6 +88,9 @@ inline const QString StoredThenChangedMessage =
 // A failure told under "Der Datensatz ist gespeichert.": by what happened only, never asking
 // for the action or the save again (which would store the record a second time).
 QString NeutralReasonAfterStore(const QString &reason);
+// The same for a failure as raised: a lost session by its kind (VxSessionLostError), whatever
+// its text, and a session that got no answer within the bound with its seconds.
+QString NeutralReasonAfterStore(const VxError &error);
 // A save of a unit that was refused: nothing of it is stored, the input stays.
 inline const QString RefusedSavePrefix =
     QStringLiteral("Die Änderungen konnten nicht gespeichert werden: ");
@@ -103,25 +106,57 @@ inline QString RefusedDeleteMessage(const QString &reason)
     return QStringLiteral("Der Datensatz konnte nicht gelöscht werden: ") + reason +
            QStringLiteral("\nEs wurde nichts gelöscht.");
 }
-// A unit or a single post whose answer was lost with the session, read back from the database.
-inline const QString LostAtCommitReason =
-    QStringLiteral("Die Verbindung zur Datenbank wurde beim Speichern unterbrochen.");
-inline const QString LostAtDeleteReason =
-    QStringLiteral("Die Verbindung zur Datenbank wurde beim Löschen unterbrochen.");
-inline const QString DeletedAfterLostAnswerReason =
-    QStringLiteral("Die Verbindung zur Datenbank wurde beim Löschen unterbrochen; die Datenbank "
-                   "hat ihn gelöscht.");
-inline const QString StoredAfterLostAnswerText =
-    QStringLiteral("Die Verbindung zur Datenbank wurde beim Speichern unterbrochen; die Datenbank "
-                   "hat ihn vollständig gespeichert, er muss nicht erneut gespeichert werden.");
+// A unit or a single post whose answer was lost, settled by the run's mark. The answer was lost
+// with the session, or the server gave none within the connection's answer bound
+// (CSqlConnection::LostAtAnswerBound: it may only have been slow); the texts start with how,
+// and a bound names its setting at the end.
+inline QString LostAnswerClause(const CSqlConnection *connection, bool deletion)
+{
+    const QString deed = deletion ? QStringLiteral("Löschen") : QStringLiteral("Speichern");
+    const int bound = connection ? connection->LostAtAnswerBound() : 0;
+    if (bound > 0)
+        return QStringLiteral("Die Datenbank hat beim %1 nicht innerhalb von %2 Sekunden "
+                              "geantwortet")
+            .arg(deed)
+            .arg(bound);
+    return QStringLiteral("Die Verbindung zur Datenbank wurde beim %1 unterbrochen").arg(deed);
+}
+inline QString LostAnswerText(const CSqlConnection *connection, bool deletion,
+                              const QString &outcome)
+{
+    QString text = LostAnswerClause(connection, deletion) + outcome;
+    if (connection && connection->LostAtAnswerBound() > 0) {
+        const QString note = connection->AnswerBoundSettingNote();
+        if (!note.isEmpty())
+            text += u' ' + note;
+    }
+    return text;
+}
+// Not stored: the reason of the refusal.
+inline QString LostAtWriteReason(const CSqlConnection *connection, bool deletion)
+{
+    return LostAnswerText(connection, deletion, QStringLiteral("."));
+}
+// Stored, found by the mark.
+inline QString StoredAfterLostAnswer(const CSqlConnection *connection, bool deletion)
+{
+    return LostAnswerText(connection, deletion,
+                          deletion ? QStringLiteral("; die Datenbank hat ihn gelöscht.")
+                                   : QStringLiteral("; die Datenbank hat ihn vollständig "
+                                                    "gespeichert, er muss nicht erneut "
+                                                    "gespeichert werden."));
+}
 // A save whose answer was lost and whose outcome cannot be read now, a unit's as a post's on
 // its own: the next save (or the discard) settles it.
-inline const QString UnknownSaveOutcomeText =
-    QStringLiteral("Die Verbindung zur Datenbank wurde beim Speichern unterbrochen, und ob die "
-                   "Änderungen gespeichert sind, lässt sich jetzt nicht feststellen. Ihre Eingaben "
-                   "sind erhalten: speichern Sie erneut, sobald die Datenbank wieder erreichbar "
-                   "ist. Was schon gespeichert ist, wird dabei erkannt und nicht ein zweites Mal "
-                   "gespeichert.");
+inline QString UnknownSaveOutcome(const CSqlConnection *connection)
+{
+    return LostAnswerText(
+        connection, false,
+        QStringLiteral(", und ob die Änderungen gespeichert sind, lässt sich jetzt nicht "
+                       "feststellen. Ihre Eingaben sind erhalten: speichern Sie erneut, sobald "
+                       "die Datenbank wieder erreichbar ist. Was schon gespeichert ist, wird "
+                       "dabei erkannt und nicht ein zweites Mal gespeichert."));
+}
 inline const QString StoredBeforeText =
     QStringLiteral("Er war schon beim vorigen Speichern vollständig gespeichert worden; es wurde "
                    "nichts ein zweites Mal gespeichert.");
@@ -140,11 +175,15 @@ QString StatementFailureText(CSqlConnection &connection, const QSqlError &error,
                              qint64 waitedMs = -1);
 
 // Raises the message of a failed statement: a conflict with another session as
-// VxConflictError (the unit may be run again), anything else as VxError.
-[[noreturn]] inline void RaiseStatementFailure(const QString &message, SqlFailure kind)
+// VxConflictError (the unit may be run again), a lost session as VxSessionLostError with the
+// answer bound that ended it (CSqlConnection::LostAtAnswerBound), anything else as VxError.
+[[noreturn]] inline void RaiseStatementFailure(const QString &message, SqlFailure kind,
+                                               int answerBound = 0)
 {
     if (kind == SqlFailure::Conflict)
         throw VxConflictError(message);
+    if (kind == SqlFailure::ConnectionLost)
+        throw VxSessionLostError(message, answerBound);
     throw VxError(message);
 }
 
@@ -616,7 +655,7 @@ struct CDbTable::PreparedCache
                 SqlFailure kind = SqlFailure::Other;
                 const QString message = DbTableDetail::StatementFailureText(
                     connection, prepared.query.lastError(), sql, {}, &kind);
-                DbTableDetail::RaiseStatementFailure(message, kind);
+                DbTableDetail::RaiseStatementFailure(message, kind, connection.LostAtAnswerBound());
             }
             it = queries.emplace(sql, std::move(prepared)).first;
             fresh = true;

@@ -28,9 +28,6 @@ const QString StillUnknownText = QStringLiteral(
     "wurden, lässt sich weiterhin nicht feststellen. Ihre Eingaben sind erhalten: speichern Sie "
     "erneut, sobald die Datenbank wieder erreichbar ist.");
 
-const QString DeletedAfterLostAnswerText =
-    QStringLiteral("Der Datensatz ist gelöscht.\n") + DeletedAfterLostAnswerReason;
-
 } // namespace
 
 // The row's key after the write: the primary key (a new row's from its sent values; none where
@@ -339,7 +336,8 @@ bool CDbTable::settleBeforeWrite(int change)
             if (row.key[i] < 0 ||
                 !sameSentValue(row.keyValues[qsizetype(i)], Field(row.key[i])->Value()))
                 return false;
-        m_postSettled = DeletedAfterLostAnswerText;
+        m_postSettled = QStringLiteral("Der Datensatz ist gelöscht.\n") +
+                        StoredAfterLostAnswer(Connection(), true);
         return true;
     }
     const bool own = adoptSentValues(*record);

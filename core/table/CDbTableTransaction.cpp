@@ -74,6 +74,17 @@ QString DbTableDetail::NeutralReasonAfterStore(const QString &reason)
     return reason;
 }
 
+QString DbTableDetail::NeutralReasonAfterStore(const VxError &error)
+{
+    const auto *lost = dynamic_cast<const VxSessionLostError *>(&error);
+    if (!lost)
+        return NeutralReasonAfterStore(error.message());
+    if (lost->answerBoundSeconds() > 0)
+        return QStringLiteral("Die Datenbank hat nicht innerhalb von %1 Sekunden geantwortet.")
+            .arg(lost->answerBoundSeconds());
+    return QStringLiteral("Die Verbindung zur Datenbank wurde unterbrochen.");
+}
+
 namespace {
 
 // What failed of the work after a stored commit: what is missing, and why.
@@ -340,7 +351,7 @@ QString CDbTable::flaggedGroupsProblem()
             const QString message =
                 StatementFailureText(*connection, query.lastError(), sql, values, &kind);
             qCWarning(lcSql).noquote() << "statement failed:" << message;
-            RaiseStatementFailure(message, kind);
+            RaiseStatementFailure(message, kind, connection->LostAtAnswerBound());
         }
         // A flagged row that is not one of this table's own flagged rows was stored by another
         // user (this table's hooks take the flag from its own other rows after a post).
@@ -463,13 +474,13 @@ void CDbTable::CommitTransaction()
         record->SetMark(connection, lost.mark);
         switch (settleUnknownWrite(*record)) {
         case UnitReadBack::Stored:
-            settled = deletion ? DeletedAfterLostAnswerReason : StoredAfterLostAnswerText;
+            settled = StoredAfterLostAnswer(connection, deletion);
             deleted = deletion;
             stored = true;
             break;
         case UnitReadBack::NotStored:
-            throw VxError(deletion ? RefusedDeleteMessage(LostAtDeleteReason)
-                                   : RefusedSaveMessage(LostAtCommitReason));
+            throw VxError(deletion ? RefusedDeleteMessage(LostAtWriteReason(connection, true))
+                                   : RefusedSaveMessage(LostAtWriteReason(connection, false)));
         case UnitReadBack::Unreadable:
             // Kept for the record: the next save, the discard or leaving it settles it. Without
             // a mark nothing can, and the next save writes it anew.
@@ -483,7 +494,7 @@ void CDbTable::CommitTransaction()
                     "Datensatz gelöscht ist, lässt sich jetzt nicht feststellen. Bitte laden Sie "
                     "die Daten neu, sobald die Datenbank wieder erreichbar ist, und prüfen Sie, "
                     "ob er noch da ist, bevor Sie ihn erneut löschen."));
-            throw VxSaveOutcomeUnknownError(UnknownSaveOutcomeText);
+            throw VxSaveOutcomeUnknownError(UnknownSaveOutcome(connection));
         }
     } catch (const RowConflict &conflict) {
         if (outer)
@@ -591,7 +602,7 @@ void CDbTable::RunAfterCommit(const QString &missing, const std::function<void()
     try {
         step();
     } catch (const VxError &error) {
-        t_afterCommit->note(missing, error.message());
+        t_afterCommit->note(missing, NeutralReasonAfterStore(error));
     } catch (const VxAbort &) {
         t_afterCommit->note(missing, QString()); // ended silently: no reason to give
     } catch (const std::exception &error) {

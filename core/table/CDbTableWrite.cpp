@@ -396,8 +396,8 @@ void CDbTable::raiseLostPostNotStored(int change)
 {
     // A deletion says so in the words of every deletion that did not happen.
     if (change == DbRowChange::Deleted)
-        throw VxError(RefusedDeleteMessage(LostAtDeleteReason));
-    throw VxError(RefusedSaveMessage(LostAtCommitReason));
+        throw VxError(RefusedDeleteMessage(LostAtWriteReason(Connection(), true)));
+    throw VxError(RefusedSaveMessage(LostAtWriteReason(Connection(), false)));
 }
 
 // What the mark of a post's own transaction says of it once its answer was lost: stored goes
@@ -411,10 +411,9 @@ void CDbTable::settleLostPost(int change, bool rowWritten, qint64 mark)
     record->SetMark(Connection(), mark);
     switch (settleUnknownWrite(*record)) {
     case UnitReadBack::Stored:
-        m_postSettled =
-            deletion
-                ? QStringLiteral("Der Datensatz ist gelöscht.\n") + DeletedAfterLostAnswerReason
-                : QStringLiteral("Der Datensatz ist gespeichert.\n") + StoredAfterLostAnswerText;
+        m_postSettled = (deletion ? QStringLiteral("Der Datensatz ist gelöscht.\n")
+                                  : QStringLiteral("Der Datensatz ist gespeichert.\n")) +
+                        StoredAfterLostAnswer(Connection(), deletion);
         qCInfo(lcSql) << "lost answer of a post of" << m_tableName << "settled: stored";
         return;
     case UnitReadBack::NotStored:
@@ -430,11 +429,12 @@ void CDbTable::settleLostPost(int change, bool rowWritten, qint64 mark)
     if (mark > 0)
         m_unknownWrite = std::move(record);
     throw VxSaveOutcomeUnknownError(
-        deletion ? QStringLiteral("Die Verbindung zur Datenbank wurde beim Löschen unterbrochen, "
-                                  "und ob der Datensatz gelöscht ist, lässt sich jetzt nicht "
-                                  "feststellen. Löschen Sie ihn erneut, sobald die Datenbank "
-                                  "wieder erreichbar ist; ist er schon gelöscht, wird das erkannt.")
-                 : UnknownSaveOutcomeText);
+        deletion ? LostAnswerText(Connection(), true,
+                                  QStringLiteral(", und ob der Datensatz gelöscht ist, lässt "
+                                                 "sich jetzt nicht feststellen. Löschen Sie ihn "
+                                                 "erneut, sobald die Datenbank wieder erreichbar "
+                                                 "ist; ist er schon gelöscht, wird das erkannt."))
+                 : UnknownSaveOutcome(Connection()));
 }
 
 // A write that is a unit of its own (no client transaction of the table and no server

@@ -252,6 +252,19 @@ TFrmVxBenutzerWVL::TFrmVxBenutzerWVL(QWidget *owner) : TFrmBase(owner)
     m_persons->First();
     m_kinds = openList(WVLArtTable, WVLArtBez);
     m_intervals = openList(MasterDataSchema::IntervallTable, MasterDataSchema::IntervallAnzMon);
+    {
+        // The lists show a follow-up saved here with its interval's months as read now: no
+        // read after the save, which could fail once the follow-up is stored.
+        using namespace MasterDataSchema;
+        QHash<qint64, int> months;
+        const int idField = m_intervals->FieldIndex(IntervallId);
+        const int monthsField = m_intervals->FieldIndex(IntervallAnzMon);
+        for (int row = 0; idField >= 0 && monthsField >= 0 && row < m_intervals->RecordCount();
+             ++row)
+            months.insert(Var::toInt64(m_intervals->RecordValue(row, idField)),
+                          int(Var::toInt64(m_intervals->RecordValue(row, monthsField))));
+        m_wvl->SetIntervalMonths(std::move(months));
+    }
     m_prios = openList(PersonsSchema::PrioTable, PersonsSchema::PrioBez);
 
     addListLookups(*m_wvl->GetOpenList(), m_persons.get(), m_users.get(), m_prios.get());
@@ -699,10 +712,13 @@ void TFrmVxBenutzerWVL::AfterPost(CClientDataSet &dataSet)
         m_syncing = true;
         const auto done = MakeCleanupGuard([this] { m_syncing = false; });
         if (insert) {
-            m_wvl->AddOccurrences(QDate(), QDate());
-        } else if (m_wvl->IsListDataChanged()) {
+            m_wvl->AddOccurrences(QDate(), QDate(), true);
+        } else if (scheduleChanged) {
             m_wvl->RemoveOccurrences();
             m_wvl->AddOccurrences(QDate(), QDate());
+        } else if (m_wvl->IsListDataChanged()) {
+            // The same dates, done or open as listed: nothing to read after the save.
+            m_wvl->RenewListedOccurrences();
         }
         for (int i = 0; i < 2; ++i) {
             if (keep[i].sorted)

@@ -19,6 +19,9 @@
 // side may give up and close; the server's side stays until the server ends the session, or
 // until the relay releases it after a generous limit, so that the test ends either way.
 // `limitReached` says whether the program was still waiting then.
+// Answered late (`delayAnswerTo`): the statement reaches the server, which does it, and its
+// answer is held back for a while before it passes: a server that is only slow. Held past the
+// program's answer bound, the program gives up its session before the answer comes.
 // Answered with an error (`answerWithError`): a statement holding the armed text reaches no
 // server and gets the error a server sends (a deadlock, a lock wait that timed out), after a
 // delay, as often as asked; the session stays open.
@@ -29,6 +32,7 @@
 //   VxTestAppDatabase app(VxTestDatabases::MariaDB, ...);
 //   cutter.cutAfter("UPDATE TstKunde"); ... the statement after the UPDATE meets a lost session
 //   cutter.dropAnswerTo("COMMIT");       ... the unit is stored, its COMMIT meets a lost session
+//   cutter.delayAnswerTo("COMMIT", 30000);  ... the unit is stored, its answer comes 30 s later
 //   cutter.answerWithError("UPDATE TstKunde", VxSessionCutter::Deadlock, 3, 500);
 //                                        ... the next three runs of the UPDATE are deadlock
 //                                            victims, each told half a second later
@@ -93,53 +97,24 @@ public:
 
     // The session that next sends a statement holding `text` is ended at its following one, or
     // at the one after `passing` further statements.
-    void cutAfter(const QByteArray &text, int passing = 0)
-    {
-        std::lock_guard lock(m_mutex);
-        m_answerBytes = -1;
-        m_armed = text.toLower();
-        m_passing = passing;
-        m_drop = false;
-        m_freezeLimitMs = 0;
-        m_cuts = 0;
-    }
+    void cutAfter(const QByteArray &text, int passing = 0) { arm(text, {passing}); }
     // The session that next sends a statement holding `text` is ended instead of sending it.
-    void cutAt(const QByteArray &text)
-    {
-        std::lock_guard lock(m_mutex);
-        m_answerBytes = -1;
-        m_armed = text.toLower();
-        m_passing = -1;
-        m_drop = false;
-        m_freezeLimitMs = 0;
-        m_cuts = 0;
-    }
+    void cutAt(const QByteArray &text) { arm(text, {-1}); }
     // The session that next sends a statement holding `text` is ended once the server has
     // answered it (a prepared statement: its run), and the answer never reaches the program.
-    void dropAnswerTo(const QByteArray &text)
+    void dropAnswerTo(const QByteArray &text) { arm(text, {0, true}); }
+    // The session that next sends a statement holding `text` gets the server's answer to it (a
+    // prepared statement: to its run) `delayMs` after it was sent; the session stays open.
+    // Counted as a cut when the program gave up the session before the answer came.
+    void delayAnswerTo(const QByteArray &text, int delayMs)
     {
-        std::lock_guard lock(m_mutex);
-        m_answerBytes = -1;
-        m_armed = text.toLower();
-        m_passing = 0;
-        m_drop = true;
-        m_freezeLimitMs = 0;
-        m_cuts = 0;
+        arm(text, {0, false, -1, 0, delayMs});
     }
     // The session that next sends a statement holding `text` is ended in the middle of the
     // server's answer to it (a prepared statement: its run): the first `bytes` bytes of the
     // answer reach the program, then both sides are closed, as when the server goes away while
     // it sends the rows of a result.
-    void cutAnswerOf(const QByteArray &text, int bytes)
-    {
-        std::lock_guard lock(m_mutex);
-        m_armed = text.toLower();
-        m_passing = 0;
-        m_drop = false;
-        m_answerBytes = bytes;
-        m_freezeLimitMs = 0;
-        m_cuts = 0;
-    }
+    void cutAnswerOf(const QByteArray &text, int bytes) { arm(text, {0, false, bytes}); }
     // The cut or drop armed next waits for a statement holding `text` first (the unit's COMMIT
     // after its UPDATE, not a number counter's before it).
     void onlyAfter(const QByteArray &text)
@@ -163,16 +138,7 @@ public:
     // The session that next sends a statement holding `text` freezes there: that statement and
     // everything after it reaches nobody, both sides stay open. After `limitMs` the relay ends
     // both sides itself.
-    void freezeAt(const QByteArray &text, int limitMs)
-    {
-        std::lock_guard lock(m_mutex);
-        m_answerBytes = -1;
-        m_armed = text.toLower();
-        m_passing = -1;
-        m_drop = false;
-        m_freezeLimitMs = limitMs;
-        m_cuts = 0;
-    }
+    void freezeAt(const QByteArray &text, int limitMs) { arm(text, {-1, false, -1, limitMs}); }
     // Whether a frozen session's program side was still open when the relay released it: the
     // program waited without end.
     bool limitReached() const { return m_limitReached; }
@@ -238,7 +204,18 @@ private:
     // armed statement was sent, its answer ends the session after `answerLeft` bytes. Prepared,
     // PreparedDrop and PreparedCut: the armed statement was prepared, and its run is what
     // counts.
-    enum class State { Passing, Prepared, PreparedDrop, PreparedCut, Ran, Dropping, Cutting };
+    // Delaying (PreparedDelay): the answer to the armed statement is held until `answerDue`.
+    enum class State {
+        Passing,
+        Prepared,
+        PreparedDrop,
+        PreparedCut,
+        PreparedDelay,
+        Ran,
+        Dropping,
+        Cutting,
+        Delaying
+    };
     struct Pair
     {
         int client = -1;
@@ -257,7 +234,34 @@ private:
         // An error answer waiting for its moment (answerWithError).
         QByteArray errorAnswer;
         std::chrono::steady_clock::time_point errorDue;
+        // Delaying: what the server answered so far, and when it passes.
+        QByteArray heldAnswer;
+        int delayMs = 0;
+        std::chrono::steady_clock::time_point answerDue;
     };
+
+    // What the statement holding the armed text meets: `passing` statements let through before
+    // the cut (below 0: the armed one is cut), its answer dropped, cut after `answerBytes`,
+    // frozen for `freezeLimitMs` or delayed by `delayMs`.
+    struct Arming
+    {
+        int passing = 0;
+        bool drop = false;
+        qint64 answerBytes = -1;
+        int freezeLimitMs = 0;
+        int delayMs = 0;
+    };
+    void arm(const QByteArray &text, const Arming &how)
+    {
+        std::lock_guard lock(m_mutex);
+        m_armed = text.toLower();
+        m_passing = how.passing;
+        m_drop = how.drop;
+        m_answerBytes = how.answerBytes;
+        m_freezeLimitMs = how.freezeLimitMs;
+        m_delayMs = how.delayMs;
+        m_cuts = 0;
+    }
 
     static sockaddr_un addressOf(const QByteArray &path)
     {
@@ -332,6 +336,8 @@ private:
                 pair.state = State::Dropping;
             if (command == 0x17 && pair.state == State::PreparedCut)
                 pair.state = State::Cutting;
+            if (command == 0x17 && pair.state == State::PreparedDelay)
+                startDelay(pair);
             if (!text.isEmpty() && pair.state == State::Passing) {
                 std::lock_guard lock(m_mutex);
                 const QByteArray lower = text.toLower();
@@ -356,7 +362,12 @@ private:
                     }
                     pair.passing = m_passing;
                     pair.answerLeft = m_answerBytes;
-                    if (m_answerBytes >= 0)
+                    pair.delayMs = m_delayMs;
+                    if (m_delayMs > 0 && command == 0x16)
+                        pair.state = State::PreparedDelay;
+                    else if (m_delayMs > 0)
+                        startDelay(pair);
+                    else if (m_answerBytes >= 0)
                         pair.state = command == 0x16 ? State::PreparedCut : State::Cutting;
                     else
                         pair.state = command == 0x16
@@ -369,6 +380,12 @@ private:
                 return false;
         }
         return true;
+    }
+
+    static void startDelay(Pair &pair)
+    {
+        pair.state = State::Delaying;
+        pair.answerDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(pair.delayMs);
     }
 
     // Whether the statement is answered with the armed error instead of reaching the server.
@@ -425,10 +442,13 @@ private:
             for (const Pair &pair : m_pairs) {
                 fds.push_back({pair.client, POLLIN, 0}); // a closed side (-1) is left out
                 fds.push_back({pair.server, POLLIN, 0});
-                if (pair.frozen || !pair.errorAnswer.isEmpty()) {
-                    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          (pair.frozen ? pair.release : pair.errorDue) - now)
-                                          .count();
+                const bool delaying = pair.state == State::Delaying;
+                if (pair.frozen || !pair.errorAnswer.isEmpty() || delaying) {
+                    const auto due = pair.frozen ? pair.release
+                                     : delaying  ? pair.answerDue
+                                                 : pair.errorDue;
+                    const auto left =
+                        std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count();
                     const int wait = int(std::max<long long>(0, left)) + 1;
                     timeout = timeout < 0 ? wait : std::min(timeout, wait);
                 }
@@ -451,9 +471,19 @@ private:
                                     pair.errorAnswer.size());
                     pair.errorAnswer.clear();
                 }
+                if (pair.state == State::Delaying &&
+                    std::chrono::steady_clock::now() >= pair.answerDue) {
+                    open =
+                        writeAll(pair.client, pair.heldAnswer.constData(), pair.heldAnswer.size());
+                    pair.heldAnswer.clear();
+                    pair.state = State::Passing;
+                }
                 if (open && fds[2 + 2 * i].revents & (POLLIN | POLLHUP | POLLERR)) {
                     const ssize_t n = ::read(pair.client, buffer, sizeof buffer);
                     open = n > 0;
+                    // The program gave up waiting for the held answer.
+                    if (!open && pair.state == State::Delaying)
+                        noteCut();
                     if (open) {
                         pair.pending.append(buffer, n);
                         open = forwardClient(pair);
@@ -481,7 +511,10 @@ private:
                         pair.statements.insert(qFromLittleEndian<quint32>(buffer + 5),
                                                pair.prepared);
                     pair.preparing = false;
-                    open = n > 0 && writeAll(pair.client, buffer, n);
+                    if (pair.state == State::Delaying && n > 0)
+                        pair.heldAnswer.append(buffer, n);
+                    else
+                        open = n > 0 && writeAll(pair.client, buffer, n);
                 }
                 if (open) {
                     kept.push_back(std::move(pair));
@@ -541,6 +574,7 @@ private:
     std::atomic<bool> m_refuseAfterCut = false;
     std::atomic<bool> m_leaveHalfOpen = false;
     int m_freezeLimitMs = 0; // armed: the next match freezes
+    int m_delayMs = 0;       // armed: the next match's answer is held this long
     std::atomic<int> m_frozenCount = 0;
     std::atomic<bool> m_limitReached = false;
     std::atomic<bool> m_serverLeftOpen = false;

@@ -83,6 +83,13 @@ public:
     bool isMariaDb() const { return m_db.isMariaDb(); }
     CSqlConnection &connection() const { return *GetAppManager()->Connection(); }
     QSqlDatabase db() const { return connection().Database(); }
+    // The connection opened anew with the answer bound (ReadTimeout) of `seconds`.
+    void setReadBound(int seconds) const
+    {
+        connection().Close();
+        connection().SetParamValue(QStringLiteral("ReadTimeout"), QString::number(seconds));
+        connection().Open();
+    }
     QString tempDir() const { return m_dir.filePath(QStringLiteral("tmp")); }
     // The base folder the application manager was started on (its "config" folder inside).
     QString baseDir() const { return m_dir.path(); }

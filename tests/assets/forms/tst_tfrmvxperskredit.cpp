@@ -1,10 +1,14 @@
 #include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "CDbLookupComboBox.h"
+#include "CSqlConnection.h"
 #include "LoanFormTestKit.h"
 #include "VxApplicationTestMain.h"
 #include "VxDetailRowSteps.h"
 #include "VxFormFixture.h"
+#include "VxMainWindow.h"
+#include "VxScopedEnv.h"
+#include "VxSessionCutter.h"
 #include "assets/VxPersKreditKto.h"
 #include "assets/VxPersKreditTilgung.h"
 #include "assets/VxPersKreditUmsatz.h"
@@ -17,10 +21,12 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QDomDocument>
 #include <QHeaderView>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTableView>
@@ -58,6 +64,7 @@ private slots:
     void enablingRules();
     void queryModeSearchesTheLoan_data();
     void queryModeSearchesTheLoan();
+    void loanReadCutDuringTheSearch();
     void bankPick_data();
     void bankPick();
     void bankListShowsCodeAndName_data() { VxTestDatabases::addRows(); }
@@ -635,6 +642,99 @@ void TestFrmVxPersKredit::queryModeSearchesTheLoan()
     QVERIFY(!account.QueryMode());
     QCOMPARE(form->txtPersKreditBez->DataSource(), form->srcPersKredit);
     QVERIFY(form->cmdPersWPUmsatzAkt->isEnabled());
+}
+
+// "Kredite" from the menu, "Filter" and "Ausführen" on MariaDB, the session cut at the read of
+// the first listed account's loan and the server away: one message, the accounts listed, and
+// the window's commands stay. "Ändern" while the server is still away says that the connection
+// is gone and starts nothing (it said "Die Datenmenge ist geschlossen.", and "Speichern" then
+// sent an empty transaction). Once the server is back, "Ändern" reads the loan, and the loan's
+// name typed is stored with "Speichern".
+void TestFrmVxPersKredit::loanReadCutDuringTheSearch()
+{
+    if (!VxTestDatabases::mariaDbAvailable())
+        QSKIP("needs MariaDB");
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    m_app = std::make_unique<LoanFormFixture>(VxTestDatabases::MariaDB);
+    // The window and the fixture go before the relay, with new sessions taken again.
+    const auto closeFirst = qScopeGuard([this, &cutter] {
+        cutter.refuseSessions(false);
+        delete m_main.data();
+        m_app.reset();
+    });
+    QVERIFY(m_app->addLoan(101, 201, 1, QStringLiteral("Baudarlehen")) &&
+            m_app->addLoan(102, 202, 1, QStringLiteral("Autokredit")));
+    QVERIFY(m_main = VxMainWindow::createActive());
+    auto *form =
+        qobject_cast<TFrmVxPersKredit *>(VxMainWindow::openFromMenu(m_main, "mnuPersKredit"));
+    QVERIFY(form);
+    VxPersKreditKto &accounts = *form->AccountTable();
+    VxPersKredit &loan = *form->LoanTable();
+    const auto connectionTold = [](const QString &text) {
+        return text.contains(CSqlConnection::SessionLostMessage()) ||
+               text.contains(QStringLiteral("nicht erreichbar"));
+    };
+
+    // The loan of the listed account is read as the accounts' detail (the loans' own lookup
+    // of the listed accounts reads by another alias).
+    cutter.cutAt("VxPersKredit.VxPersKreditKtoId = ?");
+    cutter.refuseSessionsAfterCut();
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(m_main->tbtnFilter, Qt::LeftButton);
+        QVERIFY(accounts.QueryMode());
+        QTest::mouseClick(m_main->tbtnQuery, Qt::LeftButton);
+        QTRY_VERIFY(ok.shown());
+        QCoreApplication::processEvents();
+        QVERIFY2(ok.count() == 1 && connectionTold(ok.text()),
+                 qPrintable(ok.texts().join(QStringLiteral("\n---\n"))));
+    }
+    QCOMPARE(cutter.cuts(), 1);
+    cutter.disarm();
+    QVERIFY(!accounts.QueryMode());
+    QCOMPARE(accounts.RecordCount(), 2);
+    QVERIFY(loan.ReadFailed());
+    for (QToolButton *command : {static_cast<QToolButton *>(m_main->tbtnEdit),
+                                 static_cast<QToolButton *>(m_main->tbtnFilter),
+                                 static_cast<QToolButton *>(m_main->tbtnNext)})
+        QVERIFY2(command->isEnabled(), qPrintable(command->text()));
+
+    // Still away: the connection is told, nothing is started.
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
+        QTRY_VERIFY(ok.shown());
+        QVERIFY2(connectionTold(ok.text()) &&
+                     !ok.text().contains(QStringLiteral("Datenmenge ist geschlossen")),
+                 qPrintable(ok.text()));
+    }
+    QCOMPARE(accounts.State(), CDataSetState::Browse);
+    QVERIFY(!accounts.InTransaction());
+
+    cutter.refuseSessions(false);
+    VxMessageBoxAnswer none(QMessageBox::Ok);
+    const int accountId = int(accounts.FieldByName(QStringLiteral("VxPersKtoId")).AsInteger());
+    QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
+    QTRY_COMPARE(accounts.State(), CDataSetState::Edit);
+    QVERIFY(loan.Active());
+    QCOMPARE(loan.GetAccountId(), accountId);
+    // After the boxes the main window is active again (the offscreen platform leaves it not).
+    m_main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    form->txtPersKreditBez->setFocus();
+    QTRY_VERIFY(QApplication::focusWidget() == form->txtPersKreditBez);
+    QTest::keyClick(form->txtPersKreditBez, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(form->txtPersKreditBez, QStringLiteral("Umschuldung"));
+    QTest::mouseClick(m_main->tbtnPost, Qt::LeftButton);
+    QTRY_COMPARE(accounts.State(), CDataSetState::Browse);
+    QVERIFY2(!none.shown(), qPrintable(none.texts().join(QStringLiteral("\n---\n"))));
+    QCOMPARE(m_app->count("VxPersKredit", "VxPersKreditBez = 'Umschuldung' AND "
+                                          "VxPersKreditKtoId = " +
+                                              QString::number(accountId)),
+             1);
+    QCOMPARE(m_app->count("VxPersKredit"), 2);
 }
 
 // --- picks --------------------------------------------------------------------------------------

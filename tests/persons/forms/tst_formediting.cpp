@@ -3,6 +3,7 @@
 // forms ask. The stored rows and what the window shows are checked.
 #include "CDbEdit.h"
 #include "CDbGrid.h"
+#include "CDbLookupComboBox.h"
 #include "CDbMemo.h"
 #include "CDbToolButton.h"
 #include "CSqlConnection.h"
@@ -29,10 +30,12 @@
 #include "users/BsUser.h"
 #include "users/UserSchema.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDebug>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -114,6 +117,34 @@ void pasteIntoFirstStreet(QWidget *main, TFrmVxPerson *form, const QString &text
     key(Qt::Key_Return);
 }
 
+// A button of the follow-ups' lists clicked as the adviser does it: "Erledigt" on the page
+// "Offene Termine" (0) or "als Offen kennzeichnen" on "Erledigte Termine" (1). The boxes the
+// click shows are answered in turn; their texts.
+QStringList clickOnListPage(QWidget *main, TFrmVxBenutzerWVL *form, int page, QPushButton *button,
+                            const QList<QMessageBox::StandardButton> &answers = {QMessageBox::Ok})
+{
+    backFromBox(main, form->edtBetreff);
+    form->pgcWvlUebersicht->setCurrentIndex(page);
+    VxMessageBoxAnswer box(answers);
+    QTest::mouseClick(button, Qt::LeftButton);
+    // A message the click queued shows now, answered by `box`.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return box.texts();
+}
+
+// The dates "Offene Termine" lists for the follow-up with the key, as the list holds them.
+QList<QDate> openDatesOf(CDbTable *openList, qint64 id)
+{
+    QList<QDate> dates;
+    const int idField = openList->FieldIndex(QStringLiteral("WVLId"));
+    const int dateField = openList->FieldIndex(QStringLiteral("Datum"));
+    for (int row = 0; row < openList->RecordCount(); ++row)
+        if (Var::toInt64(openList->RecordValue(row, idField)) == id)
+            dates << openList->RecordValue(row, dateField).toDate();
+    return dates;
+}
+
 } // namespace
 
 class TestFormEditing : public QObject
@@ -147,12 +178,16 @@ private slots:
     void followUpListsFollowWhatTheDatabaseHolds_data();
     void followUpListsFollowWhatTheDatabaseHolds();
     void followUpMarkedDoneWhileTheServerIsAway();
+    void followUpStoredWhoseWorkAfterThePostFails_data();
+    void followUpStoredWhoseWorkAfterThePostFails();
     void followUpChangedAfterAnUnknownOutcome_data();
     void followUpChangedAfterAnUnknownOutcome();
     void passwordChangeCutBeforeTheServer_data();
     void passwordChangeCutBeforeTheServer();
     void personReadFailureSpeaksOfReading_data();
     void personReadFailureSpeaksOfReading();
+    void saveAnsweredPastTheReadBound_data();
+    void saveAnsweredPastTheReadBound();
 
 private:
     // The main window with the form of the menu item opened, after the fixture rows.
@@ -939,24 +974,22 @@ void TestFormEditing::followUpListsFollowWhatTheDatabaseHolds()
 
     arm(cutter, cut, statement);
     QStringList told;
-    {
-        VxMessageBoxAnswer answers({QMessageBox::Yes, QMessageBox::Ok});
-        switch (action) {
-        case ListAction::Done:
-            form->pgcWvlUebersicht->setCurrentIndex(0);
-            QTest::mouseClick(form->cmdWVLOffenInErledigt, Qt::LeftButton);
-            break;
-        case ListAction::OpenAgain:
-            form->pgcWvlUebersicht->setCurrentIndex(1);
-            QTest::mouseClick(form->cmdWVLErledigtZurueck, Qt::LeftButton);
-            break;
-        case ListAction::Delete:
-            form->edtBetreff->setFocus();
-            QTest::mouseClick(m_main->tbtnDelete, Qt::LeftButton);
-            break;
-        }
+    const QList<QMessageBox::StandardButton> answers{QMessageBox::Yes, QMessageBox::Ok};
+    switch (action) {
+    case ListAction::Done:
+        told = clickOnListPage(m_main, form, 0, form->cmdWVLOffenInErledigt, answers);
+        break;
+    case ListAction::OpenAgain:
+        told = clickOnListPage(m_main, form, 1, form->cmdWVLErledigtZurueck, answers);
+        break;
+    case ListAction::Delete: {
+        VxMessageBoxAnswer box(answers);
+        form->edtBetreff->setFocus();
+        QTest::mouseClick(m_main->tbtnDelete, Qt::LeftButton);
         QTest::qWait(100);
-        told = answers.texts();
+        told = box.texts();
+        break;
+    }
     }
     cutter.disarm();
     const QString text = told.join(QStringLiteral("\n---\n"));
@@ -1029,14 +1062,7 @@ void TestFormEditing::followUpMarkedDoneWhileTheServerIsAway()
         return VxQueryValue(other, "SELECT COUNT(*) FROM VxBenutzerWVLErl").toInt();
     };
     const auto click = [&](int page, QPushButton *button) {
-        backFromBox(m_main, form->edtBetreff);
-        form->pgcWvlUebersicht->setCurrentIndex(page);
-        VxMessageBoxAnswer box(QMessageBox::Ok);
-        QTest::mouseClick(button, Qt::LeftButton);
-        // A message the click queued shows now, answered by `box`.
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        return box.texts().join(QStringLiteral("\n---\n"));
+        return clickOnListPage(m_main, form, page, button).join(QStringLiteral("\n---\n"));
     };
 
     cutter.onlyAfter("INSERT INTO VxBenutzerWVLErl");
@@ -1064,6 +1090,114 @@ void TestFormEditing::followUpMarkedDoneWhileTheServerIsAway()
     search();
     QCOMPARE(openList->RecordCount(), 1);
     QCOMPARE(doneList->RecordCount(), 0);
+}
+
+void TestFormEditing::followUpStoredWhoseWorkAfterThePostFails_data()
+{
+    QTest::addColumn<QString>("changed"); // the field of follow-up 1 changed, else a new one
+    QTest::addColumn<QString>("interval");
+    QTest::addColumn<QList<QDate>>("listed"); // the first dates "Offene Termine" lists
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    const QList<QDate> monthly{QDate(2027, 1, 15), QDate(2027, 2, 15), QDate(2027, 3, 15)};
+    QTest::newRow("new, once") << QString() << "einmalig" << QList<QDate>{QDate(2027, 1, 15)};
+    QTest::newRow("new, monthly") << QString() << "monatlich" << monthly;
+    QTest::newRow("changed subject, monthly") << "subject" << QString() << monthly;
+    // Its done dates are read again and purged: that work fails, and is told.
+    QTest::newRow("changed start, monthly") << "start" << QString() << QList<QDate>();
+}
+
+// A follow-up saved ("Speichern") on its own, the server gone at the first statement after its
+// COMMIT: stored. A new one, or one whose subject changed, needs no read after the save:
+// "Offene Termine" lists it from what was saved, a repeating one with its following dates too
+// (its interval and done dates were read again after the save, and it was missing). One whose
+// start moved has its done dates read and purged after the save: that fails, and one message
+// says that it is stored and what failed, never inviting to save again (which stored it
+// twice; the failure was only logged).
+void TestFormEditing::followUpStoredWhoseWorkAfterThePostFails()
+{
+    QFETCH(QString, changed);
+    QFETCH(QString, interval);
+    QFETCH(QList<QDate>, listed);
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    const auto closeFirst = onMariaDb(false);
+    if (!changed.isEmpty())
+        QVERIFY(m_app->exec({"INSERT INTO VxBenutzerWVL (VxBenutzerWVLId, VxBenutzerWVLUserId, "
+                             "VxBenutzerWVLDatumVon, VxBenutzerWVLIntervallId, "
+                             "VxBenutzerWVLBetreff) VALUES (1, 7, '2027-01-15', 2, 'Anruf')"}));
+    QVERIFY(m_main = VxMainWindow::createActive());
+    auto *form =
+        qobject_cast<TFrmVxBenutzerWVL *>(VxMainWindow::openFromMenu(m_main, "mnuWiedervorlagen"));
+    QVERIFY(form);
+    VxBenutzerWVL &table = *form->FollowUpTable();
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+
+    if (!changed.isEmpty()) {
+        form->edtBetreff->setFocus();
+        key(Qt::Key_F, Qt::ControlModifier);
+        key(Qt::Key_F5);
+        QTRY_COMPARE(table.RecordCount(), 1);
+        form->edtBetreff->setFocus();
+        key(Qt::Key_F2); // "Ändern"
+        retype(form->edtBetreff, "Anruf Bank");
+        if (changed == QStringLiteral("start"))
+            retype(form->edtDatumVon, "20.01.2027");
+        QCOMPARE(table.State(), CDataSetState::Edit);
+        cutter.onlyAfter("UPDATE VxBenutzerWVL");
+    } else {
+        form->edtBetreff->setFocus();
+        key(Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(table.State(), CDataSetState::Insert);
+        retype(form->edtDatumVon, "15.01.2027");
+        form->cboIntervall->setFocus();
+        form->cboIntervall->showPopup();
+        QAbstractItemView *choices = form->cboIntervall->view();
+        QTRY_VERIFY(choices->isVisible());
+        const int choice = form->cboIntervall->findText(interval);
+        QVERIFY2(choice >= 0, qPrintable(interval));
+        choices->setCurrentIndex(form->cboIntervall->model()->index(choice, 0));
+        QTest::keyClick(choices, Qt::Key_Return);
+        QTRY_VERIFY(!choices->isVisible());
+        retype(form->edtBetreff, "Anruf Bank");
+        cutter.onlyAfter("INSERT INTO VxBenutzerWVL");
+    }
+    cutter.cutAfter("COMMIT");
+    cutter.refuseSessionsAfterCut();
+    QStringList told;
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        key(Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(table.State(), CDataSetState::Browse);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        told = ok.texts();
+    }
+    const int cuts = cutter.cuts();
+    cutter.disarm();
+    cutter.refuseSessions(false);
+    const QString text = told.join(QStringLiteral("\n---\n"));
+    const bool failsAfter = changed == QStringLiteral("start");
+    QCOMPARE(cuts, failsAfter ? 1 : 0);
+    QVERIFY2(told.size() == (failsAfter ? 1 : 0), qPrintable(text));
+    if (failsAfter)
+        QVERIFY2(text.startsWith(QStringLiteral("Der Datensatz ist gespeichert.\n")) &&
+                     text.contains(QStringLiteral("unterbrochen")) &&
+                     !text.contains(QStringLiteral("erneut")) &&
+                     !text.contains(QStringLiteral("wiederholen")) &&
+                     !text.contains(QStringLiteral("nicht gespeichert")),
+                 qPrintable(text));
+    const qint64 id = table.FieldByName(FollowUpSchema::WVLId).AsInteger();
+    QCOMPARE(VxQueryValue(other, "SELECT COUNT(*) FROM VxBenutzerWVL").toInt(), 1);
+    QCOMPARE(VxQueryValue(other, "SELECT VxBenutzerWVLBetreff FROM VxBenutzerWVL").toString(),
+             QStringLiteral("Anruf Bank"));
+    QCOMPARE(VxQueryValue(other, "SELECT VxBenutzerWVLId FROM VxBenutzerWVL").toLongLong(), id);
+    const QList<QDate> dates = openDatesOf(form->OpenList(), id);
+    QVERIFY2(dates.mid(0, listed.size()) == listed,
+             qPrintable(QDebug::toString(dates.mid(0, listed.size()))));
+    if (listed.size() == 1)
+        QCOMPARE(dates.size(), 1);
 }
 
 enum class AfterLoss { TextCompleted, SubjectChanged, DeletedWhileDateChanged, DeletedLogged };
@@ -1336,6 +1470,92 @@ void TestFormEditing::personReadFailureSpeaksOfReading()
     QVERIFY(!cutter.limitReached());
     QCOMPARE(VxQueryValue(other, "SELECT VxPersonName FROM VxPerson").toString(),
              QStringLiteral("Schulz"));
+}
+
+void TestFormEditing::saveAnsweredPastTheReadBound_data()
+{
+    QTest::addColumn<bool>("unit"); // the person form's unit, else a follow-up posted alone
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    QTest::newRow("a follow-up posted on its own") << false;
+    QTest::newRow("a person's unit") << true;
+}
+
+// A save whose COMMIT the server carries out but answers only after the connection's read bound
+// (15 seconds): the program gives up the session, and the run's mark finds the save stored, as
+// for any lost answer. The message says that it is stored and that the database did not answer
+// within 15 seconds, naming "ReadTimeout" in config/hwConnection.ini; it spoke of a lost
+// connection. Saving again stores nothing twice.
+void TestFormEditing::saveAnsweredPastTheReadBound()
+{
+    QFETCH(bool, unit);
+    constexpr int Bound = 15;
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    const auto closeFirst = onMariaDb(false);
+    QVERIFY(m_app->addPerson(1, QStringLiteral("Schulz"), QStringLiteral("Bernd")));
+    m_app->setReadBound(Bound);
+    QVERIFY(m_main = VxMainWindow::createActive());
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+    QWidget *field = nullptr;
+    CDbTable *table = nullptr;
+    QString check;
+    if (unit) {
+        auto *form = qobject_cast<TFrmVxPerson *>(VxMainWindow::openFromMenu(m_main, "mnuPerson"));
+        QVERIFY(form);
+        table = form->PersonTable();
+        QTRY_COMPARE(table->RecordCount(), 1);
+        field = form->txtName;
+        field->setFocus();
+        key(Qt::Key_F2); // "Ändern"
+        retype(field, "Schulze");
+        check = QStringLiteral("SELECT COUNT(*) FROM VxPerson WHERE VxPersonName = 'Schulze'");
+    } else {
+        auto *form = qobject_cast<TFrmVxBenutzerWVL *>(
+            VxMainWindow::openFromMenu(m_main, "mnuWiedervorlagen"));
+        QVERIFY(form);
+        table = form->FollowUpTable();
+        field = form->edtBetreff;
+        field->setFocus();
+        key(Qt::Key_N, Qt::ControlModifier);
+        retype(form->edtDatumVon, "15.01.2027");
+        retype(field, "Anruf Bank");
+        check = QStringLiteral("SELECT COUNT(*) FROM VxBenutzerWVL");
+    }
+    QVERIFY(table->IsEditing());
+
+    cutter.delayAnswerTo("COMMIT", 4 * Bound * 1000);
+    QString text;
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        key(Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(ok.shown(), 4 * Bound * 1000);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        text = ok.texts().join(QStringLiteral("\n---\n"));
+        QVERIFY2(ok.count() == 1, qPrintable(text));
+    }
+    QCOMPARE(cutter.cuts(), 1);
+    QVERIFY2(text.startsWith(QStringLiteral("Der Datensatz ist gespeichert.\n")) &&
+                 text.contains(QStringLiteral("nicht innerhalb von %1 Sekunden").arg(Bound)) &&
+                 text.contains(QStringLiteral("„ReadTimeout“")) &&
+                 text.contains(QStringLiteral("config/hwConnection.ini")) &&
+                 !text.contains(QStringLiteral("unterbrochen")) &&
+                 !text.contains(QStringLiteral("wiederholen")),
+             qPrintable(text));
+    QCOMPARE(table->State(), CDataSetState::Browse);
+    QCOMPARE(VxQueryValue(other, check).toInt(), 1);
+
+    backFromBox(m_main, field);
+    {
+        VxMessageBoxAnswer none(QMessageBox::Ok);
+        field->setFocus();
+        key(Qt::Key_S, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QVERIFY2(!none.shown(), qPrintable(none.text()));
+    }
+    QCOMPARE(VxQueryValue(other, check).toInt(), 1);
 }
 
 VX_APPLICATION_TEST_MAIN(TestFormEditing)

@@ -60,6 +60,7 @@ private slots:
     void searchThatCouldNotBeRead_data();
     void searchThatCouldNotBeRead();
     void personOpenedByItsLinkWithACut();
+    void personListingPastTheReadBound();
 
 private:
     // The server goes away: the program's session ends, and no new one is taken.
@@ -289,6 +290,51 @@ void TestFormsAfterFailedRead::personOpenedByItsLinkWithACut()
     }
     QCOMPARE(person->txtName->text(), QStringLiteral("Weber"));
     QVERIFY(columnTexts(person->grdPersAdr, QStringLiteral("VxPersAdrStrasse")).isEmpty());
+}
+
+// "Person" opened while its first listing gets no answer within the read bound (15 seconds;
+// the server is only slow with that one statement): one message that names the bound and the
+// setting, and the window keeps its search ("Filter"), also from the keyboard. The server
+// answering again, "Filter" and "Ausführen" list both persons.
+void TestFormsAfterFailedRead::personListingPastTheReadBound()
+{
+    constexpr int Bound = 15;
+    m_app->setReadBound(Bound);
+    // The listing's own read: the field reads before it have no order.
+    m_cutter->freezeAt("ORDER BY VxPerson.VxPersonName", 120000);
+    TFrmVxPerson *form = nullptr;
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        VxMainWindow::openFromMenu(m_main, "mnuPerson");
+        QTRY_VERIFY_WITH_TIMEOUT(ok.shown(), 60000);
+        QCoreApplication::processEvents();
+        const QString told = ok.texts().join(QStringLiteral("\n---\n"));
+        QVERIFY2(ok.count() == 1, qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("nicht innerhalb von %1 Sekunden").arg(Bound)) &&
+                     told.contains(QStringLiteral("config/hwConnection.ini")) &&
+                     told.contains(QStringLiteral("ReadTimeout")),
+                 qPrintable(told));
+    }
+    QCOMPARE(m_cutter->cuts(), 1);
+    m_cutter->disarm();
+    form = m_main->findChild<TFrmVxPerson *>();
+    QVERIFY(form);
+    QCOMPARE(m_main->ActiveChild(), form);
+    CDbTable *table = form->PersonTable();
+    QVERIFY(!table->Active());
+    QVERIFY(m_main->tbtnFilter->isEnabled());
+
+    VxMessageBoxAnswer none(QMessageBox::Ok);
+    backFromBox(m_main, form->txtName);
+    key(Qt::Key_F, Qt::ControlModifier);
+    QTRY_VERIFY(table->QueryMode());
+    QVERIFY(m_main->tbtnQuery->isEnabled());
+    QTest::mouseClick(m_main->tbtnQuery, Qt::LeftButton);
+    QTRY_VERIFY(!table->QueryMode());
+    QCOMPARE(table->RecordCount(), 2);
+    QVERIFY(m_main->tbtnNew->isEnabled());
+    QVERIFY(m_main->tbtnNext->isEnabled());
+    QVERIFY2(!none.shown(), qPrintable(none.texts().join(QStringLiteral("\n---\n"))));
 }
 
 VX_APPLICATION_TEST_MAIN(TestFormsAfterFailedRead)
