@@ -64,6 +64,8 @@ set(VX_UNITY_ALONE
     core/table/CDbTableArchivedRows.cpp core/table/CDbTableLog.cpp
     core/table/CDbTableRelation.cpp core/users/BsAuthRole.cpp
     persons/VxPersNotiz.cpp
+    persons/forms/TFrmVxPerson.cpp persons/forms/TFrmVxPersonLinks.cpp
+    persons/forms/TFrmVxPersNotizen.cpp
     assets/VxPersKreditZhlgKond.cpp assets/VxWertpapiere.cpp
     assets/forms/TFrmVxPersFinanzanlagen.cpp assets/forms/TFrmVxPersKtoAnlage.cpp
     assets/forms/TFrmVxPersWertpapierDtl.cpp
@@ -293,7 +295,7 @@ function(vx_write_test_unity file)
         get_filename_component(dir ${file} DIRECTORY)
         file(RELATIVE_PATH relative ${dir} ${src})
         string(APPEND bodies "namespace vxt_${name} {\n#include \"${relative}\"\n}\n")
-        string(APPEND entries "    {\"${name}\", &vxt_${name}::main},\n")
+        string(APPEND entries "    {\"${name}\", &VxUnityMain<&vxt_${name}::main>},\n")
     endforeach()
     list(REMOVE_DUPLICATES headers)
     list(JOIN headers "\n" headers)
