@@ -20,8 +20,7 @@ struct VxUnityTest
 
 // A test file's main() takes the arguments; a benchmark's (bench/, compiled the same way in the
 // Check build) may take none.
-template <auto Main>
-int VxUnityMain(int argc, char *argv[])
+template <auto Main> int VxUnityMain(int argc, char *argv[])
 {
     if constexpr (std::is_invocable_v<decltype(Main), int, char **>)
         return Main(argc, argv);
