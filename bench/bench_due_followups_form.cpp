@@ -43,13 +43,13 @@ using Bench::out;
 constexpr double GoalRatio = 2.0;
 constexpr int Rounds = 9;
 constexpr int Days = 14;
-constexpr int UserId = 7;
+constexpr int AdviserId = 7;
 const QDate Today(2025, 6, 1);
 
 class BenchUser : public CAppCurrentUser
 {
 public:
-    int UserId() const override { return ::UserId; }
+    int UserId() const override { return AdviserId; }
     int UserEmployee() const override { return 1; }
     void PrepareFieldDefs() override {}
 };
@@ -77,7 +77,7 @@ void fill(QSqlDatabase db, int persons)
             if (!last.isValid() || last > Today)
                 last = QDate(Today.year() - 1, birth.month(), std::min(birth.day(), 28));
             const QString user =
-                id % 3 == 0 ? QStringLiteral("NULL") : QString::number(id % 3 == 1 ? UserId : 8);
+                id % 3 == 0 ? QStringLiteral("NULL") : QString::number(id % 3 == 1 ? AdviserId : 8);
             followUps << QStringLiteral("(%1, '%2', NULL, 5, %1, %3, NULL, 1, 'Geburtstag', "
                                         "'Geburtstag von Person %1', NULL, NULL)")
                              .arg(id)
@@ -160,7 +160,7 @@ void run(const QString &label, int persons)
             q.setForwardOnly(true);
             check(q.prepare(text), q);
             if (text.contains(QStringLiteral("DatumVon")))
-                q.addBindValue(end), q.addBindValue(UserId);
+                q.addBindValue(end), q.addBindValue(AdviserId);
             else if (text.contains(u'?'))
                 q.addBindValue(end);
             check(q.exec(), q);

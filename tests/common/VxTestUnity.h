@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 struct VxUnityTest
@@ -16,6 +17,16 @@ struct VxUnityTest
     const char *name;
     int (*main)(int argc, char *argv[]);
 };
+
+// A test file's main() takes the arguments; a benchmark's (bench/, compiled the same way in the
+// Check build) may take none.
+template <auto Main> int VxUnityMain(int argc, char *argv[])
+{
+    if constexpr (std::is_invocable_v<decltype(Main), int, char **>)
+        return Main(argc, argv);
+    else
+        return Main();
+}
 
 inline int VxRunUnityTest(const VxUnityTest *tests, int count, int argc, char *argv[])
 {
