@@ -363,16 +363,9 @@ bool CDbTable::settleBeforeWrite(int change)
 bool CDbTable::sentRowStillHeld(const CDbTableUnknownWrite &record)
 {
     for (const CDbTableUnknownWrite::Row &row : record.rows) {
-        if (row.table != this || row.sent.change == DbRowChange::Deleted || row.sent.key.empty())
-            continue;
-        const auto isOwnKey = [&](size_t i) {
-            return row.sent.key[i] >= 0 &&
-                   sameSentValue(row.sent.keyValues[qsizetype(i)], Field(row.sent.key[i])->Value());
-        };
-        bool own = true;
-        for (size_t i = 0; i < row.sent.key.size() && own; ++i)
-            own = isOwnKey(i);
-        if (!own)
+        CDbTable *table = row.table;
+        if (!table || row.sent.change == DbRowChange::Deleted || row.sent.key.empty() ||
+            std::find(row.sent.key.begin(), row.sent.key.end(), -1) != row.sent.key.end())
             continue;
         WriteRecipe held;
         held.kind = StmtKind::Select;
@@ -380,17 +373,18 @@ bool CDbTable::sentRowStillHeld(const CDbTableUnknownWrite &record)
         held.keyValues = row.sent.keyValues;
         for (size_t i = 0; i < row.sent.columns.size(); ++i) {
             const int field = row.sent.columns[i];
-            const CField *f = Field(field);
+            const CField *f = table->Field(field);
             const Variant &value = row.sent.values[qsizetype(i)];
             // An empty value may be held as Null or as empty text: not compared.
             if (f->IsBlob() || Var::isNullOrEmpty(value) ||
-                m_uncomparedColumns.contains(f->FieldName(), Qt::CaseInsensitive) ||
+                table->m_uncomparedColumns.contains(f->FieldName(), Qt::CaseInsensitive) ||
                 std::find(held.keys.begin(), held.keys.end(), field) != held.keys.end())
                 continue;
             held.keys.push_back(field);
             held.keyValues.append(value);
         }
-        return rowExists(existsQuery(held, true));
+        if (!table->rowExists(table->existsQuery(held, true)))
+            return false;
     }
     return true;
 }
@@ -498,12 +492,14 @@ void CDbTable::KeepStoredRecord()
                 table->m_registry->RollbackTable(table);
         }
     }
-    m_unitStored = false;
+    // Kept while the record is posted: the unit, stored and with nothing left to send, ends
+    // without the server (CommitTransaction).
     m_reloadAfterCancel = false;
     // Rows of the unit typed since and dropped: shown as stored again, also when a step after
     // the commit failed (told first).
     try {
         Post();
+        m_unitStored = false;
     } catch (const VxStoredIncompleteError &) {
         if (dropped)
             RunCleanup(QStringLiteral("reading the unit of %1 again").arg(m_tableName),
@@ -564,7 +560,6 @@ bool CDbTable::endStoredUnit()
 {
     if (!m_unitStored || !m_transactionOwner || !m_inTransaction)
         return false;
-    m_unitStored = false;
     m_storedBefore = false;
     std::vector<CDbTable *> tables;
     collectTransactionTables(tables);
@@ -577,8 +572,10 @@ bool CDbTable::endStoredUnit()
         if (table->m_registered && table->m_registry)
             table->m_registry->RollbackTable(table);
     }
+    // With nothing left to send, the unit ends without the server (CommitTransaction).
     RunCleanup(QStringLiteral("the end of the stored unit of %1").arg(m_tableName),
                [this] { CommitTransaction(); });
+    m_unitStored = false;
     if (m_inTransaction)
         return false; // not ended: rolled back as any unit
     readStoredUnitAgain(unit, false);
