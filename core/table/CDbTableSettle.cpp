@@ -28,6 +28,20 @@ const QString StillUnknownText = QStringLiteral(
     "wurden, lässt sich weiterhin nicht feststellen. Ihre Eingaben sind erhalten: speichern Sie "
     "erneut, sobald die Datenbank wieder erreichbar ist.");
 
+const QString NotReadAgainText =
+    QStringLiteral("Die gespeicherten Daten konnten danach nicht neu gelesen werden; sie werden vor "
+                   "Ihrer nächsten Aktion neu gelesen.");
+
+// The message of a stored unit whose steps failed, with its failed re-read among what is
+// missing (before the reason, which is the same outage).
+QString withNotReadAgain(const QString &message)
+{
+    const qsizetype reason = message.indexOf(QStringLiteral("\nTechnischer Grund: "));
+    if (reason < 0)
+        return message + u'\n' + NotReadAgainText;
+    return message.left(reason) + u'\n' + NotReadAgainText + message.mid(reason);
+}
+
 const QString DeletedAfterLostAnswerText =
     QStringLiteral("Der Datensatz ist gelöscht.\n") + DeletedAfterLostAnswerReason;
 
@@ -343,7 +357,8 @@ bool CDbTable::settleBeforeWrite(int change)
         return true;
     }
     const bool own = adoptSentValues(*record);
-    if (own && !sentRowStillHeld(*record)) {
+    // A unit's save is the record's also where it wrote only rows of other tables.
+    if ((own || m_inTransaction) && !sentRowStillHeld(*record)) {
         // Stored, and changed by another user since: the conflict of this write. A discard
         // then ends the unit as stored and shows the row as the database holds it.
         if (m_inTransaction)
@@ -500,11 +515,14 @@ void CDbTable::KeepStoredRecord()
     try {
         Post();
         m_unitStored = false;
-    } catch (const VxStoredIncompleteError &) {
-        if (dropped)
-            RunCleanup(QStringLiteral("reading the unit of %1 again").arg(m_tableName),
-                       [this, &unit] { readStoredUnitAgain(unit, true); });
-        throw;
+    } catch (const VxStoredIncompleteError &error) {
+        if (!dropped)
+            throw;
+        RunCleanup(QStringLiteral("reading the unit of %1 again").arg(m_tableName),
+                   [this, &unit] { readStoredUnitAgain(unit, false); });
+        if (m_readAgain.isEmpty())
+            throw;
+        throw VxStoredIncompleteError(withNotReadAgain(error.message()));
     }
     if (dropped)
         readStoredUnitAgain(unit, true);
@@ -526,10 +544,7 @@ void CDbTable::readStoredUnitAgain(const QList<QPointer<CDbTable>> &unit, bool t
             if (table != this && !table->IsEditing())
                 table->EmptyDataSet();
         }
-        const QString told = StoredIncompleteMessage(
-            QStringLiteral("Die gespeicherten Daten konnten danach nicht neu gelesen werden; sie "
-                           "werden vor Ihrer nächsten Aktion neu gelesen."),
-            error.message());
+        const QString told = StoredIncompleteMessage(NotReadAgainText, error.message());
         if (tell)
             throw VxStoredIncompleteError(told);
         qCWarning(lcSql).noquote() << told;

@@ -146,6 +146,9 @@ void TestAssetContractSaves::typeTransaction(CDbGrid &grid, const QString &date,
 void TestAssetContractSaves::correctTransaction(CDbGrid &grid, const QString &amount,
                                                 const QString &corrected)
 {
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.data()));
+    grid.setFocus();
     const int rows = grid.DataSet()->RecordCount() + (grid.DataSet()->IsEditing() ? 1 : 0);
     if (grid.DataSet()->IsEditing()) {
         VxDetailRowKey(Qt::Key_Down);
@@ -1085,10 +1088,9 @@ void TestAssetContractSaves::transactionWrittenTwiceInTheLostSave()
 }
 
 // A stored deposit with one transaction; "Ändern", a second transaction typed into "Umsätze",
-// "Speichern" with the COMMIT's answer lost while the server goes away, the first amount typed
-// over since. The server is back for the discard's question only: "Abbruch" finds the save
-// stored, and after "Nein" (the new amount goes) the server is gone again, so the stored
-// transactions cannot be read. The window says so, does not show the rows of the edit as the
+// "Speichern" with the COMMIT's answer lost while the server goes away; back, the first amount
+// typed over. "Abbruch" finds the save stored, and right after that the server is gone again:
+// after "Nein" (the new amount goes) the stored transactions cannot be read. The window says so, does not show the rows of the edit as the
 // deposit's, and reads them before its next command: once the server is back, "Ändern" shows
 // the two stored transactions, and the amount typed again is stored with no second
 // transaction.
@@ -1109,14 +1111,14 @@ void TestAssetContractSaves::storedUnitNotReadAgainAfterNo()
     const auto count = [&other](const QString &sql) { return VxQueryValue(other, sql).toInt(); };
     const QString transactions = QStringLiteral("SELECT COUNT(*) FROM VxPersBankanlageUmsatz");
     QCOMPARE(count(transactions), 2);
-    // Typed since: the amount of the first transaction.
+    // Back; typed since: the amount of the first transaction (the grid reads as it edits).
+    cutter.refuseSessions(false);
+    cutter.disarm();
     correctTransaction(*grid, QStringLiteral("100"), QStringLiteral("150"));
     if (QTest::currentTestFailed())
         return;
 
-    // Back for the fence that settles the save, gone again at the statement after it.
-    cutter.refuseSessions(false);
-    cutter.disarm();
+    // The fence settles the save at the discard; the server is gone at the statement after it.
     cutter.onlyAfter("BsRunMarkFence");
     cutter.cutAfter("COMMIT");
     cutter.refuseSessionsAfterCut();
