@@ -28,9 +28,9 @@ const QString StillUnknownText = QStringLiteral(
     "wurden, lässt sich weiterhin nicht feststellen. Ihre Eingaben sind erhalten: speichern Sie "
     "erneut, sobald die Datenbank wieder erreichbar ist.");
 
-const QString NotReadAgainText =
-    QStringLiteral("Die gespeicherten Daten konnten danach nicht neu gelesen werden; sie werden vor "
-                   "Ihrer nächsten Aktion neu gelesen.");
+const QString NotReadAgainText = QStringLiteral(
+    "Die gespeicherten Daten konnten danach nicht neu gelesen werden; sie werden vor "
+    "Ihrer nächsten Aktion neu gelesen.");
 
 // The message of a stored unit whose steps failed, with its failed re-read among what is
 // missing (before the reason, which is the same outage).

@@ -412,9 +412,9 @@ void CDbTable::CommitTransaction()
     // The save before was found stored (settleBeforeWrite): a unit with nothing more to write
     // says so.
     const bool settledStored = m_storedBefore;
-    const bool nothingLeft = std::all_of(run.tables.begin(), run.tables.end(), [](const CDbTable *t) {
-        return t->m_transactionCache.empty();
-    });
+    const bool nothingLeft =
+        std::all_of(run.tables.begin(), run.tables.end(),
+                    [](const CDbTable *t) { return t->m_transactionCache.empty(); });
     const bool storedEarlier = std::exchange(m_storedBefore, false) && nothingLeft;
     // A unit found stored whose statements have all left the caches (kept as stored at a
     // discard, or ended as stored after the conflict it met): what it sent is in the database

@@ -236,8 +236,8 @@ void TestCDbRunMark::lostCommitToldByTheMark()
     cutter.leaveHalfOpen(loss == CommitLoss::NotSentHalfOpen ||
                          loss == CommitLoss::NotSentHalfOpenEndRefused);
     if (loss == CommitLoss::NotSentHalfOpenEndRefused)
-        cutter.answerWithError("KILL CONNECTION",
-                               {1095, "HY000", "You are not owner of thread"}, 1, 0);
+        cutter.answerWithError("KILL CONNECTION", {1095, "HY000", "You are not owner of thread"}, 1,
+                               0);
     cutter.onlyAfter("INSERT INTO TstMkKunde");
     if (loss == CommitLoss::AnswerLost)
         cutter.dropAnswerTo("COMMIT");

@@ -1090,10 +1090,10 @@ void TestAssetContractSaves::transactionWrittenTwiceInTheLostSave()
 // A stored deposit with one transaction; "Ändern", a second transaction typed into "Umsätze",
 // "Speichern" with the COMMIT's answer lost while the server goes away; back, the first amount
 // typed over. "Abbruch" finds the save stored, and right after that the server is gone again:
-// after "Nein" (the new amount goes) the stored transactions cannot be read. The window says so, does not show the rows of the edit as the
-// deposit's, and reads them before its next command: once the server is back, "Ändern" shows
-// the two stored transactions, and the amount typed again is stored with no second
-// transaction.
+// after "Nein" (the new amount goes) the stored transactions cannot be read. The window says so,
+// does not show the rows of the edit as the deposit's, and reads them before its next command: once
+// the server is back, "Ändern" shows the two stored transactions, and the amount typed again is
+// stored with no second transaction.
 void TestAssetContractSaves::storedUnitNotReadAgainAfterNo()
 {
     if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
@@ -1167,7 +1167,7 @@ void TestAssetContractSaves::storedUnitNotReadAgainAfterNo()
 
 void TestAssetContractSaves::storedTransactionChangedByAnotherAdviserSince_data()
 {
-    QTest::addColumn<QString>("change"); // the other adviser's statement
+    QTest::addColumn<QString>("change");    // the other adviser's statement
     QTest::addColumn<QStringList>("shown"); // the amounts the grid shows at the end
     if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
         QSKIP("needs MariaDB");
@@ -1214,9 +1214,9 @@ void TestAssetContractSaves::storedTransactionChangedByAnotherAdviserSince()
                  told.first().contains(QStringLiteral("anderen Benutzer")),
              qPrintable(told.join(QStringLiteral("\n---\n"))));
     QCOMPARE(account.State(), CDataSetState::Edit);
-    QCOMPARE(VxQueryValue(other, QStringLiteral("SELECT COUNT(*) FROM VxPersBankanlageUmsatz"))
-                 .toInt(),
-             shown.size());
+    QCOMPARE(
+        VxQueryValue(other, QStringLiteral("SELECT COUNT(*) FROM VxPersBankanlageUmsatz")).toInt(),
+        shown.size());
 
     {
         VxMessageBoxAnswer no({QMessageBox::No, QMessageBox::Ok});
