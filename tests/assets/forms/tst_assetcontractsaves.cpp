@@ -83,12 +83,17 @@ private:
     // 2019), the deposit in edit ("Ändern"), a transaction of 500 in 2020 typed into
     // "Umsätze", and "Speichern" with the COMMIT's answer lost as the server goes away
     // (sessions refused from then on): told that the outcome is not known. nullptr on failure.
-    TFrmVxPersKtoAnlage *saveTransactionUnanswered(VxSessionCutter &cutter);
+    // The program's sessions go through m_cutter; m_other is another adviser's connection,
+    // straight to the server.
+    TFrmVxPersKtoAnlage *saveTransactionUnanswered();
 
     std::unique_ptr<VxOwnMariaDbServer> m_server; // for the rows that restart a server
     std::unique_ptr<VxScopedEnv> m_serverEnv;     // m_app on m_server
     std::unique_ptr<KindFormsFixture> m_app;
     QPointer<TFrmBase> m_form;
+    std::unique_ptr<VxSessionCutter> m_cutter;
+    std::unique_ptr<VxScopedEnv> m_cutterEnv; // m_app through m_cutter
+    QSqlDatabase m_other;
 };
 
 void TestAssetContractSaves::cleanup()
@@ -96,8 +101,11 @@ void TestAssetContractSaves::cleanup()
     delete m_form.data();
     if (m_server && !m_server->running())
         m_server->start();
+    m_other = QSqlDatabase();
     m_app.reset();
     m_serverEnv.reset();
+    m_cutterEnv.reset();
+    m_cutter.reset();
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
 }
@@ -178,9 +186,15 @@ QSqlDatabase otherAdviser(const VxTestDb &db, const QByteArray &socket, const QS
 
 } // namespace
 
-TFrmVxPersKtoAnlage *TestAssetContractSaves::saveTransactionUnanswered(VxSessionCutter &cutter)
+TFrmVxPersKtoAnlage *TestAssetContractSaves::saveTransactionUnanswered()
 {
+    const QByteArray server = VxTestDb::mariaDbSocket().toLocal8Bit();
+    m_cutter = std::make_unique<VxSessionCutter>();
+    m_cutterEnv = std::make_unique<VxScopedEnv>();
+    m_cutter->connectTestsHere(*m_cutterEnv);
+    VxSessionCutter &cutter = *m_cutter;
     m_app = std::make_unique<KindFormsFixture>(VxTestDatabases::MariaDB);
+    m_other = otherAdviser(m_app->testDb(), server, QStringLiteral("other"));
     if (!m_app->addDeposit(101, 1, 1, QStringLiteral("2030-06-30")) ||
         !m_app->addDepositRow(1, 1, QStringLiteral("2019-01-01"), QStringLiteral("100")))
         return nullptr;
@@ -1099,15 +1113,12 @@ void TestAssetContractSaves::storedUnitNotReadAgainAfterNo()
     if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
         QSKIP("needs MariaDB");
     CFixedClock clock(QDate(2026, 12, 15));
-    const QByteArray server = VxTestDb::mariaDbSocket().toLocal8Bit();
-    VxSessionCutter cutter;
-    VxScopedEnv env;
-    cutter.connectTestsHere(env);
-    TFrmVxPersKtoAnlage *form = saveTransactionUnanswered(cutter);
+    TFrmVxPersKtoAnlage *form = saveTransactionUnanswered();
     QVERIFY(form);
+    VxSessionCutter &cutter = *m_cutter;
     VxPersAssetKto &account = *form->AccountTable();
     auto *grid = form->findChild<CDbGrid *>(QStringLiteral("grdUmsatz"));
-    QSqlDatabase other = otherAdviser(m_app->testDb(), server, QStringLiteral("other"));
+    QSqlDatabase &other = m_other;
     const auto count = [&other](const QString &sql) { return VxQueryValue(other, sql).toInt(); };
     const QString transactions = QStringLiteral("SELECT COUNT(*) FROM VxPersBankanlageUmsatz");
     QCOMPARE(count(transactions), 2);
@@ -1190,15 +1201,12 @@ void TestAssetContractSaves::storedTransactionChangedByAnotherAdviserSince()
     QFETCH(QString, change);
     QFETCH(QStringList, shown);
     CFixedClock clock(QDate(2026, 12, 15));
-    const QByteArray server = VxTestDb::mariaDbSocket().toLocal8Bit();
-    VxSessionCutter cutter;
-    VxScopedEnv env;
-    cutter.connectTestsHere(env);
-    TFrmVxPersKtoAnlage *form = saveTransactionUnanswered(cutter);
+    TFrmVxPersKtoAnlage *form = saveTransactionUnanswered();
     QVERIFY(form);
+    VxSessionCutter &cutter = *m_cutter;
     VxPersAssetKto &account = *form->AccountTable();
     auto *grid = form->findChild<CDbGrid *>(QStringLiteral("grdUmsatz"));
-    QSqlDatabase other = otherAdviser(m_app->testDb(), server, QStringLiteral("other"));
+    QSqlDatabase &other = m_other;
     QVERIFY(VxExecAll(other, {change}));
     cutter.refuseSessions(false);
     cutter.disarm();
