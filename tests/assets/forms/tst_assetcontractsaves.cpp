@@ -1115,24 +1115,22 @@ void TestAssetContractSaves::storedUnitNotReadAgainAfterNo()
     CFixedClock clock(QDate(2026, 12, 15));
     TFrmVxPersKtoAnlage *form = saveTransactionUnanswered();
     QVERIFY(form);
-    VxSessionCutter &cutter = *m_cutter;
     VxPersAssetKto &account = *form->AccountTable();
     auto *grid = form->findChild<CDbGrid *>(QStringLiteral("grdUmsatz"));
-    QSqlDatabase &other = m_other;
-    const auto count = [&other](const QString &sql) { return VxQueryValue(other, sql).toInt(); };
+    const auto count = [this](const QString &sql) { return VxQueryValue(m_other, sql).toInt(); };
     const QString transactions = QStringLiteral("SELECT COUNT(*) FROM VxPersBankanlageUmsatz");
     QCOMPARE(count(transactions), 2);
     // Back; typed since: the amount of the first transaction (the grid reads as it edits).
-    cutter.refuseSessions(false);
-    cutter.disarm();
+    m_cutter->refuseSessions(false);
+    m_cutter->disarm();
     correctTransaction(*grid, QStringLiteral("100"), QStringLiteral("150"));
     if (QTest::currentTestFailed())
         return;
 
     // The fence settles the save at the discard; the server is gone at the statement after it.
-    cutter.onlyAfter("BsRunMarkFence");
-    cutter.cutAfter("COMMIT");
-    cutter.refuseSessionsAfterCut();
+    m_cutter->onlyAfter("BsRunMarkFence");
+    m_cutter->cutAfter("COMMIT");
+    m_cutter->refuseSessionsAfterCut();
     QStringList told;
     {
         VxMessageBoxAnswer answers({QMessageBox::No, QMessageBox::Ok});
@@ -1140,7 +1138,7 @@ void TestAssetContractSaves::storedUnitNotReadAgainAfterNo()
         QTRY_COMPARE(answers.count(), 2);
         told = answers.texts();
     }
-    QCOMPARE(cutter.cuts(), 1);
+    QCOMPARE(m_cutter->cuts(), 1);
     QCOMPARE(told.first(), DbSaveQuestion);
     QVERIFY2(told.last().contains(QStringLiteral("nicht neu gelesen")),
              qPrintable(told.join(QStringLiteral("\n---\n"))));
@@ -1149,8 +1147,8 @@ void TestAssetContractSaves::storedUnitNotReadAgainAfterNo()
     QCOMPARE(grid->DataSet()->RecordCount(), 0);
     QCOMPARE(grid->model()->rowCount(), 0);
 
-    cutter.refuseSessions(false);
-    cutter.disarm();
+    m_cutter->refuseSessions(false);
+    m_cutter->disarm();
     {
         VxMessageBoxAnswer ok(QMessageBox::Ok);
         QTest::mouseClick(containerAction(QStringLiteral("Ändern")), Qt::LeftButton);
@@ -1203,13 +1201,11 @@ void TestAssetContractSaves::storedTransactionChangedByAnotherAdviserSince()
     CFixedClock clock(QDate(2026, 12, 15));
     TFrmVxPersKtoAnlage *form = saveTransactionUnanswered();
     QVERIFY(form);
-    VxSessionCutter &cutter = *m_cutter;
     VxPersAssetKto &account = *form->AccountTable();
     auto *grid = form->findChild<CDbGrid *>(QStringLiteral("grdUmsatz"));
-    QSqlDatabase &other = m_other;
-    QVERIFY(VxExecAll(other, {change}));
-    cutter.refuseSessions(false);
-    cutter.disarm();
+    QVERIFY(VxExecAll(m_other, {change}));
+    m_cutter->refuseSessions(false);
+    m_cutter->disarm();
     QStringList told;
     {
         VxMessageBoxAnswer ok(QMessageBox::Ok);
@@ -1222,9 +1218,9 @@ void TestAssetContractSaves::storedTransactionChangedByAnotherAdviserSince()
                  told.first().contains(QStringLiteral("anderen Benutzer")),
              qPrintable(told.join(QStringLiteral("\n---\n"))));
     QCOMPARE(account.State(), CDataSetState::Edit);
-    QCOMPARE(
-        VxQueryValue(other, QStringLiteral("SELECT COUNT(*) FROM VxPersBankanlageUmsatz")).toInt(),
-        shown.size());
+    QCOMPARE(VxQueryValue(m_other, QStringLiteral("SELECT COUNT(*) FROM VxPersBankanlageUmsatz"))
+                 .toInt(),
+             shown.size());
 
     {
         VxMessageBoxAnswer no({QMessageBox::No, QMessageBox::Ok});
