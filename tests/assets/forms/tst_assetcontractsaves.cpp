@@ -102,6 +102,11 @@ void TestAssetContractSaves::cleanup()
     if (m_server && !m_server->running())
         m_server->start();
     m_other = QSqlDatabase();
+    if (m_cutter) {
+        // A test that failed while the server was away: its database is dropped all the same.
+        m_cutter->refuseSessions(false);
+        m_cutter->disarm();
+    }
     m_app.reset();
     m_serverEnv.reset();
     m_cutterEnv.reset();
