@@ -694,9 +694,10 @@ private:
     bool unknownWriteStored();
     // True when the record is a row the write sent.
     bool adoptSentValues(const CDbTableUnknownWrite &record);
-    // Whether the record's row of a stored write still holds what the write sent (its key and
-    // the columns it wrote, blobs aside): the check of the write that follows it, so that
-    // another user's change since is that write's conflict.
+    // Whether every row a stored write sent (the record's own and the other rows of its unit)
+    // still holds what the write sent (its key and the columns it wrote, blobs aside), and no
+    // row it wrote is gone: the check of the write that follows it, so that another user's
+    // change of any of them since is that write's conflict.
     bool sentRowStillHeld(const CDbTableUnknownWrite &record);
     static void dropSentEntries(const CDbTableUnknownWrite &record);
     void forgetUnknownWrite();

@@ -28,6 +28,20 @@ const QString StillUnknownText = QStringLiteral(
     "wurden, lässt sich weiterhin nicht feststellen. Ihre Eingaben sind erhalten: speichern Sie "
     "erneut, sobald die Datenbank wieder erreichbar ist.");
 
+const QString NotReadAgainText = QStringLiteral(
+    "Die gespeicherten Daten konnten danach nicht neu gelesen werden; sie werden vor "
+    "Ihrer nächsten Aktion neu gelesen.");
+
+// The message of a stored unit whose steps failed, with its failed re-read among what is
+// missing (before the reason, which is the same outage).
+QString withNotReadAgain(const QString &message)
+{
+    const qsizetype reason = message.indexOf(QStringLiteral("\nTechnischer Grund: "));
+    if (reason < 0)
+        return message + u'\n' + NotReadAgainText;
+    return message.left(reason) + u'\n' + NotReadAgainText + message.mid(reason);
+}
+
 } // namespace
 
 // The row's key after the write: the primary key (a new row's from its sent values; none where
@@ -341,7 +355,8 @@ bool CDbTable::settleBeforeWrite(int change)
         return true;
     }
     const bool own = adoptSentValues(*record);
-    if (own && !sentRowStillHeld(*record)) {
+    // A unit's save is the record's also where it wrote only rows of other tables.
+    if ((own || m_inTransaction) && !sentRowStillHeld(*record)) {
         // Stored, and changed by another user since: the conflict of this write. A discard
         // then ends the unit as stored and shows the row as the database holds it.
         if (m_inTransaction)
@@ -361,16 +376,9 @@ bool CDbTable::settleBeforeWrite(int change)
 bool CDbTable::sentRowStillHeld(const CDbTableUnknownWrite &record)
 {
     for (const CDbTableUnknownWrite::Row &row : record.rows) {
-        if (row.table != this || row.sent.change == DbRowChange::Deleted || row.sent.key.empty())
-            continue;
-        const auto isOwnKey = [&](size_t i) {
-            return row.sent.key[i] >= 0 &&
-                   sameSentValue(row.sent.keyValues[qsizetype(i)], Field(row.sent.key[i])->Value());
-        };
-        bool own = true;
-        for (size_t i = 0; i < row.sent.key.size() && own; ++i)
-            own = isOwnKey(i);
-        if (!own)
+        CDbTable *table = row.table;
+        if (!table || row.sent.change == DbRowChange::Deleted || row.sent.key.empty() ||
+            std::find(row.sent.key.begin(), row.sent.key.end(), -1) != row.sent.key.end())
             continue;
         WriteRecipe held;
         held.kind = StmtKind::Select;
@@ -378,17 +386,18 @@ bool CDbTable::sentRowStillHeld(const CDbTableUnknownWrite &record)
         held.keyValues = row.sent.keyValues;
         for (size_t i = 0; i < row.sent.columns.size(); ++i) {
             const int field = row.sent.columns[i];
-            const CField *f = Field(field);
+            const CField *f = table->Field(field);
             const Variant &value = row.sent.values[qsizetype(i)];
             // An empty value may be held as Null or as empty text: not compared.
             if (f->IsBlob() || Var::isNullOrEmpty(value) ||
-                m_uncomparedColumns.contains(f->FieldName(), Qt::CaseInsensitive) ||
+                table->m_uncomparedColumns.contains(f->FieldName(), Qt::CaseInsensitive) ||
                 std::find(held.keys.begin(), held.keys.end(), field) != held.keys.end())
                 continue;
             held.keys.push_back(field);
             held.keyValues.append(value);
         }
-        return rowExists(existsQuery(held, true));
+        if (!table->rowExists(table->existsQuery(held, true)))
+            return false;
     }
     return true;
 }
@@ -496,17 +505,22 @@ void CDbTable::KeepStoredRecord()
                 table->m_registry->RollbackTable(table);
         }
     }
-    m_unitStored = false;
+    // Kept while the record is posted: the unit, stored and with nothing left to send, ends
+    // without the server (CommitTransaction).
     m_reloadAfterCancel = false;
     // Rows of the unit typed since and dropped: shown as stored again, also when a step after
     // the commit failed (told first).
     try {
         Post();
-    } catch (const VxStoredIncompleteError &) {
-        if (dropped)
-            RunCleanup(QStringLiteral("reading the unit of %1 again").arg(m_tableName),
-                       [this, &unit] { readStoredUnitAgain(unit, true); });
-        throw;
+        m_unitStored = false;
+    } catch (const VxStoredIncompleteError &error) {
+        if (!dropped)
+            throw;
+        RunCleanup(QStringLiteral("reading the unit of %1 again").arg(m_tableName),
+                   [this, &unit] { readStoredUnitAgain(unit, false); });
+        if (m_readAgain.isEmpty())
+            throw;
+        throw VxStoredIncompleteError(withNotReadAgain(error.message()));
     }
     if (dropped)
         readStoredUnitAgain(unit, true);
@@ -528,10 +542,7 @@ void CDbTable::readStoredUnitAgain(const QList<QPointer<CDbTable>> &unit, bool t
             if (table != this && !table->IsEditing())
                 table->EmptyDataSet();
         }
-        const QString told = StoredIncompleteMessage(
-            QStringLiteral("Die gespeicherten Daten konnten danach nicht neu gelesen werden; sie "
-                           "werden vor Ihrer nächsten Aktion neu gelesen."),
-            error.message());
+        const QString told = StoredIncompleteMessage(NotReadAgainText, error.message());
         if (tell)
             throw VxStoredIncompleteError(told);
         qCWarning(lcSql).noquote() << told;
@@ -562,7 +573,6 @@ bool CDbTable::endStoredUnit()
 {
     if (!m_unitStored || !m_transactionOwner || !m_inTransaction)
         return false;
-    m_unitStored = false;
     m_storedBefore = false;
     std::vector<CDbTable *> tables;
     collectTransactionTables(tables);
@@ -575,8 +585,10 @@ bool CDbTable::endStoredUnit()
         if (table->m_registered && table->m_registry)
             table->m_registry->RollbackTable(table);
     }
+    // With nothing left to send, the unit ends without the server (CommitTransaction).
     RunCleanup(QStringLiteral("the end of the stored unit of %1").arg(m_tableName),
                [this] { CommitTransaction(); });
+    m_unitStored = false;
     if (m_inTransaction)
         return false; // not ended: rolled back as any unit
     readStoredUnitAgain(unit, false);

@@ -423,47 +423,60 @@ void CDbTable::CommitTransaction()
     // The save before was found stored (settleBeforeWrite): a unit with nothing more to write
     // says so.
     const bool settledStored = m_storedBefore;
-    const bool storedEarlier =
-        std::exchange(m_storedBefore, false) &&
+    const bool nothingLeft =
         std::all_of(run.tables.begin(), run.tables.end(),
                     [](const CDbTable *t) { return t->m_transactionCache.empty(); });
+    const bool storedEarlier = std::exchange(m_storedBefore, false) && nothingLeft;
+    // A unit found stored whose statements have all left the caches (kept as stored at a
+    // discard, or ended as stored after the conflict it met): what it sent is in the database
+    // with everything its server transaction wrote before the COMMIT, so nothing goes to the
+    // server again, and no outage can refuse it; it ends as its commit would have ended, with
+    // the steps after it.
+    const bool nothingToSend = m_unitStored && nothingLeft;
     try {
-        // Everything or nothing: a failing statement rolls the server back, and every table
-        // keeps its cache and its data safe, so the user can save again or discard.
-        CDbServerTransaction server(*connection, Driver());
-        // Inserts and updates run owners first; the DELETEs at the end of each cache run
-        // dependants first, so neither order breaks a foreign key. Each table's own
-        // statements keep their order.
-        for (CDbTable *table : run.tables)
-            table->runCacheEntries(0, table->trailingDeletesStart());
-        for (auto it = run.tables.rbegin(); it != run.tables.rend(); ++it) {
-            CDbTable *table = *it;
-            const size_t deletes = table->trailingDeletesStart();
-            table->runCacheEntries(deletes, table->m_transactionCache.size());
-        }
-        for (CDbTable *table : run.tables) {
-            const QString problem = table->flaggedGroupsProblem();
-            if (!problem.isEmpty())
-                throw RowConflict{problem};
-        }
-        for (CDbTable *table : run.tables)
-            if (table->m_registered && table->m_registry)
-                table->m_registry->CommitTable(table);
-        for (const QPointer<CDbTable> &joined : std::as_const(m_joinedTables))
-            if (joined)
-                joined->CommitTransaction();
-        DoBeforeServerCommit();
-        try {
-            server.Commit();
-            stored = server.Owns();
-        } catch (const VxConflictError &) {
-            throw;
-        } catch (const VxError &) {
-            // The COMMIT went to the server and the session went with its answer: the unit may
-            // be stored or not, and only the database can tell.
-            if (server.Owns() && connection->SessionLost())
-                throw CommitAnswerLost{server.Mark()};
-            throw;
+        if (nothingToSend) {
+            for (CDbTable *table : run.tables)
+                if (table != this)
+                    run.finished.push_back(table);
+            stored = true;
+        } else {
+            // Everything or nothing: a failing statement rolls the server back, and every table
+            // keeps its cache and its data safe, so the user can save again or discard.
+            CDbServerTransaction server(*connection, Driver());
+            // Inserts and updates run owners first; the DELETEs at the end of each cache run
+            // dependants first, so neither order breaks a foreign key. Each table's own
+            // statements keep their order.
+            for (CDbTable *table : run.tables)
+                table->runCacheEntries(0, table->trailingDeletesStart());
+            for (auto it = run.tables.rbegin(); it != run.tables.rend(); ++it) {
+                CDbTable *table = *it;
+                const size_t deletes = table->trailingDeletesStart();
+                table->runCacheEntries(deletes, table->m_transactionCache.size());
+            }
+            for (CDbTable *table : run.tables) {
+                const QString problem = table->flaggedGroupsProblem();
+                if (!problem.isEmpty())
+                    throw RowConflict{problem};
+            }
+            for (CDbTable *table : run.tables)
+                if (table->m_registered && table->m_registry)
+                    table->m_registry->CommitTable(table);
+            for (const QPointer<CDbTable> &joined : std::as_const(m_joinedTables))
+                if (joined)
+                    joined->CommitTransaction();
+            DoBeforeServerCommit();
+            try {
+                server.Commit();
+                stored = server.Owns();
+            } catch (const VxConflictError &) {
+                throw;
+            } catch (const VxError &) {
+                // The COMMIT went to the server and the session went with its answer: the unit may
+                // be stored or not, and only the database can tell.
+                if (server.Owns() && connection->SessionLost())
+                    throw CommitAnswerLost{server.Mark()};
+                throw;
+            }
         }
     } catch (const CommitAnswerLost &lost) {
         // A unit that only deletes is told in the words of a deletion. The mark of its

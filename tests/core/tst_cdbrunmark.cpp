@@ -91,6 +91,9 @@ enum class CommitLoss {
     AnswerLost,      // the server committed, the program never learns it
     NotSent,         // the session ends instead of sending it
     NotSentHalfOpen, // the same, the server's side left open with the transaction
+    // Half-open, and the new session's first end of the old one refused: the fence meets the
+    // old transaction's lock, waits, and runs again once the old session is ended.
+    NotSentHalfOpenEndRefused,
 };
 
 } // namespace
@@ -186,13 +189,17 @@ void TestCDbRunMark::lostCommitToldByTheMark_data()
         << UnitShape::InsertedChanged << CommitLoss::NotSent;
     QTest::newRow("new row changed again, COMMIT not sent, half-open")
         << UnitShape::InsertedChanged << CommitLoss::NotSentHalfOpen;
+    QTest::newRow("new row changed again, COMMIT not sent, half-open, not ended at once")
+        << UnitShape::InsertedChanged << CommitLoss::NotSentHalfOpenEndRefused;
 }
 
 // A unit whose COMMIT goes without its answer is settled at once by the fence: the run's mark
 // holds the unit's number (stored, told so, nothing to save again) or the number before it
 // (not stored, the input kept, the next save stores it once). A session left half-open with
 // the unit's transaction still open is ended on its server, and the fence, which waits for
-// the transaction's end, answers; it is never told as unknown.
+// the transaction's end, answers; it is never told as unknown. Where the new session cannot end
+// the old one at once, the fence meets the old transaction's lock and waits until the lock
+// wait ends; the old session is ended then, and the fence's second attempt answers.
 void TestCDbRunMark::lostCommitToldByTheMark()
 {
     QFETCH(UnitShape, shape);
@@ -218,7 +225,19 @@ void TestCDbRunMark::lostCommitToldByTheMark()
         kunden->Delete();
     }
     const qint64 session = app.sessionId();
-    cutter.leaveHalfOpen(loss == CommitLoss::NotSentHalfOpen);
+    const auto fences = [&] {
+        return valueSeen(app.testDb(),
+                         QStringLiteral("SELECT BsRunMarkFence FROM BsRunMark WHERE "
+                                        "BsRunMarkRun = ?"),
+                         {run})
+            .toInt();
+    };
+    const int fencesBefore = fences();
+    cutter.leaveHalfOpen(loss == CommitLoss::NotSentHalfOpen ||
+                         loss == CommitLoss::NotSentHalfOpenEndRefused);
+    if (loss == CommitLoss::NotSentHalfOpenEndRefused)
+        cutter.answerWithError("KILL CONNECTION", {1095, "HY000", "You are not owner of thread"}, 1,
+                               0);
     cutter.onlyAfter("INSERT INTO TstMkKunde");
     if (loss == CommitLoss::AnswerLost)
         cutter.dropAnswerTo("COMMIT");
@@ -247,6 +266,10 @@ void TestCDbRunMark::lostCommitToldByTheMark()
              qPrintable(told));
     QCOMPARE(rows, 0);
     QCOMPARE(markOfRun(app.testDb(), run), before);
+    // One fence committed; where the old session's first end was refused, that fence is the
+    // second attempt, after the wait for the old transaction's lock.
+    QCOMPARE(fences(), fencesBefore + 1);
+    QCOMPARE(cutter.errorsAnswered(), loss == CommitLoss::NotSentHalfOpenEndRefused ? 1 : 0);
     // The half-open session is gone from its server: its transaction can never commit.
     QTRY_VERIFY_WITH_TIMEOUT(!sessionListed(app.testDb(), session), 10000);
     // Saved again: stored once, with the last values.

@@ -49,6 +49,9 @@ private slots:
     void changeRefusedWhileTheContractCannotBeRead();
     void transactionWrittenTwiceInTheLostSave_data();
     void transactionWrittenTwiceInTheLostSave();
+    void storedUnitNotReadAgainAfterNo();
+    void storedTransactionChangedByAnotherAdviserSince_data();
+    void storedTransactionChangedByAnotherAdviserSince();
 
 private:
     TFrmVxPersKtoAnlage *openInContainer(const QString &formClass, int personId)
@@ -70,11 +73,27 @@ private:
     // "Speichern" clicked again, as an adviser unsure of the save would: no message, and one
     // contract in `table` and one account, as another adviser reads them.
     void savedAgainStoresNoMore(const QString &table, QSqlDatabase &other);
+    // "Umsätze" of the deposit shown: Ctrl+N in the grid, the date and the amount typed, each
+    // cell left with Return; the row stays open.
+    void typeTransaction(CDbGrid &grid, const QString &date, const QString &amount);
+    // Down posts the open row and starts the next one; the amount of the row showing `amount`
+    // is typed over with `corrected`, and Down posts that too (the untouched row goes).
+    void correctTransaction(CDbGrid &grid, const QString &amount, const QString &corrected);
+    // On a new fixture (deposit 1 on account 101 of person 1 with one transaction of 100 in
+    // 2019), the deposit in edit ("Ändern"), a transaction of 500 in 2020 typed into
+    // "Umsätze", and "Speichern" with the COMMIT's answer lost as the server goes away
+    // (sessions refused from then on): told that the outcome is not known. nullptr on failure.
+    // The program's sessions go through m_cutter; m_other is another adviser's connection,
+    // straight to the server.
+    TFrmVxPersKtoAnlage *saveTransactionUnanswered();
 
     std::unique_ptr<VxOwnMariaDbServer> m_server; // for the rows that restart a server
     std::unique_ptr<VxScopedEnv> m_serverEnv;     // m_app on m_server
     std::unique_ptr<KindFormsFixture> m_app;
     QPointer<TFrmBase> m_form;
+    std::unique_ptr<VxSessionCutter> m_cutter;
+    std::unique_ptr<VxScopedEnv> m_cutterEnv; // m_app through m_cutter
+    QSqlDatabase m_other;
 };
 
 void TestAssetContractSaves::cleanup()
@@ -82,8 +101,16 @@ void TestAssetContractSaves::cleanup()
     delete m_form.data();
     if (m_server && !m_server->running())
         m_server->start();
+    m_other = QSqlDatabase();
+    if (m_cutter) {
+        // A test that failed while the server was away: its database is dropped all the same.
+        m_cutter->refuseSessions(false);
+        m_cutter->disarm();
+    }
     m_app.reset();
     m_serverEnv.reset();
+    m_cutterEnv.reset();
+    m_cutter.reset();
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
 }
@@ -113,6 +140,90 @@ void TestAssetContractSaves::savedAgainStoresNoMore(const QString &table, QSqlDa
     }
     QCOMPARE(VxQueryValue(other, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(), 1);
     QCOMPARE(VxQueryValue(other, QStringLiteral("SELECT COUNT(*) FROM VxPersKto")).toInt(), 1);
+}
+
+void TestAssetContractSaves::typeTransaction(CDbGrid &grid, const QString &date,
+                                             const QString &amount)
+{
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.data()));
+    grid.setFocus();
+    VxDetailRowKey(Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(grid.DataSet()->State(), CDataSetState::Insert);
+    VxTypeIntoCell(&grid, 0, date);
+    VxDetailRowKey(Qt::Key_Return);
+    VxTypeIntoCell(&grid, 2, amount);
+    VxDetailRowKey(Qt::Key_Return);
+}
+
+void TestAssetContractSaves::correctTransaction(CDbGrid &grid, const QString &amount,
+                                                const QString &corrected)
+{
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.data()));
+    grid.setFocus();
+    const int rows = grid.DataSet()->RecordCount() + (grid.DataSet()->IsEditing() ? 1 : 0);
+    if (grid.DataSet()->IsEditing()) {
+        VxDetailRowKey(Qt::Key_Down);
+        QCOMPARE(grid.DataSet()->RecordCount(), rows);
+    }
+    int row = 0;
+    while (row < grid.model()->rowCount() &&
+           !grid.model()->index(row, 2).data().toString().startsWith(amount))
+        ++row;
+    QVERIFY2(row < rows, qPrintable(amount + QStringLiteral(" not shown")));
+    VxClickGridCell(&grid, row, 2);
+    VxTypeIntoCell(&grid, 2, corrected);
+    VxDetailRowKey(Qt::Key_Down);
+    QCOMPARE(grid.DataSet()->RecordCount(), rows);
+}
+
+namespace {
+
+// Another adviser's connection, straight to the server `socket`, past the relay that cuts the
+// program's sessions.
+QSqlDatabase otherAdviser(const VxTestDb &db, const QByteArray &socket, const QString &name)
+{
+    VxScopedEnv direct;
+    direct.set("VX_TEST_MYSQL_SOCKET", socket);
+    return db.openSecondConnection(name);
+}
+
+} // namespace
+
+TFrmVxPersKtoAnlage *TestAssetContractSaves::saveTransactionUnanswered()
+{
+    const QByteArray server = VxTestDb::mariaDbSocket().toLocal8Bit();
+    m_cutter = std::make_unique<VxSessionCutter>();
+    m_cutterEnv = std::make_unique<VxScopedEnv>();
+    m_cutter->connectTestsHere(*m_cutterEnv);
+    VxSessionCutter &cutter = *m_cutter;
+    m_app = std::make_unique<KindFormsFixture>(VxTestDatabases::MariaDB);
+    m_other = otherAdviser(m_app->testDb(), server, QStringLiteral("other"));
+    if (!m_app->addDeposit(101, 1, 1, QStringLiteral("2030-06-30")) ||
+        !m_app->addDepositRow(1, 1, QStringLiteral("2019-01-01"), QStringLiteral("100")))
+        return nullptr;
+    TFrmVxPersKtoAnlage *form = openInContainer(TFrmVxPersBankanlage::FormClass, 1);
+    auto *grid = form ? form->findChild<CDbGrid *>(QStringLiteral("grdUmsatz")) : nullptr;
+    if (!grid || grid->DataSet()->RecordCount() != 1)
+        return nullptr;
+    QTest::mouseClick(containerAction(QStringLiteral("Ändern")), Qt::LeftButton);
+    if (form->AccountTable()->State() != CDataSetState::Edit)
+        return nullptr;
+    typeTransaction(*grid, QStringLiteral("01.01.2020"), QStringLiteral("500"));
+    if (QTest::currentTestFailed())
+        return nullptr;
+    cutter.onlyAfter("INSERT INTO VxPersBankanlageUmsatz");
+    cutter.dropAnswerTo("COMMIT");
+    cutter.refuseSessionsAfterCut();
+    VxMessageBoxAnswer ok(QMessageBox::Ok);
+    QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
+    if (!QTest::qWaitFor([&ok] { return ok.shown(); }) || ok.count() != 1 ||
+        !ok.text().contains(QStringLiteral("nicht feststellen")) || cutter.cuts() != 1) {
+        qWarning().noquote() << "told:" << ok.texts() << "cuts:" << cutter.cuts();
+        return nullptr;
+    }
+    return form;
 }
 
 namespace {
@@ -927,25 +1038,11 @@ void TestAssetContractSaves::transactionWrittenTwiceInTheLostSave()
         *form, {QStringLiteral("txtKtoNr=TG-NEU"), QStringLiteral("txtEroeffnung=01.01.2020")}));
     auto *grid = form->findChild<CDbGrid *>(QStringLiteral("grdUmsatz"));
     QVERIFY(grid);
-    m_form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.data()));
-    grid->setFocus();
-    VxDetailRowKey(Qt::Key_N, Qt::ControlModifier);
-    QCOMPARE(grid->DataSet()->State(), CDataSetState::Insert);
-    VxTypeIntoCell(grid, 0, QStringLiteral("01.01.2020"));
-    VxDetailRowKey(Qt::Key_Return);
-    VxTypeIntoCell(grid, 2, QStringLiteral("500"));
-    VxDetailRowKey(Qt::Key_Return);
-    if (corrected) {
-        // Down on the new row posts it and starts the next; the amount typed over on the first
-        // row (the untouched one goes), and Down posts that too.
-        VxDetailRowKey(Qt::Key_Down);
-        QCOMPARE(grid->DataSet()->RecordCount(), 1);
-        VxClickGridCell(grid, 0, 2);
-        VxTypeIntoCell(grid, 2, QStringLiteral("450"));
-        VxDetailRowKey(Qt::Key_Down);
-        QCOMPARE(grid->DataSet()->RecordCount(), 1);
-    }
+    typeTransaction(*grid, QStringLiteral("01.01.2020"), QStringLiteral("500"));
+    if (corrected)
+        correctTransaction(*grid, QStringLiteral("500"), QStringLiteral("450"));
+    if (QTest::currentTestFailed())
+        return;
     QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
     const auto count = [&other](const QString &sql) { return VxQueryValue(other, sql).toInt(); };
     const QString taxYears = QStringLiteral(
@@ -1007,6 +1104,135 @@ void TestAssetContractSaves::transactionWrittenTwiceInTheLostSave()
         QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM BsChangeLog WHERE BsChangeLogTable = "
                                      "'VxPersBankanlageUmsatz'")) > 0);
     }
+}
+
+// A stored deposit with one transaction; "Ändern", a second transaction typed into "Umsätze",
+// "Speichern" with the COMMIT's answer lost while the server goes away; back, the first amount
+// typed over. "Abbruch" finds the save stored, and right after that the server is gone again:
+// after "Nein" (the new amount goes) the stored transactions cannot be read. The window says so,
+// does not show the rows of the edit as the deposit's, and reads them before its next command: once
+// the server is back, "Ändern" shows the two stored transactions, and the amount typed again is
+// stored with no second transaction.
+void TestAssetContractSaves::storedUnitNotReadAgainAfterNo()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    CFixedClock clock(QDate(2026, 12, 15));
+    TFrmVxPersKtoAnlage *form = saveTransactionUnanswered();
+    QVERIFY(form);
+    VxPersAssetKto &account = *form->AccountTable();
+    auto *grid = form->findChild<CDbGrid *>(QStringLiteral("grdUmsatz"));
+    const auto count = [this](const QString &sql) { return VxQueryValue(m_other, sql).toInt(); };
+    const QString transactions = QStringLiteral("SELECT COUNT(*) FROM VxPersBankanlageUmsatz");
+    QCOMPARE(count(transactions), 2);
+    // Back; typed since: the amount of the first transaction (the grid reads as it edits).
+    m_cutter->refuseSessions(false);
+    m_cutter->disarm();
+    correctTransaction(*grid, QStringLiteral("100"), QStringLiteral("150"));
+    if (QTest::currentTestFailed())
+        return;
+
+    // The fence settles the save at the discard; the server is gone at the statement after it.
+    m_cutter->onlyAfter("BsRunMarkFence");
+    m_cutter->cutAfter("COMMIT");
+    m_cutter->refuseSessionsAfterCut();
+    QStringList told;
+    {
+        VxMessageBoxAnswer answers({QMessageBox::No, QMessageBox::Ok});
+        QTest::mouseClick(containerAction(QStringLiteral("Abbruch")), Qt::LeftButton);
+        QTRY_COMPARE(answers.count(), 2);
+        told = answers.texts();
+    }
+    QCOMPARE(m_cutter->cuts(), 1);
+    QCOMPARE(told.first(), DbSaveQuestion);
+    QVERIFY2(told.last().contains(QStringLiteral("nicht neu gelesen")),
+             qPrintable(told.join(QStringLiteral("\n---\n"))));
+    QCOMPARE(account.State(), CDataSetState::Browse);
+    // Not the transactions of the edit, as if the third were stored.
+    QCOMPARE(grid->DataSet()->RecordCount(), 0);
+    QCOMPARE(grid->model()->rowCount(), 0);
+
+    m_cutter->refuseSessions(false);
+    m_cutter->disarm();
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(containerAction(QStringLiteral("Ändern")), Qt::LeftButton);
+        QTRY_COMPARE(account.State(), CDataSetState::Edit);
+        QVERIFY2(!ok.shown(), qPrintable(ok.text()));
+    }
+    QCOMPARE(VxSortedColumnTexts(grid, 2), (QStringList{"100,00", "500,00"}));
+    // The first amount typed again: the second transaction is there, not typed twice.
+    correctTransaction(*grid, QStringLiteral("100"), QStringLiteral("150"));
+    if (QTest::currentTestFailed())
+        return;
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
+        QTRY_COMPARE(account.State(), CDataSetState::Browse);
+        QVERIFY2(!ok.shown(), qPrintable(ok.texts().join(QStringLiteral("\n---\n"))));
+    }
+    QCOMPARE(count(transactions), 2);
+    for (const char *amount : {"150", "500"})
+        QCOMPARE(count(transactions + QStringLiteral(" WHERE VxPersBankAnlUmsatzBetrag = ") +
+                       QLatin1String(amount)),
+                 1);
+    QCOMPARE(VxSortedColumnTexts(grid, 2), (QStringList{"150,00", "500,00"}));
+}
+
+void TestAssetContractSaves::storedTransactionChangedByAnotherAdviserSince_data()
+{
+    QTest::addColumn<QString>("change");    // the other adviser's statement
+    QTest::addColumn<QStringList>("shown"); // the amounts the grid shows at the end
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    const QString row = QStringLiteral(" WHERE VxPersBankAnlUmsatzBetrag = 500");
+    QTest::newRow("transaction changed")
+        << QStringLiteral("UPDATE VxPersBankanlageUmsatz SET VxPersBankAnlUmsatzBetrag = 600") + row
+        << QStringList{QStringLiteral("100,00"), QStringLiteral("600,00")};
+    QTest::newRow("transaction deleted")
+        << QStringLiteral("DELETE FROM VxPersBankanlageUmsatz") + row
+        << QStringList{QStringLiteral("100,00")};
+}
+
+// A transaction added to a deposit, "Speichern" with the COMMIT's answer lost while the server
+// is away; another adviser, who reaches the server, changes or deletes that transaction. Back,
+// "Speichern" with nothing typed since: the save was stored, and its transaction is not as it
+// was sent any more. The user is told so (not silence, not a plain conflict), the other
+// adviser's change stays, and "Abbruch" shows the transactions as the database holds them.
+void TestAssetContractSaves::storedTransactionChangedByAnotherAdviserSince()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, shown);
+    CFixedClock clock(QDate(2026, 12, 15));
+    TFrmVxPersKtoAnlage *form = saveTransactionUnanswered();
+    QVERIFY(form);
+    VxPersAssetKto &account = *form->AccountTable();
+    auto *grid = form->findChild<CDbGrid *>(QStringLiteral("grdUmsatz"));
+    QVERIFY(VxExecAll(m_other, {change}));
+    m_cutter->refuseSessions(false);
+    m_cutter->disarm();
+    QStringList told;
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
+        QTRY_VERIFY(ok.shown());
+        told = ok.texts();
+    }
+    QVERIFY2(told.size() == 1 &&
+                 told.first().startsWith(QStringLiteral("Das vorige Speichern ist gespeichert")) &&
+                 told.first().contains(QStringLiteral("anderen Benutzer")),
+             qPrintable(told.join(QStringLiteral("\n---\n"))));
+    QCOMPARE(account.State(), CDataSetState::Edit);
+    QCOMPARE(VxQueryValue(m_other, QStringLiteral("SELECT COUNT(*) FROM VxPersBankanlageUmsatz"))
+                 .toInt(),
+             shown.size());
+
+    {
+        VxMessageBoxAnswer no({QMessageBox::No, QMessageBox::Ok});
+        QTest::mouseClick(containerAction(QStringLiteral("Abbruch")), Qt::LeftButton);
+        QTRY_COMPARE(account.State(), CDataSetState::Browse);
+    }
+    QCOMPARE(VxSortedColumnTexts(grid, 2), shown);
 }
 
 VX_APPLICATION_TEST_MAIN(TestAssetContractSaves)

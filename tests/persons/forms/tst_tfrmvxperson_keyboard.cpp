@@ -1532,6 +1532,64 @@ void TestFrmVxPersonKeyboard::inputTypedAfterAnUnknownOutcome()
 enum class AddressSteps { AddedCorrected, AddedDeleted, ChangedDeleted };
 Q_DECLARE_METATYPE(AddressSteps)
 
+namespace {
+
+// The row of the address grid showing the street; -1 when none does.
+int addressRow(const CDbGrid *grid, const QString &street)
+{
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        if (grid->model()->index(row, 1).data().toString() == street)
+            return row;
+    return -1;
+}
+
+// The street of the grid's current row typed over, and the row left by a click on the first
+// address ("Hauptstr 1"): posted into the record.
+void typeStreet(CDbGrid *grid, const QString &street)
+{
+    VxTypeIntoCell(grid, 1, street);
+    key(Qt::Key_Return);
+    QTRY_COMPARE(QApplication::focusWidget(), grid);
+    VxClickGridCell(grid, addressRow(grid, QStringLiteral("Hauptstr 1")), 1);
+    QCOMPARE(grid->DataSet()->State(), CDataSetState::Browse);
+}
+
+// The address clicked and deleted with Ctrl+Del, "Datensatz löschen?" answered.
+void deleteAddress(CDbGrid *grid, const QString &street)
+{
+    VxClickGridCell(grid, addressRow(grid, street), 1);
+    VxMessageBoxAnswer ok(QMessageBox::Ok);
+    key(Qt::Key_Delete, Qt::ControlModifier);
+    QTRY_VERIFY(ok.shown());
+    QTRY_COMPARE(addressRow(grid, street), -1);
+}
+
+// In the address grid of a person being edited, with "Hauptstr 1" and "Nebenweg 2": an address
+// written twice before the save, as the user does it. A new one ("Ring 9") added and corrected
+// ("Ring 10") or deleted again, or "Nebenweg 2" changed ("Nebenweg 3") and deleted.
+void writeAddressTwice(CDbGrid *grid, AddressSteps steps)
+{
+    if (steps == AddressSteps::ChangedDeleted) {
+        VxClickGridCell(grid, addressRow(grid, QStringLiteral("Nebenweg 2")), 1);
+        typeStreet(grid, QStringLiteral("Nebenweg 3"));
+        deleteAddress(grid, QStringLiteral("Nebenweg 3"));
+        return;
+    }
+    grid->setFocus();
+    key(Qt::Key_N, Qt::ControlModifier); // a new address
+    QCOMPARE(grid->DataSet()->State(), CDataSetState::Insert);
+    typeStreet(grid, QStringLiteral("Ring 9"));
+    QVERIFY(addressRow(grid, QStringLiteral("Ring 9")) >= 0);
+    if (steps == AddressSteps::AddedCorrected) {
+        VxClickGridCell(grid, addressRow(grid, QStringLiteral("Ring 9")), 1);
+        typeStreet(grid, QStringLiteral("Ring 10"));
+    } else {
+        deleteAddress(grid, QStringLiteral("Ring 9"));
+    }
+}
+
+} // namespace
+
 void TestFrmVxPersonKeyboard::addressWrittenTwiceInTheLostSave_data()
 {
     QTest::addColumn<AddressSteps>("steps");
@@ -1582,47 +1640,10 @@ void TestFrmVxPersonKeyboard::addressWrittenTwiceInTheLostSave()
     retype(form->txtVorname, "Bernhard");
     tabTo(form, "Adressen");
     CDbGrid *grid = form->grdPersAdr;
-    CClientDataSet *addresses = grid->DataSet();
-    QCOMPARE(addresses->RecordCount(), 2);
-    const auto rowOf = [grid](const QString &street) {
-        for (int row = 0; row < grid->model()->rowCount(); ++row)
-            if (grid->model()->index(row, 1).data().toString() == street)
-                return row;
-        return -1;
-    };
-    // The street of the grid's row typed over, and the row left by a click on the first one:
-    // posted into the record.
-    const auto typeStreet = [&](const QString &street) {
-        VxTypeIntoCell(grid, 1, street);
-        key(Qt::Key_Return);
-        QTRY_COMPARE(QApplication::focusWidget(), grid);
-        VxClickGridCell(grid, rowOf("Hauptstr 1"), 1);
-        QCOMPARE(addresses->State(), CDataSetState::Browse);
-    };
-    const auto deleteRow = [&](const QString &street) {
-        VxClickGridCell(grid, rowOf(street), 1);
-        VxMessageBoxAnswer ok(QMessageBox::Ok); // "Datensatz löschen?"
-        key(Qt::Key_Delete, Qt::ControlModifier);
-        QTRY_VERIFY(ok.shown());
-        QTRY_COMPARE(rowOf(street), -1);
-    };
-    if (steps == AddressSteps::ChangedDeleted) {
-        VxClickGridCell(grid, rowOf("Nebenweg 2"), 1);
-        typeStreet("Nebenweg 3");
-        deleteRow("Nebenweg 3");
-    } else {
-        grid->setFocus();
-        key(Qt::Key_N, Qt::ControlModifier); // a new address
-        QCOMPARE(addresses->State(), CDataSetState::Insert);
-        typeStreet("Ring 9");
-        QVERIFY(rowOf("Ring 9") >= 0);
-        if (steps == AddressSteps::AddedCorrected) {
-            VxClickGridCell(grid, rowOf("Ring 9"), 1);
-            typeStreet("Ring 10");
-        } else {
-            deleteRow("Ring 9");
-        }
-    }
+    QCOMPARE(grid->DataSet()->RecordCount(), 2);
+    writeAddressTwice(grid, steps);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(storedStreets(), QStringList({"Hauptstr 1", "Nebenweg 2"}));
 
     cutter.onlyAfter("UPDATE VxPerson");
