@@ -566,7 +566,8 @@ void TestDbControls::lookupComboMeasuresALongListBySample()
     const int longRow = 2345; // not among the rows measured for the width
     const QString longName = QStringLiteral("Freifrau Adelheid von und zu Hohenlohe-Waldenburg");
     for (int row = 0; row < rows; ++row)
-        list->AppendRawRow({row + 1, row == longRow ? longName : QStringLiteral("Person %1").arg(row)});
+        list->AppendRawRow(
+            {row + 1, row == longRow ? longName : QStringLiteral("Person %1").arg(row)});
     CClientDataSet *ds = persons(&owner);
     ds->Edit();
     ds->FieldByName(QStringLiteral("LandId")).SetValue(longRow + 1);
