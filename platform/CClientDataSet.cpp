@@ -758,17 +758,17 @@ Variant CClientDataSet::Lookup(const QString &keyFields, const Variant &keyValue
     // A lookup field asks once per row shown: one key of a data field is found through the
     // field's key index, anything else by searching the rows.
     int row = -2;
-    if (fields.size() == 1 && m_fields[size_t(fields.front())]->FieldKind() == CFieldKind::Data) {
-        const RowStore::KeyIndex &index = m_store->KeyIndexOf(fields.front(), Visible());
+    const RowStore::KeyIndex *index = nullptr;
+    if (fields.size() == 1 && m_fields[size_t(fields.front())]->FieldKind() == CFieldKind::Data)
+        index = m_store->KeyIndexOf(fields.front(), Visible());
+    if (index && index->usable) {
         const Variant &key = values.front();
-        if (!index.usable)
-            row = -2;
-        else if (Var::isNullOrEmpty(key))
-            row = index.nullRow;
+        if (Var::isNullOrEmpty(key))
+            row = index->nullRow;
         else if (Var::isText(key))
-            row = index.texts.value(key.toString(), -1);
+            row = index->texts.value(key.toString(), -1);
         else if (Var::isInteger(key))
-            row = index.integers.value(key.toLongLong(), -1);
+            row = index->integers.value(key.toLongLong(), -1);
     }
     if (row == -2)
         row = FindVisibleRow(fields, values, {});

@@ -135,14 +135,24 @@ struct CClientDataSet::RowStore
         QHash<qint64, int> integers;
     };
 
-    void ForgetKeyIndexes() { keyIndexes.clear(); }
+    void ForgetKeyIndexes()
+    {
+        keyIndexes.clear();
+        keysAsked.clear();
+    }
 
-    // The index of the field over the shown rows, made on first use.
-    const KeyIndex &KeyIndexOf(int field, const std::vector<quint32> &shown)
+    // The index of the field over the shown rows; nullptr at the first lookup of the field
+    // since the rows changed, which searches the rows: code that looks a key up and then
+    // changes the rows, row after row, would otherwise index all rows for each lookup.
+    const KeyIndex *KeyIndexOf(int field, const std::vector<quint32> &shown)
     {
         for (const KeyIndex &index : keyIndexes)
             if (index.field == field)
-                return index;
+                return &index;
+        if (std::find(keysAsked.begin(), keysAsked.end(), field) == keysAsked.end()) {
+            keysAsked.push_back(field);
+            return nullptr;
+        }
         KeyIndex index;
         index.field = field;
         for (size_t r = 0; r < shown.size() && index.usable; ++r) {
@@ -167,7 +177,7 @@ struct CClientDataSet::RowStore
             index.integers.clear();
         }
         keyIndexes.push_back(std::move(index));
-        return keyIndexes.back();
+        return &keyIndexes.back();
     }
 
     // Frees the blocks that no row uses, keeping the first `keepHeapBlocks` heap blocks for the
@@ -315,4 +325,5 @@ struct CClientDataSet::RowStore
     std::vector<quint8> flags;
     quint32 used = 0;
     std::vector<KeyIndex> keyIndexes;
+    std::vector<int> keysAsked; // fields looked up since the rows changed
 };

@@ -177,6 +177,19 @@ void setName(CClientDataSet &ds, const QString &value)
     ds.FieldByName(QStringLiteral("Name")).SetValue(value);
 }
 
+// Looks a key up twice: the first lookup of a field since the rows changed searches them, the
+// next ones go through the index it makes. Answers that differ come back as a text naming both.
+Variant lookUpTwice(const CClientDataSet &ds, const QString &keyField, const Variant &key,
+                    const QString &resultField)
+{
+    const Variant first = ds.Lookup(keyField, key, resultField);
+    const Variant second = ds.Lookup(keyField, key, resultField);
+    if (Var::equals(first, second))
+        return second;
+    return QStringLiteral("erst %1, dann %2")
+        .arg(Var::toDisplayText(first), Var::toDisplayText(second));
+}
+
 } // namespace
 
 using LookupChecks = QList<QVariantList>; // key field, key, result field, expected result
@@ -1234,14 +1247,16 @@ void TestCClientDataSet::lookupFollowsEveryChangeOfTheRows_data()
         ds.SetFilter(QStringLiteral("Id <> 2"));
         ds.SetFiltered(true);
         QVERIFY(Var::equals(
-            ds.Lookup(QStringLiteral("Name"), QStringLiteral("Bernd"), QStringLiteral("Id")), 4));
+            lookUpTwice(ds, QStringLiteral("Name"), QStringLiteral("Bernd"), QStringLiteral("Id")),
+            4));
         ds.SetFiltered(false);
     }) << LookupChecks{{"Name", "Bernd", "Id", 2}};
     QTest::newRow("edited out of the filter") << RowChange([locate](CClientDataSet &ds) {
         ds.SetFilter(QStringLiteral("Name <> 'Zed'"));
         ds.SetFiltered(true);
         QVERIFY(Var::equals(
-            ds.Lookup(QStringLiteral("Name"), QStringLiteral("Carla"), QStringLiteral("Id")), 3));
+            lookUpTwice(ds, QStringLiteral("Name"), QStringLiteral("Carla"), QStringLiteral("Id")),
+            3));
         locate(ds, 3);
         ds.Edit();
         setName(ds, QStringLiteral("Zed"));
@@ -1268,18 +1283,19 @@ void TestCClientDataSet::lookupFollowsEveryChangeOfTheRows()
     CClientDataSet ds;
     openWithRows(ds, {"Anna", "Bernd", "Carla", "Bernd"});
     const auto lookup = [&ds](const QVariantList &check) {
-        return ds.Lookup(check[0].toString(), check[1], check[2].toString());
+        return lookUpTwice(ds, check[0].toString(), check[1], check[2].toString());
     };
-    // Every key looked up once before the change, so that the lookups after it cannot pass
-    // by being the first.
+    // Every key looked up before the change, so that the lookups after it would meet an index
+    // of the rows of before.
     for (const QVariantList &check : checks)
         lookup(check);
     QVERIFY(Var::equals(
-        ds.Lookup(QStringLiteral("Name"), QStringLiteral("Bernd"), QStringLiteral("Id")), 2));
-    QVERIFY(Var::isNull(ds.Lookup(QStringLiteral("Name"), Var::null(), QStringLiteral("Id"))));
-    // A money key is found as well, also after the change.
-    QCOMPARE(ds.Lookup(QStringLiteral("Amount"), Var::fromMoney(Money::fromInt(30)),
-                       QStringLiteral("Name"))
+        lookUpTwice(ds, QStringLiteral("Name"), QStringLiteral("Bernd"), QStringLiteral("Id")), 2));
+    QVERIFY(
+        Var::isNull(lookUpTwice(ds, QStringLiteral("Name"), Var::null(), QStringLiteral("Id"))));
+    // A money key is found as well (by searching the rows).
+    QCOMPARE(lookUpTwice(ds, QStringLiteral("Amount"), Var::fromMoney(Money::fromInt(30)),
+                         QStringLiteral("Name"))
                  .toString(),
              QStringLiteral("Carla"));
 
