@@ -302,6 +302,7 @@ void CClientDataSet::forgetRowPositions()
 {
     m_visible.clear();
     ++m_epoch;
+    m_store->ForgetKeyIndexes();
     m_cur = -1;
     m_bof = m_eof = true;
     m_readSlot = NoSlot;
@@ -318,6 +319,7 @@ void CClientDataSet::FreeSlot(quint32 slot)
     for (int i = 0; i < m_store->fields; ++i)
         v[i] = Variant();
     m_store->flags[slot] = 0;
+    m_store->ForgetKeyIndexes();
 }
 
 Variant *CClientDataSet::SlotValues(quint32 slot) const
@@ -494,6 +496,7 @@ void CClientDataSet::Open()
     }
     m_filterActive = FilterApplies(m_filtered, m_filterProgram);
     m_visible = m_filterActive ? ComputeVisible(m_filterProgram) : std::vector<quint32>();
+    m_store->ForgetKeyIndexes();
     m_readSlot = NoSlot;
     m_modified = false;
     m_cur = IsEmpty() ? -1 : 0;
@@ -751,7 +754,24 @@ Variant CClientDataSet::Lookup(const QString &keyFields, const Variant &keyValue
         return Var::null();
     const std::vector<int> fields = ResolveFields(keyFields);
     const std::vector<int> results = ResolveFields(resultFields);
-    const int row = FindVisibleRow(fields, KeyValueList(fields, keyValues), {});
+    const QVariantList values = KeyValueList(fields, keyValues);
+    // A lookup field asks once per row shown: one key of a data field is found through the
+    // field's key index, anything else by searching the rows.
+    int row = -2;
+    const RowStore::KeyIndex *index = nullptr;
+    if (fields.size() == 1 && m_fields[size_t(fields.front())]->FieldKind() == CFieldKind::Data)
+        index = m_store->KeyIndexOf(fields.front(), Visible());
+    if (index && index->usable) {
+        const Variant &key = values.front();
+        if (Var::isNullOrEmpty(key))
+            row = index->nullRow;
+        else if (Var::isText(key))
+            row = index->texts.value(key.toString(), -1);
+        else if (Var::isInteger(key))
+            row = index->integers.value(key.toLongLong(), -1);
+    }
+    if (row == -2)
+        row = FindVisibleRow(fields, values, {});
     if (row < 0)
         return Var::null();
     if (results.size() == 1)
@@ -1015,11 +1035,13 @@ void CClientDataSet::InternalPost()
         for (int i = 0; i < FieldCount(); ++i)
             dst[i] = std::move(m_buffer[size_t(i)]);
         m_buffer.clear();
+        m_store->ForgetKeyIndexes();
         m_store->flags[slot] |= FlagCalcValid;
         m_modified = false;
         m_state = CDataSetState::Browse;
         if (!visible) {
             m_visible.erase(m_visible.begin() + row);
+            m_store->ForgetKeyIndexes();
             if (m_cur >= VisibleCount())
                 m_cur = VisibleCount() - 1;
             m_bof = m_cur <= 0;
@@ -1057,6 +1079,7 @@ void CClientDataSet::InternalPost()
         m_order.insert(beforePos < 0 ? m_order.end() : m_order.begin() + beforePos, slot);
         if (m_filterActive && visible)
             m_visible.insert(m_visible.begin() + row, slot);
+        m_store->ForgetKeyIndexes();
     };
     const auto leaveInsert = [&] {
         m_buffer.clear();
@@ -1108,6 +1131,7 @@ bool CClientDataSet::ReopenPostedRecord()
         Variant *dst = SlotValues(slot);
         for (int i = 0; i < FieldCount(); ++i)
             dst[i] = std::move(posted->before[size_t(i)]);
+        m_store->ForgetKeyIndexes();
         m_store->flags[slot] &= quint8(~FlagCalcValid);
         m_cur = row;
         m_bof = m_eof = false;
@@ -1387,6 +1411,7 @@ void CClientDataSet::InternalRefresh()
     InvalidateCalcFields();
     if (m_filterActive)
         m_visible = ComputeVisible(m_filterProgram);
+    m_store->ForgetKeyIndexes();
 }
 
 void CClientDataSet::EmptyDataSet()
@@ -1573,6 +1598,7 @@ void CClientDataSet::SetFieldValueSilently(int field, const Variant &value)
             fail(QStringLiteral("Es gibt keinen aktuellen Datensatz."));
         SlotValues(slot)[field] = std::move(v);
         m_store->flags[slot] &= quint8(~FlagCalcValid);
+        m_store->ForgetKeyIndexes();
     }
 }
 
@@ -1736,6 +1762,7 @@ void CClientDataSet::ChangeFilter(const QString &text, CFilterOptions options, b
         return;
     m_filterActive = active;
     m_visible = std::move(visible);
+    m_store->ForgetKeyIndexes();
     m_cur = newCur;
     if (moved) {
         m_bof = true;
@@ -1882,6 +1909,7 @@ void CClientDataSet::SetStoredValue(int storageRow, int field, const Variant &va
     const quint32 slot = m_order[size_t(storageRow)];
     SlotValues(slot)[field] = FieldTypes::convert(value, f.DataType(), f.UserLabel());
     m_store->flags[slot] &= quint8(~FlagCalcValid);
+    m_store->ForgetKeyIndexes();
 }
 
 CBookmark CClientDataSet::StoredBookmark(int storageRow) const
@@ -2028,9 +2056,11 @@ bool CClientDataSet::dropEditForNewRows()
 // visible), and everyone told of the new rows.
 void CClientDataSet::showNewRows(qsizetype currentRow, bool wasEditing)
 {
+    m_store->ForgetKeyIndexes();
     if (Active()) {
         if (m_filterActive)
             m_visible = ComputeVisible(m_filterProgram);
+        m_store->ForgetKeyIndexes();
         int cur = -1;
         if (currentRow >= 0 && size_t(currentRow) < m_order.size())
             cur = VisibleIndexOf(m_order[size_t(currentRow)]);
@@ -2070,6 +2100,7 @@ void CClientDataSet::ReplaceRows(qsizetype count, const RowFiller &fill, qsizety
         fill(index, row);
         m_order.push_back(slot);
     }
+    m_store->ForgetKeyIndexes();
     m_store->ReleaseUnused(1);
     showNewRows(currentRow, wasEditing);
 }
@@ -2114,10 +2145,12 @@ void CClientDataSet::AppendRawRow(const QVariantList &values)
         row[i] = std::move(converted[size_t(i)]);
     if (!Active()) {
         m_order.push_back(slot);
+        m_store->ForgetKeyIndexes();
         return;
     }
     if (m_filterActive && !PassesFilter(slot, m_filterProgram)) {
         m_order.push_back(slot);
+        m_store->ForgetKeyIndexes();
         return;
     }
     // The row being inserted keeps its place in front of the new row.
@@ -2128,6 +2161,7 @@ void CClientDataSet::AppendRawRow(const QVariantList &values)
     m_order.push_back(slot);
     if (m_filterActive)
         m_visible.push_back(slot);
+    m_store->ForgetKeyIndexes();
     Notify(CDataEvent::RecordInserted, shownAt);
     if (m_cur < 0 && m_state == CDataSetState::Browse) {
         m_cur = 0;
@@ -2213,6 +2247,7 @@ qint64 CClientDataSet::LoadFromQuery(QSqlQuery &query)
             m_order.push_back(slot);
             ++count;
         }
+        m_store->ForgetKeyIndexes();
         if (query.lastError().type() != QSqlError::NoError)
             fail(QStringLiteral("Fehler beim Lesen der Zeilen: %1").arg(query.lastError().text()));
     } catch (...) {
@@ -2228,6 +2263,7 @@ qint64 CClientDataSet::LoadFromQuery(QSqlQuery &query)
     if (Active()) {
         if (m_filterActive)
             m_visible = ComputeVisible(m_filterProgram);
+        m_store->ForgetKeyIndexes();
         m_cur = IsEmpty() ? -1 : 0;
         m_bof = true;
         m_eof = IsEmpty();

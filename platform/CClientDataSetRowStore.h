@@ -4,6 +4,8 @@
 
 #include "CClientDataSet.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <mutex>
 #include <new>
@@ -115,6 +117,67 @@ struct CClientDataSet::RowStore
         }
         used = 0;
         flags.clear();
+        ForgetKeyIndexes();
+    }
+
+    // Where the first shown row with a key stands, for the key lookups of one field (a lookup
+    // field fills a grid's column row by row and would otherwise scan all rows for each).
+    // Holds row positions and values, so every change of the rows, their values or which of
+    // them are shown forgets it; it is made again on the next lookup.
+    struct KeyIndex
+    {
+        int field = -1;
+        // False where the field holds values the index cannot tell apart as FindVisibleRow
+        // does (doubles, dates...): such lookups search the rows.
+        bool usable = true;
+        int nullRow = -1; // the first row that is Null or empty
+        QHash<QString, int> texts;
+        QHash<qint64, int> integers;
+    };
+
+    void ForgetKeyIndexes()
+    {
+        keyIndexes.clear();
+        keysAsked.clear();
+    }
+
+    // The index of the field over the shown rows; nullptr at the first lookup of the field
+    // since the rows changed, which searches the rows: code that looks a key up and then
+    // changes the rows, row after row, would otherwise index all rows for each lookup.
+    const KeyIndex *KeyIndexOf(int field, const std::vector<quint32> &shown)
+    {
+        for (const KeyIndex &index : keyIndexes)
+            if (index.field == field)
+                return &index;
+        if (std::find(keysAsked.begin(), keysAsked.end(), field) == keysAsked.end()) {
+            keysAsked.push_back(field);
+            return nullptr;
+        }
+        KeyIndex index;
+        index.field = field;
+        for (size_t r = 0; r < shown.size() && index.usable; ++r) {
+            const Variant &v = At(shown[r])[field];
+            if (Var::isNullOrEmpty(v)) {
+                if (index.nullRow < 0)
+                    index.nullRow = int(r);
+            } else if (Var::isText(v)) {
+                const QString key = v.toString();
+                if (!index.texts.contains(key))
+                    index.texts.insert(key, int(r));
+            } else if (Var::isInteger(v)) {
+                const qint64 key = v.toLongLong();
+                if (!index.integers.contains(key))
+                    index.integers.insert(key, int(r));
+            } else {
+                index.usable = false;
+            }
+        }
+        if (!index.usable) {
+            index.texts.clear();
+            index.integers.clear();
+        }
+        keyIndexes.push_back(std::move(index));
+        return &keyIndexes.back();
     }
 
     // Frees the blocks that no row uses, keeping the first `keepHeapBlocks` heap blocks for the
@@ -261,4 +324,6 @@ struct CClientDataSet::RowStore
     std::thread prefaulter;
     std::vector<quint8> flags;
     quint32 used = 0;
+    std::vector<KeyIndex> keyIndexes;
+    std::vector<int> keysAsked; // fields looked up since the rows changed
 };

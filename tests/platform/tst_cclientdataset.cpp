@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -176,7 +177,24 @@ void setName(CClientDataSet &ds, const QString &value)
     ds.FieldByName(QStringLiteral("Name")).SetValue(value);
 }
 
+// Looks a key up twice: the first lookup of a field since the rows changed searches them, the
+// next ones go through the index it makes. Answers that differ come back as a text naming both.
+Variant lookUpTwice(const CClientDataSet &ds, const QString &keyField, const Variant &key,
+                    const QString &resultField)
+{
+    const Variant first = ds.Lookup(keyField, key, resultField);
+    const Variant second = ds.Lookup(keyField, key, resultField);
+    if (Var::equals(first, second))
+        return second;
+    return QStringLiteral("erst %1, dann %2")
+        .arg(Var::toDisplayText(first), Var::toDisplayText(second));
+}
+
 } // namespace
+
+using LookupChecks = QList<QVariantList>; // key field, key, result field, expected result
+using RowChange = std::function<void(CClientDataSet &)>;
+Q_DECLARE_METATYPE(RowChange)
 
 class TestCClientDataSet : public QObject
 {
@@ -204,6 +222,8 @@ private slots:
     void calculatedAndLookupFields();
     void postedRowCalculatedWithItsRecordNumber();
     void storedRowsReadWithoutMovingCursor();
+    void lookupFollowsEveryChangeOfTheRows_data();
+    void lookupFollowsEveryChangeOfTheRows();
     void copyAndRestoreRows();
     void arrangeRowsReordersWithoutCopying();
     void inMemoryTableAndPacket();
@@ -1134,6 +1154,161 @@ void TestCClientDataSet::storedRowsReadWithoutMovingCursor()
 
     QCOMPARE(ds.RecNo(), 2);
     QVERIFY(ds.log.isEmpty());
+}
+
+// A lookup field asks its list once per row shown, so Lookup finds keys through an index of
+// the list: whatever changes the list's rows, their values or which of them are shown, the next
+// lookup answers from the rows as they are now (the first shown row with the key).
+void TestCClientDataSet::lookupFollowsEveryChangeOfTheRows_data()
+{
+    QTest::addColumn<RowChange>("change");
+    QTest::addColumn<LookupChecks>("checks");
+    const QVariant none = Var::null();
+    const auto locate = [](CClientDataSet &ds, int id) {
+        QVERIFY(ds.Locate(QStringLiteral("Id"), id));
+    };
+
+    QTest::newRow("appended") << RowChange([](CClientDataSet &ds) {
+        ds.Append();
+        ds.FieldByName(QStringLiteral("Id")).SetValue(5);
+        setName(ds, QStringLiteral("Dora"));
+        ds.Post();
+    }) << LookupChecks{{"Name", "Dora", "Id", 5}, {"Id", 5, "Name", "Dora"}};
+    QTest::newRow("inserted in front of a doubled name") << RowChange([](CClientDataSet &ds) {
+        ds.First();
+        ds.Insert();
+        ds.FieldByName(QStringLiteral("Id")).SetValue(6);
+        setName(ds, QStringLiteral("Bernd"));
+        ds.Post();
+    }) << LookupChecks{{"Name", "Bernd", "Id", 6}, {"Id", 6, "Name", "Bernd"}};
+    QTest::newRow("name edited") << RowChange([locate](CClientDataSet &ds) {
+        locate(ds, 3);
+        ds.Edit();
+        setName(ds, QStringLiteral("Carla-Marie"));
+        ds.Post();
+    })
+                                 << LookupChecks{{"Name", "Carla", "Id", none},
+                                                 {"Name", "Carla-Marie", "Id", 3},
+                                                 {"Id", 3, "Name", "Carla-Marie"}};
+    QTest::newRow("key edited") << RowChange([locate](CClientDataSet &ds) {
+        locate(ds, 1);
+        ds.Edit();
+        ds.FieldByName(QStringLiteral("Id")).SetValue(7);
+        ds.Post();
+    }) << LookupChecks{{"Id", 1, "Name", none}, {"Id", 7, "Name", "Anna"}};
+    QTest::newRow("name emptied") << RowChange([locate](CClientDataSet &ds) {
+        locate(ds, 3);
+        ds.Edit();
+        ds.FieldByName(QStringLiteral("Name")).Clear();
+        ds.Post();
+    }) << LookupChecks{{"Name", none, "Id", 3}, {"Name", "Carla", "Id", none}};
+    QTest::newRow("edit cancelled") << RowChange([locate](CClientDataSet &ds) {
+        locate(ds, 3);
+        ds.Edit();
+        setName(ds, QStringLiteral("Chris"));
+        ds.Cancel();
+    }) << LookupChecks{{"Name", "Chris", "Id", none}, {"Name", "Carla", "Id", 3}};
+    QTest::newRow("insert cancelled") << RowChange([](CClientDataSet &ds) {
+        ds.Append();
+        ds.FieldByName(QStringLiteral("Id")).SetValue(5);
+        setName(ds, QStringLiteral("Dora"));
+        ds.Cancel();
+    }) << LookupChecks{{"Name", "Dora", "Id", none}, {"Id", 5, "Name", none}};
+    QTest::newRow("first of a doubled name deleted") << RowChange([locate](CClientDataSet &ds) {
+        locate(ds, 2);
+        ds.Delete();
+    }) << LookupChecks{{"Name", "Bernd", "Id", 4}, {"Id", 2, "Name", none}};
+    QTest::newRow("rows deleted at once") << RowChange([locate](CClientDataSet &ds) {
+        locate(ds, 2);
+        const CBookmark bernd = ds.GetBookmark();
+        locate(ds, 1);
+        ds.DeleteRows({bernd, ds.GetBookmark()});
+    }) << LookupChecks{{"Name", "Bernd", "Id", 4}, {"Id", 1, "Name", none}};
+    QTest::newRow("stored value written")
+        << RowChange([](CClientDataSet &ds) { ds.SetStoredValue(0, 1, QStringLiteral("Xaver")); })
+        << LookupChecks{{"Name", "Anna", "Id", none}, {"Name", "Xaver", "Id", 1}};
+    QTest::newRow("value set silently") << RowChange([locate](CClientDataSet &ds) {
+        locate(ds, 1);
+        ds.SetFieldValueSilently(1, QStringLiteral("Xaver"));
+    }) << LookupChecks{{"Name", "Anna", "Id", none}, {"Name", "Xaver", "Id", 1}};
+    QTest::newRow("emptied and filled again") << RowChange([](CClientDataSet &ds) {
+        ds.EmptyDataSet();
+        ds.AppendRawRow({9, QStringLiteral("Zoe")});
+    }) << LookupChecks{{"Name", "Anna", "Id", none}, {"Name", "Zoe", "Id", 9}};
+    QTest::newRow("rows restored from a copy")
+        << RowChange([](CClientDataSet &ds) {
+               CClientDataSet other;
+               openWithRows(other, {"Ute", "Anna"});
+               ds.RestoreRows(other.CopyRows());
+           })
+        << LookupChecks{
+               {"Name", "Anna", "Id", 2}, {"Id", 1, "Name", "Ute"}, {"Name", "Carla", "Id", none}};
+    QTest::newRow("filtered, then shown again") << RowChange([](CClientDataSet &ds) {
+        ds.SetFilter(QStringLiteral("Id <> 2"));
+        ds.SetFiltered(true);
+        QVERIFY(Var::equals(
+            lookUpTwice(ds, QStringLiteral("Name"), QStringLiteral("Bernd"), QStringLiteral("Id")),
+            4));
+        ds.SetFiltered(false);
+    }) << LookupChecks{{"Name", "Bernd", "Id", 2}};
+    QTest::newRow("edited out of the filter") << RowChange([locate](CClientDataSet &ds) {
+        ds.SetFilter(QStringLiteral("Name <> 'Zed'"));
+        ds.SetFiltered(true);
+        QVERIFY(Var::equals(
+            lookUpTwice(ds, QStringLiteral("Name"), QStringLiteral("Carla"), QStringLiteral("Id")),
+            3));
+        locate(ds, 3);
+        ds.Edit();
+        setName(ds, QStringLiteral("Zed"));
+        ds.Post();
+    })
+                                              << LookupChecks{{"Name", "Carla", "Id", none},
+                                                              {"Name", "Zed", "Id", none},
+                                                              {"Id", 3, "Name", none}};
+    QTest::newRow("rows put into a new order") << RowChange([](CClientDataSet &ds) {
+        ds.ArrangeRows({3, 2, 1, 0});
+    }) << LookupChecks{{"Name", "Bernd", "Id", 4}};
+    QTest::newRow("closed and opened again") << RowChange([](CClientDataSet &ds) {
+        ds.SetFilter(QStringLiteral("Id > 2"));
+        ds.Close();
+        ds.SetFiltered(true);
+        ds.Open();
+    }) << LookupChecks{{"Name", "Bernd", "Id", 4}, {"Name", "Anna", "Id", none}};
+}
+
+void TestCClientDataSet::lookupFollowsEveryChangeOfTheRows()
+{
+    QFETCH(RowChange, change);
+    QFETCH(LookupChecks, checks);
+    CClientDataSet ds;
+    openWithRows(ds, {"Anna", "Bernd", "Carla", "Bernd"});
+    const auto lookup = [&ds](const QVariantList &check) {
+        return lookUpTwice(ds, check[0].toString(), check[1], check[2].toString());
+    };
+    // Every key looked up before the change, so that the lookups after it would meet an index
+    // of the rows of before.
+    for (const QVariantList &check : checks)
+        lookup(check);
+    QVERIFY(Var::equals(
+        lookUpTwice(ds, QStringLiteral("Name"), QStringLiteral("Bernd"), QStringLiteral("Id")), 2));
+    QVERIFY(
+        Var::isNull(lookUpTwice(ds, QStringLiteral("Name"), Var::null(), QStringLiteral("Id"))));
+    // A money key is found as well (by searching the rows).
+    QCOMPARE(lookUpTwice(ds, QStringLiteral("Amount"), Var::fromMoney(Money::fromInt(30)),
+                         QStringLiteral("Name"))
+                 .toString(),
+             QStringLiteral("Carla"));
+
+    change(ds);
+    if (QTest::currentTestFailed())
+        return;
+    for (const QVariantList &check : checks) {
+        const Variant found = lookup(check);
+        QVERIFY2(Var::equals(found, check[3]),
+                 qPrintable(QStringLiteral("%1 = %2 gives %3, expected %4")
+                                .arg(check[0].toString(), check[1].toString(),
+                                     Var::toDisplayText(found), Var::toDisplayText(check[3]))));
+    }
 }
 
 void TestCClientDataSet::copyAndRestoreRows()

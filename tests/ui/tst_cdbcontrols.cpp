@@ -21,6 +21,7 @@
 #include <QDropEvent>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -102,6 +103,7 @@ private slots:
     void lookupComboShowsAndChoosesKeys_data();
     void lookupComboShowsAndChoosesKeys();
     void lookupComboFollowsItsList();
+    void lookupComboMeasuresALongListBySample();
     void onlyShownAndEnabledControlsTakeTheFocus_data();
     void onlyShownAndEnabledControlsTakeTheFocus();
 };
@@ -539,6 +541,71 @@ void TestDbControls::lookupComboFollowsItsList()
     QCOMPARE(show(4), QStringLiteral("Schweiz"));
     QCOMPARE(show(2), QStringLiteral("Österreich")); // the first row of a doubled key
     QCOMPARE(show(1), QStringLiteral("Deutschland"));
+}
+
+// A box over a list of thousands of persons is sized without working out every row's name; the
+// name it shows still fits. A short list is sized as any QComboBox with its texts.
+void TestDbControls::lookupComboMeasuresALongListBySample()
+{
+    QObject owner;
+    auto *list = new CClientDataSet(&owner);
+    CFieldDefs defs;
+    defs.Add(QStringLiteral("LaId"), CFieldType::Integer);
+    defs.Add(QStringLiteral("Kurz"), CFieldType::Text, 80);
+    CFieldDef &shown = defs.Add(QStringLiteral("LaName"), CFieldType::Text, 80);
+    shown.kind = CFieldKind::Calculated;
+    list->SetFieldDefs(defs);
+    int namesWorkedOut = 0;
+    list->Events().OnCalcFields = [&namesWorkedOut](CClientDataSet &d) {
+        ++namesWorkedOut;
+        d.FieldByName(QStringLiteral("LaName"))
+            .SetValue(d.FieldByName(QStringLiteral("Kurz")).AsString());
+    };
+    list->CreateDataSet();
+    const int rows = 3 * CDbLookupComboBox::MeasuredRows;
+    const int longRow = 2345; // not among the rows measured for the width
+    const QString longName = QStringLiteral("Freifrau Adelheid von und zu Hohenlohe-Waldenburg");
+    for (int row = 0; row < rows; ++row)
+        list->AppendRawRow(
+            {row + 1, row == longRow ? longName : QStringLiteral("Person %1").arg(row)});
+    CClientDataSet *ds = persons(&owner);
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("LandId")).SetValue(longRow + 1);
+    ds->Post();
+    CDataSource source(ds, &owner);
+    CDataSource listSource(list, &owner);
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    auto *combo = new CDbLookupComboBox;
+    layout->addWidget(combo);
+    layout->addStretch();
+    combo->SetDataSource(&source);
+    combo->SetDataField(QStringLiteral("LandId"));
+    combo->SetListSource(&listSource);
+    combo->SetKeyField(QStringLiteral("LaId"));
+    combo->SetListField(QStringLiteral("LaName"));
+    QCOMPARE(combo->count(), rows);
+    QCOMPARE(combo->currentText(), longName);
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY2(namesWorkedOut <= CDbLookupComboBox::MeasuredRows + 1,
+             qPrintable(QString::number(namesWorkedOut)));
+    const int textWidth = combo->fontMetrics().boundingRect(longName).width();
+    QVERIFY(combo->width() > textWidth);
+    QCOMPARE(combo->minimumSizeHint(), combo->sizeHint());
+
+    // The list shrinks to a few rows: measured whole again, as a plain box of its texts.
+    list->EmptyDataSet();
+    QStringList texts;
+    for (int row = 0; row < 3; ++row) {
+        texts << QStringLiteral("Land %1").arg(row);
+        list->AppendRawRow({row + 1, texts.last()});
+    }
+    QComboBox plain;
+    plain.addItems(texts);
+    QCOMPARE(combo->count(), 3);
+    QCOMPARE(combo->sizeHint(), plain.sizeHint());
 }
 
 void TestDbControls::onlyShownAndEnabledControlsTakeTheFocus_data()

@@ -7,7 +7,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListView>
+#include <QStyleOptionComboBox>
 #include <QTableView>
+#include <QtMath>
+
+#include <algorithm>
 
 #include <utility>
 
@@ -25,7 +29,11 @@ CDbLookupComboBox::CDbLookupComboBox(QWidget *parent)
             [this] { setEnabled(m_binding->CanModify()); });
     connect(this, &QComboBox::activated, this, &CDbLookupComboBox::OnActivated);
     // Any change of the list's rows makes the key search build its rows anew.
-    const auto listChanged = [this] { m_keyRowsValid = false; };
+    const auto listChanged = [this] {
+        m_keyRowsValid = false;
+        if (!m_shownOnce || sizeAdjustPolicy() == AdjustToContents)
+            m_sampledHint = QSize();
+    };
     connect(m_listModel, &QAbstractItemModel::modelReset, this, listChanged);
     connect(m_listModel, &QAbstractItemModel::layoutChanged, this, listChanged);
     connect(m_listModel, &QAbstractItemModel::rowsInserted, this, listChanged);
@@ -267,8 +275,72 @@ void CDbLookupComboBox::showPopup()
     QComboBox::showPopup();
 }
 
+// QComboBox sizes a box to its contents by asking every row for its text and measuring it: for
+// a list of all persons that is tens of thousands of calculated names, shaped one by one, each
+// time a form with such a box is shown. A list longer than MeasuredRows is measured by that
+// many rows spread evenly over it and the row shown, in the way QComboBox measures; a shorter
+// list is left to QComboBox.
+bool CDbLookupComboBox::MeasuresSample() const
+{
+    const SizeAdjustPolicy policy = sizeAdjustPolicy();
+    return (policy == AdjustToContents || policy == AdjustToContentsOnFirstShow) &&
+           count() > MeasuredRows;
+}
+
+QSize CDbLookupComboBox::SampledSizeHint() const
+{
+    const QFontMetrics fm = fontMetrics();
+    const int rows = count();
+    bool hasIcon = false;
+    int width = 0;
+    const auto measure = [&](int row) {
+        const int text = fm.boundingRect(itemText(row)).width();
+        if (itemIcon(row).isNull()) {
+            width = std::max(width, text);
+        } else {
+            hasIcon = true;
+            width = std::max(width, text + iconSize().width() + 4);
+        }
+    };
+    for (int i = 0; i < MeasuredRows; ++i)
+        measure(int(qint64(i) * rows / MeasuredRows));
+    if (currentIndex() >= 0)
+        measure(currentIndex());
+    if (!placeholderText().isEmpty())
+        width = std::max(width, fm.boundingRect(placeholderText()).width());
+    if (minimumContentsLength() > 0)
+        width = std::max(width, minimumContentsLength() * fm.horizontalAdvance(u'X') +
+                                    (hasIcon ? iconSize().width() + 4 : 0));
+    int height = std::max(qCeil(QFontMetricsF(fm).height()), 14) + 2;
+    if (hasIcon)
+        height = std::max(height, iconSize().height() + 2);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    return style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(width, height), this);
+}
+
+QSize CDbLookupComboBox::sizeHint() const
+{
+    if (!MeasuresSample())
+        return QComboBox::sizeHint();
+    if (!m_sampledHint.isValid())
+        m_sampledHint = SampledSizeHint();
+    return m_sampledHint;
+}
+
+QSize CDbLookupComboBox::minimumSizeHint() const
+{
+    // With a minimum length QComboBox measures no row for the minimum.
+    if (!MeasuresSample() || minimumContentsLength() > 0)
+        return QComboBox::minimumSizeHint();
+    return sizeHint();
+}
+
 bool CDbLookupComboBox::event(QEvent *event)
 {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+        (event->type() == QEvent::Show && !std::exchange(m_shownOnce, true)))
+        m_sampledHint = QSize();
     if (event->type() == QEvent::ShortcutOverride && m_emptyListOpen &&
         static_cast<QKeyEvent *>(event)->matches(QKeySequence::Cancel)) {
         event->accept();

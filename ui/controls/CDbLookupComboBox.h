@@ -56,6 +56,13 @@ public:
     // reaching the window, where it would cancel the record.
     void showPopup() override;
 
+    // A long list is not measured row by row for the box's width (see SampledSizeHint).
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // Lists with more rows than this are measured by a sample of their rows.
+    static constexpr int MeasuredRows = 1000;
+
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -78,6 +85,8 @@ private:
     int FindKeyRow(const CClientDataSet &list, int keyIndex, const Variant &key);
     void OnActivated(int row);
     CField *KeyTarget() const;
+    bool MeasuresSample() const;
+    QSize SampledSizeHint() const;
 
     CFieldBinding *m_binding;
     CDataSetModel *m_listModel;
@@ -95,4 +104,8 @@ private:
     int m_keyRowsIndex = -1;
     int m_keyRowsCount = -1;
     bool m_keyRowsValid = false;
+    // Invalid until measured. As QComboBox does, measured again when first shown and, for
+    // AdjustToContents, when the list changes.
+    mutable QSize m_sampledHint;
+    bool m_shownOnce = false;
 };
