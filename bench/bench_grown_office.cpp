@@ -131,7 +131,9 @@ void contactHistory(int persons, bool mariaDb, Figures &figures)
     // The kept MariaDB office gets its last contacts back; the SQLite office is a copy.
     if (mariaDb) {
         GrownOffice::exec(db(), QStringLiteral("DROP TABLE IF EXISTS BenchLastContact"));
-        GrownOffice::exec(db(), QStringLiteral("CREATE TABLE BenchLastContact AS SELECT "
+        // Keyed, so that putting them back is one look-up per person, not a scan.
+        GrownOffice::exec(db(), QStringLiteral("CREATE TABLE BenchLastContact "
+                                               "(PRIMARY KEY (VxPersonId)) AS SELECT "
                                                "VxPersonId, VxPersonLetzterKontakt FROM "
                                                "VxPerson"));
     }
