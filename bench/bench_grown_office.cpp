@@ -21,6 +21,7 @@
 //   VX_BENCH_OFFICE_SKIP=expiry,contacts                (parts left out)
 #include "BenchSupport.h"
 #include "Clock.h"
+#include "ContactHistoryAnswers.h"
 #include "GrownOffice.h"
 #include "persons/VxExpiryFollowUpRun.h"
 #include "persons/VxPersNotiz.h"
@@ -30,8 +31,6 @@
 #include "queries/forms/TFrmVxAbfrageErgebnis.h"
 
 #include <QApplication>
-#include <QMessageBox>
-#include <QTimer>
 
 #include <map>
 
@@ -144,33 +143,18 @@ void contactHistory(int persons, bool mariaDb, Figures &figures)
     TFrmVxAbfrageErgebnis form;
     form.SetResult(model.ResultManager().ResultTable());
     form.SetPersonIdAttribute(QueriesSchema::DataBasePersonColumn);
-    const auto previous = TFrmVxAbfrageErgebnis::SetDialogRunner([](TFrmModalDialog &dialog) {
-        CDbTable &values = *static_cast<TFrmVxAbfrageErgebnisNotizen &>(dialog).Values();
-        values.FieldByName(PersonsSchema::PersNotizArt).SetValue(1);
-        values.FieldByName(PersonsSchema::PersNotizBetreff)
-            .SetValue(QStringLiteral("Rundschreiben"));
-        values.FieldByName(PersonsSchema::PersNotizText)
-            .SetValue(QStringLiteral("Einladung zum Kundenabend"));
-        values.FieldByName(PersonsSchema::PersNotizDatum).SetValue(NoteDate);
-        return int(TFrmModalDialog::Accepted);
-    });
-    // The run ends with a message box of how many notes were written: taken at once.
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
-            box->accept();
-    });
-    answer.start(0);
     const qint64 questionsBefore = mariaDb ? serverStatus(QStringLiteral("Questions")) : 0;
     const qint64 preparesBefore = mariaDb ? serverStatus(QStringLiteral("Com_stmt_prepare")) : 0;
     const qint64 updatesBefore = mariaDb ? serverStatus(QStringLiteral("Com_update")) +
                                                serverStatus(QStringLiteral("Com_stmt_execute"))
                                          : 0;
-    QElapsedTimer t;
-    t.start();
-    form.WriteContactHistory();
-    figures["contact history"] = double(t.nsecsElapsed());
-    TFrmVxAbfrageErgebnis::SetDialogRunner(previous);
+    {
+        const Bench::ContactHistoryAnswers answers(NoteDate);
+        QElapsedTimer t;
+        t.start();
+        form.WriteContactHistory();
+        figures["contact history"] = double(t.nsecsElapsed());
+    }
     if (mariaDb) {
         // The whole run, its own reads before the first entry included; what one entry costs is
         // told by the two offices' runs together (report).

@@ -14,6 +14,7 @@
 // SQLite and MariaDB.
 #include "BenchSupport.h"
 #include "CSqlConnection.h"
+#include "ContactHistoryAnswers.h"
 #include "HouseholdSchemas.h"
 #include "persons/VxPersNotiz.h"
 #include "persons/VxPerson.h"
@@ -27,8 +28,6 @@
 #include "table/CDbTable.h"
 
 #include <QApplication>
-#include <QMessageBox>
-#include <QTimer>
 
 namespace {
 
@@ -283,29 +282,11 @@ qint64 notesByForm(VxXMLAbfrageMgr &model)
     TFrmVxAbfrageErgebnis form;
     form.SetResult(model.ResultManager().ResultTable());
     form.SetPersonIdAttribute(QStringLiteral("PersonId"));
-    const auto previous = TFrmVxAbfrageErgebnis::SetDialogRunner([](TFrmModalDialog &dialog) {
-        CDbTable &values = *static_cast<TFrmVxAbfrageErgebnisNotizen &>(dialog).Values();
-        values.FieldByName(PersonsSchema::PersNotizArt).SetValue(1);
-        values.FieldByName(PersonsSchema::PersNotizBetreff)
-            .SetValue(QStringLiteral("Rundschreiben"));
-        values.FieldByName(PersonsSchema::PersNotizText)
-            .SetValue(QStringLiteral("Einladung zum Kundenabend"));
-        values.FieldByName(PersonsSchema::PersNotizDatum).SetValue(NoteDate);
-        return int(TFrmModalDialog::Accepted);
-    });
-    // The run ends with a message box of how many notes were written: taken at once.
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
-            box->accept();
-    });
-    answer.start(0);
+    const Bench::ContactHistoryAnswers answers(NoteDate);
     QElapsedTimer t;
     t.start();
     form.WriteContactHistory();
-    const qint64 ns = t.nsecsElapsed();
-    TFrmVxAbfrageErgebnis::SetDialogRunner(previous);
-    return ns;
+    return t.nsecsElapsed();
 }
 
 // The same rows written raw: per note a transaction with the note's counter draw, the note,
