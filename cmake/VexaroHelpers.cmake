@@ -10,6 +10,25 @@ function(vx_program_output target)
         LIBRARY_OUTPUT_DIRECTORY ${VX_PROGRAM_BIN_DIR})
 endfunction()
 
+# vx_use_moc_wrapper(<dir>): the targets of dir and of the folders below it that run moc run it
+# through VX_MOC (CMakeLists.txt), if there is one.
+function(vx_use_moc_wrapper dir)
+    if(NOT VX_MOC)
+        return()
+    endif()
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(automoc ${target} AUTOMOC)
+        if(automoc)
+            set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${VX_MOC})
+        endif()
+    endforeach()
+    get_property(folders DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(folder IN LISTS folders)
+        vx_use_moc_wrapper(${folder})
+    endforeach()
+endfunction()
+
 # Precompiled headers. Parsing Qt's headers is a large part of compiling each file, so every
 # library compiled file by file precompiles the Qt headers most of its files use, once
 # (vx_precompile_qt), and the programs of a test folder or of bench/ share one precompiled header
