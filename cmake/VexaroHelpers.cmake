@@ -96,8 +96,11 @@ set(VX_UNITY_ALONE
 
 # vx_unity_groups(<target>): the unity batches of a library. A file's using-directives at file
 # scope ("using namespace LoansSchema;") stay in force for the files after it in the same unit,
-# and two schemas name their columns alike, so files are batched only with files that have the
-# same using-directives. The files stay sources of the target (their moc output is made from
+# and two schemas name their columns alike, so a file only follows files whose using-directives
+# it has itself: the files are grouped by their using-directives, and a unit takes one chain of
+# groups, each with the directives of the one before and more (the files without any, then those
+# with LoansSchema, then those with LoansSchema and SchemaColumns). Every file thus sees the
+# names it sees on its own. The files stay sources of the target (their moc output is made from
 # them) but are compiled only through their batch.
 function(vx_unity_groups target)
     get_target_property(sources ${target} SOURCES)
@@ -118,34 +121,82 @@ function(vx_unity_groups target)
         list(SORT usings)
         string(MD5 key "${usings}")
         string(SUBSTRING ${key} 0 8 key)
-        list(APPEND keys ${key})
+        if(NOT key IN_LIST keys)
+            list(APPEND keys ${key})
+            list(LENGTH usings count)
+            # Sorted by the number of directives, so that a chain grows from its first group.
+            if(count LESS 10)
+                set(count 0${count})
+            endif()
+            list(APPEND order "${count}_${key}")
+            set(usings_${key} "${usings}")
+        endif()
         list(APPEND group_${key} ${src})
     endforeach()
-    list(REMOVE_DUPLICATES keys)
+    list(SORT order)
+    set(chains "")
+    set(taken "")
+    foreach(entry IN LISTS order)
+        string(REGEX REPLACE "^[0-9]+_" "" first ${entry})
+        if(first IN_LIST taken)
+            continue()
+        endif()
+        set(chain ${first})
+        list(APPEND taken ${first})
+        set(last ${first})
+        foreach(next_entry IN LISTS order)
+            string(REGEX REPLACE "^[0-9]+_" "" next ${next_entry})
+            if(next IN_LIST taken)
+                continue()
+            endif()
+            set(covers TRUE)
+            foreach(using IN LISTS usings_${last})
+                if(NOT using IN_LIST usings_${next})
+                    set(covers FALSE)
+                endif()
+            endforeach()
+            if(covers)
+                list(APPEND chain ${next})
+                list(APPEND taken ${next})
+                set(last ${next})
+            endif()
+        endforeach()
+        list(APPEND chains "${chain}")
+        set(chain_${first} ${chain})
+    endforeach()
     set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity)
     set(mocs ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp)
-    foreach(key IN LISTS keys)
+    foreach(entry IN LISTS order)
+        string(REGEX REPLACE "^[0-9]+_" "" first ${entry})
+        if(NOT DEFINED chain_${first})
+            continue()
+        endif()
+        set(files "")
+        foreach(key IN LISTS chain_${first})
+            list(APPEND files ${group_${key}})
+            # The moc output of the library's headers is compiled after the files without
+            # using-directives, in their unit, which would otherwise parse the same headers again
+            # in a unit of its own.
+            if(key STREQUAL "d41d8cd9")
+                list(APPEND files ${mocs})
+                set_source_files_properties(${mocs} PROPERTIES HEADER_FILE_ONLY ON)
+            endif()
+        endforeach()
         set(batch 0)
         set(count 0)
         set(content "")
         set(members "")
-        list(LENGTH group_${key} left)
-        foreach(src IN LISTS group_${key})
+        list(LENGTH files left)
+        foreach(src IN LISTS files)
             file(RELATIVE_PATH relative ${dir} ${src})
             string(APPEND content "#include \"${relative}\"\n")
-            list(APPEND members ${src})
-            math(EXPR count "${count} + 1")
+            if(NOT src STREQUAL mocs)
+                list(APPEND members ${src})
+                math(EXPR count "${count} + 1")
+            endif()
             math(EXPR left "${left} - 1")
             if(left EQUAL 0 OR (VX_UNITY_BATCH GREATER 0 AND count EQUAL VX_UNITY_BATCH))
-                # The last batch of the files without using-directives also compiles the moc
-                # output of the library's headers, which would otherwise parse the same headers
-                # again in a unit of its own.
-                if(left EQUAL 0 AND key STREQUAL "d41d8cd9")
-                    file(RELATIVE_PATH relative ${dir} ${mocs})
-                    string(APPEND content "#include \"${relative}\"\n")
-                    set_source_files_properties(${mocs} PROPERTIES HEADER_FILE_ONLY ON)
-                endif()
-                set(unit ${dir}/${key}_${batch}.cpp)
+                set(unit ${dir}/${first}_${batch}.cpp)
                 file(CONFIGURE OUTPUT ${unit}
                     CONTENT "// Generated by CMake: a batch of the files of ${target}.\n${content}")
                 target_sources(${target} PRIVATE ${unit})
@@ -255,9 +306,10 @@ string(REPLACE "$<TARGET_PROPERTY:SOURCE_DIR>" "$<TARGET_PROPERTY:VX_TESTCASE_SO
     VX_QT_TEST_DEFINITIONS "${VX_QT_TEST_DEFINITIONS}")
 set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${VX_QT_TEST_DEFINITIONS}")
 
-# The test programs' own code is glue around the code under test: it is compiled for a quick
-# build (-Og keeps it debuggable) while the libraries it tests keep the build type's flags.
-set(VX_TEST_COMPILE_OPTIONS -Og)
+# The test programs' own code is glue around the code under test: it is compiled unoptimised,
+# for a quick build (-O0 compiled it faster than -Og), while the libraries it tests keep the
+# build type's flags.
+set(VX_TEST_COMPILE_OPTIONS -O0)
 
 # vx_test_settings(<target>): what every test program and the test folders' shared precompiled
 # header are compiled with; the two must agree for the header to be used.

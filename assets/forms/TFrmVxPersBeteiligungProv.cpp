@@ -13,6 +13,7 @@
 #include "assets/forms/TFrmVxPersAssetBasis.h"
 #include "persons/CurrencySchema.h"
 #include "persons/MasterDataSchema.h"
+#include "persons/PersonsSchema.h"
 #include "persons/VxFinancial.h"
 #include "sql/CStmt.h"
 #include "sql/CStmtAttribute.h"
@@ -40,7 +41,6 @@ using namespace AssetsSchema;
 
 namespace {
 
-const QString PersonId = QStringLiteral("VxPersonId");
 const QString PersonConcatedName = QStringLiteral("VxPersonConcatedName");
 const QString UserConcatedName = QStringLiteral("BsUserConcatedName");
 const QString ProvArtName = QStringLiteral("VxPersBetProvArtBez");
@@ -406,7 +406,7 @@ TFrmVxPersBeteiligungProv::TFrmVxPersBeteiligungProv(QWidget *owner) : TFrmBase(
     auto *contract = new QGroupBox(QStringLiteral(" Vertragsdaten"), this);
     contract->setObjectName(QStringLiteral("pnlVertragsdaten"));
     auto *contractGrid = new QGridLayout(contract);
-    cboPerson = lookup(contract, "cboPerson", ProvPersId, srcPerson, PersonId,
+    cboPerson = lookup(contract, "cboPerson", ProvPersId, srcPerson, PersonsSchema::PersonId,
                        m_persons->FindField(PersonConcatedName) ? PersonConcatedName
                                                                 : QStringLiteral("VxPersonName"));
     contractGrid->addWidget(label(contract, "Person:", cboPerson), 0, 0);
@@ -825,7 +825,7 @@ void TFrmVxPersBeteiligungProv::AfterInsert(CClientDataSet &dataSet)
             m_prov->AddToTransaction(m_shares);
         }
         if (m_persons->Active() && !m_persons->IsEmpty())
-            m_prov->FieldByName(ProvPersId).SetValue(fieldInt(*m_persons, PersonId));
+            m_prov->FieldByName(ProvPersId).SetValue(fieldInt(*m_persons, PersonsSchema::PersonId));
         if (m_assetType > 0)
             m_prov->FieldByName(ProvBetTyp).SetValue(m_assetType);
         if (m_contractId > 0)
@@ -908,7 +908,8 @@ void TFrmVxPersBeteiligungProv::BeforeOpen(CClientDataSet &dataSet)
     std::unique_ptr<CStmt> copy = personStmt.Copy();
     copy->ClearSort();
     copy->GetParams().AssignValues(personStmt.GetParams());
-    copy->LinkTable(&stmt, m_persons->TableAlias(), m_prov->TableAlias(), PersonId, ProvPersId);
+    copy->LinkTable(&stmt, m_persons->TableAlias(), m_prov->TableAlias(), PersonsSchema::PersonId,
+                    ProvPersId);
     const CStmtParams values = copy->GetParams();
     stmt.AddAttribute(PersonStmtName, true)
         ->AddItem(StmtItemKind::SubStmt, QString(), std::move(copy));

@@ -10,6 +10,7 @@
 #include "evaluations/EvaluationKindsSchema.h"
 #include "evaluations/forms/TFrmVxPersAuswFrame.h"
 #include "persons/CurrencySchema.h"
+#include "persons/PersonsSchema.h"
 #include "persons/VxDomainSupport.h"
 #include "persons/VxParam.h"
 #include "persons/VxPerson.h"
@@ -37,8 +38,6 @@
 using namespace EvaluationKindsSchema;
 
 namespace {
-
-const QString PersonId = QStringLiteral("VxPersonId");
 
 constexpr int EvaluationPage = PageType::Evaluation;
 constexpr int DateType = ParamType::Date;
@@ -205,7 +204,8 @@ TFrmVxPersAuswMappeGen::TFrmVxPersAuswMappeGen(QWidget *owner) : TFrmVxPersAuswB
             CStmt &stmt = *m_persons->Stmt();
             m_persons->ClearConditions();
             stmt.SetLiteral(QStringLiteral("Val_VxPersonId"), cboPerson->itemData(index));
-            AddAndCondition(stmt, PersonId, QStringLiteral("="), QStringLiteral("Val_VxPersonId"));
+            AddAndCondition(stmt, PersonsSchema::PersonId, QStringLiteral("="),
+                            QStringLiteral("Val_VxPersonId"));
             m_persons->Reopen();
         });
     });
@@ -257,7 +257,7 @@ void TFrmVxPersAuswMappeGen::FillPersonBox()
 {
     cboPerson->clear();
     const int name = m_lookup->FieldIndex(VxPerson::ConcatedName);
-    const int id = m_lookup->FieldIndex(PersonId);
+    const int id = m_lookup->FieldIndex(PersonsSchema::PersonId);
     for (int r = 0; r < m_lookup->RecordCount(); ++r)
         cboPerson->addItem(m_lookup->RecordValue(r, name).toString(), m_lookup->RecordValue(r, id));
     cboPerson->setCurrentIndex(PersonsUsable() ? cboPerson->findData(m_persons->GetId()) : -1);
@@ -440,12 +440,13 @@ void TFrmVxPersAuswMappeGen::FillParameterRows()
     const QVariantList ids = GetRelatedPersons().toList();
     auto persons = std::make_unique<VxPerson>();
     SetListLiteral(*persons->Stmt(), QStringLiteral("Val_PersId"), ids);
-    AddAndCondition(*persons->Stmt(), PersonId, QStringLiteral("IN"), QStringLiteral("Val_PersId"));
+    AddAndCondition(*persons->Stmt(), PersonsSchema::PersonId, QStringLiteral("IN"),
+                    QStringLiteral("Val_PersId"));
     persons->Reopen();
     QHash<int, QString> names;
     for (int r = 0; r < persons->RecordCount(); ++r) {
         names.insert(
-            ToInt(persons->RecordValue(r, persons->FieldIndex(PersonId))),
+            ToInt(persons->RecordValue(r, persons->FieldIndex(PersonsSchema::PersonId))),
             persons->RecordValue(r, persons->FieldIndex(VxPerson::ConcatedName)).toString());
     }
 
@@ -766,11 +767,11 @@ VxFolderRunInput TFrmVxPersAuswMappeGen::CollectRunInput()
     if (!ids.isEmpty()) {
         auto persons = std::make_unique<VxPerson>();
         SetListLiteral(*persons->Stmt(), QStringLiteral("Val_PersId"), ids);
-        AddAndCondition(*persons->Stmt(), PersonId, QStringLiteral("IN"),
+        AddAndCondition(*persons->Stmt(), PersonsSchema::PersonId, QStringLiteral("IN"),
                         QStringLiteral("Val_PersId"));
         persons->Reopen();
         for (const QVariant &id : ids) {
-            if (persons->Locate(PersonId, id.toInt()))
+            if (persons->Locate(PersonsSchema::PersonId, id.toInt()))
                 input.persons.append(
                     {id.toInt(), persons->FieldByName(VxPerson::ConcatedName).AsString()});
         }
