@@ -10,7 +10,7 @@ using namespace LoansSchema;
 
 namespace {
 
-bool is(const CField &field, const QString &column)
+bool isCondition(const CField &field, const QString &column)
 {
     return field.FieldName().compare(column, Qt::CaseInsensitive) == 0;
 }
@@ -183,8 +183,8 @@ void VxPersKreditZhlgKond::FieldValidateHook(CField &field)
     CDbTable::FieldValidateHook(field);
     if (!IsEditing())
         return;
-    const bool percent =
-        is(field, ZhlgKondZins) || is(field, ZhlgKondStErg) || is(field, ZhlgKondTilgSatz);
+    const bool percent = isCondition(field, ZhlgKondZins) || isCondition(field, ZhlgKondStErg) ||
+                         isCondition(field, ZhlgKondTilgSatz);
     if (percent && !field.IsNull()) {
         const Money value = field.AsMoney();
         if (value > Money::fromInt(100))
@@ -192,17 +192,18 @@ void VxPersKreditZhlgKond::FieldValidateHook(CField &field)
         if (value < Money())
             replaceSilently(*this, field, Var::fromMoney(Money()));
     }
-    const bool repaymentField = is(field, ZhlgKondTilgSatz) || is(field, ZhlgKondRate) ||
-                                is(field, ZhlgKondErsteZhlg) || is(field, ZhlgKondZahlweise);
+    const bool repaymentField =
+        isCondition(field, ZhlgKondTilgSatz) || isCondition(field, ZhlgKondRate) ||
+        isCondition(field, ZhlgKondErsteZhlg) || isCondition(field, ZhlgKondZahlweise);
     if (repaymentField && !withRepayment(*this) && isSet(field))
         refuse(*this, field, NotWithInterestOnlyText());
-    if (is(field, ZhlgKondRate) && !field.IsNull()) {
+    if (isCondition(field, ZhlgKondRate) && !field.IsNull()) {
         if (field.AsMoney() > Money() && FieldMoney(*this, ZhlgKondTilgSatz) > Money())
             refuse(*this, field, NotWithRepaymentRateText());
         if (field.AsMoney() < Money())
             replaceSilently(*this, field, Var::fromMoney(Money()));
     }
-    if (is(field, ZhlgKondTilgSatz) && field.AsMoney() > Money() &&
+    if (isCondition(field, ZhlgKondTilgSatz) && field.AsMoney() > Money() &&
         FieldMoney(*this, ZhlgKondRate) > Money())
         refuse(*this, field, NotWithAnnuityText());
 }
@@ -212,14 +213,14 @@ void VxPersKreditZhlgKond::FieldChangedHook(CField &field)
     CDbTable::FieldChangedHook(field);
     if (!IsEditing())
         return;
-    if (is(field, ZhlgKondTilgung) && !field.IsNull() && field.AsInteger() == 0) {
+    if (isCondition(field, ZhlgKondTilgung) && !field.IsNull() && field.AsInteger() == 0) {
         for (const QString &column :
              {ZhlgKondRate, ZhlgKondTilgSatz, ZhlgKondErsteZhlg, ZhlgKondZahlweise})
             FieldByName(column).Clear();
         return;
     }
-    if (is(field, ZhlgKondRate) && field.AsMoney() > Money())
+    if (isCondition(field, ZhlgKondRate) && field.AsMoney() > Money())
         clearIfSet(*this, ZhlgKondTilgSatz);
-    else if (is(field, ZhlgKondTilgSatz) && field.AsMoney() > Money())
+    else if (isCondition(field, ZhlgKondTilgSatz) && field.AsMoney() > Money())
         clearIfSet(*this, ZhlgKondRate);
 }

@@ -20,8 +20,8 @@ namespace {
 // A related table of the class registered under the name; a name that no class is registered
 // under would leave a plain table object, which the typed operations cannot work on.
 template <class T>
-T *addTypedRelated(CDbTable &master, const QString &className, const Variant &detailKeys,
-                   const Variant &masterKeys, const QString &tableName)
+T *addSecurityRelated(CDbTable &master, const QString &className, const Variant &detailKeys,
+                      const Variant &masterKeys, const QString &tableName)
 {
     auto *typed =
         dynamic_cast<T *>(master.AddRelatedTable(className, detailKeys, masterKeys, tableName));
@@ -191,7 +191,8 @@ Money VxWertpapier::GetPriceAt(const QDate &date)
 VxWertpapierKurs *VxWertpapier::GetPrices()
 {
     if (!m_prices)
-        m_prices = addTypedRelated<VxWertpapierKurs>(*this, KursTable, KursWPId, WPId, KursTable);
+        m_prices =
+            addSecurityRelated<VxWertpapierKurs>(*this, KursTable, KursWPId, WPId, KursTable);
     return m_prices;
 }
 
@@ -210,8 +211,8 @@ VxWhrg *VxWertpapier::GetCurrency()
 {
     if (!m_currency)
         m_currency =
-            addTypedRelated<VxWhrg>(*this, CurrencySchema::WhrgTable, CurrencySchema::WhrgId,
-                                    WPWhrgId, CurrencySchema::WhrgTable);
+            addSecurityRelated<VxWhrg>(*this, CurrencySchema::WhrgTable, CurrencySchema::WhrgId,
+                                       WPWhrgId, CurrencySchema::WhrgTable);
     RefreshDetail(m_currency);
     return m_currency;
 }
@@ -383,7 +384,7 @@ VxWertpapier *VxWertpapierKurs::GetSecurity()
             return master;
     }
     if (!m_security)
-        m_security = addTypedRelated<VxWertpapier>(*this, WPTable, WPId, KursWPId, WPTable);
+        m_security = addSecurityRelated<VxWertpapier>(*this, WPTable, WPId, KursWPId, WPTable);
     RefreshDetail(m_security);
     return m_security;
 }
@@ -392,8 +393,8 @@ VxWhrg *VxWertpapierKurs::GetCurrency()
 {
     if (!m_currency)
         m_currency =
-            addTypedRelated<VxWhrg>(*this, CurrencySchema::WhrgTable, CurrencySchema::WhrgId,
-                                    KursWhrgId, CurrencySchema::WhrgTable);
+            addSecurityRelated<VxWhrg>(*this, CurrencySchema::WhrgTable, CurrencySchema::WhrgId,
+                                       KursWhrgId, CurrencySchema::WhrgTable);
     RefreshDetail(m_currency);
     return m_currency;
 }

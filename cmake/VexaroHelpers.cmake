@@ -75,25 +75,6 @@ else()
     set(VX_UNITY_BATCH 12 CACHE STRING "Files of a library compiled together in one unit (0: all)")
 endif()
 
-# Files whose file-local names repeat those of another file of their library; they are compiled
-# on their own until the repeated helper is shared or renamed.
-set(VX_UNITY_ALONE
-    platform/CField.cpp
-    core/sql/CDriverInfoMySQL.cpp core/sql/CDriverInfoSQLite.cpp
-    core/table/CDbTableArchivedRows.cpp core/table/CDbTableLog.cpp
-    core/table/CDbTableRelation.cpp core/users/BsAuthRole.cpp
-    persons/VxPersNotiz.cpp
-    persons/forms/TFrmVxPerson.cpp persons/forms/TFrmVxPersonLinks.cpp
-    persons/forms/TFrmVxPersNotizen.cpp
-    assets/VxPersKreditZhlgKond.cpp assets/VxWertpapiere.cpp
-    assets/forms/TFrmVxPersFinanzanlagen.cpp assets/forms/TFrmVxPersKtoAnlage.cpp
-    assets/forms/TFrmVxPersWertpapierDtl.cpp
-    contracts/VxPersImmobilien.cpp contracts/VxPersGeschlFonds.cpp
-    contracts/VxPersVersicherungen.cpp
-    contracts/forms/TFrmVxPersGFonds.cpp contracts/forms/TFrmVxPersGFondsPrint.cpp
-    contracts/forms/TFrmVxVersGes.cpp contracts/forms/TFrmVxVersRisiko.cpp
-    evaluations/VxEStVeranlagungCalc.cpp evaluations/forms/TFrmVxPersAuswertungen.cpp)
-
 # vx_unity_groups(<target>): the unity batches of a library. A file's using-directives at file
 # scope ("using namespace LoansSchema;") stay in force for the files after it in the same unit,
 # and two schemas name their columns alike, so a file only follows files whose using-directives
@@ -111,10 +92,6 @@ function(vx_unity_groups target)
         endif()
         get_filename_component(src ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
         if(NOT EXISTS ${src})
-            continue()
-        endif()
-        file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${src})
-        if(relative IN_LIST VX_UNITY_ALONE)
             continue()
         endif()
         file(STRINGS ${src} usings REGEX "^using namespace [A-Za-z0-9_:]+;")

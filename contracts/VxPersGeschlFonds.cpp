@@ -72,7 +72,7 @@ QString matchKey(const Rows &rows, int row, const QStringList &columns, bool byY
     return parts.join(QLatin1Char('|'));
 }
 
-void postPending(CDbTable &table)
+void postPendingHolding(CDbTable &table)
 {
     if (table.State() == CDataSetState::Edit || table.State() == CDataSetState::Insert)
         table.Post();
@@ -559,7 +559,7 @@ void VxPersGFonds::takeOver(const TakeOverKind &kind)
             table->TrackOverrides = true;
         }
     } clear{target};
-    postPending(*target);
+    postPendingHolding(*target);
 
     VxGFonds *fund = GetFund();
     fund->Reopen();

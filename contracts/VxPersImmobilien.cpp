@@ -20,7 +20,7 @@ using namespace RealEstateSchema;
 
 namespace {
 
-int intOf(const Variant &value)
+int estateIntOf(const Variant &value)
 {
     return Var::isNullOrEmpty(value) ? 0 : int(Var::toInt64(value));
 }
@@ -108,8 +108,8 @@ std::unique_ptr<CStmt> loanLinksStatement()
 }
 
 template <typename T>
-T *related(CDbTable &master, const QString &table, const QString &detailKey,
-           const QString &masterKey)
+T *estateRelated(CDbTable &master, const QString &table, const QString &detailKey,
+                 const QString &masterKey)
 {
     auto *detail = dynamic_cast<T *>(master.AddRelatedTable(table, detailKey, masterKey, table));
     if (!detail)
@@ -123,7 +123,7 @@ VxPersImmobilie::VxPersImmobilie(QObject *parent) : VxPersAssetBasis(parent)
 {
     SetTableName(PersImmoTable);
     SelectAllColumns();
-    m_indexCurrencyId = intOf(GetIndexCurrencyId());
+    m_indexCurrencyId = estateIntOf(GetIndexCurrencyId());
 }
 
 VxPersImmobilie::~VxPersImmobilie() = default;
@@ -134,7 +134,7 @@ VxImmobilie *VxPersImmobilie::GetObject()
         if (auto *master = dynamic_cast<VxImmobilie *>(MasterRelation()->Master))
             return master;
     if (!m_object)
-        m_object = related<VxImmobilie>(*this, ImmoTable, ImmoId, PersImmoImmoId);
+        m_object = estateRelated<VxImmobilie>(*this, ImmoTable, ImmoId, PersImmoImmoId);
     RefreshDetail(m_object);
     return m_object;
 }
@@ -142,7 +142,8 @@ VxImmobilie *VxPersImmobilie::GetObject()
 VxPersImmoZuPersKredit *VxPersImmobilie::GetLoanLinks()
 {
     if (!m_loanLinks)
-        m_loanLinks = related<VxPersImmoZuPersKredit>(*this, ZuKrTable, ZuKrPersImmoId, PersImmoId);
+        m_loanLinks =
+            estateRelated<VxPersImmoZuPersKredit>(*this, ZuKrTable, ZuKrPersImmoId, PersImmoId);
     RefreshDetail(m_loanLinks);
     return m_loanLinks;
 }
@@ -205,7 +206,7 @@ void VxPersImmobilie::MarkAllOwnersTaxYears(int firstYear, int lastYear)
     const int person = FieldIndex(PersImmoPersId);
     QList<int> persons;
     for (int row = 0; row < RecordCount(); ++row) {
-        const int id = intOf(RecordValue(row, person));
+        const int id = estateIntOf(RecordValue(row, person));
         if (!persons.contains(id))
             persons << id;
     }
@@ -265,8 +266,8 @@ VxPersImmobilie::ShareRow VxPersImmobilie::storedShare(int row) const
 {
     const Variant date = RecordValue(row, FieldIndex(PersImmoDatum));
     const Variant share = RecordValue(row, FieldIndex(PersImmoAnteil));
-    return {intOf(RecordValue(row, FieldIndex(PersImmoId))),
-            intOf(RecordValue(row, FieldIndex(PersImmoImmoId))),
+    return {estateIntOf(RecordValue(row, FieldIndex(PersImmoId))),
+            estateIntOf(RecordValue(row, FieldIndex(PersImmoImmoId))),
             Var::isNullOrEmpty(share) ? 0.0 : Var::toMoney(share).toDouble(),
             Var::isNullOrEmpty(date) ? QDate() : date.toDate()};
 }
@@ -606,8 +607,8 @@ VxPersImmoZuPersKredit::VxPersImmoZuPersKredit(QObject *parent) : CDbTable(paren
 VxPersKredit *VxPersImmoZuPersKredit::GetLoan()
 {
     if (!m_loan)
-        m_loan = related<VxPersKredit>(*this, LoansSchema::KreditTable, LoansSchema::KreditId,
-                                       ZuKrPersKrId);
+        m_loan = estateRelated<VxPersKredit>(*this, LoansSchema::KreditTable, LoansSchema::KreditId,
+                                             ZuKrPersKrId);
     RefreshDetail(m_loan);
     return m_loan;
 }

@@ -41,13 +41,13 @@ Variant moneyValue(Money amount)
     return Var::fromMoney(amount);
 }
 
-bool sameName(const CField &field, const QString &name)
+bool sameFieldName(const CField &field, const QString &name)
 {
     return field.FieldName().compare(name, Qt::CaseInsensitive) == 0;
 }
 
 // A plain select of the columns of a table, for the master data read once per open.
-std::unique_ptr<CStmt> columnsStatement(const QString &table, const QStringList &columns)
+std::unique_ptr<CStmt> insuranceColumnsStatement(const QString &table, const QStringList &columns)
 {
     auto stmt = std::make_unique<CStmt>(StmtKind::Select);
     stmt->SetTable(table, table);
@@ -60,7 +60,7 @@ std::unique_ptr<CStmt> columnsStatement(const QString &table, const QStringList 
 std::unique_ptr<CStmt> byKeyStatement(const QString &table, const QStringList &columns,
                                       const QString &keyColumn)
 {
-    auto stmt = columnsStatement(table, columns);
+    auto stmt = insuranceColumnsStatement(table, columns);
     stmt->AddAttribute(keyColumn, true)->AddItem(StmtItemKind::Column, table, keyColumn);
     const QString value = QStringLiteral("Val_") + keyColumn;
     stmt->SetLiteral(value, VxPreparedRead::Arg(0));
@@ -86,7 +86,7 @@ public:
 protected:
     void FieldChangedHook(CField &field) override
     {
-        if (!filling && sameName(field, ZusatzWert))
+        if (!filling && sameFieldName(field, ZusatzWert))
             edited = true;
     }
 };
@@ -460,7 +460,8 @@ void VxPersVersicherung::loadMasterData()
     VxPreparedRead::Run(
         QStringLiteral("VxPersVersicherung.Kinds"),
         [] {
-            return columnsStatement(ArtTable, {ArtId, ArtBez, ArtKapitalgedeckt, ArtZusatz});
+            return insuranceColumnsStatement(ArtTable,
+                                             {ArtId, ArtBez, ArtKapitalgedeckt, ArtZusatz});
         },
         {},
         [&](const QSqlQuery &row) {
@@ -471,7 +472,7 @@ void VxPersVersicherung::loadMasterData()
     VxPreparedRead::Run(
         QStringLiteral("VxPersVersicherung.Companies"),
         [] {
-            return columnsStatement(GesTable, {GesId, GesBez});
+            return insuranceColumnsStatement(GesTable, {GesId, GesBez});
         },
         {},
         [&](const QSqlQuery &row) {
@@ -481,7 +482,8 @@ void VxPersVersicherung::loadMasterData()
     VxPreparedRead::Run(
         QStringLiteral("VxPersVersicherung.Intervals"),
         [] {
-            return columnsStatement(IntervallTable, {IntervallId, IntervallBez, IntervallAnzMon});
+            return insuranceColumnsStatement(IntervallTable,
+                                             {IntervallId, IntervallBez, IntervallAnzMon});
         },
         {},
         [&](const QSqlQuery &row) {
@@ -843,8 +845,8 @@ void VxPersVersicherung::FieldValidateHook(CField &field)
     VxPersAssetBasis::FieldValidateHook(field);
     if (QueryMode() || (State() != CDataSetState::Edit && State() != CDataSetState::Insert))
         return;
-    if (!sameName(field, VersBeitragDyn) && !sameName(field, VersBeitragStl) &&
-        !sameName(field, VersSteuerPauschSatz))
+    if (!sameFieldName(field, VersBeitragDyn) && !sameFieldName(field, VersBeitragStl) &&
+        !sameFieldName(field, VersSteuerPauschSatz))
         return;
     if (field.IsNull())
         return;
@@ -860,7 +862,7 @@ void VxPersVersicherung::FieldValidateHook(CField &field)
 void VxPersVersicherung::FieldChangedHook(CField &field)
 {
     VxPersAssetBasis::FieldChangedHook(field);
-    if (QueryMode() || !sameName(field, VersArtId))
+    if (QueryMode() || !sameFieldName(field, VersArtId))
         return;
     LoadAdditionalInfo();
     SyncRisks(true);

@@ -34,7 +34,7 @@ namespace {
 constexpr int FirstFlatTaxYear = 2009;
 constexpr int LastSaversAllowanceYear = 2008;
 
-Money rowMoney(const CDbTable &table, int row, const QString &column)
+Money calcRowMoney(const CDbTable &table, int row, const QString &column)
 {
     return Var::toMoney(table.RecordValue(row, table.FieldIndex(column)));
 }
@@ -228,7 +228,7 @@ Money VxEStVeranlagung::userValue(int positionId)
     if (!positions->Active() ||
         !positions->FindSortedPosition(VeranlPosPosId, positionId, position))
         return Money();
-    return rowMoney(*positions, position - 1, VeranlPosWertBenutzer);
+    return calcRowMoney(*positions, position - 1, VeranlPosWertBenutzer);
 }
 
 void VxEStVeranlagung::setShownValue(int positionId, Money amount)

@@ -47,7 +47,7 @@ const QString &TempPfad = PersonsSchema::PersNotizAnhangTempPfad;
 const QString &TempComp = PersonsSchema::PersNotizAnhangTempComp;
 
 const QString &PersonTable = PersonsSchema::PersonTable;
-const QString &PersonId = PersonsSchema::PersonId;
+const QString &NotePersonId = PersonsSchema::PersonId;
 const QString &PersonLetzterKontakt = PersonsSchema::PersonLetzterKontakt;
 
 const QString DocsInDbParam = QStringLiteral("PrmDokInDB");
@@ -112,7 +112,7 @@ CDbTable *VxPersNotiz::GetPerson()
     if (!m_person) {
         m_person = CDbTable::CreateForTable(PersonTable, true, true);
         m_person->SelectAllColumns();
-        AddRelation(m_person.get(), PersonId, NotizPersId, PersonTable);
+        AddRelation(m_person.get(), NotePersonId, NotizPersId, PersonTable);
     }
     return m_person.get();
 }
@@ -206,10 +206,10 @@ void VxPersNotiz::raiseLastContact()
     if (InTransaction())
         AddToTransaction(&person);
     const bool holdsPerson = person.InTransaction() && person.Active() && !person.IsEmpty() &&
-                             FieldInt(person, PersonId) == GetPersonId();
+                             FieldInt(person, NotePersonId) == GetPersonId();
     if (!holdsPerson)
         person.Reopen();
-    if (person.IsEmpty() || FieldInt(person, PersonId) != GetPersonId())
+    if (person.IsEmpty() || FieldInt(person, NotePersonId) != GetPersonId())
         return;
     const CField &last = person.FieldByName(PersonLetzterKontakt);
     if (!last.IsNull() && noteDate <= last.AsDateTime())
@@ -238,7 +238,7 @@ bool VxPersNotiz::raiseLastContactByStatement(const QDateTime &noteDate)
     const CSqlOperandWrap day = driver->DateComparisonOperand();
     const QString sql =
         QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND (%2 IS NULL OR %4%2%5 < %4?%5)")
-            .arg(PersonTable, PersonLetzterKontakt, PersonId, day.before, day.after);
+            .arg(PersonTable, PersonLetzterKontakt, NotePersonId, day.before, day.after);
     const QVariant value = CStmt::BindValue(Variant(noteDate.date()));
     connection->RestoreSession();
     QSqlQuery &query = connection->PreparedQuery(sql);

@@ -147,7 +147,7 @@ const QString &no()
     return s;
 }
 
-QDateTime dateTimeOf(const Variant &v)
+QDateTime fieldDateTimeOf(const Variant &v)
 {
     switch (Var::typeIdOf(v)) {
     case QMetaType::QDateTime:
@@ -179,16 +179,16 @@ QString CField::TextOf(const Variant &v) const
             return fs.formatFloat(Var::toDouble(v));
         break;
     case CFieldType::Date:
-        if (const QDateTime dt = dateTimeOf(v); dt.isValid())
+        if (const QDateTime dt = fieldDateTimeOf(v); dt.isValid())
             return fs.formatDate(dt.date());
         break;
     case CFieldType::DateTime:
     case CFieldType::TimeStamp:
-        if (const QDateTime dt = dateTimeOf(v); dt.isValid())
+        if (const QDateTime dt = fieldDateTimeOf(v); dt.isValid())
             return fs.formatDateTime(dt);
         break;
     case CFieldType::Time:
-        if (const QDateTime dt = dateTimeOf(v); dt.isValid())
+        if (const QDateTime dt = fieldDateTimeOf(v); dt.isValid())
             return fs.formatTime(dt.time());
         break;
     case CFieldType::Boolean:
@@ -215,7 +215,7 @@ QString CField::DisplayTextOf(const Variant &v) const
         if (FieldTypes::isNumeric(t) && Var::isNumeric(v))
             return FormatNumber(v, m_def.displayFormat);
         if (FieldTypes::isDateTime(t)) {
-            if (const QDateTime dt = dateTimeOf(v); dt.isValid())
+            if (const QDateTime dt = fieldDateTimeOf(v); dt.isValid())
                 return FormatDateTime(dt, m_def.displayFormat);
         }
     }

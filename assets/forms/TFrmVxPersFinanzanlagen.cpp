@@ -27,7 +27,7 @@
 
 namespace {
 
-const QString PersonId = QStringLiteral("VxPersonId");
+const QString FinPersonId = QStringLiteral("VxPersonId");
 const QString PersonTableName = QStringLiteral("VxPerson");
 const QString PersAdrTable = QStringLiteral("VxPersAdr");
 const QString MitarbBez = QStringLiteral("VxPersonMitarbBez");
@@ -114,7 +114,7 @@ void restrictToPerson(CDbTable *table, int personId, const QString &literal)
     CStmt &stmt = *table->Stmt();
     stmt.ClearConditions(false);
     stmt.SetLiteral(literal, personId);
-    stmt.AddCondition(PersonId, QStringLiteral("="), literal);
+    stmt.AddCondition(FinPersonId, QStringLiteral("="), literal);
     table->Reopen();
 }
 
@@ -194,7 +194,7 @@ TFrmVxPersFinanzanlagen::TFrmVxPersFinanzanlagen(QWidget *owner) : TFrmBase(owne
     address->AddCondition(QStringLiteral("VxPersAdrStd"), QStringLiteral("="),
                           QStringLiteral("Val_VxPersAdrStd"));
     stmt.AddJoin(std::move(address), StmtJoinType::LeftOuter, m_persons->TableAlias(), AddressAlias,
-                 PersonId, QStringLiteral("VxPersAdrPersId"));
+                 FinPersonId, QStringLiteral("VxPersAdrPersId"));
     for (const QString &column : {QStringLiteral("VxPersAdrStrasse"),
                                   QStringLiteral("VxPersAdrPLZ"), QStringLiteral("VxPersAdrOrt")})
         stmt.AddAttribute(column)->AddItem(StmtItemKind::Column, AddressAlias, column);
@@ -353,7 +353,8 @@ void TFrmVxPersFinanzanlagen::ShowKind(const QString &formClass)
     // left closed is read again: the page chosen lists the contracts of the person it showed,
     // as they are stored.
     if (auto *shown = dynamic_cast<TFrmVxPersAssetBasis *>(VisibleForm()))
-        ReadClosedListAgain(*m_persons, PersonId, intValue(shown->GetPersonDataSet(), PersonId));
+        ReadClosedListAgain(*m_persons, FinPersonId,
+                            intValue(shown->GetPersonDataSet(), FinPersonId));
     if (!m_persons->Active() || m_persons->IsEmpty() || m_persons->QueryMode()) {
         QMessageBox::information(this, QGuiApplication::applicationDisplayName(), NoPersonText,
                                  QMessageBox::Ok);
@@ -421,9 +422,9 @@ void TFrmVxPersFinanzanlagen::ReopenForPerson()
         return;
     CClientDataSet *current = asset->CurrentSource() ? asset->CurrentSource()->DataSet() : nullptr;
     srcAssets->SetDataSet(current);
-    const int selected = intValue(m_persons, PersonId);
+    const int selected = intValue(m_persons, FinPersonId);
     if (current && current->Active() && !current->IsEmpty() &&
-        intValue(personData, PersonId) == selected)
+        intValue(personData, FinPersonId) == selected)
         return;
     if (auto *personTable = qobject_cast<CDbTable *>(personData))
         restrictToPerson(personTable, selected, QStringLiteral("Val_VxPersonId"));
@@ -471,12 +472,12 @@ void TFrmVxPersFinanzanlagen::FormCommand(TFrmBase *sender, const QString &comma
 
 void TFrmVxPersFinanzanlagen::openPersonForm()
 {
-    const int selected = intValue(m_persons, PersonId);
+    const int selected = intValue(m_persons, FinPersonId);
     if (TFrmBase *caller = CallerForm();
         caller && caller->ClassName().compare(PersonFormClass, Qt::CaseInsensitive) == 0) {
         CClientDataSet *callerPersons =
             caller->CurrentSource() ? caller->CurrentSource()->DataSet() : nullptr;
-        if (selected <= 0 || intValue(callerPersons, PersonId) == selected) {
+        if (selected <= 0 || intValue(callerPersons, FinPersonId) == selected) {
             caller->BringToFront();
             return;
         }

@@ -33,7 +33,7 @@ namespace {
 
 const QString ValWPId = QStringLiteral("Val_VxWPId");
 
-int intOf(const CClientDataSet *dataSet, const QString &name)
+int detailIntOf(const CClientDataSet *dataSet, const QString &name)
 {
     if (!dataSet || !dataSet->Active() || dataSet->IsEmpty())
         return 0;
@@ -382,7 +382,7 @@ void TFrmVxPersWertpapierDtl::srcPersWPDataChange(const QString &fieldName)
     if (!fieldName.isEmpty() && securityId <= 0)
         return;
     // The list's current row is the holding's security ("Währung:" shows its currency).
-    if (securityId > 0 && intOf(m_securities, WPId) != securityId)
+    if (securityId > 0 && detailIntOf(m_securities, WPId) != securityId)
         m_securities->Locate(WPId, securityId);
     VxWertpapier *security = holding->GetSecurity();
     if (security->IsEmpty())
@@ -390,7 +390,7 @@ void TFrmVxPersWertpapierDtl::srcPersWPDataChange(const QString &fieldName)
     CDbTable *type = security->GetSecurityType();
     if (type->IsEmpty() || security->GetTypeId() <= 0)
         return;
-    const bool withTerm = intOf(type, WPArtLaufzeit) != 0;
+    const bool withTerm = detailIntOf(type, WPArtLaufzeit) != 0;
     edtEnde->setVisible(withTerm);
     lblEnde->setVisible(withTerm);
 }
@@ -523,7 +523,7 @@ void TFrmVxPersWertpapierDtl::ChildFormClosed(TFrmBase *child, int reason)
                     m_securities->RefreshRecord(WPId);
             };
             if (holding && pickSource && reason == 1 && HoldingEdited()) {
-                const int pickedId = intOf(picked, WPId);
+                const int pickedId = detailIntOf(picked, WPId);
                 if (pickedId <= 0 || pickedId == holding->GetSecurityId()) {
                     rereadListRow();
                 } else {

@@ -48,9 +48,9 @@ const QString PositionKind = QStringLiteral("VxEStPosArtId");
 const QString PositionKindLiteral = QStringLiteral("Val_VxEStPosArtId");
 const QString LoanId = QStringLiteral("VxPersKreditId");
 const QString LoanBez = QStringLiteral("VxPersKreditBez");
-constexpr int IncomePositionKind = 1;
+constexpr int HoldingIncomePositionKind = 1;
 
-CDbTable *listTable(const QString &name, const QString &sort, QObject *parent)
+CDbTable *holdingListTable(const QString &name, const QString &sort, QObject *parent)
 {
     CDbTable *table = CDbTable::CreateForTable(name).release();
     table->setParent(parent);
@@ -60,19 +60,19 @@ CDbTable *listTable(const QString &name, const QString &sort, QObject *parent)
     return table;
 }
 
-bool hasCurrentRow(const CDbTable *table)
+bool holdingHasCurrentRow(const CDbTable *table)
 {
     return table && table->Active() && !table->IsEmpty() && table->RecNo() > 0 &&
            table->RecNo() <= table->RecordCount();
 }
 
-int intOf(const CDbTable &table, const QString &column)
+int holdingIntOf(const CDbTable &table, const QString &column)
 {
     const CField *field = table.FindField(column);
     return field && !field->IsNull() ? field->AsInteger() : 0;
 }
 
-int intOf(const Variant &value)
+int holdingIntOf(const Variant &value)
 {
     return Var::isNullOrEmpty(value) ? 0 : int(Var::toInt64(value));
 }
@@ -126,15 +126,15 @@ TFrmVxPersGFonds::TFrmVxPersGFonds(QWidget *owner) : TFrmVxPersAssetBasis(owner)
         m_persons->Reopen();
         m_persons->SortBy(VxPerson::ConcatedName);
     }
-    m_funds = listTable(FondsTable, FondsBez, this);
-    m_countries = listTable(LandTable, LandBez, this);
-    m_positions = listTable(PositionTable, QString(), this);
-    m_positions->Stmt()->SetLiteral(PositionKindLiteral, IncomePositionKind);
+    m_funds = holdingListTable(FondsTable, FondsBez, this);
+    m_countries = holdingListTable(LandTable, LandBez, this);
+    m_positions = holdingListTable(PositionTable, QString(), this);
+    m_positions->Stmt()->SetLiteral(PositionKindLiteral, HoldingIncomePositionKind);
     m_positions->Stmt()->AddCondition(PositionKind, QStringLiteral("="), PositionKindLiteral,
                                       StmtCondKind::Compare, true);
     m_positions->Stmt()->AddSort(PositionBez);
-    m_currencies = listTable(CurrencySchema::WhrgTable, CurrencySchema::WhrgKuerzel, this);
-    m_yesNo = listTable(CoreSchema::TrueFalseTable, CoreSchema::TrueFalseDesc, this);
+    m_currencies = holdingListTable(CurrencySchema::WhrgTable, CurrencySchema::WhrgKuerzel, this);
+    m_yesNo = holdingListTable(CoreSchema::TrueFalseTable, CoreSchema::TrueFalseDesc, this);
     for (CDbTable *list : {m_funds, m_countries, m_positions, m_currencies, m_yesNo})
         list->Reopen();
 
@@ -422,7 +422,7 @@ void TFrmVxPersGFonds::srcVxPersGFondsStateChange()
     m_loans->SetAllowedActions(editable
                                    ? quint8(loanRights | (RightFlags() & DbTableAction::Delete))
                                    : quint8(loanRights & ~DbTableAction::Delete));
-    tbtnKreditEntf->setEnabled(editable && hasCurrentRow(m_loans) &&
+    tbtnKreditEntf->setEnabled(editable && holdingHasCurrentRow(m_loans) &&
                                m_loans->IsAllowed(DbTableAction::Delete));
 }
 
@@ -461,7 +461,8 @@ void TFrmVxPersGFonds::resortDetail(CDbTable &detail)
     const DetailOrder order = orderOf(detail);
     if (order.columns.isEmpty() || !detail.Active() || detail.IsEditing())
         return;
-    const Variant key = hasCurrentRow(&detail) ? detail.FieldByName(order.key).Value() : Variant();
+    const Variant key =
+        holdingHasCurrentRow(&detail) ? detail.FieldByName(order.key).Value() : Variant();
     detail.SortLocally(fieldList(order.columns));
     if (!Var::isNullOrEmpty(key))
         detail.Locate(order.key, key);
@@ -561,7 +562,8 @@ void TFrmVxPersGFonds::tbtnKreditAnzClick()
 
 void TFrmVxPersGFonds::tbtnKreditEntfClick()
 {
-    if (!HoldingEditable() || !hasCurrentRow(m_loans) || !m_loans->IsAllowed(DbTableAction::Delete))
+    if (!HoldingEditable() || !holdingHasCurrentRow(m_loans) ||
+        !m_loans->IsAllowed(DbTableAction::Delete))
         return;
     m_loans->Delete();
 }
@@ -583,9 +585,10 @@ void TFrmVxPersGFonds::OpenLoanForm()
         return;
     // The person's loans; showing the links, only the current link's loan.
     const int loanId =
-        !m_addLoanMode && hasLinks && hasCurrentRow(m_loans) ? m_loans->GetLoanId() : 0;
-    const int personId = hasCurrentRow(m_holding) ? intOf(*m_holding, PersPersId) : 0;
-    loanForm->ShowPersonContracts(personId > 0 ? personId : intOf(*m_persons, PersonId), loanId);
+        !m_addLoanMode && hasLinks && holdingHasCurrentRow(m_loans) ? m_loans->GetLoanId() : 0;
+    const int personId = holdingHasCurrentRow(m_holding) ? holdingIntOf(*m_holding, PersPersId) : 0;
+    loanForm->ShowPersonContracts(personId > 0 ? personId : holdingIntOf(*m_persons, PersonId),
+                                  loanId);
     if (loanId <= 0)
         if (CDbTable *loans = currentTable(loanForm))
             loans->Reopen();
@@ -605,7 +608,7 @@ void TFrmVxPersGFonds::ChildFormClosed(TFrmBase *child, int reason)
         const auto clear = MakeCleanupGuard([this] { m_fundForm = nullptr; });
         if (!accepted || !table || !table->Active() || table->IsEmpty())
             return;
-        const int fundId = intOf(*table, FondsId);
+        const int fundId = holdingIntOf(*table, FondsId);
         if (HoldingEditing() && fundId > 0 && fundId != m_holding->GetFundId()) {
             m_funds->Reopen();
             m_currencies->Reopen();
@@ -621,9 +624,9 @@ void TFrmVxPersGFonds::ChildFormClosed(TFrmBase *child, int reason)
             m_addLoanMode = false;
         });
         if (!accepted || !m_addLoanMode || !m_holding->Active() || m_holding->IsEmpty() ||
-            !hasCurrentRow(table))
+            !holdingHasCurrentRow(table))
             return;
-        const int loanId = intOf(*table, LoanId);
+        const int loanId = holdingIntOf(*table, LoanId);
         const Variant linked =
             m_loans->Active() ? m_loans->GetFieldValues(ZuKrPersKrId) : Variant();
         if (Var::isArray(linked))
@@ -677,8 +680,8 @@ void TFrmVxPersGFonds::FormCommand(TFrmBase *sender, const QString &command)
 void TFrmVxPersGFonds::AfterInsert(CClientDataSet &dataSet)
 {
     TFrmVxPersAssetBasis::AfterInsert(dataSet);
-    if (&dataSet == m_holding && !m_holding->QueryMode() && hasCurrentRow(m_persons)) {
-        const int personId = intOf(*m_persons, PersonId);
+    if (&dataSet == m_holding && !m_holding->QueryMode() && holdingHasCurrentRow(m_persons)) {
+        const int personId = holdingIntOf(*m_persons, PersonId);
         if (personId > 0)
             m_holding->SetPersonId(personId);
     }
@@ -703,7 +706,7 @@ int TFrmVxPersGFonds::fundCurrencyId()
     const Variant listed =
         m_funds->Active() ? m_funds->Lookup(FondsId, fundId, FondsWhrgId) : Variant();
     if (!Var::isNullOrEmpty(listed))
-        return intOf(listed);
+        return holdingIntOf(listed);
     VxGFonds *fund = m_holding->GetFund();
     return fund->Active() && !fund->IsEmpty() ? fund->GetCurrencyId() : 0;
 }

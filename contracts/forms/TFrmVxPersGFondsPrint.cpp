@@ -34,7 +34,7 @@ QString textOf(const CDbTable &table, const QString &column)
     return Var::isNullOrEmpty(value) ? QString() : value.toString();
 }
 
-int intOf(const Variant &value)
+int printIntOf(const Variant &value)
 {
     return Var::isNullOrEmpty(value) ? 0 : int(Var::toInt64(value));
 }
@@ -234,7 +234,7 @@ QList<VxFundHoldingPrint::Distribution> TFrmVxPersGFonds::collectDistributions()
             d.planned = found->first;
             d.actual = found->second;
         }
-        d.sale = GetYesNoText(Variant(intOf(value(LQVerkauf))));
+        d.sale = GetYesNoText(Variant(printIntOf(value(LQVerkauf))));
         rows.append(d);
     }
     return rows;

@@ -23,7 +23,7 @@
 using namespace InsuranceSchema;
 
 namespace {
-const QString JoinAlias = QStringLiteral("JoinVxBetProvArt");
+const QString CompanyJoinAlias = QStringLiteral("JoinVxBetProvArt");
 }
 
 TFrmVxVersGes::TFrmVxVersGes(QWidget *owner) : TFrmBase(owner)
@@ -46,9 +46,9 @@ TFrmVxVersGes::TFrmVxVersGes(QWidget *owner) : TFrmBase(owner)
     {
         CStmt &stmt = *m_assigned->Stmt();
         stmt.AddJoin(AssetsSchema::ProvArtTable, StmtJoinType::Inner, m_assigned->TableAlias(),
-                     JoinAlias, GesProvArtId, AssetsSchema::ProvArtId);
+                     CompanyJoinAlias, GesProvArtId, AssetsSchema::ProvArtId);
         stmt.AddAttribute(AssetsSchema::ProvArtBez)
-            ->AddItem(StmtItemKind::Column, JoinAlias, AssetsSchema::ProvArtBez);
+            ->AddItem(StmtItemKind::Column, CompanyJoinAlias, AssetsSchema::ProvArtBez);
         stmt.AddSort(AssetsSchema::ProvArtBez);
         m_assigned->LoadFieldDefs();
     }

@@ -19,7 +19,7 @@ using namespace InsuranceSchema;
 
 namespace {
 
-CDbTable *plainTable(const QString &name, const QString &sort, QObject *parent)
+CDbTable *riskPlainTable(const QString &name, const QString &sort, QObject *parent)
 {
     CDbTable *table = CDbTable::CreateForTable(name, false, false).release();
     table->setParent(parent);
@@ -63,10 +63,10 @@ TFrmVxVersRisiko::TFrmVxVersRisiko(QWidget *owner) : TFrmBase(owner)
         stmt.AddSort(RisikoBez);
         m_risks->LoadFieldDefs();
     }
-    m_categories = plainTable(KatTable, KatBez, this);
-    m_units = plainTable(ValueUnitTable, ValueUnitDesc, this);
+    m_categories = riskPlainTable(KatTable, KatBez, this);
+    m_units = riskPlainTable(ValueUnitTable, ValueUnitDesc, this);
     m_intervals =
-        plainTable(MasterDataSchema::IntervallTable, MasterDataSchema::IntervallAnzMon, this);
+        riskPlainTable(MasterDataSchema::IntervallTable, MasterDataSchema::IntervallAnzMon, this);
 
     srcVersRisiko = new CDataSource(m_risks, this);
     srcVersRisiko->setObjectName(QStringLiteral("srcVersRisiko"));

@@ -13,7 +13,7 @@
 namespace {
 
 // information_schema reports the referential actions by name.
-bool isCascadeRule(const QVariant &rule)
+bool isMySqlCascadeRule(const QVariant &rule)
 {
     return rule.toString().trimmed().compare(QStringLiteral("CASCADE"), Qt::CaseInsensitive) == 0;
 }
@@ -124,8 +124,8 @@ CTableFKInfos CDriverInfoMySQL::keysOf(const QString &tableName, bool fromRefere
             continue;
         CTableFKInfo key = CTableFKInfo::FromColumnPair(row.value(0).toString(), fkTable, fkColumn,
                                                         pkTable, pkColumn, fromReferencedSide);
-        key.cascadeUpdate = isCascadeRule(row.value(6));
-        key.cascadeDelete = isCascadeRule(row.value(7));
+        key.cascadeUpdate = isMySqlCascadeRule(row.value(6));
+        key.cascadeDelete = isMySqlCascadeRule(row.value(7));
         keys << key;
     }
     return keys;

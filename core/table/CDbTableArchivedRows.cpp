@@ -12,8 +12,8 @@
 
 namespace {
 
-const QString ArchivedColumn = QStringLiteral("DbTableRowArchived");
-const QString ArchivedDirectColumn = QStringLiteral("DbTableRowArchivedDirect");
+const QString RowArchivedColumn = QStringLiteral("DbTableRowArchived");
+const QString RowArchivedDirectColumn = QStringLiteral("DbTableRowArchivedDirect");
 const QString ArchiveAlias = QStringLiteral("Stmt_RestrArchive");
 const QString SelectAllPrefix = QStringLiteral("DbTableSelectAll_");
 const QString AndText = QStringLiteral(" AND ");
@@ -86,13 +86,13 @@ void CDbTable::addArchiveColumns(CStmt &select, std::unique_ptr<CStmt> archiveSt
     const QString key = m_primaryKeys.first();
     select.AddJoin(std::move(archiveStmt), StmtJoinType::LeftOuter, main->Alias(), ArchiveAlias,
                    key, key);
-    select.AddAttribute(ArchivedColumn)
-        ->AddItem(StmtItemKind::Column, ArchiveAlias, ArchivedColumn);
-    select.AddAttribute(ArchivedDirectColumn)
-        ->AddItem(StmtItemKind::Column, ArchiveAlias, ArchivedDirectColumn);
+    select.AddAttribute(RowArchivedColumn)
+        ->AddItem(StmtItemKind::Column, ArchiveAlias, RowArchivedColumn);
+    select.AddAttribute(RowArchivedDirectColumn)
+        ->AddItem(StmtItemKind::Column, ArchiveAlias, RowArchivedDirectColumn);
     if (select.HasAggregates()) {
-        select.AddGroup(ArchivedColumn);
-        select.AddGroup(ArchivedDirectColumn);
+        select.AddGroup(RowArchivedColumn);
+        select.AddGroup(RowArchivedDirectColumn);
     }
 }
 
@@ -168,7 +168,7 @@ void CDbTable::ShowArchivedRows(bool showArchived, bool refreshLookups)
     if (!m_archiveActive || State() != CDataSetState::Browse || !IsAllowed(DbTableAction::Navigate))
         return;
     // Without the archive columns the restriction names a field that does not exist.
-    if (!showArchived && !FindField(ArchivedColumn))
+    if (!showArchived && !FindField(RowArchivedColumn))
         return;
 
     QString keyNames;
@@ -243,7 +243,7 @@ void CDbTable::changeArchiveState(bool archive)
             CDbTableInternalUpdate internal(*this);
             Edit();
             const Variant flag = archive ? 1 : 0;
-            for (const QString &name : {ArchivedColumn, ArchivedDirectColumn}) {
+            for (const QString &name : {RowArchivedColumn, RowArchivedDirectColumn}) {
                 const int index = FieldIndex(name);
                 if (index >= 0)
                     SetFieldValueSilently(index, flag);

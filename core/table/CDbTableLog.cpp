@@ -17,7 +17,7 @@
 
 namespace {
 
-CSqlConnection &requireConnection()
+CSqlConnection &requireLogConnection()
 {
     CSqlConnection *connection = CDbSession::Current()->Connection();
     if (!connection || !connection->IsConnected())
@@ -125,7 +125,7 @@ void CDbTableLog::LogDeletedRows()
     // Read completely before writing: the log rows go through the same connection.
     std::vector<CDbTableLogCache> rows;
     {
-        QSqlQuery query = CStmt::ExecBound(requireConnection(), bound);
+        QSqlQuery query = CStmt::ExecBound(requireLogConnection(), bound);
         const int column = query.record().indexOf(m_keyField);
         if (column < 0)
             return;
@@ -138,7 +138,7 @@ void CDbTableLog::LogDeletedRows()
 int CDbTableLog::NextChangeLogId()
 {
     CDbSession *app = CDbSession::Current();
-    return CNumberCounter(requireConnection(), app->RequireDriverInfo())
+    return CNumberCounter(requireLogConnection(), app->RequireDriverInfo())
         .GetNextNumber(CounterName, false);
 }
 
@@ -151,7 +151,7 @@ void CDbTableLog::writeRows(const std::vector<CDbTableLogCache> &rows)
         }));
     if (count == 0)
         return;
-    CSqlConnection &connection = requireConnection();
+    CSqlConnection &connection = requireLogConnection();
     const CDriverInfo &driver = CDbSession::Current()->RequireDriverInfo();
     if (m_insertSql.isEmpty()) {
         using namespace CoreSchema;

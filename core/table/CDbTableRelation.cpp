@@ -5,7 +5,7 @@
 
 namespace {
 
-const QString ParamPrefix = QStringLiteral("Prm_");
+const QString RelationParamPrefix = QStringLiteral("Prm_");
 const QString ArchivedColumnName = QStringLiteral("DbTableRowArchived");
 
 QStringList keyNames(const Variant &keys)
@@ -111,7 +111,7 @@ void CDbTable::AddMasterConditions(CStmt &stmt) const
     const QString alias = stmt.Table() ? stmt.Table()->Alias() : m_tableAlias;
     for (const CDbTableRelCondition &pair : relation->Conditions) {
         const bool isNull = Var::isNullOrEmpty(currentValue(master, pair.MasterColumn));
-        const QString param = ParamPrefix + pair.DetailColumn;
+        const QString param = RelationParamPrefix + pair.DetailColumn;
         if (!stmt.FindAttribute(pair.DetailColumn))
             stmt.AddAttribute(pair.DetailColumn, true)
                 ->AddItem(StmtItemKind::Column, alias, pair.DetailColumn);
@@ -132,7 +132,7 @@ void CDbTable::SetMasterParams(CStmtParams &params) const
     if (!relation || !relation->Master)
         return;
     for (const CDbTableRelCondition &pair : relation->Conditions) {
-        if (CStmtParam *param = params.FindParam(ParamPrefix + pair.DetailColumn))
+        if (CStmtParam *param = params.FindParam(RelationParamPrefix + pair.DetailColumn))
             param->Value = currentValue(*relation->Master, pair.MasterColumn);
     }
 }

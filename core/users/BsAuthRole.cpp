@@ -7,7 +7,7 @@
 using namespace UserSchema;
 
 namespace {
-const QString ValRoleId = QStringLiteral("Val_BsAuthRoleId");
+const QString ValAuthRoleId = QStringLiteral("Val_BsAuthRoleId");
 
 std::optional<int> optionalId(const CField &field)
 {
@@ -28,10 +28,10 @@ BsAuthRole::~BsAuthRole() = default;
 void BsAuthRole::OpenById(std::optional<int> roleId)
 {
     ClearConditions();
-    Stmt()->RemoveAttribute(ValRoleId);
+    Stmt()->RemoveAttribute(ValAuthRoleId);
     if (roleId) {
-        Stmt()->SetLiteral(ValRoleId, *roleId);
-        Stmt()->AddCondition(RoleId, QStringLiteral("="), ValRoleId);
+        Stmt()->SetLiteral(ValAuthRoleId, *roleId);
+        Stmt()->AddCondition(RoleId, QStringLiteral("="), ValAuthRoleId);
     } else {
         // The key column is NOT NULL: this matches nothing.
         Stmt()->AddCondition(RoleId, QString(), QString(), StmtCondKind::IsNull);

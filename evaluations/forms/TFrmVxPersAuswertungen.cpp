@@ -42,7 +42,7 @@ const EvaluationItem Items[] = {
     {"Mappe generieren", "TFrmVxPersAuswMappeGen"},
 };
 
-const QString PersonId = QStringLiteral("VxPersonId");
+const QString EvalPersonId = QStringLiteral("VxPersonId");
 
 } // namespace
 
@@ -212,8 +212,8 @@ void TFrmVxPersAuswertungen::sbrAuswItemClick(const CSideBarItem &item)
     if (auto *shown = qobject_cast<TFrmVxPersAuswBasis *>(GetVisibleEvaluationForm()))
         if (CDbTable *persons = shown->GetPersonTable();
             persons && persons->Active() && !persons->IsEmpty())
-            ReadClosedListAgain(*m_persons, PersonId,
-                                Var::toInt64(persons->FieldByName(PersonId).Value()));
+            ReadClosedListAgain(*m_persons, EvalPersonId,
+                                Var::toInt64(persons->FieldByName(EvalPersonId).Value()));
     if (!m_persons->Active() || m_persons->IsEmpty() || m_persons->QueryMode()) {
         QMessageBox::information(this, Caption, NoPersonText, QMessageBox::Ok);
         markShownEvaluation();
@@ -270,12 +270,12 @@ void TFrmVxPersAuswertungen::SyncPerson()
     const int person = m_persons->GetId();
     CClientDataSet *current = form->CurrentSource() ? form->CurrentSource()->DataSet() : nullptr;
     if (current && current->Active() && !current->IsEmpty() && persons->Active() &&
-        !persons->IsEmpty() && Var::toInt64(persons->FieldByName(PersonId).Value()) == person)
+        !persons->IsEmpty() && Var::toInt64(persons->FieldByName(EvalPersonId).Value()) == person)
         return;
     persons->ClearConditions();
     CStmt &stmt = *persons->Stmt();
     stmt.SetLiteral(QStringLiteral("Val_VxPersonId"), person);
-    TFrmVxPersAuswBasis::AddAndCondition(stmt, PersonId, QStringLiteral("="),
+    TFrmVxPersAuswBasis::AddAndCondition(stmt, EvalPersonId, QStringLiteral("="),
                                          QStringLiteral("Val_VxPersonId"));
     persons->Reopen();
     if (current && current != persons) {

@@ -90,7 +90,7 @@ private:
     bool m_loading = false;
 };
 
-int intOf(const CClientDataSet &table, const QString &column)
+int personIntOf(const CClientDataSet &table, const QString &column)
 {
     const CField *field = table.FindField(column);
     return field && !field->IsNull() ? int(field->AsInteger()) : 0;
@@ -966,13 +966,13 @@ void TFrmVxPerson::BeforeInsert(CClientDataSet &dataSet)
         m_insertingPerson = true;
         SetJoinedFieldsReadOnly(false);
     } else if (&dataSet == m_values.get() && m_extraDataLoaded) {
-        const int id = intOf(*m_values, ValueIdColumn);
+        const int id = personIntOf(*m_values, ValueIdColumn);
         if (id > 0 && m_sonst->Locate(PersSonstId, id))
             m_sonst->Insert();
         else
             m_sonst->Append();
         m_sonst->SetPersonId(m_person->GetId());
-        m_sonst->SetTypeId(intOf(*m_sonstTyp, SonstTypId));
+        m_sonst->SetTypeId(personIntOf(*m_sonstTyp, SonstTypId));
     }
 }
 
@@ -1024,7 +1024,7 @@ void TFrmVxPerson::AfterEdit(CClientDataSet &dataSet)
                                 static_cast<CDbTable *>(m_sonst)})
             m_person->AddToTransaction(table);
     } else if (&dataSet == m_values.get() && m_extraDataLoaded) {
-        const int id = intOf(*m_values, ValueIdColumn);
+        const int id = personIntOf(*m_values, ValueIdColumn);
         if (id > 0 && m_sonst->Locate(PersSonstId, id)) {
             // The entry's own values as stored (the cursor may not have moved).
             m_sonst->LoadValues();
@@ -1134,7 +1134,7 @@ void TFrmVxPerson::BeforeDelete(CClientDataSet &dataSet)
 {
     TFrmBase::BeforeDelete(dataSet);
     if (&dataSet == m_values.get() && m_extraDataLoaded) {
-        const int id = intOf(*m_values, ValueIdColumn);
+        const int id = personIntOf(*m_values, ValueIdColumn);
         if (id > 0 && m_sonst->Locate(PersSonstId, id)) {
             try {
                 m_sonst->Delete();
@@ -1167,7 +1167,7 @@ void TFrmVxPerson::cmdMrkmlHinzuClick()
         return;
     const int availableRecNo = available.RecNo();
     const QString description = available.FieldByName(OrdMrkmlBez).AsString();
-    const int characteristicId = intOf(available, OrdMrkmlId);
+    const int characteristicId = personIntOf(available, OrdMrkmlId);
     if (!m_ordMrkml->Sorted())
         m_ordMrkml->SortBy(OrdMrkmlBez);
     int position = 0;
@@ -1341,7 +1341,7 @@ void TFrmVxPerson::srcSonstTypDataChange()
     const auto done = MakeCleanupGuard([this] { m_reloadingValues = false; });
     CDbTable &values = *m_values;
     const int typeId = m_sonstTyp->Active() && !m_sonstTyp->IsEmpty() && m_sonstTyp->RecNo() > 0
-                           ? intOf(*m_sonstTyp, SonstTypId)
+                           ? personIntOf(*m_sonstTyp, SonstTypId)
                            : 0;
     const QString typeColumns =
         typeId > 0 ? m_sonstTyp->FieldByName(SonstTypSpalten).AsString() : QString();
@@ -1461,7 +1461,7 @@ void TFrmVxPerson::LastContactCommand(TFrmBase *sender)
     const auto enableControls = MakeCleanupGuard([this] { m_person->EnableControls(); });
     const auto restore = MakeCleanupGuard([this] { m_person->SetRefreshDetailsEnabled(true); });
     const int current = m_person->GetId();
-    const int notePerson = intOf(*notes, PersNotizPersId);
+    const int notePerson = personIntOf(*notes, PersNotizPersId);
     const bool moved = notePerson != current;
     if (moved && !m_person->Locate(PersonId, notePerson))
         return;

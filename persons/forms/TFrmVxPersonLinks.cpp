@@ -33,18 +33,18 @@ using namespace PersonsSchema;
 
 namespace {
 
-const QString ValPersonId = QStringLiteral("Val_VxPersonId");
-const QString ValParentId = QStringLiteral("Val_PersonId_Parent");
+const QString LinkValPersonId = QStringLiteral("Val_VxPersonId");
+const QString LinkValParentId = QStringLiteral("Val_PersonId_Parent");
 const QString PersonSource = QStringLiteral("srcPerson");
-const QString PersonFormClass = QStringLiteral("TFrmVxPerson");
+const QString LinkPersonFormClass = QStringLiteral("TFrmVxPerson");
 const QString NotesFormClass = QStringLiteral("TFrmVxPersNotizen");
-const QString FollowUpFormClass = QStringLiteral("TFrmVxBenutzerWVL");
+const QString LinkFollowUpFormClass = QStringLiteral("TFrmVxBenutzerWVL");
 const QString DocumentsFormClass = QStringLiteral("TFrmVxPersBeteiligungDok");
 const QString AssetsFormClass = QStringLiteral("TFrmVxPersFinanzanlagen");
 const QString EvaluationsFormClass = QStringLiteral("TFrmVxPersAuswertungen");
 const QString ExportFormClass = QStringLiteral("TFrmVxSStExport");
 
-void information(QWidget *parent, const QString &text)
+void linkInformation(QWidget *parent, const QString &text)
 {
     QMessageBox::information(parent, QGuiApplication::applicationDisplayName(), text,
                              QMessageBox::Ok);
@@ -56,7 +56,7 @@ bool confirm(QWidget *parent, const QString &text)
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-int intOf(const CClientDataSet &table, const QString &column)
+int linkIntOf(const CClientDataSet &table, const QString &column)
 {
     const CField *field = table.FindField(column);
     return field && !field->IsNull() ? int(field->AsInteger()) : 0;
@@ -179,7 +179,7 @@ void TFrmVxPerson::RunLinkAction(int action)
         OpenPersonLink(NotesFormClass);
         return;
     case ActFollowUps:
-        OpenPersonLink(FollowUpFormClass);
+        OpenPersonLink(LinkFollowUpFormClass);
         return;
     case ActDocuments:
         OpenPersonLink(DocumentsFormClass);
@@ -210,7 +210,7 @@ void TFrmVxPerson::RunLinkAction(int action)
 void TFrmVxPerson::OpenPersonLink(const QString &className)
 {
     if (PersonBusy()) {
-        information(this, BusyText);
+        linkInformation(this, BusyText);
         return;
     }
     if (!PersonThere())
@@ -220,7 +220,7 @@ void TFrmVxPerson::OpenPersonLink(const QString &className)
     GetChildForms(className, open);
     for (TFrmBase *form : open) {
         CDbTable *persons = sourceTable(form, PersonSource);
-        if (hasCurrentRow(persons) && intOf(*persons, PersonId) == personId) {
+        if (hasCurrentRow(persons) && linkIntOf(*persons, PersonId) == personId) {
             form->BringToFront();
             return;
         }
@@ -228,11 +228,11 @@ void TFrmVxPerson::OpenPersonLink(const QString &className)
     TFrmBase *form = OpenForm(className);
     if (!form)
         return;
-    restrictAndReopen(sourceTable(form, PersonSource), PersonId, ValPersonId, personId);
+    restrictAndReopen(sourceTable(form, PersonSource), PersonId, LinkValPersonId, personId);
     if (className == NotesFormClass) {
         if (CDbTable *notes = sourceTable(form, QStringLiteral("srcPersNotizen")))
             notes->Reopen();
-    } else if (className == FollowUpFormClass) {
+    } else if (className == LinkFollowUpFormClass) {
         if (CDbTable *followUps = sourceTable(form, QStringLiteral("srcBenutzerWVL")))
             followUps->Reopen();
     } else if (className == DocumentsFormClass) {
@@ -267,13 +267,13 @@ void TFrmVxPerson::OpenPartner()
                 m_bez->SetRecNo(position);
         });
         for (m_bez->First(); !m_bez->Eof(); m_bez->Next())
-            if (intOf(*m_bez, PersBezTyp2) == m_spouseRelationKind) {
-                const int id = intOf(*m_bez, PersBezPersId2);
+            if (linkIntOf(*m_bez, PersBezTyp2) == m_spouseRelationKind) {
+                const int id = linkIntOf(*m_bez, PersBezPersId2);
                 if (id > 0)
                     ids << id;
             }
     }
-    auto *form = qobject_cast<TFrmVxPerson *>(OpenForm(PersonFormClass));
+    auto *form = qobject_cast<TFrmVxPerson *>(OpenForm(LinkPersonFormClass));
     if (!form)
         return;
     form->SetPartnerOfPersonId(personId);
@@ -283,25 +283,25 @@ void TFrmVxPerson::OpenPartner()
     form->m_initialLoadPending = false;
     CStmt &stmt = *partners->Stmt();
     partners->ClearConditions();
-    stmt.RemoveAttribute(ValParentId);
-    CStmtAttribute *list = stmt.AddAttribute(ValParentId, true);
+    stmt.RemoveAttribute(LinkValParentId);
+    CStmtAttribute *list = stmt.AddAttribute(LinkValParentId, true);
     list->AddItem(StmtItemKind::OpenBracket, QString());
     list->AddItem(StmtItemKind::Literal, QString(), Variant(ids));
     list->AddItem(StmtItemKind::CloseBracket, QString());
     if (stmt.HasConditions())
         stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::And);
-    stmt.AddCondition(PersonId, QStringLiteral("IN"), ValParentId);
+    stmt.AddCondition(PersonId, QStringLiteral("IN"), LinkValParentId);
     partners->Reopen();
 }
 
 void TFrmVxPerson::OpenExport()
 {
     if (PersonBusy()) {
-        information(this, BusyText);
+        linkInformation(this, BusyText);
         return;
     }
     if (!m_person->Active() || m_person->IsEmpty()) {
-        information(this, ChoosePersonText);
+        linkInformation(this, ChoosePersonText);
         return;
     }
     const QString name = m_person->GetName();
@@ -331,7 +331,7 @@ void TFrmVxPerson::RequestLetter()
     };
     request.groupId = 1;
     if (hasCurrentRow(m_person)) {
-        request.templateId = intOf(*m_person, PersonMsWordConfigId);
+        request.templateId = linkIntOf(*m_person, PersonMsWordConfigId);
         request.title =
             QStringLiteral("Anschreiben für ") + textOf(*m_person, VxPerson::ConcatedName);
     }
@@ -385,7 +385,7 @@ void TFrmVxPerson::CopyPartnerContactData()
         return;
     VxPerson partner;
     partner.SelectAllColumns(false);
-    restrictAndReopen(&partner, PersonId, ValPersonId, m_partnerOfPersonId);
+    restrictAndReopen(&partner, PersonId, LinkValPersonId, m_partnerOfPersonId);
     if (partner.IsEmpty())
         return;
     CDbTable *addresses = partner.GetAddresses();
@@ -444,7 +444,7 @@ void TFrmVxPerson::ChildFormClosed(TFrmBase *child, int reason)
     m_bez->SetRelatedRoleId(m_spouseRelationKind);
     // Stored, also where that is told after the post: the person forms show the relation.
     WriteThen([this] { m_bez->Post(); },
-              [this] { NotifyForms(PersonFormClass, QStringLiteral("5")); });
+              [this] { NotifyForms(LinkPersonFormClass, QStringLiteral("5")); });
 }
 
 // --- print --------------------------------------------------------------------------------------
@@ -474,17 +474,17 @@ void TFrmVxPerson::GetPrintXml(QString &xml)
         return text.isEmpty() ? Variant() : Variant(text);
     };
 
-    const int adviser = intOf(p, PersonMitarbId);
+    const int adviser = linkIntOf(p, PersonMitarbId);
     optional(QStringLiteral("Sachbearbeiter:"), adviser > 0,
              listText(m_advisers.get(), QStringLiteral("BsUserId"), adviser,
                       QStringLiteral("BsUserConcatedName")));
     CPrintDocument::AddAttribute(entry, QStringLiteral("Ansprache:"),
                                  GetYesNoText(p.FieldByName(PersonAnsprache).Value()));
     CPrintDocument::AddAttribute(entry, QStringLiteral("Kundennummer:"), textOf(p, PersonKdNummer));
-    const int salutation = intOf(p, PersonAnredeId);
+    const int salutation = linkIntOf(p, PersonAnredeId);
     optional(QStringLiteral("Anrede:"), salutation > 0,
              listText(m_salutations.get(), AnredeId, salutation, AnredeBez));
-    const int title = intOf(p, PersonTitelId);
+    const int title = linkIntOf(p, PersonTitelId);
     optional(QStringLiteral("Titel:"), title > 0,
              listText(m_titles.get(), TitelId, title, TitelBez));
     CPrintDocument::AddAttribute(entry, QStringLiteral("Name:"), textOf(p, PersonName));
@@ -494,20 +494,20 @@ void TFrmVxPerson::GetPrintXml(QString &xml)
                                          dateValue(PersonGebTag));
     CPrintDocument::AddAttribute(entry, QStringLiteral("Geburtsort:"), textOf(p, PersonGebOrt));
     CPrintDocument::AddAttribute(entry, QStringLiteral("Beruf:"), textOf(p, PersonBeruf));
-    const int country = intOf(p, PersonLandId);
+    const int country = linkIntOf(p, PersonLandId);
     optional(QStringLiteral("Nationalität:"), country > 0,
              listText(m_countries.get(), LandId, country, LandBez));
-    const int family = intOf(p, PersonFamStandId);
+    const int family = linkIntOf(p, PersonFamStandId);
     optional(QStringLiteral("Familienstand:"), family > 0,
              listText(m_familyStatus.get(), FamStandId, family, FamStandBez));
-    const int regime = intOf(p, PersonGueterstandId);
+    const int regime = linkIntOf(p, PersonGueterstandId);
     optional(QStringLiteral("Güterstand:"), regime > 0,
              listText(m_propertyRegimes.get(), GueterstandId, regime, GueterstandBez));
     CPrintDocument::AddOptionalAttribute(entry, QStringLiteral("Kunde seit:"),
                                          dateValue(PersonErsterKontakt));
     CPrintDocument::AddOptionalAttribute(entry, QStringLiteral("Letzter Kontakt:"),
                                          dateValue(PersonLetzterKontakt));
-    const int priority = intOf(p, PersonPrioId);
+    const int priority = linkIntOf(p, PersonPrioId);
     optional(QStringLiteral("Priorität:"), priority > 0,
              listText(m_priorities.get(), PrioId, priority, PrioBez));
     CPrintDocument::AddTextAttribute(entry, QStringLiteral("Hobbies:"), textOf(p, PersonHobbies));

@@ -31,19 +31,19 @@ const QString IdenticalText =
 const QString NoContactQuestion = QStringLiteral("Für diese Person wurde kein Kontakt gefunden.\r\n"
                                                  "Soll ein neuer Kontakt angelegt werden?");
 
-void information(QWidget *parent, const QString &text)
+void mailInformation(QWidget *parent, const QString &text)
 {
     QMessageBox::information(parent, QGuiApplication::applicationDisplayName(), text,
                              QMessageBox::Ok);
 }
 
-bool confirm(QWidget *parent, const QString &text)
+bool mailConfirm(QWidget *parent, const QString &text)
 {
     return QMessageBox::question(parent, QGuiApplication::applicationDisplayName(), text,
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-bool hasCurrentRow(const CClientDataSet *table)
+bool mailHasCurrentRow(const CClientDataSet *table)
 {
     return table && table->Active() && !table->IsEmpty() && table->RecNo() > 0 &&
            table->RecNo() <= table->RecordCount();
@@ -56,10 +56,10 @@ bool hasCurrentRow(const CClientDataSet *table)
 void TFrmVxPerson::WriteMail()
 {
     if (PersonBusy()) {
-        information(this, BusyText);
+        mailInformation(this, BusyText);
         return;
     }
-    if (!hasCurrentRow(m_person))
+    if (!mailHasCurrentRow(m_person))
         return;
     QVariantList addresses;
     if (m_komm->Active()) {
@@ -92,7 +92,7 @@ void TFrmVxPerson::WriteMail()
         picker->SetMailAddresses(Variant(addresses));
         if (picker->ExecuteDialog() == 1) {
             CDbTable *list = picker->GetMailDataSet();
-            if (hasCurrentRow(list))
+            if (mailHasCurrentRow(list))
                 address = list->FieldByName(QStringLiteral("Mailadresse")).AsString();
         }
     }
@@ -125,7 +125,7 @@ void TFrmVxPerson::MailSent(const QObject *composer, const OutgoingMail &mail)
         main->raise();
         main->activateWindow();
     }
-    if (!confirm(this, FileMailQuestion))
+    if (!mailConfirm(this, FileMailQuestion))
         return;
     const int kind = VxPersNotiz::MailNoteKind();
 
@@ -183,7 +183,7 @@ void TFrmVxPerson::SyncWithOutlook()
     if (!m_person->Active() || m_person->IsEmpty())
         return;
     if (PersonBusy()) {
-        information(this, BusyText);
+        mailInformation(this, BusyText);
         return;
     }
     std::unique_ptr<VxContactComparison> manager = VxContactComparison::Create();
@@ -204,7 +204,7 @@ void TFrmVxPerson::SyncWithOutlook()
     const Variant folders = manager->GetContactFolders();
     if (Var::isNullOrEmpty(folders) || !Var::isArray(folders)) {
         arrow();
-        information(this, NoContactFoldersText);
+        mailInformation(this, NoContactFoldersText);
         return;
     }
     const QString filter = manager->BuildContactFilter(*m_person);
@@ -236,11 +236,11 @@ void TFrmVxPerson::SyncWithOutlook()
     }
     arrow();
     if (!unreadable.isEmpty())
-        information(this, UnreadableContactsText(unreadable));
+        mailInformation(this, UnreadableContactsText(unreadable));
     if (candidates.isEmpty()) {
         if (found)
-            information(this, IdenticalText);
-        else if (confirm(this, NoContactQuestion))
+            mailInformation(this, IdenticalText);
+        else if (mailConfirm(this, NoContactQuestion))
             manager->CreateContactFromPerson(*m_person);
         return;
     }
@@ -252,8 +252,8 @@ void TFrmVxPerson::SyncWithOutlook()
     const int result = picker->ExecuteDialog();
     CDbTable *chosen = picker->GetContactDataSet();
     const Variant entryId =
-        hasCurrentRow(chosen) ? chosen->FieldByName(QStringLiteral("Ref")).Value() : Variant();
-    const Variant storeId = hasCurrentRow(chosen)
+        mailHasCurrentRow(chosen) ? chosen->FieldByName(QStringLiteral("Ref")).Value() : Variant();
+    const Variant storeId = mailHasCurrentRow(chosen)
                                 ? chosen->FieldByName(QStringLiteral("FolderRef")).Value()
                                 : Variant();
     switch (result) {

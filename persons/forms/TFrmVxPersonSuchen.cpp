@@ -15,7 +15,7 @@ using namespace PersonsSchema;
 
 namespace {
 
-const QString UserConcatedName = QStringLiteral("BsUserConcatedName");
+const QString SearchUserConcatedName = QStringLiteral("BsUserConcatedName");
 
 } // namespace
 
@@ -58,7 +58,7 @@ TFrmVxPersonSuchen::TFrmVxPersonSuchen(QWidget *owner)
         RestrictPersonsToUser(stmt, userId);
     }
     m_users->Reopen();
-    m_users->SortBy(UserConcatedName);
+    m_users->SortBy(SearchUserConcatedName);
     m_person->LoadFieldDefs();
 
     SetSearchTable(m_person.get());
@@ -71,7 +71,7 @@ TFrmVxPersonSuchen::TFrmVxPersonSuchen(QWidget *owner)
     cboSachbearbeiter->SetDataField(PersonMitarbId);
     cboSachbearbeiter->SetListSource(srcUser);
     cboSachbearbeiter->SetKeyField(QStringLiteral("BsUserId"));
-    cboSachbearbeiter->SetListField(UserConcatedName);
+    cboSachbearbeiter->SetListField(SearchUserConcatedName);
     cboSachbearbeiter->SetNullValueKey(QKeySequence(Qt::Key_Delete));
     SearchFields()->addRow(QStringLiteral("Sachbearbeiter:"), cboSachbearbeiter);
     AddSearchEdit("txtName", QStringLiteral("Name:"), PersonName);
