@@ -18,8 +18,15 @@ built=$(date +%s)
 . "$root/scripts/test-server.sh"
 cd "$build"
 # Screenshot programs only render windows for people to look at; they decide nothing.
+# Most tests spend their time waiting (for the servers, for timers, for the print formatter):
+# one test per core kept six cores a quarter busy. A machine with fewer than six cores runs six
+# at a time (on two cores the tests took 938 s instead of 1,435 s).
+jobs=$(nproc)
+if [ "$jobs" -lt 6 ]; then
+    jobs=6
+fi
 status=0
-ctest --output-on-failure --parallel "$(nproc)" -LE screenshot "$@" || status=$?
+ctest --output-on-failure --parallel "$jobs" -LE screenshot "$@" || status=$?
 tested=$(date +%s)
 echo "Bauen: $((built - start)) s, Tests: $((tested - built)) s ($(nproc) Kerne)"
 exit $status
