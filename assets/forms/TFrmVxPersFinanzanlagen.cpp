@@ -7,6 +7,7 @@
 #include "VxCleanupGuard.h"
 #include "app/CAppManager.h"
 #include "assets/forms/TFrmVxPersAssetBasis.h"
+#include "persons/PersonsSchema.h"
 #include "persons/VxParam.h"
 #include "sql/CStmt.h"
 #include "sql/CStmtAttribute.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-const QString FinPersonId = QStringLiteral("VxPersonId");
 const QString PersonTableName = QStringLiteral("VxPerson");
 const QString PersAdrTable = QStringLiteral("VxPersAdr");
 const QString MitarbBez = QStringLiteral("VxPersonMitarbBez");
@@ -114,7 +114,7 @@ void restrictToPerson(CDbTable *table, int personId, const QString &literal)
     CStmt &stmt = *table->Stmt();
     stmt.ClearConditions(false);
     stmt.SetLiteral(literal, personId);
-    stmt.AddCondition(FinPersonId, QStringLiteral("="), literal);
+    stmt.AddCondition(PersonsSchema::PersonId, QStringLiteral("="), literal);
     table->Reopen();
 }
 
@@ -194,7 +194,7 @@ TFrmVxPersFinanzanlagen::TFrmVxPersFinanzanlagen(QWidget *owner) : TFrmBase(owne
     address->AddCondition(QStringLiteral("VxPersAdrStd"), QStringLiteral("="),
                           QStringLiteral("Val_VxPersAdrStd"));
     stmt.AddJoin(std::move(address), StmtJoinType::LeftOuter, m_persons->TableAlias(), AddressAlias,
-                 FinPersonId, QStringLiteral("VxPersAdrPersId"));
+                 PersonsSchema::PersonId, QStringLiteral("VxPersAdrPersId"));
     for (const QString &column : {QStringLiteral("VxPersAdrStrasse"),
                                   QStringLiteral("VxPersAdrPLZ"), QStringLiteral("VxPersAdrOrt")})
         stmt.AddAttribute(column)->AddItem(StmtItemKind::Column, AddressAlias, column);
@@ -353,8 +353,8 @@ void TFrmVxPersFinanzanlagen::ShowKind(const QString &formClass)
     // left closed is read again: the page chosen lists the contracts of the person it showed,
     // as they are stored.
     if (auto *shown = dynamic_cast<TFrmVxPersAssetBasis *>(VisibleForm()))
-        ReadClosedListAgain(*m_persons, FinPersonId,
-                            intValue(shown->GetPersonDataSet(), FinPersonId));
+        ReadClosedListAgain(*m_persons, PersonsSchema::PersonId,
+                            intValue(shown->GetPersonDataSet(), PersonsSchema::PersonId));
     if (!m_persons->Active() || m_persons->IsEmpty() || m_persons->QueryMode()) {
         QMessageBox::information(this, QGuiApplication::applicationDisplayName(), NoPersonText,
                                  QMessageBox::Ok);
@@ -422,9 +422,9 @@ void TFrmVxPersFinanzanlagen::ReopenForPerson()
         return;
     CClientDataSet *current = asset->CurrentSource() ? asset->CurrentSource()->DataSet() : nullptr;
     srcAssets->SetDataSet(current);
-    const int selected = intValue(m_persons, FinPersonId);
+    const int selected = intValue(m_persons, PersonsSchema::PersonId);
     if (current && current->Active() && !current->IsEmpty() &&
-        intValue(personData, FinPersonId) == selected)
+        intValue(personData, PersonsSchema::PersonId) == selected)
         return;
     if (auto *personTable = qobject_cast<CDbTable *>(personData))
         restrictToPerson(personTable, selected, QStringLiteral("Val_VxPersonId"));
@@ -472,12 +472,12 @@ void TFrmVxPersFinanzanlagen::FormCommand(TFrmBase *sender, const QString &comma
 
 void TFrmVxPersFinanzanlagen::openPersonForm()
 {
-    const int selected = intValue(m_persons, FinPersonId);
+    const int selected = intValue(m_persons, PersonsSchema::PersonId);
     if (TFrmBase *caller = CallerForm();
         caller && caller->ClassName().compare(PersonFormClass, Qt::CaseInsensitive) == 0) {
         CClientDataSet *callerPersons =
             caller->CurrentSource() ? caller->CurrentSource()->DataSet() : nullptr;
-        if (selected <= 0 || intValue(callerPersons, FinPersonId) == selected) {
+        if (selected <= 0 || intValue(callerPersons, PersonsSchema::PersonId) == selected) {
             caller->BringToFront();
             return;
         }

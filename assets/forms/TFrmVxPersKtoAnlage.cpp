@@ -17,7 +17,6 @@
 
 namespace {
 
-const QString AccountPersonId = QStringLiteral("VxPersonId");
 const QString AccountPersonName = QStringLiteral("VxPersonConcatedName");
 
 TFrmVxPersKtoAnlage::BankPicker &bankPicker()
@@ -128,7 +127,7 @@ void TFrmVxPersKtoAnlage::SetUpAccount(VxPersAssetKto *account, CDbTable *contra
     JoinContract(*m_account, *m_contract, contractAccountColumn);
     m_account->AddLookupColumn(BankLookup, PersonsSchema::PersKtoBLZ, PersonsSchema::BankId,
                                PersonsSchema::BankBez, CFieldType::Text, m_banks, 70);
-    m_account->AddLookupColumn(PersonLookup, PersonsSchema::PersKtoPersId, AccountPersonId,
+    m_account->AddLookupColumn(PersonLookup, PersonsSchema::PersKtoPersId, PersonsSchema::PersonId,
                                AccountPersonName, CFieldType::Text, m_persons, 105);
     const VxAccountTxnColumns &columns = m_transactions->Columns();
     m_transactions->SelectAllColumns(true);
@@ -225,7 +224,7 @@ void TFrmVxPersKtoAnlage::UnitDetailJoined(CDbTable &detail, bool masterInserted
     if (masterInserted) {
         if (hasRow(m_persons) && m_persons->RecNo() >= 1 &&
             m_persons->RecNo() <= m_persons->RecordCount())
-            m_account->SetPersonId(intOf(*m_persons, AccountPersonId));
+            m_account->SetPersonId(intOf(*m_persons, PersonsSchema::PersonId));
         m_contract->Append();
     } else if (m_contract->Active() && m_contract->IsEmpty()) {
         m_contract->Append();

@@ -3,6 +3,7 @@
 #include "table/CDbTable.h"
 
 #include "VxError.h"
+#include "table/CDbTablePrivate.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void CDbTable::WMDbAction(CDbActionEvent &message)
     const int recNo = Active() ? RecNo() : 0;
     const bool currentRow = recNo > 0 && recNo <= RecordCount();
     const bool modifiable = Active() && CanModify();
-    const QString archived = QStringLiteral("DbTableRowArchived");
+    const QString &archived = DbTableDetail::ArchivedColumn;
     // A row without the archive column (or with Null in it) is not archived.
     const bool notArchived = !m_archiveActive || intValue(*this, archived) == 0;
 
@@ -72,7 +73,7 @@ void CDbTable::WMDbAction(CDbActionEvent &message)
         case DbActionCode(cDbRestore):
             allowed = modifiable && m_archiveActive && IsAllowed(DbTableAction::Archive) &&
                       browse && currentRow &&
-                      intValue(*this, QStringLiteral("DbTableRowArchivedDirect")) != 0 && !query;
+                      intValue(*this, DbTableDetail::ArchivedDirectColumn) != 0 && !query;
             break;
         default:
             break;

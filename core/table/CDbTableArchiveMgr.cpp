@@ -8,6 +8,7 @@
 #include "table/CDbServerTransaction.h"
 #include "table/CDbSession.h"
 #include "table/CDbTable.h"
+#include "table/CDbTablePrivate.h"
 #include "table/CNumberCounter.h"
 #include "table/CObjectInfoMgr.h"
 
@@ -16,9 +17,6 @@
 #include <algorithm>
 
 namespace {
-
-const QString ArchivedColumn = QStringLiteral("DbTableRowArchived");
-const QString ArchivedDirectColumn = QStringLiteral("DbTableRowArchivedDirect");
 
 CSqlConnection &requireConnection()
 {
@@ -301,9 +299,9 @@ std::unique_ptr<CStmt> CDbTableArchiveMgr::BuildArchiveFilterStmt(const QString 
         // The two flags are written into the text as constant numbers, not bound: MariaDB
         // types a bound value of a UNION's select list as binary text, and the table objects
         // read the flags as integers.
-        stmt->AddAttribute(ArchivedColumn)
+        stmt->AddAttribute(DbTableDetail::ArchivedColumn)
             ->AddItem(StmtItemKind::Column, QString(), QStringLiteral("1"));
-        stmt->AddAttribute(ArchivedDirectColumn)
+        stmt->AddAttribute(DbTableDetail::ArchivedDirectColumn)
             ->AddItem(StmtItemKind::Column, QString(), QString::number(number));
         stmt->AddAttribute(ArchiveObjName, true)
             ->AddItem(StmtItemKind::Column, alias, ArchiveObjName);

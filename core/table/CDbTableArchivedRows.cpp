@@ -6,14 +6,13 @@
 #include "table/CDbTable.h"
 #include "table/CDbTableColumns.h"
 #include "table/CDbTableInstanceMgr.h"
+#include "table/CDbTablePrivate.h"
 #include "table/CObjectInfoMgr.h"
 
 #include <QRegularExpression>
 
 namespace {
 
-const QString RowArchivedColumn = QStringLiteral("DbTableRowArchived");
-const QString RowArchivedDirectColumn = QStringLiteral("DbTableRowArchivedDirect");
 const QString ArchiveAlias = QStringLiteral("Stmt_RestrArchive");
 const QString SelectAllPrefix = QStringLiteral("DbTableSelectAll_");
 const QString AndText = QStringLiteral(" AND ");
@@ -86,13 +85,13 @@ void CDbTable::addArchiveColumns(CStmt &select, std::unique_ptr<CStmt> archiveSt
     const QString key = m_primaryKeys.first();
     select.AddJoin(std::move(archiveStmt), StmtJoinType::LeftOuter, main->Alias(), ArchiveAlias,
                    key, key);
-    select.AddAttribute(RowArchivedColumn)
-        ->AddItem(StmtItemKind::Column, ArchiveAlias, RowArchivedColumn);
-    select.AddAttribute(RowArchivedDirectColumn)
-        ->AddItem(StmtItemKind::Column, ArchiveAlias, RowArchivedDirectColumn);
+    select.AddAttribute(DbTableDetail::ArchivedColumn)
+        ->AddItem(StmtItemKind::Column, ArchiveAlias, DbTableDetail::ArchivedColumn);
+    select.AddAttribute(DbTableDetail::ArchivedDirectColumn)
+        ->AddItem(StmtItemKind::Column, ArchiveAlias, DbTableDetail::ArchivedDirectColumn);
     if (select.HasAggregates()) {
-        select.AddGroup(RowArchivedColumn);
-        select.AddGroup(RowArchivedDirectColumn);
+        select.AddGroup(DbTableDetail::ArchivedColumn);
+        select.AddGroup(DbTableDetail::ArchivedDirectColumn);
     }
 }
 
@@ -168,7 +167,7 @@ void CDbTable::ShowArchivedRows(bool showArchived, bool refreshLookups)
     if (!m_archiveActive || State() != CDataSetState::Browse || !IsAllowed(DbTableAction::Navigate))
         return;
     // Without the archive columns the restriction names a field that does not exist.
-    if (!showArchived && !FindField(RowArchivedColumn))
+    if (!showArchived && !FindField(DbTableDetail::ArchivedColumn))
         return;
 
     QString keyNames;
@@ -243,7 +242,8 @@ void CDbTable::changeArchiveState(bool archive)
             CDbTableInternalUpdate internal(*this);
             Edit();
             const Variant flag = archive ? 1 : 0;
-            for (const QString &name : {RowArchivedColumn, RowArchivedDirectColumn}) {
+            for (const QString &name :
+                 {DbTableDetail::ArchivedColumn, DbTableDetail::ArchivedDirectColumn}) {
                 const int index = FieldIndex(name);
                 if (index >= 0)
                     SetFieldValueSilently(index, flag);

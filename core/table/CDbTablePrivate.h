@@ -64,6 +64,7 @@ inline const QString EvOnPostError = QStringLiteral("OnPostError");
 
 inline const QString ImplicitKeyName = QStringLiteral("Fld_ImplPrimary");
 inline const QString ArchivedColumn = QStringLiteral("DbTableRowArchived");
+inline const QString ArchivedDirectColumn = QStringLiteral("DbTableRowArchivedDirect");
 inline const QString ValPrefix = QStringLiteral("Val_");
 inline const QString PrmOldPrefix = QStringLiteral("PrmOld_");
 // A date or time column wrapped for a comparison by value (DateComparisonOperand).

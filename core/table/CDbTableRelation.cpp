@@ -2,11 +2,11 @@
 #include "table/CDbTable.h"
 
 #include "sql/CStmt.h"
+#include "table/CDbTablePrivate.h"
 
 namespace {
 
 const QString RelationParamPrefix = QStringLiteral("Prm_");
-const QString ArchivedColumnName = QStringLiteral("DbTableRowArchived");
 
 QStringList keyNames(const Variant &keys)
 {
@@ -142,7 +142,7 @@ bool CDbTable::relationNeedsRefresh(const CDbTableRelation &relation) const
     const CDbTable *detail = relation.Detail.data();
     if (!detail)
         return false;
-    if (m_archiving && detail->FindField(ArchivedColumnName))
+    if (m_archiving && detail->FindField(DbTableDetail::ArchivedColumn))
         return true;
     if (!m_refreshDetailsEnabled || m_returning)
         return false;

@@ -7,6 +7,7 @@
 #include "VxCleanupGuard.h"
 #include "app/CAppManager.h"
 #include "evaluations/forms/TFrmVxPersAuswBasis.h"
+#include "persons/PersonsSchema.h"
 #include "persons/VxParam.h"
 #include "persons/VxPerson.h"
 #include "persons/forms/PersonJoins.h"
@@ -41,8 +42,6 @@ const EvaluationItem Items[] = {
     {"Vermögensvorschau", "TFrmVxPersVermPrognose"},
     {"Mappe generieren", "TFrmVxPersAuswMappeGen"},
 };
-
-const QString EvalPersonId = QStringLiteral("VxPersonId");
 
 } // namespace
 
@@ -212,8 +211,9 @@ void TFrmVxPersAuswertungen::sbrAuswItemClick(const CSideBarItem &item)
     if (auto *shown = qobject_cast<TFrmVxPersAuswBasis *>(GetVisibleEvaluationForm()))
         if (CDbTable *persons = shown->GetPersonTable();
             persons && persons->Active() && !persons->IsEmpty())
-            ReadClosedListAgain(*m_persons, EvalPersonId,
-                                Var::toInt64(persons->FieldByName(EvalPersonId).Value()));
+            ReadClosedListAgain(
+                *m_persons, PersonsSchema::PersonId,
+                Var::toInt64(persons->FieldByName(PersonsSchema::PersonId).Value()));
     if (!m_persons->Active() || m_persons->IsEmpty() || m_persons->QueryMode()) {
         QMessageBox::information(this, Caption, NoPersonText, QMessageBox::Ok);
         markShownEvaluation();
@@ -270,12 +270,13 @@ void TFrmVxPersAuswertungen::SyncPerson()
     const int person = m_persons->GetId();
     CClientDataSet *current = form->CurrentSource() ? form->CurrentSource()->DataSet() : nullptr;
     if (current && current->Active() && !current->IsEmpty() && persons->Active() &&
-        !persons->IsEmpty() && Var::toInt64(persons->FieldByName(EvalPersonId).Value()) == person)
+        !persons->IsEmpty() &&
+        Var::toInt64(persons->FieldByName(PersonsSchema::PersonId).Value()) == person)
         return;
     persons->ClearConditions();
     CStmt &stmt = *persons->Stmt();
     stmt.SetLiteral(QStringLiteral("Val_VxPersonId"), person);
-    TFrmVxPersAuswBasis::AddAndCondition(stmt, EvalPersonId, QStringLiteral("="),
+    TFrmVxPersAuswBasis::AddAndCondition(stmt, PersonsSchema::PersonId, QStringLiteral("="),
                                          QStringLiteral("Val_VxPersonId"));
     persons->Reopen();
     if (current && current != persons) {
