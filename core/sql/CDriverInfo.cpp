@@ -532,6 +532,11 @@ bool CDriverInfo::RunProgram(const QString &program, const QStringList &argument
     return runProcessAndWait(program, arguments, environment);
 }
 
+bool CDriverInfo::IsCascadeRuleName(const QVariant &rule)
+{
+    return rule.toString().trimmed().compare(QStringLiteral("CASCADE"), Qt::CaseInsensitive) == 0;
+}
+
 int CDriverInfo::PortParam(const CSqlConnection &connection)
 {
     const QString port = connection.ParamValue(QStringLiteral("Port")).trimmed();

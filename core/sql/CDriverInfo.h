@@ -281,6 +281,8 @@ protected:
     bool RunProgram(const QString &program, const QStringList &arguments,
                     const QProcessEnvironment &environment) const;
     QString ForeignKeyRuleSql(CDbFkRule rule) const;
+    // Whether a foreign key's update or delete rule, as a catalogue names it, is "CASCADE".
+    static bool IsCascadeRuleName(const QVariant &rule);
     // What follows the CREATE ... VIEW keywords: name, column list, AS and the SELECT.
     QString ViewDefinitionSql(const CDbViewDef &view) const;
     // The connection's parameter value; empty without a connection.

@@ -12,12 +12,6 @@
 
 namespace {
 
-// information_schema reports the referential actions by name.
-bool isMySqlCascadeRule(const QVariant &rule)
-{
-    return rule.toString().trimmed().compare(QStringLiteral("CASCADE"), Qt::CaseInsensitive) == 0;
-}
-
 // The host part of "host", "host:port", "[v6]:port" or a bare IPv6 address.
 QString hostWithoutPort(const QString &host)
 {
@@ -124,8 +118,8 @@ CTableFKInfos CDriverInfoMySQL::keysOf(const QString &tableName, bool fromRefere
             continue;
         CTableFKInfo key = CTableFKInfo::FromColumnPair(row.value(0).toString(), fkTable, fkColumn,
                                                         pkTable, pkColumn, fromReferencedSide);
-        key.cascadeUpdate = isMySqlCascadeRule(row.value(6));
-        key.cascadeDelete = isMySqlCascadeRule(row.value(7));
+        key.cascadeUpdate = IsCascadeRuleName(row.value(6));
+        key.cascadeDelete = IsCascadeRuleName(row.value(7));
         keys << key;
     }
     return keys;

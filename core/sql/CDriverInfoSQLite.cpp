@@ -105,11 +105,6 @@ void foldingLike(sqlite3_context *context, int argc, sqlite3_value **argv)
         context, likeMatches(foldedCodePoints(argv[0]), foldedCodePoints(argv[1]), escape) ? 1 : 0);
 }
 
-bool isSqliteCascadeRule(const QVariant &rule)
-{
-    return rule.toString().trimmed().compare(QStringLiteral("CASCADE"), Qt::CaseInsensitive) == 0;
-}
-
 } // namespace
 
 QString CDriverInfoSQLite::GetServerInfo() const
@@ -166,8 +161,8 @@ CTableFKInfos CDriverInfoSQLite::readFKeys(const QList<QSqlRecord> &rows,
             QStringLiteral("FK_%1_%2").arg(fkTable).arg(row.value(8).toInt() - id + 1);
         CTableFKInfo key = CTableFKInfo::FromColumnPair(name, fkTable, fkColumn, pkTable, pkColumn,
                                                         fromReferencedSide);
-        key.cascadeUpdate = isSqliteCascadeRule(row.value(6));
-        key.cascadeDelete = isSqliteCascadeRule(row.value(7));
+        key.cascadeUpdate = IsCascadeRuleName(row.value(6));
+        key.cascadeDelete = IsCascadeRuleName(row.value(7));
         keys << key;
     }
     return keys;
