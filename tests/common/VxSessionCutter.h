@@ -25,6 +25,9 @@
 // Answered with an error (`answerWithError`): a statement holding the armed text reaches no
 // server and gets the error a server sends (a deadlock, a lock wait that timed out), after a
 // delay, as often as asked; the session stays open.
+// Far away (`addLatency`): every packet of the program reaches the server `ms` later, as over a
+// link where each round trip costs that much; the commands the program sends are counted by
+// kind (`commands`), so that a road's round trips can be told apart from its time.
 //
 //   VxSessionCutter cutter;
 //   VxScopedEnv env;
@@ -49,6 +52,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -198,6 +202,32 @@ public:
     // How many statements were answered with the error since answerWithError.
     int errorsAnswered() const { return m_errorsAnswered; }
 
+    // The commands the programs sent since the relay began or since resetCommands, by kind.
+    // Every one but a close waits for the server's answer: a round trip.
+    struct Commands
+    {
+        int query = 0;   // a text statement (COM_QUERY)
+        int prepare = 0; // COM_STMT_PREPARE
+        int execute = 0; // the run of a prepared statement (COM_STMT_EXECUTE)
+        int reset = 0;   // COM_STMT_RESET, which Qt's driver sends before every run
+        int close = 0;   // COM_STMT_CLOSE, not answered
+        int other = 0;   // ping, change of database, quit and the rest
+        int roundTrips() const { return query + prepare + execute + reset + other; }
+    };
+    Commands commands() const
+    {
+        std::lock_guard lock(m_countMutex);
+        return m_commands;
+    }
+    void resetCommands()
+    {
+        std::lock_guard lock(m_countMutex);
+        m_commands = {};
+    }
+    // From now on every packet a program sends reaches the server `ms` later (0: at once). Meant
+    // for measuring a road far from the server; not combined with the cuts above.
+    void addLatency(int ms) { m_latencyMs = ms; }
+
 private:
     // Ran: the armed statement was sent (the next statement ends the session, after `passing`
     // others); Dropping: the armed statement was sent, its answer ends the session; Cutting: the
@@ -238,6 +268,8 @@ private:
         QByteArray heldAnswer;
         int delayMs = 0;
         std::chrono::steady_clock::time_point answerDue;
+        // Packets held back by the latency, with the moment each goes on.
+        std::deque<std::pair<std::chrono::steady_clock::time_point, QByteArray>> outgoing;
     };
 
     // What the statement holding the armed text meets: `passing` statements let through before
@@ -309,6 +341,8 @@ private:
             pair.pending.remove(0, 4 + length);
             const int command = byte(3) == 0 && length > 0 ? int(uchar(packet.at(4))) : -1;
             const bool statement = command == 0x03 || command == 0x16 || command == 0x17;
+            if (command >= 0)
+                countCommand(command);
             if (statement && pair.state == State::Ran) {
                 if (pair.passing == 0) {
                     noteCut();
@@ -376,8 +410,52 @@ private:
                                               : State::Ran;
                 }
             }
+            if (m_latencyMs > 0 || !pair.outgoing.empty()) {
+                const auto due = std::chrono::steady_clock::now() +
+                                 std::chrono::milliseconds(m_latencyMs.load());
+                pair.outgoing.push_back({due, packet});
+                continue;
+            }
             if (!writeAll(pair.server, packet.constData(), packet.size()))
                 return false;
+        }
+        return true;
+    }
+
+    void countCommand(int command)
+    {
+        std::lock_guard lock(m_countMutex);
+        switch (command) {
+        case 0x03:
+            ++m_commands.query;
+            break;
+        case 0x16:
+            ++m_commands.prepare;
+            break;
+        case 0x17:
+            ++m_commands.execute;
+            break;
+        case 0x1a:
+            ++m_commands.reset;
+            break;
+        case 0x19:
+            ++m_commands.close;
+            break;
+        default:
+            ++m_commands.other;
+            break;
+        }
+    }
+
+    // Sends what is due of the packets held back by the latency, in the order they came.
+    static bool sendDue(Pair &pair)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        while (!pair.outgoing.empty() && pair.outgoing.front().first <= now) {
+            const QByteArray &packet = pair.outgoing.front().second;
+            if (!writeAll(pair.server, packet.constData(), packet.size()))
+                return false;
+            pair.outgoing.pop_front();
         }
         return true;
     }
@@ -443,6 +521,13 @@ private:
                 fds.push_back({pair.client, POLLIN, 0}); // a closed side (-1) is left out
                 fds.push_back({pair.server, POLLIN, 0});
                 const bool delaying = pair.state == State::Delaying;
+                if (!pair.outgoing.empty()) {
+                    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          pair.outgoing.front().first - now)
+                                          .count();
+                    const int wait = int(std::max<long long>(0, left)) + 1;
+                    timeout = timeout < 0 ? wait : std::min(timeout, wait);
+                }
                 if (pair.frozen || !pair.errorAnswer.isEmpty() || delaying) {
                     const auto due = pair.frozen ? pair.release
                                      : delaying  ? pair.answerDue
@@ -463,15 +548,15 @@ private:
                         kept.push_back(std::move(pair));
                     continue;
                 }
-                bool open = true;
+                bool open = sendDue(pair);
                 char buffer[65536];
-                if (!pair.errorAnswer.isEmpty() &&
+                if (open && !pair.errorAnswer.isEmpty() &&
                     std::chrono::steady_clock::now() >= pair.errorDue) {
                     open = writeAll(pair.client, pair.errorAnswer.constData(),
                                     pair.errorAnswer.size());
                     pair.errorAnswer.clear();
                 }
-                if (pair.state == State::Delaying &&
+                if (open && pair.state == State::Delaying &&
                     std::chrono::steady_clock::now() >= pair.answerDue) {
                     open =
                         writeAll(pair.client, pair.heldAnswer.constData(), pair.heldAnswer.size());
@@ -583,5 +668,8 @@ private:
     int m_errorsLeft = 0;
     int m_errorDelayMs = 0;
     std::atomic<int> m_errorsAnswered = 0;
+    mutable std::mutex m_countMutex;
+    Commands m_commands;
+    std::atomic<int> m_latencyMs = 0;
     std::thread m_thread;
 };
