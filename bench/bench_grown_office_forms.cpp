@@ -7,10 +7,13 @@
 // of the persons' data base), run and shown in the result form, within 2 times the server's own
 // time for its SELECT (run raw, every value read into rows); the start of the program from the
 // login's "OK" (connection, the modules' installation check, the run's mark, the main window
-// shown with the adviser's due follow-ups) under 3 s.
+// shown with the adviser's due follow-ups) under 3 s. Over a link of 20 ms per answer (on
+// MariaDB, in the grown office): a person opened from the person form's list in at most 20 round
+// trips, a changed field of the person saved in at most 10.
 //
 //   bench_grown_office_forms [rounds]   (default 3)
 #include "GrownOffice.h"
+#include "RoundTrips.h"
 
 #include "Clock.h"
 #include "TFrmVxMain.h"
@@ -22,6 +25,7 @@
 #include "evaluations/VxPersLiquiditaet.h"
 #include "evaluations/VxPersRentenberechnungen.h"
 #include "evaluations/VxPersVermoegenPrognosen.h"
+#include "persons/VxPerson.h"
 #include "persons/forms/PersonsForms.h"
 #include "persons/forms/TFrmVxBenutzerWVL.h"
 #include "persons/forms/TFrmVxPerson.h"
@@ -46,6 +50,10 @@ constexpr double GrowthLimit = 1.5;
 constexpr double FloorMs = 500.0;
 constexpr double QueryLimit = 2.0;
 constexpr double StartMs = 3000.0;
+// The link of an adviser at home: the round trips of a person opened and saved.
+constexpr int Latency = 20;
+constexpr int OpenTrips = 20;
+constexpr int SaveTrips = 10;
 
 struct Timings
 {
@@ -242,6 +250,58 @@ Timings measurePerson(int persons, int rounds)
     return t;
 }
 
+// A changed field of the person shown saved as the save button saves it: edited, the first name
+// changed (a trailing "x" added or taken away again, so that the kept office stays as built),
+// posted.
+void saveChangedFirstName(CClientDataSet &persons)
+{
+    persons.Edit();
+    CField &first = persons.FieldByName(QStringLiteral("VxPersonVorname"));
+    const QString name = first.AsString();
+    first.SetValue(name.endsWith(u'x') ? name.chopped(1) : name + u'x');
+    persons.Post();
+}
+
+// Over a link that costs `Latency` per answer (RoundTrips.h), on MariaDB: a person opened from
+// the person form's list of all persons (the row chosen, the person's sub-tables read), and a
+// changed field of the person shown saved, the worst of the sample persons. The form's first
+// save also reads the layout of the tables it writes besides (the birthday follow-ups): told
+// apart, not counted.
+void measureRoundTrips(int persons)
+{
+    const QList<int> ids = samplePersons(persons);
+    Bench::Trips open;
+    Bench::Trips firstSave;
+    Bench::Trips save;
+    {
+        Bench::RelayedConnection relay(Latency);
+        TFrmVxPerson form;
+        form.show();
+        CClientDataSet &list = *form.PersonTable();
+        Bench::waitFor([&] { return list.Active() && !list.IsEmpty(); }, "the person list");
+        // What the form's showing queued (its first person's details) runs before the measures.
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        firstSave = relay.measure([&] { saveChangedFirstName(list); });
+        for (int id : ids) {
+            const Bench::Trips opened =
+                relay.measure([&] { list.Locate(QStringLiteral("VxPersonId"), id); });
+            if (list.FieldByName(QStringLiteral("VxPersonId")).AsInteger() != id) {
+                out() << "person " << id << " not found in the list" << Qt::endl;
+                std::exit(1);
+            }
+            if (opened.roundTrips() > open.roundTrips())
+                open = opened;
+            const Bench::Trips saved = relay.measure([&] { saveChangedFirstName(list); });
+            if (saved.roundTrips() > save.roundTrips())
+                save = saved;
+        }
+    }
+    out() << "  the form's first save: " << firstSave.text(Latency) << Qt::endl;
+    Bench::tripsGoal(QStringLiteral("person-open-round-trips"), open, Latency, OpenTrips);
+    Bench::tripsGoal(QStringLiteral("person-save-round-trips"), save, Latency, SaveTrips);
+}
+
 // "Alle Personen": seven columns of the persons' data base, no condition.
 QString allPersonsDefinition()
 {
@@ -324,6 +384,8 @@ int main(int argc, char **argv)
             std::exit(1);
         }
         grown.ns["start"] = measureStart(label, mariaDb, rounds);
+        if (mariaDb)
+            measureRoundTrips(grownSize.persons);
         for (const auto &[what, ns] : grown.ns) {
             const double smallMs = small[label].ns[what] / 1e6;
             const double grownMs = ns / 1e6;
