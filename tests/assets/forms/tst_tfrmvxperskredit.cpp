@@ -679,7 +679,7 @@ void TestFrmVxPersKredit::loanReadCutDuringTheSearch()
 
     // The loan of the listed account is read as the accounts' detail (the loans' own lookup
     // of the listed accounts reads by another alias).
-    cutter.cutAt("VxPersKredit.VxPersKreditKtoId = ?");
+    cutter.cutAt("VxPersKredit.VxPersKreditKtoId = ");
     cutter.refuseSessionsAfterCut();
     {
         VxMessageBoxAnswer ok(QMessageBox::Ok);
