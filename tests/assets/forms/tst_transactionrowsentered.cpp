@@ -102,6 +102,8 @@ private slots:
     void refusedRowStaysWithItsReason();
     void transactionsShownNewestFirst_data();
     void transactionsShownNewestFirst();
+    void depotSumsAfterEachSave_data() { VxTestDatabases::addRows(); }
+    void depotSumsAfterEachSave();
 
 private:
     // The form of the kind on person 1's contract with two stored transactions (1 May and
@@ -116,6 +118,9 @@ private:
     void typeRow(const TxnShape &shape, const QString &date, const QString &units,
                  const QString &amount);
     void save();
+    // The depot form's cell of the column with the caption: the first depot's (level 0) or its
+    // first holding's (level 1).
+    QString depotCell(int level, const QString &caption) const;
 
     std::unique_ptr<KindFormsFixture> m_app;
     std::unique_ptr<CFixedClock> m_clock;
@@ -287,6 +292,27 @@ void TestTransactionRowsEntered::save()
     QTest::mouseClick(m_main->tbtnPost, Qt::LeftButton);
 }
 
+QString TestTransactionRowsEntered::depotCell(int level, const QString &caption) const
+{
+    auto *depots = qobject_cast<TFrmVxPersWertpapier *>(m_form.data());
+    CMasterDetailModel *model = depots ? depots->grdVxPersWPData->Model() : nullptr;
+    if (!model)
+        return QStringLiteral("<no depot form>");
+    const QList<CMasterViewColumn> &columns = model->Columns(level);
+    int column = -1;
+    for (int c = 0; c < columns.size(); ++c)
+        if (columns.at(c).caption == caption)
+            column = c;
+    QModelIndex row = model->index(0, column);
+    if (level == 1) {
+        const QModelIndex depot = model->index(0, 0);
+        for (int r = 0; r < model->rowCount(depot) && !row.parent().isValid(); ++r)
+            if (!model->IsHeading(model->index(r, 0, depot)))
+                row = model->index(r, column, depot);
+    }
+    return row.data().toString();
+}
+
 void TestTransactionRowsEntered::ctrlNPostsTheTypedRowFirst_data()
 {
     QTest::addColumn<QString>("dbKind");
@@ -431,6 +457,67 @@ void TestTransactionRowsEntered::transactionsShownNewestFirst()
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(shownDates(), (QStringList{"01.06.2026", "01.05.2026"}));
+}
+
+// "Wertpapierdetails": purchases of 1000 and 500 saved, then of 200, 100 and 400 saved, the
+// window closed: after each save the holding and its depot show the payments as the database
+// holds them, as large as the value (no prices: the units held at the last purchase's price,
+// 100 throughout), with no result. The
+// holding's payments were read again only for another holding, so its depot showed a profit of
+// the payments saved since.
+void TestTransactionRowsEntered::depotSumsAfterEachSave()
+{
+    QFETCH(QString, dbKind);
+    const TxnShape shape = shapeOf(TxnForm::Holding);
+    open(TxnForm::Holding, dbKind);
+    if (QTest::currentTestFailed())
+        return;
+    // Every purchase at 100 a unit, as the two stored ones: the value is what was paid.
+    const auto enter = [this, &shape](const QList<int> &amounts, int month) {
+        VxClickGridCell(m_grid, 0, 0);
+        for (const int amount : amounts) {
+            VxDetailRowKey(Qt::Key_N, Qt::ControlModifier);
+            typeRow(shape, QDate(2026, month++, 1).toString(QStringLiteral("dd.MM.yyyy")),
+                    QString::number(amount / 100), QString::number(amount));
+        }
+        save();
+        QCoreApplication::processEvents();
+    };
+    // The holding's and the depot's payments, value and result as the depot form shows them.
+    const auto shown = [this] {
+        return QStringList{
+            depotCell(1, QStringLiteral("Einzahlung")), depotCell(1, QStringLiteral("akt. Wert")),
+            depotCell(1, QStringLiteral("akt. Erg.")),  depotCell(0, QStringLiteral("Einzahlung")),
+            depotCell(0, QStringLiteral("Depotwert")),  depotCell(0, QStringLiteral("Ergebnis"))};
+    };
+    const auto sums = [](const QString &paid) {
+        return QStringList{paid, paid, QStringLiteral("0,00"), paid, paid, QStringLiteral("0,00")};
+    };
+    const auto paidStored = [this] {
+        return m_app
+            ->value("SELECT SUM(VxPersWPUmsatzBetrag) FROM VxPersWertpapierUmsatz WHERE "
+                    "VxPersWPUmsatzPersWPId = 1")
+            .toInt();
+    };
+    QCOMPARE(shown(), sums(QStringLiteral("700,00")));
+
+    VxMessageBoxAnswer messages(QMessageBox::Ok);
+    enter({1000, 500}, 7);
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(paidStored(), 2200);
+    QCOMPARE(shown(), sums(QStringLiteral("2.200,00")));
+
+    QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
+    QVERIFY(m_grid->DataSource()->DataSet()->IsEditing() ||
+            qobject_cast<TFrmVxPersWertpapierDtl *>(m_editing.data())
+                ->srcPersWP->DataSet()
+                ->IsEditing());
+    enter({200, 100, 400}, 9);
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(paidStored(), 2900);
+    m_editing->close();
+    QTRY_VERIFY(!qobject_cast<TFrmVxPersWertpapier *>(m_form.data())->DetailsForm());
+    QCOMPARE(shown(), sums(QStringLiteral("2.900,00")));
 }
 
 VX_APPLICATION_TEST_MAIN(TestTransactionRowsEntered)
