@@ -19,6 +19,8 @@
 #include "assets/forms/TFrmVxPersWertpapier.h"
 #include "assets/forms/TFrmVxPersWertpapierDtl.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QSqlQuery>
 
 #include <QTabWidget>
@@ -118,6 +120,8 @@ private:
     void typeRow(const TxnShape &shape, const QString &date, const QString &units,
                  const QString &amount);
     void save();
+    // "Neu" of the grid's pop-up menu on its current cell, clicked as the user does.
+    void clickNewInGridMenu();
     // The depot form's cell of the column with the caption: the first depot's (level 0) or its
     // first holding's (level 1).
     QString depotCell(int level, const QString &caption) const;
@@ -292,6 +296,24 @@ void TestTransactionRowsEntered::save()
     QTest::mouseClick(m_main->tbtnPost, Qt::LeftButton);
 }
 
+void TestTransactionRowsEntered::clickNewInGridMenu()
+{
+    const QRect cell = m_grid->visualRect(m_grid->currentIndex());
+    QContextMenuEvent click(QContextMenuEvent::Mouse, cell.center(),
+                            m_grid->viewport()->mapToGlobal(cell.center()));
+    QCoreApplication::sendEvent(m_grid->viewport(), &click);
+    QMenu *menu = m_grid->ActionMenu();
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->isVisible());
+    QAction *insert = nullptr;
+    for (QAction *action : menu->actions())
+        if (action->text() == QStringLiteral("Neu"))
+            insert = action;
+    QVERIFY(insert && insert->isEnabled());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(insert).center());
+    QTRY_VERIFY(!menu->isVisible());
+}
+
 QString TestTransactionRowsEntered::depotCell(int level, const QString &caption) const
 {
     auto *depots = qobject_cast<TFrmVxPersWertpapier *>(m_form.data());
@@ -386,8 +408,8 @@ void TestTransactionRowsEntered::refusedRowStaysWithItsReason_data()
 }
 
 // Ctrl+N on a new row nobody typed into keeps that row; on a row typed without its date it
-// brings up the table's reason, and the row stays with what was typed. With the date typed, the
-// next Ctrl+N posts it and "Speichern" stores it once.
+// brings up the table's reason, and the row stays with what was typed. With the date typed,
+// "Neu" of the grid's menu posts it and "Speichern" stores it once.
 void TestTransactionRowsEntered::refusedRowStaysWithItsReason()
 {
     QFETCH(QString, dbKind);
@@ -427,7 +449,8 @@ void TestTransactionRowsEntered::refusedRowStaysWithItsReason()
     QCOMPARE(rows->FieldByName(shape.amount).AsMoney().toString(2), QStringLiteral("5.00"));
     VxMessageBoxAnswer messages(QMessageBox::Ok);
     VxTypeIntoCell(m_grid, 0, QStringLiteral("01.10.2026"));
-    VxDetailRowKey(Qt::Key_N, Qt::ControlModifier);
+    clickNewInGridMenu();
+    QVERIFY(!QTest::currentTestFailed());
     QCOMPARE(rows->RecordCount(), 3);
     QCOMPARE(rows->State(), CDataSetState::Insert);
     save();
