@@ -4,7 +4,6 @@
 // checked.
 #include "CDbEdit.h"
 #include "CDbGrid.h"
-#include "CDbToolButton.h"
 #include "Clock.h"
 #include "KindFormsTestKit.h"
 #include "VxApplicationTestMain.h"
@@ -19,12 +18,10 @@
 #include "assets/forms/TFrmVxPersWertpapier.h"
 #include "assets/forms/TFrmVxPersWertpapierDtl.h"
 
-#include <QContextMenuEvent>
-#include <QMenu>
 #include <QSqlQuery>
-
 #include <QTabWidget>
 #include <QTest>
+
 #include <algorithm>
 
 namespace {
@@ -35,6 +32,7 @@ enum class TxnForm { Deposit, BuildingSociety, Holding, LoanPlan };
 // Where a form keeps its transactions and how the adviser types one.
 struct TxnShape
 {
+    QString caption; // of the window the grid is in
     QString table, owner, date, amount;
     int amountColumn = 0;
     int unitsColumn = -1; // a holding's units
@@ -45,44 +43,46 @@ struct TxnShape
 
 TxnShape shapeOf(TxnForm form)
 {
+    const QString payment = QStringLiteral("Einzahlung / Kauf");
     switch (form) {
     case TxnForm::Deposit:
-        return {"VxPersBankanlageUmsatz",
-                "VxPersBankAnlUmsatzAnlId = 1",
-                "VxPersBankAnlUmsatzDatum",
-                "VxPersBankAnlUmsatzBetrag",
-                2,
-                -1,
-                1,
-                QStringLiteral("Einzahlung / Kauf")};
+        return {.caption = QStringLiteral("Bankanlagen"),
+                .table = QStringLiteral("VxPersBankanlageUmsatz"),
+                .owner = QStringLiteral("VxPersBankAnlUmsatzAnlId = 1"),
+                .date = QStringLiteral("VxPersBankAnlUmsatzDatum"),
+                .amount = QStringLiteral("VxPersBankAnlUmsatzBetrag"),
+                .amountColumn = 2,
+                .kindColumn = 1,
+                .kind = payment};
     case TxnForm::BuildingSociety:
-        return {"VxPersBSVUmsatz",
-                "VxPersBSVUmsatzBSVId = 1",
-                "VxPersBSVUmsatzDatum",
-                "VxPersBSVUmsatzBetrag",
-                2,
-                -1,
-                1,
-                QStringLiteral("Einzahlung / Kauf")};
+        return {.caption = QStringLiteral("Bausparverträge"),
+                .table = QStringLiteral("VxPersBSVUmsatz"),
+                .owner = QStringLiteral("VxPersBSVUmsatzBSVId = 1"),
+                .date = QStringLiteral("VxPersBSVUmsatzDatum"),
+                .amount = QStringLiteral("VxPersBSVUmsatzBetrag"),
+                .amountColumn = 2,
+                .kindColumn = 1,
+                .kind = payment};
     case TxnForm::Holding:
-        return {"VxPersWertpapierUmsatz",
-                "VxPersWPUmsatzPersWPId = 1",
-                "VxPersWPUmsatzDatum",
-                "VxPersWPUmsatzBetrag",
-                3,
-                2,
-                1,
-                QStringLiteral("Einzahlung / Kauf")};
+        return {.caption = QStringLiteral("Wertpapierdetails"),
+                .table = QStringLiteral("VxPersWertpapierUmsatz"),
+                .owner = QStringLiteral("VxPersWPUmsatzPersWPId = 1"),
+                .date = QStringLiteral("VxPersWPUmsatzDatum"),
+                .amount = QStringLiteral("VxPersWPUmsatzBetrag"),
+                .amountColumn = 3,
+                .unitsColumn = 2,
+                .kindColumn = 1,
+                .kind = payment};
     case TxnForm::LoanPlan:
-        return {"VxPersKreditUmsatz",
-                "VxPersKrUmsatzKrId = 1",
-                "VxPersKrUmsatzDatum",
-                "VxPersKrUmsatzRate",
-                1,
-                -1,
-                -1,
-                QString(),
-                false};
+        // The payment plan stands oldest first.
+        return {.caption = QStringLiteral("Kredite, Zahlungsplan"),
+                .table = QStringLiteral("VxPersKreditUmsatz"),
+                .owner = QStringLiteral("VxPersKrUmsatzKrId = 1"),
+                .date = QStringLiteral("VxPersKrUmsatzDatum"),
+                .amount = QStringLiteral("VxPersKrUmsatzRate"),
+                .amountColumn = 1,
+                .kind = QString(),
+                .newestFirst = false};
     }
     return {};
 }
@@ -90,6 +90,21 @@ TxnShape shapeOf(TxnForm form)
 } // namespace
 
 Q_DECLARE_METATYPE(TxnForm)
+
+namespace {
+
+// One row per database and form, named "<database>: <window>".
+void addFormRows(const QList<TxnForm> &forms)
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<TxnForm>("kind");
+    for (const QString &db : VxTestDatabases::availableKinds())
+        for (const TxnForm form : forms)
+            QTest::newRow(qPrintable(db + QStringLiteral(": ") + shapeOf(form).caption))
+                << db << form;
+}
+
+} // namespace
 
 class TestTransactionRowsEntered : public QObject
 {
@@ -120,8 +135,6 @@ private:
     void typeRow(const TxnShape &shape, const QString &date, const QString &units,
                  const QString &amount);
     void save();
-    // "Neu" of the grid's pop-up menu on its current cell, clicked as the user does.
-    void clickNewInGridMenu();
     // The depot form's cell of the column with the caption: the first depot's (level 0) or its
     // first holding's (level 1).
     QString depotCell(int level, const QString &caption) const;
@@ -296,24 +309,6 @@ void TestTransactionRowsEntered::save()
     QTest::mouseClick(m_main->tbtnPost, Qt::LeftButton);
 }
 
-void TestTransactionRowsEntered::clickNewInGridMenu()
-{
-    const QRect cell = m_grid->visualRect(m_grid->currentIndex());
-    QContextMenuEvent click(QContextMenuEvent::Mouse, cell.center(),
-                            m_grid->viewport()->mapToGlobal(cell.center()));
-    QCoreApplication::sendEvent(m_grid->viewport(), &click);
-    QMenu *menu = m_grid->ActionMenu();
-    QVERIFY(menu);
-    QTRY_VERIFY(menu->isVisible());
-    QAction *insert = nullptr;
-    for (QAction *action : menu->actions())
-        if (action->text() == QStringLiteral("Neu"))
-            insert = action;
-    QVERIFY(insert && insert->isEnabled());
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(insert).center());
-    QTRY_VERIFY(!menu->isVisible());
-}
-
 QString TestTransactionRowsEntered::depotCell(int level, const QString &caption) const
 {
     auto *depots = qobject_cast<TFrmVxPersWertpapier *>(m_form.data());
@@ -337,14 +332,7 @@ QString TestTransactionRowsEntered::depotCell(int level, const QString &caption)
 
 void TestTransactionRowsEntered::ctrlNPostsTheTypedRowFirst_data()
 {
-    QTest::addColumn<QString>("dbKind");
-    QTest::addColumn<TxnForm>("kind");
-    for (const QString &db : VxTestDatabases::availableKinds()) {
-        QTest::newRow(qPrintable(db + ": Bankanlagen")) << db << TxnForm::Deposit;
-        QTest::newRow(qPrintable(db + ": Bausparverträge")) << db << TxnForm::BuildingSociety;
-        QTest::newRow(qPrintable(db + ": Wertpapierdetails")) << db << TxnForm::Holding;
-        QTest::newRow(qPrintable(db + ": Kredite, Zahlungsplan")) << db << TxnForm::LoanPlan;
-    }
+    addFormRows({TxnForm::Deposit, TxnForm::BuildingSociety, TxnForm::Holding, TxnForm::LoanPlan});
 }
 
 // A transaction typed below a clicked row, then a click into another field of the record and
@@ -396,15 +384,7 @@ void TestTransactionRowsEntered::ctrlNPostsTheTypedRowFirst()
 
 void TestTransactionRowsEntered::refusedRowStaysWithItsReason_data()
 {
-    QTest::addColumn<QString>("dbKind");
-    QTest::addColumn<TxnForm>("kind");
-    QTest::addColumn<QString>("refusal");
-    const QString noDate = QStringLiteral("Bitte das Buchungsdatum des Umsatzes eingeben.");
-    for (const QString &db : VxTestDatabases::availableKinds()) {
-        QTest::newRow(qPrintable(db + ": Bankanlagen")) << db << TxnForm::Deposit << noDate;
-        QTest::newRow(qPrintable(db + ": Bausparverträge"))
-            << db << TxnForm::BuildingSociety << noDate;
-    }
+    addFormRows({TxnForm::Deposit, TxnForm::BuildingSociety});
 }
 
 // Ctrl+N on a new row nobody typed into keeps that row; on a row typed without its date it
@@ -414,7 +394,7 @@ void TestTransactionRowsEntered::refusedRowStaysWithItsReason()
 {
     QFETCH(QString, dbKind);
     QFETCH(TxnForm, kind);
-    QFETCH(QString, refusal);
+    const QString refusal = QStringLiteral("Bitte das Buchungsdatum des Umsatzes eingeben.");
     const TxnShape shape = shapeOf(kind);
     open(kind, dbKind);
     if (QTest::currentTestFailed())
@@ -449,7 +429,7 @@ void TestTransactionRowsEntered::refusedRowStaysWithItsReason()
     QCOMPARE(rows->FieldByName(shape.amount).AsMoney().toString(2), QStringLiteral("5.00"));
     VxMessageBoxAnswer messages(QMessageBox::Ok);
     VxTypeIntoCell(m_grid, 0, QStringLiteral("01.10.2026"));
-    clickNewInGridMenu();
+    VxClickGridMenuItem(m_grid, QStringLiteral("Neu"));
     QVERIFY(!QTest::currentTestFailed());
     QCOMPARE(rows->RecordCount(), 3);
     QCOMPARE(rows->State(), CDataSetState::Insert);
@@ -461,13 +441,7 @@ void TestTransactionRowsEntered::refusedRowStaysWithItsReason()
 
 void TestTransactionRowsEntered::transactionsShownNewestFirst_data()
 {
-    QTest::addColumn<QString>("dbKind");
-    QTest::addColumn<TxnForm>("kind");
-    for (const QString &db : VxTestDatabases::availableKinds()) {
-        QTest::newRow(qPrintable(db + ": Bankanlagen")) << db << TxnForm::Deposit;
-        QTest::newRow(qPrintable(db + ": Bausparverträge")) << db << TxnForm::BuildingSociety;
-        QTest::newRow(qPrintable(db + ": Wertpapierdetails")) << db << TxnForm::Holding;
-    }
+    addFormRows({TxnForm::Deposit, TxnForm::BuildingSociety, TxnForm::Holding});
 }
 
 // "Umsätze" list a contract's transactions newest first from the moment the contract is shown,
