@@ -386,6 +386,9 @@ public:
     // it out (a refused action ends silently). WM_DBDESCRIPTION answers the description.
     void WMDbAction(CDbActionEvent &message);
     void WMDbDescription(CDbDescriptionEvent &message);
+    // "Neu" on a row still being edited, which a grid of detail rows posts first: allowed
+    // where WMDbAction allows it once that row is posted (it asks for browse state).
+    bool InsertAllowedOncePosted() const;
 
     // --- members that other code reads or sets directly ---
     bool InternalUpdate() const { return m_internalUpdate; }

@@ -637,19 +637,24 @@ void TFrmVxBenutzerWVL::MoveListRow(CDbTable *source, CDbTable *target)
                                        position);
         }
     }
-    m_syncing = true;
-    const auto done = MakeCleanupGuard([this] { m_syncing = false; });
-    if (position <= 0 || position > target->RecordCount()) {
-        target->Append();
-    } else {
-        target->SetRecNo(position);
-        target->Insert();
+    {
+        m_syncing = true;
+        const auto done = MakeCleanupGuard([this] { m_syncing = false; });
+        if (position <= 0 || position > target->RecordCount()) {
+            target->Append();
+        } else {
+            target->SetRecNo(position);
+            target->Insert();
+        }
+        for (int i = 0; i < values.size() && i < target->FieldCount(); ++i)
+            if (!target->Field(i)->IsCalculated() && !target->Field(i)->IsLookup())
+                target->Field(i)->SetValue(values.at(i));
+        target->Post();
+        source->Delete();
     }
-    for (int i = 0; i < values.size() && i < target->FieldCount(); ++i)
-        if (!target->Field(i)->IsCalculated() && !target->Field(i)->IsLookup())
-            target->Field(i)->SetValue(values.at(i));
-    target->Post();
-    source->Delete();
+    // Both lists moved while the form did not follow them: the form shows the row the active
+    // list highlights now, which the next "Ändern" or "Erledigt" acts on.
+    SyncToListRow(ActiveList());
 }
 
 // --- editing -----------------------------------------------------------------------------------
@@ -749,14 +754,19 @@ void TFrmVxBenutzerWVL::AfterDelete(CClientDataSet &dataSet)
     if (&dataSet != m_wvl.get())
         return;
     const QList<qint64> deleted = std::exchange(m_deleting, {});
-    ListsSuspended suspended{OpenList(), DoneList()};
-    m_syncing = true;
-    const auto done = MakeCleanupGuard([this] { m_syncing = false; });
-    // Only the follow-ups gone from the table: one whose delete was refused before keeps its
-    // dates.
-    for (const qint64 id : deleted)
-        if (Var::isNullOrEmpty(m_wvl->Lookup(WVLId, id, WVLId)))
-            m_wvl->RemoveOccurrences(id);
+    {
+        ListsSuspended suspended{OpenList(), DoneList()};
+        m_syncing = true;
+        const auto done = MakeCleanupGuard([this] { m_syncing = false; });
+        // Only the follow-ups gone from the table: one whose delete was refused before keeps its
+        // dates.
+        for (const qint64 id : deleted)
+            if (Var::isNullOrEmpty(m_wvl->Lookup(WVLId, id, WVLId)))
+                m_wvl->RemoveOccurrences(id);
+    }
+    // The table went on to its next row and the lists to theirs, each by its own order: the
+    // form follows the row the active list highlights.
+    SyncToListRow(ActiveList());
 }
 
 void TFrmVxBenutzerWVL::srcBenutzerWVLDataChange()
