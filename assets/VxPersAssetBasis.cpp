@@ -656,10 +656,14 @@ void VxPersAssetBasis::WriteExpiryFollowUps(const std::function<bool()> &step,
     QHash<int, QString> kindNames;
     const QScopedValueRollback<QHash<int, QString> *> namesOfTheRun(t_runKindNames, &kindNames);
     // Moving to the next contract reads none of the tables behind it (its transactions, its
-    // rates): only those that the follow-up's values ask for are read, by the getters.
+    // rates): only those that the follow-up's values ask for are read, by the getters, and
+    // those (its account and the account's bank) for many contracts at once: a read per
+    // contract would cost the run a few round trips for every contract.
     const bool refreshing = RefreshDetailsEnabled();
     QList<QPointer<CDbTable>> calculationsLeft;
+    SetReadDetailsAhead(ExpiryRunBatch);
     auto restore = MakeCleanupGuard([&] {
+        SetReadDetailsAhead(0);
         SetRefreshDetailsEnabled(refreshing);
         for (const QPointer<CDbTable> &table : std::as_const(calculationsLeft)) {
             if (!table)
