@@ -15,7 +15,9 @@
 // office's deposits, scaled to 50,000); the contact history at most 6 statements per entry on
 // MariaDB, counted by the server (what the grown office's run adds over the small office's, per
 // entry more), with the mark of the entry's transaction, and 50,000 entries under 3 minutes
-// (scaled likewise).
+// (scaled likewise). On MariaDB also the expiry run with nothing to change over a link where
+// every answer comes 20 ms late, through the session relay of the test support (offices of 100
+// and 400 persons): at most 3 round trips per unchanged contract, its time printed beside.
 //
 //   VX_BENCH_OFFICE_PERSONS=5000 bench_grown_office     (a smaller grown office)
 //   VX_BENCH_OFFICE_SKIP=expiry,contacts                (parts left out)
