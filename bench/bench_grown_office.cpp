@@ -15,7 +15,9 @@
 // office's deposits, scaled to 50,000); the contact history at most 6 statements per entry on
 // MariaDB, counted by the server (what the grown office's run adds over the small office's, per
 // entry more), with the mark of the entry's transaction, and 50,000 entries under 3 minutes
-// (scaled likewise).
+// (scaled likewise). On MariaDB also the expiry run with nothing to change over a link where
+// every answer comes 20 ms late, through the session relay of the test support (offices of 100
+// and 400 persons): at most 3 round trips per unchanged contract, its time printed beside.
 //
 //   VX_BENCH_OFFICE_PERSONS=5000 bench_grown_office     (a smaller grown office)
 //   VX_BENCH_OFFICE_SKIP=expiry,contacts                (parts left out)
@@ -23,6 +25,8 @@
 #include "Clock.h"
 #include "ContactHistoryAnswers.h"
 #include "GrownOffice.h"
+#include "VxScopedEnv.h"
+#include "VxSessionCutter.h"
 #include "persons/VxExpiryFollowUpRun.h"
 #include "persons/VxPersNotiz.h"
 #include "queries/QueriesSchema.h"
@@ -39,6 +43,10 @@ namespace {
 using Bench::out;
 
 constexpr int FullOffice = 50000;
+// The link of an adviser working from home, and the two offices measured over it.
+constexpr int LinkLatencyMs = 20;
+constexpr int RelayedSmallOffice = 100;
+constexpr int RelayedLargeOffice = 400;
 const QDateTime NoteDate(QDate(2025, 11, 20), QTime(10, 0));
 
 bool skipped(const char *part)
@@ -109,16 +117,16 @@ void expiryRun(int persons, Figures &figures)
     written = std::min(written, Bench::best(1, run));
     figures["expiry run, all written"] = double(written);
     figures["expiry run, none changed"] = double(Bench::best(1, run));
-    figures["expiry contracts"] = result.written;
+    figures["expiry contracts"] = result.done;
     QSqlQuery q(db());
     Bench::check(q.exec(QStringLiteral("SELECT COUNT(*) FROM VxBenutzerWVL WHERE "
                                        "VxBenutzerWVLArtId = %1")
                             .arg(WVLArtAblauf)),
                  q);
     q.next();
-    if (result.written < persons || q.value(0).toInt() != persons) {
-        out() << "the expiry run wrote " << result.written << " contracts, " << q.value(0).toInt()
-              << " expiry follow-ups stored" << Qt::endl;
+    if (result.done < persons || q.value(0).toInt() != persons) {
+        out() << "the expiry run went through " << result.done << " contracts, "
+              << q.value(0).toInt() << " expiry follow-ups stored" << Qt::endl;
         std::exit(1);
     }
 }
@@ -186,6 +194,70 @@ void contactHistory(int persons, bool mariaDb, Figures &figures)
               << Qt::endl;
         std::exit(1);
     }
+}
+
+// The expiry run with nothing to change over a link where every answer comes 20 ms late (the
+// relay of the test support adds the latency and counts the commands the program sends): its
+// round trips and its time, for an office of `persons` on MariaDB. The office is built and the
+// follow-ups brought up to date without the latency.
+struct RelayedRun
+{
+    int contracts = 0;
+    int roundTrips = 0;
+    double seconds = 0;
+};
+
+RelayedRun relayedExpiryRun(int persons)
+{
+    VxSessionCutter relay;
+    VxScopedEnv env;
+    relay.connectTestsHere(env);
+    RelayedRun measured;
+    const int code = GrownOffice::forEachOffice({persons}, [&](const QString &, bool mariaDb) {
+        if (!mariaDb)
+            return;
+        RunContractExpiryFollowUps({}, {});
+        relay.addLatency(LinkLatencyMs);
+        relay.resetCommands();
+        QElapsedTimer t;
+        t.start();
+        const VxExpiryRunResult result = RunContractExpiryFollowUps({}, {});
+        measured.seconds = double(t.nsecsElapsed()) / 1e9;
+        measured.roundTrips = relay.commands().roundTrips();
+        measured.contracts = result.total;
+        relay.addLatency(0);
+    });
+    if (code != 0)
+        std::exit(code);
+    return measured;
+}
+
+// Two offices through the relay: what the larger one's run has more, per contract more, is what
+// an unchanged contract costs, without the run's reads before its first contract.
+void expiryOverTheLink()
+{
+    if (skipped("expiry") || qEnvironmentVariableIsEmpty("VX_TEST_MYSQL_SOCKET"))
+        return;
+    const RelayedRun small = relayedExpiryRun(RelayedSmallOffice);
+    const RelayedRun large = relayedExpiryRun(RelayedLargeOffice);
+    const int more = large.contracts - small.contracts;
+    if (more <= 0) {
+        out() << "the relayed offices hold " << small.contracts << " and " << large.contracts
+              << " contracts" << Qt::endl;
+        std::exit(1);
+    }
+    const double tripsPerContract = double(large.roundTrips - small.roundTrips) / more;
+    const double secondsPerContract = (large.seconds - small.seconds) / more;
+    out() << "expiry run with nothing to change, " << LinkLatencyMs
+          << " ms per answer: " << small.contracts << " contracts " << small.roundTrips
+          << " round trips " << QString::number(small.seconds, 'f', 1) << " s | " << large.contracts
+          << " contracts " << large.roundTrips << " round trips "
+          << QString::number(large.seconds, 'f', 1) << " s; per contract "
+          << QString::number(tripsPerContract, 'f', 2) << " round trips, "
+          << QString::number(secondsPerContract * 1000, 'f', 1) << " ms; 50,000 contracts "
+          << QString::number(secondsPerContract * FullOffice / 60, 'f', 1) << " min" << Qt::endl;
+    Bench::goal(QStringLiteral("expiry-round-trips-per-unchanged-contract-mariadb"),
+                tripsPerContract, QStringLiteral("round trips"), 3);
 }
 
 void measure(const GrownOffice::Size &size, bool mariaDb, Figures &figures)
@@ -256,5 +328,6 @@ int main(int argc, char **argv)
     }
     for (const auto &[label, grown] : figures[1])
         report(label, sizes[0].persons, figures[0][label], sizes[1].persons, grown);
+    expiryOverTheLink();
     return 0;
 }

@@ -74,6 +74,14 @@ void CDbServerTransaction::Commit()
     }
 }
 
+CDbRunMark::Outcome CDbServerTransaction::SettleLostCommit() const
+{
+    CDbRunMark *mark = m_connection ? CDbRunMark::Of(*m_connection) : nullptr;
+    if (!mark || m_mark <= 0)
+        return CDbRunMark::Outcome::Unknown;
+    return mark->OutcomeOf(m_mark);
+}
+
 QString CDbServerTransaction::OutcomeUnknownMessage()
 {
     return QStringLiteral("Die Verbindung zur Datenbank wurde beim Abschließen unterbrochen, und "

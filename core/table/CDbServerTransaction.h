@@ -1,5 +1,7 @@
 #pragma once
 
+#include "table/CDbRunMark.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -45,6 +47,10 @@ public:
     bool Owns() const { return m_owns; }
     // The number of the run's mark this scope's Commit() wrote (0: none).
     qint64 Mark() const { return m_mark; }
+    // After Commit() raised VxSaveOutcomeUnknownError: whether the transaction is stored, read
+    // from its mark (CDbRunMark::OutcomeOf, whose fence runs on a new session). Unknown where
+    // the transaction wrote no mark or the fence gets no answer.
+    CDbRunMark::Outcome SettleLostCommit() const;
 
 private:
     void begin(const CDriverInfo *driver);

@@ -76,6 +76,9 @@ struct CDbTableRelCondition
     QString DetailColumn;
 };
 
+// The rows of a detail read ahead for many master rows at once (CDbTable::SetReadDetailsAhead).
+struct CDbTableRowsAhead;
+
 // A detail table related to its master by pairs of key columns. The master holds it; creating
 // it makes it the detail's master relation.
 class CDbTableRelation
@@ -90,6 +93,8 @@ public:
     QPointer<CDbTable> Detail; // not owned
     QString Name;
     std::vector<CDbTableRelCondition> Conditions;
+    // While the master reads its details ahead: the detail's rows read last, by key.
+    std::shared_ptr<const CDbTableRowsAhead> Ahead;
 };
 
 // A blob or memo value waiting in a client-side transaction for the row it belongs to.
@@ -358,6 +363,15 @@ public:
     // Relates a table object that stays owned by its creator.
     void AddRelation(CDbTable *detail, const Variant &detailKeys, const Variant &masterKeys,
                      const QString &name);
+    // For a run over many rows of this table that reads details of each row, and details of
+    // those (a contract's account and the account's bank): while `rows` is above 0, a detail
+    // related by one key column that is to follow the current row reads its rows for this and
+    // the next rows (up to `rows` of them) with one statement, keeps them, and is filled from
+    // them, without the server, for each of those rows, as a read would fill it (its own
+    // details follow its current row). A detail filled so reads its own details the same way,
+    // for all the rows read with it. What was read is what the database held then: for runs
+    // that change none of the details. 0 ends it and forgets what was read.
+    void SetReadDetailsAhead(int rows);
 
     // --- value lists, sorting and sorted search ---
     void TakeSnapshot(CDbTableFieldValues &list) const;
@@ -753,6 +767,14 @@ private:
     // Relations.
     bool relationNeedsRefresh(const CDbTableRelation &relation) const;
     void refreshRelation(CDbTableRelation &relation);
+    // Reading details ahead: fills the detail from the rows read ahead for the current row's
+    // key, reading them first where they are not read yet; false where the relation is not
+    // read ahead (more than one key column, a Null key, a detail without its master's
+    // conditions).
+    bool fillFromRowsAhead(CDbTableRelation &relation);
+    std::shared_ptr<const CDbTableRowsAhead> readRowsAhead(const CDbTableRelation &relation,
+                                                           const Variant &key);
+    void stopReadingAhead();
     void detailDestroyed(QObject *detail);
 
     void fire(const CDbTableNotify &handler)
@@ -779,6 +801,12 @@ private:
     std::vector<std::unique_ptr<CDbTableRelation>> m_relations;
     std::vector<std::unique_ptr<CDbTable>> m_relatedTables;
     bool m_refreshDetailsEnabled = true;
+    // Reading details ahead (SetReadDetailsAhead): the rows ahead of the current one, on the
+    // table of the run; on a detail filled from rows read ahead, all the rows read with it;
+    // on a detail reading them, its master's key values to read.
+    int m_readAheadRows = 0;
+    std::shared_ptr<const CDataSetRows> m_rowsReadWith;
+    QVariantList m_masterValuesAhead;
     std::unique_ptr<CDbTableColumns> m_calcColumns;
     std::unique_ptr<CDbTableColumns> m_lookupColumns;
     std::unique_ptr<CDbTableLstEvtMaps> m_listeners;
