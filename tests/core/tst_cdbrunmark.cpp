@@ -112,11 +112,14 @@ private slots:
     void lostCommitToldByTheMark_data();
     void lostCommitToldByTheMark();
     void laterChangeOfAnotherAdviserLeavesTheSaveStored();
+    void commitCalledAgainSettlesFirst_data();
+    void commitCalledAgainSettlesFirst();
 };
 
 // One row per run, however many saves: each save sets it to its own next number, a number draw
-// none. The rows of runs not seen for days go at login; recent rows of other runs (another
-// adviser's, this program's login before) stay. On SQLite no mark is written at all.
+// none. The rows of runs not seen for weeks go at login; rows of other runs seen within the
+// keep time (another adviser's, this program's login before, a run not seen for a week) stay.
+// On SQLite no mark is written at all.
 void TestCDbRunMark::oneMarkRowPerRun()
 {
     QFETCH(QString, dbKind);
@@ -131,11 +134,16 @@ void TestCDbRunMark::oneMarkRowPerRun()
         QCOMPARE(valueSeen(app.testDb(), "SELECT COUNT(*) FROM BsRunMark").toInt(), 0);
         return;
     }
-    // Another adviser's run, busy yesterday, and a run not seen for a week.
-    QVERIFY(app.exec({"INSERT INTO BsRunMark (BsRunMarkRun, BsRunMarkNumber, BsRunMarkFence, "
-                      "BsRunMarkTime) VALUES ('gestern', 17, 0, NOW() - INTERVAL 1 DAY)",
-                      "INSERT INTO BsRunMark (BsRunMarkRun, BsRunMarkNumber, BsRunMarkFence, "
-                      "BsRunMarkTime) VALUES ('vorige-woche', 4, 0, NOW() - INTERVAL 7 DAY)"}));
+    // Another adviser's run, busy yesterday, a run not seen for a week, and one not seen for
+    // longer than the keep time.
+    QVERIFY(app.exec(
+        {"INSERT INTO BsRunMark (BsRunMarkRun, BsRunMarkNumber, BsRunMarkFence, "
+         "BsRunMarkTime) VALUES ('gestern', 17, 0, NOW() - INTERVAL 1 DAY)",
+         "INSERT INTO BsRunMark (BsRunMarkRun, BsRunMarkNumber, BsRunMarkFence, "
+         "BsRunMarkTime) VALUES ('vorige-woche', 4, 0, NOW() - INTERVAL 7 DAY)",
+         QStringLiteral("INSERT INTO BsRunMark (BsRunMarkRun, BsRunMarkNumber, BsRunMarkFence, "
+                        "BsRunMarkTime) VALUES ('verschollen', 9, 0, NOW() - INTERVAL %1 DAY)")
+             .arg(CDbRunMark::KeptDays + 1)}));
     // Logged in again, as a new run.
     const QString firstRun = CDbRunMark::Of(app.connection())->Run();
     CDbRunMark::Begin(app.connection(), *GetAppManager()->DriverInfo());
@@ -143,11 +151,11 @@ void TestCDbRunMark::oneMarkRowPerRun()
     QVERIFY(mark);
     const QString run = mark->Run();
     QVERIFY(run != firstRun);
-    QCOMPARE(valueSeen(app.testDb(), "SELECT COUNT(*) FROM BsRunMark").toInt(), 3);
-    QCOMPARE(valueSeen(app.testDb(),
-                       "SELECT COUNT(*) FROM BsRunMark WHERE BsRunMarkRun = 'vorige-woche'")
-                 .toInt(),
-             0);
+    QCOMPARE(valueSeen(app.testDb(), "SELECT COUNT(*) FROM BsRunMark").toInt(), 4);
+    QCOMPARE(
+        valueSeen(app.testDb(), "SELECT COUNT(*) FROM BsRunMark WHERE BsRunMarkRun = 'verschollen'")
+            .toInt(),
+        0);
 
     // 1,000 saves: units of a new row and its change, and changes posted on their own.
     auto kunden = openKunden();
@@ -168,10 +176,11 @@ void TestCDbRunMark::oneMarkRowPerRun()
     QCOMPARE(
         valueSeen(app.testDb(), "SELECT COUNT(*) FROM TstMkKunde WHERE KOrt = 'Husum'").toInt(),
         500);
-    QCOMPARE(valueSeen(app.testDb(), "SELECT COUNT(*) FROM BsRunMark").toInt(), 3);
+    QCOMPARE(valueSeen(app.testDb(), "SELECT COUNT(*) FROM BsRunMark").toInt(), 4);
     QCOMPARE(markOfRun(app.testDb(), run), 1000);
     QCOMPARE(markOfRun(app.testDb(), firstRun), 0);
     QCOMPARE(markOfRun(app.testDb(), QStringLiteral("gestern")), 17);
+    QCOMPARE(markOfRun(app.testDb(), QStringLiteral("vorige-woche")), 4);
 }
 
 void TestCDbRunMark::lostCommitToldByTheMark_data()
@@ -331,6 +340,58 @@ void TestCDbRunMark::laterChangeOfAnotherAdviserLeavesTheSaveStored()
              QStringLiteral("Andresen"));
     QCOMPARE(valueSeen(app.testDb(), "SELECT COUNT(*) FROM TstMkKunde WHERE KOrt = 'Bonn'").toInt(),
              0);
+}
+
+void TestCDbRunMark::commitCalledAgainSettlesFirst_data()
+{
+    QTest::addColumn<bool>("stored");
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("an embedded database has no session to lose");
+    QTest::newRow("answer lost, stored") << true;
+    QTest::newRow("COMMIT not sent, not stored") << false;
+}
+
+// A unit whose COMMIT lost its answer while the server went away, committed again by its caller
+// once the server is back, with no post in between: its outcome is settled first, as a post
+// settles it. Stored: nothing is sent again (no duplicate key), and the caller learns that it
+// was stored before; not stored: the unit is sent, and stored once.
+void TestCDbRunMark::commitCalledAgainSettlesFirst()
+{
+    QFETCH(bool, stored);
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    VxTestAppDatabase app(VxTestDatabases::MariaDB, {testSchema()});
+    auto kunden = openKunden();
+    kunden->StartTransaction();
+    kunden->Append();
+    kunden->FieldByName("KId").SetValue(3);
+    kunden->FieldByName("KName").SetValue(QStringLiteral("Claus"));
+    kunden->Post();
+    cutter.onlyAfter("INSERT INTO TstMkKunde");
+    if (stored)
+        cutter.dropAnswerTo("COMMIT");
+    else
+        cutter.cutAt("COMMIT");
+    cutter.refuseSessionsAfterCut();
+    const QString unknown = VxErrorText([&] { kunden->CommitTransaction(); });
+    QVERIFY2(unknown.contains(QStringLiteral("nicht feststellen")), qPrintable(unknown));
+    QVERIFY(kunden->InTransaction());
+
+    cutter.refuseSessions(false);
+    cutter.disarm();
+    QCOMPARE(valueSeen(app.testDb(), "SELECT COUNT(*) FROM TstMkKunde").toInt(), stored ? 1 : 0);
+    const QString told = VxErrorText([&] { kunden->CommitTransaction(); });
+    if (stored)
+        QVERIFY2(told.startsWith(QStringLiteral("Der Datensatz ist gespeichert.")) &&
+                     told.contains(QStringLiteral("beim vorigen Speichern")),
+                 qPrintable(told));
+    else
+        QCOMPARE(told, QString());
+    QVERIFY(!kunden->InTransaction());
+    QCOMPARE(valueSeen(app.testDb(), "SELECT COUNT(*) FROM TstMkKunde").toInt(), 1);
+    QCOMPARE(valueSeen(app.testDb(), "SELECT KName FROM TstMkKunde WHERE KId = 3").toString(),
+             QStringLiteral("Claus"));
 }
 
 QTEST_MAIN(TestCDbRunMark)
