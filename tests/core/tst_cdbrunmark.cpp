@@ -47,6 +47,16 @@ std::unique_ptr<CDbTable> openKunden()
     return t;
 }
 
+// A unit begun with a new row, 3 "Claus", posted into it.
+void startUnitWithClaus(CDbTable &kunden)
+{
+    kunden.StartTransaction();
+    kunden.Append();
+    kunden.FieldByName("KId").SetValue(3);
+    kunden.FieldByName("KName").SetValue(QStringLiteral("Claus"));
+    kunden.Post();
+}
+
 // What another program sees, on a connection of its own (through the relay where one is set:
 // the program's own session may be the one cut).
 QVariant valueSeen(const VxTestDb &db, const QString &sql, const QVariantList &binds = {})
@@ -221,11 +231,7 @@ void TestCDbRunMark::lostCommitToldByTheMark()
     const qint64 before = markOfRun(app.testDb(), run);
     auto kunden = openKunden();
 
-    kunden->StartTransaction();
-    kunden->Append();
-    kunden->FieldByName("KId").SetValue(3);
-    kunden->FieldByName("KName").SetValue(QStringLiteral("Claus"));
-    kunden->Post();
+    startUnitWithClaus(*kunden);
     if (shape == UnitShape::InsertedChanged) {
         kunden->Edit();
         kunden->FieldByName("KName").SetValue(QStringLiteral("Clausen"));
@@ -363,11 +369,7 @@ void TestCDbRunMark::commitCalledAgainSettlesFirst()
     cutter.connectTestsHere(env);
     VxTestAppDatabase app(VxTestDatabases::MariaDB, {testSchema()});
     auto kunden = openKunden();
-    kunden->StartTransaction();
-    kunden->Append();
-    kunden->FieldByName("KId").SetValue(3);
-    kunden->FieldByName("KName").SetValue(QStringLiteral("Claus"));
-    kunden->Post();
+    startUnitWithClaus(*kunden);
     cutter.onlyAfter("INSERT INTO TstMkKunde");
     if (stored)
         cutter.dropAnswerTo("COMMIT");
