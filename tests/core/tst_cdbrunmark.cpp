@@ -15,6 +15,7 @@
 #include "VxScopedEnv.h"
 #include "VxSessionCutter.h"
 #include "VxTestAppDatabase.h"
+#include "VxTestConnection.h"
 #include "VxTestDatabases.h"
 
 #include <QSqlError>
@@ -124,6 +125,7 @@ private slots:
     void laterChangeOfAnotherAdviserLeavesTheSaveStored();
     void commitCalledAgainSettlesFirst_data();
     void commitCalledAgainSettlesFirst();
+    void changeWhoseMarkIsGoneIsNotSentAgain();
 };
 
 // One row per run, however many saves: each save sets it to its own next number, a number draw
@@ -394,6 +396,64 @@ void TestCDbRunMark::commitCalledAgainSettlesFirst()
     QCOMPARE(valueSeen(app.testDb(), "SELECT COUNT(*) FROM TstMkKunde").toInt(), 1);
     QCOMPARE(valueSeen(app.testDb(), "SELECT KName FROM TstMkKunde WHERE KId = 3").toString(),
              QStringLiteral("Claus"));
+}
+
+// A change posted on its own (as a person's edit posts) with the COMMIT's answer lost while the
+// server is away; meanwhile another adviser's login removes the run's row, not renewed for
+// longer than the keep time. Back, the record's next save can never learn whether the change is
+// stored: it says so, in the words of a database that can be reached, and sends nothing again
+// (which would meet the stored change as another user's), however often it is tried.
+void TestCDbRunMark::changeWhoseMarkIsGoneIsNotSentAgain()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("an embedded database has no session to lose");
+    const QByteArray server = VxTestDb::mariaDbSocket().toLocal8Bit();
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    VxTestAppDatabase app(VxTestDatabases::MariaDB, {testSchema()});
+    QVERIFY(app.exec({"INSERT INTO TstMkKunde (KId, KName, KOrt) VALUES (1, 'Anders', 'Kiel')"}));
+    const QString run = CDbRunMark::Of(app.connection())->Run();
+    auto kunden = openKunden();
+    QVERIFY(kunden->Locate(QStringLiteral("KId"), 1));
+    kunden->Edit();
+    kunden->FieldByName("KName").SetValue(QStringLiteral("Andersen"));
+    cutter.onlyAfter("UPDATE TstMkKunde");
+    cutter.dropAnswerTo("COMMIT");
+    cutter.refuseSessionsAfterCut();
+    const QString unknown = VxErrorText([&] { kunden->Post(); });
+    QVERIFY2(unknown.contains(QStringLiteral("nicht feststellen")), qPrintable(unknown));
+    {
+        VxScopedEnv direct;
+        direct.set("VX_TEST_MYSQL_SOCKET", server);
+        VxTestConnection otherLogin(app.testDb());
+        QVERIFY(otherLogin.exec({QStringLiteral("UPDATE BsRunMark SET BsRunMarkTime = NOW() - "
+                                                "INTERVAL %1 DAY WHERE BsRunMarkRun = '%2'")
+                                     .arg(CDbRunMark::KeptDays + 1)
+                                     .arg(run)}));
+        CDbRunMark::Begin(otherLogin.connection(), otherLogin.driver());
+    }
+    cutter.refuseSessions(false);
+    cutter.disarm();
+    QCOMPARE(valueSeen(app.testDb(), "SELECT COUNT(*) FROM BsRunMark WHERE BsRunMarkRun = ?", {run})
+                 .toInt(),
+             0);
+
+    kunden->FieldByName("KOrt").SetValue(QStringLiteral("Bonn"));
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        const QString told = VxErrorText([&] { kunden->Post(); });
+        QVERIFY2(told.contains(QStringLiteral("Die Datenbank ist erreichbar")) &&
+                     told.contains(QStringLiteral("nicht mehr feststellen")) &&
+                     !told.contains(QStringLiteral("anderen Benutzer")),
+                 qPrintable(told));
+        QVERIFY(kunden->IsEditing());
+    }
+    QCOMPARE(kunden->SettleUnknownOutcome(), CDbTable::SavedOutcome::Unknown);
+    QCOMPARE(kunden->WhyOutcomeUnknown(), CDbRunMark::Unsettled::MarkGone);
+    QCOMPARE(valueSeen(app.testDb(), "SELECT KName FROM TstMkKunde WHERE KId = 1").toString(),
+             QStringLiteral("Andersen"));
+    QCOMPARE(valueSeen(app.testDb(), "SELECT KOrt FROM TstMkKunde WHERE KId = 1").toString(),
+             QStringLiteral("Kiel"));
 }
 
 QTEST_MAIN(TestCDbRunMark)
