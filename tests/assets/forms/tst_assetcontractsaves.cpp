@@ -1372,10 +1372,12 @@ void TestAssetContractSaves::otherWindowSavesWhileAnOutcomeStaysOpen()
     typeTransaction(*secondGrid, QStringLiteral("01.02.2020"), QStringLiteral("700"));
     if (QTest::currentTestFailed())
         return;
-    const auto save = [](TFrmBase *window) {
+    // "Speichern" in the window: what it told, once it told something or its record is saved.
+    const auto save = [](TFrmBase *window, TFrmVxPersKtoAnlage *form) {
         VxMessageBoxAnswer ok(QMessageBox::Ok);
         QTest::mouseClick(containerButton(window, QStringLiteral("Speichern")), Qt::LeftButton);
-        QTest::qWait(50);
+        QTest::qWaitFor(
+            [&] { return ok.shown() || form->AccountTable()->State() == CDataSetState::Browse; });
         return ok.texts();
     };
     const auto stillOpen = [](const QStringList &told) {
@@ -1401,19 +1403,19 @@ void TestAssetContractSaves::otherWindowSavesWhileAnOutcomeStaysOpen()
                            0);
     cutter.onlyAfter("INSERT INTO VxPersBankanlageUmsatz");
     cutter.cutAt("COMMIT");
-    QStringList told = save(m_form);
+    QStringList told = save(m_form, first);
     QCOMPARE(cutter.cuts(), 1);
     QVERIFY2(stillOpen(told), qPrintable(told.join(QStringLiteral("\n---\n"))));
     QCOMPARE(first->AccountTable()->State(), CDataSetState::Edit);
 
     const int killsTried = cutter.errorsAnswered();
-    told = save(m_secondForm);
+    told = save(m_secondForm, second);
     QVERIFY2(told.isEmpty(), qPrintable(told.join(QStringLiteral("\n---\n"))));
     QCOMPARE(second->AccountTable()->State(), CDataSetState::Browse);
     QCOMPARE(transactions(2), 1);
     QCOMPARE(cutter.errorsAnswered(), killsTried);
 
-    told = save(m_form);
+    told = save(m_form, first);
     QVERIFY2(stillOpen(told), qPrintable(told.join(QStringLiteral("\n---\n"))));
     QCOMPARE(first->AccountTable()->State(), CDataSetState::Edit);
     QCOMPARE(transactions(1), 0);
@@ -1426,7 +1428,7 @@ void TestAssetContractSaves::otherWindowSavesWhileAnOutcomeStaysOpen()
                                            .arg(session))
                      .toInt(),
                  0);
-    told = save(m_form);
+    told = save(m_form, first);
     QVERIFY2(told.isEmpty(), qPrintable(told.join(QStringLiteral("\n---\n"))));
     QCOMPARE(first->AccountTable()->State(), CDataSetState::Browse);
     QCOMPARE(transactions(1), 1);
@@ -1465,7 +1467,6 @@ void TestAssetContractSaves::savedWithNothingChangedSendsNothing()
         VxMessageBoxAnswer ok(QMessageBox::Ok);
         QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
         QTRY_COMPARE(form->AccountTable()->State(), CDataSetState::Browse);
-        QTest::qWait(50);
         QVERIFY2(!ok.shown(), qPrintable(ok.texts().join(QStringLiteral("\n---\n"))));
     }
     QCOMPARE(m_cutter->cuts(), 0);
