@@ -274,7 +274,8 @@ public:
     // tells what was typed since; a unit's rollback then ends it through the commit's steps,
     // and cancelling the record shows the stored rows. Not stored (also a record whose outcome
     // is known): the discard goes ahead. Unknown: the fence got no answer (the database cannot
-    // be reached), or the save wrote no mark.
+    // be reached, or the save's transaction is still open there), the save's mark is gone, or
+    // the save wrote no mark (WhyOutcomeUnknown).
     // SettleInsertedRow: the record just posted inside a server transaction of the caller
     // whose COMMIT went without an answer, settled by that transaction's mark.
     enum class SavedOutcome { Stored, NotStored, Unknown };
