@@ -58,6 +58,20 @@ void startUnitWithClaus(CDbTable &kunden)
     kunden.Post();
 }
 
+// Row 1 "Anders" changed to "Andersen" and posted on its own, the COMMIT's answer lost as the
+// server goes away (sessions refused from then on): told that the outcome is not known.
+void postChangeUnanswered(VxSessionCutter &cutter, CDbTable &kunden)
+{
+    QVERIFY(kunden.Locate(QStringLiteral("KId"), 1));
+    kunden.Edit();
+    kunden.FieldByName("KName").SetValue(QStringLiteral("Andersen"));
+    cutter.onlyAfter("UPDATE TstMkKunde");
+    cutter.dropAnswerTo("COMMIT");
+    cutter.refuseSessionsAfterCut();
+    const QString unknown = VxErrorText([&] { kunden.Post(); });
+    QVERIFY2(unknown.contains(QStringLiteral("nicht feststellen")), qPrintable(unknown));
+}
+
 // What another program sees, on a connection of its own (through the relay where one is set:
 // the program's own session may be the one cut).
 QVariant valueSeen(const VxTestDb &db, const QString &sql, const QVariantList &binds = {})
@@ -315,14 +329,9 @@ void TestCDbRunMark::laterChangeOfAnotherAdviserLeavesTheSaveStored()
     ResetChangeLogSettings();
     QVERIFY(app.exec({"INSERT INTO TstMkKunde (KId, KName, KOrt) VALUES (1, 'Anders', 'Kiel')"}));
     auto kunden = openKunden();
-    QVERIFY(kunden->Locate(QStringLiteral("KId"), 1));
-    kunden->Edit();
-    kunden->FieldByName("KName").SetValue(QStringLiteral("Andersen"));
-    cutter.onlyAfter("UPDATE TstMkKunde");
-    cutter.dropAnswerTo("COMMIT");
-    cutter.refuseSessionsAfterCut();
-    const QString unknown = VxErrorText([&] { kunden->Post(); });
-    QVERIFY2(unknown.contains(QStringLiteral("nicht feststellen")), qPrintable(unknown));
+    postChangeUnanswered(cutter, *kunden);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(kunden->IsEditing());
     QCOMPARE(kunden->SettleUnknownOutcome(), CDbTable::SavedOutcome::Unknown);
 
@@ -415,14 +424,9 @@ void TestCDbRunMark::changeWhoseMarkIsGoneIsNotSentAgain()
     QVERIFY(app.exec({"INSERT INTO TstMkKunde (KId, KName, KOrt) VALUES (1, 'Anders', 'Kiel')"}));
     const QString run = CDbRunMark::Of(app.connection())->Run();
     auto kunden = openKunden();
-    QVERIFY(kunden->Locate(QStringLiteral("KId"), 1));
-    kunden->Edit();
-    kunden->FieldByName("KName").SetValue(QStringLiteral("Andersen"));
-    cutter.onlyAfter("UPDATE TstMkKunde");
-    cutter.dropAnswerTo("COMMIT");
-    cutter.refuseSessionsAfterCut();
-    const QString unknown = VxErrorText([&] { kunden->Post(); });
-    QVERIFY2(unknown.contains(QStringLiteral("nicht feststellen")), qPrintable(unknown));
+    postChangeUnanswered(cutter, *kunden);
+    if (QTest::currentTestFailed())
+        return;
     {
         VxScopedEnv direct;
         direct.set("VX_TEST_MYSQL_SOCKET", server);
