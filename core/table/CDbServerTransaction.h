@@ -18,10 +18,11 @@ class QString;
 // Number counters drawn inside the scope see the open transaction on the connection and
 // join it, so a rolled-back save gives its numbers back as well.
 //
-// Where the run marks its writes (CDbRunMark: MariaDB), a scope that begins a transaction first
-// settles a transaction of the run whose answer was lost, and its Commit() writes the run's
-// mark inside the transaction before the COMMIT: whether a COMMIT whose answer is lost stored
-// anything is read from that mark (Mark(), CDbRunMark::OutcomeOf).
+// Where the run marks its writes (CDbRunMark: MariaDB), a scope that begins a transaction is
+// marked under a new run while one of the run's answers is lost and not settled
+// (CDbRunMark::PrepareWrite), and its Commit() writes the run's mark inside the transaction
+// before the COMMIT: whether a COMMIT whose answer is lost stored anything is read from that
+// mark (Mark(), CDbRunMark::OutcomeOf).
 class CDbServerTransaction
 {
 public:

@@ -4,6 +4,7 @@
 #include "Variant.h"
 #include "sql/CStmt.h"
 #include "support/WindowMessages.h"
+#include "table/CDbRunMark.h"
 
 #include <QEvent>
 #include <QHash>
@@ -278,11 +279,16 @@ public:
     // tells what was typed since; a unit's rollback then ends it through the commit's steps,
     // and cancelling the record shows the stored rows. Not stored (also a record whose outcome
     // is known): the discard goes ahead. Unknown: the fence got no answer (the database cannot
-    // be reached), or the save wrote no mark.
+    // be reached, or the save's transaction is still open there), the save's mark is gone, or
+    // the save wrote no mark (WhyOutcomeUnknown).
     // SettleInsertedRow: the record just posted inside a server transaction of the caller
     // whose COMMIT went without an answer, settled by that transaction's mark.
     enum class SavedOutcome { Stored, NotStored, Unknown };
     SavedOutcome SettleUnknownOutcome();
+    // Why the outcome of the record's last save is still not known (SettleUnknownOutcome or a
+    // write answered so): the database out of reach, the save's transaction still open there,
+    // or its mark gone for good.
+    CDbRunMark::Unsettled WhyOutcomeUnknown() const;
     // A command about to write on a table whose last write on its own had an unknown outcome
     // and whose record has gone since (Cancel keeps the outcome): settled first. True when it
     // is stored: the table is read again, so that it lists the stored row, and the command
@@ -701,6 +707,8 @@ private:
     // Stored, not stored, or not known now, by the mark of the record's transaction; the fence
     // runs where it is pending (CDbRunMark::OutcomeOf).
     static UnitReadBack settleUnknownWrite(const CDbTableUnknownWrite &record);
+    // Why settleUnknownWrite answered Unreadable.
+    static CDbRunMark::Unsettled whyUnreadable(const CDbTableUnknownWrite &record);
     // Before the next write of a record whose last save had an unknown outcome: settled first.
     // Still unknown raises so; another user's change raises the conflict; stored: the rows it
     // sent leave the unit's caches and what it sent becomes the edit start, so that the
@@ -744,6 +752,8 @@ private:
     void collectTransactionTables(std::vector<CDbTable *> &tables);
     void applyProgramOrder();
     size_t trailingDeletesStart() const;
+    // Whether change-log or archive rows of the table wait in its registry for the commit.
+    bool logRowsCached();
     void runCacheEntries(size_t from, size_t to);
     void finishCommit();
     void takeBackRefusedPost();

@@ -426,8 +426,12 @@ void CDbTable::settleLostPost(int change, bool rowWritten, qint64 mark)
     // is told in the words of a unit's.
     m_outcomeUnknown = true;
     m_unknownWrite.reset();
+    const QString unsettled =
+        UnsettledOutcomeText(Connection(), deletion, whyUnreadable(*record), false);
     if (mark > 0)
         m_unknownWrite = std::move(record);
+    if (!unsettled.isEmpty())
+        throw VxSaveOutcomeUnknownError(unsettled);
     throw VxSaveOutcomeUnknownError(
         deletion ? LostAnswerText(Connection(), true,
                                   QStringLiteral(", und ob der Datensatz gelöscht ist, lässt "
