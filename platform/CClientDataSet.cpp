@@ -919,7 +919,15 @@ void CClientDataSet::SetRecordStartValue(int field, const Variant &value)
     if (!IsEditing() || field < 0 || size_t(field) >= m_buffer.size())
         return;
     if (!m_startNoted || m_startBuffer.size() != m_buffer.size()) {
-        m_startBuffer = m_buffer;
+        // Nothing was set when the edit began: its start is the row as the data set holds it,
+        // not the buffer, which holds what was typed since.
+        const quint32 slot = m_state == CDataSetState::Edit ? CurrentSlot() : NoSlot;
+        if (slot != NoSlot && SlotAlive(slot)) {
+            const Variant *row = SlotValues(slot);
+            m_startBuffer.assign(row, row + m_buffer.size());
+        } else {
+            m_startBuffer = m_buffer;
+        }
         m_startNoted = true;
     }
     m_startBuffer[size_t(field)] = value;

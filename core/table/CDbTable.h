@@ -737,6 +737,13 @@ private:
     // before its next command (readAgainIfDue); `tell`: the failure is raised as the window's
     // message, else logged.
     void readStoredUnitAgain(const QList<QPointer<CDbTable>> &unit, bool tell);
+    // The unit's tables, whose rows could not be read: emptied but for this one and those being
+    // edited, and read again before their next command.
+    void noteUnitUnread(const QList<QPointer<CDbTable>> &unit);
+    // A step after the commit of a unit whose save before was found stored and which wrote
+    // what was typed since: its rows as the database holds them now, another user's change
+    // since included; a read that fails is missing from the stored unit.
+    void readCommittedUnitAgain(const QList<QPointer<CDbTable>> &unit);
     void readAgainIfDue();
     // The single flag per group: the group of the row just written when it carries the flag,
     // and the conflict message when a group written since the last check holds the flag on a

@@ -535,18 +535,35 @@ void CDbTable::readStoredUnitAgain(const QList<QPointer<CDbTable>> &unit, bool t
                 table->m_readAgain.clear();
         return;
     } catch (const VxError &error) {
-        for (const QPointer<CDbTable> &table : unit) {
-            if (!table)
-                continue;
-            table->m_readAgain = unit;
-            if (table != this && !table->IsEditing())
-                table->EmptyDataSet();
-        }
+        noteUnitUnread(unit);
         const QString told = StoredIncompleteMessage(NotReadAgainText, error.message());
         if (tell)
             throw VxStoredIncompleteError(told);
         qCWarning(lcSql).noquote() << told;
     }
+}
+
+void CDbTable::noteUnitUnread(const QList<QPointer<CDbTable>> &unit)
+{
+    for (const QPointer<CDbTable> &table : unit) {
+        if (!table)
+            continue;
+        table->m_readAgain = unit;
+        if (table != this && !table->IsEditing())
+            table->EmptyDataSet();
+    }
+}
+
+void CDbTable::readCommittedUnitAgain(const QList<QPointer<CDbTable>> &unit)
+{
+    RunAfterCommit(NotReadAgainText, [this, &unit] {
+        try {
+            reloadAfterRefusedCommit(unit);
+        } catch (const VxError &) {
+            noteUnitUnread(unit);
+            throw;
+        }
+    });
 }
 
 void CDbTable::readAgainIfDue()

@@ -433,6 +433,10 @@ void CDbTable::CommitTransaction()
     // server again, and no outage can refuse it; it ends as its commit would have ended, with
     // the steps after it.
     const bool nothingToSend = m_unitStored && nothingLeft;
+    // Found stored with something typed since (changed by another user meanwhile, or kept at
+    // a discard and saved with "Ja"): the window shows the rows as the database holds them
+    // once that is written.
+    const bool readAfter = m_unitStored && !nothingLeft && m_transactionOwner;
     try {
         if (nothingToSend) {
             for (CDbTable *table : run.tables)
@@ -556,6 +560,10 @@ void CDbTable::CommitTransaction()
     // Every table of the unit leaves its transaction before any step runs: a step that fails
     // (a calculated field's read on a lost session) finds the unit stored, never a record to
     // take back into its insert or edit.
+    QList<QPointer<CDbTable>> unit;
+    if (readAfter)
+        for (CDbTable *table : run.tables)
+            unit.append(table);
     for (const QPointer<CDbTable> &table : run.finished)
         if (table)
             table->finishCommit();
@@ -586,6 +594,8 @@ void CDbTable::CommitTransaction()
         RunAfterCommit({}, [this] { DoTransactionCommited(); });
     }
     RunAfterCommit({}, [this] { RecalcFields(); });
+    if (readAfter && stored)
+        readCommittedUnitAgain(unit);
     restoreWork.dismiss();
     t_afterCommit = outerWork;
     if (work.firstFailure)

@@ -1,0 +1,261 @@
+// The person window of an adviser whose server went away for a while, in an office of two
+// advisers on MariaDB: after a save found stored and changed by the other adviser since, what
+// was typed meanwhile stays the user's change, and the next person shows its own details.
+#include "CDbGrid.h"
+#include "CSqlConnection.h"
+#include "PersonFormFixture.h"
+#include "TFrmVxMain.h"
+#include "VxApplicationTestMain.h"
+#include "VxDetailRowSteps.h"
+#include "VxFormFixture.h"
+#include "VxMainWindow.h"
+#include "VxMessageBoxSteps.h"
+#include "VxModalDriver.h"
+#include "VxSessionCutter.h"
+#include "VxSqlTestHelpers.h"
+#include "persons/forms/TFrmVxPerson.h"
+
+#include <QApplication>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTRY_VERIFY2(QApplication::focusWidget(), "no focus");
+    QTest::keyClick(QApplication::focusWidget(), k, modifiers);
+}
+
+// The main window active again after a message box (the offscreen platform leaves it not).
+void backToWindow(QWidget *main)
+{
+    main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main));
+}
+
+// Clicks the tab of the tab widget with the caption, as the user does.
+void clickTab(QTabWidget *tabs, const QString &caption)
+{
+    QVERIFY(tabs);
+    QTabBar *bar = tabs->tabBar();
+    for (int i = 0; i < bar->count(); ++i)
+        if (bar->tabText(i) == caption) {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+            QTRY_COMPARE(tabs->currentIndex(), i);
+            return;
+        }
+    QFAIL(qPrintable(QStringLiteral("no tab %1").arg(caption)));
+}
+
+// The texts a grid shows in the column of the field, row by row.
+QStringList columnTexts(const CDbGrid *grid, const QString &field)
+{
+    QStringList texts;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (grid->ColumnFieldName(c) == field)
+            for (int row = 0; row < grid->model()->rowCount(); ++row)
+                texts << grid->model()->index(row, c).data().toString();
+    return texts;
+}
+
+int columnOf(const CDbGrid *grid, const QString &field)
+{
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (grid->ColumnFieldName(c) == field)
+            return c;
+    return -1;
+}
+
+// "Übersicht", the person's row clicked, "Detail": the person shown.
+void choosePerson(TFrmVxPerson *form, const QString &name)
+{
+    auto *pages = form->findChild<QTabWidget *>(QStringLiteral("pgcOverview"));
+    clickTab(pages, TFrmBase::OverviewPageCaption);
+    CDbGrid *overview = form->OverviewGrid();
+    QVERIFY(overview);
+    const int row = int(columnTexts(overview, QStringLiteral("VxPersonName")).indexOf(name));
+    QVERIFY2(row >= 0, qPrintable(name));
+    VxClickGridCell(overview, row, 0);
+    QTRY_COMPARE(form->PersonTable()->FieldByName(QStringLiteral("VxPersonName")).AsString(),
+                 name);
+    clickTab(pages, TFrmBase::DetailPageCaption);
+}
+
+} // namespace
+
+class TestPersonWindowAfterOutage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void typedAfterAStoredSaveChangedSince_data();
+    void typedAfterAStoredSaveChangedSince();
+
+private:
+    // The other adviser's view of the database.
+    QString stored(const char *sql) { return VxQueryValue(m_other, sql).toString(); }
+
+    std::unique_ptr<VxSessionCutter> m_cutter;
+    std::unique_ptr<VxScopedEnv> m_env;
+    std::unique_ptr<PersonFormFixture> m_app;
+    QSqlDatabase m_other;
+    QPointer<TFrmVxMain> m_main;
+};
+
+// Bernd Schulz (1) with "Ringweg 3" and "0228 111", Anna Weber (2) with "Marktplatz 5" and
+// "0221 222", each the standard row of the person.
+void TestPersonWindowAfterOutage::init()
+{
+    if (!VxTestDatabases::mariaDbAvailable())
+        QSKIP("needs MariaDB");
+    m_cutter = std::make_unique<VxSessionCutter>();
+    m_env = std::make_unique<VxScopedEnv>();
+    m_cutter->connectTestsHere(*m_env);
+    m_app = std::make_unique<PersonFormFixture>(VxTestDatabases::MariaDB);
+    QVERIFY(m_app->addPerson(1, QStringLiteral("Schulz"), QStringLiteral("Bernd")) &&
+            m_app->addPerson(2, QStringLiteral("Weber"), QStringLiteral("Anna")) &&
+            m_app->exec({"INSERT INTO VxPersAdr (VxPersAdrId, VxPersAdrPersId, VxPersAdrStrasse, "
+                         "VxPersAdrOrt, VxPersAdrStd) VALUES (50, 1, 'Ringweg 3', 'Bonn', 1), "
+                         "(51, 2, 'Marktplatz 5', 'Köln', 1)",
+                         "INSERT INTO VxPersKomm (VxPersKommId, VxPersKommPersId, "
+                         "VxPersKommTelefon, VxPersKommStd) VALUES (60, 1, '0228 111', 1), "
+                         "(61, 2, '0221 222', 1)"}));
+    m_other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+    m_main = VxMainWindow::createActive();
+    QVERIFY(m_main);
+}
+
+void TestPersonWindowAfterOutage::cleanup()
+{
+    {
+        VxMessageBoxAnswer close(QList<QMessageBox::StandardButton>{});
+        QTest::qWait(20);
+    }
+    delete m_main.data();
+    if (m_cutter)
+        m_cutter->refuseSessions(false);
+    m_other = QSqlDatabase();
+    m_app.reset();
+    m_env.reset();
+    m_cutter.reset();
+}
+
+void TestPersonWindowAfterOutage::typedAfterAStoredSaveChangedSince_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<QString>("occupation"); // stored in the end
+    QTest::newRow("Abbruch, Nein") << QMessageBox::No << QString();
+    QTest::newRow("Abbruch, Ja") << QMessageBox::Yes << QStringLiteral("Lehrer");
+}
+
+// "Person" lists both, "Übersicht" Bernd Schulz, "Detail", "Ändern", "Geburtsname" Meier,
+// "Speichern" with the COMMIT's answer lost and the server away; the other adviser changes
+// Schulz's birth name. Back, "Beruf" Lehrer typed, "Speichern": stored before and changed by
+// another user since. "Abbruch" asks about "Lehrer": "Nein" shows Schulz as stored, "Ja"
+// writes only the occupation. Then Anna Weber: "Adressen" and "Kommunikation" show her rows,
+// and her street changed and saved changes her address, none of Schulz's rows.
+void TestPersonWindowAfterOutage::typedAfterAStoredSaveChangedSince()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(QString, occupation);
+    auto *form = qobject_cast<TFrmVxPerson *>(VxMainWindow::openFromMenu(m_main, "mnuPerson"));
+    QVERIFY(form);
+    VxPerson *person = form->PersonTable();
+    QTRY_COMPARE(person->RecordCount(), 2);
+    QVERIFY(form->OverviewGrid());
+    choosePerson(form, QStringLiteral("Schulz"));
+    if (QTest::currentTestFailed())
+        return;
+    QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
+    QCOMPARE(person->State(), CDataSetState::Edit);
+    VxRetype(form->txtGeburtsname, QStringLiteral("Meier"));
+
+    m_cutter->onlyAfter("UPDATE VxPerson");
+    m_cutter->dropAnswerTo("COMMIT");
+    m_cutter->refuseSessionsAfterCut();
+    QStringList told;
+    {
+        VxModalDriver driver;
+        VxAnswerMessageBox(driver, told, QMessageBox::Ok);
+        QTest::mouseClick(m_main->tbtnPost, Qt::LeftButton);
+        QTRY_VERIFY(driver.done());
+    }
+    QCOMPARE(m_cutter->cuts(), 1);
+    m_cutter->disarm();
+    QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral("nicht feststellen")),
+             qPrintable(told.join(QStringLiteral("\n---\n"))));
+    QCOMPARE(stored("SELECT VxPersonGebName FROM VxPerson WHERE VxPersonId = 1"),
+             QStringLiteral("Meier"));
+    QVERIFY(VxExecAll(m_other, {"UPDATE VxPerson SET VxPersonGebName = 'Kraus' WHERE "
+                                "VxPersonId = 1"}));
+    m_cutter->refuseSessions(false);
+
+    backToWindow(m_main);
+    VxRetype(form->txtBeruf, QStringLiteral("Lehrer"));
+    told.clear();
+    {
+        VxModalDriver driver;
+        VxAnswerMessageBox(driver, told, QMessageBox::Ok);
+        QTest::mouseClick(m_main->tbtnPost, Qt::LeftButton);
+        QTRY_VERIFY(driver.done());
+    }
+    QVERIFY2(told.size() == 1 &&
+                 told.first().startsWith(QStringLiteral("Das vorige Speichern ist gespeichert")),
+             qPrintable(told.join(QStringLiteral("\n---\n"))));
+    QCOMPARE(person->State(), CDataSetState::Edit);
+    QCOMPARE(form->txtBeruf->text(), QStringLiteral("Lehrer"));
+
+    // The occupation typed since is the user's change: "Abbruch" asks about it.
+    backToWindow(m_main);
+    told.clear();
+    {
+        VxModalDriver driver;
+        VxAnswerMessageBox(driver, told, answer);
+        QTest::mouseClick(m_main->tbtnCancel, Qt::LeftButton);
+        QTRY_VERIFY(driver.done());
+    }
+    QVERIFY2(told == QStringList{TFrmBase::SaveQuestion},
+             qPrintable(told.join(QStringLiteral("\n---\n"))));
+    QTRY_COMPARE(person->State(), CDataSetState::Browse);
+    QCOMPARE(stored("SELECT VxPersonGebName FROM VxPerson WHERE VxPersonId = 1"),
+             QStringLiteral("Kraus"));
+    QCOMPARE(stored("SELECT COALESCE(VxPersonBeruf, '') FROM VxPerson WHERE VxPersonId = 1"),
+             occupation);
+    QCOMPARE(form->txtGeburtsname->text(), QStringLiteral("Kraus"));
+    QCOMPARE(form->txtBeruf->text(), occupation);
+
+    // The next person shows its own details, and an edit of them writes its own rows.
+    choosePerson(form, QStringLiteral("Weber"));
+    if (QTest::currentTestFailed())
+        return;
+    clickTab(form->pgcPersonDetails, QStringLiteral("Kommunikation"));
+    QCOMPARE(columnTexts(form->grdPersKomm, QStringLiteral("VxPersKommTelefon")),
+             QStringList{QStringLiteral("0221 222")});
+    clickTab(form->pgcPersonDetails, QStringLiteral("Adressen"));
+    CDbGrid *addresses = form->grdPersAdr;
+    QCOMPARE(columnTexts(addresses, QStringLiteral("VxPersAdrStrasse")),
+             QStringList{QStringLiteral("Marktplatz 5")});
+    backToWindow(m_main);
+    QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
+    QCOMPARE(person->State(), CDataSetState::Edit);
+    const int street = columnOf(addresses, QStringLiteral("VxPersAdrStrasse"));
+    VxClickGridCell(addresses, 0, street);
+    VxTypeIntoCell(addresses, street, QStringLiteral("Marktplatz 7"));
+    key(Qt::Key_Return);
+    told.clear();
+    VxMessageBoxAnswer none(QMessageBox::Ok);
+    QTest::mouseClick(m_main->tbtnPost, Qt::LeftButton);
+    QTRY_COMPARE(person->State(), CDataSetState::Browse);
+    QVERIFY2(!none.shown(), qPrintable(none.texts().join(QStringLiteral("\n---\n"))));
+    QCOMPARE(stored("SELECT GROUP_CONCAT(CONCAT(VxPersAdrPersId, ' ', VxPersAdrStrasse) ORDER BY "
+                    "VxPersAdrId SEPARATOR '; ') FROM VxPersAdr"),
+             QStringLiteral("1 Ringweg 3; 2 Marktplatz 7"));
+}
+
+VX_APPLICATION_TEST_MAIN(TestPersonWindowAfterOutage)
+
+#include "tst_personwindowafteroutage.moc"
