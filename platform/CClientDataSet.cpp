@@ -503,7 +503,13 @@ void CClientDataSet::Open()
     m_bof = true;
     m_eof = IsEmpty();
     m_state = CDataSetState::Browse;
-    AfterCursorMove(false);
+    {
+        // The rows are read, and the first is worked out to be shown: a calculated field whose
+        // read meets a server that is away stays empty until it is back, the controls learn of
+        // the rows, and the reads after the opening (the details') tell the user.
+        const CShowingRows showing;
+        AfterCursorMove(false);
+    }
     Notify(CDataEvent::UpdateState);
     Notify(CDataEvent::DataSetChange);
     DoAfterOpen();

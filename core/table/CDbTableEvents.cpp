@@ -1,5 +1,6 @@
 #include "table/CDbTable.h"
 
+#include "CShowingRows.h"
 #include "table/CDbTablePrivate.h"
 
 #include <exception>
@@ -59,6 +60,7 @@ void CDbTable::DoAfterOpen()
         return;
     {
         CDbTableInternalUpdate internal(*this);
+        const CShowingRows showing; // the first row again, as the opening worked it out
         First();
         const CObjectInfoMgr *info = CDbSession::Current()->GetObjectInfoMgr();
         ShowArchivedRows(info && info->HasOption(CObjectInfoMgr::OptShowArchived), false);
