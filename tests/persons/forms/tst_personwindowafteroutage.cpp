@@ -78,8 +78,7 @@ void choosePerson(TFrmVxPerson *form, const QString &name)
     const int row = int(columnTexts(overview, QStringLiteral("VxPersonName")).indexOf(name));
     QVERIFY2(row >= 0, qPrintable(name));
     VxClickGridCell(overview, row, 0);
-    QTRY_COMPARE(form->PersonTable()->FieldByName(QStringLiteral("VxPersonName")).AsString(),
-                 name);
+    QTRY_COMPARE(form->PersonTable()->FieldByName(QStringLiteral("VxPersonName")).AsString(), name);
     clickTab(pages, TFrmBase::DetailPageCaption);
 }
 
