@@ -608,6 +608,13 @@ private:
     // The reading of this table failed: its details are closed (their rows belong to another
     // record), and its commands learn that it was not read.
     void noteFailedRead() noexcept;
+    // A detail not read when its master's record changed (the reading of a detail before it
+    // failed): closed and unread like one whose reading failed, unless its rows are being
+    // edited or belong to an open transaction.
+    void leaveUnread() noexcept;
+    // `follow`: the details follow the current record first; `work` runs also when one of
+    // them could not be read, whose failure is raised after it.
+    void followRecordThen(bool follow, const std::function<void()> &work);
     std::unique_ptr<CStmt> selectStatement(bool forFieldDefs);
     CSqlSelectLease runSelect(CStmt &select, bool noRows);
     void rebuildColumns(const QSqlRecord &record);

@@ -65,9 +65,28 @@ void CDbTable::DoAfterOpen()
         const CObjectInfoMgr *info = CDbSession::Current()->GetObjectInfoMgr();
         ShowArchivedRows(info && info->HasOption(CObjectInfoMgr::OptShowArchived), false);
     }
-    CurrentRecordChanged();
-    AfterOpenHook();
-    callListeners(EvAfterOpen);
+    followRecordThen(true, [this] {
+        AfterOpenHook();
+        callListeners(EvAfterOpen);
+    });
+}
+
+// The details follow the current record; the table's own work and the forms' run also when a
+// detail could not be read (it stays unread and shows nothing), and that failure is raised
+// after them, so that the window is set up for the rows it shows.
+void CDbTable::followRecordThen(bool follow, const std::function<void()> &work)
+{
+    std::exception_ptr details;
+    if (follow) {
+        try {
+            CurrentRecordChanged();
+        } catch (const VxError &) {
+            details = std::current_exception();
+        }
+    }
+    work();
+    if (details)
+        std::rethrow_exception(details);
 }
 
 void CDbTable::DoBeforeClose()
@@ -354,10 +373,10 @@ void CDbTable::DoAfterScroll()
         return CClientDataSet::DoAfterScroll();
     if (m_internalUpdate)
         return;
-    if (State() == CDataSetState::Browse)
-        CurrentRecordChanged();
-    AfterScrollHook();
-    callListeners(EvAfterScroll);
+    followRecordThen(State() == CDataSetState::Browse, [this] {
+        AfterScrollHook();
+        callListeners(EvAfterScroll);
+    });
 }
 
 void CDbTable::DoAfterRefresh()

@@ -14,6 +14,7 @@
 #include "VxSessionCutter.h"
 #include "VxSqlTestHelpers.h"
 #include "persons/forms/TFrmVxPerson.h"
+#include "persons/forms/TFrmVxWhrg.h"
 
 #include <QApplication>
 #include <QTabBar>
@@ -93,6 +94,7 @@ private slots:
     void cleanup();
     void typedAfterAStoredSaveChangedSince_data();
     void typedAfterAStoredSaveChangedSince();
+    void communicationAfterTheAddressesCouldNotBeRead();
 
 private:
     // The other adviser's view of the database.
@@ -253,6 +255,99 @@ void TestPersonWindowAfterOutage::typedAfterAStoredSaveChangedSince()
     QCOMPARE(stored("SELECT GROUP_CONCAT(CONCAT(VxPersAdrPersId, ' ', VxPersAdrStrasse) ORDER BY "
                     "VxPersAdrId SEPARATOR '; ') FROM VxPersAdr"),
              QStringLiteral("1 Ringweg 3; 2 Marktplatz 7"));
+}
+
+// "Person" opened while the reading of Schulz's addresses waits for another session's lock to
+// the lock wait: one message, and the communication read after the addresses is not taken for
+// none. "Ändern", "Hobbies" Kochen, "Speichern" with the COMMIT's answer lost and the server
+// away; back, a save in the currencies' window settles it, and "Speichern" says it was stored.
+// "Ändern" again: "Telefon" and the "Kommunikation" grid show the stored row, and a mobile
+// number typed is saved into it without a word of another user.
+void TestPersonWindowAfterOutage::communicationAfterTheAddressesCouldNotBeRead()
+{
+    QVERIFY(m_app->exec({"DELETE FROM VxPerson WHERE VxPersonId = 2",
+                         "INSERT INTO VxWhrg (VxWhrgId, VxWhrgKuerzel, VxWhrgBez) VALUES (2, "
+                         "'USD', 'US-Dollar')"}));
+    m_cutter->answerWithError("VxPersAdr.VxPersAdrPersId = ?", VxSessionCutter::LockWaitTimeout, 1,
+                              0);
+    TFrmVxPerson *form = nullptr;
+    QStringList told;
+    {
+        VxModalDriver driver;
+        VxAnswerMessageBox(driver, told, QMessageBox::Ok);
+        form = qobject_cast<TFrmVxPerson *>(VxMainWindow::openFromMenu(m_main, "mnuPerson"));
+        QTRY_VERIFY(driver.done());
+    }
+    QVERIFY(form);
+    QCOMPARE(m_cutter->errorsAnswered(), 1);
+    QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral("gesperrt")),
+             qPrintable(told.join(QStringLiteral("\n---\n"))));
+    VxPerson *person = form->PersonTable();
+    backToWindow(m_main);
+    QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
+    QCOMPARE(person->State(), CDataSetState::Edit);
+    VxRetype(form->txtHobbies, QStringLiteral("Kochen"));
+    m_cutter->onlyAfter("UPDATE VxPerson");
+    m_cutter->dropAnswerTo("COMMIT");
+    m_cutter->refuseSessionsAfterCut();
+    told.clear();
+    {
+        VxModalDriver driver;
+        VxAnswerMessageBox(driver, told, QMessageBox::Ok);
+        QTest::mouseClick(m_main->tbtnPost, Qt::LeftButton);
+        QTRY_VERIFY(driver.done());
+    }
+    QCOMPARE(m_cutter->cuts(), 1);
+    m_cutter->disarm();
+    QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral("nicht feststellen")),
+             qPrintable(told.join(QStringLiteral("\n---\n"))));
+    m_cutter->refuseSessions(false);
+
+    // Another window's save settles the lost one by its mark.
+    auto *currencies =
+        qobject_cast<TFrmVxWhrg *>(VxMainWindow::openFromMenu(m_main, "mnuWaehrungen"));
+    QVERIFY(currencies);
+    currencies->SetActivePage(1);
+    backToWindow(m_main);
+    QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
+    QCOMPARE(currencies->CurrencyTable()->State(), CDataSetState::Edit);
+    VxRetype(currencies->edtBez, QStringLiteral("Dollar"));
+    QTest::mouseClick(m_main->tbtnPost, Qt::LeftButton);
+    QTRY_COMPARE(currencies->CurrencyTable()->State(), CDataSetState::Browse);
+    delete currencies;
+
+    form->BringToFront();
+    backToWindow(m_main);
+    told.clear();
+    {
+        VxModalDriver driver;
+        VxAnswerMessageBox(driver, told, QMessageBox::Ok);
+        QTest::mouseClick(m_main->tbtnPost, Qt::LeftButton);
+        QTRY_VERIFY(driver.done());
+    }
+    QVERIFY2(told.size() == 1 && told.first().startsWith(QStringLiteral("Der Datensatz ist "
+                                                                        "gespeichert.")),
+             qPrintable(told.join(QStringLiteral("\n---\n"))));
+    QCOMPARE(person->State(), CDataSetState::Browse);
+    QCOMPARE(stored("SELECT VxPersonHobbies FROM VxPerson WHERE VxPersonId = 1"),
+             QStringLiteral("Kochen"));
+
+    backToWindow(m_main);
+    QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
+    QCOMPARE(person->State(), CDataSetState::Edit);
+    QCOMPARE(form->txtTelefon->text(), QStringLiteral("0228 111"));
+    clickTab(form->pgcPersonDetails, QStringLiteral("Kommunikation"));
+    QCOMPARE(columnTexts(form->grdPersKomm, QStringLiteral("VxPersKommTelefon")),
+             QStringList{QStringLiteral("0228 111")});
+    VxRetype(form->txtMobil, QStringLiteral("0170 333"));
+    VxMessageBoxAnswer none(QMessageBox::Ok);
+    QTest::mouseClick(m_main->tbtnPost, Qt::LeftButton);
+    QTRY_COMPARE(person->State(), CDataSetState::Browse);
+    QVERIFY2(!none.shown(), qPrintable(none.texts().join(QStringLiteral("\n---\n"))));
+    QCOMPARE(stored("SELECT GROUP_CONCAT(CONCAT(VxPersKommId, ' ', VxPersKommTelefon, ' ', "
+                    "COALESCE(VxPersKommMobil, '')) SEPARATOR '; ') FROM VxPersKomm WHERE "
+                    "VxPersKommPersId = 1"),
+             QStringLiteral("60 0228 111 0170 333"));
 }
 
 VX_APPLICATION_TEST_MAIN(TestPersonWindowAfterOutage)
