@@ -751,6 +751,10 @@ private:
     // what was typed since: its rows as the database holds them now, another user's change
     // since included; a read that fails is missing from the stored unit.
     void readCommittedUnitAgain(const QList<QPointer<CDbTable>> &unit);
+    // The rows of a unit whose save was refused or of unknown outcome, read again after the
+    // discard's rollback. A rollback completes on the client: a read that fails leaves the unit
+    // unread (noteUnitUnread), and the discard then says so (Cancel).
+    void readUnitAgainAfterDiscard(const QList<QPointer<CDbTable>> &unit) noexcept;
     void readAgainIfDue();
     // The single flag per group: the group of the row just written when it carries the flag,
     // and the conflict message when a group written since the last check holds the flag on a
@@ -873,6 +877,8 @@ private:
     // answer was lost and the database was asked (the text; "gelöscht" for a deletion).
     bool m_postStored = false;
     QString m_postSettled;
+    // What the last discard could not read again (the window's message), empty when it could.
+    QString m_notReadAfterDiscard;
     QPointer<CDbTableInstanceMgr> m_registry;
     mutable quint64 m_flagsGeneration = 0;
     mutable std::vector<quint8> m_fieldFlags;

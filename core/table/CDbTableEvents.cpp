@@ -297,10 +297,13 @@ void CDbTable::DoAfterCancel()
             GotoBookmark(position);
         m_returning = false;
     }
-    CurrentRecordChanged();
-    AfterCancelHook();
-    callListeners(EvAfterCancel);
-    m_scrollAllowed = false;
+    // The form's work after the discard (the rollback of its unit) runs also when a detail
+    // cannot be read now.
+    followRecordThen(true, [this] {
+        AfterCancelHook();
+        callListeners(EvAfterCancel);
+        m_scrollAllowed = false;
+    });
 }
 
 void CDbTable::DoBeforeDelete()

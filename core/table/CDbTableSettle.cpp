@@ -554,6 +554,22 @@ void CDbTable::noteUnitUnread(const QList<QPointer<CDbTable>> &unit)
     }
 }
 
+void CDbTable::readUnitAgainAfterDiscard(const QList<QPointer<CDbTable>> &unit) noexcept
+{
+    try {
+        reloadAfterRefusedCommit(unit);
+        return;
+    } catch (const VxError &error) {
+        noteUnitUnread(unit);
+        m_notReadAfterDiscard = NotReadAgainText + QStringLiteral("\nTechnischer Grund: ") +
+                                NeutralReasonAfterStore(error);
+    } catch (...) {
+        noteUnitUnread(unit);
+        m_notReadAfterDiscard = NotReadAgainText;
+    }
+    qCWarning(lcSql).noquote() << m_notReadAfterDiscard;
+}
+
 void CDbTable::readCommittedUnitAgain(const QList<QPointer<CDbTable>> &unit)
 {
     RunAfterCommit(NotReadAgainText, [this, &unit] {

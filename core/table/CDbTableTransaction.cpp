@@ -817,6 +817,5 @@ void CDbTable::RollbackTransaction()
     m_joinedTables.clear();
     m_statementCached = false;
     if (reload)
-        rollbackStep(*this, "reading the unit again",
-                     [this, &unit] { reloadAfterRefusedCommit(unit); });
+        readUnitAgainAfterDiscard(unit);
 }

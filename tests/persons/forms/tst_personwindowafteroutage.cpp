@@ -2,6 +2,7 @@
 // advisers on MariaDB: after a save found stored and changed by the other adviser since, what
 // was typed meanwhile stays the user's change, and the next person shows its own details.
 #include "CDbGrid.h"
+#include "CDbToolButton.h"
 #include "CSqlConnection.h"
 #include "PersonFormFixture.h"
 #include "TFrmVxMain.h"
@@ -20,6 +21,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -95,6 +97,7 @@ private slots:
     void typedAfterAStoredSaveChangedSince_data();
     void typedAfterAStoredSaveChangedSince();
     void communicationAfterTheAddressesCouldNotBeRead();
+    void discardWhileTheOutcomeIsUnknown();
 
 private:
     // The other adviser's view of the database.
@@ -348,6 +351,74 @@ void TestPersonWindowAfterOutage::communicationAfterTheAddressesCouldNotBeRead()
                     "COALESCE(VxPersKommMobil, '')) SEPARATOR '; ') FROM VxPersKomm WHERE "
                     "VxPersKommPersId = 1"),
              QStringLiteral("60 0228 111 0170 333"));
+}
+
+// "Ändern", "Hobbies" Kochen, "Speichern" with the COMMIT's answer lost and the server away;
+// the program closed, "Ja", the save question with its note that the person may be stored,
+// "Nein" while the server is still away: the window says that it could not read the data
+// again, shows no address of the edit as read, and stays open. Once the server is back,
+// "Ändern" shows the person as stored, "Kochen" and the address included.
+void TestPersonWindowAfterOutage::discardWhileTheOutcomeIsUnknown()
+{
+    QVERIFY(m_app->exec({"DELETE FROM VxPerson WHERE VxPersonId = 2"}));
+    auto *form = qobject_cast<TFrmVxPerson *>(VxMainWindow::openFromMenu(m_main, "mnuPerson"));
+    QVERIFY(form);
+    VxPerson *person = form->PersonTable();
+    QTRY_COMPARE(person->RecordCount(), 1);
+    clickTab(form->pgcPersonDetails, QStringLiteral("Adressen"));
+    QCOMPARE(columnTexts(form->grdPersAdr, QStringLiteral("VxPersAdrStrasse")),
+             QStringList{QStringLiteral("Ringweg 3")});
+    backToWindow(m_main);
+    QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
+    QCOMPARE(person->State(), CDataSetState::Edit);
+    VxRetype(form->txtHobbies, QStringLiteral("Kochen"));
+    m_cutter->onlyAfter("UPDATE VxPerson");
+    m_cutter->dropAnswerTo("COMMIT");
+    m_cutter->refuseSessionsAfterCut();
+    QStringList told;
+    {
+        VxModalDriver driver;
+        VxAnswerMessageBox(driver, told, QMessageBox::Ok);
+        QTest::mouseClick(m_main->tbtnPost, Qt::LeftButton);
+        QTRY_VERIFY(driver.done());
+    }
+    QCOMPARE(m_cutter->cuts(), 1);
+    m_cutter->disarm();
+    QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral("nicht feststellen")),
+             qPrintable(told.join(QStringLiteral("\n---\n"))));
+
+    m_main->SetCloseConfirmation(true);
+    told.clear();
+    {
+        VxModalDriver driver;
+        VxAnswerMessageBox(driver, told, QMessageBox::Yes);
+        VxAnswerMessageBox(driver, told, QMessageBox::No);
+        VxAnswerMessageBox(driver, told, QMessageBox::Ok);
+        QTimer::singleShot(0, m_main, [this] { m_main->close(); });
+        QTRY_VERIFY(driver.done());
+    }
+    QVERIFY(m_main && m_main->isVisible());
+    m_main->SetCloseConfirmation(false);
+    QCOMPARE(told.size(), 3);
+    QCOMPARE(told.at(1), TFrmBase::SaveQuestion + u'\n' + DbMayBeStoredNote);
+    QVERIFY2(told.at(2).startsWith(QStringLiteral("Die gespeicherten Daten konnten danach nicht "
+                                                  "neu gelesen werden")),
+             qPrintable(told.at(2)));
+    QCOMPARE(person->State(), CDataSetState::Browse);
+    QVERIFY(!person->InTransaction());
+    QCOMPARE(columnTexts(form->grdPersAdr, QStringLiteral("VxPersAdrStrasse")), QStringList());
+
+    m_cutter->refuseSessions(false);
+    VxMessageBoxAnswer none(QMessageBox::Ok);
+    backToWindow(m_main);
+    QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
+    QTRY_COMPARE(person->State(), CDataSetState::Edit);
+    QVERIFY2(!none.shown(), qPrintable(none.texts().join(QStringLiteral("\n---\n"))));
+    QCOMPARE(stored("SELECT VxPersonHobbies FROM VxPerson WHERE VxPersonId = 1"),
+             QStringLiteral("Kochen"));
+    QCOMPARE(form->txtHobbies->text(), QStringLiteral("Kochen"));
+    QCOMPARE(columnTexts(form->grdPersAdr, QStringLiteral("VxPersAdrStrasse")),
+             QStringList{QStringLiteral("Ringweg 3")});
 }
 
 VX_APPLICATION_TEST_MAIN(TestPersonWindowAfterOutage)
