@@ -84,9 +84,17 @@ void CDbTable::followRecordThen(bool follow, const std::function<void()> &work)
             details = std::current_exception();
         }
     }
-    work();
-    if (details)
-        std::rethrow_exception(details);
+    if (!details)
+        return work();
+    try {
+        work();
+    } catch (const VxError &error) {
+        // Most likely the same outage met again, or the unread details met: the reading's
+        // failure is the one told.
+        qCWarning(lcSql).noquote() << "work after a failed reading of the details of" << m_tableName
+                                   << "failed:" << error.message();
+    }
+    std::rethrow_exception(details);
 }
 
 void CDbTable::DoBeforeClose()
