@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -71,6 +73,26 @@ int columnOf(const CDbGrid *grid, const QString &field)
     return -1;
 }
 
+// What the user does (a click, the program's closing), with the message boxes it brings up
+// answered in order through the modal driver; their texts.
+QStringList answering(const std::function<void()> &action,
+                      const QList<QMessageBox::StandardButton> &answers)
+{
+    QStringList told;
+    VxModalDriver driver;
+    for (const QMessageBox::StandardButton answer : answers)
+        VxAnswerMessageBox(driver, told, answer);
+    action();
+    if (!QTest::qWaitFor([&driver] { return driver.done(); }, 20000))
+        told << QStringLiteral("(not every message box came up)");
+    return told;
+}
+
+QStringList clicking(QAbstractButton *command, const QList<QMessageBox::StandardButton> &answers)
+{
+    return answering([command] { QTest::mouseClick(command, Qt::LeftButton); }, answers);
+}
+
 // "Übersicht", the person's row clicked, "Detail": the person shown.
 void choosePerson(TFrmVxPerson *form, const QString &name)
 {
@@ -100,6 +122,11 @@ private slots:
     void discardWhileTheOutcomeIsUnknown();
 
 private:
+    // "Speichern" of the person being edited, the COMMIT's answer lost and the server away from
+    // then on: told that the outcome cannot be known.
+    void saveWithTheAnswerLost();
+    // "Ändern", "Hobbies" Kochen, and that saved with the answer lost.
+    void hobbySavedWithTheAnswerLost(TFrmVxPerson *form);
     // The other adviser's view of the database.
     QString stored(const char *sql) { return VxQueryValue(m_other, sql).toString(); }
 
@@ -148,6 +175,27 @@ void TestPersonWindowAfterOutage::cleanup()
     m_cutter.reset();
 }
 
+void TestPersonWindowAfterOutage::saveWithTheAnswerLost()
+{
+    m_cutter->onlyAfter("UPDATE VxPerson");
+    m_cutter->dropAnswerTo("COMMIT");
+    m_cutter->refuseSessionsAfterCut();
+    const QStringList told = clicking(m_main->tbtnPost, {QMessageBox::Ok});
+    QCOMPARE(m_cutter->cuts(), 1);
+    m_cutter->disarm();
+    QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral("nicht feststellen")),
+             qPrintable(told.join(QStringLiteral("\n---\n"))));
+}
+
+void TestPersonWindowAfterOutage::hobbySavedWithTheAnswerLost(TFrmVxPerson *form)
+{
+    backToWindow(m_main);
+    QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
+    QCOMPARE(form->PersonTable()->State(), CDataSetState::Edit);
+    VxRetype(form->txtHobbies, QStringLiteral("Kochen"));
+    saveWithTheAnswerLost();
+}
+
 void TestPersonWindowAfterOutage::typedAfterAStoredSaveChangedSince_data()
 {
     QTest::addColumn<QMessageBox::StandardButton>("answer");
@@ -178,20 +226,9 @@ void TestPersonWindowAfterOutage::typedAfterAStoredSaveChangedSince()
     QCOMPARE(person->State(), CDataSetState::Edit);
     VxRetype(form->txtGeburtsname, QStringLiteral("Meier"));
 
-    m_cutter->onlyAfter("UPDATE VxPerson");
-    m_cutter->dropAnswerTo("COMMIT");
-    m_cutter->refuseSessionsAfterCut();
-    QStringList told;
-    {
-        VxModalDriver driver;
-        VxAnswerMessageBox(driver, told, QMessageBox::Ok);
-        QTest::mouseClick(m_main->tbtnPost, Qt::LeftButton);
-        QTRY_VERIFY(driver.done());
-    }
-    QCOMPARE(m_cutter->cuts(), 1);
-    m_cutter->disarm();
-    QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral("nicht feststellen")),
-             qPrintable(told.join(QStringLiteral("\n---\n"))));
+    saveWithTheAnswerLost();
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(stored("SELECT VxPersonGebName FROM VxPerson WHERE VxPersonId = 1"),
              QStringLiteral("Meier"));
     QVERIFY(VxExecAll(m_other, {"UPDATE VxPerson SET VxPersonGebName = 'Kraus' WHERE "
@@ -200,13 +237,7 @@ void TestPersonWindowAfterOutage::typedAfterAStoredSaveChangedSince()
 
     backToWindow(m_main);
     VxRetype(form->txtBeruf, QStringLiteral("Lehrer"));
-    told.clear();
-    {
-        VxModalDriver driver;
-        VxAnswerMessageBox(driver, told, QMessageBox::Ok);
-        QTest::mouseClick(m_main->tbtnPost, Qt::LeftButton);
-        QTRY_VERIFY(driver.done());
-    }
+    QStringList told = clicking(m_main->tbtnPost, {QMessageBox::Ok});
     QVERIFY2(told.size() == 1 &&
                  told.first().startsWith(QStringLiteral("Das vorige Speichern ist gespeichert")),
              qPrintable(told.join(QStringLiteral("\n---\n"))));
@@ -215,13 +246,7 @@ void TestPersonWindowAfterOutage::typedAfterAStoredSaveChangedSince()
 
     // The occupation typed since is the user's change: "Abbruch" asks about it.
     backToWindow(m_main);
-    told.clear();
-    {
-        VxModalDriver driver;
-        VxAnswerMessageBox(driver, told, answer);
-        QTest::mouseClick(m_main->tbtnCancel, Qt::LeftButton);
-        QTRY_VERIFY(driver.done());
-    }
+    told = clicking(m_main->tbtnCancel, {answer});
     QVERIFY2(told == QStringList{TFrmBase::SaveQuestion},
              qPrintable(told.join(QStringLiteral("\n---\n"))));
     QTRY_COMPARE(person->State(), CDataSetState::Browse);
@@ -250,7 +275,6 @@ void TestPersonWindowAfterOutage::typedAfterAStoredSaveChangedSince()
     VxClickGridCell(addresses, 0, street);
     VxTypeIntoCell(addresses, street, QStringLiteral("Marktplatz 7"));
     key(Qt::Key_Return);
-    told.clear();
     VxMessageBoxAnswer none(QMessageBox::Ok);
     QTest::mouseClick(m_main->tbtnPost, Qt::LeftButton);
     QTRY_COMPARE(person->State(), CDataSetState::Browse);
@@ -274,36 +298,19 @@ void TestPersonWindowAfterOutage::communicationAfterTheAddressesCouldNotBeRead()
     m_cutter->answerWithError("VxPersAdr.VxPersAdrPersId = ?", VxSessionCutter::LockWaitTimeout, 1,
                               0);
     TFrmVxPerson *form = nullptr;
-    QStringList told;
-    {
-        VxModalDriver driver;
-        VxAnswerMessageBox(driver, told, QMessageBox::Ok);
-        form = qobject_cast<TFrmVxPerson *>(VxMainWindow::openFromMenu(m_main, "mnuPerson"));
-        QTRY_VERIFY(driver.done());
-    }
+    QStringList told = answering(
+        [this, &form] {
+            form = qobject_cast<TFrmVxPerson *>(VxMainWindow::openFromMenu(m_main, "mnuPerson"));
+        },
+        {QMessageBox::Ok});
     QVERIFY(form);
     QCOMPARE(m_cutter->errorsAnswered(), 1);
     QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral("gesperrt")),
              qPrintable(told.join(QStringLiteral("\n---\n"))));
     VxPerson *person = form->PersonTable();
-    backToWindow(m_main);
-    QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
-    QCOMPARE(person->State(), CDataSetState::Edit);
-    VxRetype(form->txtHobbies, QStringLiteral("Kochen"));
-    m_cutter->onlyAfter("UPDATE VxPerson");
-    m_cutter->dropAnswerTo("COMMIT");
-    m_cutter->refuseSessionsAfterCut();
-    told.clear();
-    {
-        VxModalDriver driver;
-        VxAnswerMessageBox(driver, told, QMessageBox::Ok);
-        QTest::mouseClick(m_main->tbtnPost, Qt::LeftButton);
-        QTRY_VERIFY(driver.done());
-    }
-    QCOMPARE(m_cutter->cuts(), 1);
-    m_cutter->disarm();
-    QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral("nicht feststellen")),
-             qPrintable(told.join(QStringLiteral("\n---\n"))));
+    hobbySavedWithTheAnswerLost(form);
+    if (QTest::currentTestFailed())
+        return;
     m_cutter->refuseSessions(false);
 
     // Another window's save settles the lost one by its mark.
@@ -321,13 +328,7 @@ void TestPersonWindowAfterOutage::communicationAfterTheAddressesCouldNotBeRead()
 
     form->BringToFront();
     backToWindow(m_main);
-    told.clear();
-    {
-        VxModalDriver driver;
-        VxAnswerMessageBox(driver, told, QMessageBox::Ok);
-        QTest::mouseClick(m_main->tbtnPost, Qt::LeftButton);
-        QTRY_VERIFY(driver.done());
-    }
+    told = clicking(m_main->tbtnPost, {QMessageBox::Ok});
     QVERIFY2(told.size() == 1 && told.first().startsWith(QStringLiteral("Der Datensatz ist "
                                                                         "gespeichert.")),
              qPrintable(told.join(QStringLiteral("\n---\n"))));
@@ -368,35 +369,14 @@ void TestPersonWindowAfterOutage::discardWhileTheOutcomeIsUnknown()
     clickTab(form->pgcPersonDetails, QStringLiteral("Adressen"));
     QCOMPARE(columnTexts(form->grdPersAdr, QStringLiteral("VxPersAdrStrasse")),
              QStringList{QStringLiteral("Ringweg 3")});
-    backToWindow(m_main);
-    QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
-    QCOMPARE(person->State(), CDataSetState::Edit);
-    VxRetype(form->txtHobbies, QStringLiteral("Kochen"));
-    m_cutter->onlyAfter("UPDATE VxPerson");
-    m_cutter->dropAnswerTo("COMMIT");
-    m_cutter->refuseSessionsAfterCut();
-    QStringList told;
-    {
-        VxModalDriver driver;
-        VxAnswerMessageBox(driver, told, QMessageBox::Ok);
-        QTest::mouseClick(m_main->tbtnPost, Qt::LeftButton);
-        QTRY_VERIFY(driver.done());
-    }
-    QCOMPARE(m_cutter->cuts(), 1);
-    m_cutter->disarm();
-    QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral("nicht feststellen")),
-             qPrintable(told.join(QStringLiteral("\n---\n"))));
+    hobbySavedWithTheAnswerLost(form);
+    if (QTest::currentTestFailed())
+        return;
 
     m_main->SetCloseConfirmation(true);
-    told.clear();
-    {
-        VxModalDriver driver;
-        VxAnswerMessageBox(driver, told, QMessageBox::Yes);
-        VxAnswerMessageBox(driver, told, QMessageBox::No);
-        VxAnswerMessageBox(driver, told, QMessageBox::Ok);
-        QTimer::singleShot(0, m_main, [this] { m_main->close(); });
-        QTRY_VERIFY(driver.done());
-    }
+    const QStringList told =
+        answering([this] { QTimer::singleShot(0, m_main, [this] { m_main->close(); }); },
+                  {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok});
     QVERIFY(m_main && m_main->isVisible());
     m_main->SetCloseConfirmation(false);
     QCOMPARE(told.size(), 3);
