@@ -556,17 +556,20 @@ void CDbTable::noteUnitUnread(const QList<QPointer<CDbTable>> &unit)
 
 void CDbTable::readUnitAgainAfterDiscard(const QList<QPointer<CDbTable>> &unit) noexcept
 {
+    QString reason;
     try {
         reloadAfterRefusedCommit(unit);
         return;
     } catch (const VxError &error) {
-        noteUnitUnread(unit);
-        m_notReadAfterDiscard = NotReadAgainText + QStringLiteral("\nTechnischer Grund: ") +
-                                NeutralReasonAfterStore(error);
+        reason = NeutralReasonAfterStore(error);
     } catch (...) {
-        noteUnitUnread(unit);
-        m_notReadAfterDiscard = NotReadAgainText;
+        // Told without a reason.
     }
+    RunCleanup(QStringLiteral("noting the unit of %1 unread").arg(m_tableName),
+               [this, &unit] { noteUnitUnread(unit); });
+    m_notReadAfterDiscard =
+        reason.isEmpty() ? NotReadAgainText
+                         : NotReadAgainText + QStringLiteral("\nTechnischer Grund: ") + reason;
     qCWarning(lcSql).noquote() << m_notReadAfterDiscard;
 }
 
