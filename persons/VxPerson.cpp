@@ -612,10 +612,25 @@ void VxPerson::AfterEditHook()
         GetBirthdayFollowUps();
 }
 
+// The details wait for the post's end (the birthday follow-up is written from the pair as it
+// stood when editing started): a post that fails before it ends lets them follow again, so that
+// the next person shown reads its own.
 void VxPerson::BeforePostHook()
 {
     CDbTable::BeforePostHook();
     SetRefreshDetailsEnabled(false);
+}
+
+void VxPerson::OnPostErrorHook(const VxError &error, CDataAction &action)
+{
+    CDbTable::OnPostErrorHook(error, action);
+    SetRefreshDetailsEnabled(true);
+}
+
+void VxPerson::BeforeCancelHook()
+{
+    CDbTable::BeforeCancelHook();
+    SetRefreshDetailsEnabled(true);
 }
 
 void VxPerson::AfterPostHook()

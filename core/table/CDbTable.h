@@ -631,6 +631,13 @@ private:
     // The reading of this table failed: its details are closed (their rows belong to another
     // record), and its commands learn that it was not read.
     void noteFailedRead() noexcept;
+    // A detail not read when its master's record changed (the reading of a detail before it
+    // failed): closed and unread like one whose reading failed, unless its rows are being
+    // edited or belong to an open transaction.
+    void leaveUnread() noexcept;
+    // `follow`: the details follow the current record first; `work` runs also when one of
+    // them could not be read, whose failure is raised after it.
+    void followRecordThen(bool follow, const std::function<void()> &work);
     std::unique_ptr<CStmt> selectStatement(bool forFieldDefs);
     CSqlSelectLease runSelect(CStmt &select, bool noRows);
     void rebuildColumns(const QSqlRecord &record);
@@ -764,6 +771,17 @@ private:
     // before its next command (readAgainIfDue); `tell`: the failure is raised as the window's
     // message, else logged.
     void readStoredUnitAgain(const QList<QPointer<CDbTable>> &unit, bool tell);
+    // The unit's tables, whose rows could not be read: emptied but for this one and those being
+    // edited, and read again before their next command.
+    void noteUnitUnread(const QList<QPointer<CDbTable>> &unit);
+    // A step after the commit of a unit whose save before was found stored and which wrote
+    // what was typed since: its rows as the database holds them now, another user's change
+    // since included; a read that fails is missing from the stored unit.
+    void readCommittedUnitAgain(const QList<QPointer<CDbTable>> &unit);
+    // The rows of a unit whose save was refused or of unknown outcome, read again after the
+    // discard's rollback. A rollback completes on the client: a read that fails leaves the unit
+    // unread (noteUnitUnread), and the discard then says so (Cancel).
+    void readUnitAgainAfterDiscard(const QList<QPointer<CDbTable>> &unit) noexcept;
     void readAgainIfDue();
     // The single flag per group: the group of the row just written when it carries the flag,
     // and the conflict message when a group written since the last check holds the flag on a
@@ -900,6 +918,8 @@ private:
     // answer was lost and the database was asked (the text; "gelöscht" for a deletion).
     bool m_postStored = false;
     QString m_postSettled;
+    // What the last discard could not read again (the window's message), empty when it could.
+    QString m_notReadAfterDiscard;
     QPointer<CDbTableInstanceMgr> m_registry;
     mutable quint64 m_flagsGeneration = 0;
     mutable std::vector<quint8> m_fieldFlags;

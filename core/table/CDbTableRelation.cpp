@@ -318,8 +318,20 @@ void CDbTable::RefreshDetails()
     // A detail's reopen may relate or free tables; the index is checked on every round.
     for (size_t i = 0; i < m_relations.size(); ++i) {
         CDbTableRelation &relation = *m_relations[i];
-        if (relationNeedsRefresh(relation))
+        if (!relationNeedsRefresh(relation))
+            continue;
+        try {
             refreshRelation(relation);
+        } catch (...) {
+            // The details after it still hold the rows of the record shown before (or none):
+            // unread as well, they show nothing and are read at their next command, never
+            // taken for the record's rows (an empty list counted by a check of the save).
+            for (size_t j = i + 1; j < m_relations.size(); ++j)
+                if (CDbTable *detail = m_relations[j]->Detail.data();
+                    detail && relationNeedsRefresh(*m_relations[j]))
+                    detail->leaveUnread();
+            throw;
+        }
     }
 }
 

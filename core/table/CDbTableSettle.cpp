@@ -555,18 +555,54 @@ void CDbTable::readStoredUnitAgain(const QList<QPointer<CDbTable>> &unit, bool t
                 table->m_readAgain.clear();
         return;
     } catch (const VxError &error) {
-        for (const QPointer<CDbTable> &table : unit) {
-            if (!table)
-                continue;
-            table->m_readAgain = unit;
-            if (table != this && !table->IsEditing())
-                table->EmptyDataSet();
-        }
+        noteUnitUnread(unit);
         const QString told = StoredIncompleteMessage(NotReadAgainText, error.message());
         if (tell)
             throw VxStoredIncompleteError(told);
         qCWarning(lcSql).noquote() << told;
     }
+}
+
+void CDbTable::noteUnitUnread(const QList<QPointer<CDbTable>> &unit)
+{
+    for (const QPointer<CDbTable> &table : unit) {
+        if (!table)
+            continue;
+        table->m_readAgain = unit;
+        if (table != this && !table->IsEditing())
+            table->EmptyDataSet();
+    }
+}
+
+void CDbTable::readUnitAgainAfterDiscard(const QList<QPointer<CDbTable>> &unit) noexcept
+{
+    QString reason;
+    try {
+        reloadAfterRefusedCommit(unit);
+        return;
+    } catch (const VxError &error) {
+        reason = NeutralReasonAfterStore(error);
+    } catch (...) {
+        // Told without a reason.
+    }
+    RunCleanup(QStringLiteral("noting the unit of %1 unread").arg(m_tableName),
+               [this, &unit] { noteUnitUnread(unit); });
+    m_notReadAfterDiscard =
+        reason.isEmpty() ? NotReadAgainText
+                         : NotReadAgainText + QStringLiteral("\nTechnischer Grund: ") + reason;
+    qCWarning(lcSql).noquote() << m_notReadAfterDiscard;
+}
+
+void CDbTable::readCommittedUnitAgain(const QList<QPointer<CDbTable>> &unit)
+{
+    RunAfterCommit(NotReadAgainText, [this, &unit] {
+        try {
+            reloadAfterRefusedCommit(unit);
+        } catch (const VxError &) {
+            noteUnitUnread(unit);
+            throw;
+        }
+    });
 }
 
 void CDbTable::readAgainIfDue()

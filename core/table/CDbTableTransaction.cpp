@@ -449,6 +449,10 @@ void CDbTable::CommitTransaction()
         nothingLeft &&
         (m_unitStored || std::none_of(run.tables.begin(), run.tables.end(),
                                       [](CDbTable *t) { return t->logRowsCached(); }));
+    // Found stored with something typed since (changed by another user meanwhile, or kept at
+    // a discard and saved with "Ja"): the window shows the rows as the database holds them
+    // once that is written.
+    const bool readAfter = m_unitStored && !nothingLeft && m_transactionOwner;
     try {
         if (nothingToSend) {
             for (CDbTable *table : run.tables)
@@ -576,6 +580,10 @@ void CDbTable::CommitTransaction()
     // Every table of the unit leaves its transaction before any step runs: a step that fails
     // (a calculated field's read on a lost session) finds the unit stored, never a record to
     // take back into its insert or edit.
+    QList<QPointer<CDbTable>> unit;
+    if (readAfter)
+        for (CDbTable *table : run.tables)
+            unit.append(table);
     for (const QPointer<CDbTable> &table : run.finished)
         if (table)
             table->finishCommit();
@@ -606,6 +614,8 @@ void CDbTable::CommitTransaction()
         RunAfterCommit({}, [this] { DoTransactionCommited(); });
     }
     RunAfterCommit({}, [this] { RecalcFields(); });
+    if (readAfter && stored)
+        readCommittedUnitAgain(unit);
     restoreWork.dismiss();
     t_afterCommit = outerWork;
     if (work.firstFailure)
@@ -827,6 +837,5 @@ void CDbTable::RollbackTransaction()
     m_joinedTables.clear();
     m_statementCached = false;
     if (reload)
-        rollbackStep(*this, "reading the unit again",
-                     [this, &unit] { reloadAfterRefusedCommit(unit); });
+        readUnitAgainAfterDiscard(unit);
 }

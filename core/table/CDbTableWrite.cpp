@@ -946,12 +946,23 @@ void CDbTable::Cancel()
 {
     // A record whose save was found stored after all: the stored row is shown again.
     const bool reload = std::exchange(m_reloadAfterCancel, false) && !m_inTransaction;
-    CClientDataSet::Cancel();
+    m_notReadAfterDiscard.clear();
+    try {
+        CClientDataSet::Cancel();
+    } catch (const VxError &) {
+        // A detail's reading after the discard met the same outage as the unit's: told once.
+        if (m_notReadAfterDiscard.isEmpty() || IsEditing())
+            throw;
+        throw VxError(std::exchange(m_notReadAfterDiscard, QString()));
+    }
     m_editStartValues.reset();
     m_storedInsert = false;
     // A write of unknown outcome is not forgotten with its record: the next write of the table
     // settles it first (settleBeforeWrite, SettleEarlierWrite).
     if (reload)
-        RunCleanup(QStringLiteral("reading %1 again").arg(m_tableName),
-                   [this] { reloadAfterRefusedCommit({}); });
+        readUnitAgainAfterDiscard({this});
+    // The rows shown are those of before the discard's reading failed: said so, and read again
+    // before the next command.
+    if (!m_notReadAfterDiscard.isEmpty())
+        throw VxError(std::exchange(m_notReadAfterDiscard, QString()));
 }
