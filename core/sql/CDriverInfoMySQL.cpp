@@ -192,9 +192,14 @@ int CDriverInfoMySQL::UpgradeAnswerBoundSeconds(const CSqlConnection &connection
 
 QStringList CDriverInfoMySQL::UpgradeSessionStatements(int boundSeconds) const
 {
-    const int wait =
-        std::clamp(boundSeconds / 2, 2 * CSqlConnection::LockWaitSeconds, UpgradeLockWaitSeconds);
-    return {QStringLiteral("SET SESSION lock_wait_timeout = %1").arg(wait)};
+    return {QStringLiteral("SET SESSION lock_wait_timeout = %1")
+                .arg(UpgradeTableWaitSeconds(boundSeconds))};
+}
+
+int CDriverInfoMySQL::UpgradeTableWaitSeconds(int boundSeconds) const
+{
+    return std::clamp(boundSeconds / 2, 2 * CSqlConnection::LockWaitSeconds,
+                      UpgradeLockWaitSeconds);
 }
 
 // Generated statements carry their values as literals: with backslash escapes switched off

@@ -52,6 +52,7 @@ public:
     // wait ends as a conflict before the bound, and other advisers queued behind it are not
     // held for long.
     QStringList UpgradeSessionStatements(int boundSeconds) const override;
+    int UpgradeTableWaitSeconds(int boundSeconds) const override;
     static constexpr int UpgradeLockWaitSeconds = 120;
     // ConnectTimeout of the parameters (seconds) without it.
     static constexpr int DefaultConnectTimeoutSeconds = 15;
