@@ -7,7 +7,9 @@
 // of the persons' data base), run and shown in the result form, within 2 times the server's own
 // time for its SELECT (run raw, every value read into rows); the start of the program from the
 // login's "OK" (connection, the modules' installation check, the run's mark, the main window
-// shown with the adviser's due follow-ups) under 3 s.
+// shown with the adviser's due follow-ups) under 3 s; on MariaDB the same start in at most 80
+// round trips (the commands the program sends that wait for an answer), and under 2 s over a
+// link where every answer costs 20 ms (a relay of the test support adds the latency).
 //
 //   bench_grown_office_forms [rounds]   (default 3)
 #include "GrownOffice.h"
@@ -30,6 +32,8 @@
 #include "queries/forms/TFrmVxAbfrageErgebnis.h"
 #include "users/CLogin.h"
 
+#include "../tests/common/VxSessionCutter.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -46,6 +50,10 @@ constexpr double GrowthLimit = 1.5;
 constexpr double FloorMs = 500.0;
 constexpr double QueryLimit = 2.0;
 constexpr double StartMs = 3000.0;
+constexpr int StartRoundTrips = 80;
+// A VPN between an adviser at home and the office's server.
+constexpr int LinkLatencyMs = 20;
+constexpr double StartOverLinkMs = 2000.0;
 
 struct Timings
 {
@@ -78,14 +86,15 @@ struct StartSeen
     qint64 ns = -1;  // from the login's "OK" (or the start itself) to the main window shown
     int open = -1;   // the open follow-up dates the main window opened
     QString problem; // a message box of the start, or what was missing
+    VxSessionCutter::Commands commands; // sent from "OK" to the main window, through a relay
 };
 
 // The program started on the office's database as an adviser starts it: the login dialog
 // answered with the adviser's login and "OK" clicked, timed from that click until the main
 // window is shown (with the due follow-ups it opens), then closed. With `first`, the login comes
 // from the arguments and the office's first administrator from the environment, timed from the
-// start.
-StartSeen startProgram(const QString &baseDir, bool first)
+// start. Through a relay, the commands the program sent meanwhile are counted.
+StartSeen startProgram(const QString &baseDir, bool first, VxSessionCutter *relay = nullptr)
 {
     StartSeen seen;
     QElapsedTimer clock;
@@ -102,6 +111,8 @@ StartSeen startProgram(const QString &baseDir, bool first)
                     ->setText(AdviserLogin);
                 widget->findChild<QLineEdit *>(QStringLiteral("txtPassword"))
                     ->setText(AdviserPassword);
+                if (relay)
+                    relay->resetCommands();
                 clock.start();
                 widget->findChild<QPushButton *>(QStringLiteral("cmdOk"))->click();
                 return;
@@ -115,6 +126,8 @@ StartSeen startProgram(const QString &baseDir, bool first)
             if (!window || seen.ns >= 0)
                 continue;
             seen.ns = clock.nsecsElapsed();
+            if (relay)
+                seen.commands = relay->commands();
             if (const auto *followUps = window->findChild<TFrmVxBenutzerWVL *>();
                 followUps && followUps->isVisible())
                 seen.open = followUps->OpenList()->RecordCount();
@@ -148,11 +161,21 @@ StartSeen startProgram(const QString &baseDir, bool first)
     return seen;
 }
 
+// The starts measured on one office: the best time from "OK" to the main window; on MariaDB
+// also the commands of a start and its best time over the link.
+struct StartTimes
+{
+    qint64 ns = 0;
+    qint64 overLinkNs = -1;
+    VxSessionCutter::Commands commands;
+};
+
 // The start from the login's "OK" to the main window with the adviser's due follow-ups (up to
 // today + 14 days), on the database the benchmark is connected to; the application manager is
 // left freed. The first start installs the program's modules the office lacks and creates its
-// adviser as the first administrator: told, not counted.
-qint64 measureStart(const QString &label, bool mariaDb, int rounds)
+// adviser as the first administrator: told, not counted. On MariaDB the program then starts
+// through a relay that counts its commands and adds the link's latency to every packet.
+StartTimes measureStart(const QString &label, bool mariaDb, int rounds)
 {
     QSqlDatabase db = GetAppManager()->Connection()->Database();
     const QString database = db.databaseName();
@@ -169,11 +192,18 @@ qint64 measureStart(const QString &label, bool mariaDb, int rounds)
     FreeAppManager();
 
     QTemporaryDir base;
-    const Bench::TestServer server;
-    Bench::writeLines(base.filePath(QStringLiteral("config/hwConfig.ini")),
-                      mariaDb ? server.config(database) : Bench::sqliteConfig(database));
-    Bench::writeLines(base.filePath(QStringLiteral("config/hwConnection.ini")),
-                      mariaDb ? server.connections() : QStringList());
+    // As the README sets up an office: the database is chosen in the login dialog, so the
+    // program connects once "OK" is clicked.
+    const auto configure = [&](const Bench::TestServer &server) {
+        QStringList config = mariaDb ? server.config(database) : Bench::sqliteConfig(database);
+        config.replace(config.indexOf(QStringLiteral("[DB]")), QStringLiteral("[DB1]"));
+        config = QStringList{QStringLiteral("[INFO]"), QStringLiteral("DBCOUNT=1")} + config +
+                 QStringList{QStringLiteral("NAME=Kanzlei")};
+        Bench::writeLines(base.filePath(QStringLiteral("config/hwConfig.ini")), config);
+        Bench::writeLines(base.filePath(QStringLiteral("config/hwConnection.ini")),
+                          mariaDb ? server.connections() : QStringList());
+    };
+    configure(Bench::TestServer());
     const auto failed = [&label](const StartSeen &seen) {
         if (seen.problem.isEmpty())
             return;
@@ -186,19 +216,43 @@ qint64 measureStart(const QString &label, bool mariaDb, int rounds)
         out() << label << ": first start (modules installed, administrator created) "
               << seen.ns / 1e6 << " ms" << Qt::endl;
     }
-    qint64 best = std::numeric_limits<qint64>::max();
-    QStringList times;
+    StartTimes times;
+    times.ns = std::numeric_limits<qint64>::max();
+    QStringList shown;
     int open = 0;
     for (int round = 0; round < rounds; ++round) {
         const StartSeen seen = startProgram(base.path(), false);
         failed(seen);
-        best = std::min(best, seen.ns);
+        times.ns = std::min(times.ns, seen.ns);
         open = seen.open;
-        times << QString::number(seen.ns / 1e6, 'f', 0);
+        shown << QString::number(seen.ns / 1e6, 'f', 0);
     }
-    out() << label << ": starts from \"OK\" " << times.join(QStringLiteral(", "))
+    out() << label << ": starts from \"OK\" " << shown.join(QStringLiteral(", "))
           << " ms; the start lists " << open << " open follow-up dates" << Qt::endl;
-    return best;
+    if (!mariaDb)
+        return times;
+
+    VxSessionCutter relay;
+    VxScopedEnv env;
+    relay.connectTestsHere(env);
+    configure(Bench::TestServer());
+    relay.addLatency(LinkLatencyMs);
+    times.overLinkNs = std::numeric_limits<qint64>::max();
+    shown.clear();
+    for (int round = 0; round < rounds; ++round) {
+        const StartSeen seen = startProgram(base.path(), false, &relay);
+        failed(seen);
+        times.overLinkNs = std::min(times.overLinkNs, seen.ns);
+        times.commands = seen.commands;
+        shown << QString::number(seen.ns / 1e6, 'f', 0);
+    }
+    const VxSessionCutter::Commands &c = times.commands;
+    out() << label << ": a start from \"OK\" sends " << c.roundTrips() << " commands that wait "
+          << "for an answer (" << c.query << " statements, " << c.prepare << " prepares, "
+          << c.execute << " runs of prepared ones, " << c.reset << " resets, " << c.other
+          << " others; " << c.close << " closes besides); with " << LinkLatencyMs
+          << " ms per answer " << shown.join(QStringLiteral(", ")) << " ms" << Qt::endl;
+    return times;
 }
 
 Timings measurePerson(int persons, int rounds)
@@ -310,7 +364,7 @@ int main(int argc, char **argv)
     const GrownOffice::Size smallSize = GrownOffice::smallOffice();
     int code = GrownOffice::forEachOffice(smallSize, [&](const QString &label, bool mariaDb) {
         small[label] = measurePerson(smallSize.persons, rounds);
-        small[label].ns["start"] = measureStart(label, mariaDb, rounds);
+        small[label].ns["start"] = measureStart(label, mariaDb, rounds).ns;
     });
     if (code != 0)
         return code;
@@ -323,7 +377,8 @@ int main(int argc, char **argv)
             out() << label << ": the saved query failed: " << error.message() << Qt::endl;
             std::exit(1);
         }
-        grown.ns["start"] = measureStart(label, mariaDb, rounds);
+        const StartTimes start = measureStart(label, mariaDb, rounds);
+        grown.ns["start"] = start.ns;
         for (const auto &[what, ns] : grown.ns) {
             const double smallMs = small[label].ns[what] / 1e6;
             const double grownMs = ns / 1e6;
@@ -332,6 +387,13 @@ int main(int argc, char **argv)
             Bench::goal(what + QStringLiteral("-") + label.toLower(), grownMs, QStringLiteral("ms"),
                         what == QStringLiteral("start") ? StartMs
                                                         : std::max(GrowthLimit * smallMs, FloorMs));
+        }
+        if (start.overLinkNs >= 0) {
+            Bench::goal(QStringLiteral("start-round-trips-") + label.toLower(),
+                        start.commands.roundTrips(), QStringLiteral("round trips"),
+                        StartRoundTrips);
+            Bench::goal(QStringLiteral("start-over-link-") + label.toLower(),
+                        start.overLinkNs / 1e6, QStringLiteral("ms"), StartOverLinkMs);
         }
     });
 }
