@@ -145,7 +145,7 @@ void CSchemaInstaller::acquireLock(CSqlConnection &session, const QString &modul
 // would otherwise wait for any program that holds the lock.
 void CSchemaInstaller::installUnit(const CDbSchema &schema)
 {
-    const int installed = InstalledVersion(schema.Module());
+    const int installed = knownVersion(schema.Module());
     if (installed == schema.Version())
         return;
     checkNotNewer(schema, installed);
@@ -189,6 +189,8 @@ void CSchemaInstaller::installUnit(const CDbSchema &schema)
             }
         }
         releaseLock();
+        if (m_state)
+            m_state->versions.insert(schema.Module().toLower(), schema.Version());
     } catch (...) {
         if (m_connection.InTransaction()) {
             try {
@@ -399,10 +401,39 @@ bool CSchemaInstaller::tableExists(const QString &table, QSql::TableType type)
     return false;
 }
 
+void CSchemaInstaller::ReadInstalledState()
+{
+    InstalledState state;
+    for (const QString &table : database().tables(QSql::Tables))
+        state.tables << table.toLower();
+    if (state.tables.contains(VersionTable.toLower())) {
+        QSqlQuery query = m_connection.Run(QStringLiteral("SELECT %1, %2 FROM %3")
+                                               .arg(m_driver.QuoteIdentifier(ModuleColumn),
+                                                    m_driver.QuoteIdentifier(NumberColumn),
+                                                    m_driver.QuoteIdentifier(VersionTable)),
+                                           {}, refusedText());
+        while (query.next())
+            state.versions.insert(query.value(0).toString().toLower(), query.value(1).toInt());
+    }
+    m_state = std::move(state);
+}
+
+int CSchemaInstaller::knownVersion(const QString &module)
+{
+    if (!m_state)
+        return InstalledVersion(module);
+    return m_state->versions.value(module.toLower(), 0);
+}
+
 void CSchemaInstaller::ensureVersionTable()
 {
-    if (tableExists(VersionTable))
+    if (m_state && m_state->tables.contains(VersionTable.toLower()))
         return;
+    if (tableExists(VersionTable)) {
+        if (m_state)
+            m_state->tables << VersionTable.toLower();
+        return;
+    }
     CDbTableDef table(VersionTable, 1);
     table.Column({.name = ModuleColumn, .type = CDbType::Text(100), .notNull = true})
         .Column({.name = NumberColumn, .type = CDbType::Integer(), .notNull = true})
@@ -414,6 +445,8 @@ void CSchemaInstaller::ensureVersionTable()
         if (m_connection.SessionLost() || !tableExists(VersionTable))
             throw;
     }
+    if (m_state)
+        m_state->tables << VersionTable.toLower();
 }
 
 int CSchemaInstaller::InstalledVersion(const QString &module)

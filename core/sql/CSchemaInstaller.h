@@ -2,12 +2,14 @@
 
 #include "sql/CDbSchema.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CDriverInfo;
 class CSqlConnection;
@@ -66,8 +68,15 @@ public:
     // The schemas of RegisterDbSchema, in registration order.
     void InstallRegistered();
 
-    // 0 when the module has never been installed.
+    // 0 when the module has never been installed. Read anew at every call.
     int InstalledVersion(const QString &module);
+    // Reads the tables the database holds and the versions of all modules at once, so that the
+    // Install calls after it pass over every module at its version without asking the server
+    // again (a start asks for a few dozen modules). A module with an upgrade due reads its
+    // version again under the schema lock, as without it.
+    void ReadInstalledState();
+    // Whether the database held no table at all when the state was read.
+    bool HeldNoTables() const { return m_state && m_state->tables.isEmpty(); }
     // Asked when an installation of this process has to wait for the schema lock or upgrades a
     // module (the program shows its busy window); none: nothing is shown. Only asked on the
     // application's thread, where windows live.
@@ -91,6 +100,8 @@ private:
     void checkViewReads(const CDbSchema &schema, const QString &viewName);
     // QSql::Views: whether a view of that name exists; QSql::AllTables: a table or a view.
     bool tableExists(const QString &table, QSql::TableType type = QSql::Tables);
+    // The module's version as the state read before says, else as the database holds it now.
+    int knownVersion(const QString &module);
     void ensureVersionTable();
     void writeVersion(const QString &module, int version, bool firstRow);
     void installUnit(const CDbSchema &schema);
@@ -120,4 +131,12 @@ private:
     QString m_module; // the module being installed, for the messages
     QStringList m_executed;
     CSchemaWait *m_upgradeShown = nullptr; // while the module's upgrade is shown
+    // What ReadInstalledState read: the tables (lower case) and the versions by module (lower
+    // case), kept up to date with what this installer does.
+    struct InstalledState
+    {
+        QStringList tables;
+        QHash<QString, int> versions;
+    };
+    std::optional<InstalledState> m_state;
 };

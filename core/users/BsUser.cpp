@@ -141,7 +141,7 @@ CAuthRight BsUser::GetAuthRight(const QString &componentName)
     BsAuthRole *role = GetRole();
     if (role->IsEmpty())
         return {};
-    return role->GetAuthKey(componentName)->GetRight();
+    return role->GetAuthRight(componentName);
 }
 
 void BsUser::ReloadRights()
