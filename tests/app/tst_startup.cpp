@@ -727,19 +727,7 @@ void TestStartup::startWaitsForTheSchemaLockOnlyForAnUpgrade()
         return q.exec(QString::fromLatin1(sql)) && q.next() ? q.value(0).toInt() : -1;
     };
     QCOMPARE(lockAsked("SELECT GET_LOCK(CONCAT('VexaroSchema.', DATABASE()), 0)"), 1);
-    const auto start = [this](QString &error) {
-        Observation seen;
-        MainWindowWatcher watcher(seen);
-        VxModalDriver driver;
-        driver.add("QMessageBox", [&error](QWidget *w) {
-            auto *box = static_cast<QMessageBox *>(w);
-            error = box->text();
-            box->accept();
-        });
-        VexaroApp vexaro(*qApp, {"vexaro", "usr=chef", "pwd=" + Password, "db=1"}, base());
-        seen.exitCode = vexaro.Run();
-        return seen;
-    };
+    const auto start = [this](QString &error) { return startAgain(error); };
 
     {
         BusyWindowWatcher busy;
