@@ -130,6 +130,13 @@ qint64 CSqlConnectionSetup::MaxStatementBytes(const QSqlDatabase &) const
     return 0;
 }
 
+QString CSqlConnectionSetup::MadeSqlText(const CMadeSql &) const
+{
+    // Only a setup that knows its server's constants sends statements as text.
+    throw VxError(QStringLiteral("Für diese Datenbank werden keine Werte in Anweisungen "
+                                 "eingesetzt."));
+}
+
 SqlSessionIdentity CSqlConnectionSetup::SessionIdentity(QSqlDatabase &) const
 {
     return {};
@@ -342,20 +349,79 @@ QSqlQuery CSqlConnection::Run(const QString &sql, const QVariantList &values,
         const QSqlError error = query.lastError();
         if (first && MayRunAgain(error, sql, waited.elapsed()))
             continue;
-        // Sent and never answered: outside a transaction the server may have done it on its
-        // own (inside one, it ends with the session, as does the rest of the unit).
-        if (!inTransaction && WaitedForAnswerBound(waited.elapsed()) &&
-            NoteFailure(error) == SqlFailure::ConnectionLost && !HasNoEffectOfItsOwn(sql)) {
-            qCWarning(lcConnection).noquote()
-                << "no answer within" << m_answerBound << "s on" << m_connectionName;
-            throw VxSaveOutcomeUnknownError(NoAnswerMessage());
-        }
-        RaiseFailure(error,
-                     refused.isEmpty()
-                         ? QStringLiteral("Die SQL-Anweisung konnte nicht ausgeführt werden.")
-                         : refused,
-                     sql, waited.elapsed());
+        raiseRunFailure(error, sql, refused, inTransaction, waited.elapsed());
     }
+}
+
+QSqlQuery &CSqlConnection::RunMade(const CMadeSql &statement, const QString &refused)
+{
+    if (!IsConnected())
+        throw VxError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
+    RestoreSession();
+    const bool asText = m_setup && m_setup->SendsMadeSqlAsText();
+    const QString text = asText ? m_setup->MadeSqlText(statement) : QString();
+    const QVariantList values = asText    ? QVariantList()
+                                : m_setup ? m_setup->MadeBindValues(statement)
+                                          : statement.BindValues();
+    CheckStatementSize(asText ? text : statement.sql, values);
+    const bool inTransaction = m_inTransaction;
+    for (bool first = true;; first = false) {
+        QElapsedTimer waited;
+        waited.start();
+        // Fetched anew on each attempt: a new session drops what the lost one kept.
+        QSqlQuery *query = nullptr;
+        bool ok;
+        if (asText) {
+            query = &madeTextQuery(statement.sql);
+            ok = query->exec(text);
+        } else {
+            query = &PreparedQuery(statement.sql);
+            for (qsizetype i = 0; i < values.size(); ++i)
+                query->bindValue(int(i), values[i]);
+            ok = query->exec();
+        }
+        if (ok) {
+            if (NoteResultCut(*query, statement.sql))
+                throw VxSessionLostError(SessionLostMessage());
+            return *query;
+        }
+        const QSqlError error = query->lastError();
+        if (first && MayRunAgain(error, statement.sql, waited.elapsed()))
+            continue;
+        raiseRunFailure(error, statement.sql, refused, inTransaction, waited.elapsed());
+    }
+}
+
+QSqlQuery &CSqlConnection::madeTextQuery(const QString &sql)
+{
+    auto it = m_madeText.find(sql);
+    if (it != m_madeText.end())
+        return *it;
+    // As many texts as the program has such statements; the bound keeps a mistake from
+    // growing without end.
+    if (m_madeText.size() >= 64)
+        m_madeText.clear();
+    QSqlQuery query(Database());
+    query.setForwardOnly(true);
+    return *m_madeText.insert(sql, std::move(query));
+}
+
+void CSqlConnection::raiseRunFailure(const QSqlError &error, const QString &sql,
+                                     const QString &refused, bool inTransaction, qint64 waitedMs)
+{
+    // Sent and never answered: outside a transaction the server may have done it on its own
+    // (inside one, it ends with the session, as does the rest of the unit).
+    if (!inTransaction && WaitedForAnswerBound(waitedMs) &&
+        NoteFailure(error) == SqlFailure::ConnectionLost && !HasNoEffectOfItsOwn(sql)) {
+        qCWarning(lcConnection).noquote()
+            << "no answer within" << m_answerBound << "s on" << m_connectionName;
+        throw VxSaveOutcomeUnknownError(NoAnswerMessage());
+    }
+    RaiseFailure(error,
+                 refused.isEmpty()
+                     ? QStringLiteral("Die SQL-Anweisung konnte nicht ausgeführt werden.")
+                     : refused,
+                 sql, waitedMs);
 }
 
 void CSqlRetryBudget::Attempt()
@@ -825,6 +891,7 @@ void CSqlConnection::Rollback()
 void CSqlConnection::dropSessionState()
 {
     m_prepared.clear();
+    m_madeText.clear();
     m_freeSelects.clear();
     m_freeSelectCount = 0;
 }

@@ -76,6 +76,9 @@ public:
     QString ConnectFailureMessage(const QSqlError &error, const QSqlDatabase &db) const override;
     // The session's max_allowed_packet.
     qint64 MaxStatementBytes(const QSqlDatabase &db) const override;
+    // Qt's driver resets a prepared statement before each run and waits for the answer: a
+    // statement of made values costs one round trip as text, two prepared.
+    bool SendsMadeSqlAsText() const override { return true; }
 
     QString QuoteIdentifier(const QString &name) const override;
     QString ColumnTypeSql(const CDbType &type) const override;
