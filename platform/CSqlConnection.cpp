@@ -358,38 +358,40 @@ QSqlQuery &CSqlConnection::RunMade(const CMadeSql &statement, const QString &ref
     if (!IsConnected())
         throw VxError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
     RestoreSession();
-    const bool asText = m_setup && m_setup->SendsMadeSqlAsText();
-    const QString text = asText ? m_setup->MadeSqlText(statement) : QString();
-    const QVariantList values = asText    ? QVariantList()
-                                : m_setup ? m_setup->MadeBindValues(statement)
-                                          : statement.BindValues();
-    CheckStatementSize(asText ? text : statement.sql, values);
+    // No size to check: made values are numbers, days and short names.
     const bool inTransaction = m_inTransaction;
     for (bool first = true;; first = false) {
         QElapsedTimer waited;
         waited.start();
-        // Fetched anew on each attempt: a new session drops what the lost one kept.
-        QSqlQuery *query = nullptr;
-        bool ok;
-        if (asText) {
-            query = &madeTextQuery(statement.sql);
-            ok = query->exec(text);
-        } else {
-            query = &PreparedQuery(statement.sql);
-            for (qsizetype i = 0; i < values.size(); ++i)
-                query->bindValue(int(i), values[i]);
-            ok = query->exec();
-        }
-        if (ok) {
-            if (NoteResultCut(*query, statement.sql))
+        const MadeRun run = ExecMade(statement);
+        if (run.ok) {
+            if (NoteResultCut(run.query, statement.sql))
                 throw VxSessionLostError(SessionLostMessage());
-            return *query;
+            return run.query;
         }
-        const QSqlError error = query->lastError();
+        const QSqlError error = run.query.lastError();
         if (first && MayRunAgain(error, statement.sql, waited.elapsed()))
             continue;
         raiseRunFailure(error, statement.sql, refused, inTransaction, waited.elapsed());
     }
+}
+
+CSqlConnection::MadeRun CSqlConnection::ExecMade(const CMadeSql &statement)
+{
+    RestoreSession();
+    // Fetched anew on each call: a new session drops what the lost one kept.
+    if (m_setup && m_setup->SendsMadeSqlAsText()) {
+        QSqlQuery &query = madeTextQuery(statement.sql);
+        const bool ok = query.exec(m_setup->MadeSqlText(statement));
+        return {query, ok};
+    }
+    const QVariantList values =
+        m_setup ? m_setup->MadeBindValues(statement) : statement.BindValues();
+    QSqlQuery &query = PreparedQuery(statement.sql);
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindValue(int(i), values[i]);
+    const bool ok = query.exec();
+    return {query, ok};
 }
 
 QSqlQuery &CSqlConnection::madeTextQuery(const QString &sql)

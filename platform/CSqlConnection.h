@@ -278,6 +278,15 @@ public:
     // "?"): the caller reads it to its end or finishes it and does not keep the reference past
     // the next statement of that text.
     QSqlQuery &RunMade(const CMadeSql &statement, const QString &refused = QString());
+    // The same without the failure handling, for a caller that sorts failures itself: the kept
+    // query, and whether it ran (else its lastError() says why; nothing is noted). Raises
+    // VxError only when a statement to be bound cannot be prepared.
+    struct MadeRun
+    {
+        QSqlQuery &query;
+        bool ok;
+    };
+    MadeRun ExecMade(const CMadeSql &statement);
 
     // The query prepared for the text on this connection, prepared on first use and kept
     // until the connection closes: for the statements that run again and again (counters,

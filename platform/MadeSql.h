@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <concepts>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -35,10 +36,11 @@ public:
     constexpr CMadeValue() = default;
     // A key, a counter, a number the program counted. Characters are no numbers.
     template <std::integral T>
-        requires(!std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, char8_t> &&
-                 !std::same_as<T, char16_t> && !std::same_as<T, char32_t> &&
-                 !std::same_as<T, wchar_t> && (std::is_signed_v<T> || sizeof(T) < sizeof(qint64)))
-    constexpr CMadeValue(T number) : m_kind(Kind::Integer), m_integer(qint64(number))
+    requires(!std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, char8_t> &&
+             !std::same_as<T, char16_t> && !std::same_as<T, char32_t> &&
+             !std::same_as<T, wchar_t> &&
+             (std::is_signed_v<T> || sizeof(T) < sizeof(qint64))) constexpr CMadeValue(T number)
+        : m_kind(Kind::Integer), m_integer(qint64(number))
     {
     }
     // A flag, written as 1 or 0 as the flag columns hold it.
@@ -65,6 +67,11 @@ public:
     // refused with VxError unless it consists of letters, digits and "_" (at most MaxNameLength),
     // so that no text can leave its quotes whatever the server's rules for them.
     static CMadeValue Name(const QString &name);
+    // Whether Name takes the text.
+    static bool IsName(const QString &name);
+    // A key as a row holds it (a field's value): a made value when it is a whole number,
+    // nothing otherwise (a text key stays bound).
+    static std::optional<CMadeValue> Key(const QVariant &value);
     static constexpr int MaxNameLength = 128;
 
     // Whatever else could carry text from outside or binary floating point.
@@ -92,6 +99,9 @@ public:
         return QDateTime(Date(), QTime::fromMSecsSinceStartOfDay(m_time));
     }
     QString NameText() const;
+    // The value as the statement model holds its values: a number, a flag as bool, an amount as
+    // Money, a day, a point in time, a name as text; NULL as a null variant.
+    QVariant Value() const;
     // The value as a bound value is handed to the driver, as the statement model binds it
     // (an amount as a double, a flag as 1 or 0).
     QVariant BindValue() const;

@@ -111,8 +111,7 @@ void TestMadeSql::literalForms_data()
         {"null", CMadeValue(), "NULL", "NULL", "NULL"},
         {"zero", 0, "0", "0", "0"},
         {"negative", -42, "-42", "-42", "-42"},
-        {"largest", Largest, "9223372036854775807", "9223372036854775807",
-         "9223372036854775807"},
+        {"largest", Largest, "9223372036854775807", "9223372036854775807", "9223372036854775807"},
         {"smallest", Smallest, "-9223372036854775808", "-9223372036854775808",
          "-9223372036854775808"},
         {"flag on", true, "1", "1", "1"},
@@ -158,10 +157,11 @@ void TestMadeSql::statementText()
              QStringLiteral("UPDATE T SET A = '2025-05-06', B = '?', `C?` = 0.0005 WHERE Id = 7 "
                             "AND N = 'Kto'"));
     const CDriverInfoMSSQL msSql;
-    QCOMPARE(msSql.MadeSqlText({"SELECT \"a?\" FROM T WHERE D = ? AND F = ?", {QDate(2025, 5, 6), false}}),
+    QCOMPARE(msSql.MadeSqlText(
+                 {"SELECT \"a?\" FROM T WHERE D = ? AND F = ?", {QDate(2025, 5, 6), false}}),
              QStringLiteral("SELECT \"a?\" FROM T WHERE D = '20250506' AND F = 0"));
-    for (const CMadeSql &wrong : {CMadeSql{"UPDATE T SET A = ? WHERE Id = ?", {1}},
-                                  CMadeSql{"UPDATE T SET A = ?", {1, 2}}})
+    for (const CMadeSql &wrong :
+         {CMadeSql{"UPDATE T SET A = ? WHERE Id = ?", {1}}, CMadeSql{"UPDATE T SET A = ?", {1, 2}}})
         QVERIFY_THROWS_EXCEPTION(VxError, mariaDb.MadeSqlText(wrong));
 }
 
@@ -199,14 +199,14 @@ void TestMadeSql::storedAsBound()
     CSqlConnection connection;
     const auto driver = openDescribed(db, connection);
     QCOMPARE(driver->SendsMadeSqlAsText(), db.isMariaDb());
-    const QList<CDbType> types{CDbType::Integer(), CDbType::BigInt(), CDbType::Money(),
+    const QList<CDbType> types{CDbType::Integer(), CDbType::BigInt(),   CDbType::Money(),
                                CDbType::Date(),    CDbType::DateTime(), CDbType::Boolean(),
                                CDbType::Text(40)};
     QStringList columns;
     for (qsizetype i = 0; i < types.size(); ++i)
         columns << QStringLiteral("C%1 %2").arg(i).arg(driver->ColumnTypeSql(types[i]));
-    connection.ExecuteDirect(QStringLiteral("CREATE TABLE T (Way INTEGER, %1)")
-                                 .arg(columns.join(QStringLiteral(", "))));
+    connection.ExecuteDirect(
+        QStringLiteral("CREATE TABLE T (Way INTEGER, %1)").arg(columns.join(QStringLiteral(", "))));
     const QString insert = QStringLiteral("INSERT INTO T VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     const QList<CMadeValues> rows = storedRows();
     for (const CMadeValues &row : rows) {
@@ -215,8 +215,7 @@ void TestMadeSql::storedAsBound()
         const CMadeSql bound{insert, CMadeValues{3} + row};
         connection.Run(insert, driver->MadeBindValues(bound));
     }
-    QSqlQuery read = connection.Run(
-        QStringLiteral("SELECT * FROM T ORDER BY C0, Way"));
+    QSqlQuery read = connection.Run(QStringLiteral("SELECT * FROM T ORDER BY C0, Way"));
     for (const CMadeValues &row : rows) {
         QList<QSqlRecord> ways;
         for (int way = 1; way <= 3; ++way) {
