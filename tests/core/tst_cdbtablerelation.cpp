@@ -5,6 +5,8 @@
 #include "VxError.h"
 #include "table/CDbTable.h"
 
+#include "VxScopedEnv.h"
+#include "VxSessionCutter.h"
 #include "VxTestAppDatabase.h"
 #include "VxTestDatabases.h"
 
@@ -77,6 +79,9 @@ private slots:
     void detailFollowsMaster_data() { VxTestDatabases::addRows(); }
     void detailFollowsMaster();
     void detailsLeftAlone();
+    void emptyDetailReadOnce_data() { VxTestDatabases::addRows(); }
+    void emptyDetailReadOnce();
+    void detailReadIsOneRoundTrip();
     void freedTablesLeaveNoRelation();
 };
 
@@ -164,6 +169,63 @@ void TestCDbTableRelation::detailsLeftAlone()
     QCOMPARE(places(detail), QStringList());
     master->SetRecNo(3);
     QCOMPARE(places(detail), QStringList{"Trier"});
+}
+
+// A detail found empty for the master's row is not read again while the master stays on a row
+// of that key; another key, an emptied detail or one opened on its own is read again.
+void TestCDbTableRelation::emptyDetailReadOnce()
+{
+    QFETCH(QString, dbKind);
+    VxTestAppDatabase app(dbKind, {testSchema()});
+    QVERIFY(app.exec({"INSERT INTO TstRelAdresse VALUES (10, 1, 'Bonn')"}));
+    auto master = masterTable();
+    AddressTable detail;
+    master->AddRelation(&detail, "APersId", "PId", "Adressen");
+    master->SetRecNo(3);
+    QVERIFY(detail.IsEmpty());
+    QVERIFY(detail.ReadForCurrentMaster());
+    const int opens = detail.opens;
+    master->RefreshDetails();
+    master->RefreshDetails();
+    QCOMPARE(detail.opens, opens);
+
+    master->Next();
+    QCOMPARE(detail.opens, opens + 1);
+    detail.EmptyTable();
+    QVERIFY(!detail.ReadForCurrentMaster());
+    master->RefreshDetails();
+    QCOMPARE(detail.opens, opens + 2);
+    master->First();
+    QCOMPARE(places(detail), QStringList{"Bonn"});
+    QVERIFY(detail.ReadForCurrentMaster());
+    // Read without its master's conditions, the rows belong to no row of the master.
+    detail.SetNoMasterConditions(true);
+    detail.Reopen();
+    QVERIFY(!detail.ReadForCurrentMaster());
+}
+
+// On MariaDB a detail's read goes with the master's key written in: one round trip, where a
+// prepared statement would cost three (prepare, reset, run).
+void TestCDbTableRelation::detailReadIsOneRoundTrip()
+{
+    if (!VxTestDatabases::mariaDbAvailable())
+        QSKIP("needs MariaDB");
+    VxSessionCutter relay;
+    VxScopedEnv env;
+    relay.connectTestsHere(env);
+    VxTestAppDatabase app(VxTestDatabases::MariaDB, {testSchema()});
+    QVERIFY(app.exec({"INSERT INTO TstRelAdresse VALUES (10, 1, 'Bonn')",
+                      "INSERT INTO TstRelAdresse VALUES (20, 2, 'Trier')"}));
+    auto master = masterTable();
+    AddressTable detail;
+    master->AddRelation(&detail, "APersId", "PId", "Adressen");
+    QCOMPARE(places(detail), QStringList{"Bonn"});
+    relay.resetCommands();
+    master->SetRecNo(3);
+    QCOMPARE(places(detail), QStringList{"Trier"});
+    const VxSessionCutter::Commands counted = relay.commands();
+    QCOMPARE(counted.query, 1);
+    QCOMPARE(counted.roundTrips(), 1);
 }
 
 void TestCDbTableRelation::freedTablesLeaveNoRelation()
