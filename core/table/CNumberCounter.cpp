@@ -96,6 +96,20 @@ void run(CSqlConnection &connection, QSqlQuery &query, const QString &sql,
         throw failureOf(connection, query.lastError());
 }
 
+// A statement of the program's own values (CSqlConnection::ExecMade): one round trip on a server
+// far away, prepared once per connection elsewhere.
+QSqlQuery &runMade(CSqlConnection &connection, const CMadeSql &statement)
+{
+    try {
+        const CSqlConnection::MadeRun run = connection.ExecMade(statement);
+        if (!run.ok)
+            throw failureOf(connection, run.query.lastError());
+        return run.query;
+    } catch (const VxError &error) {
+        throw StatementFailure{FailureKind::Other, error.message()};
+    }
+}
+
 // The statement prepared once per connection, run with the values.
 QSqlQuery &runPrepared(CSqlConnection &connection, const QString &sql, const QVariantList &binds)
 {
@@ -342,7 +356,16 @@ std::optional<int> CNumberCounter::increment(const QVariantList &key, int step)
     const CIncrementSql &returning = step == 1 ? m_increment : m_incrementBy;
     const QVariantList binds = step == 1 ? key : QVariantList{step} + key;
     if (!returning.sql.isEmpty()) {
-        QSqlQuery &query = runPrepared(m_connection, returning.sql, binds);
+        // Counters are named after tables; a name of another shape is bound.
+        const QString name = key.at(0).toString();
+        CMadeValues made;
+        if (CMadeValue::IsName(name)) {
+            made = {CMadeValue::Name(name), key.at(1).toInt()};
+            if (step != 1)
+                made.prepend(step);
+        }
+        QSqlQuery &query = made.isEmpty() ? runPrepared(m_connection, returning.sql, binds)
+                                          : runMade(m_connection, {returning.sql, made});
         if (returning.valueAsInsertId) {
             if (query.numRowsAffected() <= 0)
                 return std::nullopt;

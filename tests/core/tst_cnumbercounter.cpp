@@ -85,6 +85,7 @@ private slots:
     void drawsAndCreates();
     void countersAreKeyedByNameAndFlag_data() { VxTestDatabases::addRows(); }
     void countersAreKeyedByNameAndFlag();
+    void drawInAUnitIsOneRoundTrip();
     void joinsOpenTransaction_data() { VxTestDatabases::addRows(); }
     void joinsOpenTransaction();
     void ensureCounterBeforeWriteTransactions_data() { VxTestDatabases::addRows(); }
@@ -181,6 +182,43 @@ void TestCNumberCounter::countersAreKeyedByNameAndFlag()
     QCOMPARE(numbers.GetNextNumber(QStringLiteral("Notiz"), false), 301);
     QCOMPARE(numbers.GetNextNumber(QStringLiteral("Akte"), false), 7);
     QCOMPARE(counterValue(c, QStringLiteral("Akte"), 1), 51);
+}
+
+// Inside a unit, where every insert of a logged table draws its key, a draw costs MariaDB one
+// round trip: the counter's name and flag are written in, nothing is prepared or reset. Counters
+// are named after tables; a name of another shape (a blank, a quote, a backslash, an umlaut) is
+// bound and draws all the same.
+void TestCNumberCounter::drawInAUnitIsOneRoundTrip()
+{
+    if (!VxTestDatabases::mariaDbAvailable())
+        QSKIP("needs MariaDB");
+    VxSessionCutter relay;
+    VxScopedEnv env;
+    relay.connectTestsHere(env);
+    VxTestDb db(VxTestDatabases::MariaDB);
+    VxTestConnection c(db);
+    c.installCoreSchema();
+    QVERIFY(c.exec({insertCounter(QStringLiteral("Akte"), 0, 5)}));
+    CNumberCounter numbers(c.connection(), c.driver());
+    c.connection().StartTransaction();
+    relay.resetCommands();
+    QCOMPARE(numbers.GetNextNumber(QStringLiteral("Akte"), false), 6);
+    QCOMPARE(numbers.GetNextNumber(QStringLiteral("Akte"), false), 7);
+    const VxSessionCutter::Commands counted = relay.commands();
+    c.connection().Commit();
+    QCOMPARE(counted.roundTrips(), 2);
+    QCOMPARE(counted.query, 2);
+    QCOMPARE(counterValue(c, QStringLiteral("Akte"), 0), 7);
+
+    const QStringList names{QStringLiteral("Beleg Nr 1"), QStringLiteral("O'Neill"),
+                            QStringLiteral("a\\' OR 1=1 -- "), QStringLiteral("Größe")};
+    for (const QString &name : names) {
+        QCOMPARE(numbers.GetNextNumber(name, false), 1);
+        c.connection().StartTransaction();
+        QCOMPARE(numbers.GetNextNumbers(name, false, 3), 2);
+        c.connection().Commit();
+        QCOMPARE(counterValue(c, name, 0), 4);
+    }
 }
 
 void TestCNumberCounter::joinsOpenTransaction()
