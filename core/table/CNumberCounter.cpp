@@ -299,13 +299,7 @@ void CNumberCounter::EnsureCounter(const QString &counterName, bool systemCounte
         return;
     const QVariantList key{counterName, systemCounter ? 1 : 0};
     try {
-        QSqlQuery select(m_connection.Database());
-        select.setForwardOnly(true);
-        run(m_connection, select,
-            QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND %3 = ?")
-                .arg(m_table, m_nameColumn, m_sysColumn),
-            key);
-        if (select.next())
+        if (exists(counterName, systemCounter ? 1 : 0))
             return;
     } catch (const StatementFailure &failure) {
         raiseCounterError(counterName, failure);
@@ -337,6 +331,25 @@ void CNumberCounter::EnsureCounter(const QString &counterName, bool systemCounte
             throw;
         }
     }
+}
+
+// A counter named like a table (every table's key counter) is asked with its name written in,
+// as a name of the program: one round trip where a bound statement costs three, at the first
+// write of each table and at every start.
+bool CNumberCounter::exists(const QString &counterName, int sys)
+{
+    const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND %3 = ?")
+                            .arg(m_table, m_nameColumn, m_sysColumn);
+    if (!CMadeValue::IsName(counterName)) {
+        QSqlQuery select(m_connection.Database());
+        select.setForwardOnly(true);
+        run(m_connection, select, sql, {counterName, sys});
+        return select.next();
+    }
+    QSqlQuery &query = runMade(m_connection, {sql, {CMadeValue::Name(counterName), sys}});
+    const bool found = query.next();
+    query.finish();
+    return found;
 }
 
 // The increment and the read of the new value are one statement where the server allows it

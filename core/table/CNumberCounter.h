@@ -72,6 +72,8 @@ private:
     // The counter raised by `step` and its new value; none when there is no such counter.
     std::optional<int> increment(const QVariantList &key, int step);
     int initialValue(const QString &tableName);
+    // Whether the counter's row exists.
+    bool exists(const QString &counterName, int sys);
     void begin();
     void commit();
     void rollbackQuietly();

@@ -31,7 +31,7 @@ void BsAuthRole::OpenById(std::optional<int> roleId)
     ClearConditions();
     Stmt()->RemoveAttribute(ValAuthRoleId);
     if (roleId) {
-        Stmt()->SetLiteral(ValAuthRoleId, *roleId);
+        Stmt()->SetMadeLiteral(ValAuthRoleId, *roleId);
         Stmt()->AddCondition(RoleId, QStringLiteral("="), ValAuthRoleId);
     } else {
         // The key column is NOT NULL: this matches nothing.

@@ -56,7 +56,7 @@ void BsUser::OpenByLogin(const QString &login, bool activeOnly)
 void BsUser::OpenById(int userId)
 {
     ClearConditions();
-    Stmt()->SetLiteral(ValUserId, userId);
+    Stmt()->SetMadeLiteral(ValUserId, userId);
     Stmt()->AddCondition(UserSchema::UserId, QStringLiteral("="), ValUserId);
     Reopen();
 }
