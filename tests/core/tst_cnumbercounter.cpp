@@ -40,6 +40,26 @@ int counterValue(const VxTestConnection &c, const QString &name, int sys)
     return v.isValid() ? v.toInt() : -1;
 }
 
+// A fresh MariaDB database reached through a relay of the test, with the core tables and the
+// counter "Akte" standing at 5.
+struct RelayedCounter
+{
+    RelayedCounter()
+    {
+        cutter.connectTestsHere(env);
+        db = std::make_unique<VxTestDb>(VxTestDatabases::MariaDB);
+        c = std::make_unique<VxTestConnection>(*db);
+        c->installCoreSchema();
+        ready = c->exec({insertCounter(QStringLiteral("Akte"), 0, 5)});
+    }
+
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    std::unique_ptr<VxTestDb> db;
+    std::unique_ptr<VxTestConnection> c;
+    bool ready = false;
+};
+
 // How a worker of the concurrency test draws: the counter alone, or one of the two counters
 // of a shared pair.
 const QString Plain = QStringLiteral("plain");
@@ -573,13 +593,10 @@ void TestCNumberCounter::conflictsInARow()
     QFETCH(bool, drawn);
     if (!VxTestDatabases::mariaDbAvailable())
         QSKIP("no MariaDB server");
-    VxSessionCutter cutter;
-    VxScopedEnv env;
-    cutter.connectTestsHere(env);
-    VxTestDb db(VxTestDatabases::MariaDB);
-    VxTestConnection c(db);
-    c.installCoreSchema();
-    QVERIFY(c.exec({insertCounter(QStringLiteral("Akte"), 0, 5)}));
+    RelayedCounter relayed;
+    QVERIFY(relayed.ready);
+    VxSessionCutter &cutter = relayed.cutter;
+    const VxTestConnection &c = *relayed.c;
     CNumberCounter numbers(c.connection(), c.driver());
     numbers.SetConflictBoundMs(boundMs);
 
