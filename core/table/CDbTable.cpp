@@ -3,6 +3,7 @@
 #include "table/CDbTablePrivate.h"
 
 #include "CShowingRows.h"
+#include "VxCleanupGuard.h"
 
 using namespace DbTableDetail;
 
@@ -484,8 +485,12 @@ void CDbTable::restoreRows(CDbTableDataSafe &safe)
 
 void CDbTable::CurrentRecordChanged()
 {
-    if (m_refreshDetailsEnabled && !m_returning)
+    if (m_refreshDetailsEnabled && !m_returning) {
+        m_refreshingForRowChange = true;
+        auto done = MakeCleanupGuard([this] { m_refreshingForRowChange = false; });
         RefreshDetails();
+    }
+    ++m_rowChanges;
     takeCurrentRowSnapshot();
 }
 

@@ -179,9 +179,10 @@ bool CDbTable::relationNeedsRefresh(const CDbTableRelation &relation) const
         return false;
     if (!detail->Active())
         return true;
-    // An empty detail has no row to compare with: read for the master's current row already,
-    // it is not read again.
-    if (detail->IsEmpty() && !detail->IsEditing() && detail->m_masterRelation == &relation &&
+    // A listener of the master's move (a form filling its controls) may have read the detail
+    // for the new row already: an empty one has no row that would tell, its read does.
+    if (m_refreshingForRowChange && detail->IsEmpty() && !detail->IsEditing() &&
+        detail->m_masterRelation == &relation && detail->m_readAtMasterRowChange == m_rowChanges &&
         detail->ReadForCurrentMaster())
         return false;
     for (const CDbTableRelCondition &pair : relation.Conditions) {

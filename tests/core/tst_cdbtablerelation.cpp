@@ -171,33 +171,54 @@ void TestCDbTableRelation::detailsLeftAlone()
     QCOMPARE(places(detail), QStringList{"Trier"});
 }
 
-// A detail found empty for the master's row is not read again while the master stays on a row
-// of that key; another key, an emptied detail or one opened on its own is read again.
+// A master whose move is heard by a listener that fills its controls from a detail: the detail
+// it read for the new row is not read again by the move's own refresh, also when it is empty.
+class ListenedMaster : public CDbTable
+{
+public:
+    AddressTable *listener = nullptr;
+
+protected:
+    void AfterScrollHook() override
+    {
+        if (listener && !listener->ReadForCurrentMaster())
+            listener->Reopen();
+    }
+};
+
 void TestCDbTableRelation::emptyDetailReadOnce()
 {
     QFETCH(QString, dbKind);
     VxTestAppDatabase app(dbKind, {testSchema()});
     QVERIFY(app.exec({"INSERT INTO TstRelAdresse VALUES (10, 1, 'Bonn')"}));
-    auto master = masterTable();
+    ListenedMaster master;
+    master.AddColumn(QStringLiteral("PId"), CFieldType::Integer);
+    master.CreateDataSetFromColumns();
+    for (int id : {1, 2, 3}) {
+        master.Append();
+        master.FieldByName("PId").SetValue(id);
+        master.Post();
+    }
+    master.First();
     AddressTable detail;
-    master->AddRelation(&detail, "APersId", "PId", "Adressen");
-    master->SetRecNo(3);
-    QVERIFY(detail.IsEmpty());
-    QVERIFY(detail.ReadForCurrentMaster());
-    const int opens = detail.opens;
-    master->RefreshDetails();
-    master->RefreshDetails();
-    QCOMPARE(detail.opens, opens);
+    master.AddRelation(&detail, "APersId", "PId", "Adressen");
+    master.listener = &detail;
+    QCOMPARE(places(detail), QStringList{"Bonn"});
+    int opens = detail.opens;
+    for (int row : {2, 3, 1}) {
+        master.SetRecNo(row);
+        QCOMPARE(detail.opens, ++opens);
+        QVERIFY(detail.ReadForCurrentMaster());
+    }
+    QCOMPARE(places(detail), QStringList{"Bonn"});
 
-    master->Next();
+    // Asked again outside a move, an empty detail is read again (rows added meanwhile show).
+    master.SetRecNo(2);
+    opens = detail.opens;
+    master.RefreshDetails();
     QCOMPARE(detail.opens, opens + 1);
     detail.EmptyTable();
     QVERIFY(!detail.ReadForCurrentMaster());
-    master->RefreshDetails();
-    QCOMPARE(detail.opens, opens + 2);
-    master->First();
-    QCOMPARE(places(detail), QStringList{"Bonn"});
-    QVERIFY(detail.ReadForCurrentMaster());
     // Read without its master's conditions, the rows belong to no row of the master.
     detail.SetNoMasterConditions(true);
     detail.Reopen();
