@@ -3,7 +3,6 @@
 #include "table/CDbTablePrivate.h"
 
 #include "CShowingRows.h"
-#include "VxCleanupGuard.h"
 
 using namespace DbTableDetail;
 
@@ -485,12 +484,8 @@ void CDbTable::restoreRows(CDbTableDataSafe &safe)
 
 void CDbTable::CurrentRecordChanged()
 {
-    if (m_refreshDetailsEnabled && !m_returning) {
-        m_refreshingForRowChange = true;
-        auto done = MakeCleanupGuard([this] { m_refreshingForRowChange = false; });
+    if (m_refreshDetailsEnabled && !m_returning)
         RefreshDetails();
-    }
-    ++m_rowChanges;
     takeCurrentRowSnapshot();
 }
 

@@ -793,14 +793,8 @@ private:
     bool m_readFailed = false;
     bool m_searchFailed = false;
     // The master's values of the relation the rows were read for (OpenCursor), while nothing
-    // but reading has put rows in (ReadForCurrentMaster), and the master's count of row changes
-    // then: an empty detail read by a listener of the master's move is not read a second time
-    // by the move's own refresh (relationNeedsRefresh).
+    // but reading has put rows in (ReadForCurrentMaster).
     std::optional<QVariantList> m_readForMaster;
-    quint64 m_readAtMasterRowChange = 0;
-    // Counts the row changes told (CurrentRecordChanged); set while its details are refreshed.
-    quint64 m_rowChanges = 0;
-    bool m_refreshingForRowChange = false;
     CDbTableDataSafe m_dataSafe;
     // Query-by-example keeps the rows of before apart from the transaction's copy, so that a
     // search inside a transaction does not change what a rollback restores.

@@ -319,8 +319,6 @@ void CDbTable::OpenCursor()
         LoadFromQuery(query);
         query.finish();
         m_readForMaster = std::move(readFor);
-        if (m_readForMaster)
-            m_readAtMasterRowChange = m_masterRelation->Master->m_rowChanges;
     } catch (...) {
         noteFailedRead();
         throw;

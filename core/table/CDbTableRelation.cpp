@@ -179,12 +179,6 @@ bool CDbTable::relationNeedsRefresh(const CDbTableRelation &relation) const
         return false;
     if (!detail->Active())
         return true;
-    // A listener of the master's move (a form filling its controls) may have read the detail
-    // for the new row already: an empty one has no row that would tell, its read does.
-    if (m_refreshingForRowChange && detail->IsEmpty() && !detail->IsEditing() &&
-        detail->m_masterRelation == &relation && detail->m_readAtMasterRowChange == m_rowChanges &&
-        detail->ReadForCurrentMaster())
-        return false;
     for (const CDbTableRelCondition &pair : relation.Conditions) {
         if (!FindField(pair.MasterColumn) || !detail->FindField(pair.DetailColumn))
             continue;

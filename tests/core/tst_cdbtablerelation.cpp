@@ -171,8 +171,9 @@ void TestCDbTableRelation::detailsLeftAlone()
     QCOMPARE(places(detail), QStringList{"Trier"});
 }
 
-// A master whose move is heard by a listener that fills its controls from a detail: the detail
-// it read for the new row is not read again by the move's own refresh, also when it is empty.
+// A master whose move is heard by a listener that fills its controls from a detail: the
+// listener asks whether the detail holds the rows of the new row, also when it is empty, and
+// the detail is read once per move.
 class ListenedMaster : public CDbTable
 {
 public:
