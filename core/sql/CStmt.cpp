@@ -260,6 +260,22 @@ CStmtAttribute *CStmt::SetMadeLiteral(const QString &name, const CMadeValue &val
     return attribute;
 }
 
+CStmtAttribute *CStmt::SetMadeList(const QString &name, const CMadeValues &values)
+{
+    if (values.isEmpty())
+        throw VxError(QStringLiteral("Die Liste „%1“ der Anweisung ist leer.").arg(name));
+    RemoveAttribute(name);
+    CStmtAttribute *attribute = AddAttribute(name, true);
+    attribute->AddItem(StmtItemKind::OpenBracket, QString());
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            attribute->AddItem(StmtItemKind::Text, QString(), QStringLiteral(", "));
+        attribute->AddMadeLiteral(values[i]);
+    }
+    attribute->AddItem(StmtItemKind::CloseBracket, QString());
+    return attribute;
+}
+
 CStmtCondition *CStmt::AddCondition(const QString &leftName, const QString &op,
                                     const QString &rightName, int kind, bool fixed)
 {

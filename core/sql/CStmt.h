@@ -80,6 +80,9 @@ public:
     // statement whose every value is made may go as one text statement with its values written
     // in (CStmtBoundSql::allMade). Values a user typed or a file brought use SetLiteral.
     CStmtAttribute *SetMadeLiteral(const QString &name, const CMadeValue &value);
+    // A bracketed list of made values for "IN" (AddCondition(column, "IN", name)), as
+    // SetLiteral with a list gives one of bound values. At least one value.
+    CStmtAttribute *SetMadeList(const QString &name, const CMadeValues &values);
 
     // Left and right are attribute names; a comparison naming an unknown attribute or operator
     // is not added (no error). Returns the entry added, or none.

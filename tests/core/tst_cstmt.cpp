@@ -1066,8 +1066,9 @@ void TestCStmt::madeValues_data()
     QTest::addColumn<QString>("right");
     QTest::addColumn<int>("how");
     QTest::addColumn<bool>("allMade");
-    enum How { Made, Plain, ParamMade, ParamPlain, ParamOverwritten, List, Pattern };
+    enum How { Made, Plain, ParamMade, ParamPlain, ParamOverwritten, List, Pattern, MadeList };
     QTest::newRow("made literal") << "Val_B" << int(Made) << true;
+    QTest::newRow("made list") << "Val_B" << int(MadeList) << true;
     QTest::newRow("plain literal") << "Val_B" << int(Plain) << false;
     QTest::newRow("made parameter") << "Prm_B" << int(ParamMade) << true;
     QTest::newRow("parameter set as value") << "Prm_B" << int(ParamPlain) << false;
@@ -1081,7 +1082,7 @@ void TestCStmt::madeValues()
     QFETCH(QString, right);
     QFETCH(int, how);
     QFETCH(bool, allMade);
-    enum How { Made, Plain, ParamMade, ParamPlain, ParamOverwritten, List, Pattern };
+    enum How { Made, Plain, ParamMade, ParamPlain, ParamOverwritten, List, Pattern, MadeList };
     auto outer = select("Person", "t1");
     column(*outer, "A", "t1", true);
     outer->SetMadeLiteral("Val_A", QDate(2025, 1, 31));
@@ -1094,6 +1095,8 @@ void TestCStmt::madeValues()
         sub->SetLiteral(right, 7);
     else if (how == List)
         sub->SetLiteral(right, QVariantList{7, 8});
+    else if (how == MadeList)
+        sub->SetMadeList(right, {7, 8});
     else if (how == Pattern)
         sub->SetLiteral(right, QStringLiteral("Kto*"));
     else
@@ -1101,7 +1104,7 @@ void TestCStmt::madeValues()
     if (how == Pattern)
         sub->AddPatternCondition("B", "~", right);
     else
-        sub->AddCondition("B", how == List ? "IN" : "=", right);
+        sub->AddCondition("B", how == List || how == MadeList ? "IN" : "=", right);
     sub->LinkTable(outer.get(), "t1a", "t1", QStringLiteral("KtoPersId"), QStringLiteral("PersId"));
     subStatement(*outer, "Stmt_Konto", std::move(sub));
     outer->AddCondition(QString(), QString(), QString(), StmtCondKind::And);
@@ -1121,12 +1124,14 @@ void TestCStmt::madeValues()
         QCOMPARE(bound.AllMade(), allMade);
         if (!allMade)
             continue;
-        QCOMPARE(bound.values.size(), 2);
-        QCOMPARE(bound.madeValues.size(), 2);
+        QCOMPARE(bound.values.size(), how == MadeList ? 3 : 2);
+        QCOMPARE(bound.madeValues.size(), bound.values.size());
         QCOMPARE(bound.madeValues[0].Date(), QDate(2025, 1, 31));
         QCOMPARE(bound.madeValues[1].Integer(), 7);
         // What is bound is what the made values say.
         QCOMPARE(bound.values[1], QVariant(qint64(7)));
+        if (how == MadeList)
+            QVERIFY2(bound.sql.contains(QStringLiteral("t1a.B IN (?, ?)")), qPrintable(bound.sql));
     }
     // Written by hand, a statement is never taken for made.
     const CStmtBoundSql byHand{QStringLiteral("SELECT 1 WHERE 1 = ?"), {1}, {}};
