@@ -7,12 +7,14 @@
 // of the persons' data base), run and shown in the result form, within 2 times the server's own
 // time for its SELECT (run raw, every value read into rows); the start of the program from the
 // login's "OK" (connection, the modules' installation check, the run's mark, the main window
-// shown with the adviser's due follow-ups) under 3 s; on MariaDB the same start in at most 80
-// round trips (the commands the program sends that wait for an answer), and under 2 s over a
-// link where every answer costs 20 ms (a relay of the test support adds the latency).
+// shown with the adviser's due follow-ups) under 3 s. Over a link of 20 ms per answer (on
+// MariaDB, in the grown office): the start from "OK" in at most 80 round trips (the commands the
+// program sends that wait for an answer) and under 2 s, a person opened from the person form's
+// list in at most 20 round trips, a changed field of the person saved in at most 10.
 //
 //   bench_grown_office_forms [rounds]   (default 3)
 #include "GrownOffice.h"
+#include "RoundTrips.h"
 
 #include "Clock.h"
 #include "TFrmVxMain.h"
@@ -24,6 +26,7 @@
 #include "evaluations/VxPersLiquiditaet.h"
 #include "evaluations/VxPersRentenberechnungen.h"
 #include "evaluations/VxPersVermoegenPrognosen.h"
+#include "persons/VxPerson.h"
 #include "persons/forms/PersonsForms.h"
 #include "persons/forms/TFrmVxBenutzerWVL.h"
 #include "persons/forms/TFrmVxPerson.h"
@@ -32,8 +35,6 @@
 #include "queries/forms/TFrmVxAbfrageErgebnis.h"
 #include "users/CLogin.h"
 
-#include "../tests/common/VxSessionCutter.h"
-
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -41,6 +42,7 @@
 #include <QTimer>
 
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -50,10 +52,12 @@ constexpr double GrowthLimit = 1.5;
 constexpr double FloorMs = 500.0;
 constexpr double QueryLimit = 2.0;
 constexpr double StartMs = 3000.0;
-constexpr int StartRoundTrips = 80;
-// A VPN between an adviser at home and the office's server.
-constexpr int LinkLatencyMs = 20;
+// The link of an adviser at home: the round trips of the start, of a person opened and saved.
+constexpr int Latency = 20;
+constexpr int StartTrips = 80;
 constexpr double StartOverLinkMs = 2000.0;
+constexpr int OpenTrips = 20;
+constexpr int SaveTrips = 10;
 
 struct Timings
 {
@@ -162,12 +166,11 @@ StartSeen startProgram(const QString &baseDir, bool first, VxSessionCutter *rela
 }
 
 // The starts measured on one office: the best time from "OK" to the main window; on MariaDB
-// also the commands of a start and its best time over the link.
+// also the commands of a start over the link and its best time there (none elsewhere).
 struct StartTimes
 {
     qint64 ns = 0;
-    qint64 overLinkNs = -1;
-    VxSessionCutter::Commands commands;
+    std::optional<Bench::Trips> overLink;
 };
 
 // The start from the login's "OK" to the main window with the adviser's due follow-ups (up to
@@ -232,26 +235,23 @@ StartTimes measureStart(const QString &label, bool mariaDb, int rounds)
     if (!mariaDb)
         return times;
 
+    // The program's start opens its own connection from the configuration: the relay goes in
+    // there, in front of the server's socket.
     VxSessionCutter relay;
     VxScopedEnv env;
     relay.connectTestsHere(env);
     configure(Bench::TestServer());
-    relay.addLatency(LinkLatencyMs);
-    times.overLinkNs = std::numeric_limits<qint64>::max();
-    shown.clear();
+    relay.addLatency(Latency);
+    Bench::Trips best;
+    best.ns = std::numeric_limits<qint64>::max();
     for (int round = 0; round < rounds; ++round) {
         const StartSeen seen = startProgram(base.path(), false, &relay);
         failed(seen);
-        times.overLinkNs = std::min(times.overLinkNs, seen.ns);
-        times.commands = seen.commands;
-        shown << QString::number(seen.ns / 1e6, 'f', 0);
+        if (seen.ns < best.ns)
+            best = {seen.commands, seen.ns};
     }
-    const VxSessionCutter::Commands &c = times.commands;
-    out() << label << ": a start from \"OK\" sends " << c.roundTrips() << " commands that wait "
-          << "for an answer (" << c.query << " statements, " << c.prepare << " prepares, "
-          << c.execute << " runs of prepared ones, " << c.reset << " resets, " << c.other
-          << " others; " << c.close << " closes besides); with " << LinkLatencyMs
-          << " ms per answer " << shown.join(QStringLiteral(", ")) << " ms" << Qt::endl;
+    out() << label << ": a start from \"OK\" over the link: " << best.text(Latency) << Qt::endl;
+    times.overLink = best;
     return times;
 }
 
@@ -294,6 +294,58 @@ Timings measurePerson(int persons, int rounds)
         overview.Fill(false);
     });
     return t;
+}
+
+// A changed field of the person shown saved as the save button saves it: edited, the first name
+// changed (a trailing "x" added or taken away again, so that the kept office stays as built),
+// posted.
+void saveChangedFirstName(CClientDataSet &persons)
+{
+    persons.Edit();
+    CField &first = persons.FieldByName(QStringLiteral("VxPersonVorname"));
+    const QString name = first.AsString();
+    first.SetValue(name.endsWith(u'x') ? name.chopped(1) : name + u'x');
+    persons.Post();
+}
+
+// Over a link that costs `Latency` per answer (RoundTrips.h), on MariaDB: a person opened from
+// the person form's list of all persons (the row chosen, the person's sub-tables read), and a
+// changed field of the person shown saved, the worst of the sample persons. The form's first
+// save also reads the layout of the tables it writes besides (the birthday follow-ups): told
+// apart, not counted.
+void measureRoundTrips(int persons)
+{
+    const QList<int> ids = samplePersons(persons);
+    Bench::Trips open;
+    Bench::Trips firstSave;
+    Bench::Trips save;
+    {
+        Bench::RelayedConnection relay(Latency);
+        TFrmVxPerson form;
+        form.show();
+        CClientDataSet &list = *form.PersonTable();
+        Bench::waitFor([&] { return list.Active() && !list.IsEmpty(); }, "the person list");
+        // What the form's showing queued (its first person's details) runs before the measures.
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        firstSave = relay.measure([&] { saveChangedFirstName(list); });
+        for (int id : ids) {
+            const Bench::Trips opened =
+                relay.measure([&] { list.Locate(QStringLiteral("VxPersonId"), id); });
+            if (list.FieldByName(QStringLiteral("VxPersonId")).AsInteger() != id) {
+                out() << "person " << id << " not found in the list" << Qt::endl;
+                std::exit(1);
+            }
+            if (opened.roundTrips() > open.roundTrips())
+                open = opened;
+            const Bench::Trips saved = relay.measure([&] { saveChangedFirstName(list); });
+            if (saved.roundTrips() > save.roundTrips())
+                save = saved;
+        }
+    }
+    out() << "  the form's first save: " << firstSave.text(Latency) << Qt::endl;
+    Bench::tripsGoal(QStringLiteral("person-open-round-trips"), open, Latency, OpenTrips);
+    Bench::tripsGoal(QStringLiteral("person-save-round-trips"), save, Latency, SaveTrips);
 }
 
 // "Alle Personen": seven columns of the persons' data base, no condition.
@@ -379,6 +431,8 @@ int main(int argc, char **argv)
         }
         const StartTimes start = measureStart(label, mariaDb, rounds);
         grown.ns["start"] = start.ns;
+        if (mariaDb)
+            measureRoundTrips(grownSize.persons);
         for (const auto &[what, ns] : grown.ns) {
             const double smallMs = small[label].ns[what] / 1e6;
             const double grownMs = ns / 1e6;
@@ -388,12 +442,11 @@ int main(int argc, char **argv)
                         what == QStringLiteral("start") ? StartMs
                                                         : std::max(GrowthLimit * smallMs, FloorMs));
         }
-        if (start.overLinkNs >= 0) {
-            Bench::goal(QStringLiteral("start-round-trips-") + label.toLower(),
-                        start.commands.roundTrips(), QStringLiteral("round trips"),
-                        StartRoundTrips);
-            Bench::goal(QStringLiteral("start-over-link-") + label.toLower(),
-                        start.overLinkNs / 1e6, QStringLiteral("ms"), StartOverLinkMs);
+        if (start.overLink) {
+            Bench::tripsGoal(QStringLiteral("start-round-trips"), *start.overLink, Latency,
+                             StartTrips);
+            Bench::goal(QStringLiteral("start-over-link"), start.overLink->ns / 1e6,
+                        QStringLiteral("ms"), StartOverLinkMs);
         }
     });
 }
