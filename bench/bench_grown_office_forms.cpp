@@ -429,10 +429,12 @@ int main(int argc, char **argv)
             out() << label << ": the saved query failed: " << error.message() << Qt::endl;
             std::exit(1);
         }
-        const StartTimes start = measureStart(label, mariaDb, rounds);
-        grown.ns["start"] = start.ns;
+        // On the benchmark's connection, before the starts: each start ends with the program's
+        // application manager freed.
         if (mariaDb)
             measureRoundTrips(grownSize.persons);
+        const StartTimes start = measureStart(label, mariaDb, rounds);
+        grown.ns["start"] = start.ns;
         for (const auto &[what, ns] : grown.ns) {
             const double smallMs = small[label].ns[what] / 1e6;
             const double grownMs = ns / 1e6;
