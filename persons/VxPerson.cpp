@@ -158,7 +158,7 @@ VxPerson::VxPerson(QObject *parent) : CDbTable(parent)
             .value_or(false)) {
         CStmt &stmt = *Stmt();
         ensureColumn(stmt, TableAlias(), PersonMitarbId);
-        stmt.SetLiteral(ValMitarbId, userId);
+        stmt.SetMadeLiteral(ValMitarbId, userId);
         addAnd(stmt, true);
         stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::Open, true);
         stmt.AddCondition(PersonMitarbId, QStringLiteral("="), ValMitarbId, StmtCondKind::Compare,

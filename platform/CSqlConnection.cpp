@@ -130,6 +130,13 @@ qint64 CSqlConnectionSetup::MaxStatementBytes(const QSqlDatabase &) const
     return 0;
 }
 
+QString CSqlConnectionSetup::MadeSqlText(const CMadeSql &) const
+{
+    // Only a setup that knows its server's constants sends statements as text.
+    throw VxError(QStringLiteral("Für diese Datenbank werden keine Werte in Anweisungen "
+                                 "eingesetzt."));
+}
+
 SqlSessionIdentity CSqlConnectionSetup::SessionIdentity(QSqlDatabase &) const
 {
     return {};
@@ -342,20 +349,81 @@ QSqlQuery CSqlConnection::Run(const QString &sql, const QVariantList &values,
         const QSqlError error = query.lastError();
         if (first && MayRunAgain(error, sql, waited.elapsed()))
             continue;
-        // Sent and never answered: outside a transaction the server may have done it on its
-        // own (inside one, it ends with the session, as does the rest of the unit).
-        if (!inTransaction && WaitedForAnswerBound(waited.elapsed()) &&
-            NoteFailure(error) == SqlFailure::ConnectionLost && !HasNoEffectOfItsOwn(sql)) {
-            qCWarning(lcConnection).noquote()
-                << "no answer within" << m_answerBound << "s on" << m_connectionName;
-            throw VxSaveOutcomeUnknownError(NoAnswerMessage());
-        }
-        RaiseFailure(error,
-                     refused.isEmpty()
-                         ? QStringLiteral("Die SQL-Anweisung konnte nicht ausgeführt werden.")
-                         : refused,
-                     sql, waited.elapsed());
+        raiseRunFailure(error, sql, refused, inTransaction, waited.elapsed());
     }
+}
+
+QSqlQuery &CSqlConnection::RunMade(const CMadeSql &statement, const QString &refused)
+{
+    if (!IsConnected())
+        throw VxError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
+    RestoreSession();
+    // No size to check: made values are numbers, days and short names.
+    const bool inTransaction = m_inTransaction;
+    for (bool first = true;; first = false) {
+        QElapsedTimer waited;
+        waited.start();
+        const MadeRun run = ExecMade(statement);
+        if (run.ok) {
+            if (NoteResultCut(run.query, statement.sql))
+                throw VxSessionLostError(SessionLostMessage());
+            return run.query;
+        }
+        const QSqlError error = run.query.lastError();
+        if (first && MayRunAgain(error, statement.sql, waited.elapsed()))
+            continue;
+        raiseRunFailure(error, statement.sql, refused, inTransaction, waited.elapsed());
+    }
+}
+
+CSqlConnection::MadeRun CSqlConnection::ExecMade(const CMadeSql &statement)
+{
+    RestoreSession();
+    // Fetched anew on each call: a new session drops what the lost one kept.
+    if (m_setup && m_setup->SendsMadeSqlAsText()) {
+        QSqlQuery &query = madeTextQuery(statement.sql);
+        const bool ok = query.exec(m_setup->MadeSqlText(statement));
+        return {query, ok};
+    }
+    const QVariantList values =
+        m_setup ? m_setup->MadeBindValues(statement) : statement.BindValues();
+    QSqlQuery &query = PreparedQuery(statement.sql);
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindValue(int(i), values[i]);
+    const bool ok = query.exec();
+    return {query, ok};
+}
+
+QSqlQuery &CSqlConnection::madeTextQuery(const QString &sql)
+{
+    auto it = m_madeText.find(sql);
+    if (it != m_madeText.end())
+        return *it;
+    // As many texts as the program has such statements; the bound keeps a mistake from
+    // growing without end.
+    if (m_madeText.size() >= 64)
+        m_madeText.clear();
+    QSqlQuery query(Database());
+    query.setForwardOnly(true);
+    return *m_madeText.insert(sql, std::move(query));
+}
+
+void CSqlConnection::raiseRunFailure(const QSqlError &error, const QString &sql,
+                                     const QString &refused, bool inTransaction, qint64 waitedMs)
+{
+    // Sent and never answered: outside a transaction the server may have done it on its own
+    // (inside one, it ends with the session, as does the rest of the unit).
+    if (!inTransaction && WaitedForAnswerBound(waitedMs) &&
+        NoteFailure(error) == SqlFailure::ConnectionLost && !HasNoEffectOfItsOwn(sql)) {
+        qCWarning(lcConnection).noquote()
+            << "no answer within" << m_answerBound << "s on" << m_connectionName;
+        throw VxSaveOutcomeUnknownError(NoAnswerMessage());
+    }
+    RaiseFailure(error,
+                 refused.isEmpty()
+                     ? QStringLiteral("Die SQL-Anweisung konnte nicht ausgeführt werden.")
+                     : refused,
+                 sql, waitedMs);
 }
 
 void CSqlRetryBudget::Attempt()
@@ -827,6 +895,7 @@ void CSqlConnection::Rollback()
 void CSqlConnection::dropSessionState()
 {
     m_prepared.clear();
+    m_madeText.clear();
     m_freeSelects.clear();
     m_freeSelectCount = 0;
 }

@@ -127,22 +127,14 @@ void CDbRunMark::PrepareWrite()
     m_run = run;
 }
 
+// Written with every writing transaction: the run's code and the number are the program's own,
+// so on a server far away the mark costs one round trip.
 qint64 CDbRunMark::Write()
 {
     const qint64 number = ++m_last;
-    QSqlQuery &update = m_connection.PreparedQuery(WriteSql);
-    update.bindValue(0, number);
-    update.bindValue(1, m_run);
-    if (!update.exec())
-        m_connection.RaiseFailure(update.lastError(), MarkRefusedText);
-    if (update.numRowsAffected() == 0) {
-        QSqlQuery &insert = m_connection.PreparedQuery(InsertSql);
-        insert.bindValue(0, m_run);
-        insert.bindValue(1, number);
-        insert.bindValue(2, 0);
-        if (!insert.exec())
-            m_connection.RaiseFailure(insert.lastError(), MarkRefusedText);
-    }
+    const CMadeValue run = CMadeValue::Name(m_run);
+    if (m_connection.RunMade({WriteSql, {number, run}}, MarkRefusedText).numRowsAffected() == 0)
+        m_connection.RunMade({InsertSql, {run, number, 0}}, MarkRefusedText);
     return number;
 }
 

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -427,6 +428,10 @@ public:
     bool WritesEnabled() const { return m_writesEnabled; }
     void SetWritesEnabled(bool on) { m_writesEnabled = on; }
     bool NoMasterConditions() const { return m_noMasterConditions; }
+    // Whether the rows are those read for the master's current row: the table was read with the
+    // relation's values the master's current row has now, and nothing but that read has put
+    // rows in (emptied, searched or opened without reading: no). False without a master.
+    bool ReadForCurrentMaster() const;
     void SetNoMasterConditions(bool on) { m_noMasterConditions = on; }
     bool ImplicitKey() const { return m_implicitKey; }
     void SetImplicitKey(bool on) { m_implicitKey = on; }
@@ -794,6 +799,9 @@ private:
     void checkFlaggedGroupsNow();
     // Relations.
     bool relationNeedsRefresh(const CDbTableRelation &relation) const;
+    // The master's values of the relation a read of this detail restricts to; none without a
+    // master or where its conditions are left out.
+    std::optional<QVariantList> masterValuesOfRead() const;
     void refreshRelation(CDbTableRelation &relation);
     // Reading details ahead: fills the detail from the rows read ahead for the current row's
     // key, reading them first where they are not read yet; false where the relation is not
@@ -843,6 +851,9 @@ private:
     bool m_queryMode = false;
     bool m_readFailed = false;
     bool m_searchFailed = false;
+    // The master's values of the relation the rows were read for (OpenCursor), while nothing
+    // but reading has put rows in (ReadForCurrentMaster).
+    std::optional<QVariantList> m_readForMaster;
     CDbTableDataSafe m_dataSafe;
     // Query-by-example keeps the rows of before apart from the transaction's copy, so that a
     // search inside a transaction does not change what a rollback restores.

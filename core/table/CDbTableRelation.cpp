@@ -177,9 +177,38 @@ void CDbTable::SetMasterParams(CStmtParams &params) const
     if (!relation || !relation->Master)
         return;
     for (const CDbTableRelCondition &pair : relation->Conditions) {
-        if (CStmtParam *param = params.FindParam(RelationParamPrefix + pair.DetailColumn))
-            param->Value = currentValue(*relation->Master, pair.MasterColumn);
+        const QString name = RelationParamPrefix + pair.DetailColumn;
+        const Variant value = currentValue(*relation->Master, pair.MasterColumn);
+        // A key the program drew is a number: the detail's read may go with it written in.
+        if (const std::optional<CMadeValue> key = CMadeValue::Key(value))
+            params.SetMadeValue(name, *key);
+        else
+            params.SetValue(name, value);
     }
+}
+
+std::optional<QVariantList> CDbTable::masterValuesOfRead() const
+{
+    const CDbTableRelation *relation = m_masterRelation;
+    if (!relation || !relation->Master || m_noMasterConditions)
+        return std::nullopt;
+    QVariantList values;
+    for (const CDbTableRelCondition &pair : relation->Conditions)
+        values << currentValue(*relation->Master, pair.MasterColumn);
+    return values;
+}
+
+bool CDbTable::ReadForCurrentMaster() const
+{
+    if (!Active() || !m_readForMaster)
+        return false;
+    const std::optional<QVariantList> now = masterValuesOfRead();
+    if (!now || now->size() != m_readForMaster->size())
+        return false;
+    for (qsizetype i = 0; i < now->size(); ++i)
+        if (valuesDiffer(now->at(i), m_readForMaster->at(i)))
+            return false;
+    return true;
 }
 
 bool CDbTable::relationNeedsRefresh(const CDbTableRelation &relation) const

@@ -5,6 +5,8 @@
 #include "VxError.h"
 #include "table/CDbTable.h"
 
+#include "VxScopedEnv.h"
+#include "VxSessionCutter.h"
 #include "VxTestAppDatabase.h"
 #include "VxTestDatabases.h"
 
@@ -111,6 +113,9 @@ private slots:
     void detailFollowsMaster_data() { VxTestDatabases::addRows(); }
     void detailFollowsMaster();
     void detailsLeftAlone();
+    void emptyDetailReadOnce_data() { VxTestDatabases::addRows(); }
+    void emptyDetailReadOnce();
+    void detailReadIsOneRoundTrip();
     void freedTablesLeaveNoRelation();
     void detailsReadAhead_data() { VxTestDatabases::addRows(); }
     void detailsReadAhead();
@@ -200,6 +205,85 @@ void TestCDbTableRelation::detailsLeftAlone()
     QCOMPARE(places(detail), QStringList());
     master->SetRecNo(3);
     QCOMPARE(places(detail), QStringList{"Trier"});
+}
+
+// A master whose move is heard by a listener that fills its controls from a detail: the
+// listener asks whether the detail holds the rows of the new row, also when it is empty, and
+// the detail is read once per move.
+class ListenedMaster : public CDbTable
+{
+public:
+    AddressTable *listener = nullptr;
+
+protected:
+    void AfterScrollHook() override
+    {
+        if (listener && !listener->ReadForCurrentMaster())
+            listener->Reopen();
+    }
+};
+
+void TestCDbTableRelation::emptyDetailReadOnce()
+{
+    QFETCH(QString, dbKind);
+    VxTestAppDatabase app(dbKind, {testSchema()});
+    QVERIFY(app.exec({"INSERT INTO TstRelAdresse VALUES (10, 1, 'Bonn')"}));
+    ListenedMaster master;
+    master.AddColumn(QStringLiteral("PId"), CFieldType::Integer);
+    master.CreateDataSetFromColumns();
+    for (int id : {1, 2, 3}) {
+        master.Append();
+        master.FieldByName("PId").SetValue(id);
+        master.Post();
+    }
+    master.First();
+    AddressTable detail;
+    master.AddRelation(&detail, "APersId", "PId", "Adressen");
+    master.listener = &detail;
+    QCOMPARE(places(detail), QStringList{"Bonn"});
+    int opens = detail.opens;
+    for (int row : {2, 3, 1}) {
+        master.SetRecNo(row);
+        QCOMPARE(detail.opens, ++opens);
+        QVERIFY(detail.ReadForCurrentMaster());
+    }
+    QCOMPARE(places(detail), QStringList{"Bonn"});
+
+    // Asked again outside a move, an empty detail is read again (rows added meanwhile show).
+    master.SetRecNo(2);
+    opens = detail.opens;
+    master.RefreshDetails();
+    QCOMPARE(detail.opens, opens + 1);
+    detail.EmptyTable();
+    QVERIFY(!detail.ReadForCurrentMaster());
+    // Read without its master's conditions, the rows belong to no row of the master.
+    detail.SetNoMasterConditions(true);
+    detail.Reopen();
+    QVERIFY(!detail.ReadForCurrentMaster());
+}
+
+// On MariaDB a detail's read goes with the master's key written in: one round trip, where a
+// prepared statement would cost three (prepare, reset, run).
+void TestCDbTableRelation::detailReadIsOneRoundTrip()
+{
+    if (!VxTestDatabases::mariaDbAvailable())
+        QSKIP("needs MariaDB");
+    VxSessionCutter relay;
+    VxScopedEnv env;
+    relay.connectTestsHere(env);
+    VxTestAppDatabase app(VxTestDatabases::MariaDB, {testSchema()});
+    QVERIFY(app.exec({"INSERT INTO TstRelAdresse VALUES (10, 1, 'Bonn')",
+                      "INSERT INTO TstRelAdresse VALUES (20, 2, 'Trier')"}));
+    auto master = masterTable();
+    AddressTable detail;
+    master->AddRelation(&detail, "APersId", "PId", "Adressen");
+    QCOMPARE(places(detail), QStringList{"Bonn"});
+    relay.resetCommands();
+    master->SetRecNo(3);
+    QCOMPARE(places(detail), QStringList{"Trier"});
+    const VxSessionCutter::Commands counted = relay.commands();
+    QCOMPARE(counted.query, 1);
+    QCOMPARE(counted.roundTrips(), 1);
 }
 
 void TestCDbTableRelation::freedTablesLeaveNoRelation()
