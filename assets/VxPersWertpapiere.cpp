@@ -404,7 +404,16 @@ CDbTable *VxPersWertpapier::GetDepositSums()
         stmt.AddGroup(UmsatzPersWPId);
         AddRelation(&sums, UmsatzPersWPId, PersWPId, UmsatzTable);
     }
-    RefreshDetail(m_depositSums.get());
+    // The relation reads the sums again for another holding only; a save changes the same
+    // holding's payments, which then showed as a result that was none. Inside an open cached
+    // transaction the database holds none of its rows yet: read after its commit, as the view.
+    const bool reread = m_sumsStale && !(InTransaction() && m_keepViewInTransaction);
+    if (reread)
+        m_sumsStale = false;
+    if (reread && m_depositSums->Active())
+        m_depositSums->Reopen();
+    else
+        RefreshDetail(m_depositSums.get());
     return m_depositSums.get();
 }
 
@@ -878,6 +887,7 @@ void VxPersWertpapier::BeforeOpenHook()
 {
     VxPersAssetBasis::BeforeOpenHook();
     m_currencyCodes.clear();
+    m_sumsStale = true;
 }
 
 void VxPersWertpapier::OnCalcFieldsHook()
@@ -1071,6 +1081,14 @@ void VxPersWertpapier::CurrentRecordChanged()
         if (dynamic_cast<VxPersWertpapierUmsatz *>(relation->Master))
             return;
     GenerateSavingsTransactions();
+}
+
+void VxPersWertpapier::DoTransactionCommited()
+{
+    // The transactions of the unit are written now: what is shown after the commit (the
+    // forms' handlers run in the base) counts them.
+    MarkViewStale();
+    VxPersAssetBasis::DoTransactionCommited();
 }
 
 void VxPersWertpapier::WorkAfterCommit()

@@ -89,11 +89,18 @@ public:
     // from), read again only when the selection or the day changed or a holding was posted,
     // and kept while a cached transaction is open unless SetKeepViewInTransaction(false).
     CDbTable *GetCurrentStateView();
-    // The sum of payments of the current holding (columns VxPersWPUmsatzPersWPId, PersWPEinz).
+    // The sum of payments of the current holding (columns VxPersWPUmsatzPersWPId, PersWPEinz),
+    // read for each other holding, and again for the same one after the holdings were opened
+    // or their cached transaction committed, and after MarkViewStale.
     CDbTable *GetDepositSums();
     void SetKeepViewInTransaction(bool keep) { m_keepViewInTransaction = keep; }
     void SetComputeCalculatedColumns(bool on) { m_computeCalculated = on; }
-    void MarkViewStale() { m_viewStale = true; }
+    // The current state and the payment sums are read again at their next use.
+    void MarkViewStale()
+    {
+        m_viewStale = true;
+        m_sumsStale = true;
+    }
 
     // Marks the year for the depot's person; nothing while the savings plan is generated.
     void MarkTaxYear(int year);
@@ -196,6 +203,7 @@ protected:
     void OnCalcFieldsHook() override;
     void FieldChangedHook(CField &field) override;
     void CurrentRecordChanged() override;
+    void DoTransactionCommited() override;
     void WorkAfterCommit() override;
 
 private:
@@ -220,6 +228,7 @@ private:
     bool m_generating = false;
     bool m_computeCalculated = true;
     bool m_viewStale = true;
+    bool m_sumsStale = false; // the sums table is opened by its first use
     bool m_keepViewInTransaction = true;
     QString m_viewSelection;             // the selection the view was read for
     QHash<int, QString> m_currencyCodes; // by currency key, emptied by every open

@@ -17,7 +17,9 @@
 // entry more), with the mark of the entry's transaction, and 50,000 entries under 3 minutes
 // (scaled likewise); over a link of 20 ms per answer (MariaDB), an entry in at most 7 round
 // trips (the runs over the first 10 and 40 persons, per entry more), with the time of 50,000
-// entries at that latency beside it.
+// entries at that latency beside it; and the expiry run with nothing to change over the same
+// link (offices of 100 and 400 persons): at most 3 round trips per unchanged contract, its time
+// printed beside.
 //
 //   VX_BENCH_OFFICE_PERSONS=5000 bench_grown_office     (a smaller grown office)
 //   VX_BENCH_OFFICE_SKIP=expiry,contacts,contact-trips  (parts left out)
@@ -26,6 +28,8 @@
 #include "ContactHistoryAnswers.h"
 #include "GrownOffice.h"
 #include "RoundTrips.h"
+#include "VxScopedEnv.h"
+#include "VxSessionCutter.h"
 #include "persons/VxExpiryFollowUpRun.h"
 #include "persons/VxPersNotiz.h"
 #include "queries/QueriesSchema.h"
@@ -42,6 +46,10 @@ namespace {
 using Bench::out;
 
 constexpr int FullOffice = 50000;
+// The link of an adviser working from home, and the two offices measured over it.
+constexpr int LinkLatencyMs = 20;
+constexpr int RelayedSmallOffice = 100;
+constexpr int RelayedLargeOffice = 400;
 const QDateTime NoteDate(QDate(2025, 11, 20), QTime(10, 0));
 // The link of an adviser at home, and the two runs whose difference is what an entry costs.
 constexpr int Latency = 20;
@@ -117,16 +125,16 @@ void expiryRun(int persons, Figures &figures)
     written = std::min(written, Bench::best(1, run));
     figures["expiry run, all written"] = double(written);
     figures["expiry run, none changed"] = double(Bench::best(1, run));
-    figures["expiry contracts"] = result.written;
+    figures["expiry contracts"] = result.done;
     QSqlQuery q(db());
     Bench::check(q.exec(QStringLiteral("SELECT COUNT(*) FROM VxBenutzerWVL WHERE "
                                        "VxBenutzerWVLArtId = %1")
                             .arg(WVLArtAblauf)),
                  q);
     q.next();
-    if (result.written < persons || q.value(0).toInt() != persons) {
-        out() << "the expiry run wrote " << result.written << " contracts, " << q.value(0).toInt()
-              << " expiry follow-ups stored" << Qt::endl;
+    if (result.done < persons || q.value(0).toInt() != persons) {
+        out() << "the expiry run went through " << result.done << " contracts, "
+              << q.value(0).toInt() << " expiry follow-ups stored" << Qt::endl;
         std::exit(1);
     }
 }
@@ -258,6 +266,70 @@ void contactHistoryRoundTrips(int persons, Figures &figures)
           << " entries: " << many.text(Latency) << Qt::endl;
 }
 
+// The expiry run with nothing to change over a link where every answer comes 20 ms late (the
+// relay of the test support adds the latency and counts the commands the program sends): its
+// round trips and its time, for an office of `persons` on MariaDB. The office is built and the
+// follow-ups brought up to date without the latency.
+struct RelayedRun
+{
+    int contracts = 0;
+    int roundTrips = 0;
+    double seconds = 0;
+};
+
+RelayedRun relayedExpiryRun(int persons)
+{
+    VxSessionCutter relay;
+    VxScopedEnv env;
+    relay.connectTestsHere(env);
+    RelayedRun measured;
+    const int code = GrownOffice::forEachOffice({persons}, [&](const QString &, bool mariaDb) {
+        if (!mariaDb)
+            return;
+        RunContractExpiryFollowUps({}, {});
+        relay.addLatency(LinkLatencyMs);
+        relay.resetCommands();
+        QElapsedTimer t;
+        t.start();
+        const VxExpiryRunResult result = RunContractExpiryFollowUps({}, {});
+        measured.seconds = double(t.nsecsElapsed()) / 1e9;
+        measured.roundTrips = relay.commands().roundTrips();
+        measured.contracts = result.total;
+        relay.addLatency(0);
+    });
+    if (code != 0)
+        std::exit(code);
+    return measured;
+}
+
+// Two offices through the relay: what the larger one's run has more, per contract more, is what
+// an unchanged contract costs, without the run's reads before its first contract.
+void expiryOverTheLink()
+{
+    if (skipped("expiry") || qEnvironmentVariableIsEmpty("VX_TEST_MYSQL_SOCKET"))
+        return;
+    const RelayedRun small = relayedExpiryRun(RelayedSmallOffice);
+    const RelayedRun large = relayedExpiryRun(RelayedLargeOffice);
+    const int more = large.contracts - small.contracts;
+    if (more <= 0) {
+        out() << "the relayed offices hold " << small.contracts << " and " << large.contracts
+              << " contracts" << Qt::endl;
+        std::exit(1);
+    }
+    const double tripsPerContract = double(large.roundTrips - small.roundTrips) / more;
+    const double secondsPerContract = (large.seconds - small.seconds) / more;
+    out() << "expiry run with nothing to change, " << LinkLatencyMs
+          << " ms per answer: " << small.contracts << " contracts " << small.roundTrips
+          << " round trips " << QString::number(small.seconds, 'f', 1) << " s | " << large.contracts
+          << " contracts " << large.roundTrips << " round trips "
+          << QString::number(large.seconds, 'f', 1) << " s; per contract "
+          << QString::number(tripsPerContract, 'f', 2) << " round trips, "
+          << QString::number(secondsPerContract * 1000, 'f', 1) << " ms; 50,000 contracts "
+          << QString::number(secondsPerContract * FullOffice / 60, 'f', 1) << " min" << Qt::endl;
+    Bench::goal(QStringLiteral("expiry-round-trips-per-unchanged-contract-mariadb"),
+                tripsPerContract, QStringLiteral("round trips"), 3);
+}
+
 void measure(const GrownOffice::Size &size, bool mariaDb, Figures &figures)
 {
     if (!skipped("expiry"))
@@ -339,5 +411,6 @@ int main(int argc, char **argv)
     }
     for (const auto &[label, grown] : figures[1])
         report(label, sizes[0].persons, figures[0][label], sizes[1].persons, grown);
+    expiryOverTheLink();
     return 0;
 }

@@ -672,27 +672,29 @@ void CSqlConnection::RestoreSession()
     endLostSession(lost);
 }
 
-void CSqlConnection::EndLostSession()
+bool CSqlConnection::EndLostSession()
 {
-    if (!m_lost && m_db.isOpen())
-        endLostSession(m_lostIdentity);
+    return !m_lost && m_db.isOpen() && endLostSession(m_lostIdentity);
 }
 
 // Ended only where its number surely names it: a number of an earlier run of the server may
-// name another adviser's session now. Ended already (the usual case) is no failure.
-void CSqlConnection::endLostSession(const SqlSessionIdentity &lost)
+// name another adviser's session now. Ended already (the usual case) is no failure, though
+// nothing was ended now.
+bool CSqlConnection::endLostSession(const SqlSessionIdentity &lost)
 {
     if (!m_setup || !lost.SameServerRun(m_identity))
-        return;
+        return false;
     const QString sql = m_setup->EndSessionSql(lost.id);
     if (sql.isEmpty())
-        return;
+        return false;
     QSqlQuery query(m_db);
-    if (query.exec(sql))
+    if (query.exec(sql)) {
         qCInfo(lcConnection) << "lost session" << lost.id << "ended on" << m_connectionName;
-    else
-        qCInfo(lcConnection).noquote()
-            << "lost session" << lost.id << "not ended:" << errorText(query.lastError());
+        return true;
+    }
+    qCInfo(lcConnection).noquote()
+        << "lost session" << lost.id << "not ended:" << errorText(query.lastError());
+    return false;
 }
 
 void CSqlConnection::CheckStatementSize(const QString &sql, const QVariantList &values)

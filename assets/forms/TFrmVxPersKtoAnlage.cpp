@@ -134,6 +134,9 @@ void TFrmVxPersKtoAnlage::SetUpAccount(VxPersAssetKto *account, CDbTable *contra
     m_transactions->AddLookupColumn(TxnKindLookup, columns.kind, SecuritiesSchema::FAUmsatzArtId,
                                     SecuritiesSchema::FAUmsatzArtBez, CFieldType::Text, m_txnKinds,
                                     50);
+    // Newest first from the first read on, in place of the table's own order (oldest first),
+    // as the rows stand after each post.
+    m_transactions->Stmt()->ClearSort();
     m_transactions->Stmt()->AddSort(columns.date, true);
     m_transactions->Stmt()->AddSort(columns.id, true);
     for (CDbTable *table :

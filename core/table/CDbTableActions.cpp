@@ -15,7 +15,18 @@ qint64 intValue(const CDbTable &table, const QString &column)
     return Var::toInt64(f->Value());
 }
 
+// What "Neu" needs besides the state: a table that takes rows and the insert right.
+bool insertPermitted(const CDbTable &table)
+{
+    return table.Active() && table.CanModify() && table.IsAllowed(DbTableAction::Insert);
+}
+
 } // namespace
+
+bool CDbTable::InsertAllowedOncePosted() const
+{
+    return IsEditing() && !m_queryMode && insertPermitted(*this);
+}
 
 void CDbTable::WMDbAction(CDbActionEvent &message)
 {
@@ -41,7 +52,7 @@ void CDbTable::WMDbAction(CDbActionEvent &message)
             allowed = IsAllowed(DbTableAction::Navigate) && browse && !Eof() && !query;
             break;
         case DbActionCode(cDbInsert):
-            allowed = modifiable && IsAllowed(DbTableAction::Insert) && browse && !query;
+            allowed = insertPermitted(*this) && browse && !query;
             break;
         case DbActionCode(cDbDelete):
             allowed = modifiable && IsAllowed(DbTableAction::Delete) && browse && currentRow &&

@@ -330,6 +330,21 @@ void CDbTable::OpenCursor()
 
 namespace {
 
+// Closes the table's rows; false (and logged) where that fails.
+bool closeRows(CDbTable &table) noexcept
+{
+    try {
+        table.Close();
+        return true;
+    } catch (const VxError &error) {
+        qCWarning(lcSql).noquote()
+            << "rows of" << table.TableName() << "not closed:" << error.message();
+    } catch (...) {
+        qCWarning(lcSql).noquote() << "rows of" << table.TableName() << "not closed";
+    }
+    return false;
+}
+
 // The details of a table whose reading failed, and theirs, still hold the rows of the record
 // shown before: they belong to no record of the table now and are closed (rows being edited
 // and rows of an open transaction are the user's work and stay).
@@ -340,14 +355,7 @@ void closeDetailsOf(const CDbTable &master) noexcept
         CDbTable *detail = relation ? relation->Detail.data() : nullptr;
         if (!detail || !detail->Active() || detail->IsEditing() || detail->InTransaction())
             continue;
-        try {
-            detail->Close();
-        } catch (const VxError &error) {
-            qCWarning(lcSql).noquote()
-                << "rows of" << detail->TableName() << "not closed:" << error.message();
-        } catch (...) {
-            qCWarning(lcSql).noquote() << "rows of" << detail->TableName() << "not closed";
-        }
+        closeRows(*detail);
         closeDetailsOf(*detail);
     }
 }
@@ -364,6 +372,12 @@ void CDbTable::noteFailedRead() noexcept
     } catch (...) {
         qCWarning(lcSql).noquote() << "commands of" << m_tableName << "not updated";
     }
+}
+
+void CDbTable::leaveUnread() noexcept
+{
+    if (Active() && !IsEditing() && !InTransaction() && closeRows(*this))
+        noteFailedRead();
 }
 
 void CDbTable::numberImplicitKey()

@@ -203,14 +203,14 @@ TFrmVxBenutzerWVL::TFrmVxBenutzerWVL(QWidget *owner) : TFrmBase(owner)
     const bool restrict = GetParamBool(QStringLiteral("PrmRestrictToUser"), false);
     m_users = std::make_unique<BsUser>();
     CStmt &users = *m_users->Stmt();
-    users.SetLiteral(QStringLiteral("Val_BsUserEmployee"), 1);
-    users.SetLiteral(QStringLiteral("Val_BsUserActive"), 1);
+    users.SetMadeLiteral(QStringLiteral("Val_BsUserEmployee"), 1);
+    users.SetMadeLiteral(QStringLiteral("Val_BsUserActive"), 1);
     CAppCurrentUser *user = GetAppManager()->GetUser();
     // The user's own follow-ups are listed even when the user is no employee: the first
     // administrator is none, and in an office of one adviser every follow-up is that user's.
     const bool ownToo = user && user->UserId() > 0;
     if (ownToo) {
-        users.SetLiteral(QStringLiteral("Val_BsUserCurrent"), user->UserId());
+        users.SetMadeLiteral(QStringLiteral("Val_BsUserCurrent"), user->UserId());
         users.AddCondition(QString(), QString(), QString(), StmtCondKind::Open);
         users.AddCondition(QString(), QString(), QString(), StmtCondKind::Open);
     }
@@ -226,7 +226,7 @@ TFrmVxBenutzerWVL::TFrmVxBenutzerWVL(QWidget *owner) : TFrmBase(owner)
         users.AddCondition(QString(), QString(), QString(), StmtCondKind::Close);
     }
     if (restrict && user && user->UserId() > 0 && user->UserEmployee() != 0) {
-        users.SetLiteral(QStringLiteral("Val_BsUserId"), user->UserId());
+        users.SetMadeLiteral(QStringLiteral("Val_BsUserId"), user->UserId());
         addAnd(users);
         users.AddCondition(UserId, QStringLiteral("="), QStringLiteral("Val_BsUserId"));
     }
@@ -457,7 +457,7 @@ bool TFrmVxBenutzerWVL::OpenDueFollowUps(int days)
     CAppCurrentUser *user = GetAppManager()->GetUser();
     if (user && user->UserEmployee() != 0) {
         CStmt &stmt = *m_wvl->Stmt();
-        stmt.SetLiteral(QStringLiteral("Val_VxBenutzerWVLUserId"), user->UserId());
+        stmt.SetMadeLiteral(QStringLiteral("Val_VxBenutzerWVLUserId"), user->UserId());
         addAnd(stmt);
         stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::Open);
         stmt.AddCondition(WVLUserId, QStringLiteral("="),
@@ -637,19 +637,24 @@ void TFrmVxBenutzerWVL::MoveListRow(CDbTable *source, CDbTable *target)
                                        position);
         }
     }
-    m_syncing = true;
-    const auto done = MakeCleanupGuard([this] { m_syncing = false; });
-    if (position <= 0 || position > target->RecordCount()) {
-        target->Append();
-    } else {
-        target->SetRecNo(position);
-        target->Insert();
+    {
+        m_syncing = true;
+        const auto done = MakeCleanupGuard([this] { m_syncing = false; });
+        if (position <= 0 || position > target->RecordCount()) {
+            target->Append();
+        } else {
+            target->SetRecNo(position);
+            target->Insert();
+        }
+        for (int i = 0; i < values.size() && i < target->FieldCount(); ++i)
+            if (!target->Field(i)->IsCalculated() && !target->Field(i)->IsLookup())
+                target->Field(i)->SetValue(values.at(i));
+        target->Post();
+        source->Delete();
     }
-    for (int i = 0; i < values.size() && i < target->FieldCount(); ++i)
-        if (!target->Field(i)->IsCalculated() && !target->Field(i)->IsLookup())
-            target->Field(i)->SetValue(values.at(i));
-    target->Post();
-    source->Delete();
+    // Both lists moved while the form did not follow them: the form shows the row the active
+    // list highlights now, which the next "Ändern" or "Erledigt" acts on.
+    SyncToListRow(ActiveList());
 }
 
 // --- editing -----------------------------------------------------------------------------------
@@ -749,14 +754,19 @@ void TFrmVxBenutzerWVL::AfterDelete(CClientDataSet &dataSet)
     if (&dataSet != m_wvl.get())
         return;
     const QList<qint64> deleted = std::exchange(m_deleting, {});
-    ListsSuspended suspended{OpenList(), DoneList()};
-    m_syncing = true;
-    const auto done = MakeCleanupGuard([this] { m_syncing = false; });
-    // Only the follow-ups gone from the table: one whose delete was refused before keeps its
-    // dates.
-    for (const qint64 id : deleted)
-        if (Var::isNullOrEmpty(m_wvl->Lookup(WVLId, id, WVLId)))
-            m_wvl->RemoveOccurrences(id);
+    {
+        ListsSuspended suspended{OpenList(), DoneList()};
+        m_syncing = true;
+        const auto done = MakeCleanupGuard([this] { m_syncing = false; });
+        // Only the follow-ups gone from the table: one whose delete was refused before keeps its
+        // dates.
+        for (const qint64 id : deleted)
+            if (Var::isNullOrEmpty(m_wvl->Lookup(WVLId, id, WVLId)))
+                m_wvl->RemoveOccurrences(id);
+    }
+    // The table went on to its next row and the lists to theirs, each by its own order: the
+    // form follows the row the active list highlights.
+    SyncToListRow(ActiveList());
 }
 
 void TFrmVxBenutzerWVL::srcBenutzerWVLDataChange()

@@ -10,6 +10,8 @@
 //    without typing into it (VxLeaveRow): it goes without a word, and the record saves;
 //  - VxNewRowSortedToTheTop: Down on the last row starts a new one, typed with a date that
 //    sorts it first; Up posts it and goes to the row above it, as the user saw it.
+// The single steps (a click on a cell or an item of the grid's menu, typing into a cell,
+// choosing in a cell's list, a key) are there for walks of their own.
 // `fill(n)` types the n-th row (from 0) into the grid's current row as the user does
 // (VxTypeIntoCell); the last text typed may stay in the open cell editor.
 
@@ -21,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
 
@@ -72,6 +75,26 @@ inline void VxClickGridCell(CDbGrid *grid, int row, int column)
     const QModelIndex index = grid->model()->index(row, column);
     grid->scrollTo(index);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+}
+
+// Opens the grid's pop-up menu on its current cell and clicks the item with the caption, which
+// must be enabled, as the user does.
+inline void VxClickGridMenuItem(CDbGrid *grid, const QString &caption)
+{
+    const QRect cell = grid->visualRect(grid->currentIndex());
+    QContextMenuEvent click(QContextMenuEvent::Mouse, cell.center(),
+                            grid->viewport()->mapToGlobal(cell.center()));
+    QCoreApplication::sendEvent(grid->viewport(), &click);
+    QMenu *menu = grid->ActionMenu();
+    QVERIFY2(menu, "the grid has no menu");
+    QTRY_VERIFY(menu->isVisible());
+    QAction *item = nullptr;
+    for (QAction *action : menu->actions())
+        if (action->text() == caption)
+            item = action;
+    QVERIFY2(item && item->isEnabled(), qPrintable(caption + QStringLiteral(" is not offered")));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    QTRY_VERIFY(!menu->isVisible());
 }
 
 // Types the text key by key into the cell of the grid's current row in the column, after a

@@ -62,6 +62,40 @@ std::unique_ptr<CDbTable> masterTable()
     return t;
 }
 
+// Accounts of persons at banks, for details read ahead: an account's bank is a detail of the
+// account, the accounts are details of the person.
+CDbSchema readAheadSchema()
+{
+    CDbSchema schema(QStringLiteral("RelationAheadTests"), 1);
+    schema.AddTable(QStringLiteral("TstRelBank"))
+        .Column({QStringLiteral("BId"), CDbType::Integer(), true})
+        .Column({QStringLiteral("BName"), CDbType::Text(40)})
+        .PrimaryKey({QStringLiteral("BId")});
+    schema.AddTable(QStringLiteral("TstRelKonto"))
+        .Column({QStringLiteral("KId"), CDbType::Integer(), true})
+        .Column({QStringLiteral("KPersId"), CDbType::Integer()})
+        .Column({QStringLiteral("KBankId"), CDbType::Integer()})
+        .Column({QStringLiteral("KNr"), CDbType::Text(20)})
+        .PrimaryKey({QStringLiteral("KId")});
+    return schema;
+}
+
+// A plain table of its rows in key order that counts how often it was read.
+class CountedTable : public CDbTable
+{
+public:
+    CountedTable(const QString &table, const QString &key)
+    {
+        InitForTable(table, false, false);
+        SelectAllColumns(true);
+        Stmt()->AddSort(key);
+    }
+    int opens = 0;
+
+protected:
+    void AfterOpenHook() override { ++opens; }
+};
+
 QStringList places(CDbTable &t)
 {
     QStringList out;
@@ -83,6 +117,8 @@ private slots:
     void emptyDetailReadOnce();
     void detailReadIsOneRoundTrip();
     void freedTablesLeaveNoRelation();
+    void detailsReadAhead_data() { VxTestDatabases::addRows(); }
+    void detailsReadAhead();
 };
 
 void TestCDbTableRelation::detailFollowsMaster()
@@ -280,6 +316,74 @@ void TestCDbTableRelation::freedTablesLeaveNoRelation()
     QVERIFY(!survivor.MasterRelation());
     survivor.Reopen();
     QCOMPARE(places(survivor), QStringList({"Bonn", "Trier"}));
+}
+
+// A run over seven persons reading each one's accounts and each account's bank: read ahead
+// for three persons at a time, every person and account shows the rows a read of its own
+// shows, with one read of the accounts for three persons and reads of the banks for all
+// accounts read with them. Ended, the details are read for each row again.
+void TestCDbTableRelation::detailsReadAhead()
+{
+    QFETCH(QString, dbKind);
+    VxTestAppDatabase app(dbKind, {readAheadSchema()});
+    QVERIFY(app.exec({"INSERT INTO TstRelBank VALUES (1, 'Sparkasse'), (2, 'Volksbank'), "
+                      "(3, 'Postbank')",
+                      "INSERT INTO TstRelKonto VALUES (10, 1, 1, 'K-10'), (11, 1, 2, 'K-11'), "
+                      "(30, 3, 3, 'K-30'), (40, 4, NULL, 'K-40'), (50, 5, 1, 'K-50'), "
+                      "(60, 6, 99, 'K-60'), (70, 7, 2, 'K-70')"}));
+    auto persons = std::make_unique<CDbTable>();
+    persons->AddColumn(QStringLiteral("PId"), CFieldType::Integer);
+    persons->CreateDataSetFromColumns();
+    for (int id = 1; id <= 7; ++id) {
+        persons->Append();
+        persons->FieldByName("PId").SetValue(id);
+        persons->Post();
+    }
+    struct Run
+    {
+        QStringList seen; // person: account at bank
+        int accountReads = 0;
+        int bankReads = 0;
+    };
+    const auto run = [&persons](int ahead) {
+        Run result;
+        CountedTable accounts(QStringLiteral("TstRelKonto"), QStringLiteral("KId"));
+        CountedTable banks(QStringLiteral("TstRelBank"), QStringLiteral("BId"));
+        persons->First();
+        persons->SetReadDetailsAhead(ahead);
+        persons->AddRelation(&accounts, "KPersId", "PId", "Konten");
+        accounts.AddRelation(&banks, "BId", "KBankId", "Bank");
+        for (persons->First(); !persons->Eof(); persons->Next()) {
+            QString line = persons->FieldByName("PId").AsString() + u':';
+            for (accounts.First(); !accounts.Eof(); accounts.Next())
+                line += QStringLiteral(" %1 at %2")
+                            .arg(accounts.FieldByName("KNr").AsString(),
+                                 banks.IsEmpty() ? QStringLiteral("-")
+                                                 : banks.FieldByName("BName").AsString());
+            result.seen << line;
+        }
+        persons->SetReadDetailsAhead(0);
+        result.accountReads = accounts.opens;
+        result.bankReads = banks.opens;
+        // Ended: read for the row again.
+        persons->First();
+        if (accounts.opens != result.accountReads + 1)
+            result.seen << QStringLiteral("not read again after the end");
+        return result;
+    };
+    const Run eachRow = run(0);
+    QCOMPARE(eachRow.seen,
+             QStringList({"1: K-10 at Sparkasse K-11 at Volksbank", "2:", "3: K-30 at Postbank",
+                          "4: K-40 at -", "5: K-50 at Sparkasse", "6: K-60 at -",
+                          "7: K-70 at Volksbank"}));
+    QCOMPARE(eachRow.accountReads, 7);
+    const Run readAhead = run(3);
+    QCOMPARE(readAhead.seen, eachRow.seen);
+    QCOMPARE(readAhead.accountReads, 3);
+    QVERIFY2(readAhead.bankReads < eachRow.bankReads,
+             qPrintable(QStringLiteral("%1 bank reads, %2 each")
+                            .arg(readAhead.bankReads)
+                            .arg(eachRow.bankReads)));
 }
 
 QTEST_GUILESS_MAIN(TestCDbTableRelation)

@@ -1491,8 +1491,12 @@ void CDbGrid::ActionMenuPopup()
     if (!ds)
         return;
     const bool modifiable = !m_readOnly && ds->CanModify();
-    for (QAction *action : m_menu->actions())
-        action->setEnabled(modifiable && DbActionAllowed(ds, action->data().toInt()));
+    for (QAction *action : m_menu->actions()) {
+        const int code = action->data().toInt();
+        action->setEnabled(modifiable &&
+                           (DbActionAllowed(ds, code) ||
+                            (code == DbActionCode(cDbInsert) && NewLeavesEditedRow())));
+    }
 }
 
 void CDbGrid::ActionMenuClick(QAction *item)
@@ -1511,6 +1515,10 @@ void CDbGrid::ActionMenuClick(QAction *item)
             if (answer != QMessageBox::Yes)
                 return;
         }
+        // A typed detail row is posted first, as leaving it for another row does; refused, "Neu"
+        // would leave the next input to overwrite the row still open.
+        if (code == DbActionCode(cDbInsert) && NewLeavesEditedRow() && !LeaveEditedRow())
+            return;
         if (code != 0)
             DbActionExecute(ds, code, window());
         // A detail row appended here is the user's to fill in: left untouched, it goes again.
@@ -1738,15 +1746,28 @@ bool CDbGrid::DownLeavesLastRow() const
 void CDbGrid::LeaveLastRowDownwards()
 {
     CClientDataSet *ds = DataSet();
-    CommitPendingInput(ds);
-    // What the table and the form filled in (keys, defaults) is no input of the user's.
-    if (ds->State() == CDataSetState::Insert && !ds->RecordChangedSinceStart())
-        return;
-    ds->CheckBrowseMode();
-    if (!ds->IsEditing() && DbActionAllowed(ds, DbActionCode(cDbInsert))) {
+    if (LeaveEditedRow() && DbActionAllowed(ds, DbActionCode(cDbInsert))) {
         ds->Append();
         ds->MarkInsertForInput();
     }
+}
+
+bool CDbGrid::NewLeavesEditedRow() const
+{
+    CClientDataSet *ds = DataSet();
+    const auto *table = qobject_cast<const CDbTable *>(ds);
+    return table && !m_readOnly && DbFormRecord(this, ds) && table->InsertAllowedOncePosted();
+}
+
+bool CDbGrid::LeaveEditedRow()
+{
+    CClientDataSet *ds = DataSet();
+    CommitPendingInput(ds);
+    // What the table and the form filled in (keys, defaults) is no input of the user's.
+    if (ds->State() == CDataSetState::Insert && !ds->RecordChangedSinceStart())
+        return false;
+    ds->CheckBrowseMode();
+    return !ds->IsEditing();
 }
 
 bool CDbGrid::EditorKeyPress(QKeyEvent *event)

@@ -168,7 +168,9 @@ private:
 // save does. A new record becomes the current row from its first writable cell. Ctrl+Del
 // deletes the current record, or the marked rows together, after a confirmation. In a grid of
 // detail rows (DbFormRecord), Down on the last row leaves it as a move to another row does (the
-// row is posted into the form's record, which stays unsaved) and appends the next new row.
+// row is posted into the form's record, which stays unsaved) and appends the next new row; "Neu"
+// (Ctrl+N, the menu) on a row still being edited leaves it the same way and starts the next new
+// row as on a posted one.
 class CDbGrid : public QTableView
 {
     Q_OBJECT
@@ -336,6 +338,11 @@ private:
     // Whether Down is the grid's own key now: on the last row of a grid of detail rows.
     bool DownLeavesLastRow() const;
     void LeaveLastRowDownwards();
+    // Whether "Neu" leaves the detail row being edited before it starts the new one.
+    bool NewLeavesEditedRow() const;
+    // Posts the detail row being edited into the form's record, as a move to another row does;
+    // false when it stays: a new row nobody typed into, or one refused (its error passes on).
+    bool LeaveEditedRow();
     QWidget *OpenEditor() const;
     void CtrlDelete();
     QAction *ActionForKey(const QKeySequence &key) const;

@@ -1,0 +1,521 @@
+// Transactions typed into the grids of the contract forms as the adviser enters them one after
+// the other: bank deposits, building-society contracts, a holding's transactions in
+// "Wertpapierdetails" and a loan's payment plan. The stored rows and what the grid shows are
+// checked.
+#include "CDbEdit.h"
+#include "CDbGrid.h"
+#include "Clock.h"
+#include "KindFormsTestKit.h"
+#include "VxApplicationTestMain.h"
+#include "VxDetailRowSteps.h"
+#include "VxFormFixture.h"
+#include "VxMessageBoxSteps.h"
+#include "assets/VxPersWertpapiere.h"
+#include "assets/forms/CMasterDetailView.h"
+#include "assets/forms/TFrmVxPersBSV.h"
+#include "assets/forms/TFrmVxPersBankanlage.h"
+#include "assets/forms/TFrmVxPersKredit.h"
+#include "assets/forms/TFrmVxPersWertpapier.h"
+#include "assets/forms/TFrmVxPersWertpapierDtl.h"
+
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+// The contract forms whose transactions are typed into a grid of the record being edited.
+enum class TxnForm { Deposit, BuildingSociety, Holding, LoanPlan };
+
+// Where a form keeps its transactions and how the adviser types one.
+struct TxnShape
+{
+    QString caption; // of the window the grid is in
+    QString table, owner, date, amount;
+    int amountColumn = 0;
+    int unitsColumn = -1; // a holding's units
+    int kindColumn = -1;  // the kind, chosen from the cell's list
+    QString kind;
+    bool newestFirst = true;
+};
+
+TxnShape shapeOf(TxnForm form)
+{
+    const QString payment = QStringLiteral("Einzahlung / Kauf");
+    switch (form) {
+    case TxnForm::Deposit:
+        return {.caption = QStringLiteral("Bankanlagen"),
+                .table = QStringLiteral("VxPersBankanlageUmsatz"),
+                .owner = QStringLiteral("VxPersBankAnlUmsatzAnlId = 1"),
+                .date = QStringLiteral("VxPersBankAnlUmsatzDatum"),
+                .amount = QStringLiteral("VxPersBankAnlUmsatzBetrag"),
+                .amountColumn = 2,
+                .kindColumn = 1,
+                .kind = payment};
+    case TxnForm::BuildingSociety:
+        return {.caption = QStringLiteral("Bausparverträge"),
+                .table = QStringLiteral("VxPersBSVUmsatz"),
+                .owner = QStringLiteral("VxPersBSVUmsatzBSVId = 1"),
+                .date = QStringLiteral("VxPersBSVUmsatzDatum"),
+                .amount = QStringLiteral("VxPersBSVUmsatzBetrag"),
+                .amountColumn = 2,
+                .kindColumn = 1,
+                .kind = payment};
+    case TxnForm::Holding:
+        return {.caption = QStringLiteral("Wertpapierdetails"),
+                .table = QStringLiteral("VxPersWertpapierUmsatz"),
+                .owner = QStringLiteral("VxPersWPUmsatzPersWPId = 1"),
+                .date = QStringLiteral("VxPersWPUmsatzDatum"),
+                .amount = QStringLiteral("VxPersWPUmsatzBetrag"),
+                .amountColumn = 3,
+                .unitsColumn = 2,
+                .kindColumn = 1,
+                .kind = payment};
+    case TxnForm::LoanPlan:
+        // The payment plan stands oldest first.
+        return {.caption = QStringLiteral("Kredite, Zahlungsplan"),
+                .table = QStringLiteral("VxPersKreditUmsatz"),
+                .owner = QStringLiteral("VxPersKrUmsatzKrId = 1"),
+                .date = QStringLiteral("VxPersKrUmsatzDatum"),
+                .amount = QStringLiteral("VxPersKrUmsatzRate"),
+                .amountColumn = 1,
+                .kind = QString(),
+                .newestFirst = false};
+    }
+    return {};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(TxnForm)
+
+namespace {
+
+// One row per database and form, named "<database>: <window>".
+void addFormRows(const QList<TxnForm> &forms)
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<TxnForm>("kind");
+    for (const QString &db : VxTestDatabases::availableKinds())
+        for (const TxnForm form : forms)
+            QTest::newRow(qPrintable(db + QStringLiteral(": ") + shapeOf(form).caption))
+                << db << form;
+}
+
+} // namespace
+
+class TestTransactionRowsEntered : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void ctrlNPostsTheTypedRowFirst_data();
+    void ctrlNPostsTheTypedRowFirst();
+    void refusedRowStaysWithItsReason_data();
+    void refusedRowStaysWithItsReason();
+    void transactionsShownNewestFirst_data();
+    void transactionsShownNewestFirst();
+    void depotSumsAfterEachSave_data() { VxTestDatabases::addRows(); }
+    void depotSumsAfterEachSave();
+
+private:
+    // The form of the kind on person 1's contract with two stored transactions (1 May and
+    // 1 June 2026), with `edit` its record in edit state ("Ändern"; for a holding "Unterdepot
+    // ändern", which opens "Wertpapierdetails", else "Unterdepot anzeigen"). The grid of the
+    // transactions and a field of the record beside it.
+    void open(TxnForm kind, const QString &dbKind, bool edit = true);
+    // The stored transactions of the contract by date: "date amount".
+    QStringList stored(const TxnShape &shape) const;
+    // The dates the grid shows, top to bottom.
+    QStringList shownDates() const;
+    void typeRow(const TxnShape &shape, const QString &date, const QString &units,
+                 const QString &amount);
+    void save();
+    // The depot form's cell of the column with the caption: the first depot's (level 0) or its
+    // first holding's (level 1).
+    QString depotCell(int level, const QString &caption) const;
+
+    std::unique_ptr<KindFormsFixture> m_app;
+    std::unique_ptr<CFixedClock> m_clock;
+    QPointer<TFrmVxMain> m_main;
+    QPointer<TFrmBase> m_form;
+    QPointer<TFrmBase> m_editing; // the window the record is edited in
+    CDbGrid *m_grid = nullptr;
+    QWidget *m_otherField = nullptr;
+};
+
+void TestTransactionRowsEntered::cleanup()
+{
+    delete m_main.data();
+    delete m_form.data();
+    m_app.reset();
+    m_clock.reset();
+    m_grid = nullptr;
+    m_otherField = nullptr;
+}
+
+void TestTransactionRowsEntered::open(TxnForm kind, const QString &dbKind, bool edit)
+{
+    m_app = std::make_unique<KindFormsFixture>(dbKind);
+    RegisterPersSecuritiesTableClasses();
+    m_clock = std::make_unique<CFixedClock>(QDate(2026, 12, 1));
+    const auto rows = [this](const QStringList &statements) { return m_app->exec(statements); };
+    QString formClass;
+    bool written = false;
+    switch (kind) {
+    case TxnForm::Deposit:
+        formClass = TFrmVxPersBankanlage::FormClass;
+        written = m_app->addDeposit(101, 1, 1, QStringLiteral("2030-06-30")) &&
+                  m_app->addDepositRow(21, 1, QStringLiteral("2026-05-01"), "500") &&
+                  m_app->addDepositRow(22, 1, QStringLiteral("2026-06-01"), "200");
+        break;
+    case TxnForm::BuildingSociety:
+        formClass = TFrmVxPersBSV::FormClass;
+        written = m_app->addBSV(101, 1, 1, QStringLiteral("2030-06-30")) &&
+                  rows({"INSERT INTO VxPersBSVUmsatz (VxPersBSVUmsatzId, VxPersBSVUmsatzBSVId, "
+                        "VxPersBSVUmsatzDatum, VxPersBSVUmsatzBez, VxPersBSVUmsatzBetrag, "
+                        "VxPersBSVUmsatzStand, VxPersBSVUmsatzIstSpar, VxPersBSVUmsatzIstZins, "
+                        "VxPersBSVUmsatzBenutzerDef) VALUES (21, 1, '2026-05-01', 5, 500, 500, "
+                        "0, 0, 1), (22, 1, '2026-06-01', 5, 200, 700, 0, 0, 1)"});
+        break;
+    case TxnForm::Holding:
+        formClass = TFrmVxPersWertpapier::FormClass;
+        written = rows(
+            {"INSERT INTO VxWertpapier (VxWPId, VxWPBez, VxWPWKN, VxWPWhrgId, "
+             "VxWPAusgabeaufschlag, VxWPKursupdate) VALUES (10, 'Euro-Fonds', 'EF0010', 1, 0, 0)",
+             "INSERT INTO VxPersKto (VxPersKtoId, VxPersKtoPersId, VxPersKtoTypId, VxPersKtoNr, "
+             "VxPersKtoFremd) VALUES (100, 1, 2, 'D-100', 0)",
+             "INSERT INTO VxPersWertpapier (VxPersWPId, VxPersWPKtoId, VxPersWPWPId, "
+             "VxPersWPGenUmsaetze, VxPersWPKursgrenzen) VALUES (1, 100, 10, 0, 0)",
+             "INSERT INTO VxPersWertpapierUmsatz (VxPersWPUmsatzId, VxPersWPUmsatzPersWPId, "
+             "VxPersWPUmsatzDatum, VxPersWPUmsatzBez, VxPersWPUmsatzAnteile, "
+             "VxPersWPUmsatzBetrag, VxPersWPUmsatzAnteileNeu, VxPersWPUmsatzBetragNeu, "
+             "VxPersWPUmsatzSparrate, VxPersWPUmsatzBenutzerDef, VxPersWPUmsatzImportiert) "
+             "VALUES (21, 1, '2026-05-01', 5, 5, 500, 5, 500, 0, 1, 0), "
+             "(22, 1, '2026-06-01', 5, 2, 200, 7, 700, 0, 1, 0)"});
+        break;
+    case TxnForm::LoanPlan:
+        formClass = TFrmVxPersKredit::FormClass;
+        written = m_app->addLoan(101, 1, 1, QStringLiteral("Baukredit")) &&
+                  rows({"INSERT INTO VxPersKreditUmsatz (VxPersKrUmsatzId, VxPersKrUmsatzKrId, "
+                        "VxPersKrUmsatzDatum, VxPersKrUmsatzRate, VxPersKrUmsatzZins, "
+                        "VxPersKrUmsatzTilgung, VxPersKrUmsatzSoTi, VxPersKrUmsatzRest, "
+                        "VxPersKrUmsatzStErg) VALUES (21, 1, '2026-05-01', 500, 0, 500, 0, "
+                        "99500, 0), (22, 1, '2026-06-01', 200, 0, 200, 0, 99300, 0)"});
+        break;
+    }
+    QVERIFY(written);
+    m_main = new TFrmVxMain;
+    m_main->SetCloseConfirmation(false);
+    m_main->FormCreate();
+    m_main->show();
+    auto *form = qobject_cast<TFrmVxPersAssetBasis *>(m_main->CreateChildByClassName(formClass));
+    QVERIFY(form);
+    m_form = form;
+    form->SetRightsApplied(true);
+    form->ShowForm();
+    form->ShowPersonContracts(1);
+    // The contracts of the person as the container opens them.
+    auto *contracts = qobject_cast<CDbTable *>(form->CurrentSource()->DataSet());
+    QVERIFY(contracts);
+    contracts->Reopen();
+    QVERIFY(!contracts->IsEmpty());
+    m_main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    m_editing = form;
+    switch (kind) {
+    case TxnForm::Deposit: {
+        auto *deposits = static_cast<TFrmVxPersBankanlage *>(form);
+        m_grid = deposits->grdUmsatz;
+        m_otherField = deposits->txtZielsumme;
+        break;
+    }
+    case TxnForm::BuildingSociety: {
+        auto *contracts = static_cast<TFrmVxPersBSV *>(form);
+        m_grid = contracts->grdUmsatz;
+        m_otherField = contracts->txtSumme;
+        break;
+    }
+    case TxnForm::Holding: {
+        auto *depots = static_cast<TFrmVxPersWertpapier *>(form);
+        depots->grdVxPersWPData->FocusRow(1, 0);
+        QTest::mouseClick(edit ? static_cast<QAbstractButton *>(depots->tbtnWPEdit)
+                               : depots->tbtnWPAufruf,
+                          Qt::LeftButton);
+        TFrmVxPersWertpapierDtl *details = depots->DetailsForm();
+        QVERIFY(details);
+        details->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(details));
+        m_editing = details;
+        m_grid = details->grdUmsatz;
+        m_otherField = details->edtSparbetrag;
+        QCOMPARE(details->srcPersWP->DataSet()->IsEditing(), edit);
+        return;
+    }
+    case TxnForm::LoanPlan: {
+        auto *loans = static_cast<TFrmVxPersKredit *>(form);
+        QTabWidget *pages = form->OverviewPageControl();
+        if (pages)
+            pages->setCurrentIndex(pages->count() - 1);
+        loans->pgPersKreditZhlgDaten->setCurrentWidget(loans->grdPersKreditUmsatz->parentWidget());
+        m_grid = loans->grdPersKreditUmsatz;
+        m_otherField = loans->txtPersKreditBerater;
+        break;
+    }
+    }
+    if (!edit)
+        return;
+    QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
+    QVERIFY(form->CurrentSource()->DataSet()->IsEditing());
+}
+
+QStringList TestTransactionRowsEntered::stored(const TxnShape &shape) const
+{
+    QStringList rows;
+    QSqlQuery query(m_app->db());
+    query.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 ORDER BY %1")
+                   .arg(shape.date, shape.amount, shape.table, shape.owner));
+    while (query.next())
+        rows << query.value(0).toDate().toString(Qt::ISODate) + u' ' +
+                    Var::toMoney(query.value(1)).toString(2);
+    return rows;
+}
+
+QStringList TestTransactionRowsEntered::shownDates() const
+{
+    QStringList dates;
+    for (int row = 0; row < m_grid->model()->rowCount(); ++row)
+        dates << m_grid->model()->index(row, 0).data().toString();
+    return dates;
+}
+
+void TestTransactionRowsEntered::typeRow(const TxnShape &shape, const QString &date,
+                                         const QString &units, const QString &amount)
+{
+    VxTypeIntoCell(m_grid, 0, date);
+    if (shape.kindColumn >= 0)
+        VxChooseInCell(m_grid, shape.kindColumn, shape.kind);
+    if (shape.unitsColumn >= 0)
+        VxTypeIntoCell(m_grid, shape.unitsColumn, units);
+    VxTypeIntoCell(m_grid, shape.amountColumn, amount);
+}
+
+void TestTransactionRowsEntered::save()
+{
+    QTest::mouseClick(m_main->tbtnPost, Qt::LeftButton);
+}
+
+QString TestTransactionRowsEntered::depotCell(int level, const QString &caption) const
+{
+    auto *depots = qobject_cast<TFrmVxPersWertpapier *>(m_form.data());
+    CMasterDetailModel *model = depots ? depots->grdVxPersWPData->Model() : nullptr;
+    if (!model)
+        return QStringLiteral("<no depot form>");
+    const QList<CMasterViewColumn> &columns = model->Columns(level);
+    int column = -1;
+    for (int c = 0; c < columns.size(); ++c)
+        if (columns.at(c).caption == caption)
+            column = c;
+    QModelIndex row = model->index(0, column);
+    if (level == 1) {
+        const QModelIndex depot = model->index(0, 0);
+        for (int r = 0; r < model->rowCount(depot) && !row.parent().isValid(); ++r)
+            if (!model->IsHeading(model->index(r, 0, depot)))
+                row = model->index(r, column, depot);
+    }
+    return row.data().toString();
+}
+
+void TestTransactionRowsEntered::ctrlNPostsTheTypedRowFirst_data()
+{
+    addFormRows({TxnForm::Deposit, TxnForm::BuildingSociety, TxnForm::Holding, TxnForm::LoanPlan});
+}
+
+// A transaction typed below a clicked row, then a click into another field of the record and
+// back on the typed row: Ctrl+N there posts it into the record (sorted into place, without a
+// message) and starts the next one, and "Speichern" stores both. Ctrl+N on the typed row was
+// refused without a word, and the next transaction typed replaced the first one.
+void TestTransactionRowsEntered::ctrlNPostsTheTypedRowFirst()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(TxnForm, kind);
+    const TxnShape shape = shapeOf(kind);
+    open(kind, dbKind);
+    if (QTest::currentTestFailed())
+        return;
+    CClientDataSet *rows = m_grid->DataSet();
+    const QStringList storedBefore = stored(shape);
+    QCOMPARE(storedBefore.size(), 2);
+    const auto inOrder = [&shape](QStringList dates) {
+        if (shape.newestFirst)
+            std::reverse(dates.begin(), dates.end());
+        return dates;
+    };
+
+    VxMessageBoxAnswer messages(QMessageBox::Ok);
+    VxClickGridCell(m_grid, 0, 0);
+    VxDetailRowKey(Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(rows->State(), CDataSetState::Insert);
+    typeRow(shape, QStringLiteral("01.10.2026"), QStringLiteral("3"), QStringLiteral("5"));
+    QVERIFY(!QTest::currentTestFailed());
+    QTest::mouseClick(m_otherField, Qt::LeftButton);
+    VxClickGridCell(m_grid, m_grid->currentIndex().row(), 0);
+    VxDetailRowKey(Qt::Key_N, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(rows->RecordCount(), 3);
+    QCOMPARE(rows->State(), CDataSetState::Insert);
+    QStringList shown = shownDates();
+    QVERIFY(shown.removeOne(QString()));
+    QCOMPARE(shown, inOrder({"01.05.2026", "01.06.2026", "01.10.2026"}));
+    typeRow(shape, QStringLiteral("01.11.2026"), QStringLiteral("4"), QStringLiteral("7"));
+    QVERIFY(!QTest::currentTestFailed());
+    save();
+    QCoreApplication::processEvents();
+    QCOMPARE(messages.texts(), QStringList());
+    const QStringList added{"2026-10-01 5.00", "2026-11-01 7.00"};
+    QCOMPARE(stored(shape), storedBefore + added);
+    QCOMPARE(shownDates(), inOrder({"01.05.2026", "01.06.2026", "01.10.2026", "01.11.2026"}));
+}
+
+void TestTransactionRowsEntered::refusedRowStaysWithItsReason_data()
+{
+    addFormRows({TxnForm::Deposit, TxnForm::BuildingSociety});
+}
+
+// Ctrl+N on a new row nobody typed into keeps that row; on a row typed without its date it
+// brings up the table's reason, and the row stays with what was typed. With the date typed,
+// "Neu" of the grid's menu posts it and "Speichern" stores it once.
+void TestTransactionRowsEntered::refusedRowStaysWithItsReason()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(TxnForm, kind);
+    const QString refusal = QStringLiteral("Bitte das Buchungsdatum des Umsatzes eingeben.");
+    const TxnShape shape = shapeOf(kind);
+    open(kind, dbKind);
+    if (QTest::currentTestFailed())
+        return;
+    CClientDataSet *rows = m_grid->DataSet();
+    const QStringList storedBefore = stored(shape);
+    VxClickGridCell(m_grid, 0, 0);
+    {
+        VxMessageBoxAnswer none(QMessageBox::Ok);
+        VxDetailRowKey(Qt::Key_N, Qt::ControlModifier);
+        VxDetailRowKey(Qt::Key_N, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(none.texts(), QStringList());
+        QCOMPARE(rows->State(), CDataSetState::Insert);
+        QCOMPARE(m_grid->model()->rowCount(), 3);
+    }
+    VxTypeIntoCell(m_grid, shape.amountColumn, QStringLiteral("5"));
+    {
+        VxModalDriver driver;
+        QStringList told;
+        VxAnswerMessageBox(driver, told, QMessageBox::Ok);
+        VxDetailRowKey(Qt::Key_N, Qt::ControlModifier);
+        QTRY_VERIFY(driver.done());
+        QCOMPARE(told, QStringList{refusal});
+    }
+    // The offscreen platform leaves the window inactive after the box.
+    m_grid->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_grid->window()));
+    m_grid->setFocus();
+    QCOMPARE(rows->State(), CDataSetState::Insert);
+    QCOMPARE(rows->RecordCount(), 2);
+    QCOMPARE(rows->FieldByName(shape.amount).AsMoney().toString(2), QStringLiteral("5.00"));
+    VxMessageBoxAnswer messages(QMessageBox::Ok);
+    VxTypeIntoCell(m_grid, 0, QStringLiteral("01.10.2026"));
+    VxClickGridMenuItem(m_grid, QStringLiteral("Neu"));
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(rows->RecordCount(), 3);
+    QCOMPARE(rows->State(), CDataSetState::Insert);
+    save();
+    QCoreApplication::processEvents();
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(stored(shape), storedBefore + QStringList{QStringLiteral("2026-10-01 5.00")});
+}
+
+void TestTransactionRowsEntered::transactionsShownNewestFirst_data()
+{
+    addFormRows({TxnForm::Deposit, TxnForm::BuildingSociety, TxnForm::Holding});
+}
+
+// "Umsätze" list a contract's transactions newest first from the moment the contract is shown,
+// as after a save; the deposit and the building-society contract showed them oldest first.
+void TestTransactionRowsEntered::transactionsShownNewestFirst()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(TxnForm, kind);
+    open(kind, dbKind, false);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(shownDates(), (QStringList{"01.06.2026", "01.05.2026"}));
+}
+
+// "Wertpapierdetails": purchases of 1000 and 500 saved, then of 200, 100 and 400 saved, the
+// window closed: after each save the holding and its depot show the payments as the database
+// holds them, as large as the value (no prices: the units held at the last purchase's price,
+// 100 throughout), with no result. The
+// holding's payments were read again only for another holding, so its depot showed a profit of
+// the payments saved since.
+void TestTransactionRowsEntered::depotSumsAfterEachSave()
+{
+    QFETCH(QString, dbKind);
+    const TxnShape shape = shapeOf(TxnForm::Holding);
+    open(TxnForm::Holding, dbKind);
+    if (QTest::currentTestFailed())
+        return;
+    // Every purchase at 100 a unit, as the two stored ones: the value is what was paid.
+    const auto enter = [this, &shape](const QList<int> &amounts, int month) {
+        VxClickGridCell(m_grid, 0, 0);
+        for (const int amount : amounts) {
+            VxDetailRowKey(Qt::Key_N, Qt::ControlModifier);
+            typeRow(shape, QDate(2026, month++, 1).toString(QStringLiteral("dd.MM.yyyy")),
+                    QString::number(amount / 100), QString::number(amount));
+        }
+        save();
+        QCoreApplication::processEvents();
+    };
+    // The holding's and the depot's payments, value and result as the depot form shows them.
+    const auto shown = [this] {
+        return QStringList{
+            depotCell(1, QStringLiteral("Einzahlung")), depotCell(1, QStringLiteral("akt. Wert")),
+            depotCell(1, QStringLiteral("akt. Erg.")),  depotCell(0, QStringLiteral("Einzahlung")),
+            depotCell(0, QStringLiteral("Depotwert")),  depotCell(0, QStringLiteral("Ergebnis"))};
+    };
+    const auto sums = [](const QString &paid) {
+        return QStringList{paid, paid, QStringLiteral("0,00"), paid, paid, QStringLiteral("0,00")};
+    };
+    const auto paidStored = [this] {
+        return m_app
+            ->value("SELECT SUM(VxPersWPUmsatzBetrag) FROM VxPersWertpapierUmsatz WHERE "
+                    "VxPersWPUmsatzPersWPId = 1")
+            .toInt();
+    };
+    QCOMPARE(shown(), sums(QStringLiteral("700,00")));
+
+    VxMessageBoxAnswer messages(QMessageBox::Ok);
+    enter({1000, 500}, 7);
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(paidStored(), 2200);
+    QCOMPARE(shown(), sums(QStringLiteral("2.200,00")));
+
+    QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
+    QVERIFY(m_grid->DataSource()->DataSet()->IsEditing() ||
+            qobject_cast<TFrmVxPersWertpapierDtl *>(m_editing.data())
+                ->srcPersWP->DataSet()
+                ->IsEditing());
+    enter({200, 100, 400}, 9);
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(paidStored(), 2900);
+    m_editing->close();
+    QTRY_VERIFY(!qobject_cast<TFrmVxPersWertpapier *>(m_form.data())->DetailsForm());
+    QCOMPARE(shown(), sums(QStringLiteral("2.900,00")));
+}
+
+VX_APPLICATION_TEST_MAIN(TestTransactionRowsEntered)
+#include "tst_transactionrowsentered.moc"
