@@ -348,8 +348,8 @@ public:
     // Ends the session lost last once more (as RestoreSession does), for a caller that found
     // its transaction still open on the server after the new session was opened: a half-open
     // session whose end the server had not taken yet. Nothing unless the open session shows the
-    // same run of the same server; a failure is only logged.
-    void EndLostSession();
+    // same run of the same server; a failure is only logged. True when the server ended it now.
+    bool EndLostSession();
     // Who the open session is on its server (not known: empty).
     const SqlSessionIdentity &SessionIdentity() const { return m_identity; }
     // Counts the sessions opened: a statement prepared on an earlier one is not valid.
@@ -425,7 +425,7 @@ private:
     void giveBackSelect(const QString &sql, QSqlQuery &query);
     void removeDatabase();
     void dropSessionState();
-    void endLostSession(const SqlSessionIdentity &lost);
+    bool endLostSession(const SqlSessionIdentity &lost);
 
     QString m_connectionName;
     QString m_qtDriver; // driver the QSqlDatabase was added with; empty before the first Open
