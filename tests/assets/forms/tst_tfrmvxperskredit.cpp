@@ -778,7 +778,7 @@ void TestFrmVxPersKredit::accountsLoanLookupCutDuringTheSearch()
 
     QTest::mouseClick(m_main->tbtnFilter, Qt::LeftButton);
     QVERIFY(accounts.QueryMode());
-    cutter.cutAt("t1.VxPersKreditKtoId = ?");
+    cutter.cutAt("t1.VxPersKreditKtoId = ");
     cutter.refuseSessionsAfterCut();
     {
         VxMessageBoxAnswer ok(QMessageBox::Ok);
