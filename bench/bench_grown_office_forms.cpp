@@ -310,14 +310,16 @@ void saveChangedFirstName(CClientDataSet &persons)
 
 // Over a link that costs `Latency` per answer (RoundTrips.h), on MariaDB: a person opened from
 // the person form's list of all persons (the row chosen, the person's sub-tables read), and a
-// changed field of the person shown saved, the worst of the sample persons. The form's first
-// save also reads the layout of the tables it writes besides (the birthday follow-ups): told
-// apart, not counted.
+// changed field of the person shown saved, the worst of the sample persons. Told apart, not
+// counted: the form's first save, which also reads the layout of the tables it writes besides
+// (the birthday follow-ups), and each person's first save, which books the birthday passed this
+// year as done (the office is built without those rows).
 void measureRoundTrips(int persons)
 {
     const QList<int> ids = samplePersons(persons);
     Bench::Trips open;
     Bench::Trips firstSave;
+    Bench::Trips bookingSave;
     Bench::Trips save;
     {
         Bench::RelayedConnection relay(Latency);
@@ -338,12 +340,16 @@ void measureRoundTrips(int persons)
             }
             if (opened.roundTrips() > open.roundTrips())
                 open = opened;
+            const Bench::Trips booking = relay.measure([&] { saveChangedFirstName(list); });
+            if (booking.roundTrips() > bookingSave.roundTrips())
+                bookingSave = booking;
             const Bench::Trips saved = relay.measure([&] { saveChangedFirstName(list); });
             if (saved.roundTrips() > save.roundTrips())
                 save = saved;
         }
     }
-    out() << "  the form's first save: " << firstSave.text(Latency) << Qt::endl;
+    out() << "  the form's first save: " << firstSave.text(Latency) << Qt::endl
+          << "  a person's first save: " << bookingSave.text(Latency) << Qt::endl;
     Bench::tripsGoal(QStringLiteral("person-open-round-trips"), open, Latency, OpenTrips);
     Bench::tripsGoal(QStringLiteral("person-save-round-trips"), save, Latency, SaveTrips);
 }

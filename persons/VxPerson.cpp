@@ -307,7 +307,7 @@ VxBenutzerWVL *VxPerson::GetBirthdayFollowUps()
         CStmt &stmt = *m_birthdays->Stmt();
         const QString value = QStringLiteral("Val_WVLArtGebTag");
         ensureColumn(stmt, m_birthdays->TableAlias(), WVLArtIdColumn);
-        stmt.SetLiteral(value, WVLArtGebTag);
+        stmt.SetMadeLiteral(value, WVLArtGebTag);
         addAnd(stmt, true);
         stmt.AddCondition(WVLArtIdColumn, QStringLiteral("="), value, StmtCondKind::Compare, true);
         AddRelation(m_birthdays.get(), Variant(QVariantList{WVLPersId, WVLUserId}),

@@ -275,8 +275,8 @@ public:
     // session, a read run again, the answer bound, the failure raised with `refused`), in one
     // round trip where the setup sends such statements as text (SendsMadeSqlAsText), else
     // prepared once per session and bound. The query is kept per text of the statement (with
-    // "?"): the caller reads it to its end or finishes it and does not keep the reference past
-    // the next statement of that text.
+    // "?"): the caller reads it to its end or finishes it before it runs the next statement of
+    // made values, and does not keep the reference longer.
     QSqlQuery &RunMade(const CMadeSql &statement, const QString &refused = QString());
     // The same without the failure handling, for a caller that sorts failures itself: the kept
     // query, and whether it ran (else its lastError() says why; nothing is noted). Raises

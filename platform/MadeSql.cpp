@@ -76,22 +76,13 @@ QVariant CMadeValue::Value() const
 QVariant CMadeValue::BindValue() const
 {
     switch (m_kind) {
-    case Kind::Null:
-        break;
-    case Kind::Integer:
-        return QVariant(m_integer);
     case Kind::Flag:
-        return QVariant(int(m_integer));
+        return int(m_integer);
     case Kind::Amount:
         return Amount().toDouble();
-    case Kind::Date:
-        return Date();
-    case Kind::DateTime:
-        return DateTime();
-    case Kind::Name:
-        return NameText();
+    default:
+        return Value();
     }
-    return QVariant();
 }
 
 QVariantList CMadeSql::BindValues() const

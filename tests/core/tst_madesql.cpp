@@ -5,6 +5,7 @@
 #include "VxError.h"
 #include "VxScopedEnv.h"
 #include "VxSessionCutter.h"
+#include "VxTestConnection.h"
 #include "VxTestDatabases.h"
 #include "sql/CDriverInfo.h"
 #include "sql/CDriverInfoMSSQL.h"
@@ -42,22 +43,6 @@ std::unique_ptr<CDriverInfo> driverOf(const QString &dialect)
     return std::make_unique<CDriverInfoMSSQL>();
 }
 
-std::unique_ptr<CDriverInfo> openDescribed(const VxTestDb &db, CSqlConnection &connection)
-{
-    auto info = CreateDriverInfo(&connection, db.isMariaDb() ? QStringLiteral("MySQL")
-                                                             : QStringLiteral("SQLite"));
-    if (db.isMariaDb())
-        connection.SetParams({QStringLiteral("HostName="),
-                              QStringLiteral("Database=") + db.databaseName(),
-                              QStringLiteral("User_Name=") + VxTestDb::mariaDbUser(),
-                              QStringLiteral("Password=") + VxTestDb::mariaDbPassword(),
-                              QStringLiteral("Socket=") + VxTestDb::mariaDbSocket()});
-    else
-        connection.SetParams({QStringLiteral("Database=") + db.databaseName()});
-    connection.Open();
-    return info;
-}
-
 constexpr qint64 Largest = std::numeric_limits<qint64>::max();
 constexpr qint64 Smallest = std::numeric_limits<qint64>::min();
 
@@ -82,8 +67,6 @@ class TestMadeSql : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { RegisterDriverInfoClasses(); }
-    void cleanupTestCase() { ClearDriverInfoClasses(); }
     void literalForms_data();
     void literalForms();
     void statementText();
@@ -196,8 +179,9 @@ void TestMadeSql::storedAsBound()
 {
     QFETCH(QString, dbKind);
     VxTestDb db(dbKind);
-    CSqlConnection connection;
-    const auto driver = openDescribed(db, connection);
+    VxTestConnection c(db);
+    CSqlConnection &connection = c.connection();
+    const CDriverInfo *driver = &c.driver();
     QCOMPARE(driver->SendsMadeSqlAsText(), db.isMariaDb());
     const QList<CDbType> types{CDbType::Integer(), CDbType::BigInt(),   CDbType::Money(),
                                CDbType::Date(),    CDbType::DateTime(), CDbType::Boolean(),
@@ -258,8 +242,8 @@ void TestMadeSql::oneRoundTripOnMariaDb()
     VxScopedEnv env;
     relay.connectTestsHere(env);
     VxTestDb db(VxTestDatabases::MariaDB);
-    CSqlConnection connection;
-    const auto driver = openDescribed(db, connection);
+    VxTestConnection c(db);
+    CSqlConnection &connection = c.connection();
     connection.ExecuteDirect(QStringLiteral("CREATE TABLE T (Id INTEGER PRIMARY KEY, N INTEGER)"));
     connection.ExecuteDirect(QStringLiteral("INSERT INTO T VALUES (1, 0)"));
     relay.resetCommands();

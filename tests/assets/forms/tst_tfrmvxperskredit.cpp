@@ -680,7 +680,7 @@ void TestFrmVxPersKredit::loanReadCutDuringTheSearch()
 
     // The loan of the listed account is read as the accounts' detail (the loans' own lookup
     // of the listed accounts reads by another alias).
-    cutter.cutAt("VxPersKredit.VxPersKreditKtoId = ?");
+    cutter.cutAt("VxPersKredit.VxPersKreditKtoId = ");
     cutter.refuseSessionsAfterCut();
     {
         VxMessageBoxAnswer ok(QMessageBox::Ok);
@@ -778,7 +778,7 @@ void TestFrmVxPersKredit::accountsLoanLookupCutDuringTheSearch()
 
     QTest::mouseClick(m_main->tbtnFilter, Qt::LeftButton);
     QVERIFY(accounts.QueryMode());
-    cutter.cutAt("t1.VxPersKreditKtoId = ?");
+    cutter.cutAt("t1.VxPersKreditKtoId = ");
     cutter.refuseSessionsAfterCut();
     {
         VxMessageBoxAnswer ok(QMessageBox::Ok);

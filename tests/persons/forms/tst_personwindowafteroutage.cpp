@@ -295,7 +295,7 @@ void TestPersonWindowAfterOutage::communicationAfterTheAddressesCouldNotBeRead()
     QVERIFY(m_app->exec({"DELETE FROM VxPerson WHERE VxPersonId = 2",
                          "INSERT INTO VxWhrg (VxWhrgId, VxWhrgKuerzel, VxWhrgBez) VALUES (2, "
                          "'USD', 'US-Dollar')"}));
-    m_cutter->answerWithError("VxPersAdr.VxPersAdrPersId = ?", VxSessionCutter::LockWaitTimeout, 1,
+    m_cutter->answerWithError("VxPersAdr.VxPersAdrPersId = ", VxSessionCutter::LockWaitTimeout, 1,
                               0);
     TFrmVxPerson *form = nullptr;
     QStringList told = answering(
