@@ -28,8 +28,6 @@
 #include "ContactHistoryAnswers.h"
 #include "GrownOffice.h"
 #include "RoundTrips.h"
-#include "VxScopedEnv.h"
-#include "VxSessionCutter.h"
 #include "persons/VxExpiryFollowUpRun.h"
 #include "persons/VxPersNotiz.h"
 #include "queries/QueriesSchema.h"
@@ -279,23 +277,18 @@ struct RelayedRun
 
 RelayedRun relayedExpiryRun(int persons)
 {
-    VxSessionCutter relay;
-    VxScopedEnv env;
-    relay.connectTestsHere(env);
     RelayedRun measured;
     const int code = GrownOffice::forEachOffice({persons}, [&](const QString &, bool mariaDb) {
         if (!mariaDb)
             return;
         RunContractExpiryFollowUps({}, {});
-        relay.addLatency(LinkLatencyMs);
-        relay.resetCommands();
-        QElapsedTimer t;
-        t.start();
-        const VxExpiryRunResult result = RunContractExpiryFollowUps({}, {});
-        measured.seconds = double(t.nsecsElapsed()) / 1e9;
-        measured.roundTrips = relay.commands().roundTrips();
+        Bench::RelayedConnection relay(LinkLatencyMs);
+        VxExpiryRunResult result;
+        const Bench::Trips trips =
+            relay.measure([&] { result = RunContractExpiryFollowUps({}, {}); });
+        measured.seconds = double(trips.ns) / 1e9;
+        measured.roundTrips = trips.roundTrips();
         measured.contracts = result.total;
-        relay.addLatency(0);
     });
     if (code != 0)
         std::exit(code);

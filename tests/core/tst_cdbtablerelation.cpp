@@ -27,20 +27,27 @@ CDbSchema testSchema()
     return schema;
 }
 
-// A detail that counts how often it was opened.
-class AddressTable : public CDbTable
+// A plain table of its rows in key order that counts how often it was read.
+class CountedTable : public CDbTable
 {
 public:
-    AddressTable()
+    CountedTable(const QString &table, const QString &key)
     {
-        InitForTable(QStringLiteral("TstRelAdresse"), false, false);
+        InitForTable(table, false, false);
         SelectAllColumns(true);
-        Stmt()->AddSort(QStringLiteral("AId"));
+        Stmt()->AddSort(key);
     }
     int opens = 0;
 
 protected:
     void AfterOpenHook() override { ++opens; }
+};
+
+// The addresses as a detail that counts how often it was opened.
+class AddressTable : public CountedTable
+{
+public:
+    AddressTable() : CountedTable(QStringLiteral("TstRelAdresse"), QStringLiteral("AId")) {}
 };
 
 // A master in memory: persons 1, 1 (a second row with the same key), 2 and 3.
@@ -79,22 +86,6 @@ CDbSchema readAheadSchema()
         .PrimaryKey({QStringLiteral("KId")});
     return schema;
 }
-
-// A plain table of its rows in key order that counts how often it was read.
-class CountedTable : public CDbTable
-{
-public:
-    CountedTable(const QString &table, const QString &key)
-    {
-        InitForTable(table, false, false);
-        SelectAllColumns(true);
-        Stmt()->AddSort(key);
-    }
-    int opens = 0;
-
-protected:
-    void AfterOpenHook() override { ++opens; }
-};
 
 QStringList places(CDbTable &t)
 {

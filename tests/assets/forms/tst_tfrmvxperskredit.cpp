@@ -90,6 +90,9 @@ private:
     TFrmVxPersKredit *open(const QString &dbKind, int personId = 1,
                            const QStringList &statements = {});
     QString golden(const QString &name) const;
+    // "Kredite" from the menu on MariaDB behind the cutter, person 1 with two loans listed:
+    // account 101 with "Baudarlehen", account 102 with "Autokredit".
+    TFrmVxPersKredit *openTwoLoansOnMariaDb(VxSessionCutter &cutter, VxScopedEnv &env);
 
     std::unique_ptr<LoanFormFixture> m_app;
     QPointer<TFrmVxMain> m_main;
@@ -165,6 +168,20 @@ void TestFrmVxPersKredit::cleanup()
         UnregisterFormClass(name);
     m_app.reset();
     m_opened.clear();
+}
+
+TFrmVxPersKredit *TestFrmVxPersKredit::openTwoLoansOnMariaDb(VxSessionCutter &cutter,
+                                                             VxScopedEnv &env)
+{
+    cutter.connectTestsHere(env);
+    m_app = std::make_unique<LoanFormFixture>(VxTestDatabases::MariaDB);
+    if (!m_app->addLoan(101, 201, 1, QStringLiteral("Baudarlehen")) ||
+        !m_app->addLoan(102, 202, 1, QStringLiteral("Autokredit")))
+        return nullptr;
+    m_main = VxMainWindow::createActive();
+    if (!m_main)
+        return nullptr;
+    return qobject_cast<TFrmVxPersKredit *>(VxMainWindow::openFromMenu(m_main, "mnuPersKredit"));
 }
 
 // The main window with the loan form on person 1's loans: account 101 with loan 201
@@ -657,19 +674,13 @@ void TestFrmVxPersKredit::loanReadCutDuringTheSearch()
         QSKIP("needs MariaDB");
     VxSessionCutter cutter;
     VxScopedEnv env;
-    cutter.connectTestsHere(env);
-    m_app = std::make_unique<LoanFormFixture>(VxTestDatabases::MariaDB);
     // The window and the fixture go before the relay, with new sessions taken again.
     const auto closeFirst = qScopeGuard([this, &cutter] {
         cutter.refuseSessions(false);
         delete m_main.data();
         m_app.reset();
     });
-    QVERIFY(m_app->addLoan(101, 201, 1, QStringLiteral("Baudarlehen")) &&
-            m_app->addLoan(102, 202, 1, QStringLiteral("Autokredit")));
-    QVERIFY(m_main = VxMainWindow::createActive());
-    auto *form =
-        qobject_cast<TFrmVxPersKredit *>(VxMainWindow::openFromMenu(m_main, "mnuPersKredit"));
+    TFrmVxPersKredit *form = openTwoLoansOnMariaDb(cutter, env);
     QVERIFY(form);
     VxPersKreditKto &accounts = *form->AccountTable();
     VxPersKredit &loan = *form->LoanTable();
@@ -749,18 +760,12 @@ void TestFrmVxPersKredit::accountsLoanLookupCutDuringTheSearch()
         QSKIP("needs MariaDB");
     VxSessionCutter cutter;
     VxScopedEnv env;
-    cutter.connectTestsHere(env);
-    m_app = std::make_unique<LoanFormFixture>(VxTestDatabases::MariaDB);
     const auto closeFirst = qScopeGuard([this, &cutter] {
         cutter.refuseSessions(false);
         delete m_main.data();
         m_app.reset();
     });
-    QVERIFY(m_app->addLoan(101, 201, 1, QStringLiteral("Baudarlehen")) &&
-            m_app->addLoan(102, 202, 1, QStringLiteral("Autokredit")));
-    QVERIFY(m_main = VxMainWindow::createActive());
-    auto *form =
-        qobject_cast<TFrmVxPersKredit *>(VxMainWindow::openFromMenu(m_main, "mnuPersKredit"));
+    TFrmVxPersKredit *form = openTwoLoansOnMariaDb(cutter, env);
     QVERIFY(form);
     VxPersKreditKto &accounts = *form->AccountTable();
     VxPersKredit &loan = *form->LoanTable();

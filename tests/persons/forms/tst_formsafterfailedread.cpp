@@ -5,7 +5,7 @@
 #include "CDbGrid.h"
 #include "CSideBar.h"
 #include "CSqlConnection.h"
-#include "PersonFormFixture.h"
+#include "CutPersonWindowsTest.h"
 #include "TFrmVxMain.h"
 #include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
@@ -50,7 +50,7 @@ QStringList columnTexts(CDbGrid *grid, const QString &field)
 
 } // namespace
 
-class TestFormsAfterFailedRead : public QObject
+class TestFormsAfterFailedRead : public CutPersonWindowsTest
 {
     Q_OBJECT
 
@@ -71,45 +71,23 @@ private:
         m_cutter->refuseSessions(true);
         return killed;
     }
-
-    std::unique_ptr<VxSessionCutter> m_cutter;
-    std::unique_ptr<VxScopedEnv> m_env;
-    std::unique_ptr<PersonFormFixture> m_app;
-    QPointer<TFrmVxMain> m_main;
 };
 
 void TestFormsAfterFailedRead::init()
 {
     if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
         QSKIP("needs MariaDB");
-    m_cutter = std::make_unique<VxSessionCutter>();
-    m_env = std::make_unique<VxScopedEnv>();
-    m_cutter->connectTestsHere(*m_env);
-    m_app = std::make_unique<PersonFormFixture>(VxTestDatabases::MariaDB);
-    QVERIFY(m_app->addPerson(1, QStringLiteral("Schulz"), QStringLiteral("Bernd")) &&
-            m_app->addPerson(2, QStringLiteral("Weber"), QStringLiteral("Anna")) &&
-            m_app->exec({"INSERT INTO VxBenutzerWVL (VxBenutzerWVLId, VxBenutzerWVLUserId, "
-                         "VxBenutzerWVLPersId, VxBenutzerWVLDatumVon, VxBenutzerWVLIntervallId, "
-                         "VxBenutzerWVLBetreff) VALUES (1, 7, 1, '2027-01-15', 1, 'Anruf'), "
-                         "(2, 7, 2, '2027-02-15', 1, 'Termin')",
-                         "INSERT INTO VxPersAdr (VxPersAdrId, VxPersAdrPersId, VxPersAdrStrasse, "
-                         "VxPersAdrOrt, VxPersAdrStd) VALUES (1, 1, 'Hauptstr 1', 'Bonn', 1)"}));
-    m_main = VxMainWindow::createActive();
-    QVERIFY(m_main);
+    QVERIFY(openWindows(
+        {"INSERT INTO VxBenutzerWVL (VxBenutzerWVLId, VxBenutzerWVLUserId, VxBenutzerWVLPersId, "
+         "VxBenutzerWVLDatumVon, VxBenutzerWVLIntervallId, VxBenutzerWVLBetreff) VALUES "
+         "(1, 7, 1, '2027-01-15', 1, 'Anruf'), (2, 7, 2, '2027-02-15', 1, 'Termin')",
+         "INSERT INTO VxPersAdr (VxPersAdrId, VxPersAdrPersId, VxPersAdrStrasse, VxPersAdrOrt, "
+         "VxPersAdrStd) VALUES (1, 1, 'Hauptstr 1', 'Bonn', 1)"}));
 }
 
 void TestFormsAfterFailedRead::cleanup()
 {
-    {
-        VxMessageBoxAnswer close(QList<QMessageBox::StandardButton>{});
-        QTest::qWait(20);
-    }
-    delete m_main.data();
-    if (m_cutter)
-        m_cutter->refuseSessions(false);
-    m_app.reset();
-    m_env.reset();
-    m_cutter.reset();
+    closeWindows();
 }
 
 void TestFormsAfterFailedRead::searchThatCouldNotBeRead_data()

@@ -4,7 +4,7 @@
 #include "CDbGrid.h"
 #include "CDbToolButton.h"
 #include "CSqlConnection.h"
-#include "PersonFormFixture.h"
+#include "CutPersonWindowsTest.h"
 #include "TFrmVxMain.h"
 #include "VxApplicationTestMain.h"
 #include "VxDetailRowSteps.h"
@@ -109,7 +109,7 @@ void choosePerson(TFrmVxPerson *form, const QString &name)
 
 } // namespace
 
-class TestPersonWindowAfterOutage : public QObject
+class TestPersonWindowAfterOutage : public CutPersonWindowsTest
 {
     Q_OBJECT
 
@@ -130,11 +130,7 @@ private:
     // The other adviser's view of the database.
     QString stored(const char *sql) { return VxQueryValue(m_other, sql).toString(); }
 
-    std::unique_ptr<VxSessionCutter> m_cutter;
-    std::unique_ptr<VxScopedEnv> m_env;
-    std::unique_ptr<PersonFormFixture> m_app;
     QSqlDatabase m_other;
-    QPointer<TFrmVxMain> m_main;
 };
 
 // Bernd Schulz (1) with "Ringweg 3" and "0228 111", Anna Weber (2) with "Marktplatz 5" and
@@ -143,36 +139,19 @@ void TestPersonWindowAfterOutage::init()
 {
     if (!VxTestDatabases::mariaDbAvailable())
         QSKIP("needs MariaDB");
-    m_cutter = std::make_unique<VxSessionCutter>();
-    m_env = std::make_unique<VxScopedEnv>();
-    m_cutter->connectTestsHere(*m_env);
-    m_app = std::make_unique<PersonFormFixture>(VxTestDatabases::MariaDB);
-    QVERIFY(m_app->addPerson(1, QStringLiteral("Schulz"), QStringLiteral("Bernd")) &&
-            m_app->addPerson(2, QStringLiteral("Weber"), QStringLiteral("Anna")) &&
-            m_app->exec({"INSERT INTO VxPersAdr (VxPersAdrId, VxPersAdrPersId, VxPersAdrStrasse, "
+    QVERIFY(openWindows({"INSERT INTO VxPersAdr (VxPersAdrId, VxPersAdrPersId, VxPersAdrStrasse, "
                          "VxPersAdrOrt, VxPersAdrStd) VALUES (50, 1, 'Ringweg 3', 'Bonn', 1), "
                          "(51, 2, 'Marktplatz 5', 'Köln', 1)",
                          "INSERT INTO VxPersKomm (VxPersKommId, VxPersKommPersId, "
                          "VxPersKommTelefon, VxPersKommStd) VALUES (60, 1, '0228 111', 1), "
                          "(61, 2, '0221 222', 1)"}));
     m_other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
-    m_main = VxMainWindow::createActive();
-    QVERIFY(m_main);
 }
 
 void TestPersonWindowAfterOutage::cleanup()
 {
-    {
-        VxMessageBoxAnswer close(QList<QMessageBox::StandardButton>{});
-        QTest::qWait(20);
-    }
-    delete m_main.data();
-    if (m_cutter)
-        m_cutter->refuseSessions(false);
     m_other = QSqlDatabase();
-    m_app.reset();
-    m_env.reset();
-    m_cutter.reset();
+    closeWindows();
 }
 
 void TestPersonWindowAfterOutage::saveWithTheAnswerLost()
