@@ -34,18 +34,6 @@ void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     QTest::keyClick(QApplication::focusWidget(), k, modifiers);
 }
 
-QString roundTripsText(const VxSessionCutter::Commands &commands)
-{
-    return QStringLiteral("%1 round trips (%2 statements, %3 prepares, %4 runs, %5 resets, %6 "
-                          "other)")
-        .arg(commands.roundTrips())
-        .arg(commands.query)
-        .arg(commands.prepare)
-        .arg(commands.execute)
-        .arg(commands.reset)
-        .arg(commands.other);
-}
-
 } // namespace
 
 void TestPersonSaveRoundTrips::firstSaveInANewWindow_data()
@@ -119,7 +107,7 @@ void TestPersonSaveRoundTrips::firstSaveInANewWindow()
     QCOMPARE(form->PersonTable()->GetId(), 2);
     QCOMPARE(form->Addresses()->RecordCount(), 1);
     QCOMPARE(form->Relations()->RecordCount(), 1);
-    QVERIFY2(opened.roundTrips() <= 20, qPrintable(roundTripsText(opened)));
+    QVERIFY2(opened.roundTrips() <= 20, qPrintable(opened.text()));
 
     // "Ändern", the first name typed on, Ctrl+S.
     relay.resetCommands();
@@ -131,7 +119,7 @@ void TestPersonSaveRoundTrips::firstSaveInANewWindow()
     key(Qt::Key_S, Qt::ControlModifier);
     const VxSessionCutter::Commands saved = relay.commands();
     QCOMPARE(form->PersonTable()->State(), CDataSetState::Browse);
-    QVERIFY2(saved.roundTrips() <= 10, qPrintable(roundTripsText(saved)));
+    QVERIFY2(saved.roundTrips() <= 10, qPrintable(saved.text()));
 
     QCOMPARE(app.count("SELECT COUNT(*) FROM VxPerson WHERE VxPersonId = 2 AND "
                        "VxPersonVorname = 'Anna-Lena'"),
