@@ -60,7 +60,7 @@ void TestPersonSaveRoundTrips::firstSaveInANewWindow()
     const QDate last = VxPerson::LastBirthday(birth, Clock::Today());
     QStringList rows{
         "INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
-        "(1, 'Schulz', 'Bernd'), (2, 'Meier', 'Anna')",
+        "(2, 'Meier', 'Anna')",
         "INSERT INTO VxPersAdr (VxPersAdrId, VxPersAdrPersId, VxPersAdrTypId, VxPersAdrStrasse, "
         "VxPersAdrStd) VALUES (11, 2, 1, 'Domweg 1', 1)",
         "INSERT INTO VxPersKomm (VxPersKommId, VxPersKommPersId, VxPersKommTypId, "
@@ -85,16 +85,8 @@ void TestPersonSaveRoundTrips::firstSaveInANewWindow()
                                "VxBenutzerWVLErlWVLId, VxBenutzerWVLErlDatum) VALUES (91, 81, "
                                "'%1')")
                     .arg(last.toString(Qt::ISODate));
-    QVERIFY(app.exec(rows));
-
     TFrmVxMain main;
-    main.SetCloseConfirmation(false);
-    main.FormCreate();
-    main.show();
-    main.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&main));
-    main.actMenuItemsExecute(main.findChild<QAction *>(QStringLiteral("mnuPerson")));
-    auto *form = qobject_cast<TFrmVxPerson *>(main.ActiveChild());
+    TFrmVxPerson *form = openPersonForm(app, &main, rows);
     QVERIFY(form);
     QTRY_COMPARE(form->PersonTable()->RecordCount(), 2);
     form->OverviewGrid()->setFocus();
