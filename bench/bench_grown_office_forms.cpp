@@ -308,29 +308,38 @@ void saveChangedFirstName(CClientDataSet &persons)
     persons.Post();
 }
 
+// The person form shown with the list of all persons, once it has read the list and the
+// details of its first person.
+void showPersonForm(TFrmVxPerson &form)
+{
+    form.show();
+    CClientDataSet &list = *form.PersonTable();
+    Bench::waitFor([&] { return list.Active() && !list.IsEmpty(); }, "the person list");
+    Bench::waitFor([&] { return form.Addresses()->ReadForCurrentMaster(); },
+                   "the first person's details");
+    // Whatever else the form's showing queued runs before the measures.
+    QCoreApplication::processEvents();
+}
+
 // Over a link that costs `Latency` per answer (RoundTrips.h), on MariaDB: a person opened from
 // the person form's list of all persons (the row chosen, the person's sub-tables read), and a
-// changed field of the person shown saved, the worst of the sample persons. Told apart, not
-// counted: the form's first save, which also reads the layout of the tables it writes besides
-// (the birthday follow-ups), and each person's first save, which books the birthday passed this
-// year as done (the office is built without those rows).
+// changed field of the person saved in a person window just opened on a new session (the
+// window's first save, as an adviser opens a person, changes one field and saves once), the
+// worst of the sample persons. Printed beside it: a later save in the same window. Told apart,
+// not counted: each person's first save, which books the birthday passed this year as done (the
+// office is built without those rows).
 void measureRoundTrips(int persons)
 {
     const QList<int> ids = samplePersons(persons);
     Bench::Trips open;
-    Bench::Trips firstSave;
     Bench::Trips bookingSave;
-    Bench::Trips save;
+    Bench::Trips laterSave;
+    Bench::Trips firstSave;
     {
         Bench::RelayedConnection relay(Latency);
         TFrmVxPerson form;
-        form.show();
+        showPersonForm(form);
         CClientDataSet &list = *form.PersonTable();
-        Bench::waitFor([&] { return list.Active() && !list.IsEmpty(); }, "the person list");
-        // What the form's showing queued (its first person's details) runs before the measures.
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        firstSave = relay.measure([&] { saveChangedFirstName(list); });
         for (int id : ids) {
             const Bench::Trips opened =
                 relay.measure([&] { list.Locate(QStringLiteral("VxPersonId"), id); });
@@ -344,14 +353,24 @@ void measureRoundTrips(int persons)
             if (booking.roundTrips() > bookingSave.roundTrips())
                 bookingSave = booking;
             const Bench::Trips saved = relay.measure([&] { saveChangedFirstName(list); });
-            if (saved.roundTrips() > save.roundTrips())
-                save = saved;
+            if (saved.roundTrips() > laterSave.roundTrips())
+                laterSave = saved;
         }
     }
-    out() << "  the form's first save: " << firstSave.text(Latency) << Qt::endl
-          << "  a person's first save: " << bookingSave.text(Latency) << Qt::endl;
+    for (int id : ids) {
+        Bench::RelayedConnection relay(Latency);
+        TFrmVxPerson form;
+        showPersonForm(form);
+        CClientDataSet &list = *form.PersonTable();
+        list.Locate(QStringLiteral("VxPersonId"), id);
+        const Bench::Trips saved = relay.measure([&] { saveChangedFirstName(list); });
+        if (saved.roundTrips() > firstSave.roundTrips())
+            firstSave = saved;
+    }
+    out() << "  a person's first save: " << bookingSave.text(Latency) << Qt::endl
+          << "  a later save in the window: " << laterSave.text(Latency) << Qt::endl;
     Bench::tripsGoal(QStringLiteral("person-open-round-trips"), open, Latency, OpenTrips);
-    Bench::tripsGoal(QStringLiteral("person-save-round-trips"), save, Latency, SaveTrips);
+    Bench::tripsGoal(QStringLiteral("person-save-round-trips"), firstSave, Latency, SaveTrips);
 }
 
 // "Alle Personen": seven columns of the persons' data base, no condition.

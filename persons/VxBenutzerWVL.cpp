@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <vector>
 
 using namespace FollowUpSchema;
 
@@ -91,6 +93,42 @@ QVariantList occurrenceRow(qint64 id, const Variant &subject, const Variant &per
                            const Variant &user, const Variant &prio)
 {
     return {id, QVariant(), listSubject(subject), person, user, prio};
+}
+
+// A date of a follow-up in the occurrence lists: the follow-up's row and key, and the date.
+struct Occurrence
+{
+    int row;
+    qint64 id;
+    QDate date;
+};
+
+// Puts occurrences into date order, those of one day in the order they were found (by the
+// follow-ups' rows): the order the lists show until the user sorts them. Counted out by day
+// where the days lie close together (the window of an office's lists), sorted otherwise.
+void inDateOrder(std::vector<Occurrence> &occurrences)
+{
+    if (occurrences.size() < 2)
+        return;
+    const auto [first, last] = std::minmax_element(
+        occurrences.cbegin(), occurrences.cend(),
+        [](const Occurrence &a, const Occurrence &b) { return a.date < b.date; });
+    const qint64 lowest = first->date.toJulianDay();
+    const qint64 days = last->date.toJulianDay() - lowest + 1;
+    if (days > 4 * qint64(occurrences.size()) + 65536) {
+        std::stable_sort(occurrences.begin(), occurrences.end(),
+                         [](const Occurrence &a, const Occurrence &b) { return a.date < b.date; });
+        return;
+    }
+    std::vector<size_t> next(size_t(days) + 1, 0);
+    for (const Occurrence &o : occurrences)
+        ++next[size_t(o.date.toJulianDay() - lowest) + 1];
+    for (size_t day = 1; day < next.size(); ++day)
+        next[day] += next[day - 1];
+    std::vector<Occurrence> sorted(occurrences.size());
+    for (const Occurrence &o : occurrences)
+        sorted[next[size_t(o.date.toJulianDay() - lowest)]++] = o;
+    occurrences.swap(sorted);
 }
 
 } // namespace
@@ -190,7 +228,7 @@ bool VxBenutzerWVL::IsStoredOccurrence(qint64 id, const QDate &date)
     if (!date.isValid())
         return false;
     std::optional<VxWVLSchedule> schedule;
-    VxPreparedRead::Run(
+    VxPreparedRead::RunMade(
         QStringLiteral("VxBenutzerWVL.Termine"),
         [] {
             auto stmt = std::make_unique<CStmt>(StmtKind::Select);
@@ -202,7 +240,7 @@ bool VxBenutzerWVL::IsStoredOccurrence(qint64 id, const QDate &date)
                                          VxPreparedRead::Arg(0));
             return stmt;
         },
-        {id},
+        CMadeValues{id},
         [&](const QSqlQuery &row) {
             VxWVLSchedule stored;
             stored.start = dateOf(FieldTypes::convert(row.value(0), CFieldType::Date, WVLDatumVon));
@@ -214,7 +252,7 @@ bool VxBenutzerWVL::IsStoredOccurrence(qint64 id, const QDate &date)
         return false;
     if (schedule->intervalId != IntervalOnce) {
         using namespace MasterDataSchema;
-        VxPreparedRead::Run(
+        VxPreparedRead::RunMade(
             QStringLiteral("VxIntervall.Monate"),
             [] {
                 auto stmt = std::make_unique<CStmt>(StmtKind::Select);
@@ -225,7 +263,7 @@ bool VxBenutzerWVL::IsStoredOccurrence(qint64 id, const QDate &date)
                                              VxPreparedRead::Arg(0));
                 return stmt;
             },
-            {schedule->intervalId},
+            CMadeValues{schedule->intervalId},
             [&](const QSqlQuery &row) { schedule->months = row.value(0).toInt(); });
     }
     return OccurrencesOf(*schedule, date, date.addDays(1)).contains(date);
@@ -363,12 +401,6 @@ void VxBenutzerWVL::BuildOccurrenceLists(const QDate &from, const QDate &to)
     // The occurrences first (the follow-up's row and the date), then the lists filled in place:
     // the lists of a whole office run to hundreds of thousands of rows, and a list of rows in
     // between would cost an allocation and a copy of every value per row.
-    struct Occurrence
-    {
-        int row;
-        qint64 id;
-        QDate date;
-    };
     std::vector<Occurrence> open;
     std::vector<Occurrence> done;
     QList<QDate> dates;
@@ -388,19 +420,39 @@ void VxBenutzerWVL::BuildOccurrenceLists(const QDate &from, const QDate &to)
         for (const QDate &date : std::as_const(dates))
             (doneDates.contains(doneKey(id, date)) ? done : open).push_back({row, id, date});
     }
-    // Values as the lists' fields hold them (qint64, QDate, QString, Null).
-    const auto fill = [&](CDbTable &list, const std::vector<Occurrence> &occurrences) {
+    // The values a follow-up gives each of its occurrences, taken from its row once (the
+    // subject cut once): a follow-up of an office's lists has a dozen occurrences and more.
+    struct Shown
+    {
+        Variant subject;
+        Variant person;
+        Variant user;
+        Variant prio;
+    };
+    std::vector<std::optional<Shown>> shown(static_cast<size_t>(RecordCount()));
+    const auto shownOf = [&](int row) -> const Shown & {
+        std::optional<Shown> &values = shown[size_t(row)];
+        if (!values)
+            values =
+                Shown{listSubject(RecordValue(row, subjectField)), RecordValue(row, personField),
+                      RecordValue(row, userField), RecordValue(row, prioField)};
+        return *values;
+    };
+    // Values as the lists' fields hold them (qint64, QDate, QString, Null), in date order.
+    const auto fill = [&](CDbTable &list, std::vector<Occurrence> &occurrences) {
+        inDateOrder(occurrences);
         const int listFields[] = {list.FieldIndex(ListWVLId),   list.FieldIndex(ListDatum),
                                   list.FieldIndex(ListBetreff), list.FieldIndex(ListPersonId),
                                   list.FieldIndex(ListUserId),  list.FieldIndex(ListPrioId)};
         list.FillRows(qsizetype(occurrences.size()), [&](qsizetype index, Variant *values) {
             const Occurrence &o = occurrences[size_t(index)];
+            const Shown &row = shownOf(o.row);
             values[listFields[0]] = o.id;
             values[listFields[1]] = o.date;
-            values[listFields[2]] = listSubject(RecordValue(o.row, subjectField));
-            values[listFields[3]] = RecordValue(o.row, personField);
-            values[listFields[4]] = RecordValue(o.row, userField);
-            values[listFields[5]] = RecordValue(o.row, prioField);
+            values[listFields[2]] = row.subject;
+            values[listFields[3]] = row.person;
+            values[listFields[4]] = row.user;
+            values[listFields[5]] = row.prio;
         });
     };
     fill(*openList, open);
@@ -603,7 +655,7 @@ QDate VxBenutzerWVL::doneDateBound(bool last)
         return {};
     const QString name = last ? QStringLiteral("MaxDate") : QStringLiteral("MinDate");
     Variant value;
-    VxPreparedRead::Run(
+    VxPreparedRead::RunMade(
         QStringLiteral("VxBenutzerWVLErl.") + name,
         [&] {
             auto stmt = std::make_unique<CStmt>(StmtKind::Select);
@@ -619,7 +671,8 @@ QDate VxBenutzerWVL::doneDateBound(bool last)
                                          VxPreparedRead::Arg(0));
             return stmt;
         },
-        {FieldByName(WVLId).AsInteger()}, [&](const QSqlQuery &row) { value = row.value(0); });
+        CMadeValues{FieldByName(WVLId).AsInteger()},
+        [&](const QSqlQuery &row) { value = row.value(0); });
     if (Var::isNullOrEmpty(value))
         return {};
     // An aggregate comes back untyped on SQLite: the text of the date.

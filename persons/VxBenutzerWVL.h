@@ -72,8 +72,9 @@ public:
     // (`newFollowUp`) has no done dates: none are read, so that its dates are listed also when
     // no read can be run after its save.
     void AddOccurrences(const QDate &from, const QDate &to, bool newFollowUp = false);
-    // Both lists anew with the occurrences of every loaded follow-up in the window. The done
-    // dates and the intervals are read once for all follow-ups, not per follow-up.
+    // Both lists anew with the occurrences of every loaded follow-up in the window, in date
+    // order (those of one day in the order of the follow-ups' rows). The done dates and the
+    // intervals are read once for all follow-ups, not per follow-up.
     void BuildOccurrenceLists(const QDate &from, const QDate &to);
     // The current follow-up's rows in both lists anew with its subject, person, adviser and
     // priority as they are now, at the dates listed: for a change that leaves its schedule, so

@@ -393,27 +393,31 @@ Variant GetParamValue(const QString &name, int userId)
     // parameter is read wherever a rule depends on one, often inside loops.
     Variant result = Var::null();
     bool own = false;
-    VxPreparedRead::Run(
-        QStringLiteral("VxParam.ReadValue"),
-        [] {
-            auto stmt = std::make_unique<CStmt>(StmtKind::Select);
-            stmt->SetTable(ParamTable, ParamTable);
-            addReadStatement(*stmt, VxPreparedRead::Arg(0), VxPreparedRead::Arg(1));
-            return stmt;
-        },
-        {name, userId},
-        [&](const QSqlQuery &row) {
-            // Columns: name, user, value. The user's own row wins; else the first global row.
-            if (own)
-                return;
-            const QVariant user = row.value(1);
-            const bool isOwn = !user.isNull() && user.toLongLong() == userId;
-            if (isOwn || Var::isNull(result)) {
-                const QVariant value = row.value(2);
-                result = value.isNull() ? Variant(QString()) : Variant(value.toString());
-                own = isOwn;
-            }
-        });
+    const auto build = [] {
+        auto stmt = std::make_unique<CStmt>(StmtKind::Select);
+        stmt->SetTable(ParamTable, ParamTable);
+        addReadStatement(*stmt, VxPreparedRead::Arg(0), VxPreparedRead::Arg(1));
+        return stmt;
+    };
+    const auto take = [&](const QSqlQuery &row) {
+        // Columns: name, user, value. The user's own row wins; else the first global row.
+        if (own)
+            return;
+        const QVariant user = row.value(1);
+        const bool isOwn = !user.isNull() && user.toLongLong() == userId;
+        if (isOwn || Var::isNull(result)) {
+            const QVariant value = row.value(2);
+            result = value.isNull() ? Variant(QString()) : Variant(value.toString());
+            own = isOwn;
+        }
+    };
+    // The parameters' names are the program's own ("PrmWVLDays"): at the start of a program far
+    // from the server every read saves a round trip. Any other text stays bound.
+    const QString key = QStringLiteral("VxParam.ReadValue");
+    if (CMadeValue::IsName(name))
+        VxPreparedRead::RunMade(key, build, CMadeValues{CMadeValue::Name(name), userId}, take);
+    else
+        VxPreparedRead::Run(key, build, QVariantList{name, userId}, take);
     return result;
 }
 

@@ -7,6 +7,8 @@
 #include "sql/CStmt.h"
 #include "table/CNumberCounter.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString &BezTable = PersonsSchema::PersBezTable;
@@ -73,6 +75,24 @@ Variant currentId(const CDbTable &table)
         return Var::null();
     const CField *field = table.FindField(BezId);
     return field ? field->Value() : Var::null();
+}
+
+// The keys of the relations a restriction of the stored-row table asks for, sorted; none for
+// an empty or Null id, nothing where a key is no whole number.
+std::optional<QList<qint64>> relationKeys(const Variant &ids)
+{
+    QList<qint64> keys;
+    if (Var::isNullOrEmpty(ids))
+        return keys;
+    for (const QVariant &id : Var::isArray(ids) ? ids.toList() : QVariantList{ids}) {
+        const std::optional<CMadeValue> key = CMadeValue::Key(id);
+        if (!key)
+            return std::nullopt;
+        keys << key->Integer();
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
 }
 
 bool sameId(const Variant &a, const Variant &b)
@@ -210,8 +230,10 @@ void VxPersBez::BeforePostHook()
         CheckWholeRelation();
     if (State() == CDataSetState::Edit) {
         FindStoredRow(false);
+        m_writeTableFor.reset();
         m_writeTable->Edit();
     } else if (State() == CDataSetState::Insert) {
+        m_writeTableFor.reset();
         m_writeTable->Append();
     }
     if (!m_writeTable->IsEditing())
@@ -236,6 +258,7 @@ void VxPersBez::BeforeDeleteHook()
 {
     CDbTable::BeforeDeleteHook();
     FindStoredRow(true);
+    m_writeTableFor.reset();
     m_writeTable->Delete();
 }
 
@@ -290,6 +313,8 @@ void VxPersBez::OpenCursor()
 {
     m_justOpened = true;
     m_repeatExpected = false;
+    // The relations are read anew: their stored rows with them, never older than the rows shown.
+    m_writeTableFor.reset();
     restrictHalvesToMaster();
     CDbTable::OpenCursor();
 }
@@ -343,10 +368,11 @@ void VxPersBez::restrictWriteTable(const Variant &ids)
     m_repeatExpected = false;
     CDbTable &write = *m_writeTable;
     const bool none = Var::isNullOrEmpty(ids);
-    if (none && m_writeTableForNone && write.Active() && write.IsEmpty() && !write.IsEditing() &&
+    const std::optional<QList<qint64>> wanted = relationKeys(ids);
+    if (wanted && m_writeTableFor == wanted && write.Active() && !write.IsEditing() &&
         !write.InTransaction())
         return;
-    m_writeTableForNone = false;
+    m_writeTableFor.reset();
     write.ClearConditions();
     CStmt &stmt = *write.Stmt();
     if (!stmt.FindAttribute(BezId))
@@ -378,7 +404,7 @@ void VxPersBez::restrictWriteTable(const Variant &ids)
         stmt.AddCondition(BezId, QStringLiteral("="), IdValue);
     }
     write.Reopen();
-    m_writeTableForNone = none;
+    m_writeTableFor = wanted;
 }
 
 void VxPersBez::RestrictWriteTableToCurrent()
@@ -442,6 +468,7 @@ void VxPersBez::RollbackTransaction()
     CDbTable::RollbackTransaction();
     m_writeTable->RollbackTransaction();
     m_restrictPending = false;
+    m_writeTableFor.reset();
     // Completes on the client like the base: the details and the write table's re-read go to
     // the server, and a lost session there is logged, not raised out of the rollback.
     RunCleanup(QStringLiteral("re-reading the relations after a rollback"), [this] {

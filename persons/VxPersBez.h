@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include <memory>
+#include <optional>
 
 // Relations between two persons (table VxPersBez), each with a role per side (lookup VxBezTyp).
 // A relation is stored once but read from both sides: the table object reads the union of the
@@ -83,9 +84,11 @@ private:
     bool m_justOpened = false;
     bool m_repeatExpected = false;
     Variant m_announcedId;
-    // The stored-row table was read for no relation: it holds no row, and reading it again
-    // for none finds none (the key is never NULL).
-    bool m_writeTableForNone = false;
+    // The relations (their keys, sorted; none: it holds no row) whose stored rows the
+    // stored-row table holds as it read them, while nothing was written to it and the relations
+    // were not read again since: asked for the same relations again (the edit of a person with
+    // one relation, its save's end), it is not read again. Unset: read at the next restriction.
+    std::optional<QList<qint64>> m_writeTableFor;
 };
 
 // Registers VxPersBez under its class name.

@@ -300,7 +300,31 @@ CDbTable *VxPerson::GetPropertyRegimeLookup()
     return lookup(m_propertyRegimes, GueterstandTable, GueterstandId, PersonGueterstandId);
 }
 
+void VxPerson::FollowBirthdayFollowUps()
+{
+    if (!m_birthdayFollowUps || m_birthdays)
+        return;
+    createBirthdayFollowUps();
+    m_birthdays->GetDoneDates();
+}
+
 VxBenutzerWVL *VxPerson::GetBirthdayFollowUps()
+{
+    const bool created = !m_birthdays;
+    createBirthdayFollowUps();
+    // A relation made on a person shown has read its follow-ups just now.
+    if (!m_birthdays->InTransaction() && !(created && m_birthdays->ReadForCurrentMaster())) {
+        const bool enabled = RefreshDetailsEnabled();
+        SetRefreshDetailsEnabled(true);
+        auto restore = MakeCleanupGuard([&] { SetRefreshDetailsEnabled(enabled); });
+        RefreshDetail(m_birthdays.get());
+        if (!m_birthdays->Active())
+            m_birthdays->Reopen();
+    }
+    return m_birthdays.get();
+}
+
+void VxPerson::createBirthdayFollowUps()
 {
     if (!m_birthdays) {
         m_birthdays = std::make_unique<VxBenutzerWVL>();
@@ -313,15 +337,6 @@ VxBenutzerWVL *VxPerson::GetBirthdayFollowUps()
         AddRelation(m_birthdays.get(), Variant(QVariantList{WVLPersId, WVLUserId}),
                     Variant(QVariantList{PersonId, PersonMitarbId}), WVLTable);
     }
-    if (!m_birthdays->InTransaction()) {
-        const bool enabled = RefreshDetailsEnabled();
-        SetRefreshDetailsEnabled(true);
-        auto restore = MakeCleanupGuard([&] { SetRefreshDetailsEnabled(enabled); });
-        RefreshDetail(m_birthdays.get());
-        if (!m_birthdays->Active())
-            m_birthdays->Reopen();
-    }
-    return m_birthdays.get();
 }
 
 CDbTable *VxPerson::GetTaxAssessments()

@@ -69,6 +69,10 @@ public:
     CDbTable *GetPropertyRegimeLookup();
     // The birthday follow-ups (kind 1) of the person and its adviser; reopened on every call.
     VxBenutzerWVL *GetBirthdayFollowUps();
+    // Where birthdays are follow-ups (PrmGebTagIstWVL), the birthday follow-ups and their done
+    // dates follow the current person from now on, as its other sub-tables do: read with the
+    // person it shows, not first at its first edit and save.
+    void FollowBirthdayFollowUps();
     // The assessments in which the person takes part; filled by the delete.
     CDbTable *GetTaxAssessments();
 
@@ -158,6 +162,7 @@ private:
     Names names();
     // The title and salutation texts by id, read once per table object.
     void loadLookupTexts();
+    void createBirthdayFollowUps();
     void writeBirthdayFollowUp();
     void checkDeletable();
     Money recurringSum(int kind, int year);

@@ -280,6 +280,44 @@ void VxPreparedRead::Run(const QString &key, const Builder &builder, const QVari
     s.query->finish();
 }
 
+void VxPreparedRead::RunMade(const QString &key, const Builder &builder, const CMadeValues &values,
+                             const std::function<void(const QSqlQuery &)> &row)
+{
+    CSqlConnection *connection = CDbSession::Current()->Connection();
+    if (!connection || !connection->IsConnected())
+        throw VxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
+    ConnectionStatements &statements = statementsOf(*connection);
+    auto it = statements.statements.find(key);
+    if (it == statements.statements.end())
+        it = statements.statements.emplace(key, build(builder)).first;
+    const Statement &s = it->second;
+    CMadeSql made{s.sql, {}};
+    for (const int argument : s.argumentAt) {
+        if (argument < 0 || argument >= values.size()) {
+            // A value of the statement's own: bound, as every value that is not the program's.
+            QVariantList bound;
+            for (const CMadeValue &value : values)
+                bound << value.Value();
+            Run(key, builder, bound, row);
+            return;
+        }
+        made.values << values.at(argument);
+    }
+    if (s.traceLevel >= 1)
+        traceQuietly(literalText(s.sql, made.BindValues()));
+    QSqlQuery &query = connection->RunMade(
+        made, QStringLiteral("Die Daten konnten nicht aus der Datenbank gelesen werden."));
+    // Read to the end and release the result, as above.
+    try {
+        while (query.next())
+            row(query);
+    } catch (...) {
+        query.finish();
+        throw;
+    }
+    query.finish();
+}
+
 QString VxPreparedRead::PreparedSql(const QString &key)
 {
     CSqlConnection *connection = CDbSession::Current()->Connection();

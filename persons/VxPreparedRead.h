@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MadeSql.h"
 #include "Variant.h"
 #include "sql/CStmt.h"
 
@@ -38,6 +39,13 @@ public:
     // connection "Es besteht keine Verbindung zur Datenbank.".
     static void Run(const QString &key, const Builder &build, const QVariantList &values,
                     const std::function<void(const QSqlQuery &)> &row);
+    // The same with values the program made itself (keys, its own names: CMadeValue). Where
+    // every value of the statement is one of the call's, it runs as a statement of made values
+    // (CSqlConnection::RunMade): on a server where a prepared run costs a round trip more, as
+    // one text statement with the values written in. A statement with fixed values of its own
+    // is prepared and bound as above.
+    static void RunMade(const QString &key, const Builder &build, const CMadeValues &values,
+                        const std::function<void(const QSqlQuery &)> &row);
 
     // Parts the builders share: `alias.column` selected under the column's name, and a
     // condition `column op literal` on `alias.column` (selected for the condition only unless

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CIniManager;
 
@@ -130,6 +131,14 @@ public:
     virtual CTableFKInfos GetForeignKeys(const QString &tableName) const = 0;
     // Keys of other tables that refer to this one.
     virtual CTableFKInfos GetReferencingKeys(const QString &tableName) const = 0;
+    // The names of a table's or view's columns as the database holds them, in their order,
+    // where the description reads them for all tables at once; nothing where it does not, or
+    // for a name it did not find then (the caller asks the table itself).
+    virtual std::optional<QStringList> GetTableColumns(const QString &tableName) const
+    {
+        Q_UNUSED(tableName)
+        return std::nullopt;
+    }
     virtual bool IsLocalServer() const = 0;
 
     // Forgets what the description keeps of the catalogue; call it after changing tables.

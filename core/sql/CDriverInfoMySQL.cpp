@@ -85,21 +85,42 @@ Variant CDriverInfoMySQL::GetPrimaryKeys(const QString &tableName) const
         m_primaryKeys = std::move(keys);
     }
     // Table names compare like the catalogue's own collation does: without letter case.
-    QVariantList keys = m_primaryKeys->value(tableName.toLower());
-    if (keys.isEmpty()) {
-        // A table made since (or a view, which has none): asked for itself.
+    const QString name = tableName.toLower();
+    if (const auto known = m_primaryKeys->constFind(name); known != m_primaryKeys->constEnd())
+        return known->isEmpty() ? Var::null() : Variant(*known);
+    // A table made since (or a view, which has none): asked for itself, once.
+    const QList<QSqlRecord> rows =
+        Select(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.KEY_COLUMN_USAGE "
+                              "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? "
+                              "AND CONSTRAINT_NAME = 'PRIMARY' ORDER BY ORDINAL_POSITION"),
+               {tableName});
+    QVariantList keys;
+    for (const QSqlRecord &row : rows)
+        keys << row.value(QStringLiteral("COLUMN_NAME")).toString();
+    // Only a table the database holds keeps its answer: one made later is asked for then.
+    if (!keys.isEmpty() || GetTableColumns(tableName))
+        m_primaryKeys->insert(name, keys);
+    return keys.isEmpty() ? Var::null() : Variant(keys);
+}
+
+std::optional<QStringList> CDriverInfoMySQL::GetTableColumns(const QString &tableName) const
+{
+    if (tableName.isEmpty() || !CanQuery())
+        return std::nullopt;
+    if (!m_columns) {
+        QHash<QString, QStringList> columns;
         const QList<QSqlRecord> rows =
-            Select(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.KEY_COLUMN_USAGE "
-                                  "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? "
-                                  "AND CONSTRAINT_NAME = 'PRIMARY' ORDER BY ORDINAL_POSITION"),
-                   {tableName});
+            Select(QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME FROM information_schema.COLUMNS "
+                                  "WHERE TABLE_SCHEMA = DATABASE() "
+                                  "ORDER BY TABLE_NAME, ORDINAL_POSITION"));
         for (const QSqlRecord &row : rows)
-            keys << row.value(QStringLiteral("COLUMN_NAME")).toString();
-        if (keys.isEmpty())
-            return Var::null();
-        m_primaryKeys->insert(tableName.toLower(), keys);
+            columns[row.value(0).toString().toLower()] << row.value(1).toString();
+        m_columns = std::move(columns);
     }
-    return keys;
+    const auto found = m_columns->constFind(tableName.toLower());
+    if (found == m_columns->constEnd() || found->isEmpty())
+        return std::nullopt;
+    return *found;
 }
 
 CTableFKInfos CDriverInfoMySQL::keysOf(const QString &tableName, bool fromReferencedSide) const
@@ -107,8 +128,8 @@ CTableFKInfos CDriverInfoMySQL::keysOf(const QString &tableName, bool fromRefere
     CTableFKInfos keys;
     if (tableName.isEmpty() || !CanQuery())
         return keys;
-    if (!m_foreignKeyRows)
-        m_foreignKeyRows =
+    if (!m_foreignKeys) {
+        const QList<QSqlRecord> rows =
             Select(QStringLiteral("SELECT k.CONSTRAINT_NAME, k.TABLE_NAME, k.COLUMN_NAME, "
                                   "k.REFERENCED_TABLE_SCHEMA = DATABASE(), "
                                   "k.REFERENCED_TABLE_NAME, k.REFERENCED_COLUMN_NAME, "
@@ -122,21 +143,36 @@ CTableFKInfos CDriverInfoMySQL::keysOf(const QString &tableName, bool fromRefere
                                   "AND r.CONSTRAINT_SCHEMA = DATABASE() "
                                   "AND k.REFERENCED_TABLE_NAME IS NOT NULL "
                                   "ORDER BY k.TABLE_NAME, k.CONSTRAINT_NAME, k.ORDINAL_POSITION"));
-    for (const QSqlRecord &row : std::as_const(*m_foreignKeyRows)) {
-        const QString fkTable = row.value(1).toString();
-        const QString fkColumn = row.value(2).toString();
-        const bool sameDatabase = row.value(3).toInt() == 1;
-        const QString pkTable = row.value(4).toString();
-        const QString pkColumn = row.value(5).toString();
-        // Table names compare like the catalogue's own collation does: without letter case.
-        const QString &asked = fromReferencedSide ? pkTable : fkTable;
-        if (asked.compare(tableName, Qt::CaseInsensitive) != 0 ||
-            (fromReferencedSide && !sameDatabase))
-            continue;
-        CTableFKInfo key = CTableFKInfo::FromColumnPair(row.value(0).toString(), fkTable, fkColumn,
-                                                        pkTable, pkColumn, fromReferencedSide);
-        key.cascadeUpdate = IsCascadeRuleName(row.value(6));
-        key.cascadeDelete = IsCascadeRuleName(row.value(7));
+        // Taken apart once: the object information asks for every table's keys at start.
+        ForeignKeys all;
+        for (const QSqlRecord &row : rows) {
+            ForeignKeyPair pair;
+            pair.name = row.value(0).toString();
+            pair.fkTable = row.value(1).toString();
+            pair.fkColumn = row.value(2).toString();
+            pair.sameDatabase = row.value(3).toInt() == 1;
+            pair.pkTable = row.value(4).toString();
+            pair.pkColumn = row.value(5).toString();
+            pair.cascadeUpdate = IsCascadeRuleName(row.value(6));
+            pair.cascadeDelete = IsCascadeRuleName(row.value(7));
+            const qsizetype index = all.pairs.size();
+            // Table names compare like the catalogue's own collation does: without letter case.
+            all.byReferring[pair.fkTable.toLower()] << index;
+            if (pair.sameDatabase)
+                all.byReferred[pair.pkTable.toLower()] << index;
+            all.pairs << std::move(pair);
+        }
+        m_foreignKeys = std::move(all);
+    }
+    const QHash<QString, QList<qsizetype>> &index =
+        fromReferencedSide ? m_foreignKeys->byReferred : m_foreignKeys->byReferring;
+    for (const qsizetype at : index.value(tableName.toLower())) {
+        const ForeignKeyPair &pair = m_foreignKeys->pairs.at(at);
+        CTableFKInfo key =
+            CTableFKInfo::FromColumnPair(pair.name, pair.fkTable, pair.fkColumn, pair.pkTable,
+                                         pair.pkColumn, fromReferencedSide);
+        key.cascadeUpdate = pair.cascadeUpdate;
+        key.cascadeDelete = pair.cascadeDelete;
         keys << key;
     }
     return keys;

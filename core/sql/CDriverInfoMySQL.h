@@ -26,14 +26,17 @@ public:
     Variant GetPrimaryKeys(const QString &tableName) const override;
     CTableFKInfos GetForeignKeys(const QString &tableName) const override;
     CTableFKInfos GetReferencingKeys(const QString &tableName) const override;
-    // The primary and the foreign keys of the whole database are read once each, at the first
-    // question about them: information_schema has to look at every table to find the keys that
-    // refer to one, the object information asks that for every table at start, and every table
-    // object asks for its primary key, each question a round trip to the server.
+    std::optional<QStringList> GetTableColumns(const QString &tableName) const override;
+    // The primary and the foreign keys and the columns of the whole database are read once
+    // each, at the first question about them: information_schema has to look at every table to
+    // find the keys that refer to one, the object information asks that for every table at
+    // start, and every table object asks for its primary key and its columns, each question a
+    // round trip to the server. A table without a primary key (a view) is asked for once.
     void ClearCatalogueCache() const override
     {
-        m_foreignKeyRows.reset();
+        m_foreignKeys.reset();
         m_primaryKeys.reset();
+        m_columns.reset();
     }
     // A socket connection, localhost, a loopback address or this computer's name.
     bool IsLocalServer() const override;
@@ -111,7 +114,29 @@ protected:
 private:
     CTableFKInfos keysOf(const QString &tableName, bool fromReferencedSide) const;
 
-    mutable std::optional<QList<QSqlRecord>> m_foreignKeyRows;
-    // The primary key columns in their order, by table name in lower case.
+    // The foreign keys of the database, column pair by column pair in the catalogue's order,
+    // with the pairs of each table by its name in lower case: referring and referred to.
+    struct ForeignKeyPair
+    {
+        QString name;
+        QString fkTable;
+        QString fkColumn;
+        QString pkTable;
+        QString pkColumn;
+        bool sameDatabase = false;
+        bool cascadeUpdate = false;
+        bool cascadeDelete = false;
+    };
+    struct ForeignKeys
+    {
+        QList<ForeignKeyPair> pairs;
+        QHash<QString, QList<qsizetype>> byReferring;
+        QHash<QString, QList<qsizetype>> byReferred;
+    };
+    mutable std::optional<ForeignKeys> m_foreignKeys;
+    // The primary key columns in their order, by table name in lower case; a table asked for
+    // that has none holds an empty list.
     mutable std::optional<QHash<QString, QVariantList>> m_primaryKeys;
+    // The columns in their order, by table or view name in lower case.
+    mutable std::optional<QHash<QString, QStringList>> m_columns;
 };

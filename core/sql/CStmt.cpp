@@ -654,6 +654,11 @@ CStmtCondition *CStmt::AddPatternCondition(const QString &leftName, const QStrin
 QSqlQuery CStmt::ExecBound(CSqlConnection &connection, const CStmtBoundSql &bound,
                            const QString &refused)
 {
+    // Every value the program's own: where a prepared run costs a round trip more, the
+    // statement goes as one text with its values written in.
+    const CSqlConnectionSetup *setup = connection.Setup();
+    if (!bound.values.isEmpty() && bound.AllMade() && setup && setup->SendsMadeSqlAsText())
+        return connection.Run(setup->MadeSqlText(bound.MadeSql()), {}, refused);
     return connection.Run(bound.sql, bound.values, refused);
 }
 

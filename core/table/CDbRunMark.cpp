@@ -6,7 +6,6 @@
 #include "sql/CoreSchema.h"
 #include "support/Logging.h"
 
-#include <QDateTime>
 #include <QRandomGenerator>
 #include <QSqlError>
 
@@ -28,6 +27,13 @@ const QString FenceSql =
         .arg(RunMarkTable, RunMarkFence, RunMarkTime, RunMarkRun);
 const QString ReadSql =
     QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(RunMarkNumber, RunMarkTable, RunMarkRun);
+// The runs not seen for the given days, by the server's clock (marks are kept on MariaDB only).
+const QString OldRunsSql =
+    QStringLiteral("SELECT %1 FROM %2 WHERE %3 < CURRENT_TIMESTAMP - INTERVAL ? DAY")
+        .arg(RunMarkRun, RunMarkTable, RunMarkTime);
+const QString RemoveOldRunSql =
+    QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 < CURRENT_TIMESTAMP - INTERVAL ? DAY")
+        .arg(RunMarkTable, RunMarkRun, RunMarkTime);
 
 const QString MarkRefusedText =
     QStringLiteral("Die Kennzeichnung des Speicherns konnte nicht geschrieben werden.");
@@ -80,33 +86,27 @@ CDbRunMark *CDbRunMark::Of(const CSqlConnection &connection)
 
 // The run's row, after the rows of runs not seen for KeptDays. Each old row is removed by its
 // key alone (a scan would lock every run's row it passes); a run still alive whose row went
-// writes it anew. Measured by the server's clock, which every adviser shares.
+// writes it anew. Measured by the server's clock, which every adviser shares. Statements of
+// made values: at the start of a program far from the server, one round trip each.
 bool CDbRunMark::start()
 {
     try {
-        QSqlQuery now = m_connection.Run(QStringLiteral("SELECT CURRENT_TIMESTAMP"));
-        const QDateTime cutoff =
-            now.next() ? now.value(0).toDateTime().addDays(-KeptDays) : QDateTime();
-        now.finish();
-        if (cutoff.isValid()) {
-            QSqlQuery old = m_connection.Run(QStringLiteral("SELECT %1 FROM %2 WHERE %3 < ?")
-                                                 .arg(RunMarkRun, RunMarkTable, RunMarkTime),
-                                             {cutoff});
-            QStringList runs;
-            while (old.next())
-                runs << old.value(0).toString();
-            old.finish();
-            for (const QString &run : std::as_const(runs)) {
-                try {
-                    m_connection.Run(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 < ?")
-                                         .arg(RunMarkTable, RunMarkRun, RunMarkTime),
-                                     {run, cutoff});
-                } catch (const VxError &error) {
-                    qCInfo(lcSql).noquote() << "mark of an old run not removed:" << error.message();
-                }
+        QSqlQuery &old = m_connection.RunMade({OldRunsSql, {KeptDays}});
+        QStringList runs;
+        while (old.next())
+            runs << old.value(0).toString();
+        old.finish();
+        for (const QString &run : std::as_const(runs)) {
+            // Every run's code is one of the program's: another text is no run of it.
+            if (!CMadeValue::IsName(run))
+                continue;
+            try {
+                m_connection.RunMade({RemoveOldRunSql, {CMadeValue::Name(run), KeptDays}});
+            } catch (const VxError &error) {
+                qCInfo(lcSql).noquote() << "mark of an old run not removed:" << error.message();
             }
         }
-        m_connection.Run(InsertSql, {m_run, 0, 0});
+        m_connection.RunMade({InsertSql, {CMadeValue::Name(m_run), 0, 0}});
     } catch (const VxError &error) {
         qCWarning(lcSql).noquote() << "no marks of this run written:" << error.message();
         return false;

@@ -147,17 +147,21 @@ void CDbTable::loadDbColumnDefs()
     CSqlConnection *connection = Connection();
     if (!connection || !connection->IsConnected())
         return;
-    // A catalogue question like every statement: a session found lost is opened anew first
-    // (inside the unit that lost it, the loss is told instead). The driver answers a failed
-    // question with no columns rather than an error: no columns are asked for once more after a
-    // statement, which finds a loss nobody has met yet and opens a new session.
+    // A catalogue question like every statement, also where the columns are known already: a
+    // session found lost is opened anew first (inside the unit that lost it, the loss is told
+    // instead).
     connection->RestoreSession();
+    const QList<CDbSchema> schemas = knownSchemas();
+    if (columnDefsFromCatalogue(schemas))
+        return;
+    // The driver answers a failed question with no columns rather than an error: no columns are
+    // asked for once more after a statement, which finds a loss nobody has met yet and opens a
+    // new session.
     QSqlRecord record = connection->Database().record(m_tableName);
     if (record.isEmpty()) {
         connection->Run(QStringLiteral("SELECT 1"));
         record = connection->Database().record(m_tableName);
     }
-    const QList<CDbSchema> schemas = knownSchemas();
     for (int i = 0; i < record.count(); ++i) {
         const QSqlField field = record.field(i);
         CFieldDef def = CFieldDef::fromSqlField(field);
@@ -165,13 +169,42 @@ void CDbTable::loadDbColumnDefs()
             def = fieldDefOfSchemaColumn(*c);
             def.name = field.name();
         }
-        // A primary key identifies the row even where the catalogue does not call it NOT NULL
-        // (SQLite allows that for keys that are not INTEGER PRIMARY KEY).
-        for (const QString &key : std::as_const(m_primaryKeys))
-            if (key.compare(def.name, Qt::CaseInsensitive) == 0)
-                def.required = true;
-        m_dbColumnDefs.append(def);
+        m_dbColumnDefs.append(keyRequired(def));
     }
+}
+
+// Where the driver has read the columns of all tables at once (a round trip per table saved
+// on a server far away) and the schemas declare every column of this one, its columns are
+// those names with their declared types, as the catalogue's answer would give them; false
+// otherwise (a column the schemas do not know takes its type from the catalogue).
+bool CDbTable::columnDefsFromCatalogue(const QList<CDbSchema> &schemas)
+{
+    const CDriverInfo *driver = Driver();
+    const std::optional<QStringList> names =
+        driver ? driver->GetTableColumns(m_tableName) : std::nullopt;
+    if (!names)
+        return false;
+    CFieldDefs defs;
+    for (const QString &name : *names) {
+        const CDbColumnDef *c = findSchemaColumn(schemas, m_tableName, name);
+        if (!c)
+            return false;
+        CFieldDef def = fieldDefOfSchemaColumn(*c);
+        def.name = name;
+        defs.append(keyRequired(def));
+    }
+    m_dbColumnDefs = std::move(defs);
+    return true;
+}
+
+// A primary key identifies the row even where the catalogue does not call it NOT NULL (SQLite
+// allows that for keys that are not INTEGER PRIMARY KEY).
+CFieldDef CDbTable::keyRequired(CFieldDef def) const
+{
+    for (const QString &key : std::as_const(m_primaryKeys))
+        if (key.compare(def.name, Qt::CaseInsensitive) == 0)
+            def.required = true;
+    return def;
 }
 
 bool CDbTable::IsStoredColumn(const QString &name) const

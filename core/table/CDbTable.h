@@ -20,6 +20,7 @@
 #include <vector>
 
 class CDbTable;
+class CDbSchema;
 class CDbTableColumn;
 class CDbTableColumnLookup;
 class CDbTableColumns;
@@ -622,6 +623,11 @@ private:
     enum : quint8 { FlagWritable = 1, FlagBlob = 2 };
 
     void loadDbColumnDefs();
+    bool columnDefsFromCatalogue(const QList<CDbSchema> &schemas);
+    CFieldDef keyRequired(CFieldDef def) const;
+    // The columns a read of the statement would give (LoadFieldDefs), where this table's and
+    // the joined tables' columns in the catalogue tell them without asking the server.
+    std::optional<QSqlRecord> knownResultColumns(const CStmt &select) const;
     CFieldDef fieldDefOfColumn(const CDbTableColumn &column) const;
     CFieldDefs fieldDefsFromColumns() const;
     void saveRows(CDbTableDataSafe &safe) const;

@@ -257,7 +257,76 @@ bool declaredColumnDef(const CStmt &stmt, const QString &name, CFieldDef &def)
     return t && schemaColumnDef(t->TableName(), item->Value().toString(), def);
 }
 
+// The type a column of a result of the field type would have: the record is only read for
+// its names where every column's type is known (rebuildColumns), but it should not lie.
+QMetaType resultType(CFieldType type)
+{
+    if (FieldTypes::isInteger(type))
+        return QMetaType::fromType<qint64>();
+    if (FieldTypes::isNumeric(type))
+        return QMetaType::fromType<double>();
+    switch (type) {
+    case CFieldType::Boolean:
+        return QMetaType::fromType<bool>();
+    case CFieldType::Date:
+        return QMetaType::fromType<QDate>();
+    case CFieldType::DateTime:
+    case CFieldType::TimeStamp:
+        return QMetaType::fromType<QDateTime>();
+    case CFieldType::Time:
+        return QMetaType::fromType<QTime>();
+    case CFieldType::Blob:
+        return QMetaType::fromType<QByteArray>();
+    default:
+        return QMetaType::fromType<QString>();
+    }
+}
+
 } // namespace
+
+std::optional<QSqlRecord> CDbTable::knownResultColumns(const CStmt &select) const
+{
+    const CDriverInfo *driver = Driver();
+    const CStmtTable *main = select.Table();
+    if (!driver || !main || main->TableKind() != StmtTableKind::Name || select.Next() ||
+        m_dbColumnDefs.isEmpty() ||
+        main->TableName().compare(m_tableName, Qt::CaseInsensitive) != 0 ||
+        !driver->GetTableColumns(m_tableName))
+        return std::nullopt;
+    QSqlRecord record;
+    if (!select.HasVisibleAttributes()) {
+        // "SELECT *" of the table alone: its columns in their order.
+        if (!main->Joins().empty())
+            return std::nullopt;
+        for (const CFieldDef &def : m_dbColumnDefs)
+            record.append(QSqlField(def.name, resultType(def.type)));
+        return record;
+    }
+    for (const auto &attribute : select.Attributes()) {
+        if (attribute->ConditionOnly())
+            continue;
+        // A plain column of a table the catalogue lists with that column; anything else (an
+        // expression, a sub-select, "t.*", a derived table) is asked of the server.
+        if (!attribute->IsSingle(StmtItemKind::Column) || attribute->Name().isEmpty())
+            return std::nullopt;
+        const CStmtAttributeItem *item = attribute->Item(0);
+        const CStmtTable *table = select.FindTable(item->TableAlias());
+        if (!table || table->TableKind() != StmtTableKind::Name)
+            return std::nullopt;
+        const std::optional<QStringList> columns = driver->GetTableColumns(table->TableName());
+        if (!columns || !columns->contains(item->Value().toString(), Qt::CaseInsensitive))
+            return std::nullopt;
+        // The type rebuildColumns gives the column: the stored column's of its name, else the
+        // declared one of the column it reads.
+        CFieldDef def;
+        if (const CFieldDef *stored = m_dbColumnDefs.Find(attribute->Name()))
+            def = *stored;
+        else if (!declaredColumnDef(*m_stmt, attribute->Name(), def))
+            return std::nullopt;
+        record.append(QSqlField(attribute->Name(), resultType(def.type)));
+    }
+    return record;
+}
 
 void CDbTable::rebuildColumns(const QSqlRecord &record)
 {
@@ -512,7 +581,10 @@ void CDbTable::LoadFieldDefs()
     if (!m_stmt || !m_stmt->Table() || m_tableName.isEmpty())
         return;
     std::unique_ptr<CStmt> select = selectStatement(true);
-    const QSqlRecord record = runSelect(*select, true).Query().record();
+    // Where the catalogue tells the columns, the server is not asked for them: on a server far
+    // away each such question is a round trip of its own.
+    const std::optional<QSqlRecord> known = knownResultColumns(*select);
+    const QSqlRecord record = known ? *known : runSelect(*select, true).Query().record();
     CDbTableInternalUpdate internal(*this);
     Close();
     rebuildColumns(record);

@@ -496,12 +496,11 @@ void TFrmVxBenutzerWVL::AfterOpen(CClientDataSet &dataSet)
         return;
     {
         ListsSuspended suspended{OpenList(), DoneList()};
+        // Built in date order: sorted again only where the user sorted by a column.
         m_wvl->BuildOccurrenceLists(m_windowFrom, m_windowTo);
         for (CDbTable *list : {OpenList(), DoneList()}) {
             if (list->Sorted())
                 list->SortBy(list->SortFields());
-            else
-                sortByDate(*list);
             list->First();
         }
     }

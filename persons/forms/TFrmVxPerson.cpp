@@ -311,6 +311,9 @@ void TFrmVxPerson::CreateLookupTables()
     if (!m_sonst)
         throw VxError(QStringLiteral("Die sonstigen Daten der Person sind nicht verfügbar."));
     m_sonst->SelectAllColumns(true);
+    // What a save of the person writes besides is read with the person shown: the first save
+    // in the window reads no more than every later one.
+    m_person->FollowBirthdayFollowUps();
 }
 
 CDbEdit *TFrmVxPerson::PersonEdit(QWidget *parent, const char *name, const QString &field)

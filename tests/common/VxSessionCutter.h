@@ -213,6 +213,18 @@ public:
         int close = 0;   // COM_STMT_CLOSE, not answered
         int other = 0;   // ping, change of database, quit and the rest
         int roundTrips() const { return query + prepare + execute + reset + other; }
+        // "12 round trips (8 statements, 1 prepares, ...)": for a failed check's message.
+        QString text() const
+        {
+            return QStringLiteral("%1 round trips (%2 statements, %3 prepares, %4 runs, %5 "
+                                  "resets, %6 other)")
+                .arg(roundTrips())
+                .arg(query)
+                .arg(prepare)
+                .arg(execute)
+                .arg(reset)
+                .arg(other);
+        }
     };
     Commands commands() const
     {

@@ -9,6 +9,7 @@
 //   PersonFormFixture app(dbKind);
 
 #include "PersonsFormsFixture.h"
+#include "TFrmVxMain.h"
 #include "integration/IntegrationSchema.h"
 #include "persons/AssessmentSchema.h"
 #include "persons/FollowUpSchema.h"
@@ -18,6 +19,10 @@
 #include "persons/VxPersBez.h"
 #include "persons/VxPersNotiz.h"
 #include "persons/VxPerson.h"
+#include "persons/forms/TFrmVxPerson.h"
+
+#include <QAction>
+#include <QTest>
 
 inline QList<CDbSchema> personFormSchemas()
 {
@@ -66,3 +71,25 @@ public:
         return q.value(0).toInt();
     }
 };
+
+// The main window with the person form opened from its menu, listing the one person
+// "Schulz, Bernd" (and what the statements given make of it).
+inline TFrmVxPerson *openPersonForm(PersonFormFixture &app, TFrmVxMain *main,
+                                    const QStringList &before = {})
+{
+    if (!app.exec(QStringList{"INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) "
+                              "VALUES (1, 'Schulz', 'Bernd')"} +
+                  before))
+        return nullptr;
+    main->SetCloseConfirmation(false);
+    main->FormCreate();
+    main->show();
+    main->activateWindow();
+    if (!QTest::qWaitForWindowActive(main))
+        return nullptr;
+    main->actMenuItemsExecute(main->findChild<QAction *>(QStringLiteral("mnuPerson")));
+    auto *form = qobject_cast<TFrmVxPerson *>(main->ActiveChild());
+    if (form && !QTest::qWaitFor([form] { return form->PersonTable()->RecordCount() > 0; }))
+        return nullptr;
+    return form;
+}

@@ -125,28 +125,6 @@ void tabTo(TFrmVxPerson *form, const QString &caption)
     QCOMPARE(form->pgcPersonDetails->tabText(form->pgcPersonDetails->currentIndex()), caption);
 }
 
-// The main window with the person form opened from its menu, listing the one person
-// "Schulz, Bernd" (and what the statements given make of it).
-TFrmVxPerson *openPersonForm(PersonFormFixture &app, TFrmVxMain *main,
-                             const QStringList &before = {})
-{
-    if (!app.exec(QStringList{"INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) "
-                              "VALUES (1, 'Schulz', 'Bernd')"} +
-                  before))
-        return nullptr;
-    main->SetCloseConfirmation(false);
-    main->FormCreate();
-    main->show();
-    main->activateWindow();
-    if (!QTest::qWaitForWindowActive(main))
-        return nullptr;
-    main->actMenuItemsExecute(main->findChild<QAction *>(QStringLiteral("mnuPerson")));
-    auto *form = qobject_cast<TFrmVxPerson *>(main->ActiveChild());
-    if (form && !QTest::qWaitFor([form] { return form->PersonTable()->RecordCount() > 0; }))
-        return nullptr;
-    return form;
-}
-
 // Ctrl+N in the header and the new person's name.
 void newPerson(TFrmVxPerson *form, const QString &name)
 {
@@ -1751,8 +1729,7 @@ VX_APPLICATION_TEST_MAIN(TestFrmVxPersonKeyboard)
 // An adviser at home reaches the server over a link where every answer costs time: a person
 // chosen in the list with a row in every sub-table is read in at most 20 round trips (each
 // sub-table once, the person's key written in), and a first name changed ("Ändern", the text
-// typed, Ctrl+S) is saved in at most 10 (the stored relations read for the edit and after it,
-// the unit's BEGIN, the person, the mark and COMMIT).
+// typed, Ctrl+S) is saved in at most 10 (the unit's BEGIN, the person, the mark and COMMIT).
 void TestFrmVxPersonKeyboard::personFromTheListInFewRoundTrips()
 {
     if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
@@ -1807,8 +1784,7 @@ void TestFrmVxPersonKeyboard::personFromTheListInFewRoundTrips()
                             .arg(opened.roundTrips())
                             .arg(opened.prepare)));
 
-    // The form's first save reads the layout of the tables it writes besides (the birthday
-    // follow-ups): the second is what every later save costs.
+    // The second of two saves: what every later save in the window costs.
     VxSessionCutter::Commands saved;
     for (const QString &typed : {QStringLiteral("-Lena"), QStringLiteral(" M")}) {
         relay.resetCommands();
